@@ -1,0 +1,15 @@
+# Debian 12 packages only (scripts/install-deps). Boost must be the 1.81 series;
+# the 1.74 headers must never be picked up.
+find_package(Boost 1.81...<1.82 REQUIRED CONFIG COMPONENTS url)
+find_package(nlohmann_json 3.11 REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(fmt REQUIRED)
+find_package(ICU REQUIRED COMPONENTS uc i18n)
+find_package(OpenSSL 3 REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(Threads REQUIRED)
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+endif()

@@ -1,0 +1,7 @@
+# Shared by the run and test commands: ccache keyed on the checkout, so a clone
+# elsewhere (CI) reuses the cache of this one.
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export CCACHE_BASEDIR="$root"
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+export CCACHE_COMPILERCHECK=content
+cd "$root"

@@ -1,0 +1,140 @@
+#include "core/util/Json.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "support/TestSupport.hpp"
+#include "core/util/AtomicFile.hpp"
+
+namespace kelvane {
+namespace {
+
+struct Inner {
+    int count = 0;
+    std::optional<std::string> note;
+};
+
+void to_json(Json& j, const Inner& v)
+{
+    j = Json::object();
+    json::put(j, "count", v.count);
+    json::put(j, "note", v.note);
+}
+
+void from_json(const Json& j, Inner& v)
+{
+    v.count = json::require<int>(j, "count");
+    v.note = json::optional<std::string>(j, "note");
+}
+
+enum class Colour { red, green };
+
+} // namespace
+
+template <> struct json::EnumNames<Colour> {
+    static constexpr std::array<std::pair<Colour, std::string_view>, 2> table{{{Colour::red, "red"},
+                                                                              {Colour::green, "green"}}};
+};
+
+namespace {
+
+TEST(Json, IntegersOnlyFromExactlyIntegralNumbers)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        std::int64_t value;
+    };
+    for (const Case& c : std::vector<Case>{{"3", true, 3},
+                                           {"3.0", true, 3},
+                                           {"-7", true, -7},
+                                           {"3.5", false, 0},
+                                           {"true", false, 0},
+                                           {"\"3\"", false, 0},
+                                           {"1e300", false, 0}}) {
+        Json j = Json::parse(std::string("{\"n\":") + c.text + "}");
+        if (c.ok) {
+            EXPECT_EQ(json::require<std::int64_t>(j, "n"), c.value) << c.text;
+        } else {
+            EXPECT_THROW(json::require<std::int64_t>(j, "n"), DecodeError) << c.text;
+        }
+    }
+    EXPECT_THROW(json::require<std::int8_t>(Json::parse(R"({"n":300})"), "n"), DecodeError);
+}
+
+TEST(Json, BooleansOnlyFromBooleans)
+{
+    EXPECT_TRUE(json::require<bool>(Json::parse(R"({"b":true})"), "b"));
+    EXPECT_THROW(json::require<bool>(Json::parse(R"({"b":1})"), "b"), DecodeError);
+    EXPECT_THROW(json::require<bool>(Json::parse(R"({"b":"true"})"), "b"), DecodeError);
+}
+
+TEST(Json, NullCountsAsMissingForOptionals)
+{
+    Json j = Json::parse(R"({"a":null})");
+    EXPECT_EQ(json::optional<int>(j, "a"), std::nullopt);
+    EXPECT_EQ(json::valueOr<int>(j, "a", 4), 4);
+    EXPECT_THROW(json::require<int>(j, "a"), DecodeError);
+    EXPECT_THROW(json::optional<int>(Json::parse(R"({"a":"x"})"), "a"), DecodeError);
+    EXPECT_EQ(json::lenient<int>(Json::parse(R"({"a":"x"})"), "a", 9), 9);
+}
+
+TEST(Json, ErrorsNameTheKeyPath)
+{
+    Json j = Json::parse(R"({"list":[{"count":1},{"count":"x"}]})");
+    try {
+        json::require<std::vector<Inner>>(j, "list");
+        FAIL();
+    } catch (const DecodeError& e) {
+        EXPECT_EQ(e.path(), "list[1].count");
+    }
+    try {
+        json::require<std::map<std::string, Inner>>(Json::parse(R"({"m":{"de":{}}})"), "m");
+        FAIL();
+    } catch (const DecodeError& e) {
+        EXPECT_EQ(e.path(), "m.de.count");
+    }
+}
+
+TEST(Json, AbsentOptionalWritesNoKeyAndNonFiniteIsRefused)
+{
+    EXPECT_EQ(json::dump(json::encode(Inner{2, std::nullopt})), R"({"count":2})");
+    EXPECT_EQ(json::dump(json::encode(Inner{2, "a/b"})), R"({"count":2,"note":"a/b"})");
+    Json j = Json::object();
+    EXPECT_THROW(json::put(j, "x", std::nan("")), EncodeError);
+    EXPECT_THROW(json::put(j, "x", INFINITY), EncodeError);
+}
+
+TEST(Json, EnumerationsByRawValueCaseSensitive)
+{
+    EXPECT_EQ(json::decode<Colour>(Json("green")), Colour::green);
+    EXPECT_THROW(json::decode<Colour>(Json("Green")), DecodeError);
+    EXPECT_EQ(json::encode(Colour::red), Json("red"));
+    EXPECT_EQ(toString(Colour::green), "green");
+    EXPECT_EQ(enumFromString<Colour>("blue"), std::nullopt);
+}
+
+TEST(AtomicFile, ReplacesWholeFileWithModeAndKeepsBrokenAside)
+{
+    test::TempDir dir;
+    auto path = dir / "sub/folder/file.json";
+    writeFileAtomically(path, "one", 0600, 0700);
+    writeFileAtomically(path, "two", 0600, 0700);
+    EXPECT_EQ(*readFile(path), "two");
+    auto perms = std::filesystem::status(path).permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(std::filesystem::status(dir / "sub").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()), {}), 1);
+
+    auto aside = keepAside(path, "defekt");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(*readFile(aside), "two");
+    EXPECT_NE(aside.filename().string().find("file.json.defekt-"), std::string::npos);
+    EXPECT_EQ(readFile(dir / "missing"), std::nullopt);
+}
+
+} // namespace
+} // namespace kelvane
