@@ -110,6 +110,32 @@ private:
     // Takes the pending waiter and its slot; call with the lock held.
     static Taken takeWaiter(State& state) { return {std::move(state.waiter), std::exchange(state.waiterSlot, {})}; }
 
+    static void finishState(const std::shared_ptr<State>& state, std::exception_ptr error)
+    {
+        Taken taken;
+        {
+            std::lock_guard lock(state->mutex);
+            if (state->finished || state->cancelled) return;
+            state->finished = true;
+            state->error = error;
+            // A waiting consumer has an empty buffer by construction.
+            taken = takeWaiter(*state);
+            if (taken.waiter) state->error = nullptr;
+        }
+        if (taken.waiter) taken.waiter->complete(error, std::nullopt, taken.slot);
+        terminate(state, Termination::finished);
+    }
+
+    // Shared by all copies of a Continuation: when the last one goes, the stream finishes,
+    // so a consumer never waits forever on a producer that no longer exists.
+    struct Producer {
+        explicit Producer(std::shared_ptr<State> s) : state(std::move(s)) {}
+        ~Producer() { finishState(state, nullptr); }
+        Producer(const Producer&) = delete;
+        Producer& operator=(const Producer&) = delete;
+        std::shared_ptr<State> state;
+    };
+
 public:
     class Continuation {
     public:
@@ -139,21 +165,7 @@ public:
         void finish() const { finish(nullptr); }
 
         // Ends the stream; the consumer receives the buffered values, then the error.
-        void finish(std::exception_ptr error) const
-        {
-            Taken taken;
-            {
-                std::lock_guard lock(state_->mutex);
-                if (state_->finished || state_->cancelled) return;
-                state_->finished = true;
-                state_->error = error;
-                // A waiting consumer has an empty buffer by construction.
-                taken = takeWaiter(*state_);
-                if (taken.waiter) state_->error = nullptr;
-            }
-            if (taken.waiter) taken.waiter->complete(error, std::nullopt, taken.slot);
-            terminate(state_, Termination::finished);
-        }
+        void finish(std::exception_ptr error) const { finishState(state_, error); }
 
         // Tells the producer once that the stream ended; runs at once if it already has.
         void onTermination(std::function<void(Termination)> handler) const
@@ -172,8 +184,12 @@ public:
 
     private:
         friend class AsyncStream;
-        explicit Continuation(std::shared_ptr<State> state) : state_(std::move(state)) {}
+        explicit Continuation(std::shared_ptr<State> state)
+            : state_(state), producer_(std::make_shared<Producer>(std::move(state)))
+        {
+        }
         std::shared_ptr<State> state_;
+        std::shared_ptr<Producer> producer_;
     };
 
     static std::pair<AsyncStream, Continuation> makeStream(Buffering buffering = Buffering::unbounded())

@@ -109,6 +109,24 @@ TEST(AsyncStream, TerminationReachesTheProducerExactlyOnce)
     }
 }
 
+TEST(AsyncStream, DroppingTheLastContinuationFinishesTheStream)
+{
+    asio::io_context ctx;
+    auto [stream, cont] = Stream::makeStream();
+    bool ended = false;
+    asio::co_spawn(
+        ctx,
+        [&, s = &stream, c = std::optional<Stream::Continuation>(std::move(cont))]() mutable -> asio::awaitable<void> {
+            c->yield(5);
+            c.reset(); // no producer left while the consumer waits
+            EXPECT_EQ(co_await s->next(), 5);
+            ended = !(co_await s->next());
+        },
+        asio::detached);
+    ctx.run();
+    EXPECT_TRUE(ended);
+}
+
 TEST(AsyncStream, CancellingAPendingNextCancelsTheStream)
 {
     using namespace asio::experimental::awaitable_operators;

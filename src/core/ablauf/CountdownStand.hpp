@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/util/Json.hpp"
+
+namespace kelvane {
+
+// The countdown currently running or last seen.
+struct CountdownStand {
+    std::string name;
+    // Remaining whole seconds; negative once a timer runs over.
+    std::int64_t rest = 0;
+    bool laeuft = false;
+    // "timer" or "video".
+    std::string quelle;
+    // Wall-clock seconds since 1970 of the reading.
+    double t = 0;
+
+    bool abgelaufen() const { return rest <= 0; }
+
+    bool operator==(const CountdownStand&) const = default;
+};
+
+void to_json(Json& j, const CountdownStand& v);
+void from_json(const Json& j, CountdownStand& v);
+
+} // namespace kelvane

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ablauf/LeinwandZuordnung.hpp"
+#include "core/propresenter/SlideTextSource.hpp"
+#include "core/util/Json.hpp"
+
+namespace kelvane {
+
+// What the audience sees on the screen, as the pages, the web API and the status show it.
+struct LeinwandStand {
+    std::string presentation;
+    std::string presentationUUID;
+    std::int64_t index = 0;
+    std::string gruppe;
+    std::string kurztext;
+    SlideTextSource quelle = SlideTextSource::api;
+    double confidence = 0;
+    std::vector<std::string> stellen;
+    bool lied = false;
+    std::optional<LeinwandZuordnung> eintrag;
+    // Wall-clock seconds since 1970.
+    double t = 0;
+
+    bool operator==(const LeinwandStand&) const = default;
+};
+
+void to_json(Json& j, const LeinwandStand& v);
+void from_json(const Json& j, LeinwandStand& v);
+
+} // namespace kelvane

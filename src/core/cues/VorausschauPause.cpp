@@ -1,0 +1,41 @@
+#include "core/cues/VorausschauPause.hpp"
+
+#include <unicode/uchar.h>
+
+#include "core/text/Text.hpp"
+
+namespace kelvane {
+
+std::string VorausschauPause::clean(const std::optional<std::string>& name)
+{
+    std::string kept;
+    if (name) {
+        // Invisible characters (line breaks, tabs, zero-width joiners, soft hyphens) would make
+        // the name in the log and on the pages look different from what was typed.
+        for (char32_t c : text::toCodePoints(*name)) {
+            auto category = u_charType(static_cast<UChar32>(c));
+            if (category == U_CONTROL_CHAR || category == U_FORMAT_CHAR) continue;
+            text::appendUtf8(kept, c);
+        }
+    }
+    auto trimmed = text::trim(kept);
+    if (trimmed.empty()) return "API";
+    return std::string(text::prefixGraphemes(trimmed, maxVon));
+}
+
+void to_json(Json& j, const VorausschauPause& v)
+{
+    j = Json::object();
+    json::put(j, "pausiert", v.pausiert);
+    json::put(j, "seit", v.seit);
+    json::put(j, "von", v.von);
+}
+
+void from_json(const Json& j, VorausschauPause& v)
+{
+    v.pausiert = json::require<bool>(j, "pausiert");
+    v.seit = json::optional<double>(j, "seit");
+    v.von = json::optional<std::string>(j, "von");
+}
+
+} // namespace kelvane

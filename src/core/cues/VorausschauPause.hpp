@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "core/util/Json.hpp"
+
+namespace kelvane {
+
+// The operator's switch that pauses the AI look-ahead and director. A default value is not
+// paused, with neither time nor name.
+struct VorausschauPause {
+    // Most characters kept of the name of who paused.
+    static constexpr std::size_t maxVon = 60;
+
+    bool pausiert = false;
+    // Seconds since 1970 when it was paused.
+    std::optional<double> seit;
+    // Who paused it, cleaned by clean().
+    std::optional<std::string> von;
+
+    // The name to record: controls and format characters removed, trimmed, at most 60
+    // characters; "API" when nothing is left.
+    static std::string clean(const std::optional<std::string>& name);
+
+    bool operator==(const VorausschauPause&) const = default;
+};
+
+void to_json(Json& j, const VorausschauPause& v);
+void from_json(const Json& j, VorausschauPause& v);
+
+} // namespace kelvane

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/util/Json.hpp"
+
+namespace kelvane {
+
+// Guest separation as the technician stores it: phones on the guest network get the
+// visitor page only. Stored inside the application settings under "guestNet".
+struct GuestNetSettings {
+    bool enabled = false;
+    // "interface": the network of one of the machine's interfaces; "range": a list of IP ranges.
+    std::string mode = "interface";
+    // Name of the interface attached to the guest network (interface mode).
+    std::string interface;
+    // That interface's guest network in normalized CIDR text; empty: whatever single
+    // network the interface has at the moment.
+    std::string interfaceNetwork;
+    // Guest ranges in normalized CIDR text (range mode).
+    std::vector<std::string> ranges;
+
+    bool operator==(const GuestNetSettings&) const = default;
+};
+
+// All five keys are always written.
+void to_json(Json& j, const GuestNetSettings& s);
+// Each key may be missing or null (default); a value of another JSON type fails the block.
+// Nothing is validated here.
+void from_json(const Json& j, GuestNetSettings& s);
+
+} // namespace kelvane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/pipeline/SourceLanguage.hpp"
+#include "core/util/Json.hpp"
+
+namespace kelvane {
+
+// A target language the system can offer to the congregation (subtitles, text, voice).
+struct Language {
+    std::string code;
+    std::string nativeName;
+    std::string englishName;
+    bool rtl = false;
+    bool offered = false;
+    // The system voice chosen for the language; absent when none is chosen.
+    std::optional<std::string> voiceIdentifier;
+
+    const std::string& id() const { return code; }
+
+    // German subtitles and ten foreign languages, all offered; the settings start from a copy.
+    static const std::vector<Language>& defaults();
+
+    // Exact comparison: "DE" does not find "de".
+    static std::optional<Language> byCode(std::string_view code, const std::vector<Language>& languages);
+
+    // The target that always runs: German for an English sermon, English for every other source.
+    static std::string alwaysRunning(const SourceLanguage& source);
+
+    bool operator==(const Language&) const = default;
+};
+
+void to_json(Json& j, const Language& l);
+void from_json(const Json& j, Language& l);
+
+} // namespace kelvane
+
+template <> struct std::hash<kelvane::Language> {
+    std::size_t operator()(const kelvane::Language& l) const noexcept;
+};

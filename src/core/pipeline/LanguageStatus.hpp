@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/util/Json.hpp"
+
+namespace kelvane {
+
+// One row of the status snapshot per offered language. The last five fields are runtime
+// fields: absent until set through withRuntime / withVoicePaid.
+struct LanguageStatus {
+    std::string code;
+    std::string name;
+    bool rtl = false;
+    bool audio = false;
+    bool active = false;
+    std::int64_t readers = 0;
+    std::int64_t listeners = 0;
+    std::optional<double> textLatency;
+    std::optional<double> audioLatency;
+    std::string voice;
+    std::optional<bool> always;
+    std::optional<double> textStopIn;
+    std::optional<double> voiceStopIn;
+    std::optional<bool> voiceRunning;
+    std::optional<bool> voicePaid;
+
+    LanguageStatus() = default;
+    LanguageStatus(std::string code, std::string name, bool rtl, bool audio, bool active, std::int64_t readers,
+                   std::int64_t listeners, std::optional<double> textLatency, std::optional<double> audioLatency,
+                   std::string voice);
+
+    // Copy with four runtime fields set; both stop times rounded to tenths. voicePaid stays.
+    LanguageStatus withRuntime(bool always, std::optional<double> textStopIn, std::optional<double> voiceStopIn,
+                               bool voiceRunning) const;
+    LanguageStatus withVoicePaid(std::optional<bool> voicePaid) const;
+
+    bool operator==(const LanguageStatus&) const = default;
+};
+
+void to_json(Json& j, const LanguageStatus& v);
+void from_json(const Json& j, LanguageStatus& v);
+
+} // namespace kelvane

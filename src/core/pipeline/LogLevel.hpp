@@ -1,0 +1,25 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "core/util/Json.hpp"
+
+namespace kelvane {
+
+// Severity of a log line. JSON form: the raw value; "Warning" is no level.
+enum class LogLevel { info, warning, error };
+
+template <> struct json::EnumNames<LogLevel> {
+    static constexpr std::array<std::pair<LogLevel, std::string_view>, 3> table{{
+        {LogLevel::info, "info"},
+        {LogLevel::warning, "warning"},
+        {LogLevel::error, "error"},
+    }};
+};
+
+inline void to_json(Json& j, LogLevel v) { j = json::encode(v); }
+inline void from_json(const Json& j, LogLevel& v) { v = json::decode<LogLevel>(j); }
+
+} // namespace kelvane

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "core/util/Json.hpp"
+
+namespace kelvane {
+
+// The part of the service that is running; it decides whether sentences are translated and recorded.
+enum class Scene { predigt, gebet, ansage, lesung, lied, fuerbitten, pause };
+
+template <> struct json::EnumNames<Scene> {
+    static constexpr std::array<std::pair<Scene, std::string_view>, 7> table{{
+        {Scene::predigt, "predigt"},
+        {Scene::gebet, "gebet"},
+        {Scene::ansage, "ansage"},
+        {Scene::lesung, "lesung"},
+        {Scene::lied, "lied"},
+        {Scene::fuerbitten, "fuerbitten"},
+        {Scene::pause, "pause"},
+    }};
+};
+
+namespace scene {
+
+inline constexpr std::array<Scene, 7> allCases{Scene::predigt, Scene::gebet, Scene::ansage, Scene::lesung,
+                                               Scene::lied,    Scene::fuerbitten, Scene::pause};
+
+// The raw value, which is also the scene's id.
+inline std::string_view id(Scene s) { return toString(s); }
+
+// Case-sensitive: "Predigt" is no scene.
+inline std::optional<Scene> fromRawValue(std::string_view raw) { return enumFromString<Scene>(raw); }
+
+// German display name.
+std::string_view title(Scene s);
+
+// Number of the scene's keyboard shortcut; the pause has none.
+std::optional<int> shortcut(Scene s);
+
+bool translates(Scene s);
+bool records(Scene s);
+
+} // namespace scene
+
+inline void to_json(Json& j, Scene s) { j = json::encode(s); }
+inline void from_json(const Json& j, Scene& s) { s = json::decode<Scene>(j); }
+
+} // namespace kelvane

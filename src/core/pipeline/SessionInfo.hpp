@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/cues/LookaheadStatus.hpp"
+#include "core/net/GuestNetStatus.hpp"
+#include "core/pipeline/LanguageStatus.hpp"
+#include "core/pipeline/OnlineStatus.hpp"
+#include "core/pipeline/ResourceLevel.hpp"
+#include "core/pipeline/Scene.hpp"
+#include "core/pipeline/SourceLanguage.hpp"
+#include "core/pipeline/SpeakerStatus.hpp"
+#include "core/pipeline/TestPlayerStatus.hpp"
+#include "core/pipeline/VoiceRegieStatus.hpp"
+#include "core/propresenter/ProPresenterStatus.hpp"
+#include "core/translation/TokenUsageSummary.hpp"
+#include "core/util/Json.hpp"
+#include "core/voice/ElevenCreditsStatus.hpp"
+#include "core/voice/InterfaceOutputStatus.hpp"
+#include "core/voice/LaneStatus.hpp"
+#include "core/voice/ListenStatus.hpp"
+
+namespace kelvane {
+
+// The status snapshot of the live session at one moment: a plain value that the user
+// interface, the web pages, the JSON API and the show-control adapters read, and compare with
+// the previous one to act only on a change.
+//
+// JSON: the always-fields are written on every encode and required when read (the initial
+// values below are not applied on decode); the optional fields are written only when they
+// hold a value, and missing or null reads as absent. Unknown keys are ignored.
+struct SessionInfo {
+    // always
+    bool live = false;
+    bool paused = false;
+    Scene scene = Scene::pause;
+    SourceLanguage source;
+    std::vector<LanguageStatus> languages;
+    std::int64_t listeners = 0;
+    // Seconds since the session's start; absent while no start time is set.
+    std::optional<double> uptime;
+    std::string title;
+    // Name of the translator that delivered the most recent translation.
+    std::string translator;
+    ResourceLevel resourceLevel = ResourceLevel::green;
+    // Peak of the newest input block, 0 to 1.
+    double inputLevel = 0;
+    std::optional<std::string> lastSentence;
+    bool recording = false;
+    // Percent of one core; can exceed 100.
+    std::optional<double> cpu;
+    std::optional<double> memoryMB;
+    std::optional<double> freeMemoryMB;
+    std::string hints;
+    std::string audioInputName;
+    // "device", "ndi" or "replay".
+    std::string audioInputKind = "device";
+    // "manual" or "auto".
+    std::string sceneSource = "manual";
+    bool sourceAuto = false;
+    std::optional<ProPresenterStatus> propresenter;
+    std::optional<LookaheadStatus> lookahead;
+    std::optional<TokenUsageSummary> tokenUsage;
+    std::optional<TokenUsageSummary> voiceUsage;
+    std::optional<std::string> voiceWarning;
+    std::optional<ElevenCreditsStatus> elevenCredits;
+    // "hls", "hls-fast" or "hls-min".
+    std::string audioTransport = "hls";
+    std::optional<SpeakerStatus> speaker;
+    std::optional<VoiceRegieStatus> voice;
+    std::optional<ListenStatus> listen;
+    // An empty list and an absent list are different values.
+    std::optional<std::vector<LaneStatus>> lanes;
+    std::optional<OnlineStatus> online;
+    std::optional<GuestNetStatus> guestNet;
+    std::optional<TestPlayerStatus> testPlayer;
+    std::optional<InterfaceOutputStatus> interfaceOutput;
+
+    // Not live, not paused, scene pause, sermon language German, nothing else set.
+    SessionInfo() = default;
+    SessionInfo(bool live, bool paused, Scene scene, SourceLanguage source, std::vector<LanguageStatus> languages,
+                std::int64_t listeners, std::optional<double> uptime, std::string title, std::string translator,
+                ResourceLevel resourceLevel, double inputLevel, std::optional<std::string> lastSentence,
+                bool recording, std::optional<double> cpu, std::optional<double> memoryMB,
+                std::optional<double> freeMemoryMB);
+
+    // Field by field; a not-a-number never equals itself.
+    bool operator==(const SessionInfo&) const = default;
+};
+
+void to_json(Json& j, const SessionInfo& v);
+void from_json(const Json& j, SessionInfo& v);
+
+} // namespace kelvane

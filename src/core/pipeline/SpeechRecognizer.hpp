@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/pipeline/AudioChunk.hpp"
+#include "core/pipeline/RecognitionEvent.hpp"
+#include "core/pipeline/SourceLanguage.hpp"
+#include "core/util/AsyncStream.hpp"
+
+namespace kelvane {
+
+class SpeechRecognizer {
+public:
+    virtual ~SpeechRecognizer() = default;
+
+    virtual std::string name() const = 0;
+    // Recognizes while `audio` delivers chunks and ends with exactly one `ended` event.
+    // `contextualStrings` are words and names to favour. A consumer that stops reading
+    // cancels the recognition.
+    virtual AsyncStream<RecognitionEvent> recognize(AsyncStream<AudioChunk> audio, const SourceLanguage& language,
+                                                    std::vector<std::string> contextualStrings) = 0;
+};
+
+using SpeechRecognizerPtr = std::shared_ptr<SpeechRecognizer>;
+
+} // namespace kelvane

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/util/Json.hpp"
+
+namespace kelvane {
+
+// The state of the test-file player.
+struct TestPlayerStatus {
+    std::optional<std::string> id;
+    std::string name;
+    // Seconds played, in tenths.
+    double position = 0;
+    // Absent when the file's length is unavailable.
+    std::optional<double> duration;
+    bool video = false;
+    bool ended = false;
+
+    bool operator==(const TestPlayerStatus&) const = default;
+};
+
+void to_json(Json& j, const TestPlayerStatus& v);
+void from_json(const Json& j, TestPlayerStatus& v);
+
+} // namespace kelvane

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <boost/url/url.hpp>
+
+namespace kelvane {
+
+// The product edition, decided once per process. The Kanzelfunk edition works with the
+// vendor's online account; the church edition uses its own service keys and pairs with the
+// sibling applications. Every part that differs by edition asks here.
+class Produkt {
+public:
+    Produkt() = delete;
+
+    // True when KF_PRODUKT is exactly "1" at the first call; fixed for the rest of the process.
+    static bool istKanzelfunk();
+
+    // There is no application bundle on Linux, so only the environment can select the edition;
+    // the identifier is kept for peers and logs that name it.
+    static constexpr std::string_view kanzelfunkBundleID = "invalid.kelvane.kanzelfunk";
+    static constexpr std::string_view standardKontoBasis = "https://konto.kanzelfunk.invalid";
+
+    static std::string name();
+    // Base address of the account and platform server, from KF_KONTO_URL at each call,
+    // else the built-in default.
+    static boost::urls::url kontoBasis();
+    // "konto" in the Kanzelfunk edition, "claude" otherwise.
+    static std::string standardUebersetzer();
+    static bool erlaubtStimmklonAnlegen();
+    static bool erlaubtAppleUebersetzung();
+
+    // The decisions above as pure functions, for the process values and for tests.
+    static bool entscheideKanzelfunk(
+        std::optional<std::string_view> kfProdukt, std::optional<std::string_view> bundleID);
+    static std::string nameFuer(bool kanzelfunk);
+    static std::string standardUebersetzerFuer(bool kanzelfunk);
+    // A usable KF_KONTO_URL: an absolute https URL with a host, or http to a loopback host
+    // (a local test server); anything else yields the built-in default.
+    static boost::urls::url kontoBasisAus(std::optional<std::string_view> kfKontoURL);
+};
+
+} // namespace kelvane

@@ -1,0 +1,90 @@
+#include "core/settings/SettingsStore.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include "core/settings/SettingsDecoding.hpp"
+#include "core/settings/SettingsError.hpp"
+#include "core/util/AppPaths.hpp"
+#include "core/util/AtomicFile.hpp"
+
+namespace kelvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Settings hold passwords and tokens: only the user may read them.
+constexpr mode_t fileMode = 0600;
+constexpr mode_t folderMode = 0700;
+
+} // namespace
+
+SettingsStore::SettingsStore(fs::path path) : path_(std::move(path)) { }
+
+fs::path SettingsStore::defaultPath() { return AppPaths::supportDirectory() / "settings.json"; }
+
+std::string SettingsStore::encode(const AppSettings& settings) { return json::dumpPretty(json::encode(settings)); }
+
+void SettingsStore::setAsideBroken(const std::string& reason)
+{
+    try {
+        fs::path aside = keepAside(path_, "defekt");
+        keptAside_ = aside;
+        spdlog::error("Einstellungen nicht lesbar ({}), beiseitegelegt als {}", reason, aside.string());
+    } catch (const FileError& e) {
+        spdlog::error("Einstellungen nicht lesbar ({}), beiseitelegen fehlgeschlagen: {}", reason, e.what());
+    }
+}
+
+void SettingsStore::load()
+{
+    settings_ = AppSettings();
+    std::optional<std::string> bytes;
+    try {
+        bytes = readFile(path_);
+    } catch (const FileError& e) {
+        setAsideBroken(e.what());
+        throw;
+    }
+    if (!bytes) {
+        save();
+        return;
+    }
+    if (bytes->empty()) return;
+    try {
+        AppSettings loaded = SettingsDecoding::overlayDecode(settings_, *bytes);
+        SettingsDecoding::migrate(loaded, *bytes);
+        settings_ = std::move(loaded);
+    } catch (const DecodeError& e) {
+        setAsideBroken(e.what());
+        throw;
+    } catch (const SettingsError& e) {
+        setAsideBroken(e.what());
+        throw;
+    }
+}
+
+void SettingsStore::save() const { writeFileAtomically(path_, encode(settings_), fileMode, folderMode); }
+
+void SettingsStore::replace(AppSettings settings)
+{
+    settings_ = std::move(settings);
+    save();
+}
+
+void SettingsStore::merge(std::string_view json)
+{
+    settings_ = SettingsDecoding::overlayDecode(settings_, json);
+    save();
+}
+
+std::string SettingsStore::publicJSON() const
+{
+    Json out = json::encode(settings_);
+    for (auto& [key, value] : out.items())
+        if (SettingsDecoding::isMaskedKey(key))
+            value = Json{{"gesetzt", value.is_string() && !value.get_ref<const std::string&>().empty()}};
+    return json::dumpPretty(out);
+}
+
+} // namespace kelvane

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "core/util/Json.hpp"
+
+namespace kelvane {
+
+// How strongly translations are shortened so the voice keeps up with the preacher.
+enum class ConciseLevel { off, light, strong };
+
+template <> struct json::EnumNames<ConciseLevel> {
+    static constexpr std::array<std::pair<ConciseLevel, std::string_view>, 3> table{{
+        {ConciseLevel::off, "off"},
+        {ConciseLevel::light, "light"},
+        {ConciseLevel::strong, "strong"},
+    }};
+};
+
+inline void to_json(Json& j, ConciseLevel v) { j = json::encode(v); }
+inline void from_json(const Json& j, ConciseLevel& v) { v = json::decode<ConciseLevel>(j); }
+
+} // namespace kelvane

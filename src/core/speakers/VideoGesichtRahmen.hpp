@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/util/Json.hpp"
+
+namespace kelvane {
+
+// A face box in percent of a picture, origin at the top-left corner.
+struct VideoGesichtRahmen {
+    double x = 0;
+    double y = 0;
+    double b = 0;
+    double h = 0;
+
+    double mitteX() const { return x + b / 2; }
+    double mitteY() const { return y + h / 2; }
+
+    // From the face detection's convention: fractions of the picture, origin bottom-left,
+    // `y` the lower edge. Not finite values become 0; one decimal.
+    static VideoGesichtRahmen vision(double x, double y, double breite, double hoehe);
+
+    Json dictionary() const;
+
+    bool operator==(const VideoGesichtRahmen&) const = default;
+};
+
+// Keys "x", "y", "b", "h", all required numbers.
+void to_json(Json& j, const VideoGesichtRahmen& r);
+void from_json(const Json& j, VideoGesichtRahmen& r);
+
+} // namespace kelvane

@@ -1,0 +1,93 @@
+#include "core/speakers/VideoRaster.hpp"
+
+#include <vector>
+
+namespace kelvane {
+
+namespace {
+
+std::string lowerAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::optional<int> smallNumber(const std::string& piece)
+{
+    if (piece.empty() || piece.size() > 2) return std::nullopt;
+    int value = 0;
+    for (char c : piece) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > 6) return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+VideoRaster VideoRaster::make(int spalten, int zeilen)
+{
+    return VideoRaster{spalten < 1 ? 1 : spalten, zeilen < 1 ? 1 : zeilen, false};
+}
+
+std::optional<VideoRaster> VideoRaster::parse(std::string_view text)
+{
+    std::string squeezed;
+    for (char c : lowerAscii(text))
+        if (c != ' ' && c != '_' && c != '-') squeezed.push_back(c);
+    if (squeezed == "atem2plus8" || squeezed == "atem2+8" || squeezed == "atem") return atem2plus8;
+
+    // Lower-cased without spaces, with the multiplication sign read as "x".
+    std::string grid;
+    const std::string lower = lowerAscii(text);
+    constexpr std::string_view times = "×";
+    for (std::size_t i = 0; i < lower.size(); ++i) {
+        if (lower.compare(i, times.size(), times) == 0) {
+            grid.push_back('x');
+            i += times.size() - 1;
+        } else if (lower[i] != ' ') {
+            grid.push_back(lower[i]);
+        }
+    }
+    std::vector<std::string> pieces;
+    std::string current;
+    for (char c : grid) {
+        if (c == 'x') {
+            if (!current.empty()) pieces.push_back(current);
+            current.clear();
+        } else {
+            current.push_back(c);
+        }
+    }
+    if (!current.empty()) pieces.push_back(current);
+    if (pieces.size() != 2) return std::nullopt;
+    auto columns = smallNumber(pieces[0]);
+    auto rows = smallNumber(pieces[1]);
+    if (!columns || !rows) return std::nullopt;
+    return make(*columns, *rows);
+}
+
+int VideoRaster::anzahl() const { return atem ? 10 : spalten * zeilen; }
+
+std::string VideoRaster::kachelTitel(int n) const
+{
+    if (!atem) return std::to_string(n);
+    if (n == 1) return "PVW";
+    if (n == 2) return "PGM";
+    return "CAM " + std::to_string(n - 2);
+}
+
+std::string VideoRaster::name() const
+{
+    return atem ? "atem2plus8" : std::to_string(spalten) + "x" + std::to_string(zeilen);
+}
+
+std::string VideoRaster::titel() const
+{
+    return atem ? "ATEM 2+8" : std::to_string(spalten) + " × " + std::to_string(zeilen);
+}
+
+} // namespace kelvane

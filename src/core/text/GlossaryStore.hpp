@@ -1,0 +1,75 @@
+#pragma once
+
+// The church's own glossary, `glossary.json` in the data directory: one JSON array of
+// entries, pretty-printed with sorted keys. Every change is made in memory first and then
+// the whole list is written back atomically.
+//
+// A plain value without a lock: its owner (the live session) serialises every use.
+// Terms compare as canonically equivalent text (NFC); they are stored as they came.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/text/GlossaryEntry.hpp"
+
+namespace kelvane {
+
+class GlossaryStore {
+public:
+    // Nothing is read; the list is empty.
+    explicit GlossaryStore(std::filesystem::path url);
+
+    // `glossary.json` in the support directory of the running edition.
+    static std::filesystem::path defaultURL();
+
+    const std::filesystem::path& url() const { return url_; }
+    const std::vector<GlossaryEntry>& entries() const { return entries_; }
+
+    // No file: the list becomes empty and is written (creating the folder). Otherwise the file
+    // replaces the list; empty or blank data reads as an empty list and is not rewritten.
+    // A file that cannot be read or decoded fails with that error and the list stays; that
+    // file is copied aside ("glossary.json.unlesbar-<time>") before the next save replaces it.
+    void load();
+    // Writes the list. Fails with EncodeError, writing nothing, when the list cannot be encoded
+    // (text that is not UTF-8); fails with FileError when the folder or file cannot be written,
+    // leaving the old file in place.
+    void save();
+    // The list as written to the file; `[]` when it cannot be encoded.
+    std::string exportJSON() const;
+    // Replaces the whole list with a glossary file's content, then saves. A decoding failure
+    // changes nothing.
+    void importJSON(std::string_view data);
+    // The normalised list replaces the whole list; saves.
+    void replace(std::vector<GlossaryEntry> entries);
+    // The entry, its term trimmed, takes the place of every entry with that term at the end of
+    // the list; saves. A term that is empty after trimming throws std::invalid_argument.
+    void upsert(GlossaryEntry entry);
+    // Removes every entry with that term; saves, also when nothing was removed.
+    void remove(std::string_view term);
+
+    // A glossary file's entries, normalised. Empty data or data of only blanks, tabs and line
+    // breaks gives no entries; ill-formed UTF-8 is read as U+FFFD. Throws DecodeError.
+    static std::vector<GlossaryEntry> decodeEntries(std::string_view data);
+    // Terms trimmed of white space; entries with an empty term dropped; of entries with the same
+    // term, the first keeps its place and the last its content.
+    static std::vector<GlossaryEntry> normalized(std::vector<GlossaryEntry> entries);
+    // The text of the file. Throws EncodeError.
+    static std::string encode(const std::vector<GlossaryEntry>& entries);
+
+    // Where the unreadable file was copied before it was written over, once that happened.
+    const std::optional<std::filesystem::path>& keptAside() const { return keptAside_; }
+
+private:
+    void copyAsideUnreadable();
+
+    std::filesystem::path url_;
+    std::vector<GlossaryEntry> entries_;
+    // The file at url_ failed to load and has not been copied aside yet.
+    bool unreadableOnDisk_ = false;
+    std::optional<std::filesystem::path> keptAside_;
+};
+
+} // namespace kelvane

@@ -1,0 +1,673 @@
+#include "core/text/Text.hpp"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include <unicode/brkiter.h>
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+
+namespace kelvane::text {
+
+namespace {
+
+constexpr char32_t replacementCharacter = 0xFFFD;
+
+bool isAscii(std::string_view text)
+{
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+bool inRange(unsigned char b, unsigned char lo, unsigned char hi) { return b >= lo && b <= hi; }
+
+int32_t icuLength(std::string_view text)
+{
+    if (text.size() > static_cast<std::size_t>(INT32_MAX)) throw TextError("Text zu lang");
+    return static_cast<int32_t>(text.size());
+}
+
+icu::StringPiece piece(std::string_view text) { return icu::StringPiece(text.data(), icuLength(text)); }
+
+icu::UnicodeString toUnicode(std::string_view text) { return icu::UnicodeString::fromUTF8(piece(text)); }
+
+std::string toUtf8(const icu::UnicodeString& s)
+{
+    std::string out;
+    s.toUTF8String(out);
+    return out;
+}
+
+void check(UErrorCode status, const char* what)
+{
+    if (U_FAILURE(status)) throw TextError(std::string(what) + ": " + u_errorName(status));
+}
+
+// The argument itself when it is well-formed, otherwise a repaired copy.
+class Valid {
+public:
+    explicit Valid(std::string_view text) : original_(text), repaired_(!isValidUtf8(text))
+    {
+        if (repaired_) storage_ = toValidUtf8(text);
+    }
+    std::string_view view() const { return repaired_ ? std::string_view(storage_) : original_; }
+
+private:
+    std::string_view original_;
+    bool repaired_;
+    std::string storage_;
+};
+
+// One character break iterator per thread: creating one costs far more than using it.
+icu::BreakIterator& characterBreaks()
+{
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        check(status, "Zeichengrenzen");
+        return it;
+    }();
+    return *iterator;
+}
+
+// True when no code point can join its neighbours into one grapheme, apart from CR LF:
+// then every code point is a grapheme (precomposed German text, most Latin, Cyrillic,
+// Arabic without marks, emoji without joiners or modifiers). Saves ICU's break iterator
+// on the common path.
+bool isSimpleClusterText(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        Decoded d = decodeAt(text, i);
+        i += d.length;
+        if (d.codePoint < 0x80) continue;
+        switch (u_getIntPropertyValue(static_cast<UChar32>(d.codePoint), UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+        case U_GCB_OTHER:
+        case U_GCB_CONTROL:
+            continue;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// Calls `boundary(offset)` for every grapheme boundary after 0, ending with text.size().
+template <class F> void forEachBoundary(std::string_view text, F boundary)
+{
+    if (text.empty()) return;
+    if (isAscii(text)) {
+        // In ASCII only CR LF forms a cluster of more than one character.
+        for (std::size_t i = 1; i <= text.size(); ++i) {
+            if (i < text.size() && text[i - 1] == '\r' && text[i] == '\n') continue;
+            if (!boundary(i)) return;
+        }
+        return;
+    }
+    if (isSimpleClusterText(text)) {
+        for (std::size_t i = 0; i < text.size();) {
+            Decoded d = decodeAt(text, i);
+            i += d.length;
+            if (d.codePoint == '\r' && i < text.size() && text[i] == '\n') continue;
+            if (!boundary(i)) return;
+        }
+        return;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UText ut = UTEXT_INITIALIZER;
+    utext_openUTF8(&ut, text.data(), icuLength(text), &status);
+    check(status, "Zeichengrenzen");
+    icu::BreakIterator& it = characterBreaks();
+    it.setText(&ut, status);
+    if (U_FAILURE(status)) {
+        utext_close(&ut);
+        check(status, "Zeichengrenzen");
+    }
+    it.first();
+    for (int32_t b = it.next(); b != icu::BreakIterator::DONE; b = it.next())
+        if (!boundary(static_cast<std::size_t>(b))) break;
+    // Leave the iterator pointing at nothing of ours.
+    UText empty = UTEXT_INITIALIZER;
+    utext_openUTF8(&empty, "", 0, &status);
+    it.setText(&empty, status);
+    utext_close(&empty);
+    utext_close(&ut);
+}
+
+const icu::Normalizer2& normalizer(bool composed)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* n =
+        composed ? icu::Normalizer2::getNFCInstance(status) : icu::Normalizer2::getNFDInstance(status);
+    check(status, "Normalisierung");
+    return *n;
+}
+
+std::string normalize(std::string_view text, bool composed)
+{
+    if (isAscii(text)) return std::string(text);
+    Valid valid(text);
+    std::string out;
+    icu::StringByteSink<std::string> sink(&out);
+    UErrorCode status = U_ZERO_ERROR;
+    normalizer(composed).normalizeUTF8(0, piece(valid.view()), sink, nullptr, status);
+    check(status, "Normalisierung");
+    return out;
+}
+
+std::string asciiLower(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+icu::UnicodeString withoutNonspacingMarks(const icu::UnicodeString& s)
+{
+    icu::UnicodeString out;
+    for (int32_t i = 0; i < s.length();) {
+        UChar32 c = s.char32At(i);
+        if (u_charType(c) != U_NON_SPACING_MARK) out.append(c);
+        i += U16_LENGTH(c);
+    }
+    return out;
+}
+
+icu::UnicodeString decomposed(const icu::UnicodeString& s)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString out = normalizer(false).normalize(s, status);
+    check(status, "Normalisierung");
+    return out;
+}
+
+} // namespace
+
+// ---- UTF-8 code points ----
+
+Decoded decodeAt(std::string_view text, std::size_t offset)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char b0 = byte(offset);
+    if (b0 < 0x80) return {b0, 1};
+    std::size_t trails;
+    unsigned char lo = 0x80, hi = 0xBF; // range of the first trail byte
+    char32_t cp;
+    if (inRange(b0, 0xC2, 0xDF)) {
+        trails = 1;
+        cp = b0 & 0x1F;
+    } else if (inRange(b0, 0xE0, 0xEF)) {
+        trails = 2;
+        cp = b0 & 0x0F;
+        if (b0 == 0xE0) lo = 0xA0;
+        if (b0 == 0xED) hi = 0x9F; // no surrogates
+    } else if (inRange(b0, 0xF0, 0xF4)) {
+        trails = 3;
+        cp = b0 & 0x07;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F; // nothing above U+10FFFF
+    } else {
+        return {replacementCharacter, 1};
+    }
+    std::size_t i = offset + 1;
+    for (std::size_t k = 0; k < trails; ++k, ++i) {
+        if (i >= text.size()) return {replacementCharacter, i - offset};
+        unsigned char b = byte(i);
+        if (k == 0 ? !inRange(b, lo, hi) : !inRange(b, 0x80, 0xBF)) return {replacementCharacter, i - offset};
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    return {cp, trails + 1};
+}
+
+Decoded decodeBefore(std::string_view text, std::size_t offset)
+{
+    std::size_t start = offset - 1;
+    for (std::size_t k = 0; k < 3 && start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80; ++k) --start;
+    Decoded d = decodeAt(text, start);
+    if (start + d.length == offset) return d;
+    return {replacementCharacter, 1};
+}
+
+bool isValidUtf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        Decoded d = decodeAt(text, i);
+        if (d.codePoint == replacementCharacter && !(d.length == 3 && text.compare(i, 3, "\xEF\xBF\xBD") == 0))
+            return false;
+        i += d.length;
+    }
+    return true;
+}
+
+std::string toValidUtf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        Decoded d = decodeAt(text, i);
+        appendUtf8(out, d.codePoint);
+        i += d.length;
+    }
+    return out;
+}
+
+std::optional<char32_t> firstCodePoint(std::string_view text)
+{
+    if (text.empty()) return std::nullopt;
+    return decodeAt(text, 0).codePoint;
+}
+
+std::optional<char32_t> lastCodePoint(std::string_view text)
+{
+    if (text.empty()) return std::nullopt;
+    return decodeBefore(text, text.size()).codePoint;
+}
+
+void appendUtf8(std::string& out, char32_t cp)
+{
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = replacementCharacter;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::u32string toCodePoints(std::string_view text)
+{
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();) {
+        Decoded d = decodeAt(text, i);
+        out += d.codePoint;
+        i += d.length;
+    }
+    return out;
+}
+
+std::u16string toUtf16(std::string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        Decoded d = decodeAt(text, i);
+        if (d.codePoint >= 0x10000) {
+            char32_t v = d.codePoint - 0x10000;
+            out += static_cast<char16_t>(0xD800 + (v >> 10));
+            out += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(d.codePoint);
+        }
+        i += d.length;
+    }
+    return out;
+}
+
+std::string fromUtf16(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t u = text[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            appendUtf8(out, u); // a lone surrogate becomes U+FFFD
+        }
+    }
+    return out;
+}
+
+// ---- lengths and offsets ----
+
+std::size_t codePointCount(std::string_view text)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size(); ++n) i += decodeAt(text, i).length;
+    return n;
+}
+
+std::size_t graphemeCount(std::string_view text)
+{
+    std::size_t n = 0;
+    forEachBoundary(text, [&](std::size_t) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
+std::size_t utf16Length(std::string_view text) { return utf16OffsetOfByte(text, text.size()); }
+
+std::vector<std::size_t> graphemeBoundaries(std::string_view text)
+{
+    std::vector<std::size_t> out{0};
+    forEachBoundary(text, [&](std::size_t b) {
+        out.push_back(b);
+        return true;
+    });
+    return out;
+}
+
+std::vector<std::string_view> graphemes(std::string_view text)
+{
+    std::vector<std::string_view> out;
+    std::size_t previous = 0;
+    forEachBoundary(text, [&](std::size_t b) {
+        out.push_back(text.substr(previous, b - previous));
+        previous = b;
+        return true;
+    });
+    return out;
+}
+
+std::size_t byteOffsetOfGrapheme(std::string_view text, std::size_t index)
+{
+    if (index == 0) return 0;
+    std::size_t result = text.size();
+    std::size_t seen = 0;
+    forEachBoundary(text, [&](std::size_t b) {
+        if (++seen < index) return true;
+        result = b;
+        return false;
+    });
+    return result;
+}
+
+std::size_t graphemeIndexOfByte(std::string_view text, std::size_t byteOffset)
+{
+    std::size_t n = 0;
+    forEachBoundary(text, [&](std::size_t b) {
+        if (b > byteOffset) return false;
+        ++n;
+        return true;
+    });
+    return n;
+}
+
+std::size_t utf16OffsetOfByte(std::string_view text, std::size_t byteOffset)
+{
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        Decoded d = decodeAt(text, i);
+        if (i + d.length > byteOffset) break;
+        units += d.codePoint >= 0x10000 ? 2 : 1;
+        i += d.length;
+    }
+    return units;
+}
+
+std::optional<std::size_t> byteOffsetOfUtf16(std::string_view text, std::size_t utf16Offset)
+{
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (units == utf16Offset) return i;
+        if (units > utf16Offset) return std::nullopt;
+        Decoded d = decodeAt(text, i);
+        units += d.codePoint >= 0x10000 ? 2 : 1;
+        i += d.length;
+    }
+    if (units == utf16Offset) return text.size();
+    return std::nullopt;
+}
+
+std::string_view prefixGraphemes(std::string_view text, std::size_t count)
+{
+    return text.substr(0, byteOffsetOfGrapheme(text, count));
+}
+
+// ---- code point classes ----
+
+bool isWhitespace(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
+
+bool isLineBreak(char32_t c) { return (c >= 10 && c <= 13) || c == 0x85 || c == 0x2028 || c == 0x2029; }
+
+bool isBlank(char32_t c) { return c == '\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR; }
+
+bool isPunctuation(char32_t c) { return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_P_MASK) != 0; }
+
+bool isSymbol(char32_t c) { return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_S_MASK) != 0; }
+
+bool isLetter(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
+
+bool isNumber(char32_t c)
+{
+    return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+bool isUppercase(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE); }
+
+bool isLowercase(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE); }
+
+// ---- case and normalization ----
+
+std::string lower(std::string_view text)
+{
+    if (isAscii(text)) return asciiLower(text);
+    Valid valid(text);
+    std::string out;
+    icu::StringByteSink<std::string> sink(&out);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::CaseMap::utf8ToLower("", 0, piece(valid.view()), sink, nullptr, status);
+    check(status, "Kleinschreibung");
+    return out;
+}
+
+std::string upper(std::string_view text)
+{
+    if (isAscii(text)) {
+        std::string out(text);
+        for (char& c : out)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return out;
+    }
+    Valid valid(text);
+    std::string out;
+    icu::StringByteSink<std::string> sink(&out);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::CaseMap::utf8ToUpper("", 0, piece(valid.view()), sink, nullptr, status);
+    check(status, "Großschreibung");
+    return out;
+}
+
+std::string foldCase(std::string_view text)
+{
+    if (isAscii(text)) return asciiLower(text);
+    Valid valid(text);
+    std::string out;
+    icu::StringByteSink<std::string> sink(&out);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::CaseMap::utf8Fold(U_FOLD_CASE_DEFAULT, piece(valid.view()), sink, nullptr, status);
+    check(status, "Faltung");
+    return out;
+}
+
+std::string nfc(std::string_view text) { return normalize(text, true); }
+
+std::string nfd(std::string_view text) { return normalize(text, false); }
+
+bool isNfc(std::string_view text)
+{
+    if (isAscii(text)) return true;
+    if (!isValidUtf8(text)) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    bool result = normalizer(true).isNormalizedUTF8(piece(text), status);
+    check(status, "Normalisierung");
+    return result;
+}
+
+bool canonicallyEqual(std::string_view a, std::string_view b)
+{
+    if (a == b) return true;
+    return nfc(a) == nfc(b);
+}
+
+// ---- trimming ----
+
+std::string_view trim(std::string_view text) { return trimIf(text, isWhitespace); }
+
+std::string_view trimLeading(std::string_view text)
+{
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        Decoded d = decodeAt(text, begin);
+        if (!isWhitespace(d.codePoint)) break;
+        begin += d.length;
+    }
+    return text.substr(begin);
+}
+
+std::string_view trimTrailing(std::string_view text)
+{
+    std::size_t end = text.size();
+    while (end > 0) {
+        Decoded d = decodeBefore(text, end);
+        if (!isWhitespace(d.codePoint)) break;
+        end -= d.length;
+    }
+    return text.substr(0, end);
+}
+
+std::string_view trimBlanks(std::string_view text) { return trimIf(text, isBlank); }
+
+// ---- insensitive comparison ----
+
+std::string comparisonKey(std::string_view text, CompareOptions options)
+{
+    if (isAscii(text)) return options.caseInsensitive ? asciiLower(text) : std::string(text);
+    Valid valid(text);
+    icu::UnicodeString s = toUnicode(valid.view());
+    if (options.diacriticInsensitive) s = withoutNonspacingMarks(decomposed(s));
+    if (options.caseInsensitive) {
+        s.foldCase(U_FOLD_CASE_DEFAULT);
+        // Folding can bring marks back (İ folds to i + U+0307).
+        if (options.diacriticInsensitive) s = withoutNonspacingMarks(decomposed(s));
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString composed = normalizer(true).normalize(s, status);
+    check(status, "Normalisierung");
+    return toUtf8(composed);
+}
+
+bool equals(std::string_view a, std::string_view b, CompareOptions options)
+{
+    if (a == b) return true;
+    return comparisonKey(a, options) == comparisonKey(b, options);
+}
+
+std::optional<Range> find(std::string_view haystack, std::string_view needle, CompareOptions options)
+{
+    std::string wanted = comparisonKey(needle, options);
+    if (wanted.empty() || haystack.empty()) return std::nullopt;
+
+    // The key of the haystack, built grapheme by grapheme, with the original offset of each
+    // grapheme boundary, so that a match maps back to whole graphemes of the original.
+    std::string key;
+    std::vector<std::size_t> keyBoundaries{0};
+    std::vector<std::size_t> originalBoundaries{0};
+    std::size_t previous = 0;
+    forEachBoundary(haystack, [&](std::size_t b) {
+        key += comparisonKey(haystack.substr(previous, b - previous), options);
+        keyBoundaries.push_back(key.size());
+        originalBoundaries.push_back(b);
+        previous = b;
+        return true;
+    });
+
+    const auto boundaryIndex = [&](std::size_t keyOffset) -> std::optional<std::size_t> {
+        auto it = std::lower_bound(keyBoundaries.begin(), keyBoundaries.end(), keyOffset);
+        if (it == keyBoundaries.end() || *it != keyOffset) return std::nullopt;
+        return static_cast<std::size_t>(it - keyBoundaries.begin());
+    };
+    for (std::size_t at = key.find(wanted); at != std::string::npos; at = key.find(wanted, at + 1)) {
+        auto first = boundaryIndex(at);
+        if (!first) continue;
+        auto last = boundaryIndex(at + wanted.size());
+        if (!last) continue;
+        // Graphemes whose key is empty (a lone mark under diacritic-insensitivity) share one
+        // key offset; the match starts after them and ends before them.
+        std::size_t firstIndex = *first;
+        while (firstIndex + 1 < keyBoundaries.size() && keyBoundaries[firstIndex + 1] == at) ++firstIndex;
+        return Range{originalBoundaries[firstIndex], originalBoundaries[*last]};
+    }
+    return std::nullopt;
+}
+
+bool contains(std::string_view haystack, std::string_view needle, CompareOptions options)
+{
+    return find(haystack, needle, options).has_value();
+}
+
+int collate(std::string_view a, std::string_view b, CompareOptions options)
+{
+    thread_local std::array<std::unique_ptr<icu::Collator>, 4> collators;
+    std::size_t index = (options.caseInsensitive ? 1 : 0) + (options.diacriticInsensitive ? 2 : 0);
+    auto& collator = collators[index];
+    if (!collator) {
+        UErrorCode status = U_ZERO_ERROR;
+        collator.reset(icu::Collator::createInstance(icu::Locale("de"), status));
+        check(status, "Sortierung");
+        if (options.diacriticInsensitive) {
+            // Primary strength ignores accents and case; the case level brings case back.
+            collator->setStrength(icu::Collator::PRIMARY);
+            if (!options.caseInsensitive) collator->setAttribute(UCOL_CASE_LEVEL, UCOL_ON, status);
+        } else {
+            collator->setStrength(options.caseInsensitive ? icu::Collator::SECONDARY : icu::Collator::TERTIARY);
+        }
+        collator->setAttribute(UCOL_NORMALIZATION_MODE, UCOL_ON, status);
+        check(status, "Sortierung");
+    }
+    Valid va(a), vb(b);
+    UErrorCode status = U_ZERO_ERROR;
+    UCollationResult r = collator->compareUTF8(piece(va.view()), piece(vb.view()), status);
+    check(status, "Sortierung");
+    return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
+}
+
+// ---- dates ----
+
+std::string formatGermanDate(double epochSeconds, std::string_view pattern, std::string_view timeZone)
+{
+    if (!std::isfinite(epochSeconds)) throw TextError("Zeitpunkt ist keine endliche Zahl");
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat format(toUnicode(Valid(pattern).view()), icu::Locale("de", "DE"), status);
+    check(status, "Datumsformat");
+    if (!timeZone.empty()) {
+        std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(toUnicode(Valid(timeZone).view())));
+        if (!zone || *zone == icu::TimeZone::getUnknown())
+            throw TextError("Unbekannte Zeitzone " + std::string(timeZone));
+        format.adoptTimeZone(zone.release());
+    }
+    icu::UnicodeString out;
+    format.format(static_cast<UDate>(epochSeconds * 1000.0), out);
+    return toUtf8(out);
+}
+
+} // namespace kelvane::text

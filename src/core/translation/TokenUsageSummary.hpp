@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/util/Json.hpp"
+
+namespace kelvane {
+
+// Usage totals and the last 24 hours (the current hour and the 23 before it).
+struct TokenUsageSummary {
+    std::int64_t totalTokens = 0;
+    double totalUSD = 0;
+    std::int64_t dayTokens = 0;
+    double dayUSD = 0;
+    std::int64_t requests = 0;
+
+    bool operator==(const TokenUsageSummary&) const = default;
+};
+
+void to_json(Json& j, const TokenUsageSummary& v);
+void from_json(const Json& j, TokenUsageSummary& v);
+
+} // namespace kelvane

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace kelvane {
+
+// `bytes` bytes from the system's cryptographic random source as lower-case hexadecimal
+// digits (twice as many characters). Throws std::runtime_error when no randomness is available.
+std::string randomHexToken(std::size_t bytes);
+
+} // namespace kelvane

@@ -1,0 +1,53 @@
+#include "core/voice/InterfaceLine.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvane {
+
+namespace {
+
+bool isLower(char c) { return c >= 'a' && c <= 'z'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+double InterfaceLine::clampGain(double gainDb) { return std::clamp(gainDb, gainMinDb, gainMaxDb); }
+
+InterfaceLine InterfaceLine::make(std::string language, InterfaceChannels channels, double gainDb)
+{
+    return InterfaceLine{std::move(language), channels, clampGain(gainDb)};
+}
+
+bool InterfaceLine::validCode(std::string_view text)
+{
+    if (text == originalCode) return true;
+    std::size_t i = 0;
+    while (i < text.size() && isLower(text[i])) ++i;
+    if (i < 2 || i > 3) return false;
+    if (i == text.size()) return true;
+    if (text[i] != '-') return false;
+    std::string_view region = text.substr(i + 1);
+    if (region.size() < 2 || region.size() > 8) return false;
+    return std::all_of(region.begin(), region.end(), [](char c) { return isLower(c) || isDigit(c); });
+}
+
+double InterfaceLine::gainLinear() const { return std::pow(10.0, gainDb / 20.0); }
+
+void to_json(Json& j, const InterfaceLine& l)
+{
+    j = Json::object();
+    json::put(j, "language", l.language);
+    json::put(j, "channels", l.channels);
+    json::put(j, "gainDb", l.gainDb);
+}
+
+void from_json(const Json& j, InterfaceLine& l)
+{
+    if (!j.is_object()) json::typeMismatch(j, "object");
+    l.language = json::lenient<std::string>(j, "language", "en");
+    l.channels = json::lenient<InterfaceChannels>(j, "channels", InterfaceChannels::stereo);
+    l.gainDb = InterfaceLine::clampGain(json::lenient<double>(j, "gainDb", 0.0));
+}
+
+} // namespace kelvane

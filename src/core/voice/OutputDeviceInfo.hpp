@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/util/Json.hpp"
+
+namespace kelvane {
+
+// One audio output device as the device provider lists it.
+struct OutputDeviceInfo {
+    // The system's persistent identifier of the device.
+    std::string uid;
+    std::string name;
+    std::int64_t channels = 0;
+    bool isDefault = false;
+    // "builtin", "usb", "bluetooth", "airplay", "virtual", "display", "other", or empty when unknown.
+    std::string transport;
+
+    const std::string& id() const { return uid; }
+    // A loudspeaker in the room (built-in, display, AirPlay): a voice played there would feed
+    // back into the open pulpit microphone.
+    bool isRoomSpeaker() const { return transport == "builtin" || transport == "display" || transport == "airplay"; }
+
+    bool operator==(const OutputDeviceInfo&) const = default;
+};
+
+void to_json(Json& j, const OutputDeviceInfo& d);
+// All five keys are required.
+void from_json(const Json& j, OutputDeviceInfo& d);
+
+} // namespace kelvane

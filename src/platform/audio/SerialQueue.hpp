@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+
+namespace kelvane {
+
+// One thread that runs posted work in order: the private serial queue of an input, on
+// which all of its state changes happen.
+//
+// The owner may be destroyed from inside one of the queue's own handlers (a handler that
+// held the last strong reference); the queue then lets its thread run out instead of
+// joining itself. Handlers still queued at destruction are dropped unrun.
+class SerialQueue {
+public:
+    explicit SerialQueue(std::string threadName);
+    ~SerialQueue();
+    SerialQueue(const SerialQueue&) = delete;
+    SerialQueue& operator=(const SerialQueue&) = delete;
+
+    // Stops the thread now (joining it unless called from it); later posts are dropped.
+    // Owners call it first in their destructor, so no handler runs while their fields go.
+    void shutdown();
+
+    boost::asio::any_io_executor executor() const { return context_->get_executor(); }
+    boost::asio::io_context& context() { return *context_; }
+    bool runningInQueue() const { return std::this_thread::get_id() == thread_.get_id(); }
+
+    // Blocks until the work posted before has run; not from the queue's own thread.
+    void drain();
+
+    template <class F> void post(F&& f) { boost::asio::post(*context_, std::forward<F>(f)); }
+
+private:
+    std::shared_ptr<boost::asio::io_context> context_;
+    std::thread thread_;
+};
+
+} // namespace kelvane

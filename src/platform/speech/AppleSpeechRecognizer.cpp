@@ -1,0 +1,203 @@
+#include "platform/speech/AppleSpeechRecognizer.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
+
+#include <boost/asio/error.hpp>
+#include <boost/system/system_error.hpp>
+
+#include "platform/speech/PocketSphinxDecoder.hpp"
+#include "platform/speech/RecognitionThread.hpp"
+#include "platform/speech/SpeechRecognitionFailure.hpp"
+#include "platform/speech/StreamTranscriber.hpp"
+
+namespace kelvane {
+namespace asio = boost::asio;
+
+namespace {
+
+const std::map<std::string, std::string>& regionTable()
+{
+    static const std::map<std::string, std::string> table{
+        {"ar", "SA"}, {"ca", "ES"}, {"cs", "CZ"}, {"da", "DK"}, {"el", "GR"}, {"es", "ES"}, {"fa", "IR"},
+        {"fi", "FI"}, {"fr", "FR"}, {"he", "IL"}, {"hi", "IN"}, {"hr", "HR"}, {"hu", "HU"}, {"id", "ID"},
+        {"it", "IT"}, {"ja", "JP"}, {"ko", "KR"}, {"ms", "MY"}, {"nb", "NO"}, {"nl", "NL"}, {"pl", "PL"},
+        {"pt", "BR"}, {"ro", "RO"}, {"ru", "RU"}, {"sk", "SK"}, {"sv", "SE"}, {"th", "TH"}, {"tr", "TR"},
+        {"uk", "UA"}, {"vi", "VN"}, {"zh", "CN"}, {"yue", "CN"},
+    };
+    return table;
+}
+
+constexpr double analysisRate = 16000;
+
+} // namespace
+
+AppleSpeechRecognizer::AppleSpeechRecognizer(bool fastResults, Log log)
+    : AppleSpeechRecognizer(fastResults, std::move(log), nullptr)
+{
+}
+
+AppleSpeechRecognizer::AppleSpeechRecognizer(bool fastResults, Log log, std::shared_ptr<const SpeechModels> models,
+                                             DecoderFactory decoders, ClockPtr clock)
+    : fastResults_(fastResults), log_(std::move(log)), models_(std::move(models)), decoders_(std::move(decoders)),
+      clock_(std::move(clock))
+{
+    if (!log_) log_ = [](const std::string&) {};
+    if (!models_) models_ = std::shared_ptr<const SpeechModels>(&SpeechModels::standard(), [](const SpeechModels*) {});
+    if (!decoders_) decoders_ = &PocketSphinxDecoder::acquire;
+    if (!clock_) clock_ = std::make_shared<WallClock>();
+}
+
+std::string AppleSpeechRecognizer::locale(const SourceLanguage& language)
+{
+    if (language == SourceLanguage::de()) return "de_DE";
+    if (language == SourceLanguage::en()) return "en_US";
+    const auto& raw = language.rawValue;
+    if (raw.find('-') != std::string::npos) {
+        auto id = raw;
+        std::replace(id.begin(), id.end(), '-', '_');
+        return id;
+    }
+    auto it = regionTable().find(raw);
+    if (it != regionTable().end()) return raw + "_" + it->second;
+    return raw;
+}
+
+std::vector<SourceLanguage> AppleSpeechRecognizer::hoerbareSprachen(const std::vector<std::string>& locales)
+{
+    std::set<std::string> entries;
+    for (const auto& id : locales) {
+        auto cut = id.find_first_of("_-");
+        auto code = id.substr(0, cut);
+        if (code.empty()) continue;
+        if (cut == std::string::npos || cut + 1 >= id.size()) {
+            entries.insert(code);
+            continue;
+        }
+        auto region = id.substr(cut + 1);
+        auto it = regionTable().find(code);
+        bool standardRegion = (it != regionTable().end() && it->second == region) || (code == "de" && region == "DE") ||
+                              (code == "en" && region == "US");
+        entries.insert(standardRegion ? code : code + "-" + region);
+    }
+    std::vector<SourceLanguage> out;
+    for (const auto& entry : entries) {
+        if (auto language = SourceLanguage::fromRawValue(entry)) {
+            if (std::find(out.begin(), out.end(), *language) == out.end()) out.push_back(*language);
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.rawValue < b.rawValue; });
+    return out;
+}
+
+std::vector<SourceLanguage> AppleSpeechRecognizer::hoerbareSprachen(const SpeechModels& models)
+{
+    return hoerbareSprachen(models.locales());
+}
+
+std::vector<SourceLanguage> AppleSpeechRecognizer::hoerbareSprachen() { return hoerbareSprachen(SpeechModels::standard()); }
+
+bool AppleSpeechRecognizer::isAvailable() { return !SpeechModels::standard().locales().empty(); }
+
+AssetReport AppleSpeechRecognizer::prepare(const SourceLanguage& language, const Progress&) const
+{
+    double started = clock_->now();
+    auto id = locale(language);
+    const char* status = models_->find(id) ? statusInstalled : statusUnsupported;
+    return AssetReport{id, status, status, false, clock_->now() - started};
+}
+
+namespace {
+
+// What one recognition shares between its thread and the stream's termination handler.
+struct Recognition {
+    AsyncStream<RecognitionEvent>::Continuation events;
+    AsyncStream<AudioChunk> audio;
+    AppleSpeechRecognizer::Log log;
+};
+
+} // namespace
+
+AsyncStream<RecognitionEvent> AppleSpeechRecognizer::recognize(AsyncStream<AudioChunk> audio,
+                                                               const SourceLanguage& language,
+                                                               std::vector<std::string> /*contextualStrings*/)
+{
+    // PocketSphinx has no way to favour phrases without a grammar of its own; the contextual
+    // strings are accepted and not used.
+    auto [stream, events] = AsyncStream<RecognitionEvent>::makeStream();
+    auto shared = std::make_shared<Recognition>(Recognition{events, std::move(audio), log_});
+    auto self = *this;
+
+    auto body = [shared, self, language](RecognitionThread& thread) -> asio::awaitable<void> {
+        auto report = self.prepare(language);
+        if (report.downloaded) shared->log(report.description());
+        auto model = self.models_->find(report.locale);
+        if (!model) throw SpeechRecognitionFailure::unavailable(report.locale);
+        auto decoder = self.decoders_(*model, self.fastResults_);
+
+        std::int64_t finals = 0, partials = 0, skipped = 0;
+        StreamTranscriber transcriber(*decoder, [&](RecognitionEvent event) {
+            if (std::holds_alternative<RecognitionEvent::Final>(event.value))
+                ++finals;
+            else
+                ++partials;
+            shared->events.yield(std::move(event));
+        });
+        bool cancelled = false;
+        for (;;) {
+            if (thread.cancelled()) {
+                cancelled = true;
+                break;
+            }
+            std::optional<AudioChunk> chunk;
+            try {
+                chunk = co_await shared->audio.next();
+            } catch (const boost::system::system_error& e) {
+                if (e.code() != asio::error::operation_aborted) throw;
+                cancelled = true;
+            }
+            if (cancelled || !chunk) break;
+            if (chunk->sampleRate != analysisRate || chunk->samples.empty()) {
+                ++skipped;
+                continue;
+            }
+            transcriber.feed(*chunk);
+        }
+        if (skipped > 0)
+            shared->log("Spracherkennung: " + std::to_string(skipped) + " Chunks übersprungen (falsche Abtastrate)");
+        if (cancelled || thread.cancelled())
+            transcriber.abandon();
+        else
+            transcriber.finish();
+        shared->log("Spracherkennung: " + std::to_string(finals) + " Finals, " + std::to_string(partials) +
+                    " Zwischenstände");
+    };
+
+    auto done = [shared](std::exception_ptr error) {
+        if (error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                shared->log(std::string("Spracherkennung abgebrochen: ") + e.what());
+            } catch (...) {
+                shared->log("Spracherkennung abgebrochen: unbekannter Fehler");
+            }
+        }
+        shared->events.yield(RecognitionEvent::ended());
+        shared->events.finish();
+        // The audio stream belongs to this thread; letting go of it tells its producer.
+        shared->audio = AsyncStream<AudioChunk>();
+    };
+
+    auto thread = RecognitionThread::start(std::move(body), std::move(done));
+    std::weak_ptr<RecognitionThread> weak = thread;
+    events.onTermination([weak](AsyncStream<RecognitionEvent>::Termination why) {
+        if (why != AsyncStream<RecognitionEvent>::Termination::cancelled) return;
+        if (auto t = weak.lock()) t->cancel();
+    });
+    return std::move(stream);
+}
+
+} // namespace kelvane

@@ -1,0 +1,73 @@
+#pragma once
+
+// The system's standard on-device recognizer. On Linux it runs PocketSphinx with the model
+// of the language (SpeechModels); the name stays "Apple Speech" because the session and
+// peers compare it. Each recognition runs on its own thread; the value itself holds no
+// running state and may be copied and shared.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/pipeline/AssetReport.hpp"
+#include "core/pipeline/Clock.hpp"
+#include "core/pipeline/SpeechRecognizer.hpp"
+#include "platform/speech/SpeechDecoder.hpp"
+#include "platform/speech/SpeechModels.hpp"
+
+namespace kelvane {
+
+class AppleSpeechRecognizer final : public SpeechRecognizer {
+public:
+    using AssetReport = kelvane::AssetReport;
+    // One log line; called from the recognition's thread.
+    using Log = std::function<void(const std::string&)>;
+    // Download fraction 0…1; never called here, as models are installed with the system or
+    // by the user, not downloaded.
+    using Progress = std::function<void(double)>;
+    using DecoderFactory = std::function<SpeechDecoderPtr(const SpeechModel&, bool fast)>;
+
+    // Status texts of the asset report.
+    static constexpr const char* statusInstalled = "installed";
+    static constexpr const char* statusUnsupported = "unsupported";
+
+    AppleSpeechRecognizer(bool fastResults, Log log);
+    // For tests: other model folders, another decoder, another clock.
+    AppleSpeechRecognizer(bool fastResults, Log log, std::shared_ptr<const SpeechModels> models,
+                          DecoderFactory decoders = {}, ClockPtr clock = {});
+
+    std::string name() const override { return "Apple Speech"; }
+    bool fastResults() const { return fastResults_; }
+
+    // Ends with exactly one `ended`. Without a model for the language it logs
+    // "Spracherkennung abgebrochen: …" and yields only `ended`.
+    AsyncStream<RecognitionEvent> recognize(AsyncStream<AudioChunk> audio, const SourceLanguage& language,
+                                            std::vector<std::string> contextualStrings) override;
+
+    // Looks for the language's model; a missing one is reported with statusUnsupported,
+    // not as an error. Reads only the model folders (quick).
+    AssetReport prepare(const SourceLanguage& language, const Progress& progress = {}) const;
+
+    // "de" -> "de_DE", "en" -> "en_US", "pt-PT" -> "pt_PT", "fr" -> "fr_FR", else the code.
+    static std::string locale(const SourceLanguage& language);
+    // The source languages that have a model, sorted by raw value.
+    static std::vector<SourceLanguage> hoerbareSprachen();
+    static std::vector<SourceLanguage> hoerbareSprachen(const SpeechModels& models);
+    // Locale identifiers ("de_DE", "fr-CA", "en") to source languages.
+    static std::vector<SourceLanguage> hoerbareSprachen(const std::vector<std::string>& locales);
+    // Recognition works at all: some model is installed.
+    static bool isAvailable();
+    // The analyzer path (this recognizer) is the live path on Linux; the fallback's session
+    // logic is kept for services that work request by request.
+    static constexpr bool usesSpeechAnalyzer = true;
+
+private:
+    bool fastResults_;
+    Log log_;
+    std::shared_ptr<const SpeechModels> models_;
+    DecoderFactory decoders_;
+    ClockPtr clock_;
+};
+
+} // namespace kelvane

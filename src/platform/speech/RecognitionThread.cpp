@@ -1,0 +1,50 @@
+#include "platform/speech/RecognitionThread.hpp"
+
+#include <optional>
+#include <thread>
+
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+
+namespace kelvane {
+namespace asio = boost::asio;
+
+struct RecognitionThread::State {
+    asio::io_context context{1};
+    asio::cancellation_signal signal;
+};
+
+std::shared_ptr<RecognitionThread> RecognitionThread::start(Body body, Done done)
+{
+    auto state = std::make_shared<State>();
+    auto self = std::make_shared<RecognitionThread>(state);
+    // Pending reads of an AsyncStream hold no work of their own; the guard keeps run() going
+    // until the body has completed.
+    auto guard = std::make_shared<std::optional<asio::executor_work_guard<asio::io_context::executor_type>>>(
+        asio::make_work_guard(state->context));
+    asio::co_spawn(state->context, [self, body = std::move(body)]() { return body(*self); },
+                   asio::bind_cancellation_slot(state->signal.slot(),
+                                                [guard, done = std::move(done)](std::exception_ptr error) {
+                                                    if (done) done(error);
+                                                    guard->reset();
+                                                }));
+    std::thread([state] { state->context.run(); }).detach();
+    return self;
+}
+
+void RecognitionThread::cancel()
+{
+    if (cancelled_.exchange(true)) return;
+    std::weak_ptr<State> weak = state_;
+    asio::post(state_->context, [weak] {
+        if (auto state = weak.lock()) state->signal.emit(asio::cancellation_type::terminal);
+    });
+}
+
+asio::any_io_executor RecognitionThread::executor() const { return state_->context.get_executor(); }
+
+} // namespace kelvane

@@ -1,0 +1,48 @@
+#pragma once
+
+// Our seam over the decoder library: continuous audio in, voice-activity state, the running
+// hypothesis and the words of a finished utterance with their frames. Frames count from the
+// last startStream(). One decoder serves one recognition at a time; not thread-safe.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kelvane {
+
+class SpeechDecoder {
+public:
+    struct Word {
+        std::string text;
+        // First and last frame (inclusive) since the last startStream().
+        int startFrame = 0;
+        int endFrame = 0;
+        bool operator==(const Word&) const = default;
+    };
+    struct Utterance {
+        std::string text;
+        // Spoken words only (no silence, sentence marks or fillers).
+        std::vector<Word> words;
+    };
+
+    virtual ~SpeechDecoder() = default;
+
+    // Frames per second of the frame numbers.
+    virtual double frameRate() const = 0;
+    // Restarts the frame count and the voice-activity state for a new stretch of audio.
+    virtual void startStream() = 0;
+    virtual void startUtterance() = 0;
+    // 16 kHz mono samples.
+    virtual void process(const std::int16_t* samples, std::size_t count) = 0;
+    // Whether the audio processed last contained speech.
+    virtual bool inSpeech() const = 0;
+    // Best hypothesis of the utterance so far; empty when there is none.
+    virtual std::string hypothesis() = 0;
+    virtual Utterance endUtterance() = 0;
+};
+
+using SpeechDecoderPtr = std::unique_ptr<SpeechDecoder>;
+
+} // namespace kelvane

@@ -1,0 +1,74 @@
+#include "platform/speech/StreamTranscriber.hpp"
+
+#include <cmath>
+#include <utility>
+
+namespace kelvane {
+
+namespace {
+// Half a sample at 16 kHz: chunk times closer than this belong to one continuous stretch.
+constexpr double continuity = 0.5 / 16000;
+} // namespace
+
+StreamTranscriber::StreamTranscriber(SpeechDecoder& decoder, Emit emit) : decoder_(decoder), emit_(std::move(emit)) {}
+
+void StreamTranscriber::feed(const AudioChunk& chunk)
+{
+    if (!streaming_ || std::abs(chunk.time - fedUntil_) > continuity) {
+        if (streaming_) closeUtterance();
+        decoder_.startStream();
+        decoder_.startUtterance();
+        streaming_ = true;
+        base_ = chunk.time;
+        fedUntil_ = chunk.time;
+    }
+    decoder_.process(chunk.samples.data(), chunk.samples.size());
+    fedUntil_ = chunk.time + chunk.duration();
+    bool speech = decoder_.inSpeech();
+    if (speech && !speaking_) {
+        speaking_ = true;
+        utteranceStart_ = chunk.time;
+        lastPartial_.clear();
+    }
+    if (!speaking_) return;
+    if (!speech || fedUntil_ - utteranceStart_ >= maxUtterance) {
+        closeUtterance();
+        decoder_.startUtterance();
+        return;
+    }
+    auto hyp = decoder_.hypothesis();
+    if (!hyp.empty() && hyp != lastPartial_) {
+        lastPartial_ = hyp;
+        emit_(RecognitionEvent::partial(hyp, fedUntil_));
+    }
+}
+
+void StreamTranscriber::closeUtterance()
+{
+    auto utterance = decoder_.endUtterance();
+    bool wasSpeaking = std::exchange(speaking_, false);
+    lastPartial_.clear();
+    if (!wasSpeaking || utterance.text.empty()) return;
+    double start = utteranceStart_, end = fedUntil_;
+    if (!utterance.words.empty()) {
+        double rate = decoder_.frameRate();
+        start = base_ + utterance.words.front().startFrame / rate;
+        end = base_ + (utterance.words.back().endFrame + 1) / rate;
+    }
+    emit_(RecognitionEvent::final(utterance.text, start, end));
+}
+
+void StreamTranscriber::finish()
+{
+    if (streaming_) closeUtterance();
+    streaming_ = false;
+}
+
+void StreamTranscriber::abandon()
+{
+    if (streaming_) decoder_.endUtterance();
+    speaking_ = false;
+    streaming_ = false;
+}
+
+} // namespace kelvane

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/speakers/InstalledAppleVoice.hpp"
+
+namespace kelvane {
+
+// Questions about the computer for the status and voice pages. No state.
+namespace SystemChecks {
+
+// Languages whose system voices the voice checks look at, in this order.
+inline constexpr std::array<std::string_view, 9> voiceLanguages{"en", "uk", "ru", "ar", "fa", "es", "fr", "pl", "tr"};
+
+// The running system's version as major.minor (the kernel release here, e.g. 6.1).
+std::string macOSVersion();
+// Whether the older speech recognition is in use. Linux has one recognition path whatever
+// the system version, so this is always false.
+bool oldSpeechRecognition();
+
+// The system voices (espeak-ng's), in its order. espeak-ng has no enhanced or premium
+// voices, so `good` is false for all. Never fails; empty when espeak-ng cannot start.
+std::vector<InstalledAppleVoice> installedAppleVoices();
+
+// Those `codes`, in order, without an installed voice of good quality. A voice counts for a
+// code when its language equals it exactly or, lowercased, begins with it lowercased plus "-".
+std::vector<std::string> languagesWithoutPremiumVoice(const std::vector<std::string>& codes);
+std::vector<std::string> languagesWithoutPremiumVoice(const std::vector<std::string>& codes,
+                                                      const std::vector<InstalledAppleVoice>& voices);
+
+// Display name of a language code in the user interface's language (German); the code
+// itself when there is no name for it.
+std::string languageName(std::string_view code);
+
+} // namespace SystemChecks
+
+} // namespace kelvane

@@ -1,0 +1,22 @@
+#include "core/net/GuestNetStatus.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/pipeline/StatusSamples.hpp"
+
+namespace kelvane {
+namespace {
+
+TEST(GuestNetStatus, AllTwelveKeysAlwaysWrittenAndRequired)
+{
+    test::expectCoding(*test::sampleSessionInfo().guestNet,
+                       {"enabled", "mode", "active", "interface", "address", "url", "networks", "note",
+                        "defaultRouteWarning", "phonesGuest", "phonesLocal", "phonesOnline"},
+                       {});
+    Json initial = json::encode(GuestNetStatus{});
+    EXPECT_EQ(initial.size(), 12u);
+    EXPECT_EQ(initial["mode"], "interface");
+}
+
+} // namespace
+} // namespace kelvane

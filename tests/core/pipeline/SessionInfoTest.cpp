@@ -1,0 +1,119 @@
+#include "core/pipeline/SessionInfo.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/pipeline/StatusSamples.hpp"
+
+namespace kelvane {
+namespace {
+
+const std::vector<std::string> alwaysKeys{"live",          "paused",     "scene",          "source",
+                                          "languages",     "listeners",  "title",          "translator",
+                                          "resourceLevel", "inputLevel", "recording",      "hints",
+                                          "audioInputName", "audioInputKind", "sceneSource", "sourceAuto",
+                                          "audioTransport"};
+const std::vector<std::string> optionalKeys{"uptime",       "lastSentence",  "cpu",        "memoryMB",
+                                            "freeMemoryMB", "propresenter",  "lookahead",  "tokenUsage",
+                                            "voiceUsage",   "voiceWarning",  "elevenCredits", "speaker",
+                                            "voice",        "listen",        "lanes",      "online",
+                                            "guestNet",     "testPlayer",    "interfaceOutput"};
+
+SessionInfo initializerOnly()
+{
+    return SessionInfo(false, false, Scene::pause, SourceLanguage::de(), {}, 0, std::nullopt, "", "",
+                       ResourceLevel::green, 0, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt);
+}
+
+TEST(SessionInfo, FullSnapshotCodesEveryKey)
+{
+    ASSERT_EQ(alwaysKeys.size(), 17u);
+    ASSERT_EQ(optionalKeys.size(), 19u);
+    test::expectCoding(test::sampleSessionInfo(), alwaysKeys, optionalKeys);
+}
+
+TEST(SessionInfo, InitializerOnlyWritesTheAlwaysKeysWithInitialValues)
+{
+    Json j = json::encode(initializerOnly());
+    EXPECT_EQ(test::keysOf(j), std::set<std::string>(alwaysKeys.begin(), alwaysKeys.end()));
+    EXPECT_EQ(j["hints"], "");
+    EXPECT_EQ(j["audioInputName"], "");
+    EXPECT_EQ(j["audioInputKind"], "device");
+    EXPECT_EQ(j["sceneSource"], "manual");
+    EXPECT_EQ(j["sourceAuto"], false);
+    EXPECT_EQ(j["audioTransport"], "hls");
+    EXPECT_EQ(j["scene"], "pause");
+    EXPECT_EQ(j["source"], "de");
+    EXPECT_EQ(j["resourceLevel"], "green");
+    EXPECT_EQ(j["languages"], Json::array());
+    EXPECT_EQ(initializerOnly(), SessionInfo());
+}
+
+TEST(SessionInfo, ZeroIsWrittenAndAbsentIsNot)
+{
+    SessionInfo s = initializerOnly();
+    s.cpu = 0;
+    s.uptime = 0;
+    Json j = json::encode(s);
+    EXPECT_EQ(j["cpu"], 0);
+    EXPECT_EQ(j["uptime"], 0);
+    EXPECT_FALSE(j.contains("memoryMB"));
+    EXPECT_FALSE(j.contains("freeMemoryMB"));
+}
+
+TEST(SessionInfo, InitialValuesAreNotAppliedOnDecode)
+{
+    Json j = json::encode(initializerOnly());
+    j.erase("audioTransport");
+    EXPECT_THROW(json::decode<SessionInfo>(j), DecodeError);
+}
+
+TEST(SessionInfo, NestedFailureNamesThePath)
+{
+    Json j = json::encode(test::sampleSessionInfo());
+    j["languages"][1].erase("voice");
+    try {
+        json::decode<SessionInfo>(j);
+        FAIL();
+    } catch (const DecodeError& e) {
+        EXPECT_EQ(e.path(), "languages[1].voice");
+    }
+    j = json::encode(test::sampleSessionInfo());
+    j["source"] = "no language";
+    EXPECT_THROW(json::decode<SessionInfo>(j), DecodeError);
+}
+
+TEST(SessionInfo, UnknownKeysAreIgnored)
+{
+    Json j = json::encode(test::sampleSessionInfo());
+    j["fromANewerBuild"] = {{"x", 1}};
+    EXPECT_EQ(json::decode<SessionInfo>(j), test::sampleSessionInfo());
+}
+
+TEST(SessionInfo, EmptyAndAbsentLanesDiffer)
+{
+    SessionInfo absent = initializerOnly();
+    SessionInfo empty = absent;
+    empty.lanes = std::vector<LaneStatus>{};
+    EXPECT_NE(absent, empty);
+    EXPECT_FALSE(json::encode(absent).contains("lanes"));
+    EXPECT_EQ(json::encode(empty)["lanes"], Json::array());
+    EXPECT_EQ(json::decode<SessionInfo>(json::encode(empty)), empty);
+}
+
+TEST(SessionInfo, EqualityCoversRowsAndNaN)
+{
+    SessionInfo a = test::sampleSessionInfo();
+    SessionInfo b = a;
+    EXPECT_EQ(a, b);
+    b.languages[2].listeners += 1;
+    EXPECT_NE(a, b);
+    a.cpu = std::numeric_limits<double>::quiet_NaN();
+    SessionInfo same = a;
+    EXPECT_NE(a, same);
+}
+
+} // namespace
+} // namespace kelvane

@@ -1,0 +1,94 @@
+#include "core/settings/AppSettings.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/util/AppPaths.hpp"
+
+namespace kelvane {
+namespace {
+
+TEST(AppSettings, DefaultRecordEncodesToAllButTheThreeOptionalKeys)
+{
+    Json j = json::encode(AppSettings{});
+    EXPECT_EQ(j.size(), AppSettings::fieldCount - 3);
+    for (const char* key : {"audioInputDeviceUID", "replayFile", "elevenLabsVoiceSettings"})
+        EXPECT_FALSE(j.contains(key)) << key;
+    EXPECT_EQ(j["languages"].size(), Language::defaults().size());
+    EXPECT_EQ(j["pronunciations"], Json::parse(R"({"Walther":"Walter"})"));
+    EXPECT_EQ(j["speed"], Json::parse(R"({"concise":"off","catchUpMaxRate":1.15,"catchUpStartBacklog":0.5,
+        "maxSpeechSeconds":0.0,"provisionalText":false})"));
+    EXPECT_EQ(j["interfaceOutput"]["channels"], "1/2");
+    EXPECT_EQ(j["videoSprecher"]["ausschnitt"], Json::parse(R"({"x":0.0,"y":0.0,"b":100.0,"h":100.0})"));
+    EXPECT_EQ(j["guestNet"]["mode"], "interface");
+    EXPECT_EQ(j["lookahead"]["regieEffort"], "low");
+    EXPECT_EQ(j["voiceBaseTempo"], Json::parse(R"({"mac":1.05,"apple":1.12,"eleven":1.03})"));
+}
+
+TEST(AppSettings, EncodeDecodeRoundTripIncludingOptionals)
+{
+    AppSettings s;
+    s.audioInputDeviceUID = "";
+    s.replayFile = "/tmp/predigt.m4a";
+    s.elevenLabsVoiceSettings = ElevenVoiceSettings{0.5, std::nullopt, 0.2, true, 1.1};
+    s.pronunciationsByLanguage["en"]["Gott"] = "God";
+    s.interfaceOutput.extras.push_back(InterfaceLine::make("original", InterfaceChannels::make(3, true), -6));
+    EXPECT_EQ(json::decode<AppSettings>(json::encode(s)), s);
+}
+
+TEST(AppSettings, OnlyTheTranslatorDependsOnTheEdition)
+{
+    AppSettings kanzelfunk = AppSettings::forEdition(true);
+    AppSettings kirche = AppSettings::forEdition(false);
+    EXPECT_EQ(kanzelfunk.translatorEngine, "konto");
+    EXPECT_EQ(kirche.translatorEngine, "claude");
+    kanzelfunk.translatorEngine = kirche.translatorEngine;
+    EXPECT_EQ(kanzelfunk, kirche);
+}
+
+TEST(AppSettings, MapOrderDoesNotMatterButLanguageOrderDoes)
+{
+    AppSettings a, b;
+    a.voiceRules["en"] = {{"male", "mac"}, {"speaker", "clone"}};
+    b.voiceRules["en"] = {{"speaker", "clone"}, {"male", "mac"}};
+    EXPECT_EQ(a, b);
+    std::swap(b.languages[0], b.languages[1]);
+    EXPECT_NE(a, b);
+}
+
+TEST(AppSettings, StrictDecodeNamesTheKey)
+{
+    Json j = json::encode(AppSettings{});
+    j.erase("claudeModel");
+    try {
+        json::decode<AppSettings>(j);
+        FAIL();
+    } catch (const DecodeError& e) {
+        EXPECT_EQ(e.path(), "claudeModel");
+    }
+    j = json::encode(AppSettings{});
+    j["replayFile"] = nullptr;
+    EXPECT_FALSE(json::decode<AppSettings>(j).replayFile);
+}
+
+TEST(AppSettings, RecordingFolderExpandsTheHomeTilde)
+{
+    const std::filesystem::path home = AppPaths::current().home;
+    AppSettings s;
+    EXPECT_EQ(s.recordingFolderPath(), home / "Music" / "KelvaneLive");
+    s.recordingFolder = "/srv/aufnahmen";
+    EXPECT_EQ(s.recordingFolderPath(), std::filesystem::path("/srv/aufnahmen"));
+}
+
+TEST(AppSettings, RemoteTokensAreFreshHexOf24Digits)
+{
+    std::string a = AppSettings::makeRemoteToken();
+    std::string b = AppSettings::makeRemoteToken();
+    EXPECT_EQ(a.size(), 24u);
+    EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(a, b);
+}
+
+} // namespace
+} // namespace kelvane

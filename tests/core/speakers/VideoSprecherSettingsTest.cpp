@@ -1,0 +1,156 @@
+#include "core/speakers/VideoSprecherSettings.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+namespace kelvane {
+namespace {
+
+using A = VideoAusschnitt;
+
+TEST(VideoAusschnitt, ClampAndPixels)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ((A{99, -5, 1, nan}).clamped(), (A{98, 0, 2, 100}));
+    EXPECT_EQ((A{10.04, 0, 50.06, 100}).clamped(), (A{10.0, 0, 50.1, 100}));
+    EXPECT_EQ(A::voll.pixel(1920, 1080), (A::Pixel{0, 0, 1920, 1080}));
+    A nearEdge{99.9, 0, 2, 100};
+    EXPECT_EQ(nearEdge.pixel(1920, 1080).x, 1882);
+    EXPECT_EQ(nearEdge.pixel(1920, 1080).b, 38);
+    EXPECT_EQ(A::voll.pixel(0, 0), (A::Pixel{0, 0, 1, 1}));
+    EXPECT_TRUE((A{0, 0, 20, 100}).zuKlein(1024));
+    EXPECT_FALSE((A{0, 0, 25, 100}).zuKlein(1024));
+    EXPECT_FALSE((A{0, 0, 20, 100}).zuKlein(0));
+}
+
+TEST(VideoAusschnitt, Tiles)
+{
+    const VideoRaster grid32 = VideoRaster::make(3, 2);
+    EXPECT_EQ(A::kachel(grid32, 5), (A{33.3, 50, 33.4, 50}));
+    EXPECT_FALSE(A::kachel(grid32, 7));
+    EXPECT_FALSE(A::kachel(VideoRaster::atem2plus8, 11));
+    EXPECT_EQ(A::kachel(VideoRaster::atem2plus8, 3), (A{0, 50, 25, 25}));
+
+    const VideoRaster grid22 = VideoRaster::make(2, 2);
+    EXPECT_EQ((A{0.2, 0, 50, 50}).kachelNr(grid22), 1);
+    EXPECT_FALSE((A{0.25, 0, 50, 50}).kachelNr(grid22));
+    EXPECT_FALSE(A::voll.sprecherKachel(VideoRaster::ganz));
+    EXPECT_EQ((A{60, 80, 10, 10}).sprecherKachel(VideoRaster::atem2plus8), 9);
+    EXPECT_EQ(A::kachelNr(grid22, 75, 75), 4);
+    EXPECT_EQ(A::kachelNr(grid22, 100, -3), 2);
+}
+
+TEST(VideoAusschnitt, MergeAndFaces)
+{
+    EXPECT_EQ(A::voll.merged(Json::parse(R"({"x": 10, "farbe": "rot"})")), (A{0, 0, 100, 100}));
+    EXPECT_EQ((A{0, 0, 50, 50}).merged(Json::parse(R"({"x": 10, "farbe": "rot"})")), (A{10, 0, 50, 50}));
+    EXPECT_FALSE(A::voll.merged(Json::parse(R"({"x": "10"})")));
+    EXPECT_EQ((A{30, 0, 50, 100}).merged(Json::parse(R"({"b": 500})")), (A{0, 0, 100, 100}));
+
+    A crop{50, 50, 50, 50};
+    EXPECT_EQ(crop.inQuelle({10, 10, 20, 20}), (VideoGesichtRahmen{55, 55, 10, 10}));
+    EXPECT_EQ(crop.imAusschnitt({40, 60, 20, 10}), (VideoGesichtRahmen{0, 20, 20, 20}));
+    EXPECT_FALSE(crop.imAusschnitt({0, 0, 50, 50}));
+    EXPECT_TRUE(crop.enthaelt({45, 45, 10, 10}));
+    EXPECT_FALSE(crop.enthaelt({40, 40, 10, 10}));
+    EXPECT_EQ(VideoGesichtRahmen::vision(0.25, 0.5, 0.1, 0.2), (VideoGesichtRahmen{25, 30, 10, 20}));
+    EXPECT_THROW(json::decode<A>(Json::parse(R"({"x": 0, "y": 0, "b": 100})")), DecodeError);
+}
+
+TEST(VideoRaster, Parsing)
+{
+    struct Case {
+        const char* text;
+        std::optional<std::string> name;
+    };
+    for (const Case& c : std::vector<Case>{{"ATEM 2+8", "atem2plus8"}, {"atem-2plus8", "atem2plus8"}, {"3x2", "3x2"},
+             {"3 × 2", "3x2"}, {"4X4", "4x4"}, {"7x1", std::nullopt}, {"0x3", std::nullopt}, {"3x", std::nullopt},
+             {"3x2x1", std::nullopt}, {"abc", std::nullopt}}) {
+        auto r = VideoRaster::parse(c.text);
+        EXPECT_EQ(r ? std::optional<std::string>(r->name()) : std::nullopt, c.name) << c.text;
+    }
+    EXPECT_EQ(VideoRaster::atem2plus8.kachelTitel(3), "CAM 1");
+    EXPECT_EQ(VideoRaster::make(3, 2).titel(), "3 × 2");
+}
+
+TEST(VideoSprecherSettings, DecodingClampsEveryField)
+{
+    EXPECT_EQ(json::decode<VideoSprecherSettings>(Json::object()), VideoSprecherSettings{});
+    struct Case {
+        const char* json;
+        std::function<void(VideoSprecherSettings&)> expect;
+    };
+    const std::vector<Case> cases{
+        {R"({"takt": "schnell", "enabled": true})", [](auto& s) { s.enabled = true; }},
+        {R"({"breite": 2000})", [](auto& s) { s.breite = 1024; }},
+        {R"({"breite": 100})", [](auto& s) { s.breite = 256; }},
+        {R"({"takt": 0.25})", [](auto& s) { s.takt = 0.3; }},
+        {R"({"takt": 5})", [](auto& s) { s.takt = 2.0; }},
+        {R"({"kostenGrenzeUSD": -3})", [](auto& s) { s.kostenGrenzeUSD = 0; }},
+        {R"({"modus": "immer"})", [](auto&) {}},
+        {R"({"model": "gpt-9"})", [](auto&) {}},
+        {R"({"raster": "3 × 2"})", [](auto& s) { s.raster = "3x2"; }},
+        {R"({"raster": "9x9"})", [](auto&) {}},
+        {R"({"ausschnitt": {"x": 99, "y": 0, "b": 1, "h": 100}})",
+            [](auto& s) {
+                s.ausschnitt = {98, 0, 2, 100};
+            }},
+        {R"({"ausschnitt": {"x": 5}})", [](auto&) {}},
+        {R"({"textHaiku": 0, "tonStimmwahl": true})", [](auto& s) { s.tonStimmwahl = true; }},
+    };
+    for (const auto& c : cases) {
+        VideoSprecherSettings expected;
+        c.expect(expected);
+        EXPECT_EQ(json::decode<VideoSprecherSettings>(Json::parse(c.json)), expected) << c.json;
+    }
+    VideoSprecherSettings s;
+    s.ndiSource = "KAMERA (Bühne)";
+    s.raster = "atem2plus8";
+    EXPECT_EQ(json::decode<VideoSprecherSettings>(json::encode(s)), s);
+    EXPECT_EQ(json::encode(s).size(), 15u);
+}
+
+TEST(VideoSprecherSettings, ApplyIsAllOrNothing)
+{
+    struct Case {
+        const char* change;
+        bool ok;
+        std::function<void(VideoSprecherSettings&)> expect;
+    };
+    const std::vector<Case> cases{
+        {R"({"modus": "immer"})", false, [](auto&) {}},
+        {R"({"modus": "aus", "breite": "breit"})", false, [](auto&) {}},
+        {R"({"ndiSource": "  PC (NDI)\n"})", true, [](auto& s) { s.ndiSource = "PC (NDI)"; }},
+        {R"({"raster": "ATEM 2+8", "kachel": 3})", true,
+            [](auto& s) {
+                s.raster = "atem2plus8";
+                s.ausschnitt = {0, 50, 25, 25};
+            }},
+        {R"({"raster": "atem2plus8", "kachel": 11})", false, [](auto&) {}},
+        {R"({"kachel": 2})", false, [](auto&) {}},
+        {R"({"kachel": "2"})", false, [](auto&) {}},
+        {R"({"ausschnitt": {"x": "3"}})", false, [](auto&) {}},
+        {R"({"breite": 700.9, "takt": 0.44, "model": "claude-x"})", true,
+            [](auto& s) {
+                s.breite = 700;
+                s.takt = 0.4;
+                s.model = "claude-x";
+            }},
+        {R"({"unbekannt": 1})", true, [](auto&) {}},
+    };
+    for (const auto& c : cases) {
+        VideoSprecherSettings s, expected;
+        c.expect(expected);
+        EXPECT_EQ(s.apply(Json::parse(c.change)), c.ok) << c.change;
+        EXPECT_EQ(s, expected) << c.change;
+    }
+    VideoSprecherSettings cropped;
+    cropped.ausschnitt = {10, 10, 50, 50};
+    EXPECT_TRUE(cropped.apply(Json::parse(R"({"ausschnitt": null})")));
+    EXPECT_EQ(cropped.ausschnitt, VideoAusschnitt::voll);
+}
+
+} // namespace
+} // namespace kelvane

@@ -1,0 +1,253 @@
+#include "core/text/GlossaryStore.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/util/AtomicFile.hpp"
+#include "support/TestSupport.hpp"
+
+namespace kelvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+GlossaryEntry entry(std::string term, std::string note = "")
+{
+    GlossaryEntry e;
+    e.term = std::move(term);
+    e.note = std::move(note);
+    return e;
+}
+
+MisheardForm form(std::string heard, std::optional<std::string> replace = std::nullopt,
+                  std::vector<std::string> context = {})
+{
+    return MisheardForm{std::move(heard), std::move(replace), std::move(context)};
+}
+
+std::vector<std::string> terms(const std::vector<GlossaryEntry>& entries)
+{
+    std::vector<std::string> out;
+    for (const auto& e : entries) out.push_back(e.term);
+    return out;
+}
+
+std::vector<fs::path> asideFiles(const fs::path& folder)
+{
+    std::vector<fs::path> out;
+    for (const auto& f : fs::directory_iterator(folder))
+        if (f.path().filename().string().starts_with("glossary.json.unlesbar-")) out.push_back(f.path());
+    return out;
+}
+
+const char* const fullFile = R"([
+  {
+    "core": false,
+    "group": "Namen",
+    "misheard": [
+      "Jesus Kristus",
+      {
+        "context": [
+          "herr"
+        ],
+        "heard": "Krist",
+        "replace": "Christus"
+      }
+    ],
+    "note": "Name",
+    "rule": "bleibt englisch",
+    "term": "Jesus Christus",
+    "translations": {
+      "en": "Jesus Christ"
+    },
+    "uncertain": true
+  },
+  {
+    "note": "",
+    "term": "Wort/Tat",
+    "translations": {}
+  }
+])";
+
+TEST(GlossaryStoreTest, RoundTripWithTheExactFileForm)
+{
+    test::TempDir dir;
+    GlossaryEntry full{"Jesus Christus", {{"en", "Jesus Christ"}}, "Name", "Namen", false, "bleibt englisch",
+                       {form("Jesus Kristus"), form("Krist", "Christus", {"herr"})}, true};
+    GlossaryStore store(dir / "glossary.json");
+    store.replace({full, entry("Wort/Tat")});
+    EXPECT_EQ(test::readText(dir / "glossary.json"), fullFile);
+    EXPECT_EQ(store.exportJSON(), fullFile);
+
+    GlossaryStore again(dir / "glossary.json");
+    again.load();
+    EXPECT_EQ(again.entries(), store.entries());
+    EXPECT_EQ(again.entries()[0], full);
+}
+
+TEST(GlossaryStoreTest, MinimalEntryReadsWithDefaults)
+{
+    auto entries = GlossaryStore::decodeEntries(
+        R"([{"term": "Gnade"}, {"term": "Segen", "misheard": ["Segel", {"heard": "Seegen", "replace": ""}], "x": 1}])");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0], entry("Gnade"));
+    EXPECT_FALSE(entries[0].core);
+    EXPECT_EQ(entries[1].misheard, (std::vector<MisheardForm>{form("Segel"), form("Seegen")}));
+    EXPECT_EQ(GlossaryStore::encode({entries[0]}), "[\n  {\n    \"note\": \"\",\n    \"term\": \"Gnade\",\n"
+                                                  "    \"translations\": {}\n  }\n]");
+}
+
+TEST(GlossaryStoreTest, MissingFileIsCreatedEmpty)
+{
+    test::TempDir dir;
+    GlossaryStore store(dir / "neu" / "glossary.json");
+    store.load();
+    EXPECT_TRUE(store.entries().empty());
+    EXPECT_EQ(test::readText(dir / "neu" / "glossary.json"), "[]");
+}
+
+TEST(GlossaryStoreTest, BlankFileReadsEmptyAndStaysUntouched)
+{
+    for (const char* blank : {"", "  \n\t\r\n"}) {
+        test::TempDir dir;
+        test::writeText(dir / "glossary.json", blank);
+        GlossaryStore store(dir / "glossary.json");
+        store.load();
+        EXPECT_TRUE(store.entries().empty());
+        EXPECT_EQ(test::readText(dir / "glossary.json"), blank);
+    }
+}
+
+TEST(GlossaryStoreTest, UnreadableFileFailsAndKeepsTheList)
+{
+    for (const char* bad : {R"({"term": "Gnade"})", R"([{"note": "ohne Begriff"}])", "[{", R"([{"term": 5}])"}) {
+        test::TempDir dir;
+        GlossaryStore store(dir / "glossary.json");
+        store.replace({entry("Gnade")});
+        test::writeText(dir / "glossary.json", bad);
+        EXPECT_THROW(store.load(), DecodeError) << bad;
+        EXPECT_EQ(terms(store.entries()), std::vector<std::string>{"Gnade"});
+        EXPECT_EQ(test::readText(dir / "glossary.json"), bad);
+        EXPECT_TRUE(asideFiles(dir.path()).empty());
+    }
+}
+
+TEST(GlossaryStoreTest, UnreadableFileIsCopiedAsideBeforeItIsWrittenOver)
+{
+    test::TempDir dir;
+    test::writeText(dir / "glossary.json", "[{\"term\": \"Gna");
+    GlossaryStore store(dir / "glossary.json");
+    EXPECT_THROW(store.load(), DecodeError);
+    store.upsert(entry("Segen"));
+    auto aside = asideFiles(dir.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(test::readText(aside[0]), "[{\"term\": \"Gna");
+    EXPECT_EQ(store.keptAside(), aside[0]);
+    EXPECT_EQ(terms(GlossaryStore::decodeEntries(test::readText(dir / "glossary.json"))),
+              std::vector<std::string>{"Segen"});
+    store.upsert(entry("Gnade"));
+    EXPECT_EQ(asideFiles(dir.path()).size(), 1u);
+}
+
+TEST(GlossaryStoreTest, InvalidUtf8IsRepairedOnReading)
+{
+    auto entries = GlossaryStore::decodeEntries("[{\"term\": \"Gott\xFF\"}]");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].term, "Gott\uFFFD");
+}
+
+TEST(GlossaryStoreTest, UnencodableListWritesNothing)
+{
+    test::TempDir dir;
+    GlossaryStore store(dir / "glossary.json");
+    store.replace({entry("Gnade")});
+    const std::string before = test::readText(dir / "glossary.json");
+    EXPECT_THROW(store.upsert(entry("Se\xFFgen")), EncodeError);
+    EXPECT_EQ(test::readText(dir / "glossary.json"), before);
+    EXPECT_EQ(store.entries().size(), 2u); // the change stays in memory
+    EXPECT_EQ(store.exportJSON(), "[]");
+}
+
+TEST(GlossaryStoreTest, NormalizationMergesTrimmedAndEquivalentTerms)
+{
+    auto second = entry("Gnade ", "zweite");
+    auto list = GlossaryStore::normalized({entry(" Gnade", "erste"), entry("gnade"), entry(" \n\t"), second,
+                                           entry("Gemeinde\u0308"), entry("Segen"), entry("Gemeinde\u0308 ", "b")});
+    EXPECT_EQ(terms(list), (std::vector<std::string>{"Gnade", "gnade", "Gemeinde\u0308", "Segen"}));
+    EXPECT_EQ(list[0].note, "zweite");
+    EXPECT_EQ(list[2].note, "b");
+
+    // Canonically equivalent spellings are one term; the text stays as it came.
+    auto composed = GlossaryStore::normalized({entry("Gr\u00fc\u00dfe"), entry("Gru\u0308\u00dfe", "x")});
+    ASSERT_EQ(composed.size(), 1u);
+    EXPECT_EQ(composed[0].term, "Gru\u0308\u00dfe");
+}
+
+TEST(GlossaryStoreTest, BlankTermsDisappearOnLoadImportAndReplace)
+{
+    test::TempDir dir;
+    const std::string file = R"([{"term": "  "}, {"term": " Gnade "}])";
+    test::writeText(dir / "glossary.json", file);
+    GlossaryStore store(dir / "glossary.json");
+    store.load();
+    EXPECT_EQ(terms(store.entries()), std::vector<std::string>{"Gnade"});
+    store.importJSON(R"([{"term": "\n"}, {"term": "Segen"}])");
+    EXPECT_EQ(terms(store.entries()), std::vector<std::string>{"Segen"});
+    store.replace({entry(" "), entry("Amen")});
+    EXPECT_EQ(terms(store.entries()), std::vector<std::string>{"Amen"});
+    store.importJSON(" ");
+    EXPECT_TRUE(store.entries().empty());
+    EXPECT_EQ(test::readText(dir / "glossary.json"), "[]");
+}
+
+TEST(GlossaryStoreTest, FailedImportChangesNothing)
+{
+    test::TempDir dir;
+    GlossaryStore store(dir / "glossary.json");
+    store.replace({entry("Gnade")});
+    const std::string before = test::readText(dir / "glossary.json");
+    EXPECT_THROW(store.importJSON(R"({"term": "x"})"), DecodeError);
+    EXPECT_EQ(terms(store.entries()), std::vector<std::string>{"Gnade"});
+    EXPECT_EQ(test::readText(dir / "glossary.json"), before);
+}
+
+TEST(GlossaryStoreTest, UpsertAndRemove)
+{
+    test::TempDir dir;
+    GlossaryStore store(dir / "glossary.json");
+    store.replace({entry("Gnade"), entry("Segen"), entry("Amen")});
+    store.upsert(entry(" Gnade\n", "neu"));
+    EXPECT_EQ(terms(store.entries()), (std::vector<std::string>{"Segen", "Amen", "Gnade"}));
+    EXPECT_EQ(store.entries().back().note, "neu");
+    EXPECT_THROW(store.upsert(entry(" \t")), std::invalid_argument);
+    EXPECT_EQ(store.entries().size(), 3u);
+
+    store.remove("Segen");
+    EXPECT_EQ(terms(store.entries()), (std::vector<std::string>{"Amen", "Gnade"}));
+
+    // Removing an absent term rewrites the file all the same.
+    test::writeText(dir / "glossary.json", "[ ]");
+    store.remove("gnade");
+    EXPECT_EQ(terms(store.entries()), (std::vector<std::string>{"Amen", "Gnade"}));
+    EXPECT_EQ(terms(GlossaryStore::decodeEntries(test::readText(dir / "glossary.json"))),
+              (std::vector<std::string>{"Amen", "Gnade"}));
+}
+
+TEST(GlossaryStoreTest, WriteFailureKeepsTheChangeInMemory)
+{
+    test::TempDir dir;
+    test::writeText(dir / "datei", "kein Ordner");
+    GlossaryStore store(dir / "datei" / "glossary.json");
+    EXPECT_THROW(store.replace({entry("Gnade")}), FileError);
+    EXPECT_EQ(terms(store.entries()), std::vector<std::string>{"Gnade"});
+}
+
+TEST(GlossaryStoreTest, DefaultLocationIsInTheSupportFolder)
+{
+    EXPECT_EQ(GlossaryStore::defaultURL().filename(), "glossary.json");
+}
+
+} // namespace
+} // namespace kelvane

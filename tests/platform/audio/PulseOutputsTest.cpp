@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "core/pipeline/Clock.hpp"
+#include "fakes/PulseDaemon.hpp"
+#include "platform/audio/ListenOutput.hpp"
+#include "platform/audio/PulseContext.hpp"
+#include "platform/audio/PulseInterfaceSink.hpp"
+#include "platform/audio/PulseOutputDevices.hpp"
+
+namespace kelvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits for a real device to have played something; the bound only guards a hung daemon.
+template <class Predicate> bool eventually(Predicate done)
+{
+    for (int i = 0; i < 400; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return done();
+}
+
+// Playback into null sinks of a private PulseAudio daemon: the default "null" (stereo),
+// "eight" with 8 and "seven" with 7 channels.
+class PulseOutputsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!test::PulseDaemon::installed()) return;
+        daemon_ = new test::PulseDaemon();
+        if (!daemon_->started()) return;
+        daemon_->run("pactl load-module module-null-sink sink_name=eight channels=8 >/dev/null");
+        daemon_->run("pactl load-module module-null-sink sink_name=seven channels=7 >/dev/null");
+        context_ = new PulseContextPtr(PulseContext::connect("Kelvane Live Tests"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete context_;
+        context_ = nullptr;
+        delete daemon_;
+        daemon_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!daemon_) GTEST_SKIP() << "pulseaudio is not installed; the real output path is not exercised";
+        ASSERT_TRUE(daemon_->started()) << "the private pulseaudio daemon did not start";
+        ASSERT_TRUE(context_);
+    }
+    static PulseContextPtr connection() { return *context_; }
+
+    static test::PulseDaemon* daemon_;
+    static PulseContextPtr* context_;
+};
+
+test::PulseDaemon* PulseOutputsTest::daemon_ = nullptr;
+PulseContextPtr* PulseOutputsTest::context_ = nullptr;
+
+std::vector<float> tone(std::size_t n, float amplitude)
+{
+    std::vector<float> out(n);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = amplitude * static_cast<float>(std::sin(2 * 3.141592653589793 * 440 * static_cast<double>(i) / 48000));
+    return out;
+}
+
+TEST_F(PulseOutputsTest, ListsSinksWithChannelsDefaultAndTransport)
+{
+    PulseOutputDevices provider(&PulseOutputsTest::connection);
+    const auto devices = provider.outputDevices();
+    ASSERT_GE(devices.size(), 3u);
+    auto find = [&](const std::string& uid) {
+        return std::find_if(devices.begin(), devices.end(), [&](const auto& d) { return d.uid == uid; });
+    };
+    ASSERT_NE(find("null"), devices.end());
+    EXPECT_EQ(find("null")->channels, 2);
+    EXPECT_TRUE(find("null")->isDefault);
+    EXPECT_EQ(find("null")->transport, "virtual");
+    EXPECT_FALSE(find("null")->name.empty());
+    ASSERT_NE(find("eight"), devices.end());
+    EXPECT_EQ(find("eight")->channels, 8);
+    EXPECT_FALSE(find("eight")->isDefault);
+}
+
+TEST(PulseOutputDevices, TransportClassFromProperties)
+{
+    using Props = std::map<std::string, std::string>;
+    struct Case {
+        Props properties;
+        bool hardware;
+        const char* transport;
+    };
+    const Case cases[] = {
+        {{{"device.bus", "usb"}}, true, "usb"},
+        {{{"device.bus", "pci"}, {"alsa.driver_name", "snd_hda_intel"}}, true, "builtin"},
+        {{{"device.bus", "pci"}, {"alsa.driver_name", "snd_hdsp"}}, true, "usb"},
+        {{{"device.bus", "pci"}, {"alsa.driver_name", "snd_hda_intel"}, {"device.profile.name", "hdmi-stereo"}}, true, "display"},
+        {{{"device.bus", "bluetooth"}}, true, "bluetooth"},
+        {{{"device.api", "bluez"}}, false, "bluetooth"},
+        {{{"device.api", "raop"}}, false, "airplay"},
+        {{{"device.form_factor", "internal"}}, true, "builtin"},
+        {{{"device.class", "abstract"}}, false, "virtual"},
+        {{}, false, "virtual"},
+        {{}, true, "other"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PulseOutputDevices::transportClass(c.properties, c.hardware), c.transport);
+}
+
+TEST_F(PulseOutputsTest, InterfaceSinkPlaysAndReportsLevelsOnsetsAndRenderTime)
+{
+    PulseInterfaceSink sink(nullptr, &PulseOutputsTest::connection);
+    const double before = WallClock().now();
+    sink.start("null", InterfaceChannels::stereo);
+    ASSERT_TRUE(sink.isRunning());
+    EXPECT_GT(sink.deviceLatency(), 0.0);
+    sink.push(tone(9600, 0.5f), 0.0);
+    ASSERT_TRUE(eventually([&] { return sink.bufferedSeconds() < 0.01; })) << sink.bufferedSeconds();
+    EXPECT_GT(sink.lastRenderAt(), before);
+    const auto level = sink.takeLevel();
+    EXPECT_NEAR(level.peak, 0.5, 0.01);
+    EXPECT_GT(level.rms, 0.05);
+    const auto onsets = sink.takeOnsets();
+    ASSERT_EQ(onsets.size(), 1u);
+    EXPECT_NEAR(onsets[0].position, 0.0, 0.002);
+    EXPECT_GT(onsets[0].wall, before);
+    EXPECT_TRUE(sink.takeOnsets().empty()) << "each onset is returned once";
+    sink.stop();
+    EXPECT_FALSE(sink.isRunning());
+    sink.stop();
+}
+
+TEST_F(PulseOutputsTest, InterfaceSinkChoosesChannelsOfTheDevice)
+{
+    PulseInterfaceSink sink(nullptr, &PulseOutputsTest::connection);
+    sink.start("eight", InterfaceChannels::make(7, false));
+    EXPECT_TRUE(sink.isRunning());
+    try {
+        sink.start("seven", InterfaceChannels::make(7, false));
+        FAIL() << "no error";
+    } catch (const PulseInterfaceSink::SinkError& e) {
+        EXPECT_EQ(e.kind(), PulseInterfaceSink::SinkError::Kind::channels);
+        EXPECT_STREQ(e.what(), "Kanal gibt es am Gerät nicht (7 Ausgänge)");
+    }
+    EXPECT_FALSE(sink.isRunning()) << "a failed start leaves the sink idle";
+    sink.start("seven", InterfaceChannels::make(7, true));
+    EXPECT_TRUE(sink.isRunning());
+}
+
+TEST_F(PulseOutputsTest, InterfaceSinkOnAMissingDevice)
+{
+    PulseInterfaceSink sink(nullptr, &PulseOutputsTest::connection);
+    try {
+        sink.start("not-plugged-in", InterfaceChannels::stereo);
+        FAIL() << "no error";
+    } catch (const PulseInterfaceSink::SinkError& e) {
+        EXPECT_EQ(e.kind(), PulseInterfaceSink::SinkError::Kind::deviceMissing);
+        EXPECT_STREQ(e.what(), "Gerät nicht angeschlossen");
+    }
+    EXPECT_FALSE(sink.isRunning());
+}
+
+TEST(PulseInterfaceSink, StoppedSinkReadsZeroAndKeepsItsGain)
+{
+    PulseInterfaceSink sink(nullptr, [] () -> PulseContextPtr { throw PulseError("kein Server"); });
+    EXPECT_EQ(sink.gain(), 1.0);
+    for (auto [value, stored] : {std::pair{10.0, 8.0}, {-1.0, 0.0}, {2.5, 2.5}, {std::nan(""), 2.5}}) {
+        sink.setGain(value);
+        EXPECT_EQ(sink.gain(), stored) << value;
+    }
+    sink.push(tone(480, 0.5f), 0);
+    EXPECT_EQ(sink.bufferedSeconds(), 0);
+    EXPECT_EQ(sink.underruns(), 0);
+    EXPECT_EQ(sink.deviceLatency(), 0);
+    EXPECT_EQ(sink.lastRenderAt(), 0);
+    EXPECT_EQ(sink.takeLevel(), (LevelStats::Level{0, 0}));
+    EXPECT_TRUE(sink.takeOnsets().empty());
+    try {
+        sink.start("null", InterfaceChannels::stereo);
+        FAIL() << "no error";
+    } catch (const PulseInterfaceSink::SinkError& e) {
+        EXPECT_STREQ(e.what(), "Audio-Ausgabe: AUHAL suchen fehlgeschlagen (-1)");
+    }
+}
+
+TEST(PulseInterfaceSink, RenderPutsTheSignalOnTheTargetsOnlyAndKeepsFiftyOnsets)
+{
+    auto state = PulseInterfaceSink::makeRenderState(4, {1, 2}, nullptr);
+    std::vector<float> block(4800, 0.5f);
+    PulseInterfaceSink::pushInto(*state, block, 0);
+    std::vector<float> out(4 * 4096, 9.0f);
+    PulseInterfaceSink::render(state.get(), out.data(), 4096, 0.1);
+    for (std::size_t f = 0; f < 4096; ++f) {
+        ASSERT_EQ(out[f * 4 + 0], 0.0f);
+        ASSERT_EQ(out[f * 4 + 3], 0.0f);
+        ASSERT_EQ(out[f * 4 + 1], out[f * 4 + 2]);
+    }
+    EXPECT_EQ(out[4000 * 4 + 1], 0.5f);
+}
+
+TEST_F(PulseOutputsTest, ListenOutputPlaysOnTheDefaultSink)
+{
+    ListenOutput listen(&PulseOutputsTest::connection);
+    listen.start();
+    EXPECT_FALSE(listen.outputName().empty());
+    EXPECT_NE(listen.outputName(), "Standard-Ausgabe");
+    EXPECT_FALSE(listen.outputIsSpeaker()) << "a null sink is no loudspeaker";
+    listen.push(AudioChunk{std::vector<std::int16_t>(800, 1000), 16000, 0});
+    EXPECT_NEAR(listen.bufferedSeconds(), 0.05, 1e-9);
+    ASSERT_TRUE(eventually([&] { return listen.bufferedSeconds() == 0 && listen.renderedSeconds() > 0.1; }));
+    listen.stop();
+    EXPECT_EQ(listen.renderedSeconds(), 0);
+    EXPECT_EQ(listen.underruns(), 0);
+}
+
+} // namespace
+} // namespace kelvane

@@ -1,0 +1,35 @@
+#include "platform/sound/SoundClassifier.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kelvane {
+namespace {
+
+TEST(SoundClassifier, ReportsItIsUnavailableAndDeliversNoWindows)
+{
+    int windows = 0;
+    SoundClassifier classifier([&](const SoundGateWindow&) { ++windows; });
+    EXPECT_FALSE(classifier.failed());
+    const std::vector<float> samples(48000, 0.25f);
+    classifier.feed(samples);
+    classifier.reset(100);
+    ASSERT_TRUE(classifier.failed());
+    EXPECT_TRUE(classifier.failed()->starts_with("Tonerkenner nicht verfügbar: "));
+    classifier.feed(samples);
+    classifier.stop();
+    EXPECT_EQ(windows, 0);
+    EXPECT_FALSE(SoundClassifier::classify(samples));
+}
+
+TEST(SoundClassifier, LabelsBecomeWindowConfidences)
+{
+    const auto window = SoundClassifier::windowFrom(
+        101.5, {{"speech", 0.2}, {"narration_monologue", 0.7}, {"singing", 0.1}, {"choir_singing", 0.4}, {"dog", 0.9}});
+    EXPECT_EQ(window, (SoundGateWindow{101.5, 0.7, 0.4, 0}));
+    EXPECT_EQ(SoundClassifier::windowFrom(0, {{"conversation", 0.3}, {"music", 0.6}}), (SoundGateWindow{0, 0.3, 0, 0.6}));
+}
+
+} // namespace
+} // namespace kelvane

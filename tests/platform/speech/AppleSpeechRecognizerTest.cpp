@@ -1,0 +1,178 @@
+#include "platform/speech/AppleSpeechRecognizer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+
+#include "fakes/FakeSpeechDecoder.hpp"
+#include "fakes/ManualClock.hpp"
+#include "platform/speech/SpeechTestSupport.hpp"
+#include "support/TestSupport.hpp"
+
+namespace kelvane {
+namespace {
+
+namespace fs = std::filesystem;
+using test::chunkAt;
+
+SourceLanguage lang(const char* code) { return *SourceLanguage::fromRawValue(code); }
+
+TEST(AppleSpeechRecognizerLocales, LocaleOfASourceLanguage)
+{
+    std::vector<std::pair<const char*, const char*>> cases{
+        {"de", "de_DE"}, {"en", "en_US"}, {"fr", "fr_FR"}, {"pt", "pt_BR"},
+        {"pt-PT", "pt_PT"}, {"yue", "yue_CN"}, {"sq", "sq"},
+    };
+    for (auto [code, locale] : cases) EXPECT_EQ(AppleSpeechRecognizer::locale(lang(code)), locale) << code;
+}
+
+TEST(AppleSpeechRecognizerLocales, HoerbareSprachenFromSupportedLocales)
+{
+    auto languages = AppleSpeechRecognizer::hoerbareSprachen(
+        std::vector<std::string>{"fr_CA", "de_DE", "en_GB", "de-AT", "en_US", "fr_FR", "fr", "_XX"});
+    std::vector<std::string> raw;
+    for (const auto& l : languages) raw.push_back(l.rawValue);
+    EXPECT_EQ(raw, (std::vector<std::string>{"de", "de-AT", "en", "en-GB", "fr", "fr-CA"}));
+}
+
+TEST(AppleSpeechRecognizerLocales, DescriptionOfAnAssetReport)
+{
+    AssetReport report{"de_DE", "installed", "installed", false, 0.04};
+    EXPECT_EQ(report.description(), "Apple-Speech-Assets de_DE: vorher installed, nachher installed, Download nein (0.0 s)");
+    report.downloaded = true;
+    report.seconds = 12.34;
+    EXPECT_EQ(report.description(), "Apple-Speech-Assets de_DE: vorher installed, nachher installed, Download ja (12.3 s)");
+}
+
+// A model folder the fake decoder "loads": only the layout counts.
+class FakeModelRecognizer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto folder = dir_ / "en-us";
+        fs::create_directories(folder / "am");
+        test::writeText(folder / "am" / "mdef", "x");
+        test::writeText(folder / "am" / "means", "x");
+        test::writeText(folder / "words.dict", "x");
+        test::writeText(folder / "words.lm.bin", "x");
+        models_ = std::make_shared<SpeechModels>(std::vector<fs::path>{dir_.path()});
+    }
+
+    AppleSpeechRecognizer recognizer()
+    {
+        return AppleSpeechRecognizer(true, log_.sink(), models_, [this](const SpeechModel& model, bool fast) {
+            loaded_.push_back(model.locale + (fast ? " fast" : ""));
+            return std::make_unique<test::FakeSpeechDecoder>();
+        }, clock_);
+    }
+
+    test::TempDir dir_;
+    std::shared_ptr<SpeechModels> models_;
+    std::shared_ptr<test::ManualClock> clock_ = std::make_shared<test::ManualClock>();
+    test::LogLines log_;
+    std::vector<std::string> loaded_;
+};
+
+TEST_F(FakeModelRecognizer, PrepareReportsAnInstalledAndAMissingModel)
+{
+    auto en = recognizer().prepare(SourceLanguage::en());
+    EXPECT_EQ(en, (AssetReport{"en_US", "installed", "installed", false, 0}));
+    auto de = recognizer().prepare(SourceLanguage::de());
+    EXPECT_EQ(de, (AssetReport{"de_DE", "unsupported", "unsupported", false, 0}));
+}
+
+TEST_F(FakeModelRecognizer, WithoutAModelTheRecognitionYieldsOnlyEnded)
+{
+    auto audio = test::audioOf({chunkAt(0, 8000)});
+    auto events = recognizer().recognize(std::move(audio), SourceLanguage::de(), {});
+    auto out = test::collect(events);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(out[0].isEnded());
+    EXPECT_EQ(log_.lines(), (std::vector<std::string>{
+                                "Spracherkennung abgebrochen: Spracherkennung für de_DE nicht verfügbar (kein "
+                                "Sprachmodell im Ordner models installiert?)"}));
+    EXPECT_TRUE(loaded_.empty());
+}
+
+TEST_F(FakeModelRecognizer, WrongRatesAndEmptyChunksAreSkippedAndCountedOnce)
+{
+    auto audio = test::audioOf({chunkAt(0, 0), chunkAt(0.1, 8000), chunkAt(0.2, 8000, 4800, 48000),
+                                chunkAt(0.2, 8000, 0), chunkAt(0.2, 8000), chunkAt(0.3, 0)});
+    auto events = recognizer().recognize(std::move(audio), SourceLanguage::en(), {"Gott"});
+    auto out = test::collect(events);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(test::endedCount(out), 1);
+    EXPECT_TRUE(out.back().isEnded());
+    auto finals = test::finalsOf(out);
+    ASSERT_EQ(finals.size(), 1u);
+    EXPECT_EQ(finals[0].text, "w1 w2");
+    EXPECT_NEAR(finals[0].start, 0.1, 1e-9);
+    EXPECT_NEAR(finals[0].end, 0.3, 1e-9);
+    EXPECT_EQ(log_.lines(), (std::vector<std::string>{"Spracherkennung: 2 Chunks übersprungen (falsche Abtastrate)",
+                                                      "Spracherkennung: 1 Finals, 2 Zwischenstände"}));
+    EXPECT_EQ(loaded_, std::vector<std::string>{"en_US fast"});
+}
+
+TEST_F(FakeModelRecognizer, NothingSkippedLogsOnlyTheCounts)
+{
+    auto audio = test::audioOf({chunkAt(0, 0)});
+    auto events = recognizer().recognize(std::move(audio), SourceLanguage::en(), {});
+    EXPECT_EQ(test::collect(events).size(), 1u);
+    EXPECT_EQ(log_.lines(), std::vector<std::string>{"Spracherkennung: 0 Finals, 0 Zwischenstände"});
+}
+
+TEST_F(FakeModelRecognizer, AConsumerThatStopsReadingCancelsTheRecognitionAndItsAudio)
+{
+    auto [audio, feed] = AsyncStream<AudioChunk>::makeStream();
+    std::promise<void> released;
+    feed.onTermination([&](auto) { released.set_value(); });
+    feed.yield(chunkAt(0, 8000));
+    auto events = recognizer().recognize(std::move(audio), SourceLanguage::en(), {});
+    auto out = test::collect(events, 1);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], RecognitionEvent::partial("w1", 0.1));
+    // The live source never ends by itself; only the cancellation can release it.
+    EXPECT_EQ(released.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(feed.yield(chunkAt(0.1, 0)), AsyncStream<AudioChunk>::YieldResult::terminated);
+    // The utterance in progress is dropped, not finalized.
+    EXPECT_TRUE(log_.waitFor([](const std::string& l) { return l == "Spracherkennung: 0 Finals, 1 Zwischenstände"; }));
+}
+
+// Real speech through the real decoder: a LibriVox clip placed at 30 s on the chunk axis.
+TEST(AppleSpeechRecognizerPocketSphinx, RecognizesEnglishSpeechWithTimesOnTheChunkAxis)
+{
+    const std::string clip =
+        "/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0880.wav";
+    if (!fs::exists(clip) || !SpeechModels::standard().find("en_US"))
+        GTEST_SKIP() << "pocketsphinx-testdata or pocketsphinx-en-us is not installed";
+    auto samples = std::vector<std::int16_t>(16000, 0);
+    auto speech = test::readWav(clip);
+    samples.insert(samples.end(), speech.begin(), speech.end());
+    samples.resize(samples.size() + 16000, 0);
+    test::LogLines log;
+    AppleSpeechRecognizer recognizer(false, log.sink());
+    auto events = recognizer.recognize(test::audioOf(test::chunksOf(samples, 30.0)), SourceLanguage::en(), {});
+    auto out = test::collect(events);
+
+    EXPECT_EQ(test::endedCount(out), 1);
+    EXPECT_TRUE(out.back().isEnded());
+    auto partials = test::partialsOf(out);
+    EXPECT_GE(partials.size(), 3u);
+    for (const auto& p : partials) {
+        EXPECT_GE(p.at, 30.0);
+        EXPECT_LE(p.at, 30.0 + double(samples.size()) / 16000);
+    }
+    auto finals = test::finalsOf(out);
+    ASSERT_EQ(finals.size(), 1u);
+    // "he was not an ill disposed young man"; the small model mishears the middle.
+    EXPECT_EQ(finals[0].text.rfind("he was not", 0), 0u) << finals[0].text;
+    EXPECT_NE(finals[0].text.find("young man"), std::string::npos) << finals[0].text;
+    // The speech starts about 0.2 s into the clip, which starts 1 s after 30 s.
+    EXPECT_NEAR(finals[0].start, 31.2, 0.3);
+    EXPECT_NEAR(finals[0].end, 31.0 + double(speech.size()) / 16000, 0.4);
+    EXPECT_EQ(log.lines().back(), "Spracherkennung: 1 Finals, " + std::to_string(partials.size()) + " Zwischenstände");
+}
+
+} // namespace
+} // namespace kelvane

@@ -1,0 +1,56 @@
+#include "platform/system/SystemChecks.hpp"
+
+#include <gtest/gtest.h>
+
+
+namespace kelvane {
+namespace {
+
+using Gender = InstalledAppleVoice::Gender;
+
+TEST(SystemChecks, VersionIsMajorDotMinor)
+{
+    const std::string version = SystemChecks::macOSVersion();
+    const auto dot = version.find('.');
+    ASSERT_NE(dot, std::string::npos) << version;
+    EXPECT_GT(dot, 0u);
+    EXPECT_LT(dot + 1, version.size());
+    EXPECT_EQ(version.find_first_not_of("0123456789."), std::string::npos) << version;
+    EXPECT_EQ(version.find('.', dot + 1), std::string::npos) << version;
+    EXPECT_FALSE(SystemChecks::oldSpeechRecognition());
+}
+
+TEST(SystemChecks, EspeakVoicesAreListedAndNoneIsGood)
+{
+    const auto voices = SystemChecks::installedAppleVoices();
+    ASSERT_FALSE(voices.empty());
+    bool german = false;
+    for (const auto& v : voices) {
+        EXPECT_FALSE(v.good);
+        EXPECT_FALSE(v.identifier.empty());
+        german = german || v.matches("de");
+    }
+    EXPECT_TRUE(german);
+    EXPECT_EQ(SystemChecks::languagesWithoutPremiumVoice({"de", "en"}), (std::vector<std::string>{"de", "en"}));
+}
+
+TEST(SystemChecks, PremiumVoiceMatchesByLanguagePrefix)
+{
+    const std::vector<InstalledAppleVoice> voices{{"en-GB", "a", true, Gender::female},
+                                                  {"de-DE", "b", false, Gender::male},
+                                                  {"fr_FR", "c", true, Gender::male},
+                                                  {"ukr", "d", true, Gender::male}};
+    EXPECT_EQ(SystemChecks::languagesWithoutPremiumVoice({"de", "en", "EN", "fr", "uk", "ukr"}, voices),
+              (std::vector<std::string>{"de", "fr", "uk"}));
+    EXPECT_TRUE(SystemChecks::languagesWithoutPremiumVoice({}, voices).empty());
+}
+
+TEST(SystemChecks, LanguageNamesAreGerman)
+{
+    EXPECT_EQ(SystemChecks::languageName("fr"), "Französisch");
+    EXPECT_EQ(SystemChecks::languageName("uk"), "Ukrainisch");
+    EXPECT_EQ(SystemChecks::languageName("qqq"), "qqq");
+}
+
+} // namespace
+} // namespace kelvane
