@@ -262,23 +262,7 @@ void DeviceInput::onTick()
 void DeviceInput::armTicker()
 {
     if (manualTicks_) return;
-    ++tickerEpoch_;
-    ticker_.cancel();
-    ticker_.expires_after(std::chrono::milliseconds(100));
-    waitForTick(tickerEpoch_);
-}
-
-void DeviceInput::waitForTick(std::uint64_t epoch)
-{
-    ticker_.async_wait([weak = weak_from_this(), epoch](boost::system::error_code error) {
-        auto self = weak.lock();
-        // A tick that had already fired when the ticker was re-armed is stale.
-        if (error || !self || self->tickerEpoch_ != epoch || !self->running_) return;
-        // The next deadline counts from the previous one, so ticks keep real time.
-        self->ticker_.expires_at(self->ticker_.expiry() + std::chrono::milliseconds(100));
-        self->waitForTick(epoch);
-        self->onTick();
-    });
+    ticker_.arm(weak_from_this(), [this] { return running_; }, [this] { onTick(); });
 }
 
 void DeviceInput::armWakeup()

@@ -12,6 +12,8 @@
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include "platform/audio/SourceTicker.hpp"
+
 #include "core/pipeline/AudioSource.hpp"
 #include "core/pipeline/Clock.hpp"
 #include "platform/audio/AudioCaptureSystem.hpp"
@@ -95,7 +97,6 @@ private:
     void startWaiting();
     void onTick();
     void armTicker();
-    void waitForTick(std::uint64_t epoch);
     void armWakeup();
     void drainRing();
     void deliver(AudioChunk chunk);
@@ -115,7 +116,7 @@ private:
     SerialQueue queue_;
     int wakeupFd_ = -1;
     boost::asio::posix::stream_descriptor wakeup_;
-    boost::asio::steady_timer ticker_;
+    SourceTicker ticker_;
 
     std::unique_ptr<AudioCaptureSystem::Capture> capture_;
     std::unique_ptr<MonoResampler> converter_;
@@ -129,7 +130,6 @@ private:
     bool warnedChannel_ = false;
     std::uint64_t generation_ = 0;
     std::uint64_t captureId_ = 0;
-    std::uint64_t tickerEpoch_ = 0;
     double lastBuffer_ = 0;
     bool gotBuffer_ = false;
     bool wakeupArmed_ = false;

@@ -128,7 +128,6 @@ void NDIInput::startOnQueue(Continuation continuation)
 
 void NDIInput::teardown()
 {
-    ++tickerEpoch_;
     ticker_.cancel();
     if (capture_) {
         {
@@ -169,21 +168,7 @@ void NDIInput::reapRuns(bool all)
 void NDIInput::armTicker()
 {
     if (manualTicks_) return;
-    ++tickerEpoch_;
-    ticker_.cancel();
-    ticker_.expires_after(std::chrono::milliseconds(100));
-    waitForTick(tickerEpoch_);
-}
-
-void NDIInput::waitForTick(std::uint64_t epoch)
-{
-    ticker_.async_wait([weak = weak_from_this(), epoch](boost::system::error_code error) {
-        auto self = weak.lock();
-        if (error || !self || self->tickerEpoch_ != epoch || !self->running_) return;
-        self->ticker_.expires_at(self->ticker_.expiry() + std::chrono::milliseconds(100));
-        self->waitForTick(epoch);
-        self->onTick();
-    });
+    ticker_.arm(weak_from_this(), [this] { return running_; }, [this] { onTick(); });
 }
 
 void NDIInput::onTick()

@@ -14,6 +14,8 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include "platform/audio/SourceTicker.hpp"
+
 #include "core/pipeline/AudioSource.hpp"
 #include "core/pipeline/Clock.hpp"
 #include "platform/audio/ChunkCutter.hpp"
@@ -99,7 +101,6 @@ private:
     void stopSequence();
     void onTick();
     void armTicker();
-    void waitForTick(std::uint64_t epoch);
     void onBlock(Block block);
     void deliver(AudioChunk chunk);
     void log(std::string line);
@@ -117,7 +118,7 @@ private:
     const std::string name_;
 
     SerialQueue queue_;
-    boost::asio::steady_timer ticker_;
+    SourceTicker ticker_;
 
     std::optional<Continuation> continuation_;
     std::unique_ptr<MonoResampler> resampler_;
@@ -132,7 +133,6 @@ private:
     // Runs that were cancelled and whose threads are still to be joined.
     std::vector<std::shared_ptr<CaptureRun>> retired_;
     std::uint64_t generation_ = 0;
-    std::uint64_t tickerEpoch_ = 0;
 };
 
 using NDIInputPtr = std::shared_ptr<NDIInput>;
