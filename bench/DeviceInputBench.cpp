@@ -10,16 +10,11 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include "AllocationCounter.hpp"
 #include "platform/audio/DeviceInput.hpp"
-
-// Allocations made on the calling thread, when the benchmark binary counts them (a
-// counting operator new that defines this); without it the counter shows -1.
-extern "C" long kelvane_bench_thread_allocations() __attribute__((weak));
 
 namespace kelvane {
 namespace {
-
-long threadAllocations() { return kelvane_bench_thread_allocations ? kelvane_bench_thread_allocations() : -1; }
 
 // A device whose real-time callback the benchmark calls itself, as the audio server would.
 class BenchCaptureSystem final : public AudioCaptureSystem {
@@ -96,9 +91,9 @@ void BM_DeviceInputCaptureCallback(benchmark::State& state)
     auto block = stereoBlock(480);
     long allocations = 0;
     for (auto _ : state) {
-        long before = threadAllocations();
+        long before = bench::threadAllocations();
         system->callbacks.audio(block.data(), 480);
-        allocations += threadAllocations() - before;
+        allocations += bench::threadAllocations() - before;
     }
     state.counters["allocations"] = static_cast<double>(allocations);
     input->stop();

@@ -1,28 +1,10 @@
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "AllocationCounter.hpp"
 #include "core/voice/InterfaceRing.hpp"
-
-// Counts heap allocations, so the render benchmarks can show that rendering makes none.
-// (The replacement pair malloc/free is matched; g++ cannot see that.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace kelvane {
 namespace {
@@ -44,14 +26,14 @@ void BM_InterfaceRender512(benchmark::State& state)
         ring.push(block, position);
         ring.push(std::span(block).first(32), position + 480.0 / 48000);
         position += 512.0 / 48000;
-        before = allocations.load();
+        before = bench::threadAllocations();
         state.ResumeTiming();
         ring.render(scratch.data(), 512, 1.0f);
         for (std::size_t f = 0; f < 512; ++f)
             for (std::size_t c = 0; c < 8; ++c) device[f * 8 + c] = (c == 2 || c == 3) ? scratch[f] : 0.0f;
         benchmark::DoNotOptimize(device.data());
         state.PauseTiming();
-        state.counters["allocations"] += static_cast<double>(allocations.load() - before);
+        state.counters["allocations"] += static_cast<double>(bench::threadAllocations() - before);
         state.ResumeTiming();
     }
 }

@@ -39,37 +39,27 @@ LookaheadSettings LookaheadSettings::clamped() const
     return c;
 }
 
-void to_json(Json& j, const LookaheadSettings& s)
-{
-    j = Json::object();
-    json::put(j, "enabled", s.enabled);
-    json::put(j, "model", s.model);
-    json::put(j, "minNewWords", s.minNewWords);
-    json::put(j, "minInterval", s.minInterval);
-    json::put(j, "expirySeconds", s.expirySeconds);
-    json::put(j, "teilwechselAb", s.teilwechselAb);
-    json::put(j, "regieDenker", s.regieDenker);
-    json::put(j, "regieModel", s.regieModel);
-    json::put(j, "regieEffort", s.regieEffort);
-    json::put(j, "regieTakt", s.regieTakt);
-    json::put(j, "regieDenktext", s.regieDenktext);
-}
+namespace {
 
-void from_json(const Json& j, LookaheadSettings& s)
-{
-    if (!j.is_object()) json::typeMismatch(j, "object");
-    const LookaheadSettings d;
-    s.enabled = json::lenient<bool>(j, "enabled", d.enabled);
-    s.model = json::lenient<std::string>(j, "model", d.model);
-    s.minNewWords = json::lenient<std::int64_t>(j, "minNewWords", d.minNewWords);
-    s.minInterval = json::lenient<double>(j, "minInterval", d.minInterval);
-    s.expirySeconds = json::lenient<double>(j, "expirySeconds", d.expirySeconds);
-    s.teilwechselAb = json::lenient<double>(j, "teilwechselAb", d.teilwechselAb);
-    s.regieDenker = json::lenient<bool>(j, "regieDenker", d.regieDenker);
-    s.regieModel = json::lenient<std::string>(j, "regieModel", d.regieModel);
-    s.regieEffort = json::lenient<std::string>(j, "regieEffort", d.regieEffort);
-    s.regieTakt = json::lenient<double>(j, "regieTakt", d.regieTakt);
-    s.regieDenktext = json::lenient<bool>(j, "regieDenktext", d.regieDenktext);
-}
+constexpr auto fields = std::tuple{
+    json::field("enabled", &LookaheadSettings::enabled),
+    json::field("model", &LookaheadSettings::model),
+    json::field("minNewWords", &LookaheadSettings::minNewWords),
+    json::field("minInterval", &LookaheadSettings::minInterval),
+    json::field("expirySeconds", &LookaheadSettings::expirySeconds),
+    json::field("teilwechselAb", &LookaheadSettings::teilwechselAb),
+    json::field("regieDenker", &LookaheadSettings::regieDenker),
+    json::field("regieModel", &LookaheadSettings::regieModel),
+    json::field("regieEffort", &LookaheadSettings::regieEffort),
+    json::field("regieTakt", &LookaheadSettings::regieTakt),
+    json::field("regieDenktext", &LookaheadSettings::regieDenktext),
+};
+
+} // namespace
+
+void to_json(Json& j, const LookaheadSettings& s) { json::putFields(j, s, fields); }
+
+// Values out of range stay as stored; the planner clamps them when it uses them.
+void from_json(const Json& j, LookaheadSettings& s) { s = json::readLenient(j, fields); }
 
 } // namespace kelvane

@@ -147,47 +147,33 @@ Json VideoSprecherSettings::dictionary() const
     return j;
 }
 
-void to_json(Json& j, const VideoSprecherSettings& s)
-{
-    j = Json::object();
-    json::put(j, "enabled", s.enabled);
-    json::put(j, "ndiSource", s.ndiSource);
-    json::put(j, "modus", s.modus);
-    json::put(j, "takt", s.takt);
-    json::put(j, "breite", s.breite);
-    json::put(j, "model", s.model);
-    json::put(j, "textScharf", s.textScharf);
-    json::put(j, "textHaiku", s.textHaiku);
-    json::put(j, "gesichtScharf", s.gesichtScharf);
-    json::put(j, "gastScharf", s.gastScharf);
-    json::put(j, "geschlechtsVeto", s.geschlechtsVeto);
-    json::put(j, "tonStimmwahl", s.tonStimmwahl);
-    json::put(j, "kostenGrenzeUSD", s.kostenGrenzeUSD);
-    json::put(j, "ausschnitt", s.ausschnitt);
-    json::put(j, "raster", s.raster);
-}
+namespace {
+
+constexpr auto fields = std::tuple{
+    json::field("enabled", &VideoSprecherSettings::enabled),
+    json::field("ndiSource", &VideoSprecherSettings::ndiSource),
+    json::field("modus", &VideoSprecherSettings::modus),
+    json::field("takt", &VideoSprecherSettings::takt),
+    json::field("breite", &VideoSprecherSettings::breite),
+    json::field("model", &VideoSprecherSettings::model),
+    json::field("textScharf", &VideoSprecherSettings::textScharf),
+    json::field("textHaiku", &VideoSprecherSettings::textHaiku),
+    json::field("gesichtScharf", &VideoSprecherSettings::gesichtScharf),
+    json::field("gastScharf", &VideoSprecherSettings::gastScharf),
+    json::field("geschlechtsVeto", &VideoSprecherSettings::geschlechtsVeto),
+    json::field("tonStimmwahl", &VideoSprecherSettings::tonStimmwahl),
+    json::field("kostenGrenzeUSD", &VideoSprecherSettings::kostenGrenzeUSD),
+    json::field("ausschnitt", &VideoSprecherSettings::ausschnitt),
+    json::field("raster", &VideoSprecherSettings::raster),
+};
+
+} // namespace
+
+void to_json(Json& j, const VideoSprecherSettings& s) { json::putFields(j, s, fields); }
 
 void from_json(const Json& j, VideoSprecherSettings& s)
 {
-    if (!j.is_object()) json::typeMismatch(j, "object");
-    const VideoSprecherSettings d;
-    VideoSprecherSettings r;
-    r.enabled = json::lenient<bool>(j, "enabled", d.enabled);
-    r.ndiSource = json::lenient<std::string>(j, "ndiSource", d.ndiSource);
-    r.modus = json::lenient<std::string>(j, "modus", d.modus);
-    r.takt = json::lenient<double>(j, "takt", d.takt);
-    r.breite = json::lenient<std::int64_t>(j, "breite", d.breite);
-    r.model = json::lenient<std::string>(j, "model", d.model);
-    r.textScharf = json::lenient<bool>(j, "textScharf", d.textScharf);
-    r.textHaiku = json::lenient<bool>(j, "textHaiku", d.textHaiku);
-    r.gesichtScharf = json::lenient<bool>(j, "gesichtScharf", d.gesichtScharf);
-    r.gastScharf = json::lenient<bool>(j, "gastScharf", d.gastScharf);
-    r.geschlechtsVeto = json::lenient<bool>(j, "geschlechtsVeto", d.geschlechtsVeto);
-    r.tonStimmwahl = json::lenient<bool>(j, "tonStimmwahl", d.tonStimmwahl);
-    r.kostenGrenzeUSD = json::lenient<double>(j, "kostenGrenzeUSD", d.kostenGrenzeUSD);
-    r.ausschnitt = json::lenient<VideoAusschnitt>(j, "ausschnitt", d.ausschnitt);
-    r.raster = json::lenient<std::string>(j, "raster", d.raster);
-    s = r.clamped();
+    s = json::readLenient(j, fields, &VideoSprecherSettings::clamped);
 }
 
 } // namespace kelvane

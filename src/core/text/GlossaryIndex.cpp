@@ -6,7 +6,6 @@
 #include <set>
 
 #include "core/text/Text.hpp"
-#include "core/text/UnicodeClasses.hpp"
 
 namespace kelvane {
 

@@ -7,7 +7,6 @@
 
 #include "core/text/GlossaryIndex.hpp"
 #include "core/text/Text.hpp"
-#include "core/text/UnicodeClasses.hpp"
 
 namespace kelvane {
 

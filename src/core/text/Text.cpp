@@ -466,6 +466,13 @@ bool isUppercase(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c
 
 bool isLowercase(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE); }
 
+bool isAlphanumericScalar(char32_t c)
+{
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
+}
+
+bool isLetterOrMark(char32_t c) { return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_M_MASK)) != 0; }
+
 // ---- case and normalization ----
 
 std::string lower(std::string_view text)
@@ -649,6 +656,29 @@ int collate(std::string_view a, std::string_view b, CompareOptions options)
     UCollationResult r = collator->compareUTF8(piece(va.view()), piece(vb.view()), status);
     check(status, "Sortierung");
     return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
+}
+
+int compareNatural(std::string_view a, std::string_view b)
+{
+    // Tertiary strength: case is the last of the differences that count.
+    thread_local std::unique_ptr<icu::Collator> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) return std::unique_ptr<icu::Collator>();
+        c->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+        c->setAttribute(UCOL_NORMALIZATION_MODE, UCOL_ON, status);
+        c->setStrength(icu::Collator::TERTIARY);
+        return U_SUCCESS(status) ? std::move(c) : std::unique_ptr<icu::Collator>();
+    }();
+    Valid va(a), vb(b);
+    if (collator) {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollationResult r = collator->compareUTF8(piece(va.view()), piece(vb.view()), status);
+        if (U_SUCCESS(status)) return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
+    }
+    // Without ICU's data a stable order still beats no order at all.
+    const int r = va.view().compare(vb.view());
+    return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
 // ---- dates ----

@@ -88,6 +88,9 @@ bool isLetter(char32_t c);      // Alphabetic
 bool isNumber(char32_t c);      // any numeric type: digits, ², ½, Ⅻ
 bool isUppercase(char32_t c);   // Uppercase
 bool isLowercase(char32_t c);   // Lowercase
+// The original platform's "alphanumerics" and "letters" sets, by general category.
+bool isAlphanumericScalar(char32_t c); // L*, M* or N*
+bool isLetterOrMark(char32_t c);       // L* or M*
 
 // ---- case and normalization ----
 
@@ -154,6 +157,10 @@ bool contains(std::string_view haystack, std::string_view needle, CompareOptions
 
 // German collation order (< 0, 0, > 0) for sorting names for display, with the same options.
 int collate(std::string_view a, std::string_view b, CompareOptions options = {});
+// The order in which a file manager lists names (< 0, 0, > 0): runs of digits by their value
+// ("Kamera 9" before "Kamera 10"), letters regardless of case, which decides only where
+// nothing else does. Root collation, so no language's own letter order applies.
+int compareNatural(std::string_view a, std::string_view b);
 
 // ---- dates ----
 

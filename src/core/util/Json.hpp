@@ -10,12 +10,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -125,6 +127,36 @@ template <class T> void put(Json& object, std::string_view key, const T& value)
     } else {
         object[std::string(key)] = Codec<T>::encode(value);
     }
+}
+
+// One key of a record's JSON form and the member that holds it. A table of fields (a
+// std::tuple of them) both writes and reads a record, so each key is named once.
+template <class R, class T> struct Field {
+    std::string_view key;
+    T R::*member;
+};
+
+template <class R, class T> constexpr Field<R, T> field(std::string_view key, T R::*member) { return {key, member}; }
+
+// The record as an object with every field of the table.
+template <class R, class... T> void putFields(Json& object, const R& record, const std::tuple<Field<R, T>...>& fields)
+{
+    object = Json::object();
+    std::apply([&](const auto&... f) { (put(object, f.key, record.*f.member), ...); }, fields);
+}
+
+// A record with listed defaults, decoded tolerantly: from the record's defaults, every key
+// that is present and readable replaces its field (a missing, null or mistyped one keeps the
+// default), then `clamp` (record -> record) brings the values into their ranges. Only a value
+// that is no object at all fails.
+template <class R, class... T, class Clamp = std::identity>
+R readLenient(const Json& object, const std::tuple<Field<R, T>...>& fields, Clamp clamp = {})
+{
+    if (!object.is_object()) typeMismatch(object, "object");
+    R record{};
+    std::apply([&](const auto&... f) { ((record.*f.member = lenient(object, f.key, std::move(record.*f.member))), ...); },
+               fields);
+    return std::invoke(clamp, std::move(record));
 }
 
 // Text output of the stored files: sorted keys (nlohmann objects are ordered maps),

@@ -131,31 +131,29 @@ bool InterfaceOutputSettings::apply(const Json& change)
     return ok;
 }
 
-void to_json(Json& j, const InterfaceOutputSettings& s)
-{
-    j = Json::object();
-    json::put(j, "enabled", s.enabled);
-    json::put(j, "language", s.language);
-    json::put(j, "deviceUID", s.deviceUID);
-    json::put(j, "deviceName", s.deviceName);
-    json::put(j, "channels", s.channels);
-    json::put(j, "gainDb", s.gainDb);
-    json::put(j, "extras", s.extras);
-    json::put(j, "confirmedRoomDevices", s.confirmedRoomDevices);
-}
+namespace {
+
+constexpr auto fields = std::tuple{
+    json::field("enabled", &InterfaceOutputSettings::enabled),
+    json::field("language", &InterfaceOutputSettings::language),
+    json::field("deviceUID", &InterfaceOutputSettings::deviceUID),
+    json::field("deviceName", &InterfaceOutputSettings::deviceName),
+    json::field("channels", &InterfaceOutputSettings::channels),
+    json::field("gainDb", &InterfaceOutputSettings::gainDb),
+    json::field("extras", &InterfaceOutputSettings::extras),
+    json::field("confirmedRoomDevices", &InterfaceOutputSettings::confirmedRoomDevices),
+};
+
+} // namespace
+
+void to_json(Json& j, const InterfaceOutputSettings& s) { json::putFields(j, s, fields); }
 
 void from_json(const Json& j, InterfaceOutputSettings& s)
 {
-    if (!j.is_object()) json::typeMismatch(j, "object");
-    const InterfaceOutputSettings d;
-    s.enabled = json::lenient<bool>(j, "enabled", d.enabled);
-    s.language = json::lenient<std::string>(j, "language", d.language);
-    s.deviceUID = json::lenient<std::string>(j, "deviceUID", d.deviceUID);
-    s.deviceName = json::lenient<std::string>(j, "deviceName", d.deviceName);
-    s.channels = json::lenient<InterfaceChannels>(j, "channels", d.channels);
-    s.gainDb = InterfaceLine::clampGain(json::lenient<double>(j, "gainDb", d.gainDb));
-    s.extras = json::lenient<std::vector<InterfaceLine>>(j, "extras", {});
-    s.confirmedRoomDevices = json::lenient<std::vector<std::string>>(j, "confirmedRoomDevices", {});
+    s = json::readLenient(j, fields, [](InterfaceOutputSettings read) {
+        read.gainDb = InterfaceLine::clampGain(read.gainDb);
+        return read;
+    });
 }
 
 } // namespace kelvane

@@ -83,24 +83,18 @@ std::optional<std::string> DeviceInput::defaultInputUID() { return PulseCaptureS
 AsyncStream<AudioChunk> DeviceInput::start()
 {
     auto [stream, continuation] = AsyncStream<AudioChunk>::makeStream();
-    queue_.post([weak = weak_from_this(), continuation]() mutable {
-        if (auto self = weak.lock()) self->startOnQueue(std::move(continuation));
-    });
+    queue_.post(weak_from_this(), &DeviceInput::startOnQueue, continuation);
     return std::move(stream);
 }
 
 void DeviceInput::stop()
 {
-    queue_.post([weak = weak_from_this()] {
-        if (auto self = weak.lock()) self->stopSequence();
-    });
+    queue_.post(weak_from_this(), &DeviceInput::stopSequence);
 }
 
 void DeviceInput::tick()
 {
-    queue_.post([weak = weak_from_this()] {
-        if (auto self = weak.lock()) self->onTick();
-    });
+    queue_.post(weak_from_this(), &DeviceInput::onTick);
 }
 
 void DeviceInput::startOnQueue(Continuation continuation)
@@ -109,12 +103,10 @@ void DeviceInput::startOnQueue(Continuation continuation)
     if (running_) stopSequence();
     continuation_ = continuation;
     continuation.onTermination([weak = weak_from_this(), generation](auto) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->queue_.post([weak, generation] {
-            auto self = weak.lock();
-            if (self && self->generation_ == generation && self->running_) self->stopSequence();
-        });
+        if (auto self = weak.lock())
+            self->queue_.post(weak, [generation](DeviceInput& me) {
+                if (me.generation_ == generation && me.running_) me.stopSequence();
+            });
     });
     running_ = true;
     cutter_.reset();
@@ -127,11 +119,10 @@ void DeviceInput::startOnQueue(Continuation continuation)
     armTicker();
     if (!deviceWatch_) {
         deviceWatch_ = system_->watchDevices([weak = weak_from_this()] {
-            auto self = weak.lock();
-            if (!self) return;
-            self->queue_.post([weak] {
-                if (auto self = weak.lock(); self && self->waiting_) self->retrySoon_ = true;
-            });
+            if (auto self = weak.lock())
+                self->queue_.post(weak, [](DeviceInput& me) {
+                    if (me.waiting_) me.retrySoon_ = true;
+                });
         });
     }
     // Linux asks no one for microphone access: the first attempt follows at once.
@@ -184,11 +175,7 @@ void DeviceInput::configure()
         [[maybe_unused]] auto written = ::write(wakeupFd, &one, sizeof one);
     };
     callbacks.lost = [weak = weak_from_this(), id] {
-        auto self = weak.lock();
-        if (!self) return;
-        self->queue_.post([weak, id] {
-            if (auto self = weak.lock()) self->deviceLost(id);
-        });
+        if (auto self = weak.lock()) self->queue_.post(weak, &DeviceInput::deviceLost, id);
     };
 
     auto capture = system_->open(deviceUID_, std::move(callbacks));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -36,6 +37,16 @@ public:
     void drain();
 
     template <class F> void post(F&& f) { boost::asio::post(*context_, std::forward<F>(f)); }
+
+    // Runs `call(*owner, args...)` on the queue if the owner still lives by then (a member
+    // function or a callable taking the owner). Only the weak pointer travels with the work,
+    // so queued work never keeps its owner alive.
+    template <class T, class F, class... Args> void post(std::weak_ptr<T> owner, F call, Args... args)
+    {
+        post([owner = std::move(owner), call = std::move(call), ... args = std::move(args)]() mutable {
+            if (auto self = owner.lock()) std::invoke(call, *self, std::move(args)...);
+        });
+    }
 
 private:
     std::shared_ptr<boost::asio::io_context> context_;

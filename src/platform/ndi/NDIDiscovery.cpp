@@ -5,33 +5,17 @@
 #include <memory>
 #include <thread>
 
-#include <unicode/coll.h>
-#include <unicode/stringpiece.h>
-
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
+
+#include "core/text/Text.hpp"
 
 namespace kelvane {
 
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-// Numeric collation at secondary strength: "Kamera 9" before "kamera 10", case counts
-// only where nothing else decides.
-const icu::Collator* naturalCollator()
-{
-    thread_local std::unique_ptr<icu::Collator> collator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status)) return std::unique_ptr<icu::Collator>();
-        c->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-        c->setStrength(icu::Collator::TERTIARY);
-        return c;
-    }();
-    return collator.get();
-}
 
 boost::asio::thread_pool& discoveryPool()
 {
@@ -40,18 +24,6 @@ boost::asio::thread_pool& discoveryPool()
 }
 
 } // namespace
-
-int NDIDiscovery::compareNames(std::string_view a, std::string_view b)
-{
-    const auto* collator = naturalCollator();
-    if (collator) {
-        UErrorCode status = U_ZERO_ERROR;
-        auto r = collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-                                       icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
-        if (U_SUCCESS(status)) return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
-    }
-    return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
-}
 
 std::vector<NDISourceInfo> NDIDiscovery::currentSources(const NDIAPI& api, ndi::FindInstance finder)
 {
@@ -66,7 +38,7 @@ std::vector<NDISourceInfo> NDIDiscovery::currentSources(const NDIAPI& api, ndi::
         if (sources[i].urlAddress && *sources[i].urlAddress) info.url = sources[i].urlAddress;
         out.push_back(std::move(info));
     }
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return compareNames(a.name, b.name) < 0; });
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return text::compareNatural(a.name, b.name) < 0; });
     return out;
 }
 

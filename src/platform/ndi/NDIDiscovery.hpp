@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string_view>
 #include <vector>
 
 #include <boost/asio/awaitable.hpp>
@@ -28,9 +27,6 @@ public:
     // usable runtime.
     static boost::asio::awaitable<std::vector<NDISourceInfo>> discoverSources(double timeout,
                                                                               const NDIRuntime& runtime = NDIRuntime::shared());
-
-    // < 0, 0, > 0 in that order of names.
-    static int compareNames(std::string_view a, std::string_view b);
 };
 
 } // namespace kelvane

@@ -63,24 +63,18 @@ boost::asio::awaitable<std::vector<NDISourceInfo>> NDIInput::discoverSources(dou
 AsyncStream<AudioChunk> NDIInput::start()
 {
     auto [stream, continuation] = AsyncStream<AudioChunk>::makeStream();
-    queue_.post([weak = weak_from_this(), continuation]() mutable {
-        if (auto self = weak.lock()) self->startOnQueue(std::move(continuation));
-    });
+    queue_.post(weak_from_this(), &NDIInput::startOnQueue, continuation);
     return std::move(stream);
 }
 
 void NDIInput::stop()
 {
-    queue_.post([weak = weak_from_this()] {
-        if (auto self = weak.lock()) self->stopSequence();
-    });
+    queue_.post(weak_from_this(), &NDIInput::stopSequence);
 }
 
 void NDIInput::tick()
 {
-    queue_.post([weak = weak_from_this()] {
-        if (auto self = weak.lock()) self->onTick();
-    });
+    queue_.post(weak_from_this(), &NDIInput::onTick);
 }
 
 void NDIInput::log(std::string line) { onLog_(line); }
@@ -95,12 +89,10 @@ void NDIInput::startOnQueue(Continuation continuation)
     }
     continuation_ = continuation;
     continuation.onTermination([weak = weak_from_this(), generation](auto) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->queue_.post([weak, generation] {
-            auto self = weak.lock();
-            if (self && self->generation_ == generation && self->running_) self->stopSequence();
-        });
+        if (auto self = weak.lock())
+            self->queue_.post(weak, [generation](NDIInput& me) {
+                if (me.generation_ == generation && me.running_) me.stopSequence();
+            });
     });
     running_ = true;
     cutter_.reset();
@@ -238,11 +230,7 @@ void NDIInput::receive(const NDIAPI api, std::shared_ptr<CaptureRun> run, std::w
 
     // Hands work to the input's queue; the input is held only for the hand-over.
     auto toQueue = [&weak](auto work) {
-        if (auto self = weak.lock()) {
-            self->queue_.post([weak, work = std::move(work)]() mutable {
-                if (auto self = weak.lock()) work(*self);
-            });
-        }
+        if (auto self = weak.lock()) self->queue_.post(weak, std::move(work));
     };
     auto cancelled = [&run] {
         std::lock_guard lock(run->lock);

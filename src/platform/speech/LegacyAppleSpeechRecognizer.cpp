@@ -1,7 +1,9 @@
 #include "platform/speech/LegacyAppleSpeechRecognizer.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <future>
 #include <mutex>
@@ -71,13 +73,32 @@ bool finishSession(State& state, Session& session)
     return true;
 }
 
-void startGrace(const StatePtr& state, const SessionPtr& session)
-{
-    std::thread([state, session] {
-        state->timing.sleep(LegacyAppleSpeechRecognizer::grace);
-        if (finishSession(*state, *session) && session->task) session->task->cancel();
-    }).detach();
-}
+// The grace finishers of one recognition, one thread each. They live no longer than the
+// recognition: once its drain is over every session is done, so the finishers still waiting
+// are stopped, which takes them to their finishing step at once, where nothing is left to do.
+// (Detached, they would outlive the recognition by up to 5 s and hold its state and the
+// service's tasks that long.)
+class GraceFinishers {
+public:
+    void start(const StatePtr& state, const SessionPtr& session)
+    {
+        std::erase_if(finishers_, [](const Finisher& f) { return f.over->load(); });
+        auto over = std::make_shared<std::atomic<bool>>(false);
+        std::jthread thread([state, session, over](std::stop_token stop) {
+            state->timing.sleep(LegacyAppleSpeechRecognizer::grace, stop);
+            if (finishSession(*state, *session) && session->task) session->task->cancel();
+            over->store(true);
+        });
+        finishers_.push_back(Finisher{std::move(over), std::move(thread)});
+    }
+
+private:
+    struct Finisher {
+        std::shared_ptr<std::atomic<bool>> over;
+        std::jthread thread; // stopped and joined when dropped
+    };
+    std::vector<Finisher> finishers_;
+};
 
 void handleResult(State& state, Session& session, const Service::Result& result)
 {
@@ -128,7 +149,12 @@ void handleError(State& state, Session& session, const Service::Error& error)
 LegacyAppleSpeechRecognizer::Timing LegacyAppleSpeechRecognizer::Timing::steady()
 {
     return Timing{[] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); },
-                  [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }};
+                  [](double s, std::stop_token stop) {
+                      std::mutex mutex;
+                      std::condition_variable_any woken;
+                      std::unique_lock lock(mutex);
+                      woken.wait_for(lock, stop, std::chrono::duration<double>(s), [] { return false; });
+                  }};
 }
 
 LegacyAppleSpeechRecognizer::LegacyAppleSpeechRecognizer(UtteranceServicePtr service, Log log, Timing timing,
@@ -197,6 +223,8 @@ AsyncStream<RecognitionEvent> LegacyAppleSpeechRecognizer::recognize(AsyncStream
         state->timing = self.timing_;
         SessionPtr current;
         std::int64_t skipped = 0;
+        // Declared after `state`: stopped and joined before it goes.
+        GraceFinishers graces;
 
         auto startSession = [&](double t) {
             auto session = std::make_shared<Session>();
@@ -229,7 +257,7 @@ AsyncStream<RecognitionEvent> LegacyAppleSpeechRecognizer::recognize(AsyncStream
                 std::lock_guard lock(state->mutex);
                 session->ending = true;
             }
-            startGrace(state, session);
+            graces.start(state, session);
         };
 
         bool cancelled = false;
@@ -294,7 +322,7 @@ AsyncStream<RecognitionEvent> LegacyAppleSpeechRecognizer::recognize(AsyncStream
             }
             if (self.timing_.now() < deadline) {
                 if (open.empty()) break;
-                self.timing_.sleep(drainPoll);
+                self.timing_.sleep(drainPoll, {});
                 continue;
             }
             for (const auto& s : open) {

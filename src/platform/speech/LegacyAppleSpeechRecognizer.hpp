@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,11 @@ public:
     using Failure = SpeechRecognitionFailure;
     using Log = std::function<void(const std::string&)>;
 
-    // Monotonic time and waiting; tests replace both.
+    // Monotonic time and waiting; tests replace both. `sleep` returns early once `stop` is
+    // requested (a grace finisher that is no longer needed).
     struct Timing {
         std::function<double()> now;
-        std::function<void(double seconds)> sleep;
+        std::function<void(double seconds, std::stop_token stop)> sleep;
         static Timing steady();
     };
 

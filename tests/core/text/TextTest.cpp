@@ -234,6 +234,21 @@ TEST(TextTest, CollatesInGermanOrder)
     EXPECT_EQ(collate("Mu\u0308ller", "Müller"), 0);
 }
 
+TEST(TextTest, ComparesNaturallyAsAFileManagerLists)
+{
+    // Each row in ascending order.
+    const std::vector<std::pair<std::string, std::string>> ascending = {
+        {"Kamera 9", "kamera 10"}, {"Kamera 2", "Kamera 10"}, {"cam", "CAM"},
+        {"NDI (1)", "NDI (01a)"},  {"Bühne", "Bühne 2"},      {"a\xff", "b"},
+    };
+    for (const auto& [a, b] : ascending) {
+        EXPECT_LT(compareNatural(a, b), 0) << a << " < " << b;
+        EXPECT_GT(compareNatural(b, a), 0) << b << " > " << a;
+    }
+    EXPECT_EQ(compareNatural("Mu\u0308ller", "Müller"), 0);
+    EXPECT_LT(compareNatural("kamera 1", "Kamera 2"), 0) << "case decides only where nothing else does";
+}
+
 TEST(TextTest, FormatsGermanDates)
 {
     EXPECT_EQ(formatGermanDate(1709456400, "EEEE, d. MMMM yyyy, HH:mm", "Europe/Berlin"),
