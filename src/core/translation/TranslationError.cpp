@@ -9,7 +9,10 @@ bool carriesText(TranslationError::Kind kind)
     return kind == TranslationError::Kind::unavailable || kind == TranslationError::Kind::badResponse;
 }
 
-// what() is for logs and uncaught errors: the case name with its text, as the coordinator logs it.
+// what() is for code that holds only a std::exception (the error handler of a spawned
+// coroutine, a failing test's message): the case name, then ": " and the text for the cases
+// that carry one. The pipeline's own log lines do not use it; the job runner writes the case
+// name with the text in parentheses and quotation marks, from kind() and message().
 std::string describe(TranslationError::Kind kind, const std::string& message)
 {
     std::string out(toString(kind));

@@ -23,8 +23,13 @@ public:
 
         pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(source.sampleRate),
                             static_cast<std::uint8_t>(source.channels)};
+        // The device's own channel map, taken by index: the default map for the channel count
+        // differs from most devices' (a sound card's 7.1 order, for one), and the server would
+        // then move the audio between channels by their names, so "channel 3" would be another.
+        pa_channel_map map{};
+        const bool ownMap = PulseContext::channelMap(source.channelNames, map) && map.channels == spec.channels;
         PulseContext::Lock lock(*context_);
-        stream_ = pa_stream_new(context_->context(), "Eingang", &spec, nullptr);
+        stream_ = pa_stream_new(context_->context(), "Eingang", &spec, ownMap ? &map : nullptr);
         if (!stream_) throw DeviceInputError::other("PulseAudio: " + context_->lastError());
         pa_stream_set_state_callback(stream_, &PulseCapture::onState, this);
         pa_stream_set_read_callback(stream_, &PulseCapture::onRead, this);
@@ -33,7 +38,8 @@ public:
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(20'000, &spec));
-        auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+        auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE |
+                                                    PA_STREAM_NO_REMAP_CHANNELS | PA_STREAM_NO_REMIX_CHANNELS);
         if (pa_stream_connect_record(stream_, source.name.c_str(), &attr, flags) < 0) {
             auto status = pa_context_errno(context_->context());
             release();

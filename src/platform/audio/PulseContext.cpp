@@ -216,4 +216,16 @@ void PulseContext::dispatch(Facility facility, Change change, std::uint32_t inde
     for (auto& listener : snapshot) listener(facility, change, index);
 }
 
+bool PulseContext::channelMap(const std::vector<std::string>& names, pa_channel_map& map)
+{
+    if (names.empty() || names.size() > PA_CHANNELS_MAX) return false;
+    map.channels = static_cast<std::uint8_t>(names.size());
+    for (unsigned i = 0; i < map.channels; ++i) {
+        const pa_channel_position_t position = pa_channel_position_from_string(names[i].c_str());
+        map.map[i] = position == PA_CHANNEL_POSITION_INVALID ? static_cast<pa_channel_position_t>(PA_CHANNEL_POSITION_AUX0 + i)
+                                                             : position;
+    }
+    return pa_channel_map_valid(&map) != 0;
+}
+
 } // namespace kelvane

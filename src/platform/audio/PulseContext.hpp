@@ -13,6 +13,7 @@
 struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_operation;
+struct pa_channel_map;
 
 namespace kelvane {
 
@@ -59,6 +60,11 @@ public:
     // Connects to the server named by the environment (PULSE_SERVER, PULSE_RUNTIME_PATH,
     // the user's runtime folder), never spawning one; throws PulseError.
     static std::shared_ptr<PulseContext> connect(const std::string& applicationName);
+
+    // The channel map of a device from its `channelNames` (an unknown name becomes aux<i>);
+    // false when that is no valid map. A stream with its device's own map and no remapping
+    // carries channel i on device channel i.
+    static bool channelMap(const std::vector<std::string>& names, pa_channel_map& map);
     ~PulseContext();
     PulseContext(const PulseContext&) = delete;
     PulseContext& operator=(const PulseContext&) = delete;

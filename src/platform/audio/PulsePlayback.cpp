@@ -35,15 +35,8 @@ PulsePlayback::PulsePlayback(PulseContextPtr context, Options options, Render re
         throw Error("Format setzen", -PA_ERR_INVALID);
     if (options.channelNames.empty()) {
         pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-    } else {
-        if (options.channelNames.size() != spec.channels) throw Error("Format setzen", -PA_ERR_INVALID);
-        map.channels = spec.channels;
-        for (unsigned i = 0; i < spec.channels; ++i) {
-            pa_channel_position_t position = pa_channel_position_from_string(options.channelNames[i].c_str());
-            map.map[i] = position == PA_CHANNEL_POSITION_INVALID
-                             ? static_cast<pa_channel_position_t>(PA_CHANNEL_POSITION_AUX0 + i)
-                             : position;
-        }
+    } else if (options.channelNames.size() != spec.channels || !PulseContext::channelMap(options.channelNames, map)) {
+        throw Error("Format setzen", -PA_ERR_INVALID);
     }
     if (!pa_channel_map_valid(&map)) throw Error("Format setzen", -PA_ERR_INVALID);
 

@@ -3,11 +3,13 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 #include "core/pipeline/Clock.hpp"
 #include "fakes/PulseDaemon.hpp"
 #include "platform/audio/ListenOutput.hpp"
+#include "platform/audio/PulseCaptureSystem.hpp"
 #include "platform/audio/PulseContext.hpp"
 #include "platform/audio/PulseInterfaceSink.hpp"
 #include "platform/audio/PulseOutputDevices.hpp"
@@ -28,7 +30,7 @@ template <class Predicate> bool eventually(Predicate done)
 }
 
 // Playback into null sinks of a private PulseAudio daemon: the default "null" (stereo),
-// "eight" with 8 and "seven" with 7 channels.
+// "eight" with 8 and "seven" with 7 channels, "surround" with 8 in a sound card's order.
 class PulseOutputsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -38,6 +40,10 @@ protected:
         if (!daemon_->started()) return;
         daemon_->run("pactl load-module module-null-sink sink_name=eight channels=8 >/dev/null");
         daemon_->run("pactl load-module module-null-sink sink_name=seven channels=7 >/dev/null");
+        // The order a sound card's 7.1 map has, which is not the 8-channel default.
+        daemon_->run("pactl load-module module-null-sink sink_name=surround channels=8 "
+                     "channel_map=front-left,front-right,rear-left,rear-right,front-center,lfe,side-left,side-right "
+                     ">/dev/null");
         context_ = new PulseContextPtr(PulseContext::connect("Kelvane Live Tests"));
     }
     static void TearDownTestSuite()
@@ -150,6 +156,71 @@ TEST_F(PulseOutputsTest, InterfaceSinkChoosesChannelsOfTheDevice)
     EXPECT_FALSE(sink.isRunning()) << "a failed start leaves the sink idle";
     sink.start("seven", InterfaceChannels::make(7, true));
     EXPECT_TRUE(sink.isRunning());
+}
+
+// Sums the energy of each channel of a source, as the capture path delivers it.
+class ChannelEnergy {
+public:
+    explicit ChannelEnergy(const std::string& source)
+    {
+        AudioCaptureSystem::Callbacks callbacks;
+        callbacks.audio = [this](const float* frames, std::size_t count) {
+            std::lock_guard lock(mutex_);
+            for (std::size_t f = 0; f < count; ++f)
+                for (std::size_t c = 0; c < channels_; ++c) energy_[c] += double(frames[f * channels_ + c]) * frames[f * channels_ + c];
+        };
+        callbacks.lost = [] {};
+        capture_ = system_.open(source, std::move(callbacks));
+        std::lock_guard lock(mutex_);
+        channels_ = static_cast<std::size_t>(capture_->format().channels);
+        energy_.assign(channels_, 0.0);
+    }
+    std::vector<double> energy() const
+    {
+        std::lock_guard lock(mutex_);
+        return energy_;
+    }
+
+private:
+    PulseCaptureSystem system_;
+    mutable std::mutex mutex_;
+    std::size_t channels_ = 0;
+    std::vector<double> energy_;
+    std::unique_ptr<AudioCaptureSystem::Capture> capture_;
+};
+
+TEST_F(PulseOutputsTest, InterfaceSinkSoundsOnTheChosenDeviceChannelsOnly)
+{
+    struct Case {
+        const char* sink;
+        InterfaceChannels channels;
+        std::vector<std::size_t> sounding;
+    };
+    const Case cases[] = {
+        {"eight", InterfaceChannels::make(3, true), {2}},
+        {"eight", InterfaceChannels::make(5, false), {4, 5}},
+        {"surround", InterfaceChannels::make(3, true), {2}},
+        {"surround", InterfaceChannels::make(7, false), {6, 7}},
+        {"surround", InterfaceChannels::make(8, true), {7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sink) + " " + c.channels.code());
+        ChannelEnergy monitor(std::string(c.sink) + ".monitor");
+        PulseInterfaceSink sink(nullptr, &PulseOutputsTest::connection);
+        sink.start(c.sink, c.channels);
+        sink.push(tone(24000, 0.5f), 0.0);
+        // A 0.5 s tone at half scale carries 0.125 * 0.5 s * rate per channel; half of it is plenty.
+        ASSERT_TRUE(eventually([&] {
+            const auto e = monitor.energy();
+            return std::all_of(c.sounding.begin(), c.sounding.end(), [&](std::size_t k) { return e[k] > 1000; });
+        })) << ::testing::PrintToString(monitor.energy());
+        sink.stop();
+        const auto e = monitor.energy();
+        ASSERT_EQ(e.size(), 8u);
+        for (std::size_t k = 0; k < e.size(); ++k)
+            if (std::find(c.sounding.begin(), c.sounding.end(), k) == c.sounding.end())
+                EXPECT_LT(e[k], 1e-6 * e[c.sounding[0]]) << "channel " << k + 1 << " is silent: " << ::testing::PrintToString(e);
+    }
 }
 
 TEST_F(PulseOutputsTest, InterfaceSinkOnAMissingDevice)

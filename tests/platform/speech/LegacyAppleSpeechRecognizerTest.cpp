@@ -5,7 +5,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stop_token>
 #include <thread>
@@ -363,6 +365,31 @@ void feed(const AsyncStream<AudioChunk>::Continuation& to, const std::vector<Aud
     for (const auto& c : chunks) to.yield(c);
 }
 
+// A live input whose first session is ending, its final not coming by itself, while the next
+// session holds back its first partial: 3 s of speech, a pause long enough for the pause
+// rule, one word.
+struct EndingSession : Fixture {
+    std::optional<AsyncStream<AudioChunk>::Continuation> input;
+    std::unique_ptr<EventReader> reader;
+    std::vector<std::shared_ptr<ScriptedService::Task>> tasks;
+
+    void start()
+    {
+        service->silentTasks = 1;
+        auto [audio, continuation] = AsyncStream<AudioChunk>::makeStream();
+        input = continuation;
+        reader = std::make_unique<EventReader>(recognizer.recognize(std::move(audio), SourceLanguage::de(), {}));
+        feed(*input, run(0, 30, 8000));
+        feed(*input, run(3, 15, 0));
+        feed(*input, run(4.5, 1, 8000));
+        ASSERT_TRUE(service->waitUntil([](const auto& s) { return s.appended() == 46; }));
+        tasks = service->tasks();
+        ASSERT_EQ(tasks.size(), 2u);
+        EXPECT_TRUE(tasks[0]->audioEnded());
+        ASSERT_TRUE(time.waitForSleepers(1)) << "the ended session's grace finisher";
+    }
+};
+
 TEST(LegacyAppleSpeechRecognizer, FiftySecondsOfSpeechRestartTheSessionAndNoFinisherOutlivesTheRecognition)
 {
     Fixture f;
@@ -390,19 +417,11 @@ TEST(LegacyAppleSpeechRecognizer, FiftySecondsOfSpeechRestartTheSessionAndNoFini
 
 TEST(LegacyAppleSpeechRecognizer, AnEndingSessionHoldsBackNewPartialsUntilItsGraceFinisherEndsIt)
 {
-    Fixture f;
-    f.service->silentTasks = 1;
-    auto [audio, input] = AsyncStream<AudioChunk>::makeStream();
-    EventReader reader(f.recognizer.recognize(std::move(audio), SourceLanguage::de(), {}));
-    // 3 s of speech, a pause long enough for the pause rule, one word in the next session.
-    feed(input, run(0, 30, 8000));
-    feed(input, run(3, 15, 0));
-    feed(input, run(4.5, 1, 8000));
-    ASSERT_TRUE(f.service->waitUntil([](const auto& s) { return s.appended() == 46; }));
-    auto tasks = f.service->tasks();
-    ASSERT_EQ(tasks.size(), 2u);
-    EXPECT_TRUE(tasks[0]->audioEnded());
-    ASSERT_TRUE(f.time.waitForSleepers(1)) << "the ended session's grace finisher";
+    EndingSession f;
+    ASSERT_NO_FATAL_FAILURE(f.start());
+    auto& reader = *f.reader;
+    auto& input = *f.input;
+    auto& tasks = f.tasks;
 
     f.time.advance(LegacyAppleSpeechRecognizer::grace);
     ASSERT_TRUE(reader.waitFor(hasFinal));
@@ -498,17 +517,10 @@ TEST(LegacyAppleSpeechRecognizer, GraceFinisherAndDrainDeadlineTogetherGiveOneFi
 // waits for the final of a session that was already ending.
 TEST(LegacyAppleSpeechRecognizer, CancellationDoesNotCutTheDrain)
 {
-    Fixture f;
-    f.service->silentTasks = 1;
-    auto [audio, input] = AsyncStream<AudioChunk>::makeStream();
-    EventReader reader(f.recognizer.recognize(std::move(audio), SourceLanguage::de(), {}));
-    feed(input, run(0, 30, 8000));
-    feed(input, run(3, 15, 0));
-    feed(input, run(4.5, 1, 8000));
-    ASSERT_TRUE(f.service->waitUntil([](const auto& s) { return s.appended() == 46; }));
-    auto tasks = f.service->tasks();
-    ASSERT_EQ(tasks.size(), 2u);
-    ASSERT_TRUE(f.time.waitForSleepers(1));
+    EndingSession f;
+    ASSERT_NO_FATAL_FAILURE(f.start());
+    auto& reader = *f.reader;
+    auto& tasks = f.tasks;
 
     reader.cancel();
     ASSERT_TRUE(f.service->waitUntil([&](const auto&) { return tasks[1]->cancelled(); }));
