@@ -7,13 +7,16 @@
 // A plain value without a lock: its owner (the live session) serialises every use.
 // Terms compare as canonically equivalent text (NFC); they are stored as they came.
 
+#include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/text/GlossaryEntry.hpp"
+#include "core/text/StandardGlossary.hpp"
 
 namespace kelvane {
 
@@ -58,6 +61,38 @@ public:
     static std::vector<GlossaryEntry> normalized(std::vector<GlossaryEntry> entries);
     // The text of the file. Throws EncodeError.
     static std::string encode(const std::vector<GlossaryEntry>& entries);
+
+    // ---- the standard glossary ----
+    using Replaced = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
+
+    // load(), then the standard glossary merged in when its version is not the one recorded
+    // in "glossary.standard-version" beside the file (or the user file did not exist yet).
+    // Returns the number of entries gained. A user file that cannot be read fails before
+    // anything is merged or written; a failed save leaves the version file alone, so the
+    // merge runs again next time.
+    int loadMergingStandard(const std::optional<StandardGlossary>& standard);
+    // Standard terms the user lacks are appended, empty user fields and renderings filled, and
+    // renderings that `replaced` lists as outdated updated; nothing the user wrote is lost.
+    // Pure; the result is normalised.
+    static std::vector<GlossaryEntry> merge(std::vector<GlossaryEntry> user, const std::vector<GlossaryEntry>& standard,
+                                            const Replaced& replaced);
+    std::filesystem::path standardVersionURL() const;
+
+    // ---- recognizer hints and prompt text ----
+    // How many glossary strings are asked for as recognizer hints.
+    static constexpr std::size_t contextualLimit = 80;
+    // The most contextual strings a recognizer is given in all (the live session's cap).
+    static constexpr std::size_t recognitionLimit = 100;
+    // Groups in the order their terms become hints, after the entries always in the prompt.
+    static const std::vector<std::string>& hintGroupOrder();
+    // The surface forms of the entries, most important first, each lower-cased form once, at
+    // most `limit`.
+    static std::vector<std::string> contextualStrings(const std::vector<GlossaryEntry>& entries, std::size_t limit);
+    std::vector<std::string> contextualStrings() const { return contextualStrings(entries_, contextualLimit); }
+    // One line per entry: "term → de: …; en: …" (or "→ unverändert übernehmen"), the note in
+    // parentheses.
+    static std::string promptText(const std::vector<GlossaryEntry>& entries, const std::vector<std::string>& languages);
+    std::string promptText(const std::vector<std::string>& languages) const { return promptText(entries_, languages); }
 
     // Where the unreadable file was copied before it was written over, once that happened.
     const std::optional<std::filesystem::path>& keptAside() const { return keptAside_; }

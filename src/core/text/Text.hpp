@@ -84,6 +84,7 @@ bool isLineBreak(char32_t c);   // LF, VT, FF, CR, NEL, U+2028, U+2029
 bool isBlank(char32_t c);       // space separators (Zs) and tab: whitespace that breaks no line
 bool isPunctuation(char32_t c); // general category P*
 bool isSymbol(char32_t c);      // general category S*
+bool isWordCharacter(char32_t c); // general categories L*, M* and Nd
 bool isLetter(char32_t c);      // Alphabetic
 bool isNumber(char32_t c);      // any numeric type: digits, ², ½, Ⅻ
 bool isUppercase(char32_t c);   // Uppercase

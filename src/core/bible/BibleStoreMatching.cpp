@@ -1,0 +1,191 @@
+// Deciding whether a recognised sentence is the reading of a prepared verse.
+
+#include "core/bible/BibleStore.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <unordered_map>
+
+#include "core/text/Text.hpp"
+#include "core/text/Words.hpp"
+
+namespace kelvane {
+
+namespace {
+
+// A verse needs this many normalized words to be a candidate at all.
+constexpr std::size_t minimumVerseWords = 3;
+// Word-set overlap below which the edit distance is not worth computing.
+constexpr double minimumOverlap = 0.4;
+
+bool isAsciiWordByte(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+bool isAscii(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+void finishWord(std::vector<std::string>& words, std::string& word, bool ascii)
+{
+    if (word.empty()) return;
+    // Canonically equivalent spellings must compare equal; ASCII is already in NFC.
+    words.push_back(ascii ? std::move(word) : text::nfc(word));
+    word.clear();
+}
+
+bool isLeadingNumber(const std::string& word)
+{
+    if (word.empty() || !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    std::int64_t value = 0;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return ec == std::errc() && end == word.data() + word.size();
+}
+
+std::vector<std::string> uniqueSorted(std::vector<std::string> words)
+{
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    return words;
+}
+
+double jaccardOfSets(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    std::size_t common = 0;
+    auto i = a.begin(), j = b.begin();
+    while (i != a.end() && j != b.end()) {
+        if (*i < *j)
+            ++i;
+        else if (*j < *i)
+            ++j;
+        else {
+            ++common;
+            ++i;
+            ++j;
+        }
+    }
+    const std::size_t unionSize = a.size() + b.size() - common;
+    return unionSize == 0 ? 0.0 : static_cast<double>(common) / static_cast<double>(unionSize);
+}
+
+template <class T> std::size_t distance(const std::vector<T>& a, const std::vector<T>& b)
+{
+    if (a.empty()) return b.size();
+    if (b.empty()) return a.size();
+    std::vector<std::size_t> previous(b.size() + 1), current(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        current[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t substitution = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
+        }
+        std::swap(previous, current);
+    }
+    return previous[b.size()];
+}
+
+double similarityOf(std::size_t d, std::size_t lengthA, std::size_t lengthB)
+{
+    const std::size_t m = std::max(lengthA, lengthB);
+    return m == 0 ? 1.0 : 1.0 - static_cast<double>(d) / static_cast<double>(m);
+}
+
+} // namespace
+
+std::vector<std::string> BibleStore::normalizedWords(std::string_view input)
+{
+    const std::string lowered = text::lower(input);
+    std::vector<std::string> words;
+    std::string word;
+    bool wordAscii = true;
+    for (std::size_t at = 0; at < lowered.size();) {
+        const auto byte = static_cast<unsigned char>(lowered[at]);
+        if (byte < 0x80) {
+            if (isAsciiWordByte(byte)) {
+                word.push_back(static_cast<char>(byte));
+            } else {
+                finishWord(words, word, wordAscii);
+                wordAscii = true;
+            }
+            ++at;
+            continue;
+        }
+        const auto d = text::decodeAt(lowered, at);
+        if (text::isWordCharacter(d.codePoint)) {
+            word.append(lowered, at, d.length);
+            wordAscii = false;
+        } else {
+            finishWord(words, word, wordAscii);
+            wordAscii = true;
+        }
+        at += d.length;
+    }
+    finishWord(words, word, wordAscii);
+    if (!words.empty() && isLeadingNumber(words.front())) words.erase(words.begin());
+    return words;
+}
+
+double BibleStore::jaccard(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    return jaccardOfSets(uniqueSorted(a), uniqueSorted(b));
+}
+
+std::size_t BibleStore::levenshteinDistance(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    return distance(a, b);
+}
+
+double BibleStore::levenshteinSimilarity(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    return similarityOf(distance(a, b), a.size(), b.size());
+}
+
+std::optional<VerseMatch> BibleStore::match(std::string_view sentence, const std::vector<PreparedVerse>& verses,
+                                            double threshold)
+{
+    const auto words = normalizedWords(sentence);
+    if (words.size() < minimumWords) return std::nullopt;
+    const auto wordSet = uniqueSorted(words);
+
+    // Words as small numbers, so the edit distance compares integers; a verse word that the
+    // sentence lacks equals no sentence word.
+    std::unordered_map<std::string_view, int> ids;
+    for (const auto& w : wordSet) ids.emplace(w, static_cast<int>(ids.size()));
+    std::vector<int> sentenceIds;
+    sentenceIds.reserve(words.size());
+    for (const auto& w : words) sentenceIds.push_back(ids.at(w));
+
+    std::optional<VerseMatch> best;
+    std::vector<int> verseIds;
+    for (const auto& verse : verses) {
+        auto verseWords = normalizedWords(verse.text);
+        if (verseWords.size() < minimumVerseWords) continue;
+        verseIds.clear();
+        for (const auto& w : verseWords) {
+            auto it = ids.find(w);
+            verseIds.push_back(it == ids.end() ? -1 : it->second);
+        }
+        const std::size_t length = verseWords.size();
+        if (jaccardOfSets(wordSet, uniqueSorted(std::move(verseWords))) < minimumOverlap) continue;
+        const double s = similarityOf(distance(sentenceIds, verseIds), sentenceIds.size(), length);
+        if (s < threshold) continue;
+        if ((!best && s > 0) || (best && s > best->similarity))
+            best = VerseMatch{verse.reference, s, verse.translations};
+    }
+    return best;
+}
+
+std::optional<BibleStore::JoinedMatch> BibleStore::match(std::string_view sentence,
+                                                         const std::optional<Previous>& previous,
+                                                         const std::vector<PreparedVerse>& verses, double threshold)
+{
+    if (auto alone = match(sentence, verses, threshold)) return JoinedMatch{std::move(*alone), false};
+    if (!previous || previous->gap < 0 || previous->gap > joinWindow) return std::nullopt;
+    const std::string joined = previous->text + " " + std::string(sentence);
+    if (auto together = match(joined, verses, threshold)) return JoinedMatch{std::move(*together), true};
+    return std::nullopt;
+}
+
+} // namespace kelvane

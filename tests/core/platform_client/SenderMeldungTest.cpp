@@ -1,0 +1,54 @@
+#include "core/platform_client/SenderMeldung.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/text/Text.hpp"
+
+namespace kelvane {
+namespace {
+
+const std::string tail = ". Pro Gemeinde kann nur ein Gerät gleichzeitig übersetzen \u2013 bitte dort zuerst stoppen.";
+
+TEST(SenderMeldung, TakeoverOnTheWebsite)
+{
+    auto m = SenderMeldung::lesen(std::string_view(R"({"type":"ende","grund":"uebernommen"})"));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->art, SenderMeldung::Art::uebernommen);
+    EXPECT_EQ(m->text, "Die Übersetzung wurde auf der Website übernommen. Dieser Mac sendet nicht mehr. Erst wieder "
+                       "starten, wenn dort gestoppt wurde.");
+    EXPECT_FALSE(SenderMeldung::lesen(std::string_view(R"({"type":"ende","grund":"zeit"})")));
+}
+
+TEST(SenderMeldung, ActiveSenderVariants)
+{
+    auto browser = SenderMeldung::lesen(std::string_view(
+        R"({"antworten":[{"x":1},{"fehler":{"code":"sender_aktiv","details":{"sender":{"art":"browser","name":"Empore"}}}}]})"));
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->art, SenderMeldung::Art::senderAktiv);
+    EXPECT_EQ(browser->text, "Gerade sendet schon die Website (Browser)" + tail);
+
+    auto other = SenderMeldung::lesen(std::string_view(R"({"type":"fehler","code":"sender_aktiv"})"));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->text, "Gerade sendet schon ein anderer Mac" + tail);
+
+    const double when = 1765880000.0; // a whole second
+    const std::string clock = text::formatGermanDate(when, "HH:mm");
+    auto named = [](const std::string& seit) {
+        return SenderMeldung::lesen(std::string_view(
+            R"({"fehler":{"code":"sender_aktiv","details":{"sender":{"name":"Technik","seit":")" + seit + R"("}}}})"));
+    };
+    EXPECT_EQ(named("2025-12-16T10:13:20.250Z")->text, "Gerade sendet schon \u201eTechnik\u201c seit " + clock + tail);
+    EXPECT_EQ(named("2025-12-16T11:13:20+01:00")->text, "Gerade sendet schon \u201eTechnik\u201c seit " + clock + tail);
+    EXPECT_EQ(named("gestern")->text, "Gerade sendet schon \u201eTechnik\u201c" + tail);
+}
+
+TEST(SenderMeldung, AnythingElseGivesNothing)
+{
+    for (const char* body : {R"({"fehler":{"code":"anders"}})", R"({"fehler":"sender_aktiv"})", R"([{"a":1},{"b":2}])",
+                             "kein json", R"("uebernommen")", "42",
+                             R"({"antworten":5,"type":"ende","grund":"uebernommen"})"})
+        EXPECT_FALSE(SenderMeldung::lesen(std::string_view(body))) << body;
+}
+
+} // namespace
+} // namespace kelvane
