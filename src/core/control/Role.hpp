@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "core/util/Json.hpp"
+
+namespace kelvane {
+
+// Access level of a web caller; ordered read < technik < admin.
+enum class Role { read, technik, admin };
+
+template <> struct json::EnumNames<Role> {
+    static constexpr std::array<std::pair<Role, std::string_view>, 3> table{{
+        {Role::read, "read"},
+        {Role::technik, "technik"},
+        {Role::admin, "admin"},
+    }};
+};
+
+namespace role {
+
+// Whether a caller holding `held` may do what `required` asks for.
+constexpr bool satisfies(Role held, Role required) { return static_cast<int>(held) >= static_cast<int>(required); }
+
+inline std::optional<Role> fromRawValue(std::string_view raw) { return enumFromString<Role>(raw); }
+
+} // namespace role
+
+inline void to_json(Json& j, Role r) { j = json::encode(r); }
+inline void from_json(const Json& j, Role& r) { r = json::decode<Role>(j); }
+
+} // namespace kelvane

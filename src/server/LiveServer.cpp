@@ -1,0 +1,337 @@
+#include "server/LiveServer.hpp"
+
+#include <openssl/crypto.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/system/system_error.hpp>
+#include <spdlog/sinks/sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include "core/util/RandomToken.hpp"
+#include "server/ServerJson.hpp"
+#include "server/http/HttpServer.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+// Drops the framework's noise about cancelled child tasks at shutdown; passes everything
+// else on unchanged.
+class QuietLogHandler final : public spdlog::sinks::sink {
+public:
+    explicit QuietLogHandler(std::shared_ptr<spdlog::sinks::sink> inner) : inner_(std::move(inner)) {}
+
+    void log(const spdlog::details::log_msg& msg) override
+    {
+        std::string_view text(msg.payload.data(), msg.payload.size());
+        if (text.starts_with("Waiting on child channel") && text.find("CancellationError") != std::string_view::npos)
+            return;
+        inner_->log(msg);
+    }
+    void flush() override { inner_->flush(); }
+    void set_pattern(const std::string& pattern) override { inner_->set_pattern(pattern); }
+    void set_formatter(std::unique_ptr<spdlog::formatter> formatter) override
+    {
+        inner_->set_formatter(std::move(formatter));
+    }
+
+private:
+    std::shared_ptr<spdlog::sinks::sink> inner_;
+};
+
+spdlog::level::level_enum levelOf(ServerLogLevel level)
+{
+    switch (level) {
+    case ServerLogLevel::trace: return spdlog::level::trace;
+    case ServerLogLevel::debug: return spdlog::level::debug;
+    case ServerLogLevel::info:
+    case ServerLogLevel::notice: return spdlog::level::info;
+    case ServerLogLevel::warning: return spdlog::level::warn;
+    case ServerLogLevel::error: return spdlog::level::err;
+    case ServerLogLevel::critical: return spdlog::level::critical;
+    }
+    return spdlog::level::warn;
+}
+
+bool sameSecret(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+} // namespace
+
+LiveServerError::LiveServerError(Kind kind, int port)
+    : std::runtime_error(kind == Kind::forbiddenPort ? "Port " + std::to_string(port) + " ist gesperrt"
+                                                     : "Server läuft schon"),
+      kind_(kind), port_(port)
+{
+}
+
+std::shared_ptr<LiveServer> LiveServer::create(asio::any_io_executor executor, LiveServerConfig config)
+{
+    return std::shared_ptr<LiveServer>(new LiveServer(std::move(executor), std::move(config)));
+}
+
+LiveServer::LiveServer(asio::any_io_executor executor, LiveServerConfig config)
+    : executor_(executor), runStrand_(asio::make_strand(executor)), config_(std::move(config)),
+      portState_(std::make_shared<PortState>())
+{
+    // Eight hexadecimal characters tell the pages that the server object is a new one.
+    bootID_ = randomHexToken(4);
+    broadcaster_ = std::make_shared<Broadcaster>(executor_, config_.controller, config_.timings.statusDelay);
+    auto sink = std::make_shared<QuietLogHandler>(std::make_shared<spdlog::sinks::stderr_sink_mt>());
+    logger_ = std::make_shared<spdlog::logger>("KelvaneLiveServer", std::move(sink));
+    logger_->set_level(levelOf(config_.logLevel));
+}
+
+LiveServer::~LiveServer() = default;
+
+void LiveServer::run()
+{
+    std::lock_guard lock(runMutex_);
+    if (runTask_) return;
+    runTask_ = std::make_shared<asio::cancellation_signal>();
+    auto signal = runTask_;
+    // The task holds the server until start() returns.
+    asio::co_spawn(runStrand_, start(),
+                   asio::bind_cancellation_slot(signal->slot(), [self = shared_from_this(), signal](std::exception_ptr) {}));
+}
+
+void LiveServer::stop()
+{
+    std::shared_ptr<asio::cancellation_signal> signal;
+    {
+        std::lock_guard lock(runMutex_);
+        signal = std::exchange(runTask_, nullptr);
+    }
+    if (signal) asio::post(runStrand_, [signal] { signal->emit(asio::cancellation_type::terminal); });
+}
+
+asio::awaitable<std::optional<int>> LiveServer::listeningPort() { co_return co_await portState_->wait(); }
+
+std::optional<std::string> LiveServer::startFailure() const
+{
+    std::lock_guard lock(errorMutex_);
+    return startError_;
+}
+
+std::int64_t LiveServer::reloadVisitors() { return broadcaster_->reloadAll(); }
+
+std::string LiveServer::startFailureText(std::string_view failure)
+{
+    auto contains = [&](std::string_view s) { return failure.find(s) != std::string_view::npos; };
+    if (contains("Address already in use") || contains("errno: 48"))
+        return "Port belegt (läuft schon eine andere Instanz?)";
+    if (contains("Permission denied") || contains("errno: 13")) return "keine Berechtigung für diesen Port";
+    std::string text(failure);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+asio::awaitable<void> LiveServer::start()
+{
+    auto self = shared_from_this();
+    if (config_.port == forbiddenPort) {
+        // Waiters learn at once that nothing will listen.
+        portState_->ended();
+        throw LiveServerError(LiveServerError::Kind::forbiddenPort, forbiddenPort);
+    }
+    broadcaster_->start();
+
+    HttpServerOptions options;
+    options.host = config_.host;
+    options.port = static_cast<std::uint16_t>(config_.port);
+    options.headerTimeout = config_.timings.headerTimeout;
+    options.idleTimeout = config_.timings.idleTimeout;
+    options.webSocketPingInterval = config_.timings.webSocketPing;
+    options.webSocketCloseTimeout = config_.timings.webSocketCloseTimeout;
+    options.shutdownGrace = config_.timings.shutdownGrace;
+    auto http = std::make_shared<HttpServer>(executor_, options, buildRouter(), buildWebSocketRouter(), logger_);
+
+    std::exception_ptr failure;
+    try {
+        if (config_.port < 0 || config_.port > 65535) throw std::invalid_argument("Port " + std::to_string(config_.port) + " ungültig");
+        http->listen();
+    } catch (const std::exception& e) {
+        const std::string text = startFailureText(e.what());
+        {
+            std::lock_guard lock(errorMutex_);
+            startError_ = text;
+        }
+        logger_->error("Server nicht gestartet auf Port {}: {}", config_.port, text);
+        failure = std::current_exception();
+    }
+    if (failure) {
+        afterRun();
+        std::rethrow_exception(failure);
+    }
+
+    portState_->listening(http->port());
+    co_await http->run();
+    afterRun();
+}
+
+void LiveServer::afterRun()
+{
+    portState_->ended();
+    // Ends every event socket through the end of its subscription stream.
+    broadcaster_->stop();
+}
+
+asio::awaitable<std::optional<Role>> LiveServer::role(const Request& request, const LiveRequestContext&)
+{
+    if (auto intern = request.header("X-Kelvane-Intern")) {
+        auto secret = access_.internSecret ? access_.internSecret() : std::nullopt;
+        if (secret && !secret->empty() && sameSecret(*intern, *secret)) co_return Role::technik;
+    } else if (access_.hasCouplingSignature && access_.hasCouplingSignature(request)) {
+        if (request.method == HttpMethod::get && access_.couplingSignatureValid &&
+            co_await access_.couplingSignatureValid(request))
+            co_return Role::technik;
+    }
+    if (auto authorization = request.header("authorization")) {
+        std::string value(*authorization);
+        std::string lower = value;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (lower.starts_with("bearer ")) {
+            std::string_view token = std::string_view(value).substr(7);
+            while (!token.empty() && (token.front() == ' ' || token.front() == '\t')) token.remove_prefix(1);
+            while (!token.empty() && (token.back() == ' ' || token.back() == '\t')) token.remove_suffix(1);
+            if (!token.empty())
+                if (auto r = co_await config_.controller->checkToken(std::string(token))) co_return r;
+        }
+    }
+    if (auto cookie = request.cookie(cookieName); cookie && !cookie->empty() && access_.sessionRole)
+        if (auto r = co_await access_.sessionRole(*cookie)) co_return r;
+    co_return std::nullopt;
+}
+
+asio::awaitable<Role> LiveServer::requireRole(Role required, const Request& request, const LiveRequestContext& context)
+{
+    auto held = co_await role(request, context);
+    if (!held) throw HttpError(401, "Anmeldung nötig");
+    if (!role::satisfies(*held, required))
+        throw HttpError(403, "Rolle " + std::string(toString(required)) + " nötig");
+    co_return *held;
+}
+
+std::shared_ptr<Router> LiveServer::buildRouter()
+{
+    auto router = std::make_shared<Router>();
+    router->use(onlineGateMiddleware());
+    router->use(kopplungMiddleware());
+    router->use(verlaufQuelleMiddleware());
+
+    addVisitorReloadRoute(*router);
+    addDiagnosticsRoutes(*router);
+    addAPIRoutes(*router);
+    addMCPRoutes(*router);
+    addRegieRoutes(*router);
+    addKopplungRoutes(*router);
+    addDiensteRoutes(*router);
+    addVerlaufRoutes(*router);
+    addPublicSessionRoute(*router);
+    addLoginRoutes(*router);
+    addStatusAndControlRoutes(*router);
+    addBibleRoutes(*router);
+    addPronunciationRoutes(*router);
+    addVoiceSampleRoute(*router);
+    addTrainingRoutes(*router);
+    addTestFileMediaRoutes(*router);
+    addInterfaceRoutes(*router);
+    addVideoSpeakerRoutes(*router);
+    addVoiceAndAudioRoutes(*router);
+    addRemoteRoutes(*router);
+    addNetworkRoutes(*router);
+    addSpeakerRoutes(*router);
+    addProPresenterRoutes(*router);
+    addControlAdapterRoutes(*router);
+    addFileRoutes(*router);
+    return router;
+}
+
+std::shared_ptr<WebSocketRouter> LiveServer::buildWebSocketRouter()
+{
+    auto router = std::make_shared<WebSocketRouter>();
+    router->use(onlineGateMiddleware());
+    addAPIWebSocketRoute(*router);
+    addRegieWebSocketRoute(*router);
+    std::weak_ptr<LiveServer> weak = weak_from_this();
+    router->add(
+        "/ws", [](Request&, LiveRequestContext&) -> asio::awaitable<bool> { co_return true; },
+        [weak](WebSocket& socket, Request& request, LiveRequestContext& context) -> asio::awaitable<void> {
+            if (auto self = weak.lock()) co_await self->visitorSocket(socket, request, context);
+        });
+    addAdminWebSocketRoutes(*router);
+    return router;
+}
+
+void LiveServer::addVisitorReloadRoute(Router& router)
+{
+    std::weak_ptr<LiveServer> weak = weak_from_this();
+    router.post("/api/visitors/reload", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = weak.lock();
+        if (!self) throw HttpError(503);
+        co_await self->requireRole(Role::technik, request, context);
+        const auto visitors = self->broadcaster_->reloadAll();
+        co_return Response::json(jsonText(Json{{"ok", true}, {"visitors", visitors}}));
+    });
+}
+
+void LiveServer::addPublicSessionRoute(Router& router)
+{
+    std::weak_ptr<LiveServer> weak = weak_from_this();
+    router.get("/api/session", [weak](Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+        auto self = weak.lock();
+        if (!self) throw HttpError(503);
+        const SessionInfo status = co_await self->config_.controller->status();
+        co_return Response::json(publicStatusDocument(status));
+    });
+}
+
+void LiveServer::addVoiceSampleRoute(Router& router)
+{
+    std::weak_ptr<LiveServer> weak = weak_from_this();
+    router.get("/api/pronunciation/preview/{file}",
+               [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+                   auto self = weak.lock();
+                   if (!self) throw HttpError(503);
+                   co_return co_await self->voiceSample(request, context);
+               });
+}
+
+void LiveServer::addFileRoutes(Router& router)
+{
+    std::weak_ptr<LiveServer> weak = weak_from_this();
+    auto guarded = [weak](auto body) {
+        return [weak, body](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+            auto self = weak.lock();
+            if (!self) throw HttpError(503);
+            co_return co_await body(*self, request, context);
+        };
+    };
+    Handler audio = guarded([](LiveServer& s, Request& r, LiveRequestContext& c) { return s.serveAudio(r, c); });
+    Handler favicon = guarded([](LiveServer& s, Request& r, LiveRequestContext& c) { return s.serveFavicon(r, c); });
+    Handler index = guarded([](LiveServer& s, Request& r, LiveRequestContext& c) { return s.serveStatic("/", r, c); });
+    Handler files = guarded(
+        [](LiveServer& s, Request& r, LiveRequestContext& c) { return s.serveStatic(std::string(r.path()), r, c); });
+    // HEAD answers the same headers without a body.
+    for (auto method : {HttpMethod::get, HttpMethod::head}) {
+        router.add(method, "/audio/{lang}/{file}", audio);
+        router.add(method, "/favicon.ico", favicon);
+        router.add(method, "/", index);
+    }
+    router.add(HttpMethod::get, "/**", files);
+    router.add(HttpMethod::head, "/**", files);
+}
+
+} // namespace kelvane

@@ -1,0 +1,240 @@
+#pragma once
+
+// The built-in HTTP and WebSocket server through which phones, the admin page and tools reach
+// the live session. The engine fills a LiveServerConfig, makes one LiveServer, calls run() and
+// waits at most 3 s for listeningPort(); to stop it calls stop() and drops the object.
+//
+// Thread safety: after creation every field is fixed except `runTask_` and `startError_`,
+// each behind its own lock, and the port state, which has its own; handlers on any thread
+// may read the rest. Route groups of other parts register through the add…Routes members,
+// which buildRouter() calls in their fixed order.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+
+#include "core/control/LiveSessionController.hpp"
+#include "core/pipeline/Scene.hpp"
+#include "server/Broadcaster.hpp"
+#include "server/LiveServerConfig.hpp"
+#include "server/PortState.hpp"
+#include "server/VisitorState.hpp"
+#include "server/http/Router.hpp"
+
+namespace spdlog {
+class logger;
+}
+
+namespace kelvane {
+
+// How a Range header applies to n bytes.
+struct ByteRangeResult {
+    enum class Kind { whole, unsatisfiable, partial };
+    Kind kind = Kind::whole;
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+
+    static ByteRangeResult whole() { return {}; }
+    static ByteRangeResult unsatisfiable() { return {Kind::unsatisfiable, 0, 0}; }
+    static ByteRangeResult partial(std::uint64_t first, std::uint64_t last) { return {Kind::partial, first, last}; }
+    bool operator==(const ByteRangeResult&) const = default;
+};
+
+// `start()` refuses the port of the sibling application Torvalin.
+class LiveServerError : public std::runtime_error {
+public:
+    enum class Kind { forbiddenPort, alreadyRunning };
+    LiveServerError(Kind kind, int port);
+    Kind kind() const noexcept { return kind_; }
+    int port() const noexcept { return port_; }
+
+private:
+    Kind kind_;
+    int port_;
+};
+
+class LiveServer : public std::enable_shared_from_this<LiveServer> {
+public:
+    static constexpr std::string_view cookieName = "dirazodevoz_avivavi";
+    static constexpr int forbiddenPort = 8765;
+
+    // Nothing listens yet.
+    static std::shared_ptr<LiveServer> create(boost::asio::any_io_executor executor, LiveServerConfig config);
+    ~LiveServer();
+
+    // Starts the run task unless one exists; returns at once.
+    void run();
+    // Cancels the run task, if any; returns at once.
+    void stop();
+    // The bound port, or none when the start failed (or was stopped before it listened).
+    boost::asio::awaitable<std::optional<int>> listeningPort();
+    std::optional<std::string> startFailure() const;
+    // Asks every visitor page to reload; the number of open visitor subscriptions.
+    std::int64_t reloadVisitors();
+
+    const LiveServerConfig& config() const { return config_; }
+    const LiveSessionControllerPtr& controller() const { return config_.controller; }
+    Broadcaster& broadcaster() { return *broadcaster_; }
+    const std::string& bootID() const { return bootID_; }
+    spdlog::logger& logger() const { return *logger_; }
+
+    // The German reason of a failed start, on one line.
+    static std::string startFailureText(std::string_view failure);
+
+    // ---- access: role resolution with the hooks the access-control parts fill ----
+    struct AccessHooks {
+        // The coupling hub's internal secret; none while there is no hub.
+        std::function<std::optional<std::string>()> internSecret;
+        // Whether the request carries coupling signature headers.
+        std::function<bool(const Request&)> hasCouplingSignature;
+        // Whether a signed GET request's signature is valid.
+        std::function<boost::asio::awaitable<bool>(const Request&)> couplingSignatureValid;
+        // The role of a login-session cookie value.
+        std::function<boost::asio::awaitable<std::optional<Role>>(std::string)> sessionRole;
+    };
+    // Set before run(); read-only while the server runs.
+    AccessHooks& accessHooks() { return access_; }
+
+    boost::asio::awaitable<std::optional<Role>> role(const Request& request, const LiveRequestContext& context);
+    // 401 "Anmeldung nötig" without a role, 403 "Rolle … nötig" with too low a role.
+    boost::asio::awaitable<Role> requireRole(Role required, const Request& request,
+                                             const LiveRequestContext& context);
+
+    // ---- routers ----
+    std::shared_ptr<Router> buildRouter();
+    std::shared_ptr<WebSocketRouter> buildWebSocketRouter();
+
+    // Groups of other parts, called by buildRouter() at their place. Each part's issue fills
+    // its own; until then they register nothing.
+    void addDiagnosticsRoutes(Router& router);
+    void addAPIRoutes(Router& router);
+    void addMCPRoutes(Router& router);
+    void addRegieRoutes(Router& router);
+    void addKopplungRoutes(Router& router);
+    void addDiensteRoutes(Router& router);
+    void addVerlaufRoutes(Router& router);
+    void addLoginRoutes(Router& router);
+    void addStatusAndControlRoutes(Router& router);
+    void addBibleRoutes(Router& router);
+    void addPronunciationRoutes(Router& router);
+    void addTrainingRoutes(Router& router);
+    void addTestFileMediaRoutes(Router& router);
+    void addInterfaceRoutes(Router& router);
+    void addVideoSpeakerRoutes(Router& router);
+    void addVoiceAndAudioRoutes(Router& router);
+    void addRemoteRoutes(Router& router);
+    void addNetworkRoutes(Router& router);
+    void addSpeakerRoutes(Router& router);
+    void addProPresenterRoutes(Router& router);
+    void addControlAdapterRoutes(Router& router);
+    // Upgrade routes of other parts, in the WebSocket router's order.
+    void addAPIWebSocketRoute(WebSocketRouter& router);
+    void addRegieWebSocketRoute(WebSocketRouter& router);
+    void addAdminWebSocketRoutes(WebSocketRouter& router);
+    // The three middlewares of the main router, outermost first; until their parts fill
+    // them they pass every request on.
+    Middleware onlineGateMiddleware();
+    Middleware kopplungMiddleware();
+    Middleware verlaufQuelleMiddleware();
+
+    // ---- files ----
+    // 200 with the file streamed from disk; 404 when it does not exist or is a folder, or when
+    // it lies (through a symbolic link) outside `root`.
+    boost::asio::awaitable<Response> serveFile(std::filesystem::path file, std::filesystem::path root,
+                                               std::string cacheControl);
+    boost::asio::awaitable<Response> serveAudio(Request& request, LiveRequestContext& context);
+    boost::asio::awaitable<Response> serveStatic(std::string path, Request& request, LiveRequestContext& context);
+    boost::asio::awaitable<Response> serveFavicon(Request& request, LiveRequestContext& context);
+    boost::asio::awaitable<Response> voiceSample(Request& request, LiveRequestContext& context);
+
+    static std::string contentType(std::string_view lowerCaseExtension);
+    static ByteRangeResult byteRange(std::optional<std::string_view> header, std::uint64_t size);
+    static Response dataResponse(const std::string& bytes, const Request& request, std::string contentType,
+                                 std::string cacheControl);
+    // The visitor's identity for heartbeats: "online:<Cf-Connecting-IP>" through the tunnel,
+    // else the peer's IP address, else "?".
+    static std::string clientID(const Request& request, const LiveRequestContext& context);
+
+    // ---- socket messages ----
+    static std::vector<std::string> eventMessages(const ServerEvent& event, double now);
+    static std::vector<std::string> visitorMessages(const ServerEvent& event, VisitorState& state, double now);
+    struct VisitorEntry {
+        std::int64_t seq;
+        Json entry;
+    };
+    static std::optional<VisitorEntry> visitorEntry(const Sentence& sentence, std::string_view language, double now);
+    static std::string backlogMessage(const std::vector<Sentence>& sentences, std::string_view language, double now);
+    static const std::string& pingMessage();
+    static std::string partialMessage(std::string_view text, std::string_view source);
+    static std::string sentenceMessage(const Sentence& sentence, double now);
+    static std::string provisionalMessage(std::int64_t seq, std::string_view text);
+    static std::string sceneMessage(Scene scene);
+    static std::string pausedMessage(bool paused);
+    static std::string spokenMessage(std::int64_t seq, double now, std::optional<double> at);
+    static std::string levelMessage(double peak);
+    static std::string laneLevelsMessage(const std::vector<LaneLevel>& lanes);
+    static std::string interfaceLevelMessage(std::string_view state, double peak, double rms);
+    static std::string logMessage(LogLevel level, std::string_view message, double t);
+    static std::string helloMessage(const SessionInfo& status, std::string_view language, std::int64_t latest,
+                                    std::string_view bootID);
+    // End of speech, else recognition, else now.
+    static double sentenceTime(const Sentence& sentence, double now);
+
+    // ---- scene list and public status ----
+    static std::string scenesJSON(const std::vector<Json>& vuvezivirButtons);
+    static Json sceneEntry(Scene scene, const std::vector<Json>& vuvezivirButtons);
+    static const std::vector<std::string>& publicStatusKeys();
+    static Json publicStatus(const Json& status);
+    static std::string publicStatusDocument(const SessionInfo& status);
+
+    // ---- visitor socket ----
+    boost::asio::awaitable<void> visitorSocket(WebSocket& socket, Request& request, LiveRequestContext& context);
+    using Renderer = std::function<std::vector<std::string>(const ServerEvent&)>;
+    using TextHandler = std::function<boost::asio::awaitable<void>(std::string)>;
+    using OutgoingQueue = AsyncStream<std::shared_ptr<const std::string>>;
+    static constexpr std::size_t outgoingLimit = 1000;
+    static constexpr std::size_t incomingLimit = 4096;
+    // The four tasks of one event socket (reader, pump, keep-alive, writer); returns when the
+    // first of them ends.
+    boost::asio::awaitable<void> runEventSocket(WebSocket& socket, Broadcaster::Stream events,
+                                                OutgoingQueue queue, OutgoingQueue::Continuation feed,
+                                                TextHandler onText, Renderer render);
+
+private:
+    LiveServer(boost::asio::any_io_executor executor, LiveServerConfig config);
+    boost::asio::awaitable<void> start();
+    void afterRun();
+    void addVisitorReloadRoute(Router& router);
+    void addPublicSessionRoute(Router& router);
+    void addVoiceSampleRoute(Router& router);
+    void addFileRoutes(Router& router);
+
+    boost::asio::any_io_executor executor_;
+    // The run task and its cancellation live here, so stop() may come from any thread.
+    boost::asio::any_io_executor runStrand_;
+    LiveServerConfig config_;
+    std::shared_ptr<spdlog::logger> logger_;
+    std::shared_ptr<PortState> portState_;
+    BroadcasterPtr broadcaster_;
+    std::string bootID_;
+    AccessHooks access_;
+
+    mutable std::mutex runMutex_;
+    std::shared_ptr<boost::asio::cancellation_signal> runTask_;
+    mutable std::mutex errorMutex_;
+    std::optional<std::string> startError_;
+};
+
+using LiveServerPtr = std::shared_ptr<LiveServer>;
+
+} // namespace kelvane

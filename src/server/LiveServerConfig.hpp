@@ -1,0 +1,60 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/control/LiveSessionController.hpp"
+#include "core/pipeline/Clock.hpp"
+
+namespace kelvane {
+
+// Threshold of the server's own log.
+enum class ServerLogLevel { trace, debug, info, notice, warning, error, critical };
+
+// Timings of the server. The defaults are the ones phones and browsers rely on; tests
+// shorten them instead of sleeping for real.
+struct LiveServerTimings {
+    std::chrono::milliseconds headerTimeout{30'000};
+    std::chrono::milliseconds idleTimeout{120'000};
+    std::chrono::milliseconds statusDelay{250};
+    std::chrono::milliseconds visitorPing{15'000};
+    std::chrono::milliseconds playlistPoll{200};
+    int playlistPolls = 25;
+    std::chrono::milliseconds webSocketPing{30'000};
+    std::chrono::milliseconds webSocketCloseTimeout{15'000};
+    std::chrono::milliseconds shutdownGrace{2'000};
+};
+
+struct LiveServerConfig {
+    LiveServerConfig(int port_, std::string host_, std::filesystem::path webRoot_, std::filesystem::path hlsRoot_,
+                     LiveSessionControllerPtr controller_, ServerLogLevel logLevel_)
+        : port(port_), host(std::move(host_)), webRoot(std::move(webRoot_)), hlsRoot(std::move(hlsRoot_)),
+          controller(std::move(controller_)), logLevel(logLevel_)
+    {
+    }
+
+    // 0 lets the system choose.
+    int port;
+    // The engine binds "0.0.0.0", all interfaces.
+    std::string host;
+    std::filesystem::path webRoot;
+    // One sub-folder per language with stream.m3u8 and its segments.
+    std::filesystem::path hlsRoot;
+    LiveSessionControllerPtr controller;
+    // Login sessions; none keeps them in memory only.
+    std::optional<std::filesystem::path> sessionsFile;
+    ServerLogLevel logLevel;
+    bool bonjour = false;
+    std::optional<std::filesystem::path> zentraleFile;
+    std::optional<std::filesystem::path> playbackFile;
+    bool glasAdmin = false;
+    LiveServerTimings timings;
+    // Wall time of the socket messages.
+    ClockPtr clock = std::make_shared<WallClock>();
+};
+
+} // namespace kelvane

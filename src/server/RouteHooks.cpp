@@ -1,0 +1,47 @@
+// Places where the route groups and middlewares of the other server parts register. The
+// order of the calls is fixed by buildRouter(); each part's own code fills its function.
+// Until then a group registers nothing and a middleware passes every request on.
+
+#include "server/LiveServer.hpp"
+
+namespace kelvane {
+
+namespace {
+
+Middleware passThrough()
+{
+    return [](Request& request, LiveRequestContext& context, const Handler& next) { return next(request, context); };
+}
+
+} // namespace
+
+void LiveServer::addDiagnosticsRoutes(Router&) {}
+void LiveServer::addAPIRoutes(Router&) {}
+void LiveServer::addMCPRoutes(Router&) {}
+void LiveServer::addRegieRoutes(Router&) {}
+void LiveServer::addKopplungRoutes(Router&) {}
+void LiveServer::addDiensteRoutes(Router&) {}
+void LiveServer::addVerlaufRoutes(Router&) {}
+void LiveServer::addLoginRoutes(Router&) {}
+void LiveServer::addStatusAndControlRoutes(Router&) {}
+void LiveServer::addBibleRoutes(Router&) {}
+void LiveServer::addPronunciationRoutes(Router&) {}
+void LiveServer::addTrainingRoutes(Router&) {}
+void LiveServer::addTestFileMediaRoutes(Router&) {}
+void LiveServer::addInterfaceRoutes(Router&) {}
+void LiveServer::addVideoSpeakerRoutes(Router&) {}
+void LiveServer::addVoiceAndAudioRoutes(Router&) {}
+void LiveServer::addRemoteRoutes(Router&) {}
+void LiveServer::addNetworkRoutes(Router&) {}
+void LiveServer::addSpeakerRoutes(Router&) {}
+void LiveServer::addProPresenterRoutes(Router&) {}
+void LiveServer::addControlAdapterRoutes(Router&) {}
+void LiveServer::addAPIWebSocketRoute(WebSocketRouter&) {}
+void LiveServer::addRegieWebSocketRoute(WebSocketRouter&) {}
+void LiveServer::addAdminWebSocketRoutes(WebSocketRouter&) {}
+
+Middleware LiveServer::onlineGateMiddleware() { return passThrough(); }
+Middleware LiveServer::kopplungMiddleware() { return passThrough(); }
+Middleware LiveServer::verlaufQuelleMiddleware() { return passThrough(); }
+
+} // namespace kelvane

@@ -1,0 +1,83 @@
+// The scene list with every way to switch to a scene from outside, and the part of the
+// session status that may be shown without a login.
+
+#include "server/LiveServer.hpp"
+#include "server/ServerJson.hpp"
+
+namespace kelvane {
+
+namespace {
+
+int sceneNumber(Scene s)
+{
+    switch (s) {
+    case Scene::predigt: return 1;
+    case Scene::gebet: return 2;
+    case Scene::ansage: return 3;
+    case Scene::lesung: return 4;
+    case Scene::lied: return 5;
+    case Scene::fuerbitten: return 6;
+    case Scene::pause: return 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+Json LiveServer::sceneEntry(Scene scene, const std::vector<Json>& vuvezivirButtons)
+{
+    const std::string id(scene::id(scene));
+    const std::string number = std::to_string(sceneNumber(scene));
+    Json buttons = Json::array();
+    for (const auto& b : vuvezivirButtons) {
+        if (!b.is_object()) continue;
+        auto role = b.find("role");
+        if (role != b.end() && role->is_string() && role->get<std::string>() == "scene:" + id) buttons.push_back(b);
+    }
+    Json entry = Json::object();
+    entry["vuvezivirButtons"] = std::move(buttons);
+    entry["id"] = id;
+    entry["osc"] = Json::array({"/kelvanelive/scene/" + id, "/kelvanelive/cc/" + number});
+    entry["records"] = scene::records(scene);
+    entry["rest"] = Json{{"body", Json{{"scene", id}}}, {"method", "POST"}, {"path", "/api/control/scene"}};
+    entry["rosstalk"] = Json::array({"SCENE " + id, "CC 1:" + number});
+    if (auto shortcut = scene::shortcut(scene))
+        entry["shortcut"] = *shortcut;
+    else
+        entry["shortcut"] = nullptr;
+    entry["title"] = scene::title(scene);
+    entry["translates"] = scene::translates(scene);
+    return entry;
+}
+
+std::string LiveServer::scenesJSON(const std::vector<Json>& vuvezivirButtons)
+{
+    Json list = Json::array();
+    for (Scene s : scene::allCases) list.push_back(sceneEntry(s, vuvezivirButtons));
+    std::string text = jsonText(list);
+    return text == "{}" ? "[]" : text;
+}
+
+const std::vector<std::string>& LiveServer::publicStatusKeys()
+{
+    static const std::vector<std::string> keys{"live",   "paused",     "scene",         "source",
+                                               "languages", "listeners", "uptime",     "title",
+                                               "translator", "resourceLevel", "recording", "audioTransport"};
+    return keys;
+}
+
+Json LiveServer::publicStatus(const Json& status)
+{
+    Json out = Json::object();
+    if (!status.is_object()) return out;
+    for (const auto& key : publicStatusKeys())
+        if (auto it = status.find(key); it != status.end()) out[key] = *it;
+    return out;
+}
+
+std::string LiveServer::publicStatusDocument(const SessionInfo& status)
+{
+    return jsonText(publicStatus(encodedObject(status)));
+}
+
+} // namespace kelvane

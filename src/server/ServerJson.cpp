@@ -1,0 +1,53 @@
+#include "server/ServerJson.hpp"
+
+#include <cmath>
+
+namespace kelvane {
+
+bool allFinite(const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::number_float: return std::isfinite(value.get<double>());
+    case Json::value_t::array:
+    case Json::value_t::object:
+        for (const auto& item : value)
+            if (!allFinite(item)) return false;
+        return true;
+    default: return true;
+    }
+}
+
+std::string jsonText(const Json& value) noexcept
+{
+    try {
+        if (!allFinite(value)) return "{}";
+        return json::dump(value);
+    } catch (const std::exception&) {
+        // Invalid UTF-8 in a text, or no memory: the message still goes out, empty.
+        return "{}";
+    }
+}
+
+double roundTo3(double value) { return std::round(value * 1000.0) / 1000.0; }
+double roundTo4(double value) { return std::round(value * 10000.0) / 10000.0; }
+
+std::string appVersionFrom(const char* shortVersion, const char* buildNumber)
+{
+    std::string s = shortVersion && *shortVersion ? shortVersion : "dev";
+    std::string b = buildNumber && *buildNumber ? buildNumber : "0";
+    return s + "-" + b;
+}
+
+const std::string& appVersion()
+{
+#ifndef KELVANE_SHORT_VERSION
+#define KELVANE_SHORT_VERSION ""
+#endif
+#ifndef KELVANE_BUILD_NUMBER
+#define KELVANE_BUILD_NUMBER ""
+#endif
+    static const std::string version = appVersionFrom(KELVANE_SHORT_VERSION, KELVANE_BUILD_NUMBER);
+    return version;
+}
+
+} // namespace kelvane

@@ -1,0 +1,49 @@
+#pragma once
+
+// JSON that the server writes itself: sorted keys, unescaped slashes, records encoded with
+// their own to_json (dates as seconds since 1970). Writing never throws: a value that cannot
+// be written (a number that is not finite, text that is no UTF-8) becomes "{}".
+
+#include <string>
+
+#include "core/util/Json.hpp"
+
+namespace kelvane {
+
+// The text of `value`, or "{}" when it cannot be written.
+std::string jsonText(const Json& value) noexcept;
+
+// True when every number inside is finite (nlohmann would write NaN as null).
+bool allFinite(const Json& value);
+
+// The record encoded as an object, or an empty object when it cannot be encoded.
+template <class T> Json encodedObject(const T& value)
+{
+    try {
+        Json encoded = json::encode(value);
+        if (encoded.is_object() && allFinite(encoded)) return encoded;
+    } catch (const EncodeError&) {
+    } catch (const Json::exception&) {
+    }
+    return Json::object();
+}
+
+// The record's object with the extra keys set (an extra key replaces one of the record).
+template <class T> std::string jsonObjectString(const T& value, const Json& adding)
+{
+    Json object = encodedObject(value);
+    if (adding.is_object())
+        for (const auto& [key, v] : adding.items()) object[key] = v;
+    return jsonText(object);
+}
+
+// Rounded to the nearest 0.001 / 0.0001, halves away from zero.
+double roundTo3(double value);
+double roundTo4(double value);
+
+// Short version, "-", build number: "0.1.0-57".
+const std::string& appVersion();
+// The same from given parts; "dev" and "0" stand in for missing ones.
+std::string appVersionFrom(const char* shortVersion, const char* buildNumber);
+
+} // namespace kelvane

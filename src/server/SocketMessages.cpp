@@ -1,0 +1,330 @@
+// The JSON texts of the event sockets: the admin renderer, the visitor renderer, the backlog
+// and the single-message builders. Every text is one object with sorted keys; a value that
+// cannot be written makes the text "{}".
+
+#include <algorithm>
+#include <type_traits>
+
+#include "server/LiveServer.hpp"
+#include "server/ServerJson.hpp"
+
+namespace kelvane {
+
+namespace {
+
+Json typed(std::string_view type)
+{
+    Json j = Json::object();
+    j["type"] = type;
+    return j;
+}
+
+} // namespace
+
+double LiveServer::sentenceTime(const Sentence& sentence, double now)
+{
+    if (sentence.timestamps.speechEnd) return *sentence.timestamps.speechEnd;
+    if (sentence.timestamps.recognized) return *sentence.timestamps.recognized;
+    return now;
+}
+
+const std::string& LiveServer::pingMessage()
+{
+    static const std::string text = jsonText(typed("ping"));
+    return text;
+}
+
+std::string LiveServer::partialMessage(std::string_view text, std::string_view source)
+{
+    Json j = typed("partial");
+    j["source"] = source;
+    j["text"] = text;
+    return jsonText(j);
+}
+
+std::string LiveServer::sentenceMessage(const Sentence& sentence, double now)
+{
+    Json j = typed("sentence");
+    j["seq"] = sentence.seq;
+    j["source"] = sentence.source.rawValue;
+    j["t"] = sentenceTime(sentence, now);
+    j["text"] = sentence.text;
+    return jsonText(j);
+}
+
+std::string LiveServer::provisionalMessage(std::int64_t seq, std::string_view text)
+{
+    Json j = typed("provisional");
+    j["seq"] = seq;
+    j["text"] = text;
+    return jsonText(j);
+}
+
+std::string LiveServer::sceneMessage(Scene scene)
+{
+    Json j = typed("scene");
+    j["scene"] = scene::id(scene);
+    return jsonText(j);
+}
+
+std::string LiveServer::pausedMessage(bool paused)
+{
+    Json j = typed("status");
+    j["live"] = true;
+    j["paused"] = paused;
+    return jsonText(j);
+}
+
+std::string LiveServer::spokenMessage(std::int64_t seq, double now, std::optional<double> at)
+{
+    Json j = typed("spoken");
+    if (at) j["at"] = roundTo3(*at);
+    j["now"] = roundTo3(now);
+    j["seq"] = seq;
+    return jsonText(j);
+}
+
+std::string LiveServer::levelMessage(double peak)
+{
+    Json j = typed("level");
+    j["peak"] = roundTo4(peak);
+    return jsonText(j);
+}
+
+std::string LiveServer::laneLevelsMessage(const std::vector<LaneLevel>& lanes)
+{
+    Json list = Json::array();
+    for (const auto& lane : lanes) {
+        Json l = Json::object();
+        l["a"] = lane.adminListeners;
+        l["b"] = lane.backlog;
+        l["c"] = lane.code;
+        l["i"] = lane.interfaceListeners;
+        l["l"] = lane.listeners;
+        l["p"] = roundTo4(lane.peak);
+        l["q"] = lane.pending;
+        list.push_back(std::move(l));
+    }
+    Json j = typed("laneLevels");
+    j["lanes"] = std::move(list);
+    return jsonText(j);
+}
+
+std::string LiveServer::interfaceLevelMessage(std::string_view state, double peak, double rms)
+{
+    Json j = typed("interfaceLevel");
+    j["p"] = peak;
+    j["r"] = rms;
+    j["s"] = state;
+    return jsonText(j);
+}
+
+std::string LiveServer::logMessage(LogLevel level, std::string_view message, double t)
+{
+    Json j = typed("log");
+    j["level"] = toString(level);
+    j["message"] = message;
+    j["t"] = t;
+    return jsonText(j);
+}
+
+std::optional<LiveServer::VisitorEntry> LiveServer::visitorEntry(const Sentence& sentence, std::string_view language,
+                                                                 double now)
+{
+    Json entry = Json::object();
+    if (auto text = sentence.textFor(language)) {
+        const auto& audioAt = sentence.timestamps.audioAt;
+        if (audioAt) {
+            if (auto it = audioAt->find(std::string(language)); it != audioAt->end()) entry["a"] = it->second;
+        }
+        entry["seq"] = sentence.seq;
+        entry["t"] = sentenceTime(sentence, now);
+        entry["text"] = *text;
+        return VisitorEntry{sentence.seq, std::move(entry)};
+    }
+    if (sentence.failed && sentence.source.rawValue != language) {
+        entry["failed"] = true;
+        entry["seq"] = sentence.seq;
+        entry["t"] = sentenceTime(sentence, now);
+        entry["text"] = "";
+        return VisitorEntry{sentence.seq, std::move(entry)};
+    }
+    return std::nullopt;
+}
+
+std::string LiveServer::backlogMessage(const std::vector<Sentence>& sentences, std::string_view language, double now)
+{
+    Json list = Json::array();
+    for (const auto& s : sentences)
+        if (auto e = visitorEntry(s, language, now)) list.push_back(std::move(e->entry));
+    Json j = typed("backlog");
+    j["sentences"] = std::move(list);
+    return jsonText(j);
+}
+
+std::string LiveServer::helloMessage(const SessionInfo& status, std::string_view language, std::int64_t latest,
+                                     std::string_view bootID)
+{
+    bool audio = false;
+    for (const auto& l : status.languages)
+        if (l.code == language) {
+            audio = l.audio;
+            break;
+        }
+    Json j = typed("hello");
+    j["audio"] = audio;
+    j["boot"] = bootID;
+    j["build"] = appVersion();
+    j["listeners"] = status.listeners;
+    j["live"] = status.live;
+    j["scene"] = scene::id(status.scene);
+    j["seq"] = latest;
+    j["source"] = status.source.rawValue;
+    return jsonText(j);
+}
+
+std::vector<std::string> LiveServer::eventMessages(const ServerEvent& event, double now)
+{
+    std::vector<std::string> out;
+    std::visit(
+        [&](const auto& e) {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, ServerEvent::Status>) {
+                out.push_back(jsonObjectString(e.value, Json{{"type", "status"}}));
+            } else if constexpr (std::is_same_v<E, ServerEvent::Zeile>) {
+                out.push_back(e.text);
+            } else if constexpr (std::is_same_v<E, ServerEvent::Reload>) {
+            } else {
+                const PipelineEvent& p = e;
+                if (auto x = p.get<PipelineEvent::Partial>()) {
+                    out.push_back(partialMessage(x->text, x->source.rawValue));
+                } else if (auto x = p.get<PipelineEvent::Sentence>()) {
+                    out.push_back(sentenceMessage(x->value, now));
+                } else if (auto x = p.get<PipelineEvent::Translation>()) {
+                    Json j = typed("translation");
+                    j["at"] = roundTo3(now);
+                    j["language"] = x->language;
+                    j["seq"] = x->seq;
+                    j["text"] = x->text;
+                    out.push_back(jsonText(j));
+                } else if (auto x = p.get<PipelineEvent::TranslationFailed>()) {
+                    Json j = typed("translation_failed");
+                    j["seq"] = x->seq;
+                    out.push_back(jsonText(j));
+                } else if (auto x = p.get<PipelineEvent::InputLevel>()) {
+                    out.push_back(levelMessage(x->value));
+                } else if (auto x = p.get<PipelineEvent::LaneLevels>()) {
+                    out.push_back(laneLevelsMessage(x->value));
+                } else if (auto x = p.get<PipelineEvent::InterfaceLevel>()) {
+                    out.push_back(interfaceLevelMessage(toString(x->value.state), x->value.peak, x->value.rms));
+                } else if (auto x = p.get<PipelineEvent::Propresenter>()) {
+                    out.push_back(jsonObjectString(x->value, Json{{"type", "propresenter"}}));
+                } else if (auto x = p.get<PipelineEvent::Leinwand>()) {
+                    out.push_back(jsonObjectString(x->value, Json{{"type", "leinwand"}}));
+                } else if (auto x = p.get<PipelineEvent::Countdown>()) {
+                    if (x->value)
+                        out.push_back(jsonObjectString(*x->value, Json{{"type", "countdown"}}));
+                    else
+                        out.push_back(jsonText(Json{{"laeuft", false}, {"type", "countdown"}}));
+                } else if (auto x = p.get<PipelineEvent::Log>()) {
+                    out.push_back(logMessage(x->level, x->message, now));
+                }
+            }
+        },
+        event.value);
+    return out;
+}
+
+std::vector<std::string> LiveServer::visitorMessages(const ServerEvent& event, VisitorState& state, double now)
+{
+    std::vector<std::string> out;
+    const std::string& lang = state.language;
+    auto sentence = [](std::int64_t seq, std::string_view text, double t) {
+        Json j = typed("sentence");
+        j["seq"] = seq;
+        j["t"] = t;
+        j["text"] = text;
+        return j;
+    };
+    auto audioMessage = [](bool available) {
+        Json j = typed("audio");
+        j["available"] = available;
+        return jsonText(j);
+    };
+    auto timeOf = [&](std::int64_t seq) {
+        auto it = state.times.find(seq);
+        return it == state.times.end() ? now : it->second;
+    };
+
+    if (auto status = std::get_if<ServerEvent::Status>(&event.value)) {
+        bool audio = false;
+        for (const auto& l : status->value.languages)
+            if (l.code == lang) {
+                audio = l.audio;
+                break;
+            }
+        if (audio != state.audio) {
+            state.audio = audio;
+            out.push_back(audioMessage(audio));
+        }
+        return out;
+    }
+    if (std::holds_alternative<ServerEvent::Reload>(event.value)) {
+        out.push_back(jsonText(typed("reload")));
+        return out;
+    }
+    const auto* p = std::get_if<PipelineEvent>(&event.value);
+    if (!p) return out;
+
+    if (auto x = p->get<PipelineEvent::Partial>()) {
+        if (x->source.rawValue == lang) out.push_back(partialMessage(x->text, x->source.rawValue));
+    } else if (auto x = p->get<PipelineEvent::Sentence>()) {
+        const Sentence& s = x->value;
+        const double t = sentenceTime(s, now);
+        state.times[s.seq] = t;
+        if (state.times.size() > 300) {
+            const auto keepAbove = s.seq - 200;
+            std::erase_if(state.times, [&](const auto& kv) { return kv.first <= keepAbove; });
+        }
+        if (s.source.rawValue == lang && !state.sent.contains(s.seq)) out.push_back(jsonText(sentence(s.seq, s.text, t)));
+    } else if (auto x = p->get<PipelineEvent::Translation>()) {
+        if (x->language == lang && !state.sent.contains(x->seq))
+            out.push_back(jsonText(sentence(x->seq, x->text, timeOf(x->seq))));
+    } else if (auto x = p->get<PipelineEvent::TranslationFailed>()) {
+        if (lang != state.source.rawValue && !state.sent.contains(x->seq)) {
+            Json j = sentence(x->seq, "", timeOf(x->seq));
+            j["failed"] = true;
+            out.push_back(jsonText(j));
+        }
+    } else if (auto x = p->get<PipelineEvent::Provisional>()) {
+        if (x->language == lang && lang != state.source.rawValue) out.push_back(provisionalMessage(x->seq, x->text));
+    } else if (auto x = p->get<PipelineEvent::Scene>()) {
+        out.push_back(sceneMessage(x->value));
+    } else if (auto x = p->get<PipelineEvent::Live>()) {
+        Json j = typed("status");
+        j["live"] = x->value;
+        out.push_back(jsonText(j));
+    } else if (auto x = p->get<PipelineEvent::Paused>()) {
+        out.push_back(pausedMessage(x->value));
+    } else if (auto x = p->get<PipelineEvent::Source>()) {
+        if (x->value != state.source) {
+            const SourceLanguage old = state.source;
+            state.source = x->value;
+            Json j = typed("status");
+            j["source"] = x->value.rawValue;
+            out.push_back(jsonText(j));
+            // Clears the live line of the old sermon language's readers.
+            if (old.rawValue == lang) out.push_back(partialMessage("", old.rawValue));
+        }
+    } else if (auto x = p->get<PipelineEvent::AudioAvailable>()) {
+        if (x->code == lang && x->available != state.audio) {
+            state.audio = x->available;
+            out.push_back(audioMessage(x->available));
+        }
+    } else if (auto x = p->get<PipelineEvent::Spoken>()) {
+        if (x->language == lang) out.push_back(spokenMessage(x->seq, now, x->at));
+    }
+    return out;
+}
+
+} // namespace kelvane

@@ -1,0 +1,285 @@
+// The visitor page, the web folder and the per-language HLS audio. Every path piece passes
+// the safe-name check, and the resolved file must lie inside its root also after following
+// symbolic links, so nothing outside the two folders can be read.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <system_error>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "server/LiveServer.hpp"
+#include "server/RequestHelpers.hpp"
+#include "server/http/BlockingPool.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lowerExtension(const fs::path& file)
+{
+    std::string ext = file.extension().string();
+    if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return ext;
+}
+
+bool endsWith(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// Opens `file` when it is a regular file inside `root`; none otherwise. Blocking.
+std::shared_ptr<OpenFile> openInside(const fs::path& file, const fs::path& root)
+{
+    std::error_code ec;
+    const fs::path realRoot = fs::canonical(root, ec);
+    if (ec) return nullptr;
+    const fs::path real = fs::canonical(file, ec);
+    if (ec) return nullptr;
+    auto [rootEnd, realIt] = std::mismatch(realRoot.begin(), realRoot.end(), real.begin(), real.end());
+    if (rootEnd != realRoot.end() || realIt == real.end()) return nullptr;
+    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_shared<OpenFile>(fd, static_cast<std::uint64_t>(st.st_size));
+}
+
+bool existsInside(const fs::path& file, const fs::path& root) { return openInside(file, root) != nullptr; }
+
+std::optional<std::int64_t> readInteger(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    std::int64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+std::string_view trimBlanks(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+} // namespace
+
+std::string LiveServer::contentType(std::string_view ext)
+{
+    static const std::vector<std::pair<std::string_view, std::string_view>> table{
+        {"html", "text/html; charset=utf-8"},
+        {"htm", "text/html; charset=utf-8"},
+        {"js", "text/javascript; charset=utf-8"},
+        {"mjs", "text/javascript; charset=utf-8"},
+        {"css", "text/css; charset=utf-8"},
+        {"json", "application/json; charset=utf-8"},
+        {"webmanifest", "application/json; charset=utf-8"},
+        {"png", "image/png"},
+        {"svg", "image/svg+xml"},
+        {"ico", "image/x-icon"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"webp", "image/webp"},
+        {"woff2", "font/woff2"},
+        {"woff", "font/woff"},
+        {"txt", "text/plain; charset=utf-8"},
+        {"vtt", "text/plain; charset=utf-8"},
+        {"m3u8", "application/vnd.apple.mpegurl"},
+        {"m4s", "video/mp4"},
+        {"mp4", "video/mp4"},
+        {"m4a", "audio/mp4"},
+        {"wav", "audio/wav"},
+        {"aac", "audio/aac"},
+        {"ts", "video/mp2t"},
+    };
+    for (const auto& [e, type] : table)
+        if (e == ext) return std::string(type);
+    return "application/octet-stream";
+}
+
+ByteRangeResult LiveServer::byteRange(std::optional<std::string_view> header, std::uint64_t size)
+{
+    if (!header || size < 1 || !header->starts_with("bytes=")) return ByteRangeResult::whole();
+    std::string_view set = header->substr(6);
+    if (set.find(',') != std::string_view::npos) return ByteRangeResult::whole();
+    auto dash = set.find('-');
+    if (dash == std::string_view::npos) return ByteRangeResult::whole();
+    const auto firstText = trimBlanks(set.substr(0, dash));
+    const auto lastText = trimBlanks(set.substr(dash + 1));
+    const auto n = static_cast<std::int64_t>(std::min<std::uint64_t>(size, INT64_MAX));
+    if (!firstText.empty()) {
+        auto first = readInteger(firstText);
+        if (!first || *first < 0) return ByteRangeResult::whole();
+        if (*first >= n) return ByteRangeResult::unsatisfiable();
+        std::int64_t last = n - 1;
+        if (auto l = readInteger(lastText); !lastText.empty() && l && *l < n - 1) last = *l;
+        if (last >= *first)
+            return ByteRangeResult::partial(static_cast<std::uint64_t>(*first), static_cast<std::uint64_t>(last));
+        return ByteRangeResult::whole();
+    }
+    if (lastText.empty()) return ByteRangeResult::whole();
+    auto k = readInteger(lastText);
+    if (!k || *k < 1) return ByteRangeResult::whole();
+    const std::int64_t first = std::max<std::int64_t>(n - *k, 0);
+    return ByteRangeResult::partial(static_cast<std::uint64_t>(first), static_cast<std::uint64_t>(n - 1));
+}
+
+Response LiveServer::dataResponse(const std::string& bytes, const Request& request, std::string contentType,
+                                  std::string cacheControl)
+{
+    Response r(200);
+    r.set("Content-Type", std::move(contentType));
+    r.set("Cache-Control", std::move(cacheControl));
+    r.set("Accept-Ranges", "bytes");
+    const auto n = static_cast<std::uint64_t>(bytes.size());
+    const auto range = byteRange(request.header("range"), n);
+    switch (range.kind) {
+    case ByteRangeResult::Kind::whole: r.body = bytes; break;
+    case ByteRangeResult::Kind::partial:
+        r.status = 206;
+        r.set("Content-Range", "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" +
+                                   std::to_string(n));
+        r.body = bytes.substr(range.first, range.last - range.first + 1);
+        break;
+    case ByteRangeResult::Kind::unsatisfiable:
+        r.status = 416;
+        r.set("Content-Range", "bytes */" + std::to_string(n));
+        break;
+    }
+    return r;
+}
+
+std::string LiveServer::clientID(const Request& request, const LiveRequestContext& context)
+{
+    if (auto forwarded = request.header("cf-connecting-ip"); forwarded && !forwarded->empty())
+        return "online:" + std::string(*forwarded);
+    if (context.remoteAddress) return context.remoteAddress->ip.to_string();
+    return "?";
+}
+
+asio::awaitable<Response> LiveServer::serveFile(fs::path file, fs::path root, std::string cacheControl)
+{
+    auto opened = co_await asio::co_spawn(
+        blockingPool(), [file, root]() -> asio::awaitable<std::shared_ptr<OpenFile>> { co_return openInside(file, root); },
+        asio::use_awaitable);
+    if (!opened) throw HttpError(404);
+    Response r(200);
+    r.set("Content-Type", contentType(lowerExtension(file)));
+    r.set("Cache-Control", std::move(cacheControl));
+    r.file = std::move(opened);
+    co_return r;
+}
+
+asio::awaitable<Response> LiveServer::serveAudio(Request& request, LiveRequestContext& context)
+{
+    const std::string lang(context.parameter("lang").value_or(""));
+    const std::string file(context.parameter("file").value_or(""));
+    if (!isSafePathComponent(lang) || !isSafePathComponent(file)) throw HttpError(404);
+    const fs::path path = config_.hlsRoot / lang / file;
+    const std::string cache = endsWith(file, ".m3u8") ? "no-cache" : "max-age=60";
+    // Segments go out at once; HEAD only asks for the headers and is no listener.
+    if (file != "stream.m3u8" || request.method == HttpMethod::head)
+        co_return co_await serveFile(path, config_.hlsRoot, cache);
+
+    const std::string client = clientID(request, context);
+    bool admin = false;
+    if (request.queryParameter("admin") == std::optional<std::string>("1")) {
+        try {
+            co_await requireRole(Role::technik, request, context);
+            admin = true;
+        } catch (const HttpError&) {
+            // Without the role the fetch simply counts as an ordinary listener.
+        }
+    }
+    if (admin)
+        co_await config_.controller->adminAudioHeartbeat(lang, client);
+    else
+        co_await config_.controller->audioHeartbeat(lang, client);
+
+    // The lane may write its first playlist a little after it starts.
+    const auto root = config_.hlsRoot;
+    auto exists = [path, root]() -> asio::awaitable<bool> { co_return existsInside(path, root); };
+    asio::steady_timer timer(co_await asio::this_coro::executor);
+    for (int i = 0; i < config_.timings.playlistPolls; ++i) {
+        if (co_await asio::co_spawn(blockingPool(), exists(), asio::use_awaitable)) break;
+        timer.expires_after(config_.timings.playlistPoll);
+        co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
+    }
+    co_return co_await serveFile(path, config_.hlsRoot, "no-cache");
+}
+
+asio::awaitable<Response> LiveServer::serveStatic(std::string path, Request&, LiveRequestContext&)
+{
+    std::string relative;
+    if (path == "/" || path.empty()) {
+        relative = "index.html";
+    } else if (path == "/admin") {
+        Response r(308);
+        r.set("Location", "/admin/");
+        co_return r;
+    } else if (path == "/admin/") {
+        relative = "admin/index.html";
+    } else {
+        // Decoding comes first, so an encoded "/" separates pieces like a plain one and an
+        // encoded ".." is refused like a plain one.
+        auto decoded = percentDecode(path);
+        const std::string text = decoded ? *decoded : path;
+        auto slash = text.find('/');
+        if (slash == std::string::npos) throw HttpError(404);
+        std::string_view rest = std::string_view(text).substr(slash + 1);
+        while (true) {
+            auto next = rest.find('/');
+            auto piece = rest.substr(0, next);
+            if (!isSafePathComponent(piece)) throw HttpError(404);
+            if (!relative.empty()) relative += '/';
+            relative += piece;
+            if (next == std::string_view::npos) break;
+            rest.remove_prefix(next + 1);
+        }
+    }
+    const fs::path file = config_.webRoot / relative;
+    const std::string ext = lowerExtension(file);
+    const bool fresh = ext == "html" || ext == "js" || ext == "css" || ext == "json";
+    co_return co_await serveFile(file, config_.webRoot, fresh ? "no-cache" : "max-age=86400");
+}
+
+asio::awaitable<Response> LiveServer::serveFavicon(Request&, LiveRequestContext&)
+{
+    try {
+        co_return co_await serveFile(config_.webRoot / "icon.svg", config_.webRoot, "max-age=86400");
+    } catch (const HttpError& e) {
+        if (e.status() != 404) throw;
+    }
+    co_return Response(204);
+}
+
+asio::awaitable<Response> LiveServer::voiceSample(Request& request, LiveRequestContext& context)
+{
+    co_await requireRole(Role::technik, request, context);
+    const std::string file(context.parameter("file").value_or(""));
+    std::optional<std::string> bytes;
+    if (endsWith(file, ".wav") && isSafePathComponent(file))
+        bytes = co_await config_.controller->pronunciationPreviewAudio(file.substr(0, file.size() - 4));
+    if (!bytes) throw HttpError(404, "Hörprobe nicht mehr da – bitte nochmal anhören");
+    co_return dataResponse(*bytes, request, "audio/wav", "private, max-age=3600");
+}
+
+} // namespace kelvane

@@ -1,0 +1,143 @@
+// The live text channel of the visitor page: hello, backlog, then every event rendered for the
+// visitor's language, with a ping every 15 s. The four tasks of an event socket are shared
+// with the admin socket.
+
+#include <charconv>
+#include <mutex>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <spdlog/spdlog.h>
+
+#include "server/LiveServer.hpp"
+#include "server/RequestHelpers.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+std::int64_t integerOr0(const std::optional<std::string>& text)
+{
+    if (!text || text->empty()) return 0;
+    std::int64_t value = 0;
+    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (ec != std::errc{} || end != text->data() + text->size()) return 0;
+    return value;
+}
+
+// Gives the counts back once the connection is over, in a task of its own so it completes
+// although the handler has returned.
+asio::awaitable<void> signOff(std::shared_ptr<LiveServer> server, std::int64_t id, std::string language, bool audio)
+{
+    server->broadcaster().unsubscribe(id, language);
+    co_await server->controller()->clientDisconnected(language, audio);
+}
+
+} // namespace
+
+asio::awaitable<void> LiveServer::visitorSocket(WebSocket& socket, Request& request, LiveRequestContext&)
+{
+    auto self = shared_from_this();
+    const std::string language = request.queryParameter("lang").value_or("de");
+    if (!isSafePathComponent(language)) {
+        co_await socket.close(1003, "lang");
+        co_return;
+    }
+    const std::int64_t since = integerOr0(request.queryParameter("since"));
+    const auto audioText = request.queryParameter("audio");
+    const bool audio = audioText == std::optional<std::string>("1") || audioText == std::optional<std::string>("true");
+
+    auto [id, events] = broadcaster_->subscribe(language);
+    struct SignOff {
+        std::shared_ptr<LiveServer> server;
+        std::int64_t id;
+        std::string language;
+        bool audio;
+        bool armed = false;
+        ~SignOff()
+        {
+            if (armed) asio::co_spawn(server->executor_, signOff(server, id, language, audio), asio::detached);
+        }
+    } signOffGuard{self, id, language, audio};
+    // From here on the subscription is given back whatever happens.
+    signOffGuard.armed = true;
+    co_await config_.controller->clientConnected(language, audio);
+
+    const SessionInfo status = co_await config_.controller->status();
+    const auto newest = co_await config_.controller->sentences(0, 1);
+    const std::int64_t latest = newest.empty() ? 0 : newest.front().seq;
+    // A page from an earlier run of the session, whose numbers were higher, gets everything.
+    const auto backlog = co_await config_.controller->sentences(latest < since ? 0 : since, 50);
+    const double now = config_.clock->now();
+
+    VisitorState state;
+    state.language = language;
+    state.source = status.source;
+    for (const auto& l : status.languages)
+        if (l.code == language) {
+            state.audio = l.audio;
+            break;
+        }
+    for (const auto& s : backlog)
+        if (visitorEntry(s, language, now)) state.sent.insert(s.seq);
+
+    auto [queue, feed] = OutgoingQueue::makeStream(OutgoingQueue::Buffering::newest(outgoingLimit));
+    feed.yield(std::make_shared<const std::string>(helloMessage(status, language, latest, bootID_)));
+    feed.yield(std::make_shared<const std::string>(backlogMessage(backlog, language, now)));
+
+    std::mutex stateMutex;
+    auto clock = config_.clock;
+    Renderer render = [&state, &stateMutex, clock](const ServerEvent& event) {
+        std::lock_guard lock(stateMutex);
+        return visitorMessages(event, state, clock->now());
+    };
+    co_await runEventSocket(socket, std::move(events), std::move(queue), feed, nullptr, render);
+}
+
+asio::awaitable<void> LiveServer::runEventSocket(WebSocket& socket, Broadcaster::Stream events, OutgoingQueue queue,
+                                                 OutgoingQueue::Continuation feed, TextHandler onText, Renderer render)
+{
+    using namespace asio::experimental::awaitable_operators;
+    static const auto ping = std::make_shared<const std::string>(pingMessage());
+    const auto pingEvery = config_.timings.visitorPing;
+
+    auto reader = [&]() -> asio::awaitable<void> {
+        while (true) {
+            auto message = co_await socket.read(incomingLimit);
+            if (!message) break;
+            if (message->text && onText) co_await onText(std::move(message->data));
+        }
+        feed.finish();
+    };
+    auto pump = [&]() -> asio::awaitable<void> {
+        while (auto event = co_await events.next()) {
+            for (auto& text : render(**event)) feed.yield(std::make_shared<const std::string>(std::move(text)));
+        }
+        feed.finish();
+    };
+    auto keepAlive = [&]() -> asio::awaitable<void> {
+        asio::steady_timer timer(co_await asio::this_coro::executor);
+        while (true) {
+            timer.expires_after(pingEvery);
+            co_await timer.async_wait(asio::use_awaitable);
+            feed.yield(ping);
+        }
+    };
+    auto writer = [&]() -> asio::awaitable<void> {
+        while (auto text = co_await queue.next()) co_await socket.writeText(std::move(*text));
+    };
+    try {
+        co_await (reader() || pump() || keepAlive() || writer());
+    } catch (const std::exception& e) {
+        // A closed or broken socket ends the session like a normal close.
+        logger_->debug("Ereignis-Socket beendet: {}", e.what());
+    }
+}
+
+} // namespace kelvane

@@ -1,0 +1,547 @@
+#include "server/http/HttpServer.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <spdlog/spdlog.h>
+
+#include "core/control/ControllerError.hpp"
+#include "server/http/BlockingPool.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using asio::use_awaitable;
+constexpr auto noThrow = asio::as_tuple(asio::use_awaitable);
+
+namespace {
+
+constexpr std::size_t fileChunk = 131'072;
+
+// "Date" in the IMF-fixdate form, made at most once a second.
+class DateHeader {
+public:
+    std::string now()
+    {
+        const std::time_t t = std::time(nullptr);
+        std::lock_guard lock(mutex_);
+        if (t != cachedAt_) {
+            static constexpr std::array<const char*, 7> days{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+            static constexpr std::array<const char*, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+            std::tm tm{};
+            gmtime_r(&t, &tm);
+            char text[64];
+            std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[tm.tm_wday], tm.tm_mday,
+                          months[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
+            cached_ = text;
+            cachedAt_ = t;
+        }
+        return cached_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::time_t cachedAt_ = 0;
+    std::string cached_;
+};
+
+DateHeader& dateHeader()
+{
+    static DateHeader instance;
+    return instance;
+}
+
+HttpMethod methodOf(http::verb verb)
+{
+    switch (verb) {
+    case http::verb::get: return HttpMethod::get;
+    case http::verb::head: return HttpMethod::head;
+    case http::verb::post: return HttpMethod::post;
+    case http::verb::put: return HttpMethod::put;
+    case http::verb::patch: return HttpMethod::patch;
+    case http::verb::delete_: return HttpMethod::del;
+    case http::verb::options: return HttpMethod::options;
+    default: return HttpMethod::other;
+    }
+}
+
+std::optional<SocketAddress> addressOf(const tcp::endpoint& endpoint)
+{
+    SocketAddress a;
+    a.ip = endpoint.address();
+    a.port = endpoint.port();
+    return a;
+}
+
+struct Connection {
+    explicit Connection(tcp::socket socket) : strand(socket.get_executor()), http(std::move(socket)) {}
+
+    asio::any_io_executor strand;
+    std::optional<beast::tcp_stream> http;
+    std::unique_ptr<websocket::stream<beast::tcp_stream>> ws;
+
+    // Runs on the strand.
+    void closeSocket()
+    {
+        boost::system::error_code ignored;
+        if (ws)
+            beast::get_lowest_layer(*ws).socket().close(ignored);
+        else if (http)
+            http->socket().close(ignored);
+    }
+};
+
+class BodyReader final : public BodySource {
+public:
+    BodyReader(beast::tcp_stream& stream, beast::flat_buffer& buffer, http::request_parser<http::empty_body>& parser,
+               std::chrono::milliseconds timeout)
+        : stream_(stream), buffer_(buffer), parser_(parser), timeout_(timeout), done_(parser.is_done())
+    {
+    }
+
+    bool finished() const { return done_; }
+
+    asio::awaitable<std::string> read(std::size_t limit) override
+    {
+        if (done_) co_return std::move(body_);
+        // Refused at once, without reading: the connection closes after the reply.
+        if (auto length = parser_.content_length(); length && *length > limit) throw HttpError(413);
+        if (auto expect = parser_.get()[http::field::expect]; equalsIgnoringCase(expect, "100-continue")) {
+            static constexpr std::string_view proceed = "HTTP/1.1 100 Continue\r\n\r\n";
+            stream_.expires_after(timeout_);
+            co_await asio::async_write(stream_, asio::buffer(proceed.data(), proceed.size()), use_awaitable);
+        }
+        http::request_parser<http::string_body> parser{std::move(parser_)};
+        // Chunked bodies are counted while they are read.
+        parser.body_limit(limit);
+        stream_.expires_after(timeout_);
+        auto [ec, n] = co_await http::async_read(stream_, buffer_, parser, noThrow);
+        stream_.expires_never();
+        if (ec == http::error::body_limit) throw HttpError(413);
+        if (ec) throw boost::system::system_error(ec);
+        done_ = true;
+        co_return std::move(parser.get().body());
+    }
+
+private:
+    beast::tcp_stream& stream_;
+    beast::flat_buffer& buffer_;
+    http::request_parser<http::empty_body>& parser_;
+    std::chrono::milliseconds timeout_;
+    bool done_;
+    std::string body_;
+};
+
+class BeastWebSocket final : public WebSocket {
+public:
+    explicit BeastWebSocket(websocket::stream<beast::tcp_stream>& ws) : ws_(ws) {}
+
+    asio::awaitable<std::optional<Message>> read(std::size_t limit) override
+    {
+        ws_.read_message_max(limit);
+        beast::flat_buffer buffer;
+        auto [ec, n] = co_await ws_.async_read(buffer, noThrow);
+        if (ec == websocket::error::closed) {
+            closed_ = true;
+            co_return std::nullopt;
+        }
+        if (ec) throw boost::system::system_error(ec);
+        co_return Message{ws_.got_text(), beast::buffers_to_string(buffer.data())};
+    }
+
+    asio::awaitable<void> writeText(std::shared_ptr<const std::string> text) override
+    {
+        ws_.text(true);
+        co_await ws_.async_write(asio::buffer(*text), use_awaitable);
+    }
+
+    asio::awaitable<void> writeBinary(std::shared_ptr<const std::string> data) override
+    {
+        ws_.binary(true);
+        co_await ws_.async_write(asio::buffer(*data), use_awaitable);
+    }
+
+    asio::awaitable<void> close(std::uint16_t code, std::string reason) override
+    {
+        if (closed_) co_return;
+        closed_ = true;
+        websocket::close_reason why(code, reason);
+        auto [ec] = co_await ws_.async_close(why, noThrow);
+        (void)ec;
+    }
+
+    bool closed() const { return closed_; }
+
+private:
+    websocket::stream<beast::tcp_stream>& ws_;
+    bool closed_ = false;
+};
+
+// How a request appears in the log: method and path, never the query (it may hold tokens).
+std::string logTarget(const Request& request)
+{
+    return std::string(toString(request.method)) + " " + std::string(request.path());
+}
+
+} // namespace
+
+struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
+    asio::any_io_executor executor;
+    HttpServerOptions options;
+    std::shared_ptr<const Router> router;
+    std::shared_ptr<const WebSocketRouter> webSockets;
+    std::shared_ptr<spdlog::logger> logger;
+    std::optional<tcp::acceptor> acceptor;
+    std::atomic<std::uint16_t> port{0};
+
+    mutable std::mutex mutex;
+    std::map<std::uint64_t, std::shared_ptr<Connection>> connections;
+    std::uint64_t nextID = 1;
+
+    void closeAll()
+    {
+        std::vector<std::shared_ptr<Connection>> open;
+        {
+            std::lock_guard lock(mutex);
+            for (auto& [id, c] : connections) open.push_back(c);
+        }
+        for (auto& c : open) asio::post(c->strand, [c] { c->closeSocket(); });
+    }
+
+    void spawn(tcp::socket socket)
+    {
+        auto connection = std::make_shared<Connection>(std::move(socket));
+        std::uint64_t id;
+        {
+            std::lock_guard lock(mutex);
+            id = nextID++;
+            connections.emplace(id, connection);
+        }
+        std::weak_ptr<Impl> weak = shared_from_this();
+        asio::co_spawn(connection->strand, serve(connection), [weak, id](std::exception_ptr error) {
+            auto self = weak.lock();
+            if (!self) return;
+            {
+                std::lock_guard lock(self->mutex);
+                self->connections.erase(id);
+            }
+            if (!error) return;
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                self->logger->debug("Verbindung beendet: {}", e.what());
+            }
+        });
+    }
+
+    void setCommonHeaders(http::fields& fields)
+    {
+        fields.set(http::field::server, options.serverName);
+        fields.set(http::field::date, dateHeader().now());
+    }
+
+    asio::awaitable<Response> handle(Request& request, LiveRequestContext& context)
+    {
+        std::optional<HttpError> failure;
+        try {
+            co_return co_await router->respond(request, context);
+        } catch (const HttpError& e) {
+            failure = e;
+        } catch (const ControllerError& e) {
+            failure.emplace(e.kind() == ControllerError::Kind::badRequest ? 400 : 503, e.text());
+        } catch (const std::exception& e) {
+            logger->error("Anfrage {} fehlgeschlagen: {}", logTarget(request), e.what());
+            failure.emplace(500);
+        }
+        Response reply = errorResponse(*failure);
+        if (failure->status() == 413) reply.closeConnection = true;
+        co_return reply;
+    }
+
+    // Writes one reply; false when the connection is broken.
+    asio::awaitable<bool> write(beast::tcp_stream& stream, const Request& request, Response& reply, bool keepAlive)
+    {
+        const bool head = request.method == HttpMethod::head;
+        const std::uint64_t length = reply.file ? reply.file->size() : reply.body.size();
+        http::response<http::string_body> message;
+        message.version(11);
+        message.result(static_cast<unsigned>(reply.status));
+        message.reason(reply.reason.empty() ? reasonPhrase(reply.status) : std::string_view(reply.reason));
+        setCommonHeaders(message.base());
+        for (auto& h : reply.headers) message.insert(h.name, h.value);
+        if (reply.status != 204 && reply.status != 304 && !(reply.status >= 100 && reply.status < 200))
+            message.set(http::field::content_length, std::to_string(length));
+        else if (reply.status == 204)
+            message.set(http::field::content_length, "0");
+        message.keep_alive(keepAlive);
+
+        stream.expires_after(options.idleTimeout);
+        const bool inMemory = !reply.file || head;
+        if (inMemory) {
+            if (!head) message.body() = std::move(reply.body);
+            http::response_serializer<http::string_body> serializer(message);
+            serializer.split(false);
+            auto [ec, n] = head ? co_await http::async_write_header(stream, serializer, noThrow)
+                                : co_await http::async_write(stream, serializer, noThrow);
+            stream.expires_never();
+            co_return !ec;
+        }
+
+        auto file = reply.file;
+        // Small files go out in one write with their head.
+        std::string first;
+        const std::size_t firstSize = static_cast<std::size_t>(std::min<std::uint64_t>(length, fileChunk));
+        if (!co_await readChunk(file, 0, firstSize, first)) co_return false;
+        http::response_serializer<http::string_body> serializer(message);
+        auto [ec, n] = co_await http::async_write_header(stream, serializer, noThrow);
+        if (ec) co_return false;
+        std::uint64_t offset = 0;
+        std::string chunk = std::move(first);
+        while (true) {
+            auto [wec, wn] = co_await asio::async_write(stream, asio::buffer(chunk), noThrow);
+            if (wec) co_return false;
+            offset += chunk.size();
+            if (offset >= length) break;
+            const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(length - offset, fileChunk));
+            if (!co_await readChunk(file, offset, size, chunk)) co_return false;
+            stream.expires_after(options.idleTimeout);
+        }
+        stream.expires_never();
+        co_return true;
+    }
+
+    // Reads on the pool for blocking work, never on the network threads.
+    static asio::awaitable<bool> readChunk(std::shared_ptr<OpenFile> file, std::uint64_t offset, std::size_t size,
+                                           std::string& out)
+    {
+        out.resize(size);
+        auto got = co_await asio::co_spawn(
+            blockingPool(),
+            [file, offset, size, data = out.data()]() -> asio::awaitable<std::size_t> {
+                std::size_t done = 0;
+                while (done < size) {
+                    auto n = ::pread(file->fd(), data + done, size - done, static_cast<off_t>(offset + done));
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n <= 0) break;
+                    done += static_cast<std::size_t>(n);
+                }
+                co_return done;
+            },
+            use_awaitable);
+        // A file that shrank while it was sent cannot be completed: the connection closes.
+        co_return got == size;
+    }
+
+    asio::awaitable<void> writeAndClose(beast::tcp_stream& stream, const Request& request, Response reply)
+    {
+        co_await write(stream, request, reply, false);
+        boost::system::error_code ignored;
+        stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    }
+
+    asio::awaitable<void> serve(std::shared_ptr<Connection> connection)
+    {
+        auto& stream = *connection->http;
+        boost::system::error_code ec;
+        stream.socket().set_option(tcp::no_delay(true), ec);
+        std::optional<SocketAddress> remote, local;
+        if (auto e = stream.socket().remote_endpoint(ec); !ec) remote = addressOf(e);
+        if (auto e = stream.socket().local_endpoint(ec); !ec) local = addressOf(e);
+
+        beast::flat_buffer buffer;
+        bool first = true;
+        while (true) {
+            if (buffer.size() == 0) {
+                stream.expires_after(first ? options.headerTimeout : options.idleTimeout);
+                auto [rec, n] = co_await stream.async_read_some(buffer.prepare(8192), noThrow);
+                if (rec) co_return;
+                buffer.commit(n);
+            }
+            first = false;
+            stream.expires_after(options.headerTimeout);
+            http::request_parser<http::empty_body> parser;
+            parser.header_limit(static_cast<std::uint32_t>(options.headerLimit));
+            auto [hec, hn] = co_await http::async_read_header(stream, buffer, parser, noThrow);
+            stream.expires_never();
+            if (hec == http::error::end_of_stream || hec == beast::error::timeout || hec == asio::error::eof ||
+                hec == asio::error::operation_aborted || hec == asio::error::connection_reset)
+                co_return;
+            Request request;
+            if (hec) {
+                co_await writeAndClose(stream, request,
+                                       Response::empty(hec == http::error::header_limit ? 431 : 400));
+                co_return;
+            }
+            const auto& head = parser.get();
+            if (static_cast<std::size_t>(std::distance(head.begin(), head.end())) > options.maxHeaderFields) {
+                co_await writeAndClose(stream, request, Response::empty(431));
+                co_return;
+            }
+            request.method = methodOf(head.method());
+            request.target = std::string(head.target());
+            request.headers.reserve(16);
+            for (const auto& field : head)
+                request.headers.push_back({std::string(field.name_string()), std::string(field.value())});
+            const bool keepAliveAsked = head.keep_alive();
+
+            LiveRequestContext context;
+            context.remoteAddress = remote;
+            context.localAddress = local;
+            context.logger = logger.get();
+
+            if (websocket::is_upgrade(head)) {
+                if (const auto* route = webSockets->match(request.path(), context)) {
+                    co_await upgrade(connection, parser, request, context, *route);
+                    co_return;
+                }
+            }
+
+            BodyReader body(stream, buffer, parser, options.idleTimeout);
+            request.body = &body;
+            Response reply = co_await handle(request, context);
+            // An unread body would be taken for the next request: close instead.
+            const bool keepAlive = keepAliveAsked && !reply.closeConnection && body.finished();
+            if (!co_await write(stream, request, reply, keepAlive)) co_return;
+            if (!keepAlive) {
+                stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+                co_return;
+            }
+        }
+    }
+
+    asio::awaitable<void> upgrade(std::shared_ptr<Connection> connection,
+                                  http::request_parser<http::empty_body>& parser, Request& request,
+                                  LiveRequestContext& context, const WebSocketRouter::Route& route)
+    {
+        auto& stream = *connection->http;
+        Response decision;
+        std::optional<HttpError> failure;
+        try {
+            decision = co_await webSockets->decide(route, request, context);
+        } catch (const HttpError& e) {
+            failure = e;
+        } catch (const std::exception& e) {
+            logger->error("Anfrage {} fehlgeschlagen: {}", logTarget(request), e.what());
+            failure.emplace(500);
+        }
+        if (failure) decision = errorResponse(*failure);
+        if (decision.status != 101) {
+            co_await writeAndClose(stream, request, std::move(decision));
+            co_return;
+        }
+
+        connection->ws = std::make_unique<websocket::stream<beast::tcp_stream>>(std::move(stream));
+        connection->http.reset();
+        auto& ws = *connection->ws;
+        // Upgraded sockets have no idle time-out of their own: the pings find dead peers.
+        beast::get_lowest_layer(ws).expires_never();
+        websocket::stream_base::timeout timeouts{};
+        timeouts.handshake_timeout = options.webSocketCloseTimeout;
+        timeouts.idle_timeout = options.webSocketPingInterval * 2;
+        timeouts.keep_alive_pings = true;
+        ws.set_option(timeouts);
+        ws.set_option(websocket::stream_base::decorator([name = options.serverName](websocket::response_type& res) {
+            res.set(http::field::server, name);
+            res.set(http::field::date, dateHeader().now());
+        }));
+        ws.read_message_max(options.webSocketFrameLimit);
+        ws.write_buffer_bytes(16'384);
+        auto [aec] = co_await ws.async_accept(parser.get(), noThrow);
+        if (aec) co_return;
+
+        BeastWebSocket socket(ws);
+        try {
+            co_await route.session(socket, request, context);
+        } catch (const std::exception& e) {
+            logger->debug("WebSocket {} beendet: {}", std::string(request.path()), e.what());
+        }
+        co_await socket.close(websocket::close_code::normal, "");
+    }
+};
+
+HttpServer::HttpServer(asio::any_io_executor executor, HttpServerOptions options, std::shared_ptr<const Router> router,
+                       std::shared_ptr<const WebSocketRouter> webSockets, std::shared_ptr<spdlog::logger> logger)
+    : impl_(std::make_shared<Impl>())
+{
+    impl_->executor = std::move(executor);
+    impl_->options = std::move(options);
+    impl_->router = std::move(router);
+    impl_->webSockets = std::move(webSockets);
+    impl_->logger = std::move(logger);
+}
+
+HttpServer::~HttpServer() { impl_->closeAll(); }
+
+void HttpServer::listen()
+{
+    auto address = asio::ip::make_address_v4(impl_->options.host);
+    tcp::endpoint endpoint(address, impl_->options.port);
+    tcp::acceptor acceptor(impl_->executor);
+    acceptor.open(endpoint.protocol());
+    acceptor.set_option(asio::socket_base::reuse_address(true));
+    acceptor.bind(endpoint);
+    acceptor.listen(impl_->options.backlog);
+    impl_->port = acceptor.local_endpoint().port();
+    impl_->acceptor.emplace(std::move(acceptor));
+}
+
+std::uint16_t HttpServer::port() const { return impl_->port; }
+
+std::size_t HttpServer::connectionCount() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->connections.size();
+}
+
+asio::awaitable<void> HttpServer::run()
+{
+    auto impl = impl_;
+    if (!impl->acceptor) co_return;
+    while (true) {
+        auto [ec, socket] = co_await impl->acceptor->async_accept(asio::make_strand(impl->executor), noThrow);
+        auto state = co_await asio::this_coro::cancellation_state;
+        if (state.cancelled() != asio::cancellation_type::none || ec == asio::error::operation_aborted) break;
+        if (ec) {
+            // Out of descriptors and the like: breathe, then accept again.
+            impl->logger->warn("Verbindung nicht angenommen: {}", ec.message());
+            asio::steady_timer pause(impl->executor, std::chrono::milliseconds(50));
+            co_await pause.async_wait(noThrow);
+            continue;
+        }
+        impl->spawn(std::move(socket));
+    }
+    boost::system::error_code ignored;
+    impl->acceptor->close(ignored);
+    auto grace = std::make_shared<asio::steady_timer>(impl->executor, impl->options.shutdownGrace);
+    grace->async_wait([impl, grace](boost::system::error_code) { impl->closeAll(); });
+}
+
+} // namespace kelvane

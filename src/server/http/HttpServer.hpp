@@ -1,0 +1,67 @@
+#pragma once
+
+// The HTTP/1.1 and WebSocket listener on Boost.Beast. Each connection runs on its own strand
+// of the one io_context; file bodies are read on the pool for blocking work. IPv4 only, with
+// SO_REUSEADDR and never SO_REUSEPORT, so a second instance on the same port fails to bind.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+
+#include "server/http/Router.hpp"
+
+namespace spdlog {
+class logger;
+}
+
+namespace kelvane {
+
+struct HttpServerOptions {
+    std::string host = "0.0.0.0";
+    std::uint16_t port = 0;
+    std::string serverName = "KelvaneLive";
+    int backlog = 256;
+    // Until the request head is complete, once its first byte arrived.
+    std::chrono::milliseconds headerTimeout{30'000};
+    // Between the requests of a kept-alive connection (and before the first one).
+    std::chrono::milliseconds idleTimeout{120'000};
+    std::size_t headerLimit = 81'920;
+    std::size_t maxHeaderFields = 1000;
+    std::size_t webSocketFrameLimit = 16'384;
+    // A ping after this much silence; the socket closes after twice as much.
+    std::chrono::milliseconds webSocketPingInterval{30'000};
+    std::chrono::milliseconds webSocketCloseTimeout{15'000};
+    // After stop, open sockets get this long to finish before they are closed.
+    std::chrono::milliseconds shutdownGrace{2'000};
+};
+
+class HttpServer : public std::enable_shared_from_this<HttpServer> {
+public:
+    HttpServer(boost::asio::any_io_executor executor, HttpServerOptions options, std::shared_ptr<const Router> router,
+               std::shared_ptr<const WebSocketRouter> webSockets, std::shared_ptr<spdlog::logger> logger);
+    ~HttpServer();
+
+    // Opens, binds and listens; throws boost::system::system_error.
+    void listen();
+    // The bound port; 0 before listen().
+    std::uint16_t port() const;
+
+    // Accepts until cancelled, then closes the listener and, after the grace period, every
+    // connection still open.
+    boost::asio::awaitable<void> run();
+
+    // Connections open now (HTTP and upgraded).
+    std::size_t connectionCount() const;
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+};
+
+} // namespace kelvane

@@ -1,0 +1,171 @@
+#pragma once
+
+// The server's own view of one HTTP exchange: requests, replies, errors and the request
+// context that both routers hand to middlewares and handlers. Beast stays behind
+// HttpServer.cpp; nothing here needs it.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/ip/address.hpp>
+
+namespace spdlog {
+class logger;
+}
+
+namespace kelvane {
+
+enum class HttpMethod { get, head, post, put, patch, del, options, other };
+
+std::string_view toString(HttpMethod method);
+
+struct HttpHeader {
+    std::string name;
+    std::string value;
+};
+
+// Case-insensitive ASCII comparison, as header names and "bytes=" prefixes are compared.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
+// Reads the request body on demand, so that a handler checks the role before any byte of
+// the body is read. Implemented by the connection.
+class BodySource {
+public:
+    virtual ~BodySource() = default;
+    // The whole body; throws HttpError 413 when it is longer than `limit`.
+    virtual boost::asio::awaitable<std::string> read(std::size_t limit) = 0;
+};
+
+class Request {
+public:
+    HttpMethod method = HttpMethod::get;
+    // As received: path and query, nothing decoded.
+    std::string target;
+    std::vector<HttpHeader> headers;
+    BodySource* body = nullptr;
+
+    // The raw path: the target up to "?".
+    std::string_view path() const;
+    std::string_view rawQuery() const;
+    // First field of that name, compared without regard to case.
+    std::optional<std::string_view> header(std::string_view name) const;
+    // First query parameter of that name, percent-decoded; none when absent.
+    std::optional<std::string> queryParameter(std::string_view name) const;
+    // Value of the named cookie of the "Cookie" header(s).
+    std::optional<std::string> cookie(std::string_view name) const;
+    // The authority of the request: the Host header, or empty.
+    std::string_view host() const;
+
+    // The body, at most `limit` bytes (HttpError 413 beyond). A request without a body gives "".
+    boost::asio::awaitable<std::string> collectBody(std::size_t limit);
+};
+
+struct SocketAddress {
+    boost::asio::ip::address ip;
+    std::uint16_t port = 0;
+    // "1.2.3.4:80".
+    std::string printed() const;
+};
+
+// What the online gate and the guest-network checks read of a request's connection.
+class PeerAddressContext {
+public:
+    virtual ~PeerAddressContext() = default;
+    virtual const std::optional<SocketAddress>& remote() const = 0;
+    virtual const std::optional<SocketAddress>& local() const = 0;
+};
+
+// Made fresh for every request. Values that middlewares leave for the handler (such as the
+// change source) travel in `values`, never in thread-locals.
+struct LiveRequestContext final : PeerAddressContext {
+    std::optional<SocketAddress> remoteAddress;
+    std::optional<SocketAddress> localAddress;
+    // The matched route pattern; empty until routing.
+    std::string endpointPath;
+    // Path parameters, percent-decoded.
+    std::map<std::string, std::string, std::less<>> parameters;
+    std::map<std::string, std::string, std::less<>> values;
+    spdlog::logger* logger = nullptr;
+
+    const std::optional<SocketAddress>& remote() const override { return remoteAddress; }
+    const std::optional<SocketAddress>& local() const override { return localAddress; }
+
+    std::optional<std::string_view> parameter(std::string_view name) const;
+};
+
+// An open file, read in chunks on the pool for blocking work while it is sent.
+class OpenFile {
+public:
+    OpenFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    ~OpenFile();
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int fd() const { return fd_; }
+    std::uint64_t size() const { return size_; }
+
+private:
+    int fd_;
+    std::uint64_t size_;
+};
+
+class Response {
+public:
+    int status = 200;
+    // Empty: the standard phrase of the status.
+    std::string reason;
+    std::vector<HttpHeader> headers;
+    std::string body;
+    // When set, the body is this file, sent whole.
+    std::shared_ptr<OpenFile> file;
+    // The connection closes after this reply.
+    bool closeConnection = false;
+
+    Response() = default;
+    explicit Response(int status_) : status(status_) {}
+
+    // Replaces every field of that name.
+    Response& set(std::string_view name, std::string value);
+    std::optional<std::string_view> header(std::string_view name) const;
+
+    // 200, "application/json; charset=utf-8", "no-store".
+    static Response json(std::string body);
+    // That status, no body.
+    static Response empty(int status);
+};
+
+// A handler's failure that becomes an error reply: with a message, the body is
+// {"error":{"message":…}}; without, the body is empty.
+class HttpError : public std::runtime_error {
+public:
+    explicit HttpError(int status, std::optional<std::string> message = std::nullopt,
+                       std::vector<HttpHeader> headers = {});
+    int status() const noexcept { return status_; }
+    const std::optional<std::string>& message() const noexcept { return message_; }
+    const std::vector<HttpHeader>& headers() const noexcept { return headers_; }
+
+private:
+    int status_;
+    std::optional<std::string> message_;
+    std::vector<HttpHeader> headers_;
+};
+
+// The reason phrases of the replies ("Content Too Large" for 413, as the clients expect).
+std::string_view reasonPhrase(int status);
+
+// The reply of a failure: HttpError as it says, ControllerError as 400/503 with its text,
+// anything else 500 with an empty body (logged by the caller).
+Response errorResponse(const HttpError& error);
+
+// Percent-decodes; none when the text holds a malformed escape.
+std::optional<std::string> percentDecode(std::string_view text);
+
+} // namespace kelvane

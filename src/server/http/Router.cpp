@@ -1,0 +1,127 @@
+#include "server/http/Router.hpp"
+
+#include <utility>
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+std::vector<std::string_view> splitPath(std::string_view path)
+{
+    std::vector<std::string_view> pieces;
+    if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    while (true) {
+        auto slash = path.find('/');
+        pieces.push_back(path.substr(0, slash));
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return pieces;
+}
+
+RoutePattern::RoutePattern(std::string_view pattern) : text_(pattern)
+{
+    if (pattern == "/" || pattern.empty()) {
+        segments_.push_back({"", false});
+        return;
+    }
+    for (auto piece : splitPath(pattern)) {
+        if (piece == "**") {
+            catchAll_ = true;
+            break;
+        }
+        if (piece.size() >= 2 && piece.front() == '{' && piece.back() == '}')
+            segments_.push_back({std::string(piece.substr(1, piece.size() - 2)), true});
+        else if (piece.size() >= 2 && piece.front() == ':')
+            segments_.push_back({std::string(piece.substr(1)), true});
+        else
+            segments_.push_back({std::string(piece), false});
+    }
+}
+
+bool RoutePattern::match(const std::vector<std::string_view>& segments, LiveRequestContext& context) const
+{
+    if (catchAll_ ? segments.size() < segments_.size() : segments.size() != segments_.size()) return false;
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+        const auto& s = segments_[i];
+        if (!s.parameter && s.text != segments[i]) return false;
+        // A parameter matches one non-empty segment.
+        if (s.parameter && segments[i].empty()) return false;
+    }
+    context.parameters.clear();
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+        if (!segments_[i].parameter) continue;
+        auto decoded = percentDecode(segments[i]);
+        context.parameters[segments_[i].text] = decoded ? std::move(*decoded) : std::string(segments[i]);
+    }
+    context.endpointPath = text_;
+    return true;
+}
+
+void Router::add(HttpMethod method, std::string_view pattern, Handler handler)
+{
+    routes_.push_back(Route{method, RoutePattern(pattern), std::move(handler)});
+}
+
+void Router::Group::add(HttpMethod method, std::string_view pattern, Handler handler)
+{
+    std::string full = prefix_;
+    if (!(pattern == "/" && !prefix_.empty())) full += pattern;
+    router_.add(method, full, std::move(handler));
+}
+
+const Handler* Router::match(HttpMethod method, std::string_view path, LiveRequestContext& context) const
+{
+    const auto segments = splitPath(path);
+    for (const auto& route : routes_)
+        if (route.method == method && route.pattern.match(segments, context)) return &route.handler;
+    return nullptr;
+}
+
+namespace {
+
+asio::awaitable<Response> runChain(const std::vector<Middleware>& middlewares, std::size_t index,
+                                   const Handler& last, Request& request, LiveRequestContext& context)
+{
+    if (index == middlewares.size()) co_return co_await last(request, context);
+    Handler next = [&middlewares, index, &last](Request& r, LiveRequestContext& c) {
+        return runChain(middlewares, index + 1, last, r, c);
+    };
+    co_return co_await middlewares[index](request, context, next);
+}
+
+asio::awaitable<Response> notFound(Request&, LiveRequestContext&) { co_return Response::empty(404); }
+
+} // namespace
+
+asio::awaitable<Response> Router::respond(Request& request, LiveRequestContext& context) const
+{
+    const Handler* handler = match(request.method, request.path(), context);
+    static const Handler fallback = notFound;
+    co_return co_await runChain(middlewares_, 0, handler ? *handler : fallback, request, context);
+}
+
+void WebSocketRouter::add(std::string_view path, Decision decide, Session session)
+{
+    routes_.push_back(Route{RoutePattern(path), std::move(decide), std::move(session)});
+}
+
+const WebSocketRouter::Route* WebSocketRouter::match(std::string_view path, LiveRequestContext& context) const
+{
+    const auto segments = splitPath(path);
+    for (const auto& route : routes_)
+        if (route.pattern.match(segments, context)) return &route;
+    return nullptr;
+}
+
+asio::awaitable<Response> WebSocketRouter::decide(const Route& route, Request& request,
+                                                  LiveRequestContext& context) const
+{
+    Handler last = [&route](Request& r, LiveRequestContext& c) -> asio::awaitable<Response> {
+        const bool granted = co_await route.decide(r, c);
+        co_return Response::empty(granted ? 101 : 405);
+    };
+    co_return co_await runChain(middlewares_, 0, last, request, context);
+}
+
+} // namespace kelvane

@@ -1,0 +1,139 @@
+#pragma once
+
+// Routing on the raw path: the query is stripped, the path split at "/" without any
+// dot-segment normalisation, and each path parameter percent-decoded after splitting, so an
+// encoded "/" or ".." inside a parameter never changes which route matches.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "server/http/HttpTypes.hpp"
+
+namespace kelvane {
+
+class WebSocket;
+
+using Handler = std::function<boost::asio::awaitable<Response>(Request&, LiveRequestContext&)>;
+// Runs around the rest of the chain; may answer by itself instead of calling `next`.
+using Middleware =
+    std::function<boost::asio::awaitable<Response>(Request&, LiveRequestContext&, const Handler& next)>;
+
+// A path pattern: literal segments, "{name}" (or ":name") parameters and a final "**".
+class RoutePattern {
+public:
+    explicit RoutePattern(std::string_view pattern);
+    // Fills `parameters` on a match.
+    bool match(const std::vector<std::string_view>& segments, LiveRequestContext& context) const;
+    const std::string& text() const { return text_; }
+
+private:
+    struct Segment {
+        std::string text;
+        bool parameter = false;
+    };
+    std::string text_;
+    std::vector<Segment> segments_;
+    bool catchAll_ = false;
+};
+
+// The pieces of a raw path after the leading "/", empty pieces kept.
+std::vector<std::string_view> splitPath(std::string_view path);
+
+class Router {
+public:
+    // Routes match in registration order; the router is immutable once the server runs.
+    void add(HttpMethod method, std::string_view pattern, Handler handler);
+    void get(std::string_view pattern, Handler handler) { add(HttpMethod::get, pattern, std::move(handler)); }
+    void post(std::string_view pattern, Handler handler) { add(HttpMethod::post, pattern, std::move(handler)); }
+    void put(std::string_view pattern, Handler handler) { add(HttpMethod::put, pattern, std::move(handler)); }
+    void del(std::string_view pattern, Handler handler) { add(HttpMethod::del, pattern, std::move(handler)); }
+    void head(std::string_view pattern, Handler handler) { add(HttpMethod::head, pattern, std::move(handler)); }
+
+    // Registers relative to a prefix such as "/api/v1".
+    class Group {
+    public:
+        Group(Router& router, std::string prefix) : router_(router), prefix_(std::move(prefix)) {}
+        void add(HttpMethod method, std::string_view pattern, Handler handler);
+        void get(std::string_view p, Handler h) { add(HttpMethod::get, p, std::move(h)); }
+        void post(std::string_view p, Handler h) { add(HttpMethod::post, p, std::move(h)); }
+        void put(std::string_view p, Handler h) { add(HttpMethod::put, p, std::move(h)); }
+        void del(std::string_view p, Handler h) { add(HttpMethod::del, p, std::move(h)); }
+        Group group(std::string_view prefix) const { return Group(router_, prefix_ + std::string(prefix)); }
+
+    private:
+        Router& router_;
+        std::string prefix_;
+    };
+    Group group(std::string prefix) { return Group(*this, std::move(prefix)); }
+
+    // Middlewares run in the order added, each around the next, also for requests that match
+    // no route.
+    void use(Middleware middleware) { middlewares_.push_back(std::move(middleware)); }
+
+    // The matched handler, with the parameters and endpoint path set in the context.
+    const Handler* match(HttpMethod method, std::string_view path, LiveRequestContext& context) const;
+
+    // Middlewares, then the matched handler or 404 with an empty body. Failures propagate.
+    boost::asio::awaitable<Response> respond(Request& request, LiveRequestContext& context) const;
+
+    std::size_t size() const { return routes_.size(); }
+
+private:
+    struct Route {
+        HttpMethod method;
+        RoutePattern pattern;
+        Handler handler;
+    };
+    std::vector<Route> routes_;
+    std::vector<Middleware> middlewares_;
+};
+
+// The open socket as handlers see it.
+class WebSocket {
+public:
+    struct Message {
+        bool text = true;
+        std::string data;
+    };
+    virtual ~WebSocket() = default;
+    // The next message of at most `limit` bytes; none when the peer closed. Throws on a
+    // read error, also for a message over the limit.
+    virtual boost::asio::awaitable<std::optional<Message>> read(std::size_t limit) = 0;
+    virtual boost::asio::awaitable<void> writeText(std::shared_ptr<const std::string> text) = 0;
+    virtual boost::asio::awaitable<void> writeBinary(std::shared_ptr<const std::string> data) = 0;
+    // Sends a close frame with that code and reason and waits for the peer's (bounded).
+    virtual boost::asio::awaitable<void> close(std::uint16_t code, std::string reason) = 0;
+};
+
+class WebSocketRouter {
+public:
+    // Taken on the upgrade request; false answers 405 with an empty body.
+    using Decision = std::function<boost::asio::awaitable<bool>(Request&, LiveRequestContext&)>;
+    using Session = std::function<boost::asio::awaitable<void>(WebSocket&, Request&, LiveRequestContext&)>;
+
+    void use(Middleware middleware) { middlewares_.push_back(std::move(middleware)); }
+    void add(std::string_view path, Decision decide, Session session);
+
+    struct Route {
+        RoutePattern pattern;
+        Decision decide;
+        Session session;
+    };
+    const Route* match(std::string_view path, LiveRequestContext& context) const;
+
+    // Middlewares around the route's decision. The reply is 101 when the upgrade goes ahead,
+    // else the refusal to send.
+    boost::asio::awaitable<Response> decide(const Route& route, Request& request, LiveRequestContext& context) const;
+
+private:
+    std::vector<Route> routes_;
+    std::vector<Middleware> middlewares_;
+};
+
+} // namespace kelvane

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "server/LiveServer.hpp"
+#include "server/RequestHelpers.hpp"
+
+namespace kelvane {
+namespace {
+
+TEST(ByteRange, Table)
+{
+    using R = ByteRangeResult;
+    struct Case {
+        std::optional<std::string> header;
+        R expected;
+    };
+    const std::vector<Case> cases{
+        {std::nullopt, R::whole()},
+        {"bytes=0-", R::partial(0, 99)},
+        {"bytes=10-19", R::partial(10, 19)},
+        {"bytes=100-", R::unsatisfiable()},
+        {"bytes=-10", R::partial(90, 99)},
+        {"bytes=-500", R::partial(0, 99)},
+        {"bytes=5-1000", R::partial(5, 99)},
+        {"bytes=50-20", R::whole()},
+        {"bytes=0-1,5-6", R::whole()},
+        {"Bytes=0-1", R::whole()},
+        {"bytes=-0", R::whole()},
+        {"bytes=x-5", R::whole()},
+        {"bytes= 3 - 4 ", R::partial(3, 4)},
+        {"bytes=7", R::whole()},
+        {"bytes=-", R::whole()},
+    };
+    for (const auto& c : cases) {
+        std::optional<std::string_view> h;
+        if (c.header) h = *c.header;
+        EXPECT_EQ(LiveServer::byteRange(h, 100), c.expected) << c.header.value_or("(none)");
+    }
+    EXPECT_EQ(LiveServer::byteRange("bytes=0-", 0), R::whole());
+}
+
+TEST(DataResponse, StatusAndHeadersPerRange)
+{
+    const std::string bytes(100, 'x');
+    Request request;
+    request.headers.push_back({"Range", "bytes=90-"});
+    auto r = LiveServer::dataResponse(bytes, request, "audio/wav", "private, max-age=3600");
+    EXPECT_EQ(r.status, 206);
+    EXPECT_EQ(r.header("Content-Range"), std::optional<std::string_view>("bytes 90-99/100"));
+    EXPECT_EQ(r.body.size(), 10u);
+    EXPECT_EQ(r.header("Accept-Ranges"), std::optional<std::string_view>("bytes"));
+    request.headers = {{"Range", "bytes=100-"}};
+    r = LiveServer::dataResponse(bytes, request, "audio/wav", "x");
+    EXPECT_EQ(r.status, 416);
+    EXPECT_EQ(r.header("Content-Range"), std::optional<std::string_view>("bytes */100"));
+    EXPECT_TRUE(r.body.empty());
+    r = LiveServer::dataResponse("", request, "audio/wav", "x");
+    EXPECT_EQ(r.status, 200);
+}
+
+TEST(ContentType, Table)
+{
+    EXPECT_EQ(LiveServer::contentType("html"), "text/html; charset=utf-8");
+    EXPECT_EQ(LiveServer::contentType("webmanifest"), "application/json; charset=utf-8");
+    EXPECT_EQ(LiveServer::contentType("m3u8"), "application/vnd.apple.mpegurl");
+    EXPECT_EQ(LiveServer::contentType("m4s"), "video/mp4");
+    EXPECT_EQ(LiveServer::contentType("woff2"), "font/woff2");
+    EXPECT_EQ(LiveServer::contentType("WOFF2"), "application/octet-stream");
+    EXPECT_EQ(LiveServer::contentType(""), "application/octet-stream");
+}
+
+TEST(SafePathComponent, Table)
+{
+    for (const char* ok : {"de", "stream.m3u8", "seg_7-a.m4s", "a..b"}) EXPECT_TRUE(isSafePathComponent(ok)) << ok;
+    for (const char* bad : {"", ".", "..", ".de", "a/b", "a b", "a\\b", "ä"}) EXPECT_FALSE(isSafePathComponent(bad)) << bad;
+    EXPECT_TRUE(isSafePathComponent(std::string(200, 'a')));
+    EXPECT_FALSE(isSafePathComponent(std::string(201, 'a')));
+    EXPECT_FALSE(isSafePathComponent(std::string("a\0b", 3)));
+}
+
+TEST(StartFailureText, Table)
+{
+    EXPECT_EQ(LiveServer::startFailureText("bind: Address already in use [system:98]"),
+              "Port belegt (läuft schon eine andere Instanz?)");
+    EXPECT_EQ(LiveServer::startFailureText("errno: 48"), "Port belegt (läuft schon eine andere Instanz?)");
+    EXPECT_EQ(LiveServer::startFailureText("bind: Permission denied"), "keine Berechtigung für diesen Port");
+    EXPECT_EQ(LiveServer::startFailureText("first\nsecond"), "first second");
+}
+
+TEST(JsonReaders, Members)
+{
+    EXPECT_EQ(jsonString(R"({"a":"x"})", "a"), std::optional<std::string>("x"));
+    EXPECT_EQ(jsonString(R"({"a":1})", "a"), std::nullopt);
+    EXPECT_EQ(jsonString("[1]", "a"), std::nullopt);
+    EXPECT_EQ(jsonString("nope", "a"), std::nullopt);
+    EXPECT_EQ(jsonBool(R"({"on":true})", "on"), std::optional<bool>(true));
+    EXPECT_EQ(jsonNumber(R"({"n":3})", "n"), std::optional<double>(3.0));
+}
+
+TEST(Routing, RawPathAndDecodedParameters)
+{
+    Router router;
+    int hit = 0;
+    auto handler = [&hit](int n) {
+        return [&hit, n](Request&, LiveRequestContext&) -> boost::asio::awaitable<Response> {
+            hit = n;
+            co_return Response(200);
+        };
+    };
+    router.post("/api/speakers/mode", handler(1));
+    router.del("/api/speakers/{id}", handler(2));
+    router.get("/audio/{lang}/{file}", handler(3));
+    router.get("/**", handler(4));
+    LiveRequestContext c;
+    EXPECT_NE(router.match(HttpMethod::post, "/api/speakers/mode", c), nullptr);
+    EXPECT_EQ(router.match(HttpMethod::post, "/api/speakers/x", c), nullptr);
+    ASSERT_NE(router.match(HttpMethod::get, "/audio/de/a%2Fb", c), nullptr);
+    EXPECT_EQ(c.parameters["file"], "a/b");
+    EXPECT_EQ(c.endpointPath, "/audio/{lang}/{file}");
+    // No dot-segment normalisation: this is not /audio/de/x.
+    ASSERT_NE(router.match(HttpMethod::get, "/audio/de/../x", c), nullptr);
+    EXPECT_EQ(c.endpointPath, "/**");
+    EXPECT_NE(router.match(HttpMethod::get, "/", c), nullptr);
+}
+
+TEST(RequestParts, QueryAndCookies)
+{
+    Request r;
+    r.target = "/ws?lang=de&since=12&x=a%20b&y=c+d";
+    r.headers = {{"Cookie", "a=1; dirazodevoz_avivavi=abc ; b=2"}};
+    EXPECT_EQ(r.path(), "/ws");
+    EXPECT_EQ(r.queryParameter("lang"), std::optional<std::string>("de"));
+    EXPECT_EQ(r.queryParameter("x"), std::optional<std::string>("a b"));
+    EXPECT_EQ(r.queryParameter("y"), std::optional<std::string>("c d"));
+    EXPECT_EQ(r.queryParameter("none"), std::nullopt);
+    EXPECT_EQ(r.cookie("dirazodevoz_avivavi"), std::optional<std::string>("abc"));
+    EXPECT_EQ(r.header("COOKIE").has_value(), true);
+}
+
+} // namespace
+} // namespace kelvane

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <sys/socket.h>
+#include <spdlog/sinks/null_sink.h>
+#include <spdlog/spdlog.h>
+
+#include "ServerHarness.hpp"
+#include "server/http/HttpServer.hpp"
+
+namespace kelvane {
+namespace {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+using tcp = asio::ip::tcp;
+
+// The platform layer alone, with a route that reads its body up to 1 MiB.
+class HttpServerTest : public ::testing::Test {
+protected:
+    HttpServerTest() : work_(asio::make_work_guard(io_))
+    {
+        auto router = std::make_shared<Router>();
+        router->post("/echo", [this](Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
+            ++handled;
+            auto body = co_await request.collectBody(1'048'576);
+            Response r(200);
+            r.body = std::to_string(body.size());
+            co_return r;
+        });
+        router->get("/slow", [](Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+            asio::steady_timer t(co_await asio::this_coro::executor, 300ms);
+            co_await t.async_wait(asio::use_awaitable);
+            co_return Response(200);
+        });
+        router->get("/fail", [](Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+            throw std::runtime_error("kaputt");
+            co_return Response(200);
+        });
+        HttpServerOptions options;
+        options.host = "127.0.0.1";
+        options.headerTimeout = 300ms;
+        options.idleTimeout = 600ms;
+        server_ = std::make_shared<HttpServer>(io_.get_executor(), options, router, std::make_shared<WebSocketRouter>(),
+                                               std::make_shared<spdlog::logger>("t", std::make_shared<spdlog::sinks::null_sink_mt>()));
+        server_->listen();
+        port = server_->port();
+        asio::co_spawn(io_, server_->run(), asio::bind_cancellation_slot(stop_.slot(), asio::detached));
+        for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { io_.run(); });
+    }
+    ~HttpServerTest() override
+    {
+        asio::post(io_, [this] { stop_.emit(asio::cancellation_type::terminal); });
+        std::this_thread::sleep_for(50ms);
+        work_.reset();
+        io_.stop();
+        for (auto& t : threads_) t.join();
+    }
+
+    // Raw exchange: everything the server sends until it closes or `wait` passes.
+    std::string exchange(const std::string& raw, std::chrono::milliseconds wait = 2000ms)
+    {
+        asio::io_context io;
+        tcp::socket socket(io);
+        socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+        timeval tv{static_cast<time_t>(wait.count() / 1000), static_cast<suseconds_t>((wait.count() % 1000) * 1000)};
+        ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        asio::write(socket, asio::buffer(raw));
+        std::string out;
+        char buf[4096];
+        while (true) {
+            boost::system::error_code ec;
+            auto n = socket.read_some(asio::buffer(buf), ec);
+            if (ec) break;
+            out.append(buf, n);
+        }
+        return out;
+    }
+
+    asio::io_context io_;
+    asio::executor_work_guard<asio::io_context::executor_type> work_;
+    asio::cancellation_signal stop_;
+    std::shared_ptr<HttpServer> server_;
+    std::vector<std::thread> threads_;
+    std::atomic<int> handled{0};
+    unsigned short port = 0;
+};
+
+std::string postWith(std::size_t length, const std::string& extra = "")
+{
+    return "POST /echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: " + std::to_string(length) + "\r\n" +
+           extra + "\r\n";
+}
+
+TEST_F(HttpServerTest, BodyAtTheLimitIsReadOneMoreByteIs413AtOnce)
+{
+    auto ok = exchange(postWith(1'048'576) + std::string(1'048'576, 'b'));
+    EXPECT_NE(ok.find("HTTP/1.1 200 OK"), std::string::npos);
+    EXPECT_NE(ok.find("\r\n\r\n1048576"), std::string::npos);
+    // The body is never sent: the refusal comes from the header alone.
+    auto refused = exchange(postWith(1'048'577));
+    EXPECT_EQ(refused.rfind("HTTP/1.1 413 Content Too Large\r\n", 0), 0u) << refused;
+    EXPECT_NE(refused.find("Server: KelvaneLive"), std::string::npos);
+}
+
+TEST_F(HttpServerTest, ChunkedBodiesAreCountedWhileRead)
+{
+    std::string chunked = "POST /echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < 17; ++i) chunked += "10000\r\n" + std::string(65536, 'c') + "\r\n";
+    chunked += "0\r\n\r\n";
+    auto r = exchange(chunked);
+    EXPECT_EQ(r.rfind("HTTP/1.1 413 Content Too Large", 0), 0u) << r.substr(0, 80);
+    auto small = exchange("POST /echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n"
+                          "5\r\nhello\r\n0\r\n\r\n");
+    EXPECT_NE(small.find("\r\n\r\n5"), std::string::npos);
+}
+
+TEST_F(HttpServerTest, ExpectContinueIsAnsweredWhenTheBodyIsRead)
+{
+    asio::io_context io;
+    tcp::socket socket(io);
+    socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    asio::write(socket, asio::buffer(postWith(5, "Expect: 100-continue\r\n")));
+    std::string got(25, '\0');
+    asio::read(socket, asio::buffer(got));
+    EXPECT_EQ(got, "HTTP/1.1 100 Continue\r\n\r\n");
+    asio::write(socket, asio::buffer(std::string("hello")));
+    boost::system::error_code ec;
+    std::string rest;
+    char buf[1024];
+    while (auto n = socket.read_some(asio::buffer(buf), ec)) rest.append(buf, n);
+    EXPECT_EQ(rest.rfind("HTTP/1.1 200 OK", 0), 0u);
+}
+
+TEST_F(HttpServerTest, HeaderTimeOutClosesASlowClient)
+{
+    const auto start = std::chrono::steady_clock::now();
+    auto r = exchange("GET /slow HTTP/1.1\r\nHost", 3000ms);
+    EXPECT_TRUE(r.empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2000ms);
+}
+
+TEST_F(HttpServerTest, HandlersAreNotCutByTheHeaderTimeOut)
+{
+    auto r = exchange("GET /slow HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(r.rfind("HTTP/1.1 200 OK", 0), 0u);
+}
+
+TEST_F(HttpServerTest, OtherFailuresAre500WithAnEmptyBody)
+{
+    auto r = exchange("GET /fail HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(r.rfind("HTTP/1.1 500 Internal Server Error", 0), 0u);
+    EXPECT_NE(r.find("Content-Length: 0"), std::string::npos);
+}
+
+TEST_F(HttpServerTest, TooManyHeaderFieldsAreRefused)
+{
+    std::string raw = "GET /slow HTTP/1.1\r\nHost: x\r\n";
+    for (int i = 0; i < 1001; ++i) raw += "X-F" + std::to_string(i) + ": 1\r\n";
+    raw += "\r\n";
+    auto r = exchange(raw);
+    EXPECT_EQ(r.rfind("HTTP/1.1 431", 0), 0u);
+}
+
+TEST_F(HttpServerTest, BoundIPv4WithoutReusePort)
+{
+    // A second listener on the same port fails to bind.
+    HttpServerOptions options;
+    options.host = "127.0.0.1";
+    options.port = port;
+    HttpServer second(io_.get_executor(), options, std::make_shared<Router>(), std::make_shared<WebSocketRouter>(),
+                      std::make_shared<spdlog::logger>("t2", std::make_shared<spdlog::sinks::null_sink_mt>()));
+    EXPECT_THROW(second.listen(), boost::system::system_error);
+}
+
+} // namespace
+} // namespace kelvane

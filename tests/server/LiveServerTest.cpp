@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_future.hpp>
+
+#include "ServerHarness.hpp"
+
+namespace kelvane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::RunningServer;
+
+void write(const std::filesystem::path& file, const std::string& text)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+TEST(LiveServerStart, ListensOnAChosenPortAndRefusesASecondInstance)
+{
+    RunningServer s;
+    ASSERT_GT(s.port, 0);
+    std::optional<int> second;
+    auto other = s.startAnother(s.port, second);
+    EXPECT_EQ(second, std::nullopt);
+    EXPECT_EQ(other->startFailure(), std::optional<std::string>("Port belegt (läuft schon eine andere Instanz?)"));
+    // Asked again after the failure: none at once.
+    auto again = boost::asio::co_spawn(s.io, other->listeningPort(), boost::asio::use_future);
+    ASSERT_EQ(again.wait_for(1s), std::future_status::ready);
+    EXPECT_EQ(again.get(), std::nullopt);
+    other->stop();
+}
+
+TEST(LiveServerStart, ReservedPortIsRefused)
+{
+    RunningServer s(test::fastTimings(), LiveServer::forbiddenPort);
+    EXPECT_EQ(s.port, 0);
+    EXPECT_EQ(s.server->startFailure(), std::nullopt);
+}
+
+TEST(LiveServerStart, BootIDIsEightHexDigitsAndNewPerObject)
+{
+    RunningServer s;
+    std::optional<int> p;
+    auto other = s.startAnother(0, p);
+    EXPECT_EQ(s.server->bootID().size(), 8u);
+    EXPECT_EQ(s.server->bootID().find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(s.server->bootID(), other->bootID());
+    other->stop();
+}
+
+TEST(ReplyConventions, NotFoundCarriesServerAndDate)
+{
+    RunningServer s;
+    for (auto* target : {"/api/nothing", "/ws", "/nope.html"}) {
+        auto r = test::get(s.port, target);
+        EXPECT_EQ(r.status, 404) << target;
+        EXPECT_EQ(r.reason, "Not Found");
+        EXPECT_EQ(r.header("server"), "KelvaneLive");
+        EXPECT_TRUE(r.has("date"));
+        EXPECT_EQ(r.header("content-length"), "0");
+        EXPECT_TRUE(r.body.empty());
+    }
+    EXPECT_EQ(test::post(s.port, "/api/nothing", "{}").status, 404);
+}
+
+TEST(ReplyConventions, RoleErrorsAreJSONWithGermanText)
+{
+    RunningServer s;
+    s.controller->setTokens({{"read-token", Role::read}, {"tech-token", Role::technik}});
+    auto r = test::post(s.port, "/api/visitors/reload", "");
+    EXPECT_EQ(r.status, 401);
+    EXPECT_EQ(r.reason, "Unauthorized");
+    EXPECT_EQ(r.header("content-type"), "application/json; charset=utf-8");
+    EXPECT_EQ(r.body, R"({"error":{"message":"Anmeldung nötig"}})");
+    r = test::post(s.port, "/api/visitors/reload", "", {"Authorization: Bearer read-token"});
+    EXPECT_EQ(r.status, 403);
+    EXPECT_EQ(r.body, R"({"error":{"message":"Rolle technik nötig"}})");
+    r = test::post(s.port, "/api/visitors/reload", "", {"Authorization: bearer \ttech-token "});
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, R"({"ok":true,"visitors":0})");
+    EXPECT_EQ(r.header("cache-control"), "no-store");
+}
+
+TEST(StaticFiles, CacheHeadersAndContentTypes)
+{
+    RunningServer s;
+    write(s.webRoot / "index.html", "<html>");
+    write(s.webRoot / "app.js", "x");
+    write(s.webRoot / "logo.svg", "<svg/>");
+    write(s.webRoot / "manifest.webmanifest", "{}");
+    write(s.webRoot / "fonts" / "a.WOFF2", "f");
+    struct Case {
+        const char* target;
+        const char* type;
+        const char* cache;
+    };
+    for (const Case& c : {Case{"/", "text/html; charset=utf-8", "no-cache"},
+                          Case{"/index.html", "text/html; charset=utf-8", "no-cache"},
+                          Case{"/app.js", "text/javascript; charset=utf-8", "no-cache"},
+                          Case{"/logo.svg", "image/svg+xml", "max-age=86400"},
+                          Case{"/manifest.webmanifest", "application/json; charset=utf-8", "max-age=86400"},
+                          Case{"/fonts/a.WOFF2", "font/woff2", "max-age=86400"}}) {
+        auto r = test::get(s.port, c.target);
+        EXPECT_EQ(r.status, 200) << c.target;
+        EXPECT_EQ(r.header("content-type"), c.type) << c.target;
+        EXPECT_EQ(r.header("cache-control"), c.cache) << c.target;
+    }
+    EXPECT_EQ(test::get(s.port, "/").body, "<html>");
+}
+
+TEST(StaticFiles, TraversalAndOddPathsGive404)
+{
+    RunningServer s;
+    write(s.dir / "secret.txt", "geheim");
+    write(s.webRoot / "index.html", "<html>");
+    write(s.webRoot / "sub" / "a.txt", "a");
+    std::filesystem::create_symlink(s.dir / "secret.txt", s.webRoot / "link.txt");
+    for (auto* target : {"/%2e%2e/secret.txt", "/..%2fsecret.txt", "/sub/..%2f..%2fsecret.txt", "/a%00.txt",
+                         "/sub%5ca.txt", "/sub\\a.txt", "/sub/", "/sub//a.txt", "/.hidden", "/link.txt", "/sub",
+                         "/Admin"}) {
+        auto r = test::get(s.port, target);
+        EXPECT_EQ(r.status, 404) << target;
+        EXPECT_EQ(r.body.find("geheim"), std::string::npos);
+    }
+    EXPECT_EQ(test::get(s.port, "/sub%2fa.txt").status, 200);
+    auto redirect = test::get(s.port, "/admin");
+    EXPECT_EQ(redirect.status, 308);
+    EXPECT_EQ(redirect.reason, "Permanent Redirect");
+    EXPECT_EQ(redirect.header("location"), "/admin/");
+}
+
+TEST(StaticFiles, FaviconAndHead)
+{
+    RunningServer s;
+    auto r = test::get(s.port, "/favicon.ico");
+    EXPECT_EQ(r.status, 204);
+    EXPECT_EQ(r.header("content-length"), "0");
+    write(s.webRoot / "icon.svg", "<svg/>");
+    r = test::get(s.port, "/favicon.ico");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.header("content-type"), "image/svg+xml");
+    auto h = test::head(s.port, "/icon.svg");
+    EXPECT_EQ(h.status, 200);
+    EXPECT_EQ(h.header("content-length"), "6");
+    EXPECT_TRUE(h.body.empty());
+}
+
+TEST(StaticFiles, LargeFileGoesOutWhole)
+{
+    RunningServer s;
+    std::string big(1'000'000, 'k');
+    for (std::size_t i = 0; i < big.size(); i += 977) big[i] = static_cast<char>('a' + i % 26);
+    write(s.webRoot / "big.bin", big);
+    auto r = test::get(s.port, "/big.bin", {"Range: bytes=0-10"});
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, big);
+}
+
+TEST(HlsServing, SegmentsAndPlaylistCaching)
+{
+    RunningServer s;
+    write(s.hlsRoot / "de" / "seg7.m4s", "seg");
+    write(s.hlsRoot / "de" / "Stream.m3u8", "#EXTM3U");
+    auto r = test::get(s.port, "/audio/de/seg7.m4s");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.header("content-type"), "video/mp4");
+    EXPECT_EQ(r.header("cache-control"), "max-age=60");
+    r = test::get(s.port, "/audio/de/Stream.m3u8");
+    EXPECT_EQ(r.header("cache-control"), "no-cache");
+    EXPECT_TRUE(s.controller->heartbeats().empty());
+    for (auto* bad : {"/audio/.de/seg7.m4s", "/audio/de/%20", "/audio/de/..", "/audio/de/a%2F..%2F..%2Fx"})
+        EXPECT_EQ(test::get(s.port, bad).status, 404) << bad;
+    EXPECT_EQ(test::get(s.port, "/audio/de/" + std::string(201, 'a')).status, 404);
+}
+
+TEST(HlsServing, PlaylistWrittenLaterIsAwaited)
+{
+    RunningServer s;
+    std::thread writer([&] {
+        std::this_thread::sleep_for(1s);
+        write(s.hlsRoot / "de" / "stream.m3u8", "#EXTM3U\n");
+    });
+    const auto start = std::chrono::steady_clock::now();
+    auto r = test::get(s.port, "/audio/de/stream.m3u8?admin=1");
+    const auto took = std::chrono::steady_clock::now() - start;
+    writer.join();
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.header("content-type"), "application/vnd.apple.mpegurl");
+    EXPECT_EQ(r.header("cache-control"), "no-cache");
+    EXPECT_GE(took, 900ms);
+    EXPECT_LT(took, 1800ms);
+    const auto beats = s.controller->heartbeats();
+    ASSERT_EQ(beats.size(), 1u);
+    // admin=1 without a login is an ordinary listener.
+    EXPECT_FALSE(beats[0].admin);
+    EXPECT_EQ(beats[0].language, "de");
+    EXPECT_EQ(beats[0].client, "127.0.0.1");
+}
+
+TEST(HlsServing, PlaylistNeverWrittenGives404AfterTheWait)
+{
+    RunningServer s;
+    s.controller->setTokens({{"t", Role::technik}});
+    const auto start = std::chrono::steady_clock::now();
+    auto r = test::get(s.port, "/audio/fr/stream.m3u8?admin=1",
+                       {"Authorization: Bearer t", "Cf-Connecting-IP: 203.0.113.9"});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.status, 404);
+    EXPECT_GE(took, 4900ms);
+    EXPECT_LT(took, 6500ms);
+    const auto beats = s.controller->heartbeats();
+    ASSERT_EQ(beats.size(), 1u);
+    EXPECT_TRUE(beats[0].admin);
+    EXPECT_EQ(beats[0].client, "online:203.0.113.9");
+    // HEAD answers at once and is no listener.
+    auto h = test::head(s.port, "/audio/fr/stream.m3u8");
+    EXPECT_EQ(h.status, 404);
+    EXPECT_EQ(s.controller->heartbeats().size(), 1u);
+}
+
+TEST(VoiceSample, RangesAndMissingSample)
+{
+    RunningServer s;
+    s.controller->setTokens({{"t", Role::technik}});
+    s.controller->setPreviewAudio("abc", std::string(100, 'w'));
+    auto r = test::get(s.port, "/api/pronunciation/preview/abc.wav", {"Authorization: Bearer t", "Range: bytes=-10"});
+    EXPECT_EQ(r.status, 206);
+    EXPECT_EQ(r.header("content-range"), "bytes 90-99/100");
+    EXPECT_EQ(r.header("content-type"), "audio/wav");
+    EXPECT_EQ(r.header("cache-control"), "private, max-age=3600");
+    EXPECT_EQ(r.body.size(), 10u);
+    r = test::get(s.port, "/api/pronunciation/preview/zzz.wav", {"Authorization: Bearer t"});
+    EXPECT_EQ(r.status, 404);
+    EXPECT_EQ(r.body, R"({"error":{"message":"Hörprobe nicht mehr da – bitte nochmal anhören"}})");
+    EXPECT_EQ(test::get(s.port, "/api/pronunciation/preview/abc.wav").status, 401);
+}
+
+TEST(PublicSession, ServesTheTwelveKeys)
+{
+    RunningServer s;
+    SessionInfo status;
+    status.hints = "intern";
+    s.controller->setStatus(status);
+    auto r = test::get(s.port, "/api/session");
+    EXPECT_EQ(r.status, 200);
+    const Json doc = Json::parse(r.body);
+    EXPECT_FALSE(doc.contains("hints"));
+    EXPECT_TRUE(doc.contains("live"));
+}
+
+TEST(RequestPipeline, KeepAliveServesSeveralRequests)
+{
+    RunningServer s;
+    write(s.webRoot / "a.txt", "A");
+    const std::string two = "GET /a.txt HTTP/1.1\r\nHost: x\r\n\r\nGET /a.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    auto r = test::sendRaw(s.port, two);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "A");
+}
+
+} // namespace
+} // namespace kelvane

@@ -1,0 +1,98 @@
+#pragma once
+
+// A real server on 127.0.0.1, port 0, against the scriptable session, and small blocking
+// HTTP and WebSocket clients for the tests. Every client read has a time limit, so a
+// broken server fails a test instead of hanging it.
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include "fakes/FakeLiveSessionController.hpp"
+#include "server/LiveServer.hpp"
+#include "support/TestSupport.hpp"
+
+namespace kelvane::test {
+
+// Short timings, so tests of timers take milliseconds.
+LiveServerTimings fastTimings();
+
+class RunningServer {
+public:
+    explicit RunningServer(LiveServerTimings timings = fastTimings(), int port = 0);
+    ~RunningServer();
+
+    // Creates and runs a server for the same folders and session; none when it did not listen.
+    std::shared_ptr<LiveServer> startAnother(int port, std::optional<int>& boundPort);
+    void stopServer();
+
+    TempDir dir;
+    std::filesystem::path webRoot;
+    std::filesystem::path hlsRoot;
+    std::shared_ptr<FakeLiveSessionController> controller = std::make_shared<FakeLiveSessionController>();
+    boost::asio::io_context io;
+    std::shared_ptr<LiveServer> server;
+    int port = 0;
+
+private:
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+    std::vector<std::thread> threads_;
+    LiveServerTimings timings_;
+};
+
+struct HttpReply {
+    int status = 0;
+    std::string reason;
+    // Names lower-cased.
+    std::map<std::string, std::string> headers;
+    std::string body;
+    bool has(const std::string& name) const { return headers.contains(name); }
+    std::string header(const std::string& name) const
+    {
+        auto it = headers.find(name);
+        return it == headers.end() ? std::string{} : it->second;
+    }
+};
+
+// Sends the raw request text and reads one reply. `head` skips the body as for HEAD.
+HttpReply sendRaw(int port, const std::string& raw, bool head = false);
+HttpReply get(int port, const std::string& target, const std::vector<std::string>& headers = {});
+HttpReply head(int port, const std::string& target);
+HttpReply post(int port, const std::string& target, const std::string& body, const std::vector<std::string>& headers = {});
+
+class TestWebSocket {
+public:
+    TestWebSocket(int port, const std::string& target);
+    ~TestWebSocket();
+    // The next text message, or none when the socket closed or nothing came within `wait`.
+    std::optional<std::string> read(std::chrono::milliseconds wait = std::chrono::milliseconds(3000));
+    // Close code and reason once the server closed.
+    int closeCode() const;
+    std::string closeReason() const;
+    void send(const std::string& text);
+    void close();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Polls until `condition` holds or `limit` passes.
+template <class F> bool eventually(F condition, std::chrono::milliseconds limit = std::chrono::milliseconds(3000))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+} // namespace kelvane::test
