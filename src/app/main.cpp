@@ -1,6 +1,8 @@
-// Headless entry point: reads the command line, loads the settings through the store and
-// says where they are. The desktop shell comes later; until then the other options of the
-// command line are accepted and left alone.
+// Headless entry point until the engine and the desktop shell exist: builds the session from
+// the command line (`--data-dir DIR`), starts a service with the input and recognizer the
+// settings choose, prints every pipeline event as one JSON line on the standard output and
+// stops the service cleanly on SIGINT or SIGTERM. The other options are accepted and left
+// alone.
 
 #include <cstdlib>
 #include <exception>
@@ -13,8 +15,18 @@
 #include <system_error>
 #include <vector>
 
-#include "core/settings/SettingsStore.hpp"
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <csignal>
+#include <thread>
+
 #include "core/util/AppPaths.hpp"
+#include "engine/LiveSession.hpp"
 
 namespace {
 
@@ -22,6 +34,7 @@ namespace fs = std::filesystem;
 
 struct CommandLine {
     std::optional<std::string> dataDir;
+    bool noStart = false;
 };
 
 struct UsageError {
@@ -47,7 +60,10 @@ CommandLine parse(const std::vector<std::string>& args)
     CommandLine line;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (flags.contains(arg)) continue;
+        if (flags.contains(arg)) {
+            if (arg == "--no-start") line.noStart = true;
+            continue;
+        }
         const bool text = withText.contains(arg);
         const bool number = withNumber.contains(arg);
         if (!text && !number) throw UsageError{"Unbekannte Option: " + arg};
@@ -64,10 +80,59 @@ CommandLine parse(const std::vector<std::string>& args)
     return line;
 }
 
+using kelvane::Json;
+using kelvane::PipelineEvent;
+
+// One event as a JSON line: "type" names the case, the payload follows under its own keys.
+std::string eventLine(const PipelineEvent& event)
+{
+    Json j;
+    j["type"] = std::string(kelvane::toString(event.kind()));
+    std::visit(
+        [&](const auto& c) {
+            using C = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<C, PipelineEvent::Partial>) {
+                j["text"] = c.text;
+                j["source"] = c.source.rawValue;
+            } else if constexpr (std::is_same_v<C, PipelineEvent::Sentence>) {
+                j["sentence"] = kelvane::json::encode(c.value);
+            } else if constexpr (std::is_same_v<C, PipelineEvent::Translation> ||
+                                 std::is_same_v<C, PipelineEvent::Provisional>) {
+                j["seq"] = c.seq;
+                j["language"] = c.language;
+                j["text"] = c.text;
+            } else if constexpr (std::is_same_v<C, PipelineEvent::TranslationFailed>) {
+                j["seq"] = c.seq;
+            } else if constexpr (std::is_same_v<C, PipelineEvent::Scene>) {
+                j["scene"] = std::string(kelvane::toString(c.value));
+            } else if constexpr (std::is_same_v<C, PipelineEvent::Live> || std::is_same_v<C, PipelineEvent::Paused> ||
+                                 std::is_same_v<C, PipelineEvent::SourceAuto> ||
+                                 std::is_same_v<C, PipelineEvent::Recording>) {
+                j["value"] = c.value;
+            } else if constexpr (std::is_same_v<C, PipelineEvent::Source>) {
+                j["source"] = c.value.rawValue;
+            } else if constexpr (std::is_same_v<C, PipelineEvent::InputLevel>) {
+                j["level"] = c.value;
+            } else if constexpr (std::is_same_v<C, PipelineEvent::LanguageActive>) {
+                j["code"] = c.code;
+                j["active"] = c.active;
+            } else if constexpr (std::is_same_v<C, PipelineEvent::AudioAvailable>) {
+                j["code"] = c.code;
+                j["available"] = c.available;
+            } else if constexpr (std::is_same_v<C, PipelineEvent::Log>) {
+                j["level"] = std::string(kelvane::toString(c.level));
+                j["message"] = c.message;
+            }
+        },
+        event.value);
+    return kelvane::json::dump(j);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    namespace asio = boost::asio;
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     CommandLine line;
     try {
@@ -78,31 +143,56 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    fs::path dataDir;
-    fs::path settingsPath;
+    std::optional<kelvane::LiveSessionConfig> config;
     if (line.dataDir) {
-        dataDir = fs::absolute(kelvane::AppPaths::expandTilde(*line.dataDir));
+        fs::path dataDir = fs::absolute(kelvane::AppPaths::expandTilde(*line.dataDir));
         std::error_code ignored;
-        // A folder that cannot be created is reported by the store when it reads or writes.
+        // A folder that cannot be created is reported by the stores when they read or write.
         // One made here holds passwords and tokens: only the user may enter it.
         if (!fs::exists(dataDir, ignored) && fs::create_directories(dataDir, ignored))
             fs::permissions(dataDir, fs::perms::owner_all, ignored);
-        settingsPath = dataDir / "settings.json";
+        config.emplace(kelvane::LiveSessionConfig::forDataDirectory(dataDir));
     } else {
-        settingsPath = kelvane::SettingsStore::defaultPath();
-        dataDir = settingsPath.parent_path();
+        config.emplace(kelvane::AppPaths::current().caches / "hls");
     }
 
-    kelvane::SettingsStore store(settingsPath);
-    int rc = 0;
-    try {
-        store.load();
-    } catch (const std::exception& e) {
-        std::cerr << "Einstellungen nicht lesbar: " << e.what() << "\n";
-        rc = 1;
-    }
-    std::cout << "Einstellungen: " << store.path().string() << "\n"
-              << "Datenordner: " << dataDir.string() << "\n";
-    if (store.keptAside()) std::cout << "Beschädigte Datei beiseitegelegt: " << store.keptAside()->string() << "\n";
-    return rc;
+    asio::io_context io;
+    auto session = kelvane::LiveSession::create(io.get_executor(), std::move(*config));
+    asio::cancellation_signal stopPrinting;
+
+    asio::post(session->strand(), [&] {
+        for (const auto& entry : session->recentLog(static_cast<int>(kelvane::LiveSession::logLimit)))
+            std::cout << eventLine(PipelineEvent::Log{entry.level, entry.message}) << std::endl;
+        asio::co_spawn(
+            session->strand(),
+            [stream = session->subscribe()]() mutable -> asio::awaitable<void> {
+                try {
+                    while (auto event = co_await stream.next()) std::cout << eventLine(*event) << std::endl;
+                } catch (const boost::system::system_error&) {
+                }
+            },
+            asio::bind_cancellation_slot(stopPrinting.slot(), asio::detached));
+        if (!line.noStart) asio::co_spawn(session->strand(), session->start(), asio::detached);
+    });
+
+    asio::signal_set signals(io, SIGINT, SIGTERM);
+    signals.async_wait([&](const boost::system::error_code& error, int) {
+        if (error) return;
+        asio::co_spawn(
+            session->strand(),
+            [&]() -> asio::awaitable<void> {
+                co_await session->stop();
+                session->shutdown();
+                stopPrinting.emit(asio::cancellation_type::terminal);
+            },
+            asio::detached);
+    });
+
+    // Blocking work (file decoding, recognition) runs on threads of its own; two threads keep
+    // the session's strand and the translators' timers moving.
+    std::thread helper([&] { io.run(); });
+    io.run();
+    helper.join();
+    std::cerr << "kelvane-live: beendet\n";
+    return 0;
 }

@@ -6,6 +6,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/system/system_error.hpp>
 #include <spdlog/spdlog.h>
 
@@ -20,7 +21,7 @@ TaskGroup::TaskGroup(asio::any_io_executor executor)
 
 TaskGroup::~TaskGroup() { cancelAll(); }
 
-void TaskGroup::spawn(asio::awaitable<void> task, std::string name)
+std::uint64_t TaskGroup::spawn(asio::awaitable<void> task, std::string name)
 {
     auto signal = std::make_shared<asio::cancellation_signal>();
     std::uint64_t id;
@@ -47,6 +48,21 @@ void TaskGroup::spawn(asio::awaitable<void> task, std::string name)
                                spdlog::error("Aufgabe \"{}\" abgebrochen: {}", name, e.what());
                            }
                        }));
+    return id;
+}
+
+void TaskGroup::cancel(std::uint64_t id)
+{
+    std::weak_ptr<Shared> weak = shared_;
+    asio::post(executor_, [weak, id] {
+        std::shared_ptr<asio::cancellation_signal> signal;
+        if (auto shared = weak.lock()) {
+            std::lock_guard lock(shared->mutex);
+            auto it = shared->tasks.find(id);
+            if (it != shared->tasks.end()) signal = it->second;
+        }
+        if (signal) signal->emit(asio::cancellation_type::terminal);
+    });
 }
 
 void TaskGroup::cancelAll()

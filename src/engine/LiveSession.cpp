@@ -1,0 +1,178 @@
+// Construction, stores, raw lane audio and shutdown of the live session.
+#include "engine/LiveSession.hpp"
+
+#include <cassert>
+#include <cmath>
+#include <iostream>
+#include <system_error>
+
+#include <boost/asio/post.hpp>
+
+#include "core/text/PartialSegmenter.hpp"
+#include "core/util/AtomicFile.hpp"
+#include "engine/AppLog.hpp"
+#include "engine/SessionHelpers.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+namespace fs = std::filesystem;
+
+LiveSessionPtr LiveSession::create(asio::any_io_executor executor, LiveSessionConfig config)
+{
+    auto session = std::make_shared<LiveSession>(Private{}, asio::make_strand(executor), std::move(config));
+    session->construct();
+    return session;
+}
+
+LiveSession::LiveSession(Private, Strand strand, LiveSessionConfig config)
+    : strand_(std::move(strand)),
+      config_(std::move(config)),
+      tasks_(strand_),
+      stores_{SettingsStore(config_.settingsURL), GlossaryStore(config_.glossaryURL), MisheardCorrector()}
+{
+    pipeline_.segmenter = std::make_unique<PartialSegmenter>(0.7, 25, 12, 0.4, 1.5);
+}
+
+LiveSession::~LiveSession() { tasks_.cancelAll(); }
+
+void LiveSession::assertOnStrand() const { assert(strand_.running_in_this_thread()); }
+
+void LiveSession::noteAtConstruction(LogLevel level, std::string message)
+{
+    const double t = now();
+    AppLog::append(level, message, t);
+    service_.log.push_back(LogLine{t, level, std::move(message)});
+    while (service_.log.size() > logLimit) service_.log.pop_front();
+}
+
+void LiveSession::construct()
+{
+    auto& settingsStore = stores_.settings;
+    try {
+        settingsStore.load();
+    } catch (const std::exception& e) {
+        // The store has put the unreadable file aside before anything can save over it.
+        std::cout << "Einstellungen nicht lesbar: " << e.what() << std::endl;
+        noteAtConstruction(LogLevel::error, std::string("Einstellungen nicht lesbar: ") + e.what());
+    }
+    try {
+        stores_.glossary.load();
+    } catch (const std::exception& e) {
+        std::cout << "Glossar nicht lesbar: " << e.what() << std::endl;
+        noteAtConstruction(LogLevel::error, std::string("Glossar nicht lesbar: ") + e.what());
+    }
+
+    auto& s = settingsStore.settings();
+    // Files from before the input kind existed chose the replay by setting a file alone.
+    try {
+        if (auto bytes = readFile(config_.settingsURL)) {
+            Json raw = Json::parse(*bytes);
+            if (raw.is_object() && !raw.contains("audioInputKind") && s.audioInputKind == "device" && s.replayFile &&
+                !s.replayFile->empty()) {
+                s.audioInputKind = "replay";
+                try {
+                    settingsStore.save();
+                } catch (const std::exception&) {
+                }
+                noteAtConstruction(LogLevel::info, "Einstellung übernommen: Replay-Datei → Eingang „replay“");
+            }
+        }
+    } catch (const std::exception&) {
+        // Unreadable or no JSON: nothing to migrate.
+    }
+    if (!s.testReturnInputKind.empty()) {
+        s.audioInputKind = s.testReturnInputKind;
+        s.testReturnInputKind.clear();
+        try {
+            settingsStore.save();
+        } catch (const std::exception&) {
+        }
+        noteAtConstruction(LogLevel::info, "Testdatei-Eingang zurückgesetzt auf „" + s.audioInputKind + "“");
+    }
+
+    stores_.misheard = MisheardCorrector(stores_.glossary.entries());
+    service_.source = SourceLanguage::fromRawValue(s.sourceLanguage).value_or(SourceLanguage::de());
+    service_.recordingOn = s.recordingEnabled;
+
+    std::error_code ignored;
+    fs::create_directories(config_.hlsRoot, ignored);
+    for (const auto& language : s.languages) removeStaleHLSFolder(config_.hlsRoot / language.code);
+}
+
+void LiveSession::setSettingsStore(SettingsStore store)
+{
+    assertOnStrand();
+    stores_.settings = std::move(store);
+}
+
+std::function<void(const std::string&)> LiveSession::postingLog(LogLevel level)
+{
+    std::weak_ptr<LiveSession> weak = weak_from_this();
+    auto strand = strand_;
+    return [weak, strand, level](const std::string& text) {
+        asio::post(strand, [weak, level, text] {
+            if (auto self = weak.lock()) self->note(level, text);
+        });
+    };
+}
+
+void LiveSession::shutdown()
+{
+    assertOnStrand();
+    tasks_.cancelAll();
+    pipeline_.task.reset();
+    if (pipeline_.run) {
+        pipeline_.run->stopped = true;
+        if (pipeline_.run->source) pipeline_.run->source->stop();
+        pipeline_.run.reset();
+    }
+    ++pipeline_.generation;
+    if (translation_.coordinator) translation_.coordinator->finish();
+    translation_.coordinator.reset();
+    translation_.coordinatorTask.reset();
+    lifecycle_.listenerTimer.reset();
+    if (lifecycle_.prepareDone) lifecycle_.prepareDone->cancel();
+}
+
+std::optional<std::pair<std::uint64_t, LiveSession::PcmStream>> LiveSession::pcmSubscribe(const std::string& language)
+{
+    assertOnStrand();
+    if (!Language::byCode(language, settings().languages)) return std::nullopt;
+    if (language == service_.source.rawValue) return std::nullopt;
+    if (!languages_.laneCapable.contains(language)) return std::nullopt;
+    auto [stream, continuation] = PcmStream::makeStream(PcmStream::Buffering::newest(200));
+    const std::uint64_t id = nextSubscriberId_++;
+    languages_.pcmSubscribers[language].emplace(id, continuation);
+    return std::make_pair(id, std::move(stream));
+}
+
+void LiveSession::pcmUnsubscribe(const std::string& language, std::uint64_t id)
+{
+    assertOnStrand();
+    auto it = languages_.pcmSubscribers.find(language);
+    if (it == languages_.pcmSubscribers.end()) return;
+    auto entry = it->second.find(id);
+    if (entry == it->second.end()) return;
+    entry->second.finish();
+    it->second.erase(entry);
+}
+
+void LiveSession::publishPCM(const std::string& language, const std::vector<std::int16_t>& samples, double sampleRate)
+{
+    assertOnStrand();
+    auto it = languages_.pcmSubscribers.find(language);
+    if (it == languages_.pcmSubscribers.end() || it->second.empty() || samples.empty()) return;
+    std::vector<std::uint8_t> frame(4 + 2 * samples.size());
+    const double rounded = std::round(sampleRate);
+    const auto rate = static_cast<std::uint32_t>(rounded > 0 && rounded < 4294967295.0 ? rounded : 0);
+    for (int i = 0; i < 4; ++i) frame[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(rate >> (8 * i));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const auto v = static_cast<std::uint16_t>(samples[i]);
+        frame[4 + 2 * i] = static_cast<std::uint8_t>(v & 0xFF);
+        frame[5 + 2 * i] = static_cast<std::uint8_t>(v >> 8);
+    }
+    for (auto& [id, continuation] : it->second) continuation.yield(frame);
+}
+
+} // namespace kelvane

@@ -1,0 +1,378 @@
+#pragma once
+
+// The live session: runs one church service after another, from the audio input through
+// recognition, sentence commit and translation to the pipeline events of every subscriber.
+// Built once by the engine (create), prepared once (prepare), then started and stopped per
+// service.
+//
+// An actor on the engine strand: every member function runs on `strand()` (the synchronous
+// ones assert it), except events(), which may be called from any thread. Callbacks from other
+// threads (sources, recognizers) only post work that holds the session weakly; every task the
+// session owns holds it weakly too and is cancelled by shutdown(), so io_context::run() can
+// return. Reentrancy: state is re-read after every co_await.
+//
+// The state is declared here, grouped by concern; the member functions are defined in one
+// file per area (LiveSession*.cpp), so that later subsystems add their own file.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+
+#include "core/pipeline/AudioChunk.hpp"
+#include "core/pipeline/DualRecognizerControl.hpp"
+#include "core/pipeline/LogLine.hpp"
+#include "core/pipeline/PipelineEvent.hpp"
+#include "core/pipeline/RecognitionEvent.hpp"
+#include "core/pipeline/Scene.hpp"
+#include "core/pipeline/Sentence.hpp"
+#include "core/pipeline/SentenceSource.hpp"
+#include "core/pipeline/SourceLanguage.hpp"
+#include "core/settings/SettingsStore.hpp"
+#include "core/text/GlossaryStore.hpp"
+#include "core/text/MisheardCorrector.hpp"
+#include "core/text/SegmentedSentence.hpp"
+#include "core/translation/TranslationCoordinator.hpp"
+#include "core/util/AsyncStream.hpp"
+#include "core/util/TaskGroup.hpp"
+#include "engine/CuePlanner.hpp"
+#include "engine/LanguageLane.hpp"
+#include "engine/LiveSessionConfig.hpp"
+#include "engine/SessionRecorder.hpp"
+#include "engine/SpeakerAnalysis.hpp"
+#include "engine/TranslatorChain.hpp"
+#include "engine/TranslatorTracker.hpp"
+
+namespace kelvane {
+
+class LiveSession;
+using LiveSessionPtr = std::shared_ptr<LiveSession>;
+
+class LiveSession final : public std::enable_shared_from_this<LiveSession> {
+public:
+    using Strand = boost::asio::strand<boost::asio::any_io_executor>;
+    using EventStream = AsyncStream<PipelineEvent>;
+    using InputTap = std::function<void(const AudioChunk&)>;
+
+    struct SourceChange {
+        double at = 0; // session time
+        SourceLanguage source;
+    };
+
+    // Stores, loaded at construction (LiveSession.cpp).
+    struct Stores {
+        SettingsStore settings;
+        GlossaryStore glossary;
+        MisheardCorrector misheard;
+    };
+
+    // Service state and the outside view (LiveSessionLifecycle.cpp, LiveSessionEvents.cpp).
+    struct ServiceState {
+        bool live = false;
+        bool stopping = false;
+        bool paused = false;
+        // A start() is waiting for the first prepare(); a second start() returns.
+        bool starting = false;
+        Scene scene = Scene::pause;
+        Scene visitorScene = Scene::pause;
+        std::string sceneSource = "manual";
+        SourceLanguage source;
+        bool sourceLocked = false;
+        std::optional<double> sessionStart;
+        // Raised at every start and stop; work of an ended service compares it and drops out.
+        std::uint64_t epoch = 0;
+        bool recordingOn = false;
+        SessionRecorderPtr recorder;
+        std::deque<LogLine> log;
+        std::map<std::uint64_t, EventStream::Continuation> subscribers;
+    };
+
+    // One pipeline run and the per-chunk state (LiveSessionPipeline.cpp, LiveSessionInput.cpp).
+    struct PipelineState {
+        std::unique_ptr<SentenceSource> segmenter;
+        std::optional<std::uint64_t> task;
+        std::uint64_t generation = 0;
+        // The run's source; `started` and `stopped` keep a source stopped before its start
+        // from starting at all.
+        struct Run {
+            AudioSourcePtr source;
+            bool stopped = false;
+        };
+        std::shared_ptr<Run> run;
+        DualRecognizerControlPtr dualControl;
+        std::string audioInputDescription;
+        bool startSourceOverridden = false;
+        double replayFrom = 0;
+        bool sessionClockRunning = false;
+        double timeBase = 0;
+        double lastChunkAudioEnd = 0;
+        double lastChunkWall = 0;
+        std::int64_t chunksThisRun = 0;
+        // Chunks the recognizer fell too far behind to read (the pipe keeps the newest).
+        std::int64_t droppedChunks = 0;
+        double inputLevel = 0;
+        double levelPending = 0;
+        double levelLastEmit = -1e300;
+        double lastLoud = 0;
+        bool silenceWarned = false;
+        InputTap inputTap;
+        std::vector<SourceChange> sourceChanges;
+    };
+
+    // Sentences and their commit (LiveSessionCommit.cpp).
+    struct CommitState {
+        std::deque<Sentence> sentences;
+        std::int64_t nextSeq = 1;
+        std::string previousSentenceText;
+        struct QuoteCandidate {
+            std::int64_t seq = 0;
+            std::string text;
+            double end = 0;
+        };
+        std::optional<QuoteCandidate> previousQuoteCandidate;
+        std::map<std::int64_t, std::set<std::string>> quoteBlocked;
+        int misheardSentences = 0;
+        int misheardReplacements = 0;
+        // Committed sentences waiting for their hand-over (cues, recorder, translation), in
+        // seq order; one drain at a time.
+        struct HandOver {
+            Sentence sentence;
+            std::map<std::string, std::string> verseTranslations;
+            std::uint64_t epoch = 0;
+        };
+        std::deque<HandOver> handOver;
+        bool handingOver = false;
+        int gateDropped = 0;
+        int gatePassed = 0;
+    };
+
+    // Translation (LiveSessionTranslation.cpp).
+    struct TranslationState {
+        TranslationCoordinatorPtr coordinator;
+        std::optional<std::uint64_t> coordinatorTask;
+        TranslatorTrackerPtr tracker = std::make_shared<TranslatorTracker>();
+        std::string defaultTranslatorName;
+        std::string provisionalOpen;
+    };
+
+    // Target languages, readers and listeners (LiveSessionLanguages.cpp).
+    struct LanguageState {
+        std::map<std::string, int> readers;
+        std::map<std::string, int> listeners;
+        std::map<std::string, std::map<std::string, double>> heartbeats;
+        std::map<std::string, double> lastHeartbeatAt;
+        std::map<std::string, double> textIdleSince;
+        std::set<std::string> textRunning;
+        std::set<std::string> textForListeningOnly;
+        std::set<std::string> textStopNow;
+        std::set<std::string> adminHeldLastTick;
+        std::set<std::string> startingLanes;
+        std::set<std::string> laneCapable;
+        struct Lane {
+            LanguageLanePtr lane;
+            double startedAt = 0;
+        };
+        std::map<std::string, Lane> lanes;
+        std::map<std::string, std::map<std::uint64_t, AsyncStream<std::vector<std::uint8_t>>::Continuation>>
+            pcmSubscribers;
+        std::int64_t runtimeTicks = 0;
+    };
+
+    // Voices (LiveSessionLifecycle.cpp).
+    struct VoiceState {
+        SpeechSynthesizerPtr synthesizer;
+        std::map<std::string, std::string> voiceDescriptions;
+        struct Warning {
+            std::string text;
+            double at = 0;
+        };
+        std::optional<Warning> voiceWarning;
+        double lastVoiceWarningLog = -1e300;
+    };
+
+    // Subsystems built later; each held behind its interface.
+    struct Extensions {
+        SpeakerAnalysisPtr speakers = std::make_shared<NoSpeakerAnalysis>();
+        CuePlannerPtr cues = std::make_shared<NoCuePlanner>();
+        // Makes the recorder of a service; none until the recorder is built.
+        std::function<SessionRecorderPtr()> makeRecorder;
+    };
+
+    // prepare() and the timers (LiveSessionLifecycle.cpp).
+    struct LifecycleState {
+        enum class Prepare { notYet, running, done };
+        Prepare prepare = Prepare::notYet;
+        // Callers that arrive while the first prepare() runs wait for this timer's cancel.
+        std::optional<boost::asio::steady_timer> prepareDone;
+        std::optional<std::uint64_t> listenerTimer;
+        bool missingLogged = false;
+    };
+
+    static LiveSessionPtr create(boost::asio::any_io_executor executor, LiveSessionConfig config);
+    ~LiveSession();
+    LiveSession(const LiveSession&) = delete;
+    LiveSession& operator=(const LiveSession&) = delete;
+
+    const LiveSessionConfig& config() const { return config_; }
+    const Strand& strand() const { return strand_; }
+    const AppSettings& settings() const { return stores_.settings.settings(); }
+    const SettingsStore& settingsStore() const { return stores_.settings; }
+    void setSettingsStore(SettingsStore store);
+    const GlossaryStore& glossaryStore() const { return stores_.glossary; }
+
+    // Read-only views, for the status and for tests.
+    const ServiceState& service() const { return service_; }
+    const PipelineState& pipeline() const { return pipeline_; }
+    const CommitState& commits() const { return commit_; }
+    const TranslationState& translation() const { return translation_; }
+    const LanguageState& languages() const { return languages_; }
+    const VoiceState& voices() const { return voices_; }
+    Extensions& extensions() { return extensions_; }
+    bool translating() const;
+
+    // Cancels every task the session owns, stops the input and ends the coordinator, so the
+    // executor runs dry. The session is unusable for services afterwards.
+    void shutdown();
+
+    // --- Events and log (LiveSessionEvents.cpp) ---
+    // Any thread. Registration happens on the strand later: the first events may be missed.
+    EventStream events();
+    // Registered before it is returned.
+    EventStream subscribe();
+    void emit(PipelineEvent event);
+    void note(LogLevel level, std::string message);
+    // The last `limit` lines, oldest first; a negative limit gives none.
+    std::vector<LogLine> recentLog(int limit) const;
+    static constexpr std::size_t logLimit = 200;
+    static constexpr std::size_t subscriberBuffer = 1000;
+
+    // --- Input and recognizer (LiveSessionInput.cpp) ---
+    AudioSourcePtr makeAudioSource();
+    std::string inputKind() const;
+    std::string describeInput() const;
+    SpeechRecognizerPtr makeRecognizer();
+
+    // --- Pipeline (LiveSessionPipeline.cpp) ---
+    void startPipeline();
+    void stopPipeline();
+    boost::asio::awaitable<void> restartPipeline(double from);
+    boost::asio::awaitable<void> handleInputChunk(std::vector<std::int16_t> samples, std::uint64_t generation,
+                                                  double sampleRate, double at);
+    void setInputTap(InputTap tap);
+    static constexpr std::size_t pipeCapacity = 300;
+
+    // --- Recognition (LiveSessionRecognition.cpp) ---
+    boost::asio::awaitable<void> handleRecognition(RecognitionEvent event, std::uint64_t generation);
+
+    // --- Commit (LiveSessionCommit.cpp) ---
+    boost::asio::awaitable<void> commit(std::vector<SegmentedSentence> segments);
+    std::string correctMisheard(const std::string& text, const SourceLanguage& source, bool count);
+    static constexpr std::size_t sentenceLimit = 5000;
+
+    // --- Languages (LiveSessionLanguages.cpp) ---
+    boost::asio::awaitable<void> setLanguage(std::string code, bool active);
+    boost::asio::awaitable<void> clientConnected(std::string language, bool audio);
+    boost::asio::awaitable<void> clientDisconnected(std::string language, bool audio);
+    boost::asio::awaitable<void> audioHeartbeat(std::string language, std::string client);
+    std::vector<std::string> activeTextLanguages() const;
+    bool isLanguageWanted(const std::string& code) const;
+    std::pair<std::vector<std::string>, std::vector<std::string>> reconcileTextLanguages();
+    boost::asio::awaitable<void> updateActiveLanguages();
+    std::optional<double> textStopIn(const std::string& code) const;
+    std::optional<double> voiceIdleSince(const std::string& code) const;
+    boost::asio::awaitable<void> listenerTick();
+    bool noteSourceChange(const SourceLanguage& language, double at);
+    boost::asio::awaitable<void> flushOpenSentence();
+    static constexpr std::size_t sourceChangeLimit = 32;
+    static constexpr std::size_t clientIdLimit = 128;
+    static constexpr std::size_t clientsPerLanguageLimit = 2000;
+
+    // --- Translation (LiveSessionTranslation.cpp) ---
+    TranslatorChain makeTranslators();
+    void startCoordinator();
+    boost::asio::awaitable<void> handleCoordinatorEvent(PipelineEvent event, std::uint64_t epoch);
+    boost::asio::awaitable<void> applySpeedSettings(AppSettings previous);
+
+    // --- Lifecycle (LiveSessionLifecycle.cpp) ---
+    boost::asio::awaitable<void> prepare();
+    boost::asio::awaitable<void> start();
+    boost::asio::awaitable<void> pause();
+    boost::asio::awaitable<void> resume();
+    boost::asio::awaitable<void> stop();
+    boost::asio::awaitable<void> refreshVoiceDescriptions();
+    boost::asio::awaitable<void> refreshTranslatorName();
+    void noteVoiceFallback(std::string text);
+
+    // --- Raw lane audio for the web server (LiveSession.cpp) ---
+    using PcmStream = AsyncStream<std::vector<std::uint8_t>>;
+    std::optional<std::pair<std::uint64_t, PcmStream>> pcmSubscribe(const std::string& language);
+    void pcmUnsubscribe(const std::string& language, std::uint64_t id);
+    void publishPCM(const std::string& language, const std::vector<std::int16_t>& samples, double sampleRate);
+
+    // Private by intent; public for make_shared.
+    struct Private {};
+    LiveSession(Private, Strand strand, LiveSessionConfig config);
+
+private:
+    void assertOnStrand() const;
+    double now() const { return config_.clock->now(); }
+    void construct();
+    // A log line written before anybody can subscribe: kept and filed, not emitted.
+    void noteAtConstruction(LogLevel level, std::string message);
+    // A log function for components on other threads: posts note() holding the session weakly.
+    std::function<void(const std::string&)> postingLog(LogLevel level);
+
+    static boost::asio::awaitable<void> runPipeline(std::weak_ptr<LiveSession> weak, SpeechRecognizerPtr recognizer,
+                                                    SourceLanguage language, std::shared_ptr<PipelineState::Run> run,
+                                                    std::vector<std::string> contextual, double base,
+                                                    std::uint64_t generation);
+    static boost::asio::awaitable<void> runPump(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input,
+                                                AsyncStream<AudioChunk>::Continuation pipe, double base,
+                                                std::uint64_t generation);
+    static boost::asio::awaitable<void> runRecognition(std::weak_ptr<LiveSession> weak,
+                                                       AsyncStream<RecognitionEvent> events, double base,
+                                                       std::uint64_t generation);
+    static boost::asio::awaitable<void> runCoordinatorEvents(std::weak_ptr<LiveSession> weak,
+                                                             TranslationCoordinatorPtr coordinator,
+                                                             std::uint64_t epoch);
+    static boost::asio::awaitable<void> runListenerTimer(std::weak_ptr<LiveSession> weak);
+    boost::asio::awaitable<void> handOverSentences();
+    boost::asio::awaitable<void> configureCoordinator(TranslationCoordinatorPtr coordinator);
+    void applyDualChanges(std::vector<DualRecognizerControl::Change> changes, bool& changed);
+    void onDualSourceChange();
+    boost::asio::awaitable<void> startLane(std::string code);
+    void startRecordingIfWanted();
+    void pruneHeartbeats(const std::string& code);
+    bool hasRecentHeartbeat(const std::string& code) const;
+    void removeSubscriber(std::uint64_t id);
+    boost::asio::awaitable<void> regenerateRemoteToken();
+
+    Strand strand_;
+    const LiveSessionConfig config_;
+    TaskGroup tasks_;
+    std::atomic<std::uint64_t> nextSubscriberId_{1};
+
+    Stores stores_;
+    ServiceState service_;
+    PipelineState pipeline_;
+    CommitState commit_;
+    TranslationState translation_;
+    LanguageState languages_;
+    VoiceState voices_;
+    Extensions extensions_;
+    LifecycleState lifecycle_;
+};
+
+} // namespace kelvane

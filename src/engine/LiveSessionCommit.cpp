@@ -1,0 +1,123 @@
+// Sentence commit: gate, language, correction, numbering, storing, the sentence event, and
+// the hand-over to cues, recorder and translation in seq order.
+#include "engine/LiveSession.hpp"
+
+#include <cmath>
+
+#include "core/text/FillerWords.hpp"
+#include "core/text/Text.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+std::string LiveSession::correctMisheard(const std::string& text, const SourceLanguage& source, bool count)
+{
+    assertOnStrand();
+    if (source != SourceLanguage::de() || stores_.misheard.isEmpty()) return text;
+    auto result = stores_.misheard.correct(text, commit_.previousSentenceText);
+    if (count && result.count > 0) {
+        ++commit_.misheardSentences;
+        commit_.misheardReplacements += result.count;
+        if (commit_.misheardSentences == 1 || commit_.misheardSentences % 25 == 0)
+            note(LogLevel::info, "Hörfehler korrigiert: " + std::to_string(commit_.misheardReplacements) +
+                                     " Ersetzungen in " + std::to_string(commit_.misheardSentences) + " Sätzen");
+    }
+    return std::move(result.text);
+}
+
+asio::awaitable<void> LiveSession::commit(std::vector<SegmentedSentence> segments)
+{
+    assertOnStrand();
+    if (segments.empty()) co_return;
+    const auto& s = settings();
+    // Steps up to the sentence event run without suspension, so numbers, storage and events
+    // stay in seq order however commits interleave.
+    for (const auto& segment : segments) {
+        const std::string trimmed(text::trim(segment.text));
+        if (trimmed.empty()) continue;
+
+        if (s.soundGate) {
+            const auto strictness = s.soundGateStrictness == 0   ? SpeakerAnalysis::Strictness::lenient
+                                    : s.soundGateStrictness == 2 ? SpeakerAnalysis::Strictness::strict
+                                                                 : SpeakerAnalysis::Strictness::normal;
+            auto decision = extensions_.speakers->decide(segment.start, segment.end, trimmed, strictness);
+            if (!decision.translate) {
+                ++commit_.gateDropped;
+                continue;
+            }
+            ++commit_.gatePassed;
+            if (extensions_.speakers->visitorSinging()) {
+                extensions_.speakers->clearVisitorSinging();
+                service_.visitorScene = Scene::predigt;
+                emit(PipelineEvent::Scene{Scene::predigt});
+            }
+        }
+
+        SourceLanguage language = service_.source;
+        for (auto it = pipeline_.sourceChanges.rbegin(); it != pipeline_.sourceChanges.rend(); ++it)
+            if (it->at < segment.end) {
+                language = it->source;
+                break;
+            }
+
+        std::string cleaned = correctMisheard(trimmed, language, true);
+        if (s.fillerFilter) cleaned = FillerWords::strippingHesitations(cleaned, language);
+        if (text::trim(cleaned).empty()) continue;
+
+        commit_.previousSentenceText = trimmed;
+        Sentence sentence(commit_.nextSeq++, language, cleaned, segment.start, segment.end);
+        extensions_.speakers->stampSpeaker(sentence.seq, segment.start);
+
+        const double speed = std::max(config_.replaySpeed, 0.01);
+        sentence.timestamps.speechEnd =
+            pipeline_.lastChunkWall - std::max(pipeline_.lastChunkAudioEnd - segment.end, 0.0) / speed;
+        sentence.timestamps.recognized = now();
+
+        // Quotation detection needs the verses prepared from the slides; without a slide
+        // context there is no match and every sentence becomes the next candidate.
+        commit_.previousQuoteCandidate = CommitState::QuoteCandidate{sentence.seq, sentence.text, segment.end};
+
+        auto& stored = commit_.sentences;
+        if (stored.size() >= sentenceLimit) stored.erase(stored.begin(), stored.end() - static_cast<std::ptrdiff_t>(sentenceLimit - 1));
+        stored.push_back(sentence);
+        emit(PipelineEvent::Sentence{sentence});
+        commit_.handOver.push_back(CommitState::HandOver{std::move(sentence), {}, service_.epoch});
+    }
+    if (!commit_.handingOver) co_await handOverSentences();
+}
+
+// The one drain of the hand-over queue; a commit that finds it running leaves its sentences
+// to it, so cues, recorder, lanes and coordinator see the sentences in seq order.
+asio::awaitable<void> LiveSession::handOverSentences()
+{
+    commit_.handingOver = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{commit_.handingOver};
+    while (!commit_.handOver.empty()) {
+        auto item = std::move(commit_.handOver.front());
+        commit_.handOver.pop_front();
+        if (item.epoch != service_.epoch) continue;
+        co_await extensions_.cues->sentence(item.sentence, translating());
+        if (item.epoch != service_.epoch) continue;
+        extensions_.speakers->checkText(item.sentence);
+        if (auto recorder = service_.recorder) {
+            co_await recorder->record(item.sentence);
+            if (item.epoch != service_.epoch) continue;
+        }
+        for (const auto& [language, text] : item.verseTranslations) {
+            emit(PipelineEvent::Translation{item.sentence.seq, language, text});
+            auto lane = languages_.lanes.find(language);
+            if (lane != languages_.lanes.end()) {
+                auto l = lane->second.lane;
+                co_await l->enqueue(item.sentence.seq, text);
+            }
+        }
+        if (item.epoch != service_.epoch) continue;
+        if (translation_.coordinator) translation_.coordinator->submit(item.sentence);
+    }
+}
+
+} // namespace kelvane

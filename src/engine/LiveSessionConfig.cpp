@@ -1,0 +1,28 @@
+#include "engine/LiveSessionConfig.hpp"
+
+#include "core/util/AppPaths.hpp"
+#include "platform/audio/ListenOutput.hpp"
+
+namespace kelvane {
+
+LiveSessionConfig::LiveSessionConfig(std::filesystem::path hlsRoot_) : hlsRoot(std::move(hlsRoot_))
+{
+    const auto support = AppPaths::supportDirectory();
+    settingsURL = support / "settings.json";
+    glossaryURL = support / "glossary.json";
+    propresenterMappingURL = support / "propresenter-mapping.json";
+    propresenterContextURL = support / "propresenter-context.json";
+    listenOutput = []() -> std::shared_ptr<ListenSink> { return std::make_shared<ListenOutput>(); };
+}
+
+LiveSessionConfig LiveSessionConfig::forDataDirectory(const std::filesystem::path& dataDir)
+{
+    LiveSessionConfig config(dataDir / "hls");
+    config.settingsURL = dataDir / "settings.json";
+    config.glossaryURL = dataDir / "glossary.json";
+    config.propresenterMappingURL = dataDir / "propresenter-mapping.json";
+    config.propresenterContextURL = dataDir / "propresenter-context.json";
+    return config;
+}
+
+} // namespace kelvane

@@ -1,0 +1,70 @@
+#pragma once
+
+// What a live session is built from: where its files lie and which services are injected in
+// place of those it builds from its settings. A plain value, copied into the session, which
+// keeps it unchanged for its whole life. Every injected service is optional.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/pipeline/AudioSource.hpp"
+#include "core/pipeline/Clock.hpp"
+#include "core/pipeline/SpeechRecognizer.hpp"
+#include "core/pipeline/SpeechSynthesizer.hpp"
+#include "core/pipeline/Translator.hpp"
+#include "core/voice/InterfaceSink.hpp"
+#include "core/voice/ListenSink.hpp"
+#include "core/voice/OutputDeviceProvider.hpp"
+#include "engine/TranslatorChain.hpp"
+
+namespace kelvane {
+
+struct LiveSessionConfig {
+    // Its folder holds the session's own store files too.
+    std::filesystem::path settingsURL;
+    // Its folder holds the training examples, the running order and the look-ahead pause.
+    std::filesystem::path glossaryURL;
+    // One sub-folder per language code; created at construction.
+    std::filesystem::path hlsRoot;
+    // Used instead of the input of the settings (unless a test file overrides it).
+    AudioSourcePtr audioSource;
+    SpeechRecognizerPtr recognizer;
+    // When present, exactly the translator chain.
+    std::optional<std::vector<TranslatorPtr>> translators;
+    SpeechSynthesizerPtr synthesizer;
+    // False: text only, no spoken audio.
+    bool audioEnabled = true;
+    bool onlineTunnelEnabled = false;
+    bool bundledSpeakers = false;
+    std::optional<std::filesystem::path> bundledSpeakersURL;
+    // A replayed file starts again when it ends.
+    bool loopReplay = false;
+    // Speed of a replayed file; advances the session clock across pipeline restarts.
+    double replaySpeed = 1.0;
+    bool monitorResources = true;
+    TranslatorPtr provisionalTranslator;
+    // Wins over the recording setting when set.
+    std::optional<bool> recordingOverride;
+    std::filesystem::path propresenterMappingURL;
+    std::optional<std::filesystem::path> propresenterContextURL;
+    // Factories may be called from any thread.
+    std::function<std::shared_ptr<ListenSink>()> listenOutput;
+    std::shared_ptr<OutputDeviceProvider> outputDevices;
+    std::function<std::shared_ptr<InterfaceSink>()> interfaceSink;
+
+    // Wall clock of the session (sentence stamps, log lines, heartbeats, grace periods).
+    ClockPtr clock = std::make_shared<WallClock>();
+    // How the LLM, account and on-device translators of the chain are made.
+    TranslatorMakers translatorMakers = TranslatorMakers::standard();
+
+    // Every field at its default: the files in the support folder, nothing injected.
+    explicit LiveSessionConfig(std::filesystem::path hlsRoot);
+    // The files "settings.json", "glossary.json", "propresenter-mapping.json" and
+    // "propresenter-context.json" in `dataDir`, the streams in `dataDir`/hls.
+    static LiveSessionConfig forDataDirectory(const std::filesystem::path& dataDir);
+};
+
+} // namespace kelvane

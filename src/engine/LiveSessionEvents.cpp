@@ -1,0 +1,82 @@
+// Event fan-out and the session log.
+#include "engine/LiveSession.hpp"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
+
+#include "engine/AppLog.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+LiveSession::EventStream LiveSession::events()
+{
+    const std::uint64_t id = nextSubscriberId_++;
+    auto [stream, continuation] = EventStream::makeStream(EventStream::Buffering::newest(subscriberBuffer));
+    std::weak_ptr<LiveSession> weak = weak_from_this();
+    auto strand = strand_;
+    asio::post(strand, [weak, id, continuation] {
+        if (auto self = weak.lock()) self->service_.subscribers.emplace(id, continuation);
+    });
+    continuation.onTermination([weak, strand, id](EventStream::Termination) {
+        asio::post(strand, [weak, id] {
+            if (auto self = weak.lock()) self->removeSubscriber(id);
+        });
+    });
+    return std::move(stream);
+}
+
+LiveSession::EventStream LiveSession::subscribe()
+{
+    assertOnStrand();
+    const std::uint64_t id = nextSubscriberId_++;
+    auto [stream, continuation] = EventStream::makeStream(EventStream::Buffering::newest(subscriberBuffer));
+    service_.subscribers.emplace(id, continuation);
+    std::weak_ptr<LiveSession> weak = weak_from_this();
+    auto strand = strand_;
+    continuation.onTermination([weak, strand, id](EventStream::Termination) {
+        asio::post(strand, [weak, id] {
+            if (auto self = weak.lock()) self->removeSubscriber(id);
+        });
+    });
+    return std::move(stream);
+}
+
+void LiveSession::removeSubscriber(std::uint64_t id) { service_.subscribers.erase(id); }
+
+void LiveSession::emit(PipelineEvent event)
+{
+    assertOnStrand();
+    auto& subscribers = service_.subscribers;
+    if (subscribers.empty()) return;
+    auto last = std::prev(subscribers.end());
+    for (auto it = subscribers.begin(); it != last; ++it) it->second.yield(event);
+    last->second.yield(std::move(event));
+}
+
+void LiveSession::note(LogLevel level, std::string message)
+{
+    assertOnStrand();
+    const double t = now();
+    AppLog::append(level, message, t);
+    service_.log.push_back(LogLine{t, level, message});
+    while (service_.log.size() > logLimit) service_.log.pop_front();
+    if (level == LogLevel::error && service_.recorder) {
+        auto recorder = service_.recorder;
+        asio::co_spawn(strand_, recorder->noteError(message), asio::detached);
+    }
+    emit(PipelineEvent::Log{level, std::move(message)});
+}
+
+std::vector<LogLine> LiveSession::recentLog(int limit) const
+{
+    assertOnStrand();
+    if (limit <= 0) return {};
+    const auto& log = service_.log;
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(limit), log.size());
+    return {log.end() - static_cast<std::ptrdiff_t>(n), log.end()};
+}
+
+} // namespace kelvane

@@ -1,0 +1,300 @@
+// Target languages, readers, listeners and changes of the spoken language.
+#include "engine/LiveSession.hpp"
+
+#include <algorithm>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+
+#include "engine/SessionHelpers.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr double heartbeatWindow = 10.0;
+
+// Language codes and client ids come from visitors' connections.
+bool usableCode(const std::string& code) { return !code.empty() && code.size() <= 35; }
+
+} // namespace
+
+asio::awaitable<void> LiveSession::setLanguage(std::string code, bool active)
+{
+    assertOnStrand();
+    auto language = Language::byCode(code, settings().languages);
+    if (!language || !language->offered) co_return;
+    if (code == Language::alwaysRunning(service_.source)) {
+        if (!active) note(LogLevel::info, "Sprache " + code + " läuft immer, „aus“ ohne Wirkung");
+        co_return;
+    }
+    auto& l = languages_;
+    if (active) {
+        l.textIdleSince[code] = now();
+        l.textForListeningOnly.erase(code);
+        if (service_.live && !l.textRunning.contains(code))
+            note(LogLevel::info, "Sprache " + code + ": Text gestartet (Kontrolle/Steuerung)");
+        l.textRunning.insert(code);
+        if (service_.live) emit(PipelineEvent::LanguageActive{code, true});
+    } else if (auto it = l.textIdleSince.find(code); it != l.textIdleSince.end()) {
+        it->second = now() - settings().textStopSeconds;
+    }
+    co_await updateActiveLanguages();
+}
+
+asio::awaitable<void> LiveSession::clientConnected(std::string language, bool)
+{
+    assertOnStrand();
+    // Only offered languages are counted, so visitors cannot grow the maps with made-up codes.
+    auto known = Language::byCode(language, settings().languages);
+    if (!usableCode(language) || !known || !known->offered) co_return;
+    if (++languages_.readers[language] == 1) co_await updateActiveLanguages();
+}
+
+asio::awaitable<void> LiveSession::clientDisconnected(std::string language, bool)
+{
+    assertOnStrand();
+    auto it = languages_.readers.find(language);
+    if (it == languages_.readers.end()) {
+        if (!Language::byCode(language, settings().languages)) co_return;
+        it = languages_.readers.emplace(language, 0).first;
+    }
+    it->second = std::max(it->second - 1, 0);
+    if (it->second == 0) co_await updateActiveLanguages();
+}
+
+asio::awaitable<void> LiveSession::audioHeartbeat(std::string language, std::string client)
+{
+    assertOnStrand();
+    if (!service_.live) co_return;
+    if (!Language::byCode(language, settings().languages)) co_return;
+    if (language == service_.source.rawValue || !languages_.laneCapable.contains(language)) co_return;
+    if (client.empty() || client.size() > clientIdLimit) co_return;
+    auto& clients = languages_.heartbeats[language];
+    if (!clients.contains(client) && clients.size() >= clientsPerLanguageLimit) co_return;
+    const double t = now();
+    clients[client] = t;
+    languages_.lastHeartbeatAt[language] = t;
+    pruneHeartbeats(language);
+    if (!languages_.lanes.contains(language)) {
+        co_await startLane(language);
+        co_await updateActiveLanguages();
+    }
+}
+
+void LiveSession::pruneHeartbeats(const std::string& code)
+{
+    const double t = now();
+    auto& clients = languages_.heartbeats[code];
+    std::erase_if(clients, [&](const auto& entry) { return t - entry.second > heartbeatWindow; });
+    languages_.listeners[code] = static_cast<int>(clients.size());
+}
+
+bool LiveSession::hasRecentHeartbeat(const std::string& code) const
+{
+    auto it = languages_.heartbeats.find(code);
+    if (it == languages_.heartbeats.end()) return false;
+    const double t = now();
+    return std::any_of(it->second.begin(), it->second.end(),
+                       [&](const auto& entry) { return t - entry.second <= heartbeatWindow; });
+}
+
+asio::awaitable<void> LiveSession::startLane(std::string code)
+{
+    // Voice lanes come with the voice output; until then a capable language stays text only.
+    if (languages_.startingLanes.insert(code).second) {
+        note(LogLevel::warning, "Audio " + code + ": Sprachausgabe ist in dieser Version nicht eingebaut");
+        languages_.startingLanes.erase(code);
+    }
+    co_return;
+}
+
+std::vector<std::string> LiveSession::activeTextLanguages() const
+{
+    std::vector<std::string> out;
+    if (!service_.live) return out;
+    for (const auto& language : settings().languages)
+        if (language.offered && languages_.textRunning.contains(language.code)) out.push_back(language.code);
+    return out;
+}
+
+bool LiveSession::isLanguageWanted(const std::string& code) const
+{
+    auto count = [](const std::map<std::string, int>& m, const std::string& c) {
+        auto it = m.find(c);
+        return it == m.end() ? 0 : it->second;
+    };
+    return count(languages_.readers, code) > 0 || count(languages_.listeners, code) > 0 ||
+           languages_.lanes.contains(code) || languages_.startingLanes.contains(code);
+}
+
+std::pair<std::vector<std::string>, std::vector<std::string>> LiveSession::reconcileTextLanguages()
+{
+    assertOnStrand();
+    if (!service_.live) return {};
+    auto& l = languages_;
+    const double t = now();
+    const double grace = settings().textStopSeconds;
+    const std::string always = Language::alwaysRunning(service_.source);
+    std::set<std::string> wanted;
+    for (const auto& language : settings().languages) {
+        if (!language.offered) continue;
+        const std::string& c = language.code;
+        if (c == always || isLanguageWanted(c)) {
+            l.textIdleSince.erase(c);
+            wanted.insert(c);
+            continue;
+        }
+        if (!l.textRunning.contains(c)) continue;
+        if (l.textStopNow.contains(c)) {
+            l.textIdleSince.erase(c);
+            note(LogLevel::info, "Sprache " + c + ": Reinhören beendet, niemand liest, Übersetzung gestoppt");
+            continue;
+        }
+        auto [it, inserted] = l.textIdleSince.try_emplace(c, t);
+        if (t - it->second >= grace) {
+            l.textIdleSince.erase(it);
+            note(LogLevel::info, "Sprache " + c + ": " + formatDuration(grace) + " ohne Leser, Übersetzung gestoppt");
+            continue;
+        }
+        wanted.insert(c);
+    }
+    std::erase_if(l.textIdleSince, [&](const auto& entry) { return !wanted.contains(entry.first); });
+    l.textStopNow.clear();
+
+    std::vector<std::string> started, stopped;
+    std::set_difference(wanted.begin(), wanted.end(), l.textRunning.begin(), l.textRunning.end(),
+                        std::back_inserter(started));
+    std::set_difference(l.textRunning.begin(), l.textRunning.end(), wanted.begin(), wanted.end(),
+                        std::back_inserter(stopped));
+    auto noReaders = [&](const std::string& c) {
+        auto it = l.readers.find(c);
+        return it == l.readers.end() || it->second == 0;
+    };
+    for (const auto& c : started)
+        if (c != always && noReaders(c) && !hasRecentHeartbeat(c)) l.textForListeningOnly.insert(c);
+    std::erase_if(l.textForListeningOnly, [&](const std::string& c) {
+        return !wanted.contains(c) || !noReaders(c) || hasRecentHeartbeat(c) || c == always;
+    });
+    l.textRunning = std::move(wanted);
+    return {std::move(started), std::move(stopped)};
+}
+
+asio::awaitable<void> LiveSession::updateActiveLanguages()
+{
+    assertOnStrand();
+    auto [started, stopped] = reconcileTextLanguages();
+    if (started.empty() && stopped.empty()) co_return;
+    for (const auto& c : started) emit(PipelineEvent::LanguageActive{c, true});
+    for (const auto& c : stopped) emit(PipelineEvent::LanguageActive{c, false});
+    if (translation_.coordinator) translation_.coordinator->setActiveLanguages(activeTextLanguages());
+}
+
+std::optional<double> LiveSession::textStopIn(const std::string& code) const
+{
+    if (!service_.live || !languages_.textRunning.contains(code)) return std::nullopt;
+    if (code == Language::alwaysRunning(service_.source) || isLanguageWanted(code)) return std::nullopt;
+    const double t = now();
+    auto it = languages_.textIdleSince.find(code);
+    const double since = it == languages_.textIdleSince.end() ? t : it->second;
+    return std::max(0.0, settings().textStopSeconds - (t - since));
+}
+
+std::optional<double> LiveSession::voiceIdleSince(const std::string& code) const
+{
+    auto lane = languages_.lanes.find(code);
+    if (lane == languages_.lanes.end()) return std::nullopt;
+    auto last = languages_.lastHeartbeatAt.find(code);
+    const double lastUse = last == languages_.lastHeartbeatAt.end() ? 0 : last->second;
+    if (now() < lastUse + heartbeatWindow) return std::nullopt;
+    return std::max(lane->second.startedAt, lastUse + heartbeatWindow);
+}
+
+asio::awaitable<void> LiveSession::listenerTick()
+{
+    assertOnStrand();
+    if (++languages_.runtimeTicks % 5 == 0) {
+        std::vector<std::string> codes;
+        for (const auto& [code, clients] : languages_.heartbeats) codes.push_back(code);
+        for (const auto& code : codes) pruneHeartbeats(code);
+    }
+    if (!service_.live) co_return;
+    std::vector<std::string> codes;
+    for (const auto& [code, lane] : languages_.lanes) codes.push_back(code);
+    const double idleStop = settings().idleStreamStopSeconds;
+    for (const auto& code : codes) {
+        auto since = voiceIdleSince(code);
+        if (!since || now() - *since < idleStop) continue;
+        note(LogLevel::info, "Audio " + code + ": " + formatDuration(idleStop) + " ohne Hörer, Stimme gestoppt");
+        auto it = languages_.lanes.find(code);
+        if (it == languages_.lanes.end()) continue;
+        auto lane = it->second.lane;
+        languages_.lanes.erase(it);
+        co_await lane->stop();
+        emit(PipelineEvent::AudioAvailable{code, false});
+        languages_.heartbeats[code].clear();
+        languages_.listeners[code] = 0;
+    }
+    co_await updateActiveLanguages();
+}
+
+bool LiveSession::noteSourceChange(const SourceLanguage& language, double at)
+{
+    assertOnStrand();
+    auto& changes = pipeline_.sourceChanges;
+    const bool known = std::any_of(changes.begin(), changes.end(),
+                                   [&](const SourceChange& c) { return c.at == at && c.source == language; });
+    if (!known) {
+        changes.push_back(SourceChange{at, language});
+        std::stable_sort(changes.begin(), changes.end(),
+                         [](const SourceChange& a, const SourceChange& b) { return a.at < b.at; });
+        if (changes.size() > sourceChangeLimit)
+            changes.erase(changes.begin(), changes.end() - static_cast<std::ptrdiff_t>(sourceChangeLimit));
+    }
+    if (language == service_.source) return false;
+    service_.source = language;
+    emit(PipelineEvent::Source{language});
+    emit(PipelineEvent::Partial{"", language});
+    std::weak_ptr<LiveSession> weak = weak_from_this();
+    tasks_.spawn(
+        [](std::weak_ptr<LiveSession> weak) -> asio::awaitable<void> {
+            if (auto self = weak.lock()) co_await self->updateActiveLanguages();
+        }(weak),
+        "Sprachen nach Quellsprache");
+    note(LogLevel::info, "Quellsprache erkannt: " + language.rawValue);
+    return true;
+}
+
+asio::awaitable<void> LiveSession::flushOpenSentence()
+{
+    assertOnStrand();
+    if (translating())
+        co_await commit(pipeline_.segmenter->flush());
+    else
+        pipeline_.segmenter->discard();
+}
+
+void LiveSession::applyDualChanges(std::vector<DualRecognizerControl::Change> changes, bool& changed)
+{
+    for (const auto& change : changes)
+        if (noteSourceChange(change.language, change.at + pipeline_.timeBase)) changed = true;
+}
+
+void LiveSession::onDualSourceChange()
+{
+    assertOnStrand();
+    if (!service_.live || !pipeline_.dualControl) return;
+    bool changed = false;
+    applyDualChanges(pipeline_.dualControl->takeChanges(), changed);
+    if (!changed) return;
+    std::weak_ptr<LiveSession> weak = weak_from_this();
+    tasks_.spawn(
+        [](std::weak_ptr<LiveSession> weak) -> asio::awaitable<void> {
+            if (auto self = weak.lock()) co_await self->flushOpenSentence();
+        }(weak),
+        "Offener Satz nach Sprachwechsel");
+}
+
+} // namespace kelvane

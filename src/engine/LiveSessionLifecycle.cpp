@@ -1,0 +1,288 @@
+// prepare, start, pause, resume and stop of a service; voices and the default translator.
+#include "engine/LiveSession.hpp"
+
+#include <chrono>
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/system/system_error.hpp>
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+asio::awaitable<void> LiveSession::prepare()
+{
+    assertOnStrand();
+    using Prepare = LifecycleState::Prepare;
+    if (lifecycle_.prepare == Prepare::done) co_return;
+    if (lifecycle_.prepare == Prepare::running) {
+        // One set-up only: later callers wait for the first, which cancels the timer when done.
+        try {
+            co_await lifecycle_.prepareDone->async_wait(asio::use_awaitable);
+        } catch (const boost::system::system_error&) {
+        }
+        co_return;
+    }
+    lifecycle_.prepare = Prepare::running;
+    lifecycle_.prepareDone.emplace(strand_, asio::steady_timer::time_point::max());
+
+    if (config_.audioEnabled) voices_.synthesizer = config_.synthesizer;
+    if (!lifecycle_.missingLogged) {
+        lifecycle_.missingLogged = true;
+        std::string missing = "Noch nicht eingebaut: ";
+        if (config_.audioEnabled && !voices_.synthesizer) missing += "Stimmen (nur Text), ";
+        missing += extensions_.speakers->description() + ", " + extensions_.cues->description() +
+                   ", ProPresenter, Aufnahme";
+        if (config_.onlineTunnelEnabled) missing += ", Online-Zugang";
+        note(LogLevel::info, std::move(missing));
+    }
+    co_await refreshVoiceDescriptions();
+    co_await refreshTranslatorName();
+    if (settings().remoteToken.empty()) co_await regenerateRemoteToken();
+    pipeline_.audioInputDescription = describeInput();
+
+    lifecycle_.listenerTimer = tasks_.spawn(runListenerTimer(weak_from_this()), "Hörer-Takt");
+    lifecycle_.prepare = Prepare::done;
+    lifecycle_.prepareDone->cancel();
+}
+
+asio::awaitable<void> LiveSession::runListenerTimer(std::weak_ptr<LiveSession> weak)
+{
+    std::optional<asio::steady_timer> timer;
+    if (auto self = weak.lock()) timer.emplace(self->strand_);
+    if (!timer) co_return;
+    for (;;) {
+        timer->expires_after(std::chrono::seconds(1));
+        co_await timer->async_wait(asio::use_awaitable);
+        auto self = weak.lock();
+        if (!self) co_return;
+        co_await self->listenerTick();
+    }
+}
+
+asio::awaitable<void> LiveSession::regenerateRemoteToken()
+{
+    SettingsStore copy = stores_.settings;
+    copy.settings().remoteToken = AppSettings::makeRemoteToken();
+    try {
+        copy.save();
+    } catch (const std::exception& e) {
+        note(LogLevel::error, std::string("Fernsteuerungs-Schlüssel nicht gespeichert: ") + e.what());
+    }
+    stores_.settings = std::move(copy);
+    co_return;
+}
+
+asio::awaitable<void> LiveSession::refreshVoiceDescriptions()
+{
+    assertOnStrand();
+    std::map<std::string, std::string> descriptions;
+    std::set<std::string> capable;
+    const auto languages = settings().languages;
+    auto synthesizer = voices_.synthesizer;
+    for (const auto& language : languages) {
+        if (!language.offered) continue;
+        if (language.voiceIdentifier && language.voiceIdentifier->empty()) {
+            descriptions[language.code] = "nur Text";
+        } else if (synthesizer) {
+            auto description = co_await synthesizer->voiceDescription(language.code);
+            if (description) {
+                descriptions[language.code] = *description;
+                capable.insert(language.code);
+            } else {
+                descriptions[language.code] = "keine Stimme installiert";
+            }
+        } else {
+            descriptions[language.code] = "nur Text";
+        }
+    }
+    voices_.voiceDescriptions = std::move(descriptions);
+    languages_.laneCapable = std::move(capable);
+}
+
+asio::awaitable<void> LiveSession::refreshTranslatorName()
+{
+    assertOnStrand();
+    std::vector<std::string> targets;
+    for (const auto& language : settings().languages)
+        if (language.offered) targets.push_back(language.code);
+    auto chain = makeTranslators();
+    const SourceLanguage source = service_.source;
+    std::string name;
+    for (const auto& translator : chain.translators) {
+        bool available = false;
+        try {
+            available = co_await translator->isAvailable(targets, source);
+        } catch (const std::exception& e) {
+            note(LogLevel::warning, "Übersetzer " + translator->name() + " antwortet nicht: " + e.what());
+        }
+        if (available) {
+            name = translator->name();
+            break;
+        }
+    }
+    translation_.defaultTranslatorName = name;
+    if (translation_.tracker->last().empty()) translation_.tracker->setLast(name);
+}
+
+void LiveSession::noteVoiceFallback(std::string text)
+{
+    assertOnStrand();
+    text += " · lokal erzeugte Computerstimme springt ein";
+    const double t = now();
+    voices_.voiceWarning = VoiceState::Warning{text, t};
+    if (t - voices_.lastVoiceWarningLog > 30) {
+        voices_.lastVoiceWarningLog = t;
+        note(LogLevel::warning, std::move(text));
+    }
+}
+
+void LiveSession::startRecordingIfWanted()
+{
+    const bool wanted = config_.recordingOverride.value_or(service_.recordingOn);
+    if (!wanted || service_.recorder) return;
+    if (extensions_.makeRecorder) {
+        service_.recorder = extensions_.makeRecorder();
+        if (service_.recorder) return;
+    }
+    note(LogLevel::info, "Aufnahme: in dieser Version nicht eingebaut, die Sitzung wird nicht aufgezeichnet");
+}
+
+asio::awaitable<void> LiveSession::start()
+{
+    assertOnStrand();
+    if (service_.live || service_.stopping || service_.starting) co_return;
+    // Marked before the first suspension, so a start() during the first prepare() returns.
+    service_.starting = true;
+    co_await prepare();
+    service_.starting = false;
+    if (service_.live || service_.stopping || lifecycle_.prepare != LifecycleState::Prepare::done) co_return;
+
+    const auto& s = settings();
+    const double t = now();
+    ++service_.epoch;
+    service_.live = true;
+    service_.paused = false;
+    service_.sessionStart = t;
+    pipeline_.sessionClockRunning = false;
+    commit_.sentences.clear();
+    commit_.nextSeq = 1;
+    commit_.previousQuoteCandidate.reset();
+    commit_.quoteBlocked.clear();
+    commit_.handOver.clear();
+
+    co_await extensions_.cues->reset();
+    if (!service_.live) co_return;
+
+    if (s.sourceLanguageAuto && !service_.sourceLocked) {
+        auto first = SourceLanguage::fromRawValue(s.sourceLanguage).value_or(SourceLanguage::de());
+        if (first != service_.source) {
+            service_.source = first;
+            emit(PipelineEvent::Source{first});
+        }
+    }
+    translation_.tracker->setLast(translation_.defaultTranslatorName);
+    pipeline_.lastLoud = t;
+    pipeline_.silenceWarned = false;
+    if (service_.scene == Scene::pause || s.soundGate) service_.scene = Scene::predigt;
+    service_.visitorScene = Scene::predigt;
+    extensions_.speakers->resetForService();
+
+    auto& l = languages_;
+    l.textRunning.clear();
+    l.textIdleSince.clear();
+    l.textForListeningOnly.clear();
+    l.textStopNow.clear();
+    l.adminHeldLastTick.clear();
+    reconcileTextLanguages();
+
+    startCoordinator();
+    startRecordingIfWanted();
+    emit(PipelineEvent::Live{true});
+    emit(PipelineEvent::Scene{service_.scene});
+    for (const auto& language : s.languages)
+        if (service_.live && l.textRunning.contains(language.code))
+            emit(PipelineEvent::LanguageActive{language.code, true});
+    note(LogLevel::info,
+         "Sitzung gestartet, Quellsprache " + service_.source.rawValue + ", Übersetzer " + s.translatorEngine);
+    startPipeline();
+}
+
+asio::awaitable<void> LiveSession::pause()
+{
+    assertOnStrand();
+    if (!service_.live || service_.paused) co_return;
+    service_.paused = true;
+    pipeline_.segmenter->discard();
+    const std::uint64_t epoch = service_.epoch;
+    co_await extensions_.cues->setAllowed(false);
+    if (epoch != service_.epoch) co_return;
+    if (translation_.coordinator) translation_.coordinator->setTranslating(false);
+    translation_.provisionalOpen.clear();
+    emit(PipelineEvent::Paused{true});
+    note(LogLevel::info, "Pause");
+}
+
+asio::awaitable<void> LiveSession::resume()
+{
+    assertOnStrand();
+    if (!service_.live || !service_.paused) co_return;
+    service_.paused = false;
+    if (translation_.coordinator) translation_.coordinator->setTranslating(scene::translates(service_.scene));
+    emit(PipelineEvent::Paused{false});
+    note(LogLevel::info, "Weiter");
+    co_return;
+}
+
+asio::awaitable<void> LiveSession::stop()
+{
+    assertOnStrand();
+    if (!service_.live || service_.stopping) co_return;
+    service_.stopping = true;
+    service_.live = false;
+    service_.paused = false;
+    // Everything still under way for this service compares the epoch and drops out.
+    ++service_.epoch;
+    stopPipeline();
+    commit_.handOver.clear();
+
+    co_await extensions_.cues->setAllowed(false);
+    translation_.provisionalOpen.clear();
+
+    std::vector<std::string> codes;
+    for (const auto& [code, lane] : languages_.lanes) codes.push_back(code);
+    for (const auto& code : codes) {
+        auto it = languages_.lanes.find(code);
+        if (it == languages_.lanes.end()) continue;
+        auto lane = it->second.lane;
+        languages_.lanes.erase(it);
+        co_await lane->stop();
+        emit(PipelineEvent::AudioAvailable{code, false});
+    }
+
+    if (auto coordinator = std::exchange(translation_.coordinator, nullptr)) coordinator->finish();
+    if (translation_.coordinatorTask) tasks_.cancel(*translation_.coordinatorTask);
+    translation_.coordinatorTask.reset();
+    if (auto recorder = std::exchange(service_.recorder, nullptr)) co_await recorder->finish();
+
+    const std::size_t count = commit_.sentences.size();
+    commit_.sentences.clear();
+    service_.sessionStart.reset();
+    service_.scene = Scene::pause;
+    service_.sceneSource = "manual";
+    auto& l = languages_;
+    l.textRunning.clear();
+    l.textIdleSince.clear();
+    l.textForListeningOnly.clear();
+    l.textStopNow.clear();
+    l.adminHeldLastTick.clear();
+    pipeline_.inputLevel = 0;
+    emit(PipelineEvent::Live{false});
+    emit(PipelineEvent::Scene{Scene::pause});
+    note(LogLevel::info, "Sitzung beendet, " + std::to_string(count) + " Sätze");
+    pipeline_.replayFrom = 0;
+    service_.stopping = false;
+}
+
+} // namespace kelvane

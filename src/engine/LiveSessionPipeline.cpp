@@ -1,0 +1,250 @@
+// The pipeline task: audio pump and recognition loop, with the per-chunk step.
+#include "engine/LiveSession.hpp"
+
+#include <cmath>
+#include <iostream>
+
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/system/system_error.hpp>
+
+#include "core/text/PartialSegmenter.hpp"
+#include "core/text/Text.hpp"
+#include "engine/SessionHelpers.hpp"
+#include "platform/speech/AppleSpeechRecognizer.hpp"
+#include "platform/speech/DualRecognizer.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+using namespace boost::asio::experimental::awaitable_operators;
+
+namespace {
+
+// The recognizer's hint words: glossary terms in glossary order, each once.
+std::vector<std::string> contextualStrings(const std::vector<GlossaryEntry>& entries, std::size_t limit)
+{
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    for (const auto& entry : entries) {
+        if (out.size() >= limit) break;
+        std::string term(text::trim(entry.term));
+        if (term.empty() || !seen.insert(term).second) continue;
+        out.push_back(std::move(term));
+    }
+    return out;
+}
+
+bool isCancellation(const boost::system::system_error& e) { return e.code() == asio::error::operation_aborted; }
+
+} // namespace
+
+void LiveSession::setInputTap(InputTap tap)
+{
+    assertOnStrand();
+    pipeline_.inputTap = std::move(tap);
+}
+
+void LiveSession::startPipeline()
+{
+    assertOnStrand();
+    auto source = makeAudioSource();
+    auto recognizer = makeRecognizer();
+    const std::uint64_t generation = ++pipeline_.generation;
+    const SourceLanguage language = service_.source;
+    const auto& s = settings();
+
+    auto contextual = contextualStrings(stores_.glossary.entries(), 80);
+    if (contextual.size() > 100) contextual.resize(100);
+
+    auto segmenter = std::make_unique<PartialSegmenter>(0.7, 25, 12, 0.4, 1.5);
+    if (s.translateClauses) segmenter->clauseMinWords = 6;
+    segmenter->maxSpeechSeconds = s.speed.maxSpeech();
+    segmenter->reset();
+    pipeline_.segmenter = std::move(segmenter);
+
+    pipeline_.sourceChanges = {SourceChange{-1, language}};
+    auto run = std::make_shared<PipelineState::Run>();
+    run->source = source;
+    pipeline_.run = run;
+    pipeline_.audioInputDescription = describeInput();
+
+    const double wall = now();
+    double base = 0;
+    if (pipeline_.sessionClockRunning) {
+        const double elapsed = std::max(0.0, wall - pipeline_.lastChunkWall);
+        base = pipeline_.lastChunkAudioEnd + elapsed * std::max(config_.replaySpeed, 0.01);
+    } else {
+        pipeline_.sessionClockRunning = true;
+    }
+    extensions_.speakers->resetForRun(base == 0);
+    pipeline_.timeBase = base;
+    pipeline_.lastChunkWall = wall;
+    pipeline_.lastChunkAudioEnd = base;
+    pipeline_.chunksThisRun = 0;
+
+    std::string line = "Pipeline: " + source->name() + " → " + recognizer->name();
+    if (!contextual.empty()) line += " (" + std::to_string(contextual.size()) + " Kontextbegriffe)";
+    note(LogLevel::info, std::move(line));
+
+    pipeline_.task = tasks_.spawn(runPipeline(weak_from_this(), std::move(recognizer), language, std::move(run),
+                                              std::move(contextual), base, generation),
+                                  "Pipeline");
+}
+
+void LiveSession::stopPipeline()
+{
+    assertOnStrand();
+    if (pipeline_.task) tasks_.cancel(*pipeline_.task);
+    pipeline_.task.reset();
+    if (pipeline_.run) {
+        pipeline_.run->stopped = true;
+        if (pipeline_.run->source) pipeline_.run->source->stop();
+        pipeline_.run.reset();
+    }
+    ++pipeline_.generation;
+    pipeline_.segmenter->discard();
+}
+
+asio::awaitable<void> LiveSession::restartPipeline(double from)
+{
+    assertOnStrand();
+    stopPipeline();
+    pipeline_.replayFrom = from < 0 || !std::isfinite(from) ? 0 : from;
+    commit_.previousQuoteCandidate.reset();
+    translation_.provisionalOpen.clear();
+    emit(PipelineEvent::Partial{"", service_.source});
+    startPipeline();
+    co_return;
+}
+
+asio::awaitable<void> LiveSession::runPipeline(std::weak_ptr<LiveSession> weak, SpeechRecognizerPtr recognizer,
+                                               SourceLanguage language, std::shared_ptr<PipelineState::Run> run,
+                                               std::vector<std::string> contextual, double base,
+                                               std::uint64_t generation)
+{
+    // Model preparation only reads the model folders, so it runs here directly.
+    std::optional<std::string> ready;
+    std::optional<std::string> failed;
+    try {
+        if (auto apple = std::dynamic_pointer_cast<AppleSpeechRecognizer>(recognizer)) {
+            auto report = apple->prepare(language);
+            if (report.statusAfter == AppleSpeechRecognizer::statusUnsupported)
+                failed = "kein Sprachmodell für " + report.locale + " installiert";
+            else
+                ready = "Erkennung bereit: " + report.locale + ", " +
+                        (report.downloaded ? "Modell geladen" : "Modell vorhanden");
+        } else if (auto dual = std::dynamic_pointer_cast<DualRecognizer>(recognizer)) {
+            auto reports = dual->prepare();
+            std::string locales;
+            for (const auto& report : reports) {
+                if (!locales.empty()) locales += ", ";
+                locales += report.locale;
+                if (report.statusAfter == AppleSpeechRecognizer::statusUnsupported)
+                    failed = "kein Sprachmodell für " + report.locale + " installiert";
+            }
+            if (!failed) ready = "Erkennung bereit: " + locales + " (Quellsprache automatisch)";
+        }
+    } catch (const std::exception& e) {
+        failed = e.what();
+    }
+    if (failed) std::cout << "Erkennung nicht vorbereitet: " << *failed << std::endl;
+    if (auto self = weak.lock()) {
+        if (ready) self->note(LogLevel::info, *ready);
+        if (failed) self->note(LogLevel::error, "Erkennung nicht vorbereitet: " + *failed);
+        // A run stopped meanwhile never starts its source.
+        if (run->stopped || self->pipeline_.generation != generation) co_return;
+    } else {
+        co_return;
+    }
+
+    auto input = run->source->start();
+    auto [pipeStream, pipe] = AsyncStream<AudioChunk>::makeStream(AsyncStream<AudioChunk>::Buffering::newest(pipeCapacity));
+    auto events = recognizer->recognize(std::move(pipeStream), language, std::move(contextual));
+    co_await (runPump(weak, std::move(input), std::move(pipe), base, generation) &&
+              runRecognition(weak, std::move(events), base, generation));
+}
+
+asio::awaitable<void> LiveSession::runPump(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input,
+                                           AsyncStream<AudioChunk>::Continuation pipe, double base,
+                                           std::uint64_t generation)
+{
+    try {
+        for (;;) {
+            auto chunk = co_await input.next();
+            if (!chunk) break;
+            if (auto self = weak.lock()) {
+                applyInputGain(chunk->samples, self->settings().inputGainDb);
+                if (self->pipeline_.inputTap) self->pipeline_.inputTap(*chunk);
+            }
+            const bool dropped = pipe.yield(*chunk) == AsyncStream<AudioChunk>::YieldResult::dropped;
+            if (auto self = weak.lock()) {
+                if (dropped) ++self->pipeline_.droppedChunks;
+                const double at = chunk->time + base;
+                const double rate = chunk->sampleRate;
+                co_await self->handleInputChunk(std::move(chunk->samples), generation, rate, at);
+            }
+        }
+    } catch (const boost::system::system_error& e) {
+        if (!isCancellation(e)) throw;
+    }
+    pipe.finish();
+}
+
+asio::awaitable<void> LiveSession::runRecognition(std::weak_ptr<LiveSession> weak, AsyncStream<RecognitionEvent> events,
+                                                  double base, std::uint64_t generation)
+{
+    try {
+        for (;;) {
+            auto event = co_await events.next();
+            if (!event) break;
+            auto self = weak.lock();
+            if (!self) continue;
+            co_await self->handleRecognition(event->shifted(base), generation);
+        }
+    } catch (const boost::system::system_error& e) {
+        if (!isCancellation(e)) throw;
+    }
+}
+
+asio::awaitable<void> LiveSession::handleInputChunk(std::vector<std::int16_t> samples, std::uint64_t generation,
+                                                    double sampleRate, double at)
+{
+    assertOnStrand();
+    if (generation != pipeline_.generation || !service_.live) co_return;
+    ++pipeline_.chunksThisRun;
+    AudioChunk chunk{std::move(samples), sampleRate, at};
+    const double wall = now();
+    const double duration = chunk.duration();
+    pipeline_.lastChunkWall = wall;
+    pipeline_.lastChunkAudioEnd = at + duration;
+    const double level = chunk.peak();
+    pipeline_.inputLevel = level;
+
+    if (level > pipeline_.levelPending) pipeline_.levelPending = level;
+    if (1.0 / 30.0 <= wall - pipeline_.levelLastEmit) {
+        pipeline_.levelLastEmit = wall;
+        const double highest = pipeline_.levelPending;
+        pipeline_.levelPending = 0;
+        emit(PipelineEvent::InputLevel{highest});
+    }
+
+    if (auto recorder = service_.recorder) {
+        co_await recorder->append(chunk);
+        if (generation != pipeline_.generation || !service_.live) co_return;
+    }
+    extensions_.speakers->feedAudio(chunk);
+
+    const auto& s = settings();
+    if (level > 0.01) {
+        pipeline_.lastLoud = wall;
+        pipeline_.silenceWarned = false;
+    } else if (!pipeline_.silenceWarned && wall - pipeline_.lastLoud > s.silenceWarningSeconds) {
+        pipeline_.silenceWarned = true;
+        const double whole = std::isfinite(s.silenceWarningSeconds) ? std::trunc(s.silenceWarningSeconds) : 0;
+        note(LogLevel::warning, "Stille am Eingang seit über " + std::to_string(static_cast<long long>(whole)) + " s");
+    }
+
+    if (translating()) co_await commit(pipeline_.segmenter->tick(at + duration));
+}
+
+} // namespace kelvane

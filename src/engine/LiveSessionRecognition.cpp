@@ -1,0 +1,74 @@
+// Recognition events: partial and final texts into the sentence source, the open text live,
+// the end of input.
+#include "engine/LiveSession.hpp"
+
+#include "core/text/FillerWords.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+bool LiveSession::translating() const
+{
+    return service_.live && !service_.paused && scene::translates(service_.scene);
+}
+
+asio::awaitable<void> LiveSession::handleRecognition(RecognitionEvent event, std::uint64_t generation)
+{
+    assertOnStrand();
+    if (generation != pipeline_.generation || !service_.live) co_return;
+
+    if (auto control = pipeline_.dualControl) {
+        bool changed = false;
+        applyDualChanges(control->takeChanges(), changed);
+        if (changed) {
+            co_await flushOpenSentence();
+            if (generation != pipeline_.generation) co_return;
+        }
+    }
+
+    auto& segmenter = *pipeline_.segmenter;
+    if (const auto* partial = std::get_if<RecognitionEvent::Partial>(&event.value)) {
+        auto cut = segmenter.addPartial(partial->text, partial->at);
+        if (!translating()) {
+            segmenter.discard();
+            co_return;
+        }
+        co_await commit(std::move(cut));
+        if (generation != pipeline_.generation) co_return;
+        std::string open = pipeline_.segmenter->openText(partial->text);
+        const SourceLanguage source = service_.source;
+        if (source == SourceLanguage::de() && !stores_.misheard.isEmpty())
+            open = stores_.misheard.correct(open, commit_.previousSentenceText).text;
+        if (settings().fillerFilter) open = FillerWords::strippingHesitations(open, source);
+        emit(PipelineEvent::Partial{open, source});
+        co_await extensions_.cues->partial(open, translating());
+        translation_.provisionalOpen = std::move(open);
+        co_return;
+    }
+    if (const auto* settled = std::get_if<RecognitionEvent::Final>(&event.value)) {
+        auto cut = segmenter.addFinal(settled->text, settled->start, settled->end);
+        if (translating())
+            co_await commit(std::move(cut));
+        else
+            segmenter.discard();
+        co_return;
+    }
+
+    // End of input.
+    if (translating()) co_await commit(pipeline_.segmenter->flush());
+    if (generation != pipeline_.generation) co_return;
+    if (config_.loopReplay && service_.live) {
+        if (pipeline_.chunksThisRun < 1) {
+            note(LogLevel::error, "Audioquelle lieferte kein Audio, Wiederholung abgebrochen");
+            co_return;
+        }
+        note(LogLevel::info, "Replay zu Ende, beginnt von vorn");
+        stopPipeline();
+        startPipeline();
+        co_return;
+    }
+    note(LogLevel::info, "Audioquelle beendet");
+}
+
+} // namespace kelvane

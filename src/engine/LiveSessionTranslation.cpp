@@ -1,0 +1,141 @@
+// The translator chain, the coordinator of a service and its events.
+#include "engine/LiveSession.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <boost/system/system_error.hpp>
+
+#include "core/settings/Produkt.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+TranslatorChain LiveSession::makeTranslators()
+{
+    assertOnStrand();
+    if (config_.translators) return TranslatorChain{*config_.translators, false};
+    const auto& s = settings();
+    TranslatorChainInput input{Produkt::istKanzelfunk(), Produkt::erlaubtAppleUebersetzung(), s.translatorEngine,
+                               s.offlineFallback};
+    return makeTranslatorChain(input, s, config_.translatorMakers, strand_);
+}
+
+void LiveSession::startCoordinator()
+{
+    assertOnStrand();
+    auto chain = makeTranslators();
+    std::vector<TranslatorPtr> tracked;
+    for (auto& t : chain.translators)
+        tracked.push_back(std::make_shared<TrackedTranslator>(t, translation_.tracker, strand_));
+    const auto& s = settings();
+    double timeout = s.translationTimeout;
+    if (chain.hasAccountTranslator) timeout = std::max(timeout, 8.0);
+    const int maxConcurrent = static_cast<int>(std::clamp<std::int64_t>(s.maxConcurrentTranslations, 1, 64));
+    auto coordinator =
+        std::make_shared<TranslationCoordinator>(strand_, std::move(tracked), maxConcurrent, timeout, config_.clock);
+    if (translation_.coordinator) translation_.coordinator->finish();
+    if (translation_.coordinatorTask) tasks_.cancel(*translation_.coordinatorTask);
+    translation_.coordinator = coordinator;
+    translation_.coordinatorTask =
+        tasks_.spawn(runCoordinatorEvents(weak_from_this(), coordinator, service_.epoch), "Übersetzung");
+    // The configuration runs synchronously here: the coordinator lives on the same strand.
+    coordinator->setGlossary(stores_.glossary.entries());
+    coordinator->setExamples({});
+    coordinator->setHints(s.hintsForToday);
+    coordinator->setFillerFilter(s.fillerFilter);
+    coordinator->setConcise(s.speed.concise);
+    coordinator->setActiveLanguages(activeTextLanguages());
+    coordinator->setTranslating(scene::translates(service_.scene) && !service_.paused);
+}
+
+asio::awaitable<void> LiveSession::runCoordinatorEvents(std::weak_ptr<LiveSession> weak,
+                                                        TranslationCoordinatorPtr coordinator, std::uint64_t epoch)
+{
+    try {
+        for (;;) {
+            auto event = co_await coordinator->events().next();
+            if (!event) break;
+            auto self = weak.lock();
+            if (!self) continue;
+            co_await self->handleCoordinatorEvent(std::move(*event), epoch);
+        }
+    } catch (const boost::system::system_error& e) {
+        if (e.code() != asio::error::operation_aborted) throw;
+    }
+}
+
+asio::awaitable<void> LiveSession::handleCoordinatorEvent(PipelineEvent event, std::uint64_t epoch)
+{
+    assertOnStrand();
+    // A result of an ended service never lands on the next service's sentence of that number.
+    if (epoch != service_.epoch) co_return;
+    auto find = [this](std::int64_t seq) -> Sentence* {
+        for (auto it = commit_.sentences.rbegin(); it != commit_.sentences.rend(); ++it)
+            if (it->seq == seq) return &*it;
+        return nullptr;
+    };
+    if (const auto* log = event.get<PipelineEvent::Log>()) {
+        note(log->level, log->message);
+        co_return;
+    }
+    if (const auto* failed = event.get<PipelineEvent::TranslationFailed>()) {
+        if (auto* sentence = find(failed->seq)) sentence->failed = true;
+        emit(std::move(event));
+        co_return;
+    }
+    const auto* translation = event.get<PipelineEvent::Translation>();
+    if (!translation) {
+        emit(std::move(event));
+        co_return;
+    }
+    const std::int64_t seq = translation->seq;
+    const std::string language = translation->language;
+    const std::string text = translation->text;
+    Sentence* sentence = find(seq);
+    const SourceLanguage& source = sentence ? sentence->source : service_.source;
+    if (language == source.rawValue) co_return;
+    if (sentence && sentence->isQuote && sentence->translations.contains(language)) co_return;
+    if (auto blocked = commit_.quoteBlocked.find(seq);
+        blocked != commit_.quoteBlocked.end() && blocked->second.contains(language))
+        co_return;
+    std::optional<Sentence> updated;
+    if (sentence) {
+        sentence->translations[language] = text;
+        sentence->timestamps.translated.try_emplace(language, now());
+        updated = *sentence;
+    }
+    emit(std::move(event));
+    if (updated && service_.recorder) {
+        auto recorder = service_.recorder;
+        co_await recorder->record(*updated);
+        if (epoch != service_.epoch) co_return;
+    }
+    if (auto lane = languages_.lanes.find(language); lane != languages_.lanes.end()) {
+        auto l = lane->second.lane;
+        co_await l->enqueue(seq, text);
+    }
+}
+
+asio::awaitable<void> LiveSession::applySpeedSettings(AppSettings previous)
+{
+    assertOnStrand();
+    const auto& s = settings();
+    if (translation_.coordinator) translation_.coordinator->setConcise(s.speed.concise);
+    pipeline_.segmenter->setMaxSpeechSeconds(s.speed.maxSpeech());
+    if (!s.speed.provisionalText) translation_.provisionalOpen.clear();
+    if (previous.speed == s.speed && previous.audioBacklogSkipSeconds == s.audioBacklogSkipSeconds) co_return;
+    const auto tempo = s.speed.laneTempo();
+    char maxSpeech[32] = "aus";
+    if (auto m = s.speed.maxSpeech()) std::snprintf(maxSpeech, sizeof maxSpeech, "%.1f s", *m);
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "Tempo & Geschwindigkeit: kürzer %s, Aufholen bis +%.0f %% ab %.1f s, überspringen ab %.0f s, "
+                  "schneiden nach %s, vorläufiger Text %s",
+                  std::string(toString(s.speed.concise)).c_str(), (tempo.maxRate - 1) * 100, tempo.rateStartBacklog,
+                  s.audioBacklogSkipSeconds, maxSpeech, s.speed.provisionalText ? "an" : "aus");
+    note(LogLevel::info, line);
+}
+
+} // namespace kelvane

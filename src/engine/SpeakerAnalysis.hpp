@@ -1,0 +1,67 @@
+#pragma once
+
+// What the live session asks of speaker recognition and the sound gate (speaker cards,
+// sound classes, voice timeline). The session holds one; until speaker recognition is built
+// it is NoSpeakerAnalysis, which passes every sentence and says that nothing is classified.
+//
+// Called only on the engine strand.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/pipeline/AudioChunk.hpp"
+#include "core/pipeline/Sentence.hpp"
+
+namespace kelvane {
+
+class SpeakerAnalysis {
+public:
+    struct GateDecision {
+        bool translate = true;
+        std::string reason;
+    };
+    // 0 lenient, 2 strict, any other value normal.
+    enum class Strictness { lenient, normal, strict };
+
+    virtual ~SpeakerAnalysis() = default;
+
+    // Shown where the status names the subsystem.
+    virtual std::string description() const = 0;
+    // One input chunk in session time.
+    virtual void feedAudio(const AudioChunk& chunk) = 0;
+    // A new pipeline run: forget sound windows and song state; the voice timeline too when
+    // the session clock starts from 0.
+    virtual void resetForRun(bool clearTimeline) = 0;
+    // A new service: speaker and gender decisions, pause tracker, gate and timeline.
+    virtual void resetForService() = 0;
+    // Whether the sentence between start and end (session time) is speech to translate.
+    virtual GateDecision decide(double start, double end, std::string_view text, Strictness strictness) = 0;
+    // The sound classes switched the visitors to the song scene; cleared by the caller.
+    virtual bool visitorSinging() const = 0;
+    virtual void clearVisitorSinging() = 0;
+    virtual void stampSpeaker(std::int64_t seq, std::optional<double> at) = 0;
+    virtual void checkText(const Sentence& sentence) = 0;
+};
+
+using SpeakerAnalysisPtr = std::shared_ptr<SpeakerAnalysis>;
+
+class NoSpeakerAnalysis final : public SpeakerAnalysis {
+public:
+    std::string description() const override { return "Sprechererkennung nicht eingebaut"; }
+    void feedAudio(const AudioChunk&) override {}
+    void resetForRun(bool) override {}
+    void resetForService() override {}
+    GateDecision decide(double, double, std::string_view, Strictness) override
+    {
+        return {true, "keine Klangklassen (kein Klassifikator)"};
+    }
+    bool visitorSinging() const override { return false; }
+    void clearVisitorSinging() override {}
+    void stampSpeaker(std::int64_t, std::optional<double>) override {}
+    void checkText(const Sentence&) override {}
+};
+
+} // namespace kelvane

@@ -1,0 +1,63 @@
+#include "engine/TranslatorChain.hpp"
+
+#include "core/translation/FakeTranslator.hpp"
+#include "core/translation/TranslationError.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+asio::awaitable<bool> MissingTranslator::isAvailable(std::vector<std::string>, SourceLanguage) { co_return false; }
+
+AsyncStream<TranslationPiece> MissingTranslator::translate(const TranslationRequest&)
+{
+    auto [stream, out] = AsyncStream<TranslationPiece>::makeStream();
+    out.finish(std::make_exception_ptr(TranslationError::unavailable(name_ + " ist in dieser Version nicht eingebaut")));
+    return std::move(stream);
+}
+
+TranslatorMakers TranslatorMakers::standard()
+{
+    TranslatorMakers makers;
+    makers.claude = [](const AppSettings&) -> TranslatorPtr { return std::make_shared<MissingTranslator>("Claude"); };
+    makers.konto = []() -> TranslatorPtr { return std::make_shared<MissingTranslator>("Konto"); };
+    makers.apple = []() -> TranslatorPtr { return std::make_shared<MissingTranslator>("Apple (offline)"); };
+    return makers;
+}
+
+TranslatorChain makeTranslatorChain(const TranslatorChainInput& input, const AppSettings& settings,
+                                               const TranslatorMakers& makers, asio::any_io_executor executor)
+{
+    auto attrappe = [&] { return std::make_shared<FakeTranslator>(executor, "Attrappe", 0.0); };
+    auto make = [](const auto& maker, auto&&... args) -> TranslatorPtr {
+        return maker ? maker(std::forward<decltype(args)>(args)...) : nullptr;
+    };
+    TranslatorChain chain;
+    auto add = [&](TranslatorPtr t) {
+        if (t) chain.translators.push_back(std::move(t));
+    };
+    auto addKonto = [&] {
+        auto t = make(makers.konto);
+        if (t) chain.hasAccountTranslator = true;
+        add(std::move(t));
+    };
+    if (input.kanzelfunk) {
+        if (input.engine == "fake") add(attrappe());
+        else addKonto();
+    } else if (input.engine == "konto") {
+        addKonto();
+        add(attrappe());
+    } else if (input.engine == "claude") {
+        add(make(makers.claude, settings));
+        if (input.offlineFallback && input.appleAllowed) add(make(makers.apple));
+        add(attrappe());
+    } else if (input.engine == "apple") {
+        if (input.appleAllowed) add(make(makers.apple));
+        add(attrappe());
+    } else {
+        add(attrappe());
+    }
+    return chain;
+}
+
+} // namespace kelvane

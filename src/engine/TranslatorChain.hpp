@@ -1,0 +1,69 @@
+#pragma once
+
+// Which translators a session tries, in order, built from the settings and the edition:
+//   Kanzelfunk edition: the account translator alone (the test translator with "fake");
+//   "konto": account, test; "claude": LLM, on-device (with the offline fallback), test;
+//   "apple": on-device, test; anything else: the test translator "Attrappe" alone.
+// Outside the Kanzelfunk edition every chain ends with "Attrappe", which marks the source
+// text with the target language, so a sentence no real translator can take still reaches
+// the readers.
+//
+// The real LLM and account translators are wired through TranslatorMakers: until a maker is
+// set, its place in the chain is held by a translator that says it is not built in (never
+// available; its stream fails with "unavailable"), so the chain keeps its shape and the
+// coordinator falls through to the next member.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/asio/any_io_executor.hpp>
+
+#include "core/pipeline/Translator.hpp"
+#include "core/settings/AppSettings.hpp"
+
+namespace kelvane {
+
+struct TranslatorMakers {
+    // The LLM translator "Claude" for the settings (model from `claudeModel`).
+    std::function<TranslatorPtr(const AppSettings&)> claude;
+    // The account translator over the account server.
+    std::function<TranslatorPtr()> konto;
+    // The on-device translator; Linux has none.
+    std::function<TranslatorPtr()> apple;
+
+    // The makers of this build; the place where the real translators are plugged in.
+    static TranslatorMakers standard();
+};
+
+struct TranslatorChainInput {
+    bool kanzelfunk = false;
+    bool appleAllowed = false;
+    std::string engine;
+    bool offlineFallback = false;
+};
+
+struct TranslatorChain {
+    std::vector<TranslatorPtr> translators;
+    // The account translator is a member: its tries get at least 8 s.
+    bool hasAccountTranslator = false;
+};
+
+// The chain for the settings; `executor` runs the test translator.
+TranslatorChain makeTranslatorChain(const TranslatorChainInput& input, const AppSettings& settings,
+                                               const TranslatorMakers& makers, boost::asio::any_io_executor executor);
+
+// Holds the place of a translator this build lacks.
+class MissingTranslator final : public Translator {
+public:
+    explicit MissingTranslator(std::string name) : name_(std::move(name)) {}
+    std::string name() const override { return name_; }
+    boost::asio::awaitable<bool> isAvailable(std::vector<std::string> targets, SourceLanguage source) override;
+    AsyncStream<TranslationPiece> translate(const TranslationRequest& request) override;
+
+private:
+    std::string name_;
+};
+
+} // namespace kelvane

@@ -1,0 +1,613 @@
+#include "engine/LiveSession.hpp"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/detached.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+
+#include "core/pipeline/ScriptedRecognizer.hpp"
+#include "core/text/Words.hpp"
+#include "core/translation/FakeTranslator.hpp"
+#include "engine/SessionRig.hpp"
+#include "fakes/WavFile.hpp"
+#include "platform/media/ReplayInput.hpp"
+
+namespace kelvane {
+namespace {
+
+namespace asio = boost::asio;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::SessionRig;
+
+// --- Construction ---
+
+TEST(LiveSessionConstruction, MigratesAReplayFileWithoutInputKind)
+{
+    SessionRig rig;
+    rig.build(R"({"replayFile": "/tmp/predigt.wav"})");
+    EXPECT_EQ(rig.session->settings().audioInputKind, "replay");
+    EXPECT_NE(test::readText(rig.dir / "settings.json").find("\"audioInputKind\": \"replay\""), std::string::npos);
+    EXPECT_TRUE(rig.logged("Einstellung übernommen: Replay-Datei → Eingang „replay“"));
+}
+
+TEST(LiveSessionConstruction, KeepsAnExplicitDeviceInput)
+{
+    SessionRig rig;
+    rig.build(R"({"replayFile": "/tmp/predigt.wav", "audioInputKind": "device"})");
+    EXPECT_EQ(rig.session->settings().audioInputKind, "device");
+    EXPECT_TRUE(rig.session->service().log.empty());
+}
+
+TEST(LiveSessionConstruction, ReturnsFromATestFileInput)
+{
+    SessionRig rig;
+    rig.build(R"({"testReturnInputKind": "ndi"})");
+    EXPECT_EQ(rig.session->settings().audioInputKind, "ndi");
+    EXPECT_EQ(rig.session->settings().testReturnInputKind, "");
+    EXPECT_TRUE(rig.logged("Testdatei-Eingang zurückgesetzt auf „ndi“"));
+}
+
+TEST(LiveSessionConstruction, KeepsACorruptSettingsFileAside)
+{
+    SessionRig rig;
+    rig.build("{kaputt");
+    ASSERT_FALSE(rig.session->service().log.empty());
+    const auto& first = rig.session->service().log.front();
+    EXPECT_EQ(first.level, LogLevel::error);
+    EXPECT_EQ(first.message.rfind("Einstellungen nicht lesbar: ", 0), 0u);
+    ASSERT_TRUE(rig.session->settingsStore().keptAside());
+    EXPECT_EQ(test::readText(*rig.session->settingsStore().keptAside()), "{kaputt");
+    EXPECT_EQ(rig.session->settings(), AppSettings());
+}
+
+TEST(LiveSessionConstruction, CreatesTheStreamRootAndCleansStaleLanguageFolders)
+{
+    SessionRig rig;
+    fs::create_directories(rig.dir / "hls" / "en");
+    test::writeText(rig.dir / "hls" / "en" / "stream.m3u8", "#EXTM3U");
+    fs::create_directories(rig.dir / "hls" / "fr");
+    test::writeText(rig.dir / "hls" / "fr" / "notiz.txt", "bleibt");
+    rig.build("");
+    EXPECT_TRUE(fs::is_directory(rig.dir / "hls"));
+    EXPECT_FALSE(fs::exists(rig.dir / "hls" / "en"));
+    EXPECT_TRUE(fs::exists(rig.dir / "hls" / "fr" / "notiz.txt"));
+}
+
+// --- Input and recognizer ---
+
+TEST(LiveSessionInput, DescribesTheInputOfTheSettings)
+{
+    struct Case {
+        std::string settings;
+        std::string kind;
+        std::string description;
+    };
+    const std::vector<Case> cases{
+        {R"({"audioInputKind": "replay"})", "replay", "Replay: keine Datei gewählt"},
+        {R"({"audioInputKind": "replay", "replayFile": "~/Predigten/sonntag.wav"})", "replay", "Replay: sonntag.wav"},
+        {R"({"audioInputKind": "ndi", "audioInputChannel": 0})", "ndi", "NDI: keine Quelle gewählt · Kanal 1"},
+        {R"({"audioInputKind": "ndi", "ndiSourceName": "Pult", "audioInputChannel": 2})", "ndi",
+         "NDI: Pult · Kanal 3"},
+    };
+    for (const auto& c : cases) {
+        SessionRig rig;
+        rig.build(c.settings);
+        EXPECT_EQ(rig.session->inputKind(), c.kind) << c.settings;
+        EXPECT_EQ(rig.session->describeInput(), c.description) << c.settings;
+    }
+    SessionRig odd;
+    odd.build(R"({"audioInputKind": "speaker"})");
+    EXPECT_EQ(odd.session->inputKind(), "device");
+}
+
+TEST(LiveSessionInput, InjectedSourceAndRecognizerWin)
+{
+    SessionRig rig;
+    auto source = std::make_shared<test::PushSource>();
+    auto recognizer = std::make_shared<test::PushRecognizer>();
+    rig.build(R"({"audioInputKind": "ndi", "sourceLanguageAuto": true})", [&](LiveSessionConfig& c) {
+        c.audioSource = source;
+        c.recognizer = recognizer;
+    });
+    EXPECT_EQ(rig.session->inputKind(), "device");
+    EXPECT_EQ(rig.session->describeInput(), "Testquelle");
+    rig.onSession([&] {
+        EXPECT_EQ(rig.session->makeAudioSource(), source);
+        EXPECT_EQ(rig.session->makeRecognizer(), recognizer);
+        EXPECT_EQ(rig.session->pipeline().dualControl, nullptr);
+    });
+}
+
+TEST(LiveSessionInput, AConfiguredReplayStartsAtTheRestartPosition)
+{
+    SessionRig rig;
+    auto replay = std::make_shared<ReplayInput>("/tmp/predigt.wav", 2.0, 30.0);
+    rig.build("", [&](LiveSessionConfig& c) { c.audioSource = replay; });
+    EXPECT_EQ(rig.session->describeInput(), "Replay: predigt.wav");
+    rig.onSession([&] {
+        auto first = std::dynamic_pointer_cast<ReplayInput>(rig.session->makeAudioSource());
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->from(), 30.0);
+        EXPECT_EQ(first->speed(), 2.0);
+    });
+}
+
+// --- Events and log ---
+
+TEST(LiveSessionEvents, AStalledSubscriberKeepsTheNewestThousand)
+{
+    SessionRig rig;
+    rig.build("");
+    std::optional<LiveSession::EventStream> stalled;
+    rig.onSession([&] {
+        stalled.emplace(rig.session->subscribe());
+        for (int i = 0; i < 1500; ++i) rig.session->emit(PipelineEvent::InputLevel{i / 1500.0});
+    });
+    rig.runFor(10ms);
+    EXPECT_EQ(rig.all<PipelineEvent::InputLevel>().size(), 1500u);
+    std::optional<PipelineEvent> first;
+    rig.await([&]() -> asio::awaitable<void> { first = co_await stalled->next(); });
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->get<PipelineEvent::InputLevel>()->value, 500 / 1500.0);
+    stalled.reset();
+    rig.runFor(10ms);
+    rig.onSession([&] { EXPECT_EQ(rig.session->service().subscribers.size(), 1u); });
+}
+
+TEST(LiveSessionEvents, KeepsTheLastTwoHundredLogLines)
+{
+    SessionRig rig;
+    rig.build("");
+    rig.onSession([&] {
+        for (int i = 1; i <= 201; ++i) rig.session->note(LogLevel::info, "Zeile " + std::to_string(i));
+        EXPECT_EQ(rig.session->service().log.size(), 200u);
+        EXPECT_EQ(rig.session->service().log.front().message, "Zeile 2");
+        EXPECT_TRUE(rig.session->recentLog(-5).empty());
+        EXPECT_EQ(rig.session->recentLog(1000).size(), 200u);
+        auto last = rig.session->recentLog(2);
+        ASSERT_EQ(last.size(), 2u);
+        EXPECT_EQ(last[0].message, "Zeile 200");
+        EXPECT_EQ(last[1].message, "Zeile 201");
+        rig.session->note(LogLevel::error, "mit\nZeilenumbruch");
+        EXPECT_EQ(rig.session->service().log.back().message, "mit\nZeilenumbruch");
+    });
+    rig.runFor(5ms);
+    auto logs = rig.all<PipelineEvent::Log>();
+    ASSERT_FALSE(logs.empty());
+    EXPECT_EQ(logs.back().message, "mit\nZeilenumbruch");
+}
+
+// --- Translator chain and tracking ---
+
+TEST(TranslatorChain, FollowsEngineAndEdition)
+{
+    asio::io_context io;
+    TranslatorMakers makers;
+    makers.claude = [](const AppSettings&) { return std::make_shared<MissingTranslator>("Claude"); };
+    makers.konto = [] { return std::make_shared<MissingTranslator>("Konto"); };
+    makers.apple = [] { return std::make_shared<MissingTranslator>("Apple (offline)"); };
+    struct Case {
+        TranslatorChainInput input;
+        std::vector<std::string> names;
+        bool konto;
+    };
+    const std::vector<Case> cases{
+        {{true, false, "claude", true}, {"Konto"}, true},
+        {{true, false, "fake", true}, {"Attrappe"}, false},
+        {{false, true, "konto", true}, {"Konto", "Attrappe"}, true},
+        {{false, true, "claude", false}, {"Claude", "Attrappe"}, false},
+        {{false, true, "claude", true}, {"Claude", "Apple (offline)", "Attrappe"}, false},
+        {{false, false, "claude", true}, {"Claude", "Attrappe"}, false},
+        {{false, true, "apple", false}, {"Apple (offline)", "Attrappe"}, false},
+        {{false, true, "Claude", true}, {"Attrappe"}, false},
+        {{false, true, "", true}, {"Attrappe"}, false},
+    };
+    for (const auto& c : cases) {
+        auto chain = makeTranslatorChain(c.input, AppSettings(), makers, io.get_executor());
+        std::vector<std::string> names;
+        for (const auto& t : chain.translators) names.push_back(t->name());
+        EXPECT_EQ(names, c.names) << c.input.engine;
+        EXPECT_EQ(chain.hasAccountTranslator, c.konto) << c.input.engine;
+    }
+}
+
+TEST(TranslatorChain, InjectedTranslatorsAreTheChain)
+{
+    SessionRig rig;
+    auto fake = std::make_shared<FakeTranslator>(rig.io.get_executor(), "Test");
+    rig.build(R"({"translatorEngine": "konto"})", [&](LiveSessionConfig& c) { c.translators = {{fake}}; });
+    rig.onSession([&] {
+        auto chain = rig.session->makeTranslators();
+        ASSERT_EQ(chain.translators.size(), 1u);
+        EXPECT_EQ(chain.translators[0], fake);
+    });
+}
+
+TEST(TrackedTranslator, NotesTheTranslatorThatDelivered)
+{
+    asio::io_context io;
+    auto tracker = std::make_shared<TranslatorTracker>();
+    auto good = std::make_shared<FakeTranslator>(io.get_executor(), "Gut");
+    auto bad = std::make_shared<FakeTranslator>(io.get_executor(), "Schlecht");
+    bad->setError(TranslationError::unavailable("aus"));
+    TranslationRequest request(1, "Hallo.", SourceLanguage::de(), {"en", "fr"});
+
+    auto read = [&](TranslatorPtr inner) {
+        TrackedTranslator tracked(inner, tracker, io.get_executor());
+        std::vector<TranslationPiece> pieces;
+        std::string error;
+        asio::co_spawn(
+            io,
+            [&]() -> asio::awaitable<void> {
+                auto stream = tracked.translate(request);
+                try {
+                    while (auto piece = co_await stream.next()) pieces.push_back(*piece);
+                } catch (const TranslationError& e) {
+                    error = std::string(toString(e.kind()));
+                }
+            },
+            asio::detached);
+        io.restart();
+        io.run();
+        return std::make_pair(pieces, error);
+    };
+    auto [failedPieces, failure] = read(bad);
+    EXPECT_TRUE(failedPieces.empty());
+    EXPECT_EQ(failure, "unavailable");
+    EXPECT_EQ(tracker->last(), "");
+    auto [pieces, none] = read(good);
+    EXPECT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(none, "");
+    EXPECT_EQ(tracker->last(), "Gut");
+}
+
+// --- Languages and readers ---
+
+struct IdleService : SessionRig {
+    std::shared_ptr<test::PushSource> source = std::make_shared<test::PushSource>();
+    std::shared_ptr<test::PushRecognizer> recognizer = std::make_shared<test::PushRecognizer>();
+    std::shared_ptr<FakeTranslator> translator;
+
+    void start(const std::string& settings, double delay = 0)
+    {
+        translator = std::make_shared<FakeTranslator>(io.get_executor(), "Test", delay);
+        build(settings, [&](LiveSessionConfig& c) {
+            c.audioSource = source;
+            c.recognizer = recognizer;
+            c.translators = {{translator}};
+        });
+        await([&] { return session->start(); });
+        runFor(5ms);
+    }
+    std::vector<std::pair<std::string, bool>> languageEvents() const
+    {
+        std::vector<std::pair<std::string, bool>> out;
+        for (const auto& e : all<PipelineEvent::LanguageActive>()) out.emplace_back(e.code, e.active);
+        return out;
+    }
+    void commitText(const std::string& text, double start, double end)
+    {
+        await([&] { return session->commit({SegmentedSentence{1, text, start, end}}); });
+    }
+};
+
+TEST(LiveSessionLanguages, ReadersStartAndStopALanguageWithItsGracePeriod)
+{
+    IdleService s;
+    s.start(R"({"textStopSeconds": 60})");
+    EXPECT_EQ(s.languageEvents(), (std::vector<std::pair<std::string, bool>>{{"en", true}}));
+    s.await([&] { return s.session->clientConnected("fr", false); });
+    s.await([&] { return s.session->clientConnected("fr", false); });
+    s.await([&] { return s.session->clientDisconnected("fr", false); });
+    s.await([&] { return s.session->clientDisconnected("fr", false); });
+    EXPECT_EQ(s.languageEvents().back(), std::make_pair(std::string("fr"), true));
+    s.onSession([&] { EXPECT_EQ(s.session->activeTextLanguages(), (std::vector<std::string>{"en", "fr"})); });
+
+    s.clock->advance(59);
+    s.await([&] { return s.session->listenerTick(); });
+    s.onSession([&] { EXPECT_EQ(s.session->textStopIn("fr"), 1.0); });
+    s.clock->advance(1);
+    s.await([&] { return s.session->listenerTick(); });
+    EXPECT_EQ(s.languageEvents().back(), std::make_pair(std::string("fr"), false));
+    EXPECT_TRUE(s.logged("Sprache fr: 60 s ohne Leser, Übersetzung gestoppt"));
+    s.onSession([&] { EXPECT_EQ(s.session->activeTextLanguages(), (std::vector<std::string>{"en"})); });
+}
+
+TEST(LiveSessionLanguages, TheAlwaysRunningLanguageCannotBeSwitchedOff)
+{
+    IdleService s;
+    s.start("");
+    s.await([&] { return s.session->setLanguage("en", false); });
+    EXPECT_TRUE(s.logged("Sprache en läuft immer, „aus“ ohne Wirkung"));
+    s.onSession([&] { EXPECT_EQ(s.session->activeTextLanguages(), (std::vector<std::string>{"en"})); });
+    s.await([&] { return s.session->setLanguage("tr", true); });
+    EXPECT_TRUE(s.logged("Sprache tr: Text gestartet (Kontrolle/Steuerung)"));
+    s.await([&] { return s.session->setLanguage("tr", false); });
+    s.onSession([&] { EXPECT_EQ(s.session->activeTextLanguages(), (std::vector<std::string>{"en"})); });
+}
+
+TEST(LiveSessionLanguages, CountsOnlyOfferedLanguagesAndCapsClientIds)
+{
+    IdleService s;
+    s.start(R"({"languages": [{"code": "en", "nativeName": "English", "englishName": "English", "rtl": false, "offered": true},
+                              {"code": "fr", "nativeName": "Français", "englishName": "French", "rtl": false, "offered": false}]})");
+    for (const std::string& code : std::vector<std::string>{"xx", "fr", std::string(5000, 'a')})
+        s.await([&] { return s.session->clientConnected(code, false); });
+    s.await([&] { return s.session->clientDisconnected("zz", false); });
+    s.onSession([&] { EXPECT_TRUE(s.session->languages().readers.empty()); });
+    s.await([&] { return s.session->clientConnected("en", false); });
+    s.onSession([&] { EXPECT_EQ(s.session->languages().readers.at("en"), 1); });
+}
+
+// --- Lifecycle ---
+
+TEST(LiveSessionLifecycle, PauseResumeAndStopWithTheirLogLines)
+{
+    IdleService s;
+    s.start("");
+    EXPECT_TRUE(s.logged("Sitzung gestartet, Quellsprache de, Übersetzer " + s.session->settings().translatorEngine));
+    EXPECT_EQ(s.session->service().scene, Scene::predigt);
+    EXPECT_EQ(s.source->starts, 1);
+    s.await([&] { return s.session->start(); });
+    EXPECT_EQ(s.source->starts, 1);
+
+    s.await([&] { return s.session->pause(); });
+    s.await([&] { return s.session->pause(); });
+    auto count = [&](const std::string& line) {
+        auto lines = s.logMessages();
+        return std::count(lines.begin(), lines.end(), line);
+    };
+    EXPECT_EQ(count("Pause"), 1);
+    s.commitText("Im Stillen gesprochen.", 0, 1);
+    EXPECT_EQ(s.session->commits().sentences.size(), 1u) << "a pause holds translation, not the commit";
+    s.await([&] { return s.session->resume(); });
+    EXPECT_TRUE(s.logged("Weiter"));
+    s.await([&] { return s.session->resume(); });
+    EXPECT_EQ(count("Weiter"), 1);
+
+    s.await([&] { return s.session->stop(); });
+    EXPECT_TRUE(s.logged("Sitzung beendet, 1 Sätze"));
+    EXPECT_EQ(s.source->stops, 1);
+    EXPECT_FALSE(s.session->service().live);
+    EXPECT_EQ(s.session->service().scene, Scene::pause);
+    s.await([&] { return s.session->stop(); });
+    EXPECT_EQ(count("Sitzung beendet, 1 Sätze"), 1);
+    auto lives = s.all<PipelineEvent::Live>();
+    ASSERT_EQ(lives.size(), 2u);
+    EXPECT_TRUE(lives[0].value);
+    EXPECT_FALSE(lives[1].value);
+    auto paused = s.all<PipelineEvent::Paused>();
+    ASSERT_EQ(paused.size(), 2u);
+}
+
+// Answers whether it is available only after a real wait, so prepare() suspends.
+class SlowlyAvailable final : public Translator {
+public:
+    std::string name() const override { return "Langsam"; }
+    asio::awaitable<bool> isAvailable(std::vector<std::string>, SourceLanguage) override
+    {
+        ++asked;
+        asio::steady_timer timer(co_await asio::this_coro::executor, 30ms);
+        co_await timer.async_wait(asio::use_awaitable);
+        co_return true;
+    }
+    AsyncStream<TranslationPiece> translate(const TranslationRequest&) override { return {}; }
+    int asked = 0;
+};
+
+TEST(LiveSessionLifecycle, ConcurrentPrepareRunsOnceAndStartBeginsOneService)
+{
+    SessionRig rig;
+    auto slow = std::make_shared<SlowlyAvailable>();
+    auto source = std::make_shared<test::PushSource>();
+    rig.build("", [&](LiveSessionConfig& c) {
+        c.translators = {{slow}};
+        c.audioSource = source;
+        c.recognizer = std::make_shared<test::PushRecognizer>();
+    });
+    int done = 0;
+    for (int i = 0; i < 2; ++i) asio::co_spawn(rig.session->strand(), rig.session->prepare(), [&](auto) { ++done; });
+    for (int i = 0; i < 2; ++i) asio::co_spawn(rig.session->strand(), rig.session->start(), [&](auto) { ++done; });
+    EXPECT_TRUE(rig.runUntil([&] { return done == 4; }));
+    rig.runFor(5ms);
+    EXPECT_EQ(slow->asked, 1);
+    EXPECT_EQ(source->starts, 1);
+    EXPECT_EQ(rig.all<PipelineEvent::Live>().size(), 1u);
+    EXPECT_EQ(rig.session->translation().defaultTranslatorName, "Langsam");
+}
+
+TEST(LiveSessionPipeline, ASourceStoppedBeforeItsStartNeverStarts)
+{
+    IdleService s;
+    s.start("");
+    s.onSession([&] {
+        s.session->startPipeline();
+        s.session->stopPipeline();
+    });
+    s.runFor(10ms);
+    EXPECT_EQ(s.source->starts, 1) << "only the service's own run started its source";
+}
+
+TEST(LiveSessionPipeline, GenerationGuardAfterARestart)
+{
+    IdleService s;
+    s.start(R"({"inputGainDb": 0})");
+    std::uint64_t old = 0;
+    s.onSession([&] { old = s.session->pipeline().generation; });
+    // A chunk of the running run that ends at 40 s of session time.
+    s.await([&] { return s.session->handleInputChunk(std::vector<std::int16_t>(1600, 1000), old, 16000, 39.9); });
+    EXPECT_EQ(s.session->pipeline().chunksThisRun, 1);
+    EXPECT_NEAR(s.session->pipeline().lastChunkAudioEnd, 40.0, 1e-9);
+    s.clock->advance(3);
+    s.await([&] { return s.session->restartPipeline(95); });
+    EXPECT_EQ(s.session->pipeline().generation, old + 2);
+    EXPECT_NEAR(s.session->pipeline().timeBase, 43.0, 1e-9);
+    EXPECT_EQ(s.session->pipeline().replayFrom, 95.0);
+    const auto levels = s.all<PipelineEvent::InputLevel>().size();
+
+    s.await([&] { return s.session->handleInputChunk(std::vector<std::int16_t>(1600, 30000), old, 16000, 50); });
+    s.await([&] {
+        return s.session->handleRecognition(RecognitionEvent::final("Veraltet aus dem alten Lauf.", 40, 41), old);
+    });
+    s.await([&] { return s.session->handleRecognition(RecognitionEvent::ended(), old); });
+    s.runFor(5ms);
+    EXPECT_EQ(s.session->pipeline().chunksThisRun, 0);
+    EXPECT_EQ(s.all<PipelineEvent::InputLevel>().size(), levels);
+    EXPECT_TRUE(s.session->commits().sentences.empty());
+    EXPECT_FALSE(s.logged("Audioquelle beendet"));
+    EXPECT_EQ(s.source->starts, 2);
+}
+
+TEST(LiveSessionCommit, NumbersStoresAndStampsSentences)
+{
+    IdleService s;
+    s.start("");
+    s.onSession([&] { s.session->noteSourceChange(SourceLanguage::en(), 10.0); });
+    s.await([&] {
+        return s.session->commit({SegmentedSentence{1, "  Erster Satz.  ", 8, 10}, SegmentedSentence{2, "   ", 10, 11},
+                                  SegmentedSentence{3, "Second one.", 10, 12}});
+    });
+    const auto& sentences = s.session->commits().sentences;
+    ASSERT_EQ(sentences.size(), 2u);
+    EXPECT_EQ(sentences[0].seq, 1);
+    EXPECT_EQ(sentences[0].text, "Erster Satz.");
+    EXPECT_EQ(sentences[0].source, SourceLanguage::de()) << "a change exactly at the end does not apply";
+    EXPECT_EQ(sentences[1].seq, 2);
+    EXPECT_EQ(sentences[1].source, SourceLanguage::en());
+    EXPECT_EQ(sentences[1].start, 10.0);
+    EXPECT_EQ(sentences[1].timestamps.recognized, s.clock->now());
+    auto events = s.all<PipelineEvent::Sentence>();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].value.seq, 2);
+}
+
+TEST(LiveSessionTranslation, ANeverAnsweringTranslatorFallsBackWithinTheTimeOut)
+{
+    SessionRig rig;
+    auto hanging = std::make_shared<FakeTranslator>(rig.io.get_executor(), "Hängt");
+    hanging->setHang(true);
+    auto attrappe = std::make_shared<FakeTranslator>(rig.io.get_executor(), "Attrappe");
+    rig.build(R"({"translationTimeout": 0.2})", [&](LiveSessionConfig& c) {
+        c.translators = {{hanging, attrappe}};
+        c.audioSource = std::make_shared<test::PushSource>();
+        c.recognizer = std::make_shared<test::PushRecognizer>();
+    }, false);
+    rig.await([&] { return rig.session->start(); });
+    const auto started = std::chrono::steady_clock::now();
+    rig.await([&] { return rig.session->commit({SegmentedSentence{1, "Gnade sei mit euch.", 0, 2}}); });
+    ASSERT_TRUE(rig.runUntil([&] { return !rig.all<PipelineEvent::Translation>().empty(); }, 3s));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1500ms);
+    auto t = rig.all<PipelineEvent::Translation>().front();
+    EXPECT_EQ(t.seq, 1);
+    EXPECT_EQ(t.language, "en");
+    EXPECT_EQ(t.text, FakeTranslator::output("Gnade sei mit euch.", "en"));
+    EXPECT_EQ(rig.session->translation().tracker->last(), "Attrappe");
+    EXPECT_EQ(rig.session->commits().sentences.front().translations.at("en"), t.text);
+}
+
+TEST(LiveSessionTranslation, StopWithTranslationsInFlightLeavesNothingStale)
+{
+    IdleService s;
+    s.start("", 0.3);
+    s.commitText("Erster Gottesdienst.", 0, 1);
+    s.await([&] { return s.session->stop(); });
+    s.await([&] { return s.session->start(); });
+    s.commitText("Zweiter Gottesdienst.", 0, 1);
+    ASSERT_TRUE(s.runUntil([&] { return !s.all<PipelineEvent::Translation>().empty(); }, 3s));
+    s.runFor(400ms);
+    for (const auto& t : s.all<PipelineEvent::Translation>())
+        EXPECT_EQ(t.text, FakeTranslator::output("Zweiter Gottesdienst.", t.language));
+    const auto& sentence = s.session->commits().sentences.front();
+    EXPECT_EQ(sentence.seq, 1);
+    EXPECT_EQ(sentence.translations.at("en"), FakeTranslator::output("Zweiter Gottesdienst.", "en"));
+}
+
+// --- The whole road: a replayed file, a scripted transcript, a slow fake translator ---
+
+TEST(LiveSessionRoad, ReplayedServiceGivesSentencesAndTranslationsInOrder)
+{
+    const std::vector<std::string> utterances{
+        "Liebe Gemeinde, heute lesen wir aus dem Lukasevangelium.",
+        "Jesus erzählt ein Gleichnis vom verlorenen Sohn.",
+        "Der jüngere Sohn verlangt sein Erbe.",
+        "Er zieht in ein fernes Land.",
+        "Dort bringt er alles durch.",
+        "Eine Hungersnot kommt über das Land.",
+        "Er hütet die Schweine eines Bauern.",
+        "Da geht er in sich.",
+        "Er macht sich auf den Weg nach Hause.",
+        "Der Vater sieht ihn schon von weitem.",
+        "Er läuft ihm entgegen und umarmt ihn.",
+        "Und sie fangen an, fröhlich zu sein.",
+    };
+    SessionRig rig;
+    ScriptedTranscript transcript;
+    std::vector<std::int16_t> samples;
+    const int rate = 16000;
+    auto addSeconds = [&](double seconds, double amplitude) {
+        auto part = test::sineFrames(rate, 1, 220, amplitude, seconds);
+        samples.insert(samples.end(), part.begin(), part.end());
+    };
+    addSeconds(0.5, 0);
+    double t = 0.5;
+    for (const auto& u : utterances) {
+        transcript.entries.emplace_back(u, t, t + 1.2);
+        addSeconds(1.2, 0.5);
+        addSeconds(0.8, 0);
+        t += 2.0;
+    }
+    addSeconds(1.0, 0);
+    const auto wav = (rig.dir / "predigt.wav").string();
+    test::writeWav(wav, rate, 1, samples);
+
+    auto translator = std::make_shared<FakeTranslator>(rig.io.get_executor(), "Test", 0.05);
+    rig.build(R"({"translationTimeout": 2})", [&](LiveSessionConfig& c) {
+        c.audioSource = std::make_shared<ReplayInput>(wav, 10.0);
+        c.recognizer = std::make_shared<ScriptedRecognizer>(rig.io.get_executor(), transcript, 0.0, true);
+        c.translators = {{translator}};
+    }, false);
+    rig.await([&] { return rig.session->clientConnected("fr", false); });
+    rig.await([&] { return rig.session->start(); });
+    ASSERT_TRUE(rig.runUntil([&] { return rig.logged("Audioquelle beendet"); }, 15s));
+    const auto sentences = rig.all<PipelineEvent::Sentence>();
+    ASSERT_GE(sentences.size(), utterances.size());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.all<PipelineEvent::Translation>().size() >= 2 * sentences.size(); }, 5s));
+
+    // live(true) first, then partials and sentences in seq order with their times.
+    ASSERT_TRUE(rig.events.front().is<PipelineEvent::Live>() || rig.events.front().is<PipelineEvent::Log>());
+    EXPECT_GT(rig.all<PipelineEvent::Partial>().size(), sentences.size());
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < sentences.size(); ++i) {
+        const auto& s = sentences[i].value;
+        EXPECT_EQ(s.seq, static_cast<std::int64_t>(i + 1));
+        ASSERT_TRUE(s.start && s.end);
+        EXPECT_LE(*s.start, *s.end);
+        EXPECT_TRUE(s.timestamps.speechEnd && s.timestamps.recognized);
+        for (auto& w : splitWords(s.text)) words.push_back(std::string(w));
+    }
+    std::vector<std::string> spoken;
+    for (const auto& u : utterances)
+        for (auto& w : splitWords(u)) spoken.push_back(std::string(w));
+    EXPECT_EQ(words, spoken);
+
+    // One translation per sentence and reader language; the source language is never a target.
+    std::map<std::int64_t, std::set<std::string>> translated;
+    for (const auto& tr : rig.all<PipelineEvent::Translation>()) {
+        translated[tr.seq].insert(tr.language);
+        EXPECT_EQ(tr.text, FakeTranslator::output(sentences[static_cast<std::size_t>(tr.seq - 1)].value.text, tr.language));
+    }
+    for (const auto& s : sentences) EXPECT_EQ(translated[s.value.seq], (std::set<std::string>{"en", "fr"})) << s.value.seq;
+
+    rig.await([&] { return rig.session->pause(); });
+    rig.await([&] { return rig.session->resume(); });
+    rig.await([&] { return rig.session->stop(); });
+    EXPECT_TRUE(rig.logged("Pause"));
+    EXPECT_TRUE(rig.logged("Weiter"));
+    EXPECT_TRUE(rig.logged("Sitzung beendet, " + std::to_string(sentences.size()) + " Sätze"));
+    EXPECT_EQ(rig.session->translation().tracker->last(), "Test");
+}
+
+} // namespace
+} // namespace kelvane

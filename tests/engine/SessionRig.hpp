@@ -1,0 +1,187 @@
+#pragma once
+
+// A live session on a private io_context for tests: its files in a temporary folder, the
+// test's coroutines run on the session's strand, the events of one subscriber collected.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "core/util/AsyncStream.hpp"
+#include "engine/LiveSession.hpp"
+#include "fakes/ManualClock.hpp"
+#include "support/TestSupport.hpp"
+
+namespace kelvane::test {
+
+// A live input that delivers only what the test pushes and ends when stopped.
+class PushSource final : public AudioSource {
+public:
+    std::string name() const override { return "Testquelle"; }
+    AsyncStream<AudioChunk> start() override
+    {
+        ++starts;
+        auto [stream, continuation] = AsyncStream<AudioChunk>::makeStream();
+        current = continuation;
+        return std::move(stream);
+    }
+    void stop() override
+    {
+        ++stops;
+        if (current) current->finish();
+        current.reset();
+    }
+    void push(AudioChunk chunk)
+    {
+        if (current) current->yield(std::move(chunk));
+    }
+    int starts = 0;
+    int stops = 0;
+    std::optional<AsyncStream<AudioChunk>::Continuation> current;
+};
+
+// Never finishes recognizing until its audio ends; yields what the test pushes.
+class PushRecognizer final : public SpeechRecognizer {
+public:
+    std::string name() const override { return "Testerkennung"; }
+    AsyncStream<RecognitionEvent> recognize(AsyncStream<AudioChunk>, const SourceLanguage&,
+                                            std::vector<std::string> contextual) override
+    {
+        contextualStrings = std::move(contextual);
+        auto [stream, continuation] = AsyncStream<RecognitionEvent>::makeStream();
+        current = continuation;
+        return std::move(stream);
+    }
+    std::vector<std::string> contextualStrings;
+    std::optional<AsyncStream<RecognitionEvent>::Continuation> current;
+};
+
+struct SessionRig {
+    TempDir dir;
+    boost::asio::io_context io;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    LiveSessionPtr session;
+    std::vector<PipelineEvent> events;
+    boost::asio::cancellation_signal stopCollecting;
+    bool collecting = false;
+
+    // Writes `settings` (a JSON object text, may be empty for none) and builds the session.
+    void build(const std::string& settings, const std::function<void(LiveSessionConfig&)>& adjust = {},
+               bool manualClock = true)
+    {
+        if (!settings.empty()) writeText(dir / "settings.json", settings);
+        auto config = LiveSessionConfig::forDataDirectory(dir.path());
+        if (manualClock) config.clock = clock;
+        if (adjust) adjust(config);
+        session = LiveSession::create(io.get_executor(), std::move(config));
+        std::optional<LiveSession::EventStream> stream;
+        onSession([&] { stream.emplace(session->subscribe()); });
+        collecting = true;
+        boost::asio::co_spawn(
+            session->strand(),
+            [this, s = std::move(*stream)]() mutable -> boost::asio::awaitable<void> {
+                try {
+                    while (auto e = co_await s.next()) events.push_back(std::move(*e));
+                } catch (const std::exception&) {
+                }
+                collecting = false;
+            },
+            boost::asio::bind_cancellation_slot(stopCollecting.slot(), [](std::exception_ptr) {}));
+    }
+
+    // Runs `f` on the strand now and returns when it is done.
+    template <class F> void onSession(F&& f)
+    {
+        bool done = false;
+        boost::asio::post(session->strand(), [&] {
+            f();
+            done = true;
+        });
+        while (!done) io.run_one();
+    }
+
+    // Runs an operation of the session to its end.
+    void await(std::function<boost::asio::awaitable<void>()> op)
+    {
+        bool done = false;
+        std::exception_ptr error;
+        boost::asio::co_spawn(session->strand(), op(), [&](std::exception_ptr e) {
+            error = e;
+            done = true;
+        });
+        while (!done) io.run_one();
+        if (error) std::rethrow_exception(error);
+    }
+
+    // Lets the context work for `d` of real time (translators, replays).
+    void runFor(std::chrono::milliseconds d)
+    {
+        io.restart();
+        io.run_for(d);
+    }
+
+    // Runs until `done` holds or `guard` passes; says whether it holds.
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds guard = std::chrono::seconds(10))
+    {
+        const auto end = std::chrono::steady_clock::now() + guard;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            io.restart();
+            io.run_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+
+    void shutdown()
+    {
+        if (!session) return;
+        onSession([this] {
+            session->shutdown();
+            if (collecting) stopCollecting.emit(boost::asio::cancellation_type::terminal);
+        });
+        runUntil([this] { return !collecting; }, std::chrono::seconds(2));
+        runFor(std::chrono::milliseconds(20));
+    }
+
+    ~SessionRig()
+    {
+        shutdown();
+        session.reset();
+        io.restart();
+        io.run_for(std::chrono::milliseconds(50));
+    }
+
+    template <class C> std::vector<C> all() const
+    {
+        std::vector<C> out;
+        for (const auto& e : events)
+            if (auto c = e.get<C>()) out.push_back(*c);
+        return out;
+    }
+
+    std::vector<std::string> logMessages() const
+    {
+        std::vector<std::string> out;
+        for (const auto& line : session->service().log) out.push_back(line.message);
+        return out;
+    }
+
+    bool logged(const std::string& message) const
+    {
+        for (const auto& line : session->service().log)
+            if (line.message == message) return true;
+        return false;
+    }
+};
+
+} // namespace kelvane::test
