@@ -128,6 +128,7 @@ std::string FakeTranslator::textFor(const TranslationRequest& request, const std
 {
     if (plan.provider)
         if (auto supplied = plan.provider(request, language)) return *supplied;
+    if (request.examples.empty()) return output(request.text, language);
     const std::string phrase = ExampleIndex::normalized(request.text);
     for (const auto& example : request.examples) {
         if (ExampleIndex::normalized(example.text) != phrase) continue;

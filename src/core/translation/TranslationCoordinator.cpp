@@ -301,7 +301,9 @@ std::optional<std::string> TranslationCoordinator::filterRepetition(const std::s
     auto last = lastEmitted_.find(language);
     if (last == lastEmitted_.end() || seq - last->second.seq > 2) return text;
     const Emitted& previous = last->second;
-    auto result = TranslationOverlap::strip(previous.text, text, previous.source, source);
+    // A speaker who repeats himself is translated as he spoke.
+    if (sourcesSimilar(previous.source, source)) return text;
+    auto result = TranslationOverlap::strip(previous.text, text, std::nullopt, std::nullopt);
     if (std::holds_alternative<TranslationOverlap::Duplicate>(result)) {
         ++overlapDroppedCount_;
         log(LogLevel::info, satz(seq) + " " + language + ": wiederholt nur Satz " + std::to_string(previous.seq) +
@@ -315,6 +317,14 @@ std::optional<std::string> TranslationCoordinator::filterRepetition(const std::s
         return std::move(trimmed->text);
     }
     return text;
+}
+
+bool TranslationCoordinator::sourcesSimilar(const std::string& previous, const std::string& current)
+{
+    // Every language of a sentence asks about the same two sources, one after the other.
+    if (!similarSources_ || similarSources_->previous != previous || similarSources_->current != current)
+        similarSources_ = SimilarSources{previous, current, TranslationOverlap::sourcesSimilar(previous, current)};
+    return similarSources_->similar;
 }
 
 std::vector<std::string> TranslationCoordinator::missingLanguages(const std::vector<std::string>& languages,

@@ -138,6 +138,7 @@ private:
     void release(const std::string& language);
     std::optional<std::string> filterRepetition(const std::string& text, std::int64_t seq, const std::string& language,
                                                 const std::string& source);
+    bool sourcesSimilar(const std::string& previous, const std::string& current);
     void pruneFinished();
     Job* currentJob(std::int64_t seq, std::uint64_t generation);
 
@@ -175,6 +176,12 @@ private:
     int overlapDroppedCount_ = 0;
     int fillerSkippedCount_ = 0;
     int emptyTranslationCount_ = 0;
+    struct SimilarSources {
+        std::string previous;
+        std::string current;
+        bool similar = false;
+    };
+    std::optional<SimilarSources> similarSources_;
     struct Queued {
         TranslationRequest request;
         std::uint64_t generation = 0;

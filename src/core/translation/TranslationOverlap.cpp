@@ -62,6 +62,8 @@ std::string keyOf(std::string_view word)
 bool arePartners(std::string_view a, std::string_view b)
 {
     if (a == b) return true;
+    // Fewer than four bytes are fewer than four graphemes; most word pairs end here.
+    if (a.size() < 4 || b.size() < 4) return false;
     auto ga = text::graphemes(a);
     auto gb = text::graphemes(b);
     if (ga.size() < 4 || gb.size() < 4) return false;

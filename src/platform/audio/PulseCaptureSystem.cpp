@@ -23,13 +23,16 @@ public:
 
         pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(source.sampleRate),
                             static_cast<std::uint8_t>(source.channels)};
-        // The device's own channel map, taken by index: the default map for the channel count
-        // differs from most devices' (a sound card's 7.1 order, for one), and the server would
-        // then move the audio between channels by their names, so "channel 3" would be another.
+        // The device's own channel map, taken by index. Without a map libpulse takes the
+        // default one for the channel count, which does not exist beyond six channels (the
+        // stream cannot be made: "Invalid argument") and elsewhere differs from most devices'
+        // (a sound card's 7.1 order), so the server would move audio between channels by name
+        // and "channel 3" would be another one.
         pa_channel_map map{};
-        const bool ownMap = PulseContext::channelMap(source.channelNames, map) && map.channels == spec.channels;
+        if (!PulseContext::channelMap(source.channelNames, map) || map.channels != spec.channels)
+            pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
         PulseContext::Lock lock(*context_);
-        stream_ = pa_stream_new(context_->context(), "Eingang", &spec, ownMap ? &map : nullptr);
+        stream_ = pa_stream_new(context_->context(), "Eingang", &spec, &map);
         if (!stream_) throw DeviceInputError::other("PulseAudio: " + context_->lastError());
         pa_stream_set_state_callback(stream_, &PulseCapture::onState, this);
         pa_stream_set_read_callback(stream_, &PulseCapture::onRead, this);

@@ -208,18 +208,20 @@ TEST_F(PulseOutputsTest, InterfaceSinkSoundsOnTheChosenDeviceChannelsOnly)
         ChannelEnergy monitor(std::string(c.sink) + ".monitor");
         PulseInterfaceSink sink(nullptr, &PulseOutputsTest::connection);
         sink.start(c.sink, c.channels);
-        sink.push(tone(24000, 0.5f), 0.0);
-        // A 0.5 s tone at half scale carries 0.125 * 0.5 s * rate per channel; half of it is plenty.
+        // Pushed at once, the block is a backlog that the ring cuts to its 40 ms cushion: that
+        // much of a half-scale sine brings 0.125 * 0.04 s * rate, about 220 at 44.1 kHz.
+        sink.push(tone(4800, 0.5f), 0.0);
         ASSERT_TRUE(eventually([&] {
             const auto e = monitor.energy();
-            return std::all_of(c.sounding.begin(), c.sounding.end(), [&](std::size_t k) { return e[k] > 1000; });
+            return std::all_of(c.sounding.begin(), c.sounding.end(), [&](std::size_t k) { return e[k] > 100; });
         })) << ::testing::PrintToString(monitor.energy());
         sink.stop();
         const auto e = monitor.energy();
         ASSERT_EQ(e.size(), 8u);
-        for (std::size_t k = 0; k < e.size(); ++k)
-            if (std::find(c.sounding.begin(), c.sounding.end(), k) == c.sounding.end())
-                EXPECT_LT(e[k], 1e-6 * e[c.sounding[0]]) << "channel " << k + 1 << " is silent: " << ::testing::PrintToString(e);
+        for (std::size_t k = 0; k < e.size(); ++k) {
+            if (std::find(c.sounding.begin(), c.sounding.end(), k) != c.sounding.end()) continue;
+            EXPECT_LT(e[k], 1e-6 * e[c.sounding[0]]) << "channel " << k + 1 << " is silent: " << ::testing::PrintToString(e);
+        }
     }
 }
 
