@@ -21,11 +21,6 @@ constexpr double minimumOverlap = 0.4;
 
 bool isAsciiWordByte(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
-bool isAscii(std::string_view s)
-{
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 void finishWord(std::vector<std::string>& words, std::string& word, bool ascii)
 {
     if (word.empty()) return;
