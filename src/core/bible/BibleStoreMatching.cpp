@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <deque>
 #include <unordered_map>
 
 #include "core/text/Text.hpp"
@@ -21,26 +22,60 @@ constexpr double minimumOverlap = 0.4;
 
 bool isAsciiWordByte(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
-bool isAscii(std::string_view s)
-{
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-void finishWord(std::vector<std::string>& words, std::string& word, bool ascii)
-{
-    if (word.empty()) return;
-    // Canonically equivalent spellings must compare equal; ASCII is already in NFC.
-    words.push_back(ascii ? std::move(word) : text::nfc(word));
-    word.clear();
-}
-
-bool isLeadingNumber(const std::string& word)
+bool isLeadingNumber(std::string_view word)
 {
     if (word.empty() || !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     std::int64_t value = 0;
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
     return ec == std::errc() && end == word.data() + word.size();
+}
+
+// The normalized words of a text as views into `lowered` (its lower-cased form) or, for
+// words that need canonical composition, into `composed`. Both must outlive the views.
+void splitNormalized(std::string_view input, std::string& lowered, std::deque<std::string>& composed,
+                     std::vector<std::string_view>& words)
+{
+    lowered = text::lower(input);
+    composed.clear();
+    words.clear();
+    std::size_t begin = 0;
+    bool ascii = true;
+    auto finish = [&](std::size_t end) {
+        if (end > begin) {
+            const std::string_view word(lowered.data() + begin, end - begin);
+            // Canonically equivalent spellings must compare equal; ASCII is already in NFC.
+            if (ascii || text::isNfc(word)) {
+                words.push_back(word);
+            } else {
+                composed.push_back(text::nfc(word));
+                words.emplace_back(composed.back());
+            }
+        }
+        ascii = true;
+    };
+    std::size_t at = 0;
+    while (at < lowered.size()) {
+        const auto byte = static_cast<unsigned char>(lowered[at]);
+        if (byte < 0x80) {
+            if (!isAsciiWordByte(byte)) {
+                finish(at);
+                begin = at + 1;
+            }
+            ++at;
+            continue;
+        }
+        const auto d = text::decodeAt(lowered, at);
+        if (text::isWordCharacter(d.codePoint)) {
+            ascii = false;
+        } else {
+            finish(at);
+            begin = at + d.length;
+        }
+        at += d.length;
+    }
+    finish(at);
+    if (!words.empty() && isLeadingNumber(words.front())) words.erase(words.begin());
 }
 
 std::vector<std::string> uniqueSorted(std::vector<std::string> words)
@@ -96,35 +131,11 @@ double similarityOf(std::size_t d, std::size_t lengthA, std::size_t lengthB)
 
 std::vector<std::string> BibleStore::normalizedWords(std::string_view input)
 {
-    const std::string lowered = text::lower(input);
-    std::vector<std::string> words;
-    std::string word;
-    bool wordAscii = true;
-    for (std::size_t at = 0; at < lowered.size();) {
-        const auto byte = static_cast<unsigned char>(lowered[at]);
-        if (byte < 0x80) {
-            if (isAsciiWordByte(byte)) {
-                word.push_back(static_cast<char>(byte));
-            } else {
-                finishWord(words, word, wordAscii);
-                wordAscii = true;
-            }
-            ++at;
-            continue;
-        }
-        const auto d = text::decodeAt(lowered, at);
-        if (text::isWordCharacter(d.codePoint)) {
-            word.append(lowered, at, d.length);
-            wordAscii = false;
-        } else {
-            finishWord(words, word, wordAscii);
-            wordAscii = true;
-        }
-        at += d.length;
-    }
-    finishWord(words, word, wordAscii);
-    if (!words.empty() && isLeadingNumber(words.front())) words.erase(words.begin());
-    return words;
+    std::string lowered;
+    std::deque<std::string> composed;
+    std::vector<std::string_view> views;
+    splitNormalized(input, lowered, composed, views);
+    return {views.begin(), views.end()};
 }
 
 double BibleStore::jaccard(const std::vector<std::string>& a, const std::vector<std::string>& b)
@@ -147,29 +158,48 @@ std::optional<VerseMatch> BibleStore::match(std::string_view sentence, const std
 {
     const auto words = normalizedWords(sentence);
     if (words.size() < minimumWords) return std::nullopt;
-    const auto wordSet = uniqueSorted(words);
 
-    // Words as small numbers, so the edit distance compares integers; a verse word that the
-    // sentence lacks equals no sentence word.
+    // Sentence words as small numbers, so each verse is compared by integers and needs no
+    // strings of its own; a verse word that the sentence lacks equals no sentence word.
     std::unordered_map<std::string_view, int> ids;
-    for (const auto& w : wordSet) ids.emplace(w, static_cast<int>(ids.size()));
     std::vector<int> sentenceIds;
     sentenceIds.reserve(words.size());
-    for (const auto& w : words) sentenceIds.push_back(ids.at(w));
+    for (const auto& w : words) sentenceIds.push_back(ids.emplace(w, static_cast<int>(ids.size())).first->second);
+    const std::size_t sentenceDistinct = ids.size();
 
     std::optional<VerseMatch> best;
+    std::string lowered;
+    std::deque<std::string> composed;
+    std::vector<std::string_view> verseWords, unknown;
     std::vector<int> verseIds;
+    std::vector<char> seen(sentenceDistinct);
     for (const auto& verse : verses) {
-        auto verseWords = normalizedWords(verse.text);
+        splitNormalized(verse.text, lowered, composed, verseWords);
         if (verseWords.size() < minimumVerseWords) continue;
         verseIds.clear();
+        unknown.clear();
+        std::fill(seen.begin(), seen.end(), 0);
+        std::size_t common = 0;
         for (const auto& w : verseWords) {
             auto it = ids.find(w);
-            verseIds.push_back(it == ids.end() ? -1 : it->second);
+            if (it == ids.end()) {
+                verseIds.push_back(-1);
+                unknown.push_back(w);
+                continue;
+            }
+            verseIds.push_back(it->second);
+            if (!seen[static_cast<std::size_t>(it->second)]) {
+                seen[static_cast<std::size_t>(it->second)] = 1;
+                ++common;
+            }
         }
-        const std::size_t length = verseWords.size();
-        if (jaccardOfSets(wordSet, uniqueSorted(std::move(verseWords))) < minimumOverlap) continue;
-        const double s = similarityOf(distance(sentenceIds, verseIds), sentenceIds.size(), length);
+        std::sort(unknown.begin(), unknown.end());
+        const auto distinctUnknown =
+            static_cast<std::size_t>(std::unique(unknown.begin(), unknown.end()) - unknown.begin());
+        const double overlap =
+            static_cast<double>(common) / static_cast<double>(sentenceDistinct + distinctUnknown);
+        if (overlap < minimumOverlap) continue;
+        const double s = similarityOf(distance(sentenceIds, verseIds), sentenceIds.size(), verseIds.size());
         if (s < threshold) continue;
         if ((!best && s > 0) || (best && s > best->similarity))
             best = VerseMatch{verse.reference, s, verse.translations};

@@ -86,7 +86,7 @@ std::optional<double> parseInternetTime(std::string_view s)
     return static_cast<double>(::timegm(&tm) - offset) + fraction;
 }
 
-SenderMeldung senderAktiv(const Json& fehler)
+SenderMeldung activeSenderNotice(const Json& fehler)
 {
     const Json* sender = member(member(&fehler, "details"), "sender");
     const auto art = textOf(sender, "art");
@@ -126,7 +126,7 @@ std::optional<SenderMeldung> SenderMeldung::lesen(const Json& value)
     else if (isText(value, "type", "fehler"))
         fehler = &value;
     if (!fehler || !isText(*fehler, "code", "sender_aktiv")) return std::nullopt;
-    return senderAktiv(*fehler);
+    return activeSenderNotice(*fehler);
 }
 
 std::optional<SenderMeldung> SenderMeldung::lesen(std::string_view bytes)
