@@ -193,7 +193,7 @@ public:
     {
         if (closed_) co_return;
         closed_ = true;
-        websocket::close_reason why(code, reason);
+        websocket::close_reason why(static_cast<websocket::close_code>(code), reason);
         auto [ec] = co_await ws_.async_close(why, noThrow);
         (void)ec;
     }
@@ -246,7 +246,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
             connections.emplace(id, connection);
         }
         std::weak_ptr<Impl> weak = shared_from_this();
-        asio::co_spawn(connection->strand, serve(connection), [weak, id](std::exception_ptr error) {
+        asio::co_spawn(connection->strand, serve(shared_from_this(), connection), [weak, id](std::exception_ptr error) {
             auto self = weak.lock();
             if (!self) return;
             {
@@ -362,13 +362,29 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
 
     asio::awaitable<void> writeAndClose(beast::tcp_stream& stream, const Request& request, Response reply)
     {
-        co_await write(stream, request, reply, false);
-        boost::system::error_code ignored;
-        stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        if (co_await write(stream, request, reply, false)) co_await lingeringClose(stream);
     }
 
-    asio::awaitable<void> serve(std::shared_ptr<Connection> connection)
+    // After the reply, whatever the client still sends (a refused body) is read and dropped
+    // for a moment, so closing does not reset the connection before the client read the reply.
+    static asio::awaitable<void> lingeringClose(beast::tcp_stream& stream)
     {
+        boost::system::error_code ec;
+        stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+        if (ec) co_return;
+        stream.expires_after(std::chrono::seconds(2));
+        std::array<char, 16'384> scratch{};
+        while (true) {
+            auto [rec, n] = co_await stream.async_read_some(asio::buffer(scratch), noThrow);
+            if (rec) break;
+        }
+        stream.expires_never();
+    }
+
+    // `self` keeps the server state alive for as long as the connection runs.
+    asio::awaitable<void> serve(std::shared_ptr<Impl> self, std::shared_ptr<Connection> connection)
+    {
+        (void)self;
         auto& stream = *connection->http;
         boost::system::error_code ec;
         stream.socket().set_option(tcp::no_delay(true), ec);
@@ -431,7 +447,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
             const bool keepAlive = keepAliveAsked && !reply.closeConnection && body.finished();
             if (!co_await write(stream, request, reply, keepAlive)) co_return;
             if (!keepAlive) {
-                stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+                co_await lingeringClose(stream);
                 co_return;
             }
         }
@@ -498,7 +514,8 @@ HttpServer::HttpServer(asio::any_io_executor executor, HttpServerOptions options
     impl_->logger = std::move(logger);
 }
 
-HttpServer::~HttpServer() { impl_->closeAll(); }
+// Open connections end through run()'s grace period, which holds the state.
+HttpServer::~HttpServer() = default;
 
 void HttpServer::listen()
 {
