@@ -193,9 +193,10 @@ asio::awaitable<std::optional<Role>> LiveServer::role(const Request& request, co
         auto secret = access_.internSecret ? access_.internSecret() : std::nullopt;
         if (secret && !secret->empty() && sameSecret(*intern, *secret)) co_return Role::technik;
     } else if (access_.hasCouplingSignature && access_.hasCouplingSignature(request)) {
-        if (request.method == HttpMethod::get && access_.couplingSignatureValid &&
-            co_await access_.couplingSignatureValid(request))
-            co_return Role::technik;
+        if (request.method == HttpMethod::get && access_.couplingSignatureValid) {
+            const bool valid = co_await access_.couplingSignatureValid(request);
+            if (valid) co_return Role::technik;
+        }
     }
     if (auto authorization = request.header("authorization")) {
         std::string value(*authorization);
@@ -206,12 +207,16 @@ asio::awaitable<std::optional<Role>> LiveServer::role(const Request& request, co
             std::string_view token = std::string_view(value).substr(7);
             while (!token.empty() && (token.front() == ' ' || token.front() == '\t')) token.remove_prefix(1);
             while (!token.empty() && (token.back() == ' ' || token.back() == '\t')) token.remove_suffix(1);
-            if (!token.empty())
-                if (auto r = co_await config_.controller->checkToken(std::string(token))) co_return r;
+            if (!token.empty()) {
+                const auto r = co_await config_.controller->checkToken(std::string(token));
+                if (r) co_return r;
+            }
         }
     }
-    if (auto cookie = request.cookie(cookieName); cookie && !cookie->empty() && access_.sessionRole)
-        if (auto r = co_await access_.sessionRole(*cookie)) co_return r;
+    if (auto cookie = request.cookie(cookieName); cookie && !cookie->empty() && access_.sessionRole) {
+        const auto r = co_await access_.sessionRole(*cookie);
+        if (r) co_return r;
+    }
     co_return std::nullopt;
 }
 

@@ -20,9 +20,13 @@ asio::awaitable<std::optional<int>> PortState::wait()
         if (port_) co_return port_;
         if (failed_) co_return std::nullopt;
     }
-    auto self = shared_from_this();
+    // The initiation captures only a raw pointer: g++ 12 may destroy temporaries of a
+    // co_await expression twice, which would release a captured shared_ptr twice.
+    auto keepAlive = shared_from_this();
+    PortState* raw = keepAlive.get();
     co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::optional<int>)>(
-        [self](auto handler) {
+        [raw](auto handler) {
+            auto self = raw->shared_from_this();
             using Handler = decltype(handler);
             auto slot = asio::get_associated_cancellation_slot(handler);
             auto executor = asio::get_associated_executor(handler);

@@ -177,9 +177,9 @@ std::string LiveServer::clientID(const Request& request, const LiveRequestContex
 
 asio::awaitable<Response> LiveServer::serveFile(fs::path file, fs::path root, std::string cacheControl)
 {
-    auto opened = co_await asio::co_spawn(
-        blockingPool(), [file, root]() -> asio::awaitable<std::shared_ptr<OpenFile>> { co_return openInside(file, root); },
-        asio::use_awaitable);
+    // Named, not a temporary of the co_await expression (g++ 12 may destroy those twice).
+    auto open = [file, root]() -> asio::awaitable<std::shared_ptr<OpenFile>> { co_return openInside(file, root); };
+    auto opened = co_await asio::co_spawn(blockingPool(), std::move(open), asio::use_awaitable);
     if (!opened) throw HttpError(404);
     Response r(200);
     r.set("Content-Type", contentType(lowerExtension(file)));
@@ -219,7 +219,9 @@ asio::awaitable<Response> LiveServer::serveAudio(Request& request, LiveRequestCo
     auto exists = [path, root]() -> asio::awaitable<bool> { co_return existsInside(path, root); };
     asio::steady_timer timer(co_await asio::this_coro::executor);
     for (int i = 0; i < config_.timings.playlistPolls; ++i) {
-        if (co_await asio::co_spawn(blockingPool(), exists(), asio::use_awaitable)) break;
+        auto test = exists();
+        const bool found = co_await asio::co_spawn(blockingPool(), std::move(test), asio::use_awaitable);
+        if (found) break;
         timer.expires_after(config_.timings.playlistPoll);
         co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
     }

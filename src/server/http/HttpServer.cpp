@@ -193,7 +193,7 @@ public:
     {
         if (closed_) co_return;
         closed_ = true;
-        websocket::close_reason why(code, reason);
+        websocket::close_reason why(static_cast<websocket::close_code>(code), reason);
         auto [ec] = co_await ws_.async_close(why, noThrow);
         (void)ec;
     }
@@ -246,7 +246,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
             connections.emplace(id, connection);
         }
         std::weak_ptr<Impl> weak = shared_from_this();
-        asio::co_spawn(connection->strand, serve(connection), [weak, id](std::exception_ptr error) {
+        asio::co_spawn(connection->strand, serve(shared_from_this(), connection), [weak, id](std::exception_ptr error) {
             auto self = weak.lock();
             if (!self) return;
             {
@@ -309,8 +309,14 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
             if (!head) message.body() = std::move(reply.body);
             http::response_serializer<http::string_body> serializer(message);
             serializer.split(false);
-            auto [ec, n] = head ? co_await http::async_write_header(stream, serializer, noThrow)
-                                : co_await http::async_write(stream, serializer, noThrow);
+            boost::system::error_code ec;
+            if (head) {
+                auto [hec, hn] = co_await http::async_write_header(stream, serializer, noThrow);
+                ec = hec;
+            } else {
+                auto [wec, wn] = co_await http::async_write(stream, serializer, noThrow);
+                ec = wec;
+            }
             stream.expires_never();
             co_return !ec;
         }
@@ -319,7 +325,8 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
         // Small files go out in one write with their head.
         std::string first;
         const std::size_t firstSize = static_cast<std::size_t>(std::min<std::uint64_t>(length, fileChunk));
-        if (!co_await readChunk(file, 0, firstSize, first)) co_return false;
+        const bool firstRead = co_await readChunk(file, 0, firstSize, first);
+        if (!firstRead) co_return false;
         http::response_serializer<http::string_body> serializer(message);
         auto [ec, n] = co_await http::async_write_header(stream, serializer, noThrow);
         if (ec) co_return false;
@@ -331,7 +338,8 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
             offset += chunk.size();
             if (offset >= length) break;
             const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(length - offset, fileChunk));
-            if (!co_await readChunk(file, offset, size, chunk)) co_return false;
+            const bool read = co_await readChunk(file, offset, size, chunk);
+            if (!read) co_return false;
             stream.expires_after(options.idleTimeout);
         }
         stream.expires_never();
@@ -343,9 +351,8 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
                                            std::string& out)
     {
         out.resize(size);
-        auto got = co_await asio::co_spawn(
-            blockingPool(),
-            [file, offset, size, data = out.data()]() -> asio::awaitable<std::size_t> {
+        // Named, not a temporary of the co_await expression (g++ 12 may destroy those twice).
+        auto work = [file, offset, size, data = out.data()]() -> asio::awaitable<std::size_t> {
                 std::size_t done = 0;
                 while (done < size) {
                     auto n = ::pread(file->fd(), data + done, size - done, static_cast<off_t>(offset + done));
@@ -354,21 +361,38 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
                     done += static_cast<std::size_t>(n);
                 }
                 co_return done;
-            },
-            use_awaitable);
+            };
+        auto got = co_await asio::co_spawn(blockingPool(), std::move(work), use_awaitable);
         // A file that shrank while it was sent cannot be completed: the connection closes.
         co_return got == size;
     }
 
-    asio::awaitable<void> writeAndClose(beast::tcp_stream& stream, const Request& request, Response reply)
+    asio::awaitable<void> writeAndClose(beast::tcp_stream& stream, const Request& request, Response& reply)
     {
-        co_await write(stream, request, reply, false);
-        boost::system::error_code ignored;
-        stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        const bool written = co_await write(stream, request, reply, false);
+        if (written) co_await lingeringClose(stream);
     }
 
-    asio::awaitable<void> serve(std::shared_ptr<Connection> connection)
+    // After the reply, whatever the client still sends (a refused body) is read and dropped
+    // for a moment, so closing does not reset the connection before the client read the reply.
+    static asio::awaitable<void> lingeringClose(beast::tcp_stream& stream)
     {
+        boost::system::error_code ec;
+        stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+        if (ec) co_return;
+        stream.expires_after(std::chrono::seconds(2));
+        std::array<char, 16'384> scratch{};
+        while (true) {
+            auto [rec, n] = co_await stream.async_read_some(asio::buffer(scratch), noThrow);
+            if (rec) break;
+        }
+        stream.expires_never();
+    }
+
+    // `self` keeps the server state alive for as long as the connection runs.
+    asio::awaitable<void> serve(std::shared_ptr<Impl> self, std::shared_ptr<Connection> connection)
+    {
+        (void)self;
         auto& stream = *connection->http;
         boost::system::error_code ec;
         stream.socket().set_option(tcp::no_delay(true), ec);
@@ -389,6 +413,8 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
             stream.expires_after(options.headerTimeout);
             http::request_parser<http::empty_body> parser;
             parser.header_limit(static_cast<std::uint32_t>(options.headerLimit));
+            // Each route checks its own limit when it reads the body.
+            parser.body_limit(boost::none);
             auto [hec, hn] = co_await http::async_read_header(stream, buffer, parser, noThrow);
             stream.expires_never();
             if (hec == http::error::end_of_stream || hec == beast::error::timeout || hec == asio::error::eof ||
@@ -396,13 +422,14 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
                 co_return;
             Request request;
             if (hec) {
-                co_await writeAndClose(stream, request,
-                                       Response::empty(hec == http::error::header_limit ? 431 : 400));
+                Response refusal(hec == http::error::header_limit ? 431 : 400);
+                co_await writeAndClose(stream, request, refusal);
                 co_return;
             }
             const auto& head = parser.get();
             if (static_cast<std::size_t>(std::distance(head.begin(), head.end())) > options.maxHeaderFields) {
-                co_await writeAndClose(stream, request, Response::empty(431));
+                Response refusal(431);
+                co_await writeAndClose(stream, request, refusal);
                 co_return;
             }
             request.method = methodOf(head.method());
@@ -429,9 +456,10 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
             Response reply = co_await handle(request, context);
             // An unread body would be taken for the next request: close instead.
             const bool keepAlive = keepAliveAsked && !reply.closeConnection && body.finished();
-            if (!co_await write(stream, request, reply, keepAlive)) co_return;
+            const bool written = co_await write(stream, request, reply, keepAlive);
+            if (!written) co_return;
             if (!keepAlive) {
-                stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+                co_await lingeringClose(stream);
                 co_return;
             }
         }
@@ -454,7 +482,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
         }
         if (failure) decision = errorResponse(*failure);
         if (decision.status != 101) {
-            co_await writeAndClose(stream, request, std::move(decision));
+            co_await writeAndClose(stream, request, decision);
             co_return;
         }
 
@@ -498,7 +526,8 @@ HttpServer::HttpServer(asio::any_io_executor executor, HttpServerOptions options
     impl_->logger = std::move(logger);
 }
 
-HttpServer::~HttpServer() { impl_->closeAll(); }
+// Open connections end through run()'s grace period, which holds the state.
+HttpServer::~HttpServer() = default;
 
 void HttpServer::listen()
 {
