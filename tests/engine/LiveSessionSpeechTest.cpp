@@ -75,6 +75,9 @@ double wordErrorRate(const std::vector<std::string>& reference, const std::vecto
 
 TEST(LiveSessionRealSpeech, LibriVoxClipsGiveTheirWordsAndTranslations)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the decoder is too slow under ThreadSanitizer to keep up with the replay";
+#endif
     if (!fs::exists(librivox / "transcription") || !fs::exists("/usr/share/pocketsphinx/model/en-us"))
         GTEST_SKIP() << "pocketsphinx-testdata or the en-us model is not installed";
     std::vector<std::string> reference;
