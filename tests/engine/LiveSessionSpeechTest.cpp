@@ -99,7 +99,7 @@ TEST(LiveSessionRealSpeech, LibriVoxClipsGiveTheirWordsAndTranslations)
     test::SessionRig rig;
     const auto wav = (rig.dir / "librivox.wav").string();
     test::writeWav(wav, 16000, 1, audio);
-    rig.build(R"({"sourceLanguage": "en", "translatorEngine": "fake", "translationTimeout": 5})",
+    rig.build(R"({"sourceLanguage": "en", "sourceDefaultsVersion": 1, "translatorEngine": "fake", "translationTimeout": 5})",
               [&](LiveSessionConfig& c) { c.audioSource = std::make_shared<ReplayInput>(wav, 2.0); }, false);
     rig.await([&] { return rig.session->clientConnected("de", false); });
     rig.await([&] { return rig.session->start(); });
