@@ -159,17 +159,24 @@ int main(int argc, char** argv)
     asio::io_context io;
     auto session = kelvane::LiveSession::create(io.get_executor(), std::move(*config));
     asio::cancellation_signal stopPrinting;
+    bool stopRequested = false; // on the session's strand
 
     asio::post(session->strand(), [&] {
         for (const auto& entry : session->recentLog(static_cast<int>(kelvane::LiveSession::logLimit)))
             std::cout << eventLine(PipelineEvent::Log{entry.level, entry.message}) << std::endl;
         asio::co_spawn(
             session->strand(),
-            [stream = session->subscribe()]() mutable -> asio::awaitable<void> {
+            [&, stream = session->subscribe()]() mutable -> asio::awaitable<void> {
                 try {
-                    while (auto event = co_await stream.next()) std::cout << eventLine(*event) << std::endl;
+                    while (auto event = co_await stream.next()) {
+                        std::cout << eventLine(*event) << std::endl;
+                        // The stop's last line is printed before the session winds down.
+                        auto log = event->get<PipelineEvent::Log>();
+                        if (stopRequested && log && log->message.rfind("Sitzung beendet", 0) == 0) break;
+                    }
                 } catch (const boost::system::system_error&) {
                 }
+                session->shutdown();
             },
             asio::bind_cancellation_slot(stopPrinting.slot(), asio::detached));
         if (!line.noStart) asio::co_spawn(session->strand(), session->start(), asio::detached);
@@ -181,9 +188,11 @@ int main(int argc, char** argv)
         asio::co_spawn(
             session->strand(),
             [&]() -> asio::awaitable<void> {
+                stopRequested = true;
+                const bool live = session->service().live;
                 co_await session->stop();
-                session->shutdown();
-                stopPrinting.emit(asio::cancellation_type::terminal);
+                // Without a service there is no closing line to wait for.
+                if (!live) stopPrinting.emit(asio::cancellation_type::terminal);
             },
             asio::detached);
     });

@@ -18,6 +18,7 @@ namespace kelvane {
 class CuePlanner {
 public:
     virtual ~CuePlanner() = default;
+    // The subsystem's name, as the log says that it is missing.
     virtual std::string description() const = 0;
     // The open text of the live transcript.
     virtual boost::asio::awaitable<void> partial(std::string text, bool allowed) = 0;
@@ -30,7 +31,7 @@ using CuePlannerPtr = std::shared_ptr<CuePlanner>;
 
 class NoCuePlanner final : public CuePlanner {
 public:
-    std::string description() const override { return "Einblendungen nicht eingebaut"; }
+    std::string description() const override { return "Einblendungen"; }
     boost::asio::awaitable<void> partial(std::string, bool) override { co_return; }
     boost::asio::awaitable<void> sentence(Sentence, bool) override { co_return; }
     boost::asio::awaitable<void> reset() override { co_return; }

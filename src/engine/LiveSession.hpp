@@ -102,6 +102,7 @@ public:
     // One pipeline run and the per-chunk state (LiveSessionPipeline.cpp, LiveSessionInput.cpp).
     struct PipelineState {
         std::unique_ptr<SentenceSource> segmenter;
+        // Generation of the run whose task is under way; stopping its source ends it.
         std::optional<std::uint64_t> task;
         std::uint64_t generation = 0;
         // The run's source; `started` and `stopped` keep a source stopped before its start
@@ -161,6 +162,7 @@ public:
     // Translation (LiveSessionTranslation.cpp).
     struct TranslationState {
         TranslationCoordinatorPtr coordinator;
+        // Service epoch of the event loop; it ends when the coordinator finishes its stream.
         std::optional<std::uint64_t> coordinatorTask;
         TranslatorTrackerPtr tracker = std::make_shared<TranslatorTracker>();
         std::string defaultTranslatorName;
@@ -216,6 +218,7 @@ public:
         Prepare prepare = Prepare::notYet;
         // Callers that arrive while the first prepare() runs wait for this timer's cancel.
         std::optional<boost::asio::steady_timer> prepareDone;
+        // Set once the listener timer runs (for the session's life).
         std::optional<std::uint64_t> listenerTimer;
         bool missingLogged = false;
     };

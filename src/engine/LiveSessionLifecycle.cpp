@@ -42,7 +42,8 @@ asio::awaitable<void> LiveSession::prepare()
     if (settings().remoteToken.empty()) co_await regenerateRemoteToken();
     pipeline_.audioInputDescription = describeInput();
 
-    lifecycle_.listenerTimer = tasks_.spawn(runListenerTimer(weak_from_this()), "Hörer-Takt");
+    tasks_.spawn(runListenerTimer(weak_from_this()), "Hörer-Takt");
+    lifecycle_.listenerTimer = 1;
     lifecycle_.prepare = Prepare::done;
     lifecycle_.prepareDone->cancel();
 }
@@ -262,7 +263,6 @@ asio::awaitable<void> LiveSession::stop()
     }
 
     if (auto coordinator = std::exchange(translation_.coordinator, nullptr)) coordinator->finish();
-    if (translation_.coordinatorTask) tasks_.cancel(*translation_.coordinatorTask);
     translation_.coordinatorTask.reset();
     if (auto recorder = std::exchange(service_.recorder, nullptr)) co_await recorder->finish();
 

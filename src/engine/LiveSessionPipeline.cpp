@@ -86,15 +86,17 @@ void LiveSession::startPipeline()
     if (!contextual.empty()) line += " (" + std::to_string(contextual.size()) + " Kontextbegriffe)";
     note(LogLevel::info, std::move(line));
 
-    pipeline_.task = tasks_.spawn(runPipeline(weak_from_this(), std::move(recognizer), language, std::move(run),
-                                              std::move(contextual), base, generation),
-                                  "Pipeline");
+    tasks_.spawn(runPipeline(weak_from_this(), std::move(recognizer), language, std::move(run), std::move(contextual),
+                             base, generation),
+                 "Pipeline");
+    pipeline_.task = generation;
 }
 
 void LiveSession::stopPipeline()
 {
     assertOnStrand();
-    if (pipeline_.task) tasks_.cancel(*pipeline_.task);
+    // Stopping the source ends the run: the pump finishes the pipe, the recognizer then ends
+    // its events. Whatever of the run is still under way meets the raised generation.
     pipeline_.task.reset();
     if (pipeline_.run) {
         pipeline_.run->stopped = true;

@@ -36,10 +36,10 @@ void LiveSession::startCoordinator()
     auto coordinator =
         std::make_shared<TranslationCoordinator>(strand_, std::move(tracked), maxConcurrent, timeout, config_.clock);
     if (translation_.coordinator) translation_.coordinator->finish();
-    if (translation_.coordinatorTask) tasks_.cancel(*translation_.coordinatorTask);
     translation_.coordinator = coordinator;
-    translation_.coordinatorTask =
-        tasks_.spawn(runCoordinatorEvents(weak_from_this(), coordinator, service_.epoch), "Übersetzung");
+    // The loop ends when the coordinator finishes its event stream (stop, shutdown).
+    tasks_.spawn(runCoordinatorEvents(weak_from_this(), coordinator, service_.epoch), "Übersetzung");
+    translation_.coordinatorTask = service_.epoch;
     // The configuration runs synchronously here: the coordinator lives on the same strand.
     coordinator->setGlossary(stores_.glossary.entries());
     coordinator->setExamples({});

@@ -28,7 +28,7 @@ public:
 
     virtual ~SpeakerAnalysis() = default;
 
-    // Shown where the status names the subsystem.
+    // The subsystem's name, as the log says that it is missing.
     virtual std::string description() const = 0;
     // One input chunk in session time.
     virtual void feedAudio(const AudioChunk& chunk) = 0;
@@ -50,7 +50,7 @@ using SpeakerAnalysisPtr = std::shared_ptr<SpeakerAnalysis>;
 
 class NoSpeakerAnalysis final : public SpeakerAnalysis {
 public:
-    std::string description() const override { return "Sprechererkennung nicht eingebaut"; }
+    std::string description() const override { return "Sprechererkennung"; }
     void feedAudio(const AudioChunk&) override {}
     void resetForRun(bool) override {}
     void resetForService() override {}

@@ -75,6 +75,9 @@ double wordErrorRate(const std::vector<std::string>& reference, const std::vecto
 
 TEST(LiveSessionRealSpeech, LibriVoxClipsGiveTheirWordsAndTranslations)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the decoder is too slow under ThreadSanitizer to keep up with the replay";
+#endif
     if (!fs::exists(librivox / "transcription") || !fs::exists("/usr/share/pocketsphinx/model/en-us"))
         GTEST_SKIP() << "pocketsphinx-testdata or the en-us model is not installed";
     std::vector<std::string> reference;
@@ -96,7 +99,7 @@ TEST(LiveSessionRealSpeech, LibriVoxClipsGiveTheirWordsAndTranslations)
     test::SessionRig rig;
     const auto wav = (rig.dir / "librivox.wav").string();
     test::writeWav(wav, 16000, 1, audio);
-    rig.build(R"({"sourceLanguage": "en", "translatorEngine": "fake", "translationTimeout": 5})",
+    rig.build(R"({"sourceLanguage": "en", "sourceDefaultsVersion": 1, "translatorEngine": "fake", "translationTimeout": 5})",
               [&](LiveSessionConfig& c) { c.audioSource = std::make_shared<ReplayInput>(wav, 2.0); }, false);
     rig.await([&] { return rig.session->clientConnected("de", false); });
     rig.await([&] { return rig.session->start(); });

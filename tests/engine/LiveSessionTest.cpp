@@ -146,7 +146,8 @@ TEST(LiveSessionEvents, AStalledSubscriberKeepsTheNewestThousand)
         for (int i = 0; i < 1500; ++i) rig.session->emit(PipelineEvent::InputLevel{i / 1500.0});
     });
     rig.runFor(10ms);
-    EXPECT_EQ(rig.all<PipelineEvent::InputLevel>().size(), 1500u);
+    // The reading subscriber was waiting: it took the first at once and keeps the newest 1000.
+    EXPECT_EQ(rig.all<PipelineEvent::InputLevel>().size(), 1001u);
     std::optional<PipelineEvent> first;
     rig.await([&]() -> asio::awaitable<void> { first = co_await stalled->next(); });
     ASSERT_TRUE(first);
@@ -418,16 +419,20 @@ TEST(LiveSessionLifecycle, ConcurrentPrepareRunsOnceAndStartBeginsOneService)
     EXPECT_EQ(rig.session->translation().defaultTranslatorName, "Langsam");
 }
 
-TEST(LiveSessionPipeline, ASourceStoppedBeforeItsStartNeverStarts)
+TEST(LiveSessionPipeline, StoppingARunStopsItsSourceAndEndsItsStreams)
 {
     IdleService s;
     s.start("");
     s.onSession([&] {
+        s.session->stopPipeline();
         s.session->startPipeline();
         s.session->stopPipeline();
     });
     s.runFor(10ms);
-    EXPECT_EQ(s.source->starts, 1) << "only the service's own run started its source";
+    EXPECT_EQ(s.source->starts, 2);
+    EXPECT_EQ(s.source->stops, 2);
+    EXPECT_FALSE(s.source->current);
+    EXPECT_FALSE(s.session->pipeline().run);
 }
 
 TEST(LiveSessionPipeline, GenerationGuardAfterARestart)

@@ -108,7 +108,14 @@ struct SessionRig {
             f();
             done = true;
         });
-        while (!done) io.run_one();
+        while (!done) step();
+    }
+
+    // One handler, if there is one; an idle context is restarted, never left stopped.
+    void step()
+    {
+        if (io.stopped()) io.restart();
+        io.run_one_for(std::chrono::milliseconds(10));
     }
 
     // Runs an operation of the session to its end.
@@ -120,7 +127,7 @@ struct SessionRig {
             error = e;
             done = true;
         });
-        while (!done) io.run_one();
+        while (!done) step();
         if (error) std::rethrow_exception(error);
     }
 

@@ -6,7 +6,6 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/error.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/system/system_error.hpp>
 #include <spdlog/spdlog.h>
 
@@ -21,7 +20,7 @@ TaskGroup::TaskGroup(asio::any_io_executor executor)
 
 TaskGroup::~TaskGroup() { cancelAll(); }
 
-std::uint64_t TaskGroup::spawn(asio::awaitable<void> task, std::string name)
+void TaskGroup::spawn(asio::awaitable<void> task, std::string name)
 {
     auto signal = std::make_shared<asio::cancellation_signal>();
     std::uint64_t id;
@@ -48,21 +47,6 @@ std::uint64_t TaskGroup::spawn(asio::awaitable<void> task, std::string name)
                                spdlog::error("Aufgabe \"{}\" abgebrochen: {}", name, e.what());
                            }
                        }));
-    return id;
-}
-
-void TaskGroup::cancel(std::uint64_t id)
-{
-    std::weak_ptr<Shared> weak = shared_;
-    asio::post(executor_, [weak, id] {
-        std::shared_ptr<asio::cancellation_signal> signal;
-        if (auto shared = weak.lock()) {
-            std::lock_guard lock(shared->mutex);
-            auto it = shared->tasks.find(id);
-            if (it != shared->tasks.end()) signal = it->second;
-        }
-        if (signal) signal->emit(asio::cancellation_type::terminal);
-    });
 }
 
 void TaskGroup::cancelAll()

@@ -27,15 +27,11 @@ public:
     TaskGroup& operator=(const TaskGroup&) = delete;
 
     // Starts `task` on the group's executor. An exception that ends it (other than its
-    // cancellation) is logged with `name`. The id names the task for cancel().
-    std::uint64_t spawn(boost::asio::awaitable<void> task, std::string name);
+    // cancellation) is logged with `name`.
+    void spawn(boost::asio::awaitable<void> task, std::string name);
 
     // Asks every running task to stop (terminal cancellation at its next suspension).
     void cancelAll();
-
-    // Asks one task to stop. The signal is emitted later from the executor, never inline, so
-    // a task may cancel itself or its parent; a task that has ended by then is left alone.
-    void cancel(std::uint64_t id);
 
     // Tasks started and not yet ended.
     std::size_t running() const;
