@@ -34,10 +34,22 @@ void MeterFile::markUnreadable(const std::string& why)
 void MeterFile::write(const Json& value, std::uint64_t version)
 {
     if (!path_) return;
+    std::string contents;
+    try {
+        contents = json::dump(value);
+    } catch (const std::exception& e) {
+        spdlog::error("{}: Stand nicht kodierbar: {}", what_, e.what());
+        return;
+    }
+    writeText(contents, version);
+}
+
+void MeterFile::writeText(const std::string& contents, std::uint64_t version)
+{
+    if (!path_) return;
     std::lock_guard lock(writeMutex_);
     if (wroteOnce_ && version <= writtenVersion_) return;
     try {
-        const std::string contents = json::dump(value);
         if (unreadableOnDisk_) {
             std::error_code ec;
             if (std::filesystem::exists(*path_, ec)) {

@@ -34,6 +34,8 @@ public:
     // Writes `value` compactly and atomically unless a snapshot with a higher `version` was
     // already written. Never throws.
     void write(const Json& value, std::uint64_t version);
+    // The same for text the owner encoded itself.
+    void writeText(const std::string& contents, std::uint64_t version);
 
 private:
     const std::optional<std::filesystem::path> path_;

@@ -83,18 +83,68 @@ double TokenUsageStore::costOf(const Bucket& b) const
            1'000'000.0;
 }
 
-Json TokenUsageStore::snapshot() const
+TokenUsageStore::Snapshot TokenUsageStore::snapshot() const
 {
-    Json hours = Json::object();
-    for (const auto& [hour, bucket] : buckets_) hours[std::to_string(hour)] = json::encode(bucket);
-    return Json{{"total", json::encode(total_)}, {"hours", std::move(hours)}};
+    return Snapshot{total_, {buckets_.begin(), buckets_.end()}};
+}
+
+namespace {
+
+void appendInt(std::string& out, std::int64_t value)
+{
+    char buffer[24];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, end);
+}
+
+// Compact JSON of one bucket, the same as the record's codec writes, without building a tree:
+// the file is rewritten on every report.
+void appendBucket(std::string& out, const TokenUsageStore::Bucket& b)
+{
+    out += "{\"i\":";
+    appendInt(out, b.i);
+    out += ",\"o\":";
+    appendInt(out, b.o);
+    out += ",\"cr\":";
+    appendInt(out, b.cr);
+    out += ",\"cw\":";
+    appendInt(out, b.cw);
+    out += ",\"n\":";
+    appendInt(out, b.n);
+    if (b.c && std::isfinite(*b.c)) {
+        char buffer[32];
+        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, *b.c);
+        out += ",\"c\":";
+        out.append(buffer, end);
+    }
+    out += '}';
+}
+
+} // namespace
+
+std::string TokenUsageStore::encode(const Snapshot& snapshot)
+{
+    std::string out;
+    out.reserve(64 + snapshot.hours.size() * 80);
+    out += "{\"total\":";
+    appendBucket(out, snapshot.total);
+    out += ",\"hours\":{";
+    for (std::size_t k = 0; k < snapshot.hours.size(); ++k) {
+        if (k > 0) out += ',';
+        out += '"';
+        appendInt(out, snapshot.hours[k].first);
+        out += "\":";
+        appendBucket(out, snapshot.hours[k].second);
+    }
+    out += "}}";
+    return out;
 }
 
 void TokenUsageStore::record(const TokenUsage& usage, double at, std::optional<double> usd)
 {
     // An amount that cannot be written would stop every later write of the file.
     if (usd && !std::isfinite(*usd)) usd.reset();
-    Json saved;
+    Snapshot saved;
     std::uint64_t version = 0;
     {
         std::lock_guard lock(mutex_);
@@ -126,7 +176,7 @@ void TokenUsageStore::record(const TokenUsage& usage, double at, std::optional<d
         version = version_;
     }
     for (;;) {
-        file_.write(saved, version);
+        file_.writeText(encode(saved), version);
         std::lock_guard lock(mutex_);
         if (version_ == version) {
             writing_ = false;

@@ -15,6 +15,9 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/translation/MeterFile.hpp"
 #include "core/translation/TokenUsage.hpp"
@@ -69,7 +72,13 @@ public:
 private:
     double costOf(const Bucket& bucket) const;
     double dollarsOf(const Bucket& bucket) const { return bucket.c ? *bucket.c : costOf(bucket); }
-    Json snapshot() const;
+    // What the file holds, copied under mutex_ and encoded after it is released.
+    struct Snapshot {
+        Bucket total;
+        std::vector<std::pair<std::int64_t, Bucket>> hours;
+    };
+    Snapshot snapshot() const;
+    static std::string encode(const Snapshot& snapshot);
 
     MeterFile file_;
 
