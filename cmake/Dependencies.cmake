@@ -31,3 +31,4 @@ target_link_libraries(kelvane_pocketsphinx INTERFACE ${POCKETSPHINX_PC_LINK_LIBR
 add_library(PkgConfig::POCKETSPHINX ALIAS kelvane_pocketsphinx)
 pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
 pkg_check_modules(ESPEAK REQUIRED IMPORTED_TARGET espeak-ng)
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)

@@ -4,6 +4,8 @@
 
 #include <boost/url/parse.hpp>
 
+#include "core/http/UrlRules.hpp"
+
 namespace kelvane {
 
 namespace {
@@ -15,37 +17,11 @@ std::optional<std::string_view> environment(const char* name)
     return std::string_view(value);
 }
 
-std::string lowerAscii(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-bool isLoopbackHost(const boost::urls::url_view& u)
-{
-    switch (u.host_type()) {
-    case boost::urls::host_type::ipv4: return u.host_ipv4_address().is_loopback();
-    case boost::urls::host_type::ipv6: return u.host_ipv6_address().is_loopback();
-    case boost::urls::host_type::name: {
-        std::string host = lowerAscii(u.encoded_host());
-        return host == "localhost" || host.ends_with(".localhost");
-    }
-    default: return false;
-    }
-}
-
 std::optional<boost::urls::url> usableKontoURL(std::string_view text)
 {
     auto parsed = boost::urls::parse_absolute_uri(text);
-    if (!parsed) return std::nullopt;
-    const boost::urls::url_view& u = *parsed;
-    if (!u.has_authority() || u.encoded_host().empty()) return std::nullopt;
-    if (u.has_userinfo()) return std::nullopt;
-    const std::string scheme = lowerAscii(u.scheme());
-    if (scheme == "https" || (scheme == "http" && isLoopbackHost(u))) return boost::urls::url(u);
-    return std::nullopt;
+    if (!parsed || !UrlRules::isSafeForSecrets(*parsed)) return std::nullopt;
+    return boost::urls::url(*parsed);
 }
 
 } // namespace

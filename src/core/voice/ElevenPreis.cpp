@@ -85,4 +85,10 @@ std::string ElevenPreis::quelle(std::string_view tier, std::optional<std::int64_
     return "Annahme " + shortestDouble(standardUSDJeCredit) + " $ je Credit";
 }
 
+std::string ElevenPreis::ganzzahl(std::int64_t value)
+{
+    if (value < 0) return "-" + germanInteger(-value);
+    return germanInteger(value);
+}
+
 } // namespace kelvane

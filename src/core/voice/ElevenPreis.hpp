@@ -39,6 +39,8 @@ struct ElevenPreis {
     // German text naming the basis of the credit price: "Creator: 22 $ / 100.000 Credits", or
     // "Annahme 8e-05 $ je Credit" without a tier price.
     static std::string quelle(std::string_view tier, std::optional<std::int64_t> limit);
+    // A whole number as the de_DE decimal formatter writes it: 97500 -> "97.500".
+    static std::string ganzzahl(std::int64_t value);
 };
 
 } // namespace kelvane

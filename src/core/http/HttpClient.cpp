@@ -1,0 +1,391 @@
+#include "core/http/HttpClient.hpp"
+
+#include <array>
+#include <tuple>
+#include <limits>
+
+#include <openssl/ssl.h>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/url/parse.hpp>
+
+#include "core/http/HttpError.hpp"
+#include "core/http/UrlRules.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+namespace ssl = boost::asio::ssl;
+using tcp = asio::ip::tcp;
+using boost::system::error_code;
+
+namespace {
+
+constexpr auto tuple_awaitable = asio::as_tuple(asio::use_awaitable);
+constexpr std::size_t pieceSize = 16 * 1024;
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
+}
+
+bool isTokenChar(unsigned char c)
+{
+    if (c >= '0' && c <= '9') return true;
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return true;
+    return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool isToken(std::string_view s)
+{
+    if (s.empty()) return false;
+    for (unsigned char c : s)
+        if (!isTokenChar(c)) return false;
+    return true;
+}
+
+// Field values may hold visible characters, blanks and tabs, and bytes of UTF-8 text;
+// CR, LF and other controls would let a value end the header early.
+bool isFieldValue(std::string_view s)
+{
+    for (unsigned char c : s)
+        if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
+    return true;
+}
+
+[[noreturn]] void throwCancelled() { throw boost::system::system_error(asio::error::operation_aborted); }
+
+} // namespace
+
+std::optional<std::string> HttpHeaders::get(std::string_view name) const
+{
+    for (const auto& [n, v] : fields_)
+        if (equalsIgnoringCase(n, name)) return v;
+    return std::nullopt;
+}
+
+struct HttpClient::Shared {
+    explicit Shared(const HttpClientOptions& options) : context(ssl::context::tls_client), userAgent(options.userAgent)
+    {
+        SSL_CTX_set_min_proto_version(context.native_handle(), TLS1_2_VERSION);
+        context.set_verify_mode(ssl::verify_peer);
+        if (options.trustedCaPem) {
+            context.add_certificate_authority(asio::buffer(*options.trustedCaPem));
+        } else {
+            context.set_default_verify_paths();
+        }
+    }
+
+    // Configured once here, then only read: OpenSSL allows creating connections from one
+    // context on many threads.
+    mutable ssl::context context;
+    std::string userAgent;
+};
+
+struct HttpResponseReader::Impl {
+    std::unique_ptr<beast::tcp_stream> plain;
+    std::unique_ptr<beast::ssl_stream<beast::tcp_stream>> secure;
+    beast::flat_buffer buffer;
+    bhttp::response_parser<bhttp::buffer_body> parser;
+    std::chrono::milliseconds idleTimeout{30'000};
+    std::string host;
+
+    int status = 0;
+    std::string reason;
+    HttpHeaders headers;
+    bool closed = false;
+    bool done = false;
+    std::array<char, pieceSize> piece{};
+
+    beast::tcp_stream& tcp() { return secure ? beast::get_lowest_layer(*secure) : *plain; }
+
+    void close()
+    {
+        if (closed) return;
+        closed = true;
+        error_code ignored;
+        auto& socket = tcp().socket();
+        socket.shutdown(tcp::socket::shutdown_both, ignored);
+        socket.close(ignored);
+    }
+
+    [[noreturn]] void fail(const error_code& ec, std::string_view during)
+    {
+        close();
+        if (ec == asio::error::operation_aborted) throwCancelled();
+        HttpError::Kind kind = HttpError::Kind::protocol;
+        if (ec == beast::error::timeout) {
+            kind = HttpError::Kind::timeout;
+        } else if (ec == asio::error::eof || ec == bhttp::error::end_of_stream || ec == bhttp::error::partial_message
+                   || ec == asio::error::connection_reset || ec == asio::error::broken_pipe
+                   || ec == ssl::error::stream_truncated) {
+            kind = HttpError::Kind::closed;
+        } else if (ec.category() == asio::error::get_ssl_category()) {
+            kind = HttpError::Kind::tls;
+        }
+        throw HttpError(kind, std::string(during) + " " + host + ": " + ec.message());
+    }
+
+    // One read of whatever arrived; appends body bytes to `out`.
+    asio::awaitable<void> readSome(std::string& out)
+    {
+        auto& body = parser.get().body();
+        body.data = piece.data();
+        body.size = piece.size();
+        tcp().expires_after(idleTimeout);
+        // One co_await per statement: g++ 12 miscompiles co_await inside a conditional expression.
+        error_code ec;
+        if (secure) {
+            std::tie(ec, std::ignore) = co_await bhttp::async_read_some(*secure, buffer, parser, tuple_awaitable);
+        } else {
+            std::tie(ec, std::ignore) = co_await bhttp::async_read_some(*plain, buffer, parser, tuple_awaitable);
+        }
+        if (ec == bhttp::error::need_buffer) ec = {};
+        // A TLS peer that ends an unframed body by closing without close_notify: the same
+        // end of body as a plain EOF.
+        if (ec == ssl::error::stream_truncated && !parser.chunked() && !parser.content_length()) {
+            error_code eofError;
+            parser.put_eof(eofError);
+            ec = eofError;
+        }
+        if (ec) fail(ec, "Lesen von");
+        out.append(piece.data(), piece.size() - body.size);
+        if (parser.is_done()) {
+            done = true;
+            close();
+        }
+    }
+};
+
+HttpResponseReader::HttpResponseReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+HttpResponseReader::HttpResponseReader(HttpResponseReader&&) noexcept = default;
+HttpResponseReader& HttpResponseReader::operator=(HttpResponseReader&&) noexcept = default;
+
+HttpResponseReader::~HttpResponseReader()
+{
+    if (impl_) impl_->close();
+}
+
+int HttpResponseReader::status() const { return impl_->status; }
+const std::string& HttpResponseReader::reason() const { return impl_->reason; }
+const HttpHeaders& HttpResponseReader::headers() const { return impl_->headers; }
+bool HttpResponseReader::finished() const { return impl_->done; }
+
+void HttpResponseReader::close() { impl_->close(); }
+
+asio::awaitable<std::optional<std::string>> HttpResponseReader::read()
+{
+    Impl& impl = *impl_;
+    std::string out;
+    while (out.empty()) {
+        if (impl.done || impl.closed) co_return std::nullopt;
+        co_await impl.readSome(out);
+    }
+    co_return out;
+}
+
+asio::awaitable<std::string> HttpResponseReader::readAll(std::size_t limit)
+{
+    Impl& impl = *impl_;
+    std::string out;
+    while (!impl.done && !impl.closed && out.size() <= limit) co_await impl.readSome(out);
+    if (out.size() > limit) {
+        out.resize(limit);
+        impl.close();
+    }
+    co_return out;
+}
+
+HttpClient::HttpClient(HttpClientOptions options) : shared_(std::make_shared<const Shared>(options)) {}
+
+namespace {
+
+asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient::Shared> shared, HttpRequest request)
+{
+    auto parsed = boost::urls::parse_absolute_uri(request.url);
+    if (!parsed || !parsed->has_authority() || parsed->encoded_host().empty())
+        throw HttpError(HttpError::Kind::invalidUrl, "Ungültige Adresse");
+    const boost::urls::url_view url = *parsed;
+    const std::string scheme = [&] {
+        std::string s(url.scheme());
+        for (char& c : s) c = lowerAscii(c);
+        return s;
+    }();
+    if (scheme != "https" && scheme != "http")
+        throw HttpError(HttpError::Kind::invalidUrl, "Nicht unterstütztes Protokoll " + scheme);
+    if (!UrlRules::isSafeForSecrets(url))
+        throw HttpError(HttpError::Kind::insecureUrl, "Unverschlüsseltes http nur zu diesem Rechner erlaubt");
+    const bool tls = scheme == "https";
+
+    std::string host;
+    switch (url.host_type()) {
+    case boost::urls::host_type::ipv4: host = url.host_ipv4_address().to_string(); break;
+    case boost::urls::host_type::ipv6: host = url.host_ipv6_address().to_string(); break;
+    case boost::urls::host_type::name: host = url.host(); break;
+    default: throw HttpError(HttpError::Kind::invalidUrl, "Nicht unterstützte Host-Angabe");
+    }
+    // No conditional expression of class type in this coroutine: g++ 12 destroys such
+    // temporaries twice.
+    std::string port = tls ? "443" : "80";
+    if (url.has_port()) port = url.port();
+
+    bhttp::request<bhttp::string_body> message;
+    message.version(11);
+    if (!isToken(request.method)) throw HttpError(HttpError::Kind::invalidRequest, "Ungültige Methode");
+    message.method_string(request.method);
+    std::string target(url.encoded_path());
+    if (target.empty()) target = "/";
+    if (url.has_query()) target += "?" + std::string(url.encoded_query());
+    message.target(target);
+    message.set(bhttp::field::host, std::string(url.encoded_host_and_port()));
+    message.set(bhttp::field::connection, "close");
+    for (const auto& [name, value] : request.headers) {
+        if (!isToken(name) || !isFieldValue(value))
+            throw HttpError(HttpError::Kind::invalidRequest, "Ungültiges Header-Feld");
+        message.insert(name, value);
+    }
+    if (!request.headers.contains("user-agent")) message.set(bhttp::field::user_agent, shared->userAgent);
+    message.body() = std::move(request.body);
+    message.prepare_payload();
+
+    auto executor = co_await asio::this_coro::executor;
+    auto impl = std::make_unique<HttpResponseReader::Impl>();
+    impl->host = host;
+    impl->idleTimeout = request.idleTimeout;
+    if (tls) {
+        impl->secure = std::make_unique<beast::ssl_stream<beast::tcp_stream>>(executor, shared->context);
+    } else {
+        impl->plain = std::make_unique<beast::tcp_stream>(executor);
+    }
+    const auto connectDeadline = std::chrono::steady_clock::now() + request.connectTimeout;
+
+    // The resolver has no deadline of its own; a timer cancels it.
+    auto resolver = std::make_shared<tcp::resolver>(executor);
+    asio::steady_timer resolveTimer(executor, connectDeadline);
+    auto timedOut = std::make_shared<bool>(false);
+    resolveTimer.async_wait([resolver, timedOut](error_code ec) {
+        if (ec) return;
+        *timedOut = true;
+        resolver->cancel();
+    });
+    auto result1 = co_await resolver->async_resolve(host, port, tuple_awaitable);
+    auto& resolveError = std::get<0>(result1);
+    auto& endpoints = std::get<1>(result1);
+    resolveTimer.cancel();
+    if (*timedOut) throw HttpError(HttpError::Kind::timeout, "Namensauflösung von " + host + " dauert zu lange");
+    if (resolveError == asio::error::operation_aborted) throwCancelled();
+    if (resolveError) throw HttpError(HttpError::Kind::resolve, "Namensauflösung von " + host + ": " + resolveError.message());
+
+    auto& stream = impl->tcp();
+    stream.expires_at(connectDeadline);
+    auto result2 = co_await stream.async_connect(endpoints, tuple_awaitable);
+    auto& connectError = std::get<0>(result2);
+    auto& endpoint = std::get<1>(result2);
+    if (connectError) {
+        if (connectError == asio::error::operation_aborted) throwCancelled();
+        if (connectError == beast::error::timeout)
+            throw HttpError(HttpError::Kind::timeout, "Verbindung zu " + host + " dauert zu lange");
+        throw HttpError(HttpError::Kind::connect, "Keine Verbindung zu " + host + ": " + connectError.message());
+    }
+    // A name such as "localhost" could resolve elsewhere; plain text only stays on this machine.
+    if (!tls && !endpoint.address().is_loopback()) {
+        impl->close();
+        throw HttpError(HttpError::Kind::insecureUrl, "Unverschlüsseltes http nur zu diesem Rechner erlaubt");
+    }
+
+    if (tls) {
+        auto& secure = *impl->secure;
+        // SNI is for names only; an address literal is checked against the certificate's IP entries.
+        if (url.host_type() == boost::urls::host_type::name
+            && !SSL_set_tlsext_host_name(secure.native_handle(), host.c_str()))
+            throw HttpError(HttpError::Kind::tls, "TLS-Servername für " + host + " nicht setzbar");
+        secure.set_verify_mode(ssl::verify_peer);
+        secure.set_verify_callback(ssl::host_name_verification(host));
+        auto result3 = co_await secure.async_handshake(ssl::stream_base::client, tuple_awaitable);
+        auto& handshakeError = std::get<0>(result3);
+        if (handshakeError) {
+            if (handshakeError == beast::error::timeout) impl->fail(handshakeError, "TLS-Verbindung zu");
+            impl->close();
+            if (handshakeError == asio::error::operation_aborted) throwCancelled();
+            throw HttpError(HttpError::Kind::tls, "TLS-Verbindung zu " + host + ": " + handshakeError.message());
+        }
+    }
+
+    stream.expires_after(request.idleTimeout);
+    error_code writeError;
+    if (tls) {
+        std::tie(writeError, std::ignore) = co_await bhttp::async_write(*impl->secure, message, tuple_awaitable);
+    } else {
+        std::tie(writeError, std::ignore) = co_await bhttp::async_write(*impl->plain, message, tuple_awaitable);
+    }
+    if (writeError) impl->fail(writeError, "Senden an");
+
+    // The answer to HEAD announces a body that never comes.
+    if (request.method == "HEAD") impl->parser.skip(true);
+    impl->parser.header_limit(64 * 1024);
+    impl->parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+    stream.expires_after(request.idleTimeout);
+    error_code readError;
+    if (tls) {
+        std::tie(readError, std::ignore)
+            = co_await bhttp::async_read_header(*impl->secure, impl->buffer, impl->parser, tuple_awaitable);
+    } else {
+        std::tie(readError, std::ignore)
+            = co_await bhttp::async_read_header(*impl->plain, impl->buffer, impl->parser, tuple_awaitable);
+    }
+    if (readError) impl->fail(readError, "Antwort von");
+
+    const auto& head = impl->parser.get();
+    impl->status = static_cast<int>(head.result_int());
+    impl->reason = std::string(head.reason());
+    for (const auto& field : head) impl->headers.add(std::string(field.name_string()), std::string(field.value()));
+    if (impl->parser.is_done()) {
+        impl->done = true;
+        impl->close();
+    }
+    co_return HttpResponseReader(std::move(impl));
+}
+
+asio::awaitable<HttpResponse> fetchRequest(std::shared_ptr<const HttpClient::Shared> shared, HttpRequest request,
+                                           std::size_t bodyLimit)
+{
+    HttpResponseReader reader = co_await openRequest(std::move(shared), std::move(request));
+    HttpResponse response;
+    response.status = reader.status();
+    response.headers = reader.headers();
+    response.body = co_await reader.readAll(bodyLimit);
+    response.truncated = !reader.finished();
+    co_return response;
+}
+
+} // namespace
+
+// Plain functions that copy the request into the coroutine's own frame (see the header).
+asio::awaitable<HttpResponseReader> HttpClient::open(const HttpRequest& request) const
+{
+    HttpRequest copy = request;
+    return openRequest(shared_, std::move(copy));
+}
+
+asio::awaitable<HttpResponse> HttpClient::fetch(const HttpRequest& request, std::size_t bodyLimit) const
+{
+    HttpRequest copy = request;
+    return fetchRequest(shared_, std::move(copy), bodyLimit);
+}
+
+} // namespace kelvane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kelvane {
+
+// A transfer that failed before or while the answer came. An HTTP status is not an error:
+// the caller reads it from the response. Cancellation is not an HttpError either: it travels
+// as boost::system::system_error(asio::error::operation_aborted), as everywhere in Asio.
+//
+// The message names the host and what went wrong, never header values or bodies, so it may
+// be logged even when the request carried a key.
+class HttpError : public std::runtime_error {
+public:
+    enum class Kind {
+        invalidUrl,     // not an absolute http(s) URL with a host
+        insecureUrl,    // plain http to a host that is not loopback
+        invalidRequest, // a header name or value that would break the request line
+        resolve,        // name lookup failed
+        connect,        // no TCP connection
+        tls,            // handshake or certificate check failed
+        timeout,        // connect or idle time-out
+        protocol,       // the peer's answer is not readable HTTP
+        closed,         // the peer closed the connection before the answer ended
+    };
+
+    HttpError(Kind kind, std::string message);
+
+    Kind kind() const noexcept { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+std::string_view toString(HttpError::Kind kind);
+
+} // namespace kelvane

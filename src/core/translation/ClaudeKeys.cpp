@@ -1,0 +1,11 @@
+#include "core/translation/ClaudeKeys.hpp"
+
+#include "core/translation/Dienste.hpp"
+
+namespace kelvane {
+
+std::optional<std::string> ClaudeKeys::runtimeAPIKey() { return Dienste::shared().runtimeAPIKey(Dienste::Art::claude); }
+
+std::optional<std::string> ClaudeKeys::keychainAPIKey() { return Dienste::shared().keychainAPIKey(Dienste::Art::claude); }
+
+} // namespace kelvane

@@ -1,0 +1,390 @@
+#include "core/translation/Dienste.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/url/parse.hpp>
+#include <boost/url/url.hpp>
+
+#include "core/http/HttpClient.hpp"
+#include "core/http/HttpError.hpp"
+#include "core/secrets/FileSecretStore.hpp"
+#include "core/secrets/MemorySecretStore.hpp"
+#include "core/secrets/ServiceKeyText.hpp"
+#include "core/settings/Produkt.hpp"
+#include "core/text/Text.hpp"
+#include "core/util/AppPaths.hpp"
+#include "core/voice/ElevenLabsAccount.hpp"
+#include "core/voice/ElevenPreis.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr const char* keychainAccount = "default";
+constexpr std::chrono::milliseconds keyTestTimeout{8000};
+
+// Stands in for the keychain until the program installs the desktop keyring: every call
+// is refused, so readers fall silent and saving reports its failure.
+class RefusingSecretStore final : public SecretStore {
+public:
+    SecretLookup find(const std::string&, const std::optional<std::string>&) override { return {SecretStatus::failed, {}}; }
+    bool replace(const std::string&, const std::string&, const std::string&, const std::string&) override { return false; }
+    bool removeAll(const std::string&) override { return false; }
+};
+
+std::optional<std::string> processEnvironment(std::string_view name)
+{
+    const char* value = std::getenv(std::string(name).c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
+}
+
+std::mutex sharedMutex;
+std::shared_ptr<Dienste>& sharedSlot()
+{
+    static std::shared_ptr<Dienste> slot;
+    return slot;
+}
+
+} // namespace
+
+Dienste::Config Dienste::processConfig(std::shared_ptr<SecretStore> keychain)
+{
+    Dienste::Config config;
+    config.environment = processEnvironment;
+    config.kanzelfunk = Produkt::istKanzelfunk();
+    config.keychain = keychain ? std::move(keychain) : std::make_shared<RefusingSecretStore>();
+    if (processEnvironment("KELVANELIVE_NO_KEYCHAIN") == "datei") {
+        config.memory = std::make_shared<FileSecretStore>(AppPaths::supportDirectory() / FileSecretStore::fileName);
+    } else {
+        config.memory = std::make_shared<MemorySecretStore>();
+    }
+    config.embedded = EmbeddedKeys::slots();
+    return config;
+}
+
+namespace {
+
+std::string urlFor(const std::string& base, std::string_view path, std::string_view query)
+{
+    auto parsed = boost::urls::parse_absolute_uri(base);
+    if (!parsed) return {};
+    boost::urls::url url(*parsed);
+    std::string joined(url.encoded_path());
+    if (!joined.ends_with('/')) joined += '/';
+    joined += path;
+    url.set_encoded_path(joined);
+    if (query.empty()) {
+        url.remove_query();
+    } else {
+        url.set_encoded_query(query);
+    }
+    return std::string(url.buffer());
+}
+
+Dienste::TestErgebnis ok(std::string text) { return {true, std::move(text)}; }
+Dienste::TestErgebnis nichtOk(std::string text) { return {false, std::move(text)}; }
+
+} // namespace
+
+Dienste::Dienste(Config config) : config_(std::move(config))
+{
+    if (!config_.environment) config_.environment = processEnvironment;
+    if (!config_.keychain) config_.keychain = std::make_shared<RefusingSecretStore>();
+    if (!config_.memory) config_.memory = std::make_shared<MemorySecretStore>();
+}
+
+Dienste& Dienste::shared()
+{
+    std::lock_guard lock(sharedMutex);
+    auto& slot = sharedSlot();
+    if (!slot) slot = std::make_shared<Dienste>(processConfig(nullptr));
+    return *slot;
+}
+
+void Dienste::install(std::shared_ptr<Dienste> dienste)
+{
+    std::lock_guard lock(sharedMutex);
+    sharedSlot() = std::move(dienste);
+}
+
+std::string_view Dienste::rawValue(Art art) { return art == Art::claude ? "claude" : "elevenlabs"; }
+std::string_view toString(Dienste::Art art) { return Dienste::rawValue(art); }
+std::string_view Dienste::name(Art art) { return art == Art::claude ? "Claude" : "ElevenLabs"; }
+std::string_view Dienste::zweck(Art art) { return art == Art::claude ? "Übersetzung" : "Stimmen"; }
+std::string_view Dienste::keychainService(Art art)
+{
+    return art == Art::claude ? "Tavrolux-Claude-API" : ElevenLabsAccount::keychainService;
+}
+std::string_view Dienste::link(Art art)
+{
+    return art == Art::claude ? "https://console.anthropic.com/settings/keys" : "https://elevenlabs.io/app/settings/api-keys";
+}
+std::string_view Dienste::platzhalter(Art art) { return art == Art::claude ? "sk-ant-…" : "sk_…"; }
+
+std::optional<Dienste::Art> Dienste::artFromString(std::string_view raw)
+{
+    for (Art art : allCases)
+        if (rawValue(art) == raw) return art;
+    return std::nullopt;
+}
+
+std::string_view Dienste::rawValue(Quelle quelle)
+{
+    switch (quelle) {
+    case Quelle::schluesselbund: return "schluesselbund";
+    case Quelle::eingebaut: return "eingebaut";
+    case Quelle::umgebung: return "umgebung";
+    case Quelle::fehlt: return "fehlt";
+    }
+    return "fehlt";
+}
+
+std::string_view Dienste::text(Quelle quelle)
+{
+    switch (quelle) {
+    case Quelle::schluesselbund: return "im Schlüsselbund";
+    case Quelle::eingebaut: return "eingebaut (wird beim Start in den Schlüsselbund übernommen)";
+    case Quelle::umgebung: return "aus der Umgebung (Test)";
+    case Quelle::fehlt: return "fehlt";
+    }
+    return "fehlt";
+}
+
+std::optional<std::string> Dienste::env(std::string_view name) const { return config_.environment(name); }
+
+bool Dienste::memoryMode() const { return env("KELVANELIVE_NO_KEYCHAIN").has_value(); }
+
+bool Dienste::kelvaneErlaubt() const { return !config_.kanzelfunk && !memoryMode(); }
+
+std::optional<std::string> Dienste::runtimeAPIKey(Art art) const
+{
+    auto value = env(art == Art::claude ? "KELVANELIVE_CLAUDE_KEY" : "KELVANELIVE_ELEVEN_KEY");
+    if (!value) return std::nullopt;
+    return ServiceKeyText::usable(*value);
+}
+
+std::optional<std::string> Dienste::memoryKey(Art art)
+{
+    SecretLookup found = config_.memory->find(std::string(keychainService(art)), std::nullopt);
+    if (found.status != SecretStatus::found || !found.data) return std::nullopt;
+    return ServiceKeyText::usable(*found.data);
+}
+
+std::optional<std::string> Dienste::embeddedKey(Art art) const
+{
+    const auto& slot = art == Art::claude ? config_.embedded.claudeKey : config_.embedded.elevenLabsKey;
+    if (!slot) return std::nullopt;
+    return ServiceKeyText::usable(*slot);
+}
+
+SchluesselbundEinmalLeser& Dienste::reader(std::string_view service)
+{
+    std::lock_guard lock(mutex_);
+    auto it = readers_.find(service);
+    if (it == readers_.end()) {
+        auto reader = std::make_unique<SchluesselbundEinmalLeser>(config_.keychain, std::string(service), std::nullopt);
+        it = readers_.emplace(std::string(service), std::move(reader)).first;
+    }
+    return *it->second;
+}
+
+std::optional<std::string> Dienste::keychainAPIKey(Art art)
+{
+    // The cloud voices' lookup has no environment override of its own.
+    if (art == Art::claude)
+        if (auto key = runtimeAPIKey(art)) return key;
+    if (!kelvaneErlaubt()) return std::nullopt;
+    if (auto text = reader(keychainService(art)).lesen())
+        if (auto key = ServiceKeyText::usable(*text)) return key;
+    return embeddedKey(art);
+}
+
+bool Dienste::keychainExists(std::string_view service)
+{
+    if (!kelvaneErlaubt()) return false;
+    return config_.keychain->find(std::string(service), std::nullopt).status == SecretStatus::found;
+}
+
+bool Dienste::keychainSave(std::string_view text, std::string_view service)
+{
+    if (!kelvaneErlaubt()) return false;
+    const std::string trimmed(text::trim(text));
+    const std::string serviceName(service);
+    // Only an empty text deletes; any other text replaces the item in one step, so a
+    // failed save never leaves the service without its old key.
+    if (trimmed.empty()) {
+        config_.keychain->removeAll(serviceName);
+        return true;
+    }
+    if (!ServiceKeyText::isVisibleAscii(trimmed)) return false;
+    return config_.keychain->replace(serviceName, keychainAccount, serviceName, trimmed);
+}
+
+bool Dienste::gesetzt(Art art)
+{
+    if (runtimeAPIKey(art)) return true;
+    if (memoryMode()) return memoryKey(art).has_value();
+    return keychainExists(keychainService(art)) || embeddedKey(art).has_value();
+}
+
+Dienste::Quelle Dienste::quelle(Art art)
+{
+    if (runtimeAPIKey(art)) return Quelle::umgebung;
+    if (memoryMode()) return memoryKey(art) ? Quelle::schluesselbund : Quelle::fehlt;
+    if (keychainExists(keychainService(art))) return Quelle::schluesselbund;
+    if (embeddedKey(art)) return Quelle::eingebaut;
+    return Quelle::fehlt;
+}
+
+std::optional<std::string> Dienste::schluessel(Art art)
+{
+    if (auto key = runtimeAPIKey(art)) return key;
+    if (memoryMode()) return memoryKey(art);
+    return keychainAPIKey(art);
+}
+
+std::optional<std::string> Dienste::speichern(Art art, std::string_view entered)
+{
+    const std::string_view trimmed = text::isValidUtf8(entered) ? text::trim(entered) : entered;
+    const std::size_t length = text::isValidUtf8(trimmed) ? text::graphemeCount(trimmed) : trimmed.size();
+    // Visible ASCII only: also no blank inside, no control or invisible character.
+    if (length <= 7 || length > 400 || !ServiceKeyText::isVisibleAscii(trimmed)) return "Schlüssel sieht nicht richtig aus";
+    const std::string key(trimmed);
+    const std::string service(keychainService(art));
+    if (memoryMode()) {
+        if (!config_.memory->replace(service, keychainAccount, service, key))
+            return "Schlüsselbund: Speichern hat nicht geklappt";
+        return std::nullopt;
+    }
+    if (!keychainSave(key, service)) return "Schlüsselbund: Speichern hat nicht geklappt";
+    // The key is there now: a reader that was refused earlier asks again, and requests
+    // see the new key at once.
+    reader(service).entsperren();
+    std::shared_ptr<KeyCache> cache;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = caches_.find(art); it != caches_.end()) cache = it->second;
+    }
+    if (cache) {
+        auto override = art == Art::claude ? runtimeAPIKey(art) : std::nullopt;
+        cache->update(override ? override : std::optional<std::string>(key));
+    }
+    return std::nullopt;
+}
+
+void Dienste::copyToKeychainIfMissing()
+{
+    if (!kelvaneErlaubt()) return;
+    for (Art art : allCases) {
+        auto slot = embeddedKey(art);
+        const std::string service(keychainService(art));
+        if (slot && !keychainExists(service)) keychainSave(*slot, service);
+    }
+}
+
+std::shared_ptr<KeyCache> Dienste::keyCache(Art art, asio::any_io_executor blockingPool)
+{
+    std::lock_guard lock(mutex_);
+    auto& cache = caches_[art];
+    if (!cache) {
+        // A lookup may still run on the pool when a (test) instance goes away.
+        std::weak_ptr<Dienste> self = weak_from_this();
+        cache = KeyCache::create(
+            [self, art]() -> std::optional<std::string> {
+                auto dienste = self.lock();
+                return dienste ? dienste->keychainAPIKey(art) : std::nullopt;
+            },
+            std::move(blockingPool));
+    }
+    return cache;
+}
+
+std::function<std::optional<std::string>()> Dienste::keyProvider(Art art, asio::any_io_executor blockingPool)
+{
+    return [cache = keyCache(art, std::move(blockingPool))] { return cache->current(); };
+}
+
+Dienste::TestErgebnis Dienste::claudeAntwort(int status)
+{
+    switch (status) {
+    case 200: return ok("Schlüssel gültig");
+    case 401: return nichtOk("Schlüssel ungültig");
+    case 403: return nichtOk("Schlüssel ohne Berechtigung");
+    case 429: return ok("gültig (gerade ausgelastet)");
+    default: return nichtOk("Antwort " + std::to_string(status));
+    }
+}
+
+Dienste::TestErgebnis Dienste::elevenAntwort(int status, std::string_view body)
+{
+    if (status == 429) return ok("gültig (gerade ausgelastet)");
+    if (status == 401) {
+        const std::string head = text::toValidUtf8(body.substr(0, 2000));
+        if (head.find("missing_permissions") != std::string::npos)
+            return ok("gültig (ohne „User: Read“ keine Credits-Anzeige)");
+        return nichtOk("Schlüssel ungültig");
+    }
+    if (status != 200) return nichtOk("Antwort " + std::to_string(status));
+    const Json account = ElevenLabsAccount::parseAccount(body, 200);
+    std::string name;
+    if (auto tier = account.find("tier"); tier != account.end() && tier->is_string())
+        name = ElevenPreis::tarifName(tier->get<std::string>());
+    if (name.empty()) name = "Konto ok";
+    const std::int64_t limit = account.value("limit", std::int64_t{0});
+    const std::int64_t used = account.value("used", std::int64_t{0});
+    const std::int64_t left = std::max<std::int64_t>(0, limit - used);
+    return ok(name + " · " + ElevenPreis::ganzzahl(left) + " Credits übrig");
+}
+
+// A plain function that copies the argument into the coroutine (see HttpClient::open).
+asio::awaitable<Dienste::TestErgebnis> Dienste::testen(Art art, const HttpClient& client,
+                                                       const std::optional<asio::any_io_executor>& blockingPool)
+{
+    std::optional<asio::any_io_executor> pool = blockingPool;
+    return testeMit(art, client, std::move(pool));
+}
+
+asio::awaitable<Dienste::TestErgebnis> Dienste::testeMit(Art art, const HttpClient& client,
+                                                         std::optional<asio::any_io_executor> blockingPool)
+{
+    if (auto fake = env("KELVANELIVE_FAKE_DIENST_TEST")) {
+        if (*fake == "ok") co_return ok(art == Art::claude ? "Schlüssel gültig" : "Konto: Creator");
+        co_return nichtOk("Schlüssel ungültig");
+    }
+    std::optional<std::string> key;
+    if (blockingPool) {
+        // Named: g++ 12 destroys a temporary inside a co_await expression twice.
+        auto lookup = [this, art]() -> asio::awaitable<std::optional<std::string>> { co_return schluessel(art); };
+        key = co_await asio::co_spawn(*blockingPool, std::move(lookup), asio::use_awaitable);
+    } else {
+        key = schluessel(art);
+    }
+    if (!key) co_return nichtOk("kein Schlüssel");
+
+    HttpRequest request{.method = "GET", .connectTimeout = keyTestTimeout, .idleTimeout = keyTestTimeout};
+    if (art == Art::claude) {
+        request.url = urlFor(config_.claudeBaseUrl, "v1/models", "limit=1");
+        request.headers.add("x-api-key", *key);
+        request.headers.add("anthropic-version", "2023-06-01");
+    } else {
+        request.url = urlFor(config_.elevenBaseUrl, "v1/user/subscription", "");
+        request.headers.add("xi-api-key", *key);
+    }
+    try {
+        HttpResponse response = co_await client.fetch(std::move(request), HttpResponseReader::errorBodyLimit);
+        // No conditional expression of class type in a coroutine: g++ 12 destroys such
+        // temporaries twice.
+        if (art == Art::claude) co_return claudeAntwort(response.status);
+        co_return elevenAntwort(response.status, response.body);
+    } catch (const HttpError&) {
+        co_return nichtOk("nicht erreichbar");
+    }
+}
+
+} // namespace kelvane

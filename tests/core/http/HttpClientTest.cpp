@@ -1,0 +1,275 @@
+#include "core/http/HttpClient.hpp"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "core/http/HttpError.hpp"
+#include "fakes/FakeHttpServer.hpp"
+#include "support/RunAwaitable.hpp"
+
+namespace kelvane {
+namespace {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+using test::FakeChunk;
+using test::FakeHttpServer;
+using test::FakeResponse;
+using test::runAwaitable;
+
+HttpError::Kind failureKind(const HttpClient& client, HttpRequest request)
+{
+    try {
+        runAwaitable(client.fetch(std::move(request)));
+    } catch (const HttpError& e) {
+        return e.kind();
+    }
+    ADD_FAILURE() << "request did not fail";
+    return HttpError::Kind::protocol;
+}
+
+class HttpClientTest : public ::testing::TestWithParam<bool> {
+protected:
+    HttpClientTest()
+        : server_(FakeHttpServer::Options{.tls = GetParam()}),
+          client_(GetParam() ? HttpClientOptions{.trustedCaPem = server_.certificatePem()} : HttpClientOptions{})
+    {
+    }
+
+    FakeHttpServer server_;
+    HttpClient client_;
+};
+
+TEST_P(HttpClientTest, SendsTheRequestAndReadsTheWholeAnswer)
+{
+    server_.enqueue({.status = 201, .headers = {{"X-Reply", "yes"}}, .body = "created"});
+    HttpRequest request{.method = "POST", .url = server_.url("/v1/messages?beta=1")};
+    request.headers.add("x-api-key", "sk-test-123");
+    request.headers.add("content-type", "application/json");
+    request.body = R"({"a":1})";
+
+    HttpResponse response = runAwaitable(client_.fetch(request));
+
+    EXPECT_EQ(response.status, 201);
+    EXPECT_EQ(response.headers.get("x-reply"), "yes");
+    EXPECT_EQ(response.body, "created");
+    EXPECT_FALSE(response.truncated);
+    auto requests = server_.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].target, "/v1/messages?beta=1");
+    EXPECT_EQ(requests[0].header("x-api-key"), "sk-test-123");
+    EXPECT_EQ(requests[0].header("content-type"), "application/json");
+    EXPECT_EQ(requests[0].header("content-length"), "7");
+    EXPECT_EQ(requests[0].header("host"), "127.0.0.1:" + std::to_string(server_.port()));
+    EXPECT_FALSE(requests[0].header("user-agent").empty());
+    EXPECT_EQ(requests[0].body, R"({"a":1})");
+}
+
+TEST_P(HttpClientTest, StreamsTheBodyPieceByPiece)
+{
+    server_.enqueue({.headers = {{"content-type", "text/event-stream"}},
+                     .chunks = {{"first"}, {"second", 150ms}, {"third", 20ms}}});
+    runAwaitable([&]() -> asio::awaitable<void> {
+        HttpResponseReader reader = co_await client_.open({.url = server_.url("/stream")});
+        EXPECT_EQ(reader.status(), 200);
+        // The first piece is handed on while the server still holds back the rest.
+        auto first = co_await reader.read();
+        EXPECT_EQ(first, "first");
+        EXPECT_FALSE(reader.finished());
+        std::string rest;
+        while (auto piece = co_await reader.read()) rest += *piece;
+        EXPECT_EQ(rest, "secondthird");
+        EXPECT_TRUE(reader.finished());
+        auto got1 = co_await reader.read();
+        EXPECT_EQ(got1, std::nullopt);
+    }());
+}
+
+TEST_P(HttpClientTest, ErrorBodiesAreReadUpTo64KiB)
+{
+    const std::string big(100 * 1024, 'x');
+    server_.enqueue({.status = 500, .body = big});
+    server_.enqueue({.status = 400, .chunks = {{std::string(40 * 1024, 'a')}, {std::string(40 * 1024, 'b')}}});
+    runAwaitable([&]() -> asio::awaitable<void> {
+        for (int i = 0; i < 2; ++i) {
+            HttpResponseReader reader = co_await client_.open({.url = server_.url("/")});
+            std::string body = co_await reader.readAll();
+            EXPECT_EQ(body.size(), HttpResponseReader::errorBodyLimit);
+            EXPECT_FALSE(reader.finished());
+        }
+    }());
+    server_.enqueue({.status = 500, .body = big});
+    HttpResponse cut = runAwaitable(client_.fetch({.url = server_.url("/")}, 1000));
+    EXPECT_EQ(cut.body, std::string(1000, 'x'));
+    EXPECT_TRUE(cut.truncated);
+}
+
+TEST_P(HttpClientTest, AnswersWithoutBody)
+{
+    server_.enqueue({.status = 204});
+    server_.enqueue({.status = 200, .headers = {{"content-length", "5"}}});
+    runAwaitable([&]() -> asio::awaitable<void> {
+        HttpResponseReader noContent = co_await client_.open({.url = server_.url("/")});
+        EXPECT_EQ(noContent.status(), 204);
+        auto got2 = co_await noContent.read();
+        EXPECT_EQ(got2, std::nullopt);
+        HttpResponseReader head = co_await client_.open({.method = "HEAD", .url = server_.url("/")});
+        EXPECT_EQ(head.status(), 200);
+        auto got3 = co_await head.read();
+        EXPECT_EQ(got3, std::nullopt);
+    }());
+}
+
+TEST_P(HttpClientTest, APeerThatDropsTheStreamIsAnError)
+{
+    server_.enqueue({.chunks = {{"partial"}}, .disconnectMidStream = true});
+    server_.enqueue({.disconnectWithoutAnswer = true});
+    runAwaitable([&]() -> asio::awaitable<void> {
+        HttpResponseReader reader = co_await client_.open({.url = server_.url("/")});
+        auto got4 = co_await reader.read();
+        EXPECT_EQ(got4, "partial");
+        try {
+            co_await reader.read();
+            ADD_FAILURE() << "no error";
+        } catch (const HttpError& e) {
+            EXPECT_EQ(e.kind(), HttpError::Kind::closed) << e.what();
+        }
+    }());
+    EXPECT_EQ(failureKind(client_, {.url = server_.url("/")}), HttpError::Kind::closed);
+}
+
+TEST_P(HttpClientTest, SilenceLongerThanTheIdleTimeoutEndsTheTransfer)
+{
+    server_.enqueue({.chunks = {{"a"}, {"b", 3000ms}}});
+    server_.enqueue({.delayBeforeHeaders = 3000ms});
+    runAwaitable([&]() -> asio::awaitable<void> {
+        HttpResponseReader reader = co_await client_.open({.url = server_.url("/"), .idleTimeout = 100ms});
+        auto got5 = co_await reader.read();
+        EXPECT_EQ(got5, "a");
+        try {
+            co_await reader.read();
+            ADD_FAILURE() << "no time-out";
+        } catch (const HttpError& e) {
+            EXPECT_EQ(e.kind(), HttpError::Kind::timeout);
+        }
+    }());
+    EXPECT_EQ(failureKind(client_, {.url = server_.url("/"), .idleTimeout = 100ms}), HttpError::Kind::timeout);
+    EXPECT_TRUE(server_.waitForStreamsClosedByClient(1));
+}
+
+// The consumer that goes away (its coroutine cancelled, or the reader dropped) closes the
+// connection at once, so the server stops generating.
+TEST_P(HttpClientTest, CancellingTheReaderClosesTheConnection)
+{
+    server_.enqueue({.chunks = {{"a"}, {"never", 10'000ms}}});
+    asio::io_context io;
+    asio::cancellation_signal cancel;
+    std::exception_ptr ended;
+    bool done = false;
+    // Named, so the captures outlive the coroutine that refers to them.
+    auto consumer = [&]() -> asio::awaitable<void> {
+        HttpResponseReader reader = co_await client_.open({.url = server_.url("/")});
+        co_await reader.read();
+        co_await reader.read();
+    };
+    asio::co_spawn(
+        io, consumer(),
+        asio::bind_cancellation_slot(cancel.slot(), [&](std::exception_ptr e) {
+            ended = e;
+            done = true;
+        }));
+    while (!done && server_.requests().empty()) io.run_one_for(10ms);
+    ASSERT_TRUE(server_.waitForRequests(1));
+    io.run_for(50ms); // the client now waits for the second chunk
+    const auto cancelledAt = std::chrono::steady_clock::now();
+    cancel.emit(asio::cancellation_type::terminal);
+    io.run();
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(ended);
+    try {
+        std::rethrow_exception(ended);
+    } catch (const boost::system::system_error& e) {
+        EXPECT_EQ(e.code(), asio::error::operation_aborted);
+    }
+    ASSERT_TRUE(server_.waitForStreamsClosedByClient(1, 1000ms));
+    EXPECT_LT(*server_.lastStreamClosedByClient() - cancelledAt, 100ms);
+}
+
+TEST_P(HttpClientTest, DroppingTheReaderClosesTheConnection)
+{
+    server_.enqueue({.chunks = {{"a"}, {"never", 10'000ms}}});
+    std::chrono::steady_clock::time_point droppedAt;
+    runAwaitable([&]() -> asio::awaitable<void> {
+        {
+            HttpResponseReader reader = co_await client_.open({.url = server_.url("/")});
+            auto got6 = co_await reader.read();
+            EXPECT_EQ(got6, "a");
+            droppedAt = std::chrono::steady_clock::now();
+        }
+    }());
+    ASSERT_TRUE(server_.waitForStreamsClosedByClient(1, 1000ms));
+    EXPECT_LT(*server_.lastStreamClosedByClient() - droppedAt, 100ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndTls, HttpClientTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "https" : "http"; });
+
+TEST(HttpClient, TlsSendsTheServerNameAndVerifiesTheCertificate)
+{
+    FakeHttpServer server({.tls = true});
+    server.enqueue({.body = "ok"});
+    HttpClient trusting({.trustedCaPem = server.certificatePem()});
+    const std::string byName = "https://localhost:" + std::to_string(server.port()) + "/";
+    EXPECT_EQ(runAwaitable(trusting.fetch({.url = byName})).body, "ok");
+    EXPECT_EQ(server.requests().at(0).serverName, "localhost");
+
+    // The system CA store does not know the test certificate.
+    EXPECT_EQ(failureKind(HttpClient(), {.url = server.url("/")}), HttpError::Kind::tls);
+}
+
+TEST(HttpClient, TlsRefusesACertificateForAnotherHost)
+{
+    FakeHttpServer server({.tls = true, .certificate = test::TestCertificate::generate({"elsewhere.invalid"})});
+    HttpClient client({.trustedCaPem = server.certificatePem()});
+    EXPECT_EQ(failureKind(client, {.url = server.url("/")}), HttpError::Kind::tls);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(HttpClient, RefusesRequestsThatWouldLeakOrBreak)
+{
+    FakeHttpServer server;
+    HttpClient client;
+    EXPECT_EQ(failureKind(client, {.url = "http://example.com/v1/messages"}), HttpError::Kind::insecureUrl);
+    EXPECT_EQ(failureKind(client, {.url = "ftp://127.0.0.1/"}), HttpError::Kind::invalidUrl);
+    EXPECT_EQ(failureKind(client, {.url = "no url"}), HttpError::Kind::invalidUrl);
+    EXPECT_EQ(failureKind(client, {.method = "GET /x", .url = server.url("/")}), HttpError::Kind::invalidRequest);
+    HttpRequest injected{.url = server.url("/")};
+    injected.headers.add("x-api-key", "sk\r\nx-evil: 1");
+    EXPECT_EQ(failureKind(client, injected), HttpError::Kind::invalidRequest);
+    HttpRequest badName{.url = server.url("/")};
+    badName.headers.add("x api key", "v");
+    EXPECT_EQ(failureKind(client, badName), HttpError::Kind::invalidRequest);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(HttpClient, NoListenerIsAConnectError)
+{
+    std::uint16_t port = 0;
+    {
+        asio::io_context io;
+        asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
+        port = acceptor.local_endpoint().port();
+    }
+    EXPECT_EQ(failureKind(HttpClient(), {.url = "http://127.0.0.1:" + std::to_string(port) + "/"}), HttpError::Kind::connect);
+}
+
+} // namespace
+} // namespace kelvane

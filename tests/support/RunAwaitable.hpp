@@ -1,0 +1,37 @@
+#pragma once
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+
+namespace kelvane::test {
+
+// Runs one coroutine on a fresh io_context to its end and returns its result (or rethrows).
+template <class T> T runAwaitable(boost::asio::awaitable<T> task)
+{
+    boost::asio::io_context io;
+    std::exception_ptr error;
+    std::optional<T> result;
+    boost::asio::co_spawn(io, std::move(task), [&](std::exception_ptr e, T value) {
+        error = e;
+        if (!e) result.emplace(std::move(value));
+    });
+    io.run();
+    if (error) std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+inline void runAwaitable(boost::asio::awaitable<void> task)
+{
+    boost::asio::io_context io;
+    std::exception_ptr error;
+    boost::asio::co_spawn(io, std::move(task), [&](std::exception_ptr e) { error = e; });
+    io.run();
+    if (error) std::rethrow_exception(error);
+}
+
+} // namespace kelvane::test
