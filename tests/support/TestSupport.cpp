@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 namespace kelvane::test {
 
 TempDir::TempDir()
@@ -38,5 +40,20 @@ void writeText(const std::filesystem::path& path, const std::string& text)
 }
 
 std::filesystem::path dataPath(const std::string& name) { return std::filesystem::path(KELVANE_TEST_DATA) / name; }
+
+void expectGolden(const std::string& name, const std::string& actual)
+{
+    const auto path = dataPath(name);
+    const char* update = std::getenv("KELVANE_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        writeText(path, actual);
+        return;
+    }
+    if (!std::filesystem::exists(path)) {
+        ADD_FAILURE() << "golden file missing: " << path << " (run with KELVANE_UPDATE_GOLDEN=1)";
+        return;
+    }
+    EXPECT_EQ(readText(path), actual) << "golden file " << path;
+}
 
 } // namespace kelvane::test

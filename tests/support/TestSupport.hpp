@@ -26,4 +26,8 @@ void writeText(const std::filesystem::path& path, const std::string& text);
 // Folder of the checked-in test fixtures (tests/data).
 std::filesystem::path dataPath(const std::string& name);
 
+// Compares `actual` byte for byte with the fixture `name` under tests/data. With
+// KELVANE_UPDATE_GOLDEN=1 in the environment it rewrites the fixture instead (review the diff).
+void expectGolden(const std::string& name, const std::string& actual);
+
 } // namespace kelvane::test

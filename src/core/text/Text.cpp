@@ -388,6 +388,49 @@ std::vector<std::string_view> graphemes(std::string_view text)
     return out;
 }
 
+namespace {
+
+// Grapheme break property classes that never join a neighbour (CR LF aside).
+bool neverJoins(char32_t c)
+{
+    if (c < 0x80) return true;
+    switch (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+    case U_GCB_OTHER:
+    case U_GCB_CONTROL:
+    case U_GCB_CR:
+    case U_GCB_LF:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::size_t graphemeEnd(std::string_view text, std::size_t begin)
+{
+    Decoded first = decodeAt(text, begin);
+    std::size_t next = begin + first.length;
+    if (next >= text.size()) return text.size();
+    if (first.codePoint == '\r') return text[next] == '\n' ? next + 1 : next;
+    Decoded second = decodeAt(text, next);
+    if (neverJoins(first.codePoint) && neverJoins(second.codePoint)) return next;
+    // A break decision looks only backwards, so a boundary found before the end of a window
+    // is a boundary of the whole text; the window keeps long pieces from being rescanned.
+    for (std::size_t window = 64;; window *= 2) {
+        std::size_t length = std::min(window, text.size() - begin);
+        while (begin + length < text.size() && (static_cast<unsigned char>(text[begin + length]) & 0xC0) == 0x80)
+            --length;
+        std::string_view part = text.substr(begin, length);
+        std::size_t end = part.size();
+        forEachBoundary(part, [&](std::size_t b) {
+            end = b;
+            return false;
+        });
+        if (end < part.size() || begin + part.size() == text.size()) return begin + end;
+    }
+}
+
 std::size_t byteOffsetOfGrapheme(std::string_view text, std::size_t index)
 {
     if (index == 0) return 0;

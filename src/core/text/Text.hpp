@@ -76,6 +76,9 @@ std::size_t utf16OffsetOfByte(std::string_view text, std::size_t byteOffset);
 std::optional<std::size_t> byteOffsetOfUtf16(std::string_view text, std::size_t utf16Offset);
 // The first `count` graphemes (all of them when there are fewer).
 std::string_view prefixGraphemes(std::string_view text, std::size_t count);
+// Byte offset where the grapheme that starts at `begin` ends (begin < text.size()). Cheap
+// where neither neighbour can join a cluster, so a scanner may call it once per character.
+std::size_t graphemeEnd(std::string_view text, std::size_t begin);
 
 // ---- code point classes (Unicode character properties) ----
 

@@ -1,0 +1,66 @@
+#include "core/translation/ClaudeAPI.hpp"
+
+#include <stdexcept>
+
+#include <boost/url/parse.hpp>
+#include <boost/url/url.hpp>
+
+namespace kelvane {
+
+namespace {
+
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+} // namespace
+
+std::string ClaudeAPI::endpoint(std::string_view baseURL, std::string_view path, std::string_view query)
+{
+    auto parsed = boost::urls::parse_absolute_uri(baseURL);
+    if (!parsed) throw std::invalid_argument("keine gültige Adresse: " + std::string(baseURL));
+    boost::urls::url url(*parsed);
+    const auto path0 = url.encoded_path();
+    std::string joined(path0.data(), path0.size());
+    if (joined.empty() || joined.back() != '/') joined += '/';
+    joined += path;
+    url.set_encoded_path(joined);
+    if (!query.empty()) url.set_encoded_query(query);
+    const auto buffer = url.buffer();
+    return std::string(buffer.data(), buffer.size());
+}
+
+Json ClaudeAPI::translationBody(std::string_view model, int maxTokens, std::string_view stableSystem,
+                                std::string_view volatileSystem, std::string_view text)
+{
+    Json body{
+        {"model", std::string(model)},
+        {"max_tokens", maxTokens},
+        {"stream", true},
+        {"output_config", {{"effort", "low"}}},
+        {"system", Json::array({
+                       {{"type", "text"}, {"text", std::string(stableSystem)}, {"cache_control", {{"type", "ephemeral"}}}},
+                       {{"type", "text"}, {"text", std::string(volatileSystem)}},
+                   })},
+        {"messages", Json::array({{{"role", "user"}, {"content", std::string(text)}}})},
+    };
+    if (startsWith(model, "claude-sonnet-5-5")) body["thinking"] = {{"type", "between_tools"}};
+    return body;
+}
+
+Json ClaudeAPI::pronunciationBody(std::string_view model, int maxTokens, std::string_view system,
+                                  std::string_view user, const Json& schema)
+{
+    Json body{
+        {"model", std::string(model)},
+        {"max_tokens", maxTokens},
+        {"output_config", {{"effort", "low"}, {"format", {{"type", "json_schema"}, {"schema", schema}}}}},
+        {"system", std::string(system)},
+        {"messages", Json::array({{{"role", "user"}, {"content", std::string(user)}}})},
+    };
+    if (startsWith(model, "claude-haiku"))
+        body["thinking"] = {{"type", "disabled"}};
+    else if (startsWith(model, "claude-sonnet-5-5"))
+        body["thinking"] = {{"type", "between_tools"}};
+    return body;
+}
+
+} // namespace kelvane

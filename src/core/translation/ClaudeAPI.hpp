@@ -1,0 +1,45 @@
+#pragma once
+
+// Everything this system fixes about the Anthropic Messages API, in one place: the address,
+// the paths, the version headers, the model names and the body fields of each call. The
+// clients (translator, pronunciation advisor, key test) build their requests only here.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "core/util/Json.hpp"
+
+namespace kelvane {
+
+struct ClaudeAPI {
+    // The service's root; every path is appended to it.
+    static constexpr std::string_view defaultBaseURL = "https://api.anthropic.com";
+    static constexpr std::string_view messagesPath = "v1/messages";
+    static constexpr std::string_view modelsPath = "v1/models";
+    static constexpr std::string_view modelsQuery = "limit=1";
+    static constexpr std::string_view messagesVersion = "2026-10-21";
+    // The key test asks the model list with the older version.
+    static constexpr std::string_view modelsVersion = "2023-06-01";
+
+    static constexpr std::string_view defaultModel = "claude-sonnet-5-5";
+    static constexpr std::chrono::seconds translationTimeout{60};
+    static constexpr std::chrono::seconds pronunciationTimeout{20};
+    static constexpr int translationMaxTokens = 1024;
+    static constexpr int pronunciationMaxTokens = 600;
+
+    // `baseURL` with `path` appended as further path segments (and `query`, when given).
+    // Throws std::invalid_argument when `baseURL` is no absolute URL.
+    static std::string endpoint(std::string_view baseURL, std::string_view path, std::string_view query = {});
+
+    // The streamed translation: the stable block is marked for the service's prompt cache.
+    static Json translationBody(std::string_view model, int maxTokens, std::string_view stableSystem,
+                                std::string_view volatileSystem, std::string_view text);
+    // The whole-answer pronunciation request with its answer schema.
+    static Json pronunciationBody(std::string_view model, int maxTokens, std::string_view system,
+                                  std::string_view user, const Json& schema);
+
+    ClaudeAPI() = delete;
+};
+
+} // namespace kelvane

@@ -1,0 +1,101 @@
+#include "core/translation/ClaudeStreamReader.hpp"
+
+#include <algorithm>
+
+#include "core/text/Text.hpp"
+#include "core/util/Json.hpp"
+
+namespace kelvane {
+
+namespace {
+
+// An integer member, 0 when absent or not an integer.
+std::int64_t count(const Json& object, const char* key)
+{
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_number()) return 0;
+    try {
+        return json::decode<std::int64_t>(*it);
+    } catch (const DecodeError&) {
+        return 0;
+    }
+}
+
+const Json* member(const Json& object, const char* key)
+{
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+const std::string* stringMember(const Json& object, const char* key)
+{
+    const Json* m = member(object, key);
+    return m && m->is_string() ? &m->get_ref<const std::string&>() : nullptr;
+}
+
+} // namespace
+
+ClaudeStreamReader::ClaudeStreamReader(std::vector<std::string> targets) : targets_(std::move(targets)) {}
+
+std::vector<TranslationPiece> ClaudeStreamReader::line(std::string_view line)
+{
+    std::vector<TranslationPiece> pieces;
+    if (ended_ || line.substr(0, 5) != "data:") return pieces;
+    const std::string_view payload = text::trimBlanks(line.substr(5));
+    Json event = Json::parse(payload.begin(), payload.end(), nullptr, false);
+    if (event.is_discarded() || !event.is_object()) return pieces;
+    const std::string* type = stringMember(event, "type");
+    if (!type) return pieces;
+
+    if (*type == "content_block_delta") {
+        const Json* delta = member(event, "delta");
+        const std::string* text = delta && delta->is_object() ? stringMember(*delta, "text") : nullptr;
+        if (!text) return pieces;
+        for (auto& field : parser_.feed(*text)) {
+            if (std::find(targets_.begin(), targets_.end(), field.key) == targets_.end()) continue;
+            if (!emitted_.insert(field.key).second) continue;
+            pieces.push_back(TranslationPiece{std::move(field.key), std::move(field.value)});
+        }
+    } else if (*type == "message_start") {
+        const Json* message = member(event, "message");
+        const Json* usage = message && message->is_object() ? member(*message, "usage") : nullptr;
+        if (usage && usage->is_object()) {
+            usage_.input = count(*usage, "input_tokens");
+            usage_.cacheRead = count(*usage, "cache_read_input_tokens");
+            usage_.cacheWrite = count(*usage, "cache_creation_input_tokens");
+            usage_.output = count(*usage, "output_tokens");
+        }
+    } else if (*type == "message_delta") {
+        const Json* delta = member(event, "delta");
+        const std::string* reason = delta && delta->is_object() ? stringMember(*delta, "stop_reason") : nullptr;
+        stopReason_ = reason ? std::optional<std::string>(*reason) : std::nullopt;
+        const Json* usage = member(event, "usage");
+        if (usage && usage->is_object()) {
+            auto it = usage->find("output_tokens");
+            if (it != usage->end() && it->is_number()) {
+                try {
+                    usage_.output = json::decode<std::int64_t>(*it);
+                } catch (const DecodeError&) {
+                    // Not an integer: the count stays.
+                }
+            }
+        }
+    } else if (*type == "error") {
+        const Json* error = member(event, "error");
+        const std::string* message = error && error->is_object() ? stringMember(*error, "message") : nullptr;
+        errorMessage_ = message ? *message : std::string("unbekannt");
+        ended_ = true;
+    } else if (*type == "message_stop") {
+        ended_ = true;
+    }
+    return pieces;
+}
+
+std::optional<TranslationError> ClaudeStreamReader::outcome() const
+{
+    if (errorMessage_) return TranslationError::badResponse(*errorMessage_);
+    if (stopReason_ == "refusal" && emitted_.empty()) return TranslationError::refused();
+    return std::nullopt;
+}
+
+} // namespace kelvane
