@@ -73,7 +73,11 @@ template <class F> void runOn(asio::io_context& io, const LiveSession::Strand& s
 {
     bool done = false;
     asio::co_spawn(strand, f(), [&](std::exception_ptr) { done = true; });
-    while (!done) io.run_one();
+    while (!done) {
+        // Waiting readers are no work to the context: it may stop between handlers.
+        if (io.stopped()) io.restart();
+        io.run_one_for(std::chrono::milliseconds(10));
+    }
 }
 
 // Final text of the recognizer to the sentence event and to all its translation events, with
@@ -132,7 +136,10 @@ void BM_SessionFinalTextToEvents(benchmark::State& state)
                                                    at - 1.5, at),
                            generation),
                        asio::detached);
-        while (!(sentenceSeen && translations >= 10)) io.run_one();
+        while (!(sentenceSeen && translations >= 10)) {
+            if (io.stopped()) io.restart();
+            io.run_one_for(std::chrono::milliseconds(10));
+        }
         toSentence.push_back(std::chrono::duration<double, std::milli>(sentenceAt - started).count());
         toTranslations.push_back(std::chrono::duration<double, std::milli>(translatedAt - started).count());
     }
