@@ -26,6 +26,7 @@ LiveServerTimings fastTimings()
     t.statusDelay = std::chrono::milliseconds(250);
     t.visitorPing = std::chrono::milliseconds(15'000);
     t.shutdownGrace = std::chrono::milliseconds(100);
+    t.webSocketCloseTimeout = std::chrono::milliseconds(500);
     return t;
 }
 
