@@ -213,6 +213,9 @@ TEST_F(NDITest, MissingSourceIsReportedAfterThreeSecondsAndFoundAtAReconnect)
     EXPECT_EQ(input->name(), "NDI: Mischer (Programm) · Kanal 1");
     ChunkCollector collector(input->start());
     ASSERT_TRUE(log_.waitFor("NDI-Eingang startet: suche „Mischer (Programm)“ …"));
+    // A late capture thread would make its first receiver after the announcement below and
+    // connect by name, so the reconnect under test would never happen.
+    ASSERT_TRUE(fake_.waitLive(1, 1, 5000));
     ticks(*input, collector, 29);
     EXPECT_EQ(log_.lines().size(), 1u);
     ticks(*input, collector, 1);
