@@ -28,6 +28,21 @@ std::string ClaudeAPI::endpoint(std::string_view baseURL, std::string_view path,
     return std::string(buffer.data(), buffer.size());
 }
 
+HttpRequest ClaudeAPI::messagesRequest(std::string_view baseURL, std::string key, std::string body,
+                                       std::chrono::seconds timeout)
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.url = endpoint(baseURL, messagesPath);
+    request.headers.add("Content-Type", "application/json");
+    request.headers.add("x-api-key", std::move(key));
+    request.headers.add("anthropic-version", std::string(messagesVersion));
+    request.body = std::move(body);
+    request.connectTimeout = timeout;
+    request.idleTimeout = timeout;
+    return request;
+}
+
 Json ClaudeAPI::translationBody(std::string_view model, int maxTokens, std::string_view stableSystem,
                                 std::string_view volatileSystem, std::string_view text)
 {

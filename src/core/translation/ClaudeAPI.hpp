@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/http/HttpClient.hpp"
 #include "core/util/Json.hpp"
 
 namespace kelvane {
@@ -31,6 +32,11 @@ struct ClaudeAPI {
     // `baseURL` with `path` appended as further path segments (and `query`, when given).
     // Throws std::invalid_argument when `baseURL` is no absolute URL.
     static std::string endpoint(std::string_view baseURL, std::string_view path, std::string_view query = {});
+
+    // POST of `body` to the messages path with the key and version headers; the time-out
+    // bounds connecting and every wait for the answer.
+    static HttpRequest messagesRequest(std::string_view baseURL, std::string key, std::string body,
+                                       std::chrono::seconds timeout);
 
     // The streamed translation: the stable block is marked for the service's prompt cache.
     static Json translationBody(std::string_view model, int maxTokens, std::string_view stableSystem,

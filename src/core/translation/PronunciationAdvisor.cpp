@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <boost/system/system_error.hpp>
 
+#include "core/http/HttpError.hpp"
 #include "core/pipeline/Language.hpp"
 #include "core/text/Regex.hpp"
 #include "core/text/Text.hpp"
@@ -13,6 +15,9 @@ namespace kelvane {
 namespace {
 
 using AdvisorError = PronunciationAdvisor::AdvisorError;
+
+// A successful answer is a few kilobytes; anything near this is not one.
+constexpr std::size_t answerLimit = 1024 * 1024;
 
 const text::Regex& wordPattern()
 {
@@ -50,7 +55,26 @@ std::string bounded(std::string_view value, std::size_t limit)
     return std::string(text::prefixGraphemes(text::trim(value), limit));
 }
 
+std::int64_t countOr0(const Json& object, const char* key)
+{
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_number()) return 0;
+    try {
+        return json::decode<std::int64_t>(*it);
+    } catch (const DecodeError&) {
+        return 0;
+    }
+}
 
+AdvisorError failureFor(int status, std::string_view body)
+{
+    const std::string start = text::lower(text::toValidUtf8(body.substr(0, 400)));
+    if (start.find("credit balance") != std::string::npos) return AdvisorError(AdvisorError::Kind::noCredit);
+    if (status == 401 || status == 403) return AdvisorError(AdvisorError::Kind::unauthorized);
+    if (status == 402) return AdvisorError(AdvisorError::Kind::noCredit);
+    if (status == 429 || (status >= 500 && status <= 599)) return AdvisorError(AdvisorError::Kind::busy);
+    return AdvisorError::badResponse("HTTP " + std::to_string(status));
+}
 
 } // namespace
 
@@ -75,10 +99,12 @@ std::string_view PronunciationAdvisor::AdvisorError::message() const noexcept
     return {};
 }
 
-PronunciationAdvisor::PronunciationAdvisor(std::string model_, std::string baseURL_, KeyProvider apiKeyProvider_)
+PronunciationAdvisor::PronunciationAdvisor(std::string model_, std::string baseURL_, KeyProvider apiKeyProvider_,
+                                           HttpClient session_)
     : model(std::move(model_)),
       baseURL(std::move(baseURL_)),
       apiKeyProvider(std::move(apiKeyProvider_)),
+      session(std::move(session_)),
       maxTokens(ClaudeAPI::pronunciationMaxTokens)
 {
 }
@@ -150,6 +176,40 @@ Json PronunciationAdvisor::body(std::string_view word, std::string_view language
 {
     return ClaudeAPI::pronunciationBody(model, maxTokens, systemPrompt(), userPrompt(word, language, hint),
                                         answerSchema());
+}
+
+boost::asio::awaitable<PronunciationAdvisor::Result> PronunciationAdvisor::suggest(std::string word,
+                                                                                   std::string language,
+                                                                                   std::string hint) const
+{
+    auto cleaned = cleanWord(word);
+    if (!cleaned) throw AdvisorError(AdvisorError::Kind::badWord);
+    std::optional<std::string> key = apiKeyProvider ? apiKeyProvider() : std::nullopt;
+    if (!key || key->empty()) throw AdvisorError(AdvisorError::Kind::noKey);
+
+    HttpRequest request = ClaudeAPI::messagesRequest(baseURL, *key, json::dump(body(*cleaned, language, cleanHint(hint))),
+                                                     ClaudeAPI::pronunciationTimeout);
+    int status = 0;
+    std::string answer;
+    try {
+        HttpResponseReader reader = co_await session.open(std::move(request));
+        status = reader.status();
+        answer = co_await reader.readAll(status == 200 ? answerLimit : HttpResponseReader::errorBodyLimit);
+    } catch (const HttpError&) {
+        throw AdvisorError(AdvisorError::Kind::network);
+    } catch (const boost::system::system_error&) {
+        throw AdvisorError(AdvisorError::Kind::network);
+    }
+    if (status != 200) throw failureFor(status, answer);
+
+    // Counted before the answer is read, so an unusable answer is paid for in the meter too.
+    Json parsed = Json::parse(answer, nullptr, false);
+    if (onUsage && parsed.is_object()) {
+        auto usage = parsed.find("usage");
+        if (usage != parsed.end() && usage->is_object())
+            onUsage(TokenUsage{countOr0(*usage, "input_tokens"), countOr0(*usage, "output_tokens"), 0, 0});
+    }
+    co_return parse(answer);
 }
 
 PronunciationAdvisor::Result PronunciationAdvisor::parse(std::string_view body)

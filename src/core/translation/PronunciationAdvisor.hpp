@@ -16,6 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include <boost/asio/awaitable.hpp>
+
+#include "core/http/HttpClient.hpp"
 #include "core/translation/TokenUsage.hpp"
 #include "core/util/Json.hpp"
 
@@ -63,11 +66,12 @@ public:
         std::string detail_;
     };
 
-    PronunciationAdvisor(std::string model, std::string baseURL, KeyProvider apiKeyProvider);
+    PronunciationAdvisor(std::string model, std::string baseURL, KeyProvider apiKeyProvider, HttpClient session);
 
     std::string model;
     std::string baseURL;
     KeyProvider apiKeyProvider;
+    HttpClient session;
     int maxTokens;
     UsageHandler onUsage;
 
@@ -80,6 +84,9 @@ public:
     static const Json& answerSchema();
 
     Json body(std::string_view word, std::string_view language, std::string_view hint) const;
+
+    // The whole exchange; throws AdvisorError.
+    boost::asio::awaitable<Result> suggest(std::string word, std::string language, std::string hint) const;
 
     // A complete response body of the messages service.
     static Result parse(std::string_view body);

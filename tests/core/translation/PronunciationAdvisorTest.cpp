@@ -4,11 +4,17 @@
 
 #include <variant>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+
 #include "core/text/Text.hpp"
+#include "fakes/FakeMessagesServer.hpp"
 
 namespace kelvane {
 namespace {
 
+namespace asio = boost::asio;
 using Advisor = PronunciationAdvisor;
 using AdvisorError = PronunciationAdvisor::AdvisorError;
 using Kind = AdvisorError::Kind;
@@ -51,7 +57,8 @@ TEST(PronunciationAdvisorTest, CleanHintAndUserPrompt)
 
 TEST(PronunciationAdvisorTest, BodyAndThinkingByModel)
 {
-    Advisor advisor("claude-haiku-5-5", "http://127.0.0.1:1", [] { return std::optional<std::string>(key); });
+    Advisor advisor("claude-haiku-5-5", "http://127.0.0.1:1", [] { return std::optional<std::string>(key); },
+                    HttpClient{});
     Json body = advisor.body("Kim", "en", "");
     EXPECT_EQ(body["thinking"], (Json{{"type", "disabled"}}));
     EXPECT_EQ(body["max_tokens"], 600);
@@ -123,6 +130,106 @@ TEST(PronunciationAdvisorTest, ResultJson)
     Advisor::Result r{"kiːm", {{"Kiem", "kiːm", "langes i"}}};
     EXPECT_EQ(json::decode<Advisor::Result>(json::encode(r)), r);
     EXPECT_THROW(json::decode<Advisor::Result>(Json::parse(R"({"ipa":"x"})")), DecodeError);
+}
+
+class PronunciationAdvisorExchange : public ::testing::Test {
+protected:
+    Advisor advisor()
+    {
+        Advisor a("claude-haiku-5-5", server.baseURL(), [this] { return apiKey; }, HttpClient{});
+        a.onUsage = [this](const TokenUsage& usage) { usages.push_back(usage); };
+        return a;
+    }
+
+    // The result, or the error it failed with.
+    std::variant<Advisor::Result, AdvisorError> suggest(std::string word, std::string hint = "")
+    {
+        std::variant<Advisor::Result, AdvisorError> out = AdvisorError(Kind::network);
+        auto a = advisor();
+        asio::co_spawn(
+            ctx,
+            [&]() -> asio::awaitable<void> {
+                try {
+                    out = co_await a.suggest(word, "en", hint);
+                } catch (const AdvisorError& e) {
+                    out = e;
+                }
+            },
+            asio::detached);
+        ctx.run();
+        ctx.restart();
+        return out;
+    }
+
+    asio::io_context ctx;
+    test::FakeMessagesServer server;
+    std::optional<std::string> apiKey = key;
+    std::vector<TokenUsage> usages;
+};
+
+TEST_F(PronunciationAdvisorExchange, SuccessSendsTheCleanedRequestAndBooksUsage)
+{
+    server.enqueueAnswer(200, answerBody(Json{{"ipa", "kiːm"}, {"suggestions", Json::array({suggestion("Kiem")})}}));
+    auto out = suggest("  Kim ", "lang\n\ngezogen");
+    ASSERT_TRUE(std::holds_alternative<Advisor::Result>(out));
+    EXPECT_EQ(std::get<Advisor::Result>(out).suggestions.size(), 1u);
+    EXPECT_EQ(server.problems(0, key), std::vector<std::string>{});
+    auto body = Json::parse(server.requests()[0].body);
+    EXPECT_EQ(body["messages"][0]["content"], "Word: Kim\nTarget voice language: English (en)\nIt should sound like: lang gezogen");
+    EXPECT_EQ(usages, (std::vector<TokenUsage>{{120, 30, 0, 0}}));
+}
+
+TEST_F(PronunciationAdvisorExchange, UnusableAnswerIsStillCounted)
+{
+    server.enqueueAnswer(200, answerBody(Json{{"suggestions", Json::array({suggestion("k1m")})}}));
+    auto out = suggest("Kim");
+    ASSERT_TRUE(std::holds_alternative<AdvisorError>(out));
+    EXPECT_EQ(std::get<AdvisorError>(out).kind(), Kind::badResponse);
+    EXPECT_EQ(std::get<AdvisorError>(out).detail().rfind("keine gültige Umschreibung", 0), 0u);
+    EXPECT_EQ(usages, (std::vector<TokenUsage>{{120, 30, 0, 0}}));
+}
+
+TEST_F(PronunciationAdvisorExchange, NoWordOrNoKeySendsNothing)
+{
+    EXPECT_EQ(std::get<AdvisorError>(suggest("zwei Worte")), AdvisorError(Kind::badWord));
+    apiKey = "";
+    EXPECT_EQ(std::get<AdvisorError>(suggest("Kim")), AdvisorError(Kind::noKey));
+    apiKey.reset();
+    EXPECT_EQ(std::get<AdvisorError>(suggest("Kim")), AdvisorError(Kind::noKey));
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(PronunciationAdvisorExchange, StatusesMapToErrors)
+{
+    struct Case {
+        int status;
+        std::string body;
+        AdvisorError expected;
+    };
+    const std::vector<Case> cases{
+        {400, R"({"error":{"message":"Your Credit Balance is too low"}})", AdvisorError(Kind::noCredit)},
+        {402, "{}", AdvisorError(Kind::noCredit)},
+        {401, "{}", AdvisorError(Kind::unauthorized)},
+        {403, "{}", AdvisorError(Kind::unauthorized)},
+        {429, "{}", AdvisorError(Kind::busy)},
+        {500, "{}", AdvisorError(Kind::busy)},
+        {599, "{}", AdvisorError(Kind::busy)},
+        {404, "{}", AdvisorError::badResponse("HTTP 404")},
+        {400, std::string(400, ' ') + "credit balance", AdvisorError::badResponse("HTTP 400")},
+    };
+    for (const auto& c : cases) {
+        server.enqueueAnswer(c.status, c.body);
+        auto out = suggest("Kim");
+        ASSERT_TRUE(std::holds_alternative<AdvisorError>(out)) << c.status;
+        EXPECT_EQ(std::get<AdvisorError>(out), c.expected) << c.status;
+    }
+    EXPECT_TRUE(usages.empty());
+}
+
+TEST_F(PronunciationAdvisorExchange, UnreachableServiceIsANetworkError)
+{
+    server.http().enqueue({.disconnectWithoutAnswer = true});
+    EXPECT_EQ(std::get<AdvisorError>(suggest("Kim")), AdvisorError(Kind::network));
 }
 
 } // namespace

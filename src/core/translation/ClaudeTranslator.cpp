@@ -1,0 +1,161 @@
+#include "core/translation/ClaudeTranslator.hpp"
+
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <spdlog/spdlog.h>
+
+#include "core/http/SseLineSplitter.hpp"
+#include "core/text/Text.hpp"
+#include "core/translation/ClaudeStreamReader.hpp"
+#include "core/translation/TranslationError.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+using Pieces = AsyncStream<TranslationPiece>;
+
+struct ClaudeTranslator::Exchange {
+    HttpClient session;
+    std::string baseURL;
+    KeyProvider apiKeyProvider;
+    std::string body;
+    std::vector<std::string> targets;
+    UsageHandler onUsage;
+    Pieces::Continuation out;
+};
+
+namespace {
+
+// An error answer's body, its lines joined without separator, as the log shows it.
+std::string joinedLines(std::string_view body)
+{
+    SseLineSplitter splitter;
+    std::string joined;
+    for (const auto& line : splitter.feed(body)) joined += line;
+    for (const auto& line : splitter.finish()) joined += line;
+    return text::toValidUtf8(joined);
+}
+
+TranslationError statusError(int status, std::string_view body)
+{
+    const std::string http = "HTTP " + std::to_string(status);
+    if (status == 429 || status >= 500) return TranslationError::unavailable(http);
+    return TranslationError::badResponse(http + ": " + std::string(text::prefixGraphemes(joinedLines(body), 200)));
+}
+
+} // namespace
+
+ClaudeTranslator::ClaudeTranslator(asio::any_io_executor executor, std::string model_, std::string baseURL_,
+                                   KeyProvider apiKeyProvider_, HttpClient session_)
+    : model(std::move(model_)),
+      baseURL(std::move(baseURL_)),
+      apiKeyProvider(std::move(apiKeyProvider_)),
+      session(std::move(session_)),
+      executor_(std::move(executor))
+{
+}
+
+asio::awaitable<bool> ClaudeTranslator::isAvailable(std::vector<std::string>, SourceLanguage)
+{
+    auto key = apiKeyProvider ? apiKeyProvider() : std::nullopt;
+    co_return key && !key->empty();
+}
+
+Json ClaudeTranslator::body(const TranslationRequest& request) const
+{
+    return ClaudeAPI::translationBody(model, maxTokens, stableSystemPrompt(request), volatileSystemPrompt(request),
+                                      request.text);
+}
+
+AsyncStream<TranslationPiece> ClaudeTranslator::translate(const TranslationRequest& request)
+{
+    auto [stream, out] = Pieces::makeStream();
+    std::string encoded;
+    try {
+        encoded = json::dump(body(request));
+    } catch (...) {
+        out.finish(std::current_exception());
+        return std::move(stream);
+    }
+
+    // The task and its cancellation share one strand, so a cancellation never reaches a task
+    // that has already ended.
+    auto strand = asio::make_strand(executor_);
+    auto signal = std::make_shared<asio::cancellation_signal>();
+    auto ended = std::make_shared<bool>(false);
+    out.onTermination([strand, signal, ended](Pieces::Termination why) {
+        if (why != Pieces::Termination::cancelled) return;
+        asio::post(strand, [signal, ended] {
+            if (!*ended) signal->emit(asio::cancellation_type::terminal);
+        });
+    });
+    Exchange exchange{session, baseURL, apiKeyProvider, std::move(encoded), request.targets, onUsage, out};
+    asio::co_spawn(strand, run(std::move(exchange)),
+                   asio::bind_cancellation_slot(signal->slot(), [signal, ended](std::exception_ptr error) {
+                       *ended = true;
+                       if (!error) return;
+                       try {
+                           std::rethrow_exception(error);
+                       } catch (const std::exception& e) {
+                           spdlog::error("Claude: Übersetzung abgebrochen: {}", e.what());
+                       }
+                   }));
+    return std::move(stream);
+}
+
+asio::awaitable<void> ClaudeTranslator::run(Exchange exchange)
+{
+    Pieces::Continuation& out = exchange.out;
+    std::optional<std::string> key = exchange.apiKeyProvider ? exchange.apiKeyProvider() : std::nullopt;
+    if (!key || key->empty()) {
+        out.finish(std::make_exception_ptr(TranslationError::unavailable("kein Schlüssel")));
+        co_return;
+    }
+
+    ClaudeStreamReader reader(exchange.targets);
+    bool answered = false;
+    bool reported = false;
+    auto report = [&] {
+        if (reported || !answered) return;
+        reported = true;
+        const TokenUsage usage = reader.usage();
+        if (usage.total() > 0 && exchange.onUsage) exchange.onUsage(usage);
+    };
+    try {
+        HttpRequest request =
+            ClaudeAPI::messagesRequest(exchange.baseURL, *key, std::move(exchange.body), ClaudeAPI::translationTimeout);
+        key.reset();
+        HttpResponseReader response = co_await exchange.session.open(std::move(request));
+        if (response.status() != 200) {
+            const std::string body = co_await response.readAll(HttpResponseReader::errorBodyLimit);
+            out.finish(std::make_exception_ptr(statusError(response.status(), body)));
+            co_return;
+        }
+        answered = true;
+        SseLineSplitter lines;
+        bool more = true;
+        while (more && !reader.ended()) {
+            std::optional<std::string> bytes = co_await response.read();
+            more = bytes.has_value();
+            for (const auto& line : more ? lines.feed(*bytes) : lines.finish()) {
+                for (auto& piece : reader.line(line)) out.yield(std::move(piece));
+                if (reader.ended()) break;
+            }
+        }
+        response.close();
+        report();
+        if (auto error = reader.outcome())
+            out.finish(std::make_exception_ptr(*error));
+        else
+            out.finish();
+    } catch (...) {
+        report();
+        out.finish(std::current_exception());
+    }
+}
+
+} // namespace kelvane

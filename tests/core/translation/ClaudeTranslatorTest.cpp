@@ -1,0 +1,356 @@
+#include "core/translation/ClaudeTranslator.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "core/http/HttpError.hpp"
+#include "core/translation/ClaudePrices.hpp"
+#include "core/translation/TokenUsageStore.hpp"
+#include "core/translation/TranslationError.hpp"
+#include "fakes/FakeMessagesServer.hpp"
+#include "support/TestSupport.hpp"
+
+namespace kelvane {
+namespace {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+using test::FakeChunk;
+using test::Sse;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* key = "sk-ant-test-0001";
+
+struct Collected {
+    std::vector<TranslationPiece> pieces;
+    std::vector<Clock::time_point> pieceTimes;
+    std::exception_ptr error;
+    Clock::time_point end;
+    bool done = false;
+
+    std::optional<TranslationError> translationError() const
+    {
+        if (!error) return std::nullopt;
+        try {
+            std::rethrow_exception(error);
+        } catch (const TranslationError& e) {
+            return e;
+        } catch (...) {
+            return std::nullopt;
+        }
+    }
+};
+
+asio::awaitable<void> collect(AsyncStream<TranslationPiece> stream, Collected& out)
+{
+    try {
+        while (auto piece = co_await stream.next()) {
+            out.pieces.push_back(*piece);
+            out.pieceTimes.push_back(Clock::now());
+        }
+    } catch (...) {
+        out.error = std::current_exception();
+    }
+    out.end = Clock::now();
+    out.done = true;
+}
+
+TranslationRequest request(std::vector<std::string> targets = {"en", "fr"})
+{
+    return TranslationRequest(3, "Gott ist treu.", SourceLanguage::de(), std::move(targets));
+}
+
+// The streamed answer of `json`, the model's text, cut into deltas of `size` bytes.
+std::vector<FakeChunk> answer(std::string_view json, std::size_t size = 8, std::string stop = "end_turn")
+{
+    std::vector<FakeChunk> chunks{{Sse::messageStart(1200, 300, 50, 1)}};
+    for (auto& delta : Sse::deltas(json, size)) chunks.push_back({std::move(delta)});
+    chunks.push_back({Sse::messageDelta(stop, 80)});
+    chunks.push_back({Sse::messageStop()});
+    return chunks;
+}
+
+class ClaudeTranslatorTest : public ::testing::Test {
+protected:
+    ClaudeTranslatorPtr make(std::string model = "claude-sonnet-5-5")
+    {
+        auto translator = std::make_shared<ClaudeTranslator>(
+            ctx.get_executor(), std::move(model), server.baseURL(), [this] { return apiKey; }, HttpClient{});
+        translator->onUsage = [this](const TokenUsage& usage) { usages.push_back(usage); };
+        return translator;
+    }
+
+    Collected run(const TranslationRequest& r, ClaudeTranslatorPtr translator = nullptr)
+    {
+        if (!translator) translator = make();
+        Collected out;
+        asio::co_spawn(ctx, collect(translator->translate(r), out), asio::detached);
+        ctx.run();
+        ctx.restart();
+        return out;
+    }
+
+    asio::io_context ctx;
+    test::FakeMessagesServer server;
+    std::optional<std::string> apiKey = key;
+    std::vector<TokenUsage> usages;
+};
+
+TEST_F(ClaudeTranslatorTest, RequestMatchesTheGoldenBody)
+{
+    auto r = request({"fr", "en", "fa"});
+    GlossaryEntry abendmahl;
+    abendmahl.term = "Abendmahl";
+    abendmahl.translations = {{"fr", "Sainte Cène"}, {"en", "Lord's Supper"}};
+    abendmahl.note = "Sakrament";
+    r.glossary = {abendmahl};
+    r.context = {"Wir beginnen."};
+    r.hints = "Gast: Pastor Kim";
+    server.enqueueStream(answer(R"({"en":"God is faithful.","fr":"Dieu est fidèle.","fa":"خدا وفادار است."})"));
+    auto out = run(r);
+    EXPECT_FALSE(out.error);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.problems(0, key), std::vector<std::string>{});
+    test::expectGolden("claude/translation-request.json", server.requests()[0].body);
+    EXPECT_EQ(out.pieces, (std::vector<TranslationPiece>{
+                              {"en", "God is faithful."}, {"fr", "Dieu est fidèle."}, {"fa", "خدا وفادار است."}}));
+}
+
+TEST_F(ClaudeTranslatorTest, ThinkingOnlyForSonnetModels)
+{
+    auto r = request();
+    EXPECT_EQ(make("claude-sonnet-5-5")->body(r)["thinking"], (Json{{"type", "between_tools"}}));
+    EXPECT_EQ(make("claude-sonnet-5-5-20261101")->body(r)["thinking"], (Json{{"type", "between_tools"}}));
+    EXPECT_FALSE(make("claude-haiku-5-5")->body(r).contains("thinking"));
+    auto translator = make();
+    translator->maxTokens = 300;
+    EXPECT_EQ(translator->body(r)["max_tokens"], 300);
+}
+
+TEST_F(ClaudeTranslatorTest, FirstLanguageArrivesWhileTheRestIsStillWritten)
+{
+    std::vector<FakeChunk> chunks{{Sse::messageStart(10, 0, 0, 1)}, {Sse::textDelta(R"({"en":"Go)")},
+                                  {Sse::textDelta(R"(d is good.",)")}};
+    chunks.push_back({Sse::textDelta(R"("fr":"Dieu)"), 400ms});
+    chunks.push_back({Sse::textDelta(R"( est bon."})"), 100ms});
+    chunks.push_back({Sse::messageDelta("end_turn", 20) + Sse::messageStop()});
+    server.enqueueStream(std::move(chunks));
+    auto out = run(request());
+    ASSERT_EQ(out.pieces.size(), 2u);
+    EXPECT_EQ(out.pieces[0], (TranslationPiece{"en", "God is good."}));
+    EXPECT_GE(out.end - out.pieceTimes[0], 400ms);
+}
+
+TEST_F(ClaudeTranslatorTest, UsageIsBookedOnceAtTheModelsPrice)
+{
+    TokenUsageStore store;
+    auto translator = make("claude-haiku-5-5");
+    translator->onUsage = [&](const TokenUsage& usage) {
+        usages.push_back(usage);
+        store.record(usage, 1'700'000'000, ClaudePrices::cost(translator->model, usage));
+    };
+    server.enqueueStream(answer(R"({"en":"Yes","fr":"Oui"})"));
+    run(request(), translator);
+    const TokenUsage expected{1200, 80, 300, 50};
+    EXPECT_EQ(usages, std::vector<TokenUsage>{expected});
+    EXPECT_DOUBLE_EQ(store.totalUSD(), (1200 * 0.1 + 80 * 0.5 + 300 * 0.01 + 50 * 0.125) / 1e6);
+    EXPECT_EQ(store.summary(1'700'000'000).requests, 1);
+}
+
+TEST_F(ClaudeTranslatorTest, EndingTheConsumerClosesTheConnection)
+{
+    std::vector<FakeChunk> chunks{{Sse::messageStart(10, 0, 0, 1)}, {Sse::textDelta(R"({"en":"Hi",)")}};
+    chunks.push_back({Sse::textDelta(R"("fr":"Salut"})"), 10s});
+    server.enqueueStream(std::move(chunks));
+    auto translator = make();
+    Clock::time_point cancelledAt;
+    std::vector<TranslationPiece> got;
+    asio::co_spawn(
+        ctx,
+        [&]() -> asio::awaitable<void> {
+            auto stream = translator->translate(request());
+            if (auto piece = co_await stream.next()) got.push_back(*piece);
+            cancelledAt = Clock::now();
+            stream.cancel();
+        },
+        asio::detached);
+    ctx.run();
+    EXPECT_EQ(got, (std::vector<TranslationPiece>{{"en", "Hi"}}));
+    ASSERT_TRUE(server.http().waitForStreamsClosedByClient(1, 2s));
+    auto closedAt = server.http().lastStreamClosedByClient();
+    ASSERT_TRUE(closedAt);
+    EXPECT_LT(*closedAt - cancelledAt, 100ms);
+    EXPECT_TRUE(usages.empty() || usages.size() == 1);
+}
+
+TEST_F(ClaudeTranslatorTest, NoKeyMeansUnavailableWithoutTraffic)
+{
+    for (std::optional<std::string> none : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        apiKey = none;
+        auto translator = make();
+        bool available = true;
+        // Built outside the coroutine: g++ 12 cannot brace-initialise from literals inside one.
+        const std::vector<std::string> targets{"en"};
+        asio::co_spawn(
+            ctx, [&]() -> asio::awaitable<void> { available = co_await translator->isAvailable(targets, SourceLanguage::de()); },
+            asio::detached);
+        auto out = run(request(), translator);
+        EXPECT_FALSE(available);
+        EXPECT_EQ(out.translationError(), TranslationError::unavailable("kein Schlüssel"));
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(ClaudeTranslatorTest, ErrorStatusesMapToTranslationErrors)
+{
+    const std::string longBody(300, 'x');
+    struct Case {
+        int status;
+        std::string body;
+        TranslationError expected;
+    };
+    const std::vector<Case> cases{
+        {429, R"({"type":"error"})", TranslationError::unavailable("HTTP 429")},
+        {500, "", TranslationError::unavailable("HTTP 500")},
+        {529, "overloaded", TranslationError::unavailable("HTTP 529")},
+        {401, "{\"type\":\"error\",\n\"error\":{\"message\":\"invalid x-api-key\"}}",
+         TranslationError::badResponse(
+             "HTTP 401: {\"type\":\"error\",\"error\":{\"message\":\"invalid x-api-key\"}}")},
+        {400, longBody, TranslationError::badResponse("HTTP 400: " + longBody.substr(0, 200))},
+    };
+    for (const auto& c : cases) {
+        server.enqueueAnswer(c.status, c.body);
+        auto out = run(request());
+        EXPECT_TRUE(out.pieces.empty());
+        EXPECT_EQ(out.translationError(), c.expected) << c.status;
+    }
+    EXPECT_TRUE(usages.empty());
+}
+
+struct StreamCase {
+    const char* name;
+    std::vector<std::string> events;
+    std::vector<TranslationPiece> pieces;
+    std::optional<TranslationError> error;
+    bool usageReported = true;
+};
+
+class ClaudeTranslatorStreams : public ClaudeTranslatorTest, public ::testing::WithParamInterface<StreamCase> {};
+
+TEST_P(ClaudeTranslatorStreams, MapAsDesigned)
+{
+    std::vector<FakeChunk> chunks;
+    for (const auto& e : GetParam().events) chunks.push_back({e});
+    server.enqueueStream(std::move(chunks));
+    auto out = run(request({"en", "fr", "es"}));
+    EXPECT_EQ(out.pieces, GetParam().pieces);
+    EXPECT_EQ(out.translationError(), GetParam().error);
+    EXPECT_FALSE(out.error && !out.translationError());
+    EXPECT_EQ(usages.size(), GetParam().usageReported ? 1u : 0u);
+}
+
+const std::string start = Sse::messageStart(100, 0, 0, 1);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClaudeTranslatorStreams,
+    ::testing::Values(
+        StreamCase{"RefusalWithNothingEmitted",
+                   {start, Sse::textDelta("I can't"), Sse::messageDelta("refusal", 3), Sse::messageStop()},
+                   {},
+                   TranslationError::refused()},
+        StreamCase{"RefusalAfterOneLanguage",
+                   {start, Sse::textDelta(R"({"en":"Yes",)"), Sse::messageDelta("refusal", 3), Sse::messageStop()},
+                   {{"en", "Yes"}},
+                   std::nullopt},
+        StreamCase{"MaxTokensInTheThirdLanguage",
+                   {start, Sse::textDelta(R"({"en":"A","fr":"B","es":"C u)"), Sse::messageDelta("max_tokens", 9),
+                    Sse::messageStop()},
+                   {{"en", "A"}, {"fr", "B"}},
+                   std::nullopt},
+        StreamCase{"MissingMessageStop", {start, Sse::textDelta(R"({"en":"A","fr":"B"})")}, {{"en", "A"}, {"fr", "B"}},
+                   std::nullopt},
+        StreamCase{"BrokenLinesAreSkipped",
+                   {start, "data: {broken\n\n", Sse::textDelta(R"({"en":"A",)"), "data: [1,2]\n\n",
+                    "data: {\"no\":\"type\"}\n\n", ": comment\n\n", Sse::ping(), Sse::textDelta(R"("fr":"B"})"),
+                    Sse::messageStop()},
+                   {{"en", "A"}, {"fr", "B"}},
+                   std::nullopt},
+        StreamCase{"StopReasonClearedByALaterDelta",
+                   {start, Sse::messageDelta("refusal", 1), Sse::messageDelta(std::nullopt, 2), Sse::messageStop()},
+                   {},
+                   std::nullopt},
+        StreamCase{"ErrorEvent", {start, Sse::textDelta(R"({"en":"A",)"), Sse::error("Overloaded")}, {{"en", "A"}},
+                   TranslationError::badResponse("Overloaded")},
+        StreamCase{"ErrorEventWithoutMessage", {start, "data: {\"type\":\"error\"}\n\n"}, {},
+                   TranslationError::badResponse("unbekannt")},
+        StreamCase{"NotTargetsDuplicatesAndEmptyStrings",
+                   {start, Sse::textDelta(R"({"de":"X","en":"","en":"again","fr":"B"})"), Sse::messageStop()},
+                   {{"en", ""}, {"fr", "B"}},
+                   std::nullopt},
+        StreamCase{"NoCountsNoUsageReport", {"data: {\"type\":\"message_start\",\"message\":{}}\n\n", Sse::messageStop()},
+                   {},
+                   std::nullopt,
+                   false},
+        StreamCase{"LinesAfterMessageStopAreNotRead",
+                   {start, Sse::messageStop(), Sse::textDelta(R"({"en":"late"})")},
+                   {},
+                   std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ClaudeTranslatorTest, DisconnectKeepsDeliveredPiecesAndFails)
+{
+    server.enqueueStream({{start}, {Sse::textDelta(R"({"en":"A","fr":"B)")}}, true);
+    auto out = run(request());
+    EXPECT_EQ(out.pieces, (std::vector<TranslationPiece>{{"en", "A"}}));
+    ASSERT_TRUE(out.error);
+    EXPECT_THROW(std::rethrow_exception(out.error), HttpError);
+    EXPECT_EQ(usages.size(), 1u);
+}
+
+TEST_F(ClaudeTranslatorTest, Utf8AndEscapesSplitAcrossReadsAndDeltas)
+{
+    // The model's JSON with raw UTF-8 and \u escapes (one a surrogate pair), cut into deltas of
+    // 3 bytes at code point boundaries, and the whole event stream cut into reads of 1 to 7 bytes.
+    const std::string model = R"({"en":"Gr\u00fc\u00DFe \"Kim\" \ud83d\ude4f","fr":"Frère – cœur","es":"¡Sí!\n"})";
+    std::vector<std::string> deltas;
+    for (std::size_t i = 0; i < model.size();) {
+        std::size_t end = std::min(model.size(), i + 3);
+        while (end < model.size() && (static_cast<unsigned char>(model[end]) & 0xC0) == 0x80) ++end;
+        deltas.push_back(Sse::textDelta(model.substr(i, end - i)));
+        i = end;
+    }
+    std::string stream = start;
+    for (auto& d : deltas) stream += d;
+    stream += Sse::messageStop();
+    std::vector<FakeChunk> reads;
+    for (std::size_t i = 0, n = 1; i < stream.size(); i += n, n = n % 7 + 1) reads.push_back({stream.substr(i, n)});
+    server.enqueueStream(std::move(reads));
+    auto out = run(request({"en", "fr", "es"}));
+    EXPECT_FALSE(out.error);
+    EXPECT_EQ(out.pieces, (std::vector<TranslationPiece>{
+                              {"en", "Grüße \"Kim\" 🙏"}, {"fr", "Frère – cœur"}, {"es", "¡Sí!\n"}}));
+}
+
+TEST_F(ClaudeTranslatorTest, WorksOverTls)
+{
+    test::FakeMessagesServer secure({.tls = true});
+    secure.enqueueStream(answer(R"({"en":"Yes"})"));
+    auto translator = std::make_shared<ClaudeTranslator>(ctx.get_executor(), "claude-haiku-5-5", secure.baseURL(),
+                                                         [] { return std::optional<std::string>(key); },
+                                                         HttpClient({.trustedCaPem = secure.http().certificatePem()}));
+    auto out = run(request({"en"}), translator);
+    EXPECT_FALSE(out.error);
+    EXPECT_EQ(out.pieces, (std::vector<TranslationPiece>{{"en", "Yes"}}));
+    EXPECT_EQ(secure.problems(0, key), std::vector<std::string>{});
+}
+
+} // namespace
+} // namespace kelvane
