@@ -3,7 +3,7 @@
 // HTTPS client for the outside services (LLM, cloud voices, account platform, ...).
 //
 //   HttpClient client;                                  // system CA store
-//   HttpRequest request{.method = "POST", .url = "https://api.example.com/v1/x"};
+//   HttpRequest request{.method = "POST", .url = "https://api.example.com/v1/x"};  // named, see open()
 //   request.headers.add("content-type", "application/json");
 //   request.body = payload;
 //   HttpResponseReader reader = co_await client.open(std::move(request));
@@ -120,9 +120,9 @@ public:
     // Connects, sends the request and reads the status line and header. The request is
     // copied before the first suspension.
     //
-    // By reference on purpose: inside a coroutine, g++ 12 copies a braced or temporary
-    // class argument bit by bit into a by-value parameter (a string then points into the
-    // caller's frame). Keep that in mind for every API called from coroutines.
+    // Inside a coroutine, name the request first (HttpRequest r{...}; co_await open(r)):
+    // g++ 12 moves a braced temporary inside a co_await expression bit by bit, and its
+    // strings then free memory of the coroutine frame.
     boost::asio::awaitable<HttpResponseReader> open(const HttpRequest& request) const;
     // open() and readAll(bodyLimit).
     boost::asio::awaitable<HttpResponse> fetch(const HttpRequest& request, std::size_t bodyLimit = 1024 * 1024) const;

@@ -78,7 +78,8 @@ TEST_P(HttpClientTest, StreamsTheBodyPieceByPiece)
     server_.enqueue({.headers = {{"content-type", "text/event-stream"}},
                      .chunks = {{"first"}, {"second", 150ms}, {"third", 20ms}}});
     runAwaitable([&]() -> asio::awaitable<void> {
-        HttpResponseReader reader = co_await client_.open({.url = server_.url("/stream")});
+        const HttpRequest request1{.url = server_.url("/stream")};
+        HttpResponseReader reader = co_await client_.open(request1);
         EXPECT_EQ(reader.status(), 200);
         // The first piece is handed on while the server still holds back the rest.
         auto first = co_await reader.read();
@@ -100,7 +101,8 @@ TEST_P(HttpClientTest, ErrorBodiesAreReadUpTo64KiB)
     server_.enqueue({.status = 400, .chunks = {{std::string(40 * 1024, 'a')}, {std::string(40 * 1024, 'b')}}});
     runAwaitable([&]() -> asio::awaitable<void> {
         for (int i = 0; i < 2; ++i) {
-            HttpResponseReader reader = co_await client_.open({.url = server_.url("/")});
+            const HttpRequest request2{.url = server_.url("/")};
+            HttpResponseReader reader = co_await client_.open(request2);
             std::string body = co_await reader.readAll();
             EXPECT_EQ(body.size(), HttpResponseReader::errorBodyLimit);
             EXPECT_FALSE(reader.finished());
@@ -117,11 +119,13 @@ TEST_P(HttpClientTest, AnswersWithoutBody)
     server_.enqueue({.status = 204});
     server_.enqueue({.status = 200, .headers = {{"content-length", "5"}}});
     runAwaitable([&]() -> asio::awaitable<void> {
-        HttpResponseReader noContent = co_await client_.open({.url = server_.url("/")});
+        const HttpRequest request3{.url = server_.url("/")};
+        HttpResponseReader noContent = co_await client_.open(request3);
         EXPECT_EQ(noContent.status(), 204);
         auto got2 = co_await noContent.read();
         EXPECT_EQ(got2, std::nullopt);
-        HttpResponseReader head = co_await client_.open({.method = "HEAD", .url = server_.url("/")});
+        const HttpRequest request4{.method = "HEAD", .url = server_.url("/")};
+        HttpResponseReader head = co_await client_.open(request4);
         EXPECT_EQ(head.status(), 200);
         auto got3 = co_await head.read();
         EXPECT_EQ(got3, std::nullopt);
@@ -133,7 +137,8 @@ TEST_P(HttpClientTest, APeerThatDropsTheStreamIsAnError)
     server_.enqueue({.chunks = {{"partial"}}, .disconnectMidStream = true});
     server_.enqueue({.disconnectWithoutAnswer = true});
     runAwaitable([&]() -> asio::awaitable<void> {
-        HttpResponseReader reader = co_await client_.open({.url = server_.url("/")});
+        const HttpRequest request5{.url = server_.url("/")};
+        HttpResponseReader reader = co_await client_.open(request5);
         auto got4 = co_await reader.read();
         EXPECT_EQ(got4, "partial");
         try {
@@ -151,7 +156,8 @@ TEST_P(HttpClientTest, SilenceLongerThanTheIdleTimeoutEndsTheTransfer)
     server_.enqueue({.chunks = {{"a"}, {"b", 3000ms}}});
     server_.enqueue({.delayBeforeHeaders = 3000ms});
     runAwaitable([&]() -> asio::awaitable<void> {
-        HttpResponseReader reader = co_await client_.open({.url = server_.url("/"), .idleTimeout = 100ms});
+        const HttpRequest request6{.url = server_.url("/"), .idleTimeout = 100ms};
+        HttpResponseReader reader = co_await client_.open(request6);
         auto got5 = co_await reader.read();
         EXPECT_EQ(got5, "a");
         try {
@@ -176,7 +182,8 @@ TEST_P(HttpClientTest, CancellingTheReaderClosesTheConnection)
     bool done = false;
     // Named, so the captures outlive the coroutine that refers to them.
     auto consumer = [&]() -> asio::awaitable<void> {
-        HttpResponseReader reader = co_await client_.open({.url = server_.url("/")});
+        const HttpRequest request7{.url = server_.url("/")};
+        HttpResponseReader reader = co_await client_.open(request7);
         co_await reader.read();
         co_await reader.read();
     };
@@ -209,7 +216,8 @@ TEST_P(HttpClientTest, DroppingTheReaderClosesTheConnection)
     std::chrono::steady_clock::time_point droppedAt;
     runAwaitable([&]() -> asio::awaitable<void> {
         {
-            HttpResponseReader reader = co_await client_.open({.url = server_.url("/")});
+            const HttpRequest request8{.url = server_.url("/")};
+            HttpResponseReader reader = co_await client_.open(request8);
             auto got6 = co_await reader.read();
             EXPECT_EQ(got6, "a");
             droppedAt = std::chrono::steady_clock::now();
