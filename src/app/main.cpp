@@ -25,8 +25,10 @@
 #include <csignal>
 #include <thread>
 
+#include "core/translation/Dienste.hpp"
 #include "core/util/AppPaths.hpp"
 #include "engine/LiveSession.hpp"
+#include "platform/secrets/LibsecretStore.hpp"
 
 namespace {
 
@@ -155,6 +157,9 @@ int main(int argc, char** argv)
     } else {
         config.emplace(kelvane::AppPaths::current().caches / "hls");
     }
+
+    kelvane::Dienste::install(
+        std::make_shared<kelvane::Dienste>(kelvane::Dienste::processConfig(kelvane::makeKeychainStore())));
 
     asio::io_context io;
     auto session = kelvane::LiveSession::create(io.get_executor(), std::move(*config));

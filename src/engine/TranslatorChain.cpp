@@ -1,5 +1,10 @@
 #include "engine/TranslatorChain.hpp"
 
+#include <boost/asio/thread_pool.hpp>
+
+#include "core/http/HttpClient.hpp"
+#include "core/translation/ClaudeTranslator.hpp"
+#include "core/translation/Dienste.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "core/translation/TranslationError.hpp"
 
@@ -16,10 +21,26 @@ AsyncStream<TranslationPiece> MissingTranslator::translate(const TranslationRequ
     return std::move(stream);
 }
 
+namespace {
+
+// Keychain reads block, so the key cache fills itself here, never on the engine strand.
+// Never destroyed: key caches may still post to it while the process winds down.
+asio::any_io_executor keyReadPool()
+{
+    static auto* pool = new asio::thread_pool(1);
+    return pool->get_executor();
+}
+
+} // namespace
+
 TranslatorMakers TranslatorMakers::standard()
 {
     TranslatorMakers makers;
-    makers.claude = [](const AppSettings&) -> TranslatorPtr { return std::make_shared<MissingTranslator>("Claude"); };
+    makers.claude = [](const AppSettings& settings, asio::any_io_executor executor) -> TranslatorPtr {
+        return std::make_shared<ClaudeTranslator>(
+            executor, settings.claudeModel, std::string(ClaudeTranslator::defaultBaseURL),
+            Dienste::shared().keyProvider(Dienste::Art::claude, keyReadPool()), HttpClient{});
+    };
     makers.konto = []() -> TranslatorPtr { return std::make_shared<MissingTranslator>("Konto"); };
     makers.apple = []() -> TranslatorPtr { return std::make_shared<MissingTranslator>("Apple (offline)"); };
     return makers;
@@ -48,7 +69,7 @@ TranslatorChain makeTranslatorChain(const TranslatorChainInput& input, const App
         addKonto();
         add(attrappe());
     } else if (input.engine == "claude") {
-        add(make(makers.claude, settings));
+        add(make(makers.claude, settings, executor));
         if (input.offlineFallback && input.appleAllowed) add(make(makers.apple));
         add(attrappe());
     } else if (input.engine == "apple") {

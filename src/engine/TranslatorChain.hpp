@@ -27,7 +27,8 @@ namespace kelvane {
 
 struct TranslatorMakers {
     // The LLM translator "Claude" for the settings (model from `claudeModel`).
-    std::function<TranslatorPtr(const AppSettings&)> claude;
+    // Its exchanges run on the executor given.
+    std::function<TranslatorPtr(const AppSettings&, boost::asio::any_io_executor)> claude;
     // The account translator over the account server.
     std::function<TranslatorPtr()> konto;
     // The on-device translator; Linux has none.

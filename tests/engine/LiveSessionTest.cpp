@@ -186,7 +186,7 @@ TEST(TranslatorChain, FollowsEngineAndEdition)
 {
     asio::io_context io;
     TranslatorMakers makers;
-    makers.claude = [](const AppSettings&) { return std::make_shared<MissingTranslator>("Claude"); };
+    makers.claude = [](const AppSettings&, boost::asio::any_io_executor) { return std::make_shared<MissingTranslator>("Claude"); };
     makers.konto = [] { return std::make_shared<MissingTranslator>("Konto"); };
     makers.apple = [] { return std::make_shared<MissingTranslator>("Apple (offline)"); };
     struct Case {
