@@ -160,6 +160,7 @@ int main(int argc, char** argv)
 
     kelvane::Dienste::install(
         std::make_shared<kelvane::Dienste>(kelvane::Dienste::processConfig(kelvane::makeKeychainStore())));
+    kelvane::Dienste::shared().copyToKeychainIfMissing();
 
     asio::io_context io;
     auto session = kelvane::LiveSession::create(io.get_executor(), std::move(*config));
