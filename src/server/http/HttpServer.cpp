@@ -554,6 +554,9 @@ asio::awaitable<void> HttpServer::run()
 {
     auto impl = impl_;
     if (!impl->acceptor) co_return;
+    // The loop looks at the cancellation state itself; a stop that arrives before the first
+    // accept must end it the same way instead of throwing out of the first co_await.
+    co_await asio::this_coro::throw_if_cancelled(false);
     while (true) {
         auto [ec, socket] = co_await impl->acceptor->async_accept(asio::make_strand(impl->executor), noThrow);
         auto state = co_await asio::this_coro::cancellation_state;
