@@ -78,7 +78,7 @@ std::string GlossaryStore::encode(const std::vector<GlossaryEntry>& entries)
     }
 }
 
-void GlossaryStore::load()
+bool GlossaryStore::readEntries()
 {
     std::optional<std::string> data;
     std::vector<GlossaryEntry> decoded;
@@ -91,12 +91,13 @@ void GlossaryStore::load()
         throw;
     }
     unreadableOnDisk_ = false;
-    if (!data) {
-        entries_.clear();
-        save();
-        return;
-    }
     entries_ = std::move(decoded);
+    return data.has_value();
+}
+
+void GlossaryStore::load()
+{
+    if (!readEntries()) save();
 }
 
 void GlossaryStore::copyAsideUnreadable()

@@ -98,6 +98,9 @@ public:
     const std::optional<std::filesystem::path>& keptAside() const { return keptAside_; }
 
 private:
+    // Reads the file into entries_ (none when it is absent) and says whether it existed;
+    // an unreadable file is logged, marked for copying aside, and rethrown.
+    bool readEntries();
     void copyAsideUnreadable();
 
     std::filesystem::path url_;

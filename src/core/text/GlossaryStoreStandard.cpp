@@ -69,19 +69,7 @@ std::vector<GlossaryEntry> GlossaryStore::merge(std::vector<GlossaryEntry> user,
 
 int GlossaryStore::loadMergingStandard(const std::optional<StandardGlossary>& standard)
 {
-    std::optional<std::string> data;
-    std::vector<GlossaryEntry> decoded;
-    try {
-        data = readFile(url_);
-        if (data) decoded = decodeEntries(*data);
-    } catch (const std::exception& e) {
-        unreadableOnDisk_ = true;
-        spdlog::error("Glossar {} nicht lesbar: {}", url_.string(), e.what());
-        throw;
-    }
-    unreadableOnDisk_ = false;
-    const bool existed = data.has_value();
-    entries_ = std::move(decoded);
+    const bool existed = readEntries();
 
     if (!standard || standard->entries.empty()) {
         if (!existed) save();

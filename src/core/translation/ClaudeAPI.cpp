@@ -9,6 +9,17 @@ namespace kelvane {
 
 namespace {
 
+std::int64_t count(const Json& object, const char* key)
+{
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_number()) return 0;
+    try {
+        return json::decode<std::int64_t>(*it);
+    } catch (const DecodeError&) {
+        return 0;
+    }
+}
+
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 } // namespace
@@ -76,6 +87,12 @@ Json ClaudeAPI::pronunciationBody(std::string_view model, int maxTokens, std::st
     else if (startsWith(model, "claude-sonnet-5-5"))
         body["thinking"] = {{"type", "between_tools"}};
     return body;
+}
+
+TokenUsage ClaudeAPI::usage(const Json& usage)
+{
+    return TokenUsage{count(usage, "input_tokens"), count(usage, "output_tokens"),
+                      count(usage, "cache_read_input_tokens"), count(usage, "cache_creation_input_tokens")};
 }
 
 } // namespace kelvane

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/http/HttpClient.hpp"
+#include "core/translation/TokenUsage.hpp"
 #include "core/util/Json.hpp"
 
 namespace kelvane {
@@ -44,6 +45,9 @@ struct ClaudeAPI {
     // The whole-answer pronunciation request with its answer schema.
     static Json pronunciationBody(std::string_view model, int maxTokens, std::string_view system,
                                   std::string_view user, const Json& schema);
+
+    // The counts of an answer's "usage" object; a count that is absent or no integer is 0.
+    static TokenUsage usage(const Json& usage);
 
     ClaudeAPI() = delete;
 };

@@ -3,23 +3,12 @@
 #include <algorithm>
 
 #include "core/text/Text.hpp"
+#include "core/translation/ClaudeAPI.hpp"
 #include "core/util/Json.hpp"
 
 namespace kelvane {
 
 namespace {
-
-// An integer member, 0 when absent or not an integer.
-std::int64_t count(const Json& object, const char* key)
-{
-    auto it = object.find(key);
-    if (it == object.end() || !it->is_number()) return 0;
-    try {
-        return json::decode<std::int64_t>(*it);
-    } catch (const DecodeError&) {
-        return 0;
-    }
-}
 
 const Json* member(const Json& object, const char* key)
 {
@@ -60,10 +49,7 @@ std::vector<TranslationPiece> ClaudeStreamReader::line(std::string_view line)
         const Json* message = member(event, "message");
         const Json* usage = message && message->is_object() ? member(*message, "usage") : nullptr;
         if (usage && usage->is_object()) {
-            usage_.input = count(*usage, "input_tokens");
-            usage_.cacheRead = count(*usage, "cache_read_input_tokens");
-            usage_.cacheWrite = count(*usage, "cache_creation_input_tokens");
-            usage_.output = count(*usage, "output_tokens");
+            usage_ = ClaudeAPI::usage(*usage);
         }
     } else if (*type == "message_delta") {
         const Json* delta = member(event, "delta");

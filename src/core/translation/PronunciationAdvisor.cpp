@@ -55,17 +55,6 @@ std::string bounded(std::string_view value, std::size_t limit)
     return std::string(text::prefixGraphemes(text::trim(value), limit));
 }
 
-std::int64_t countOr0(const Json& object, const char* key)
-{
-    auto it = object.find(key);
-    if (it == object.end() || !it->is_number()) return 0;
-    try {
-        return json::decode<std::int64_t>(*it);
-    } catch (const DecodeError&) {
-        return 0;
-    }
-}
-
 AdvisorError failureFor(int status, std::string_view body)
 {
     const std::string start = text::lower(text::toValidUtf8(body.substr(0, 400)));
@@ -207,7 +196,7 @@ boost::asio::awaitable<PronunciationAdvisor::Result> PronunciationAdvisor::sugge
     if (onUsage && parsed.is_object()) {
         auto usage = parsed.find("usage");
         if (usage != parsed.end() && usage->is_object())
-            onUsage(TokenUsage{countOr0(*usage, "input_tokens"), countOr0(*usage, "output_tokens"), 0, 0});
+            onUsage(ClaudeAPI::usage(*usage));
     }
     co_return parse(answer);
 }
