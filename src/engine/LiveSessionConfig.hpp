@@ -18,6 +18,7 @@
 #include "core/voice/InterfaceSink.hpp"
 #include "core/voice/ListenSink.hpp"
 #include "core/voice/OutputDeviceProvider.hpp"
+#include "engine/SystemStats.hpp"
 #include "engine/TranslatorChain.hpp"
 
 namespace kelvane {
@@ -57,6 +58,8 @@ struct LiveSessionConfig {
 
     // Wall clock of the session (sentence stamps, log lines, heartbeats, grace periods).
     ClockPtr clock = std::make_shared<WallClock>();
+    // Machine and process figures of the resource monitor.
+    std::function<SystemStats::Reading()> readSystem = &SystemStats::read;
     // How the LLM, account and on-device translators of the chain are made.
     TranslatorMakers translatorMakers = TranslatorMakers::standard();
 
