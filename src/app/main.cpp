@@ -28,7 +28,6 @@
 #include "core/translation/Dienste.hpp"
 #include "core/util/AppPaths.hpp"
 #include "engine/LiveSession.hpp"
-#include "platform/audio/ListenOutput.hpp"
 #include "platform/secrets/LibsecretStore.hpp"
 #include "platform/system/AppleSynthesizer.hpp"
 
@@ -159,9 +158,8 @@ int main(int argc, char** argv)
     } else {
         config.emplace(kelvane::AppPaths::current().caches / "hls");
     }
-    // The system voices speak the lanes; listening plays on the default output.
+    // The system voices speak the lanes.
     config->synthesizer = std::make_shared<kelvane::AppleSynthesizer>();
-    config->listenOutput = [] { return std::make_shared<kelvane::ListenOutput>(); };
 
     kelvane::Dienste::install(
         std::make_shared<kelvane::Dienste>(kelvane::Dienste::processConfig(kelvane::makeKeychainStore())));

@@ -143,15 +143,16 @@ asio::awaitable<std::filesystem::path> LiveSession::audioTestRecord(double secon
 
     // Whatever ends the wait (the end, an error, a cancellation), the buffer and the source
     // of this recording go with it.
+    // The frame may outlive the session (a cancelled call at shutdown): hold it weakly.
     struct Cleanup {
-        LiveSession* self;
+        std::weak_ptr<LiveSession> session;
         AudioSourcePtr source;
         ~Cleanup()
         {
             if (source) source->stop();
-            self->monitor_.testRecording.reset();
+            if (auto self = session.lock()) self->monitor_.testRecording.reset();
         }
-    } cleanup{this, nullptr};
+    } cleanup{weak_from_this(), nullptr};
 
     if (!service_.live || !pipeline_.run) {
         cleanup.source = makeAudioSource();

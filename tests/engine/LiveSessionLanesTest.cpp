@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include <boost/asio/detached.hpp>
+
 #include "core/pipeline/FakeSynthesizer.hpp"
 #include "core/pipeline/ScriptedRecognizer.hpp"
 #include "core/translation/FakeTranslator.hpp"
@@ -112,7 +114,8 @@ TEST(LiveSessionLanes, AVisitorHeartbeatDuringAReplayGivesAPlayableStream)
     ASSERT_TRUE(rig.runUntil([&] { return spokenFr().size() >= utterances.size(); }, 20s));
     const auto available = rig.all<PipelineEvent::AudioAvailable>();
     ASSERT_FALSE(available.empty());
-    EXPECT_EQ(available.front(), (PipelineEvent::AudioAvailable{"fr", true}));
+    EXPECT_EQ(available.front().code, "fr");
+    EXPECT_TRUE(available.front().available);
     EXPECT_TRUE(rig.session->languages().lanes.at("fr").playlistReady);
 
     const auto streamStart = *rig.session->languages().lanes.at("fr").streamStart;
@@ -140,6 +143,7 @@ TEST(LiveSessionLanes, AVisitorHeartbeatDuringAReplayGivesAPlayableStream)
     EXPECT_EQ(probe.substr(0, 9), "aac,48000") << probe;
 
     rig.await([&] { return rig.session->stop(); });
+    rig.runFor(5ms);
     EXPECT_TRUE(rig.session->languages().lanes.empty());
     EXPECT_EQ(rig.all<PipelineEvent::AudioAvailable>().back(), (PipelineEvent::AudioAvailable{"fr", false}));
 }
@@ -207,7 +211,7 @@ TEST(LiveSessionLanes, AFolderThatCannotBeWrittenBacksOffAndLogsOnce)
     LaneService s;
     s.start();
     // A plain file where the language's folder belongs.
-    writeText(s.dir / "hls" / "fr", "kein Ordner");
+    test::writeText(s.dir / "hls" / "fr", "kein Ordner");
     s.heartbeat("fr");
     EXPECT_FALSE(s.hasLane("fr"));
     int errors = 0;
@@ -241,13 +245,17 @@ TEST(LiveSessionLanes, StopsAfterTheIdleTimeWithoutHeartbeats)
     s.await([&] { return s.session->listenerTick(); });
     EXPECT_FALSE(s.hasLane("fr"));
     EXPECT_TRUE(s.logged("Audio fr: 90 s ohne Hörer, Stimme gestoppt"));
+    s.runFor(5ms);
     EXPECT_EQ(s.audioAvailable("fr", false), 1);
 }
 
 TEST(LiveSessionLanes, TimingReportsBecomeSentenceTimesAndSpokenEvents)
 {
     LaneService s;
-    s.start();
+    // A translator that never answers in time: the lane speaks nothing of its own.
+    s.start("", [&](LiveSessionConfig& c) {
+        c.translators = {{std::make_shared<FakeTranslator>(s.io.get_executor(), "Test", 1000)}};
+    });
     s.heartbeat("fr");
     ASSERT_TRUE(s.hasLane("fr"));
     s.await([&] { return s.session->commit({SegmentedSentence{1, "Guten Morgen.", 0.0, 1.0}}); });
@@ -258,6 +266,7 @@ TEST(LiveSessionLanes, TimingReportsBecomeSentenceTimesAndSpokenEvents)
     s.await([&] { return s.session->recordLaneTiming({seq, "fr", LaneStage::firstAudio, 11.0, 2.5}); });
     s.await([&] { return s.session->recordLaneTiming({seq + 7, "fr", LaneStage::firstAudio, 12.0, 3.0}); });
     s.await([&] { return s.session->recordLaneTiming({seq, "uk", LaneStage::firstAudio, 13.0, 1.0}); });
+    s.runFor(5ms);
     const auto& stamps = s.session->commits().sentences.back().timestamps;
     EXPECT_EQ(stamps.synthesized.at("fr"), 10.0);
     EXPECT_EQ(stamps.firstAudio.at("fr"), 11.0);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/detached.hpp>
+
 #include "core/control/ControllerError.hpp"
 #include "core/pipeline/FakeSynthesizer.hpp"
 #include "core/translation/FakeTranslator.hpp"
+#include "core/util/AtomicFile.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeListenSink.hpp"
 #include "fakes/WavFile.hpp"
@@ -33,7 +36,10 @@ struct Periphery : SessionRig {
             c.translators = {{std::make_shared<FakeTranslator>(io.get_executor(), "Test", 0)}};
             c.synthesizer = std::make_shared<FakeSynthesizer>(io.get_executor());
             c.monitorResources = false;
-            if (withListenOutput) c.listenOutput = [s = sink] { return s; };
+            if (withListenOutput)
+                c.listenOutput = [s = sink] { return s; };
+            else
+                c.listenOutput = nullptr;
             if (adjust) adjust(c);
         });
         await([&] { return session->prepare(); });
@@ -136,7 +142,12 @@ TEST(LiveSessionListening, ListeningToALanguageStartsItsLaneAndFeedsTheSink)
 
     // Spoken audio reaches the sink through the meter step, without level events.
     const auto before = p.sink->pushed.size();
-    ASSERT_TRUE(p.runUntil([&] { return p.sink->pushed.size() > before + 2; }, 3s));
+    ASSERT_TRUE(p.runUntil(
+        [&] {
+            p.clock->advance(0.02);
+            return p.sink->pushed.size() > before + 2;
+        },
+        3s));
     EXPECT_TRUE(p.all<PipelineEvent::LaneLevels>().empty());
 
     // Leaving the language releases its lane when nobody else hears it.
@@ -176,9 +187,12 @@ TEST(LiveSessionListening, AdminPagesHoldAndReleaseALane)
     EXPECT_TRUE(p.hasLane("fr"));
     p.clock->advance(20);
     p.await([&] { return p.session->releaseLaneIfUnheard("fr"); });
+    EXPECT_EQ(p.session->adminListenerCount("fr"), 0);
+    EXPECT_FALSE(p.session->laneHasAudience("fr"));
     EXPECT_FALSE(p.hasLane("fr"));
 
     // A page's heartbeat right after its sign-off is ignored; later it restarts the lane.
+    signOff("a");
     p.clock->advance(1);
     heartbeat("a");
     EXPECT_FALSE(p.hasLane("fr"));
@@ -289,22 +303,25 @@ TEST(LiveSessionMonitor, TestRecordingFromAReplayWritesTheAskedLength)
         c.audioSource = std::make_shared<ReplayInput>(wav, 4.0);
         c.monitorResources = false;
     });
-    fs::path url;
+    std::optional<fs::path> url;
+    rig.onSession([&] {
+        asio::co_spawn(
+            rig.session->strand(),
+            [&]() -> asio::awaitable<void> { url = co_await rig.session->audioTestRecord(1.5); }, asio::detached);
+    });
+    ASSERT_TRUE(rig.runUntil([&] { return rig.session->monitor().testRecording.has_value(); }));
     std::optional<std::string> second;
     rig.await([&]() -> asio::awaitable<void> {
-        auto again = [&]() -> asio::awaitable<void> {
-            try {
-                co_await rig.session->audioTestRecord(1.0);
-            } catch (const ControllerError& e) {
-                second = e.what();
-            }
-        };
-        asio::co_spawn(rig.session->strand(), again(), asio::detached);
-        url = co_await rig.session->audioTestRecord(1.5);
+        try {
+            co_await rig.session->audioTestRecord(1.0);
+        } catch (const ControllerError& e) {
+            second = e.what();
+        }
     });
+    ASSERT_TRUE(rig.runUntil([&] { return url.has_value(); }, 10s));
     EXPECT_EQ(second, "Testaufnahme läuft schon");
-    ASSERT_TRUE(fs::exists(url));
-    EXPECT_EQ(fs::file_size(url), 44u + 2u * 24000u);
+    ASSERT_TRUE(fs::exists(*url));
+    EXPECT_EQ(fs::file_size(*url), 44u + 2u * 24000u);
     EXPECT_TRUE(rig.logged("Testaufnahme: 1 s von Replay: eingang.wav"));
     EXPECT_TRUE(rig.logged("Testaufnahme fertig: 1.5 s"));
     EXPECT_FALSE(rig.session->monitor().testRecording);
@@ -312,7 +329,7 @@ TEST(LiveSessionMonitor, TestRecordingFromAReplayWritesTheAskedLength)
     rig.await([&]() -> asio::awaitable<void> { last = co_await rig.session->audioTestRecordingURL(); });
     EXPECT_EQ(last, url);
     // The recording hears the input gain: 0.25 × 2 ≈ 0.5 of full scale.
-    const auto bytes = *readFile(url);
+    const auto bytes = *readFile(*url);
     int largest = 0;
     for (std::size_t i = 44; i + 1 < bytes.size(); i += 2)
         largest = std::max(largest, std::abs(static_cast<int>(static_cast<std::int16_t>(
@@ -371,6 +388,7 @@ TEST(LiveSessionResources, TrafficLightStepsUpAtOnceAndDownSlowly)
     EXPECT_EQ(tick(80), ResourceLevel::yellow);
     EXPECT_TRUE(p.logged("Ressourcen yellow: 2000 MB frei, 80 % belegt (gelb ab 75 %, rot ab 90 % belegt)"));
     EXPECT_EQ(tick(92), ResourceLevel::red);
+    p.runFor(5ms);
     EXPECT_TRUE(p.session->languages().lanes.empty());
     EXPECT_EQ(p.all<PipelineEvent::AudioAvailable>().size(), 2u);
     EXPECT_TRUE(p.logged("Ressourcen rot: Audio-Ströme gestoppt, nur Text"));
@@ -384,6 +402,7 @@ TEST(LiveSessionResources, TrafficLightStepsUpAtOnceAndDownSlowly)
     p.clock->advance(1);
     EXPECT_EQ(tick(50), ResourceLevel::green);
     EXPECT_TRUE(p.logged("Ressourcen green: 5000 MB frei, 50 % belegt (gelb ab 75 %, rot ab 90 % belegt)"));
+    p.runFor(5ms);
     const auto changes = p.all<PipelineEvent::ResourceLevel>();
     ASSERT_EQ(changes.size(), 3u);
     EXPECT_EQ(changes.back().value, ResourceLevel::green);

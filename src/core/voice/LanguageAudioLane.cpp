@@ -286,7 +286,7 @@ asio::awaitable<void> LanguageAudioLane::render(std::int64_t seq, std::string te
     }
     if (chunk && trim) {
         const double before = chunk->duration();
-        *chunk = shortenPauses(*chunk, options_.tempo.maxPause);
+        *chunk = SilenceTrim::shortenPauses(*chunk, options_.tempo.maxPause);
         pauseTrimmedSeconds_ += before - chunk->duration();
     }
     --synthesizing_;
