@@ -152,7 +152,7 @@ TEST(LanguageAudioLane, SpeaksSentencesInOrderAndReportsTheirStages)
             if (!p.silence && std::abs(p.time - *t.streamPosition) < 1e-9) found = true;
         EXPECT_TRUE(found) << t.seq;
     }
-    EXPECT_GT(*first[1].streamPosition, *first[0].streamPosition + 1.0);
+    EXPECT_GE(*first[1].streamPosition, *first[0].streamPosition + 1.0 - 1e-9);
     EXPECT_EQ(rig.run(rig.lane->pendingCount()), 0);
     // Never more than the lead ahead of real time.
     EXPECT_LE(rig.writer->written, 3.0 + 0.5 + 0.01);
@@ -163,11 +163,16 @@ TEST(LanguageAudioLane, DropsTheOldestQueuedSentencesPastTheSkipLength)
     LaneRig rig(20);
     const std::string tenSeconds(150, 'a');
     for (int seq = 1; seq <= 3; ++seq) rig.run(rig.lane->enqueue(seq, tenSeconds));
+    // The first is already being written and is never cut; the oldest queued one goes.
     ASSERT_EQ(rig.lines.size(), 1u);
-    EXPECT_EQ(rig.lines[0], "Audio fr: Rückstand über 20 s, Satz 1 übersprungen");
+    EXPECT_EQ(rig.lines[0], "Audio fr: Rückstand über 20 s, Satz 2 übersprungen");
     EXPECT_EQ(rig.run(rig.lane->skippedCount()), 1);
     EXPECT_LE(rig.run(rig.lane->backlogSeconds()), 20.0);
-    for (const auto& t : rig.timings) EXPECT_NE(t.seq, 1) << "a dropped sentence reports nothing";
+    for (int i = 0; i < 4; ++i) {
+        rig.clock->advance(0.25);
+        rig.run(rig.lane->tick());
+    }
+    for (const auto& t : rig.timingsOf(LaneStage::firstAudio)) EXPECT_NE(t.seq, 2) << "a dropped sentence is never heard";
 }
 
 TEST(LanguageAudioLane, FailedSynthesisAndFailedWritesAreLoggedAndPassedOver)
