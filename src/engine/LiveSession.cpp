@@ -12,6 +12,7 @@
 #include "core/util/AtomicFile.hpp"
 #include "engine/AppLog.hpp"
 #include "engine/SessionHelpers.hpp"
+#include "platform/hls/HlsLanguageDirectory.hpp"
 
 namespace kelvane {
 
@@ -97,7 +98,9 @@ void LiveSession::construct()
 
     std::error_code ignored;
     fs::create_directories(config_.hlsRoot, ignored);
-    for (const auto& language : s.languages) removeStaleHLSFolder(config_.hlsRoot / language.code);
+    // Codes come from stored settings: only a plain code names a folder below the root.
+    for (const auto& language : s.languages)
+        if (auto folder = hlsLanguageDirectory(config_.hlsRoot, language.code)) removeStaleHLSFolder(*folder);
 }
 
 void LiveSession::setSettingsStore(SettingsStore store)

@@ -232,6 +232,22 @@ TEST(LiveSessionLanes, AFolderThatCannotBeWrittenBacksOffAndLogsOnce)
     EXPECT_EQ(countErrors(), 1);
 }
 
+TEST(LiveSessionLanes, ALanguageCodeThatIsNoPlainNameNeverReachesTheDisk)
+{
+    LaneService s;
+    // The code of a stored language table that points out of the stream root.
+    const std::string settings =
+        R"({"languages": [{"code": "../aussen", "nativeName": "X", "englishName": "X", "rtl": false, "offered": true},
+                          {"code": "fr", "nativeName": "Français", "englishName": "French", "rtl": false, "offered": true}]})";
+    test::writeText(s.dir / "aussen" / "stream.m3u8", "#EXTM3U\n");
+    s.start(settings);
+    EXPECT_TRUE(fs::exists(s.dir / "aussen" / "stream.m3u8")) << "a folder outside the root is never cleaned";
+    s.await([&] { return s.session->startLane("../aussen"); });
+    EXPECT_FALSE(s.hasLane("../aussen"));
+    EXPECT_TRUE(s.logged("Audio ../aussen: Strom nicht gestartet (kein gültiger Ordnername)"));
+    EXPECT_TRUE(fs::exists(s.dir / "aussen" / "stream.m3u8"));
+}
+
 TEST(LiveSessionLanes, StopsAfterTheIdleTimeWithoutHeartbeats)
 {
     LaneService s;
