@@ -19,65 +19,21 @@
 #include "core/voice/LanguageAudioLane.hpp"
 #include "engine/LiveSession.hpp"
 #include "platform/hls/HLSWriter.hpp"
+#include "SessionBenchSupport.hpp"
 
 namespace {
 
 namespace asio = boost::asio;
 namespace fs = std::filesystem;
 using namespace kelvane;
+using namespace kelvane::bench;
 using SteadyClock = std::chrono::steady_clock;
-
-fs::path tempFolder()
-{
-    std::string pattern = (fs::temp_directory_path() / "kelvane-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    return pattern;
-}
 
 class StepClock final : public Clock {
 public:
     double now() const override { return t.load(); }
     std::atomic<double> t{1'700'000'000.0};
 };
-
-class QuietSource final : public AudioSource {
-public:
-    std::string name() const override { return "still"; }
-    AsyncStream<AudioChunk> start() override
-    {
-        auto [stream, continuation] = AsyncStream<AudioChunk>::makeStream();
-        current = continuation;
-        return std::move(stream);
-    }
-    void stop() override
-    {
-        if (current) current->finish();
-    }
-    std::optional<AsyncStream<AudioChunk>::Continuation> current;
-};
-
-class QuietRecognizer final : public SpeechRecognizer {
-public:
-    std::string name() const override { return "still"; }
-    AsyncStream<RecognitionEvent> recognize(AsyncStream<AudioChunk>, const SourceLanguage&,
-                                            std::vector<std::string>) override
-    {
-        auto [stream, continuation] = AsyncStream<RecognitionEvent>::makeStream();
-        current = continuation;
-        return std::move(stream);
-    }
-    std::optional<AsyncStream<RecognitionEvent>::Continuation> current;
-};
-
-template <class F> void runOn(asio::io_context& io, const LiveSession::Strand& strand, F f)
-{
-    bool done = false;
-    asio::co_spawn(strand, f(), [&](std::exception_ptr) { done = true; });
-    while (!done) {
-        if (io.stopped()) io.restart();
-        io.run_one_for(std::chrono::milliseconds(10));
-    }
-}
 
 // One step of the lane meter with 11 running lanes, each with 0.1 s of new speech in its
 // meter tap and a metering client, so the level event is built and published.
@@ -98,8 +54,8 @@ void BM_MeterTickElevenLanes(benchmark::State& state)
     asio::io_context io;
     auto clock = std::make_shared<StepClock>();
     auto config = LiveSessionConfig::forDataDirectory(dir);
-    config.audioSource = std::make_shared<QuietSource>();
-    config.recognizer = std::make_shared<QuietRecognizer>();
+    config.audioSource = std::make_shared<SilentSource>();
+    config.recognizer = std::make_shared<SilentRecognizer>();
     config.translators = {{std::make_shared<FakeTranslator>(io.get_executor(), "Null", 0.0)}};
     config.synthesizer = std::make_shared<FakeSynthesizer>(io.get_executor());
     config.monitorResources = false;
@@ -118,16 +74,29 @@ void BM_MeterTickElevenLanes(benchmark::State& state)
     }
     const std::vector<std::int16_t> speech(1600, 9000);
     double streamTime = 1.0;
+    double typical = 0, fifth = 0;
+    std::int64_t typicalCount = 0, fifthCount = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         clock->t = clock->t + 0.1;
         for (const auto& [code, lane] : session->languages().lanes)
             lane.tap->record(AudioChunk{speech, 16000, streamTime});
         streamTime += 0.1;
-        // The fifth step also asks every lane for its backlog; it is timed like the others.
-        state.ResumeTiming();
-        runOn(io, session->strand(), [&] { return session->meterTick(); });
+        // Timed on the session itself: the lanes keep writing their streams on the same
+        // context, and that work is not the meter's. The fifth step also asks every lane
+        // for its backlog; while it waits, other handlers run, so its figure is an upper bound.
+        double seconds = 0;
+        const bool asksLanes = (session->metering().ticks + 1) % 5 == 0;
+        runOn(io, session->strand(), [&]() -> asio::awaitable<void> {
+            const auto started = SteadyClock::now();
+            co_await session->meterTick();
+            seconds = std::chrono::duration<double>(SteadyClock::now() - started).count();
+        });
+        state.SetIterationTime(seconds);
+        (asksLanes ? fifth : typical) += seconds;
+        ++(asksLanes ? fifthCount : typicalCount);
     }
+    state.counters["typical_us"] = typicalCount ? typical / static_cast<double>(typicalCount) * 1e6 : 0;
+    state.counters["fifth_us"] = fifthCount ? fifth / static_cast<double>(fifthCount) * 1e6 : 0;
     runOn(io, session->strand(), [&] { return session->stop(); });
     runOn(io, session->strand(), [&]() -> asio::awaitable<void> {
         session->shutdown();
@@ -135,7 +104,7 @@ void BM_MeterTickElevenLanes(benchmark::State& state)
     });
     fs::remove_all(dir);
 }
-BENCHMARK(BM_MeterTickElevenLanes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeterTickElevenLanes)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 // A sentence enqueued into a lane that has been running for 2 s: the wall time until the
 // segment holding its first audio is on disk, against synthesis time + 0.5 s lead + one

@@ -77,22 +77,8 @@ TEST(LiveSessionLanes, AVisitorHeartbeatDuringAReplayGivesAPlayableStream)
     const std::vector<std::string> utterances{"Liebe Gemeinde, guten Morgen.", "Wir lesen aus dem Evangelium.",
                                               "Jesus erzählt ein Gleichnis."};
     SessionRig rig;
-    ScriptedTranscript transcript;
-    std::vector<std::int16_t> samples;
-    auto addSeconds = [&](double seconds, double amplitude) {
-        auto part = test::sineFrames(16000, 1, 220, amplitude, seconds);
-        samples.insert(samples.end(), part.begin(), part.end());
-    };
-    addSeconds(1.0, 0);
-    double t = 1.0;
-    for (const auto& u : utterances) {
-        transcript.entries.emplace_back(u, t, t + 1.2);
-        addSeconds(1.2, 0.5);
-        addSeconds(0.8, 0);
-        t += 2.0;
-    }
     const auto wav = (rig.dir / "predigt.wav").string();
-    test::writeWav(wav, 16000, 1, samples);
+    const ScriptedTranscript transcript = test::writeSermon(wav, utterances, 1.0, 0);
     rig.build(R"({"translationTimeout": 2})", [&](LiveSessionConfig& c) {
         c.audioSource = std::make_shared<ReplayInput>(wav, 2.0);
         c.recognizer = std::make_shared<ScriptedRecognizer>(rig.io.get_executor(), transcript, 0.0, true);
