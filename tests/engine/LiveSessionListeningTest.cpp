@@ -366,6 +366,25 @@ TEST(LiveSessionMonitor, TestRecordingRefusesBadLengthsAndASilentInput)
     EXPECT_EQ(p.source->stops, p.source->starts);
 }
 
+TEST(LiveSessionMonitor, DuringAServiceThePipelineFeedsTheTestRecording)
+{
+    Periphery p;
+    p.make(R"({"inputGainDb": 0})");
+    p.goLive();
+    std::optional<fs::path> url;
+    p.onSession([&] {
+        asio::co_spawn(
+            p.session->strand(), [&]() -> asio::awaitable<void> { url = co_await p.session->audioTestRecord(0.25); },
+            asio::detached);
+    });
+    ASSERT_TRUE(p.runUntil([&] { return p.session->monitor().testRecording.has_value(); }));
+    const int starts = p.source->starts;
+    for (int i = 0; i < 4; ++i) p.source->push(AudioChunk{std::vector<std::int16_t>(1600, 1200), 16000, 0.1 * i});
+    ASSERT_TRUE(p.runUntil([&] { return url.has_value(); }, 5s));
+    EXPECT_EQ(p.source->starts, starts) << "no second input is opened";
+    EXPECT_EQ(fs::file_size(*url), 44u + 2u * 4000u);
+}
+
 // ---- resource monitor ----
 
 TEST(LiveSessionResources, TrafficLightStepsUpAtOnceAndDownSlowly)
