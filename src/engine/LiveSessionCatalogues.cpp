@@ -4,7 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "core/http/HttpClient.hpp"
 #include "core/util/Json.hpp"
+#include "core/voice/ElevenLabsVoices.hpp"
 #include "platform/audio/DeviceInput.hpp"
 #include "platform/ndi/NDIInput.hpp"
 #include "platform/system/AppleSynthesizer.hpp"
@@ -30,13 +36,34 @@ template <class T> std::string arrayJSON(const std::vector<T>& items)
     }
 }
 
+// Key lookups may wait for the desktop keyring: they run here, not on the session.
+asio::thread_pool& lookupThread()
+{
+    static asio::thread_pool pool(1);
+    return pool;
+}
+
 } // namespace
 
 asio::awaitable<std::string> LiveSession::elevenLabsVoicesJSON()
 {
     assertOnStrand();
-    // The cloud-voice listing comes with the cloud synthesizer; without a key it is empty.
-    co_return "[]";
+    auto lookup = [](std::function<std::optional<std::string>()> key) -> asio::awaitable<std::optional<std::string>> {
+        co_return key ? key() : std::nullopt;
+    }(config_.elevenLabsKey);
+    std::optional<std::string> key;
+    try {
+        key = co_await asio::co_spawn(lookupThread(), std::move(lookup), asio::use_awaitable);
+    } catch (const std::exception&) {
+    }
+    if (!key) co_return "[]";
+    const HttpClient client;
+    const auto voices = co_await ElevenLabsVoices::list(client, config_.elevenLabsBaseUrl, std::move(key));
+    try {
+        co_return json::dump(Json(voices));
+    } catch (const std::exception&) {
+        co_return "[]";
+    }
 }
 
 asio::awaitable<std::string> LiveSession::appleVoicesJSON()

@@ -9,6 +9,7 @@
 #include "core/translation/FakeTranslator.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "engine/SessionRig.hpp"
+#include "fakes/FakeHttpServer.hpp"
 #include "fakes/FakeListenSink.hpp"
 #include "fakes/WavFile.hpp"
 #include "platform/media/ReplayInput.hpp"
@@ -467,6 +468,36 @@ TEST(LiveSessionCatalogues, AnswerWithArrays)
     }
     EXPECT_TRUE(json::parse(devices).is_array());
     EXPECT_TRUE(json::parse(ndi).is_array());
+}
+
+TEST(LiveSessionCatalogues, CloudVoicesOfTheAccount)
+{
+    test::FakeHttpServer server;
+    server.enqueue({.status = 200,
+                    .body = R"({"voices": [{"voice_id": "v1", "name": "Anna", "category": "cloned",
+                                             "labels": {"gender": "female"}},
+                                            {"voice_id": "v2", "name": "Ben", "category": "premade"}]})"});
+    server.enqueue({.status = 401, .body = R"({"detail": "invalid_api_key"})"});
+    std::optional<std::string> key = "sk-test";
+    Periphery p;
+    p.make("", [&](LiveSessionConfig& c) {
+        c.elevenLabsKey = [&key] { return key; };
+        c.elevenLabsBaseUrl = server.url("/");
+    });
+    auto voices = [&] {
+        std::string out;
+        p.await([&]() -> asio::awaitable<void> { out = co_await p.session->elevenLabsVoicesJSON(); });
+        return json::parse(out);
+    };
+    EXPECT_EQ(voices(), Json::parse(R"([{"id": "v1", "name": "Anna", "category": "cloned", "gender": "female"},
+                                       {"id": "v2", "name": "Ben", "category": "premade", "gender": ""}])"));
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(server.requests()[0].target, "/v1/voices");
+    EXPECT_EQ(server.requests()[0].header("xi-api-key"), "sk-test");
+    EXPECT_EQ(voices(), Json::array()) << "a refused key lists nothing";
+    key.reset();
+    EXPECT_EQ(voices(), Json::array());
+    EXPECT_EQ(server.requests().size(), 2u) << "no request without a key";
 }
 
 } // namespace
