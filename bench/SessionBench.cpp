@@ -17,50 +17,15 @@
 #include "core/translation/FakeTranslator.hpp"
 #include "engine/LiveSession.hpp"
 #include "platform/media/ReplayInput.hpp"
+#include "SessionBenchSupport.hpp"
 
 namespace {
 
 namespace asio = boost::asio;
 namespace fs = std::filesystem;
 using namespace kelvane;
+using namespace kelvane::bench;
 using Clock = std::chrono::steady_clock;
-
-fs::path tempFolder()
-{
-    std::string pattern = (fs::temp_directory_path() / "kelvane-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    return pattern;
-}
-
-// A live input that never delivers; the benchmark feeds the session directly.
-class SilentSource final : public AudioSource {
-public:
-    std::string name() const override { return "still"; }
-    AsyncStream<AudioChunk> start() override
-    {
-        auto [stream, continuation] = AsyncStream<AudioChunk>::makeStream();
-        current = continuation;
-        return std::move(stream);
-    }
-    void stop() override
-    {
-        if (current) current->finish();
-    }
-    std::optional<AsyncStream<AudioChunk>::Continuation> current;
-};
-
-class SilentRecognizer final : public SpeechRecognizer {
-public:
-    std::string name() const override { return "still"; }
-    AsyncStream<RecognitionEvent> recognize(AsyncStream<AudioChunk>, const SourceLanguage&,
-                                            std::vector<std::string>) override
-    {
-        auto [stream, continuation] = AsyncStream<RecognitionEvent>::makeStream();
-        current = continuation;
-        return std::move(stream);
-    }
-    std::optional<AsyncStream<RecognitionEvent>::Continuation> current;
-};
 
 double percentile(std::vector<double> v, double p)
 {
@@ -69,16 +34,6 @@ double percentile(std::vector<double> v, double p)
     return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
 }
 
-template <class F> void runOn(asio::io_context& io, const LiveSession::Strand& strand, F f)
-{
-    bool done = false;
-    asio::co_spawn(strand, f(), [&](std::exception_ptr) { done = true; });
-    while (!done) {
-        // Waiting readers are no work to the context: it may stop between handlers.
-        if (io.stopped()) io.restart();
-        io.run_one_for(std::chrono::milliseconds(10));
-    }
-}
 
 // Final text of the recognizer to the sentence event and to all its translation events, with
 // 11 offered languages read (10 targets besides the sermon language) and a zero-delay

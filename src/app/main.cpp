@@ -29,6 +29,7 @@
 #include "core/util/AppPaths.hpp"
 #include "engine/LiveSession.hpp"
 #include "platform/secrets/LibsecretStore.hpp"
+#include "platform/system/AppleSynthesizer.hpp"
 
 namespace {
 
@@ -157,6 +158,8 @@ int main(int argc, char** argv)
     } else {
         config.emplace(kelvane::AppPaths::current().caches / "hls");
     }
+    // The system voices speak the lanes.
+    config->synthesizer = std::make_shared<kelvane::AppleSynthesizer>();
 
     kelvane::Dienste::install(
         std::make_shared<kelvane::Dienste>(kelvane::Dienste::processConfig(kelvane::makeKeychainStore())));

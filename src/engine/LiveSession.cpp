@@ -12,6 +12,7 @@
 #include "core/util/AtomicFile.hpp"
 #include "engine/AppLog.hpp"
 #include "engine/SessionHelpers.hpp"
+#include "platform/hls/HlsLanguageDirectory.hpp"
 
 namespace kelvane {
 
@@ -97,7 +98,9 @@ void LiveSession::construct()
 
     std::error_code ignored;
     fs::create_directories(config_.hlsRoot, ignored);
-    for (const auto& language : s.languages) removeStaleHLSFolder(config_.hlsRoot / language.code);
+    // Codes come from stored settings: only a plain code names a folder below the root.
+    for (const auto& language : s.languages)
+        if (auto folder = hlsLanguageDirectory(config_.hlsRoot, language.code)) removeStaleHLSFolder(*folder);
 }
 
 void LiveSession::setSettingsStore(SettingsStore store)
@@ -132,30 +135,52 @@ void LiveSession::shutdown()
     translation_.coordinator.reset();
     translation_.coordinatorTask.reset();
     lifecycle_.listenerTimer.reset();
+    resources_.timer = false;
+    metering_.task.reset();
+    ++metering_.generation;
+    ++monitor_.generation;
+    if (auto source = std::exchange(monitor_.source, nullptr)) source->stop();
     if (lifecycle_.prepareDone) lifecycle_.prepareDone->cancel();
 }
 
-std::optional<std::pair<std::uint64_t, LiveSession::PcmStream>> LiveSession::pcmSubscribe(const std::string& language)
+asio::awaitable<std::optional<PcmSubscription>> LiveSession::pcmSubscribe(std::string language)
 {
     assertOnStrand();
-    if (!Language::byCode(language, settings().languages)) return std::nullopt;
-    if (language == service_.source.rawValue) return std::nullopt;
-    if (!languages_.laneCapable.contains(language)) return std::nullopt;
-    auto [stream, continuation] = PcmStream::makeStream(PcmStream::Buffering::newest(200));
+    if (!Language::byCode(language, settings().languages)) co_return std::nullopt;
+    if (language == service_.source.rawValue) co_return std::nullopt;
+    if (!languages_.laneCapable.contains(language)) co_return std::nullopt;
+    auto [stream, continuation] = AsyncStream<std::string>::makeStream(AsyncStream<std::string>::Buffering::newest(200));
     const std::uint64_t id = nextSubscriberId_++;
+    // A listener that goes away takes its entry with it, whoever ends the stream.
+    std::weak_ptr<LiveSession> weak = weak_from_this();
+    auto strand = strand_;
+    continuation.onTermination([weak, strand, language, id](auto) {
+        asio::post(strand, [weak, language, id] {
+            if (auto self = weak.lock()) {
+                auto it = self->languages_.pcmSubscribers.find(language);
+                if (it == self->languages_.pcmSubscribers.end()) return;
+                it->second.erase(id);
+                if (it->second.empty()) self->languages_.pcmSubscribers.erase(it);
+            }
+        });
+    });
     languages_.pcmSubscribers[language].emplace(id, continuation);
-    return std::make_pair(id, std::move(stream));
+    co_return PcmSubscription{std::to_string(id), std::move(stream)};
 }
 
-void LiveSession::pcmUnsubscribe(const std::string& language, std::uint64_t id)
+asio::awaitable<void> LiveSession::pcmUnsubscribe(std::string language, std::string id)
 {
     assertOnStrand();
     auto it = languages_.pcmSubscribers.find(language);
-    if (it == languages_.pcmSubscribers.end()) return;
-    auto entry = it->second.find(id);
-    if (entry == it->second.end()) return;
-    entry->second.finish();
-    it->second.erase(entry);
+    if (it == languages_.pcmSubscribers.end()) co_return;
+    for (auto entry = it->second.begin(); entry != it->second.end(); ++entry) {
+        if (std::to_string(entry->first) != id) continue;
+        auto continuation = entry->second;
+        it->second.erase(entry);
+        if (it->second.empty()) languages_.pcmSubscribers.erase(it);
+        continuation.finish();
+        co_return;
+    }
 }
 
 void LiveSession::publishPCM(const std::string& language, const std::vector<std::int16_t>& samples, double sampleRate)
@@ -163,14 +188,14 @@ void LiveSession::publishPCM(const std::string& language, const std::vector<std:
     assertOnStrand();
     auto it = languages_.pcmSubscribers.find(language);
     if (it == languages_.pcmSubscribers.end() || it->second.empty() || samples.empty()) return;
-    std::vector<std::uint8_t> frame(4 + 2 * samples.size());
+    std::string frame(4 + 2 * samples.size(), '\0');
     const double rounded = std::round(sampleRate);
     const auto rate = static_cast<std::uint32_t>(rounded > 0 && rounded < 4294967295.0 ? rounded : 0);
-    for (int i = 0; i < 4; ++i) frame[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(rate >> (8 * i));
+    for (int i = 0; i < 4; ++i) frame[static_cast<std::size_t>(i)] = static_cast<char>((rate >> (8 * i)) & 0xFF);
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const auto v = static_cast<std::uint16_t>(samples[i]);
-        frame[4 + 2 * i] = static_cast<std::uint8_t>(v & 0xFF);
-        frame[5 + 2 * i] = static_cast<std::uint8_t>(v >> 8);
+        frame[4 + 2 * i] = static_cast<char>(v & 0xFF);
+        frame[5 + 2 * i] = static_cast<char>(v >> 8);
     }
     for (auto& [id, continuation] : it->second) continuation.yield(frame);
 }

@@ -31,6 +31,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
+#include "core/control/LiveSessionController.hpp"
 #include "core/pipeline/AudioChunk.hpp"
 #include "core/pipeline/DualRecognizerControl.hpp"
 #include "core/pipeline/LogLine.hpp"
@@ -47,11 +48,19 @@
 #include "core/translation/TranslationCoordinator.hpp"
 #include "core/util/AsyncStream.hpp"
 #include "core/util/TaskGroup.hpp"
+#include "core/pipeline/ResourceLevel.hpp"
+#include "core/voice/LaneStatus.hpp"
+#include "core/voice/LaneTap.hpp"
+#include "core/voice/LaneTiming.hpp"
+#include "core/voice/LanguageAudioLane.hpp"
+#include "core/voice/ListenSink.hpp"
+#include "core/voice/ListenStatus.hpp"
 #include "engine/CuePlanner.hpp"
-#include "engine/LanguageLane.hpp"
 #include "engine/LiveSessionConfig.hpp"
 #include "engine/SessionRecorder.hpp"
 #include "engine/SpeakerAnalysis.hpp"
+#include "engine/SystemStats.hpp"
+#include "engine/TestRecordingBuffer.hpp"
 #include "engine/TranslatorChain.hpp"
 #include "engine/TranslatorTracker.hpp"
 
@@ -169,7 +178,25 @@ public:
         std::string provisionalOpen;
     };
 
-    // Target languages, readers and listeners (LiveSessionLanguages.cpp).
+    // One running voice lane (LiveSessionLanes.cpp).
+    struct LaneState {
+        LanguageAudioLanePtr lane;
+        // 16 kHz: lane meters and listening on the computer.
+        std::shared_ptr<LaneTap> tap;
+        // 48 kHz: the audio-interface outputs, enabled by them.
+        std::shared_ptr<LaneTap> ifTap;
+        double startedAt = 0;
+        // The stream writer's start, which turns stream positions into wall-clock times.
+        std::optional<double> streamStart;
+        bool playlistReady = false;
+        // Set to stop the lane's playlist watch.
+        std::shared_ptr<bool> watchCancelled;
+        double backlog = 0;
+        std::int64_t pending = 0;
+    };
+
+    // Target languages, readers and listeners (LiveSessionLanguages.cpp, admin listening in
+    // LiveSessionListening.cpp).
     struct LanguageState {
         std::map<std::string, int> readers;
         std::map<std::string, int> listeners;
@@ -182,14 +209,66 @@ public:
         std::set<std::string> adminHeldLastTick;
         std::set<std::string> startingLanes;
         std::set<std::string> laneCapable;
-        struct Lane {
-            LanguageLanePtr lane;
-            double startedAt = 0;
+        // Admin pages listening in, per language: client id → last heartbeat.
+        std::map<std::string, std::map<std::string, double>> adminHeartbeats;
+        std::map<std::string, double> lastAdminHeartbeatAt;
+        // "code|client" → time of the page's sign-off; blocks its heartbeats for a moment.
+        std::map<std::string, double> adminSignedOffAt;
+        std::map<std::string, LaneState> lanes;
+        // Lanes whose stream writer failed to open: no new try before `retryAt`, one log
+        // line per streak of failures.
+        struct StartFailure {
+            double retryAt = 0;
         };
-        std::map<std::string, Lane> lanes;
-        std::map<std::string, std::map<std::uint64_t, AsyncStream<std::vector<std::uint8_t>>::Continuation>>
-            pcmSubscribers;
+        std::map<std::string, StartFailure> laneStartFailures;
+        std::map<std::string, std::map<std::uint64_t, AsyncStream<std::string>::Continuation>> pcmSubscribers;
         std::int64_t runtimeTicks = 0;
+    };
+
+    // Listening on the computer (LiveSessionListening.cpp).
+    struct ListeningState {
+        // Made at the first successful switch-on and kept.
+        ListenSinkPtr sink;
+        bool on = false;
+        double volume = 0.5;
+        // "input" or a language code.
+        std::string source = "input";
+        std::optional<std::string> error;
+        // Listening started the input monitor and has to stop it again.
+        bool startedMonitor = false;
+    };
+
+    // Lane meters (LiveSessionListening.cpp).
+    struct MeteringState {
+        int clients = 0;
+        // Generation of the running meter task; raising it ends the task.
+        std::optional<std::uint64_t> task;
+        std::uint64_t generation = 0;
+        std::int64_t ticks = 0;
+        bool lastLevelsEmpty = true;
+    };
+
+    // Input monitor outside a service and the test recording (LiveSessionMonitor.cpp).
+    struct MonitorState {
+        AudioSourcePtr source;
+        // Generation of the monitor's reading task; stopping the monitor raises it.
+        std::uint64_t generation = 0;
+        std::set<std::string> holders;
+        bool holdStartedMonitor = false;
+        std::optional<TestRecordingBuffer> testRecording;
+        std::optional<std::filesystem::path> testRecordingURL;
+    };
+
+    // The resource traffic light (LiveSessionResources.cpp).
+    struct ResourceState {
+        ResourceLevel level = ResourceLevel::green;
+        // Start of the current run of green readings while the light is not green.
+        std::optional<double> greenSince;
+        SystemStats stats;
+        std::optional<double> cpu;
+        std::optional<double> memoryMB;
+        std::optional<double> freeMemoryMB;
+        bool timer = false;
     };
 
     // Voices (LiveSessionLifecycle.cpp).
@@ -242,6 +321,10 @@ public:
     const TranslationState& translation() const { return translation_; }
     const LanguageState& languages() const { return languages_; }
     const VoiceState& voices() const { return voices_; }
+    const ListeningState& listening() const { return listening_; }
+    const MeteringState& metering() const { return metering_; }
+    const MonitorState& monitor() const { return monitor_; }
+    const ResourceState& resources() const { return resources_; }
     Extensions& extensions() { return extensions_; }
     bool translating() const;
 
@@ -318,11 +401,73 @@ public:
     boost::asio::awaitable<void> refreshTranslatorName();
     void noteVoiceFallback(std::string text);
 
-    // --- Raw lane audio for the web server (LiveSession.cpp) ---
-    using PcmStream = AsyncStream<std::vector<std::uint8_t>>;
-    std::optional<std::pair<std::uint64_t, PcmStream>> pcmSubscribe(const std::string& language);
-    void pcmUnsubscribe(const std::string& language, std::uint64_t id);
+    // --- Controller operations of the audio periphery: listening, admin listening and
+    // meters, catalogues, input monitor and test recording, raw lane audio ---
+    boost::asio::awaitable<void> adminAudioHeartbeat(std::string language, std::string client);
+    boost::asio::awaitable<void> adminAudioSignOff(std::string language, std::string client);
+    boost::asio::awaitable<void> setOutputMetering(bool on);
+    boost::asio::awaitable<void> setAdminInputMeter(std::string client, bool on);
+    boost::asio::awaitable<std::string> audioDevicesJSON();
+    boost::asio::awaitable<std::string> elevenLabsVoicesJSON();
+    boost::asio::awaitable<std::string> appleVoicesJSON();
+    boost::asio::awaitable<std::string> ndiSourcesJSON(double timeout);
+    boost::asio::awaitable<std::optional<PcmSubscription>> pcmSubscribe(std::string language);
+    boost::asio::awaitable<void> pcmUnsubscribe(std::string language, std::string id);
+    boost::asio::awaitable<std::filesystem::path> audioTestRecord(double seconds);
+    boost::asio::awaitable<std::optional<std::filesystem::path>> audioTestRecordingURL();
+    boost::asio::awaitable<std::string> listenJSON(std::string json);
+
+    // --- Raw lane audio (LiveSession.cpp) ---
+    // Frames of a 4-byte little-endian sample rate and mono 16-bit little-endian samples,
+    // in the order the lane wrote them.
     void publishPCM(const std::string& language, const std::vector<std::int16_t>& samples, double sampleRate);
+
+    // --- Voice lanes (LiveSessionLanes.cpp) ---
+    boost::asio::awaitable<void> startLane(std::string code);
+    boost::asio::awaitable<void> stopLane(std::string code);
+    void markPlaylistReady(const std::string& code);
+    void laneWentIdle(const std::string& code);
+    boost::asio::awaitable<void> recordLaneTiming(LaneTiming timing);
+    std::vector<LaneStatus> laneStatuses() const;
+    // Whether a running audio-interface line plays the language.
+    bool interfaceCarries(const std::string& code) const;
+    // Enables the interface tap of each lane that a running interface line plays.
+    void updateInterfaceTaps();
+    static constexpr double laneRetrySeconds = 30;
+
+    // --- Listening on the computer, admin listening, lane meters (LiveSessionListening.cpp) ---
+    boost::asio::awaitable<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume,
+                                                     std::optional<std::string> source);
+    ListenStatus applyListening(std::optional<bool> on, std::optional<double> volume,
+                                std::optional<std::string> source);
+    // None when the configuration has no listening output.
+    std::optional<ListenStatus> listenStatus() const;
+    std::string listenSourceDescription() const;
+    void noteListenEnded(const std::string& source);
+    boost::asio::awaitable<void> releaseLaneIfUnheard(std::string code);
+    int adminListenerCount(const std::string& language) const;
+    bool laneHasAudience(const std::string& code) const;
+    boost::asio::awaitable<void> recountListeners();
+    bool meteringWanted() const;
+    void updateMeterTask();
+    boost::asio::awaitable<void> meterTick();
+
+    // --- Input monitor, meter holds and test recording (LiveSessionMonitor.cpp) ---
+    void startInputMonitor();
+    void stopInputMonitor();
+    void setInputMeterHold(const std::string& holder, bool on, bool mayAskPermission);
+    const std::set<std::string>& inputMeterHolders() const { return monitor_.holders; }
+    bool inputMonitorRunning() const { return monitor_.source != nullptr; }
+    void startMonitorForHold();
+    void handleMonitorChunk(AudioChunk chunk, std::uint64_t generation);
+    // The pump's hand-over to a test recording; whether it still wants more.
+    bool feedTestRecording(const std::vector<std::int16_t>& samples, double sampleRate);
+    // Input level events, at most 30 a second, each with the highest peak since the last.
+    void noteInputLevel(double level);
+    static constexpr double testRecordingLimit = 60;
+
+    // --- Resource monitor (LiveSessionResources.cpp) ---
+    boost::asio::awaitable<void> resourceTick();
 
     // Private by intent; public for make_shared.
     struct Private {};
@@ -355,8 +500,18 @@ private:
     boost::asio::awaitable<void> configureCoordinator(TranslationCoordinatorPtr coordinator);
     void applyDualChanges(std::vector<DualRecognizerControl::Change> changes, bool& changed);
     void onDualSourceChange();
-    boost::asio::awaitable<void> startLane(std::string code);
     void startRecordingIfWanted();
+    static boost::asio::awaitable<void> runPlaylistWatch(std::weak_ptr<LiveSession> weak, std::string code,
+                                                         std::filesystem::path playlist, std::shared_ptr<bool> cancelled);
+    static boost::asio::awaitable<void> runMeterTask(std::weak_ptr<LiveSession> weak, std::uint64_t generation);
+    static boost::asio::awaitable<void> runResourceTimer(std::weak_ptr<LiveSession> weak);
+    static boost::asio::awaitable<void> runMonitor(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input,
+                                                   std::uint64_t generation);
+    static boost::asio::awaitable<void> runTestRecordingReader(std::weak_ptr<LiveSession> weak,
+                                                               AsyncStream<AudioChunk> input);
+    // Stops every lane (end of the service, red resources), one after the other.
+    boost::asio::awaitable<void> stopAllLanes();
+    bool laneStartAllowed(const std::string& code) const;
     void pruneHeartbeats(const std::string& code);
     bool hasRecentHeartbeat(const std::string& code) const;
     void removeSubscriber(std::uint64_t id);
@@ -374,6 +529,10 @@ private:
     TranslationState translation_;
     LanguageState languages_;
     VoiceState voices_;
+    ListeningState listening_;
+    MeteringState metering_;
+    MonitorState monitor_;
+    ResourceState resources_;
     Extensions extensions_;
     LifecycleState lifecycle_;
 };

@@ -15,9 +15,11 @@
 #include "core/pipeline/SpeechRecognizer.hpp"
 #include "core/pipeline/SpeechSynthesizer.hpp"
 #include "core/pipeline/Translator.hpp"
+#include "core/voice/ElevenLabsAccount.hpp"
 #include "core/voice/InterfaceSink.hpp"
 #include "core/voice/ListenSink.hpp"
 #include "core/voice/OutputDeviceProvider.hpp"
+#include "engine/SystemStats.hpp"
 #include "engine/TranslatorChain.hpp"
 
 namespace kelvane {
@@ -57,6 +59,12 @@ struct LiveSessionConfig {
 
     // Wall clock of the session (sentence stamps, log lines, heartbeats, grace periods).
     ClockPtr clock = std::make_shared<WallClock>();
+    // The cloud-voice account of the voice catalogue: its key (looked up off the session,
+    // the keyring may block) and the service's address.
+    std::function<std::optional<std::string>()> elevenLabsKey = &ElevenLabsAccount::keychainAPIKey;
+    std::string elevenLabsBaseUrl = "https://api.elevenlabs.io/";
+    // Machine and process figures of the resource monitor.
+    std::function<SystemStats::Reading()> readSystem = &SystemStats::read;
     // How the LLM, account and on-device translators of the chain are made.
     TranslatorMakers translatorMakers = TranslatorMakers::standard();
 

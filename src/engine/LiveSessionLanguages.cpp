@@ -90,6 +90,8 @@ void LiveSession::pruneHeartbeats(const std::string& code)
     auto& clients = languages_.heartbeats[code];
     std::erase_if(clients, [&](const auto& entry) { return t - entry.second > heartbeatWindow; });
     languages_.listeners[code] = static_cast<int>(clients.size());
+    auto& admins = languages_.adminHeartbeats[code];
+    std::erase_if(admins, [&](const auto& entry) { return t - entry.second > heartbeatWindow; });
 }
 
 bool LiveSession::hasRecentHeartbeat(const std::string& code) const
@@ -99,16 +101,6 @@ bool LiveSession::hasRecentHeartbeat(const std::string& code) const
     const double t = now();
     return std::any_of(it->second.begin(), it->second.end(),
                        [&](const auto& entry) { return t - entry.second <= heartbeatWindow; });
-}
-
-asio::awaitable<void> LiveSession::startLane(std::string code)
-{
-    // Voice lanes come with the voice output; until then a capable language stays text only.
-    if (languages_.startingLanes.insert(code).second) {
-        note(LogLevel::warning, "Audio " + code + ": Sprachausgabe ist in dieser Version nicht eingebaut");
-        languages_.startingLanes.erase(code);
-    }
-    co_return;
 }
 
 std::vector<std::string> LiveSession::activeTextLanguages() const
@@ -206,8 +198,13 @@ std::optional<double> LiveSession::voiceIdleSince(const std::string& code) const
 {
     auto lane = languages_.lanes.find(code);
     if (lane == languages_.lanes.end()) return std::nullopt;
-    auto last = languages_.lastHeartbeatAt.find(code);
-    const double lastUse = last == languages_.lastHeartbeatAt.end() ? 0 : last->second;
+    // The computer itself playing the language, or an interface line, keeps it heard.
+    if ((listening_.on && listening_.source == code) || interfaceCarries(code)) return std::nullopt;
+    auto latest = [&](const std::map<std::string, double>& times) {
+        auto it = times.find(code);
+        return it == times.end() ? 0.0 : it->second;
+    };
+    const double lastUse = std::max(latest(languages_.lastHeartbeatAt), latest(languages_.lastAdminHeartbeatAt));
     if (now() < lastUse + heartbeatWindow) return std::nullopt;
     return std::max(lane->second.startedAt, lastUse + heartbeatWindow);
 }
@@ -215,12 +212,20 @@ std::optional<double> LiveSession::voiceIdleSince(const std::string& code) const
 asio::awaitable<void> LiveSession::listenerTick()
 {
     assertOnStrand();
-    if (++languages_.runtimeTicks % 5 == 0) {
-        std::vector<std::string> codes;
-        for (const auto& [code, clients] : languages_.heartbeats) codes.push_back(code);
-        for (const auto& code : codes) pruneHeartbeats(code);
-    }
+    if (++languages_.runtimeTicks % 5 == 0) co_await recountListeners();
     if (!service_.live) co_return;
+
+    // Languages that admin listeners held at the last tick and no longer do.
+    std::set<std::string> held;
+    for (const auto& [code, lane] : languages_.lanes)
+        if (adminListenerCount(code) > 0) held.insert(code);
+    std::vector<std::string> released;
+    std::set_difference(languages_.adminHeldLastTick.begin(), languages_.adminHeldLastTick.end(), held.begin(),
+                        held.end(), std::back_inserter(released));
+    for (const auto& code : released) co_await releaseLaneIfUnheard(code);
+    std::erase_if(held, [&](const std::string& code) { return !languages_.lanes.contains(code); });
+    languages_.adminHeldLastTick = std::move(held);
+
     std::vector<std::string> codes;
     for (const auto& [code, lane] : languages_.lanes) codes.push_back(code);
     const double idleStop = settings().idleStreamStopSeconds;
@@ -228,12 +233,7 @@ asio::awaitable<void> LiveSession::listenerTick()
         auto since = voiceIdleSince(code);
         if (!since || now() - *since < idleStop) continue;
         note(LogLevel::info, "Audio " + code + ": " + formatDuration(idleStop) + " ohne Hörer, Stimme gestoppt");
-        auto it = languages_.lanes.find(code);
-        if (it == languages_.lanes.end()) continue;
-        auto lane = it->second.lane;
-        languages_.lanes.erase(it);
-        co_await lane->stop();
-        emit(PipelineEvent::AudioAvailable{code, false});
+        co_await stopLane(code);
         languages_.heartbeats[code].clear();
         languages_.listeners[code] = 0;
     }

@@ -44,6 +44,10 @@ asio::awaitable<void> LiveSession::prepare()
 
     tasks_.spawn(runListenerTimer(weak_from_this()), "Hörer-Takt");
     lifecycle_.listenerTimer = 1;
+    if (config_.monitorResources && !resources_.timer) {
+        resources_.timer = true;
+        tasks_.spawn(runResourceTimer(weak_from_this()), "Ressourcen");
+    }
     lifecycle_.prepare = Prepare::done;
     lifecycle_.prepareDone->cancel();
 }
@@ -154,6 +158,10 @@ asio::awaitable<void> LiveSession::start()
 {
     assertOnStrand();
     if (service_.live || service_.stopping || service_.starting) co_return;
+    // From now on the pipeline feeds the meters and listening.
+    stopInputMonitor();
+    monitor_.holdStartedMonitor = false;
+    listening_.startedMonitor = false;
     // Marked before the first suspension, so a start() during the first prepare() returns.
     service_.starting = true;
     co_await prepare();
@@ -251,16 +259,7 @@ asio::awaitable<void> LiveSession::stop()
     co_await extensions_.cues->setAllowed(false);
     translation_.provisionalOpen.clear();
 
-    std::vector<std::string> codes;
-    for (const auto& [code, lane] : languages_.lanes) codes.push_back(code);
-    for (const auto& code : codes) {
-        auto it = languages_.lanes.find(code);
-        if (it == languages_.lanes.end()) continue;
-        auto lane = it->second.lane;
-        languages_.lanes.erase(it);
-        co_await lane->stop();
-        emit(PipelineEvent::AudioAvailable{code, false});
-    }
+    co_await stopAllLanes();
 
     if (auto coordinator = std::exchange(translation_.coordinator, nullptr)) coordinator->finish();
     translation_.coordinatorTask.reset();
@@ -281,7 +280,9 @@ asio::awaitable<void> LiveSession::stop()
     emit(PipelineEvent::Live{false});
     emit(PipelineEvent::Scene{Scene::pause});
     note(LogLevel::info, "Sitzung beendet, " + std::to_string(count) + " Sätze");
+    if (listening_.on) applyListening(false, std::nullopt, std::nullopt);
     pipeline_.replayFrom = 0;
+    if (!monitor_.holders.empty()) startMonitorForHold();
     service_.stopping = false;
 }
 

@@ -177,6 +177,9 @@ asio::awaitable<void> LiveSession::runPump(std::weak_ptr<LiveSession> weak, Asyn
             if (auto self = weak.lock()) {
                 applyInputGain(chunk->samples, self->settings().inputGainDb);
                 if (self->pipeline_.inputTap) self->pipeline_.inputTap(*chunk);
+                const auto& listening = self->listening_;
+                if (listening.on && listening.source == "input" && listening.sink) listening.sink->push(*chunk);
+                self->feedTestRecording(chunk->samples, chunk->sampleRate);
             }
             const bool dropped = pipe.yield(*chunk) == AsyncStream<AudioChunk>::YieldResult::dropped;
             if (auto self = weak.lock()) {
@@ -220,15 +223,7 @@ asio::awaitable<void> LiveSession::handleInputChunk(std::vector<std::int16_t> sa
     pipeline_.lastChunkWall = wall;
     pipeline_.lastChunkAudioEnd = at + duration;
     const double level = chunk.peak();
-    pipeline_.inputLevel = level;
-
-    if (level > pipeline_.levelPending) pipeline_.levelPending = level;
-    if (1.0 / 30.0 <= wall - pipeline_.levelLastEmit) {
-        pipeline_.levelLastEmit = wall;
-        const double highest = pipeline_.levelPending;
-        pipeline_.levelPending = 0;
-        emit(PipelineEvent::InputLevel{highest});
-    }
+    noteInputLevel(level);
 
     if (auto recorder = service_.recorder) {
         co_await recorder->append(chunk);

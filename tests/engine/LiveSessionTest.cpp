@@ -548,24 +548,8 @@ TEST(LiveSessionRoad, ReplayedServiceGivesSentencesAndTranslationsInOrder)
         "Und sie fangen an, fröhlich zu sein.",
     };
     SessionRig rig;
-    ScriptedTranscript transcript;
-    std::vector<std::int16_t> samples;
-    const int rate = 16000;
-    auto addSeconds = [&](double seconds, double amplitude) {
-        auto part = test::sineFrames(rate, 1, 220, amplitude, seconds);
-        samples.insert(samples.end(), part.begin(), part.end());
-    };
-    addSeconds(0.5, 0);
-    double t = 0.5;
-    for (const auto& u : utterances) {
-        transcript.entries.emplace_back(u, t, t + 1.2);
-        addSeconds(1.2, 0.5);
-        addSeconds(0.8, 0);
-        t += 2.0;
-    }
-    addSeconds(1.0, 0);
     const auto wav = (rig.dir / "predigt.wav").string();
-    test::writeWav(wav, rate, 1, samples);
+    const ScriptedTranscript transcript = test::writeSermon(wav, utterances, 0.5, 1.0);
 
     auto translator = std::make_shared<FakeTranslator>(rig.io.get_executor(), "Test", 0.05);
     rig.build(R"({"translationTimeout": 2})", [&](LiveSessionConfig& c) {

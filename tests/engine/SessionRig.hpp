@@ -19,7 +19,9 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/util/AsyncStream.hpp"
+#include "core/pipeline/ScriptedTranscript.hpp"
 #include "engine/LiveSession.hpp"
+#include "fakes/WavFile.hpp"
 #include "fakes/ManualClock.hpp"
 #include "support/TestSupport.hpp"
 
@@ -66,6 +68,32 @@ public:
     std::vector<std::string> contextualStrings;
     std::optional<AsyncStream<RecognitionEvent>::Continuation> current;
 };
+
+// A sermon to replay: `lead` s of silence, then for each utterance 1.2 s of tone and 0.8 s
+// of pause, then `tail` s of silence, as a 16 kHz WAV at `wav`; returns the transcript a
+// scripted recognizer reads along with it.
+inline ScriptedTranscript writeSermon(const std::string& wav, const std::vector<std::string>& utterances, double lead,
+                                      double tail)
+{
+    ScriptedTranscript transcript;
+    std::vector<std::int16_t> samples;
+    const int rate = 16000;
+    auto addSeconds = [&](double seconds, double amplitude) {
+        auto part = sineFrames(rate, 1, 220, amplitude, seconds);
+        samples.insert(samples.end(), part.begin(), part.end());
+    };
+    addSeconds(lead, 0);
+    double t = lead;
+    for (const auto& u : utterances) {
+        transcript.entries.emplace_back(u, t, t + 1.2);
+        addSeconds(1.2, 0.5);
+        addSeconds(0.8, 0);
+        t += 2.0;
+    }
+    if (tail > 0) addSeconds(tail, 0);
+    writeWav(wav, rate, 1, samples);
+    return transcript;
+}
 
 struct SessionRig {
     TempDir dir;

@@ -9,24 +9,9 @@
 #include <mutex>
 
 #include "core/text/Text.hpp"
+#include "platform/system/Espeak.hpp"
 
 namespace kelvane::SystemChecks {
-
-namespace {
-
-// espeak-ng keeps global state; it is started once per process and never torn down,
-// because other parts of the program may speak through it.
-bool espeakReady()
-{
-    static std::once_flag once;
-    static bool ready = false;
-    std::call_once(once, [] { ready = espeak_Initialize(AUDIO_OUTPUT_RETRIEVAL, 0, nullptr, espeakINITIALIZE_DONT_EXIT) > 0; });
-    return ready;
-}
-
-std::mutex espeakMutex;
-
-} // namespace
 
 std::string macOSVersion()
 {
@@ -43,8 +28,8 @@ bool oldSpeechRecognition() { return false; }
 std::vector<InstalledAppleVoice> installedAppleVoices()
 {
     std::vector<InstalledAppleVoice> out;
-    if (!espeakReady()) return out;
-    std::lock_guard lock(espeakMutex);
+    if (!espeak::ready()) return out;
+    std::lock_guard lock(espeak::mutex());
     const espeak_VOICE** voices = espeak_ListVoices(nullptr);
     for (; voices && *voices; ++voices) {
         const espeak_VOICE* v = *voices;

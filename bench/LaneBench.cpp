@@ -1,0 +1,169 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include "core/pipeline/FakeSynthesizer.hpp"
+#include "core/translation/FakeTranslator.hpp"
+#include "core/util/AtomicFile.hpp"
+#include "core/voice/LanguageAudioLane.hpp"
+#include "engine/LiveSession.hpp"
+#include "platform/hls/HLSWriter.hpp"
+#include "SessionBenchSupport.hpp"
+
+namespace {
+
+namespace asio = boost::asio;
+namespace fs = std::filesystem;
+using namespace kelvane;
+using namespace kelvane::bench;
+using SteadyClock = std::chrono::steady_clock;
+
+class StepClock final : public Clock {
+public:
+    double now() const override { return t.load(); }
+    std::atomic<double> t{1'700'000'000.0};
+};
+
+// One step of the lane meter with 11 running lanes, each with 0.1 s of new speech in its
+// meter tap and a metering client, so the level event is built and published.
+// Target: ≤ 200 µs per step.
+void BM_MeterTickElevenLanes(benchmark::State& state)
+{
+    setenv("KELVANELIVE_NO_DISK_LOG", "1", 1);
+    const auto dir = tempFolder();
+    Json languages = Json::array();
+    auto list = Language::defaults();
+    list.push_back(Language{"it", "Italiano", "Italian", false, true, std::nullopt});
+    for (const auto& l : list) {
+        Json j;
+        to_json(j, l);
+        languages.push_back(j);
+    }
+    writeFileAtomically(dir / "settings.json", json::dump(Json{{"languages", languages}}));
+    asio::io_context io;
+    auto clock = std::make_shared<StepClock>();
+    auto config = LiveSessionConfig::forDataDirectory(dir);
+    config.audioSource = std::make_shared<SilentSource>();
+    config.recognizer = std::make_shared<SilentRecognizer>();
+    config.translators = {{std::make_shared<FakeTranslator>(io.get_executor(), "Null", 0.0)}};
+    config.synthesizer = std::make_shared<FakeSynthesizer>(io.get_executor());
+    config.monitorResources = false;
+    config.clock = clock;
+    auto session = LiveSession::create(io.get_executor(), std::move(config));
+    std::optional<LiveSession::EventStream> events;
+    runOn(io, session->strand(), [&]() -> asio::awaitable<void> {
+        events.emplace(session->subscribe());
+        co_await session->start();
+        for (const auto& l : session->settings().languages) co_await session->adminAudioHeartbeat(l.code, "bench");
+        co_await session->setOutputMetering(true);
+    });
+    if (session->languages().lanes.size() != 11) {
+        state.SkipWithError("not 11 lanes");
+        return;
+    }
+    const std::vector<std::int16_t> speech(1600, 9000);
+    double streamTime = 1.0;
+    double typical = 0, fifth = 0;
+    std::int64_t typicalCount = 0, fifthCount = 0;
+    for (auto _ : state) {
+        clock->t = clock->t + 0.1;
+        for (const auto& [code, lane] : session->languages().lanes)
+            lane.tap->record(AudioChunk{speech, 16000, streamTime});
+        streamTime += 0.1;
+        // Timed on the session itself: the lanes keep writing their streams on the same
+        // context, and that work is not the meter's. The fifth step also asks every lane
+        // for its backlog; while it waits, other handlers run, so its figure is an upper bound.
+        double seconds = 0;
+        const bool asksLanes = (session->metering().ticks + 1) % 5 == 0;
+        runOn(io, session->strand(), [&]() -> asio::awaitable<void> {
+            const auto started = SteadyClock::now();
+            co_await session->meterTick();
+            seconds = std::chrono::duration<double>(SteadyClock::now() - started).count();
+        });
+        state.SetIterationTime(seconds);
+        (asksLanes ? fifth : typical) += seconds;
+        ++(asksLanes ? fifthCount : typicalCount);
+    }
+    state.counters["typical_us"] = typicalCount ? typical / static_cast<double>(typicalCount) * 1e6 : 0;
+    state.counters["fifth_us"] = fifthCount ? fifth / static_cast<double>(fifthCount) * 1e6 : 0;
+    runOn(io, session->strand(), [&] { return session->stop(); });
+    runOn(io, session->strand(), [&]() -> asio::awaitable<void> {
+        session->shutdown();
+        co_return;
+    });
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_MeterTickElevenLanes)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// A sentence enqueued into a lane that has been running for 2 s: the wall time until the
+// segment holding its first audio is on disk, against synthesis time + 0.5 s lead + one
+// segment (0.5 s). The synthesizer takes `range(0)` ms.
+void BM_FirstAudioInTheStream(benchmark::State& state)
+{
+    const double synthesis = static_cast<double>(state.range(0)) / 1000.0;
+    const double segment = 0.5;
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        const auto dir = tempFolder();
+        asio::io_context io;
+        auto guard = asio::make_work_guard(io);
+        std::thread worker([&] { io.run(); });
+        auto writer = std::make_shared<HLSWriter>(dir / "fr", 48000, segment, 48000, 12, std::nullopt);
+        std::atomic<double> firstAudioPosition{-1};
+        LanguageAudioLane::Options options;
+        options.tickInterval = 0.25;
+        options.leadSeconds = 0.5;
+        options.onTiming = [&](LaneTiming t) {
+            if (t.stage == LaneStage::firstAudio) firstAudioPosition = *t.streamPosition;
+        };
+        auto lane = LanguageAudioLane::create(io.get_executor(), "fr",
+                                              std::make_shared<FakeSynthesizer>(io.get_executor(), synthesis), writer,
+                                              std::make_shared<WallClock>(), options);
+        auto run = [&](asio::awaitable<void> op) {
+            std::atomic<bool> done{false};
+            asio::co_spawn(io, std::move(op), [&](std::exception_ptr) { done = true; });
+            while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        run(lane->start());
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const auto enqueued = SteadyClock::now();
+        run(lane->enqueue(1, "Bonjour à tous, bienvenue."));
+        double latency = -1;
+        while (SteadyClock::now() - enqueued < std::chrono::seconds(5)) {
+            const double position = firstAudioPosition;
+            if (position >= 0) {
+                const auto needed = static_cast<std::int64_t>(std::floor(position / segment)) + 1;
+                if (writer->segmentCount() >= needed) {
+                    latency = std::chrono::duration<double>(SteadyClock::now() - enqueued).count();
+                    break;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        latencies.push_back(latency);
+        run(lane->stop());
+        lane.reset();
+        guard.reset();
+        io.stop();
+        worker.join();
+        fs::remove_all(dir);
+    }
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["worst_s"] = latencies.back();
+    state.counters["median_s"] = latencies[latencies.size() / 2];
+    state.counters["budget_s"] = synthesis + 0.5 + segment;
+}
+BENCHMARK(BM_FirstAudioInTheStream)->Arg(50)->Arg(400)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace

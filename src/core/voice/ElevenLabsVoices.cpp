@@ -1,0 +1,61 @@
+#include "core/voice/ElevenLabsVoices.hpp"
+
+#include "core/http/HttpClient.hpp"
+#include "core/util/Json.hpp"
+
+namespace kelvane {
+
+namespace {
+
+std::string textAt(const Json& object, const char* key)
+{
+    auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+} // namespace
+
+std::vector<ElevenLabsVoices::Voice> ElevenLabsVoices::parse(std::string_view body)
+{
+    std::vector<Voice> out;
+    Json answer;
+    try {
+        answer = json::parse(body);
+    } catch (const std::exception&) {
+        return out;
+    }
+    if (!answer.is_object()) return out;
+    auto voices = answer.find("voices");
+    if (voices == answer.end() || !voices->is_array()) return out;
+    for (const auto& v : *voices) {
+        if (!v.is_object()) continue;
+        std::string gender;
+        if (auto labels = v.find("labels"); labels != v.end() && labels->is_object()) gender = textAt(*labels, "gender");
+        out.push_back(Voice{{"id", textAt(v, "voice_id")},
+                            {"name", textAt(v, "name")},
+                            {"category", textAt(v, "category")},
+                            {"gender", gender}});
+    }
+    return out;
+}
+
+boost::asio::awaitable<std::vector<ElevenLabsVoices::Voice>> ElevenLabsVoices::list(const HttpClient& client,
+                                                                                    std::string baseUrl,
+                                                                                    std::optional<std::string> apiKey)
+{
+    if (!apiKey || apiKey->empty()) co_return std::vector<Voice>{};
+    if (baseUrl.empty() || baseUrl.back() != '/') baseUrl += '/';
+    HttpRequest request;
+    request.url = baseUrl + "v1/voices";
+    request.headers.add("xi-api-key", *apiKey);
+    request.headers.add("accept", "application/json");
+    try {
+        auto response = co_await client.fetch(request, 4 * 1024 * 1024);
+        if (response.status != 200 || response.truncated) co_return std::vector<Voice>{};
+        co_return parse(response.body);
+    } catch (const std::exception&) {
+        co_return std::vector<Voice>{};
+    }
+}
+
+} // namespace kelvane

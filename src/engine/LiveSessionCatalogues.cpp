@@ -1,0 +1,101 @@
+// The catalogues of the admin pages: cloud and system voices, input devices, NDI sources.
+#include "engine/LiveSession.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "core/http/HttpClient.hpp"
+#include "core/util/Json.hpp"
+#include "core/voice/ElevenLabsVoices.hpp"
+#include "platform/audio/DeviceInput.hpp"
+#include "platform/ndi/NDIInput.hpp"
+#include "platform/system/AppleSynthesizer.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+template <class T> std::string arrayJSON(const std::vector<T>& items)
+{
+    try {
+        Json list = Json::array();
+        for (const auto& item : items) {
+            Json j;
+            to_json(j, item);
+            list.push_back(std::move(j));
+        }
+        return json::dump(list);
+    } catch (const std::exception&) {
+        return "[]";
+    }
+}
+
+// Key lookups may wait for the desktop keyring: they run here, not on the session.
+asio::thread_pool& lookupThread()
+{
+    static asio::thread_pool pool(1);
+    return pool;
+}
+
+} // namespace
+
+asio::awaitable<std::string> LiveSession::elevenLabsVoicesJSON()
+{
+    assertOnStrand();
+    auto lookup = [](std::function<std::optional<std::string>()> key) -> asio::awaitable<std::optional<std::string>> {
+        co_return key ? key() : std::nullopt;
+    }(config_.elevenLabsKey);
+    std::optional<std::string> key;
+    try {
+        key = co_await asio::co_spawn(lookupThread(), std::move(lookup), asio::use_awaitable);
+    } catch (const std::exception&) {
+    }
+    if (!key) co_return "[]";
+    const HttpClient client;
+    const auto voices = co_await ElevenLabsVoices::list(client, config_.elevenLabsBaseUrl, std::move(key));
+    try {
+        co_return json::dump(Json(voices));
+    } catch (const std::exception&) {
+        co_return "[]";
+    }
+}
+
+asio::awaitable<std::string> LiveSession::appleVoicesJSON()
+{
+    assertOnStrand();
+    std::vector<std::string> codes;
+    for (const auto& language : settings().languages) codes.push_back(language.code);
+    try {
+        co_return toJSON(AppleSynthesizer::installedVoices(codes));
+    } catch (const std::exception&) {
+        co_return "[]";
+    }
+}
+
+asio::awaitable<std::string> LiveSession::audioDevicesJSON()
+{
+    assertOnStrand();
+    co_return arrayJSON(DeviceInput::availableDevices());
+}
+
+asio::awaitable<std::string> LiveSession::ndiSourcesJSON(double timeout)
+{
+    assertOnStrand();
+    if (!NDIInput::isAvailable()) co_return "[]";
+    // The search blocks the caller's request: keep it within reason whatever was asked.
+    const double wait = std::isfinite(timeout) ? std::clamp(timeout, 0.1, 10.0) : 0.1;
+    try {
+        auto sources = co_await NDIInput::discoverSources(wait);
+        co_return arrayJSON(sources);
+    } catch (const std::exception&) {
+        co_return "[]";
+    }
+}
+
+} // namespace kelvane

@@ -1,0 +1,392 @@
+// Listening on the computer, admin listening in, listener counts and the lane meters.
+#include "engine/LiveSession.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/system/system_error.hpp>
+
+#include "core/util/Json.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr double listenerWindow = 10.0;
+constexpr double audienceWindow = 45.0;
+constexpr double signOffBlock = 3.0;
+constexpr double signOffMemory = 10.0;
+
+int countOf(const std::map<std::string, int>& counts, const std::string& code)
+{
+    auto it = counts.find(code);
+    return it == counts.end() ? 0 : it->second;
+}
+
+} // namespace
+
+// ---- listening on the computer ----
+
+std::string LiveSession::listenSourceDescription() const
+{
+    const auto& source = listening_.source;
+    if (source == "input")
+        return pipeline_.audioInputDescription.empty() ? describeInput() : pipeline_.audioInputDescription;
+    auto language = Language::byCode(source, settings().languages);
+    return "Stimme " + (language ? language->nativeName : source);
+}
+
+void LiveSession::noteListenEnded(const std::string& source)
+{
+    if (source == "input" || !languages_.lanes.contains(source)) return;
+    languages_.lastAdminHeartbeatAt[source] = now();
+}
+
+std::optional<ListenStatus> LiveSession::listenStatus() const
+{
+    if (!config_.listenOutput) return std::nullopt;
+    const auto& l = listening_;
+    ListenStatus status;
+    status.on = l.on;
+    status.volume = l.volume;
+    status.output = l.on && l.sink ? l.sink->outputName() : "";
+    status.feedbackRisk = l.on && l.source == "input" && inputKind() == "device" && l.sink && l.sink->outputIsSpeaker();
+    status.error = l.error;
+    status.source = l.source;
+    return status;
+}
+
+ListenStatus LiveSession::applyListening(std::optional<bool> on, std::optional<double> volume,
+                                         std::optional<std::string> source)
+{
+    assertOnStrand();
+    auto& l = listening_;
+    std::optional<std::string> unavailable;
+    // The monitor that listening started is handed to the meter holders rather than stopped
+    // under them.
+    auto releaseMonitor = [&] {
+        if (!l.startedMonitor || service_.live) return;
+        l.startedMonitor = false;
+        if (!monitor_.holders.empty())
+            monitor_.holdStartedMonitor = true;
+        else
+            stopInputMonitor();
+    };
+    auto monitorForInput = [&] {
+        if (l.source == "input" && !service_.live && !inputMonitorRunning()) {
+            startInputMonitor();
+            l.startedMonitor = inputMonitorRunning();
+        }
+    };
+
+    if (volume && !std::isnan(*volume)) {
+        l.volume = std::clamp(*volume, 0.0, 1.0);
+        if (l.sink) l.sink->setVolume(l.volume);
+    }
+    if (source) {
+        std::string next = "input";
+        if (*source != "input" && Language::byCode(*source, settings().languages)) next = *source;
+        if (next != l.source) {
+            if (l.on) noteListenEnded(l.source);
+            l.source = next;
+            if (l.on) {
+                if (next == "input")
+                    monitorForInput();
+                else
+                    releaseMonitor();
+                note(LogLevel::info, "Reinhören am Mac: " + listenSourceDescription());
+            }
+            updateMeterTask();
+        }
+    }
+    if (on && *on != l.on) {
+        if (!*on) {
+            l.on = false;
+            noteListenEnded(l.source);
+            if (l.sink) l.sink->stop();
+            releaseMonitor();
+            l.startedMonitor = false;
+            note(LogLevel::info, "Reinhören aus");
+            updateMeterTask();
+        } else if (!config_.listenOutput) {
+            l.error = "Reinhören ist hier nicht verfügbar";
+            unavailable = l.error;
+        } else {
+            ListenSinkPtr sink = l.sink;
+            try {
+                if (!sink) sink = config_.listenOutput();
+                if (!sink) throw std::runtime_error("keine Ausgabe");
+                sink->setVolume(l.volume);
+                sink->start();
+                l.sink = sink;
+                l.error.reset();
+                l.on = true;
+                monitorForInput();
+                const std::string output = sink->outputName();
+                note(LogLevel::info, "Reinhören an: " + listenSourceDescription() + " → " +
+                                         (output.empty() ? std::string("Standard-Ausgabe") : output));
+                updateMeterTask();
+            } catch (const std::exception& e) {
+                l.error = std::string("Ausgabe nicht startbar: ") + e.what();
+                note(LogLevel::error, "Reinhören: " + *l.error);
+            }
+        }
+    }
+    if (auto status = listenStatus()) return *status;
+    ListenStatus none;
+    none.volume = 0.8;
+    none.error = unavailable;
+    return none;
+}
+
+asio::awaitable<ListenStatus> LiveSession::setListening(std::optional<bool> on, std::optional<double> volume,
+                                                        std::optional<std::string> source)
+{
+    assertOnStrand();
+    std::optional<std::string> previous;
+    if (listening_.on && listening_.source != "input") previous = listening_.source;
+    ListenStatus result = applyListening(on, volume, std::move(source));
+    if (previous && (!listening_.on || listening_.source != *previous)) co_await releaseLaneIfUnheard(*previous);
+    if (listening_.on && listening_.source != "input" && service_.live) {
+        const std::string code = listening_.source;
+        auto language = Language::byCode(code, settings().languages);
+        if (language && code != service_.source.rawValue && languages_.laneCapable.contains(code) &&
+            resources_.level != ResourceLevel::red && !languages_.lanes.contains(code)) {
+            co_await startLane(code);
+            if (languages_.lanes.contains(code)) updateMeterTask();
+        }
+    }
+    co_await updateActiveLanguages();
+    if (auto status = listenStatus()) co_return *status;
+    co_return result;
+}
+
+asio::awaitable<std::string> LiveSession::listenJSON(std::string body)
+{
+    assertOnStrand();
+    Json request = Json::object();
+    try {
+        request = json::parse(body);
+    } catch (const std::exception&) {
+    }
+    std::optional<bool> on;
+    std::optional<double> volume;
+    std::optional<std::string> source;
+    if (request.is_object()) {
+        if (auto it = request.find("on"); it != request.end() && it->is_boolean()) on = it->get<bool>();
+        if (auto it = request.find("volume"); it != request.end() && it->is_number()) volume = it->get<double>();
+        if (auto it = request.find("source"); it != request.end() && it->is_string()) source = it->get<std::string>();
+    }
+    const ListenStatus status = co_await setListening(on, volume, std::move(source));
+    try {
+        Json out;
+        to_json(out, status);
+        co_return json::dump(out);
+    } catch (const std::exception&) {
+        co_return "{}";
+    }
+}
+
+// ---- admin listening in ----
+
+asio::awaitable<void> LiveSession::adminAudioHeartbeat(std::string language, std::string client)
+{
+    assertOnStrand();
+    if (!service_.live) co_return;
+    if (!Language::byCode(language, settings().languages)) co_return;
+    if (language == service_.source.rawValue || !languages_.laneCapable.contains(language)) co_return;
+    if (resources_.level == ResourceLevel::red) co_return;
+    if (client.empty() || client.size() > clientIdLimit) co_return;
+    auto& l = languages_;
+    const double t = now();
+    if (auto off = l.adminSignedOffAt.find(language + "|" + client);
+        off != l.adminSignedOffAt.end() && t - off->second < signOffBlock)
+        co_return;
+    auto& clients = l.adminHeartbeats[language];
+    if (!clients.contains(client) && clients.size() >= clientsPerLanguageLimit) co_return;
+    clients[client] = t;
+    l.lastAdminHeartbeatAt[language] = t;
+    if (!l.lanes.contains(language)) {
+        co_await startLane(language);
+        co_await updateActiveLanguages();
+    }
+}
+
+asio::awaitable<void> LiveSession::adminAudioSignOff(std::string language, std::string client)
+{
+    assertOnStrand();
+    auto& l = languages_;
+    if (auto it = l.adminHeartbeats.find(language); it != l.adminHeartbeats.end()) it->second.erase(client);
+    const double t = now();
+    std::erase_if(l.adminSignedOffAt, [&](const auto& entry) { return t - entry.second >= signOffMemory; });
+    // Only known languages are remembered, so made-up codes cannot grow the map.
+    if (Language::byCode(language, settings().languages) && !client.empty() && client.size() <= clientIdLimit)
+        l.adminSignedOffAt[language + "|" + client] = t;
+    if (!l.lanes.contains(language) && !l.textForListeningOnly.contains(language)) co_return;
+    l.lastAdminHeartbeatAt[language] = t;
+    co_await releaseLaneIfUnheard(language);
+}
+
+int LiveSession::adminListenerCount(const std::string& language) const
+{
+    int count = 0;
+    const double t = now();
+    if (auto it = languages_.adminHeartbeats.find(language); it != languages_.adminHeartbeats.end())
+        for (const auto& [client, at] : it->second)
+            if (at >= t - listenerWindow) ++count;
+    if (listening_.on && listening_.source == language) ++count;
+    return count;
+}
+
+bool LiveSession::laneHasAudience(const std::string& code) const
+{
+    const double t = now();
+    if (auto it = languages_.heartbeats.find(code); it != languages_.heartbeats.end())
+        for (const auto& [client, at] : it->second)
+            if (at >= t - audienceWindow) return true;
+    if (auto it = languages_.lastHeartbeatAt.find(code); it != languages_.lastHeartbeatAt.end() &&
+                                                         it->second >= t - audienceWindow)
+        return true;
+    return countOf(languages_.readers, code) > 0;
+}
+
+asio::awaitable<void> LiveSession::releaseLaneIfUnheard(std::string code)
+{
+    assertOnStrand();
+    if (!service_.live || adminListenerCount(code) > 0 || laneHasAudience(code) || interfaceCarries(code)) co_return;
+    auto& l = languages_;
+    if (l.lanes.contains(code)) {
+        note(LogLevel::info, "Audio " + code + ": Reinhören beendet, kein Hörer, Stimme gestoppt");
+        co_await stopLane(code);
+        l.heartbeats[code].clear();
+        l.listeners[code] = 0;
+        updateMeterTask();
+    }
+    l.adminHeldLastTick.erase(code);
+    if (l.textForListeningOnly.contains(code) && countOf(l.readers, code) == 0 &&
+        code != Language::alwaysRunning(service_.source)) {
+        l.textForListeningOnly.erase(code);
+        l.textStopNow.insert(code);
+    }
+    co_await updateActiveLanguages();
+}
+
+asio::awaitable<void> LiveSession::recountListeners()
+{
+    assertOnStrand();
+    std::set<std::string> codes;
+    for (const auto& [code, clients] : languages_.heartbeats) codes.insert(code);
+    for (const auto& [code, count] : languages_.listeners) codes.insert(code);
+    for (const auto& code : codes) {
+        pruneHeartbeats(code);
+        auto lane = languages_.lanes.find(code);
+        if (lane == languages_.lanes.end()) continue;
+        auto handle = lane->second.lane;
+        co_await handle->setListeners(countOf(languages_.listeners, code));
+    }
+}
+
+asio::awaitable<void> LiveSession::setAdminInputMeter(std::string client, bool on)
+{
+    assertOnStrand();
+    if (client.empty() || client.size() > clientIdLimit) co_return;
+    setInputMeterHold("admin-" + client, on, false);
+}
+
+// ---- lane meters ----
+
+asio::awaitable<void> LiveSession::setOutputMetering(bool on)
+{
+    assertOnStrand();
+    metering_.clients = std::max(0, metering_.clients + (on ? 1 : -1));
+    updateMeterTask();
+    co_return;
+}
+
+bool LiveSession::meteringWanted() const
+{
+    return metering_.clients > 0 || (listening_.on && listening_.source != "input");
+}
+
+void LiveSession::updateMeterTask()
+{
+    assertOnStrand();
+    const bool wanted = meteringWanted();
+    const double t = now();
+    for (auto& [code, state] : languages_.lanes) state.tap->setEnabled(wanted, t);
+    if (!wanted) {
+        if (metering_.task) {
+            ++metering_.generation;
+            metering_.task.reset();
+        }
+    } else if (!metering_.task) {
+        const std::uint64_t generation = ++metering_.generation;
+        metering_.task = generation;
+        tasks_.spawn(runMeterTask(weak_from_this(), generation), "Pegel");
+    }
+}
+
+asio::awaitable<void> LiveSession::runMeterTask(std::weak_ptr<LiveSession> weak, std::uint64_t generation)
+{
+    std::optional<asio::steady_timer> timer;
+    if (auto self = weak.lock()) timer.emplace(self->strand_);
+    if (!timer) co_return;
+    for (;;) {
+        timer->expires_after(std::chrono::milliseconds(100));
+        try {
+            co_await timer->async_wait(asio::use_awaitable);
+        } catch (const boost::system::system_error& e) {
+            if (e.code() == asio::error::operation_aborted) throw;
+        }
+        auto self = weak.lock();
+        if (!self || self->metering_.generation != generation) co_return;
+        co_await self->meterTick();
+    }
+}
+
+asio::awaitable<void> LiveSession::meterTick()
+{
+    assertOnStrand();
+    const std::int64_t tick = ++metering_.ticks;
+    const double t = now();
+    std::vector<LaneLevel> rows;
+    rows.reserve(languages_.lanes.size());
+    for (const auto& [code, state] : languages_.lanes) {
+        auto drained = state.tap->drain(t);
+        if (drained && listening_.on && listening_.source == code && listening_.sink)
+            listening_.sink->push(drained->chunk);
+        LaneLevel row;
+        row.code = code;
+        row.peak = drained ? drained->peak : 0;
+        row.backlog = state.backlog;
+        row.pending = state.pending;
+        row.listeners = countOf(languages_.listeners, code);
+        row.adminListeners = adminListenerCount(code);
+        row.interfaceListeners = interfaceCarries(code) ? 1 : 0;
+        rows.push_back(std::move(row));
+    }
+    if (metering_.clients > 0 && !(rows.empty() && metering_.lastLevelsEmpty)) {
+        metering_.lastLevelsEmpty = rows.empty();
+        emit(PipelineEvent::LaneLevels{std::move(rows)});
+    }
+    if (tick % 5 != 0) co_return;
+    // The lanes are asked only every half second: each question hops onto the lane.
+    std::vector<std::pair<std::string, LanguageAudioLanePtr>> lanes;
+    for (const auto& [code, state] : languages_.lanes) lanes.emplace_back(code, state.lane);
+    for (const auto& [code, lane] : lanes) {
+        const double backlog = co_await lane->backlogSeconds();
+        const std::int64_t pending = co_await lane->pendingCount();
+        auto it = languages_.lanes.find(code);
+        if (it == languages_.lanes.end() || it->second.lane != lane) continue;
+        it->second.backlog = std::round(backlog * 10) / 10;
+        it->second.pending = pending;
+    }
+}
+
+} // namespace kelvane

@@ -1,0 +1,122 @@
+#include "platform/system/AppleSynthesizer.hpp"
+
+#include <espeak-ng/speak_lib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "core/text/Text.hpp"
+#include "core/util/Json.hpp"
+#include "platform/system/Espeak.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+bool voiceMatches(std::string_view voiceLanguage, std::string_view code)
+{
+    const std::string v = text::lower(voiceLanguage);
+    const std::string c = text::lower(code);
+    return v == c || v.starts_with(c + "-") || v.starts_with(c + "_");
+}
+
+int collect(short* wav, int count, espeak_EVENT* events)
+{
+    if (!wav || count <= 0 || !events || !events->user_data) return 0;
+    auto* out = static_cast<std::vector<std::int16_t>*>(events->user_data);
+    out->insert(out->end(), wav, wav + count);
+    return 0;
+}
+
+} // namespace
+
+AppleSynthesizer::AppleSynthesizer() = default;
+
+AppleSynthesizer::~AppleSynthesizer() { pool_.join(); }
+
+std::vector<AppleSynthesizer::InstalledVoice> AppleSynthesizer::installedVoices(const std::vector<std::string>& languages)
+{
+    std::vector<InstalledVoice> out;
+    if (!espeak::ready()) return out;
+    std::lock_guard lock(espeak::mutex());
+    const espeak_VOICE** voices = espeak_ListVoices(nullptr);
+    for (; voices && *voices; ++voices) {
+        const espeak_VOICE* v = *voices;
+        // `languages` is a list of (priority byte, name) pairs; the first is the main one.
+        const std::string locale = v->languages && v->languages[0] ? v->languages + 1 : "";
+        auto code = std::find_if(languages.begin(), languages.end(),
+                                 [&](const std::string& c) { return voiceMatches(locale, c); });
+        if (!languages.empty() && code == languages.end()) continue;
+        InstalledVoice voice;
+        voice.id = v->identifier ? v->identifier : "";
+        voice.name = v->name ? v->name : voice.id;
+        voice.locale = locale;
+        voice.language = code == languages.end() ? locale : *code;
+        voice.quality = "default";
+        voice.gender = v->gender == 1 ? "male" : v->gender == 2 ? "female" : "unknown";
+        out.push_back(std::move(voice));
+    }
+    return out;
+}
+
+AudioChunk AppleSynthesizer::speak(const std::string& text, const std::string& language, double rate)
+{
+    if (!espeak::ready()) throw std::runtime_error("espeak-ng startet nicht");
+    // espeak-ng falls back to its default voice for unknown languages: refuse instead of
+    // speaking the text in a wrong voice.
+    if (installedVoices({language}).empty()) throw std::runtime_error("keine Stimme für " + language);
+    AudioChunk chunk;
+    chunk.sampleRate = espeak::sampleRate();
+    std::lock_guard lock(espeak::mutex());
+    espeak_VOICE wanted{};
+    const std::string code = text::lower(language);
+    wanted.languages = code.c_str();
+    if (espeak_SetVoiceByProperties(&wanted) != EE_OK) throw std::runtime_error("keine Stimme für " + language);
+    const double r = std::isfinite(rate) && rate > 0 ? rate : 1.0;
+    espeak_SetParameter(espeakRATE, std::clamp(static_cast<int>(std::lround(espeakRATE_NORMAL * r)), 80, 450), 0);
+    espeak_SetSynthCallback(collect);
+    const espeak_ERROR result = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
+                                             nullptr, &chunk.samples);
+    espeak_Synchronize();
+    if (result != EE_OK) throw std::runtime_error("espeak-ng spricht nicht");
+    return chunk;
+}
+
+asio::awaitable<std::vector<std::string>> AppleSynthesizer::availableLanguages()
+{
+    std::vector<std::string> codes;
+    for (const auto& voice : installedVoices({})) codes.push_back(voice.language);
+    co_return codes;
+}
+
+asio::awaitable<std::optional<std::string>> AppleSynthesizer::voiceDescription(std::string language)
+{
+    auto voices = installedVoices({language});
+    if (voices.empty()) co_return std::nullopt;
+    co_return "Systemstimme " + voices.front().name;
+}
+
+asio::awaitable<AudioChunk> AppleSynthesizer::synthesizeAtRate(std::string text, std::string language, double rate)
+{
+    auto job = [](std::string text, std::string language, double rate) -> asio::awaitable<AudioChunk> {
+        co_return speak(text, language, rate);
+    }(std::move(text), std::move(language), rate);
+    co_return co_await asio::co_spawn(pool_.get_executor(), std::move(job), asio::use_awaitable);
+}
+
+std::string toJSON(const std::vector<AppleSynthesizer::InstalledVoice>& voices)
+{
+    Json list = Json::array();
+    for (const auto& v : voices)
+        list.push_back(Json{{"id", v.id}, {"name", v.name}, {"locale", v.locale}, {"language", v.language},
+                            {"quality", v.quality}, {"gender", v.gender}});
+    return json::dump(list);
+}
+
+} // namespace kelvane

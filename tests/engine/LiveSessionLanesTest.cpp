@@ -1,0 +1,323 @@
+#include "engine/LiveSession.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <boost/asio/detached.hpp>
+
+#include "core/pipeline/FakeSynthesizer.hpp"
+#include "core/pipeline/ScriptedRecognizer.hpp"
+#include "core/translation/FakeTranslator.hpp"
+#include "engine/SessionRig.hpp"
+#include "fakes/WavFile.hpp"
+#include "platform/media/ReplayInput.hpp"
+
+namespace kelvane {
+namespace {
+
+namespace asio = boost::asio;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::SessionRig;
+
+// A live service on pushed audio and a manual clock, with the tone synthesizer.
+struct LaneService : SessionRig {
+    std::shared_ptr<test::PushSource> source = std::make_shared<test::PushSource>();
+    std::shared_ptr<test::PushRecognizer> recognizer = std::make_shared<test::PushRecognizer>();
+    std::shared_ptr<FakeSynthesizer> synthesizer;
+
+    void start(const std::string& settings = "", const std::function<void(LiveSessionConfig&)>& adjust = {})
+    {
+        synthesizer = std::make_shared<FakeSynthesizer>(io.get_executor());
+        build(settings, [&](LiveSessionConfig& c) {
+            c.audioSource = source;
+            c.recognizer = recognizer;
+            c.translators = {{std::make_shared<FakeTranslator>(io.get_executor(), "Test", 0)}};
+            c.synthesizer = synthesizer;
+            c.monitorResources = false;
+            if (adjust) adjust(c);
+        });
+        await([&] { return session->start(); });
+        runFor(5ms);
+    }
+    bool hasLane(const std::string& code) const { return session->languages().lanes.contains(code); }
+    void heartbeat(const std::string& code, const std::string& client = "v1")
+    {
+        await([&] { return session->audioHeartbeat(code, client); });
+    }
+    int audioAvailable(const std::string& code, bool available) const
+    {
+        int n = 0;
+        for (const auto& e : all<PipelineEvent::AudioAvailable>())
+            if (e.code == code && e.available == available) ++n;
+        return n;
+    }
+    bool loggedPrefix(const std::string& prefix) const
+    {
+        for (const auto& m : logMessages())
+            if (m.rfind(prefix, 0) == 0) return true;
+        return false;
+    }
+};
+
+std::string run(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, p)) out += buffer;
+        pclose(p);
+    }
+    return out;
+}
+
+TEST(LiveSessionLanes, AVisitorHeartbeatDuringAReplayGivesAPlayableStream)
+{
+    const std::vector<std::string> utterances{"Liebe Gemeinde, guten Morgen.", "Wir lesen aus dem Evangelium.",
+                                              "Jesus erzählt ein Gleichnis."};
+    SessionRig rig;
+    const auto wav = (rig.dir / "predigt.wav").string();
+    const ScriptedTranscript transcript = test::writeSermon(wav, utterances, 1.0, 0);
+    rig.build(R"({"translationTimeout": 2})", [&](LiveSessionConfig& c) {
+        c.audioSource = std::make_shared<ReplayInput>(wav, 2.0);
+        c.recognizer = std::make_shared<ScriptedRecognizer>(rig.io.get_executor(), transcript, 0.0, true);
+        c.translators = {{std::make_shared<FakeTranslator>(rig.io.get_executor(), "Test", 0.05)}};
+        c.synthesizer = std::make_shared<FakeSynthesizer>(rig.io.get_executor(), 0.05);
+        c.monitorResources = false;
+    }, false);
+    rig.await([&] { return rig.session->start(); });
+    rig.await([&] { return rig.session->audioHeartbeat("fr", "besucher"); });
+    ASSERT_TRUE(rig.session->languages().lanes.contains("fr"));
+    EXPECT_TRUE(rig.logged("Audio fr: Strom gestartet"));
+
+    auto spokenFr = [&] {
+        std::vector<PipelineEvent::Spoken> out;
+        for (const auto& e : rig.all<PipelineEvent::Spoken>())
+            if (e.language == "fr") out.push_back(e);
+        return out;
+    };
+    ASSERT_TRUE(rig.runUntil([&] { return spokenFr().size() >= utterances.size(); }, 20s));
+    const auto available = rig.all<PipelineEvent::AudioAvailable>();
+    ASSERT_FALSE(available.empty());
+    EXPECT_EQ(available.front().code, "fr");
+    EXPECT_TRUE(available.front().available);
+    EXPECT_TRUE(rig.session->languages().lanes.at("fr").playlistReady);
+
+    const auto streamStart = *rig.session->languages().lanes.at("fr").streamStart;
+    for (const auto& spoken : spokenFr()) {
+        ASSERT_TRUE(spoken.at) << spoken.seq;
+        EXPECT_GE(*spoken.at, streamStart);
+    }
+    const auto& sentences = rig.session->commits().sentences;
+    ASSERT_FALSE(sentences.empty());
+    EXPECT_TRUE(sentences.front().timestamps.synthesized.contains("fr"));
+    EXPECT_TRUE(sentences.front().timestamps.firstAudio.contains("fr"));
+    ASSERT_TRUE(sentences.front().timestamps.audioAt);
+    EXPECT_TRUE(sentences.front().timestamps.audioAt->contains("fr"));
+
+    const fs::path folder = rig.dir / "hls" / "fr";
+    EXPECT_TRUE(fs::exists(folder / "stream.m3u8"));
+    EXPECT_TRUE(fs::exists(folder / "init.mp4"));
+    int segments = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".m4s") ++segments;
+    EXPECT_GT(segments, 2);
+    const std::string probe = run("cd '" + folder.string() +
+                                  "' && ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate "
+                                  "-of csv=p=0 stream.m3u8 2>&1");
+    EXPECT_EQ(probe.substr(0, 9), "aac,48000") << probe;
+
+    rig.await([&] { return rig.session->stop(); });
+    rig.runFor(5ms);
+    EXPECT_TRUE(rig.session->languages().lanes.empty());
+    EXPECT_EQ(rig.all<PipelineEvent::AudioAvailable>().back(), (PipelineEvent::AudioAvailable{"fr", false}));
+}
+
+TEST(LiveSessionLanes, StartsOnlyWhenEveryConditionHolds)
+{
+    struct Case {
+        std::string name;
+        std::string settings;
+        std::function<void(LiveSessionConfig&)> adjust;
+        std::string code;
+        bool live = true;
+    };
+    const std::vector<Case> cases{
+        {"not live", "", {}, "fr", false},
+        {"source language", "", {}, "de"},
+        {"unknown code", "", {}, "xx"},
+        {"text only", "", [](LiveSessionConfig& c) {
+             c.synthesizer = std::make_shared<FakeSynthesizer>(asio::system_executor(), 0, std::set<std::string>{"en"});
+         }, "fr"},
+        {"audio off", "", [](LiveSessionConfig& c) { c.audioEnabled = false; }, "fr"},
+        {"no synthesizer", "", [](LiveSessionConfig& c) { c.synthesizer = nullptr; }, "fr"},
+    };
+    for (const auto& c : cases) {
+        LaneService s;
+        s.start(c.settings, c.adjust);
+        if (!c.live) s.await([&] { return s.session->stop(); });
+        const auto lines = s.logMessages().size();
+        s.await([&] { return s.session->startLane(c.code); });
+        EXPECT_FALSE(s.hasLane(c.code)) << c.name;
+        EXPECT_EQ(s.logMessages().size(), lines) << c.name;
+    }
+}
+
+TEST(LiveSessionLanes, TwoQuickStartsGiveOneLaneAndAStartAcrossAStopIsDropped)
+{
+    LaneService s;
+    s.start();
+    s.onSession([&] {
+        asio::co_spawn(s.session->strand(), s.session->startLane("fr"), asio::detached);
+        asio::co_spawn(s.session->strand(), s.session->startLane("fr"), asio::detached);
+    });
+    ASSERT_TRUE(s.runUntil([&] { return s.hasLane("fr"); }));
+    s.runFor(20ms);
+    int started = 0;
+    for (const auto& m : s.logMessages())
+        if (m == "Audio fr: Strom gestartet") ++started;
+    EXPECT_EQ(started, 1);
+
+    // The service ends while the lane start waits for its lane.
+    s.onSession([&] {
+        asio::co_spawn(s.session->strand(), s.session->startLane("uk"), asio::detached);
+        asio::co_spawn(s.session->strand(), s.session->stop(), asio::detached);
+    });
+    ASSERT_TRUE(s.runUntil([&] { return !s.session->service().stopping && !s.session->service().live; }));
+    s.runFor(50ms);
+    EXPECT_FALSE(s.hasLane("uk"));
+    EXPECT_FALSE(s.hasLane("fr"));
+    EXPECT_TRUE(s.session->languages().startingLanes.empty());
+    EXPECT_FALSE(s.logged("Audio uk: Strom gestartet"));
+}
+
+TEST(LiveSessionLanes, AFolderThatCannotBeWrittenBacksOffAndLogsOnce)
+{
+    LaneService s;
+    s.start();
+    // A plain file where the language's folder belongs.
+    test::writeText(s.dir / "hls" / "fr", "kein Ordner");
+    s.heartbeat("fr");
+    EXPECT_FALSE(s.hasLane("fr"));
+    int errors = 0;
+    auto countErrors = [&] {
+        errors = 0;
+        for (const auto& m : s.logMessages())
+            if (m.rfind("Audio fr: Strom nicht gestartet (", 0) == 0) ++errors;
+        return errors;
+    };
+    EXPECT_EQ(countErrors(), 1);
+    s.clock->advance(5);
+    s.heartbeat("fr", "v2");
+    EXPECT_EQ(countErrors(), 1) << "no retry within 30 s";
+    fs::remove(s.dir / "hls" / "fr");
+    s.clock->advance(26);
+    s.heartbeat("fr", "v3");
+    EXPECT_TRUE(s.hasLane("fr"));
+    EXPECT_EQ(countErrors(), 1);
+}
+
+TEST(LiveSessionLanes, ALanguageCodeThatIsNoPlainNameNeverReachesTheDisk)
+{
+    LaneService s;
+    // The code of a stored language table that points out of the stream root.
+    const std::string settings =
+        R"({"languages": [{"code": "../aussen", "nativeName": "X", "englishName": "X", "rtl": false, "offered": true},
+                          {"code": "fr", "nativeName": "Français", "englishName": "French", "rtl": false, "offered": true}]})";
+    test::writeText(s.dir / "aussen" / "stream.m3u8", "#EXTM3U\n");
+    s.start(settings);
+    EXPECT_TRUE(fs::exists(s.dir / "aussen" / "stream.m3u8")) << "a folder outside the root is never cleaned";
+    s.await([&] { return s.session->startLane("../aussen"); });
+    EXPECT_FALSE(s.hasLane("../aussen"));
+    EXPECT_TRUE(s.logged("Audio ../aussen: Strom nicht gestartet (kein gültiger Ordnername)"));
+    EXPECT_TRUE(fs::exists(s.dir / "aussen" / "stream.m3u8"));
+}
+
+TEST(LiveSessionLanes, StopsAfterTheIdleTimeWithoutHeartbeats)
+{
+    LaneService s;
+    s.start(R"({"idleStreamStopSeconds": 90})");
+    s.heartbeat("fr");
+    ASSERT_TRUE(s.hasLane("fr"));
+    s.clock->advance(99);
+    s.await([&] { return s.session->listenerTick(); });
+    EXPECT_TRUE(s.hasLane("fr")) << "90 s count from 10 s after the last heartbeat";
+    s.clock->advance(1.5);
+    s.await([&] { return s.session->listenerTick(); });
+    EXPECT_FALSE(s.hasLane("fr"));
+    EXPECT_TRUE(s.logged("Audio fr: 90 s ohne Hörer, Stimme gestoppt"));
+    s.runFor(5ms);
+    EXPECT_EQ(s.audioAvailable("fr", false), 1);
+}
+
+TEST(LiveSessionLanes, TimingReportsBecomeSentenceTimesAndSpokenEvents)
+{
+    LaneService s;
+    // A translator that never answers in time: the lane speaks nothing of its own.
+    s.start("", [&](LiveSessionConfig& c) {
+        c.translators = {{std::make_shared<FakeTranslator>(s.io.get_executor(), "Test", 1000)}};
+    });
+    s.heartbeat("fr");
+    ASSERT_TRUE(s.hasLane("fr"));
+    s.await([&] { return s.session->commit({SegmentedSentence{1, "Guten Morgen.", 0.0, 1.0}}); });
+    ASSERT_FALSE(s.session->commits().sentences.empty());
+    const auto seq = s.session->commits().sentences.back().seq;
+    const double streamStart = *s.session->languages().lanes.at("fr").streamStart;
+    s.await([&] { return s.session->recordLaneTiming({seq, "fr", LaneStage::synthesized, 10.0, std::nullopt}); });
+    s.await([&] { return s.session->recordLaneTiming({seq, "fr", LaneStage::firstAudio, 11.0, 2.5}); });
+    s.await([&] { return s.session->recordLaneTiming({seq + 7, "fr", LaneStage::firstAudio, 12.0, 3.0}); });
+    s.await([&] { return s.session->recordLaneTiming({seq, "uk", LaneStage::firstAudio, 13.0, 1.0}); });
+    s.runFor(5ms);
+    const auto& stamps = s.session->commits().sentences.back().timestamps;
+    EXPECT_EQ(stamps.synthesized.at("fr"), 10.0);
+    EXPECT_EQ(stamps.firstAudio.at("fr"), 11.0);
+    ASSERT_TRUE(stamps.audioAt);
+    EXPECT_EQ(stamps.audioAt->at("fr"), streamStart + 2.5);
+    EXPECT_FALSE(stamps.audioAt->contains("uk")) << "no lane, no stream start";
+    const auto spoken = s.all<PipelineEvent::Spoken>();
+    ASSERT_EQ(spoken.size(), 2u);
+    EXPECT_EQ(spoken[0], (PipelineEvent::Spoken{seq, "fr", streamStart + 2.5}));
+    EXPECT_EQ(spoken[1], (PipelineEvent::Spoken{seq, "uk", std::nullopt}));
+}
+
+TEST(LiveSessionLanes, StatusRowsAndRawAudioInOrder)
+{
+    LaneService s;
+    s.start();
+    s.heartbeat("uk");
+    s.heartbeat("fr");
+    std::vector<LaneStatus> rows;
+    s.onSession([&] { rows = s.session->laneStatuses(); });
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].code, "fr");
+    EXPECT_EQ(rows[1].code, "uk");
+    EXPECT_EQ(rows[0].voice, "Teststimme fr");
+    EXPECT_EQ(rows[0].listeners, 1);
+
+    std::optional<PcmSubscription> subscription;
+    s.await([&]() -> asio::awaitable<void> { subscription = co_await s.session->pcmSubscribe("fr"); });
+    ASSERT_TRUE(subscription);
+    s.onSession([&] {
+        for (std::int16_t i = 1; i <= 3; ++i) s.session->publishPCM("fr", {i, static_cast<std::int16_t>(-i)}, 16000);
+    });
+    std::vector<std::string> frames;
+    s.await([&]() -> asio::awaitable<void> {
+        for (int i = 0; i < 3; ++i)
+            if (auto f = co_await subscription->frames.next()) frames.push_back(*f);
+    });
+    ASSERT_EQ(frames.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(frames[i].size(), 8u);
+        EXPECT_EQ(static_cast<unsigned char>(frames[i][0]) | static_cast<unsigned char>(frames[i][1]) << 8, 16000);
+        EXPECT_EQ(frames[i][4], static_cast<char>(i + 1));
+    }
+    // A subscriber whose stream ends is removed.
+    { auto gone = std::move(subscription->frames); }
+    subscription.reset();
+    s.runFor(10ms);
+    EXPECT_FALSE(s.session->languages().pcmSubscribers.contains("fr"));
+}
+
+} // namespace
+} // namespace kelvane
