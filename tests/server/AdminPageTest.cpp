@@ -10,6 +10,7 @@ namespace {
 
 using test::RunningServer;
 using test::TempDir;
+using test::dataPath;
 using test::writeText;
 
 // 1700000000.123456789 s: the version counts whole milliseconds.
@@ -111,6 +112,22 @@ TEST(AdminPageRewrite, GlassThemeWhenSwitchedOn)
     EXPECT_NE(on->body.find("kf/glas.css?v=" + v), std::string::npos);
     EXPECT_NE(on->body.find("kf/kf.js?v=" + v), std::string::npos);
     EXPECT_EQ(on->header("cache-control"), std::optional<std::string_view>("no-store"));
+}
+
+// The page in the repository keeps the exact texts the rewriting looks for.
+TEST(AdminPageRewrite, ShippedPageCarriesEveryMarker)
+{
+    const auto web = dataPath("../../web");
+    for (auto* asset : {"admin/admin.js", "admin/admin.css", "admin/kf/glas.css", "admin/kf/kf.js"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(web / asset)) << asset;
+    EXPECT_FALSE(std::filesystem::is_empty(web / "admin" / "modules"));
+    auto page = LiveServer::adminPage(web / "admin" / "index.html", web, true);
+    ASSERT_TRUE(page);
+    const std::string v = LiveServer::assetVersion(web);
+    for (const std::string& marker : {"href=\"admin.css?v=" + v + "\"", "src=\"admin.js?v=" + v + "\"",
+                                      std::string("<html lang=\"de\" class=\"kf\">"), "kf/glas.css?v=" + v,
+                                      "kf/kf.js?v=" + v})
+        EXPECT_NE(page->body.find(marker), std::string::npos) << marker;
 }
 
 TEST(AdminPageServing, BothPathsGiveTheRewrittenPageWithNoStore)
