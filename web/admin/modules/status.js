@@ -22,22 +22,18 @@ export class LiveView {
   }
 
   build() {
-    const scenes = $('scenes');
-    for (const [id, title] of SCENES) {
-      const b = el('button', '', title);
-      b.type = 'button';
-      b.dataset.scene = id;
-      b.addEventListener('click', () => this.control('scene', { scene: id }));
-      scenes.appendChild(b);
-    }
-    const sources = $('sources');
-    for (const [code, title] of SOURCES) {
-      const b = el('button', '', title);
-      b.type = 'button';
-      b.dataset.source = code;
-      b.addEventListener('click', () => this.control('source', { source: code }));
-      sources.appendChild(b);
-    }
+    // One button per choice; the control body and the button's data key share the name.
+    const choices = (container, items, name) => {
+      for (const [value, title] of items) {
+        const b = el('button', '', title);
+        b.type = 'button';
+        b.dataset[name] = value;
+        b.addEventListener('click', () => this.control(name, { [name]: value }));
+        container.appendChild(b);
+      }
+    };
+    choices($('scenes'), SCENES, 'scene');
+    choices($('sources'), SOURCES, 'source');
     $('btn-start').addEventListener('click', () => this.control('start'));
     $('btn-pause').addEventListener('click', () => this.control('pause'));
     $('btn-resume').addEventListener('click', () => this.control('resume'));
