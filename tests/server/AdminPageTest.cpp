@@ -35,6 +35,16 @@ TEST(AdminPageVersion, FnvOverNameSizeAndMillisecondTimeOfEachAsset)
     EXPECT_EQ(LiveServer::assetVersion(dir.path()), "45a352810b");
 }
 
+TEST(AdminPageVersion, LeadingZerosOfTheHashAreDropped)
+{
+    TempDir dir;
+    // A name found by search whose hash has only nine hexadecimal digits.
+    const auto module = dir.path() / "admin" / "modules" / "m868b352.js";
+    writeText(module, "");
+    setTime(module);
+    EXPECT_EQ(LiveServer::assetVersion(dir.path()), "b97dece86");
+}
+
 TEST(AdminPageVersion, ChangesWithModulesButNotWithOtherFiles)
 {
     TempDir dir;
