@@ -156,6 +156,19 @@ public:
     boost::asio::awaitable<Response> serveStatic(std::string path, Request& request, LiveRequestContext& context);
     boost::asio::awaitable<Response> serveFavicon(Request& request, LiveRequestContext& context);
     boost::asio::awaitable<Response> voiceSample(Request& request, LiveRequestContext& context);
+    // `file` when it is a regular file inside `root`, also after following symbolic links;
+    // none otherwise. Blocking.
+    static std::shared_ptr<OpenFile> openInside(const std::filesystem::path& file, const std::filesystem::path& root);
+
+    // ---- admin page: version queries and the glass theme, recomputed on every request ----
+    // The page `file` rewritten, with "no-store"; none when it cannot be read as UTF-8 text
+    // inside `webRoot`. Blocking.
+    static std::optional<Response> adminPage(const std::filesystem::path& file, const std::filesystem::path& webRoot,
+                                             bool glass);
+    // At most 10 hex digits that change whenever an admin asset's size or time changes.
+    static std::string assetVersion(const std::filesystem::path& webRoot);
+    static std::string versionAdminAssets(std::string html, std::string_view version);
+    static std::string applyGlassTheme(std::string html, std::string_view version);
 
     static std::string contentType(std::string_view lowerCaseExtension);
     static ByteRangeResult byteRange(std::optional<std::string_view> header, std::uint64_t size);

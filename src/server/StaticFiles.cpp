@@ -42,8 +42,9 @@ bool endsWith(std::string_view text, std::string_view suffix)
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-// Opens `file` when it is a regular file inside `root`; none otherwise. Blocking.
-std::shared_ptr<OpenFile> openInside(const fs::path& file, const fs::path& root)
+} // namespace
+
+std::shared_ptr<OpenFile> LiveServer::openInside(const fs::path& file, const fs::path& root)
 {
     std::error_code ec;
     const fs::path realRoot = fs::canonical(root, ec);
@@ -62,7 +63,9 @@ std::shared_ptr<OpenFile> openInside(const fs::path& file, const fs::path& root)
     return std::make_shared<OpenFile>(fd, static_cast<std::uint64_t>(st.st_size));
 }
 
-bool existsInside(const fs::path& file, const fs::path& root) { return openInside(file, root) != nullptr; }
+namespace {
+
+bool existsInside(const fs::path& file, const fs::path& root) { return LiveServer::openInside(file, root) != nullptr; }
 
 std::optional<std::int64_t> readInteger(std::string_view text)
 {
@@ -258,6 +261,15 @@ asio::awaitable<Response> LiveServer::serveStatic(std::string path, Request&, Li
         }
     }
     const fs::path file = config_.webRoot / relative;
+    if (relative == "admin/index.html") {
+        const auto root = config_.webRoot;
+        const bool glass = config_.glasAdmin;
+        auto build = [file, root, glass]() -> asio::awaitable<std::optional<Response>> {
+            co_return adminPage(file, root, glass);
+        };
+        auto page = co_await asio::co_spawn(blockingPool(), std::move(build), asio::use_awaitable);
+        if (page) co_return std::move(*page);
+    }
     const std::string ext = lowerExtension(file);
     const bool fresh = ext == "html" || ext == "js" || ext == "css" || ext == "json";
     co_return co_await serveFile(file, config_.webRoot, fresh ? "no-cache" : "max-age=86400");
