@@ -187,7 +187,7 @@ TEST(TranslatorChain, FollowsEngineAndEdition)
     asio::io_context io;
     TranslatorMakers makers;
     makers.claude = [](const AppSettings&, boost::asio::any_io_executor) { return std::make_shared<MissingTranslator>("Claude"); };
-    makers.konto = [] { return std::make_shared<MissingTranslator>("Konto"); };
+    makers.konto = [](boost::asio::any_io_executor) { return std::make_shared<MissingTranslator>("Konto"); };
     makers.apple = [] { return std::make_shared<MissingTranslator>("Apple (offline)"); };
     struct Case {
         TranslatorChainInput input;
