@@ -5,6 +5,8 @@
 #include "core/translation/ClaudePrices.hpp"
 #include "core/translation/ClaudeTranslator.hpp"
 #include "core/translation/FakeTranslator.hpp"
+#include "core/translation/KontoTranslator.hpp"
+#include "fakes/FakeHttpServer.hpp"
 #include "engine/SessionRig.hpp"
 
 namespace kelvane {
@@ -66,6 +68,85 @@ struct StoreService : SessionRig {
     }
 };
 
+// The account server on loopback, with the test token of the environment.
+struct AccountServer {
+    test::FakeHttpServer server;
+    AccountServer()
+    {
+        setenv("KF_KONTO_URL", server.url("/").c_str(), 1);
+        setenv("KF_TEST_ZUGANG", "kfa_sitzungstest0001", 1);
+        KontoTranslator::freigeben();
+    }
+    ~AccountServer()
+    {
+        unsetenv("KF_KONTO_URL");
+        unsetenv("KF_TEST_ZUGANG");
+        KontoTranslator::freigeben();
+    }
+};
+
+TEST(LiveSessionStores, TheAccountTranslatorTranslatesThroughThePlatform)
+{
+    AccountServer account;
+    account.server.setHandler([](const test::RecordedRequest& r) {
+        test::FakeResponse answer;
+        answer.headers = {{"content-type", "application/json"}};
+        const Json body = Json::parse(r.body);
+        Json translations = Json::object();
+        for (const auto& code : body["ziele"]) translations[code.get<std::string>()] = "[Konto] " + body["satz"].get<std::string>();
+        answer.body = json::dump(Json{{"uebersetzungen", translations}});
+        return answer;
+    });
+    SessionRig rig;
+    rig.build(R"({"translatorEngine": "konto"})", [](LiveSessionConfig& c) {
+        c.audioSource = std::make_shared<test::PushSource>();
+        c.recognizer = std::make_shared<test::PushRecognizer>();
+    }, false);
+    rig.onSession([&] {
+        auto chain = rig.session->makeTranslators();
+        ASSERT_EQ(chain.translators.size(), 2u);
+        EXPECT_TRUE(std::dynamic_pointer_cast<KontoTranslator>(chain.translators[0]));
+        EXPECT_TRUE(chain.hasAccountTranslator);
+    });
+    rig.await([&] { return rig.session->start(); });
+    rig.await([&] { return rig.session->commit({SegmentedSentence{1, "Gnade sei mit euch.", 0, 2}}); });
+    ASSERT_TRUE(rig.runUntil([&] { return !rig.all<PipelineEvent::Translation>().empty(); }, 5s));
+    const auto t = rig.all<PipelineEvent::Translation>().front();
+    EXPECT_EQ(t.language, "en");
+    EXPECT_EQ(t.text, "[Konto] Gnade sei mit euch.");
+    EXPECT_EQ(rig.session->translation().tracker->last(), "Konto");
+    ASSERT_FALSE(account.server.requests().empty());
+    EXPECT_EQ(account.server.requests()[0].header("Authorization"), "Bearer kfa_sitzungstest0001");
+}
+
+TEST(LiveSessionStores, ANewChainReleasesTheAccountBlock)
+{
+    AccountServer account;
+    account.server.enqueue(test::FakeResponse{.status = 503});
+    SessionRig rig;
+    rig.build(R"({"translatorEngine": "konto"})");
+    TranslatorPtr konto;
+    rig.onSession([&] { konto = rig.session->makeTranslators().translators.front(); });
+    std::exception_ptr error;
+    bool done = false;
+    boost::asio::co_spawn(
+        rig.io,
+        [&]() -> boost::asio::awaitable<void> {
+            auto stream = konto->translate(TranslationRequest(1, "Amen.", SourceLanguage::de(), {"en"}));
+            while (co_await stream.next()) {
+            }
+        },
+        [&](std::exception_ptr e) {
+            error = e;
+            done = true;
+        });
+    ASSERT_TRUE(rig.runUntil([&] { return done; }, 5s));
+    EXPECT_TRUE(error);
+    EXPECT_TRUE(KontoTranslator::blockiert());
+    rig.onSession([&] { rig.session->makeTranslators(); });
+    EXPECT_FALSE(KontoTranslator::blockiert());
+}
+
 TEST(LiveSessionStores, StandardGlossaryReachesRecognizerAndTranslator)
 {
     StoreService s;
@@ -120,7 +201,7 @@ TEST(LiveSessionStores, TheChainsLanguageModelBooksItsTokensAtTheModelsPrice)
     const double price = ClaudePrices::price("claude-opus-4-1").input;
     ASSERT_TRUE(rig.runUntil([&] { return rig.session->tokenStore()->totalUSD() > 0; }, 3s));
     EXPECT_DOUBLE_EQ(rig.session->tokenStore()->totalUSD(), price);
-    EXPECT_TRUE(std::filesystem::exists(rig.dir / "tokens.json"));
+    EXPECT_TRUE(rig.runUntil([&] { return std::filesystem::exists(rig.dir / "tokens.json"); }, 3s));
 }
 
 TEST(LiveSessionStores, TheMinuteMeterTimesTheServiceWithoutItsPause)
@@ -138,7 +219,7 @@ TEST(LiveSessionStores, TheMinuteMeterTimesTheServiceWithoutItsPause)
     s.onSession([&] { meter = s.session->minuteMeter(); });
     ASSERT_TRUE(s.runUntil([&] { return meter->saved().sessions == 1; }, 3s));
     EXPECT_DOUBLE_EQ(meter->saved().seconds, 120);
-    EXPECT_TRUE(std::filesystem::exists(s.dir / "claude-minutes.json"));
+    EXPECT_TRUE(s.runUntil([&] { return std::filesystem::exists(s.dir / "claude-minutes.json"); }, 3s));
 }
 
 TEST(LiveSessionStores, AQuotedVerseIsTranslatedWordForWord)

@@ -188,6 +188,7 @@ TEST(KontoTranslatorBody, EndpointAndRetryAfter)
 {
     auto url = [](std::string_view text) { return boost::urls::url(*boost::urls::parse_absolute_uri(text)); };
     EXPECT_EQ(KontoTranslator::endpoint(url("https://konto.example/")), "https://konto.example/api/v1/live/mac/uebersetzen");
+    EXPECT_EQ(KontoTranslator::endpoint(url("https://konto.example")), "https://konto.example/api/v1/live/mac/uebersetzen");
     EXPECT_EQ(KontoTranslator::endpoint(url("https://konto.example/basis")),
               "https://konto.example/basis/api/v1/live/mac/uebersetzen");
     EXPECT_EQ(KontoTranslator::retryAfterSeconds(std::nullopt), 1.0);
