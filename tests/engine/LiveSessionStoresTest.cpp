@@ -161,7 +161,7 @@ TEST(LiveSessionStores, StandardGlossaryReachesRecognizerAndTranslator)
     EXPECT_EQ(s.recognizer->contextualStrings, std::vector<std::string>{"Abendmahl"});
     s.commitText("Wir feiern heute das Abendmahl miteinander.", 0, 3);
     ASSERT_TRUE(s.runUntil([&] { return !s.translator->requests().empty(); }, 3s));
-    const auto& request = s.translator->requests().front();
+    const auto request = s.translator->requests().front();
     auto hasTerm = [](const std::vector<GlossaryEntry>& entries) {
         return std::any_of(entries.begin(), entries.end(), [](const auto& e) { return e.term == "Abendmahl"; });
     };

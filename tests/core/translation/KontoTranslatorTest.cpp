@@ -139,7 +139,7 @@ TEST_F(KontoTranslatorTest, SendsTheGoldenRequestAndYieldsInTargetOrder)
     EXPECT_FALSE(out.error);
     EXPECT_EQ(out.pieces, (std::vector<TranslationPiece>{{"fr", ""}, {"en", "God is faithful."}}));
     ASSERT_EQ(server.requests().size(), 1u);
-    const auto& sent = server.requests()[0];
+    const auto sent = server.requests()[0];
     EXPECT_EQ(sent.method, "POST");
     EXPECT_EQ(sent.target, "/api/v1/live/mac/uebersetzen");
     EXPECT_EQ(sent.header("Authorization"), std::string("Bearer ") + token);
