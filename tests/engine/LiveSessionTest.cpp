@@ -35,7 +35,9 @@ TEST(LiveSessionConstruction, MigratesAReplayFileWithoutInputKind)
 TEST(LiveSessionConstruction, KeepsAnExplicitDeviceInput)
 {
     SessionRig rig;
-    rig.build(R"({"replayFile": "/tmp/predigt.wav", "audioInputKind": "device"})");
+    // Without the shipped glossary, whose first merge writes a line of its own.
+    rig.build(R"({"replayFile": "/tmp/predigt.wav", "audioInputKind": "device"})",
+              [](LiveSessionConfig& c) { c.standardGlossary.reset(); });
     EXPECT_EQ(rig.session->settings().audioInputKind, "device");
     EXPECT_TRUE(rig.session->service().log.empty());
 }
