@@ -21,6 +21,7 @@
 #include "core/translation/TranslationError.hpp"
 #include "core/util/NotificationCenter.hpp"
 #include "fakes/FakeHttpServer.hpp"
+#include "support/PieceCollector.hpp"
 #include "support/RunAwaitable.hpp"
 
 namespace kelvane {
@@ -32,42 +33,7 @@ using test::FakeResponse;
 
 constexpr const char* token = "kfa_0123456789abcdef";
 
-struct Collected {
-    std::vector<TranslationPiece> pieces;
-    std::exception_ptr error;
-
-    std::optional<TranslationError> translationError() const
-    {
-        if (!error) return std::nullopt;
-        try {
-            std::rethrow_exception(error);
-        } catch (const TranslationError& e) {
-            return e;
-        } catch (...) {
-            return std::nullopt;
-        }
-    }
-    bool cancelled() const
-    {
-        if (!error) return false;
-        try {
-            std::rethrow_exception(error);
-        } catch (const boost::system::system_error& e) {
-            return e.code() == asio::error::operation_aborted;
-        } catch (...) {
-            return false;
-        }
-    }
-};
-
-asio::awaitable<void> collect(AsyncStream<TranslationPiece> stream, Collected& out)
-{
-    try {
-        while (auto piece = co_await stream.next()) out.pieces.push_back(*piece);
-    } catch (...) {
-        out.error = std::current_exception();
-    }
-}
+using Collected = test::CollectedPieces;
 
 FakeResponse json(int status, std::string body, std::vector<std::pair<std::string, std::string>> headers = {})
 {
@@ -110,11 +76,7 @@ protected:
     Collected run(const TranslationRequest& r, KontoTranslatorPtr translator = nullptr)
     {
         if (!translator) translator = make();
-        Collected out;
-        asio::co_spawn(ctx, collect(translator->translate(r), out), asio::detached);
-        ctx.run();
-        ctx.restart();
-        return out;
+        return test::translateAll(ctx, *translator, r);
     }
 
     Json requestBody(std::size_t i) const { return Json::parse(server.requests().at(i).body); }
