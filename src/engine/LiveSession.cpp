@@ -58,7 +58,12 @@ void LiveSession::construct()
         noteAtConstruction(LogLevel::error, std::string("Einstellungen nicht lesbar: ") + e.what());
     }
     try {
-        stores_.glossary.load();
+        const int added = stores_.glossary.loadMergingStandard(config_.standardGlossary);
+        if (added > 0) {
+            const std::string version = config_.standardGlossary ? config_.standardGlossary->version : "";
+            noteAtConstruction(LogLevel::info,
+                               "Standard-Glossar " + version + ": " + std::to_string(added) + " Begriffe ergänzt");
+        }
     } catch (const std::exception& e) {
         std::cout << "Glossar nicht lesbar: " << e.what() << std::endl;
         noteAtConstruction(LogLevel::error, std::string("Glossar nicht lesbar: ") + e.what());
@@ -92,6 +97,7 @@ void LiveSession::construct()
         noteAtConstruction(LogLevel::info, "Testdatei-Eingang zurückgesetzt auf „" + s.audioInputKind + "“");
     }
 
+    constructTranslationStores();
     stores_.misheard = MisheardCorrector(stores_.glossary.entries());
     service_.source = SourceLanguage::fromRawValue(s.sourceLanguage).value_or(SourceLanguage::de());
     service_.recordingOn = s.recordingEnabled;

@@ -32,6 +32,7 @@
 #include <boost/asio/strand.hpp>
 
 #include "core/control/LiveSessionController.hpp"
+#include "core/bible/BibleStore.hpp"
 #include "core/pipeline/AudioChunk.hpp"
 #include "core/pipeline/DualRecognizerControl.hpp"
 #include "core/pipeline/LogLine.hpp"
@@ -45,7 +46,10 @@
 #include "core/text/GlossaryStore.hpp"
 #include "core/text/MisheardCorrector.hpp"
 #include "core/text/SegmentedSentence.hpp"
+#include "core/translation/TokenUsageStore.hpp"
+#include "core/translation/TrainingStore.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
+#include "core/translation/TranslationMinuteMeter.hpp"
 #include "core/util/AsyncStream.hpp"
 #include "core/util/TaskGroup.hpp"
 #include "core/pipeline/ResourceLevel.hpp"
@@ -291,6 +295,19 @@ public:
         std::function<SessionRecorderPtr()> makeRecorder;
     };
 
+    // The translation's stores and meters (LiveSessionStores.cpp). The meters are shared with
+    // the translators' usage reports, which may outlive the session; their file writes run on
+    // one background thread, in call order, never on the strand.
+    struct TranslationStores {
+        std::optional<TrainingStore> training;
+        BibleStorePtr bibles;
+        std::shared_ptr<TokenUsageStore> tokens;
+        std::shared_ptr<TranslationMinuteMeter> minutes;
+        // Verses made ready for quotation detection (from the hints of the day), until the
+        // slide context holds them.
+        std::vector<PreparedVerse> preparedVerses;
+    };
+
     // prepare() and the timers (LiveSessionLifecycle.cpp).
     struct LifecycleState {
         enum class Prepare { notYet, running, done };
@@ -313,6 +330,21 @@ public:
     const SettingsStore& settingsStore() const { return stores_.settings; }
     void setSettingsStore(SettingsStore store);
     const GlossaryStore& glossaryStore() const { return stores_.glossary; }
+
+    // --- Translation stores and meters (LiveSessionStores.cpp) ---
+    const TrainingStore& trainingStore() const { return *translationStores_.training; }
+    const BibleStorePtr& bibles() const { return translationStores_.bibles; }
+    // "tokens.json" and "claude-minutes.json" in the data folder, made on first use.
+    const std::shared_ptr<TokenUsageStore>& tokenStore();
+    const std::shared_ptr<TranslationMinuteMeter>& minuteMeter();
+    const std::vector<PreparedVerse>& preparedVerses() const { return translationStores_.preparedVerses; }
+    // Prices the LLM's token report at `model` and books it into the token store.
+    std::function<void(const TokenUsage&)> usageHandler(std::string model);
+    // Makes ready the verses of `references` for quotation detection; logs how many.
+    void prepareVerses(const std::vector<BibleReference>& references, const std::string& origin);
+    // Tells the minute meter about the service (in order, off the strand).
+    enum class MeterStep { started, paused, resumed, ended };
+    void meterService(MeterStep step);
 
     // Read-only views, for the status and for tests.
     const ServiceState& service() const { return service_; }
@@ -365,6 +397,9 @@ public:
     // --- Commit (LiveSessionCommit.cpp) ---
     boost::asio::awaitable<void> commit(std::vector<SegmentedSentence> segments);
     std::string correctMisheard(const std::string& text, const SourceLanguage& source, bool count);
+    // Marks a sentence that reads a prepared verse (and the first half of a quotation spoken
+    // over two sentences) and returns the verse texts of the active languages.
+    std::map<std::string, std::string> detectQuotation(Sentence& sentence, double start, double end);
     static constexpr std::size_t sentenceLimit = 5000;
 
     // --- Languages (LiveSessionLanguages.cpp) ---
@@ -477,6 +512,8 @@ private:
     void assertOnStrand() const;
     double now() const { return config_.clock->now(); }
     void construct();
+    // Construction steps of the translation stores: standard glossary, Bible store, training.
+    void constructTranslationStores();
     // A log line written before anybody can subscribe: kept and filed, not emitted.
     void noteAtConstruction(LogLevel level, std::string message);
     // A log function for components on other threads: posts note() holding the session weakly.
@@ -535,6 +572,7 @@ private:
     ResourceState resources_;
     Extensions extensions_;
     LifecycleState lifecycle_;
+    TranslationStores translationStores_;
 };
 
 } // namespace kelvane

@@ -2,6 +2,7 @@
 // the hand-over to cues, recorder and translation in seq order.
 #include "engine/LiveSession.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/text/FillerWords.hpp"
@@ -24,6 +25,56 @@ std::string LiveSession::correctMisheard(const std::string& text, const SourceLa
                                      " Ersetzungen in " + std::to_string(commit_.misheardSentences) + " Sätzen");
     }
     return std::move(result.text);
+}
+
+std::map<std::string, std::string> LiveSession::detectQuotation(Sentence& sentence, double start, double end)
+{
+    std::map<std::string, std::string> verseTranslations;
+    const auto candidate = commit_.previousQuoteCandidate;
+    const auto& verses = translationStores_.preparedVerses;
+    std::optional<BibleStore::JoinedMatch> found;
+    if (settings().propresenterPrepareVerses && !verses.empty()) {
+        std::optional<BibleStore::Previous> previous;
+        if (candidate) previous = BibleStore::Previous{candidate->text, start - candidate->end};
+        found = BibleStore::match(sentence.text, previous, verses, BibleStore::matchThreshold);
+    }
+    if (!found) {
+        commit_.previousQuoteCandidate = CommitState::QuoteCandidate{sentence.seq, sentence.text, end};
+        return verseTranslations;
+    }
+
+    const std::string reference = found->match.reference.description();
+    sentence.isQuote = true;
+    sentence.quoteReference = reference;
+    // The first half of a quotation spoken over two sentences is marked in its stored copy only.
+    Sentence* earlier = nullptr;
+    if (found->joined && candidate)
+        for (auto it = commit_.sentences.rbegin(); it != commit_.sentences.rend() && !earlier; ++it)
+            if (it->seq == candidate->seq) earlier = &*it;
+    if (earlier) {
+        earlier->isQuote = true;
+        earlier->quoteReference = reference;
+    }
+    const auto active = activeTextLanguages();
+    const double t = now();
+    for (const auto& [language, verse] : found->match.translations) {
+        if (std::find(active.begin(), active.end(), language) == active.end()) continue;
+        if (language == sentence.source.rawValue) continue;
+        if (earlier) {
+            if (earlier->translations.contains(language)) continue;
+            commit_.quoteBlocked[earlier->seq].insert(language);
+        }
+        verseTranslations[language] = verse;
+        sentence.translations[language] = verse;
+        sentence.timestamps.translated[language] = t;
+    }
+    const std::string joinedPart = earlier ? "mit Satz " + std::to_string(earlier->seq) + " zusammen, " : "";
+    const auto percent = static_cast<long long>(std::clamp(found->match.similarity, 0.0, 1.0) * 100);
+    note(LogLevel::info, "Satz " + std::to_string(sentence.seq) + ": Bibelzitat " + reference + " erkannt (" +
+                             joinedPart + std::to_string(percent) + " %, " +
+                             std::to_string(verseTranslations.size()) + " Sprachen wortgleich)");
+    commit_.previousQuoteCandidate.reset();
+    return verseTranslations;
 }
 
 asio::awaitable<void> LiveSession::commit(std::vector<SegmentedSentence> segments)
@@ -74,15 +125,13 @@ asio::awaitable<void> LiveSession::commit(std::vector<SegmentedSentence> segment
             pipeline_.lastChunkWall - std::max(pipeline_.lastChunkAudioEnd - segment.end, 0.0) / speed;
         sentence.timestamps.recognized = now();
 
-        // Quotation detection needs the verses prepared from the slides; without a slide
-        // context there is no match and every sentence becomes the next candidate.
-        commit_.previousQuoteCandidate = CommitState::QuoteCandidate{sentence.seq, sentence.text, segment.end};
+        auto verseTranslations = detectQuotation(sentence, segment.start, segment.end);
 
         auto& stored = commit_.sentences;
         if (stored.size() >= sentenceLimit) stored.erase(stored.begin(), stored.end() - static_cast<std::ptrdiff_t>(sentenceLimit - 1));
         stored.push_back(sentence);
         emit(PipelineEvent::Sentence{sentence});
-        commit_.handOver.push_back(CommitState::HandOver{std::move(sentence), {}, service_.epoch});
+        commit_.handOver.push_back(CommitState::HandOver{std::move(sentence), std::move(verseTranslations), service_.epoch});
     }
     if (!commit_.handingOver) co_await handOverSentences();
 }

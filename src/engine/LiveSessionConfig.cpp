@@ -12,6 +12,7 @@ LiveSessionConfig::LiveSessionConfig(std::filesystem::path hlsRoot_) : hlsRoot(s
     glossaryURL = support / "glossary.json";
     propresenterMappingURL = support / "propresenter-mapping.json";
     propresenterContextURL = support / "propresenter-context.json";
+    standardGlossary = StandardGlossary::bundled();
     listenOutput = []() -> std::shared_ptr<ListenSink> { return std::make_shared<ListenOutput>(); };
 }
 

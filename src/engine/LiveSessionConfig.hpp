@@ -10,12 +10,14 @@
 #include <optional>
 #include <vector>
 
+#include "core/bible/BibleStore.hpp"
 #include "core/pipeline/AudioSource.hpp"
 #include "core/pipeline/Clock.hpp"
 #include "core/pipeline/SpeechRecognizer.hpp"
 #include "core/pipeline/SpeechSynthesizer.hpp"
 #include "core/pipeline/Translator.hpp"
 #include "core/voice/ElevenLabsAccount.hpp"
+#include "core/text/StandardGlossary.hpp"
 #include "core/voice/InterfaceSink.hpp"
 #include "core/voice/ListenSink.hpp"
 #include "core/voice/OutputDeviceProvider.hpp"
@@ -56,6 +58,11 @@ struct LiveSessionConfig {
     std::function<std::shared_ptr<ListenSink>()> listenOutput;
     std::shared_ptr<OutputDeviceProvider> outputDevices;
     std::function<std::shared_ptr<InterfaceSink>()> interfaceSink;
+
+    // Merged into the user glossary at construction; the shipped file unless set otherwise.
+    std::optional<StandardGlossary> standardGlossary;
+    // When absent the session makes its own store and preloads the offered languages.
+    BibleStorePtr bibleStore;
 
     // Wall clock of the session (sentence stamps, log lines, heartbeats, grace periods).
     ClockPtr clock = std::make_shared<WallClock>();

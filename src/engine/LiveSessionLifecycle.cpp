@@ -7,6 +7,8 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/system/system_error.hpp>
 
+#include "core/bible/BibleReferenceParser.hpp"
+
 namespace kelvane {
 
 namespace asio = boost::asio;
@@ -180,6 +182,9 @@ asio::awaitable<void> LiveSession::start()
     commit_.previousQuoteCandidate.reset();
     commit_.quoteBlocked.clear();
     commit_.handOver.clear();
+    if (s.propresenterPrepareVerses)
+        if (auto references = BibleReferenceParser::references(s.hintsForToday); !references.empty())
+            prepareVerses(references, "der Hinweise");
 
     co_await extensions_.cues->reset();
     if (!service_.live) co_return;
@@ -213,6 +218,7 @@ asio::awaitable<void> LiveSession::start()
     for (const auto& language : s.languages)
         if (service_.live && l.textRunning.contains(language.code))
             emit(PipelineEvent::LanguageActive{language.code, true});
+    if (s.translatorEngine == "claude") meterService(MeterStep::started);
     note(LogLevel::info,
          "Sitzung gestartet, Quellsprache " + service_.source.rawValue + ", Übersetzer " + s.translatorEngine);
     startPipeline();
@@ -227,6 +233,7 @@ asio::awaitable<void> LiveSession::pause()
     const std::uint64_t epoch = service_.epoch;
     co_await extensions_.cues->setAllowed(false);
     if (epoch != service_.epoch) co_return;
+    meterService(MeterStep::paused);
     if (translation_.coordinator) translation_.coordinator->setTranslating(false);
     translation_.provisionalOpen.clear();
     emit(PipelineEvent::Paused{true});
@@ -239,6 +246,7 @@ asio::awaitable<void> LiveSession::resume()
     if (!service_.live || !service_.paused) co_return;
     service_.paused = false;
     if (translation_.coordinator) translation_.coordinator->setTranslating(scene::translates(service_.scene));
+    meterService(MeterStep::resumed);
     emit(PipelineEvent::Paused{false});
     note(LogLevel::info, "Weiter");
     co_return;
@@ -264,6 +272,7 @@ asio::awaitable<void> LiveSession::stop()
     if (auto coordinator = std::exchange(translation_.coordinator, nullptr)) coordinator->finish();
     translation_.coordinatorTask.reset();
     if (auto recorder = std::exchange(service_.recorder, nullptr)) co_await recorder->finish();
+    meterService(MeterStep::ended);
 
     const std::size_t count = commit_.sentences.size();
     commit_.sentences.clear();

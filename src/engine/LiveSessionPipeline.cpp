@@ -20,20 +20,6 @@ using namespace boost::asio::experimental::awaitable_operators;
 
 namespace {
 
-// The recognizer's hint words: glossary terms in glossary order, each once.
-std::vector<std::string> contextualStrings(const std::vector<GlossaryEntry>& entries, std::size_t limit)
-{
-    std::vector<std::string> out;
-    std::set<std::string> seen;
-    for (const auto& entry : entries) {
-        if (out.size() >= limit) break;
-        std::string term(text::trim(entry.term));
-        if (term.empty() || !seen.insert(term).second) continue;
-        out.push_back(std::move(term));
-    }
-    return out;
-}
-
 bool isCancellation(const boost::system::system_error& e) { return e.code() == asio::error::operation_aborted; }
 
 } // namespace
@@ -53,8 +39,9 @@ void LiveSession::startPipeline()
     const SourceLanguage language = service_.source;
     const auto& s = settings();
 
-    auto contextual = contextualStrings(stores_.glossary.entries(), 80);
-    if (contextual.size() > 100) contextual.resize(100);
+    // The ranked glossary hints; slide hints would follow up to the recognizer's cap.
+    auto contextual = GlossaryStore::contextualStrings(stores_.glossary.entries(), GlossaryStore::contextualLimit);
+    if (contextual.size() > GlossaryStore::recognitionLimit) contextual.resize(GlossaryStore::recognitionLimit);
 
     auto segmenter = std::make_unique<PartialSegmenter>(0.7, 25, 12, 0.4, 1.5);
     if (s.translateClauses) segmenter->clauseMinWords = 6;

@@ -7,6 +7,7 @@
 #include <boost/system/system_error.hpp>
 
 #include "core/settings/Produkt.hpp"
+#include "core/translation/ClaudeTranslator.hpp"
 
 namespace kelvane {
 
@@ -19,7 +20,12 @@ TranslatorChain LiveSession::makeTranslators()
     const auto& s = settings();
     TranslatorChainInput input{Produkt::istKanzelfunk(), Produkt::erlaubtAppleUebersetzung(), s.translatorEngine,
                                s.offlineFallback};
-    return makeTranslatorChain(input, s, config_.translatorMakers, strand_);
+    auto chain = makeTranslatorChain(input, s, config_.translatorMakers, strand_);
+    // The LLM's token reports are priced at the chain's model and booked into the token store.
+    for (const auto& translator : chain.translators)
+        if (auto claude = std::dynamic_pointer_cast<ClaudeTranslator>(translator))
+            claude->onUsage = usageHandler(claude->model);
+    return chain;
 }
 
 void LiveSession::startCoordinator()
@@ -42,7 +48,7 @@ void LiveSession::startCoordinator()
     translation_.coordinatorTask = service_.epoch;
     // The configuration runs synchronously here: the coordinator lives on the same strand.
     coordinator->setGlossary(stores_.glossary.entries());
-    coordinator->setExamples({});
+    coordinator->setExamples(translationStores_.training->data().examples);
     coordinator->setHints(s.hintsForToday);
     coordinator->setFillerFilter(s.fillerFilter);
     coordinator->setConcise(s.speed.concise);

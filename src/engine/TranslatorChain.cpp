@@ -5,7 +5,9 @@
 #include "core/http/HttpClient.hpp"
 #include "core/translation/ClaudeTranslator.hpp"
 #include "core/translation/Dienste.hpp"
+#include "core/settings/Produkt.hpp"
 #include "core/translation/FakeTranslator.hpp"
+#include "core/translation/KontoTranslator.hpp"
 #include "core/translation/TranslationError.hpp"
 
 namespace kelvane {
@@ -41,7 +43,10 @@ TranslatorMakers TranslatorMakers::standard()
             executor, settings.claudeModel, std::string(ClaudeTranslator::defaultBaseURL),
             Dienste::shared().keyProvider(Dienste::Art::claude, keyReadPool()), HttpClient{});
     };
-    makers.konto = []() -> TranslatorPtr { return std::make_shared<MissingTranslator>("Konto"); };
+    makers.konto = [](asio::any_io_executor executor) -> TranslatorPtr {
+        return std::make_shared<KontoTranslator>(executor, Produkt::kontoBasis(), [] { return Produkt::kontoZugang(); },
+                                                 KontoTranslator::newBoot());
+    };
     makers.apple = []() -> TranslatorPtr { return std::make_shared<MissingTranslator>("Apple (offline)"); };
     return makers;
 }
@@ -58,8 +63,11 @@ TranslatorChain makeTranslatorChain(const TranslatorChainInput& input, const App
         if (t) chain.translators.push_back(std::move(t));
     };
     auto addKonto = [&] {
-        auto t = make(makers.konto);
-        if (t) chain.hasAccountTranslator = true;
+        auto t = make(makers.konto, executor);
+        if (t) {
+            KontoTranslator::freigeben();
+            chain.hasAccountTranslator = true;
+        }
         add(std::move(t));
     };
     if (input.kanzelfunk) {

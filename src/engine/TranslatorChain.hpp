@@ -29,8 +29,9 @@ struct TranslatorMakers {
     // The LLM translator "Claude" for the settings (model from `claudeModel`).
     // Its exchanges run on the executor given.
     std::function<TranslatorPtr(const AppSettings&, boost::asio::any_io_executor)> claude;
-    // The account translator over the account server.
-    std::function<TranslatorPtr()> konto;
+    // The account translator over the account server, with the signed-in account's token.
+    // Its exchanges run on the executor given.
+    std::function<TranslatorPtr(boost::asio::any_io_executor)> konto;
     // The on-device translator; Linux has none.
     std::function<TranslatorPtr()> apple;
 
@@ -51,7 +52,8 @@ struct TranslatorChain {
     bool hasAccountTranslator = false;
 };
 
-// The chain for the settings; `executor` runs the test translator.
+// The chain for the settings; `executor` runs the test translator. Building an account
+// translator releases the account's process-wide block, so a new chain tries the server again.
 TranslatorChain makeTranslatorChain(const TranslatorChainInput& input, const AppSettings& settings,
                                                const TranslatorMakers& makers, boost::asio::any_io_executor executor);
 

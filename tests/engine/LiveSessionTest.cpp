@@ -35,7 +35,9 @@ TEST(LiveSessionConstruction, MigratesAReplayFileWithoutInputKind)
 TEST(LiveSessionConstruction, KeepsAnExplicitDeviceInput)
 {
     SessionRig rig;
-    rig.build(R"({"replayFile": "/tmp/predigt.wav", "audioInputKind": "device"})");
+    // Without the shipped glossary, whose first merge writes a line of its own.
+    rig.build(R"({"replayFile": "/tmp/predigt.wav", "audioInputKind": "device"})",
+              [](LiveSessionConfig& c) { c.standardGlossary.reset(); });
     EXPECT_EQ(rig.session->settings().audioInputKind, "device");
     EXPECT_TRUE(rig.session->service().log.empty());
 }
@@ -187,7 +189,7 @@ TEST(TranslatorChain, FollowsEngineAndEdition)
     asio::io_context io;
     TranslatorMakers makers;
     makers.claude = [](const AppSettings&, boost::asio::any_io_executor) { return std::make_shared<MissingTranslator>("Claude"); };
-    makers.konto = [] { return std::make_shared<MissingTranslator>("Konto"); };
+    makers.konto = [](boost::asio::any_io_executor) { return std::make_shared<MissingTranslator>("Konto"); };
     makers.apple = [] { return std::make_shared<MissingTranslator>("Apple (offline)"); };
     struct Case {
         TranslatorChainInput input;

@@ -67,13 +67,17 @@ std::optional<int> chapterCount(std::string_view osis)
     return it->second;
 }
 
-const BibleBooks::Book* lookupBook(std::optional<int> number, std::string_view form)
+// A plain int with a sentinel rather than an optional: g++ 12 at -O3 reports the reset
+// optional of the caller as maybe uninitialized.
+constexpr int noBookNumber = -1;
+
+const BibleBooks::Book* lookupBook(int number, std::string_view form)
 {
     auto hasForm = [form](const BibleBooks::Book& book) {
         return std::find(book.forms.begin(), book.forms.end(), form) != book.forms.end();
     };
     const auto& books = BibleBooks::all();
-    if (number) {
+    if (number != noBookNumber) {
         for (const auto& book : books)
             if (book.number == number && hasForm(book)) return &book;
         return nullptr;
@@ -186,18 +190,18 @@ std::vector<BibleReference> BibleReferenceParser::references(std::string_view in
         const text::Range whole = match.range();
         if (whole.begin < lastEnd) continue;
 
-        std::optional<int> bookNumber = number(match.group(input, 1));
+        int bookNumber = number(match.group(input, 1)).value_or(noBookNumber);
         const std::optional<int> chapter = number(match.group(input, 3));
         if (!chapter || *chapter < 1 || *chapter > 199) continue;
         const std::string_view written = *match.group(input, 2);
         const std::string form = text::lower(written);
         std::size_t refBegin = whole.begin;
 
-        if (bookNumber) {
+        if (bookNumber != noBookNumber) {
             const auto* numbered = lookupBook(bookNumber, form);
             auto count = numbered ? chapterCount(numbered->osis) : std::nullopt;
             if (count && *count < *chapter) {
-                bookNumber.reset();
+                bookNumber = noBookNumber;
                 refBegin = match.groups[2]->begin;
             }
         }

@@ -1,6 +1,7 @@
 #include "core/settings/Produkt.hpp"
 
 #include <cstdlib>
+#include <mutex>
 
 #include <boost/url/parse.hpp>
 
@@ -24,7 +25,33 @@ std::optional<boost::urls::url> usableKontoURL(std::string_view text)
     return boost::urls::url(*parsed);
 }
 
+struct PublishedZugang {
+    std::mutex mutex;
+    std::optional<std::string> zugang;
+};
+
+PublishedZugang& publishedZugang()
+{
+    static PublishedZugang published;
+    return published;
+}
+
 } // namespace
+
+std::optional<std::string> Produkt::kontoZugang()
+{
+    if (auto test = environment("KF_TEST_ZUGANG"); test && !test->empty()) return std::string(*test);
+    auto& published = publishedZugang();
+    std::lock_guard lock(published.mutex);
+    return published.zugang;
+}
+
+void Produkt::setzeKontoZugang(std::optional<std::string> zugang)
+{
+    auto& published = publishedZugang();
+    std::lock_guard lock(published.mutex);
+    published.zugang = std::move(zugang);
+}
 
 bool Produkt::entscheideKanzelfunk(std::optional<std::string_view> kfProdukt, std::optional<std::string_view> bundleID)
 {

@@ -23,10 +23,19 @@ public:
     static constexpr std::string_view kanzelfunkBundleID = "invalid.kelvane.kanzelfunk";
     static constexpr std::string_view standardKontoBasis = "https://konto.kanzelfunk.invalid";
 
+    // The platform begins every app access token with this text; the account translator and
+    // the account client check tokens against it.
+    static constexpr std::string_view appZugangPraefix = "kfa_";
+
     static std::string name();
     // Base address of the account and platform server, from KF_KONTO_URL at each call,
     // else the built-in default.
     static boost::urls::url kontoBasis();
+    // The signed-in account's access token: KF_TEST_ZUGANG when set and not empty, else the
+    // token last published, else nothing. Any thread.
+    static std::optional<std::string> kontoZugang();
+    // Publishes the account's token (nothing: signed out). Any thread.
+    static void setzeKontoZugang(std::optional<std::string> zugang);
     // "konto" in the Kanzelfunk edition, "claude" otherwise.
     static std::string standardUebersetzer();
     static bool erlaubtStimmklonAnlegen();

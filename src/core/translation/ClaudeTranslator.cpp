@@ -1,15 +1,10 @@
 #include "core/translation/ClaudeTranslator.hpp"
 
-#include <boost/asio/bind_cancellation_slot.hpp>
-#include <boost/asio/cancellation_signal.hpp>
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
-#include <spdlog/spdlog.h>
 
 #include "core/http/SseLineSplitter.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/ClaudeStreamReader.hpp"
+#include "core/translation/PieceTask.hpp"
 #include "core/translation/TranslationError.hpp"
 
 namespace kelvane {
@@ -82,28 +77,8 @@ AsyncStream<TranslationPiece> ClaudeTranslator::translate(const TranslationReque
         return std::move(stream);
     }
 
-    // The task and its cancellation share one strand, so a cancellation never reaches a task
-    // that has already ended.
-    auto strand = asio::make_strand(executor_);
-    auto signal = std::make_shared<asio::cancellation_signal>();
-    auto ended = std::make_shared<bool>(false);
-    out.onTermination([strand, signal, ended](Pieces::Termination why) {
-        if (why != Pieces::Termination::cancelled) return;
-        asio::post(strand, [signal, ended] {
-            if (!*ended) signal->emit(asio::cancellation_type::terminal);
-        });
-    });
     Exchange exchange{session, baseURL, apiKeyProvider, std::move(encoded), request.targets, onUsage, out};
-    asio::co_spawn(strand, run(std::move(exchange)),
-                   asio::bind_cancellation_slot(signal->slot(), [signal, ended](std::exception_ptr error) {
-                       *ended = true;
-                       if (!error) return;
-                       try {
-                           std::rethrow_exception(error);
-                       } catch (const std::exception& e) {
-                           spdlog::error("Claude: Übersetzung abgebrochen: {}", e.what());
-                       }
-                   }));
+    spawnPieceTask(executor_, out, run(std::move(exchange)), "Claude");
     return std::move(stream);
 }
 

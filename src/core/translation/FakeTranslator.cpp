@@ -2,16 +2,11 @@
 
 #include <chrono>
 
-#include <boost/asio/bind_cancellation_slot.hpp>
-#include <boost/asio/cancellation_signal.hpp>
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <spdlog/spdlog.h>
 
 #include "core/translation/ExampleIndex.hpp"
+#include "core/translation/PieceTask.hpp"
 
 namespace kelvane {
 
@@ -70,27 +65,7 @@ AsyncStream<TranslationPiece> FakeTranslator::translate(const TranslationRequest
     }
     auto [stream, continuation] = AsyncStream<TranslationPiece>::makeStream();
 
-    // The task and its cancellation live on one strand, so a cancellation never reaches a
-    // task that has already ended.
-    auto strand = asio::make_strand(executor_);
-    auto signal = std::make_shared<asio::cancellation_signal>();
-    auto ended = std::make_shared<bool>(false);
-    continuation.onTermination([strand, signal, ended](AsyncStream<TranslationPiece>::Termination why) {
-        if (why != AsyncStream<TranslationPiece>::Termination::cancelled) return;
-        asio::post(strand, [signal, ended] {
-            if (!*ended) signal->emit(asio::cancellation_type::terminal);
-        });
-    });
-    asio::co_spawn(strand, produce(shared_from_this(), request, std::move(plan), continuation),
-                   asio::bind_cancellation_slot(signal->slot(), [signal, ended, name = name_](std::exception_ptr error) {
-                       *ended = true;
-                       if (!error) return;
-                       try {
-                           std::rethrow_exception(error);
-                       } catch (const std::exception& e) {
-                           spdlog::error("{}: Übersetzung abgebrochen: {}", name, e.what());
-                       }
-                   }));
+    spawnPieceTask(executor_, continuation, produce(shared_from_this(), request, std::move(plan), continuation), name_);
     return std::move(stream);
 }
 

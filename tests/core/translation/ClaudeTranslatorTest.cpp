@@ -16,6 +16,7 @@
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/translation/TranslationError.hpp"
 #include "fakes/FakeMessagesServer.hpp"
+#include "support/PieceCollector.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -29,39 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* key = "sk-ant-test-0001";
 
-struct Collected {
-    std::vector<TranslationPiece> pieces;
-    std::vector<Clock::time_point> pieceTimes;
-    std::exception_ptr error;
-    Clock::time_point end;
-    bool done = false;
-
-    std::optional<TranslationError> translationError() const
-    {
-        if (!error) return std::nullopt;
-        try {
-            std::rethrow_exception(error);
-        } catch (const TranslationError& e) {
-            return e;
-        } catch (...) {
-            return std::nullopt;
-        }
-    }
-};
-
-asio::awaitable<void> collect(AsyncStream<TranslationPiece> stream, Collected& out)
-{
-    try {
-        while (auto piece = co_await stream.next()) {
-            out.pieces.push_back(*piece);
-            out.pieceTimes.push_back(Clock::now());
-        }
-    } catch (...) {
-        out.error = std::current_exception();
-    }
-    out.end = Clock::now();
-    out.done = true;
-}
+using Collected = test::CollectedPieces;
 
 TranslationRequest request(std::vector<std::string> targets = {"en", "fr"})
 {
@@ -91,11 +60,7 @@ protected:
     Collected run(const TranslationRequest& r, ClaudeTranslatorPtr translator = nullptr)
     {
         if (!translator) translator = make();
-        Collected out;
-        asio::co_spawn(ctx, collect(translator->translate(r), out), asio::detached);
-        ctx.run();
-        ctx.restart();
-        return out;
+        return test::translateAll(ctx, *translator, r);
     }
 
     asio::io_context ctx;
