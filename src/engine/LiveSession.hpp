@@ -238,6 +238,19 @@ public:
         };
         std::deque<Application> applications;
         bool applying = false;
+
+        // The ProPresenter link: present only while the settings enable it with a host.
+        ProPresenterServicePtr propresenter;
+        // Raised whenever the link is made or removed; events of an older link are dropped.
+        std::uint64_t propresenterLink = 0;
+        bool propresenterMissingLogged = false;
+        std::optional<SlideContext> slideContext;
+        std::optional<LeinwandStand> leinwandStand;
+        std::string currentSlideText;
+        std::optional<std::string> currentPlaylistName;
+        bool contextRefreshing = false;
+        // The languages of the Bible store, for the link's log line.
+        std::string bibleLanguages;
     };
 
     // prepare() and the timers (LiveSessionLifecycle.cpp).
@@ -415,6 +428,22 @@ public:
 
     // --- ProPresenter link (LiveSessionProPresenter.cpp) ---
     Task<void> applyPropresenterSettings();
+    Task<void> injectPropresenterEvent(ProPresenterEvent event);
+    Task<void> handlePropresenterEvent(ProPresenterEvent event);
+    void refreshContextInBackground();
+    // The hints of the moment to the translation coordinator.
+    void handOverHints();
+    // Offered languages without "de", in settings order: the verses' target languages.
+    std::vector<std::string> offeredTargetCodes() const;
+    Task<std::optional<ProPresenterStatus>> propresenterStatus() override;
+    Task<ProPresenterTestResult> propresenterTest(std::string host, int port) override;
+    Task<std::vector<ProPresenterPlaylist>> propresenterPlaylists(bool reload) override;
+    Task<PlaylistMapping> propresenterMapping() override;
+    Task<PlaylistMapping> setPropresenterMapping(Bytes json) override;
+    Task<SlideContext> propresenterRefresh() override;
+    Task<std::optional<SlideContext>> propresenterContext() override;
+    Task<Bytes> propresenterThumbnail(std::int64_t index) override;
+    Task<std::vector<GlossarySuggestion>> propresenterSuggestions() override;
     // The hints for the translation prompt: the day's hints, the slides, the current slide.
     std::string updateTranslationContext() const;
     void prepareVerses(const std::vector<BibleReference>& references, const std::string& origin);
@@ -460,6 +489,8 @@ private:
                                                              TranslationCoordinatorPtr coordinator,
                                                              std::uint64_t epoch);
     static boost::asio::awaitable<void> runListenerTimer(std::weak_ptr<LiveSession> weak);
+    static Task<void> runPropresenterEvents(std::weak_ptr<LiveSession> weak, AsyncStream<ProPresenterEvent> events,
+                                            std::uint64_t link);
     boost::asio::awaitable<void> handOverSentences();
     boost::asio::awaitable<void> configureCoordinator(TranslationCoordinatorPtr coordinator);
     void applyDualChanges(std::vector<DualRecognizerControl::Change> changes, bool& changed);

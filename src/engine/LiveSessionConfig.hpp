@@ -17,6 +17,7 @@
 #include "core/pipeline/SpeechRecognizer.hpp"
 #include "core/pipeline/SpeechSynthesizer.hpp"
 #include "core/pipeline/Translator.hpp"
+#include "core/propresenter/ProPresenterService.hpp"
 #include "core/voice/InterfaceSink.hpp"
 #include "core/voice/ListenSink.hpp"
 #include "core/voice/OutputDeviceProvider.hpp"
@@ -54,6 +55,8 @@ struct LiveSessionConfig {
     std::optional<bool> recordingOverride;
     std::filesystem::path propresenterMappingURL;
     std::optional<std::filesystem::path> propresenterContextURL;
+    // How the ProPresenter link is made and a host tested; without them the link stays off.
+    ProPresenterLinkMakers propresenter;
     // Factories may be called from any thread.
     std::function<std::shared_ptr<ListenSink>()> listenOutput;
     std::shared_ptr<OutputDeviceProvider> outputDevices;

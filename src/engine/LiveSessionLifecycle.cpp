@@ -40,6 +40,7 @@ asio::awaitable<void> LiveSession::prepare()
     co_await refreshVoiceDescriptions();
     co_await refreshTranslatorName();
     if (settings().remoteToken.empty()) co_await renewRemoteToken();
+    co_await applyPropresenterSettings();
     pipeline_.audioInputDescription = describeInput();
 
     tasks_.spawn(runListenerTimer(weak_from_this()), "Hörer-Takt");

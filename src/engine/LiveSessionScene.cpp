@@ -16,6 +16,7 @@ asio::awaitable<void> LiveSession::setScene(Scene scene)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::setScene, scene);
     service_.sceneSource = "manual";
+    if (auto link = control_.propresenter) co_await link->manualChange();
     co_await applyScene(scene, "manuell");
 }
 
