@@ -78,13 +78,26 @@ struct BusyService {
             co_await session->start();
             for (const auto& language : session->settings().languages)
                 co_await session->clientConnected(language.code, false);
-            for (int i = 0; i < 5000; ++i)
-                co_await session->commit({SegmentedSentence{1,
-                                                            "Und der Friede Gottes, welcher höher ist als alle "
-                                                            "Vernunft, bewahre eure Herzen, Satz " +
-                                                                std::to_string(i) + ".",
-                                                            i * 2.0, i * 2.0 + 1.5}});
+            for (int i = 0; i < 5000; ++i) {
+                std::vector<SegmentedSentence> segments{
+                    SegmentedSentence{1,
+                                      "Und der Friede Gottes, welcher höher ist als alle Vernunft, bewahre eure "
+                                      "Herzen, Satz " + std::to_string(i) + ".",
+                                      i * 2.0, i * 2.0 + 1.5}};
+                co_await session->commit(std::move(segments));
+            }
         });
+        // Every sentence translated before measuring: the coordinator's work would otherwise
+        // share the thread with the status calls.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        auto translated = [this] {
+            const auto& sentences = session->commits().sentences;
+            return !sentences.empty() && sentences.back().translations.size() + 1 >= session->settings().languages.size();
+        };
+        while (!translated() && std::chrono::steady_clock::now() < until) {
+            if (io.stopped()) io.restart();
+            io.run_for(std::chrono::milliseconds(20));
+        }
     }
     ~BusyService()
     {
