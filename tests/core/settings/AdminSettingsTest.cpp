@@ -122,6 +122,8 @@ TEST(AdminSettingsMerge, RefusedDocuments)
         {"[1, 2]", AdminSettings::MergeError::Kind::notAnObject},
         {R"({"languages": "de", "port": 9000})", AdminSettings::MergeError::Kind::badLanguages},
         {R"({"languages": [{"code": "de"}]})", AdminSettings::MergeError::Kind::badLanguages},
+        {R"({"languages": [{"code": "../etc", "nativeName": "x", "englishName": "x", "rtl": false, "offered": true}]})",
+         AdminSettings::MergeError::Kind::badLanguages},
         {R"({"guestNet": {"mode": "alles"}})", AdminSettings::MergeError::Kind::badGuestNet},
     };
     for (const auto& c : cases) {
