@@ -1,12 +1,15 @@
 # Strict warnings for our own targets only; third-party headers come in as SYSTEM.
 function(kelvane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
-  # g++ 12 reports these falsely at -O2/-O3 inside libstdc++'s string and vector code;
-  # they stay visible as warnings. Asio's coroutine frames (their own operator new/delete)
-  # trip a false mismatched-new-delete report.
+  # g++ 12 reports these falsely at -O2/-O3 inside libstdc++'s string, vector and optional
+  # code; they stay visible as warnings. Asio's coroutine frames (their own operator
+  # new/delete) trip a false mismatched-new-delete report.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE
       -Wno-error=restrict -Wno-error=stringop-overflow -Wno-error=array-bounds -Wno-error=stringop-overread
       -Wno-mismatched-new-delete)
+    if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+      target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
+    endif()
   endif()
 endfunction()
