@@ -44,8 +44,8 @@ void BM_SessionFinalTextToEvents(benchmark::State& state)
     const auto dir = tempFolder();
     asio::io_context io;
     auto config = LiveSessionConfig::forDataDirectory(dir);
-    config.audioSource = std::make_shared<SilentSource>();
-    config.recognizer = std::make_shared<SilentRecognizer>();
+    config.audioSource = std::make_shared<bench::SilentSource>();
+    config.recognizer = std::make_shared<bench::SilentRecognizer>();
     config.translators = {{std::make_shared<FakeTranslator>(io.get_executor(), "Null", 0.0)}};
     auto session = LiveSession::create(io.get_executor(), std::move(config));
     const auto& strand = session->strand();

@@ -146,16 +146,18 @@ void LiveSession::shutdown()
     ++metering_.generation;
     ++monitor_.generation;
     if (auto source = std::exchange(monitor_.source, nullptr)) source->stop();
+    if (control_.provisional) control_.provisional->shutdown();
     if (lifecycle_.prepareDone) lifecycle_.prepareDone->cancel();
 }
 
 asio::awaitable<std::optional<PcmSubscription>> LiveSession::pcmSubscribe(std::string language)
 {
-    assertOnStrand();
-    if (!Language::byCode(language, settings().languages)) co_return std::nullopt;
-    if (language == service_.source.rawValue) co_return std::nullopt;
-    if (!languages_.laneCapable.contains(language)) co_return std::nullopt;
-    auto [stream, continuation] = AsyncStream<std::string>::makeStream(AsyncStream<std::string>::Buffering::newest(200));
+    if (!onStrand()) co_return co_await enter(&LiveSession::pcmSubscribe, std::move(language));
+    std::optional<PcmSubscription> none;
+    if (!Language::byCode(language, settings().languages)) co_return none;
+    if (language == service_.source.rawValue) co_return none;
+    if (!languages_.laneCapable.contains(language)) co_return none;
+    auto [stream, continuation] = PcmStream::makeStream(PcmStream::Buffering::newest(200));
     const std::uint64_t id = nextSubscriberId_++;
     // A listener that goes away takes its entry with it, whoever ends the stream.
     std::weak_ptr<LiveSession> weak = weak_from_this();
@@ -171,12 +173,13 @@ asio::awaitable<std::optional<PcmSubscription>> LiveSession::pcmSubscribe(std::s
         });
     });
     languages_.pcmSubscribers[language].emplace(id, continuation);
-    co_return PcmSubscription{std::to_string(id), std::move(stream)};
+    std::optional<PcmSubscription> subscription(PcmSubscription{std::to_string(id), std::move(stream)});
+    co_return subscription;
 }
 
 asio::awaitable<void> LiveSession::pcmUnsubscribe(std::string language, std::string id)
 {
-    assertOnStrand();
+    if (!onStrand()) co_return co_await enter(&LiveSession::pcmUnsubscribe, std::move(language), std::move(id));
     auto it = languages_.pcmSubscribers.find(language);
     if (it == languages_.pcmSubscribers.end()) co_return;
     for (auto entry = it->second.begin(); entry != it->second.end(); ++entry) {

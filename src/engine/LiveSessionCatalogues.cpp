@@ -47,7 +47,7 @@ asio::thread_pool& lookupThread()
 
 asio::awaitable<std::string> LiveSession::elevenLabsVoicesJSON()
 {
-    assertOnStrand();
+    if (!onStrand()) co_return co_await enter(&LiveSession::elevenLabsVoicesJSON);
     auto lookup = [](std::function<std::optional<std::string>()> key) -> asio::awaitable<std::optional<std::string>> {
         co_return key ? key() : std::nullopt;
     }(config_.elevenLabsKey);
@@ -68,7 +68,7 @@ asio::awaitable<std::string> LiveSession::elevenLabsVoicesJSON()
 
 asio::awaitable<std::string> LiveSession::appleVoicesJSON()
 {
-    assertOnStrand();
+    if (!onStrand()) co_return co_await enter(&LiveSession::appleVoicesJSON);
     std::vector<std::string> codes;
     for (const auto& language : settings().languages) codes.push_back(language.code);
     try {
@@ -80,13 +80,13 @@ asio::awaitable<std::string> LiveSession::appleVoicesJSON()
 
 asio::awaitable<std::string> LiveSession::audioDevicesJSON()
 {
-    assertOnStrand();
+    if (!onStrand()) co_return co_await enter(&LiveSession::audioDevicesJSON);
     co_return arrayJSON(DeviceInput::availableDevices());
 }
 
 asio::awaitable<std::string> LiveSession::ndiSourcesJSON(double timeout)
 {
-    assertOnStrand();
+    if (!onStrand()) co_return co_await enter(&LiveSession::ndiSourcesJSON, timeout);
     if (!NDIInput::isAvailable()) co_return "[]";
     // The search blocks the caller's request: keep it within reason whatever was asked.
     const double wait = std::isfinite(timeout) ? std::clamp(timeout, 0.1, 10.0) : 0.1;

@@ -169,7 +169,7 @@ asio::awaitable<ListenStatus> LiveSession::setListening(std::optional<bool> on, 
 
 asio::awaitable<std::string> LiveSession::listenJSON(std::string body)
 {
-    assertOnStrand();
+    if (!onStrand()) co_return co_await enter(&LiveSession::listenJSON, std::move(body));
     Json request = Json::object();
     try {
         request = json::parse(body);
@@ -197,7 +197,7 @@ asio::awaitable<std::string> LiveSession::listenJSON(std::string body)
 
 asio::awaitable<void> LiveSession::adminAudioHeartbeat(std::string language, std::string client)
 {
-    assertOnStrand();
+    if (!onStrand()) co_return co_await enter(&LiveSession::adminAudioHeartbeat, std::move(language), std::move(client));
     if (!service_.live) co_return;
     if (!Language::byCode(language, settings().languages)) co_return;
     if (language == service_.source.rawValue || !languages_.laneCapable.contains(language)) co_return;
@@ -220,7 +220,7 @@ asio::awaitable<void> LiveSession::adminAudioHeartbeat(std::string language, std
 
 asio::awaitable<void> LiveSession::adminAudioSignOff(std::string language, std::string client)
 {
-    assertOnStrand();
+    if (!onStrand()) co_return co_await enter(&LiveSession::adminAudioSignOff, std::move(language), std::move(client));
     auto& l = languages_;
     if (auto it = l.adminHeartbeats.find(language); it != l.adminHeartbeats.end()) it->second.erase(client);
     const double t = now();
@@ -294,7 +294,7 @@ asio::awaitable<void> LiveSession::recountListeners()
 
 asio::awaitable<void> LiveSession::setAdminInputMeter(std::string client, bool on)
 {
-    assertOnStrand();
+    if (!onStrand()) co_return co_await enter(&LiveSession::setAdminInputMeter, std::move(client), on);
     if (client.empty() || client.size() > clientIdLimit) co_return;
     setInputMeterHold("admin-" + client, on, false);
 }
@@ -303,7 +303,7 @@ asio::awaitable<void> LiveSession::setAdminInputMeter(std::string client, bool o
 
 asio::awaitable<void> LiveSession::setOutputMetering(bool on)
 {
-    assertOnStrand();
+    if (!onStrand()) co_return co_await enter(&LiveSession::setOutputMetering, on);
     metering_.clients = std::max(0, metering_.clients + (on ? 1 : -1));
     updateMeterTask();
     co_return;

@@ -131,7 +131,7 @@ asio::awaitable<void> LiveSession::runTestRecordingReader(std::weak_ptr<LiveSess
 
 asio::awaitable<std::filesystem::path> LiveSession::audioTestRecord(double seconds)
 {
-    assertOnStrand();
+    if (!onStrand()) co_return co_await enter(&LiveSession::audioTestRecord, seconds);
     if (!std::isfinite(seconds) || seconds <= 0 || seconds > testRecordingLimit)
         throw ControllerError::badRequest("Testaufnahme: Dauer muss zwischen 0 und 60 s liegen");
     if (monitor_.testRecording) throw ControllerError::badRequest("Testaufnahme läuft schon");
@@ -183,7 +183,7 @@ asio::awaitable<std::filesystem::path> LiveSession::audioTestRecord(double secon
 
 asio::awaitable<std::optional<std::filesystem::path>> LiveSession::audioTestRecordingURL()
 {
-    assertOnStrand();
+    if (!onStrand()) co_return co_await enter(&LiveSession::audioTestRecordingURL);
     co_return monitor_.testRecordingURL;
 }
 
