@@ -560,7 +560,6 @@ public:
     Task<std::vector<GlossarySuggestion>> propresenterSuggestions() override;
     // The hints for the translation prompt: the day's hints, the slides, the current slide.
     std::string updateTranslationContext() const;
-    void prepareVerses(const std::vector<BibleReference>& references, const std::string& origin);
 
     // --- Controller operations of the audio periphery: listening, admin listening and
     // meters, catalogues, input monitor and test recording, raw lane audio ---

@@ -212,10 +212,6 @@ std::string LiveSession::updateTranslationContext() const
     return out;
 }
 
-// The verses of the slides and hints are prepared from the Bible store, which the session
-// does not hold yet; until then quotations are detected without prepared verses.
-void LiveSession::prepareVerses(const std::vector<BibleReference>&, const std::string&) {}
-
 asio::awaitable<std::optional<ProPresenterStatus>> LiveSession::propresenterStatus()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::propresenterStatus);
