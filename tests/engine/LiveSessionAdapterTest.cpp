@@ -56,7 +56,10 @@ TEST(LiveSessionAdapter, RecentLogAndStatusWithLog)
 {
     SessionRig rig;
     rig.build("");
+    // Lines the session wrote while it was built (the standard glossary's merge) stay first.
+    std::size_t before = 0;
     rig.onSession([&] {
+        before = rig.session->service().log.size();
         for (int i = 1; i <= 120; ++i) rig.session->note(LogLevel::info, "Zeile " + std::to_string(i));
     });
     LiveSessionControllerPtr controller = rig.session;
@@ -73,8 +76,8 @@ TEST(LiveSessionAdapter, RecentLogAndStatusWithLog)
     ASSERT_EQ(two.size(), 2u);
     EXPECT_EQ(two[0].message, "Zeile 119");
     EXPECT_EQ(two[1].message, "Zeile 120");
-    ASSERT_EQ(all.size(), 120u);
-    EXPECT_EQ(all.front().message, "Zeile 1");
+    ASSERT_EQ(all.size(), before + 120u);
+    EXPECT_EQ(all[before].message, "Zeile 1");
     ASSERT_EQ(withLog.log.size(), 50u);
     EXPECT_EQ(withLog.log.front().message, "Zeile 71");
     EXPECT_EQ(withLog.log.back().message, "Zeile 120");

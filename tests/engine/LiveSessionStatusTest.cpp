@@ -49,6 +49,13 @@ TEST(LiveSessionStatus, SnapshotOfARunningService)
     s.start(threeLanguages, 0, [&](LiveSessionConfig& c) {
         c.recordingOverride = true;
         c.audioEnabled = false;
+        c.readSystem = [] {
+            SystemStats::Reading r;
+            r.processMB = 120;
+            r.freeMB = 8000;
+            r.totalMB = 16000;
+            return r;
+        };
     });
     s.onSession([&] { s.session->extensions().makeRecorder = [recorder] { return recorder; }; });
     s.await([&] { return s.session->setRecording(true); });
@@ -73,7 +80,9 @@ TEST(LiveSessionStatus, SnapshotOfARunningService)
         "listeners": 0, "uptime": 75.0, "title": "<Titel>", "translator": "Test", "resourceLevel": "green",
         "inputLevel": 0.0, "lastSentence": "Der Herr sei mit euch.", "recording": true,
         "hints": "Taufe von Lena", "audioInputName": "Testquelle", "audioInputKind": "device",
-        "sceneSource": "manual", "sourceAuto": false, "audioTransport": "hls-fast"})");
+        "sceneSource": "manual", "sourceAuto": false, "audioTransport": "hls-fast",
+        "cpu": 0.0, "memoryMB": 120.0, "freeMemoryMB": 8000.0, "lanes": [],
+        "listen": {"feedbackRisk": false, "on": false, "output": "", "source": "input", "volume": 0.5}})");
     EXPECT_EQ(json::encode(info), expected) << json::encode(info).dump(2);
 }
 
