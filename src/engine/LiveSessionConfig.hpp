@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include <boost/asio/awaitable.hpp>
+
 #include "core/pipeline/AudioSource.hpp"
 #include "core/pipeline/Clock.hpp"
 #include "core/pipeline/SpeechRecognizer.hpp"
@@ -46,6 +48,8 @@ struct LiveSessionConfig {
     double replaySpeed = 1.0;
     bool monitorResources = true;
     TranslatorPtr provisionalTranslator;
+    // How the interim translations wait (time-outs, spacing); a steady timer when empty.
+    std::function<boost::asio::awaitable<void>(double seconds)> provisionalSleep;
     // Wins over the recording setting when set.
     std::optional<bool> recordingOverride;
     std::filesystem::path propresenterMappingURL;

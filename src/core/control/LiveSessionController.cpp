@@ -174,7 +174,7 @@ Task<std::vector<LogLine>> LiveSessionController::recentLog(std::int64_t limit)
     co_return std::move(lines);
 }
 
-Task<void> LiveSessionController::note(LogLevel, std::string) { co_return; }
+Task<void> LiveSessionController::noteLine(LogLevel, std::string) { co_return; }
 Task<std::vector<Cue>> LiveSessionController::recentCues(std::int64_t, std::optional<double>) { co_return std::vector<Cue>{}; }
 Task<VorausschauPause> LiveSessionController::vorausschauPause() { co_return VorausschauPause{}; }
 Task<VorausschauPause> LiveSessionController::setVorausschauPause(bool, std::optional<std::string>)

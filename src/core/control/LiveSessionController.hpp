@@ -168,7 +168,9 @@ public:
     virtual Task<std::optional<Path>> logFolder();
     // The last `limit` lines of statusWithLog, oldest first; a negative limit counts as 0.
     virtual Task<std::vector<LogLine>> recentLog(std::int64_t limit);
-    virtual Task<void> note(LogLevel level, std::string message);
+    // Adds a line to the session's log as the session's own logging does. Named apart from
+    // the session's synchronous note(level, message), which has the same arguments.
+    virtual Task<void> noteLine(LogLevel level, std::string message);
 
     // ---- cues and look-ahead ----
     virtual Task<std::vector<Cue>> recentCues(std::int64_t limit, std::optional<double> after);
