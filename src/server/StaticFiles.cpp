@@ -80,7 +80,7 @@ struct OpenedFile {
 
 OpenedFile openAndReadSmall(const fs::path& path, const fs::path& root)
 {
-    OpenedFile opened{openInside(path, root), std::nullopt};
+    OpenedFile opened{LiveServer::openInside(path, root), std::nullopt};
     if (!opened.file || opened.file->size() > readWholeLimit) return opened;
     std::string bytes(static_cast<std::size_t>(opened.file->size()), '\0');
     std::size_t done = 0;
