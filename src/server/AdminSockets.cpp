@@ -99,8 +99,14 @@ asio::awaitable<void> LiveServer::audioSocket(WebSocket& socket, Request& reques
 
     auto controller = config_.controller;
     const auto every = config_.timings.audioHeartbeat;
+    // Each task ends normally also when its socket operation fails, so that the first one to
+    // end, for whatever reason, ends the connection (the operator waits for a success).
     auto reader = [&]() -> asio::awaitable<void> {
-        while (co_await socket.read(1024)) {
+        try {
+            while (co_await socket.read(1024)) {
+            }
+        } catch (const std::exception& e) {
+            logger_->debug("Audio-Socket: {}", e.what());
         }
     };
     auto heartbeat = [&]() -> asio::awaitable<void> {
@@ -112,8 +118,12 @@ asio::awaitable<void> LiveServer::audioSocket(WebSocket& socket, Request& reques
         }
     };
     auto pump = [&]() -> asio::awaitable<void> {
-        while (auto frame = co_await subscription->frames.next())
-            co_await socket.writeBinary(std::make_shared<const std::string>(std::move(*frame)));
+        try {
+            while (auto frame = co_await subscription->frames.next())
+                co_await socket.writeBinary(std::make_shared<const std::string>(std::move(*frame)));
+        } catch (const std::exception& e) {
+            logger_->debug("Audio-Socket: {}", e.what());
+        }
     };
     try {
         co_await (reader() || heartbeat() || pump());

@@ -48,14 +48,14 @@ TEST(AdminEventSocket, StartsWithTheStatusThenPassesEventsOn)
     auto first = socket.read();
     ASSERT_TRUE(first);
     const Json status = Json::parse(*first);
-    EXPECT_EQ(status["type"], "status");
-    EXPECT_EQ(status["live"], true);
+    EXPECT_EQ(status["type"].get<std::string>(), "status");
+    EXPECT_EQ(status["live"].get<bool>(), true);
     EXPECT_FALSE(status.contains("log"));
     EXPECT_TRUE(test::eventually([&] { return t.s.controller->outputMetering() == 1; }));
-    t.s.controller->emit(PipelineEvent::paused(true));
+    t.s.controller->emit(PipelineEvent::Log{LogLevel::warning, "Achtung"});
     auto next = socket.read();
     ASSERT_TRUE(next);
-    EXPECT_EQ(Json::parse(*next)["type"], "paused");
+    EXPECT_EQ(Json::parse(*next)["type"].get<std::string>(), "log");
     socket.close();
     EXPECT_TRUE(test::eventually([&] { return t.s.controller->outputMetering() == 0; }));
     EXPECT_TRUE(test::eventually([&] { return t.s.server->broadcaster().subscriberCount() == 0; }));
@@ -96,7 +96,7 @@ TEST(AdminEventSocket, MeterRequestsHoldAndReleaseTheInputMeterPerConnection)
     EXPECT_TRUE(test::eventually([&] { return t.s.controller->inputMeters().empty(); }));
     EXPECT_TRUE(test::eventually([&] { return t.s.controller->outputMetering() == 1; }));
     // The malformed requests were never answered and never closed the socket.
-    t.s.controller->emit(PipelineEvent::paused(false));
+    t.s.controller->emit(PipelineEvent::Log{LogLevel::info, "weiter"});
     EXPECT_TRUE(two.read());
 }
 

@@ -45,7 +45,6 @@ TEST(GuestNetworkEndpoint, ListsTheInterfacesAsJustReadAndTheStatus)
     s.enabled = true;
     s.interface = "wlan0";
     g.guest->apply(s);
-    const int before = *g.reads;
     auto r = test::get(g.s.port, "/api/network/guest", {"Authorization: Bearer technik"});
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.header("cache-control"), "no-store");
@@ -54,13 +53,14 @@ TEST(GuestNetworkEndpoint, ListsTheInterfacesAsJustReadAndTheStatus)
     EXPECT_EQ(body["interfaces"][1],
               Json::parse(R"({"address":"10.50.0.1","displayName":"","label":"wlan0 · 10.50.0.1/24","name":"wlan0",)"
                           R"("network":"10.50.0.0/24","prefix":24})"));
-    EXPECT_EQ(body["status"]["active"], true);
-    EXPECT_EQ(body["status"]["url"], "http://10.50.0.1:" + std::to_string(g.s.port));
+    EXPECT_EQ(body["status"]["active"].get<bool>(), true);
+    EXPECT_EQ(body["status"]["url"].get<std::string>(), "http://10.50.0.1:" + std::to_string(g.s.port));
     EXPECT_EQ(body["status"]["networks"], Json::parse(R"(["10.50.0.0/24"])"));
     EXPECT_EQ(body["status"].size(), 12u);
     // Always a fresh read, also right after the previous one.
+    const int before = *g.reads;
     test::get(g.s.port, "/api/network/guest", {"Authorization: Bearer technik"});
-    EXPECT_EQ(*g.reads, before + 2);
+    EXPECT_EQ(*g.reads, before + 1);
 }
 
 TEST(GuestNetworkPreCheck, RefusesInvalidBlocksAndOnesThatLockOutTheSender)

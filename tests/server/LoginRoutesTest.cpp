@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "ServerHarness.hpp"
+#include "fakes/ManualClock.hpp"
 
 namespace kelvane {
 namespace {
@@ -25,15 +26,20 @@ test::HttpReply login(int port, const std::string& body) { return test::post(por
 struct LoginServer {
     test::TempDir data;
     std::shared_ptr<std::vector<double>> pauses = std::make_shared<std::vector<double>>();
+    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
     RunningServer s{RunningServer::Setup{
         [this](LiveServerConfig& c) {
             c.sessionsFile = data / "admin-sessions.json";
             c.logLevel = ServerLogLevel::warning;
+            c.clock = clock;
         },
         [this](LiveServer& server) {
             auto p = pauses;
-            server.setLoginPause([p](double seconds) -> boost::asio::awaitable<void> {
+            auto manual = clock;
+            // The waits pass on the manual clock at once.
+            server.setLoginPause([p, manual](double seconds) -> boost::asio::awaitable<void> {
                 p->push_back(seconds);
+                manual->advance(seconds);
                 co_return;
             });
         }}};
@@ -125,19 +131,30 @@ TEST(Login, SessionsSurviveARestartOfTheServer)
 {
     test::TempDir data;
     std::string id;
-    auto configure = [&](LiveServerConfig& c) { c.sessionsFile = data / "admin-sessions.json"; };
+    // The passwords are known before the server starts, as the settings are in the program.
+    auto configure = [&](LiveServerConfig& c) {
+        c.sessionsFile = data / "admin-sessions.json";
+        std::static_pointer_cast<FakeLiveSessionController>(c.controller)->setPasswords("admin-pw", "");
+    };
     {
         RunningServer s{RunningServer::Setup{configure, {}}};
-        s.controller->setPasswords("admin-pw", "");
         id = cookieOf(login(s.port, R"({"password":"admin-pw"})"));
         s.server->sessions().waitUntilWritten();
         struct stat info{};
         ASSERT_EQ(::stat((data / "admin-sessions.json").c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
     }
-    RunningServer again{RunningServer::Setup{configure, {}}};
-    again.controller->setPasswords("admin-pw", "");
-    EXPECT_EQ(test::get(again.port, "/api/me", {cookieHeader(id)}).body, R"({"role":"admin"})");
+    {
+        RunningServer again{RunningServer::Setup{configure, {}}};
+        EXPECT_EQ(test::get(again.port, "/api/me", {cookieHeader(id)}).body, R"({"role":"admin"})");
+    }
+    // A start without the admin password ends the admin sessions of the file.
+    auto cleared = [&](LiveServerConfig& c) {
+        c.sessionsFile = data / "admin-sessions.json";
+        std::static_pointer_cast<FakeLiveSessionController>(c.controller)->setPasswords("", "");
+    };
+    RunningServer third{RunningServer::Setup{cleared, {}}};
+    EXPECT_EQ(test::get(third.port, "/api/me", {cookieHeader(id)}).status, 401);
 }
 
 TEST(Login, AChangedPasswordEndsTheSessionsOfItsRole)
@@ -186,7 +203,8 @@ TEST(CookieOrigin, AnotherSitesPageCannotActWithTheCookie)
     const auto reload = [&](std::vector<std::string> headers) {
         return test::post(l.s.port, "/api/visitors/reload", "", headers).status;
     };
-    const std::string own = "127.0.0.1:" + std::to_string(l.s.port);
+    // The test clients send "Host: 127.0.0.1", so the page's own origin is that.
+    const std::string own = "127.0.0.1";
     EXPECT_EQ(reload({cookieHeader(id)}), 200);
     EXPECT_EQ(reload({cookieHeader(id), "Origin: http://" + own}), 200);
     auto foreign = test::post(l.s.port, "/api/visitors/reload", "", {cookieHeader(id), "Origin: http://evil.example"});

@@ -94,7 +94,8 @@ TEST(OnlineGate, TunnelRequestsSeeOnlyTheVisitorSide)
     EXPECT_EQ(beats.back().client, "online:203.0.113.9");
     // From the own network every route passes the gate and roles decide.
     EXPECT_EQ(test::get(g.s.port, "/api/me").status, 401);
-    EXPECT_EQ(test::get(g.s.port, "/api/me", {"Host: ONLINE.kirche.de"}).status, 404);
+    EXPECT_EQ(test::sendRaw(g.s.port, "GET /api/me HTTP/1.1\r\nHost: ONLINE.kirche.de\r\nConnection: close\r\n\r\n").status,
+              404);
 }
 
 TEST(OnlineGate, GuestPeersAreTreatedLikeTheTunnel)
