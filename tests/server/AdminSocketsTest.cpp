@@ -21,20 +21,12 @@ struct SocketServer {
     }
 };
 
-int upgradeStatus(int port, const std::string& path, const std::string& extra = "")
-{
-    return test::sendRaw(port, "GET " + path +
-                                   " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
-                                   "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n" +
-                                   extra + "\r\n")
-        .status;
-}
-
 TEST(AdminEventSocket, OnlyTechnikAndAdminMayOpenIt)
 {
     SocketServer t;
-    EXPECT_EQ(upgradeStatus(t.s.port, "/api/events"), 405);
-    EXPECT_EQ(upgradeStatus(t.s.port, "/api/events", "Authorization: Bearer lesen\r\n"), 405);
+    EXPECT_EQ(test::upgrade(t.s.port, "/api/events").status, 405);
+    EXPECT_EQ(test::upgrade(t.s.port, "/api/events", {"Authorization: Bearer lesen"}).status, 405);
+    EXPECT_EQ(test::upgrade(t.s.port, "/api/events", {"Authorization: Bearer lesen"}).body, "");
     EXPECT_EQ(t.s.server->broadcaster().subscriberCount(), 0u);
     EXPECT_EQ(t.s.controller->outputMeteringCalls(), 0);
     test::TestWebSocket admin(t.s.port, "/api/events", {"Authorization: Bearer admin"});

@@ -217,11 +217,7 @@ TEST(CookieOrigin, AnotherSitesPageCannotActWithTheCookie)
     // Reading with the cookie from another page stays possible (the browser keeps the reply).
     EXPECT_EQ(test::get(l.s.port, "/api/me", {cookieHeader(id), "Origin: http://evil.example"}).status, 200);
 
-    const std::string upgrade = "GET /api/events HTTP/1.1\r\nHost: " + own +
-                                "\r\nConnection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"
-                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n" +
-                                cookieHeader(id) + "\r\n";
-    EXPECT_EQ(test::sendRaw(l.s.port, upgrade + "Origin: http://evil.example\r\n\r\n").status, 405);
+    EXPECT_EQ(test::upgrade(l.s.port, "/api/events", {cookieHeader(id), "Origin: http://evil.example"}).status, 405);
     test::TestWebSocket ok(l.s.port, "/api/events", {cookieHeader(id), "Origin: http://" + own});
     EXPECT_TRUE(ok.read());
 }

@@ -111,16 +111,9 @@ TEST(OnlineGate, GuestPeersAreTreatedLikeTheTunnel)
     test::get(g.s.port, "/audio/de/stream.m3u8");
     EXPECT_EQ(g.s.controller->heartbeats().back().client, "127.0.0.1");
 
-    const auto upgrade = [&](const std::string& path) {
-        return test::sendRaw(g.s.port, "GET " + path +
-                                           " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
-                                           "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-                                           "Authorization: Bearer admin\r\n\r\n")
-            .status;
-    };
-    EXPECT_EQ(upgrade("/api/events"), 404);
-    EXPECT_EQ(upgrade("/api/v1/ws"), 404);
-    EXPECT_EQ(upgrade("/api/regie/live"), 404);
+    EXPECT_EQ(test::upgrade(g.s.port, "/api/events", {"Authorization: Bearer admin"}).status, 404);
+    EXPECT_EQ(test::upgrade(g.s.port, "/api/v1/ws", {"Authorization: Bearer admin"}).status, 404);
+    EXPECT_EQ(test::upgrade(g.s.port, "/api/regie/live", {"Authorization: Bearer admin"}).status, 404);
     test::TestWebSocket visitor(g.s.port, "/ws?lang=en");
     EXPECT_TRUE(visitor.read());
     EXPECT_TRUE(test::eventually([&] { return g.guest->status().phonesGuest == 1; }));

@@ -151,6 +151,15 @@ HttpReply post(int port, const std::string& target, const std::string& body, con
     return sendRaw(port, requestText("POST", target, headers, body, true));
 }
 
+HttpReply upgrade(int port, const std::string& target, const std::vector<std::string>& headers, const std::string& host)
+{
+    std::string raw = "GET " + target + " HTTP/1.1\r\nHost: " + host +
+                      "\r\nConnection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"
+                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+    for (const auto& h : headers) raw += h + "\r\n";
+    return sendRaw(port, raw + "\r\n");
+}
+
 struct TestWebSocket::Impl {
     asio::io_context io;
     websocket::stream<tcp::socket> ws{io};

@@ -71,13 +71,7 @@ std::string passwordStamp(const AppSettings& settings, Role role)
     const auto& key = processKey();
     HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(message.data()),
          message.size(), out, &length);
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex.push_back(digits[out[i] >> 4]);
-        hex.push_back(digits[out[i] & 0x0F]);
-    }
-    return hex;
+    return hexText(out, length);
 }
 
 } // namespace kelvane::credentials
