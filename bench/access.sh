@@ -10,9 +10,12 @@ if ! command -v wrk >/dev/null; then
   $sudo apt-get install -y wrk >/dev/null
 fi
 
-cmake --preset bench >/dev/null
-cmake --build --preset bench -j "${KELVANE_JOBS:-3}" --target access_bench >/dev/null
-bin=build/bench/bench/access_bench
+# A folder of its own: g++ 12 at -O3 sees a false "maybe uninitialized" in code outside the
+# server, which must not stop this benchmark.
+cmake -S . -B build/access-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVANE_TESTS=OFF -DKELVANE_BENCH=ON \
+  -DCMAKE_CXX_FLAGS="-Wno-error=maybe-uninitialized" >/dev/null
+cmake --build build/access-bench -j "${KELVANE_JOBS:-3}" --target access_bench >/dev/null
+bin=build/access-bench/bench/access_bench
 
 echo "== gate alone"
 "$bin" gate

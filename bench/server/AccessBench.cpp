@@ -5,10 +5,13 @@
 //   access_bench logins N      N logins at once; checks the session file they leave
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <future>
 #include <iostream>
 #include <thread>
@@ -26,7 +29,7 @@
 
 namespace asio = boost::asio;
 using namespace kelvane;
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 namespace {
 
@@ -86,7 +89,7 @@ int gate()
         Request request = browserRequest(s.target);
         for (const auto& h : s.extra) request.headers.push_back(h);
         auto loop = [&]() -> asio::awaitable<double> {
-            const auto start = Clock::now();
+            const auto start = Steady::now();
             for (int i = 0; i < rounds; ++i) {
                 try {
                     if (s.gate)
@@ -96,7 +99,7 @@ int gate()
                 } catch (const HttpError&) {
                 }
             }
-            co_return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / rounds;
+            co_return std::chrono::duration<double, std::nano>(Steady::now() - start).count() / rounds;
         };
         auto result = asio::co_spawn(io, loop(), asio::use_future);
         io.run();
@@ -183,13 +186,13 @@ int logins(int n)
         Server s(0, [&](LiveServerConfig& c) { c.sessionsFile = file; }, 3);
         s.controller->setPasswords("bench-pw", "");
         std::vector<std::future<std::string>> replies;
-        const auto start = Clock::now();
+        const auto start = Steady::now();
         for (int i = 0; i < n; ++i) replies.push_back(std::async(std::launch::async, [&] { return loginOnce(s.port); }));
         for (auto& r : replies)
             if (r.get().rfind("HTTP/1.1 200", 0) != 0) ++failed;
-        wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        wall = std::chrono::duration<double, std::milli>(Steady::now() - start).count();
         s.server->sessions().waitUntilWritten();
-        settled = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        settled = std::chrono::duration<double, std::milli>(Steady::now() - start).count();
     }
     std::ifstream in(file);
     std::stringstream text;
