@@ -10,7 +10,7 @@ namespace kelvane {
 
 namespace {
 
-constexpr double tolerance = 0.000001;
+constexpr double clockTolerance = 0.000001;
 
 WordSet withClauseStarters(std::initializer_list<const char*> words)
 {
@@ -142,7 +142,7 @@ const PartialSegmenter::Word& PartialSegmenter::pendingAt(std::size_t i) const
     return i < carry_.size() ? carry_[i] : volatile_[volatileStart() + i - carry_.size()];
 }
 
-bool PartialSegmenter::changedRecently() const { return clock_ - lastChange_ < stableSeconds - tolerance; }
+bool PartialSegmenter::changedRecently() const { return clock_ - lastChange_ < stableSeconds - clockTolerance; }
 
 std::size_t PartialSegmenter::cuttableCount() const
 {
@@ -489,12 +489,12 @@ std::vector<SegmentedSentence> PartialSegmenter::tick(double at)
     if (const std::size_t count = pendingCount(); count > 0) {
         const double silence = clock_ - lastArrival_;
         const double age = clock_ - pendingAt(0).seenAt;
-        if ((silence >= pauseSeconds - tolerance && !lastArrivalChanged_ && count > 2) ||
-            silence >= longPauseSeconds - tolerance) {
+        if ((silence >= pauseSeconds - clockTolerance && !lastArrivalChanged_ && count > 2) ||
+            silence >= longPauseSeconds - clockTolerance) {
             if (cuttableCount() == count) take(count, out);
-        } else if (age >= maxSeconds - tolerance) {
+        } else if (age >= maxSeconds - clockTolerance) {
             timeLimitCut(out);
-        } else if (maxSpeechSeconds && age >= *maxSpeechSeconds - tolerance) {
+        } else if (maxSpeechSeconds && age >= *maxSpeechSeconds - clockTolerance) {
             speechLengthCut(out);
         }
     }

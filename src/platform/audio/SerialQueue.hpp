@@ -31,6 +31,9 @@ public:
 
     boost::asio::any_io_executor executor() const { return context_->get_executor(); }
     boost::asio::io_context& context() { return *context_; }
+    // For a thread that hands work to the queue but must never hold its owner: if that thread
+    // held the last reference, the owner's destructor would run there and could not join it.
+    std::shared_ptr<boost::asio::io_context> sharedContext() const { return context_; }
     bool runningInQueue() const { return std::this_thread::get_id() == thread_.get_id(); }
 
     // Blocks until the work posted before has run; not from the queue's own thread.

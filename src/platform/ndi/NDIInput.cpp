@@ -219,18 +219,23 @@ void NDIInput::deliver(AudioChunk chunk)
 void NDIInput::startReceiving()
 {
     auto run = std::make_shared<CaptureRun>();
-    run->thread = std::thread(&NDIInput::receive, *runtime_.api, run, weak_from_this(), sourceName_, channel_, receiverName());
+    run->thread = std::thread(&NDIInput::receive, *runtime_.api, run, weak_from_this(), queue_.sharedContext(),
+                              sourceName_, channel_, receiverName());
     capture_ = std::move(run);
 }
 
 void NDIInput::receive(const NDIAPI api, std::shared_ptr<CaptureRun> run, std::weak_ptr<NDIInput> weak,
-                       std::string sourceName, int channel, std::string receiverName)
+                       std::shared_ptr<boost::asio::io_context> queue, std::string sourceName, int channel,
+                       std::string receiverName)
 {
     pthread_setname_np(pthread_self(), "KelvaneLive.NDI");
 
-    // Hands work to the input's queue; the input is held only for the hand-over.
-    auto toQueue = [&weak](auto work) {
-        if (auto self = weak.lock()) self->queue_.post(weak, std::move(work));
+    // Hands work to the input's queue without ever holding the input here, so the input is
+    // never destroyed on this thread and every run is joined by its owner.
+    auto toQueue = [&weak, &queue](auto work) {
+        boost::asio::post(*queue, [weak, work = std::move(work)]() mutable {
+            if (auto self = weak.lock()) work(*self);
+        });
     };
     auto cancelled = [&run] {
         std::lock_guard lock(run->lock);

@@ -107,7 +107,8 @@ private:
     void startReceiving();
     void reapRuns(bool all);
     static void receive(const NDIAPI api, std::shared_ptr<CaptureRun> run, std::weak_ptr<NDIInput> weak,
-                        std::string sourceName, int channel, std::string receiverName);
+                        std::shared_ptr<boost::asio::io_context> queue, std::string sourceName, int channel,
+                        std::string receiverName);
 
     const std::string sourceName_;
     const int channel_;

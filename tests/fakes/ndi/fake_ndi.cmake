@@ -19,5 +19,8 @@ endforeach()
 
 if(TARGET platform_tests)
   add_dependencies(platform_tests fake_ndi_good fake_ndi_nocapture)
-  target_compile_definitions(platform_tests PRIVATE KELVANE_FAKE_NDI_DIR="${CMAKE_BINARY_DIR}/fake_ndi")
+  # On the one file that needs it: an absolute path in every file's flags would keep ccache
+  # from serving any other checkout.
+  set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/platform/ndi/NDIInputTest.cpp PROPERTIES
+    COMPILE_DEFINITIONS KELVANE_FAKE_NDI_DIR="${CMAKE_BINARY_DIR}/fake_ndi")
 endif()

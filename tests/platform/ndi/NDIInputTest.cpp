@@ -93,6 +93,15 @@ protected:
         FakeNdi::get().reset();
     }
 
+    // An input may end on its own queue's thread, which nobody joins; its receiving thread must
+    // still be gone before the next test, or before the library's statics go at exit.
+    void TearDown() override
+    {
+        if (fakeRuntime().api) {
+            EXPECT_TRUE(FakeNdi::get().waitLive(0, 0, 5000)) << "a receiving thread outlived its test";
+        }
+    }
+
     NDIInputPtr make(std::string source, int channel, const NDIRuntime* runtime = &fakeRuntime())
     {
         NDIInputOptions options;
