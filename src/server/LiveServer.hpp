@@ -93,7 +93,7 @@ public:
     // The German reason of a failed start, on one line.
     static std::string startFailureText(std::string_view failure);
 
-    // ---- access: role resolution with the hooks the access-control parts fill ----
+    // ---- access: role resolution; the coupling hub fills these hooks ----
     struct AccessHooks {
         // The coupling hub's internal secret; none while there is no hub.
         std::function<std::optional<std::string>()> internSecret;
