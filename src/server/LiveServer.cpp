@@ -1,7 +1,5 @@
 #include "server/LiveServer.hpp"
 
-#include <openssl/crypto.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -16,6 +14,7 @@
 
 #include "core/util/RandomToken.hpp"
 #include "server/ServerJson.hpp"
+#include "server/http/BlockingPool.hpp"
 #include "server/http/HttpServer.hpp"
 
 namespace kelvane {
@@ -62,11 +61,6 @@ spdlog::level::level_enum levelOf(ServerLogLevel level)
     return spdlog::level::warn;
 }
 
-bool sameSecret(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
 } // namespace
 
 LiveServerError::LiveServerError(Kind kind, int port)
@@ -91,6 +85,11 @@ LiveServer::LiveServer(asio::any_io_executor executor, LiveServerConfig config)
     auto sink = std::make_shared<QuietLogHandler>(std::make_shared<spdlog::sinks::stderr_sink_mt>());
     logger_ = std::make_shared<spdlog::logger>("KelvaneLiveServer", std::move(sink));
     logger_->set_level(levelOf(config_.logLevel));
+    std::weak_ptr<spdlog::logger> log = logger_;
+    sessions_ = SessionStore::create(config_.sessionsFile, blockingPool().get_executor(), [log](const std::string& e) {
+        if (auto l = log.lock()) l->warn("Anmeldungen nicht gespeichert: {}", e);
+    });
+    if (!config_.guestNetwork) config_.guestNetwork = GuestNetwork::makeSystem();
 }
 
 LiveServer::~LiveServer() = default;
@@ -146,6 +145,7 @@ asio::awaitable<void> LiveServer::start()
         throw LiveServerError(LiveServerError::Kind::forbiddenPort, forbiddenPort);
     }
     broadcaster_->start();
+    co_await notePasswordStamps();
 
     HttpServerOptions options;
     options.host = config_.host;
@@ -175,6 +175,7 @@ asio::awaitable<void> LiveServer::start()
         std::rethrow_exception(failure);
     }
 
+    config_.guestNetwork->setPort(http->port());
     portState_->listening(http->port());
     co_await http->run();
     afterRun();
@@ -185,48 +186,6 @@ void LiveServer::afterRun()
     portState_->ended();
     // Ends every event socket through the end of its subscription stream.
     broadcaster_->stop();
-}
-
-asio::awaitable<std::optional<Role>> LiveServer::role(const Request& request, const LiveRequestContext&)
-{
-    if (auto intern = request.header("X-Kelvane-Intern")) {
-        auto secret = access_.internSecret ? access_.internSecret() : std::nullopt;
-        if (secret && !secret->empty() && sameSecret(*intern, *secret)) co_return Role::technik;
-    } else if (access_.hasCouplingSignature && access_.hasCouplingSignature(request)) {
-        if (request.method == HttpMethod::get && access_.couplingSignatureValid) {
-            const bool valid = co_await access_.couplingSignatureValid(request);
-            if (valid) co_return Role::technik;
-        }
-    }
-    if (auto authorization = request.header("authorization")) {
-        std::string value(*authorization);
-        std::string lower = value;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (lower.starts_with("bearer ")) {
-            std::string_view token = std::string_view(value).substr(7);
-            while (!token.empty() && (token.front() == ' ' || token.front() == '\t')) token.remove_prefix(1);
-            while (!token.empty() && (token.back() == ' ' || token.back() == '\t')) token.remove_suffix(1);
-            if (!token.empty()) {
-                const auto r = co_await config_.controller->checkToken(std::string(token));
-                if (r) co_return r;
-            }
-        }
-    }
-    if (auto cookie = request.cookie(cookieName); cookie && !cookie->empty() && access_.sessionRole) {
-        const auto r = co_await access_.sessionRole(*cookie);
-        if (r) co_return r;
-    }
-    co_return std::nullopt;
-}
-
-asio::awaitable<Role> LiveServer::requireRole(Role required, const Request& request, const LiveRequestContext& context)
-{
-    auto held = co_await role(request, context);
-    if (!held) throw HttpError(401, "Anmeldung nötig");
-    if (!role::satisfies(*held, required))
-        throw HttpError(403, "Rolle " + std::string(toString(required)) + " nötig");
-    co_return *held;
 }
 
 std::shared_ptr<Router> LiveServer::buildRouter()

@@ -27,7 +27,9 @@
 #include "core/pipeline/Scene.hpp"
 #include "server/Broadcaster.hpp"
 #include "server/LiveServerConfig.hpp"
+#include "server/LoginThrottle.hpp"
 #include "server/PortState.hpp"
+#include "server/SessionStore.hpp"
 #include "server/VisitorState.hpp"
 #include "server/http/Router.hpp"
 
@@ -91,7 +93,7 @@ public:
     // The German reason of a failed start, on one line.
     static std::string startFailureText(std::string_view failure);
 
-    // ---- access: role resolution with the hooks the access-control parts fill ----
+    // ---- access: role resolution; the coupling hub fills these hooks ----
     struct AccessHooks {
         // The coupling hub's internal secret; none while there is no hub.
         std::function<std::optional<std::string>()> internSecret;
@@ -99,16 +101,48 @@ public:
         std::function<bool(const Request&)> hasCouplingSignature;
         // Whether a signed GET request's signature is valid.
         std::function<boost::asio::awaitable<bool>(const Request&)> couplingSignatureValid;
-        // The role of a login-session cookie value.
-        std::function<boost::asio::awaitable<std::optional<Role>>(std::string)> sessionRole;
     };
     // Set before run(); read-only while the server runs.
     AccessHooks& accessHooks() { return access_; }
 
     boost::asio::awaitable<std::optional<Role>> role(const Request& request, const LiveRequestContext& context);
-    // 401 "Anmeldung nötig" without a role, 403 "Rolle … nötig" with too low a role.
+    // 401 "Anmeldung nötig" without a role, 403 "Rolle … nötig" with too low a role, 403 for a
+    // login cookie that another site's page sent along.
     boost::asio::awaitable<Role> requireRole(Role required, const Request& request,
                                              const LiveRequestContext& context);
+    struct ResolvedRole {
+        std::optional<Role> role;
+        // The only role would have come from the cookie, but the request changes something
+        // (or opens a socket) on behalf of a page from another origin.
+        bool foreignCookie = false;
+    };
+    boost::asio::awaitable<ResolvedRole> resolveRole(const Request& request, const LiveRequestContext& context);
+    // Whether a request that changes something or opens a socket may use the login cookie:
+    // no Origin header, or one whose host and port are those of the Host header.
+    static bool cookieMayAct(const Request& request);
+
+    // ---- login sessions ----
+    SessionStore& sessions() { return *sessions_; }
+    LoginThrottle& loginThrottle() { return loginThrottle_; }
+    // How a throttled login waits; tests replace it before run().
+    using Pause = std::function<boost::asio::awaitable<void>(double seconds)>;
+    void setLoginPause(Pause pause) { loginPause_ = std::move(pause); }
+
+    // ---- guest network ----
+    GuestNetwork& guestNetwork() const { return *config_.guestNetwork; }
+    // The body of GET /api/network/guest: the interfaces as just read and the status.
+    std::string guestNetworkBody();
+    // Refuses a settings change whose "guestNet" block is invalid (400) or would put this
+    // very connection into a guest network (409). Changes nothing.
+    void checkGuestNetChange(std::string_view body, const PeerAddressContext& context);
+    // online, else guest, else local.
+    PeerNet peerNet(const Request& request, const PeerAddressContext& context);
+
+    // ---- admin and audio sockets ----
+    // The "on" of {"type":"meter","on":…}; none for any other text.
+    static std::optional<bool> meterRequest(std::string_view text);
+    boost::asio::awaitable<void> eventSocket(WebSocket& socket, Request& request, LiveRequestContext& context);
+    boost::asio::awaitable<void> audioSocket(WebSocket& socket, Request& request, LiveRequestContext& context);
 
     // ---- routers ----
     std::shared_ptr<Router> buildRouter();
@@ -214,6 +248,8 @@ private:
     LiveServer(boost::asio::any_io_executor executor, LiveServerConfig config);
     boost::asio::awaitable<void> start();
     void afterRun();
+    // Remembers the passwords' stamps of this start, so a change ends the older sessions.
+    boost::asio::awaitable<void> notePasswordStamps();
     void addVisitorReloadRoute(Router& router);
     void addPublicSessionRoute(Router& router);
     void addVoiceSampleRoute(Router& router);
@@ -228,6 +264,9 @@ private:
     BroadcasterPtr broadcaster_;
     std::string bootID_;
     AccessHooks access_;
+    SessionStorePtr sessions_;
+    LoginThrottle loginThrottle_;
+    Pause loginPause_;
 
     mutable std::mutex runMutex_;
     std::shared_ptr<boost::asio::cancellation_signal> runTask_;

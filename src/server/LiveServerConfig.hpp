@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/control/LiveSessionController.hpp"
+#include "core/net/GuestNetwork.hpp"
 #include "core/pipeline/Clock.hpp"
 
 namespace kelvane {
@@ -22,6 +23,7 @@ struct LiveServerTimings {
     std::chrono::milliseconds idleTimeout{120'000};
     std::chrono::milliseconds statusDelay{250};
     std::chrono::milliseconds visitorPing{15'000};
+    std::chrono::milliseconds audioHeartbeat{5'000};
     std::chrono::milliseconds playlistPoll{200};
     int playlistPolls = 25;
     std::chrono::milliseconds webSocketPing{30'000};
@@ -48,6 +50,9 @@ struct LiveServerConfig {
     // Login sessions; none keeps them in memory only.
     std::optional<std::filesystem::path> sessionsFile;
     ServerLogLevel logLevel;
+    // Used by the online gate, the visitor counts and the coupling hub; the engine passes the
+    // live session's own filter.
+    GuestNetworkPtr guestNetwork = GuestNetwork::makeSystem();
     bool bonjour = false;
     std::optional<std::filesystem::path> zentraleFile;
     std::optional<std::filesystem::path> playbackFile;

@@ -22,7 +22,6 @@ void LiveServer::addRegieRoutes(Router&) {}
 void LiveServer::addKopplungRoutes(Router&) {}
 void LiveServer::addDiensteRoutes(Router&) {}
 void LiveServer::addVerlaufRoutes(Router&) {}
-void LiveServer::addLoginRoutes(Router&) {}
 void LiveServer::addStatusAndControlRoutes(Router&) {}
 void LiveServer::addBibleRoutes(Router&) {}
 void LiveServer::addPronunciationRoutes(Router&) {}
@@ -32,15 +31,12 @@ void LiveServer::addInterfaceRoutes(Router&) {}
 void LiveServer::addVideoSpeakerRoutes(Router&) {}
 void LiveServer::addVoiceAndAudioRoutes(Router&) {}
 void LiveServer::addRemoteRoutes(Router&) {}
-void LiveServer::addNetworkRoutes(Router&) {}
 void LiveServer::addSpeakerRoutes(Router&) {}
 void LiveServer::addProPresenterRoutes(Router&) {}
 void LiveServer::addControlAdapterRoutes(Router&) {}
 void LiveServer::addAPIWebSocketRoute(WebSocketRouter&) {}
 void LiveServer::addRegieWebSocketRoute(WebSocketRouter&) {}
-void LiveServer::addAdminWebSocketRoutes(WebSocketRouter&) {}
 
-Middleware LiveServer::onlineGateMiddleware() { return passThrough(); }
 Middleware LiveServer::kopplungMiddleware() { return passThrough(); }
 Middleware LiveServer::verlaufQuelleMiddleware() { return passThrough(); }
 

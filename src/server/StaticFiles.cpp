@@ -18,6 +18,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "server/LiveServer.hpp"
+#include "server/OnlineGate.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/http/BlockingPool.hpp"
 
@@ -169,10 +170,7 @@ Response LiveServer::dataResponse(const std::string& bytes, const Request& reque
 
 std::string LiveServer::clientID(const Request& request, const LiveRequestContext& context)
 {
-    if (auto forwarded = request.header("cf-connecting-ip"); forwarded && !forwarded->empty())
-        return "online:" + std::string(*forwarded);
-    if (context.remoteAddress) return context.remoteAddress->ip.to_string();
-    return "?";
+    return OnlineGate::clientID(request, context.remoteAddress ? context.remoteAddress->ip.to_string() : "?");
 }
 
 asio::awaitable<Response> LiveServer::serveFile(fs::path file, fs::path root, std::string cacheControl)

@@ -33,15 +33,17 @@ std::int64_t integerOr0(const std::optional<std::string>& text)
 
 // Gives the counts back once the connection is over, in a task of its own so it completes
 // although the handler has returned.
-asio::awaitable<void> signOff(std::shared_ptr<LiveServer> server, std::int64_t id, std::string language, bool audio)
+asio::awaitable<void> signOff(std::shared_ptr<LiveServer> server, PeerNet net, std::int64_t id, std::string language,
+                              bool audio)
 {
+    server->guestNetwork().visitorDisconnected(net);
     server->broadcaster().unsubscribe(id, language);
     co_await server->controller()->clientDisconnected(language, audio);
 }
 
 } // namespace
 
-asio::awaitable<void> LiveServer::visitorSocket(WebSocket& socket, Request& request, LiveRequestContext&)
+asio::awaitable<void> LiveServer::visitorSocket(WebSocket& socket, Request& request, LiveRequestContext& context)
 {
     auto self = shared_from_this();
     const std::string language = request.queryParameter("lang").value_or("de");
@@ -53,18 +55,21 @@ asio::awaitable<void> LiveServer::visitorSocket(WebSocket& socket, Request& requ
     const auto audioText = request.queryParameter("audio");
     const bool audio = audioText == std::optional<std::string>("1") || audioText == std::optional<std::string>("true");
 
+    const PeerNet net = peerNet(request, context);
+    config_.guestNetwork->visitorConnected(net);
     auto [id, events] = broadcaster_->subscribe(language);
     struct SignOff {
         std::shared_ptr<LiveServer> server;
+        PeerNet net;
         std::int64_t id;
         std::string language;
         bool audio;
         bool armed = false;
         ~SignOff()
         {
-            if (armed) asio::co_spawn(server->executor_, signOff(server, id, language, audio), asio::detached);
+            if (armed) asio::co_spawn(server->executor_, signOff(server, net, id, language, audio), asio::detached);
         }
-    } signOffGuard{self, id, language, audio};
+    } signOffGuard{self, net, id, language, audio};
     // From here on the subscription is given back whatever happens.
     signOffGuard.armed = true;
     co_await config_.controller->clientConnected(language, audio);

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/control/Credentials.hpp"
 #include "core/control/LiveSessionController.hpp"
 
 namespace kelvane {
@@ -144,7 +146,11 @@ public:
     Task<Bytes> updateSettings(Bytes json) override { co_return json; }
     Task<std::vector<GlossaryEntry>> glossary() override { co_return std::vector<GlossaryEntry>{}; }
     Task<void> setGlossary(std::vector<GlossaryEntry>) override { co_return; }
-    Task<std::optional<Role>> checkPassword(std::string) override { co_return std::nullopt; }
+    Task<std::optional<Role>> checkPassword(std::string password) override
+    {
+        std::lock_guard lock(mutex_);
+        co_return credentials::passwordRole(passwords_, password);
+    }
     Task<std::optional<Role>> checkToken(std::string token) override
     {
         std::lock_guard lock(mutex_);
@@ -158,7 +164,117 @@ public:
         co_return it == previews_.end() ? std::nullopt : std::optional<Bytes>(it->second);
     }
 
+    // ---- access: passwords, meters, raw audio ----
+    void setPasswords(std::string admin, std::string technik)
+    {
+        std::lock_guard lock(mutex_);
+        passwords_.adminPassword = std::move(admin);
+        passwords_.technikPassword = std::move(technik);
+    }
+    // Hands out one PCM stream per subscription; the test feeds it through pcmFeed.
+    void setPcmLanguages(std::vector<std::string> languages)
+    {
+        std::lock_guard lock(mutex_);
+        pcmLanguages_ = std::move(languages);
+    }
+    std::optional<AsyncStream<std::string>::Continuation> pcmFeed(const std::string& id) const
+    {
+        std::lock_guard lock(mutex_);
+        auto it = pcmFeeds_.find(id);
+        if (it == pcmFeeds_.end()) return std::nullopt;
+        return it->second;
+    }
+    std::vector<std::string> pcmUnsubscribed() const
+    {
+        std::lock_guard lock(mutex_);
+        return pcmUnsubscribed_;
+    }
+    int outputMetering() const
+    {
+        std::lock_guard lock(mutex_);
+        return outputMetering_;
+    }
+    int outputMeteringCalls() const
+    {
+        std::lock_guard lock(mutex_);
+        return outputMeteringCalls_;
+    }
+    // Clients whose input meter is held.
+    std::vector<std::string> inputMeters() const
+    {
+        std::lock_guard lock(mutex_);
+        return std::vector<std::string>(inputMeters_.begin(), inputMeters_.end());
+    }
+    std::vector<std::pair<std::string, bool>> inputMeterCalls() const
+    {
+        std::lock_guard lock(mutex_);
+        return inputMeterCalls_;
+    }
+
+    Task<std::optional<std::string>> passwordStamp(Role role) override
+    {
+        std::lock_guard lock(mutex_);
+        co_return credentials::passwordStamp(passwords_, role);
+    }
+    Task<void> setOutputMetering(bool on) override
+    {
+        std::lock_guard lock(mutex_);
+        ++outputMeteringCalls_;
+        outputMetering_ = std::max(0, outputMetering_ + (on ? 1 : -1));
+        co_return;
+    }
+    Task<void> setAdminInputMeter(std::string client, bool on) override
+    {
+        std::lock_guard lock(mutex_);
+        inputMeterCalls_.emplace_back(client, on);
+        if (on)
+            inputMeters_.insert(client);
+        else
+            inputMeters_.erase(client);
+        co_return;
+    }
+    Task<std::optional<PcmSubscription>> pcmSubscribe(std::string language) override
+    {
+        std::lock_guard lock(mutex_);
+        if (std::find(pcmLanguages_.begin(), pcmLanguages_.end(), language) == pcmLanguages_.end())
+            co_return std::nullopt;
+        auto [stream, feed] = AsyncStream<std::string>::makeStream(AsyncStream<std::string>::Buffering::newest(200));
+        const std::string id = "00000000-0000-4000-8000-" + std::string(12 - std::to_string(nextPcm_).size(), '0') +
+                               std::to_string(nextPcm_);
+        ++nextPcm_;
+        pcmFeeds_.emplace(id, std::move(feed));
+        co_return PcmSubscription{id, std::move(stream)};
+    }
+    Task<void> pcmUnsubscribe(std::string, std::string id) override
+    {
+        std::optional<AsyncStream<std::string>::Continuation> feed;
+        {
+            std::lock_guard lock(mutex_);
+            pcmUnsubscribed_.push_back(id);
+            if (auto it = pcmFeeds_.find(id); it != pcmFeeds_.end()) {
+                feed = std::move(it->second);
+                pcmFeeds_.erase(it);
+            }
+        }
+        if (feed) feed->finish();
+        co_return;
+    }
+
 private:
+    AppSettings passwords_ = [] {
+        AppSettings s;
+        s.adminPassword.clear();
+        return s;
+    }();
+    std::vector<std::string> pcmLanguages_;
+    std::map<std::string, AsyncStream<std::string>::Continuation> pcmFeeds_;
+    std::vector<std::string> pcmUnsubscribed_;
+    int nextPcm_ = 1;
+    int outputMetering_ = 0;
+    int outputMeteringCalls_ = 0;
+    std::set<std::string> inputMeters_;
+    std::vector<std::pair<std::string, bool>> inputMeterCalls_;
+
     mutable std::mutex mutex_;
     SessionInfo status_;
     std::vector<LogLine> log_;

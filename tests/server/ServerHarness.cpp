@@ -60,11 +60,25 @@ RunningServer::RunningServer(LiveServerTimings timings, int wantedPort)
     port = bound.value_or(0);
 }
 
+RunningServer::RunningServer(Setup setup, LiveServerTimings timings)
+    : webRoot(dir / "web"), hlsRoot(dir / "hls"), work_(asio::make_work_guard(io)), timings_(timings),
+      setup_(std::move(setup))
+{
+    std::filesystem::create_directories(webRoot);
+    std::filesystem::create_directories(hlsRoot);
+    for (int i = 0; i < 3; ++i) threads_.emplace_back([this] { io.run(); });
+    std::optional<int> bound;
+    server = startAnother(0, bound);
+    port = bound.value_or(0);
+}
+
 std::shared_ptr<LiveServer> RunningServer::startAnother(int wantedPort, std::optional<int>& bound)
 {
     LiveServerConfig config(wantedPort, "127.0.0.1", webRoot, hlsRoot, controller, ServerLogLevel::critical);
     config.timings = timings_;
+    if (setup_.configure) setup_.configure(config);
     auto s = LiveServer::create(io.get_executor(), std::move(config));
+    if (setup_.prepare) setup_.prepare(*s);
     s->run();
     bound = waitForPort(io, s);
     return s;
@@ -137,19 +151,37 @@ HttpReply post(int port, const std::string& target, const std::string& body, con
     return sendRaw(port, requestText("POST", target, headers, body, true));
 }
 
+HttpReply upgrade(int port, const std::string& target, const std::vector<std::string>& headers, const std::string& host)
+{
+    std::string raw = "GET " + target + " HTTP/1.1\r\nHost: " + host +
+                      "\r\nConnection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"
+                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+    for (const auto& h : headers) raw += h + "\r\n";
+    return sendRaw(port, raw + "\r\n");
+}
+
 struct TestWebSocket::Impl {
     asio::io_context io;
     websocket::stream<tcp::socket> ws{io};
     bool closed = false;
 };
 
-TestWebSocket::TestWebSocket(int port, const std::string& target) : impl_(std::make_unique<Impl>())
+TestWebSocket::TestWebSocket(int port, const std::string& target, const std::vector<std::string>& headers)
+    : impl_(std::make_unique<Impl>())
 {
     auto& socket = impl_->ws.next_layer();
     socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
     setReadTimeout(socket, std::chrono::milliseconds(5000));
+    impl_->ws.set_option(websocket::stream_base::decorator([headers](websocket::request_type& request) {
+        for (const auto& h : headers) {
+            const auto colon = h.find(':');
+            request.set(h.substr(0, colon), h.substr(colon + 2));
+        }
+    }));
     impl_->ws.handshake("127.0.0.1", target);
 }
+
+bool TestWebSocket::lastWasBinary() const { return impl_->ws.got_binary(); }
 
 TestWebSocket::~TestWebSocket()
 {

@@ -5,6 +5,7 @@
 // broken server fails a test instead of hanging it.
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,7 +27,14 @@ LiveServerTimings fastTimings();
 
 class RunningServer {
 public:
+    // Adjusts the configuration, then the server object before it runs.
+    struct Setup {
+        std::function<void(LiveServerConfig&)> configure;
+        std::function<void(LiveServer&)> prepare;
+    };
+
     explicit RunningServer(LiveServerTimings timings = fastTimings(), int port = 0);
+    explicit RunningServer(Setup setup, LiveServerTimings timings = fastTimings());
     ~RunningServer();
 
     // Creates and runs a server for the same folders and session; none when it did not listen.
@@ -45,6 +53,7 @@ private:
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
     std::vector<std::thread> threads_;
     LiveServerTimings timings_;
+    Setup setup_;
 };
 
 struct HttpReply {
@@ -66,10 +75,15 @@ HttpReply sendRaw(int port, const std::string& raw, bool head = false);
 HttpReply get(int port, const std::string& target, const std::vector<std::string>& headers = {});
 HttpReply head(int port, const std::string& target);
 HttpReply post(int port, const std::string& target, const std::string& body, const std::vector<std::string>& headers = {});
+// The reply to a WebSocket upgrade request, for refused upgrades ("Host: 127.0.0.1" unless a
+// header sets another).
+HttpReply upgrade(int port, const std::string& target, const std::vector<std::string>& headers = {},
+                  const std::string& host = "127.0.0.1");
 
 class TestWebSocket {
 public:
-    TestWebSocket(int port, const std::string& target);
+    // `headers` go with the upgrade request ("Name: value").
+    TestWebSocket(int port, const std::string& target, const std::vector<std::string>& headers = {});
     ~TestWebSocket();
     // The next text message, or none when the socket closed or nothing came within `wait`.
     std::optional<std::string> read(std::chrono::milliseconds wait = std::chrono::milliseconds(3000));
@@ -77,6 +91,8 @@ public:
     int closeCode() const;
     std::string closeReason() const;
     void send(const std::string& text);
+    // Whether the last message read was binary.
+    bool lastWasBinary() const;
     void close();
 
 private:

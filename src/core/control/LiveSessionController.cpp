@@ -20,6 +20,7 @@ Task<void> LiveSessionController::adminAudioSignOff(std::string, std::string) { 
 Task<void> LiveSessionController::setOutputMetering(bool) { co_return; }
 Task<void> LiveSessionController::setAdminInputMeter(std::string, bool) { co_return; }
 Task<void> LiveSessionController::setSourceAuto(bool) { co_return; }
+Task<std::optional<std::string>> LiveSessionController::passwordStamp(Role) { co_return std::nullopt; }
 
 Task<Bytes> LiveSessionController::audioDevicesJSON() { co_return "[]"; }
 Task<Bytes> LiveSessionController::elevenLabsVoicesJSON() { co_return "[]"; }

@@ -100,6 +100,10 @@ public:
     virtual Task<std::optional<Role>> checkPassword(std::string password) = 0;
     // admin, technik, read in this order; empty never matches.
     virtual Task<std::optional<Role>> checkToken(std::string token) = 0;
+    // A text that changes whenever the password of `role` changes (credentials::passwordStamp),
+    // empty when the role has no password; none when the session cannot tell. The server ends
+    // the login sessions of a role whose stamp changed.
+    virtual Task<std::optional<std::string>> passwordStamp(Role role);
 
     virtual Task<void> setSourceAuto(bool on);
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/net/IPNetwork.hpp"
 #include "core/util/Json.hpp"
 
 namespace kelvane {
@@ -22,6 +23,15 @@ struct GuestNetSettings {
     std::vector<std::string> ranges;
 
     bool operator==(const GuestNetSettings&) const = default;
+
+    // Range mode: every readable entry of `ranges`; otherwise `interfaceNetwork` when it is
+    // readable. Unreadable texts (only a hand-edited file has them) are skipped.
+    std::vector<IPNetwork> storedNetworks() const;
+
+    // The admin page's "guestNet" object applied to `current`, validated as a whole: either
+    // every member passes or GuestNetError names the first that does not. Members of another
+    // JSON type than expected are ignored, except "ranges".
+    static GuestNetSettings merged(const GuestNetSettings& current, const Json& patch);
 };
 
 // All five keys are always written.

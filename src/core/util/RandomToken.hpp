@@ -9,4 +9,7 @@ namespace kelvane {
 // digits (twice as many characters). Throws std::runtime_error when no randomness is available.
 std::string randomHexToken(std::size_t bytes);
 
+// Lower-case hexadecimal digits of `size` bytes.
+std::string hexText(const unsigned char* data, std::size_t size);
+
 } // namespace kelvane

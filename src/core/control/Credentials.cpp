@@ -1,0 +1,77 @@
+#include "core/control/Credentials.hpp"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/sha.h>
+
+#include <array>
+
+#include "core/util/RandomToken.hpp"
+
+namespace kelvane::credentials {
+
+namespace {
+
+using Digest = std::array<unsigned char, SHA256_DIGEST_LENGTH>;
+
+Digest sha256(std::string_view text)
+{
+    Digest out{};
+    SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), out.data());
+    return out;
+}
+
+const std::string& processKey()
+{
+    static const std::string key = randomHexToken(32);
+    return key;
+}
+
+} // namespace
+
+bool equalSecrets(std::string_view a, std::string_view b)
+{
+    // Equal-length digests hide the lengths as well as the common prefix.
+    const Digest da = sha256(a);
+    const Digest db = sha256(b);
+    return CRYPTO_memcmp(da.data(), db.data(), da.size()) == 0;
+}
+
+std::optional<Role> passwordRole(const AppSettings& settings, std::string_view password)
+{
+    if (password.empty()) return std::nullopt;
+    // Both are compared every time, so the reply time does not tell which one matched.
+    const bool admin = !settings.adminPassword.empty() && equalSecrets(password, settings.adminPassword);
+    const bool technik = !settings.technikPassword.empty() && equalSecrets(password, settings.technikPassword);
+    if (admin) return Role::admin;
+    if (technik) return Role::technik;
+    return std::nullopt;
+}
+
+std::optional<Role> tokenRole(const AppSettings& settings, std::string_view token)
+{
+    if (token.empty()) return std::nullopt;
+    const bool admin = !settings.adminToken.empty() && equalSecrets(token, settings.adminToken);
+    const bool control = !settings.controlToken.empty() && equalSecrets(token, settings.controlToken);
+    const bool read = !settings.readToken.empty() && equalSecrets(token, settings.readToken);
+    if (admin) return Role::admin;
+    if (control) return Role::technik;
+    if (read) return Role::read;
+    return std::nullopt;
+}
+
+std::string passwordStamp(const AppSettings& settings, Role role)
+{
+    const std::string& password = role == Role::admin ? settings.adminPassword : settings.technikPassword;
+    if (role == Role::read || password.empty()) return {};
+    const std::string message = std::string(toString(role)) + ":" + password;
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    const auto& key = processKey();
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(message.data()),
+         message.size(), out, &length);
+    return hexText(out, length);
+}
+
+} // namespace kelvane::credentials

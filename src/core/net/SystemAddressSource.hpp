@@ -1,0 +1,29 @@
+#pragma once
+
+// The pieces of GuestNetwork::systemSource, apart so that tests feed them fixtures instead
+// of the machine's own network.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/net/NetInterface.hpp"
+
+struct ifaddrs;
+
+namespace kelvane::net {
+
+// IPv4 entries that are up and running, not loopback, not link-local (169.254.x.x);
+// duplicates dropped; sorted by name, then address.
+std::vector<NetInterface> interfacesFrom(const ifaddrs* list);
+
+struct DefaultRoute {
+    std::optional<std::string> interface;
+    std::optional<std::string> router;
+};
+
+// The default route of a /proc/net/route text: the usable entry with the lowest metric.
+DefaultRoute defaultRouteFrom(std::string_view procNetRoute);
+
+} // namespace kelvane::net

@@ -1,0 +1,84 @@
+// The admin side of guest separation: GET /api/network/guest, the check that keeps a
+// settings change from locking out the admin page that sends it, and the class of a
+// visitor's network.
+
+#include "core/net/GuestNetError.hpp"
+#include "server/LiveServer.hpp"
+#include "server/OnlineGate.hpp"
+#include "server/ServerJson.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+std::string LiveServer::guestNetworkBody()
+{
+    auto& guest = *config_.guestNetwork;
+    const auto fresh = guest.state(true);
+    Json interfaces = Json::array();
+    for (const auto& i : fresh.interfaces) {
+        const auto network = i.network();
+        interfaces.push_back(Json{{"name", i.name},
+                                  {"displayName", i.displayName},
+                                  {"address", i.address},
+                                  {"prefix", i.prefix},
+                                  {"network", network ? network->description() : std::string{}},
+                                  {"label", i.label()}});
+    }
+    const auto now = guest.state(false);
+    const auto status =
+        GuestNetwork::makeStatus(now.settings, now.interfaces, now.primary, now.router, now.port, now.phones);
+    Json body = Json::object();
+    body["interfaces"] = std::move(interfaces);
+    body["status"] = encodedObject(status);
+    return jsonText(body);
+}
+
+void LiveServer::checkGuestNetChange(std::string_view body, const PeerAddressContext& context)
+{
+    Json parsed = Json::parse(body, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return;
+    auto block = parsed.find("guestNet");
+    if (block == parsed.end() || !block->is_object()) return;
+    auto& guest = *config_.guestNetwork;
+    GuestNetSettings merged;
+    try {
+        merged = GuestNetSettings::merged(guest.settings(), *block);
+    } catch (const GuestNetError& e) {
+        throw HttpError(400, e.message());
+    }
+    if (!merged.enabled) return;
+    const auto interfaces = guest.state(true).interfaces;
+    const auto candidates = GuestNetwork::effectiveNetworks(GuestNetwork::withSoleNetwork(merged, interfaces), interfaces);
+    for (const auto* address : {&context.remote(), &context.local()}) {
+        if (!*address) continue;
+        std::array<std::uint8_t, 16> buffer{};
+        const auto bytes = OnlineGate::addressBytes((*address)->ip, buffer);
+        for (const auto& network : candidates) {
+            if (!network.contains(bytes)) continue;
+            throw HttpError(409, "Diese Admin-Seite läuft selbst über das gewählte Gäste-Netz (" +
+                                     IPNetwork::format(IPNetwork::Bytes(bytes.begin(), bytes.end())) +
+                                     "). Danach wäre sie gesperrt – bitte eine andere Schnittstelle bzw. einen "
+                                     "anderen Bereich wählen.");
+        }
+    }
+}
+
+PeerNet LiveServer::peerNet(const Request& request, const PeerAddressContext& context)
+{
+    if (OnlineGate::isOnline(request)) return PeerNet::online;
+    return OnlineGate::isRestricted(request, context, *config_.guestNetwork) ? PeerNet::guest : PeerNet::local;
+}
+
+void LiveServer::addNetworkRoutes(Router& router)
+{
+    std::weak_ptr<LiveServer> weak = weak_from_this();
+    router.get("/api/network/guest", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = weak.lock();
+        if (!self) throw HttpError(503);
+        co_await self->requireRole(Role::technik, request, context);
+        co_return Response::json(self->guestNetworkBody());
+    });
+}
+
+} // namespace kelvane

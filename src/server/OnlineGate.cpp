@@ -1,0 +1,97 @@
+#include "server/OnlineGate.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "server/LiveServer.hpp"
+
+namespace kelvane::OnlineGate {
+
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr std::array<std::string_view, 12> allowedPaths{
+    "/",           "/index.html", "/app.js",         "/app.css", "/icon.svg", "/logo.svg", "/apple-touch-icon.png",
+    "/manifest.webmanifest", "/favicon.ico", "/api/session", "/ws", "/ws-audio"};
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::span<const std::uint8_t> bytesOf(const std::optional<SocketAddress>& address, std::array<std::uint8_t, 16>& out)
+{
+    if (!address) return {};
+    return addressBytes(address->ip, out);
+}
+
+} // namespace
+
+std::span<const std::uint8_t> addressBytes(const asio::ip::address& address, std::array<std::uint8_t, 16>& out)
+{
+    if (address.is_v4()) {
+        const auto b = address.to_v4().to_bytes();
+        std::copy(b.begin(), b.end(), out.begin());
+        return std::span<const std::uint8_t>(out.data(), 4);
+    }
+    const auto v6 = address.to_v6();
+    if (v6.is_v4_mapped()) {
+        const auto b = asio::ip::make_address_v4(asio::ip::v4_mapped, v6).to_bytes();
+        std::copy(b.begin(), b.end(), out.begin());
+        return std::span<const std::uint8_t>(out.data(), 4);
+    }
+    const auto b = v6.to_bytes();
+    std::copy(b.begin(), b.end(), out.begin());
+    return std::span<const std::uint8_t>(out.data(), 16);
+}
+
+bool isOnline(const Request& request)
+{
+    return request.header("cf-connecting-ip") || request.header("cf-ray") ||
+           startsWithIgnoringCase(request.host(), "online.");
+}
+
+std::string clientID(const Request& request, std::string fallback)
+{
+    if (auto forwarded = request.header("cf-connecting-ip"); forwarded && !forwarded->empty())
+        return "online:" + std::string(*forwarded);
+    return fallback;
+}
+
+bool allowed(HttpMethod method, std::string_view path)
+{
+    if (method != HttpMethod::get && method != HttpMethod::head) return false;
+    if (path.find("..") != std::string_view::npos) return false;
+    if (startsWithIgnoringCase(path, "/api/v1") || equalsIgnoringCase(path, "/mcp") ||
+        startsWithIgnoringCase(path, "/mcp/"))
+        return false;
+    if (std::find(allowedPaths.begin(), allowedPaths.end(), path) != allowedPaths.end()) return true;
+    return path.starts_with("/fonts/") || path.starts_with("/audio/");
+}
+
+bool isRestricted(const Request& request, const PeerAddressContext& context, GuestNetwork& guest)
+{
+    if (isOnline(request)) return true;
+    // On the stack: the gate runs for every request and allocates nothing.
+    std::array<std::uint8_t, 16> remote{};
+    std::array<std::uint8_t, 16> local{};
+    return guest.isGuest(bytesOf(context.remote(), remote), bytesOf(context.local(), local));
+}
+
+Middleware middleware(GuestNetworkPtr guest)
+{
+    return [guest = std::move(guest)](Request& request, LiveRequestContext& context,
+                                      const Handler& next) -> asio::awaitable<Response> {
+        if (isRestricted(request, context, *guest) && !allowed(request.method, request.path())) throw HttpError(404);
+        co_return co_await next(request, context);
+    };
+}
+
+} // namespace kelvane::OnlineGate
+
+namespace kelvane {
+
+Middleware LiveServer::onlineGateMiddleware() { return OnlineGate::middleware(config_.guestNetwork); }
+
+} // namespace kelvane

@@ -1,0 +1,193 @@
+#include "server/SessionStore.hpp"
+
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
+
+#include <boost/asio/post.hpp>
+
+#include "core/util/AtomicFile.hpp"
+#include "core/util/Json.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+// Four 64-bit numbers from the system's secure source, 16 hexadecimal digits each.
+std::string newSessionID()
+{
+    std::uint64_t parts[4];
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(parts), sizeof parts) != 1)
+        throw std::runtime_error("Zufallszahlen nicht verfügbar");
+    std::string id;
+    for (auto part : parts) {
+        char buffer[17];
+        std::snprintf(buffer, sizeof buffer, "%016" PRIx64, part);
+        id += buffer;
+    }
+    return id;
+}
+
+} // namespace
+
+std::shared_ptr<SessionStore> SessionStore::create(std::optional<std::filesystem::path> file,
+                                                   asio::any_io_executor writer,
+                                                   std::function<void(const std::string&)> onWriteFailure)
+{
+    return std::shared_ptr<SessionStore>(new SessionStore(std::move(file), std::move(writer), std::move(onWriteFailure)));
+}
+
+SessionStore::SessionStore(std::optional<std::filesystem::path> file, asio::any_io_executor writer,
+                           std::function<void(const std::string&)> onWriteFailure)
+    : file_(std::move(file)), writer_(std::move(writer)), onWriteFailure_(std::move(onWriteFailure))
+{
+    if (!file_) return;
+    try {
+        if (auto text = readFile(*file_)) roles_ = decode(*text);
+    } catch (const std::exception&) {
+        // An unreadable file starts the store empty; the next login rewrites it.
+    }
+}
+
+std::map<std::string, Role> SessionStore::decode(std::string_view text)
+{
+    Json parsed = Json::parse(text, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return {};
+    std::map<std::string, Role> roles;
+    for (const auto& [id, value] : parsed.items()) {
+        // One value of another type makes the whole file unusable.
+        if (!value.is_string()) return {};
+        if (auto role = role::fromRawValue(value.get<std::string>())) roles[id] = *role;
+    }
+    return roles;
+}
+
+std::string SessionStore::encode(const std::map<std::string, Role>& roles)
+{
+    Json object = Json::object();
+    for (const auto& [id, role] : roles) object[id] = std::string(toString(role));
+    return json::dump(object);
+}
+
+std::string SessionStore::create(Role role, std::optional<std::string> stamp)
+{
+    std::string id = newSessionID();
+    std::lock_guard lock(mutex_);
+    if (stamp) {
+        auto seen = stamps_.find(role);
+        if (seen != stamps_.end() && seen->second != *stamp) endRoleLocked(role);
+        stamps_[role] = *stamp;
+    }
+    if (roles_.size() >= limit) roles_.erase(roles_.begin());
+    roles_[id] = role;
+    scheduleSave();
+    return id;
+}
+
+std::optional<Role> SessionStore::role(const std::string& id) const
+{
+    std::lock_guard lock(mutex_);
+    std::optional<Role> found;
+    for (const auto& [stored, role] : roles_) {
+        const bool same = stored.size() == id.size() && CRYPTO_memcmp(stored.data(), id.data(), id.size()) == 0;
+        if (same) found = role;
+    }
+    return found;
+}
+
+void SessionStore::remove(const std::string& id)
+{
+    std::lock_guard lock(mutex_);
+    roles_.erase(id);
+    scheduleSave();
+}
+
+bool SessionStore::checkStamp(Role role, const std::string& stamp)
+{
+    std::lock_guard lock(mutex_);
+    auto seen = stamps_.find(role);
+    const bool changed = seen == stamps_.end() ? stamp.empty() : seen->second != stamp;
+    stamps_[role] = stamp;
+    if (!changed) return false;
+    endRoleLocked(role);
+    return true;
+}
+
+std::size_t SessionStore::endRole(Role role)
+{
+    std::lock_guard lock(mutex_);
+    return endRoleLocked(role);
+}
+
+std::size_t SessionStore::endRoleLocked(Role role)
+{
+    const auto ended = std::erase_if(roles_, [role](const auto& entry) { return entry.second == role; });
+    if (ended > 0) scheduleSave();
+    return ended;
+}
+
+std::map<std::string, Role> SessionStore::roles() const
+{
+    std::lock_guard lock(mutex_);
+    return roles_;
+}
+
+void SessionStore::scheduleSave()
+{
+    if (!file_) return;
+    ++version_;
+    if (writing_) return;
+    writing_ = true;
+    asio::post(writer_, [self = shared_from_this()] { self->writeLoop(); });
+}
+
+void SessionStore::writeLoop()
+{
+    while (true) {
+        std::string text;
+        std::uint64_t version = 0;
+        {
+            std::lock_guard lock(mutex_);
+            if (written_ == version_) {
+                writing_ = false;
+                idle_.notify_all();
+                return;
+            }
+            text = encode(roles_);
+            version = version_;
+        }
+        try {
+            // Created 0600 in a 0700 folder, so the ids are never readable by others, not
+            // even for a moment; the mode is set again in case an old file had another.
+            writeFileAtomically(*file_, text, 0600, 0700);
+            if (::chmod(file_->c_str(), 0600) != 0) throw FileError("Rechte nicht setzbar " + file_->string());
+            std::lock_guard lock(mutex_);
+            failing_ = false;
+        } catch (const std::exception& e) {
+            bool first = false;
+            {
+                std::lock_guard lock(mutex_);
+                first = !std::exchange(failing_, true);
+            }
+            // Once per streak of failures, not once per login.
+            if (first && onWriteFailure_) onWriteFailure_(e.what());
+        }
+        std::lock_guard lock(mutex_);
+        written_ = version;
+    }
+}
+
+void SessionStore::waitUntilWritten()
+{
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !writing_ && written_ == version_; });
+}
+
+} // namespace kelvane
