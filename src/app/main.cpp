@@ -168,7 +168,7 @@ int main(int argc, char** argv)
     bool stopRequested = false; // on the session's strand
 
     asio::post(session->strand(), [&] {
-        for (const auto& entry : session->recentLog(static_cast<int>(kelvane::LiveSession::logLimit)))
+        for (const auto& entry : session->logTail(static_cast<int>(kelvane::LiveSession::logLimit)))
             std::cout << eventLine(PipelineEvent::Log{entry.level, entry.message}) << std::endl;
         asio::co_spawn(
             session->strand(),

@@ -132,28 +132,37 @@ void LiveSession::shutdown()
     translation_.coordinator.reset();
     translation_.coordinatorTask.reset();
     lifecycle_.listenerTimer.reset();
+    if (control_.provisional) control_.provisional->shutdown();
     if (lifecycle_.prepareDone) lifecycle_.prepareDone->cancel();
 }
 
-std::optional<std::pair<std::uint64_t, LiveSession::PcmStream>> LiveSession::pcmSubscribe(const std::string& language)
+asio::awaitable<std::optional<PcmSubscription>> LiveSession::pcmSubscribe(std::string language)
 {
-    assertOnStrand();
-    if (!Language::byCode(language, settings().languages)) return std::nullopt;
-    if (language == service_.source.rawValue) return std::nullopt;
-    if (!languages_.laneCapable.contains(language)) return std::nullopt;
+    if (!onStrand()) co_return co_await enter(&LiveSession::pcmSubscribe, std::move(language));
+    std::optional<PcmSubscription> none;
+    if (!Language::byCode(language, settings().languages)) co_return none;
+    if (language == service_.source.rawValue) co_return none;
+    if (!languages_.laneCapable.contains(language)) co_return none;
     auto [stream, continuation] = PcmStream::makeStream(PcmStream::Buffering::newest(200));
     const std::uint64_t id = nextSubscriberId_++;
     languages_.pcmSubscribers[language].emplace(id, continuation);
-    return std::make_pair(id, std::move(stream));
+    std::optional<PcmSubscription> subscription(PcmSubscription{std::to_string(id), std::move(stream)});
+    co_return subscription;
 }
 
-void LiveSession::pcmUnsubscribe(const std::string& language, std::uint64_t id)
+asio::awaitable<void> LiveSession::pcmUnsubscribe(std::string language, std::string id)
 {
-    assertOnStrand();
+    if (!onStrand()) co_return co_await enter(&LiveSession::pcmUnsubscribe, std::move(language), std::move(id));
     auto it = languages_.pcmSubscribers.find(language);
-    if (it == languages_.pcmSubscribers.end()) return;
-    auto entry = it->second.find(id);
-    if (entry == it->second.end()) return;
+    if (it == languages_.pcmSubscribers.end()) co_return;
+    std::uint64_t key = 0;
+    try {
+        key = std::stoull(id);
+    } catch (const std::exception&) {
+        co_return;
+    }
+    auto entry = it->second.find(key);
+    if (entry == it->second.end()) co_return;
     entry->second.finish();
     it->second.erase(entry);
 }
@@ -163,14 +172,14 @@ void LiveSession::publishPCM(const std::string& language, const std::vector<std:
     assertOnStrand();
     auto it = languages_.pcmSubscribers.find(language);
     if (it == languages_.pcmSubscribers.end() || it->second.empty() || samples.empty()) return;
-    std::vector<std::uint8_t> frame(4 + 2 * samples.size());
+    std::string frame(4 + 2 * samples.size(), '\0');
     const double rounded = std::round(sampleRate);
     const auto rate = static_cast<std::uint32_t>(rounded > 0 && rounded < 4294967295.0 ? rounded : 0);
-    for (int i = 0; i < 4; ++i) frame[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(rate >> (8 * i));
+    for (int i = 0; i < 4; ++i) frame[static_cast<std::size_t>(i)] = static_cast<char>((rate >> (8 * i)) & 0xFF);
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const auto v = static_cast<std::uint16_t>(samples[i]);
-        frame[4 + 2 * i] = static_cast<std::uint8_t>(v & 0xFF);
-        frame[5 + 2 * i] = static_cast<std::uint8_t>(v >> 8);
+        frame[4 + 2 * i] = static_cast<char>(v & 0xFF);
+        frame[5 + 2 * i] = static_cast<char>(v >> 8);
     }
     for (auto& [id, continuation] : it->second) continuation.yield(frame);
 }

@@ -28,11 +28,18 @@
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/use_awaitable.hpp>
 
+#include "core/control/LiveSessionController.hpp"
+#include "core/bible/BibleReference.hpp"
 #include "core/pipeline/AudioChunk.hpp"
 #include "core/pipeline/DualRecognizerControl.hpp"
+#include "core/pipeline/Language.hpp"
 #include "core/pipeline/LogLine.hpp"
 #include "core/pipeline/PipelineEvent.hpp"
 #include "core/pipeline/RecognitionEvent.hpp"
@@ -50,6 +57,7 @@
 #include "engine/CuePlanner.hpp"
 #include "engine/LanguageLane.hpp"
 #include "engine/LiveSessionConfig.hpp"
+#include "engine/ProvisionalText.hpp"
 #include "engine/SessionRecorder.hpp"
 #include "engine/SpeakerAnalysis.hpp"
 #include "engine/TranslatorChain.hpp"
@@ -60,7 +68,7 @@ namespace kelvane {
 class LiveSession;
 using LiveSessionPtr = std::shared_ptr<LiveSession>;
 
-class LiveSession final : public std::enable_shared_from_this<LiveSession> {
+class LiveSession final : public LiveSessionController, public std::enable_shared_from_this<LiveSession> {
 public:
     using Strand = boost::asio::strand<boost::asio::any_io_executor>;
     using EventStream = AsyncStream<PipelineEvent>;
@@ -187,7 +195,7 @@ public:
             double startedAt = 0;
         };
         std::map<std::string, Lane> lanes;
-        std::map<std::string, std::map<std::uint64_t, AsyncStream<std::vector<std::uint8_t>>::Continuation>>
+        std::map<std::string, std::map<std::uint64_t, AsyncStream<std::string>::Continuation>>
             pcmSubscribers;
         std::int64_t runtimeTicks = 0;
     };
@@ -210,6 +218,39 @@ public:
         CuePlannerPtr cues = std::make_shared<NoCuePlanner>();
         // Makes the recorder of a service; none until the recorder is built.
         std::function<SessionRecorderPtr()> makeRecorder;
+    };
+
+    // The control side: status, scene and source, settings, access, recording switch and
+    // the ProPresenter link (LiveSessionStatus/Scene/Settings/Access.cpp).
+    struct ControlState {
+        // The switch last handed to the running recorder.
+        bool recorderSwitch = false;
+        // The title of the current service start, formatted once per start.
+        std::optional<std::pair<double, std::string>> title;
+        std::optional<ProPresenterStatus> propresenterStatus;
+        // Made on first use, kept for the session's life.
+        ProvisionalTextPtr provisional;
+        // Settings updates waiting for their application, in order; one drain at a time.
+        struct Application {
+            AppSettings old;
+            SourceLanguage source;
+            bool inputTaken = false;
+        };
+        std::deque<Application> applications;
+        bool applying = false;
+
+        // The ProPresenter link: present only while the settings enable it with a host.
+        ProPresenterServicePtr propresenter;
+        // Raised whenever the link is made or removed; events of an older link are dropped.
+        std::uint64_t propresenterLink = 0;
+        bool propresenterMissingLogged = false;
+        std::optional<SlideContext> slideContext;
+        std::optional<LeinwandStand> leinwandStand;
+        std::string currentSlideText;
+        std::optional<std::string> currentPlaylistName;
+        bool contextRefreshing = false;
+        // The languages of the Bible store, for the link's log line.
+        std::string bibleLanguages;
     };
 
     // prepare() and the timers (LiveSessionLifecycle.cpp).
@@ -242,6 +283,7 @@ public:
     const TranslationState& translation() const { return translation_; }
     const LanguageState& languages() const { return languages_; }
     const VoiceState& voices() const { return voices_; }
+    const ControlState& control() const { return control_; }
     Extensions& extensions() { return extensions_; }
     bool translating() const;
 
@@ -251,13 +293,13 @@ public:
 
     // --- Events and log (LiveSessionEvents.cpp) ---
     // Any thread. Registration happens on the strand later: the first events may be missed.
-    EventStream events();
+    EventStream events() override;
     // Registered before it is returned.
     EventStream subscribe();
     void emit(PipelineEvent event);
     void note(LogLevel level, std::string message);
     // The last `limit` lines, oldest first; a negative limit gives none.
-    std::vector<LogLine> recentLog(int limit) const;
+    std::vector<LogLine> logTail(int limit) const;
     static constexpr std::size_t logLimit = 200;
     static constexpr std::size_t subscriberBuffer = 1000;
 
@@ -285,10 +327,10 @@ public:
     static constexpr std::size_t sentenceLimit = 5000;
 
     // --- Languages (LiveSessionLanguages.cpp) ---
-    boost::asio::awaitable<void> setLanguage(std::string code, bool active);
-    boost::asio::awaitable<void> clientConnected(std::string language, bool audio);
-    boost::asio::awaitable<void> clientDisconnected(std::string language, bool audio);
-    boost::asio::awaitable<void> audioHeartbeat(std::string language, std::string client);
+    Task<void> setLanguage(std::string code, bool active) override;
+    Task<void> clientConnected(std::string language, bool audio) override;
+    Task<void> clientDisconnected(std::string language, bool audio) override;
+    Task<void> audioHeartbeat(std::string language, std::string client) override;
     std::vector<std::string> activeTextLanguages() const;
     bool isLanguageWanted(const std::string& code) const;
     std::pair<std::vector<std::string>, std::vector<std::string>> reconcileTextLanguages();
@@ -310,19 +352,101 @@ public:
 
     // --- Lifecycle (LiveSessionLifecycle.cpp) ---
     boost::asio::awaitable<void> prepare();
-    boost::asio::awaitable<void> start();
-    boost::asio::awaitable<void> pause();
-    boost::asio::awaitable<void> resume();
-    boost::asio::awaitable<void> stop();
+    Task<void> start() override;
+    Task<void> pause() override;
+    Task<void> resume() override;
+    Task<void> stop() override;
     boost::asio::awaitable<void> refreshVoiceDescriptions();
     boost::asio::awaitable<void> refreshTranslatorName();
     void noteVoiceFallback(std::string text);
 
     // --- Raw lane audio for the web server (LiveSession.cpp) ---
-    using PcmStream = AsyncStream<std::vector<std::uint8_t>>;
-    std::optional<std::pair<std::uint64_t, PcmStream>> pcmSubscribe(const std::string& language);
-    void pcmUnsubscribe(const std::string& language, std::uint64_t id);
+    using PcmStream = AsyncStream<std::string>;
+    Task<std::optional<PcmSubscription>> pcmSubscribe(std::string language) override;
+    Task<void> pcmUnsubscribe(std::string language, std::string id) override;
     void publishPCM(const std::string& language, const std::vector<std::int16_t>& samples, double sampleRate);
+
+    // --- The rest of the controller interface (LiveSessionAdapter.cpp) ---
+    // Every operation of the interface may be called from outside the strand (the web
+    // server's connections); those entries re-enter themselves on the strand through
+    // enter(). Called on the strand, they run directly, as the session's own calls do.
+    Task<StatusWithLog> statusWithLog() override;
+    Task<std::vector<Sentence>> sentences(std::int64_t since, std::int64_t limit) override;
+    Task<std::optional<Path>> recordingsFolder() override;
+    Task<std::optional<Path>> logFolder() override;
+    Task<std::vector<LogLine>> recentLog(std::int64_t limit) override;
+    Task<void> noteLine(LogLevel level, std::string message) override;
+    static constexpr int statusLogLines = 50;
+
+    // --- Status (LiveSessionStatus.cpp) ---
+    Task<SessionInfo> status() override;
+    SessionInfo statusSnapshot();
+    LanguageStatus languageStatus(const Language& language) const;
+    // What the status reads of the resource monitor, the lanes and listening on this
+    // machine; neutral until those areas feed them.
+    ResourceLevel resourceLevel() const { return ResourceLevel::green; }
+    std::optional<double> cpuPercent() const { return std::nullopt; }
+    std::optional<double> memoryMB() const { return std::nullopt; }
+    std::optional<double> freeMemoryMB() const { return std::nullopt; }
+    std::optional<std::vector<LaneStatus>> laneStatuses() const { return std::nullopt; }
+    std::optional<ListenStatus> listenStatus() const { return std::nullopt; }
+
+    // --- Scene and source language (LiveSessionScene.cpp) ---
+    Task<void> setScene(Scene scene) override;
+    Task<void> applyScene(Scene scene, std::string reason);
+    Task<void> setSourceLanguage(SourceLanguage source) override;
+    Task<void> setSourceAuto(bool on) override;
+    Task<void> sourceDetected(SourceLanguage source);
+
+    // --- Settings, hints and glossary (LiveSessionSettings.cpp) ---
+    Task<Bytes> settingsJSON() override;
+    Task<Bytes> updateSettings(Bytes json) override;
+    Task<void> setHints(std::string text) override;
+    Task<std::vector<GlossaryEntry>> glossary() override;
+    Task<void> setGlossary(std::vector<GlossaryEntry> entries) override;
+    AppSettings currentSettings() const { return settings(); }
+    Task<void> applySettings(AppSettings old, SourceLanguage source, bool inputTaken);
+    // Copy the store, change the copy, save it, put it back. A failed save keeps the change
+    // in memory and logs one warning.
+    void saveSettings(const std::function<void(AppSettings&)>& change);
+
+    // --- Interim translations (LiveSessionProvisional.cpp) ---
+    bool provisionalOn() const;
+    // None when no translator for interim texts can be made.
+    ProvisionalTextPtr ensureProvisional();
+    Task<void> refreshProvisional();
+    Task<void> deliverProvisional(std::int64_t seq, std::string language, std::string text);
+    // Empties the open text and clears every language's interim line.
+    Task<void> clearProvisional();
+
+    // --- Access and recording (LiveSessionAccess.cpp) ---
+    Task<std::optional<Role>> checkPassword(std::string password) override;
+    Task<std::optional<Role>> checkToken(std::string token) override;
+    Task<void> setRecording(bool on) override;
+    void resetAdminPassword();
+    void startRecordingIfWanted();
+
+    // --- ProPresenter link (LiveSessionProPresenter.cpp) ---
+    Task<void> applyPropresenterSettings();
+    Task<void> injectPropresenterEvent(ProPresenterEvent event);
+    Task<void> handlePropresenterEvent(ProPresenterEvent event);
+    void refreshContextInBackground();
+    // The hints of the moment to the translation coordinator.
+    void handOverHints();
+    // Offered languages without "de", in settings order: the verses' target languages.
+    std::vector<std::string> offeredTargetCodes() const;
+    Task<std::optional<ProPresenterStatus>> propresenterStatus() override;
+    Task<ProPresenterTestResult> propresenterTest(std::string host, int port) override;
+    Task<std::vector<ProPresenterPlaylist>> propresenterPlaylists(bool reload) override;
+    Task<PlaylistMapping> propresenterMapping() override;
+    Task<PlaylistMapping> setPropresenterMapping(Bytes json) override;
+    Task<SlideContext> propresenterRefresh() override;
+    Task<std::optional<SlideContext>> propresenterContext() override;
+    Task<Bytes> propresenterThumbnail(std::int64_t index) override;
+    Task<std::vector<GlossarySuggestion>> propresenterSuggestions() override;
+    // The hints for the translation prompt: the day's hints, the slides, the current slide.
+    std::string updateTranslationContext() const;
+    void prepareVerses(const std::vector<BibleReference>& references, const std::string& origin);
 
     // Private by intent; public for make_shared.
     struct Private {};
@@ -330,6 +454,20 @@ public:
 
 private:
     void assertOnStrand() const;
+    bool onStrand() const { return strand_.running_in_this_thread(); }
+    // Runs `op` on the strand for a caller elsewhere. The caller's cancellation does not
+    // reach it: a connection that goes away never cuts a session operation off halfway.
+    template <class T> Task<T> enter(Task<T>&& op)
+    {
+        return boost::asio::co_spawn(
+            strand_, std::move(op),
+            boost::asio::bind_cancellation_slot(boost::asio::cancellation_slot(), boost::asio::use_awaitable));
+    }
+    template <class T, class... Params, class... Args>
+    Task<T> enter(Task<T> (LiveSession::*op)(Params...), Args&&... args)
+    {
+        return enter((this->*op)(std::forward<Args>(args)...));
+    }
     double now() const { return config_.clock->now(); }
     void construct();
     // A log line written before anybody can subscribe: kept and filed, not emitted.
@@ -351,16 +489,18 @@ private:
                                                              TranslationCoordinatorPtr coordinator,
                                                              std::uint64_t epoch);
     static boost::asio::awaitable<void> runListenerTimer(std::weak_ptr<LiveSession> weak);
+    static Task<void> runPropresenterEvents(std::weak_ptr<LiveSession> weak, AsyncStream<ProPresenterEvent> events,
+                                            std::uint64_t link);
     boost::asio::awaitable<void> handOverSentences();
     boost::asio::awaitable<void> configureCoordinator(TranslationCoordinatorPtr coordinator);
     void applyDualChanges(std::vector<DualRecognizerControl::Change> changes, bool& changed);
     void onDualSourceChange();
     boost::asio::awaitable<void> startLane(std::string code);
-    void startRecordingIfWanted();
     void pruneHeartbeats(const std::string& code);
     bool hasRecentHeartbeat(const std::string& code) const;
     void removeSubscriber(std::uint64_t id);
-    boost::asio::awaitable<void> regenerateRemoteToken();
+    boost::asio::awaitable<void> renewRemoteToken();
+    Task<void> drainSettingsApplications();
 
     Strand strand_;
     const LiveSessionConfig config_;
@@ -375,6 +515,7 @@ private:
     LanguageState languages_;
     VoiceState voices_;
     Extensions extensions_;
+    ControlState control_;
     LifecycleState lifecycle_;
 };
 

@@ -10,11 +10,14 @@
 #include <optional>
 #include <vector>
 
+#include <boost/asio/awaitable.hpp>
+
 #include "core/pipeline/AudioSource.hpp"
 #include "core/pipeline/Clock.hpp"
 #include "core/pipeline/SpeechRecognizer.hpp"
 #include "core/pipeline/SpeechSynthesizer.hpp"
 #include "core/pipeline/Translator.hpp"
+#include "core/propresenter/ProPresenterService.hpp"
 #include "core/voice/InterfaceSink.hpp"
 #include "core/voice/ListenSink.hpp"
 #include "core/voice/OutputDeviceProvider.hpp"
@@ -46,10 +49,14 @@ struct LiveSessionConfig {
     double replaySpeed = 1.0;
     bool monitorResources = true;
     TranslatorPtr provisionalTranslator;
+    // How the interim translations wait (time-outs, spacing); a steady timer when empty.
+    std::function<boost::asio::awaitable<void>(double seconds)> provisionalSleep;
     // Wins over the recording setting when set.
     std::optional<bool> recordingOverride;
     std::filesystem::path propresenterMappingURL;
     std::optional<std::filesystem::path> propresenterContextURL;
+    // How the ProPresenter link is made and a host tested; without them the link stays off.
+    ProPresenterLinkMakers propresenter;
     // Factories may be called from any thread.
     std::function<std::shared_ptr<ListenSink>()> listenOutput;
     std::shared_ptr<OutputDeviceProvider> outputDevices;

@@ -70,7 +70,7 @@ void LiveSession::note(LogLevel level, std::string message)
     emit(PipelineEvent::Log{level, std::move(message)});
 }
 
-std::vector<LogLine> LiveSession::recentLog(int limit) const
+std::vector<LogLine> LiveSession::logTail(int limit) const
 {
     assertOnStrand();
     if (limit <= 0) return {};

@@ -23,7 +23,7 @@ bool usableCode(const std::string& code) { return !code.empty() && code.size() <
 
 asio::awaitable<void> LiveSession::setLanguage(std::string code, bool active)
 {
-    assertOnStrand();
+    if (!onStrand()) co_return co_await enter(&LiveSession::setLanguage, std::move(code), active);
     auto language = Language::byCode(code, settings().languages);
     if (!language || !language->offered) co_return;
     if (code == Language::alwaysRunning(service_.source)) {
@@ -46,7 +46,7 @@ asio::awaitable<void> LiveSession::setLanguage(std::string code, bool active)
 
 asio::awaitable<void> LiveSession::clientConnected(std::string language, bool)
 {
-    assertOnStrand();
+    if (!onStrand()) co_return co_await enter(&LiveSession::clientConnected, std::move(language), false);
     // Only offered languages are counted, so visitors cannot grow the maps with made-up codes.
     auto known = Language::byCode(language, settings().languages);
     if (!usableCode(language) || !known || !known->offered) co_return;
@@ -55,7 +55,7 @@ asio::awaitable<void> LiveSession::clientConnected(std::string language, bool)
 
 asio::awaitable<void> LiveSession::clientDisconnected(std::string language, bool)
 {
-    assertOnStrand();
+    if (!onStrand()) co_return co_await enter(&LiveSession::clientDisconnected, std::move(language), false);
     auto it = languages_.readers.find(language);
     if (it == languages_.readers.end()) {
         if (!Language::byCode(language, settings().languages)) co_return;
@@ -67,7 +67,7 @@ asio::awaitable<void> LiveSession::clientDisconnected(std::string language, bool
 
 asio::awaitable<void> LiveSession::audioHeartbeat(std::string language, std::string client)
 {
-    assertOnStrand();
+    if (!onStrand()) co_return co_await enter(&LiveSession::audioHeartbeat, std::move(language), std::move(client));
     if (!service_.live) co_return;
     if (!Language::byCode(language, settings().languages)) co_return;
     if (language == service_.source.rawValue || !languages_.laneCapable.contains(language)) co_return;

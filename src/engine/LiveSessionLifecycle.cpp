@@ -39,7 +39,8 @@ asio::awaitable<void> LiveSession::prepare()
     }
     co_await refreshVoiceDescriptions();
     co_await refreshTranslatorName();
-    if (settings().remoteToken.empty()) co_await regenerateRemoteToken();
+    if (settings().remoteToken.empty()) co_await renewRemoteToken();
+    co_await applyPropresenterSettings();
     pipeline_.audioInputDescription = describeInput();
 
     tasks_.spawn(runListenerTimer(weak_from_this()), "Hörer-Takt");
@@ -62,7 +63,7 @@ asio::awaitable<void> LiveSession::runListenerTimer(std::weak_ptr<LiveSession> w
     }
 }
 
-asio::awaitable<void> LiveSession::regenerateRemoteToken()
+asio::awaitable<void> LiveSession::renewRemoteToken()
 {
     SettingsStore copy = stores_.settings;
     copy.settings().remoteToken = AppSettings::makeRemoteToken();
@@ -139,20 +140,9 @@ void LiveSession::noteVoiceFallback(std::string text)
     }
 }
 
-void LiveSession::startRecordingIfWanted()
-{
-    const bool wanted = config_.recordingOverride.value_or(service_.recordingOn);
-    if (!wanted || service_.recorder) return;
-    if (extensions_.makeRecorder) {
-        service_.recorder = extensions_.makeRecorder();
-        if (service_.recorder) return;
-    }
-    note(LogLevel::info, "Aufnahme: in dieser Version nicht eingebaut, die Sitzung wird nicht aufgezeichnet");
-}
-
 asio::awaitable<void> LiveSession::start()
 {
-    assertOnStrand();
+    if (!onStrand()) co_return co_await enter(&LiveSession::start);
     if (service_.live || service_.stopping || service_.starting) co_return;
     // Marked before the first suspension, so a start() during the first prepare() returns.
     service_.starting = true;
@@ -212,7 +202,7 @@ asio::awaitable<void> LiveSession::start()
 
 asio::awaitable<void> LiveSession::pause()
 {
-    assertOnStrand();
+    if (!onStrand()) co_return co_await enter(&LiveSession::pause);
     if (!service_.live || service_.paused) co_return;
     service_.paused = true;
     pipeline_.segmenter->discard();
@@ -220,14 +210,14 @@ asio::awaitable<void> LiveSession::pause()
     co_await extensions_.cues->setAllowed(false);
     if (epoch != service_.epoch) co_return;
     if (translation_.coordinator) translation_.coordinator->setTranslating(false);
-    translation_.provisionalOpen.clear();
+    co_await clearProvisional();
     emit(PipelineEvent::Paused{true});
     note(LogLevel::info, "Pause");
 }
 
 asio::awaitable<void> LiveSession::resume()
 {
-    assertOnStrand();
+    if (!onStrand()) co_return co_await enter(&LiveSession::resume);
     if (!service_.live || !service_.paused) co_return;
     service_.paused = false;
     if (translation_.coordinator) translation_.coordinator->setTranslating(scene::translates(service_.scene));
@@ -238,7 +228,7 @@ asio::awaitable<void> LiveSession::resume()
 
 asio::awaitable<void> LiveSession::stop()
 {
-    assertOnStrand();
+    if (!onStrand()) co_return co_await enter(&LiveSession::stop);
     if (!service_.live || service_.stopping) co_return;
     service_.stopping = true;
     service_.live = false;
@@ -249,7 +239,7 @@ asio::awaitable<void> LiveSession::stop()
     commit_.handOver.clear();
 
     co_await extensions_.cues->setAllowed(false);
-    translation_.provisionalOpen.clear();
+    co_await clearProvisional();
 
     std::vector<std::string> codes;
     for (const auto& [code, lane] : languages_.lanes) codes.push_back(code);

@@ -113,10 +113,9 @@ asio::awaitable<void> LiveSession::restartPipeline(double from)
     stopPipeline();
     pipeline_.replayFrom = from < 0 || !std::isfinite(from) ? 0 : from;
     commit_.previousQuoteCandidate.reset();
-    translation_.provisionalOpen.clear();
     emit(PipelineEvent::Partial{"", service_.source});
     startPipeline();
-    co_return;
+    co_await clearProvisional();
 }
 
 asio::awaitable<void> LiveSession::runPipeline(std::weak_ptr<LiveSession> weak, SpeechRecognizerPtr recognizer,

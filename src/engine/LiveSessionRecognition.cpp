@@ -44,6 +44,7 @@ asio::awaitable<void> LiveSession::handleRecognition(RecognitionEvent event, std
         emit(PipelineEvent::Partial{open, source});
         co_await extensions_.cues->partial(open, translating());
         translation_.provisionalOpen = std::move(open);
+        co_await refreshProvisional();
         co_return;
     }
     if (const auto* settled = std::get_if<RecognitionEvent::Final>(&event.value)) {

@@ -107,6 +107,8 @@ asio::awaitable<void> LiveSession::handleCoordinatorEvent(PipelineEvent event, s
         updated = *sentence;
     }
     emit(std::move(event));
+    co_await refreshProvisional();
+    if (epoch != service_.epoch) co_return;
     if (updated && service_.recorder) {
         auto recorder = service_.recorder;
         co_await recorder->record(*updated);
@@ -124,7 +126,7 @@ asio::awaitable<void> LiveSession::applySpeedSettings(AppSettings previous)
     const auto& s = settings();
     if (translation_.coordinator) translation_.coordinator->setConcise(s.speed.concise);
     pipeline_.segmenter->setMaxSpeechSeconds(s.speed.maxSpeech());
-    if (!s.speed.provisionalText) translation_.provisionalOpen.clear();
+    if (!s.speed.provisionalText) co_await clearProvisional();
     if (previous.speed == s.speed && previous.audioBacklogSkipSeconds == s.audioBacklogSkipSeconds) co_return;
     const auto tempo = s.speed.laneTempo();
     char maxSpeech[32] = "aus";

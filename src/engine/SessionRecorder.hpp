@@ -12,6 +12,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "core/pipeline/AudioChunk.hpp"
+#include "core/pipeline/Scene.hpp"
 #include "core/pipeline/Sentence.hpp"
 
 namespace kelvane {
@@ -24,6 +25,10 @@ public:
     // Stores the sentence under its number; a later call with the same number replaces it.
     virtual boost::asio::awaitable<void> record(Sentence sentence) = 0;
     virtual boost::asio::awaitable<void> noteError(std::string message) = 0;
+    // The scene from this audio time (session time) on.
+    virtual boost::asio::awaitable<void> noteScene(Scene scene, double at) = 0;
+    // The recording switch during the service: off keeps the recorder but records nothing.
+    virtual boost::asio::awaitable<void> setEnabled(bool on) = 0;
     virtual boost::asio::awaitable<void> finish() = 0;
 };
 

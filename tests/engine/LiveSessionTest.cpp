@@ -19,6 +19,7 @@ namespace {
 namespace asio = boost::asio;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::IdleService;
 using test::SessionRig;
 
 // --- Construction ---
@@ -165,9 +166,9 @@ TEST(LiveSessionEvents, KeepsTheLastTwoHundredLogLines)
         for (int i = 1; i <= 201; ++i) rig.session->note(LogLevel::info, "Zeile " + std::to_string(i));
         EXPECT_EQ(rig.session->service().log.size(), 200u);
         EXPECT_EQ(rig.session->service().log.front().message, "Zeile 2");
-        EXPECT_TRUE(rig.session->recentLog(-5).empty());
-        EXPECT_EQ(rig.session->recentLog(1000).size(), 200u);
-        auto last = rig.session->recentLog(2);
+        EXPECT_TRUE(rig.session->logTail(-5).empty());
+        EXPECT_EQ(rig.session->logTail(1000).size(), 200u);
+        auto last = rig.session->logTail(2);
         ASSERT_EQ(last.size(), 2u);
         EXPECT_EQ(last[0].message, "Zeile 200");
         EXPECT_EQ(last[1].message, "Zeile 201");
@@ -265,34 +266,6 @@ TEST(TrackedTranslator, NotesTheTranslatorThatDelivered)
 }
 
 // --- Languages and readers ---
-
-struct IdleService : SessionRig {
-    std::shared_ptr<test::PushSource> source = std::make_shared<test::PushSource>();
-    std::shared_ptr<test::PushRecognizer> recognizer = std::make_shared<test::PushRecognizer>();
-    std::shared_ptr<FakeTranslator> translator;
-
-    void start(const std::string& settings, double delay = 0)
-    {
-        translator = std::make_shared<FakeTranslator>(io.get_executor(), "Test", delay);
-        build(settings, [&](LiveSessionConfig& c) {
-            c.audioSource = source;
-            c.recognizer = recognizer;
-            c.translators = {{translator}};
-        });
-        await([&] { return session->start(); });
-        runFor(5ms);
-    }
-    std::vector<std::pair<std::string, bool>> languageEvents() const
-    {
-        std::vector<std::pair<std::string, bool>> out;
-        for (const auto& e : all<PipelineEvent::LanguageActive>()) out.emplace_back(e.code, e.active);
-        return out;
-    }
-    void commitText(const std::string& text, double start, double end)
-    {
-        await([&] { return session->commit({SegmentedSentence{1, text, start, end}}); });
-    }
-};
 
 TEST(LiveSessionLanguages, ReadersStartAndStopALanguageWithItsGracePeriod)
 {

@@ -18,6 +18,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "core/translation/FakeTranslator.hpp"
 #include "core/util/AsyncStream.hpp"
 #include "engine/LiveSession.hpp"
 #include "fakes/ManualClock.hpp"
@@ -188,6 +189,44 @@ struct SessionRig {
         for (const auto& line : session->service().log)
             if (line.message == message) return true;
         return false;
+    }
+};
+
+// A session with a pushed input, a pushed recognizer and the fake translator: a service that
+// does only what the test makes it do.
+struct IdleService : SessionRig {
+    std::shared_ptr<PushSource> source = std::make_shared<PushSource>();
+    std::shared_ptr<PushRecognizer> recognizer = std::make_shared<PushRecognizer>();
+    std::shared_ptr<FakeTranslator> translator;
+
+    // Builds the session without starting a service.
+    void setUp(const std::string& settings, double delay = 0,
+               const std::function<void(LiveSessionConfig&)>& adjust = {})
+    {
+        translator = std::make_shared<FakeTranslator>(io.get_executor(), "Test", delay);
+        build(settings, [&](LiveSessionConfig& c) {
+            c.audioSource = source;
+            c.recognizer = recognizer;
+            c.translators = {{translator}};
+            if (adjust) adjust(c);
+        });
+    }
+    void start(const std::string& settings, double delay = 0,
+               const std::function<void(LiveSessionConfig&)>& adjust = {})
+    {
+        setUp(settings, delay, adjust);
+        await([&] { return session->start(); });
+        runFor(std::chrono::milliseconds(5));
+    }
+    std::vector<std::pair<std::string, bool>> languageEvents() const
+    {
+        std::vector<std::pair<std::string, bool>> out;
+        for (const auto& e : all<PipelineEvent::LanguageActive>()) out.emplace_back(e.code, e.active);
+        return out;
+    }
+    void commitText(const std::string& text, double start, double end)
+    {
+        await([&] { return session->commit({SegmentedSentence{1, text, start, end}}); });
     }
 };
 

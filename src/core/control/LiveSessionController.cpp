@@ -146,6 +146,39 @@ Task<ProPresenterTestResult> LiveSessionController::propresenterTest(std::string
     co_return result;
 }
 
+Task<std::vector<ProPresenterPlaylist>> LiveSessionController::propresenterPlaylists(bool)
+{
+    throw unavailable("ProPresenter nicht eingerichtet");
+    co_return std::vector<ProPresenterPlaylist>{};
+}
+
+Task<PlaylistMapping> LiveSessionController::propresenterMapping() { co_return PlaylistMapping{}; }
+
+Task<PlaylistMapping> LiveSessionController::setPropresenterMapping(Bytes)
+{
+    throw unavailable("ProPresenter nicht eingerichtet");
+    co_return PlaylistMapping{};
+}
+
+Task<SlideContext> LiveSessionController::propresenterRefresh()
+{
+    throw unavailable("ProPresenter nicht eingerichtet");
+    co_return SlideContext{};
+}
+
+Task<std::optional<SlideContext>> LiveSessionController::propresenterContext() { co_return std::nullopt; }
+
+Task<Bytes> LiveSessionController::propresenterThumbnail(std::int64_t)
+{
+    throw unavailable("ProPresenter nicht eingerichtet");
+    co_return Bytes{};
+}
+
+Task<std::vector<GlossarySuggestion>> LiveSessionController::propresenterSuggestions()
+{
+    co_return std::vector<GlossarySuggestion>{};
+}
+
 Task<Bytes> LiveSessionController::pronunciationInfoJSON() { co_return "{}"; }
 Task<Bytes> LiveSessionController::startDiagnosticsUpload() { co_return R"({"state":"error","error":"nicht verfügbar"})"; }
 Task<Bytes> LiveSessionController::diagnosticsUploadJSON() { co_return R"({"state":"idle"})"; }
@@ -175,7 +208,7 @@ Task<std::vector<LogLine>> LiveSessionController::recentLog(std::int64_t limit)
     co_return std::move(lines);
 }
 
-Task<void> LiveSessionController::note(LogLevel, std::string) { co_return; }
+Task<void> LiveSessionController::noteLine(LogLevel, std::string) { co_return; }
 Task<std::vector<Cue>> LiveSessionController::recentCues(std::int64_t, std::optional<double>) { co_return std::vector<Cue>{}; }
 Task<VorausschauPause> LiveSessionController::vorausschauPause() { co_return VorausschauPause{}; }
 Task<VorausschauPause> LiveSessionController::setVorausschauPause(bool, std::optional<std::string>)

@@ -34,7 +34,11 @@
 #include "core/pipeline/SessionInfo.hpp"
 #include "core/pipeline/SourceLanguage.hpp"
 #include "core/pipeline/TestPlayerStatus.hpp"
+#include "core/propresenter/GlossarySuggestion.hpp"
+#include "core/propresenter/PlaylistMapping.hpp"
+#include "core/propresenter/ProPresenterService.hpp"
 #include "core/propresenter/ProPresenterStatus.hpp"
+#include "core/propresenter/SlideContext.hpp"
 #include "core/text/GlossaryEntry.hpp"
 #include "core/util/AsyncStream.hpp"
 
@@ -158,6 +162,15 @@ public:
     // ---- ProPresenter ----
     virtual Task<std::optional<ProPresenterStatus>> propresenterStatus();
     virtual Task<ProPresenterTestResult> propresenterTest(std::string host, int port);
+    virtual Task<std::vector<ProPresenterPlaylist>> propresenterPlaylists(bool reload);
+    virtual Task<PlaylistMapping> propresenterMapping();
+    // Stores and returns the mapping; bad JSON is a badRequest.
+    virtual Task<PlaylistMapping> setPropresenterMapping(Bytes json);
+    virtual Task<SlideContext> propresenterRefresh();
+    virtual Task<std::optional<SlideContext>> propresenterContext();
+    // Image data of the slide's thumbnail.
+    virtual Task<Bytes> propresenterThumbnail(std::int64_t index);
+    virtual Task<std::vector<GlossarySuggestion>> propresenterSuggestions();
 
     // ---- pronunciation, diagnostics ----
     virtual Task<Bytes> pronunciationInfoJSON();
@@ -172,7 +185,9 @@ public:
     virtual Task<std::optional<Path>> logFolder();
     // The last `limit` lines of statusWithLog, oldest first; a negative limit counts as 0.
     virtual Task<std::vector<LogLine>> recentLog(std::int64_t limit);
-    virtual Task<void> note(LogLevel level, std::string message);
+    // Adds a line to the session's log as the session's own logging does. Named apart from
+    // the session's synchronous note(level, message), which has the same arguments.
+    virtual Task<void> noteLine(LogLevel level, std::string message);
 
     // ---- cues and look-ahead ----
     virtual Task<std::vector<Cue>> recentCues(std::int64_t limit, std::optional<double> after);

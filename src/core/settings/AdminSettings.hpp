@@ -1,0 +1,52 @@
+#pragma once
+
+// The settings as the admin pages show and edit them: one JSON document that regroups the
+// fields of AppSettings into sections, shows the two passwords only as set or not set, and
+// adds the read-only values the pages draw their controls from (choice lists, ranges,
+// standard values). merge() applies such a document, often only some of its sections, back
+// to a record: a present and valid key changes its setting, anything else is ignored, and
+// numbers are clamped into their ranges. Plain functions on values; any thread.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/settings/AppSettings.hpp"
+#include "core/util/Json.hpp"
+
+namespace kelvane {
+
+class AdminSettings {
+public:
+    AdminSettings() = delete;
+
+    // The three faults that refuse a whole document. The web server answers each with
+    // "Einstellungen ungültig"; they carry no text of their own.
+    class MergeError : public std::runtime_error {
+    public:
+        enum class Kind { notAnObject, badLanguages, badGuestNet };
+        explicit MergeError(Kind kind);
+        Kind kind() const noexcept { return kind_; }
+        bool operator==(const MergeError& other) const { return kind_ == other.kind_; }
+
+    private:
+        Kind kind_;
+    };
+
+    static constexpr std::string_view version = "0.1";
+    static constexpr std::array<std::string_view, 3> elevenLabsModels{"eleven_flash_v2_5", "eleven_turbo_v2_5",
+                                                                      "eleven_multilingual_v2"};
+
+    static Json object(const AppSettings& settings);
+    // Compact, keys sorted at every level, slashes unescaped; "{}" should writing fail.
+    static std::string data(const AppSettings& settings);
+
+    // Parses `json` (a syntax error is thrown as DecodeError), then merges. `now` (seconds
+    // since 1970) stamps a newly entered prepaid balance.
+    static void mergeJSON(std::string_view json, AppSettings& settings, double now);
+    // Throws badLanguages (nothing applied) or badGuestNet (the keys before the guest network
+    // applied): callers merge into a copy and keep it only on success.
+    static void merge(const Json& document, AppSettings& settings, double now);
+};
+
+} // namespace kelvane

@@ -1,0 +1,121 @@
+// Roles of passwords and tokens, the admin-password reset and the recording switch.
+#include "engine/LiveSession.hpp"
+
+#include <cmath>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+
+#include "core/text/Text.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+// A configured secret matches only when it is set. Both sides are compared in their
+// canonical form, and over the whole length, so the time taken tells nothing about how
+// much of a guess was right.
+bool secretMatches(const std::string& configured, const std::string& given)
+{
+    if (configured.empty()) return false;
+    const std::string a = text::nfc(configured);
+    const std::string b = text::nfc(given);
+    unsigned char diff = a.size() == b.size() ? 0 : 1;
+    for (std::size_t i = 0; i < b.size(); ++i)
+        diff |= static_cast<unsigned char>(b[i] ^ (i < a.size() ? a[i] : 0));
+    return diff == 0;
+}
+
+} // namespace
+
+asio::awaitable<std::optional<Role>> LiveSession::checkPassword(std::string password)
+{
+    if (!onStrand()) co_return co_await enter(&LiveSession::checkPassword, std::move(password));
+    const auto& s = settings();
+    std::optional<Role> role;
+    if (secretMatches(s.adminPassword, password))
+        role = Role::admin;
+    else if (secretMatches(s.technikPassword, password))
+        role = Role::technik;
+    co_return role;
+}
+
+asio::awaitable<std::optional<Role>> LiveSession::checkToken(std::string token)
+{
+    if (!onStrand()) co_return co_await enter(&LiveSession::checkToken, std::move(token));
+    const auto& s = settings();
+    std::optional<Role> role;
+    if (token.empty()) co_return role;
+    if (secretMatches(s.adminToken, token))
+        role = Role::admin;
+    else if (secretMatches(s.controlToken, token))
+        role = Role::technik;
+    else if (secretMatches(s.readToken, token))
+        role = Role::read;
+    co_return role;
+}
+
+void LiveSession::resetAdminPassword()
+{
+    assertOnStrand();
+    saveSettings([](AppSettings& s) { s.adminPassword = AppSettings().adminPassword; });
+    note(LogLevel::warning, "Admin-Passwort auf Voreinstellung zurückgesetzt");
+}
+
+void LiveSession::startRecordingIfWanted()
+{
+    assertOnStrand();
+    const bool wanted = config_.recordingOverride.value_or(service_.recordingOn);
+    if (!wanted || service_.recorder || !service_.sessionStart) return;
+    const auto& s = settings();
+    SessionRecorderPtr recorder;
+    try {
+        if (extensions_.makeRecorder) recorder = extensions_.makeRecorder();
+    } catch (const std::exception& e) {
+        note(LogLevel::error, std::string("Aufzeichnung nicht gestartet: ") + e.what());
+        return;
+    }
+    if (!recorder) {
+        note(LogLevel::info, "Aufzeichnung: in dieser Version nicht eingebaut, die Sitzung wird nicht aufgezeichnet");
+        return;
+    }
+    service_.recorder = recorder;
+    control_.recorderSwitch = true;
+    auto first = [](SessionRecorderPtr r, Scene scene, double at) -> asio::awaitable<void> {
+        co_await r->noteScene(scene, at);
+    };
+    asio::co_spawn(strand_, first(recorder, service_.scene, pipeline_.lastChunkAudioEnd), asio::detached);
+    const double late = now() - *service_.sessionStart;
+    if (late >= 1)
+        note(LogLevel::info, "Aufzeichnung läuft ab jetzt (" + std::to_string(static_cast<long long>(std::trunc(late))) +
+                                 " s nach Sitzungsstart fehlen): " + s.recordingFolder);
+    else
+        note(LogLevel::info, "Aufzeichnung läuft: " + s.recordingFolder);
+}
+
+asio::awaitable<void> LiveSession::setRecording(bool on)
+{
+    if (!onStrand()) co_return co_await enter(&LiveSession::setRecording, on);
+    service_.recordingOn = on;
+    saveSettings([on](AppSettings& s) { s.recordingEnabled = on; });
+    if (on && service_.live && !service_.recorder) {
+        if (config_.recordingOverride == false)
+            note(LogLevel::warning, "Aufzeichnung per Kommandozeile abgeschaltet, Schalter ohne Wirkung");
+        else
+            startRecordingIfWanted();
+    }
+    bool result = on;
+    if (auto recorder = service_.recorder) {
+        co_await recorder->setEnabled(on);
+        control_.recorderSwitch = on;
+    } else if (on && service_.live) {
+        note(LogLevel::error, "Aufzeichnung nicht an: kein Aufzeichnungsordner in dieser Sitzung");
+        result = false;
+    }
+    emit(PipelineEvent::Recording{result});
+    note(LogLevel::info, std::string("Aufzeichnung ") + (result ? "an" : "aus"));
+}
+
+} // namespace kelvane

@@ -1,0 +1,193 @@
+// Reading and changing the settings, the hints for today and the glossary.
+#include "engine/LiveSession.hpp"
+
+#include <cstdio>
+
+#include "core/bible/BibleReferenceParser.hpp"
+#include "core/settings/AdminSettings.hpp"
+#include "core/text/Text.hpp"
+#include "engine/SessionHelpers.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+void LiveSession::saveSettings(const std::function<void(AppSettings&)>& change)
+{
+    assertOnStrand();
+    SettingsStore copy = stores_.settings;
+    change(copy.settings());
+    try {
+        copy.save();
+    } catch (const std::exception& e) {
+        note(LogLevel::warning, std::string("Einstellung nicht gespeichert: ") + e.what());
+    }
+    stores_.settings = std::move(copy);
+}
+
+asio::awaitable<LiveSession::Bytes> LiveSession::settingsJSON()
+{
+    if (!onStrand()) co_return co_await enter(&LiveSession::settingsJSON);
+    co_return AdminSettings::data(settings());
+}
+
+asio::awaitable<LiveSession::Bytes> LiveSession::updateSettings(Bytes json)
+{
+    if (!onStrand()) co_return co_await enter(&LiveSession::updateSettings, std::move(json));
+    // No suspension from here on: merge, save and the store's replacement are one step.
+    const AppSettings old = settings();
+    AppSettings next = old;
+    AdminSettings::mergeJSON(json, next, now());
+
+    SettingsStore copy = stores_.settings;
+    copy.settings() = next;
+    std::optional<std::string> saveError;
+    std::exception_ptr saveFailure;
+    try {
+        copy.save();
+    } catch (const std::exception& e) {
+        saveError = e.what();
+        saveFailure = std::current_exception();
+    }
+    stores_.settings = std::move(copy);
+    const SourceLanguage newSource = SourceLanguage::fromRawValue(next.sourceLanguage).value_or(service_.source);
+    service_.recordingOn = next.recordingEnabled;
+    if (saveError)
+        note(LogLevel::error, "Einstellungen nicht gespeichert: " + *saveError);
+    else
+        note(LogLevel::info, "Einstellungen gespeichert");
+
+    bool inputTaken = false;
+    if (config_.audioSource && !pipeline_.startSourceOverridden) {
+        try {
+            const Json document = json::parse(json);
+            const Json* audio = document.is_object() && document.contains("audio") ? &document["audio"] : nullptr;
+            if (audio && audio->is_object() && audio->contains("kind")) {
+                pipeline_.startSourceOverridden = true;
+                pipeline_.audioInputDescription = describeInput();
+                note(LogLevel::info, "Eingang aus den Einstellungen übernommen (" + inputKind() +
+                                         "); der Startparameter galt nur als Anfangswert");
+                inputTaken = true;
+            }
+        } catch (const std::exception&) {
+            // Merged above already; a second look that fails only means no takeover.
+        }
+    }
+    // Applications run one after another, each against its own earlier settings.
+    control_.applications.push_back(ControlState::Application{old, newSource, inputTaken});
+    if (!control_.applying) {
+        control_.applying = true;
+        tasks_.spawn(
+            [](std::weak_ptr<LiveSession> weak) -> asio::awaitable<void> {
+                if (auto self = weak.lock()) co_await self->drainSettingsApplications();
+            }(weak_from_this()),
+            "Einstellungen anwenden");
+    }
+    // The new settings stay in memory and are applied; the caller still learns of the failure.
+    if (saveFailure) std::rethrow_exception(saveFailure);
+    co_return AdminSettings::data(settings());
+}
+
+asio::awaitable<void> LiveSession::drainSettingsApplications()
+{
+    assertOnStrand();
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{control_.applying};
+    while (!control_.applications.empty()) {
+        auto next = std::move(control_.applications.front());
+        control_.applications.pop_front();
+        co_await applySettings(std::move(next.old), std::move(next.source), next.inputTaken);
+    }
+}
+
+asio::awaitable<void> LiveSession::applySettings(AppSettings old, SourceLanguage source, bool inputTaken)
+{
+    assertOnStrand();
+    {
+        const auto& cur = settings();
+        if (!(cur.voiceBaseTempo == old.voiceBaseTempo)) {
+            char line[160];
+            std::snprintf(line, sizeof line, "Grundtempo der Stimmen: Mac %.2f · Apple %.2f · ElevenLabs %.2f",
+                          cur.voiceBaseTempo.mac, cur.voiceBaseTempo.apple, cur.voiceBaseTempo.eleven);
+            note(LogLevel::info, line);
+        }
+    }
+    pipeline_.audioInputDescription = describeInput();
+    const bool restart = inputTaken || inputSettingsChanged(old, settings()) ||
+                         old.sourceLanguageAuto != settings().sourceLanguageAuto;
+    if (restart) {
+        const auto& cur = settings();
+        if (cur.sourceLanguageAuto != old.sourceLanguageAuto || cur.sourceLanguage != old.sourceLanguage) {
+            if (service_.sourceLocked) {
+                service_.sourceLocked = false;
+                emit(PipelineEvent::SourceAuto{cur.sourceLanguageAuto});
+            }
+            service_.source = source;
+            emit(PipelineEvent::Source{source});
+        }
+        if (service_.live) {
+            stopPipeline();
+            const bool automatic = cur.sourceLanguageAuto && !service_.sourceLocked;
+            note(LogLevel::info, "Pipeline neu gestartet: Eingang " + pipeline_.audioInputDescription +
+                                     ", Quellsprache " + (automatic ? std::string("automatisch") : service_.source.rawValue));
+            startPipeline();
+        }
+    } else if (settings().sourceLanguage != old.sourceLanguage) {
+        co_await setSourceLanguage(source);
+    }
+    if (settings().speakerDetection != old.speakerDetection)
+        note(LogLevel::info, std::string("Sprechererkennung ") + (settings().speakerDetection ? "an" : "aus"));
+    if (settings().soundGate != old.soundGate) {
+        const bool gate = settings().soundGate;
+        note(LogLevel::info, std::string("Rede/Gesang-Erkennung ") + (gate ? "an" : "aus"));
+        if (service_.live && gate && service_.scene != Scene::predigt)
+            co_await applyScene(Scene::predigt, "Rede/Gesang-Erkennung");
+    }
+    co_await refreshVoiceDescriptions();
+    translation_.tracker->setLast("");
+    co_await refreshTranslatorName();
+    co_await updateActiveLanguages();
+    if (auto coordinator = translation_.coordinator) {
+        coordinator->setActiveLanguages(activeTextLanguages());
+        coordinator->setHints(updateTranslationContext());
+        coordinator->setFillerFilter(settings().fillerFilter);
+    }
+    if (settings().fillerFilter != old.fillerFilter)
+        note(LogLevel::info, std::string("Füllwörter weglassen ") + (settings().fillerFilter ? "an" : "aus"));
+    co_await applySpeedSettings(old);
+    co_await applyPropresenterSettings();
+}
+
+asio::awaitable<void> LiveSession::setHints(std::string text)
+{
+    if (!onStrand()) co_return co_await enter(&LiveSession::setHints, std::move(text));
+    saveSettings([&](AppSettings& s) { s.hintsForToday = text; });
+    if (settings().propresenterPrepareVerses) prepareVerses(BibleReferenceParser::references(text), "der Hinweise");
+    if (translation_.coordinator) translation_.coordinator->setHints(updateTranslationContext());
+    emit(PipelineEvent::Hints{text});
+    note(LogLevel::info, "Hinweise geändert (" + std::to_string(text::graphemeCount(text)) + " Zeichen)");
+}
+
+asio::awaitable<std::vector<GlossaryEntry>> LiveSession::glossary()
+{
+    if (!onStrand()) co_return co_await enter(&LiveSession::glossary);
+    co_return stores_.glossary.entries();
+}
+
+asio::awaitable<void> LiveSession::setGlossary(std::vector<GlossaryEntry> entries)
+{
+    if (!onStrand()) co_return co_await enter(&LiveSession::setGlossary, std::move(entries));
+    try {
+        stores_.glossary.replace(std::move(entries));
+    } catch (const std::exception& e) {
+        note(LogLevel::error, std::string("Glossar nicht gespeichert: ") + e.what());
+    }
+    const auto& stored = stores_.glossary.entries();
+    stores_.misheard = MisheardCorrector(stored);
+    if (translation_.coordinator) translation_.coordinator->setGlossary(stored);
+    note(LogLevel::info, "Glossar: " + std::to_string(stored.size()) + " Einträge");
+}
+
+} // namespace kelvane

@@ -1,0 +1,98 @@
+// The status snapshot and its language rows.
+#include "engine/LiveSession.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/text/Text.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr double voiceWarningWindow = 60.0;
+
+template <class Map> std::int64_t countOf(const Map& counts, const std::string& code)
+{
+    auto it = counts.find(code);
+    return it == counts.end() ? 0 : it->second;
+}
+
+} // namespace
+
+asio::awaitable<SessionInfo> LiveSession::status()
+{
+    if (!onStrand()) co_return co_await enter(&LiveSession::status);
+    co_return statusSnapshot();
+}
+
+LanguageStatus LiveSession::languageStatus(const Language& language) const
+{
+    const std::string& code = language.code;
+    const bool isSource = code == service_.source.rawValue;
+    const bool voiceCapable = !isSource && languages_.laneCapable.contains(code) && resourceLevel() != ResourceLevel::red;
+    auto voice = voices_.voiceDescriptions.find(code);
+    LanguageStatus row(code, language.nativeName, language.rtl, voiceCapable,
+                       service_.live && languages_.textRunning.contains(code), countOf(languages_.readers, code),
+                       countOf(languages_.listeners, code), std::nullopt, std::nullopt,
+                       voice == voices_.voiceDescriptions.end() ? std::string("nur Text") : voice->second);
+    std::optional<double> voiceStopIn;
+    if (auto since = voiceIdleSince(code))
+        voiceStopIn = std::max(0.0, settings().idleStreamStopSeconds - (now() - *since));
+    row = row.withRuntime(code == Language::alwaysRunning(service_.source), textStopIn(code), voiceStopIn,
+                          languages_.lanes.contains(code));
+    // Without a voice director no voice is a paid one.
+    if (voiceCapable) row = row.withVoicePaid(false);
+    return row;
+}
+
+SessionInfo LiveSession::statusSnapshot()
+{
+    assertOnStrand();
+    const auto& s = settings();
+    const auto& service = service_;
+
+    std::vector<LanguageStatus> rows;
+    rows.reserve(s.languages.size());
+    for (const auto& language : s.languages)
+        if (language.offered) rows.push_back(languageStatus(language));
+    std::int64_t listeners = 0;
+    for (const auto& [code, count] : languages_.listeners) listeners += count;
+
+    std::optional<double> uptime;
+    std::string title;
+    if (service.sessionStart) {
+        uptime = now() - *service.sessionStart;
+        auto& cached = control_.title;
+        if (!cached || cached->first != *service.sessionStart)
+            cached.emplace(*service.sessionStart,
+                           "Gottesdienst " + text::formatGermanDate(*service.sessionStart, "EEEE, d. MMMM yyyy, HH:mm"));
+        title = cached->second;
+    }
+    std::optional<std::string> lastSentence;
+    if (!commit_.sentences.empty()) lastSentence = commit_.sentences.back().text;
+    const bool recording =
+        service.live && service.recorder && control_.recorderSwitch && scene::records(service.scene);
+    const Scene scene = service.live && s.soundGate ? service.visitorScene : service.scene;
+
+    SessionInfo info(service.live, service.paused, scene, service.source, std::move(rows), listeners, uptime,
+                     std::move(title), translation_.tracker->last(), resourceLevel(), pipeline_.inputLevel,
+                     std::move(lastSentence), recording, cpuPercent(), memoryMB(), freeMemoryMB());
+    info.hints = s.hintsForToday;
+    if (pipeline_.audioInputDescription.empty()) pipeline_.audioInputDescription = describeInput();
+    info.audioInputName = pipeline_.audioInputDescription;
+    info.audioInputKind = inputKind();
+    info.sceneSource = service.sceneSource;
+    info.sourceAuto = s.sourceLanguageAuto && !service.sourceLocked;
+    info.propresenter = control_.propresenterStatus;
+    if (voices_.voiceWarning && now() - voices_.voiceWarning->at < voiceWarningWindow)
+        info.voiceWarning = voices_.voiceWarning->text;
+    info.audioTransport = s.audioTransport;
+    info.listen = listenStatus();
+    info.lanes = laneStatuses();
+    return info;
+}
+
+} // namespace kelvane

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "engine/FakeRecorder.hpp"
+#include "engine/LiveSession.hpp"
+#include "engine/SessionRig.hpp"
+
+namespace kelvane {
+namespace {
+
+using test::IdleService;
+using test::SessionRig;
+
+std::optional<Role> passwordRole(SessionRig& rig, const std::string& password)
+{
+    std::optional<Role> role;
+    rig.await([&]() -> boost::asio::awaitable<void> { role = co_await rig.session->checkPassword(password); });
+    return role;
+}
+
+std::optional<Role> tokenRole(SessionRig& rig, const std::string& token)
+{
+    std::optional<Role> role;
+    rig.await([&]() -> boost::asio::awaitable<void> { role = co_await rig.session->checkToken(token); });
+    return role;
+}
+
+TEST(LiveSessionAccess, PasswordsAndTokensGiveTheirRoles)
+{
+    struct Case {
+        std::string settings, given;
+        std::optional<Role> password, token;
+    };
+    // "Gr\u00fc\u00df" and "Gru\u0308\u00df" are the same text, written two ways.
+    const std::vector<Case> cases{
+        {R"({"adminPassword": "", "technikPassword": ""})", "", std::nullopt, std::nullopt},
+        {R"({"adminPassword": "", "technikPassword": "pult"})", "", std::nullopt, std::nullopt},
+        {R"({"adminPassword": "", "technikPassword": "pult"})", "pult", Role::technik, std::nullopt},
+        {R"({"adminPassword": "gleich", "technikPassword": "gleich"})", "gleich", Role::admin, std::nullopt},
+        {R"({"adminPassword": "Gr\u00fc\u00df"})", "Gru\u0308\u00df", Role::admin, std::nullopt},
+        {R"({"adminPassword": "geheim"})", "geheim2", std::nullopt, std::nullopt},
+        {R"({"adminToken": "a1", "controlToken": "c1", "readToken": "r1"})", "c1", std::nullopt, Role::technik},
+        {R"({"adminToken": "a1", "controlToken": "c1", "readToken": "r1"})", "r1", std::nullopt, Role::read},
+        {R"({"adminToken": "x", "controlToken": "x", "readToken": "x"})", "x", std::nullopt, Role::admin},
+        {R"({"adminToken": "", "controlToken": "", "readToken": ""})", "", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SessionRig rig;
+        rig.build(c.settings);
+        EXPECT_EQ(passwordRole(rig, c.given), c.password) << c.settings << " / " << c.given;
+        EXPECT_EQ(tokenRole(rig, c.given), c.token) << c.settings << " / " << c.given;
+    }
+}
+
+TEST(LiveSessionAccess, ResetAdminPasswordGoesBackToTheDefault)
+{
+    SessionRig rig;
+    rig.build(R"({"adminPassword": "anders"})");
+    rig.onSession([&] { rig.session->resetAdminPassword(); });
+    EXPECT_EQ(rig.session->settings().adminPassword, AppSettings().adminPassword);
+    EXPECT_TRUE(rig.logged("Admin-Passwort auf Voreinstellung zurückgesetzt"));
+    SettingsStore reread(rig.dir / "settings.json");
+    reread.load();
+    EXPECT_EQ(reread.settings().adminPassword, AppSettings().adminPassword);
+}
+
+struct RecordingCase {
+    const char* name;
+    bool live;
+    std::optional<bool> override;
+    bool recorderAvailable;
+    bool on;
+    bool emitted;
+    std::vector<std::string> lines;
+};
+
+class LiveSessionRecordingSwitch : public ::testing::TestWithParam<RecordingCase> {};
+
+TEST_P(LiveSessionRecordingSwitch, Table)
+{
+    const auto& c = GetParam();
+    IdleService s;
+    auto recorder = std::make_shared<test::FakeRecorder>();
+    s.setUp(R"({"recordingEnabled": false, "recordingFolder": "~/Aufnahmen"})", 0,
+            [&](LiveSessionConfig& config) { config.recordingOverride = c.override; });
+    if (c.recorderAvailable)
+        s.onSession([&] { s.session->extensions().makeRecorder = [recorder] { return recorder; }; });
+    if (c.live) {
+        s.await([&] { return s.session->start(); });
+        s.clock->advance(75.4);
+    }
+    const auto before = s.session->service().log.size();
+    s.await([&] { return s.session->setRecording(c.on); });
+    s.runFor(std::chrono::milliseconds(5));
+    EXPECT_EQ(s.session->settings().recordingEnabled, c.on);
+    ASSERT_FALSE(s.all<PipelineEvent::Recording>().empty());
+    EXPECT_EQ(s.all<PipelineEvent::Recording>().back().value, c.emitted);
+    std::vector<std::string> lines;
+    const auto& log = s.session->service().log;
+    for (auto i = before; i < log.size(); ++i) lines.push_back(log[i].message);
+    EXPECT_EQ(lines, c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LiveSessionRecordingSwitch,
+    ::testing::Values(
+        RecordingCase{"OnDuringAServiceStartsTheRecorderLate", true, std::nullopt, true, true, true,
+                      {"Aufzeichnung läuft ab jetzt (75 s nach Sitzungsstart fehlen): ~/Aufnahmen", "Aufzeichnung an"}},
+        RecordingCase{"OverrideOffRefuses", true, false, true, true, false,
+                      {"Aufzeichnung per Kommandozeile abgeschaltet, Schalter ohne Wirkung",
+                       "Aufzeichnung nicht an: kein Aufzeichnungsordner in dieser Sitzung", "Aufzeichnung aus"}},
+        RecordingCase{"OnWithoutAServiceOnlyStoresTheSwitch", false, std::nullopt, true, true, true,
+                      {"Aufzeichnung an"}},
+        RecordingCase{"OffWithoutAServiceStoresTheSwitch", false, std::nullopt, true, false, false,
+                      {"Aufzeichnung aus"}}),
+    [](const ::testing::TestParamInfo<RecordingCase>& info) { return std::string(info.param.name); });
+
+TEST(LiveSessionRecording, OffDuringAServiceKeepsTheRecorderAndSwitchesIt)
+{
+    IdleService s;
+    auto recorder = std::make_shared<test::FakeRecorder>();
+    s.setUp(R"({"recordingEnabled": true})");
+    s.onSession([&] { s.session->extensions().makeRecorder = [recorder] { return recorder; }; });
+    s.await([&] { return s.session->start(); });
+    ASSERT_TRUE(s.session->service().recorder);
+    EXPECT_TRUE(s.logged("Aufzeichnung läuft: ~/Music/KelvaneLive"));
+    s.await([&] { return s.session->setRecording(false); });
+    EXPECT_EQ(recorder->switches, std::vector<bool>{false});
+    EXPECT_FALSE(s.session->control().recorderSwitch);
+    EXPECT_TRUE(s.logged("Aufzeichnung aus"));
+}
+
+} // namespace
+} // namespace kelvane

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "core/settings/AdminSettings.hpp"
+#include "engine/LiveSession.hpp"
+#include "engine/SessionRig.hpp"
+
+namespace kelvane {
+namespace {
+
+using test::IdleService;
+
+const char* fixedSource = R"({"sourceDefaultsVersion": 1, "sourceLanguage": "de", "fillerFilter": true})";
+
+std::string update(IdleService& s, const std::string& json)
+{
+    std::string answer;
+    s.await([&]() -> boost::asio::awaitable<void> { answer = co_await s.session->updateSettings(json); });
+    s.runFor(std::chrono::milliseconds(10));
+    return answer;
+}
+
+int count(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+TEST(LiveSessionSettings, AnEmptyUpdateSavesAndAppliesWithoutARestart)
+{
+    IdleService s;
+    s.start(fixedSource);
+    const int starts = s.source->starts;
+    const std::string answer = update(s, "{}");
+    EXPECT_EQ(answer, AdminSettings::data(s.session->settings()));
+    EXPECT_TRUE(s.logged("Einstellungen gespeichert"));
+    EXPECT_EQ(s.source->starts, starts);
+    EXPECT_EQ(count(s.logMessages(), "Pipeline neu gestartet"), 0);
+}
+
+TEST(LiveSessionSettings, OnlyAChangedInputRestartsThePipeline)
+{
+    IdleService s;
+    s.start(fixedSource);
+    update(s, R"({"translator": {"fillerFilter": false}})");
+    EXPECT_EQ(s.source->starts, 1);
+    update(s, R"({"audio": {"channel": 1}})");
+    EXPECT_EQ(s.source->starts, 2);
+    EXPECT_EQ(count(s.logMessages(), "Pipeline neu gestartet: Eingang "), 1);
+
+    // The input given at construction counts until an update names the kind of input.
+    update(s, R"({"audio": {"kind": "device"}})");
+    EXPECT_EQ(count(s.logMessages(), "Eingang aus den Einstellungen übernommen (device)"), 1);
+    EXPECT_EQ(count(s.logMessages(), "Pipeline neu gestartet"), 2);
+    update(s, R"({"audio": {"kind": "device"}, "translator": {"fillerFilter": true}})");
+    EXPECT_EQ(count(s.logMessages(), "Eingang aus den Einstellungen übernommen"), 1) << "taken over once";
+    EXPECT_EQ(count(s.logMessages(), "Pipeline neu gestartet"), 2) << "nothing of the input changed";
+}
+
+TEST(LiveSessionSettings, TheSourceLanguageAloneGoesThroughItsOwnSwitch)
+{
+    IdleService s;
+    s.start(fixedSource);
+    update(s, R"({"sourceLanguage": "en"})");
+    EXPECT_EQ(s.session->service().source, SourceLanguage::en());
+    EXPECT_TRUE(s.logged("Quellsprache en"));
+    EXPECT_TRUE(s.logged("Erkennung mit neuer Quellsprache neu gestartet (Replay beginnt von vorn)"));
+}
+
+TEST(LiveSessionSettings, SwitchingAutomaticDetectionOnRestartsWithItsLine)
+{
+    IdleService s;
+    s.start(fixedSource);
+    update(s, R"({"sourceLanguageAuto": true})");
+    EXPECT_EQ(count(s.logMessages(), "Pipeline neu gestartet: Eingang Testquelle, Quellsprache automatisch"), 1);
+}
+
+TEST(LiveSessionSettings, QuickUpdatesApplyInOrderEachAgainstItsOwnBefore)
+{
+    IdleService s;
+    s.start(fixedSource);
+    std::vector<std::string> answers;
+    s.await([&]() -> boost::asio::awaitable<void> {
+        answers.push_back(co_await s.session->updateSettings(R"({"translator": {"fillerFilter": false}})"));
+        answers.push_back(co_await s.session->updateSettings(R"({"translator": {"fillerFilter": true}})"));
+    });
+    s.runFor(std::chrono::milliseconds(20));
+    std::vector<std::string> lines;
+    for (const auto& line : s.logMessages())
+        if (line.rfind("Füllwörter", 0) == 0) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Füllwörter weglassen aus", "Füllwörter weglassen an"}));
+    EXPECT_TRUE(s.session->settings().fillerFilter);
+}
+
+TEST(LiveSessionSettings, ARefusedDocumentChangesNothing)
+{
+    IdleService s;
+    s.start(fixedSource);
+    const AppSettings before = s.session->settings();
+    EXPECT_THROW(update(s, R"({"languages": 3, "port": 9000})"), AdminSettings::MergeError);
+    EXPECT_THROW(update(s, "[]"), AdminSettings::MergeError);
+    EXPECT_EQ(s.session->settings(), before);
+    EXPECT_FALSE(s.logged("Einstellungen gespeichert"));
+}
+
+TEST(LiveSessionSettings, AFailedSaveKeepsAndAppliesTheNewSettingsAndThrows)
+{
+    IdleService s;
+    test::writeText(s.dir / "kein-ordner", "eine Datei, wo ein Ordner sein sollte");
+    s.start(fixedSource, 0, [&](LiveSessionConfig& c) { c.settingsURL = s.dir / "kein-ordner" / "settings.json"; });
+    EXPECT_ANY_THROW(update(s, R"({"translator": {"fillerFilter": false}})"));
+    EXPECT_FALSE(s.session->settings().fillerFilter);
+    bool failureLogged = false;
+    for (const auto& line : s.session->service().log)
+        if (line.level == LogLevel::error && line.message.rfind("Einstellungen nicht gespeichert: ", 0) == 0)
+            failureLogged = true;
+    EXPECT_TRUE(failureLogged);
+    EXPECT_TRUE(s.logged("Füllwörter weglassen aus")) << "the change still reaches the running parts";
+}
+
+TEST(LiveSessionSettings, HintsAndGlossary)
+{
+    IdleService s;
+    s.start(fixedSource);
+    s.await([&] { return s.session->setHints("Grüße aus Köln!"); });
+    EXPECT_EQ(s.session->settings().hintsForToday, "Grüße aus Köln!");
+    EXPECT_TRUE(s.logged("Hinweise geändert (15 Zeichen)"));
+    EXPECT_EQ(s.all<PipelineEvent::Hints>().back().value, "Grüße aus Köln!");
+
+    GlossaryEntry entry;
+    entry.term = "Abendmahl";
+    s.await([&] { return s.session->setGlossary({entry}); });
+    EXPECT_TRUE(s.logged("Glossar: 1 Einträge"));
+    std::vector<GlossaryEntry> read;
+    s.await([&]() -> boost::asio::awaitable<void> { read = co_await s.session->glossary(); });
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].term, "Abendmahl");
+}
+
+} // namespace
+} // namespace kelvane

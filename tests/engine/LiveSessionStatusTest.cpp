@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "core/text/Text.hpp"
+#include "engine/FakeRecorder.hpp"
+#include "engine/LiveSession.hpp"
+#include "engine/SessionRig.hpp"
+
+namespace kelvane {
+namespace {
+
+using test::IdleService;
+
+const char* threeLanguages = R"({"languages": [
+    {"code": "de", "nativeName": "Deutsch", "englishName": "German", "rtl": false, "offered": true},
+    {"code": "en", "nativeName": "English", "englishName": "English", "rtl": false, "offered": true},
+    {"code": "ar", "nativeName": "العربية", "englishName": "Arabic", "rtl": true, "offered": true},
+    {"code": "fr", "nativeName": "Français", "englishName": "French", "rtl": false, "offered": false}],
+    "languageDefaultsVersion": 1, "soundGate": false, "hintsForToday": "Taufe von Lena",
+    "audioTransport": "hls-fast"})";
+
+SessionInfo statusOf(IdleService& s)
+{
+    SessionInfo info;
+    s.onSession([&] { info = s.session->statusSnapshot(); });
+    return info;
+}
+
+TEST(LiveSessionStatus, BeforeTheFirstService)
+{
+    IdleService s;
+    s.setUp(threeLanguages);
+    const SessionInfo info = statusOf(s);
+    EXPECT_FALSE(info.live);
+    EXPECT_FALSE(info.paused);
+    EXPECT_EQ(info.scene, Scene::pause);
+    EXPECT_FALSE(info.uptime);
+    EXPECT_EQ(info.title, "");
+    EXPECT_FALSE(info.lastSentence);
+    EXPECT_FALSE(info.recording);
+    ASSERT_EQ(info.languages.size(), 3u);
+    EXPECT_FALSE(info.languages[1].active);
+}
+
+// The whole snapshot of a running service, key by key.
+TEST(LiveSessionStatus, SnapshotOfARunningService)
+{
+    IdleService s;
+    auto recorder = std::make_shared<test::FakeRecorder>();
+    s.start(threeLanguages, 0, [&](LiveSessionConfig& c) {
+        c.recordingOverride = true;
+        c.audioEnabled = false;
+    });
+    s.onSession([&] { s.session->extensions().makeRecorder = [recorder] { return recorder; }; });
+    s.await([&] { return s.session->setRecording(true); });
+    s.await([&] { return s.session->clientConnected("ar", false); });
+    s.commitText("Der Herr sei mit euch.", 1, 2);
+    s.runFor(std::chrono::milliseconds(5));
+    s.clock->advance(75);
+
+    SessionInfo info = statusOf(s);
+    const double start = *s.session->service().sessionStart;
+    EXPECT_EQ(info.title, "Gottesdienst " + text::formatGermanDate(start, "EEEE, d. MMMM yyyy, HH:mm"));
+    info.title = "<Titel>";
+    const Json expected = Json::parse(R"({
+        "live": true, "paused": false, "scene": "predigt", "source": "de",
+        "languages": [
+            {"code": "de", "name": "Deutsch", "rtl": false, "audio": false, "active": false, "readers": 0,
+             "listeners": 0, "voice": "nur Text", "always": false, "voiceRunning": false},
+            {"code": "en", "name": "English", "rtl": false, "audio": false, "active": true, "readers": 0,
+             "listeners": 0, "voice": "nur Text", "always": true, "voiceRunning": false},
+            {"code": "ar", "name": "العربية", "rtl": true, "audio": false, "active": true, "readers": 1,
+             "listeners": 0, "voice": "nur Text", "always": false, "voiceRunning": false}],
+        "listeners": 0, "uptime": 75.0, "title": "<Titel>", "translator": "Test", "resourceLevel": "green",
+        "inputLevel": 0.0, "lastSentence": "Der Herr sei mit euch.", "recording": true,
+        "hints": "Taufe von Lena", "audioInputName": "Testquelle", "audioInputKind": "device",
+        "sceneSource": "manual", "sourceAuto": false, "audioTransport": "hls-fast"})");
+    EXPECT_EQ(json::encode(info), expected) << json::encode(info).dump(2);
+}
+
+TEST(LiveSessionStatus, RecordingFollowsTheSessionSceneAndTheGateShowsTheVisitorScene)
+{
+    IdleService s;
+    auto recorder = std::make_shared<test::FakeRecorder>();
+    s.start(R"({"soundGate": true})", 0, [&](LiveSessionConfig& c) { c.recordingOverride = true; });
+    s.onSession([&] { s.session->extensions().makeRecorder = [recorder] { return recorder; }; });
+    s.await([&] { return s.session->setRecording(true); });
+    s.await([&] { return s.session->applyScene(Scene::fuerbitten, "Test"); });
+    SessionInfo info = statusOf(s);
+    EXPECT_FALSE(info.recording);
+    // The gate reports the scene the visitors see, not the session's own.
+    EXPECT_EQ(info.scene, Scene::predigt);
+    s.await([&] { return s.session->applyScene(Scene::lied, "Test"); });
+    EXPECT_TRUE(statusOf(s).recording);
+    s.await([&] { return s.session->stop(); });
+    info = statusOf(s);
+    EXPECT_EQ(info.scene, Scene::pause);
+    EXPECT_FALSE(info.recording);
+    EXPECT_TRUE(recorder->finished);
+}
+
+TEST(LiveSessionStatus, AVoiceWarningShowsForAMinute)
+{
+    IdleService s;
+    s.start("");
+    s.onSession([&] { s.session->noteVoiceFallback("Stimme fehlt"); });
+    s.clock->advance(59);
+    EXPECT_TRUE(statusOf(s).voiceWarning);
+    s.clock->advance(2);
+    EXPECT_FALSE(statusOf(s).voiceWarning);
+}
+
+TEST(LiveSessionStatus, TheSourceRowHasNoVoice)
+{
+    IdleService s;
+    s.start("");
+    const SessionInfo info = statusOf(s);
+    auto de = std::find_if(info.languages.begin(), info.languages.end(),
+                           [](const LanguageStatus& l) { return l.code == "de"; });
+    ASSERT_NE(de, info.languages.end());
+    EXPECT_FALSE(de->audio);
+    EXPECT_FALSE(de->voicePaid);
+    EXPECT_EQ(de->voice, "nur Text");
+}
+
+} // namespace
+} // namespace kelvane
