@@ -12,6 +12,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "core/net/GuestNetwork.hpp"
 #include "core/pipeline/AudioSource.hpp"
 #include "core/pipeline/Clock.hpp"
 #include "core/pipeline/SpeechRecognizer.hpp"
@@ -61,6 +62,9 @@ struct LiveSessionConfig {
     std::function<std::shared_ptr<ListenSink>()> listenOutput;
     std::shared_ptr<OutputDeviceProvider> outputDevices;
     std::function<std::shared_ptr<InterfaceSink>()> interfaceSink;
+    // The guest-network filter the session keeps its settings in; the system one (renewed
+    // every 3 s) when empty.
+    GuestNetworkPtr guestNetwork;
 
     // Wall clock of the session (sentence stamps, log lines, heartbeats, grace periods).
     ClockPtr clock = std::make_shared<WallClock>();
