@@ -1,8 +1,9 @@
 // Headless entry point until the engine and the desktop shell exist: builds the session from
-// the command line (`--data-dir DIR`), starts a service with the input and recognizer the
-// settings choose, prints every pipeline event as one JSON line on the standard output and
-// stops the service cleanly on SIGINT or SIGTERM. The other options are accepted and left
-// alone.
+// the command line (`--data-dir DIR`), starts the web server on the settings' port (or
+// `--port N`) with the session behind it, so phones open the visitor page, starts a service
+// with the input and recognizer the settings choose, prints every pipeline event as one JSON
+// line on the standard output, and on SIGINT or SIGTERM stops the server, then the service.
+// `--no-start` starts neither. The other options are accepted and left alone.
 
 #include <cstdlib>
 #include <exception>
@@ -27,8 +28,10 @@
 
 #include "core/translation/Dienste.hpp"
 #include "core/util/AppPaths.hpp"
+#include "core/util/BundledResources.hpp"
 #include "engine/LiveSession.hpp"
 #include "platform/secrets/LibsecretStore.hpp"
+#include "server/ServerStart.hpp"
 
 namespace {
 
@@ -36,6 +39,7 @@ namespace fs = std::filesystem;
 
 struct CommandLine {
     std::optional<std::string> dataDir;
+    std::optional<int> port;
     bool noStart = false;
 };
 
@@ -77,6 +81,10 @@ CommandLine parse(const std::vector<std::string>& args)
             if (value.empty()) throw UsageError{"Option --data-dir braucht einen Ordner"};
             // The first occurrence counts, as for every option that takes a value.
             if (!line.dataDir) line.dataDir = value;
+        } else if (arg == "--port" && !line.port) {
+            const long long port = std::stoll(value);
+            if (port < 0 || port > 65535) throw UsageError{"Option --port erwartet 0 bis 65535, nicht: " + value};
+            line.port = static_cast<int>(port);
         }
     }
     return line;
@@ -84,6 +92,35 @@ CommandLine parse(const std::vector<std::string>& args)
 
 using kelvane::Json;
 using kelvane::PipelineEvent;
+
+// The served web folder: the installed one, else the one the build made beside the program
+// (with the HLS player bundled), else the sources' web/.
+fs::path webFolder()
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (const fs::path& candidate : {exe.parent_path().parent_path() / "share" / "kelvane-live" / "web",
+                                          exe.parent_path().parent_path() / "web"})
+            if (fs::is_regular_file(candidate / "index.html", ec)) return candidate;
+    }
+    return kelvane::BundledResources::url("web").value_or(fs::path("web"));
+}
+
+// The web server's configuration as the engine will fill it: all interfaces, the session as
+// the only way in, the server's files beside the settings.
+kelvane::LiveServerConfig serverConfig(const kelvane::LiveSessionPtr& session, int port)
+{
+    kelvane::LiveServerConfig config(port, "0.0.0.0", webFolder(), session->config().hlsRoot, session,
+                                     kelvane::ServerLogLevel::warning);
+    const fs::path folder = session->config().settingsURL.parent_path();
+    config.sessionsFile = folder / "admin-sessions.json";
+    config.guestNetwork = session->guestNetwork();
+    config.zentraleFile = folder / "zentrale.json";
+    config.playbackFile = folder / "playback.json";
+    config.bonjour = std::getenv("KELVANELIVE_NO_BONJOUR") == nullptr;
+    return config;
+}
 
 // One event as a JSON line: "type" names the case, the payload follows under its own keys.
 std::string eventLine(const PipelineEvent& event)
@@ -166,6 +203,7 @@ int main(int argc, char** argv)
     auto session = kelvane::LiveSession::create(io.get_executor(), std::move(*config));
     asio::cancellation_signal stopPrinting;
     bool stopRequested = false; // on the session's strand
+    kelvane::LiveServerPtr server; // on the session's strand
 
     asio::post(session->strand(), [&] {
         for (const auto& entry : session->logTail(static_cast<int>(kelvane::LiveSession::logLimit)))
@@ -185,7 +223,26 @@ int main(int argc, char** argv)
                 session->shutdown();
             },
             asio::bind_cancellation_slot(stopPrinting.slot(), asio::detached));
-        if (!line.noStart) asio::co_spawn(session->strand(), session->start(), asio::detached);
+        if (line.noStart) return;
+        asio::co_spawn(
+            session->strand(),
+            [&]() -> asio::awaitable<void> {
+                co_await session->prepare();
+                if (stopRequested) co_return;
+                const int port = line.port.value_or(static_cast<int>(session->settings().port));
+                auto settings = serverConfig(session, port);
+                try {
+                    auto started = co_await kelvane::startLiveServer(io.get_executor(), std::move(settings));
+                    // A stop during the start ends the new server at once.
+                    if (stopRequested) started.server->stop();
+                    else server = started.server;
+                    session->note(kelvane::LogLevel::info, started.logLine);
+                } catch (const kelvane::ServerStartError& e) {
+                    session->note(kelvane::LogLevel::error, std::string("Server nicht gestartet: ") + e.what());
+                }
+            },
+            asio::detached);
+        asio::co_spawn(session->strand(), session->start(), asio::detached);
     });
 
     asio::signal_set signals(io, SIGINT, SIGTERM);
@@ -195,6 +252,9 @@ int main(int argc, char** argv)
             session->strand(),
             [&]() -> asio::awaitable<void> {
                 stopRequested = true;
+                // Phones lose the server first; the stop ends every socket.
+                if (server) server->stop();
+                server.reset();
                 const bool live = session->service().live;
                 co_await session->stop();
                 // Without a service there is no closing line to wait for.

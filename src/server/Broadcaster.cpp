@@ -119,8 +119,10 @@ void Broadcaster::unsubscribe(std::int64_t id, std::optional<std::string> langua
     subscribers_.erase(it);
     rebuildSnapshot();
     if (language) {
-        auto& count = readers_[*language];
-        count = std::max<std::int64_t>(0, count - 1);
+        // A language at 0 leaves the map: visitors choose the codes, and every code ever
+        // tried must not stay behind.
+        auto entry = readers_.find(*language);
+        if (entry != readers_.end() && --entry->second <= 0) readers_.erase(entry);
         markStatusDirty(lock);
     }
     lock.unlock();

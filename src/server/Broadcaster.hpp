@@ -59,6 +59,7 @@ public:
     // The pump's step, callable directly.
     void deliver(PipelineEvent event);
 
+    // Open visitor subscriptions per language; only languages with at least one.
     std::map<std::string, std::int64_t> readers() const;
     std::size_t subscriberCount() const;
 

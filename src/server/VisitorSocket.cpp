@@ -31,6 +31,19 @@ std::int64_t integerOr0(const std::optional<std::string>& text)
     return value;
 }
 
+// Ends normally whatever the child does. `||` waits for the first child that succeeds, so a
+// failed read (a message over the limit) or a failed write would otherwise leave the other
+// children running and the connection open until the server stops.
+asio::awaitable<void> endsQuietly(asio::awaitable<void> child, spdlog::logger& logger)
+{
+    try {
+        co_await std::move(child);
+    } catch (const std::exception& e) {
+        // A closed or broken socket ends the session like a normal close.
+        logger.debug("Ereignis-Socket beendet: {}", e.what());
+    }
+}
+
 // Gives the counts back once the connection is over, in a task of its own so it completes
 // although the handler has returned.
 asio::awaitable<void> signOff(std::shared_ptr<LiveServer> server, PeerNet net, std::int64_t id, std::string language,
@@ -137,12 +150,11 @@ asio::awaitable<void> LiveServer::runEventSocket(WebSocket& socket, Broadcaster:
     auto writer = [&]() -> asio::awaitable<void> {
         while (auto text = co_await queue.next()) co_await socket.writeText(std::move(*text));
     };
-    try {
-        co_await (reader() || pump() || keepAlive() || writer());
-    } catch (const std::exception& e) {
-        // A closed or broken socket ends the session like a normal close.
-        logger_->debug("Ereignis-Socket beendet: {}", e.what());
-    }
+    // The first child to end, normally or with an error, ends the session and cancels the
+    // others. Built outside the co_await (g++ 12 may destroy its temporaries twice).
+    auto session = endsQuietly(reader(), *logger_) || endsQuietly(pump(), *logger_) ||
+                   endsQuietly(keepAlive(), *logger_) || endsQuietly(writer(), *logger_);
+    co_await std::move(session);
 }
 
 } // namespace kelvane

@@ -129,6 +129,10 @@ TEST_F(BroadcasterTest, ReaderCounts)
     EXPECT_EQ(broadcaster->readers()["de"], 1);
     EXPECT_FALSE(broadcaster->readers().contains("fr"));
     EXPECT_EQ(broadcaster->reloadAll(), 1);
+    // The last reader of a language takes its entry with it.
+    broadcaster->unsubscribe(b.first, std::string("de"));
+    EXPECT_TRUE(broadcaster->readers().empty());
+    EXPECT_EQ(broadcaster->reloadAll(), 0);
     const auto got = drain(admin.second);
     ASSERT_FALSE(got.empty());
     EXPECT_TRUE(std::holds_alternative<ServerEvent::Reload>(got.back()->value));

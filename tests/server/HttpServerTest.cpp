@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <mutex>
 #include <future>
 #include <thread>
 
@@ -17,6 +20,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <sys/socket.h>
 #include <spdlog/sinks/null_sink.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
 #include "ServerHarness.hpp"
@@ -28,6 +32,28 @@ namespace {
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
 using tcp = asio::ip::tcp;
+
+// Keeps what the server logs, for reading from the test thread.
+class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    std::string text()
+    {
+        std::lock_guard lock(mutex_);
+        return text_;
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override
+    {
+        spdlog::memory_buf_t formatted;
+        formatter_->format(msg, formatted);
+        text_.append(formatted.data(), formatted.size());
+    }
+    void flush_() override {}
+
+private:
+    std::string text_;
+};
 
 // The platform layer alone, with a route that reads its body up to 1 MiB.
 class HttpServerTest : public ::testing::Test {
@@ -56,7 +82,7 @@ protected:
         options.headerTimeout = 300ms;
         options.idleTimeout = 600ms;
         server_ = std::make_shared<HttpServer>(io_.get_executor(), options, router, std::make_shared<WebSocketRouter>(),
-                                               std::make_shared<spdlog::logger>("t", std::make_shared<spdlog::sinks::null_sink_mt>()));
+                                               std::make_shared<spdlog::logger>("t", log));
         server_->listen();
         port = server_->port();
         asio::co_spawn(io_, server_->run(), asio::bind_cancellation_slot(stop_.slot(), asio::detached));
@@ -71,23 +97,26 @@ protected:
         for (auto& t : threads_) t.join();
     }
 
-    // Raw exchange: everything the server sends until it closes or `wait` passes.
+    // Raw exchange: everything the server sends until it closes or `wait` passes. Read
+    // asynchronously on a timed run: a socket receive time-out does not bound Asio's
+    // blocking reads.
     std::string exchange(const std::string& raw, std::chrono::milliseconds wait = 2000ms)
     {
         asio::io_context io;
         tcp::socket socket(io);
         socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
-        timeval tv{static_cast<time_t>(wait.count() / 1000), static_cast<suseconds_t>((wait.count() % 1000) * 1000)};
-        ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         asio::write(socket, asio::buffer(raw));
         std::string out;
-        char buf[4096];
-        while (true) {
-            boost::system::error_code ec;
-            auto n = socket.read_some(asio::buffer(buf), ec);
-            if (ec) break;
-            out.append(buf, n);
-        }
+        std::array<char, 4096> buf{};
+        std::function<void()> readMore = [&] {
+            socket.async_read_some(asio::buffer(buf), [&](boost::system::error_code ec, std::size_t n) {
+                if (ec) return;
+                out.append(buf.data(), n);
+                readMore();
+            });
+        };
+        readMore();
+        io.run_for(wait);
         return out;
     }
 
@@ -98,6 +127,7 @@ protected:
     std::vector<std::thread> threads_;
     std::atomic<int> handled{0};
     unsigned short port = 0;
+    std::shared_ptr<CaptureSink> log = std::make_shared<CaptureSink>();
 };
 
 std::string postWith(std::size_t length, const std::string& extra = "")
@@ -162,9 +192,24 @@ TEST_F(HttpServerTest, HandlersAreNotCutByTheHeaderTimeOut)
 
 TEST_F(HttpServerTest, OtherFailuresAre500WithAnEmptyBody)
 {
-    auto r = exchange("GET /fail HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    auto r = exchange("GET /fail?token=geheim-query HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                      "Authorization: Bearer geheim-bearer\r\nCookie: dirazodevoz_avivavi=geheim-cookie\r\n\r\n");
     EXPECT_EQ(r.rfind("HTTP/1.1 500 Internal Server Error", 0), 0u);
     EXPECT_NE(r.find("Content-Length: 0"), std::string::npos);
+    // The failure is logged with method and path, never with the query or the credentials.
+    EXPECT_TRUE(test::eventually([&] { return log->text().find("GET /fail") != std::string::npos; })) << log->text();
+    EXPECT_EQ(log->text().find("geheim"), std::string::npos) << log->text();
+}
+
+TEST_F(HttpServerTest, KeptAliveConnectionClosesWhenIdle)
+{
+    const auto start = std::chrono::steady_clock::now();
+    auto r = exchange("GET /slow HTTP/1.1\r\nHost: x\r\n\r\n", 5000ms);
+    EXPECT_EQ(r.rfind("HTTP/1.1 200 OK", 0), 0u);
+    // 300 ms in the handler, then the idle time-out of 600 ms.
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(took, 800ms);
+    EXPECT_LT(took, 3000ms);
 }
 
 TEST_F(HttpServerTest, TooManyHeaderFieldsAreRefused)

@@ -176,6 +176,10 @@ TEST(HlsServing, SegmentsAndPlaylistCaching)
     for (auto* bad : {"/audio/.de/seg7.m4s", "/audio/de/%20", "/audio/de/..", "/audio/de/a%2F..%2F..%2Fx"})
         EXPECT_EQ(test::get(s.port, bad).status, 404) << bad;
     EXPECT_EQ(test::get(s.port, "/audio/de/" + std::string(201, 'a')).status, 404);
+    // A link inside the HLS folder that leads out of it is refused like a missing file.
+    write(s.dir / "outside.m4s", "secret");
+    std::filesystem::create_symlink(s.dir / "outside.m4s", s.hlsRoot / "de" / "seg8.m4s");
+    EXPECT_EQ(test::get(s.port, "/audio/de/seg8.m4s").status, 404);
 }
 
 TEST(HlsServing, PlaylistWrittenLaterIsAwaited)

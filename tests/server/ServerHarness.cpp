@@ -1,7 +1,5 @@
 #include "ServerHarness.hpp"
 
-#include <sys/socket.h>
-
 #include <future>
 
 #include <boost/asio/co_spawn.hpp>
@@ -37,14 +35,6 @@ std::optional<int> waitForPort(asio::io_context& io, const std::shared_ptr<LiveS
     auto future = asio::co_spawn(io, server->listeningPort(), asio::use_future);
     if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return std::nullopt;
     return future.get();
-}
-
-void setReadTimeout(tcp::socket& socket, std::chrono::milliseconds wait)
-{
-    timeval tv{};
-    tv.tv_sec = static_cast<time_t>(wait.count() / 1000);
-    tv.tv_usec = static_cast<suseconds_t>((wait.count() % 1000) * 1000);
-    ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
 }
 
 } // namespace
@@ -105,13 +95,17 @@ HttpReply sendRaw(int port, const std::string& raw, bool headOnly)
     asio::io_context io;
     tcp::socket socket(io);
     socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
-    setReadTimeout(socket, std::chrono::milliseconds(10'000));
     asio::write(socket, asio::buffer(raw));
     beast::flat_buffer buffer;
     http::response_parser<http::string_body> parser;
     parser.body_limit(64 * 1024 * 1024);
     if (headOnly) parser.skip(true);
-    http::read(socket, buffer, parser);
+    // Timed like the WebSocket client's reads: a socket receive time-out does not bound them.
+    std::optional<boost::system::error_code> result;
+    http::async_read(socket, buffer, parser, [&result](boost::system::error_code ec, std::size_t) { result = ec; });
+    io.run_for(std::chrono::seconds(10));
+    if (!result) throw std::runtime_error("keine Antwort in 10 s");
+    if (*result) throw boost::system::system_error(*result);
     HttpReply reply;
     auto& res = parser.get();
     reply.status = static_cast<int>(res.result_int());
@@ -160,10 +154,30 @@ HttpReply upgrade(int port, const std::string& target, const std::vector<std::st
     return sendRaw(port, raw + "\r\n");
 }
 
+// The client runs its own io_context and reads asynchronously: a socket receive time-out
+// does not bound Asio's blocking reads (it polls again after EAGAIN), so only a timed run of
+// the context keeps a silent server from hanging a test. A read that outlives its wait goes
+// on, and the next read() takes its message.
 struct TestWebSocket::Impl {
     asio::io_context io;
     websocket::stream<tcp::socket> ws{io};
     bool closed = false;
+    bool reading = false;
+    bool readDone = false;
+    boost::system::error_code readError;
+    beast::flat_buffer buffer;
+
+    // Runs the context until `done` holds or `limit` passes; whether it holds.
+    template <class F> bool runUntil(F done, std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            io.restart();
+            io.run_one_until(end);
+        }
+        return true;
+    }
 };
 
 TestWebSocket::TestWebSocket(int port, const std::string& target, const std::vector<std::string>& headers)
@@ -171,7 +185,6 @@ TestWebSocket::TestWebSocket(int port, const std::string& target, const std::vec
 {
     auto& socket = impl_->ws.next_layer();
     socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
-    setReadTimeout(socket, std::chrono::milliseconds(5000));
     impl_->ws.set_option(websocket::stream_base::decorator([headers](websocket::request_type& request) {
         for (const auto& h : headers) {
             const auto colon = h.find(':');
@@ -191,17 +204,25 @@ TestWebSocket::~TestWebSocket()
 
 std::optional<std::string> TestWebSocket::read(std::chrono::milliseconds wait)
 {
-    if (impl_->closed) return std::nullopt;
-    setReadTimeout(impl_->ws.next_layer(), wait);
-    beast::flat_buffer buffer;
-    boost::system::error_code ec;
-    impl_->ws.read(buffer, ec);
-    if (ec == websocket::error::closed) {
-        impl_->closed = true;
+    auto& d = *impl_;
+    if (d.closed) return std::nullopt;
+    if (!d.reading) {
+        d.reading = true;
+        d.readDone = false;
+        d.buffer.clear();
+        d.ws.async_read(d.buffer, [&d](boost::system::error_code ec, std::size_t) {
+            d.readError = ec;
+            d.readDone = true;
+        });
+    }
+    if (!d.runUntil([&] { return d.readDone; }, wait)) return std::nullopt;
+    d.reading = false;
+    if (d.readError) {
+        // Closed by the server, or broken: nothing more will come.
+        d.closed = true;
         return std::nullopt;
     }
-    if (ec) return std::nullopt;
-    return beast::buffers_to_string(buffer.data());
+    return beast::buffers_to_string(d.buffer.data());
 }
 
 int TestWebSocket::closeCode() const { return impl_->ws.reason().code; }
@@ -209,14 +230,21 @@ std::string TestWebSocket::closeReason() const { return std::string(impl_->ws.re
 
 void TestWebSocket::send(const std::string& text)
 {
-    impl_->ws.text(true);
-    impl_->ws.write(asio::buffer(text));
+    auto& d = *impl_;
+    // Held by the handler, which may run after a write that outlived its wait.
+    auto data = std::make_shared<std::string>(text);
+    auto written = std::make_shared<bool>(false);
+    d.ws.text(true);
+    d.ws.async_write(asio::buffer(*data), [data, written](boost::system::error_code, std::size_t) { *written = true; });
+    d.runUntil([&] { return *written; }, std::chrono::milliseconds(5000));
 }
 
 void TestWebSocket::close()
 {
-    boost::system::error_code ignored;
-    impl_->ws.close(websocket::close_code::normal, ignored);
+    auto& d = *impl_;
+    auto done = std::make_shared<bool>(false);
+    d.ws.async_close(websocket::close_code::normal, [done](boost::system::error_code) { *done = true; });
+    d.runUntil([&] { return *done; }, std::chrono::milliseconds(2000));
 }
 
 } // namespace kelvane::test

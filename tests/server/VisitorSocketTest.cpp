@@ -129,6 +129,21 @@ TEST(VisitorSocket, PingsWhileIdle)
     EXPECT_EQ(next(ws, 1000ms)["type"], "ping");
 }
 
+TEST(VisitorSocket, HttpTimeOutsNeverCutAnOpenSocket)
+{
+    auto timings = test::fastTimings();
+    timings.headerTimeout = 100ms;
+    timings.idleTimeout = 200ms;
+    RunningServer s(timings);
+    TestWebSocket ws(s.port, "/ws?lang=de");
+    next(ws);
+    next(ws);
+    // Silent for longer than both time-outs of a plain HTTP connection.
+    EXPECT_EQ(ws.read(700ms), std::nullopt);
+    s.controller->emit(PipelineEvent::Scene{Scene::gebet});
+    EXPECT_EQ(next(ws)["scene"], "gebet");
+}
+
 TEST(VisitorSocket, ReloadReachesEveryVisitorAndStaysOpen)
 {
     RunningServer s;
@@ -164,8 +179,7 @@ TEST(VisitorSocket, StatusSnapshotFollowsAChange)
     EXPECT_EQ(audio["available"], false);
 }
 
-// Open fault: the sign-off after an oversized message does not happen in time yet.
-TEST(VisitorSocket, DISABLED_OversizedMessageEndsTheConnection)
+TEST(VisitorSocket, OversizedMessageEndsTheConnection)
 {
     RunningServer s;
     {
@@ -197,8 +211,7 @@ TEST(VisitorSocket, StoppingTheServerEndsEveryVisitor)
     EXPECT_TRUE(test::eventually([&] { return s.controller->readers()["de"] == 0; }));
 }
 
-// Open fault: this run does not finish under the sanitizers yet.
-TEST(VisitorSocket, DISABLED_SlowReaderDoesNotHoldUpTheOthers)
+TEST(VisitorSocket, SlowReaderDoesNotHoldUpTheOthers)
 {
     RunningServer s;
     TestWebSocket slow(s.port, "/ws?lang=en");
