@@ -73,7 +73,10 @@ TEST(LiveSessionStatus, SnapshotOfARunningService)
         "listeners": 0, "uptime": 75.0, "title": "<Titel>", "translator": "Test", "resourceLevel": "green",
         "inputLevel": 0.0, "lastSentence": "Der Herr sei mit euch.", "recording": true,
         "hints": "Taufe von Lena", "audioInputName": "Testquelle", "audioInputKind": "device",
-        "sceneSource": "manual", "sourceAuto": false, "audioTransport": "hls-fast"})");
+        "sceneSource": "manual", "sourceAuto": false, "audioTransport": "hls-fast",
+        "guestNet": {"enabled": false, "mode": "interface", "active": false, "interface": "", "address": "",
+                     "url": "", "networks": [], "note": "", "defaultRouteWarning": false,
+                     "phonesGuest": 0, "phonesLocal": 0, "phonesOnline": 0}})");
     EXPECT_EQ(json::encode(info), expected) << json::encode(info).dump(2);
 }
 
