@@ -17,6 +17,7 @@
 #include "core/translation/FakeTranslator.hpp"
 #include "engine/LiveSession.hpp"
 #include "platform/media/ReplayInput.hpp"
+#include "SilentInput.hpp"
 
 namespace {
 
@@ -31,36 +32,6 @@ fs::path tempFolder()
     if (!mkdtemp(pattern.data())) std::abort();
     return pattern;
 }
-
-// A live input that never delivers; the benchmark feeds the session directly.
-class SilentSource final : public AudioSource {
-public:
-    std::string name() const override { return "still"; }
-    AsyncStream<AudioChunk> start() override
-    {
-        auto [stream, continuation] = AsyncStream<AudioChunk>::makeStream();
-        current = continuation;
-        return std::move(stream);
-    }
-    void stop() override
-    {
-        if (current) current->finish();
-    }
-    std::optional<AsyncStream<AudioChunk>::Continuation> current;
-};
-
-class SilentRecognizer final : public SpeechRecognizer {
-public:
-    std::string name() const override { return "still"; }
-    AsyncStream<RecognitionEvent> recognize(AsyncStream<AudioChunk>, const SourceLanguage&,
-                                            std::vector<std::string>) override
-    {
-        auto [stream, continuation] = AsyncStream<RecognitionEvent>::makeStream();
-        current = continuation;
-        return std::move(stream);
-    }
-    std::optional<AsyncStream<RecognitionEvent>::Continuation> current;
-};
 
 double percentile(std::vector<double> v, double p)
 {
@@ -89,8 +60,8 @@ void BM_SessionFinalTextToEvents(benchmark::State& state)
     const auto dir = tempFolder();
     asio::io_context io;
     auto config = LiveSessionConfig::forDataDirectory(dir);
-    config.audioSource = std::make_shared<SilentSource>();
-    config.recognizer = std::make_shared<SilentRecognizer>();
+    config.audioSource = std::make_shared<bench::SilentSource>();
+    config.recognizer = std::make_shared<bench::SilentRecognizer>();
     config.translators = {{std::make_shared<FakeTranslator>(io.get_executor(), "Null", 0.0)}};
     auto session = LiveSession::create(io.get_executor(), std::move(config));
     const auto& strand = session->strand();

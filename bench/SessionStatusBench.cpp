@@ -10,42 +10,13 @@
 
 #include "core/translation/FakeTranslator.hpp"
 #include "engine/LiveSession.hpp"
+#include "SilentInput.hpp"
 
 namespace {
 
 namespace asio = boost::asio;
 namespace fs = std::filesystem;
 using namespace kelvane;
-
-// An input that never delivers: the benchmark fills the session itself.
-class QuietSource final : public AudioSource {
-public:
-    std::string name() const override { return "still"; }
-    AsyncStream<AudioChunk> start() override
-    {
-        auto [stream, continuation] = AsyncStream<AudioChunk>::makeStream();
-        current = continuation;
-        return std::move(stream);
-    }
-    void stop() override
-    {
-        if (current) current->finish();
-    }
-    std::optional<AsyncStream<AudioChunk>::Continuation> current;
-};
-
-class QuietRecognizer final : public SpeechRecognizer {
-public:
-    std::string name() const override { return "still"; }
-    AsyncStream<RecognitionEvent> recognize(AsyncStream<AudioChunk>, const SourceLanguage&,
-                                            std::vector<std::string>) override
-    {
-        auto [stream, continuation] = AsyncStream<RecognitionEvent>::makeStream();
-        current = continuation;
-        return std::move(stream);
-    }
-    std::optional<AsyncStream<RecognitionEvent>::Continuation> current;
-};
 
 template <class Op> void runToEnd(asio::io_context& io, const asio::any_io_executor& executor, Op op)
 {
@@ -70,8 +41,8 @@ struct BusyService {
         if (!mkdtemp(pattern.data())) std::abort();
         dir = pattern;
         auto config = LiveSessionConfig::forDataDirectory(dir);
-        config.audioSource = std::make_shared<QuietSource>();
-        config.recognizer = std::make_shared<QuietRecognizer>();
+        config.audioSource = std::make_shared<bench::SilentSource>();
+        config.recognizer = std::make_shared<bench::SilentRecognizer>();
         config.translators = {{std::make_shared<FakeTranslator>(io.get_executor(), "Null", 0.0)}};
         session = LiveSession::create(io.get_executor(), std::move(config));
         runToEnd(io, session->strand(), [this]() -> asio::awaitable<void> {

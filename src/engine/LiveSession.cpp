@@ -99,7 +99,8 @@ void LiveSession::construct()
 
     std::error_code ignored;
     fs::create_directories(config_.hlsRoot, ignored);
-    for (const auto& language : s.languages) removeStaleHLSFolder(config_.hlsRoot / language.code);
+    for (const auto& language : s.languages)
+        if (Language::isSafeCode(language.code)) removeStaleHLSFolder(config_.hlsRoot / language.code);
 }
 
 void LiveSession::setSettingsStore(SettingsStore store)

@@ -457,6 +457,11 @@ public:
     LiveSession(Private, Strand strand, LiveSessionConfig config);
 
 private:
+    // Clears an "under way" flag however the drain that set it ends.
+    struct ClearOnExit {
+        bool& flag;
+        ~ClearOnExit() { flag = false; }
+    };
     void assertOnStrand() const;
     bool onStrand() const { return strand_.running_in_this_thread(); }
     // Runs `op` on the strand for a caller elsewhere. The caller's cancellation does not

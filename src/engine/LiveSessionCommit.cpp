@@ -92,10 +92,7 @@ asio::awaitable<void> LiveSession::commit(std::vector<SegmentedSentence> segment
 asio::awaitable<void> LiveSession::handOverSentences()
 {
     commit_.handingOver = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{commit_.handingOver};
+    ClearOnExit done{commit_.handingOver};
     while (!commit_.handOver.empty()) {
         auto item = std::move(commit_.handOver.front());
         commit_.handOver.pop_front();

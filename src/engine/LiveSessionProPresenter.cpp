@@ -285,10 +285,7 @@ asio::awaitable<SlideContext> LiveSession::propresenterRefresh()
     auto service = control_.propresenter;
     if (!service) throw ControllerError::unavailable(notSetUp);
     control_.contextRefreshing = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{control_.contextRefreshing};
+    ClearOnExit done{control_.contextRefreshing};
     std::optional<std::vector<std::string>> allPlaylists;
     co_return co_await service->refreshContext(std::move(allPlaylists));
 }

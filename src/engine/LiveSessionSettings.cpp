@@ -95,10 +95,7 @@ asio::awaitable<LiveSession::Bytes> LiveSession::updateSettings(Bytes json)
 asio::awaitable<void> LiveSession::drainSettingsApplications()
 {
     assertOnStrand();
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{control_.applying};
+    ClearOnExit done{control_.applying};
     while (!control_.applications.empty()) {
         auto next = std::move(control_.applications.front());
         control_.applications.pop_front();

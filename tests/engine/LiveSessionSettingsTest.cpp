@@ -117,6 +117,22 @@ TEST(LiveSessionSettings, AFailedSaveKeepsAndAppliesTheNewSettingsAndThrows)
     EXPECT_TRUE(s.logged("Füllwörter weglassen aus")) << "the change still reaches the running parts";
 }
 
+TEST(LiveSessionSettings, FailedSavesOfHintsRecordingAndPasswordLogOneWarningEach)
+{
+    IdleService s;
+    test::writeText(s.dir / "kein-ordner", "eine Datei, wo ein Ordner sein sollte");
+    s.start(fixedSource, 0, [&](LiveSessionConfig& c) { c.settingsURL = s.dir / "kein-ordner" / "settings.json"; });
+    s.await([&] { return s.session->setHints("Heute Taufe"); });
+    s.await([&] { return s.session->setRecording(false); });
+    s.onSession([&] { s.session->resetAdminPassword(); });
+    int warnings = 0;
+    for (const auto& line : s.session->service().log)
+        if (line.level == LogLevel::warning && line.message.rfind("Einstellung nicht gespeichert: ", 0) == 0) ++warnings;
+    EXPECT_EQ(warnings, 3);
+    EXPECT_EQ(s.session->settings().hintsForToday, "Heute Taufe") << "kept in memory";
+    EXPECT_FALSE(s.session->settings().recordingEnabled);
+}
+
 TEST(LiveSessionSettings, HintsAndGlossary)
 {
     IdleService s;

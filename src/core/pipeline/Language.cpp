@@ -1,5 +1,7 @@
 #include "core/pipeline/Language.hpp"
 
+#include <algorithm>
+
 namespace kelvane {
 
 namespace {
@@ -38,6 +40,14 @@ std::optional<Language> Language::byCode(std::string_view code, const std::vecto
 }
 
 std::string Language::alwaysRunning(const SourceLanguage& source) { return source.rawValue == "en" ? "de" : "en"; }
+
+bool Language::isSafeCode(std::string_view code)
+{
+    if (code.empty() || code.size() > 35) return false;
+    return std::all_of(code.begin(), code.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    });
+}
 
 void to_json(Json& j, const Language& l)
 {

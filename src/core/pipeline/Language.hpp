@@ -32,6 +32,8 @@ struct Language {
 
     // The target that always runs: German for an English sermon, English for every other source.
     static std::string alwaysRunning(const SourceLanguage& source);
+    // A code that may name a folder: 1 to 35 ASCII letters, digits, "-" or "_".
+    static bool isSafeCode(std::string_view code);
 
     bool operator==(const Language&) const = default;
 };

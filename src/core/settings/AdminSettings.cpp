@@ -307,7 +307,11 @@ void AdminSettings::merge(const Json& d, AppSettings& s, double now)
     if (const Json* languages = member(d, "languages")) {
         try {
             if (!languages->is_array()) throw MergeError(MergeError::Kind::badLanguages);
-            s.languages = json::decode<std::vector<Language>>(*languages);
+            auto list = json::decode<std::vector<Language>>(*languages);
+            // Codes name the stream folders: one that could leave the stream root refuses the list.
+            for (const auto& language : list)
+                if (!Language::isSafeCode(language.code)) throw MergeError(MergeError::Kind::badLanguages);
+            s.languages = std::move(list);
         } catch (const std::exception&) {
             throw MergeError(MergeError::Kind::badLanguages);
         }

@@ -128,6 +128,8 @@ TEST(AdminSettingsMerge, RefusedDocuments)
         {"[1, 2]", AdminSettings::MergeError::Kind::notAnObject},
         {R"({"languages": "de", "port": 9000})", AdminSettings::MergeError::Kind::badLanguages},
         {R"({"languages": [{"code": "de"}]})", AdminSettings::MergeError::Kind::badLanguages},
+        {R"({"languages": [{"code": "../etc", "nativeName": "x", "englishName": "x", "rtl": false, "offered": true}]})",
+         AdminSettings::MergeError::Kind::badLanguages},
         {R"({"guestNet": {"mode": "alles"}})", AdminSettings::MergeError::Kind::badGuestNet},
         {R"({"guestNet": {"ranges": ["0.0.0.0/0"]}})", AdminSettings::MergeError::Kind::badGuestNet},
         {R"({"guestNet": {"enabled": true, "mode": "interface"}})", AdminSettings::MergeError::Kind::badGuestNet},
