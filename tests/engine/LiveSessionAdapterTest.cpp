@@ -3,6 +3,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/strand.hpp>
 
+#include "core/settings/AdminSettings.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 
@@ -127,6 +128,22 @@ TEST(LiveSessionAdapter, FoldersAreAlwaysThereAndMissingFeaturesAnswerAsDefaults
     EXPECT_EQ(testFiles, R"({"folders":[],"files":[]})");
     ASSERT_TRUE(saveError);
     EXPECT_EQ(*saveError, ControllerError::unavailable("Sprecherkarten nicht verfügbar"));
+}
+
+TEST(LiveSessionAdapter, AnUpdateErrorReachesTheCallerUnchanged)
+{
+    SessionRig rig;
+    rig.build("");
+    LiveSessionControllerPtr controller = rig.session;
+    std::optional<AdminSettings::MergeError::Kind> kind;
+    fromOutside(rig, [&]() -> asio::awaitable<void> {
+        try {
+            co_await controller->updateSettings("[1]");
+        } catch (const AdminSettings::MergeError& e) {
+            kind = e.kind();
+        }
+    });
+    EXPECT_EQ(kind, AdminSettings::MergeError::Kind::notAnObject);
 }
 
 } // namespace
