@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include <boost/asio/as_tuple.hpp>
@@ -64,6 +66,32 @@ std::shared_ptr<OpenFile> openInside(const fs::path& file, const fs::path& root)
 }
 
 bool existsInside(const fs::path& file, const fs::path& root) { return openInside(file, root) != nullptr; }
+
+// Pages, icons and HLS segments are read whole in the same trip to the pool that opens them,
+// so they cost one hand-over instead of two; larger files are streamed in chunks.
+constexpr std::uint64_t readWholeLimit = 131'072;
+
+struct OpenedFile {
+    std::shared_ptr<OpenFile> file;
+    std::optional<std::string> bytes;
+};
+
+OpenedFile openAndReadSmall(const fs::path& path, const fs::path& root)
+{
+    OpenedFile opened{openInside(path, root), std::nullopt};
+    if (!opened.file || opened.file->size() > readWholeLimit) return opened;
+    std::string bytes(static_cast<std::size_t>(opened.file->size()), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const auto n = ::pread(opened.file->fd(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    // A file that changed size meanwhile is streamed, which notices it.
+    if (done == bytes.size()) opened.bytes = std::move(bytes);
+    return opened;
+}
 
 std::optional<std::int64_t> readInteger(std::string_view text)
 {
@@ -176,13 +204,16 @@ std::string LiveServer::clientID(const Request& request, const LiveRequestContex
 asio::awaitable<Response> LiveServer::serveFile(fs::path file, fs::path root, std::string cacheControl)
 {
     // Named, not a temporary of the co_await expression (g++ 12 may destroy those twice).
-    auto open = [file, root]() -> asio::awaitable<std::shared_ptr<OpenFile>> { co_return openInside(file, root); };
+    auto open = [file, root]() -> asio::awaitable<OpenedFile> { co_return openAndReadSmall(file, root); };
     auto opened = co_await asio::co_spawn(blockingPool(), std::move(open), asio::use_awaitable);
-    if (!opened) throw HttpError(404);
+    if (!opened.file) throw HttpError(404);
     Response r(200);
     r.set("Content-Type", contentType(lowerExtension(file)));
     r.set("Cache-Control", std::move(cacheControl));
-    r.file = std::move(opened);
+    if (opened.bytes)
+        r.body = std::move(*opened.bytes);
+    else
+        r.file = std::move(opened.file);
     co_return r;
 }
 

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# File serving on loopback: the server (with a scripted session) against nginx serving the
+# same folder in the same run, each pinned to cores 0-1, wrk on cores 2-3. Three files: a
+# 20 KB HLS segment, a 1 MB file and index.html. Prints requests per second and the ratio.
+# Installs wrk and nginx from Debian itself; CI never runs this.
+# Usage: bench/server/serve-files.sh [SECONDS_PER_RUN]
+set -euo pipefail
+source "$(dirname "$0")/../../scripts/env.sh"
+duration="${1:-5}"
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+for p in wrk nginx-light; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" && continue
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$p" >/dev/null
+done
+
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "${KELVANE_JOBS:-3}" --target kelvane_scripted_server >/dev/null
+
+folder="$(mktemp -d)"
+server_pid="" nginx_conf=""
+cleanup() {
+  exec 3>&- 2>/dev/null || true
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  [ -n "$nginx_conf" ] && nginx -c "$nginx_conf" -s stop 2>/dev/null || true
+  rm -rf "$folder"
+}
+trap cleanup EXIT
+
+mkdir -p "$folder/web" "$folder/hls/en" "$folder/nginx"
+cp web/index.html "$folder/web/index.html"
+head -c 20480 /dev/urandom > "$folder/hls/en/seg1.m4s"
+head -c 1048576 /dev/urandom > "$folder/web/big.bin"
+
+# The server runs while its standard input, a fifo held open here, stays open.
+mkfifo "$folder/in"
+taskset -c 0,1 build/bench/bench/kelvane_scripted_server --web "$folder/web" --hls "$folder/hls" --port 0 \
+  < "$folder/in" > "$folder/out" &
+server_pid=$!
+exec 3>"$folder/in"
+for _ in $(seq 100); do grep -q port "$folder/out" 2>/dev/null && break; sleep 0.1; done
+ours=$(head -n1 "$folder/out" | sed 's/[^0-9]//g')
+
+nginx_port=$((ours + 1))
+nginx_conf="$folder/nginx/nginx.conf"
+cat > "$nginx_conf" <<EOF
+worker_processes 2;
+worker_cpu_affinity 01 10;
+pid $folder/nginx/nginx.pid;
+error_log $folder/nginx/error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  sendfile on;
+  tcp_nopush on;
+  client_body_temp_path $folder/nginx;
+  proxy_temp_path $folder/nginx;
+  fastcgi_temp_path $folder/nginx;
+  uwsgi_temp_path $folder/nginx;
+  scgi_temp_path $folder/nginx;
+  server {
+    listen 127.0.0.1:$nginx_port;
+    root $folder/web;
+    location /audio/ { alias $folder/hls/; }
+  }
+}
+EOF
+nginx -c "$nginx_conf"
+sleep 0.5
+
+rate() {
+  taskset -c 2,3 wrk -t2 -c32 -d"${duration}s" "$1" | awk '/Requests\/sec/ {print $2}'
+}
+
+printf '%-22s %14s %14s %7s\n' file "ours req/s" "nginx req/s" ratio
+for path in /audio/en/seg1.m4s /big.bin /index.html; do
+  a=$(rate "http://127.0.0.1:$ours$path")
+  b=$(rate "http://127.0.0.1:$nginx_port$path")
+  awk -v p="$path" -v a="$a" -v b="$b" 'BEGIN { printf "%-22s %14s %14s %7.2f\n", p, a, b, a / b }'
+done
