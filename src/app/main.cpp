@@ -116,6 +116,7 @@ kelvane::LiveServerConfig serverConfig(const kelvane::LiveSessionPtr& session, i
                                      kelvane::ServerLogLevel::warning);
     const fs::path folder = session->config().settingsURL.parent_path();
     config.sessionsFile = folder / "admin-sessions.json";
+    config.guestNetwork = session->guestNetwork();
     config.zentraleFile = folder / "zentrale.json";
     config.playbackFile = folder / "playback.json";
     config.bonjour = std::getenv("KELVANELIVE_NO_BONJOUR") == nullptr;

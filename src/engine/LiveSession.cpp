@@ -30,7 +30,8 @@ LiveSession::LiveSession(Private, Strand strand, LiveSessionConfig config)
     : strand_(std::move(strand)),
       config_(std::move(config)),
       tasks_(strand_),
-      stores_{SettingsStore(config_.settingsURL), GlossaryStore(config_.glossaryURL), MisheardCorrector()}
+      stores_{SettingsStore(config_.settingsURL), GlossaryStore(config_.glossaryURL), MisheardCorrector()},
+      guestNetwork_(config_.guestNetwork ? config_.guestNetwork : GuestNetwork::makeSystem())
 {
     pipeline_.segmenter = std::make_unique<PartialSegmenter>(0.7, 25, 12, 0.4, 1.5);
 }
@@ -98,6 +99,7 @@ void LiveSession::construct()
     }
 
     constructTranslationStores();
+    guestNetwork_->apply(s.guestNet);
     stores_.misheard = MisheardCorrector(stores_.glossary.entries());
     service_.source = SourceLanguage::fromRawValue(s.sourceLanguage).value_or(SourceLanguage::de());
     service_.recordingOn = s.recordingEnabled;
@@ -112,7 +114,9 @@ void LiveSession::construct()
 void LiveSession::setSettingsStore(SettingsStore store)
 {
     assertOnStrand();
+    const bool guestChanged = !(store.settings().guestNet == settings().guestNet);
     stores_.settings = std::move(store);
+    if (guestChanged) guestNetwork_->apply(settings().guestNet);
 }
 
 std::function<void(const std::string&)> LiveSession::postingLog(LogLevel level)

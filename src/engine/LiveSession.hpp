@@ -368,7 +368,10 @@ public:
     const Strand& strand() const { return strand_; }
     const AppSettings& settings() const { return stores_.settings.settings(); }
     const SettingsStore& settingsStore() const { return stores_.settings; }
+    // Replaces the store; a changed guest block goes to the guest-network filter.
     void setSettingsStore(SettingsStore store);
+    // Lives as long as the session; the server's online gate asks it about every peer.
+    const GuestNetworkPtr& guestNetwork() const { return guestNetwork_; }
     const GlossaryStore& glossaryStore() const { return stores_.glossary; }
 
     // --- Translation stores and meters (LiveSessionStores.cpp) ---
@@ -536,6 +539,7 @@ public:
     // --- Access and recording (LiveSessionAccess.cpp) ---
     Task<std::optional<Role>> checkPassword(std::string password) override;
     Task<std::optional<Role>> checkToken(std::string token) override;
+    Task<std::optional<std::string>> passwordStamp(Role role) override;
     Task<void> setRecording(bool on) override;
     void resetAdminPassword();
     void startRecordingIfWanted();
@@ -699,6 +703,7 @@ private:
     std::atomic<std::uint64_t> nextSubscriberId_{1};
 
     Stores stores_;
+    const GuestNetworkPtr guestNetwork_;
     ServiceState service_;
     PipelineState pipeline_;
     CommitState commit_;

@@ -6,55 +6,29 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
-#include "core/text/Text.hpp"
+#include "core/control/Credentials.hpp"
 
 namespace kelvane {
 
 namespace asio = boost::asio;
 
-namespace {
-
-// A configured secret matches only when it is set. Both sides are compared in their
-// canonical form, and over the whole length, so the time taken tells nothing about how
-// much of a guess was right.
-bool secretMatches(const std::string& configured, const std::string& given)
-{
-    if (configured.empty()) return false;
-    const std::string a = text::nfc(configured);
-    const std::string b = text::nfc(given);
-    unsigned char diff = a.size() == b.size() ? 0 : 1;
-    for (std::size_t i = 0; i < b.size(); ++i)
-        diff |= static_cast<unsigned char>(b[i] ^ (i < a.size() ? a[i] : 0));
-    return diff == 0;
-}
-
-} // namespace
-
 asio::awaitable<std::optional<Role>> LiveSession::checkPassword(std::string password)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::checkPassword, std::move(password));
-    const auto& s = settings();
-    std::optional<Role> role;
-    if (secretMatches(s.adminPassword, password))
-        role = Role::admin;
-    else if (secretMatches(s.technikPassword, password))
-        role = Role::technik;
-    co_return role;
+    co_return credentials::passwordRole(settings(), password);
 }
 
 asio::awaitable<std::optional<Role>> LiveSession::checkToken(std::string token)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::checkToken, std::move(token));
-    const auto& s = settings();
-    std::optional<Role> role;
-    if (token.empty()) co_return role;
-    if (secretMatches(s.adminToken, token))
-        role = Role::admin;
-    else if (secretMatches(s.controlToken, token))
-        role = Role::technik;
-    else if (secretMatches(s.readToken, token))
-        role = Role::read;
-    co_return role;
+    co_return credentials::tokenRole(settings(), token);
+}
+
+asio::awaitable<std::optional<std::string>> LiveSession::passwordStamp(Role role)
+{
+    if (!onStrand()) co_return co_await enter(&LiveSession::passwordStamp, role);
+    std::optional<std::string> stamp = credentials::passwordStamp(settings(), role);
+    co_return stamp;
 }
 
 void LiveSession::resetAdminPassword()

@@ -13,6 +13,7 @@
 #include "core/bible/BibleStore.hpp"
 #include <boost/asio/awaitable.hpp>
 
+#include "core/net/GuestNetwork.hpp"
 #include "core/pipeline/AudioSource.hpp"
 #include "core/pipeline/Clock.hpp"
 #include "core/pipeline/SpeechRecognizer.hpp"
@@ -65,6 +66,9 @@ struct LiveSessionConfig {
     std::function<std::shared_ptr<ListenSink>()> listenOutput;
     std::shared_ptr<OutputDeviceProvider> outputDevices;
     std::function<std::shared_ptr<InterfaceSink>()> interfaceSink;
+    // The guest-network filter the session keeps its settings in; the system one (renewed
+    // every 3 s) when empty.
+    GuestNetworkPtr guestNetwork;
 
     // Merged into the user glossary at construction; the shipped file unless set otherwise.
     std::optional<StandardGlossary> standardGlossary;

@@ -78,7 +78,7 @@ asio::awaitable<void> LiveSession::renewRemoteToken()
     } catch (const std::exception& e) {
         note(LogLevel::error, std::string("Fernsteuerungs-Schlüssel nicht gespeichert: ") + e.what());
     }
-    stores_.settings = std::move(copy);
+    setSettingsStore(std::move(copy));
     co_return;
 }
 

@@ -22,7 +22,7 @@ void LiveSession::saveSettings(const std::function<void(AppSettings&)>& change)
     } catch (const std::exception& e) {
         note(LogLevel::warning, std::string("Einstellung nicht gespeichert: ") + e.what());
     }
-    stores_.settings = std::move(copy);
+    setSettingsStore(std::move(copy));
 }
 
 asio::awaitable<LiveSession::Bytes> LiveSession::settingsJSON()
@@ -38,6 +38,10 @@ asio::awaitable<LiveSession::Bytes> LiveSession::updateSettings(Bytes json)
     const AppSettings old = settings();
     AppSettings next = old;
     AdminSettings::mergeJSON(json, next, now());
+    // An interface chosen without its network keeps the one network it has now, so the
+    // guest network stays put when the interface later gains another address.
+    if (next.guestNet.mode == "interface" && next.guestNet.interfaceNetwork.empty() && !next.guestNet.interface.empty())
+        next.guestNet = GuestNetwork::withSoleNetwork(next.guestNet, guestNetwork_->interfaceList());
 
     SettingsStore copy = stores_.settings;
     copy.settings() = next;
@@ -49,7 +53,7 @@ asio::awaitable<LiveSession::Bytes> LiveSession::updateSettings(Bytes json)
         saveError = e.what();
         saveFailure = std::current_exception();
     }
-    stores_.settings = std::move(copy);
+    setSettingsStore(std::move(copy));
     const SourceLanguage newSource = SourceLanguage::fromRawValue(next.sourceLanguage).value_or(service_.source);
     service_.recordingOn = next.recordingEnabled;
     if (saveError)

@@ -92,6 +92,7 @@ SessionInfo LiveSession::statusSnapshot()
     info.audioTransport = s.audioTransport;
     info.listen = listenStatus();
     info.lanes = laneStatuses();
+    info.guestNet = guestNetwork_->status();
     return info;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/FakeRecorder.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
+#include "server/SessionStore.hpp"
 
 namespace kelvane {
 namespace {
@@ -49,6 +50,49 @@ TEST(LiveSessionAccess, PasswordsAndTokensGiveTheirRoles)
         EXPECT_EQ(passwordRole(rig, c.given), c.password) << c.settings << " / " << c.given;
         EXPECT_EQ(tokenRole(rig, c.given), c.token) << c.settings << " / " << c.given;
     }
+}
+
+std::optional<std::string> stampOf(SessionRig& rig, Role role)
+{
+    std::optional<std::string> stamp;
+    rig.await([&]() -> boost::asio::awaitable<void> { stamp = co_await rig.session->passwordStamp(role); });
+    return stamp;
+}
+
+// The login sessions of a role end when its password changes or is cleared, as the server
+// finds on the next request that presents one of them.
+TEST(LiveSessionAccess, AChangedPasswordEndsThatRolesLoginSessions)
+{
+    SessionRig rig;
+    rig.build(R"({"adminPassword": "alt-admin", "technikPassword": "alt-technik"})");
+    auto store = SessionStore::create(std::nullopt, rig.io.get_executor());
+    const auto notice = [&](Role role) { return store->checkStamp(role, stampOf(rig, role).value()); };
+    const std::string technik = store->create(Role::technik, stampOf(rig, Role::technik));
+    const std::string admin = store->create(Role::admin, stampOf(rig, Role::admin));
+
+    rig.await([&]() -> boost::asio::awaitable<void> {
+        co_await rig.session->updateSettings(R"({"online": {"enabled": true}})");
+    });
+    EXPECT_FALSE(notice(Role::technik)) << "another setting leaves the logins alone";
+    EXPECT_FALSE(notice(Role::admin));
+
+    rig.await([&]() -> boost::asio::awaitable<void> {
+        co_await rig.session->updateSettings(R"({"passwords": {"technik": "neu-technik"}})");
+    });
+    EXPECT_TRUE(notice(Role::technik));
+    EXPECT_FALSE(notice(Role::admin));
+    EXPECT_EQ(store->role(technik), std::nullopt);
+    EXPECT_EQ(store->role(admin), Role::admin);
+    // A login with the new password lasts.
+    const std::string again = store->create(Role::technik, stampOf(rig, Role::technik));
+    EXPECT_FALSE(notice(Role::technik));
+    EXPECT_EQ(store->role(again), Role::technik);
+
+    rig.onSession([&] { rig.session->saveSettings([](AppSettings& s) { s.adminPassword.clear(); }); });
+    EXPECT_EQ(stampOf(rig, Role::admin), std::string());
+    EXPECT_TRUE(notice(Role::admin));
+    EXPECT_EQ(store->role(admin), std::nullopt);
+    EXPECT_EQ(store->role(again), Role::technik);
 }
 
 TEST(LiveSessionAccess, ResetAdminPasswordGoesBackToTheDefault)

@@ -112,6 +112,8 @@ struct SessionRig {
         if (!settings.empty()) writeText(dir / "settings.json", settings);
         auto config = LiveSessionConfig::forDataDirectory(dir.path());
         if (manualClock) config.clock = clock;
+        // The machine's own interfaces never reach a test.
+        config.guestNetwork = std::make_shared<GuestNetwork>([] { return AddressSnapshot{}; }, 3.0);
         if (adjust) adjust(config);
         session = LiveSession::create(io.get_executor(), std::move(config));
         std::optional<LiveSession::EventStream> stream;

@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "core/text/Text.hpp"
 #include "core/util/RandomToken.hpp"
 
 namespace kelvane::credentials {
@@ -28,6 +29,13 @@ const std::string& processKey()
     return key;
 }
 
+// A typed secret and a stored one that differ only in how accents are composed are the
+// same text to whoever typed them.
+bool sameSecret(std::string_view given, const std::string& configured)
+{
+    return !configured.empty() && equalSecrets(text::nfc(given), text::nfc(configured));
+}
+
 } // namespace
 
 bool equalSecrets(std::string_view a, std::string_view b)
@@ -42,8 +50,8 @@ std::optional<Role> passwordRole(const AppSettings& settings, std::string_view p
 {
     if (password.empty()) return std::nullopt;
     // Both are compared every time, so the reply time does not tell which one matched.
-    const bool admin = !settings.adminPassword.empty() && equalSecrets(password, settings.adminPassword);
-    const bool technik = !settings.technikPassword.empty() && equalSecrets(password, settings.technikPassword);
+    const bool admin = sameSecret(password, settings.adminPassword);
+    const bool technik = sameSecret(password, settings.technikPassword);
     if (admin) return Role::admin;
     if (technik) return Role::technik;
     return std::nullopt;
@@ -52,9 +60,9 @@ std::optional<Role> passwordRole(const AppSettings& settings, std::string_view p
 std::optional<Role> tokenRole(const AppSettings& settings, std::string_view token)
 {
     if (token.empty()) return std::nullopt;
-    const bool admin = !settings.adminToken.empty() && equalSecrets(token, settings.adminToken);
-    const bool control = !settings.controlToken.empty() && equalSecrets(token, settings.controlToken);
-    const bool read = !settings.readToken.empty() && equalSecrets(token, settings.readToken);
+    const bool admin = sameSecret(token, settings.adminToken);
+    const bool control = sameSecret(token, settings.controlToken);
+    const bool read = sameSecret(token, settings.readToken);
     if (admin) return Role::admin;
     if (control) return Role::technik;
     if (read) return Role::read;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/net/GuestNetError.hpp"
 #include "core/settings/Produkt.hpp"
 #include "core/text/Text.hpp"
 
@@ -117,31 +118,6 @@ std::optional<AppSettings::PronunciationList> pronunciationList(const Json& valu
         out[w] = s;
     }
     return out;
-}
-
-std::optional<GuestNetSettings> mergedGuestNet(GuestNetSettings current, const Json& patch)
-{
-    if (const Json* v = member(patch, "enabled")) {
-        if (!v->is_boolean()) return std::nullopt;
-        current.enabled = v->get<bool>();
-    }
-    if (const Json* v = member(patch, "mode")) {
-        if (!v->is_string() || (*v != "interface" && *v != "range")) return std::nullopt;
-        current.mode = v->get<std::string>();
-    }
-    for (auto [key, field] : {std::pair{"interface", &GuestNetSettings::interface},
-                              std::pair{"interfaceNetwork", &GuestNetSettings::interfaceNetwork}}) {
-        if (const Json* v = member(patch, key)) {
-            if (!v->is_string()) return std::nullopt;
-            current.*field = std::string(text::trim(v->get<std::string>()));
-        }
-    }
-    if (member(patch, "ranges")) {
-        auto ranges = texts(patch, "ranges");
-        if (!ranges) return std::nullopt;
-        current.ranges = std::move(*ranges);
-    }
-    return current;
 }
 
 } // namespace
@@ -394,9 +370,13 @@ void AdminSettings::merge(const Json& d, AppSettings& s, double now)
     }
     if (const Json* o = section(d, "online")) set(boolean(*o, "enabled"), s.onlineAccess);
     if (const Json* g = section(d, "guestNet")) {
-        auto merged = mergedGuestNet(s.guestNet, *g);
-        if (!merged) throw MergeError(MergeError::Kind::badGuestNet);
-        s.guestNet = std::move(*merged);
+        // The text of the refusal reaches the admin page through the server's own check of
+        // the same block; the merge only says that the block was bad.
+        try {
+            s.guestNet = GuestNetSettings::merged(s.guestNet, *g);
+        } catch (const GuestNetError&) {
+            throw MergeError(MergeError::Kind::badGuestNet);
+        }
     }
     if (const Json* e = section(d, "elevenlabs")) {
         if (auto v = textAt(*e, "model"); v && oneOf(elevenLabsModels, *v)) s.elevenLabsModel = *v;

@@ -105,6 +105,12 @@ TEST(AdminSettingsMerge, KeysAndTheirRules)
          "no automatic for fr"},
         {R"({"guestNet": 5, "unbekannt": {"x": 1}})", [base](const AppSettings& s) { return s == base; },
          "ignored values"},
+        {R"({"guestNet": {"ranges": "10.1.0.7/16; 10.2.0.0/16", "mode": 3}})",
+         [](const AppSettings& s) {
+             return s.guestNet.ranges == std::vector<std::string>{"10.1.0.0/16", "10.2.0.0/16"} &&
+                    s.guestNet.mode == "interface";
+         },
+         "guest ranges normalized"},
         {R"({"audio": {"kind": "ndi", "channel": 2.7, "gainDb": 40}})",
          [](const AppSettings& s) { return s.audioInputKind == "ndi" && s.audioInputChannel == 2 && s.inputGainDb == 24; },
          "audio"},
@@ -125,6 +131,8 @@ TEST(AdminSettingsMerge, RefusedDocuments)
         {R"({"languages": [{"code": "../etc", "nativeName": "x", "englishName": "x", "rtl": false, "offered": true}]})",
          AdminSettings::MergeError::Kind::badLanguages},
         {R"({"guestNet": {"mode": "alles"}})", AdminSettings::MergeError::Kind::badGuestNet},
+        {R"({"guestNet": {"ranges": ["0.0.0.0/0"]}})", AdminSettings::MergeError::Kind::badGuestNet},
+        {R"({"guestNet": {"enabled": true, "mode": "interface"}})", AdminSettings::MergeError::Kind::badGuestNet},
     };
     for (const auto& c : cases) {
         AppSettings s;
