@@ -83,7 +83,6 @@ TEST(LiveSessionStatus, SnapshotOfARunningService)
         "sceneSource": "manual", "sourceAuto": false, "audioTransport": "hls-fast",
         "cpu": 0.0, "memoryMB": 120.0, "freeMemoryMB": 8000.0, "lanes": [],
         "listen": {"feedbackRisk": false, "on": false, "output": "", "source": "input", "volume": 0.5},
-
         "guestNet": {"enabled": false, "mode": "interface", "active": false, "interface": "", "address": "",
                      "url": "", "networks": [], "note": "", "defaultRouteWarning": false,
                      "phonesGuest": 0, "phonesLocal": 0, "phonesOnline": 0}})");
