@@ -10,6 +10,7 @@
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -29,6 +30,9 @@ public:
         boost::asio::co_spawn(
             context_,
             [this]() -> boost::asio::awaitable<void> {
+                // The cancel reaches the pending read only; asio must not throw it again
+                // after the loop, outside the catch.
+                co_await boost::asio::this_coro::throw_if_cancelled(false);
                 try {
                     while (auto chunk = co_await stream_.next()) {
                         std::lock_guard lock(mutex_);

@@ -9,6 +9,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/this_coro.hpp>
 
 namespace kelvane {
 namespace asio = boost::asio;
@@ -26,7 +27,15 @@ std::shared_ptr<RecognitionThread> RecognitionThread::start(Body body, Done done
     // until the body has completed.
     auto guard = std::make_shared<std::optional<asio::executor_work_guard<asio::io_context::executor_type>>>(
         asio::make_work_guard(state->context));
-    asio::co_spawn(state->context, [self, body = std::move(body)]() { return body(*self); },
+    // Cancellation reaches the body only through the operations it awaits, so a body that
+    // finishes its drain after a cancel ends normally. Left on, asio would throw at the body's
+    // later awaits and, once the body returned, at its own last hop to the completion handler,
+    // outside every catch, ending the thread and the process.
+    auto run = [self, body = std::move(body)]() -> asio::awaitable<void> {
+        co_await asio::this_coro::throw_if_cancelled(false);
+        co_await body(*self);
+    };
+    asio::co_spawn(state->context, std::move(run),
                    asio::bind_cancellation_slot(state->signal.slot(),
                                                 [guard, done = std::move(done)](std::exception_ptr error) {
                                                     if (done) done(error);

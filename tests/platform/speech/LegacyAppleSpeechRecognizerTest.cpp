@@ -15,6 +15,7 @@
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/this_coro.hpp>
 
 #include "platform/speech/SpeechTestSupport.hpp"
 
@@ -221,6 +222,9 @@ public:
             asio::co_spawn(
                 context_,
                 [this]() -> asio::awaitable<void> {
+                    // The test's cancel reaches the pending read only; asio must not throw it
+                    // again after the loop, outside the catch.
+                    co_await asio::this_coro::throw_if_cancelled(false);
                     try {
                         while (auto event = co_await stream_.next()) {
                             std::lock_guard lock(mutex_);
