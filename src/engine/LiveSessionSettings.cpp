@@ -134,6 +134,10 @@ asio::awaitable<void> LiveSession::applySettings(AppSettings old, SourceLanguage
             note(LogLevel::info, "Pipeline neu gestartet: Eingang " + pipeline_.audioInputDescription +
                                      ", Quellsprache " + (automatic ? std::string("automatisch") : service_.source.rawValue));
             startPipeline();
+        } else if (inputMonitorRunning()) {
+            // The meters and listening outside a service follow the new input at once.
+            stopInputMonitor();
+            startInputMonitor();
         }
     } else if (settings().sourceLanguage != old.sourceLanguage) {
         co_await setSourceLanguage(source);

@@ -132,6 +132,17 @@ asio::awaitable<void> LiveSession::applySpeedSettings(AppSettings previous)
     const auto& s = settings();
     if (translation_.coordinator) translation_.coordinator->setConcise(s.speed.concise);
     pipeline_.segmenter->setMaxSpeechSeconds(s.speed.maxSpeech());
+    {
+        // The lanes may end while we wait on one of them; hold each lane itself, not its entry.
+        std::vector<LanguageAudioLanePtr> running;
+        for (const auto& [code, state] : languages_.lanes) running.push_back(state.lane);
+        const auto tempo = s.speed.laneTempo();
+        const double skip = s.audioBacklogSkipSeconds;
+        for (const auto& lane : running) {
+            co_await lane->setTempo(tempo);
+            co_await lane->setSkipSeconds(skip);
+        }
+    }
     if (!s.speed.provisionalText) co_await clearProvisional();
     if (previous.speed == s.speed && previous.audioBacklogSkipSeconds == s.audioBacklogSkipSeconds) co_return;
     const auto tempo = s.speed.laneTempo();

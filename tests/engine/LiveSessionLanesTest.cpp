@@ -319,5 +319,32 @@ TEST(LiveSessionLanes, StatusRowsAndRawAudioInOrder)
     EXPECT_FALSE(s.session->languages().pcmSubscribers.contains("fr"));
 }
 
+TEST(LiveSessionLanes, ASpeedChangeReachesTheRunningLanes)
+{
+    LaneService s;
+    s.start(R"({"sourceDefaultsVersion": 1, "sourceLanguage": "de"})");
+    s.heartbeat("fr");
+    ASSERT_TRUE(s.hasLane("fr"));
+    const auto lane = s.session->languages().lanes.at("fr").lane;
+
+    s.await([&]() -> asio::awaitable<void> {
+        co_await s.session->updateSettings(
+            R"({"speed": {"catchUpStartBacklog": 1.0, "catchUpMaxRate": 1.3, "skipBacklog": 9}})");
+    });
+    s.runFor(20ms);
+    const AppSettings& settings = s.session->settings();
+    ASSERT_EQ(settings.speed.catchUpMaxRate, 1.3);
+    LaneTempo tempo;
+    double skip = 0;
+    s.await([&]() -> asio::awaitable<void> {
+        tempo = co_await lane->tempo();
+        skip = co_await lane->skipSeconds();
+    });
+    EXPECT_EQ(tempo, settings.speed.laneTempo());
+    EXPECT_EQ(tempo.rateStartBacklog, 1.0);
+    EXPECT_EQ(skip, settings.audioBacklogSkipSeconds);
+    EXPECT_EQ(skip, 9);
+}
+
 } // namespace
 } // namespace kelvane

@@ -152,5 +152,28 @@ TEST(LiveSessionSettings, HintsAndGlossary)
     EXPECT_EQ(read[0].term, "Abendmahl");
 }
 
+TEST(LiveSessionSettings, AnInputChangeOutsideAServiceReopensARunningMonitor)
+{
+    IdleService s;
+    s.setUp(fixedSource);
+    // Without a monitor nothing is opened.
+    update(s, R"({"audio": {"channel": 1}})");
+    EXPECT_EQ(s.source->starts, 0);
+
+    s.onSession([&] { s.session->startInputMonitor(); });
+    ASSERT_EQ(s.source->starts, 1);
+    update(s, R"({"translator": {"fillerFilter": false}})");
+    EXPECT_EQ(s.source->starts, 1) << "no input setting changed";
+    update(s, R"({"audio": {"channel": 0}})");
+    EXPECT_EQ(s.source->stops, 1);
+    EXPECT_EQ(s.source->starts, 2);
+    EXPECT_TRUE(s.session->inputMonitorRunning());
+    EXPECT_EQ(count(s.logMessages(), "Pipeline neu gestartet"), 0);
+
+    // The reopened input feeds the meter.
+    s.source->push(AudioChunk{std::vector<std::int16_t>(160, 16000), 16000, 0});
+    EXPECT_TRUE(s.runUntil([&] { return s.session->pipeline().inputLevel > 0; }));
+}
+
 } // namespace
 } // namespace kelvane

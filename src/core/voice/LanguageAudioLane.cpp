@@ -120,6 +120,20 @@ asio::awaitable<void> LanguageAudioLane::setSkipSeconds(double seconds)
     co_await onLane(std::move(op));
 }
 
+asio::awaitable<LaneTempo> LanguageAudioLane::tempo()
+{
+    auto op = [](LanguageAudioLane* self) -> asio::awaitable<LaneTempo> { co_return self->options_.tempo; }(this);
+    co_return co_await onLane(std::move(op));
+}
+
+asio::awaitable<double> LanguageAudioLane::skipSeconds()
+{
+    auto op = [](LanguageAudioLane* self) -> asio::awaitable<double> {
+        co_return self->options_.audioBacklogSkipSeconds;
+    }(this);
+    co_return co_await onLane(std::move(op));
+}
+
 asio::awaitable<double> LanguageAudioLane::backlogSeconds()
 {
     auto op = [](LanguageAudioLane* self) -> asio::awaitable<double> { co_return self->backlog(std::nullopt); }(this);

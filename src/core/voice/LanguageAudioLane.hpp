@@ -65,6 +65,8 @@ public:
     boost::asio::awaitable<void> setListeners(int count);
     boost::asio::awaitable<void> setTempo(LaneTempo tempo);
     boost::asio::awaitable<void> setSkipSeconds(double seconds);
+    boost::asio::awaitable<LaneTempo> tempo();
+    boost::asio::awaitable<double> skipSeconds();
     // One step: the idle check, then a write pass.
     boost::asio::awaitable<void> tick();
     // Estimated seconds of speech not yet written.
