@@ -85,11 +85,13 @@ asio::awaitable<void> LiveSession::startLane(std::string code)
     };
     auto tee = std::make_shared<TeeAudioWriter>(writer, std::move(onChunk));
 
+    const LaneTempo startTempo = settings().speed.laneTempo();
+    const double startSkip = settings().audioBacklogSkipSeconds;
     LanguageAudioLane::Options options;
-    options.audioBacklogSkipSeconds = settings().audioBacklogSkipSeconds;
+    options.audioBacklogSkipSeconds = startSkip;
     options.tickInterval = laneTickSeconds;
     options.leadSeconds = laneLeadSeconds;
-    options.tempo = settings().speed.laneTempo();
+    options.tempo = startTempo;
     options.onTiming = [weak, strand](LaneTiming timing) {
         asio::post(strand, [weak, timing = std::move(timing)] {
             if (auto self = weak.lock()) self->tasks_.spawn(self->recordLaneTiming(timing), "Audio-Zeiten");
@@ -130,6 +132,16 @@ asio::awaitable<void> LiveSession::startLane(std::string code)
     ifTap->start(t);
     const auto listeners = l.listeners.find(code);
     co_await lane->setListeners(listeners == l.listeners.end() ? 0 : listeners->second);
+    // A speed change applied while the lane was starting passed it by, since only stored
+    // lanes are updated: hand it over until nothing changed during the handover.
+    LaneTempo handedTempo = startTempo;
+    double handedSkip = startSkip;
+    while (!(handedTempo == settings().speed.laneTempo()) || handedSkip != settings().audioBacklogSkipSeconds) {
+        handedTempo = settings().speed.laneTempo();
+        handedSkip = settings().audioBacklogSkipSeconds;
+        co_await lane->setTempo(handedTempo);
+        co_await lane->setSkipSeconds(handedSkip);
+    }
     if (!stillWanted()) {
         l.startingLanes.erase(code);
         co_await lane->stop();

@@ -346,5 +346,41 @@ TEST(LiveSessionLanes, ASpeedChangeReachesTheRunningLanes)
     EXPECT_EQ(skip, 9);
 }
 
+TEST(LiveSessionLanes, ASpeedChangeDuringALaneStartStillReachesTheLane)
+{
+    LaneService s;
+    s.start(R"({"sourceDefaultsVersion": 1, "sourceLanguage": "de"})");
+    bool changed = false;
+    s.await([&]() -> asio::awaitable<void> {
+        auto& lanes = s.session->languages();
+        asio::co_spawn(s.session->strand(), s.session->audioHeartbeat("fr", "v1"), asio::detached);
+        // Wait until the lane is being started but not yet stored, then change the speed.
+        for (int i = 0; i < 1000 && !changed; ++i) {
+            if (lanes.startingLanes.contains("fr") && !lanes.lanes.contains("fr")) {
+                const AppSettings old = s.session->settings();
+                s.session->saveSettings([](AppSettings& a) {
+                    a.speed.catchUpMaxRate = 1.3;
+                    a.audioBacklogSkipSeconds = 9;
+                });
+                co_await s.session->applySpeedSettings(old);
+                changed = true;
+            } else {
+                co_await asio::post(s.session->strand(), asio::use_awaitable);
+            }
+        }
+    });
+    ASSERT_TRUE(changed);
+    ASSERT_TRUE(s.runUntil([&] { return s.hasLane("fr"); }));
+    const auto lane = s.session->languages().lanes.at("fr").lane;
+    LaneTempo tempo;
+    double skip = 0;
+    s.await([&]() -> asio::awaitable<void> {
+        tempo = co_await lane->tempo();
+        skip = co_await lane->skipSeconds();
+    });
+    EXPECT_EQ(tempo.maxRate, 1.3);
+    EXPECT_EQ(skip, 9);
+}
+
 } // namespace
 } // namespace kelvane
