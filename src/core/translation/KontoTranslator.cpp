@@ -339,7 +339,7 @@ asio::awaitable<KontoTranslator::Antwort> KontoTranslator::send(const Exchange& 
         }
         if (status == 429) {
             const double wait = retryAfterSeconds(answer->headers.get("Retry-After"));
-            if (!mayRepeat() || !std::isfinite(wait) || wait > 2.0)
+            if (!mayRepeat() || !std::isfinite(wait) || std::chrono::duration<double>(wait) > longestRetryAfter)
                 throw TranslationError::unavailable("Konto: zu viele Anfragen");
             ++attempts;
             if (wait > 0) {
