@@ -87,9 +87,11 @@ void LiveSession::prepareVerses(const std::vector<BibleReference>& references, c
     for (const auto& language : settings().languages)
         if (language.offered) targets.push_back(language.code);
     auto& verses = translationStores_.preparedVerses;
-    const std::vector<PreparedVerse> before = verses;
+    // Only the verses prepared before this call count as known; the new ones are appended behind them.
+    const auto before = static_cast<std::ptrdiff_t>(verses.size());
     auto known = [&](const PreparedVerse& v) {
-        return std::any_of(before.begin(), before.end(), [&](const PreparedVerse& b) { return b.reference == v.reference; });
+        return std::any_of(verses.begin(), verses.begin() + before,
+                           [&](const PreparedVerse& b) { return b.reference == v.reference; });
     };
     int count = 0;
     for (const auto& reference : references)
