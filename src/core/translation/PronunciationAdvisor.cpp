@@ -198,12 +198,16 @@ boost::asio::awaitable<PronunciationAdvisor::Result> PronunciationAdvisor::sugge
         if (usage != parsed.end() && usage->is_object())
             onUsage(ClaudeAPI::usage(*usage));
     }
-    co_return parse(answer);
+    co_return parseMessage(parsed);
 }
 
 PronunciationAdvisor::Result PronunciationAdvisor::parse(std::string_view body)
 {
-    Json parsed = Json::parse(body.begin(), body.end(), nullptr, false);
+    return parseMessage(Json::parse(body.begin(), body.end(), nullptr, false));
+}
+
+PronunciationAdvisor::Result PronunciationAdvisor::parseMessage(const Json& parsed)
+{
     if (parsed.is_discarded() || !parsed.is_object()) throw AdvisorError::badResponse("kein JSON");
     std::string stop = "?";
     if (auto it = parsed.find("stop_reason"); it != parsed.end() && it->is_string()) stop = it->get<std::string>();

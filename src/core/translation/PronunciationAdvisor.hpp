@@ -94,6 +94,10 @@ public:
     static Result parseText(std::string_view text);
     // The respelling normalized, or nothing when a synthesizer could not read it as meant.
     static std::optional<std::string> checkedRespelling(std::string_view spoken);
+
+private:
+    // `parse` on the body already decoded (discarded when it was no JSON).
+    static Result parseMessage(const Json& parsed);
 };
 
 void to_json(Json& j, const PronunciationAdvisor::Suggestion& s);
