@@ -59,19 +59,6 @@ void throwIfCancelled(asio::cancellation_state state)
         throw boost::system::system_error(asio::error::operation_aborted);
 }
 
-std::optional<std::map<std::string, std::string>> textMap(const Json& object, const char* key)
-{
-    auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return std::nullopt;
-    if (!it->is_object()) json::typeMismatch(*it, "object");
-    std::map<std::string, std::string> out;
-    for (const auto& [code, value] : it->items()) {
-        if (!value.is_string()) json::typeMismatch(value, "string");
-        out.emplace(code, value.get<std::string>());
-    }
-    return out;
-}
-
 std::string cut(std::string_view text, std::size_t characters)
 {
     return std::string(text::prefixGraphemes(text, characters));
@@ -97,19 +84,9 @@ struct KontoTranslator::Exchange {
 
 KontoTranslator::Antwort KontoTranslator::Antwort::decode(const Json& value)
 {
-    if (!value.is_object()) json::typeMismatch(value, "object");
-    Antwort antwort;
-    if (auto it = value.find("id"); it != value.end() && !it->is_null()) {
-        if (!it->is_string()) json::typeMismatch(*it, "string");
-        antwort.id = it->get<std::string>();
-    }
-    antwort.uebersetzungen = textMap(value, "uebersetzungen");
-    antwort.fehler = textMap(value, "fehler");
-    if (auto it = value.find("kostenMikro"); it != value.end() && !it->is_null()) {
-        if (!it->is_number_integer()) json::typeMismatch(*it, "integer");
-        antwort.kostenMikro = it->get<std::int64_t>();
-    }
-    return antwort;
+    using Texts = std::map<std::string, std::string>;
+    return Antwort{json::optional<std::string>(value, "id"), json::optional<Texts>(value, "uebersetzungen"),
+                   json::optional<Texts>(value, "fehler"), json::optional<std::int64_t>(value, "kostenMikro")};
 }
 
 KontoTranslator::KontoTranslator(asio::any_io_executor executor, boost::urls::url baseURL_,
