@@ -64,6 +64,13 @@ std::string cut(std::string_view text, std::size_t characters)
     return std::string(text::prefixGraphemes(text, characters));
 }
 
+// The provider's token, when it is one that may be sent.
+std::optional<std::string> usableToken(const KontoTranslator::TokenProvider& provider)
+{
+    auto raw = provider ? provider() : std::nullopt;
+    return raw ? ServiceKeyText::usable(*raw) : std::nullopt;
+}
+
 bool isCancellation(const boost::system::system_error& e) { return e.code() == asio::error::operation_aborted; }
 
 } // namespace
@@ -124,8 +131,7 @@ bool KontoTranslator::blockiert()
 
 asio::awaitable<bool> KontoTranslator::isAvailable(std::vector<std::string>, SourceLanguage)
 {
-    auto raw = tokenProvider ? tokenProvider() : std::nullopt;
-    auto token = raw ? ServiceKeyText::usable(*raw) : std::nullopt;
+    auto token = usableToken(tokenProvider);
     co_return token && token->starts_with(Produkt::appZugangPraefix) && !blockiert();
 }
 
@@ -245,9 +251,7 @@ asio::awaitable<void> KontoTranslator::run(Exchange exchange)
 asio::awaitable<KontoTranslator::Antwort> KontoTranslator::send(const Exchange& exchange, std::string id,
                                                                 std::vector<std::string> targets)
 {
-    auto raw = exchange.tokenProvider ? exchange.tokenProvider() : std::nullopt;
-    auto token = raw ? ServiceKeyText::usable(*raw) : std::nullopt;
-    raw.reset();
+    auto token = usableToken(exchange.tokenProvider);
     if (!token) throw TranslationError::unavailable("nicht angemeldet");
     if (!UrlRules::isSafeForSecrets(exchange.url))
         throw TranslationError::unavailable("Konto: Adresse ohne https, Zugang nicht gesendet");
