@@ -548,7 +548,6 @@ public:
 
     // --- ProPresenter link (LiveSessionProPresenter.cpp) ---
     Task<void> applyPropresenterSettings();
-    Task<void> injectPropresenterEvent(ProPresenterEvent event);
     Task<void> handlePropresenterEvent(ProPresenterEvent event);
     void refreshContextInBackground();
     // The hints of the moment to the translation coordinator.
