@@ -2,6 +2,7 @@
 #include "engine/LiveSession.hpp"
 
 #include <cassert>
+#include <charconv>
 #include <cmath>
 #include <iostream>
 #include <system_error>
@@ -168,12 +169,7 @@ asio::awaitable<std::optional<PcmSubscription>> LiveSession::pcmSubscribe(std::s
     auto strand = strand_;
     continuation.onTermination([weak, strand, language, id](auto) {
         asio::post(strand, [weak, language, id] {
-            if (auto self = weak.lock()) {
-                auto it = self->languages_.pcmSubscribers.find(language);
-                if (it == self->languages_.pcmSubscribers.end()) return;
-                it->second.erase(id);
-                if (it->second.empty()) self->languages_.pcmSubscribers.erase(it);
-            }
+            if (auto self = weak.lock()) self->dropPcmSubscriber(language, id);
         });
     });
     languages_.pcmSubscribers[language].emplace(id, continuation);
@@ -184,16 +180,25 @@ asio::awaitable<std::optional<PcmSubscription>> LiveSession::pcmSubscribe(std::s
 asio::awaitable<void> LiveSession::pcmUnsubscribe(std::string language, std::string id)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::pcmUnsubscribe, std::move(language), std::move(id));
+    // Ids are handed out as plain decimal numbers; any other text names no subscriber.
+    std::uint64_t number = 0;
+    const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), number);
+    if (error != std::errc() || end != id.data() + id.size() || std::to_string(number) != id) co_return;
+    if (auto continuation = dropPcmSubscriber(language, number)) continuation->finish();
+}
+
+std::optional<LiveSession::PcmStream::Continuation> LiveSession::dropPcmSubscriber(const std::string& language,
+                                                                                  std::uint64_t id)
+{
+    assertOnStrand();
     auto it = languages_.pcmSubscribers.find(language);
-    if (it == languages_.pcmSubscribers.end()) co_return;
-    for (auto entry = it->second.begin(); entry != it->second.end(); ++entry) {
-        if (std::to_string(entry->first) != id) continue;
-        auto continuation = entry->second;
-        it->second.erase(entry);
-        if (it->second.empty()) languages_.pcmSubscribers.erase(it);
-        continuation.finish();
-        co_return;
-    }
+    if (it == languages_.pcmSubscribers.end()) return std::nullopt;
+    auto entry = it->second.find(id);
+    if (entry == it->second.end()) return std::nullopt;
+    std::optional<PcmStream::Continuation> continuation(std::move(entry->second));
+    it->second.erase(entry);
+    if (it->second.empty()) languages_.pcmSubscribers.erase(it);
+    return continuation;
 }
 
 void LiveSession::publishPCM(const std::string& language, const std::vector<std::int16_t>& samples, double sampleRate)

@@ -485,6 +485,8 @@ public:
     Task<std::optional<PcmSubscription>> pcmSubscribe(std::string language) override;
     Task<void> pcmUnsubscribe(std::string language, std::string id) override;
     void publishPCM(const std::string& language, const std::vector<std::int16_t>& samples, double sampleRate);
+    // Takes the subscriber out of the table (and its language when it was the last one).
+    std::optional<PcmStream::Continuation> dropPcmSubscriber(const std::string& language, std::uint64_t id);
 
     // --- The rest of the controller interface (LiveSessionAdapter.cpp) ---
     // Every operation of the interface may be called from outside the strand (the web
@@ -546,7 +548,6 @@ public:
 
     // --- ProPresenter link (LiveSessionProPresenter.cpp) ---
     Task<void> applyPropresenterSettings();
-    Task<void> injectPropresenterEvent(ProPresenterEvent event);
     Task<void> handlePropresenterEvent(ProPresenterEvent event);
     void refreshContextInBackground();
     // The hints of the moment to the translation coordinator.

@@ -114,11 +114,6 @@ asio::awaitable<void> LiveSession::runPropresenterEvents(std::weak_ptr<LiveSessi
     }
 }
 
-asio::awaitable<void> LiveSession::injectPropresenterEvent(ProPresenterEvent event)
-{
-    co_await handlePropresenterEvent(std::move(event));
-}
-
 asio::awaitable<void> LiveSession::handlePropresenterEvent(ProPresenterEvent event)
 {
     assertOnStrand();

@@ -49,19 +49,19 @@ const Json* section(const Json& document, std::string_view key)
     return s && s->is_object() ? s : nullptr;
 }
 
-std::optional<std::string> textAt(const Json& object, std::string_view key)
+// The value when it is present and of the right type; anything else reads as absent.
+template <class T> std::optional<T> present(const Json& object, std::string_view key)
 {
-    const Json* v = member(object, key);
-    if (!v || !v->is_string()) return std::nullopt;
-    return v->get<std::string>();
+    try {
+        return json::optional<T>(object, key);
+    } catch (const DecodeError&) {
+        return std::nullopt;
+    }
 }
 
-std::optional<bool> boolean(const Json& object, std::string_view key)
-{
-    const Json* v = member(object, key);
-    if (!v || !v->is_boolean()) return std::nullopt;
-    return v->get<bool>();
-}
+std::optional<std::string> textAt(const Json& object, std::string_view key) { return present<std::string>(object, key); }
+
+std::optional<bool> boolean(const Json& object, std::string_view key) { return present<bool>(object, key); }
 
 std::optional<double> number(const Json& object, std::string_view key)
 {
@@ -88,14 +88,7 @@ std::optional<std::int64_t> integralNumber(const Json& object, std::string_view 
 
 std::optional<std::vector<std::string>> texts(const Json& object, std::string_view key)
 {
-    const Json* v = member(object, key);
-    if (!v || !v->is_array()) return std::nullopt;
-    std::vector<std::string> out;
-    for (const auto& element : *v) {
-        if (!element.is_string()) return std::nullopt;
-        out.push_back(element.get<std::string>());
-    }
-    return out;
+    return present<std::vector<std::string>>(object, key);
 }
 
 template <class T> void set(std::optional<T> value, T& target)
