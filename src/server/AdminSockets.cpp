@@ -99,14 +99,8 @@ asio::awaitable<void> LiveServer::audioSocket(WebSocket& socket, Request& reques
 
     auto controller = config_.controller;
     const auto every = config_.timings.audioHeartbeat;
-    // Each task ends normally also when its socket operation fails, so that the first one to
-    // end, for whatever reason, ends the connection (the operator waits for a success).
     auto reader = [&]() -> asio::awaitable<void> {
-        try {
-            while (co_await socket.read(1024)) {
-            }
-        } catch (const std::exception& e) {
-            logger_->debug("Audio-Socket: {}", e.what());
+        while (co_await socket.read(1024)) {
         }
     };
     auto heartbeat = [&]() -> asio::awaitable<void> {
@@ -118,18 +112,14 @@ asio::awaitable<void> LiveServer::audioSocket(WebSocket& socket, Request& reques
         }
     };
     auto pump = [&]() -> asio::awaitable<void> {
-        try {
-            while (auto frame = co_await subscription->frames.next())
-                co_await socket.writeBinary(std::make_shared<const std::string>(std::move(*frame)));
-        } catch (const std::exception& e) {
-            logger_->debug("Audio-Socket: {}", e.what());
-        }
+        while (auto frame = co_await subscription->frames.next())
+            co_await socket.writeBinary(std::make_shared<const std::string>(std::move(*frame)));
     };
-    try {
-        co_await (reader() || heartbeat() || pump());
-    } catch (const std::exception& e) {
-        logger_->debug("Audio-Socket beendet: {}", e.what());
-    }
+    // A closed or broken socket ends the connection; a failed heartbeat only stops the
+    // heartbeats. Built outside the co_await (g++ 12 may destroy its temporaries twice).
+    const std::string_view name = "Audio-Socket";
+    auto session = endsQuietly(reader(), name) || heartbeat() || endsQuietly(pump(), name);
+    co_await std::move(session);
 }
 
 void LiveServer::addAdminWebSocketRoutes(WebSocketRouter& router)

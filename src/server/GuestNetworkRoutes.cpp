@@ -13,8 +13,7 @@ namespace asio = boost::asio;
 
 std::string LiveServer::guestNetworkBody()
 {
-    auto& guest = *config_.guestNetwork;
-    const auto fresh = guest.state(true);
+    const auto fresh = config_.guestNetwork->state(true);
     Json interfaces = Json::array();
     for (const auto& i : fresh.interfaces) {
         const auto network = i.network();
@@ -25,9 +24,9 @@ std::string LiveServer::guestNetworkBody()
                                   {"network", network ? network->description() : std::string{}},
                                   {"label", i.label()}});
     }
-    const auto now = guest.state(false);
-    const auto status =
-        GuestNetwork::makeStatus(now.settings, now.interfaces, now.primary, now.router, now.port, now.phones);
+    // The status from the same read as the list, so both describe one moment.
+    const auto status = GuestNetwork::makeStatus(fresh.settings, fresh.interfaces, fresh.primary, fresh.router,
+                                                 fresh.port, fresh.phones);
     Json body = Json::object();
     body["interfaces"] = std::move(interfaces);
     body["status"] = encodedObject(status);

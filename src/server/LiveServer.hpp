@@ -143,6 +143,10 @@ public:
     static std::optional<bool> meterRequest(std::string_view text);
     boost::asio::awaitable<void> eventSocket(WebSocket& socket, Request& request, LiveRequestContext& context);
     boost::asio::awaitable<void> audioSocket(WebSocket& socket, Request& request, LiveRequestContext& context);
+    // Ends normally whatever `child` does. `||` waits for the first child that succeeds, so a
+    // failed read (a message over the limit) or a failed write would otherwise leave the other
+    // children of a socket's session running and the connection open until the server stops.
+    boost::asio::awaitable<void> endsQuietly(boost::asio::awaitable<void> child, std::string_view socketName);
 
     // ---- routers ----
     std::shared_ptr<Router> buildRouter();

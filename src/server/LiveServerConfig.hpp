@@ -51,8 +51,9 @@ struct LiveServerConfig {
     std::optional<std::filesystem::path> sessionsFile;
     ServerLogLevel logLevel;
     // Used by the online gate, the visitor counts and the coupling hub; the engine passes the
-    // live session's own filter.
-    GuestNetworkPtr guestNetwork = GuestNetwork::makeSystem();
+    // live session's own filter, the one its settings are applied to. None: a system filter
+    // of the server's own, which keeps the default settings (guest separation off).
+    GuestNetworkPtr guestNetwork;
     bool bonjour = false;
     std::optional<std::filesystem::path> zentraleFile;
     std::optional<std::filesystem::path> playbackFile;

@@ -84,15 +84,8 @@ OpenedFile openAndReadSmall(const fs::path& path, const fs::path& root)
     OpenedFile opened{LiveServer::openInside(path, root), std::nullopt};
     if (!opened.file || opened.file->size() > readWholeLimit) return opened;
     std::string bytes(static_cast<std::size_t>(opened.file->size()), '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const auto n = ::pread(opened.file->fd(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
     // A file that changed size meanwhile is streamed, which notices it.
-    if (done == bytes.size()) opened.bytes = std::move(bytes);
+    if (opened.file->readAt(bytes.data(), bytes.size(), 0) == bytes.size()) opened.bytes = std::move(bytes);
     return opened;
 }
 

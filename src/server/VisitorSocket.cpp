@@ -31,19 +31,6 @@ std::int64_t integerOr0(const std::optional<std::string>& text)
     return value;
 }
 
-// Ends normally whatever the child does. `||` waits for the first child that succeeds, so a
-// failed read (a message over the limit) or a failed write would otherwise leave the other
-// children running and the connection open until the server stops.
-asio::awaitable<void> endsQuietly(asio::awaitable<void> child, spdlog::logger& logger)
-{
-    try {
-        co_await std::move(child);
-    } catch (const std::exception& e) {
-        // A closed or broken socket ends the session like a normal close.
-        logger.debug("Ereignis-Socket beendet: {}", e.what());
-    }
-}
-
 // Gives the counts back once the connection is over, in a task of its own so it completes
 // although the handler has returned.
 asio::awaitable<void> signOff(std::shared_ptr<LiveServer> server, PeerNet net, std::int64_t id, std::string language,
@@ -118,6 +105,16 @@ asio::awaitable<void> LiveServer::visitorSocket(WebSocket& socket, Request& requ
     co_await runEventSocket(socket, std::move(events), std::move(queue), feed, nullptr, render);
 }
 
+asio::awaitable<void> LiveServer::endsQuietly(asio::awaitable<void> child, std::string_view socketName)
+{
+    try {
+        co_await std::move(child);
+    } catch (const std::exception& e) {
+        // A closed or broken socket ends the session like a normal close.
+        logger_->debug("{} beendet: {}", socketName, e.what());
+    }
+}
+
 asio::awaitable<void> LiveServer::runEventSocket(WebSocket& socket, Broadcaster::Stream events, OutgoingQueue queue,
                                                  OutgoingQueue::Continuation feed, TextHandler onText, Renderer render)
 {
@@ -152,8 +149,9 @@ asio::awaitable<void> LiveServer::runEventSocket(WebSocket& socket, Broadcaster:
     };
     // The first child to end, normally or with an error, ends the session and cancels the
     // others. Built outside the co_await (g++ 12 may destroy its temporaries twice).
-    auto session = endsQuietly(reader(), *logger_) || endsQuietly(pump(), *logger_) ||
-                   endsQuietly(keepAlive(), *logger_) || endsQuietly(writer(), *logger_);
+    const std::string_view name = "Ereignis-Socket";
+    auto session = endsQuietly(reader(), name) || endsQuietly(pump(), name) || endsQuietly(keepAlive(), name) ||
+                   endsQuietly(writer(), name);
     co_await std::move(session);
 }
 

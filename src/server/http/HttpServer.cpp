@@ -353,15 +353,8 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
         out.resize(size);
         // Named, not a temporary of the co_await expression (g++ 12 may destroy those twice).
         auto work = [file, offset, size, data = out.data()]() -> asio::awaitable<std::size_t> {
-                std::size_t done = 0;
-                while (done < size) {
-                    auto n = ::pread(file->fd(), data + done, size - done, static_cast<off_t>(offset + done));
-                    if (n < 0 && errno == EINTR) continue;
-                    if (n <= 0) break;
-                    done += static_cast<std::size_t>(n);
-                }
-                co_return done;
-            };
+            co_return file->readAt(data, size, offset);
+        };
         auto got = co_await asio::co_spawn(blockingPool(), std::move(work), use_awaitable);
         // A file that shrank while it was sent cannot be completed: the connection closes.
         co_return got == size;

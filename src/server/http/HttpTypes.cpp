@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <boost/url/parse.hpp>
 #include <boost/url/pct_string_view.hpp>
 #include <boost/url/url_view.hpp>
@@ -114,6 +116,18 @@ std::optional<std::string_view> LiveRequestContext::parameter(std::string_view n
 OpenFile::~OpenFile()
 {
     if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t OpenFile::readAt(char* data, std::size_t size, std::uint64_t offset) const
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const auto n = ::pread(fd_, data + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
 }
 
 Response& Response::set(std::string_view name, std::string value)

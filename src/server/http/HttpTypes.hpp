@@ -111,6 +111,9 @@ public:
     OpenFile& operator=(const OpenFile&) = delete;
     int fd() const { return fd_; }
     std::uint64_t size() const { return size_; }
+    // Reads `size` bytes at `offset` into `data`, retrying short reads; fewer only at the end
+    // of the file or on an error. Blocking: call it on the pool.
+    std::size_t readAt(char* data, std::size_t size, std::uint64_t offset) const;
 
 private:
     int fd_;
