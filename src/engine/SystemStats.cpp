@@ -48,13 +48,6 @@ std::optional<double> SystemStats::meminfoMB(std::string_view meminfo, std::stri
     return std::nullopt;
 }
 
-std::optional<double> SystemStats::freeMemoryMB()
-{
-    auto text = readProc("/proc/meminfo");
-    if (!text) return std::nullopt;
-    return meminfoMB(*text, "MemAvailable");
-}
-
 SystemStats::Reading SystemStats::read()
 {
     Reading r;

@@ -24,8 +24,6 @@ struct SystemStats {
     };
 
     static Reading read();
-    // Free memory of the machine, MB; none when /proc/meminfo cannot be read.
-    static std::optional<double> freeMemoryMB();
     // A field of /proc/meminfo ("MemAvailable", "MemTotal") in MB.
     static std::optional<double> meminfoMB(std::string_view meminfo, std::string_view field);
 };

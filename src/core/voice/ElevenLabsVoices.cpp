@@ -5,16 +5,6 @@
 
 namespace kelvane {
 
-namespace {
-
-std::string textAt(const Json& object, const char* key)
-{
-    auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-} // namespace
-
 std::vector<ElevenLabsVoices::Voice> ElevenLabsVoices::parse(std::string_view body)
 {
     std::vector<Voice> out;
@@ -29,11 +19,12 @@ std::vector<ElevenLabsVoices::Voice> ElevenLabsVoices::parse(std::string_view bo
     if (voices == answer.end() || !voices->is_array()) return out;
     for (const auto& v : *voices) {
         if (!v.is_object()) continue;
+        auto textOf = [](const Json& object, std::string_view key) { return json::lenient<std::string>(object, key, ""); };
         std::string gender;
-        if (auto labels = v.find("labels"); labels != v.end() && labels->is_object()) gender = textAt(*labels, "gender");
-        out.push_back(Voice{{"id", textAt(v, "voice_id")},
-                            {"name", textAt(v, "name")},
-                            {"category", textAt(v, "category")},
+        if (auto labels = v.find("labels"); labels != v.end()) gender = textOf(*labels, "gender");
+        out.push_back(Voice{{"id", textOf(v, "voice_id")},
+                            {"name", textOf(v, "name")},
+                            {"category", textOf(v, "category")},
                             {"gender", gender}});
     }
     return out;

@@ -75,9 +75,6 @@ public:
     boost::asio::awaitable<std::int64_t> pendingCount();
     boost::asio::awaitable<std::int64_t> skippedCount();
 
-    // The tempo's rate rule.
-    static double rate(double backlog) { return LaneTempo::standard.rate(backlog); }
-
     struct Private {};
     LanguageAudioLane(Private, boost::asio::any_io_executor executor, std::string language,
                       SpeechSynthesizerPtr synthesizer, AudioStreamWriterPtr writer, ClockPtr clock, Options options);

@@ -43,23 +43,17 @@ AppleSynthesizer::~AppleSynthesizer() { pool_.join(); }
 std::vector<AppleSynthesizer::InstalledVoice> AppleSynthesizer::installedVoices(const std::vector<std::string>& languages)
 {
     std::vector<InstalledVoice> out;
-    if (!espeak::ready()) return out;
-    std::lock_guard lock(espeak::mutex());
-    const espeak_VOICE** voices = espeak_ListVoices(nullptr);
-    for (; voices && *voices; ++voices) {
-        const espeak_VOICE* v = *voices;
-        // `languages` is a list of (priority byte, name) pairs; the first is the main one.
-        const std::string locale = v->languages && v->languages[0] ? v->languages + 1 : "";
+    for (auto& v : espeak::voices()) {
         auto code = std::find_if(languages.begin(), languages.end(),
-                                 [&](const std::string& c) { return voiceMatches(locale, c); });
+                                 [&](const std::string& c) { return voiceMatches(v.language, c); });
         if (!languages.empty() && code == languages.end()) continue;
         InstalledVoice voice;
-        voice.id = v->identifier ? v->identifier : "";
-        voice.name = v->name ? v->name : voice.id;
-        voice.locale = locale;
-        voice.language = code == languages.end() ? locale : *code;
+        voice.id = std::move(v.identifier);
+        voice.name = v.name.empty() ? voice.id : std::move(v.name);
+        voice.language = code == languages.end() ? v.language : *code;
+        voice.locale = std::move(v.language);
         voice.quality = "default";
-        voice.gender = v->gender == 1 ? "male" : v->gender == 2 ? "female" : "unknown";
+        voice.gender = v.gender == 1 ? "male" : v.gender == 2 ? "female" : "unknown";
         out.push_back(std::move(voice));
     }
     return out;

@@ -29,4 +29,23 @@ std::mutex& mutex()
     return m;
 }
 
+std::vector<Voice> voices()
+{
+    std::vector<Voice> out;
+    if (!ready()) return out;
+    std::lock_guard lock(mutex());
+    const espeak_VOICE** list = espeak_ListVoices(nullptr);
+    for (; list && *list; ++list) {
+        const espeak_VOICE* v = *list;
+        Voice voice;
+        voice.identifier = v->identifier ? v->identifier : "";
+        voice.name = v->name ? v->name : "";
+        // `languages` is a list of (priority byte, name) pairs; the first is the main one.
+        voice.language = v->languages && v->languages[0] ? v->languages + 1 : "";
+        voice.gender = v->gender;
+        out.push_back(std::move(voice));
+    }
+    return out;
+}
+
 } // namespace kelvane::espeak

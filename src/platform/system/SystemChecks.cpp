@@ -1,12 +1,10 @@
 #include "platform/system/SystemChecks.hpp"
 
-#include <espeak-ng/speak_lib.h>
 #include <sys/utsname.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 #include <cstdio>
-#include <mutex>
 
 #include "core/text/Text.hpp"
 #include "platform/system/Espeak.hpp"
@@ -28,20 +26,14 @@ bool oldSpeechRecognition() { return false; }
 std::vector<InstalledAppleVoice> installedAppleVoices()
 {
     std::vector<InstalledAppleVoice> out;
-    if (!espeak::ready()) return out;
-    std::lock_guard lock(espeak::mutex());
-    const espeak_VOICE** voices = espeak_ListVoices(nullptr);
-    for (; voices && *voices; ++voices) {
-        const espeak_VOICE* v = *voices;
-        // `languages` is a list of (priority byte, name) pairs; the first is the main one.
-        const char* language = v->languages && v->languages[0] ? v->languages + 1 : "";
+    for (auto& v : espeak::voices()) {
         InstalledAppleVoice voice;
-        voice.language = language;
-        voice.identifier = v->identifier ? v->identifier : (v->name ? v->name : "");
+        voice.language = std::move(v.language);
+        voice.identifier = v.identifier.empty() ? std::move(v.name) : std::move(v.identifier);
         voice.good = false;
-        voice.gender = v->gender == 1   ? InstalledAppleVoice::Gender::male
-                       : v->gender == 2 ? InstalledAppleVoice::Gender::female
-                                        : InstalledAppleVoice::Gender::unknown;
+        voice.gender = v.gender == 1   ? InstalledAppleVoice::Gender::male
+                       : v.gender == 2 ? InstalledAppleVoice::Gender::female
+                                       : InstalledAppleVoice::Gender::unknown;
         out.push_back(std::move(voice));
     }
     return out;
