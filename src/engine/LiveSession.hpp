@@ -618,6 +618,9 @@ public:
     bool inputMonitorRunning() const { return monitor_.source != nullptr; }
     void startMonitorForHold();
     void handleMonitorChunk(AudioChunk chunk, std::uint64_t generation);
+    // What every input chunk goes through first, in the service's pump and in the monitor
+    // alike: the input gain, the input tap and listening to the input.
+    void hearInputChunk(AudioChunk& chunk);
     // The pump's hand-over to a test recording; whether it still wants more.
     bool feedTestRecording(const std::vector<std::int16_t>& samples, double sampleRate);
     // Input level events, at most 30 a second, each with the highest peak since the last.

@@ -58,10 +58,15 @@ void LiveSession::handleMonitorChunk(AudioChunk chunk, std::uint64_t generation)
 {
     assertOnStrand();
     if (!monitor_.source || service_.live || generation != monitor_.generation) return;
+    hearInputChunk(chunk);
+    noteInputLevel(chunk.peak());
+}
+
+void LiveSession::hearInputChunk(AudioChunk& chunk)
+{
     applyInputGain(chunk.samples, settings().inputGainDb);
     if (pipeline_.inputTap) pipeline_.inputTap(chunk);
     if (listening_.on && listening_.source == "input" && listening_.sink) listening_.sink->push(chunk);
-    noteInputLevel(chunk.peak());
 }
 
 void LiveSession::stopInputMonitor()

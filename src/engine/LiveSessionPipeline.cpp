@@ -161,10 +161,7 @@ asio::awaitable<void> LiveSession::runPump(std::weak_ptr<LiveSession> weak, Asyn
             auto chunk = co_await input.next();
             if (!chunk) break;
             if (auto self = weak.lock()) {
-                applyInputGain(chunk->samples, self->settings().inputGainDb);
-                if (self->pipeline_.inputTap) self->pipeline_.inputTap(*chunk);
-                const auto& listening = self->listening_;
-                if (listening.on && listening.source == "input" && listening.sink) listening.sink->push(*chunk);
+                self->hearInputChunk(*chunk);
                 self->feedTestRecording(chunk->samples, chunk->sampleRate);
             }
             const bool dropped = pipe.yield(*chunk) == AsyncStream<AudioChunk>::YieldResult::dropped;
