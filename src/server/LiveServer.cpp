@@ -90,6 +90,7 @@ LiveServer::LiveServer(asio::any_io_executor executor, LiveServerConfig config)
         if (auto l = log.lock()) l->warn("Anmeldungen nicht gespeichert: {}", e);
     });
     if (!config_.guestNetwork) config_.guestNetwork = GuestNetwork::makeSystem();
+    if (!config_.verlauf) config_.verlauf = std::make_shared<Verlauf>(Verlauf::standardGrenze);
 }
 
 LiveServer::~LiveServer() = default;

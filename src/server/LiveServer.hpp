@@ -86,6 +86,7 @@ public:
 
     const LiveServerConfig& config() const { return config_; }
     const LiveSessionControllerPtr& controller() const { return config_.controller; }
+    Verlauf& verlauf() const { return *config_.verlauf; }
     Broadcaster& broadcaster() { return *broadcaster_; }
     const std::string& bootID() const { return bootID_; }
     spdlog::logger& logger() const { return *logger_; }

@@ -10,6 +10,7 @@
 #include "core/control/LiveSessionController.hpp"
 #include "core/net/GuestNetwork.hpp"
 #include "core/pipeline/Clock.hpp"
+#include "server/history/Verlauf.hpp"
 
 namespace kelvane {
 
@@ -58,6 +59,8 @@ struct LiveServerConfig {
     std::optional<std::filesystem::path> zentraleFile;
     std::optional<std::filesystem::path> playbackFile;
     bool glasAdmin = false;
+    // The change history of the settings areas; none: the server makes its own.
+    VerlaufPtr verlauf;
     LiveServerTimings timings;
     // Wall time of the socket messages.
     ClockPtr clock = std::make_shared<WallClock>();
