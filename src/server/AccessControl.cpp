@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/control/Credentials.hpp"
+#include "core/text/Text.hpp"
 #include "server/LiveServer.hpp"
 
 namespace kelvane {
@@ -14,13 +15,6 @@ namespace kelvane {
 namespace asio = boost::asio;
 
 namespace {
-
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 struct Authority {
     std::string host;
@@ -35,11 +29,11 @@ std::optional<Authority> authority(std::string_view text)
     if (text.starts_with("[")) {
         const auto close = text.find(']');
         if (close == std::string_view::npos) return std::nullopt;
-        a.host = lowered(text.substr(0, close + 1));
+        a.host = text::asciiLower(text.substr(0, close + 1));
         rest = text.substr(close + 1);
     } else {
         const auto colon = text.rfind(':');
-        a.host = lowered(text.substr(0, colon));
+        a.host = text::asciiLower(text.substr(0, colon));
         rest = colon == std::string_view::npos ? std::string_view{} : text.substr(colon);
     }
     if (rest.empty()) return a;
@@ -81,7 +75,7 @@ bool LiveServer::cookieMayAct(const Request& request)
     if (!origin) return true;
     const auto scheme = origin->find("://");
     if (scheme == std::string_view::npos) return false; // "null" and the like
-    const std::string schemeName = lowered(origin->substr(0, scheme));
+    const std::string schemeName = text::asciiLower(origin->substr(0, scheme));
     const int defaultPort = schemeName == "https" || schemeName == "wss" ? 443 : 80;
     const auto from = authority(origin->substr(scheme + 3));
     const auto to = authority(request.host());
@@ -102,9 +96,8 @@ asio::awaitable<LiveServer::ResolvedRole> LiveServer::resolveRole(const Request&
         }
     }
     if (auto authorization = request.header("authorization")) {
-        const std::string value(*authorization);
-        if (lowered(value).starts_with("bearer ")) {
-            std::string_view token = std::string_view(value).substr(7);
+        if (startsWithIgnoringCase(*authorization, "bearer ")) {
+            std::string_view token = authorization->substr(7);
             while (!token.empty() && (token.front() == ' ' || token.front() == '\t')) token.remove_prefix(1);
             while (!token.empty() && (token.back() == ' ' || token.back() == '\t')) token.remove_suffix(1);
             if (!token.empty()) {

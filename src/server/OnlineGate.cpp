@@ -15,11 +15,6 @@ constexpr std::array<std::string_view, 12> allowedPaths{
     "/",           "/index.html", "/app.js",         "/app.css", "/icon.svg", "/logo.svg", "/apple-touch-icon.png",
     "/manifest.webmanifest", "/favicon.ico", "/api/session", "/ws", "/ws-audio"};
 
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
 std::span<const std::uint8_t> bytesOf(const std::optional<SocketAddress>& address, std::array<std::uint8_t, 16>& out)
 {
     if (!address) return {};

@@ -10,6 +10,7 @@
 #include "core/pipeline/ScriptedRecognizer.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "engine/SessionRig.hpp"
+#include "fakes/RunCommand.hpp"
 #include "fakes/WavFile.hpp"
 #include "platform/media/ReplayInput.hpp"
 
@@ -61,16 +62,7 @@ struct LaneService : SessionRig {
     }
 };
 
-std::string run(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, p)) out += buffer;
-        pclose(p);
-    }
-    return out;
-}
+std::string run(const std::string& command) { return test::runCommand(command).out; }
 
 TEST(LiveSessionLanes, AVisitorHeartbeatDuringAReplayGivesAPlayableStream)
 {

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "fakes/RunCommand.hpp"
+
 namespace kelvane::test {
 
 // A private PulseAudio daemon with one null sink ("null", its monitor "null.monitor"),
@@ -58,13 +60,7 @@ public:
     std::string output(const std::string& command) const
     {
         std::string env = "PULSE_RUNTIME_PATH='" + dir_ + "' XDG_RUNTIME_DIR='" + dir_ + "' ";
-        std::string text;
-        if (FILE* pipe = ::popen((env + command).c_str(), "r")) {
-            char buffer[256];
-            while (auto n = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
-            ::pclose(pipe);
-        }
-        return text;
+        return runCommand(env + command).out;
     }
 
 private:

@@ -2,17 +2,11 @@
 
 #include <vector>
 
+#include "core/text/Text.hpp"
+
 namespace kelvane {
 
 namespace {
-
-std::string lowerAscii(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::optional<int> smallNumber(const std::string& piece)
 {
@@ -36,13 +30,13 @@ VideoRaster VideoRaster::make(int spalten, int zeilen)
 std::optional<VideoRaster> VideoRaster::parse(std::string_view text)
 {
     std::string squeezed;
-    for (char c : lowerAscii(text))
+    for (char c : text::asciiLower(text))
         if (c != ' ' && c != '_' && c != '-') squeezed.push_back(c);
     if (squeezed == "atem2plus8" || squeezed == "atem2+8" || squeezed == "atem") return atem2plus8;
 
     // Lower-cased without spaces, with the multiplication sign read as "x".
     std::string grid;
-    const std::string lower = lowerAscii(text);
+    const std::string lower = text::asciiLower(text);
     constexpr std::string_view times = "×";
     for (std::size_t i = 0; i < lower.size(); ++i) {
         if (lower.compare(i, times.size(), times) == 0) {

@@ -167,14 +167,6 @@ std::string normalize(std::string_view text, bool composed)
     return out;
 }
 
-std::string asciiLower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 icu::UnicodeString withoutNonspacingMarks(const icu::UnicodeString& s)
 {
     icu::UnicodeString out;
@@ -195,6 +187,14 @@ icu::UnicodeString decomposed(const icu::UnicodeString& s)
 }
 
 } // namespace
+
+std::string asciiLower(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
 
 // ---- UTF-8 code points ----
 

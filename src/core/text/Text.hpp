@@ -101,6 +101,8 @@ bool isLetterOrMark(char32_t c);       // L* or M*
 // Full, locale-independent mappings ("STRASSE" -> "strasse", "ß" -> "SS" upper).
 std::string lower(std::string_view text);
 std::string upper(std::string_view text);
+// A-Z only: protocol words, header values and identifiers, never user text.
+std::string asciiLower(std::string_view text);
 // Full case folding for caseless matching ("Straße" -> "strasse").
 std::string foldCase(std::string_view text);
 

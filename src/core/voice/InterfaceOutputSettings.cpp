@@ -3,6 +3,8 @@
 #include <cmath>
 #include <set>
 
+#include "core/text/Text.hpp"
+
 namespace kelvane {
 
 namespace {
@@ -19,13 +21,6 @@ std::size_t characterCount(const std::string& s)
     for (unsigned char c : s)
         if ((c & 0xC0) != 0x80) ++n;
     return n;
-}
-
-std::string lowerAscii(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
 }
 
 std::string stripBlanks(const std::string& s)
@@ -68,7 +63,7 @@ bool InterfaceOutputSettings::apply(const Json& change)
 
     if (auto* v = find("enabled"); v && v->is_boolean()) enabled = v->get<bool>();
     if (auto* v = find("language"); v && v->is_string()) {
-        std::string code = lowerAscii(stripBlanks(v->get<std::string>()));
+        std::string code = text::asciiLower(stripBlanks(v->get<std::string>()));
         if (InterfaceLine::validCode(code))
             language = std::move(code);
         else
@@ -99,7 +94,7 @@ bool InterfaceOutputSettings::apply(const Json& change)
                 auto chan = item.find("channels");
                 std::optional<InterfaceChannels> parsed;
                 std::string code;
-                if (lang != item.end() && lang->is_string()) code = lowerAscii(lang->get<std::string>());
+                if (lang != item.end() && lang->is_string()) code = text::asciiLower(lang->get<std::string>());
                 if (chan != item.end() && chan->is_string())
                     parsed = InterfaceChannels::fromCode(chan->get<std::string>());
                 if (code.empty() || !InterfaceLine::validCode(code) || !parsed) {

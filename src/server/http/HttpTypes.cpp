@@ -38,6 +38,11 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
 std::string_view Request::path() const
 {
     std::string_view t = target;

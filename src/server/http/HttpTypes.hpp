@@ -35,6 +35,7 @@ struct HttpHeader {
 
 // Case-insensitive ASCII comparison, as header names and "bytes=" prefixes are compared.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
 
 // Reads the request body on demand, so that a handler checks the role before any byte of
 // the body is read. Implemented by the connection.

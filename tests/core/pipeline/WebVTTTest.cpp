@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fakes/RunCommand.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -95,13 +96,9 @@ TEST(WebVTTTest, NoTextCanBreakACue)
 std::optional<std::string> readBackWithFfmpeg(const std::filesystem::path& file)
 {
     std::string command = "ffmpeg -nostdin -v error -i '" + file.string() + "' -f srt - 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string out;
-    std::array<char, 4096> buffer{};
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-    if (pclose(pipe) != 0) return std::nullopt;
-    return out;
+    auto result = test::runCommand(command);
+    if (result.status != 0) return std::nullopt;
+    return result.out;
 }
 
 TEST(WebVTTTest, FfmpegReadsTheDocumentBack)

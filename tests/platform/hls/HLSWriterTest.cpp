@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/RunCommand.hpp"
 #include "platform/support/Await.hpp"
 #include "support/TestSupport.hpp"
 
@@ -30,22 +31,9 @@ AudioChunk tone(double seconds, double rate, double frequency = 440, double star
     return chunk;
 }
 
-struct CommandResult {
-    int status = -1;
-    std::string out;
-};
+using test::CommandResult;
 
-CommandResult run(const std::string& command)
-{
-    CommandResult r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-    r.status = ::pclose(pipe);
-    return r;
-}
+CommandResult run(const std::string& command) { return test::runCommand(command); }
 
 // Decoded as a player does: the priming that the edit list hides is dropped (-copyts keeps
 // its negative times, atrim drops them; without them ffmpeg plays the priming too).
