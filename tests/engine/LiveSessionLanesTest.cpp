@@ -23,26 +23,18 @@ using namespace std::chrono_literals;
 using test::SessionRig;
 
 // A live service on pushed audio and a manual clock, with the tone synthesizer.
-struct LaneService : SessionRig {
-    std::shared_ptr<test::PushSource> source = std::make_shared<test::PushSource>();
-    std::shared_ptr<test::PushRecognizer> recognizer = std::make_shared<test::PushRecognizer>();
+struct LaneService : test::IdleService {
     std::shared_ptr<FakeSynthesizer> synthesizer;
 
     void start(const std::string& settings = "", const std::function<void(LiveSessionConfig&)>& adjust = {})
     {
         synthesizer = std::make_shared<FakeSynthesizer>(io.get_executor());
-        build(settings, [&](LiveSessionConfig& c) {
-            c.audioSource = source;
-            c.recognizer = recognizer;
-            c.translators = {{std::make_shared<FakeTranslator>(io.get_executor(), "Test", 0)}};
+        IdleService::start(settings, 0, [&](LiveSessionConfig& c) {
             c.synthesizer = synthesizer;
             c.monitorResources = false;
             if (adjust) adjust(c);
         });
-        await([&] { return session->start(); });
-        runFor(5ms);
     }
-    bool hasLane(const std::string& code) const { return session->languages().lanes.contains(code); }
     void heartbeat(const std::string& code, const std::string& client = "v1")
     {
         await([&] { return session->audioHeartbeat(code, client); });

@@ -23,18 +23,13 @@ using namespace std::chrono_literals;
 using test::SessionRig;
 
 // The session with pushed audio, the tone synthesizer and a fake listening output.
-struct Periphery : SessionRig {
-    std::shared_ptr<test::PushSource> source = std::make_shared<test::PushSource>();
-    std::shared_ptr<test::PushRecognizer> recognizer = std::make_shared<test::PushRecognizer>();
+struct Periphery : test::IdleService {
     std::shared_ptr<test::FakeListenSink> sink = std::make_shared<test::FakeListenSink>();
     bool withListenOutput = true;
 
     void make(const std::string& settings = "", const std::function<void(LiveSessionConfig&)>& adjust = {})
     {
-        build(settings, [&](LiveSessionConfig& c) {
-            c.audioSource = source;
-            c.recognizer = recognizer;
-            c.translators = {{std::make_shared<FakeTranslator>(io.get_executor(), "Test", 0)}};
+        setUp(settings, 0, [&](LiveSessionConfig& c) {
             c.synthesizer = std::make_shared<FakeSynthesizer>(io.get_executor());
             c.monitorResources = false;
             if (withListenOutput)
@@ -44,11 +39,6 @@ struct Periphery : SessionRig {
             if (adjust) adjust(c);
         });
         await([&] { return session->prepare(); });
-    }
-    void goLive()
-    {
-        await([&] { return session->start(); });
-        runFor(5ms);
     }
     ListenStatus listen(std::optional<bool> on, std::optional<double> volume = std::nullopt,
                         std::optional<std::string> source = std::nullopt)
@@ -63,7 +53,6 @@ struct Periphery : SessionRig {
         await([&]() -> asio::awaitable<void> { out = co_await session->listenJSON(body); });
         return out;
     }
-    bool hasLane(const std::string& code) const { return session->languages().lanes.contains(code); }
 };
 
 // ---- listening on the computer ----

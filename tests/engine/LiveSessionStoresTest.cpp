@@ -34,31 +34,15 @@ GlossaryEntry term(std::string text, std::map<std::string, std::string> translat
     return e;
 }
 
-struct StoreService : SessionRig {
-    std::shared_ptr<test::PushSource> source = std::make_shared<test::PushSource>();
-    std::shared_ptr<test::PushRecognizer> recognizer = std::make_shared<test::PushRecognizer>();
-    std::shared_ptr<FakeTranslator> translator;
-
+struct StoreService : test::IdleService {
     void make(const std::string& settings, double delay = 0, const std::function<void(LiveSessionConfig&)>& more = {})
     {
-        translator = std::make_shared<FakeTranslator>(io.get_executor(), "Test", delay);
-        build(settings, [&](LiveSessionConfig& c) {
-            c.audioSource = source;
-            c.recognizer = recognizer;
-            c.translators = {{translator}};
+        setUp(settings, delay, [&](LiveSessionConfig& c) {
             c.standardGlossary.reset();
             if (more) more(c);
         });
     }
-    void start()
-    {
-        await([&] { return session->start(); });
-        runFor(5ms);
-    }
-    void commitText(const std::string& text, double start, double end)
-    {
-        await([&] { return session->commit({SegmentedSentence{1, text, start, end}}); });
-    }
+    void start() { goLive(); }
     std::vector<PipelineEvent::Translation> translations(const std::string& language) const
     {
         std::vector<PipelineEvent::Translation> out;

@@ -245,9 +245,15 @@ struct IdleService : SessionRig {
                const std::function<void(LiveSessionConfig&)>& adjust = {})
     {
         setUp(settings, delay, adjust);
+        goLive();
+    }
+    // Starts the service of a session built by setUp.
+    void goLive()
+    {
         await([&] { return session->start(); });
         runFor(std::chrono::milliseconds(5));
     }
+    bool hasLane(const std::string& code) const { return session->languages().lanes.contains(code); }
     std::vector<std::pair<std::string, bool>> languageEvents() const
     {
         std::vector<std::pair<std::string, bool>> out;
