@@ -303,6 +303,36 @@ TEST(LiveSessionLanes, StatusRowsAndRawAudioInOrder)
     EXPECT_FALSE(s.session->languages().pcmSubscribers.contains("fr"));
 }
 
+TEST(LiveSessionLanes, UnsubscribingEndsOnlyTheNamedRawAudioStream)
+{
+    LaneService s;
+    s.start();
+    s.heartbeat("fr");
+    std::optional<PcmSubscription> first, second;
+    s.await([&]() -> asio::awaitable<void> {
+        first = co_await s.session->pcmSubscribe("fr");
+        second = co_await s.session->pcmSubscribe("fr");
+    });
+    ASSERT_TRUE(first && second);
+    // Texts that only look like the id, or the id under another language, name nobody.
+    const std::string id = first->id;
+    for (const auto& [language, text] : std::vector<std::pair<std::string, std::string>>{
+             {"fr", "0" + id}, {"fr", id + " "}, {"fr", "x"}, {"uk", id}, {"fr", "99999999999999999999999"}})
+        s.await([&] { return s.session->pcmUnsubscribe(language, text); });
+    EXPECT_EQ(s.session->languages().pcmSubscribers.at("fr").size(), 2u);
+
+    s.await([&] { return s.session->pcmUnsubscribe("fr", id); });
+    std::optional<std::string> ended = std::string("still open");
+    s.await([&]() -> asio::awaitable<void> { ended = co_await first->frames.next(); });
+    EXPECT_FALSE(ended);
+    s.onSession([&] { s.session->publishPCM("fr", {7, 7}, 16000); });
+    std::optional<std::string> frame;
+    s.await([&]() -> asio::awaitable<void> { frame = co_await second->frames.next(); });
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->size(), 8u);
+    EXPECT_EQ(s.session->languages().pcmSubscribers.at("fr").size(), 1u);
+}
+
 TEST(LiveSessionLanes, ASpeedChangeReachesTheRunningLanes)
 {
     LaneService s;
