@@ -79,7 +79,7 @@ asio::awaitable<std::string> speakerAudioBody(Request& request)
 {
     std::string audio = co_await request.collectBody(speakerAudioLimit);
     if (audio.size() <= speakerAudioMinimum) throw HttpError(400, "Audiodatei fehlt");
-    co_return audio;
+    co_return std::move(audio);
 }
 
 // The seconds of a live enrolment: a number, else 30; nothing below or at 0, at most 600.
