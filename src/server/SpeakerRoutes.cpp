@@ -103,157 +103,145 @@ asio::awaitable<Response> recordedSpeakerChange(LiveServer& server, const LiveRe
     const std::optional<VerlaufQuelle> quelle = VerlaufKontext::quelle(context);
     std::optional<std::string> description;
     if (was) description = was;
-    auto recorded = server.verlauf().mit<std::string>(std::move(area), std::move(description), quelle, std::move(change));
+    auto recorded =
+        server.verlauf().mit<std::string>(std::move(area), std::move(description), quelle, std::move(change));
     co_return Response::json(co_await std::move(recorded));
+}
+
+// An operation on one text: a card id, or a JSON document passed on unchanged.
+using SpeakerCardOp = LiveSessionController::Task<LiveSessionController::Bytes> (LiveSessionController::*)(std::string);
+
+// DELETE of a card or of its photo: a safe "id", the removal recorded.
+SpeakerHandler recordedSpeakerRemoval(SpeakerCardOp removal)
+{
+    return [removal](LiveServer& s, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
+        std::string id = safeSpeakerParameter(context, "id");
+        auto controller = s.controller();
+        SpeakerChange change = [controller, removal, id = std::move(id)] { return ((*controller).*removal)(id); };
+        co_return co_await recordedSpeakerChange(s, context, nullptr, std::move(change));
+    };
+}
+
+// A card, or a whole import file, as the body: at most `limit` bytes, the change recorded.
+SpeakerHandler recordedSpeakerDocument(std::size_t limit, SpeakerCardOp op)
+{
+    return [limit, op](LiveServer& s, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        std::string json = co_await request.collectBody(limit);
+        auto controller = s.controller();
+        SpeakerChange change = [controller, op, json = std::move(json)]() mutable {
+            return ((*controller).*op)(std::move(json));
+        };
+        co_return co_await recordedSpeakerChange(s, context, nullptr, std::move(change));
+    };
+}
+
+asio::awaitable<Response> speakerList(LiveServer& s, Request&, LiveRequestContext&)
+{
+    co_return Response::json(co_await s.controller()->speakersJSON());
+}
+
+asio::awaitable<Response> speakerModeChoice(LiveServer& s, Request& request, LiveRequestContext&)
+{
+    const std::string body = co_await request.collectBody(speakerJsonLimit);
+    auto mode = jsonString(body, "mode");
+    if (!mode) throw HttpError(400, "mode nötig");
+    co_return Response::json(co_await s.controller()->setSpeakerMode(std::move(*mode)));
+}
+
+asio::awaitable<Response> speakerEnrollUpload(LiveServer& s, Request& request, LiveRequestContext& context)
+{
+    std::string id = safeSpeakerParameter(context, "id");
+    SpeakerAudioQuery q = speakerAudioQuery(request);
+    std::string audio = co_await speakerAudioBody(request);
+    co_return Response::json(co_await s.controller()->enrollSpeaker(std::move(id), std::move(audio), std::move(q.ext)));
+}
+
+asio::awaitable<Response> speakerCloneVoice(LiveServer& s, Request& request, LiveRequestContext& context)
+{
+    std::string id = safeSpeakerParameter(context, "id");
+    SpeakerAudioQuery q = speakerAudioQuery(request);
+    std::string audio = co_await speakerAudioBody(request);
+    auto controller = s.controller();
+    // Moved along, never copied: the sample may be 80 MiB.
+    SpeakerChange change = [controller, id = std::move(id), audio = std::move(audio), q = std::move(q)]() mutable {
+        return controller->cloneSpeakerVoice(std::move(id), std::move(audio), std::move(q.ext), q.consent, q.enroll,
+                                             q.start, q.end);
+    };
+    co_return co_await recordedSpeakerChange(s, context, "Stimme geklont und zugewiesen", std::move(change));
+}
+
+asio::awaitable<Response> speakerCloneCheck(LiveServer& s, Request& request, LiveRequestContext& context)
+{
+    std::string id = safeSpeakerParameter(context, "id");
+    SpeakerAudioQuery q = speakerAudioQuery(request);
+    std::string audio = co_await speakerAudioBody(request);
+    co_return Response::json(
+        co_await s.controller()->checkCloneSample(std::move(id), std::move(audio), std::move(q.ext), q.start, q.end));
+}
+
+asio::awaitable<Response> speakerCloneRemoval(LiveServer& s, Request&, LiveRequestContext& context)
+{
+    std::string id = safeSpeakerParameter(context, "id");
+    std::string voice = safeSpeakerParameter(context, "voice");
+    auto controller = s.controller();
+    SpeakerChange change = [controller, id = std::move(id), voice = std::move(voice)] {
+        return controller->deleteSpeakerClone(id, voice);
+    };
+    co_return co_await recordedSpeakerChange(s, context, "Klon gelöscht", std::move(change));
+}
+
+asio::awaitable<Response> speakerPhotoFetch(LiveServer& s, Request&, LiveRequestContext& context)
+{
+    std::string id = safeSpeakerParameter(context, "id");
+    auto file = co_await s.controller()->speakerPhotoFile(std::move(id));
+    if (!file) throw HttpError(404, "kein Foto");
+    // The session names the file; a link out of its folder is not served.
+    const auto folder = file->parent_path();
+    std::string cacheControl = photoCacheControl;
+    co_return co_await s.serveFile(*file, folder, std::move(cacheControl));
+}
+
+asio::awaitable<Response> speakerPhotoUpload(LiveServer& s, Request& request, LiveRequestContext& context)
+{
+    std::string id = safeSpeakerParameter(context, "id");
+    std::string image = co_await request.collectBody(speakerPhotoLimit);
+    if (image.size() <= speakerPhotoMinimum) throw HttpError(400, "Bild fehlt");
+    auto controller = s.controller();
+    SpeakerChange change = [controller, id = std::move(id), image = std::move(image)]() mutable {
+        return controller->setSpeakerPhoto(std::move(id), std::move(image));
+    };
+    co_return co_await recordedSpeakerChange(s, context, nullptr, std::move(change));
+}
+
+asio::awaitable<Response> speakerEnrollLive(LiveServer& s, Request& request, LiveRequestContext& context)
+{
+    std::string id = safeSpeakerParameter(context, "id");
+    const std::string body = co_await request.collectBody(speakerJsonLimit);
+    co_return Response::json(co_await s.controller()->enrollSpeakerLive(std::move(id), liveEnrolSeconds(body)));
 }
 
 } // namespace
 
 void LiveServer::addSpeakerRoutes(Router& router)
 {
-    const std::weak_ptr<LiveServer> weak = weak_from_this();
-
-    router.get("/api/speakers", speakerRoute(weak, Role::technik,
-                                             [](LiveServer& s, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                                                 co_return Response::json(co_await s.controller()->speakersJSON());
-                                             }));
-
+    const std::weak_ptr<LiveServer> w = weak_from_this();
+    using LSC = LiveSessionController;
+    router.get("/api/speakers", speakerRoute(w, Role::technik, speakerList));
     router.post("/api/speakers",
-                speakerRoute(weak, Role::admin,
-                             [](LiveServer& s, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-                                 std::string json = co_await request.collectBody(speakerJsonLimit);
-                                 auto controller = s.controller();
-                                 SpeakerChange change = [controller, json = std::move(json)]() mutable {
-                                     return controller->saveSpeaker(std::move(json));
-                                 };
-                                 co_return co_await recordedSpeakerChange(s, context, nullptr, std::move(change));
-                             }));
-
-    router.post("/api/speakers/mode",
-                speakerRoute(weak, Role::technik,
-                             [](LiveServer& s, Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
-                                 const std::string body = co_await request.collectBody(speakerJsonLimit);
-                                 auto mode = jsonString(body, "mode");
-                                 if (!mode) throw HttpError(400, "mode nötig");
-                                 co_return Response::json(co_await s.controller()->setSpeakerMode(std::move(*mode)));
-                             }));
-
-    router.del("/api/speakers/{id}",
-               speakerRoute(weak, Role::admin,
-                            [](LiveServer& s, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
-                                std::string id = safeSpeakerParameter(context, "id");
-                                auto controller = s.controller();
-                                SpeakerChange change = [controller, id = std::move(id)] {
-                                    return controller->deleteSpeaker(id);
-                                };
-                                co_return co_await recordedSpeakerChange(s, context, nullptr, std::move(change));
-                            }));
-
-    router.post("/api/speakers/{id}/enroll",
-                speakerRoute(weak, Role::admin,
-                             [](LiveServer& s, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-                                 std::string id = safeSpeakerParameter(context, "id");
-                                 SpeakerAudioQuery q = speakerAudioQuery(request);
-                                 std::string audio = co_await speakerAudioBody(request);
-                                 co_return Response::json(co_await s.controller()->enrollSpeaker(
-                                     std::move(id), std::move(audio), std::move(q.ext)));
-                             }));
-
-    router.post("/api/speakers/{id}/clone",
-                speakerRoute(weak, Role::admin,
-                             [](LiveServer& s, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-                                 std::string id = safeSpeakerParameter(context, "id");
-                                 SpeakerAudioQuery q = speakerAudioQuery(request);
-                                 std::string audio = co_await speakerAudioBody(request);
-                                 auto controller = s.controller();
-                                 // Moved along, never copied: the sample may be 80 MiB.
-                                 SpeakerChange change = [controller, id = std::move(id), audio = std::move(audio),
-                                                         q = std::move(q)]() mutable {
-                                     return controller->cloneSpeakerVoice(std::move(id), std::move(audio),
-                                                                          std::move(q.ext), q.consent, q.enroll,
-                                                                          q.start, q.end);
-                                 };
-                                 co_return co_await recordedSpeakerChange(s, context, "Stimme geklont und zugewiesen",
-                                                                          std::move(change));
-                             }));
-
-    router.post("/api/speakers/{id}/clone-check",
-                speakerRoute(weak, Role::admin,
-                             [](LiveServer& s, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-                                 std::string id = safeSpeakerParameter(context, "id");
-                                 SpeakerAudioQuery q = speakerAudioQuery(request);
-                                 std::string audio = co_await speakerAudioBody(request);
-                                 co_return Response::json(co_await s.controller()->checkCloneSample(
-                                     std::move(id), std::move(audio), std::move(q.ext), q.start, q.end));
-                             }));
-
-    router.del("/api/speakers/{id}/clone/{voice}",
-               speakerRoute(weak, Role::admin,
-                            [](LiveServer& s, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
-                                std::string id = safeSpeakerParameter(context, "id");
-                                std::string voice = safeSpeakerParameter(context, "voice");
-                                auto controller = s.controller();
-                                SpeakerChange change = [controller, id = std::move(id), voice = std::move(voice)] {
-                                    return controller->deleteSpeakerClone(id, voice);
-                                };
-                                co_return co_await recordedSpeakerChange(s, context, "Klon gelöscht", std::move(change));
-                            }));
-
+                speakerRoute(w, Role::admin, recordedSpeakerDocument(speakerJsonLimit, &LSC::saveSpeaker)));
+    router.post("/api/speakers/mode", speakerRoute(w, Role::technik, speakerModeChoice));
+    router.del("/api/speakers/{id}", speakerRoute(w, Role::admin, recordedSpeakerRemoval(&LSC::deleteSpeaker)));
+    router.post("/api/speakers/{id}/enroll", speakerRoute(w, Role::admin, speakerEnrollUpload));
+    router.post("/api/speakers/{id}/clone", speakerRoute(w, Role::admin, speakerCloneVoice));
+    router.post("/api/speakers/{id}/clone-check", speakerRoute(w, Role::admin, speakerCloneCheck));
+    router.del("/api/speakers/{id}/clone/{voice}", speakerRoute(w, Role::admin, speakerCloneRemoval));
     router.post("/api/speakers/import",
-                speakerRoute(weak, Role::admin,
-                             [](LiveServer& s, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-                                 std::string json = co_await request.collectBody(speakerImportLimit);
-                                 auto controller = s.controller();
-                                 SpeakerChange change = [controller, json = std::move(json)]() mutable {
-                                     return controller->importSpeakers(std::move(json));
-                                 };
-                                 co_return co_await recordedSpeakerChange(s, context, nullptr, std::move(change));
-                             }));
-
-    router.get("/api/speakers/{id}/photo",
-               speakerRoute(weak, Role::technik,
-                            [](LiveServer& s, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
-                                std::string id = safeSpeakerParameter(context, "id");
-                                auto file = co_await s.controller()->speakerPhotoFile(std::move(id));
-                                if (!file) throw HttpError(404, "kein Foto");
-                                // The session names the file; a link out of its folder is not served.
-                                const auto folder = file->parent_path();
-                                std::string cacheControl = photoCacheControl;
-                                co_return co_await s.serveFile(*file, folder, std::move(cacheControl));
-                            }));
-
-    router.post("/api/speakers/{id}/photo",
-                speakerRoute(weak, Role::admin,
-                             [](LiveServer& s, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-                                 std::string id = safeSpeakerParameter(context, "id");
-                                 std::string image = co_await request.collectBody(speakerPhotoLimit);
-                                 if (image.size() <= speakerPhotoMinimum) throw HttpError(400, "Bild fehlt");
-                                 auto controller = s.controller();
-                                 SpeakerChange change = [controller, id = std::move(id), image = std::move(image)]() mutable {
-                                     return controller->setSpeakerPhoto(std::move(id), std::move(image));
-                                 };
-                                 co_return co_await recordedSpeakerChange(s, context, nullptr, std::move(change));
-                             }));
-
+                speakerRoute(w, Role::admin, recordedSpeakerDocument(speakerImportLimit, &LSC::importSpeakers)));
+    router.get("/api/speakers/{id}/photo", speakerRoute(w, Role::technik, speakerPhotoFetch));
+    router.post("/api/speakers/{id}/photo", speakerRoute(w, Role::admin, speakerPhotoUpload));
     router.del("/api/speakers/{id}/photo",
-               speakerRoute(weak, Role::admin,
-                            [](LiveServer& s, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
-                                std::string id = safeSpeakerParameter(context, "id");
-                                auto controller = s.controller();
-                                SpeakerChange change = [controller, id = std::move(id)] {
-                                    return controller->deleteSpeakerPhoto(id);
-                                };
-                                co_return co_await recordedSpeakerChange(s, context, nullptr, std::move(change));
-                            }));
-
-    router.post("/api/speakers/{id}/enroll-live",
-                speakerRoute(weak, Role::admin,
-                             [](LiveServer& s, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-                                 std::string id = safeSpeakerParameter(context, "id");
-                                 const std::string body = co_await request.collectBody(speakerJsonLimit);
-                                 co_return Response::json(
-                                     co_await s.controller()->enrollSpeakerLive(std::move(id), liveEnrolSeconds(body)));
-                             }));
+               speakerRoute(w, Role::admin, recordedSpeakerRemoval(&LSC::deleteSpeakerPhoto)));
+    router.post("/api/speakers/{id}/enroll-live", speakerRoute(w, Role::admin, speakerEnrollLive));
 }
 
 } // namespace kelvane
