@@ -194,7 +194,18 @@ public:
         std::lock_guard lock(mutex_);
         speakerPhoto_ = std::move(file);
     }
-    Task<Bytes> speakersJSON() override { co_return noteSpeakerCall(speakerCall("speakersJSON"), false); }
+    // The recognition state; the interface's empty one until a test sets another.
+    void setSpeakersJSON(Bytes json)
+    {
+        std::lock_guard lock(mutex_);
+        speakersJSON_ = std::move(json);
+    }
+    Task<Bytes> speakersJSON() override
+    {
+        noteSpeakerCall(speakerCall("speakersJSON"), false);
+        std::lock_guard lock(mutex_);
+        co_return speakersJSON_;
+    }
     Task<Bytes> saveSpeaker(Bytes json) override { co_return noteSpeakerCall(speakerCall("saveSpeaker", "", "", json.size())); }
     Task<Bytes> deleteSpeaker(std::string id) override { co_return noteSpeakerCall(speakerCall("deleteSpeaker", id)); }
     Task<Bytes> setSpeakerMode(std::string mode) override
@@ -273,6 +284,7 @@ private:
     std::vector<SpeakerCall> speakerCalls_;
     std::optional<ControllerError> speakerFailure_;
     std::optional<Path> speakerPhoto_;
+    Bytes speakersJSON_ = R"({"profiles":[]})";
 
 public:
     // ---- access: passwords, meters, raw audio ----

@@ -353,6 +353,10 @@ TEST(SpeakerRoutes, SessionAnswersPassThroughAndItsFailuresMapToTheirStatus)
             EXPECT_EQ(t.s.controller->speakerCalls().back().op, q.op);
         }
     }
+    t.s.controller->setSpeakersJSON(R"({"currentID":"anna","profiles":[{"id":"anna"}]})");
+    auto list = test::get(t.s.port, "/api/speakers", {technikAuth});
+    EXPECT_EQ(list.status, 200);
+    EXPECT_EQ(list.body, R"({"currentID":"anna","profiles":[{"id":"anna"}]})");
     // The card, the clone's ids and the deleted clone reach the session unchanged.
     t.s.controller->failSpeakerCalls(std::nullopt);
     ASSERT_EQ(t.send("DELETE", "/api/speakers/anna_2/clone/voice-9.x", "").status, 200);
