@@ -1,5 +1,8 @@
 #include "server/RequestHelpers.hpp"
 
+#include <charconv>
+#include <cmath>
+
 namespace kelvane {
 
 bool isSafePathComponent(std::string_view text)
@@ -42,6 +45,20 @@ std::optional<double> jsonNumber(std::string_view body, std::string_view key)
     auto v = jsonValue(body, key);
     if (!v || !v->is_number()) return std::nullopt;
     return v->get<double>();
+}
+
+std::optional<double> finiteDecimal(std::string_view text)
+{
+    // from_chars takes a "-" but no "+"; one sign at most.
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') return std::nullopt;
+    }
+    if (text.empty()) return std::nullopt;
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
 }
 
 } // namespace kelvane

@@ -19,4 +19,8 @@ std::optional<bool> jsonBool(std::string_view body, std::string_view key);
 std::optional<double> jsonNumber(std::string_view body, std::string_view key);
 std::optional<Json> jsonValue(std::string_view body, std::string_view key);
 
+// A whole text read as a finite decimal number ("12", "-0.5", "+3", "1e2"); none for
+// anything else, also for blanks around it, "nan", "inf" and values beyond the double range.
+std::optional<double> finiteDecimal(std::string_view text);
+
 } // namespace kelvane

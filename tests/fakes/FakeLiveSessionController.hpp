@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -164,6 +165,128 @@ public:
         co_return it == previews_.end() ? std::nullopt : std::optional<Bytes>(it->second);
     }
 
+    // ---- speaker cards: each call is noted; a scripted failure answers every one ----
+    struct SpeakerCall {
+        std::string op;
+        std::string id;
+        // The voice id, the mode or the file extension, by operation.
+        std::string text;
+        // Size of the body handed over (card JSON, audio, image, import file).
+        std::size_t bytes = 0;
+        bool consent = false;
+        bool enroll = false;
+        std::optional<double> start;
+        std::optional<double> end;
+        std::optional<double> seconds;
+    };
+    std::vector<SpeakerCall> speakerCalls() const
+    {
+        std::lock_guard lock(mutex_);
+        return speakerCalls_;
+    }
+    void failSpeakerCalls(std::optional<ControllerError> error)
+    {
+        std::lock_guard lock(mutex_);
+        speakerFailure_ = std::move(error);
+    }
+    void setSpeakerPhoto(std::optional<Path> file)
+    {
+        std::lock_guard lock(mutex_);
+        speakerPhoto_ = std::move(file);
+    }
+    // The recognition state; the interface's empty one until a test sets another.
+    void setSpeakersJSON(Bytes json)
+    {
+        std::lock_guard lock(mutex_);
+        speakersJSON_ = std::move(json);
+    }
+    Task<Bytes> speakersJSON() override
+    {
+        noteSpeakerCall(speakerCall("speakersJSON"), false);
+        std::lock_guard lock(mutex_);
+        co_return speakersJSON_;
+    }
+    Task<Bytes> saveSpeaker(Bytes json) override { co_return noteSpeakerCall(speakerCall("saveSpeaker", "", "", json.size())); }
+    Task<Bytes> deleteSpeaker(std::string id) override { co_return noteSpeakerCall(speakerCall("deleteSpeaker", id)); }
+    Task<Bytes> setSpeakerMode(std::string mode) override
+    {
+        co_return noteSpeakerCall(speakerCall("setSpeakerMode", "", mode));
+    }
+    Task<Bytes> enrollSpeaker(std::string id, Bytes audio, std::string ext) override
+    {
+        co_return noteSpeakerCall(speakerCall("enrollSpeaker", id, ext, audio.size()));
+    }
+    Task<Bytes> enrollSpeakerLive(std::string id, double seconds) override
+    {
+        auto call = speakerCall("enrollSpeakerLive", id);
+        call.seconds = seconds;
+        co_return noteSpeakerCall(call);
+    }
+    Task<Bytes> cloneSpeakerVoice(std::string id, Bytes audio, std::string ext, bool consent, bool enroll,
+                                  std::optional<double> start, std::optional<double> end) override
+    {
+        auto call = speakerCall("cloneSpeakerVoice", id, ext, audio.size());
+        call.consent = consent;
+        call.enroll = enroll;
+        call.start = start;
+        call.end = end;
+        co_return noteSpeakerCall(call);
+    }
+    Task<Bytes> checkCloneSample(std::string id, Bytes audio, std::string ext, std::optional<double> start,
+                                 std::optional<double> end) override
+    {
+        auto call = speakerCall("checkCloneSample", id, ext, audio.size());
+        call.start = start;
+        call.end = end;
+        co_return noteSpeakerCall(call);
+    }
+    Task<Bytes> deleteSpeakerClone(std::string id, std::string voice) override
+    {
+        co_return noteSpeakerCall(speakerCall("deleteSpeakerClone", id, voice));
+    }
+    Task<Bytes> setSpeakerPhoto(std::string id, Bytes image) override
+    {
+        co_return noteSpeakerCall(speakerCall("setSpeakerPhoto", id, "", image.size()));
+    }
+    Task<Bytes> deleteSpeakerPhoto(std::string id) override
+    {
+        co_return noteSpeakerCall(speakerCall("deleteSpeakerPhoto", id));
+    }
+    Task<std::optional<Path>> speakerPhotoFile(std::string id) override
+    {
+        noteSpeakerCall(speakerCall("speakerPhotoFile", id), false);
+        std::lock_guard lock(mutex_);
+        co_return speakerPhoto_;
+    }
+    Task<Bytes> importSpeakers(Bytes json) override
+    {
+        co_return noteSpeakerCall(speakerCall("importSpeakers", "", "", json.size()));
+    }
+
+private:
+    static SpeakerCall speakerCall(std::string op, std::string id = {}, std::string text = {}, std::size_t bytes = 0)
+    {
+        SpeakerCall call;
+        call.op = std::move(op);
+        call.id = std::move(id);
+        call.text = std::move(text);
+        call.bytes = bytes;
+        return call;
+    }
+    // The answer names the operation, so a test sees which one the route reached.
+    Bytes noteSpeakerCall(SpeakerCall call, bool mayFail = true)
+    {
+        std::lock_guard lock(mutex_);
+        speakerCalls_.push_back(call);
+        if (mayFail && speakerFailure_) throw *speakerFailure_;
+        return R"({"op":")" + call.op + R"("})";
+    }
+    std::vector<SpeakerCall> speakerCalls_;
+    std::optional<ControllerError> speakerFailure_;
+    std::optional<Path> speakerPhoto_;
+    Bytes speakersJSON_ = R"({"profiles":[]})";
+
+public:
     // ---- access: passwords, meters, raw audio ----
     void setPasswords(std::string admin, std::string technik)
     {

@@ -142,6 +142,11 @@ public:
         http::request_parser<http::string_body> parser{std::move(parser_)};
         // Chunked bodies are counted while they are read.
         parser.body_limit(limit);
+        // A body of known length gets exactly its size reserved. One without would grow by
+        // doubling, copying itself each time (an 80 MiB upload would pass through 128 MiB with
+        // the 64 MiB before it): the limit is reserved instead, which costs address space only
+        // until the bytes arrive.
+        if (!parser.content_length()) parser.get().body().reserve(limit);
         stream_.expires_after(timeout_);
         auto [ec, n] = co_await http::async_read(stream_, buffer_, parser, noThrow);
         stream_.expires_never();

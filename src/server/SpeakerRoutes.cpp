@@ -1,0 +1,251 @@
+// The speaker-card endpoints under /api/speakers: list, edit, recognition mode, enrolment,
+// voice clones, import and photos. Edits of the card set run through the change history's
+// area "sprecher", so they can be undone; enrolments, sample checks and the mode do not.
+//
+// Every handler checks the role and the path parameters before it touches the body: an
+// upload of up to 80 MiB from someone without the role, or for an unsafe id, is refused
+// before a byte of it is read (with "Expect: 100-continue" the client never sends it).
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "server/LiveServer.hpp"
+#include "server/RequestHelpers.hpp"
+#include "server/history/Verlauf.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr std::size_t speakerJsonLimit = 1'048'576;
+constexpr std::size_t speakerImportLimit = 41'943'040;
+constexpr std::size_t speakerAudioLimit = 83'886'080;
+constexpr std::size_t speakerPhotoLimit = 15'728'640;
+// A body of this size or smaller is no file at all.
+constexpr std::size_t speakerAudioMinimum = 1'000;
+constexpr std::size_t speakerPhotoMinimum = 100;
+
+constexpr double liveEnrolDefaultSeconds = 30;
+// Longer holds the live input (and the session's one enrolment) for no use.
+constexpr double liveEnrolMaxSeconds = 600;
+
+constexpr const char* sprecherBereich = "sprecher";
+constexpr const char* photoCacheControl = "private, max-age=86400";
+
+using SpeakerHandler = std::function<asio::awaitable<Response>(LiveServer&, Request&, LiveRequestContext&)>;
+
+// The role first, then the handler; a server that is gone answers 503.
+Handler speakerRoute(std::weak_ptr<LiveServer> weak, Role role, SpeakerHandler handler)
+{
+    return [weak = std::move(weak), role,
+            handler = std::move(handler)](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = weak.lock();
+        if (!self) throw HttpError(503);
+        co_await self->requireRole(role, request, context);
+        co_return co_await handler(*self, request, context);
+    };
+}
+
+std::string safeSpeakerParameter(const LiveRequestContext& context, std::string_view name)
+{
+    auto value = context.parameter(name);
+    if (!value || !isSafePathComponent(*value)) throw HttpError(400);
+    return std::string(*value);
+}
+
+struct SpeakerAudioQuery {
+    std::string ext;
+    bool consent = false;
+    bool enroll = false;
+    std::optional<double> start;
+    std::optional<double> end;
+};
+
+SpeakerAudioQuery speakerAudioQuery(const Request& request)
+{
+    SpeakerAudioQuery q;
+    q.ext = request.queryParameter("ext").value_or("wav");
+    q.consent = request.queryParameter("consent") == std::optional<std::string>("1");
+    q.enroll = request.queryParameter("enroll") == std::optional<std::string>("1");
+    if (auto start = request.queryParameter("start")) q.start = finiteDecimal(*start);
+    if (auto end = request.queryParameter("end")) q.end = finiteDecimal(*end);
+    return q;
+}
+
+asio::awaitable<std::string> speakerAudioBody(Request& request)
+{
+    std::string audio = co_await request.collectBody(speakerAudioLimit);
+    if (audio.size() <= speakerAudioMinimum) throw HttpError(400, "Audiodatei fehlt");
+    co_return std::move(audio);
+}
+
+// The seconds of a live enrolment: a number, else 30; nothing below or at 0, at most 600.
+double liveEnrolSeconds(std::string_view body)
+{
+    const auto seconds = jsonNumber(body, "seconds");
+    if (!seconds || !std::isfinite(*seconds) || *seconds <= 0) return liveEnrolDefaultSeconds;
+    return std::min(*seconds, liveEnrolMaxSeconds);
+}
+
+using SpeakerChange = std::function<asio::awaitable<std::string>()>;
+
+// The change runs inside the history under "sprecher" with the request's source and the
+// description `was` (none: the area describes it); its result is the reply, and a failure
+// records nothing.
+asio::awaitable<Response> recordedSpeakerChange(LiveServer& server, const LiveRequestContext& context,
+                                                const char* was, SpeakerChange change)
+{
+    // Every argument named first: g++ 12 may destroy temporaries of a co_await expression twice.
+    std::string area = sprecherBereich;
+    const std::optional<VerlaufQuelle> quelle = VerlaufKontext::quelle(context);
+    std::optional<std::string> description;
+    if (was) description = was;
+    auto recorded =
+        server.verlauf().mit<std::string>(std::move(area), std::move(description), quelle, std::move(change));
+    co_return Response::json(co_await std::move(recorded));
+}
+
+// An operation on one text: a card id, or a JSON document passed on unchanged.
+using SpeakerCardOp = LiveSessionController::Task<LiveSessionController::Bytes> (LiveSessionController::*)(std::string);
+
+// DELETE of a card or of its photo: a safe "id", the removal recorded.
+SpeakerHandler recordedSpeakerRemoval(SpeakerCardOp removal)
+{
+    return [removal](LiveServer& s, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
+        std::string id = safeSpeakerParameter(context, "id");
+        auto controller = s.controller();
+        SpeakerChange change = [controller, removal, id = std::move(id)] { return ((*controller).*removal)(id); };
+        co_return co_await recordedSpeakerChange(s, context, nullptr, std::move(change));
+    };
+}
+
+// A card, or a whole import file, as the body: at most `limit` bytes, the change recorded.
+SpeakerHandler recordedSpeakerDocument(std::size_t limit, SpeakerCardOp op)
+{
+    return [limit, op](LiveServer& s, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        std::string json = co_await request.collectBody(limit);
+        auto controller = s.controller();
+        SpeakerChange change = [controller, op, json = std::move(json)]() mutable {
+            return ((*controller).*op)(std::move(json));
+        };
+        co_return co_await recordedSpeakerChange(s, context, nullptr, std::move(change));
+    };
+}
+
+asio::awaitable<Response> speakerList(LiveServer& s, Request&, LiveRequestContext&)
+{
+    co_return Response::json(co_await s.controller()->speakersJSON());
+}
+
+asio::awaitable<Response> speakerModeChoice(LiveServer& s, Request& request, LiveRequestContext&)
+{
+    const std::string body = co_await request.collectBody(speakerJsonLimit);
+    auto mode = jsonString(body, "mode");
+    if (!mode) throw HttpError(400, "mode nötig");
+    co_return Response::json(co_await s.controller()->setSpeakerMode(std::move(*mode)));
+}
+
+asio::awaitable<Response> speakerEnrollUpload(LiveServer& s, Request& request, LiveRequestContext& context)
+{
+    std::string id = safeSpeakerParameter(context, "id");
+    SpeakerAudioQuery q = speakerAudioQuery(request);
+    std::string audio = co_await speakerAudioBody(request);
+    co_return Response::json(co_await s.controller()->enrollSpeaker(std::move(id), std::move(audio), std::move(q.ext)));
+}
+
+asio::awaitable<Response> speakerCloneVoice(LiveServer& s, Request& request, LiveRequestContext& context)
+{
+    std::string id = safeSpeakerParameter(context, "id");
+    SpeakerAudioQuery q = speakerAudioQuery(request);
+    std::string audio = co_await speakerAudioBody(request);
+    auto controller = s.controller();
+    // Moved along, never copied: the sample may be 80 MiB.
+    SpeakerChange change = [controller, id = std::move(id), audio = std::move(audio), q = std::move(q)]() mutable {
+        return controller->cloneSpeakerVoice(std::move(id), std::move(audio), std::move(q.ext), q.consent, q.enroll,
+                                             q.start, q.end);
+    };
+    co_return co_await recordedSpeakerChange(s, context, "Stimme geklont und zugewiesen", std::move(change));
+}
+
+asio::awaitable<Response> speakerCloneCheck(LiveServer& s, Request& request, LiveRequestContext& context)
+{
+    std::string id = safeSpeakerParameter(context, "id");
+    SpeakerAudioQuery q = speakerAudioQuery(request);
+    std::string audio = co_await speakerAudioBody(request);
+    co_return Response::json(
+        co_await s.controller()->checkCloneSample(std::move(id), std::move(audio), std::move(q.ext), q.start, q.end));
+}
+
+asio::awaitable<Response> speakerCloneRemoval(LiveServer& s, Request&, LiveRequestContext& context)
+{
+    std::string id = safeSpeakerParameter(context, "id");
+    std::string voice = safeSpeakerParameter(context, "voice");
+    auto controller = s.controller();
+    SpeakerChange change = [controller, id = std::move(id), voice = std::move(voice)] {
+        return controller->deleteSpeakerClone(id, voice);
+    };
+    co_return co_await recordedSpeakerChange(s, context, "Klon gelöscht", std::move(change));
+}
+
+asio::awaitable<Response> speakerPhotoFetch(LiveServer& s, Request&, LiveRequestContext& context)
+{
+    std::string id = safeSpeakerParameter(context, "id");
+    auto file = co_await s.controller()->speakerPhotoFile(std::move(id));
+    if (!file) throw HttpError(404, "kein Foto");
+    // The session names the file; a link out of its folder is not served.
+    const auto folder = file->parent_path();
+    std::string cacheControl = photoCacheControl;
+    co_return co_await s.serveFile(*file, folder, std::move(cacheControl));
+}
+
+asio::awaitable<Response> speakerPhotoUpload(LiveServer& s, Request& request, LiveRequestContext& context)
+{
+    std::string id = safeSpeakerParameter(context, "id");
+    std::string image = co_await request.collectBody(speakerPhotoLimit);
+    if (image.size() <= speakerPhotoMinimum) throw HttpError(400, "Bild fehlt");
+    auto controller = s.controller();
+    SpeakerChange change = [controller, id = std::move(id), image = std::move(image)]() mutable {
+        return controller->setSpeakerPhoto(std::move(id), std::move(image));
+    };
+    co_return co_await recordedSpeakerChange(s, context, nullptr, std::move(change));
+}
+
+asio::awaitable<Response> speakerEnrollLive(LiveServer& s, Request& request, LiveRequestContext& context)
+{
+    std::string id = safeSpeakerParameter(context, "id");
+    const std::string body = co_await request.collectBody(speakerJsonLimit);
+    co_return Response::json(co_await s.controller()->enrollSpeakerLive(std::move(id), liveEnrolSeconds(body)));
+}
+
+} // namespace
+
+void LiveServer::addSpeakerRoutes(Router& router)
+{
+    const std::weak_ptr<LiveServer> w = weak_from_this();
+    using LSC = LiveSessionController;
+    router.get("/api/speakers", speakerRoute(w, Role::technik, speakerList));
+    router.post("/api/speakers",
+                speakerRoute(w, Role::admin, recordedSpeakerDocument(speakerJsonLimit, &LSC::saveSpeaker)));
+    router.post("/api/speakers/mode", speakerRoute(w, Role::technik, speakerModeChoice));
+    router.del("/api/speakers/{id}", speakerRoute(w, Role::admin, recordedSpeakerRemoval(&LSC::deleteSpeaker)));
+    router.post("/api/speakers/{id}/enroll", speakerRoute(w, Role::admin, speakerEnrollUpload));
+    router.post("/api/speakers/{id}/clone", speakerRoute(w, Role::admin, speakerCloneVoice));
+    router.post("/api/speakers/{id}/clone-check", speakerRoute(w, Role::admin, speakerCloneCheck));
+    router.del("/api/speakers/{id}/clone/{voice}", speakerRoute(w, Role::admin, speakerCloneRemoval));
+    router.post("/api/speakers/import",
+                speakerRoute(w, Role::admin, recordedSpeakerDocument(speakerImportLimit, &LSC::importSpeakers)));
+    router.get("/api/speakers/{id}/photo", speakerRoute(w, Role::technik, speakerPhotoFetch));
+    router.post("/api/speakers/{id}/photo", speakerRoute(w, Role::admin, speakerPhotoUpload));
+    router.del("/api/speakers/{id}/photo",
+               speakerRoute(w, Role::admin, recordedSpeakerRemoval(&LSC::deleteSpeakerPhoto)));
+    router.post("/api/speakers/{id}/enroll-live", speakerRoute(w, Role::admin, speakerEnrollLive));
+}
+
+} // namespace kelvane
