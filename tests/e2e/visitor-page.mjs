@@ -5,73 +5,14 @@
 // BUILD_FOLDER holds tests/kelvane_scripted_server and web/ (the served folder with the
 // bundled HLS player). The browser is `chromium` on PATH, or KELVANE_CHROMIUM.
 
-import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, existsSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import readline from 'node:readline';
 import assert from 'node:assert/strict';
-import { chromium } from 'playwright-core';
+import { ScriptedServer, launchBrowser, wait } from './scripted-server.mjs';
 
 const build = path.resolve(process.argv[2] || 'build/test');
-const serverProgram = path.join(build, 'tests', 'kelvane_scripted_server');
-const webFolder = path.join(build, 'web');
-const wait = 10000;
-
-function findChromium() {
-  if (process.env.KELVANE_CHROMIUM) return process.env.KELVANE_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(':')) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const candidate = path.join(dir, name);
-      if (existsSync(candidate)) return candidate;
-    }
-  }
-  throw new Error('chromium nicht gefunden (PATH oder KELVANE_CHROMIUM)');
-}
-
-// The scripted server: one JSON command per line in, one answer per line out.
-class ScriptedServer {
-  constructor(hls) {
-    this.process = spawn(serverProgram, ['--web', webFolder, '--hls', hls, '--port', '0'],
-      { stdio: ['pipe', 'pipe', 'inherit'] });
-    // Lines nobody asked for yet wait in `ready`; askers that came first wait in `waiting`.
-    this.ready = [];
-    this.waiting = [];
-    this.lines = readline.createInterface({ input: this.process.stdout });
-    this.lines.on('line', (line) => {
-      const message = JSON.parse(line);
-      const next = this.waiting.shift();
-      if (next) next(message);
-      else this.ready.push(message);
-    });
-  }
-  nextLine() {
-    if (this.ready.length) return Promise.resolve(this.ready.shift());
-    return new Promise((resolve) => this.waiting.push(resolve));
-  }
-  async started() { this.port = (await this.nextLine()).port; return this.port; }
-  async send(command) {
-    const answer = this.nextLine();
-    this.process.stdin.write(JSON.stringify(command) + '\n');
-    const got = await answer;
-    if (got.error) throw new Error(command.cmd + ': ' + got.error);
-    return got;
-  }
-  async restart() {
-    const answer = this.nextLine();
-    this.process.stdin.write('{"cmd":"restart"}\n');
-    const port = (await answer).port;
-    await this.nextLine(); // {"ok":"restart"}
-    return port;
-  }
-  // Its end: a sanitizer report or a crash in the server fails the test.
-  async close() {
-    const exited = new Promise((resolve) => this.process.on('exit', (code, signal) => resolve({ code, signal })));
-    this.process.stdin.end();
-    const { code, signal } = await exited;
-    if (code !== 0) throw new Error('Server endete mit ' + (signal || code));
-  }
-}
 
 // A short HLS stream of the kind the language lanes write: fMP4 AAC, init.mp4 and seg<n>.m4s.
 function writeStream(folder) {
@@ -97,7 +38,7 @@ async function main() {
   const folder = mkdtempSync(path.join(tmpdir(), 'kelvane-e2e-'));
   const hls = path.join(folder, 'hls');
   writeStream(path.join(hls, 'en'));
-  const server = new ScriptedServer(hls);
+  const server = new ScriptedServer(build, hls);
   let browser;
   let failure = null;
   try {
@@ -107,12 +48,7 @@ async function main() {
       { code: 'en', name: 'English', audio: false }, { code: 'ar', name: 'العربية', rtl: true, audio: false }] });
     await server.send({ cmd: 'sentence', seq: 1, text: 'Guten Morgen', translations: { en: 'Good morning' } });
 
-    browser = await chromium.launch({
-      executablePath: findChromium(),
-      headless: true,
-      args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-        '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
-    });
+    browser = await launchBrowser();
     const context = await browser.newContext();
     const english = await context.newPage();
     const requests = [];

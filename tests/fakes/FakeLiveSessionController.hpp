@@ -306,6 +306,11 @@ public:
         std::lock_guard lock(mutex_);
         glossary_ = std::move(entries);
     }
+    std::vector<GlossaryEntry> glossaryEntries() const
+    {
+        std::lock_guard lock(mutex_);
+        return glossary_;
+    }
     int glossaryWrites() const
     {
         std::lock_guard lock(mutex_);
