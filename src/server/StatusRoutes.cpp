@@ -103,6 +103,19 @@ asio::awaitable<void> hintsAction(std::string body, LiveServer& server, LiveRequ
     }
 }
 
+// A route that checks the role, then replies the JSON text that `read` gives; the body is
+// not read.
+template <class Read> Handler statusJsonRoute(std::weak_ptr<LiveServer> weak, Role role, Read read)
+{
+    return [weak, role, read](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = weak.lock();
+        if (!self) throw HttpError(503);
+        co_await self->requireRole(role, request, context);
+        std::string body = co_await read(*self);
+        co_return Response::json(std::move(body));
+    };
+}
+
 } // namespace
 
 asio::awaitable<std::string> LiveServer::adminStatusData()
@@ -149,35 +162,20 @@ void LiveServer::addControlRoute(std::string name, Router& router, ControlAction
 
 void LiveServer::addDiagnosticsRoutes(Router& router)
 {
-    std::weak_ptr<LiveServer> weak = weak_from_this();
-    router.post("/api/diagnostics/upload",
-                [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-                    auto self = weak.lock();
-                    if (!self) throw HttpError(503);
-                    co_await self->requireRole(Role::admin, request, context);
-                    std::string progress = co_await self->controller()->startDiagnosticsUpload();
-                    co_return Response::json(std::move(progress));
-                });
-    router.get("/api/diagnostics/upload",
-               [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-                   auto self = weak.lock();
-                   if (!self) throw HttpError(503);
-                   co_await self->requireRole(Role::admin, request, context);
-                   std::string progress = co_await self->controller()->diagnosticsUploadJSON();
-                   co_return Response::json(std::move(progress));
-               });
+    router.post("/api/diagnostics/upload", statusJsonRoute(weak_from_this(), Role::admin, [](LiveServer& server) {
+                    return server.controller()->startDiagnosticsUpload();
+                }));
+    router.get("/api/diagnostics/upload", statusJsonRoute(weak_from_this(), Role::admin, [](LiveServer& server) {
+                   return server.controller()->diagnosticsUploadJSON();
+               }));
 }
 
 void LiveServer::addStatusAndControlRoutes(Router& router)
 {
     std::weak_ptr<LiveServer> weak = weak_from_this();
-    router.get("/api/status", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = weak.lock();
-        if (!self) throw HttpError(503);
-        co_await self->requireRole(Role::technik, request, context);
-        std::string status = co_await self->adminStatusData();
-        co_return Response::json(std::move(status));
-    });
+    router.get("/api/status", statusJsonRoute(weak, Role::technik, [](LiveServer& server) {
+                   return server.adminStatusData();
+               }));
 
     addControlRoute("start", router, sessionCall([](LiveSessionController& c) { return c.start(); }));
     addControlRoute("pause", router, sessionCall([](LiveSessionController& c) { return c.pause(); }));

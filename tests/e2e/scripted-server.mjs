@@ -2,7 +2,8 @@
 // server against a scripted session) and headless Debian chromium.
 
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { chromium } from 'playwright-core';
@@ -75,4 +76,38 @@ export class ScriptedServer {
     const { code, signal } = await exited;
     if (code !== 0) throw new Error('Server endete mit ' + (signal || code));
   }
+}
+
+// One browser test: a scripted server on its own HLS folder (`prepare` may fill it first,
+// `serverArgs` go to the program), one browser, and `body({ server, browser, port, base })`.
+// Both are closed whatever happens; a failure ends the process with status 1.
+export async function runBrowserTest(name, { build, prepare, serverArgs = [] }, body) {
+  const started = Date.now();
+  const folder = mkdtempSync(path.join(tmpdir(), 'kelvane-e2e-'));
+  let server;
+  let browser;
+  let failure = null;
+  try {
+    const hls = path.join(folder, 'hls');
+    mkdirSync(hls);
+    if (prepare) prepare(hls);
+    server = new ScriptedServer(build, hls, serverArgs);
+    const port = await server.started();
+    browser = await launchBrowser();
+    await body({ server, browser, port, base: 'http://127.0.0.1:' + port });
+  } catch (error) {
+    failure = error;
+  }
+  if (browser) await browser.close();
+  try {
+    if (server) await server.close();
+  } catch (error) {
+    failure = failure || error;
+  }
+  rmSync(folder, { recursive: true, force: true });
+  if (failure) {
+    console.error(name + ': ' + (failure.stack ? failure.stack : failure));
+    process.exit(1);
+  }
+  console.log(name + ': ok in ' + ((Date.now() - started) / 1000).toFixed(1) + ' s');
 }
