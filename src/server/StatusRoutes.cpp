@@ -123,7 +123,16 @@ asio::awaitable<std::string> LiveServer::adminStatusData()
     const StatusWithLog current = co_await config_.controller->statusWithLog();
     const std::size_t first = current.log.size() > adminStatusLogLines ? current.log.size() - adminStatusLogLines : 0;
     Json log = Json::array();
-    for (std::size_t i = first; i < current.log.size(); ++i) log.push_back(json::encode(current.log[i]));
+    for (std::size_t i = first; i < current.log.size(); ++i) {
+        // Built by hand: a line with a time that is not finite makes the whole reply "{}"
+        // (as the JSON writer does) instead of failing the request.
+        const auto& line = current.log[i];
+        Json entry = Json::object();
+        entry["t"] = line.t;
+        entry["level"] = json::encode(line.level);
+        entry["message"] = line.message;
+        log.push_back(std::move(entry));
+    }
     Json adding = Json::object();
     adding["log"] = std::move(log);
     co_return jsonObjectString(current.status, adding);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ServerHarness.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "server/RequestHelpers.hpp"
@@ -168,6 +170,13 @@ TEST(StatusRoute, KeepsTheLast50LogLinesOldestFirst)
     c.session.setLog(lines);
     r = test::get(c.s.port, "/api/status", technik);
     EXPECT_EQ(Json::parse(r.body)["log"].size(), 3u);
+
+    // A status that cannot be written goes out as "{}".
+    lines.push_back({std::nan(""), LogLevel::error, "kaputt"});
+    c.session.setLog(lines);
+    r = test::get(c.s.port, "/api/status", technik);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "{}");
 }
 
 const char* settingsDocument = R"({"passwords":{"admin":true,"technik":false},)"
