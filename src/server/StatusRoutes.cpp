@@ -22,10 +22,8 @@ namespace {
 
 constexpr std::size_t adminStatusLogLines = 50;
 
-using Action = LiveServer::ControlAction;
-
 // An action that only calls the session.
-template <class Op> Action sessionCall(Op op)
+template <class Op> LiveServer::ControlAction sessionCall(Op op)
 {
     return [op](std::string, LiveServer& server, LiveRequestContext&) -> asio::awaitable<void> {
         co_await op(*server.controller());
