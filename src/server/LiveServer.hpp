@@ -164,6 +164,11 @@ public:
     void addVerlaufRoutes(Router& router);
     void addLoginRoutes(Router& router);
     void addStatusAndControlRoutes(Router& router);
+    // One control action: the collected body (at most 1 MiB) goes to `action`, which refuses
+    // with an HttpError before it touches the session; the reply is the admin status read after it.
+    using ControlAction =
+        std::function<boost::asio::awaitable<void>(std::string body, LiveServer& server, LiveRequestContext& context)>;
+    void addControlRoute(std::string name, Router& router, ControlAction action);
     void addBibleRoutes(Router& router);
     void addPronunciationRoutes(Router& router);
     void addTrainingRoutes(Router& router);
@@ -241,6 +246,13 @@ public:
                                     std::string_view bootID);
     // End of speech, else recognition, else now.
     static double sentenceTime(const Sentence& sentence, double now);
+
+    // ---- admin status and settings ----
+    // The session status with its last 50 log lines under "log", oldest first.
+    boost::asio::awaitable<std::string> adminStatusData();
+    // The settings document with the tokens shown only as set or not, and the remote token
+    // as "(gesetzt)"; a text that is no JSON object unchanged.
+    static std::string settingsForTechnik(std::string_view settings);
 
     // ---- scene list and public status ----
     static std::string scenesJSON(const std::vector<Json>& vuvezivirButtons);

@@ -61,4 +61,24 @@ std::optional<double> finiteDecimal(std::string_view text)
     return value;
 }
 
+std::optional<std::int64_t> jsonInteger(std::string_view body, std::string_view key)
+{
+    auto v = jsonValue(body, key);
+    if (!v || !v->is_number()) return std::nullopt;
+    try {
+        return json::decode<std::int64_t>(*v);
+    } catch (const DecodeError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::int64_t> integerText(std::string_view text)
+{
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+
 } // namespace kelvane

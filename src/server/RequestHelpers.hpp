@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +9,9 @@
 #include "core/util/Json.hpp"
 
 namespace kelvane {
+
+// The body limit of the small JSON bodies of the admin routes.
+inline constexpr std::size_t smallBodyLimit = 1'048'576;
 
 // 1 to 200 bytes of ASCII letters, digits, ".", "_", "-"; not "." or ".."; no leading ".".
 bool isSafePathComponent(std::string_view text);
@@ -18,6 +23,12 @@ std::optional<bool> jsonBool(std::string_view body, std::string_view key);
 // An integer member counts as a number.
 std::optional<double> jsonNumber(std::string_view body, std::string_view key);
 std::optional<Json> jsonValue(std::string_view body, std::string_view key);
+// A whole number within the 64-bit range (2.0 counts, 2.5 does not); a number too large to
+// hold is no integer, never a wrapped or rounded one.
+std::optional<std::int64_t> jsonInteger(std::string_view body, std::string_view key);
+// A decimal integer text of a path or query parameter ("-3", "42"), whole; none for
+// anything else, also when it overflows.
+std::optional<std::int64_t> integerText(std::string_view text);
 
 // A whole text read as a finite decimal number ("12", "-0.5", "+3", "1e2"); none for
 // anything else, also for blanks around it, "nan", "inf" and values beyond the double range.

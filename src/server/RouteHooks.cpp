@@ -15,14 +15,12 @@ Middleware passThrough()
 
 } // namespace
 
-void LiveServer::addDiagnosticsRoutes(Router&) {}
 void LiveServer::addAPIRoutes(Router&) {}
 void LiveServer::addMCPRoutes(Router&) {}
 void LiveServer::addRegieRoutes(Router&) {}
 void LiveServer::addKopplungRoutes(Router&) {}
 void LiveServer::addDiensteRoutes(Router&) {}
 void LiveServer::addVerlaufRoutes(Router&) {}
-void LiveServer::addStatusAndControlRoutes(Router&) {}
 void LiveServer::addBibleRoutes(Router&) {}
 void LiveServer::addPronunciationRoutes(Router&) {}
 void LiveServer::addTrainingRoutes(Router&) {}

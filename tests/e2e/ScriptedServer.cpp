@@ -15,6 +15,12 @@
 //   {"cmd":"reload"}                  every visitor page reloads
 //   {"cmd":"restart"}                 a new server object on the same port; prints the port again
 //   {"cmd":"heartbeats"}              answers {"ok":"heartbeats","count":N}
+//   {"cmd":"calls"}                   answers {"ok":"calls","control":["start",…],"settings":[{…},…],
+//                                     "glossary":[…]}: the control operations and the settings
+//                                     changes received, and the glossary as stored
+//
+// With --admin-password P (--technik-password P) that password logs in as admin (technik). The settings document starts as
+// the real admin settings of default settings.
 //
 // The standard input's end stops the server and the program.
 
@@ -31,6 +37,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/use_future.hpp>
 
+#include "core/settings/AdminSettings.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "server/ServerStart.hpp"
 
@@ -43,6 +50,8 @@ struct Options {
     std::filesystem::path web;
     std::filesystem::path hls;
     int port = 0;
+    std::string adminPassword;
+    std::string technikPassword;
 };
 
 Options parse(int argc, char** argv)
@@ -54,6 +63,8 @@ Options parse(int argc, char** argv)
         if (key == "--web") o.web = value;
         else if (key == "--hls") o.hls = value;
         else if (key == "--port") o.port = std::stoi(value);
+        else if (key == "--admin-password") o.adminPassword = value;
+        else if (key == "--technik-password") o.technikPassword = value;
     }
     if (o.web.empty() || o.hls.empty()) throw std::invalid_argument("Aufruf: --web ORDNER --hls ORDNER [--port N]");
     return o;
@@ -67,7 +78,11 @@ void say(const Json& j)
 // The session as the script sets it: its status and its committed sentences.
 class Script {
 public:
-    Script(asio::io_context& io, Options options) : io_(io), options_(std::move(options)) {}
+    Script(asio::io_context& io, Options options) : io_(io), options_(std::move(options))
+    {
+        controller_->setPasswords(options_.adminPassword, options_.technikPassword);
+        controller_->setSettings(AdminSettings::object(AppSettings()));
+    }
 
     void start(int port)
     {
@@ -160,6 +175,12 @@ public:
             start(port);
         } else if (cmd == "heartbeats") {
             answer["count"] = controller_->heartbeats().size();
+        } else if (cmd == "calls") {
+            answer["control"] = controller_->controlCalls();
+            Json settings = Json::array();
+            for (const auto& body : controller_->settingsUpdates()) settings.push_back(Json::parse(body, nullptr, false));
+            answer["settings"] = std::move(settings);
+            answer["glossary"] = json::encode(controller_->glossaryEntries());
         } else {
             throw std::invalid_argument("unbekannter Befehl " + cmd);
         }

@@ -5,73 +5,13 @@
 // BUILD_FOLDER holds tests/kelvane_scripted_server and web/ (the served folder with the
 // bundled HLS player). The browser is `chromium` on PATH, or KELVANE_CHROMIUM.
 
-import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, existsSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import readline from 'node:readline';
 import assert from 'node:assert/strict';
-import { chromium } from 'playwright-core';
+import { runBrowserTest, wait } from './scripted-server.mjs';
 
 const build = path.resolve(process.argv[2] || 'build/test');
-const serverProgram = path.join(build, 'tests', 'kelvane_scripted_server');
-const webFolder = path.join(build, 'web');
-const wait = 10000;
-
-function findChromium() {
-  if (process.env.KELVANE_CHROMIUM) return process.env.KELVANE_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(':')) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const candidate = path.join(dir, name);
-      if (existsSync(candidate)) return candidate;
-    }
-  }
-  throw new Error('chromium nicht gefunden (PATH oder KELVANE_CHROMIUM)');
-}
-
-// The scripted server: one JSON command per line in, one answer per line out.
-class ScriptedServer {
-  constructor(hls) {
-    this.process = spawn(serverProgram, ['--web', webFolder, '--hls', hls, '--port', '0'],
-      { stdio: ['pipe', 'pipe', 'inherit'] });
-    // Lines nobody asked for yet wait in `ready`; askers that came first wait in `waiting`.
-    this.ready = [];
-    this.waiting = [];
-    this.lines = readline.createInterface({ input: this.process.stdout });
-    this.lines.on('line', (line) => {
-      const message = JSON.parse(line);
-      const next = this.waiting.shift();
-      if (next) next(message);
-      else this.ready.push(message);
-    });
-  }
-  nextLine() {
-    if (this.ready.length) return Promise.resolve(this.ready.shift());
-    return new Promise((resolve) => this.waiting.push(resolve));
-  }
-  async started() { this.port = (await this.nextLine()).port; return this.port; }
-  async send(command) {
-    const answer = this.nextLine();
-    this.process.stdin.write(JSON.stringify(command) + '\n');
-    const got = await answer;
-    if (got.error) throw new Error(command.cmd + ': ' + got.error);
-    return got;
-  }
-  async restart() {
-    const answer = this.nextLine();
-    this.process.stdin.write('{"cmd":"restart"}\n');
-    const port = (await answer).port;
-    await this.nextLine(); // {"ok":"restart"}
-    return port;
-  }
-  // Its end: a sanitizer report or a crash in the server fails the test.
-  async close() {
-    const exited = new Promise((resolve) => this.process.on('exit', (code, signal) => resolve({ code, signal })));
-    this.process.stdin.end();
-    const { code, signal } = await exited;
-    if (code !== 0) throw new Error('Server endete mit ' + (signal || code));
-  }
-}
 
 // A short HLS stream of the kind the language lanes write: fMP4 AAC, init.mp4 and seg<n>.m4s.
 function writeStream(folder) {
@@ -92,121 +32,89 @@ async function sentenceIs(page, seq, text, cls) {
   }, [seq, text, cls], { timeout: wait });
 }
 
-async function main() {
-  const started = Date.now();
-  const folder = mkdtempSync(path.join(tmpdir(), 'kelvane-e2e-'));
-  const hls = path.join(folder, 'hls');
-  writeStream(path.join(hls, 'en'));
-  const server = new ScriptedServer(hls);
-  let browser;
-  let failure = null;
-  try {
-    const port = await server.started();
-    const base = 'http://127.0.0.1:' + port;
-    await server.send({ cmd: 'status', live: true, scene: 'predigt', source: 'de', languages: [
-      { code: 'en', name: 'English', audio: false }, { code: 'ar', name: 'العربية', rtl: true, audio: false }] });
-    await server.send({ cmd: 'sentence', seq: 1, text: 'Guten Morgen', translations: { en: 'Good morning' } });
+const setup = { build, prepare: (hls) => writeStream(path.join(hls, 'en')) };
 
-    browser = await chromium.launch({
-      executablePath: findChromium(),
-      headless: true,
-      args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-        '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
-    });
-    const context = await browser.newContext();
-    const english = await context.newPage();
-    const requests = [];
-    english.on('request', (r) => requests.push(new URL(r.url()).pathname));
+runBrowserTest('visitor page', setup, async ({ server, browser, port, base }) => {
+  await server.send({ cmd: 'status', live: true, scene: 'predigt', source: 'de', languages: [
+    { code: 'en', name: 'English', audio: false }, { code: 'ar', name: 'العربية', rtl: true, audio: false }] });
+  await server.send({ cmd: 'sentence', seq: 1, text: 'Guten Morgen', translations: { en: 'Good morning' } });
 
-    // The chooser offers the sermon language and every listed one, right-to-left ones so.
-    await english.goto(base + '/');
-    await english.waitForSelector('#languages button', { timeout: wait });
-    const arabic = english.locator('#languages button', { hasText: 'العربية' });
-    assert.equal(await arabic.getAttribute('dir'), 'rtl');
-    await english.locator('#languages button', { hasText: 'English' }).click();
+  const context = await browser.newContext();
+  const english = await context.newPage();
+  const requests = [];
+  english.on('request', (r) => requests.push(new URL(r.url()).pathname));
 
-    // Hello and backlog: the translation already made arrives with the backlog.
-    await sentenceIs(english, 1, 'Good morning');
+  // The chooser offers the sermon language and every listed one, right-to-left ones so.
+  await english.goto(base + '/');
+  await english.waitForSelector('#languages button', { timeout: wait });
+  const arabic = english.locator('#languages button', { hasText: 'العربية' });
+  assert.equal(await arabic.getAttribute('dir'), 'rtl');
+  await english.locator('#languages button', { hasText: 'English' }).click();
 
-    // A reader of the sermon language, on another phone, sees the partial line.
-    const german = await (await browser.newContext()).newPage();
-    await german.goto(base + '/');
-    await german.locator('#languages button', { hasText: 'Deutsch' }).click();
-    await sentenceIs(german, 1, 'Guten Morgen');
-    await server.send({ cmd: 'partial', text: 'Wir hören jetzt', source: 'de' });
-    await german.waitForFunction(() => document.getElementById('partial').textContent === 'Wir hören jetzt',
-      null, { timeout: wait });
+  // Hello and backlog: the translation already made arrives with the backlog.
+  await sentenceIs(english, 1, 'Good morning');
 
-    // Live sentences: the source text for German readers, the translation for English ones.
-    await server.send({ cmd: 'sentence', seq: 2, text: 'Wir hören jetzt zu.' });
-    await server.send({ cmd: 'translation', seq: 2, language: 'en', text: 'We listen now.' });
-    await sentenceIs(german, 2, 'Wir hören jetzt zu.');
-    await sentenceIs(english, 2, 'We listen now.');
+  // A reader of the sermon language, on another phone, sees the partial line.
+  const german = await (await browser.newContext()).newPage();
+  await german.goto(base + '/');
+  await german.locator('#languages button', { hasText: 'Deutsch' }).click();
+  await sentenceIs(german, 1, 'Guten Morgen');
+  await server.send({ cmd: 'partial', text: 'Wir hören jetzt', source: 'de' });
+  await german.waitForFunction(() => document.getElementById('partial').textContent === 'Wir hören jetzt',
+    null, { timeout: wait });
 
-    // A provisional text, greyed, replaced by the final one.
-    await server.send({ cmd: 'provisional', seq: 3, language: 'en', text: 'And then' });
-    await sentenceIs(english, 3, 'And then', 'provisional');
-    await server.send({ cmd: 'sentence', seq: 3, text: 'Und dann kam er.' });
-    await server.send({ cmd: 'translation', seq: 3, language: 'en', text: 'And then he came.' });
-    await sentenceIs(english, 3, 'And then he came.', '');
+  // Live sentences: the source text for German readers, the translation for English ones.
+  await server.send({ cmd: 'sentence', seq: 2, text: 'Wir hören jetzt zu.' });
+  await server.send({ cmd: 'translation', seq: 2, language: 'en', text: 'We listen now.' });
+  await sentenceIs(german, 2, 'Wir hören jetzt zu.');
+  await sentenceIs(english, 2, 'We listen now.');
 
-    // A failed translation shows the placeholder to the English reader only.
-    await server.send({ cmd: 'sentence', seq: 4, text: 'Ein schwieriger Satz.' });
-    await server.send({ cmd: 'failed', seq: 4 });
-    await sentenceIs(english, 4, '(Übersetzung nicht verfügbar / translation unavailable)', 'failed');
-    await sentenceIs(german, 4, 'Ein schwieriger Satz.');
+  // A provisional text, greyed, replaced by the final one.
+  await server.send({ cmd: 'provisional', seq: 3, language: 'en', text: 'And then' });
+  await sentenceIs(english, 3, 'And then', 'provisional');
+  await server.send({ cmd: 'sentence', seq: 3, text: 'Und dann kam er.' });
+  await server.send({ cmd: 'translation', seq: 3, language: 'en', text: 'And then he came.' });
+  await sentenceIs(english, 3, 'And then he came.', '');
 
-    // Server texts go in as text, never as markup.
-    await server.send({ cmd: 'sentence', seq: 5, text: 'Fünf', translations: {} });
-    await server.send({ cmd: 'translation', seq: 5, language: 'en', text: '<b id="injected">five</b>' });
-    await sentenceIs(english, 5, '<b id="injected">five</b>');
-    assert.equal(await english.$('#injected'), null);
+  // A failed translation shows the placeholder to the English reader only.
+  await server.send({ cmd: 'sentence', seq: 4, text: 'Ein schwieriger Satz.' });
+  await server.send({ cmd: 'failed', seq: 4 });
+  await sentenceIs(english, 4, '(Übersetzung nicht verfügbar / translation unavailable)', 'failed');
+  await sentenceIs(german, 4, 'Ein schwieriger Satz.');
 
-    // The reload message loads the page anew; it comes back in its language.
-    const reloaded = english.waitForEvent('load', { timeout: wait });
-    const answer = await server.send({ cmd: 'reload' });
-    assert.equal(answer.visitors, 2);
-    await reloaded;
-    await sentenceIs(english, 2, 'We listen now.');
+  // Server texts go in as text, never as markup.
+  await server.send({ cmd: 'sentence', seq: 5, text: 'Fünf', translations: {} });
+  await server.send({ cmd: 'translation', seq: 5, language: 'en', text: '<b id="injected">five</b>' });
+  await sentenceIs(english, 5, '<b id="injected">five</b>');
+  assert.equal(await english.$('#injected'), null);
 
-    // A restarted server: the page reconnects by itself and goes on.
-    const again = await server.restart();
-    assert.equal(again, port);
-    await server.send({ cmd: 'sentence', seq: 6, text: 'Nach dem Neustart.' });
-    await server.send({ cmd: 'translation', seq: 6, language: 'en', text: 'After the restart.' });
-    await sentenceIs(english, 6, 'After the restart.');
-    const shown = await texts(english);
-    assert.deepEqual(shown.map((s) => s.seq), [...new Set(shown.map((s) => s.seq))].sort((a, b) => a - b),
-      'every sentence once, in order');
+  // The reload message loads the page anew; it comes back in its language.
+  const reloaded = english.waitForEvent('load', { timeout: wait });
+  const answer = await server.send({ cmd: 'reload' });
+  assert.equal(answer.visitors, 2);
+  await reloaded;
+  await sentenceIs(english, 2, 'We listen now.');
 
-    // With audio: the listen button appears and the player fetches the playlist and segments.
-    await server.send({ cmd: 'audio', language: 'en', available: true });
-    await english.waitForSelector('#listen:not([hidden])', { timeout: wait });
-    await english.click('#listen');
-    const fetched = (name) => requests.some((p) => p === '/audio/en/' + name);
-    const deadline = Date.now() + wait;
-    while (!(fetched('stream.m3u8') && requests.some((p) => /^\/audio\/en\/seg\d+\.m4s$/.test(p)))) {
-      if (Date.now() > deadline) throw new Error('Wiedergabe holte nicht Playlist und Segmente: ' + requests.join(' '));
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-    const heartbeats = await server.send({ cmd: 'heartbeats' });
-    assert.ok(heartbeats.count >= 1, 'each playlist fetch is a listener heartbeat');
+  // A restarted server: the page reconnects by itself and goes on.
+  const again = await server.restart();
+  assert.equal(again, port);
+  await server.send({ cmd: 'sentence', seq: 6, text: 'Nach dem Neustart.' });
+  await server.send({ cmd: 'translation', seq: 6, language: 'en', text: 'After the restart.' });
+  await sentenceIs(english, 6, 'After the restart.');
+  const shown = await texts(english);
+  assert.deepEqual(shown.map((s) => s.seq), [...new Set(shown.map((s) => s.seq))].sort((a, b) => a - b),
+    'every sentence once, in order');
 
-  } catch (error) {
-    failure = error;
+  // With audio: the listen button appears and the player fetches the playlist and segments.
+  await server.send({ cmd: 'audio', language: 'en', available: true });
+  await english.waitForSelector('#listen:not([hidden])', { timeout: wait });
+  await english.click('#listen');
+  const fetched = (name) => requests.some((p) => p === '/audio/en/' + name);
+  const deadline = Date.now() + wait;
+  while (!(fetched('stream.m3u8') && requests.some((p) => /^\/audio\/en\/seg\d+\.m4s$/.test(p)))) {
+    if (Date.now() > deadline) throw new Error('Wiedergabe holte nicht Playlist und Segmente: ' + requests.join(' '));
+    await new Promise((resolve) => setTimeout(resolve, 100));
   }
-  if (browser) await browser.close();
-  try {
-    await server.close();
-  } catch (error) {
-    failure = failure || error;
-  }
-  rmSync(folder, { recursive: true, force: true });
-  if (failure) throw failure;
-  console.log('visitor page: ok in ' + ((Date.now() - started) / 1000).toFixed(1) + ' s');
-}
-
-main().catch((error) => {
-  console.error('visitor page: ' + (error && error.stack ? error.stack : error));
-  process.exit(1);
+  const heartbeats = await server.send({ cmd: 'heartbeats' });
+  assert.ok(heartbeats.count >= 1, 'each playlist fetch is a listener heartbeat');
 });

@@ -5,10 +5,12 @@
 // it from its connection strands while the test thread scripts it.
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,15 +111,86 @@ public:
         if (out.size() > keep) out.erase(out.begin(), out.end() - static_cast<std::ptrdiff_t>(keep));
         co_return out;
     }
-    Task<void> start() override { co_return; }
-    Task<void> pause() override { co_return; }
-    Task<void> resume() override { co_return; }
-    Task<void> stop() override { co_return; }
-    Task<void> setScene(Scene) override { co_return; }
-    Task<void> setSourceLanguage(SourceLanguage) override { co_return; }
-    Task<void> setLanguage(std::string, bool) override { co_return; }
-    Task<void> setRecording(bool) override { co_return; }
-    Task<void> setHints(std::string) override { co_return; }
+    Task<void> start() override
+    {
+        control("start", [](SessionInfo& s) {
+            s.live = true;
+            s.paused = false;
+            return std::optional<PipelineEvent>(PipelineEvent::Live{true});
+        });
+        co_return;
+    }
+    Task<void> pause() override
+    {
+        control("pause", [](SessionInfo& s) {
+            s.paused = s.live;
+            return std::optional<PipelineEvent>(PipelineEvent::Paused{s.paused});
+        });
+        co_return;
+    }
+    Task<void> resume() override
+    {
+        control("resume", [](SessionInfo& s) {
+            s.paused = false;
+            return std::optional<PipelineEvent>(PipelineEvent::Paused{false});
+        });
+        co_return;
+    }
+    Task<void> stop() override
+    {
+        control("stop", [](SessionInfo& s) {
+            s.live = false;
+            s.paused = false;
+            return std::optional<PipelineEvent>(PipelineEvent::Live{false});
+        });
+        co_return;
+    }
+    Task<void> setScene(Scene scene) override
+    {
+        control("scene:" + std::string(toString(scene)), [scene](SessionInfo& s) {
+            s.scene = scene;
+            return std::optional<PipelineEvent>(PipelineEvent::Scene{scene});
+        });
+        co_return;
+    }
+    Task<void> setSourceLanguage(SourceLanguage source) override
+    {
+        control("source:" + source.rawValue, [source](SessionInfo& s) {
+            s.source = source;
+            s.sourceAuto = false;
+            return std::optional<PipelineEvent>(PipelineEvent::Source{source});
+        });
+        co_return;
+    }
+    Task<void> setSourceAuto(bool on) override
+    {
+        control(std::string("sourceAuto:") + (on ? "true" : "false"), [on](SessionInfo& s) {
+            s.sourceAuto = on;
+            return std::optional<PipelineEvent>(PipelineEvent::SourceAuto{on});
+        });
+        co_return;
+    }
+    Task<void> setLanguage(std::string code, bool active) override
+    {
+        control("language:" + code + "=" + (active ? "true" : "false"), noEvent);
+        co_return;
+    }
+    Task<void> setRecording(bool on) override
+    {
+        control(std::string("recording:") + (on ? "true" : "false"), [on](SessionInfo& s) {
+            s.recording = on;
+            return std::optional<PipelineEvent>(PipelineEvent::Recording{on});
+        });
+        co_return;
+    }
+    Task<void> setHints(std::string text) override
+    {
+        control("hints:" + text, [text](SessionInfo& s) {
+            s.hints = text;
+            return std::optional<PipelineEvent>(PipelineEvent::Hints{text});
+        });
+        co_return;
+    }
     Task<void> clientConnected(std::string language, bool) override
     {
         std::lock_guard lock(mutex_);
@@ -143,10 +216,37 @@ public:
         heartbeats_.push_back({std::move(language), std::move(client), true});
         co_return;
     }
-    Task<Bytes> settingsJSON() override { co_return "{}"; }
-    Task<Bytes> updateSettings(Bytes json) override { co_return json; }
-    Task<std::vector<GlossaryEntry>> glossary() override { co_return std::vector<GlossaryEntry>{}; }
-    Task<void> setGlossary(std::vector<GlossaryEntry>) override { co_return; }
+    Task<Bytes> settingsJSON() override
+    {
+        std::lock_guard lock(mutex_);
+        co_return settings_.dump();
+    }
+    // Merges the body into the settings as a JSON merge patch; a body that is no object
+    // fails as a session that cannot apply it does.
+    Task<Bytes> updateSettings(Bytes json) override
+    {
+        std::lock_guard lock(mutex_);
+        settingsUpdates_.push_back(json);
+        if (updateFailure_) std::rethrow_exception(std::exchange(updateFailure_, nullptr));
+        const Json patch = Json::parse(json, nullptr, false);
+        if (!patch.is_object()) throw std::invalid_argument("Einstellungen: kein Objekt");
+        settings_.merge_patch(patch);
+        co_return settings_.dump();
+    }
+    Task<std::vector<GlossaryEntry>> glossary() override
+    {
+        std::lock_guard lock(mutex_);
+        co_return glossary_;
+    }
+    // Stores the entries with an empty term left out, as the glossary store refuses them.
+    Task<void> setGlossary(std::vector<GlossaryEntry> entries) override
+    {
+        std::lock_guard lock(mutex_);
+        ++glossaryWrites_;
+        std::erase_if(entries, [](const GlossaryEntry& e) { return e.term.empty(); });
+        glossary_ = std::move(entries);
+        co_return;
+    }
     Task<std::optional<Role>> checkPassword(std::string password) override
     {
         std::lock_guard lock(mutex_);
@@ -287,6 +387,63 @@ private:
     Bytes speakersJSON_ = R"({"profiles":[]})";
 
 public:
+    // ---- session control, settings, glossary, log ----
+    // The control operations the server called, in order ("start", "scene:lied",
+    // "language:en=true", "sourceAuto:true", "hints:…").
+    std::vector<std::string> controlCalls() const
+    {
+        std::lock_guard lock(mutex_);
+        return controlCalls_;
+    }
+    void setSettings(Json settings)
+    {
+        std::lock_guard lock(mutex_);
+        settings_ = std::move(settings);
+    }
+    Json settings() const
+    {
+        std::lock_guard lock(mutex_);
+        return settings_;
+    }
+    // Every body updateSettings received.
+    std::vector<std::string> settingsUpdates() const
+    {
+        std::lock_guard lock(mutex_);
+        return settingsUpdates_;
+    }
+    // The next updateSettings fails with this, before it changes anything.
+    void failNextUpdate(std::exception_ptr failure)
+    {
+        std::lock_guard lock(mutex_);
+        updateFailure_ = std::move(failure);
+    }
+    // The next control operation fails with this, before it changes anything.
+    void failNextControl(std::exception_ptr failure)
+    {
+        std::lock_guard lock(mutex_);
+        controlFailure_ = std::move(failure);
+    }
+    void setGlossaryEntries(std::vector<GlossaryEntry> entries)
+    {
+        std::lock_guard lock(mutex_);
+        glossary_ = std::move(entries);
+    }
+    std::vector<GlossaryEntry> glossaryEntries() const
+    {
+        std::lock_guard lock(mutex_);
+        return glossary_;
+    }
+    int glossaryWrites() const
+    {
+        std::lock_guard lock(mutex_);
+        return glossaryWrites_;
+    }
+    void setLog(std::vector<LogLine> log)
+    {
+        std::lock_guard lock(mutex_);
+        log_ = std::move(log);
+    }
+
     // ---- access: passwords, meters, raw audio ----
     void setPasswords(std::string admin, std::string technik)
     {
@@ -384,6 +541,27 @@ public:
     }
 
 private:
+    static std::optional<PipelineEvent> noEvent(SessionInfo&) { return std::nullopt; }
+    // Notes the call, changes the status as the session would, then emits its event.
+    template <class Change> void control(std::string call, Change change)
+    {
+        std::optional<PipelineEvent> event;
+        {
+            std::lock_guard lock(mutex_);
+            if (controlFailure_) std::rethrow_exception(std::exchange(controlFailure_, nullptr));
+            controlCalls_.push_back(std::move(call));
+            event = change(status_);
+        }
+        if (event) emit(*event);
+    }
+
+    std::vector<std::string> controlCalls_;
+    Json settings_ = Json::object();
+    std::vector<std::string> settingsUpdates_;
+    std::exception_ptr updateFailure_;
+    std::exception_ptr controlFailure_;
+    std::vector<GlossaryEntry> glossary_;
+    int glossaryWrites_ = 0;
     AppSettings passwords_ = [] {
         AppSettings s;
         s.adminPassword.clear();

@@ -22,6 +22,9 @@ const TITLES = {
   pronunciations: 'Aussprache', pronunciationsByLanguage: 'Aussprache je Sprache'
 };
 
+// The fields of the page itself, beside the generated form.
+const FIXED_FIELDS = '#gn-enabled, #gn-mode, #gn-interface, #gn-interface-network, #gn-ranges, #pw-technik, #pw-admin';
+
 const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
 
 function setAt(target, path, value) {
@@ -78,9 +81,8 @@ export class SettingsView {
     const pw = settings.passwords || {};
     $('pw-technik').placeholder = pw.technik ? 'gesetzt' : 'nicht gesetzt';
     $('pw-admin').placeholder = pw.admin ? 'gesetzt' : 'nicht gesetzt';
-    for (const node of document.querySelectorAll('#tab-settings input, #tab-settings select, #tab-settings textarea')) {
-      if (!this.isAdmin()) node.disabled = true;
-    }
+    // Set both ways: the same page may have shown the form to a technik login before.
+    for (const node of document.querySelectorAll(FIXED_FIELDS)) node.disabled = !this.isAdmin();
   }
 
   section(path, value) {
@@ -94,7 +96,7 @@ export class SettingsView {
     }
     const label = el('label', typeof value === 'boolean' ? 'check' : '');
     const input = this.input(value);
-    input.disabled = READ_ONLY.has(name);
+    input.disabled = READ_ONLY.has(name) || !this.isAdmin();
     if (typeof value === 'boolean') {
       label.appendChild(input);
       label.appendChild(document.createTextNode(' ' + title));

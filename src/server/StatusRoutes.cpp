@@ -1,0 +1,262 @@
+// Running a service over the web: the admin status, the nine control actions, the settings,
+// the glossary and the diagnostics upload. Changes of the settings, the glossary and the
+// hints go through the change history, so they can be undone.
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+
+#include <boost/system/system_error.hpp>
+
+#include "core/util/AtomicFile.hpp"
+#include "server/LiveServer.hpp"
+#include "server/RequestHelpers.hpp"
+#include "server/ServerJson.hpp"
+#include "server/history/Verlauf.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr std::size_t adminStatusLogLines = 50;
+
+// An action that only calls the session.
+template <class Op> LiveServer::ControlAction sessionCall(Op op)
+{
+    return [op](std::string, LiveServer& server, LiveRequestContext&) -> asio::awaitable<void> {
+        co_await op(*server.controller());
+    };
+}
+
+asio::awaitable<void> sceneAction(std::string body, LiveServer& server, LiveRequestContext&)
+{
+    const auto text = jsonString(body, "scene");
+    const auto chosen = text ? scene::fromRawValue(*text) : std::nullopt;
+    if (!chosen) throw HttpError(400, "scene fehlt oder unbekannt");
+    co_await server.controller()->setScene(*chosen);
+}
+
+asio::awaitable<void> languageAction(std::string body, LiveServer& server, LiveRequestContext&)
+{
+    auto code = jsonString(body, "code");
+    const auto active = jsonBool(body, "active");
+    if (!code || !active) throw HttpError(400, "code und active nötig");
+    co_await server.controller()->setLanguage(std::move(*code), *active);
+}
+
+// "auto" switches the detection on and nothing else; of the language codes only the two
+// selectable sermon languages pass, as the refusal says.
+asio::awaitable<void> sourceAction(std::string body, LiveServer& server, LiveRequestContext&)
+{
+    const auto text = jsonString(body, "source");
+    if (!text) throw HttpError(400, "source fehlt");
+    if (*text == "auto") {
+        co_await server.controller()->setSourceAuto(true);
+        co_return;
+    }
+    const auto source = SourceLanguage::fromRawValue(*text);
+    const auto& selectable = SourceLanguage::allCases();
+    if (!source || std::find(selectable.begin(), selectable.end(), *source) == selectable.end())
+        throw HttpError(400, "source muss de, en oder auto sein");
+    co_await server.controller()->setSourceLanguage(*source);
+}
+
+asio::awaitable<void> recordingAction(std::string body, LiveServer& server, LiveRequestContext&)
+{
+    const auto on = jsonBool(body, "on");
+    if (!on) throw HttpError(400, "on nötig");
+    co_await server.controller()->setRecording(*on);
+}
+
+asio::awaitable<void> hintsAction(std::string body, LiveServer& server, LiveRequestContext& context)
+{
+    auto text = jsonString(body, "text");
+    if (!text) throw HttpError(400, "text nötig");
+    auto controller = server.controller();
+    std::function<asio::awaitable<void>()> change = [controller, hints = std::move(*text)] {
+        return controller->setHints(hints);
+    };
+    co_await server.verlauf().mit<void>("hinweise", std::nullopt, VerlaufKontext::quelle(context), std::move(change));
+}
+
+// What a failed settings change tells the admin page. Refusals of the session keep their
+// text; settings that are in force but could not be written say so instead of calling
+// the input invalid.
+[[noreturn]] void rethrowSettingsFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpError&) {
+        throw;
+    } catch (const ControllerError&) {
+        throw;
+    } catch (const boost::system::system_error&) {
+        throw;
+    } catch (const FileError& e) {
+        throw HttpError(500, std::string("Einstellungen gelten, wurden aber nicht gespeichert: ") + e.what());
+    } catch (const std::exception&) {
+        throw HttpError(400, "Einstellungen ungültig");
+    }
+}
+
+// A route that checks the role, then replies the JSON text that `read` gives; the body is
+// not read.
+template <class Read> Handler statusJsonRoute(std::weak_ptr<LiveServer> weak, Role role, Read read)
+{
+    return [weak, role, read](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = weak.lock();
+        if (!self) throw HttpError(503);
+        co_await self->requireRole(role, request, context);
+        std::string body = co_await read(*self);
+        co_return Response::json(std::move(body));
+    };
+}
+
+} // namespace
+
+asio::awaitable<std::string> LiveServer::adminStatusData()
+{
+    const StatusWithLog current = co_await config_.controller->statusWithLog();
+    const std::size_t first = current.log.size() > adminStatusLogLines ? current.log.size() - adminStatusLogLines : 0;
+    Json log = Json::array();
+    for (std::size_t i = first; i < current.log.size(); ++i) {
+        // Built by hand: a line with a time that is not finite makes the whole reply "{}"
+        // (as the JSON writer does) instead of failing the request.
+        const auto& line = current.log[i];
+        Json entry = Json::object();
+        entry["t"] = line.t;
+        entry["level"] = json::encode(line.level);
+        entry["message"] = line.message;
+        log.push_back(std::move(entry));
+    }
+    Json adding = Json::object();
+    adding["log"] = std::move(log);
+    co_return jsonObjectString(current.status, adding);
+}
+
+std::string LiveServer::settingsForTechnik(std::string_view settings)
+{
+    Json document = Json::parse(settings, nullptr, false);
+    if (document.is_discarded() || !document.is_object()) return std::string(settings);
+    if (auto tokens = document.find("tokens"); tokens != document.end() && tokens->is_object())
+        for (auto& [name, value] : tokens->items())
+            if (value.is_string()) value = !value.get_ref<const std::string&>().empty();
+    if (auto regie = document.find("regie"); regie != document.end() && regie->is_object())
+        if (auto token = regie->find("remoteToken"); token != regie->end() && token->is_string())
+            *token = token->get_ref<const std::string&>().empty() ? "" : "(gesetzt)";
+    return jsonText(document);
+}
+
+void LiveServer::addControlRoute(std::string name, Router& router, ControlAction action)
+{
+    std::weak_ptr<LiveServer> weak = weak_from_this();
+    router.post("/api/control/" + name,
+                [weak, action = std::move(action)](Request& request,
+                                                   LiveRequestContext& context) -> asio::awaitable<Response> {
+                    auto self = weak.lock();
+                    if (!self) throw HttpError(503);
+                    co_await self->requireRole(Role::technik, request, context);
+                    std::string body = co_await request.collectBody(smallBodyLimit);
+                    co_await action(std::move(body), *self, context);
+                    // Read anew: the reply shows the state after the action, changes by
+                    // others in between included.
+                    std::string status = co_await self->adminStatusData();
+                    co_return Response::json(std::move(status));
+                });
+}
+
+void LiveServer::addDiagnosticsRoutes(Router& router)
+{
+    router.post("/api/diagnostics/upload", statusJsonRoute(weak_from_this(), Role::admin, [](LiveServer& server) {
+                    return server.controller()->startDiagnosticsUpload();
+                }));
+    router.get("/api/diagnostics/upload", statusJsonRoute(weak_from_this(), Role::admin, [](LiveServer& server) {
+                   return server.controller()->diagnosticsUploadJSON();
+               }));
+}
+
+void LiveServer::addStatusAndControlRoutes(Router& router)
+{
+    std::weak_ptr<LiveServer> weak = weak_from_this();
+    router.get("/api/status", statusJsonRoute(weak, Role::technik, [](LiveServer& server) {
+                   return server.adminStatusData();
+               }));
+
+    addControlRoute("start", router, sessionCall([](LiveSessionController& c) { return c.start(); }));
+    addControlRoute("pause", router, sessionCall([](LiveSessionController& c) { return c.pause(); }));
+    addControlRoute("resume", router, sessionCall([](LiveSessionController& c) { return c.resume(); }));
+    addControlRoute("stop", router, sessionCall([](LiveSessionController& c) { return c.stop(); }));
+    addControlRoute("scene", router, sceneAction);
+    addControlRoute("language", router, languageAction);
+    addControlRoute("source", router, sourceAction);
+    addControlRoute("recording", router, recordingAction);
+    addControlRoute("hints", router, hintsAction);
+
+    router.get("/api/settings", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = weak.lock();
+        if (!self) throw HttpError(503);
+        const Role role = co_await self->requireRole(Role::technik, request, context);
+        std::string settings = co_await self->controller()->settingsJSON();
+        if (role != Role::admin) settings = settingsForTechnik(settings);
+        co_return Response::json(std::move(settings));
+    });
+    router.put("/api/settings", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = weak.lock();
+        if (!self) throw HttpError(503);
+        co_await self->requireRole(Role::admin, request, context);
+        std::string body = co_await request.collectBody(smallBodyLimit);
+        // Before anything is stored: a guest block that is invalid or would lock out this
+        // very page is refused with its own text.
+        self->checkGuestNetChange(body, context);
+        auto controller = self->controller();
+        std::function<asio::awaitable<std::string>()> change = [controller, body] {
+            return controller->updateSettings(body);
+        };
+        std::string saved;
+        std::exception_ptr failure;
+        try {
+            saved = co_await self->verlauf().mit<std::string>("einstellungen", std::nullopt,
+                                                              VerlaufKontext::quelle(context), std::move(change));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) rethrowSettingsFailure(failure);
+        co_return Response::json(std::move(saved));
+    });
+
+    router.get("/api/glossary", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = weak.lock();
+        if (!self) throw HttpError(503);
+        co_await self->requireRole(Role::technik, request, context);
+        const auto entries = co_await self->controller()->glossary();
+        co_return Response::json(jsonText(json::encode(entries)));
+    });
+    router.put("/api/glossary", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = weak.lock();
+        if (!self) throw HttpError(503);
+        co_await self->requireRole(Role::admin, request, context);
+        const std::string body = co_await request.collectBody(smallBodyLimit);
+        std::vector<GlossaryEntry> entries;
+        bool valid = true;
+        try {
+            const Json document = json::parse(body);
+            valid = document.is_array();
+            if (valid) entries = json::decode<std::vector<GlossaryEntry>>(document);
+        } catch (const std::exception&) {
+            valid = false;
+        }
+        if (!valid) throw HttpError(400, "Glossar ungültig");
+        auto controller = self->controller();
+        std::function<asio::awaitable<void>()> change = [controller, entries = std::move(entries)] {
+            return controller->setGlossary(entries);
+        };
+        co_await self->verlauf().mit<void>("glossar", std::nullopt, VerlaufKontext::quelle(context), std::move(change));
+        // What the session stored, which may differ from what was sent.
+        const auto stored = co_await self->controller()->glossary();
+        co_return Response::json(jsonText(json::encode(stored)));
+    });
+}
+
+} // namespace kelvane
