@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,10 @@ namespace kelvane {
 
 // 1 to 200 bytes of ASCII letters, digits, ".", "_", "-"; not "." or ".."; no leading ".".
 bool isSafePathComponent(std::string_view text);
+
+// A decimal integer with at most one leading "+" or "-" and nothing else around it; none for
+// any other text and for values that do not fit 64 bits.
+std::optional<std::int64_t> decimalInteger(std::string_view text);
 
 // Members of a JSON object body; none when the body is no object, the key is missing or the
 // member has another type. Never throw.

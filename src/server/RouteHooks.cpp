@@ -30,7 +30,6 @@ void LiveServer::addTestFileMediaRoutes(Router&) {}
 void LiveServer::addInterfaceRoutes(Router&) {}
 void LiveServer::addVideoSpeakerRoutes(Router&) {}
 void LiveServer::addVoiceAndAudioRoutes(Router&) {}
-void LiveServer::addRemoteRoutes(Router&) {}
 void LiveServer::addSpeakerRoutes(Router&) {}
 void LiveServer::addProPresenterRoutes(Router&) {}
 void LiveServer::addControlAdapterRoutes(Router&) {}

@@ -260,7 +260,80 @@ public:
         co_return;
     }
 
+    // ---- remote page: token, speaker cards and photos, remote actions ----
+    void setRemoteToken(std::string token)
+    {
+        std::lock_guard lock(mutex_);
+        remoteToken_ = std::move(token);
+    }
+    std::string currentRemoteToken() const
+    {
+        std::lock_guard lock(mutex_);
+        return remoteToken_;
+    }
+    void setSpeakersJSON(std::string json)
+    {
+        std::lock_guard lock(mutex_);
+        speakersJSON_ = std::move(json);
+    }
+    void setSpeakerPhotoFile(std::string id, Path file)
+    {
+        std::lock_guard lock(mutex_);
+        photoFiles_[std::move(id)] = std::move(file);
+    }
+    // The next remote actions fail with this error.
+    void failRemote(ControllerError error)
+    {
+        std::lock_guard lock(mutex_);
+        remoteError_.emplace(std::move(error));
+    }
+    using RemoteCall = std::pair<std::string, std::optional<std::string>>;
+    std::vector<RemoteCall> remoteCalls() const
+    {
+        std::lock_guard lock(mutex_);
+        return remoteCalls_;
+    }
+
+    Task<std::string> remoteToken() override
+    {
+        std::lock_guard lock(mutex_);
+        co_return remoteToken_;
+    }
+    Task<std::string> regenerateRemoteToken() override
+    {
+        std::lock_guard lock(mutex_);
+        remoteToken_ = "erneuert" + std::to_string(++regenerations_);
+        co_return remoteToken_;
+    }
+    Task<Bytes> speakersJSON() override
+    {
+        std::lock_guard lock(mutex_);
+        co_return speakersJSON_;
+    }
+    Task<std::optional<Path>> speakerPhotoFile(std::string id) override
+    {
+        std::lock_guard lock(mutex_);
+        auto it = photoFiles_.find(id);
+        co_return it == photoFiles_.end() ? std::nullopt : std::optional<Path>(it->second);
+    }
+    // Answers {"action":…,"argument":…} so a test sees what arrived.
+    Task<Bytes> remote(std::string action, std::optional<std::string> argument) override
+    {
+        std::lock_guard lock(mutex_);
+        remoteCalls_.emplace_back(action, argument);
+        if (remoteError_) throw *remoteError_;
+        Json answer{{"action", action}, {"argument", argument ? Json(*argument) : Json(nullptr)}};
+        co_return answer.dump();
+    }
+
 private:
+    std::string remoteToken_;
+    int regenerations_ = 0;
+    std::string speakersJSON_ = R"({"profiles":[]})";
+    std::map<std::string, Path> photoFiles_;
+    std::optional<ControllerError> remoteError_;
+    std::vector<RemoteCall> remoteCalls_;
+
     AppSettings passwords_ = [] {
         AppSettings s;
         s.adminPassword.clear();
