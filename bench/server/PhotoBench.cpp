@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "server/PhotoFixtures.hpp"
 #include "server/RemotePhoto.hpp"
 
@@ -32,40 +30,17 @@ constexpr double memoryLimitMB = 50;
 // either: about the size a camera gives such a photo.
 std::string cameraPhoto()
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = photoWidth;
-    info.image_height = photoHeight;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 92, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    const std::string exif = test::exifOrientationBlock(6, true);
-    jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.data()), static_cast<unsigned>(exif.size()));
-    std::vector<unsigned char> row(photoWidth * 3);
     std::uint32_t noise = 12345;
-    while (info.next_scanline < info.image_height) {
-        const int y = static_cast<int>(info.next_scanline);
+    return test::encodeJpegRows(photoWidth, photoHeight, 92, test::exifOrientationBlock(6, true), [&](int y, std::uint8_t* row) {
         for (int x = 0; x < photoWidth; ++x) {
             noise = noise * 1664525u + 1013904223u;
             const int grain = static_cast<int>((noise >> 24) % 25) - 12;
-            const int base[3] = {40 + x * 170 / photoWidth, 60 + y * 150 / photoHeight, 200 - (x + y) * 120 / (photoWidth + photoHeight)};
-            for (int c = 0; c < 3; ++c) row[static_cast<std::size_t>(x) * 3 + c] = static_cast<unsigned char>(std::clamp(base[c] + grain, 0, 255));
+            const int base[3] = {40 + x * 170 / photoWidth, 60 + y * 150 / photoHeight,
+                                 200 - (x + y) * 120 / (photoWidth + photoHeight)};
+            for (int c = 0; c < 3; ++c)
+                row[static_cast<std::size_t>(x) * 3 + c] = static_cast<std::uint8_t>(std::clamp(base[c] + grain, 0, 255));
         }
-        JSAMPROW rows = row.data();
-        jpeg_write_scanlines(&info, &rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::string bytes(reinterpret_cast<const char*>(buffer), size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return bytes;
+    });
 }
 
 // VmRSS or VmHWM of this process in MB.

@@ -17,8 +17,15 @@ asio::awaitable<std::string> LiveSession::regenerateRemoteToken()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::regenerateRemoteToken);
     std::string token = AppSettings::makeRemoteToken();
-    // A file that cannot be written keeps the token in memory until the next start.
-    saveSettings([&token](AppSettings& s) { s.remoteToken = token; });
+    SettingsStore copy = stores_.settings;
+    copy.settings().remoteToken = token;
+    try {
+        copy.save();
+    } catch (const std::exception& e) {
+        // The token works all the same, until the next start makes another.
+        note(LogLevel::error, std::string("Fernsteuerungs-Schlüssel nicht gespeichert: ") + e.what());
+    }
+    setSettingsStore(std::move(copy));
     note(LogLevel::info, "Neues Vuvezivir-Token erzeugt");
     co_return token;
 }

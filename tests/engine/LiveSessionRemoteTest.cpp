@@ -86,6 +86,10 @@ TEST(LiveSessionRemote, ATokenThatCannotBeSavedIsUsedAllTheSame)
     const std::string token = remoteTokenOf(rig);
     EXPECT_TRUE(isTokenText(token)) << token;
     EXPECT_EQ(remoteTokenOf(rig), token);
+    const auto messages = rig.logMessages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& m) { return m.starts_with("Fernsteuerungs-Schlüssel nicht gespeichert: "); }),
+              1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // orientation in APP1, laid out by hand as a camera writes it) and PNGs read back and
 // written with libpng's simple interface.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -79,8 +81,10 @@ inline std::string exifOrientationBlock(int orientation, bool bigEndian = false)
     return std::string("Exif\0\0", 6) + tiff;
 }
 
-// A baseline JPEG; `app1` (without marker and length) is written right after the start.
-inline std::string encodeJpeg(const RgbImage& image, int quality = 95, const std::optional<std::string>& app1 = {})
+// A baseline JPEG whose rows `fillRow` writes (width × 3 bytes each, top first), so a large
+// photo need not be held whole; `app1` (without marker and length) follows the start.
+inline std::string encodeJpegRows(int width, int height, int quality, const std::optional<std::string>& app1,
+                                  const std::function<void(int y, std::uint8_t* row)>& fillRow)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -89,8 +93,8 @@ inline std::string encodeJpeg(const RgbImage& image, int quality = 95, const std
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(image.width);
-    info.image_height = static_cast<JDIMENSION>(image.height);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
@@ -99,15 +103,24 @@ inline std::string encodeJpeg(const RgbImage& image, int quality = 95, const std
     if (app1)
         jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(app1->data()),
                           static_cast<unsigned>(app1->size()));
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(image.row(static_cast<int>(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
+        fillRow(static_cast<int>(info.next_scanline), row.data());
+        JSAMPROW rows = row.data();
+        jpeg_write_scanlines(&info, &rows, 1);
     }
     jpeg_finish_compress(&info);
     std::string bytes(reinterpret_cast<const char*>(buffer), size);
     jpeg_destroy_compress(&info);
     std::free(buffer);
     return bytes;
+}
+
+inline std::string encodeJpeg(const RgbImage& image, int quality = 95, const std::optional<std::string>& app1 = {})
+{
+    return encodeJpegRows(image.width, image.height, quality, app1, [&](int y, std::uint8_t* row) {
+        std::copy_n(image.row(y), static_cast<std::size_t>(image.width) * 3, row);
+    });
 }
 
 // An RGBA PNG; `alphaAt` gives each pixel's opacity.
