@@ -1,8 +1,9 @@
 // The remote page's photo buttons from a camera photo, outside the test build:
-//   photo_bench [runs]    a 24-megapixel baseline JPEG (6000 × 4000, EXIF orientation 6, as a
-//                         phone held upright writes it) to a 72 px square PNG, `runs` times
-//                         (default 20); prints the times and the peak memory of the conversions
-//                         and fails when the median exceeds 150 ms or the peak 50 MB.
+//   photo_bench [runs] [edge]   a 24-megapixel baseline JPEG (6000 × 4000, EXIF orientation 6,
+//                               as a phone held upright writes it) to a square PNG of `edge` px
+//                               (default 72), `runs` times (default 20); prints the times and the
+//                               peak memory of the conversions; at 72 px, the size of the panel's
+//                               buttons, it fails when the median exceeds 150 ms or the peak 50 MB.
 
 #include <algorithm>
 #include <chrono>
@@ -66,6 +67,7 @@ bool resetPeak()
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const int edge = argc > 2 ? std::atoi(argv[2]) : 72;
     const std::string photo = cameraPhoto();
     std::cout << "Foto: " << photoWidth << " × " << photoHeight << ", " << photo.size() / 1024 << " KiB JPEG\n";
 
@@ -75,7 +77,7 @@ int main(int argc, char** argv)
     std::size_t pngBytes = 0;
     for (int i = 0; i < runs; ++i) {
         const auto start = Steady::now();
-        const auto png = RemotePhoto::squarePNG(photo, 72);
+        const auto png = RemotePhoto::squarePNG(photo, edge);
         times.push_back(std::chrono::duration<double, std::milli>(Steady::now() - start).count());
         if (!png) {
             std::cerr << "kein PNG\n";
@@ -86,10 +88,11 @@ int main(int argc, char** argv)
     const double peak = statusMB("VmHWM");
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
-    std::printf("72-px-PNG (%zu Bytes): Median %.1f ms, schnellster %.1f ms, langsamster %.1f ms über %d Läufe (Ziel < %.0f ms)\n",
-                pngBytes, median, times.front(), times.back(), runs, timeLimitMs);
-    std::printf("Speicher: vorher %.1f MB (mit dem JPEG), Spitze während der Umwandlungen %.1f MB, Zuwachs %.1f MB (Ziel < %.0f MB)%s\n",
+    std::printf("%d-px-PNG (%zu Bytes): Median %.1f ms, schnellster %.1f ms, langsamster %.1f ms über %d Läufe (Ziel bei 72 px < %.0f ms)\n",
+                edge, pngBytes, median, times.front(), times.back(), runs, timeLimitMs);
+    std::printf("Speicher: vorher %.1f MB (mit dem JPEG), Spitze während der Umwandlungen %.1f MB, Zuwachs %.1f MB (Ziel bei 72 px < %.0f MB)%s\n",
                 before, peak, peak - before, memoryLimitMB, peakReset ? "" : " [Spitze nicht zurückgesetzt]");
+    if (edge != 72) return 0;
     const bool ok = median < timeLimitMs && peak < memoryLimitMB;
     std::cout << (ok ? "Ziele erreicht" : "Ziel verfehlt") << "\n";
     return ok ? 0 : 1;
