@@ -546,6 +546,12 @@ public:
     void resetAdminPassword();
     void startRecordingIfWanted();
 
+    // --- Remote-control token (LiveSessionRemote.cpp) ---
+    // The token of the settings; the first call on a fresh installation makes one.
+    Task<std::string> remoteToken() override;
+    // A new random token, saved at once; the old one stops working with the next request.
+    Task<std::string> regenerateRemoteToken() override;
+
     // --- ProPresenter link (LiveSessionProPresenter.cpp) ---
     Task<void> applyPropresenterSettings();
     Task<void> handlePropresenterEvent(ProPresenterEvent event);
@@ -698,7 +704,6 @@ private:
     void pruneHeartbeats(const std::string& code);
     bool hasRecentHeartbeat(const std::string& code) const;
     void removeSubscriber(std::uint64_t id);
-    boost::asio::awaitable<void> renewRemoteToken();
     Task<void> drainSettingsApplications();
 
     Strand strand_;

@@ -41,7 +41,7 @@ asio::awaitable<void> LiveSession::prepare()
     }
     co_await refreshVoiceDescriptions();
     co_await refreshTranslatorName();
-    if (settings().remoteToken.empty()) co_await renewRemoteToken();
+    if (settings().remoteToken.empty()) co_await regenerateRemoteToken();
     co_await applyPropresenterSettings();
     pipeline_.audioInputDescription = describeInput();
 
@@ -67,19 +67,6 @@ asio::awaitable<void> LiveSession::runListenerTimer(std::weak_ptr<LiveSession> w
         if (!self) co_return;
         co_await self->listenerTick();
     }
-}
-
-asio::awaitable<void> LiveSession::renewRemoteToken()
-{
-    SettingsStore copy = stores_.settings;
-    copy.settings().remoteToken = AppSettings::makeRemoteToken();
-    try {
-        copy.save();
-    } catch (const std::exception& e) {
-        note(LogLevel::error, std::string("Fernsteuerungs-Schlüssel nicht gespeichert: ") + e.what());
-    }
-    setSettingsStore(std::move(copy));
-    co_return;
 }
 
 asio::awaitable<void> LiveSession::refreshVoiceDescriptions()

@@ -191,6 +191,15 @@ public:
     Middleware kopplungMiddleware();
     Middleware verlaufQuelleMiddleware();
 
+    // ---- remote page: a token of its own, outside the roles ----
+    // Fails with 401 "Token fehlt oder falsch" unless the request offers the session's current
+    // remote token, in the "token" query parameter or else in the Authorization header.
+    boost::asio::awaitable<void> requireRemoteToken(const Request& request);
+    // The token check, then the action ("cards" from the speaker cards, any other through the
+    // session's remote control) as a JSON reply.
+    boost::asio::awaitable<Response> remoteCall(const Request& request, std::string action,
+                                                std::optional<std::string> argument);
+
     // ---- files ----
     // 200 with the file streamed from disk; 404 when it does not exist or is a folder, or when
     // it lies (through a symbolic link) outside `root`.

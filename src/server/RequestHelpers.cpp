@@ -17,6 +17,18 @@ bool isSafePathComponent(std::string_view text)
     return true;
 }
 
+std::optional<std::int64_t> decimalInteger(std::string_view text)
+{
+    // from_chars reads a "-" itself but no "+".
+    if (text.starts_with('+')) text.remove_prefix(1);
+    const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+    if (digits.empty() || digits.front() < '0' || digits.front() > '9') return std::nullopt;
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
 std::optional<Json> jsonValue(std::string_view body, std::string_view key)
 {
     Json parsed = Json::parse(body, nullptr, false);
@@ -70,15 +82,6 @@ std::optional<std::int64_t> jsonInteger(std::string_view body, std::string_view 
     } catch (const DecodeError&) {
         return std::nullopt;
     }
-}
-
-std::optional<std::int64_t> integerText(std::string_view text)
-{
-    std::int64_t value = 0;
-    const char* end = text.data() + text.size();
-    auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-    return value;
 }
 
 } // namespace kelvane

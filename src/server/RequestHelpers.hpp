@@ -16,6 +16,10 @@ inline constexpr std::size_t smallBodyLimit = 1'048'576;
 // 1 to 200 bytes of ASCII letters, digits, ".", "_", "-"; not "." or ".."; no leading ".".
 bool isSafePathComponent(std::string_view text);
 
+// A decimal integer with at most one leading "+" or "-" and nothing else around it; none for
+// any other text and for values that do not fit 64 bits.
+std::optional<std::int64_t> decimalInteger(std::string_view text);
+
 // Members of a JSON object body; none when the body is no object, the key is missing or the
 // member has another type. Never throw.
 std::optional<std::string> jsonString(std::string_view body, std::string_view key);
@@ -26,9 +30,6 @@ std::optional<Json> jsonValue(std::string_view body, std::string_view key);
 // A whole number within the 64-bit range (2.0 counts, 2.5 does not); a number too large to
 // hold is no integer, never a wrapped or rounded one.
 std::optional<std::int64_t> jsonInteger(std::string_view body, std::string_view key);
-// A decimal integer text of a path or query parameter ("-3", "42"), whole; none for
-// anything else, also when it overflows.
-std::optional<std::int64_t> integerText(std::string_view text);
 
 // A whole text read as a finite decimal number ("12", "-0.5", "+3", "1e2"); none for
 // anything else, also for blanks around it, "nan", "inf" and values beyond the double range.

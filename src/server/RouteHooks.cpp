@@ -28,7 +28,6 @@ void LiveServer::addTestFileMediaRoutes(Router&) {}
 void LiveServer::addInterfaceRoutes(Router&) {}
 void LiveServer::addVideoSpeakerRoutes(Router&) {}
 void LiveServer::addVoiceAndAudioRoutes(Router&) {}
-void LiveServer::addRemoteRoutes(Router&) {}
 void LiveServer::addProPresenterRoutes(Router&) {}
 void LiveServer::addControlAdapterRoutes(Router&) {}
 void LiveServer::addAPIWebSocketRoute(WebSocketRouter&) {}

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -89,15 +88,6 @@ OpenedFile openAndReadSmall(const fs::path& path, const fs::path& root)
     return opened;
 }
 
-std::optional<std::int64_t> readInteger(std::string_view text)
-{
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    std::int64_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
-}
-
 std::string_view trimBlanks(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -151,17 +141,17 @@ ByteRangeResult LiveServer::byteRange(std::optional<std::string_view> header, st
     const auto lastText = trimBlanks(set.substr(dash + 1));
     const auto n = static_cast<std::int64_t>(std::min<std::uint64_t>(size, INT64_MAX));
     if (!firstText.empty()) {
-        auto first = readInteger(firstText);
+        auto first = decimalInteger(firstText);
         if (!first || *first < 0) return ByteRangeResult::whole();
         if (*first >= n) return ByteRangeResult::unsatisfiable();
         std::int64_t last = n - 1;
-        if (auto l = readInteger(lastText); !lastText.empty() && l && *l < n - 1) last = *l;
+        if (auto l = decimalInteger(lastText); !lastText.empty() && l && *l < n - 1) last = *l;
         if (last >= *first)
             return ByteRangeResult::partial(static_cast<std::uint64_t>(*first), static_cast<std::uint64_t>(last));
         return ByteRangeResult::whole();
     }
     if (lastText.empty()) return ByteRangeResult::whole();
-    auto k = readInteger(lastText);
+    auto k = decimalInteger(lastText);
     if (!k || *k < 1) return ByteRangeResult::whole();
     const std::int64_t first = std::max<std::int64_t>(n - *k, 0);
     return ByteRangeResult::partial(static_cast<std::uint64_t>(first), static_cast<std::uint64_t>(n - 1));

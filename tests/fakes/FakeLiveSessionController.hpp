@@ -356,7 +356,9 @@ public:
     {
         noteSpeakerCall(speakerCall("speakerPhotoFile", id), false);
         std::lock_guard lock(mutex_);
-        co_return speakerPhoto_;
+        // A photo set for this card wins over the one answered for every card.
+        auto it = photoFiles_.find(id);
+        co_return it != photoFiles_.end() ? std::optional<Path>(it->second) : speakerPhoto_;
     }
     Task<Bytes> importSpeakers(Bytes json) override
     {
@@ -540,6 +542,56 @@ public:
         co_return;
     }
 
+    // ---- remote page: token, speaker cards and photos, remote actions ----
+    void setRemoteToken(std::string token)
+    {
+        std::lock_guard lock(mutex_);
+        remoteToken_ = std::move(token);
+    }
+    std::string currentRemoteToken() const
+    {
+        std::lock_guard lock(mutex_);
+        return remoteToken_;
+    }
+    void setSpeakerPhotoFile(std::string id, Path file)
+    {
+        std::lock_guard lock(mutex_);
+        photoFiles_[std::move(id)] = std::move(file);
+    }
+    // The next remote actions fail with this error.
+    void failRemote(ControllerError error)
+    {
+        std::lock_guard lock(mutex_);
+        remoteError_.emplace(std::move(error));
+    }
+    using RemoteCall = std::pair<std::string, std::optional<std::string>>;
+    std::vector<RemoteCall> remoteCalls() const
+    {
+        std::lock_guard lock(mutex_);
+        return remoteCalls_;
+    }
+
+    Task<std::string> remoteToken() override
+    {
+        std::lock_guard lock(mutex_);
+        co_return remoteToken_;
+    }
+    Task<std::string> regenerateRemoteToken() override
+    {
+        std::lock_guard lock(mutex_);
+        remoteToken_ = "erneuert" + std::to_string(++regenerations_);
+        co_return remoteToken_;
+    }
+    // Answers {"action":…,"argument":…} so a test sees what arrived.
+    Task<Bytes> remote(std::string action, std::optional<std::string> argument) override
+    {
+        std::lock_guard lock(mutex_);
+        remoteCalls_.emplace_back(action, argument);
+        if (remoteError_) throw *remoteError_;
+        Json answer{{"action", action}, {"argument", argument ? Json(*argument) : Json(nullptr)}};
+        co_return answer.dump();
+    }
+
 private:
     static std::optional<PipelineEvent> noEvent(SessionInfo&) { return std::nullopt; }
     // Notes the call, changes the status as the session would, then emits its event.
@@ -562,6 +614,12 @@ private:
     std::exception_ptr controlFailure_;
     std::vector<GlossaryEntry> glossary_;
     int glossaryWrites_ = 0;
+    std::string remoteToken_;
+    int regenerations_ = 0;
+    std::map<std::string, Path> photoFiles_;
+    std::optional<ControllerError> remoteError_;
+    std::vector<RemoteCall> remoteCalls_;
+
     AppSettings passwords_ = [] {
         AppSettings s;
         s.adminPassword.clear();

@@ -333,12 +333,13 @@ TEST(RequestIntegers, OverflowIsNoInteger)
         {"-9223372036854775809", std::nullopt},
         {"99999999999999999999999", std::nullopt},
         {"", std::nullopt},
-        {"+1", std::nullopt},
+        {"+1", 1},
+        {"+-1", std::nullopt},
         {"1.5", std::nullopt},
         {"7 ", std::nullopt},
         {"0x10", std::nullopt},
     };
-    for (const auto& k : texts) EXPECT_EQ(integerText(k.text), k.value) << k.text;
+    for (const auto& k : texts) EXPECT_EQ(decimalInteger(k.text), k.value) << k.text;
 
     const Case bodies[] = {
         {R"({"n":5})", 5},

@@ -1,0 +1,171 @@
+#pragma once
+
+// Small photos made in the test: JPEGs written with libjpeg (optionally with an EXIF
+// orientation in APP1, laid out by hand as a camera writes it) and PNGs read back and
+// written with libpng's simple interface.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include "server/photo/RgbImage.hpp"
+
+namespace kelvane::test {
+
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+
+inline constexpr Rgb red{220, 20, 30};
+inline constexpr Rgb green{20, 200, 40};
+inline constexpr Rgb blue{30, 40, 220};
+inline constexpr Rgb yellow{230, 220, 20};
+inline constexpr Rgb magenta{220, 30, 220};
+inline constexpr Rgb cyan{20, 210, 220};
+inline constexpr Rgb black{0, 0, 0};
+
+inline RgbImage paint(int width, int height, const std::function<Rgb(int x, int y)>& colourAt)
+{
+    RgbImage image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = colourAt(x, y);
+            std::uint8_t* p = image.row(y) + static_cast<std::size_t>(x) * 3;
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+        }
+    return image;
+}
+
+inline Rgb pixelAt(const RgbImage& image, int x, int y)
+{
+    const std::uint8_t* p = image.row(y) + static_cast<std::size_t>(x) * 3;
+    return {p[0], p[1], p[2]};
+}
+
+// Within the tolerance of a JPEG at high quality.
+inline bool near(Rgb a, Rgb b, int tolerance = 40)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+inline std::string describe(Rgb c)
+{
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+
+// The APP1 payload of a camera: "Exif\0\0", a TIFF header in either byte order and IFD0 with
+// the orientation as its only entry.
+inline std::string exifOrientationBlock(int orientation, bool bigEndian = false)
+{
+    auto u16 = [bigEndian](unsigned v) {
+        const char hi = static_cast<char>((v >> 8) & 0xFF), lo = static_cast<char>(v & 0xFF);
+        return bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    };
+    auto u32 = [&](unsigned v) { return bigEndian ? u16(v >> 16) + u16(v & 0xFFFF) : u16(v & 0xFFFF) + u16(v >> 16); };
+    std::string tiff = bigEndian ? "MM" : "II";
+    tiff += u16(42) + u32(8);
+    tiff += u16(1);
+    tiff += u16(0x0112) + u16(3) + u32(1) + u16(static_cast<unsigned>(orientation)) + u16(0);
+    tiff += u32(0);
+    return std::string("Exif\0\0", 6) + tiff;
+}
+
+// A baseline JPEG whose rows `fillRow` writes (width × 3 bytes each, top first), so a large
+// photo need not be held whole; `app1` (without marker and length) follows the start.
+inline std::string encodeJpegRows(int width, int height, int quality, const std::optional<std::string>& app1,
+                                  const std::function<void(int y, std::uint8_t* row)>& fillRow)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    if (app1)
+        jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(app1->data()),
+                          static_cast<unsigned>(app1->size()));
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
+    while (info.next_scanline < info.image_height) {
+        fillRow(static_cast<int>(info.next_scanline), row.data());
+        JSAMPROW rows = row.data();
+        jpeg_write_scanlines(&info, &rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::string bytes(reinterpret_cast<const char*>(buffer), size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return bytes;
+}
+
+inline std::string encodeJpeg(const RgbImage& image, int quality = 95, const std::optional<std::string>& app1 = {})
+{
+    return encodeJpegRows(image.width, image.height, quality, app1, [&](int y, std::uint8_t* row) {
+        std::copy_n(image.row(y), static_cast<std::size_t>(image.width) * 3, row);
+    });
+}
+
+// An RGBA PNG; `alphaAt` gives each pixel's opacity.
+inline std::string encodeRgbaPng(const RgbImage& image, const std::function<std::uint8_t(int x, int y)>& alphaAt)
+{
+    std::string rgba;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const Rgb c = pixelAt(image, x, y);
+            rgba += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b), static_cast<char>(alphaAt(x, y))};
+        }
+    png_image out{};
+    out.version = PNG_IMAGE_VERSION;
+    out.width = static_cast<png_uint_32>(image.width);
+    out.height = static_cast<png_uint_32>(image.height);
+    out.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(out);
+    std::string bytes(size, '\0');
+    if (!png_image_write_to_memory(&out, bytes.data(), &size, 0, rgba.data(), 0, nullptr))
+        throw std::runtime_error("PNG nicht geschrieben");
+    bytes.resize(size);
+    return bytes;
+}
+
+// The PNG read back as 8-bit RGB, with its colour type as stored in the header.
+struct DecodedPng {
+    RgbImage image;
+    int colourType = -1;
+};
+
+inline std::optional<DecodedPng> decodePng(const std::string& png)
+{
+    if (png.size() < 26 || png.compare(0, 8, "\x89PNG\r\n\x1A\n") != 0) return std::nullopt;
+    DecodedPng decoded;
+    decoded.colourType = static_cast<unsigned char>(png[25]);
+    png_image in{};
+    in.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&in, png.data(), png.size())) return std::nullopt;
+    in.format = PNG_FORMAT_RGB;
+    decoded.image = RgbImage(static_cast<int>(in.width), static_cast<int>(in.height));
+    if (!png_image_finish_read(&in, nullptr, decoded.image.pixels.data(), 0, nullptr)) {
+        png_image_free(&in);
+        return std::nullopt;
+    }
+    return decoded;
+}
+
+} // namespace kelvane::test
