@@ -47,6 +47,12 @@ void Verlauf::anschliessen(std::vector<VerlaufBereich> bereiche)
     }
 }
 
+void Verlauf::trennen(std::string_view name)
+{
+    std::lock_guard lock(bereicheMutex_);
+    if (auto found = bereiche_.find(name); found != bereiche_.end()) bereiche_.erase(found);
+}
+
 std::shared_ptr<const VerlaufBereich> Verlauf::bereich(std::string_view name) const
 {
     std::lock_guard lock(bereicheMutex_);

@@ -51,6 +51,9 @@ public:
     // ---- areas ----
     // An area whose name is already registered replaces the earlier one.
     void anschliessen(std::vector<VerlaufBereich> bereiche);
+    // Takes the area of that name out, for an owner that goes away; its entries stay listed,
+    // and undoing them fails until an area of that name is connected again.
+    void trennen(std::string_view name);
     // The registered area of that name, or none.
     std::shared_ptr<const VerlaufBereich> bereich(std::string_view name) const;
     // Sorted ascending.
