@@ -1,5 +1,5 @@
 // The change history over the web API: GET /api/v1/verlauf, POST /api/v1/undo and
-// POST /api/v1/redo, the areas the server connects, and the middleware that names the source
+// POST /api/v1/redo, the areas the server connects, and the middleware that binds the source
 // of every request's changes.
 
 #include <algorithm>
@@ -7,7 +7,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/control/Credentials.hpp"
 #include "server/LiveServer.hpp"
 #include "server/ServerJson.hpp"
 #include "server/history/VerlaufBereiche.hpp"
@@ -41,29 +40,7 @@ Json historyNext(const std::vector<VerlaufEintrag>& newestFirst)
     return Json{{"id", e.id}, {"was", e.was}, {"bereich", e.bereich}};
 }
 
-bool historyASCIIPrefix(std::string_view text, std::string_view lowerPrefix)
-{
-    return text.size() >= lowerPrefix.size() && equalsIgnoringCase(text.substr(0, lowerPrefix.size()), lowerPrefix);
-}
-
 } // namespace
-
-VerlaufQuelle VerlaufQuelleMiddleware::quelle(const Request& request) const
-{
-    if (auto named = request.header("X-Kelvane-Quelle")) {
-        // The raw values are ASCII; any other spelling names no source.
-        for (const auto& [value, raw] : json::EnumNames<VerlaufQuelle>::table)
-            if (named->size() == raw.size() && equalsIgnoringCase(*named, raw)) return value;
-    }
-    if (request.path().starts_with("/mcp")) return VerlaufQuelle::mcp;
-    if (auto intern = request.header("X-Kelvane-Intern");
-        intern && !internGeheimnis.empty() && credentials::equalSecrets(*intern, internGeheimnis))
-        return VerlaufQuelle::app;
-    if (auto authorization = request.header("Authorization"); authorization && historyASCIIPrefix(*authorization, "bearer "))
-        return VerlaufQuelle::api;
-    if (auto token = request.queryParameter("token"); token && !token->empty()) return VerlaufQuelle::api;
-    return VerlaufQuelle::mensch;
-}
 
 Middleware LiveServer::verlaufQuelleMiddleware()
 {
