@@ -110,7 +110,7 @@ fs::path webFolder()
 
 // The web server's configuration as the engine will fill it: all interfaces, the session as
 // the only way in, the server's files beside the settings.
-kelvane::LiveServerConfig serverConfig(const kelvane::LiveSessionPtr& session, int port)
+kelvane::LiveServerConfig serverConfig(const kelvane::LiveSessionPtr& session, int port, kelvane::VerlaufPtr verlauf)
 {
     kelvane::LiveServerConfig config(port, "0.0.0.0", webFolder(), session->config().hlsRoot, session,
                                      kelvane::ServerLogLevel::warning);
@@ -120,6 +120,7 @@ kelvane::LiveServerConfig serverConfig(const kelvane::LiveSessionPtr& session, i
     config.zentraleFile = folder / "zentrale.json";
     config.playbackFile = folder / "playback.json";
     config.bonjour = std::getenv("KELVANELIVE_NO_BONJOUR") == nullptr;
+    config.verlauf = std::move(verlauf);
     return config;
 }
 
@@ -204,6 +205,8 @@ int main(int argc, char** argv)
 
     asio::io_context io;
     auto session = kelvane::LiveSession::create(io.get_executor(), std::move(*config));
+    // The change history lives as long as the program, across server restarts.
+    auto verlauf = std::make_shared<kelvane::Verlauf>(io.get_executor(), kelvane::Verlauf::standardGrenze);
     asio::cancellation_signal stopPrinting;
     bool stopRequested = false; // on the session's strand
     kelvane::LiveServerPtr server; // on the session's strand
@@ -233,7 +236,7 @@ int main(int argc, char** argv)
                 co_await session->prepare();
                 if (stopRequested) co_return;
                 const int port = line.port.value_or(static_cast<int>(session->settings().port));
-                auto settings = serverConfig(session, port);
+                auto settings = serverConfig(session, port, verlauf);
                 try {
                     auto started = co_await kelvane::startLiveServer(io.get_executor(), std::move(settings));
                     // A stop during the start ends the new server at once.

@@ -90,7 +90,11 @@ LiveServer::LiveServer(asio::any_io_executor executor, LiveServerConfig config)
         if (auto l = log.lock()) l->warn("Anmeldungen nicht gespeichert: {}", e);
     });
     if (!config_.guestNetwork) config_.guestNetwork = GuestNetwork::makeSystem();
-    if (!config_.verlauf) config_.verlauf = std::make_shared<Verlauf>(Verlauf::standardGrenze);
+    if (!config_.verlauf) config_.verlauf = std::make_shared<Verlauf>(executor_, Verlauf::standardGrenze);
+    if (config_.controller) config_.verlauf->anschliessen(verlaufBereiche());
+    config_.verlauf->setLog([log](const std::string& line) {
+        if (auto l = log.lock()) l->warn("{}", line);
+    });
 }
 
 LiveServer::~LiveServer() = default;

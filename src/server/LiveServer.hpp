@@ -87,6 +87,15 @@ public:
     const LiveServerConfig& config() const { return config_; }
     const LiveSessionControllerPtr& controller() const { return config_.controller; }
     Verlauf& verlauf() const { return *config_.verlauf; }
+    // ---- change history (history/) ----
+    // The areas connected to the history when the server is made.
+    std::vector<VerlaufBereich> verlaufBereiche() const;
+    // GET /api/v1/verlauf: the summary, the `limit` newest entries of both lists with their
+    // states, and the area names.
+    boost::asio::awaitable<Json> verlaufAntwort(int limit);
+    // POST /api/v1/undo (rueck) and /redo: one step and the summary after it; a step is logged
+    // with the title of `quelle`. A VerlaufFehler becomes 400 with its text.
+    boost::asio::awaitable<Json> schrittAntwort(bool rueck, VerlaufQuelle quelle);
     Broadcaster& broadcaster() { return *broadcaster_; }
     const std::string& bootID() const { return bootID_; }
     spdlog::logger& logger() const { return *logger_; }

@@ -20,7 +20,6 @@ void LiveServer::addMCPRoutes(Router&) {}
 void LiveServer::addRegieRoutes(Router&) {}
 void LiveServer::addKopplungRoutes(Router&) {}
 void LiveServer::addDiensteRoutes(Router&) {}
-void LiveServer::addVerlaufRoutes(Router&) {}
 void LiveServer::addBibleRoutes(Router&) {}
 void LiveServer::addPronunciationRoutes(Router&) {}
 void LiveServer::addTrainingRoutes(Router&) {}
@@ -34,6 +33,5 @@ void LiveServer::addAPIWebSocketRoute(WebSocketRouter&) {}
 void LiveServer::addRegieWebSocketRoute(WebSocketRouter&) {}
 
 Middleware LiveServer::kopplungMiddleware() { return passThrough(); }
-Middleware LiveServer::verlaufQuelleMiddleware() { return passThrough(); }
 
 } // namespace kelvane

@@ -20,7 +20,7 @@
 
 namespace kelvane {
 
-class FakeLiveSessionController final : public LiveSessionController {
+class FakeLiveSessionController : public LiveSessionController {
 public:
     struct Heartbeat {
         std::string language;

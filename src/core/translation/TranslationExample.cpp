@@ -1,12 +1,10 @@
 #include "core/translation/TranslationExample.hpp"
 
-#include <array>
 #include <cstdio>
-
-#include <openssl/rand.h>
 
 #include "core/pipeline/Clock.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/RandomToken.hpp"
 
 namespace kelvane {
 
@@ -14,25 +12,6 @@ namespace {
 
 constexpr std::size_t maxTranslationLength = 800;
 constexpr std::size_t maxCodeLength = 12;
-
-// Random (version 4) UUID in its upper-case 36-character form.
-std::string newUuid()
-{
-    std::array<unsigned char, 16> bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
-        throw std::runtime_error("Zufallszahlen nicht verfügbar");
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-    std::string out;
-    out.reserve(36);
-    static constexpr char hex[] = "0123456789ABCDEF";
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-        out.push_back(hex[bytes[i] >> 4]);
-        out.push_back(hex[bytes[i] & 0x0F]);
-    }
-    return out;
-}
 
 std::map<std::string, std::string> normalizedMap(const std::map<std::string, std::string>& m)
 {
@@ -82,7 +61,7 @@ void from_json(const Json& j, TranslationExample& v)
 {
     v.text = json::require<std::string>(j, "text");
     auto id = json::optional<std::string>(j, "id");
-    v.id = id ? std::move(*id) : newUuid();
+    v.id = id ? std::move(*id) : randomUUID();
     auto source = json::optional<std::string>(j, "source");
     auto language = source ? SourceLanguage::fromRawValue(*source) : std::nullopt;
     v.source = language ? std::move(*language) : SourceLanguage::de();

@@ -1,62 +1,171 @@
 #pragma once
 
 // The change history of the server's settings areas: every change made over the web runs
-// through `mit` under the name of the area it changes, so that it can be undone.
+// through `mit` under the name of the area it changes, so that it can be undone and redone.
 //
 // Request-scoped values travel in the request context, so the source of a change is read
 // from the request (`VerlaufKontext::quelle`) and handed to `mit` by the route.
+//
+// Thread safety: the area table has a lock of its own (`anschliessen`, `bereich`,
+// `bereichNamen` may be called anywhere without awaiting). Everything else (the undo and
+// redo lists, the counters, the busy flag, the observers) belongs to the history's strand;
+// the awaitable operations run there one at a time. An undo or redo suspends on the strand
+// while the area writes, so recordings and summaries can run meanwhile; a second step then
+// fails with `VerlaufFehler::beschaeftigt`.
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
+#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
-#include "server/http/HttpTypes.hpp"
+#include "core/pipeline/Clock.hpp"
+#include "core/util/AsyncStream.hpp"
+#include "server/history/VerlaufRecords.hpp"
 
 namespace kelvane {
 
-// Who made a change.
-enum class VerlaufQuelle { mensch, mcp, claude, api, app };
-
-// The source bound to one request by the change-source middleware; `mensch` when unbound.
-struct VerlaufKontext {
-    static constexpr std::string_view schluessel = "verlaufQuelle";
-    static VerlaufQuelle quelle(const LiveRequestContext& context);
-    static void binden(LiveRequestContext& context, VerlaufQuelle quelle);
-};
-
-struct VerlaufBereich;
-
-class Verlauf {
+class Verlauf : public std::enable_shared_from_this<Verlauf> {
 public:
     static constexpr int standardGrenze = 200;
+    // Consecutive changes of one thing by one source merge while each follows the previous
+    // one within this many seconds.
+    static constexpr double zusammenfassen = 2.0;
 
-    explicit Verlauf(int grenze = standardGrenze);
+    // Keeps at most max(grenze, 1) entries to undo. Without an executor the strand lies on the
+    // executor of the first caller.
+    explicit Verlauf(int grenze = standardGrenze, ClockPtr clock = nullptr);
+    Verlauf(boost::asio::any_io_executor executor, int grenze = standardGrenze, ClockPtr clock = nullptr);
     ~Verlauf();
 
     int grenze() const { return grenze_; }
 
+    // ---- areas ----
+    // An area whose name is already registered replaces the earlier one.
+    void anschliessen(std::vector<VerlaufBereich> bereiche);
+    // Takes the area of that name out, for an owner that goes away; its entries stay listed,
+    // and undoing them fails until an area of that name is connected again.
+    void trennen(std::string_view name);
     // The registered area of that name, or none.
     std::shared_ptr<const VerlaufBereich> bereich(std::string_view name) const;
+    // Sorted ascending.
+    std::vector<std::string> bereichNamen() const;
+    // Where failures of reading an area go (none: nowhere). The server sets its log.
+    void setLog(std::function<void(const std::string&)> log);
 
     // Runs `change` and, when an area of that name is registered, records the difference of
     // its state before and after as one entry with `quelle` (or `mensch`). A failure of the
-    // change passes through unchanged and records nothing.
+    // change passes through unchanged and records nothing; recording itself never fails.
     template <class T>
     boost::asio::awaitable<T> mit(std::string name, std::optional<std::string> was, std::optional<VerlaufQuelle> quelle,
                                   std::function<boost::asio::awaitable<T>()> change)
     {
-        (void)name;
-        (void)was;
-        (void)quelle;
-        co_return co_await change();
+        auto area = bereich(name);
+        if (!area) {
+            if constexpr (std::is_void_v<T>) {
+                co_await change();
+                co_return;
+            } else {
+                co_return co_await change();
+            }
+        }
+        std::optional<std::string> vorher = co_await zustand(area);
+        if constexpr (std::is_void_v<T>) {
+            co_await change();
+            co_await festhalten(area, std::move(vorher), std::move(was), quelle);
+        } else {
+            T result = co_await change();
+            co_await festhalten(area, std::move(vorher), std::move(was), quelle);
+            co_return result;
+        }
     }
 
+    // Records one change of `bereich` from the given states; none when the area is not
+    // registered, a state is no JSON or nothing recordable changed, or when the change merged
+    // into the newest entry and cancelled it out.
+    boost::asio::awaitable<std::optional<VerlaufEintrag>> aufzeichnen(std::string bereich, std::string vorher,
+                                                                      std::string nachher,
+                                                                      std::optional<std::string> was,
+                                                                      VerlaufQuelle quelle, double jetzt);
+
+    // The undone or redone entry; none when there is nothing to do. Failures are VerlaufFehler,
+    // after which both lists are as before.
+    boost::asio::awaitable<std::optional<VerlaufEintrag>> rueckgaengig();
+    boost::asio::awaitable<std::optional<VerlaufEintrag>> wiederholen();
+
+    struct Eintraege {
+        // Newest first: the first of `rueck` is what the next undo reverts, the first of `vor`
+        // what the next redo re-applies.
+        std::vector<VerlaufEintrag> rueck;
+        std::vector<VerlaufEintrag> vor;
+    };
+    boost::asio::awaitable<VerlaufStand> stand();
+    // The `limit` newest entries of each list; a negative limit counts as 0.
+    boost::asio::awaitable<Eintraege> eintraege(int limit);
+    // Both in one turn of the strand, so that they describe one moment.
+    boost::asio::awaitable<std::pair<VerlaufStand, Eintraege>> standUndEintraege(int limit);
+    // A stream of summaries that starts with the current one and keeps only the newest
+    // undelivered one.
+    boost::asio::awaitable<AsyncStream<VerlaufStand>> beobachten();
+    // Empties both lists; entry numbers are never given twice.
+    boost::asio::awaitable<void> leeren();
+
+    // The history's clock, for callers that record with `aufzeichnen`.
+    double jetzt() const { return clock_->now(); }
+
 private:
-    int grenze_;
+    boost::asio::awaitable<boost::asio::any_io_executor> strang();
+    // The state of an area, or none when it cannot be read (logged).
+    boost::asio::awaitable<std::optional<std::string>> zustand(std::shared_ptr<const VerlaufBereich> area);
+    // The recording half of `mit`, after the change succeeded.
+    boost::asio::awaitable<void> festhalten(std::shared_ptr<const VerlaufBereich> area, std::optional<std::string> vorher,
+                                            std::optional<std::string> was, std::optional<VerlaufQuelle> quelle);
+    void warnen(const std::string& text) const;
+
+    // ---- on the strand ----
+    boost::asio::awaitable<std::optional<VerlaufEintrag>> aufzeichnenHier(std::string bereich, std::string vorher,
+                                                                          std::string nachher,
+                                                                          std::optional<std::string> was,
+                                                                          VerlaufQuelle quelle, double jetzt);
+    boost::asio::awaitable<std::optional<VerlaufEintrag>> schritt(bool rueck);
+    boost::asio::awaitable<void> anwenden(std::shared_ptr<const VerlaufBereich> area, std::string ziel,
+                                          std::string erwartet);
+    boost::asio::awaitable<std::pair<VerlaufStand, Eintraege>> lesenHier(int limit);
+    boost::asio::awaitable<AsyncStream<VerlaufStand>> beobachtenHier();
+    boost::asio::awaitable<void> leerenHier();
+    std::optional<VerlaufEintrag> aufzeichnenJetzt(const std::string& bereich, const std::string& vorher,
+                                                   const std::string& nachher, const std::optional<std::string>& was,
+                                                   VerlaufQuelle quelle, double jetzt);
+    VerlaufStand standJetzt() const;
+    Eintraege eintraegeJetzt(int limit) const;
+    void melden();
+
+    const int grenze_;
+    const ClockPtr clock_;
+
+    mutable std::mutex bereicheMutex_;
+    std::map<std::string, std::shared_ptr<const VerlaufBereich>, std::less<>> bereiche_;
+    std::function<void(const std::string&)> log_;
+
+    std::mutex strandMutex_;
+    std::optional<boost::asio::any_io_executor> strand_;
+
+    // On the strand.
+    std::vector<VerlaufEintrag> rueck_;
+    std::vector<VerlaufEintrag> vor_;
+    std::int64_t naechste_ = 1;
+    std::int64_t version_ = 0;
+    bool beschaeftigt_ = false;
+    std::uint64_t naechsterBeobachter_ = 1;
+    std::map<std::uint64_t, AsyncStream<VerlaufStand>::Continuation> beobachter_;
 };
 
 using VerlaufPtr = std::shared_ptr<Verlauf>;

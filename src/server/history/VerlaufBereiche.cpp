@@ -1,0 +1,280 @@
+#include "server/history/VerlaufBereiche.hpp"
+
+#include "core/control/ControllerError.hpp"
+#include "core/util/Base64.hpp"
+#include "server/history/VerlaufJSON.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+using Bytes = std::optional<std::string>;
+using ControllerPtr = LiveSessionControllerPtr;
+
+// Each reader and writer is a coroutine of its own with the controller in its frame, so an
+// area's operation outlives nothing it needs.
+
+template <class T> Bytes historyEncoded(const T& value)
+{
+    try {
+        return VerlaufJSON::daten(json::encode(value));
+    } catch (const EncodeError&) {
+        return std::nullopt;
+    }
+}
+
+asio::awaitable<Bytes> historyReadSettings(ControllerPtr c) { co_return co_await c->settingsJSON(); }
+
+asio::awaitable<void> historyWriteSettings(ControllerPtr c, std::string state)
+{
+    co_await c->updateSettings(std::move(state));
+}
+
+asio::awaitable<Bytes> historyReadGlossary(ControllerPtr c)
+{
+    const auto entries = co_await c->glossary();
+    co_return historyEncoded(entries);
+}
+
+asio::awaitable<void> historyWriteGlossary(ControllerPtr c, std::string state)
+{
+    std::optional<std::vector<GlossaryEntry>> entries;
+    if (auto parsed = VerlaufJSON::lesen(state)) {
+        try {
+            entries = json::decode<std::vector<GlossaryEntry>>(*parsed);
+        } catch (const std::exception&) {
+            // Reported below, with the area's own text.
+        }
+    }
+    if (!entries) throw VerlaufFehler::fehlgeschlagen("Glossar ungültig");
+    co_await c->setGlossary(std::move(*entries));
+}
+
+asio::awaitable<Bytes> historyReadHints(ControllerPtr c)
+{
+    const auto status = co_await c->status();
+    co_return VerlaufJSON::daten(Json{{"hints", status.hints}});
+}
+
+asio::awaitable<void> historyWriteHints(ControllerPtr c, std::string state)
+{
+    std::string hints;
+    if (auto parsed = VerlaufJSON::lesen(state); parsed && parsed->is_object()) {
+        auto it = parsed->find("hints");
+        if (it != parsed->end() && it->is_string()) hints = it->get<std::string>();
+    }
+    co_await c->setHints(std::move(hints));
+}
+
+asio::awaitable<Bytes> historyReadSpeakers(ControllerPtr c) { co_return co_await c->speakerCardsJSON(); }
+
+asio::awaitable<Bytes> historyReadMapping(ControllerPtr c)
+{
+    const auto mapping = co_await c->propresenterMapping();
+    co_return historyEncoded(mapping);
+}
+
+asio::awaitable<void> historyWriteMapping(ControllerPtr c, std::string state)
+{
+    co_await c->setPropresenterMapping(std::move(state));
+}
+
+asio::awaitable<Bytes> historyReadInterface(ControllerPtr c)
+{
+    const auto answer = co_await c->interfaceOutputJSON();
+    co_return VerlaufBereiche::settingsObjekt(answer);
+}
+
+asio::awaitable<void> historyWriteInterface(ControllerPtr c, std::string state)
+{
+    co_await c->setInterfaceOutput(std::move(state));
+}
+
+asio::awaitable<Bytes> historyReadVideo(ControllerPtr c)
+{
+    const auto answer = co_await c->videoSprecherJSON();
+    co_return VerlaufBereiche::settingsObjekt(answer);
+}
+
+asio::awaitable<void> historyWriteVideo(ControllerPtr c, std::string state)
+{
+    co_await c->setVideoSprecher(std::move(state));
+}
+
+// For an area whose owner has no operations here: nothing is ever recorded, so a write can
+// only come from a mistake.
+VerlaufBereich::Lesen historyReadsNothing()
+{
+    return []() -> asio::awaitable<Bytes> { co_return std::nullopt; };
+}
+
+asio::awaitable<void> historyRefusesWrite(std::string title)
+{
+    throw ControllerError::unavailable(title + " nicht verfügbar");
+    co_return;
+}
+
+VerlaufBereich::Schreiben historyWritesNothing(std::string title)
+{
+    return [title](std::string) { return historyRefusesWrite(title); };
+}
+
+VerlaufListe glossaryList() { return VerlaufListe{std::nullopt, "term", true, {}, {}}; }
+VerlaufListe speakerList() { return VerlaufListe{std::nullopt, "id", false, {}, {"photoBase64"}}; }
+VerlaufListe trainingList() { return VerlaufListe{"examples", "id", false, {"ignored"}, {}}; }
+
+std::optional<Json> arrayOfObjects(std::string_view bytes)
+{
+    auto parsed = VerlaufJSON::lesen(bytes);
+    if (!parsed || !VerlaufJSON::liste(*parsed, std::nullopt)) return std::nullopt;
+    return parsed;
+}
+
+std::string cardID(const Json& card)
+{
+    auto it = card.find("id");
+    if (it != card.end() && it->is_string()) return it->get<std::string>();
+    return {};
+}
+
+const Json* cardMember(const Json& card, const std::string& key)
+{
+    auto it = card.find(key);
+    return it == card.end() ? nullptr : &*it;
+}
+
+std::string cardText(const Json& card, const std::string& key)
+{
+    const Json* value = cardMember(card, key);
+    return value && value->is_string() ? value->get<std::string>() : std::string{};
+}
+
+// The attributes saveSpeaker takes, from a stored card.
+Json savedAttributes(const Json& card)
+{
+    Json out{{"id", cardID(card)}, {"name", cardText(card, "name")}, {"elevenVoiceID", cardText(card, "elevenVoiceID")}};
+    if (const Json* gender = cardMember(card, "gender"); gender && gender->is_string()) out["gender"] = *gender;
+    const Json* consent = cardMember(card, "cloneConsentAt");
+    out["cloneConsentAt"] = consent && consent->is_string() ? *consent : Json(nullptr);
+    const Json* color = cardMember(card, "color");
+    out["color"] = color ? *color : Json(nullptr);
+    const Json* hidden = cardMember(card, "hidden");
+    out["hidden"] = hidden && hidden->is_boolean() ? *hidden : Json(false);
+    return out;
+}
+
+} // namespace
+
+const std::set<std::string, std::less<>>& VerlaufBereiche::einstellungenAusnehmen()
+{
+    static const std::set<std::string, std::less<>> paths{
+        "version", "online.address", "online.available", "translator.balanceSetAt", "elevenlabs.models",
+        "lookahead.models", "lookahead.ranges", "lookahead.standard", "lookahead.regieEfforts", "speed.ranges",
+        "speed.standard", "speed.catchUpSpan", "runtime.textStopRange", "runtime.voiceStopRange",
+        "runtime.voiceTempo.range", "runtime.voiceTempo.standard", "regie.macLanguages",
+        "regie.elevenUnsupported", "audio.input", "hints", "passwords", "tokens", "passwordTechnikSet",
+        "passwordAdminSet", "tokenTechnikSet", "tokenAdminSet",
+    };
+    return paths;
+}
+
+std::optional<std::string> VerlaufBereiche::settingsObjekt(std::string_view antwort)
+{
+    auto parsed = VerlaufJSON::lesen(antwort);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    auto it = parsed->find("settings");
+    if (it == parsed->end()) return std::nullopt;
+    return VerlaufJSON::daten(*it);
+}
+
+asio::awaitable<void> VerlaufBereiche::sprecherkartenSchreiben(LiveSessionControllerPtr controller, std::string ziel)
+{
+    const auto target = arrayOfObjects(ziel);
+    if (!target) throw VerlaufFehler::fehlgeschlagen("Sprecherkarten nicht lesbar");
+    const auto currentBytes = co_await controller->speakerCardsJSON();
+    const auto current = arrayOfObjects(currentBytes);
+    if (!current) throw VerlaufFehler::fehlgeschlagen("Sprecherkarten nicht lesbar");
+
+    std::set<std::string> targetIDs;
+    for (const auto& card : *target) targetIDs.insert(cardID(card));
+    for (const auto& card : *current)
+        if (std::string id = cardID(card); !targetIDs.contains(id)) co_await controller->deleteSpeaker(std::move(id));
+
+    for (const auto& card : *target) {
+        const std::string id = cardID(card);
+        const Json* now = nullptr;
+        for (const auto& existing : *current)
+            if (cardID(existing) == id) {
+                now = &existing;
+                break;
+            }
+        if (now && VerlaufJSON::gleich(now, &card)) continue;
+
+        Json imported = card;
+        imported.erase("photoBase64");
+        // A card the session lacks arrives with its picture; an existing card's picture is
+        // only touched below, and only when it differs.
+        const Json* photo = cardMember(card, "photoBase64");
+        const bool hasPhoto = photo && photo->is_string() && !photo->get_ref<const std::string&>().empty();
+        if (!now && hasPhoto) imported["photoBase64"] = *photo;
+        Json importList = Json::array();
+        importList.push_back(std::move(imported));
+        std::string importBytes = VerlaufJSON::daten(importList);
+        co_await controller->importSpeakers(std::move(importBytes));
+        std::string attributes = VerlaufJSON::daten(savedAttributes(card));
+        co_await controller->saveSpeaker(std::move(attributes));
+
+        if (!now || VerlaufJSON::gleich(cardMember(*now, "photoBase64"), photo)) continue;
+        std::optional<std::string> picture;
+        if (hasPhoto) picture = base64Decode(photo->get_ref<const std::string&>());
+        if (picture)
+            co_await controller->setSpeakerPhoto(id, std::move(*picture));
+        else
+            co_await controller->deleteSpeakerPhoto(id);
+    }
+}
+
+VerlaufBereich VerlaufBereiche::zugaenge(VerlaufBereich::Lesen lesen, VerlaufBereich::Schreiben schreiben)
+{
+    return VerlaufBereich{"zugaenge", "Zugänge (OSC, RossTalk, Vuvezivir)", VerlaufTeil{}, std::move(lesen),
+                          std::move(schreiben), nullptr};
+}
+
+std::vector<VerlaufBereich> VerlaufBereiche::fuer(LiveSessionControllerPtr c)
+{
+    std::vector<VerlaufBereich> areas;
+    areas.push_back(VerlaufBereich{
+        "einstellungen", "Einstellungen", VerlaufTeil{einstellungenAusnehmen()},
+        [c] { return historyReadSettings(c); }, [c](std::string s) { return historyWriteSettings(c, std::move(s)); },
+        &VerlaufBereiche::einstellungenBeschreiben});
+    areas.push_back(VerlaufBereich{
+        "glossar", "Glossar", glossaryList(), [c] { return historyReadGlossary(c); },
+        [c](std::string s) { return historyWriteGlossary(c, std::move(s)); },
+        [](const VerlaufAenderung& a) { return listeBeschreiben(a, "Glossar-Eintrag", "Glossar", "term"); }});
+    areas.push_back(VerlaufBereich{"hinweise", "Hinweise für heute", VerlaufGanz{}, [c] { return historyReadHints(c); },
+                                   [c](std::string s) { return historyWriteHints(c, std::move(s)); }, nullptr});
+    areas.push_back(VerlaufBereich{
+        "sprecher", "Sprecherkarten", speakerList(), [c] { return historyReadSpeakers(c); },
+        [c](std::string s) { return sprecherkartenSchreiben(c, std::move(s)); },
+        [](const VerlaufAenderung& a) { return listeBeschreiben(a, "Sprecherkarte", "Sprecherkarten", "name"); }});
+    areas.push_back(VerlaufBereich{"ablauf", "Ablauf", VerlaufGanz{}, historyReadsNothing(),
+                                   historyWritesNothing("Ablauf"), &VerlaufBereiche::ablaufBeschreiben});
+    areas.push_back(VerlaufBereich{"training", "Training", trainingList(), historyReadsNothing(),
+                                   historyWritesNothing("Training"), &VerlaufBereiche::trainingBeschreiben});
+    areas.push_back(VerlaufBereich{"zuordnung", "ProPresenter-Zuordnung", VerlaufGanz{},
+                                   [c] { return historyReadMapping(c); },
+                                   [c](std::string s) { return historyWriteMapping(c, std::move(s)); }, nullptr});
+    areas.push_back(VerlaufBereich{"interface", "Ausgang zum Interface", VerlaufTeil{{"deviceName"}},
+                                   [c] { return historyReadInterface(c); },
+                                   [c](std::string s) { return historyWriteInterface(c, std::move(s)); }, nullptr});
+    areas.push_back(VerlaufBereich{"video", "Sprecher über das Bild", VerlaufTeil{}, [c] { return historyReadVideo(c); },
+                                   [c](std::string s) { return historyWriteVideo(c, std::move(s)); },
+                                   &VerlaufBereiche::videoBeschreiben});
+    areas.push_back(VerlaufBereich{"apps", "Verbundene Apps", VerlaufTeil{}, historyReadsNothing(),
+                                   historyWritesNothing("Verbundene Apps"), &VerlaufBereiche::appsBeschreiben});
+    return areas;
+}
+
+} // namespace kelvane

@@ -1,0 +1,245 @@
+// The readable one-line texts of history entries.
+
+#include "server/history/VerlaufBereiche.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "server/history/VerlaufJSON.hpp"
+
+namespace kelvane {
+
+namespace {
+
+constexpr std::string_view quoteOpen = "\u201A";
+constexpr std::string_view quoteClose = "\u2018";
+constexpr std::string_view arrow = " \u2192 ";
+
+std::string historyQuoted(std::string_view text)
+{
+    std::string out(quoteOpen);
+    out += text;
+    out += quoteClose;
+    return out;
+}
+
+const Json* textMember(const Json* object, std::string_view key)
+{
+    if (!object || !object->is_object()) return nullptr;
+    auto it = object->find(key);
+    if (it == object->end() || !it->is_string()) return nullptr;
+    return &*it;
+}
+
+bool isListOfObjects(const Json* value)
+{
+    return value && value->is_array() &&
+           std::all_of(value->begin(), value->end(), [](const Json& item) { return item.is_object(); });
+}
+
+const Json* languageWithCode(const Json& languages, std::string_view code)
+{
+    if (!languages.is_array()) return nullptr;
+    for (const auto& language : languages)
+        if (const Json* c = textMember(&language, "code"); c && c->get_ref<const std::string&>() == code)
+            return &language;
+    return nullptr;
+}
+
+const Json* languagesOf(const std::optional<Json>& part)
+{
+    if (!part || !part->is_object()) return nullptr;
+    auto it = part->find("languages");
+    return it == part->end() ? nullptr : &*it;
+}
+
+// "Sprache ‚…‘ angelegt/entfernt" when exactly one language of the list changed.
+std::optional<std::string> oneLanguageChange(const VerlaufAenderung& a)
+{
+    if (a.pfade.size() != 1 || a.pfade.front() != "languages") return std::nullopt;
+    const Json* before = languagesOf(a.alt);
+    const Json* after = languagesOf(a.neu);
+    if (!isListOfObjects(before) || !isListOfObjects(after)) return std::nullopt;
+    std::set<std::string> codes;
+    for (const Json* list : {before, after})
+        for (const auto& language : *list)
+            if (const Json* c = textMember(&language, "code")) codes.insert(c->get<std::string>());
+    std::vector<std::string> changed;
+    for (const auto& code : codes)
+        if (VerlaufBereiche::spracheGeaendert(code, *before, *after)) changed.push_back(code);
+    if (changed.size() != 1) return std::nullopt;
+    const std::string& code = changed.front();
+    const Json* inBefore = languageWithCode(*before, code);
+    const Json* inAfter = languageWithCode(*after, code);
+    const Json* shown = inAfter ? inAfter : inBefore;
+    std::string name = code;
+    if (const Json* native = textMember(shown, "nativeName"); native && !native->get_ref<const std::string&>().empty())
+        name = native->get<std::string>();
+    if (!inBefore) return "Sprache " + historyQuoted(name) + " angelegt";
+    if (!inAfter) return "Sprache " + historyQuoted(name) + " entfernt";
+    return "Sprache " + historyQuoted(name);
+}
+
+std::string settingsLabel(const std::string& path)
+{
+    const auto& labels = VerlaufBereiche::einstellungenTitel();
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto dot = std::min(path.find('.', start), path.size());
+        if (dot > start) pieces.push_back(path.substr(start, dot - start));
+        start = dot + 1;
+    }
+    if (auto it = labels.find(path); it != labels.end()) return it->second;
+    if (pieces.size() >= 2)
+        if (auto it = labels.find(pieces[0] + "." + pieces[1]); it != labels.end()) return it->second;
+    const std::string& first = pieces.empty() ? path : pieces[0];
+    if (auto it = labels.find(first); it != labels.end()) return it->second;
+    return first;
+}
+
+} // namespace
+
+const std::map<std::string, std::string, std::less<>>& VerlaufBereiche::einstellungenTitel()
+{
+    static const std::map<std::string, std::string, std::less<>> labels{
+        {"languages", "Sprachen"},
+        {"sourceLanguage", "Ausgangssprache"},
+        {"sourceLanguageAuto", "Ausgangssprache automatisch"},
+        {"visitorAddress", "Besucher-Adresse"},
+        {"port", "Port"},
+        {"httpsPort", "HTTPS-Port"},
+        {"voices", "Stimmen"},
+        {"regie", "Stimmen-Regie"},
+        {"elevenlabs", "ElevenLabs"},
+        {"online", "Online-Zugang"},
+        {"guestNet", "Gäste-Netz"},
+        {"translator", "Übersetzung"},
+        {"audio", "Audio-Eingang"},
+        {"propresenter", "ProPresenter"},
+        {"resources", "Ressourcen"},
+        {"runtime", "Sprachen & Laufzeit"},
+        {"recording", "Aufzeichnung"},
+        {"speed", "Tempo & Geschwindigkeit"},
+        {"lookahead", "Vorausschau"},
+        {"pronunciations", "Aussprache"},
+        {"pronunciationsByLanguage", "Aussprache"},
+        {"audio.testFolder", "Testordner"},
+        {"audio.testVideoFolder", "Testordner Video"},
+        {"audio.gainDb", "Gain"},
+        {"audio.silenceWarningSeconds", "Stille-Warnung"},
+        {"translator.topic", "Thema des Tages"},
+        {"translator.engine", "Übersetzer"},
+        {"translator.model", "Claude-Modell"},
+        {"translator.balanceUSD", "Claude-Guthaben"},
+        {"regie.rules", "Stimmen-Regeln"},
+        {"regie.costLimit", "Kostengrenze Stimmen"},
+        {"voices.speakerDetection", "Sprecher erkennen"},
+        {"online.enabled", "Online-Zugang"},
+        {"recording.enabled", "Aufzeichnung"},
+        {"recording.folder", "Aufnahme-Ordner"},
+        {"recording.keepDays", "Aufbewahrung"},
+        {"runtime.voiceTempo", "Grundtempo"},
+    };
+    return labels;
+}
+
+bool VerlaufBereiche::spracheGeaendert(std::string_view code, const Json& alt, const Json& neu)
+{
+    return !VerlaufJSON::gleich(languageWithCode(alt, code), languageWithCode(neu, code));
+}
+
+std::string VerlaufBereiche::einstellungenBeschreiben(const VerlaufAenderung& aenderung)
+{
+    if (auto language = oneLanguageChange(aenderung)) return *language;
+    std::vector<std::string> labels;
+    for (const auto& path : aenderung.pfade) {
+        auto label = settingsLabel(path);
+        if (std::find(labels.begin(), labels.end(), label) == labels.end()) labels.push_back(std::move(label));
+    }
+    if (labels.empty()) return "Einstellungen";
+    if (labels.size() > 3) return "Einstellungen (" + std::to_string(labels.size()) + " Bereiche)";
+    std::string out = "Einstellungen: ";
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += labels[i];
+    }
+    return out;
+}
+
+std::string VerlaufBereiche::listeBeschreiben(const VerlaufAenderung& aenderung, std::string_view einzeln,
+                                              std::string_view mehrere, std::string_view feld)
+{
+    const auto& pairs = aenderung.eintraege;
+    auto nameIn = [&](const std::optional<Json>& item) -> const Json* { return item ? textMember(&*item, feld) : nullptr; };
+    const std::string single(einzeln);
+    if (pairs.size() == 1) {
+        const auto& [before, after] = pairs.front();
+        const Json* named = after ? nameIn(after) : nameIn(before);
+        const std::string name = named ? named->get<std::string>() : "?";
+        if (before && after) {
+            const Json* old = nameIn(before);
+            if (old && old->get_ref<const std::string&>() != name)
+                return single + " " + historyQuoted(old->get<std::string>()) + std::string(arrow) + historyQuoted(name);
+            return single + " " + historyQuoted(name);
+        }
+        if (after) return single + " " + historyQuoted(name) + " angelegt";
+        return single + " " + historyQuoted(name) + " gelöscht";
+    }
+    if (pairs.size() == 2) {
+        const VerlaufPaar* removed = nullptr;
+        const VerlaufPaar* added = nullptr;
+        for (const auto& pair : pairs) {
+            if (pair.alt && !pair.neu) removed = &pair;
+            if (!pair.alt && pair.neu) added = &pair;
+        }
+        if (removed && added) {
+            const Json* from = nameIn(removed->alt);
+            const Json* to = nameIn(added->neu);
+            if (from && to)
+                return single + " " + historyQuoted(from->get<std::string>()) + std::string(arrow) + historyQuoted(to->get<std::string>());
+        }
+    }
+    if (pairs.empty()) return std::string(mehrere);
+    return std::string(mehrere) + " (" + std::to_string(pairs.size()) + " Einträge)";
+}
+
+std::string VerlaufBereiche::trainingBeschreiben(const VerlaufAenderung& aenderung)
+{
+    if (aenderung.eintraege.empty()) return "Training: ignorierte Vorschläge";
+    return listeBeschreiben(aenderung, "Training-Beispiel", "Training-Beispiele", "text");
+}
+
+std::string VerlaufBereiche::ablaufBeschreiben(const VerlaufAenderung& aenderung)
+{
+    std::size_t count = 0;
+    if (aenderung.neu && aenderung.neu->is_object()) {
+        auto it = aenderung.neu->find("eintraege");
+        if (it != aenderung.neu->end() && it->is_array()) count = it->size();
+    }
+    return "Ablauf (" + std::to_string(count) + " Einträge)";
+}
+
+std::string VerlaufBereiche::videoBeschreiben(const VerlaufAenderung& aenderung)
+{
+    const auto& paths = aenderung.pfade;
+    if (paths.size() == 1 && paths.front() == "enabled" && aenderung.neu && aenderung.neu->is_object()) {
+        auto it = aenderung.neu->find("enabled");
+        if (it != aenderung.neu->end() && it->is_boolean())
+            return std::string("Sprecher über das Bild ") + (it->get<bool>() ? "an" : "aus");
+    }
+    if (paths.size() == 1 && paths.front() == "ndiSource") return "Sprecher über das Bild: Bildquelle";
+    if (!paths.empty() && std::all_of(paths.begin(), paths.end(), [](const std::string& p) {
+            return p.starts_with("ausschnitt") || p == "raster";
+        }))
+        return "Sprecher über das Bild: Ausschnitt";
+    return "Sprecher über das Bild";
+}
+
+std::string VerlaufBereiche::appsBeschreiben(const VerlaufAenderung& aenderung)
+{
+    if (aenderung.pfade.size() == 1 && aenderung.pfade.front() == "bonjour") return "Verbundene Apps: Bonjour";
+    return "Verbundene Apps: Adressen";
+}
+
+} // namespace kelvane

@@ -1,0 +1,365 @@
+#include "server/history/VerlaufJSON.hpp"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "core/control/ControllerError.hpp"
+#include "core/text/Text.hpp"
+#include "core/util/RandomToken.hpp"
+
+namespace kelvane {
+
+namespace {
+
+const Json* memberOf(const Json& object, const std::string& key)
+{
+    if (!object.is_object()) return nullptr;
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator)
+{
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += separator;
+        out += parts[i];
+    }
+    return out;
+}
+
+// The key by which a list item is matched: the text of its key field, lower-cased when the
+// list compares keys without case.
+std::optional<std::string> listItemKey(const Json& item, const VerlaufListe& liste)
+{
+    const Json* key = memberOf(item, liste.schluessel);
+    if (!key || !key->is_string()) return std::nullopt;
+    const auto& text = key->get_ref<const std::string&>();
+    if (liste.klein) return text::lower(text);
+    return text;
+}
+
+struct ListPlace {
+    std::size_t index;
+    const Json* item;
+};
+
+// Key to place; of two items with one key the later one counts.
+std::map<std::string, ListPlace> indexedList(const Json& list, const VerlaufListe& liste)
+{
+    std::map<std::string, ListPlace> index;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (auto key = listItemKey(list[i], liste)) index.insert_or_assign(std::move(*key), ListPlace{i, &list[i]});
+    return index;
+}
+
+Json objectOrEmpty(std::string_view bytes)
+{
+    auto value = VerlaufJSON::lesen(bytes);
+    if (value && value->is_object()) return std::move(*value);
+    return Json::object();
+}
+
+Json arrayMemberOrEmpty(const Json& object, const std::string& key)
+{
+    const Json* member = memberOf(object, key);
+    if (member && member->is_array()) return *member;
+    return Json::array();
+}
+
+} // namespace
+
+const std::vector<std::string>& VerlaufJSON::geheimWoerter()
+{
+    static const std::vector<std::string> words{"password", "passwort", "token",      "apikey",    "api_key",
+                                                "secret",   "geheim",   "schluessel", "schlüssel", "kennwort"};
+    return words;
+}
+
+bool VerlaufJSON::istGeheim(std::string_view key)
+{
+    const std::string lowered = text::lower(key);
+    return std::any_of(geheimWoerter().begin(), geheimWoerter().end(),
+                       [&](const std::string& word) { return lowered.find(word) != std::string::npos; });
+}
+
+Json VerlaufJSON::ohneGeheimnisse(const Json& value)
+{
+    if (value.is_object()) {
+        Json out = Json::object();
+        for (const auto& [key, member] : value.items())
+            if (!istGeheim(key)) out[key] = ohneGeheimnisse(member);
+        return out;
+    }
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const auto& element : value) out.push_back(ohneGeheimnisse(element));
+        return out;
+    }
+    return value;
+}
+
+std::string VerlaufJSON::daten(const Json& value)
+{
+    try {
+        return json::dump(value);
+    } catch (const Json::exception&) {
+        // Text that is no UTF-8 cannot be written; the state then reads as null.
+        return "null";
+    }
+}
+
+std::optional<Json> VerlaufJSON::lesen(std::string_view bytes)
+{
+    Json value = Json::parse(bytes, nullptr, false);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
+}
+
+bool VerlaufJSON::gleich(const Json* a, const Json* b)
+{
+    if (!a || !b) return !a && !b;
+    return daten(*a) == daten(*b);
+}
+
+bool VerlaufJSON::gleich(const std::optional<Json>& a, const std::optional<Json>& b)
+{
+    return gleich(a ? &*a : nullptr, b ? &*b : nullptr);
+}
+
+bool VerlaufJSON::gleicheDaten(std::string_view a, std::string_view b) { return gleich(lesen(a), lesen(b)); }
+
+std::optional<std::pair<Json, Json>> VerlaufJSON::teilUnterschied(const Json* alt, const Json* neu,
+                                                                  const std::string& pfad,
+                                                                  const std::set<std::string, std::less<>>& ausnehmen,
+                                                                  std::vector<std::string>& pfade)
+{
+    if (alt && neu && alt->is_object() && neu->is_object()) {
+        std::set<std::string> keys;
+        for (const auto& [key, member] : alt->items()) keys.insert(key);
+        for (const auto& [key, member] : neu->items()) keys.insert(key);
+        Json before = Json::object();
+        Json after = Json::object();
+        bool changed = false;
+        for (const auto& key : keys) {
+            if (istGeheim(key)) continue;
+            const std::string path = pfad.empty() ? key : pfad + "." + key;
+            if (ausnehmen.contains(path)) continue;
+            auto part = teilUnterschied(memberOf(*alt, key), memberOf(*neu, key), path, ausnehmen, pfade);
+            if (!part) continue;
+            before[key] = std::move(part->first);
+            after[key] = std::move(part->second);
+            changed = true;
+        }
+        if (!changed) return std::nullopt;
+        return std::pair{std::move(before), std::move(after)};
+    }
+    if (!alt && !neu) return std::nullopt;
+    if (alt && neu && gleich(alt, neu)) return std::nullopt;
+    pfade.push_back(pfad);
+    return std::pair{alt ? ohneGeheimnisse(*alt) : Json(nullptr), neu ? ohneGeheimnisse(*neu) : Json(nullptr)};
+}
+
+const Json* VerlaufJSON::liste(const Json& dokument, const std::optional<std::string>& pfad)
+{
+    const Json* list = pfad ? memberOf(dokument, *pfad) : &dokument;
+    if (!list || !list->is_array()) return nullptr;
+    for (const auto& item : *list)
+        if (!item.is_object()) return nullptr;
+    return list;
+}
+
+std::optional<VerlaufJSON::Unterschied> VerlaufJSON::listenUnterschied(const Json& alt, const Json& neu,
+                                                                       const VerlaufListe& liste)
+{
+    const Json* before = VerlaufJSON::liste(alt, liste.pfad);
+    const Json* after = VerlaufJSON::liste(neu, liste.pfad);
+    if (!before || !after) return std::nullopt;
+    const auto beforeIndex = indexedList(*before, liste);
+    const auto afterIndex = indexedList(*after, liste);
+
+    // Position first, key second: the order in which items are stored and named.
+    std::vector<std::pair<std::size_t, std::string>> changed;
+    for (const auto& [key, place] : beforeIndex) {
+        auto other = afterIndex.find(key);
+        if (other == afterIndex.end() || !gleich(place.item, other->second.item)) changed.emplace_back(place.index, key);
+    }
+    for (const auto& [key, place] : afterIndex)
+        if (!beforeIndex.contains(key)) changed.emplace_back(place.index, key);
+    std::sort(changed.begin(), changed.end());
+
+    Json fieldsBefore = Json::object();
+    Json fieldsAfter = Json::object();
+    std::vector<std::string> changedFields;
+    if (alt.is_object() && neu.is_object()) {
+        for (const auto& name : liste.felder) {
+            if (istGeheim(name)) continue;
+            const Json* a = memberOf(alt, name);
+            const Json* b = memberOf(neu, name);
+            if (gleich(a, b)) continue;
+            fieldsBefore[name] = a ? *a : Json(nullptr);
+            fieldsAfter[name] = b ? *b : Json(nullptr);
+            changedFields.push_back(name);
+        }
+    }
+    if (changed.empty() && changedFields.empty()) return std::nullopt;
+
+    Json itemsBefore = Json::array();
+    Json placesBefore = Json::array();
+    Json itemsAfter = Json::array();
+    Json placesAfter = Json::array();
+    std::vector<std::string> signature;
+    VerlaufAenderung aenderung;
+    for (const auto& [position, key] : changed) {
+        auto a = beforeIndex.find(key);
+        auto b = afterIndex.find(key);
+        const ListPlace* from = a == beforeIndex.end() ? nullptr : &a->second;
+        const ListPlace* to = b == afterIndex.end() ? nullptr : &b->second;
+        std::optional<Json> stored = from ? std::optional<Json>(*from->item) : std::nullopt;
+        std::optional<Json> restored = to ? std::optional<Json>(*to->item) : std::nullopt;
+        if (stored && restored) {
+            for (const auto& big : liste.gross) {
+                const bool hasBefore = stored->contains(big);
+                const bool hasAfter = restored->contains(big);
+                if (!hasBefore && !hasAfter) continue;
+                if (hasBefore && hasAfter && gleich(&(*stored)[big], &(*restored)[big])) {
+                    stored->erase(big);
+                    restored->erase(big);
+                    continue;
+                }
+                if (!hasBefore) (*stored)[big] = nullptr;
+                if (!hasAfter) (*restored)[big] = nullptr;
+            }
+        }
+        if (stored) {
+            itemsBefore.push_back(ohneGeheimnisse(*stored));
+            placesBefore.push_back(from->index);
+        }
+        if (restored) {
+            itemsAfter.push_back(ohneGeheimnisse(*restored));
+            placesAfter.push_back(to->index);
+        }
+        const char* mark = "~";
+        if (!from) mark = "+";
+        if (!to) mark = "-";
+        signature.push_back(mark + key);
+        aenderung.eintraege.push_back(VerlaufPaar{from ? std::optional<Json>(*from->item) : std::nullopt,
+                                                  to ? std::optional<Json>(*to->item) : std::nullopt});
+    }
+    std::string signatur = joined(signature, ",");
+    if (!changedFields.empty()) {
+        std::sort(changedFields.begin(), changedFields.end());
+        signatur += "|" + joined(changedFields, ",");
+    }
+    Json storedBefore{{"eintraege", std::move(itemsBefore)}, {"felder", fieldsBefore}, {"positionen", std::move(placesBefore)}};
+    Json storedAfter{{"eintraege", std::move(itemsAfter)}, {"felder", fieldsAfter}, {"positionen", std::move(placesAfter)}};
+    aenderung.alt = std::move(fieldsBefore);
+    aenderung.neu = std::move(fieldsAfter);
+    return Unterschied{daten(storedBefore), daten(storedAfter), std::move(signatur), std::move(aenderung)};
+}
+
+std::optional<VerlaufJSON::Unterschied> VerlaufJSON::unterschied(const VerlaufArt& art, std::string_view vorher,
+                                                                 std::string_view nachher)
+{
+    const auto before = lesen(vorher);
+    const auto after = lesen(nachher);
+    if (!before || !after) return std::nullopt;
+    if (const auto* teil = std::get_if<VerlaufTeil>(&art)) {
+        std::vector<std::string> paths;
+        auto parts = teilUnterschied(&*before, &*after, "", teil->ausnehmen, paths);
+        if (!parts) return std::nullopt;
+        std::vector<std::string> sorted = paths;
+        std::sort(sorted.begin(), sorted.end());
+        Unterschied out{daten(parts->first), daten(parts->second), joined(sorted, ","), {}};
+        out.aenderung.pfade = std::move(paths);
+        out.aenderung.alt = std::move(parts->first);
+        out.aenderung.neu = std::move(parts->second);
+        return out;
+    }
+    if (const auto* liste = std::get_if<VerlaufListe>(&art)) return listenUnterschied(*before, *after, *liste);
+    if (gleich(&*before, &*after)) return std::nullopt;
+    // A fresh signature each time: whole-document changes never merge.
+    Unterschied out{daten(*before), daten(*after), "ganz-" + randomUUID(), {}};
+    out.aenderung.alt = *before;
+    out.aenderung.neu = *after;
+    return out;
+}
+
+std::string VerlaufJSON::listeAnwenden(std::string_view stand, const VerlaufListe& liste, std::string_view ziel,
+                                       std::string_view weg)
+{
+    const auto current = lesen(stand);
+    const Json* list = current ? VerlaufJSON::liste(*current, liste.pfad) : nullptr;
+    if (!list) throw VerlaufFehler::fehlgeschlagen("Stand nicht lesbar");
+
+    const Json target = objectOrEmpty(ziel);
+    const Json leaving = objectOrEmpty(weg);
+    const Json targetItems = arrayMemberOrEmpty(target, "eintraege");
+    const Json positions = arrayMemberOrEmpty(target, "positionen");
+    const Json* targetFields = memberOf(target, "felder");
+    const Json leavingItems = arrayMemberOrEmpty(leaving, "eintraege");
+
+    std::map<std::string, const Json*> targetByKey;
+    std::set<std::string> touched;
+    for (const auto& item : targetItems)
+        if (auto key = listItemKey(item, liste)) {
+            touched.insert(*key);
+            targetByKey.insert_or_assign(std::move(*key), &item);
+        }
+    for (const auto& item : leavingItems)
+        if (auto key = listItemKey(item, liste)) touched.insert(std::move(*key));
+
+    Json result = Json::array();
+    std::set<std::string> done;
+    for (const auto& item : *list) {
+        const auto key = listItemKey(item, liste);
+        if (!key || !touched.contains(*key)) {
+            result.push_back(item);
+            continue;
+        }
+        auto restored = targetByKey.find(*key);
+        if (restored == targetByKey.end() || done.contains(*key)) continue;
+        Json replacement = *restored->second;
+        // A large field the stored copy left out because it did not change stays as it is now.
+        for (const auto& big : liste.gross)
+            if (!replacement.contains(big) && item.contains(big)) replacement[big] = item[big];
+        result.push_back(std::move(replacement));
+        done.insert(*key);
+    }
+    for (std::size_t i = 0; i < targetItems.size(); ++i) {
+        const auto key = listItemKey(targetItems[i], liste);
+        if (!key || done.contains(*key)) continue;
+        const auto length = static_cast<std::int64_t>(result.size());
+        std::int64_t position = length;
+        if (i < positions.size() && positions[i].is_number_integer()) position = positions[i].get<std::int64_t>();
+        position = std::min(length, std::max<std::int64_t>(0, position));
+        result.insert(result.begin() + position, targetItems[i]);
+        done.insert(*key);
+    }
+
+    if (!liste.pfad) return daten(result);
+    Json document = *current;
+    document[*liste.pfad] = std::move(result);
+    if (targetFields && targetFields->is_object())
+        for (const auto& [name, value] : targetFields->items())
+            if (std::find(liste.felder.begin(), liste.felder.end(), name) != liste.felder.end()) document[name] = value;
+    return daten(document);
+}
+
+std::string VerlaufJSON::fehlerText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ControllerError& e) {
+        return e.text();
+    } catch (const HttpError& e) {
+        return e.message().value_or(e.what());
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unbekannter Fehler";
+    }
+}
+
+} // namespace kelvane

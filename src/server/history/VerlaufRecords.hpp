@@ -1,0 +1,167 @@
+#pragma once
+
+// The values the change history passes between its parts: who made a change, how an area's
+// states are compared, the description of one change, the area itself, the recorded entry,
+// the summary for observers and the failures of undo and redo. All are plain values that may
+// cross threads; only the area holds operations.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "core/util/Json.hpp"
+#include "server/http/HttpTypes.hpp"
+
+namespace kelvane {
+
+// Who made a change. The raw values are stored with every entry and sent to clients.
+enum class VerlaufQuelle { mensch, mcp, claude, api, app };
+
+template <> struct json::EnumNames<VerlaufQuelle> {
+    static constexpr std::array<std::pair<VerlaufQuelle, std::string_view>, 5> table{{
+        {VerlaufQuelle::mensch, "mensch"},
+        {VerlaufQuelle::mcp, "mcp"},
+        {VerlaufQuelle::claude, "claude"},
+        {VerlaufQuelle::api, "api"},
+        {VerlaufQuelle::app, "app"},
+    }};
+};
+
+// "Mensch", "MCP", "Claude", "API", "App": the source as the undo log line names it.
+std::string_view titel(VerlaufQuelle quelle);
+
+// The source of the changes a request makes. The change-source middleware binds it in the
+// request's context; a request (or work outside any request) without a binding is `mensch`.
+struct VerlaufKontext {
+    static constexpr std::string_view schluessel = "verlaufQuelle";
+    static VerlaufQuelle quelle(const LiveRequestContext& context);
+    static void binden(LiveRequestContext& context, VerlaufQuelle quelle);
+};
+
+// How the JSON states of an area are compared (the details are VerlaufJSON's).
+//
+// An object compared key path by key path ("a.b"); an excluded path takes its subtree along.
+struct VerlaufTeil {
+    std::set<std::string, std::less<>> ausnehmen;
+};
+// A list of objects, under the top-level key `pfad` or the whole state, matched by the text
+// of their field `schluessel` (lower-cased when `klein`). `felder` are top-level fields
+// beside the list that are compared and restored too; `gross` are large item fields stored
+// only when they changed.
+struct VerlaufListe {
+    std::optional<std::string> pfad;
+    std::string schluessel;
+    bool klein = false;
+    std::vector<std::string> felder;
+    std::vector<std::string> gross;
+};
+// The whole state at once.
+struct VerlaufGanz {};
+using VerlaufArt = std::variant<VerlaufTeil, VerlaufListe, VerlaufGanz>;
+
+// One list item before and after a change; none on the side where it does not exist.
+struct VerlaufPaar {
+    std::optional<Json> alt;
+    std::optional<Json> neu;
+};
+
+// What changed, for an area's describer.
+struct VerlaufAenderung {
+    // Changed key paths of a `teil` area, in the order found.
+    std::vector<std::string> pfade;
+    // Changed items of a `liste` area.
+    std::vector<VerlaufPaar> eintraege;
+    // The before and after sides: the changed part (`teil`), the changed extra fields
+    // (`liste`) or the whole document (`ganz`).
+    std::optional<Json> alt;
+    std::optional<Json> neu;
+};
+
+// One settings area as the history sees it. The operations may be called from any thread,
+// also at the same time.
+struct VerlaufBereich {
+    // The current state as JSON bytes; none when it cannot be read now.
+    using Lesen = std::function<boost::asio::awaitable<std::optional<std::string>>()>;
+    // Writes a stored state back; may fail.
+    using Schreiben = std::function<boost::asio::awaitable<void>(std::string)>;
+    using Beschreiben = std::function<std::string(const VerlaufAenderung&)>;
+
+    std::string name;
+    std::string titel;
+    VerlaufArt art;
+    Lesen lesen;
+    Schreiben schreiben;
+    // None: every change is described by `titel`.
+    Beschreiben beschreiben;
+
+    std::string beschreibe(const VerlaufAenderung& aenderung) const;
+};
+
+// One recorded change.
+struct VerlaufEintrag {
+    std::int64_t id = 0;
+    // Seconds since 1970: when the entry was made, and when the last change merged into it.
+    double zeit = 0;
+    double aktualisiert = 0;
+    std::string bereich;
+    std::string was;
+    VerlaufQuelle quelle = VerlaufQuelle::mensch;
+    // Canonical JSON of the stored states (VerlaufJSON).
+    std::string alt;
+    std::string neu;
+    // What the change touched; entries merge only when their signatures are equal.
+    std::string signatur;
+
+    bool operator==(const VerlaufEintrag&) const = default;
+
+    // "id", "zeit" (ISO 8601 UTC with milliseconds), "bereich", "was", "quelle"; "bereichTitel"
+    // with a title; "alt" and "neu" parsed (null when they do not parse) with `werte`.
+    Json json(const std::optional<std::string>& titel, bool werte) const;
+};
+
+// The summary observers receive.
+struct VerlaufStand {
+    // `was` of the entries the next undo and redo would take.
+    std::optional<std::string> widerrufen;
+    std::optional<std::string> wiederholen;
+    std::int64_t schritte = 0;
+    std::int64_t version = 0;
+
+    bool operator==(const VerlaufStand&) const = default;
+};
+
+// The failures of undo and redo; what() is the German text the client sees.
+class VerlaufFehler : public std::runtime_error {
+public:
+    enum class Kind { bereichFehlt, fehlgeschlagen, beschaeftigt };
+
+    static VerlaufFehler bereichFehlt(const std::string& name);
+    static VerlaufFehler fehlgeschlagen(const std::string& text);
+    static VerlaufFehler beschaeftigt();
+
+    Kind kind() const noexcept { return kind_; }
+    std::string_view description() const noexcept { return what(); }
+    bool operator==(const VerlaufFehler& other) const
+    {
+        return kind_ == other.kind_ && std::string_view(what()) == other.what();
+    }
+
+private:
+    VerlaufFehler(Kind kind, const std::string& text) : std::runtime_error(text), kind_(kind) {}
+    Kind kind_;
+};
+
+// Seconds since 1970 as "yyyy-MM-ddTHH:mm:ss.SSSZ".
+std::string verlaufZeit(double seconds);
+
+} // namespace kelvane

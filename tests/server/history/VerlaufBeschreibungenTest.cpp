@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "server/history/VerlaufBereiche.hpp"
+#include "server/history/VerlaufJSON.hpp"
+
+namespace kelvane {
+namespace {
+
+using B = VerlaufBereiche;
+
+VerlaufAenderung paths(std::vector<std::string> p, const char* alt = "{}", const char* neu = "{}")
+{
+    return VerlaufAenderung{std::move(p), {}, Json::parse(alt), Json::parse(neu)};
+}
+
+// The difference the history computes, so the texts are checked on what it really hands over.
+VerlaufAenderung listChange(const VerlaufListe& art, const char* before, const char* after)
+{
+    auto d = VerlaufJSON::unterschied(art, before, after);
+    return d ? d->aenderung : VerlaufAenderung{};
+}
+
+const VerlaufListe glossaryKind{std::nullopt, "term", true, {}, {}};
+const VerlaufListe speakerKind{std::nullopt, "id", false, {}, {"photoBase64"}};
+const VerlaufListe trainingKind{"examples", "id", false, {"ignored"}, {}};
+
+struct TextCase {
+    const char* name;
+    VerlaufAenderung aenderung;
+    std::string (*describe)(const VerlaufAenderung&);
+    const char* text;
+};
+
+std::string glossaryText(const VerlaufAenderung& a) { return B::listeBeschreiben(a, "Glossar-Eintrag", "Glossar", "term"); }
+std::string speakerText(const VerlaufAenderung& a) { return B::listeBeschreiben(a, "Sprecherkarte", "Sprecherkarten", "name"); }
+
+class ChangeTexts : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ChangeTexts, AreFixedToTheCharacter)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(c.describe(c.aenderung), c.text);
+}
+
+const char* languagesBefore = R"({"languages":[{"code":"de","nativeName":"Deutsch"},{"code":"xx","nativeName":""}]})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangeTexts,
+    ::testing::Values(
+        TextCase{"twoLabels", paths({"audio.gainDb", "translator.topic"}), &B::einstellungenBeschreiben,
+                 "Einstellungen: Gain, Thema des Tages"},
+        TextCase{"sharedLabelOnce", paths({"online.enabled", "online.address"}), &B::einstellungenBeschreiben,
+                 "Einstellungen: Online-Zugang"},
+        TextCase{"deepPathTakesTheTop", paths({"voices.de.voiceID"}), &B::einstellungenBeschreiben,
+                 "Einstellungen: Stimmen"},
+        TextCase{"twoPiecesFirst", paths({"runtime.voiceTempo.value"}), &B::einstellungenBeschreiben,
+                 "Einstellungen: Grundtempo"},
+        TextCase{"unlisted", paths({"foo.bar"}), &B::einstellungenBeschreiben, "Einstellungen: foo"},
+        TextCase{"four", paths({"port", "voices", "audio", "speed.x"}), &B::einstellungenBeschreiben,
+                 "Einstellungen (4 Bereiche)"},
+        TextCase{"none", paths({}), &B::einstellungenBeschreiben, "Einstellungen"},
+        TextCase{"languageAdded",
+                 paths({"languages"}, R"({"languages":[{"code":"de"}]})",
+                       R"({"languages":[{"code":"de"},{"code":"uk","nativeName":"Українська"}]})"),
+                 &B::einstellungenBeschreiben, "Sprache ‚Українська‘ angelegt"},
+        TextCase{"languageRemovedWithoutName",
+                 paths({"languages"}, languagesBefore, R"({"languages":[{"code":"de","nativeName":"Deutsch"}]})"),
+                 &B::einstellungenBeschreiben, "Sprache ‚xx‘ entfernt"},
+        TextCase{"languageChanged",
+                 paths({"languages"}, languagesBefore,
+                       R"({"languages":[{"code":"de","nativeName":"Deutsch","offered":true},{"code":"xx","nativeName":""}]})"),
+                 &B::einstellungenBeschreiben, "Sprache ‚Deutsch‘"},
+        TextCase{"twoLanguages",
+                 paths({"languages"}, languagesBefore, R"({"languages":[{"code":"de","nativeName":"D"}]})"),
+                 &B::einstellungenBeschreiben, "Einstellungen: Sprachen"},
+        TextCase{"glossaryAdded", listChange(glossaryKind, "[]", R"([{"term":"Gnade"}])"), &glossaryText,
+                 "Glossar-Eintrag ‚Gnade‘ angelegt"},
+        TextCase{"glossaryRemoved", listChange(glossaryKind, R"([{"term":"Gnade"}])", "[]"), &glossaryText,
+                 "Glossar-Eintrag ‚Gnade‘ gelöscht"},
+        TextCase{"glossaryRenamed", listChange(glossaryKind, R"([{"term":"Gnade"}])", R"([{"term":"Segen"}])"),
+                 &glossaryText, "Glossar-Eintrag ‚Gnade‘ → ‚Segen‘"},
+        TextCase{"glossaryThree",
+                 listChange(glossaryKind, R"([{"term":"a"},{"term":"b"},{"term":"c","n":1}])", R"([{"term":"c"}])"),
+                 &glossaryText, "Glossar (3 Einträge)"},
+        TextCase{"glossaryNoPair", VerlaufAenderung{}, &glossaryText, "Glossar"},
+        TextCase{"cardRenamed",
+                 listChange(speakerKind, R"([{"id":"1","name":"Anna"}])", R"([{"id":"1","name":"Anne"}])"),
+                 &speakerText, "Sprecherkarte ‚Anna‘ → ‚Anne‘"},
+        TextCase{"cardChangedElsewhere",
+                 listChange(speakerKind, R"([{"id":"1","name":"Anne"}])", R"([{"id":"1","name":"Anne","hidden":true}])"),
+                 &speakerText, "Sprecherkarte ‚Anne‘"},
+        TextCase{"cardWithoutName", listChange(speakerKind, "[]", R"([{"id":"1"}])"), &speakerText,
+                 "Sprecherkarte ‚?‘ angelegt"},
+        TextCase{"trainingExample", listChange(trainingKind, R"({"examples":[]})", R"({"examples":[{"id":"1","text":"Amen"}]})"),
+                 &B::trainingBeschreiben, "Training-Beispiel ‚Amen‘ angelegt"},
+        TextCase{"trainingIgnored",
+                 listChange(trainingKind, R"({"examples":[],"ignored":[]})", R"({"examples":[],"ignored":["x"]})"),
+                 &B::trainingBeschreiben, "Training: ignorierte Vorschläge"},
+        TextCase{"runningOrder", paths({}, "{}", R"({"eintraege":[{"titel":"Lied"}]})"), &B::ablaufBeschreiben,
+                 "Ablauf (1 Einträge)"},
+        TextCase{"runningOrderWithoutList", paths({}, "{}", "[]"), &B::ablaufBeschreiben, "Ablauf (0 Einträge)"},
+        TextCase{"videoOff", paths({"enabled"}, R"({"enabled":true})", R"({"enabled":false})"), &B::videoBeschreiben,
+                 "Sprecher über das Bild aus"},
+        TextCase{"videoSource", paths({"ndiSource"}), &B::videoBeschreiben, "Sprecher über das Bild: Bildquelle"},
+        TextCase{"videoCrop", paths({"ausschnitt.x", "raster"}), &B::videoBeschreiben,
+                 "Sprecher über das Bild: Ausschnitt"},
+        TextCase{"videoOther", paths({"raster", "kachel"}), &B::videoBeschreiben, "Sprecher über das Bild"},
+        TextCase{"appsBonjour", paths({"bonjour"}), &B::appsBeschreiben, "Verbundene Apps: Bonjour"},
+        TextCase{"appsAddresses", paths({"manuell"}), &B::appsBeschreiben, "Verbundene Apps: Adressen"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChangeTexts, UseTheTypographicMarks)
+{
+    const auto text = glossaryText(listChange(glossaryKind, R"([{"term":"Gnade"}])", R"([{"term":"Segen"}])"));
+    EXPECT_EQ(text, "Glossar-Eintrag \u201AGnade\u2018 \u2192 \u201ASegen\u2018");
+    EXPECT_EQ(B::einstellungenTitel().size(), 37u);
+    EXPECT_EQ(B::einstellungenAusnehmen().size(), 26u);
+}
+
+} // namespace
+} // namespace kelvane

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include "core/control/ControllerError.hpp"
+#include "server/history/VerlaufJSON.hpp"
+
+namespace kelvane {
+namespace {
+
+const VerlaufListe glossaryKind{std::nullopt, "term", true, {}, {}};
+const VerlaufListe speakerKind{std::nullopt, "id", false, {}, {"photoBase64"}};
+const VerlaufListe trainingKind{"examples", "id", false, {"ignored"}, {}};
+
+std::string canonical(std::string_view text) { return VerlaufJSON::daten(Json::parse(text)); }
+
+TEST(VerlaufJSON, CanonicalBytesSortKeysKeepSlashesAndRefuseBrokenText)
+{
+    EXPECT_EQ(VerlaufJSON::daten(Json::parse(R"({"b":"a/b","a":[1,{"d":1,"c":2}]})")),
+              R"({"a":[1,{"c":2,"d":1}],"b":"a/b"})");
+    EXPECT_EQ(VerlaufJSON::daten(Json("\xff")), "null");
+    EXPECT_EQ(VerlaufJSON::daten(Json(5)), "5");
+
+    const Json null(nullptr);
+    EXPECT_TRUE(VerlaufJSON::gleich(nullptr, nullptr));
+    EXPECT_FALSE(VerlaufJSON::gleich(nullptr, &null));
+    EXPECT_TRUE(VerlaufJSON::gleicheDaten(R"({ "a" : 1, "b": 2 })", R"({"b":2,"a":1})"));
+    EXPECT_FALSE(VerlaufJSON::gleicheDaten("[1,2]", "[2,1]"));
+    // Both unreadable read as missing, and missing equals missing.
+    EXPECT_TRUE(VerlaufJSON::gleicheDaten("{", "nicht json"));
+    EXPECT_FALSE(VerlaufJSON::gleicheDaten("{", "null"));
+}
+
+TEST(VerlaufJSON, SecretKeysByLowerCasedSubstring)
+{
+    for (const char* key : {"adminPassword", "Token", "geheimerSchluessel", "apiToken", "passwordAdminSet",
+                            "Kennwort2", "maxTokens", "tokenUsage", "API_KEY", "SCHLÜSSEL", "clientSecret"})
+        EXPECT_TRUE(VerlaufJSON::istGeheim(key)) << key;
+    for (const char* key : {"name", "term", "apiUrl", "passage"}) EXPECT_FALSE(VerlaufJSON::istGeheim(key)) << key;
+
+    EXPECT_EQ(VerlaufJSON::ohneGeheimnisse(Json::parse(R"({"a":{"token":1,"b":[{"passwort":2,"c":3}]},"d":4})")),
+              Json::parse(R"({"a":{"b":[{"c":3}]},"d":4})"));
+}
+
+struct TeilCase {
+    const char* name;
+    const char* vorher;
+    const char* nachher;
+    std::set<std::string, std::less<>> ausnehmen;
+    // None: nothing is recorded.
+    std::optional<std::string> signatur;
+    const char* alt = "";
+    const char* neu = "";
+    std::vector<std::string> pfade = {};
+};
+
+class TeilDifference : public ::testing::TestWithParam<TeilCase> {};
+
+TEST_P(TeilDifference, StoresOnlyTheChangedValues)
+{
+    const auto& c = GetParam();
+    const auto d = VerlaufJSON::unterschied(VerlaufTeil{c.ausnehmen}, c.vorher, c.nachher);
+    ASSERT_EQ(d.has_value(), c.signatur.has_value());
+    if (!d) return;
+    EXPECT_EQ(d->signatur, *c.signatur);
+    EXPECT_EQ(d->alt, canonical(c.alt));
+    EXPECT_EQ(d->neu, canonical(c.neu));
+    EXPECT_EQ(d->aenderung.pfade, c.pfade);
+    EXPECT_EQ(d->aenderung.alt, Json::parse(c.alt));
+    EXPECT_EQ(d->aenderung.neu, Json::parse(c.neu));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TeilDifference,
+    ::testing::Values(
+        TeilCase{"leaf", R"({"a":{"b":1,"c":2},"d":1})", R"({"a":{"b":1,"c":3},"d":1})", {}, "a.c",
+                 R"({"a":{"c":2}})", R"({"a":{"c":3}})", {"a.c"}},
+        TeilCase{"added", "{}", R"({"x":{"y":1}})", {}, "x", R"({"x":null})", R"({"x":{"y":1}})", {"x"}},
+        TeilCase{"removed", R"({"x":1})", "{}", {}, "x", R"({"x":1})", R"({"x":null})", {"x"}},
+        TeilCase{"onlySecrets", R"({"adminPassword":"a","n":{"Token":"1","geheimerSchluessel":"x"}})",
+                 R"({"adminPassword":"b","n":{"Token":"2","geheimerSchluessel":"y"}})", {}, std::nullopt},
+        TeilCase{"harmlessKeysCaughtBySubstring", R"({"maxTokens":1})", R"({"maxTokens":2})", {}, std::nullopt},
+        TeilCase{"secretBesideAChange", R"({"apiKey":"a","port":1})", R"({"apiKey":"b","port":2})", {}, "port",
+                 R"({"port":1})", R"({"port":2})", {"port"}},
+        TeilCase{"excludedAndNeighbour", R"({"online":{"address":"a","enabled":false}})",
+                 R"({"online":{"address":"b","enabled":true}})", {"online.address"}, "online.enabled",
+                 R"({"online":{"enabled":false}})", R"({"online":{"enabled":true}})", {"online.enabled"}},
+        TeilCase{"excludedSubtree", R"({"lookahead":{"ranges":{"x":1}}})", R"({"lookahead":{"ranges":{"x":2}}})",
+                 {"lookahead.ranges"}, std::nullopt},
+        TeilCase{"arrayWhole", R"({"l":[1,2,3]})", R"({"l":[1,5,3]})", {}, "l", R"({"l":[1,2,3]})",
+                 R"({"l":[1,5,3]})", {"l"}},
+        TeilCase{"objectBecomesScalar", R"({"a":{"b":1}})", R"({"a":3})", {}, "a", R"({"a":{"b":1}})", R"({"a":3})",
+                 {"a"}},
+        TeilCase{"replacedObjectLosesItsSecrets", R"({"a":1})", R"({"a":{"token":"t","x":1}})", {}, "a",
+                 R"({"a":1})", R"({"a":{"x":1}})", {"a"}},
+        // Found depth first ("a.b" before "a-c"); the signature sorts whole texts.
+        TeilCase{"signatureSortsPaths", R"({"a":{"b":1},"a-c":1})", R"({"a":{"b":2},"a-c":2})", {}, "a-c,a.b",
+                 R"({"a":{"b":1},"a-c":1})", R"({"a":{"b":2},"a-c":2})", {"a.b", "a-c"}},
+        TeilCase{"bareValues", "5", "6", {}, "", "5", "6", {""}},
+        // Missing and JSON null differ; both sides then store null.
+        TeilCase{"nullAdded", R"({"a":1})", R"({"a":1,"b":null})", {}, "b", R"({"b":null})", R"({"b":null})", {"b"}},
+        TeilCase{"unchanged", R"({"a":[1],"b":{"c":"x"}})", R"({"b":{"c":"x"},"a":[1]})", {}, std::nullopt},
+        TeilCase{"notJSON", "{", R"({"a":1})", {}, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ListeCase {
+    const char* name;
+    VerlaufListe art;
+    const char* vorher;
+    const char* nachher;
+    std::optional<std::string> signatur;
+    const char* alt = "";
+    const char* neu = "";
+};
+
+class ListDifference : public ::testing::TestWithParam<ListeCase> {};
+
+TEST_P(ListDifference, StoresTheChangedItemsWithTheirPositions)
+{
+    const auto& c = GetParam();
+    const auto d = VerlaufJSON::unterschied(c.art, c.vorher, c.nachher);
+    ASSERT_EQ(d.has_value(), c.signatur.has_value());
+    if (!d) return;
+    EXPECT_EQ(d->signatur, *c.signatur);
+    EXPECT_EQ(d->alt, canonical(c.alt));
+    EXPECT_EQ(d->neu, canonical(c.neu));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListDifference,
+    ::testing::Values(
+        ListeCase{"added", glossaryKind, R"([{"term":"Amen"}])", R"([{"term":"Amen"},{"term":"Gnade"}])", "+gnade",
+                  R"({"eintraege":[],"felder":{},"positionen":[]})",
+                  R"({"eintraege":[{"term":"Gnade"}],"felder":{},"positionen":[1]})"},
+        ListeCase{"removed", glossaryKind, R"([{"term":"Amen"},{"term":"Gnade"}])", R"([{"term":"Amen"}])", "-gnade",
+                  R"({"eintraege":[{"term":"Gnade"}],"felder":{},"positionen":[1]})",
+                  R"({"eintraege":[],"felder":{},"positionen":[]})"},
+        ListeCase{"capitalisationIsAChange", glossaryKind, R"([{"term":"Gnade"}])", R"([{"term":"gnade"}])",
+                  "~gnade", R"({"eintraege":[{"term":"Gnade"}],"felder":{},"positionen":[0]})",
+                  R"({"eintraege":[{"term":"gnade"}],"felder":{},"positionen":[0]})"},
+        ListeCase{"renamedIsRemovalAndAddition", glossaryKind, R"([{"term":"Gnade"}])", R"([{"term":"Segen"}])",
+                  "-gnade,+segen", R"({"eintraege":[{"term":"Gnade"}],"felder":{},"positionen":[0]})",
+                  R"({"eintraege":[{"term":"Segen"}],"felder":{},"positionen":[0]})"},
+        ListeCase{"movedIsNoChange", glossaryKind, R"([{"term":"a"},{"term":"b"}])", R"([{"term":"b"},{"term":"a"}])",
+                  std::nullopt},
+        ListeCase{"laterDuplicateCounts", glossaryKind, R"([{"term":"x","n":1},{"term":"X","n":2}])",
+                  R"([{"term":"X","n":2}])", std::nullopt},
+        ListeCase{"itemWithoutKeyIgnored", glossaryKind, R"([{"foo":1}])", R"([{"foo":2}])", std::nullopt},
+        ListeCase{"secretFieldsNotStored", speakerKind, R"([{"id":"a","apiToken":"1","name":"A"}])",
+                  R"([{"id":"a","apiToken":"2","name":"A"}])", "~a",
+                  R"({"eintraege":[{"id":"a","name":"A"}],"felder":{},"positionen":[0]})",
+                  R"({"eintraege":[{"id":"a","name":"A"}],"felder":{},"positionen":[0]})"},
+        ListeCase{"onlyThePictureChanged", speakerKind, R"([{"id":"a","name":"A","photoBase64":"p1"}])",
+                  R"([{"id":"a","name":"A","photoBase64":"p2"}])", "~a",
+                  R"({"eintraege":[{"id":"a","name":"A","photoBase64":"p1"}],"felder":{},"positionen":[0]})",
+                  R"({"eintraege":[{"id":"a","name":"A","photoBase64":"p2"}],"felder":{},"positionen":[0]})"},
+        ListeCase{"unchangedPictureLeftOut", speakerKind, R"([{"id":"a","name":"Anna","photoBase64":"p"}])",
+                  R"([{"id":"a","name":"Anne","photoBase64":"p"}])", "~a",
+                  R"({"eintraege":[{"id":"a","name":"Anna"}],"felder":{},"positionen":[0]})",
+                  R"({"eintraege":[{"id":"a","name":"Anne"}],"felder":{},"positionen":[0]})"},
+        ListeCase{"newPictureStoresNullBefore", speakerKind, R"([{"id":"a"}])", R"([{"id":"a","photoBase64":"p"}])",
+                  "~a", R"({"eintraege":[{"id":"a","photoBase64":null}],"felder":{},"positionen":[0]})",
+                  R"({"eintraege":[{"id":"a","photoBase64":"p"}],"felder":{},"positionen":[0]})"},
+        ListeCase{"onlyTheExtraField", trainingKind, R"({"examples":[],"ignored":["a"]})",
+                  R"({"examples":[],"ignored":["a","b"]})", "|ignored",
+                  R"({"eintraege":[],"felder":{"ignored":["a"]},"positionen":[]})",
+                  R"({"eintraege":[],"felder":{"ignored":["a","b"]},"positionen":[]})"},
+        ListeCase{"itemsAndField", trainingKind, R"({"examples":[{"id":"anna","t":1}]})",
+                  R"({"examples":[{"id":"anna","t":2},{"id":"bert"}],"ignored":["x"]})", "~anna,+bert|ignored",
+                  R"({"eintraege":[{"id":"anna","t":1}],"felder":{"ignored":null},"positionen":[0]})",
+                  R"({"eintraege":[{"id":"anna","t":2},{"id":"bert"}],"felder":{"ignored":["x"]},"positionen":[0,1]})"},
+        ListeCase{"listMissing", trainingKind, R"({"other":[]})", R"({"examples":[]})", std::nullopt},
+        ListeCase{"notAListOfObjects", glossaryKind, "[1]", R"([{"term":"a"}])", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VerlaufJSON, ListChangeDescribesTheUnalteredItems)
+{
+    const auto d = VerlaufJSON::unterschied(speakerKind, R"([{"id":"a","name":"Anna","photoBase64":"p","token":"t"}])",
+                                            R"([{"id":"a","name":"Anne","photoBase64":"p","token":"t"}])");
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->aenderung.eintraege.size(), 1u);
+    EXPECT_EQ(d->aenderung.eintraege[0].alt, Json::parse(R"({"id":"a","name":"Anna","photoBase64":"p","token":"t"})"));
+    EXPECT_EQ(d->aenderung.alt, Json::object());
+}
+
+TEST(VerlaufJSON, WholeDocumentsKeepEverythingAndNeverShareASignature)
+{
+    const VerlaufArt ganz = VerlaufGanz{};
+    EXPECT_FALSE(VerlaufJSON::unterschied(ganz, R"({"hints":"a"})", R"({ "hints" : "a" })"));
+    const auto first = VerlaufJSON::unterschied(ganz, R"({"hints":"a","token":1})", R"({"hints":"b","token":2})");
+    const auto second = VerlaufJSON::unterschied(ganz, R"({"hints":"a","token":1})", R"({"hints":"b","token":2})");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->alt, R"({"hints":"a","token":1})");
+    EXPECT_EQ(first->signatur.rfind("ganz-", 0), 0u);
+    EXPECT_EQ(first->signatur.size(), 5u + 36u);
+    EXPECT_NE(first->signatur, second->signatur);
+    EXPECT_EQ(first->aenderung.neu, Json::parse(R"({"hints":"b","token":2})"));
+}
+
+struct ApplyCase {
+    const char* name;
+    VerlaufListe art;
+    const char* stand;
+    const char* ziel;
+    const char* weg;
+    const char* ergebnis;
+};
+
+class ListApply : public ::testing::TestWithParam<ApplyCase> {};
+
+TEST_P(ListApply, RestoresTheStoredItemsAndKeepsTheRest)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(VerlaufJSON::listeAnwenden(c.stand, c.art, c.ziel, c.weg), canonical(c.ergebnis));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListApply,
+    ::testing::Values(
+        ApplyCase{"undoOfAnAddition", glossaryKind, R"([{"term":"A"},{"term":"Gnade"},{"term":"Z"}])",
+                  R"({"eintraege":[],"positionen":[]})", R"({"eintraege":[{"term":"gnade"}],"positionen":[1]})",
+                  R"([{"term":"A"},{"term":"Z"}])"},
+        ApplyCase{"undoOfARemovalAtItsIndex", glossaryKind, R"([{"term":"A"},{"term":"C"}])",
+                  R"({"eintraege":[{"term":"B"}],"positionen":[1]})", "{}", R"([{"term":"A"},{"term":"B"},{"term":"C"}])"},
+        ApplyCase{"atTheEndWhenTheListIsShorter", glossaryKind, R"([{"term":"A"}])",
+                  R"({"eintraege":[{"term":"B"}],"positionen":[5]})", "{}", R"([{"term":"A"},{"term":"B"}])"},
+        ApplyCase{"negativePositionIsTheStart", glossaryKind, R"([{"term":"A"}])",
+                  R"({"eintraege":[{"term":"B"}],"positionen":[-3]})", "{}", R"([{"term":"B"},{"term":"A"}])"},
+        ApplyCase{"noPositionIsTheEnd", glossaryKind, R"([{"term":"A"}])", R"({"eintraege":[{"term":"B"}]})", "{}",
+                  R"([{"term":"A"},{"term":"B"}])"},
+        ApplyCase{"changedItemReplacedInPlace", glossaryKind, R"([{"term":"A"},{"term":"gnade","n":2},{"term":"Z"}])",
+                  R"({"eintraege":[{"term":"Gnade","n":1}],"positionen":[1]})",
+                  R"({"eintraege":[{"term":"gnade","n":2}],"positionen":[1]})",
+                  R"([{"term":"A"},{"term":"Gnade","n":1},{"term":"Z"}])"},
+        ApplyCase{"largeFieldKeptFromTheCurrentItem", speakerKind, R"([{"id":"a","name":"X","photoBase64":"cur"}])",
+                  R"({"eintraege":[{"id":"a","name":"Y"}],"positionen":[0]})", "{}",
+                  R"([{"id":"a","name":"Y","photoBase64":"cur"}])"},
+        ApplyCase{"itemWithoutKeySurvives", glossaryKind, R"([{"x":1},{"term":"a"}])", "{}",
+                  R"({"eintraege":[{"term":"a"}]})", R"([{"x":1}])"},
+        ApplyCase{"extraFieldRestored", trainingKind, R"({"examples":[],"ignored":["a","b"],"other":1})",
+                  R"({"eintraege":[],"felder":{"ignored":["a"],"other":2},"positionen":[]})", "{}",
+                  R"({"examples":[],"ignored":["a"],"other":1})"},
+        ApplyCase{"unreadableTargetsReadAsEmpty", glossaryKind, R"([{"term":"A"}])", "{", "[1]", R"([{"term":"A"}])"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VerlaufJSON, ApplyingToAnUnreadableStateFails)
+{
+    for (const char* stand : {"{", R"({"examples":1})", "[1]"}) {
+        try {
+            VerlaufJSON::listeAnwenden(stand, trainingKind, "{}", "{}");
+            ADD_FAILURE() << stand;
+        } catch (const VerlaufFehler& e) {
+            EXPECT_EQ(e, VerlaufFehler::fehlgeschlagen("Stand nicht lesbar"));
+        }
+    }
+}
+
+// Whatever changed, undo brings the before list back and redo the after list.
+TEST(VerlaufJSON, UndoAndRedoOfAListDifferenceRoundTrip)
+{
+    const std::vector<std::pair<const char*, const char*>> transitions{
+        {R"([{"term":"a"},{"term":"b"},{"term":"c"}])", R"([{"term":"a"},{"term":"c"}])"},
+        {R"([{"term":"a"},{"term":"c"}])", R"([{"term":"a"},{"term":"b","n":1},{"term":"c"}])"},
+        {R"([{"term":"a","n":1},{"term":"b"}])", R"([{"term":"A","n":2},{"term":"b"}])"},
+        {R"([{"term":"Gnade"},{"x":0}])", R"([{"term":"Segen"},{"x":0}])"},
+        {R"([])", R"([{"term":"a"},{"term":"b"}])"},
+        {R"([{"term":"a"},{"term":"b"},{"term":"c"},{"term":"d"}])", R"([{"term":"b"},{"term":"d","n":1}])"},
+    };
+    for (const auto& [before, after] : transitions) {
+        const auto d = VerlaufJSON::unterschied(glossaryKind, before, after);
+        ASSERT_TRUE(d) << before;
+        EXPECT_EQ(VerlaufJSON::listeAnwenden(after, glossaryKind, d->alt, d->neu), canonical(before)) << before;
+        EXPECT_EQ(VerlaufJSON::listeAnwenden(before, glossaryKind, d->neu, d->alt), canonical(after)) << after;
+    }
+}
+
+TEST(VerlaufJSON, FailureTextsAreTheFailuresOwn)
+{
+    auto text = [](auto error) { return VerlaufJSON::fehlerText(std::make_exception_ptr(error)); };
+    EXPECT_EQ(text(VerlaufFehler::bereichFehlt("glossar")), "Bereich glossar ist gerade nicht verfügbar");
+    EXPECT_EQ(text(ControllerError::unavailable("Sprecherkarten nicht verfügbar")), "Sprecherkarten nicht verfügbar");
+    EXPECT_EQ(text(HttpError(400, std::string("Port ungültig"))), "Port ungültig");
+    EXPECT_EQ(text(std::runtime_error("Platte voll")), "Platte voll");
+}
+
+} // namespace
+} // namespace kelvane
