@@ -32,8 +32,6 @@ void LiveServer::addVideoSpeakerRoutes(Router&) {}
 void LiveServer::addVoiceAndAudioRoutes(Router&) {}
 void LiveServer::addRemoteRoutes(Router&) {}
 void LiveServer::addSpeakerRoutes(Router&) {}
-void LiveServer::addProPresenterRoutes(Router&) {}
-void LiveServer::addControlAdapterRoutes(Router&) {}
 void LiveServer::addAPIWebSocketRoute(WebSocketRouter&) {}
 void LiveServer::addRegieWebSocketRoute(WebSocketRouter&) {}
 
