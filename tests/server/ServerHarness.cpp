@@ -145,6 +145,11 @@ HttpReply post(int port, const std::string& target, const std::string& body, con
     return sendRaw(port, requestText("POST", target, headers, body, true));
 }
 
+HttpReply put(int port, const std::string& target, const std::string& body, const std::vector<std::string>& headers)
+{
+    return sendRaw(port, requestText("PUT", target, headers, body, true));
+}
+
 HttpReply upgrade(int port, const std::string& target, const std::vector<std::string>& headers, const std::string& host)
 {
     std::string raw = "GET " + target + " HTTP/1.1\r\nHost: " + host +
