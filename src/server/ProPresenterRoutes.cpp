@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include <boost/asio/error.hpp>
 #include <boost/system/system_error.hpp>
@@ -25,7 +24,7 @@ namespace {
 constexpr std::size_t proPresenterBodyLimit = 1'048'576;
 constexpr std::int64_t proPresenterDefaultTestPort = 1025;
 
-bool isCancellation(const std::exception& e)
+bool isProPresenterCallCancelled(const std::exception& e)
 {
     const auto* system = dynamic_cast<const boost::system::system_error*>(&e);
     return system && system->code() == asio::error::operation_aborted;
@@ -55,16 +54,17 @@ template <class T> std::string recordListText(const std::vector<T>& items)
     throw HttpError(502, "ProPresenter antwortet nicht: " + description);
 }
 
-// The test's port: an integer member of the body within 64 bits, else the default.
+// The test's port: an integer member of the body within 64 bits (as the shared decoder reads
+// integers), else the default.
 std::int64_t proPresenterTestPort(const std::string& body)
 {
-    Json parsed = Json::parse(body, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return proPresenterDefaultTestPort;
-    auto port = parsed.find("port");
-    if (port == parsed.end() || !port->is_number_integer()) return proPresenterDefaultTestPort;
-    if (port->is_number_unsigned() && port->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+    const auto port = jsonValue(body, "port");
+    if (!port) return proPresenterDefaultTestPort;
+    try {
+        return json::decode<std::int64_t>(*port);
+    } catch (const DecodeError&) {
         return proPresenterDefaultTestPort;
-    return port->get<std::int64_t>();
+    }
 }
 
 } // namespace
@@ -123,7 +123,7 @@ void LiveServer::addProPresenterRoutes(Router& router)
         } catch (const ControllerError&) {
             throw;
         } catch (const std::exception& e) {
-            if (isCancellation(e)) throw;
+            if (isProPresenterCallCancelled(e)) throw;
             throwProPresenterFailure(e);
         }
         co_return Response::json(recordListText(*playlists));
@@ -155,7 +155,7 @@ void LiveServer::addProPresenterRoutes(Router& router)
             throw;
         } catch (const std::exception& e) {
             // Bad JSON, a busy history or a failed write: the mapping stays as it was.
-            if (isCancellation(e)) throw;
+            if (isProPresenterCallCancelled(e)) throw;
             refused = true;
         }
         if (refused) throw HttpError(400, "Zuordnung ungültig");
@@ -171,7 +171,7 @@ void LiveServer::addProPresenterRoutes(Router& router)
         } catch (const ControllerError&) {
             throw;
         } catch (const std::exception& e) {
-            if (isCancellation(e)) throw;
+            if (isProPresenterCallCancelled(e)) throw;
             throwProPresenterFailure(e);
         }
         co_return Response::json(slideContextReply(*refreshed));
@@ -197,7 +197,7 @@ void LiveServer::addProPresenterRoutes(Router& router)
         } catch (const ControllerError&) {
             throw;
         } catch (const std::exception& e) {
-            if (isCancellation(e)) throw;
+            if (isProPresenterCallCancelled(e)) throw;
         }
         if (!image) throw HttpError(502, "Vorschaubild nicht geladen");
         const bool png = image->starts_with("\x89PNG");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <boost/asio/error.hpp>
+#include <boost/system/system_error.hpp>
+
 #include "core/http/HttpError.hpp"
 #include "core/http/NetworkFailure.hpp"
 
@@ -18,6 +21,8 @@ TEST(HttpClientError, IsANetworkFailureAndLivesBesideTheServersError)
         EXPECT_STREQ(e.what(), "Keine Verbindung zu pp.local: Connection refused");
     }
     EXPECT_FALSE(isNetworkFailure(std::runtime_error("Feld fehlt")));
+    EXPECT_TRUE(isNetworkFailure(boost::system::system_error(boost::asio::error::connection_refused)));
+    EXPECT_FALSE(isNetworkFailure(boost::system::system_error(boost::asio::error::operation_aborted)));
 }
 
 } // namespace

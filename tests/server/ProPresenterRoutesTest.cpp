@@ -139,6 +139,7 @@ TEST(ProPresenterRoutes, TestTakesHostAndPortAndRefusesUnusablePortsWithoutConne
         {R"({"host":" pp.local ","port":65535})", 200, 65535, ""},
         {R"({"host":"pp.local","port":1})", 200, 1, ""},
         {R"({"host":"pp.local","port":1.5})", 200, 1025, ""},
+        {R"({"host":"pp.local","port":1026.0})", 200, 1026, ""},
         {R"({"host":"pp.local","port":18446744073709551615})", 200, 1025, ""},
         {R"({"host":"pp.local","port":0})", 200, std::nullopt, "Port muss zwischen 1 und 65535 liegen"},
         {R"({"host":"pp.local","port":65536})", 200, std::nullopt, "Port muss zwischen 1 und 65535 liegen"},
