@@ -54,6 +54,21 @@ template <class T> std::string recordListText(const std::vector<T>& items)
     throw HttpError(502, "ProPresenter antwortet nicht: " + description);
 }
 
+// The answer of a session call that asks ProPresenter itself, its failure mapped onto a reply.
+template <class T> asio::awaitable<T> askingProPresenter(asio::awaitable<T> call)
+{
+    std::optional<T> answer;
+    try {
+        answer = co_await std::move(call);
+    } catch (const ControllerError&) {
+        throw;
+    } catch (const std::exception& e) {
+        if (isProPresenterCallCancelled(e)) throw;
+        throwProPresenterFailure(e);
+    }
+    co_return std::move(*answer);
+}
+
 // The test's port: an integer member of the body within 64 bits (as the shared decoder reads
 // integers), else the default.
 std::int64_t proPresenterTestPort(const std::string& body)
@@ -117,16 +132,9 @@ void LiveServer::addProPresenterRoutes(Router& router)
         co_await self->requireRole(Role::technik, request, context);
         const auto value = request.queryParameter("reload");
         const bool reload = value && (*value == "1" || *value == "true");
-        std::optional<std::vector<ProPresenterPlaylist>> playlists;
-        try {
-            playlists = co_await self->controller()->propresenterPlaylists(reload);
-        } catch (const ControllerError&) {
-            throw;
-        } catch (const std::exception& e) {
-            if (isProPresenterCallCancelled(e)) throw;
-            throwProPresenterFailure(e);
-        }
-        co_return Response::json(recordListText(*playlists));
+        auto call = self->controller()->propresenterPlaylists(reload);
+        const auto playlists = co_await askingProPresenter(std::move(call));
+        co_return Response::json(recordListText(playlists));
     });
 
     router.get("/api/propresenter/mapping", [lock](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
@@ -165,16 +173,9 @@ void LiveServer::addProPresenterRoutes(Router& router)
     router.post("/api/propresenter/refresh", [lock](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
         auto self = lock();
         co_await self->requireRole(Role::technik, request, context);
-        std::optional<SlideContext> refreshed;
-        try {
-            refreshed = co_await self->controller()->propresenterRefresh();
-        } catch (const ControllerError&) {
-            throw;
-        } catch (const std::exception& e) {
-            if (isProPresenterCallCancelled(e)) throw;
-            throwProPresenterFailure(e);
-        }
-        co_return Response::json(slideContextReply(*refreshed));
+        auto call = self->controller()->propresenterRefresh();
+        const auto refreshed = co_await askingProPresenter(std::move(call));
+        co_return Response::json(slideContextReply(refreshed));
     });
 
     router.get("/api/propresenter/context", [lock](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
