@@ -51,14 +51,18 @@ void LiveServer::addControlAdapterRoutes(Router& router)
             throw HttpError(400, "Einstellungen ungültig");
         }
         auto stored = self->config_.onControlSettingsChanged;
-        std::function<asio::awaitable<void>()> change = [adapters, stored, merged]() -> asio::awaitable<void> {
+        // Answers the settings it applied, so the history needs no special case for a change
+        // without a result.
+        std::function<asio::awaitable<ControlSettings>()> change = [adapters, stored,
+                                                                     merged]() -> asio::awaitable<ControlSettings> {
             co_await adapters->apply(merged);
             if (stored) co_await stored(merged);
+            co_return merged;
         };
         std::string area = "zugaenge";
         std::optional<std::string> was;
         const auto quelle = VerlaufKontext::quelle(context);
-        co_await self->verlauf().mit<void>(std::move(area), std::move(was), quelle, change);
+        co_await self->verlauf().mit<ControlSettings>(std::move(area), std::move(was), quelle, change);
         const ControlSettings now = co_await adapters->currentSettings();
         co_return Response::json(jsonText(encodedObject(now)));
     });
