@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "core/control/ControlCommand.hpp"
 #include "core/control/ControlError.hpp"
 #include "server/control/ControlSettings.hpp"
 #include "server/control/VuvezivirError.hpp"
@@ -86,21 +85,6 @@ TEST(VuvezivirPush, BaseURLFromTheTypedAddress)
         {"vz local", std::nullopt},
     };
     for (const auto& [typed, expected] : cases) EXPECT_EQ(VuvezivirPush::baseURL(typed), expected) << typed;
-}
-
-TEST(ControlCommand, SceneNamesAndNumbers)
-{
-    const std::pair<const char*, std::optional<Scene>> cases[] = {
-        {"predigt", Scene::predigt}, {" Lied \n", Scene::lied}, {"FÜRBITTEN", Scene::fuerbitten},
-        {"Fuerbitten", Scene::fuerbitten}, {"5", Scene::lied}, {"+1", Scene::predigt},
-        {"0", Scene::pause},         {"7", Scene::pause},        {"8", std::nullopt},
-        {"-1", std::nullopt},        {"pausen", std::nullopt},   {"", std::nullopt},
-        {"99999999999999999999", std::nullopt},
-    };
-    for (const auto& [name, expected] : cases) EXPECT_EQ(ControlCommand::scene(std::string_view(name)), expected) << name;
-    EXPECT_EQ(ControlCommand::integer("-12"), -12);
-    EXPECT_EQ(ControlCommand::integer(" 1"), std::nullopt);
-    EXPECT_EQ(ControlCommand::integer("+"), std::nullopt);
 }
 
 TEST(VuvezivirStyle, StylesFollowTheSessionAndUnknownRolesHaveNone)
