@@ -4,6 +4,7 @@
 #include "engine/LiveSession.hpp"
 
 #include "core/bible/BibleReferenceParser.hpp"
+#include "core/control/ProPresenterTestPort.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/AtomicFile.hpp"
 
@@ -216,6 +217,7 @@ asio::awaitable<std::optional<ProPresenterStatus>> LiveSession::propresenterStat
 asio::awaitable<ProPresenterTestResult> LiveSession::propresenterTest(std::string host, int port)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::propresenterTest, std::move(host), port);
+    if (auto refused = refusedTestPort(port)) co_return *refused;
     ProPresenterTestResult result;
     if (!config_.propresenter.testConnection) {
         result.error = "ProPresenter nicht verfügbar";

@@ -71,6 +71,7 @@ PeerNet LiveServer::peerNet(const Request& request, const PeerAddressContext& co
 
 void LiveServer::addNetworkRoutes(Router& router)
 {
+    addNetworkAddressRoute(router);
     std::weak_ptr<LiveServer> weak = weak_from_this();
     router.get("/api/network/guest", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
         auto self = weak.lock();

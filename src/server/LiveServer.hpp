@@ -39,6 +39,8 @@ class logger;
 
 namespace kelvane {
 
+struct LANAddress;
+
 // How a Range header applies to n bytes.
 struct ByteRangeResult {
     enum class Kind { whole, unsatisfiable, partial };
@@ -147,6 +149,10 @@ public:
     void checkGuestNetChange(std::string_view body, const PeerAddressContext& context);
     // online, else guest, else local.
     PeerNet peerNet(const Request& request, const PeerAddressContext& context);
+    // GET /api/network/addresses, registered by addNetworkRoutes before the guest route.
+    void addNetworkAddressRoute(Router& router);
+    // {"addresses":[{"address","interface","private"}…],"port":…}.
+    static std::string networkAddressesBody(int port, const std::vector<LANAddress>& addresses);
 
     // ---- admin and audio sockets ----
     // The "on" of {"type":"meter","on":…}; none for any other text.
@@ -274,6 +280,8 @@ public:
 
     // ---- scene list and public status ----
     static std::string scenesJSON(const std::vector<Json>& vuvezivirButtons);
+    // The settings' "vuvezivirButtons" as written; empty unless that is an array of objects.
+    static std::vector<Json> vuvezivirButtonsJSON(const ControlSettings& settings);
     static Json sceneEntry(Scene scene, const std::vector<Json>& vuvezivirButtons);
     static const std::vector<std::string>& publicStatusKeys();
     static Json publicStatus(const Json& status);

@@ -10,6 +10,7 @@
 #include "core/control/LiveSessionController.hpp"
 #include "core/net/GuestNetwork.hpp"
 #include "core/pipeline/Clock.hpp"
+#include "server/control/ControlAdapters.hpp"
 #include "server/history/Verlauf.hpp"
 
 namespace kelvane {
@@ -61,6 +62,11 @@ struct LiveServerConfig {
     bool glasAdmin = false;
     // The change history of the settings areas; none: the server makes its own.
     VerlaufPtr verlauf;
+    // The show-control adapters; without them the control-adapter routes do not exist.
+    ControlAdaptersPtr controlAdapters;
+    // Awaited after the control-adapter settings were changed over the web; the engine
+    // stores them. Empty: nothing happens.
+    std::function<boost::asio::awaitable<void>(ControlSettings)> onControlSettingsChanged;
     LiveServerTimings timings;
     // Wall time of the socket messages.
     ClockPtr clock = std::make_shared<WallClock>();

@@ -27,8 +27,6 @@ void LiveServer::addTestFileMediaRoutes(Router&) {}
 void LiveServer::addInterfaceRoutes(Router&) {}
 void LiveServer::addVideoSpeakerRoutes(Router&) {}
 void LiveServer::addVoiceAndAudioRoutes(Router&) {}
-void LiveServer::addProPresenterRoutes(Router&) {}
-void LiveServer::addControlAdapterRoutes(Router&) {}
 void LiveServer::addAPIWebSocketRoute(WebSocketRouter&) {}
 void LiveServer::addRegieWebSocketRoute(WebSocketRouter&) {}
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeProPresenterService.hpp"
@@ -15,6 +17,7 @@ const char* linked = R"({"propresenterEnabled": true, "propresenterHost": " 10.0
 struct LinkedService : IdleService {
     std::shared_ptr<FakeProPresenterService> link;
     int made = 0;
+    std::atomic<int> connectionTests = 0;
 
     void begin(const std::string& settings = linked, bool live = true)
     {
@@ -25,7 +28,8 @@ struct LinkedService : IdleService {
                 return link;
             };
             c.propresenter.testConnection =
-                [](ProPresenterEndpoint endpoint) -> boost::asio::awaitable<std::variant<ProPresenterVersion, std::string>> {
+                [this](ProPresenterEndpoint endpoint) -> boost::asio::awaitable<std::variant<ProPresenterVersion, std::string>> {
+                ++connectionTests;
                 if (endpoint.host == "unerreichbar") co_return std::string("Keine Verbindung zu ProPresenter");
                 ProPresenterVersion version;
                 version.name = "Bühne";
@@ -52,6 +56,25 @@ struct LinkedService : IdleService {
         runFor(std::chrono::milliseconds(10));
     }
 };
+
+TEST(LiveSessionProPresenter, ConnectionTestRefusesUnusablePortsWithoutConnecting)
+{
+    LinkedService s;
+    s.begin();
+    std::vector<ProPresenterTestResult> results;
+    s.await([&]() -> boost::asio::awaitable<void> {
+        for (int port : {0, -1, 65536, 65535, 1})
+            results.push_back(co_await s.session->propresenterTest("buehne", port));
+    });
+    ASSERT_EQ(results.size(), 5u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(results[i].ok) << i;
+        EXPECT_EQ(results[i].error, std::optional<std::string>("Port muss zwischen 1 und 65535 liegen")) << i;
+    }
+    EXPECT_TRUE(results[3].ok);
+    EXPECT_TRUE(results[4].ok);
+    EXPECT_EQ(s.connectionTests, 2);
+}
 
 TEST(LiveSessionProPresenter, TheSettingsMakeRepointAndRemoveTheLink)
 {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -590,6 +591,92 @@ public:
         if (remoteError_) throw *remoteError_;
         Json answer{{"action", action}, {"argument", argument ? Json(*argument) : Json(nullptr)}};
         co_return answer.dump();
+    // ---- ProPresenter: scripted answers, and the calls that reached the session ----
+    struct ProPresenterScript {
+        std::optional<ProPresenterStatus> status;
+        std::optional<SlideContext> context;
+        std::vector<ProPresenterPlaylist> playlists;
+        std::string thumbnail;
+        // Thrown by the calls that ask ProPresenter itself (playlists, refresh, thumbnail) and
+        // by the mapping write.
+        std::function<void()> failure;
+    };
+    void setProPresenter(ProPresenterScript script)
+    {
+        std::lock_guard lock(mutex_);
+        propresenter_ = std::move(script);
+    }
+    std::vector<std::pair<std::string, int>> propresenterTests() const
+    {
+        std::lock_guard lock(mutex_);
+        return propresenterTests_;
+    }
+    std::vector<bool> playlistReloads() const
+    {
+        std::lock_guard lock(mutex_);
+        return playlistReloads_;
+    }
+    std::vector<std::int64_t> thumbnailIndexes() const
+    {
+        std::lock_guard lock(mutex_);
+        return thumbnailIndexes_;
+    }
+    std::vector<std::string> mappingWrites() const
+    {
+        std::lock_guard lock(mutex_);
+        return mappingWrites_;
+    }
+
+    Task<std::optional<ProPresenterStatus>> propresenterStatus() override
+    {
+        std::lock_guard lock(mutex_);
+        co_return propresenter_.status;
+    }
+    Task<ProPresenterTestResult> propresenterTest(std::string host, int port) override
+    {
+        std::lock_guard lock(mutex_);
+        propresenterTests_.emplace_back(host, port);
+        ProPresenterTestResult result;
+        result.ok = true;
+        result.name = "ProPresenter";
+        co_return result;
+    }
+    Task<std::vector<ProPresenterPlaylist>> propresenterPlaylists(bool reload) override
+    {
+        std::lock_guard lock(mutex_);
+        playlistReloads_.push_back(reload);
+        if (propresenter_.failure) propresenter_.failure();
+        co_return propresenter_.playlists;
+    }
+    Task<PlaylistMapping> setPropresenterMapping(Bytes json) override
+    {
+        std::lock_guard lock(mutex_);
+        mappingWrites_.push_back(json);
+        if (propresenter_.failure) propresenter_.failure();
+        try {
+            co_return PlaylistMappingStore::decode(json);
+        } catch (const std::exception&) {
+            // As the session refuses a mapping it cannot read.
+        }
+        throw ControllerError::badRequest("Zuordnung ungültig");
+    }
+    Task<SlideContext> propresenterRefresh() override
+    {
+        std::lock_guard lock(mutex_);
+        if (propresenter_.failure) propresenter_.failure();
+        co_return propresenter_.context.value_or(SlideContext{});
+    }
+    Task<std::optional<SlideContext>> propresenterContext() override
+    {
+        std::lock_guard lock(mutex_);
+        co_return propresenter_.context;
+    }
+    Task<Bytes> propresenterThumbnail(std::int64_t index) override
+    {
+        std::lock_guard lock(mutex_);
+        thumbnailIndexes_.push_back(index);
+        if (propresenter_.failure) propresenter_.failure();
+        co_return propresenter_.thumbnail;
     }
 
 private:
@@ -644,6 +731,11 @@ private:
     std::map<std::string, Role> tokens_;
     std::map<std::string, std::string> previews_;
     int statusCalls_ = 0;
+    ProPresenterScript propresenter_;
+    std::vector<std::pair<std::string, int>> propresenterTests_;
+    std::vector<bool> playlistReloads_;
+    std::vector<std::int64_t> thumbnailIndexes_;
+    std::vector<std::string> mappingWrites_;
 };
 
 } // namespace kelvane

@@ -2,7 +2,7 @@
 
 namespace kelvane {
 
-HttpError::HttpError(Kind kind, std::string message) : std::runtime_error(std::move(message)), kind_(kind) {}
+client::HttpError::HttpError(Kind kind, std::string message) : std::runtime_error(std::move(message)), kind_(kind) {}
 
 std::string_view toString(HttpError::Kind kind)
 {

@@ -6,6 +6,11 @@
 
 namespace kelvane {
 
+// The client's error lives in a namespace of its own: the server has an HttpError of its own
+// (an error reply), and two classes of one name in one program would share one vtable and
+// one destructor, so one of them would be destroyed as the other.
+namespace client {
+
 // A transfer that failed before or while the answer came. An HTTP status is not an error:
 // the caller reads it from the response. Cancellation is not an HttpError either: it travels
 // as boost::system::system_error(asio::error::operation_aborted), as everywhere in Asio.
@@ -33,6 +38,10 @@ public:
 private:
     Kind kind_;
 };
+
+} // namespace client
+
+using client::HttpError;
 
 std::string_view toString(HttpError::Kind kind);
 

@@ -28,7 +28,7 @@ std::optional<std::uint32_t> hex32(std::string_view text)
 
 } // namespace
 
-std::vector<NetInterface> interfacesFrom(const ifaddrs* list)
+std::vector<NetInterface> usableIPv4From(const ifaddrs* list)
 {
     std::vector<NetInterface> out;
     for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
@@ -37,21 +37,39 @@ std::vector<NetInterface> interfacesFrom(const ifaddrs* list)
         if (!(flags & IFF_UP) || !(flags & IFF_RUNNING) || (flags & IFF_LOOPBACK)) continue;
         const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(&address->sin_addr);
-        const std::string text = IPNetwork::format(IPNetwork::Bytes(bytes, bytes + 4));
+        std::string text = IPNetwork::format(IPNetwork::Bytes(bytes, bytes + 4));
         if (text.starts_with("169.254.")) continue;
         int prefix = 32;
         if (entry->ifa_netmask && entry->ifa_netmask->sa_family == AF_INET) {
             const auto* mask = reinterpret_cast<const sockaddr_in*>(entry->ifa_netmask);
             prefix = std::popcount(static_cast<std::uint32_t>(mask->sin_addr.s_addr));
         }
-        NetInterface item{entry->ifa_name, "", text, prefix};
-        if (std::find(out.begin(), out.end(), item) == out.end()) out.push_back(std::move(item));
+        out.push_back(NetInterface{entry->ifa_name, "", std::move(text), prefix});
     }
+    return out;
+}
+
+std::vector<NetInterface> systemIPv4Entries()
+{
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return {};
+    auto entries = usableIPv4From(list);
+    ::freeifaddrs(list);
+    return entries;
+}
+
+std::vector<NetInterface> sortedUnique(std::vector<NetInterface> entries)
+{
+    std::vector<NetInterface> out;
+    for (auto& item : entries)
+        if (std::find(out.begin(), out.end(), item) == out.end()) out.push_back(std::move(item));
     std::sort(out.begin(), out.end(), [](const NetInterface& a, const NetInterface& b) {
         return a.name != b.name ? a.name < b.name : a.address < b.address;
     });
     return out;
 }
+
+std::vector<NetInterface> interfacesFrom(const ifaddrs* list) { return sortedUnique(usableIPv4From(list)); }
 
 DefaultRoute defaultRouteFrom(std::string_view text)
 {
@@ -96,11 +114,7 @@ AddressSource GuestNetwork::systemSource()
 {
     return [] {
         AddressSnapshot snapshot;
-        ifaddrs* list = nullptr;
-        if (::getifaddrs(&list) == 0) {
-            snapshot.interfaces = net::interfacesFrom(list);
-            ::freeifaddrs(list);
-        }
+        snapshot.interfaces = net::sortedUnique(net::systemIPv4Entries());
         std::ifstream routes("/proc/net/route");
         if (routes) {
             std::stringstream text;

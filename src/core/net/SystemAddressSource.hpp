@@ -14,8 +14,14 @@ struct ifaddrs;
 
 namespace kelvane::net {
 
-// IPv4 entries that are up and running, not loopback, not link-local (169.254.x.x);
-// duplicates dropped; sorted by name, then address.
+// IPv4 entries that are up and running, not loopback, not link-local (169.254.x.x), in the
+// order the system lists them; duplicates kept.
+std::vector<NetInterface> usableIPv4From(const ifaddrs* list);
+// usableIPv4From of the machine's own list, read afresh; empty when it cannot be read.
+std::vector<NetInterface> systemIPv4Entries();
+// Duplicates dropped; sorted by name, then address.
+std::vector<NetInterface> sortedUnique(std::vector<NetInterface> entries);
+// sortedUnique of usableIPv4From.
 std::vector<NetInterface> interfacesFrom(const ifaddrs* list);
 
 struct DefaultRoute {

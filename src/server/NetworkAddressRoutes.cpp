@@ -1,0 +1,36 @@
+// GET /api/network/addresses: where the congregation's phones reach this server.
+
+#include "server/LANAddresses.hpp"
+#include "server/LiveServer.hpp"
+#include "server/ServerJson.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+std::string LiveServer::networkAddressesBody(int port, const std::vector<LANAddress>& addresses)
+{
+    Json list = Json::array();
+    // The admin page reads the flag as "private", not as the record's own key.
+    for (const auto& a : addresses)
+        list.push_back(Json{{"interface", a.interface}, {"address", a.address}, {"private", a.isPrivate}});
+    Json body = Json::object();
+    body["port"] = port;
+    body["addresses"] = std::move(list);
+    return jsonText(body);
+}
+
+void LiveServer::addNetworkAddressRoute(Router& router)
+{
+    std::weak_ptr<LiveServer> weak = weak_from_this();
+    router.get("/api/network/addresses", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = weak.lock();
+        if (!self) throw HttpError(503);
+        co_await self->requireRole(Role::technik, request, context);
+        const auto bound = co_await self->listeningPort();
+        const int port = bound.value_or(self->config_.port);
+        co_return Response::json(networkAddressesBody(port, LANAddresses::current()));
+    });
+}
+
+} // namespace kelvane

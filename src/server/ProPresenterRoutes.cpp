@@ -1,0 +1,231 @@
+// The admin page's ProPresenter endpoints and the scene list. The server adds no logic of its
+// own here: each route reads its few parameters, calls one session operation and maps the
+// answer or the failure onto a reply.
+
+#include <algorithm>
+#include <cstdint>
+
+#include <boost/asio/error.hpp>
+#include <boost/system/system_error.hpp>
+
+#include "core/control/ControlCommand.hpp"
+#include "core/control/ProPresenterTestPort.hpp"
+#include "core/http/NetworkFailure.hpp"
+#include "server/LiveServer.hpp"
+#include "server/RequestHelpers.hpp"
+#include "server/ServerJson.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr std::size_t proPresenterBodyLimit = 1'048'576;
+constexpr std::int64_t proPresenterDefaultTestPort = 1025;
+
+bool isProPresenterCallCancelled(const std::exception& e)
+{
+    const auto* system = dynamic_cast<const boost::system::system_error*>(&e);
+    return system && system->code() == asio::error::operation_aborted;
+}
+
+// Records go out in the server's own JSON; the context's creation time as seconds, as every
+// date the server writes (its file keeps ISO text).
+std::string slideContextReply(const SlideContext& context)
+{
+    return jsonObjectString(context, Json{{"createdAt", context.createdAt}});
+}
+
+template <class T> std::string recordListText(const std::vector<T>& items)
+{
+    Json list = Json::array();
+    for (const auto& item : items) list.push_back(encodedObject(item));
+    const std::string text = jsonText(list);
+    return text == "{}" ? "[]" : text;
+}
+
+// The failure of a session call that asked ProPresenter itself, as a reply.
+[[noreturn]] void throwProPresenterFailure(const std::exception& e)
+{
+    if (isNetworkFailure(e)) throw HttpError(502, "ProPresenter nicht erreichbar");
+    std::string description = e.what();
+    std::replace(description.begin(), description.end(), '\n', ' ');
+    throw HttpError(502, "ProPresenter antwortet nicht: " + description);
+}
+
+// The answer of a session call that asks ProPresenter itself, its failure mapped onto a reply.
+template <class T> asio::awaitable<T> askingProPresenter(asio::awaitable<T> call)
+{
+    std::optional<T> answer;
+    try {
+        answer = co_await std::move(call);
+    } catch (const ControllerError&) {
+        throw;
+    } catch (const std::exception& e) {
+        if (isProPresenterCallCancelled(e)) throw;
+        throwProPresenterFailure(e);
+    }
+    co_return std::move(*answer);
+}
+
+// The test's port: an integer member of the body within 64 bits (as the shared decoder reads
+// integers), else the default.
+std::int64_t proPresenterTestPort(const std::string& body)
+{
+    const auto port = jsonValue(body, "port");
+    if (!port) return proPresenterDefaultTestPort;
+    try {
+        return json::decode<std::int64_t>(*port);
+    } catch (const DecodeError&) {
+        return proPresenterDefaultTestPort;
+    }
+}
+
+} // namespace
+
+std::vector<Json> LiveServer::vuvezivirButtonsJSON(const ControlSettings& settings)
+{
+    const Json encoded = encodedObject(settings);
+    auto buttons = encoded.find("vuvezivirButtons");
+    if (buttons == encoded.end() || !buttons->is_array()) return {};
+    std::vector<Json> out;
+    for (const auto& b : *buttons) {
+        if (!b.is_object()) return {};
+        out.push_back(b);
+    }
+    return out;
+}
+
+void LiveServer::addProPresenterRoutes(Router& router)
+{
+    std::weak_ptr<LiveServer> weak = weak_from_this();
+    auto lock = [weak] {
+        auto self = weak.lock();
+        if (!self) throw HttpError(503);
+        return self;
+    };
+
+    router.get("/api/propresenter/status", [lock](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = lock();
+        co_await self->requireRole(Role::technik, request, context);
+        const auto status = co_await self->controller()->propresenterStatus();
+        if (!status) throw HttpError(404, "ProPresenter nicht eingerichtet");
+        co_return Response::json(jsonText(encodedObject(*status)));
+    });
+
+    router.post("/api/propresenter/test", [lock](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = lock();
+        co_await self->requireRole(Role::technik, request, context);
+        const std::string body = co_await request.collectBody(proPresenterBodyLimit);
+        auto host = jsonString(body, "host");
+        if (!host || host->empty()) throw HttpError(400, "host fehlt");
+        const std::int64_t port = proPresenterTestPort(body);
+        // Refused here already, so no caller's port reaches a connection attempt.
+        if (auto refused = refusedTestPort(port)) co_return Response::json(jsonText(encodedObject(*refused)));
+        const auto result = co_await self->controller()->propresenterTest(std::move(*host), static_cast<int>(port));
+        co_return Response::json(jsonText(encodedObject(result)));
+    });
+
+    router.get("/api/propresenter/playlists", [lock](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = lock();
+        co_await self->requireRole(Role::technik, request, context);
+        const auto value = request.queryParameter("reload");
+        const bool reload = value && (*value == "1" || *value == "true");
+        auto call = self->controller()->propresenterPlaylists(reload);
+        const auto playlists = co_await askingProPresenter(std::move(call));
+        co_return Response::json(recordListText(playlists));
+    });
+
+    router.get("/api/propresenter/mapping", [lock](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = lock();
+        co_await self->requireRole(Role::technik, request, context);
+        const auto mapping = co_await self->controller()->propresenterMapping();
+        co_return Response::json(jsonText(encodedObject(mapping)));
+    });
+
+    router.put("/api/propresenter/mapping", [lock](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = lock();
+        co_await self->requireRole(Role::admin, request, context);
+        std::string body = co_await request.collectBody(proPresenterBodyLimit);
+        auto controller = self->controller();
+        std::function<asio::awaitable<PlaylistMapping>()> change = [controller, body]() -> asio::awaitable<PlaylistMapping> {
+            co_return co_await controller->setPropresenterMapping(body);
+        };
+        std::optional<PlaylistMapping> mapping;
+        bool refused = false;
+        try {
+            std::string area = "zuordnung";
+            std::optional<std::string> was;
+            const auto quelle = VerlaufKontext::quelle(context);
+            mapping = co_await self->verlauf().mit<PlaylistMapping>(std::move(area), std::move(was), quelle, change);
+        } catch (const ControllerError&) {
+            throw;
+        } catch (const std::exception& e) {
+            // Bad JSON, a busy history or a failed write: the mapping stays as it was.
+            if (isProPresenterCallCancelled(e)) throw;
+            refused = true;
+        }
+        if (refused) throw HttpError(400, "Zuordnung ungültig");
+        co_return Response::json(jsonText(encodedObject(*mapping)));
+    });
+
+    router.post("/api/propresenter/refresh", [lock](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = lock();
+        co_await self->requireRole(Role::technik, request, context);
+        auto call = self->controller()->propresenterRefresh();
+        const auto refreshed = co_await askingProPresenter(std::move(call));
+        co_return Response::json(slideContextReply(refreshed));
+    });
+
+    router.get("/api/propresenter/context", [lock](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = lock();
+        co_await self->requireRole(Role::technik, request, context);
+        const auto slides = co_await self->controller()->propresenterContext();
+        if (!slides) throw HttpError(404, "noch kein Kontext gelesen");
+        co_return Response::json(slideContextReply(*slides));
+    });
+
+    router.get("/api/propresenter/thumbnail/{index}", [lock](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = lock();
+        co_await self->requireRole(Role::technik, request, context);
+        const auto text = context.parameter("index");
+        const auto index = text ? ControlCommand::integer(*text) : std::nullopt;
+        if (!index || *index < 0) throw HttpError(400, "index");
+        std::optional<std::string> image;
+        try {
+            image = co_await self->controller()->propresenterThumbnail(*index);
+        } catch (const ControllerError&) {
+            throw;
+        } catch (const std::exception& e) {
+            if (isProPresenterCallCancelled(e)) throw;
+        }
+        if (!image) throw HttpError(502, "Vorschaubild nicht geladen");
+        const bool png = image->starts_with("\x89PNG");
+        Response reply(200);
+        reply.set("Content-Type", png ? "image/png" : "image/jpeg");
+        reply.set("Cache-Control", "no-store");
+        reply.body = std::move(*image);
+        co_return reply;
+    });
+
+    router.get("/api/propresenter/suggestions", [lock](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = lock();
+        co_await self->requireRole(Role::technik, request, context);
+        const auto suggestions = co_await self->controller()->propresenterSuggestions();
+        co_return Response::json(recordListText(suggestions));
+    });
+
+    router.get("/api/scenes", [lock](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = lock();
+        co_await self->requireRole(Role::technik, request, context);
+        std::vector<Json> buttons;
+        if (auto adapters = self->config_.controlAdapters) {
+            const ControlSettings settings = co_await adapters->currentSettings();
+            buttons = vuvezivirButtonsJSON(settings);
+        }
+        co_return Response::json(scenesJSON(buttons));
+    });
+}
+
+} // namespace kelvane

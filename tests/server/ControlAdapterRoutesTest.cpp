@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "ServerHarness.hpp"
+#include "fakes/FakeControlAdapters.hpp"
+
+namespace kelvane {
+namespace {
+
+using test::RunningServer;
+
+const std::vector<std::string> technik = {"Authorization: Bearer technik"};
+const std::vector<std::string> admin = {"Authorization: Bearer admin"};
+
+std::string errorText(const test::HttpReply& r)
+{
+    const Json body = Json::parse(r.body, nullptr, false);
+    if (body.is_discarded() || !body.contains("error")) return "";
+    return body["error"]["message"].get<std::string>();
+}
+
+struct ControlServer {
+    std::shared_ptr<FakeControlAdapters> adapters = std::make_shared<FakeControlAdapters>();
+    std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
+    std::shared_ptr<std::vector<ControlSettings>> stored = std::make_shared<std::vector<ControlSettings>>();
+    RunningServer s{RunningServer::Setup{[this](LiveServerConfig& c) {
+                                             c.controlAdapters = adapters;
+                                             c.onControlSettingsChanged = [m = mutex, st = stored](
+                                                                              ControlSettings settings) -> boost::asio::awaitable<void> {
+                                                 std::lock_guard lock(*m);
+                                                 st->push_back(std::move(settings));
+                                                 co_return;
+                                             };
+                                         },
+                                         {}}};
+    ControlServer() { s.controller->setTokens({{"technik", Role::technik}, {"admin", Role::admin}}); }
+    std::size_t storedCount()
+    {
+        std::lock_guard lock(*mutex);
+        return stored->size();
+    }
+};
+
+TEST(ControlAdapterRoutes, ExistOnlyWithAdapters)
+{
+    RunningServer s;
+    s.controller->setTokens({{"admin", Role::admin}});
+    for (const auto& r : {test::get(s.port, "/api/control-adapters/status", admin),
+                          test::put(s.port, "/api/control-adapters/settings", "{}", admin),
+                          test::get(s.port, "/api/control-adapters/settings", admin),
+                          test::post(s.port, "/api/control-adapters/test/osc", "", admin)}) {
+        EXPECT_EQ(r.status, 404);
+        EXPECT_EQ(r.body, "");
+    }
+}
+
+TEST(ControlAdapterRoutes, SettingsChangeMergesAppliesAndStores)
+{
+    ControlServer c;
+    EXPECT_EQ(test::get(c.s.port, "/api/control-adapters/settings").status, 401);
+    auto r = test::get(c.s.port, "/api/control-adapters/settings", technik);
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(r.header("cache-control"), "no-store");
+    EXPECT_EQ(Json::parse(r.body), json::encode(ControlSettings{}));
+    EXPECT_EQ(Json::parse(r.body).size(), 11u);
+
+    r = test::put(c.s.port, "/api/control-adapters/settings", R"({"oscEnabled":true})", technik);
+    EXPECT_EQ(r.status, 403);
+    EXPECT_EQ(errorText(r), "Rolle admin nötig");
+
+    r = test::put(c.s.port, "/api/control-adapters/settings", R"({"oscEnabled":true,"oscPort":9100})", admin);
+    ASSERT_EQ(r.status, 200);
+    ControlSettings expected;
+    expected.oscEnabled = true;
+    expected.oscPort = 9100;
+    EXPECT_EQ(Json::parse(r.body), json::encode(expected));
+    ASSERT_EQ(c.adapters->applied().size(), 1u);
+    EXPECT_EQ(c.adapters->applied()[0], expected);
+    EXPECT_EQ(c.storedCount(), 1u);
+
+    // An empty change applies and stores again, so an adapter that failed to start is retried.
+    r = test::put(c.s.port, "/api/control-adapters/settings", "{}", admin);
+    EXPECT_EQ(Json::parse(r.body), json::encode(expected));
+    EXPECT_EQ(c.adapters->applied().size(), 2u);
+    EXPECT_EQ(c.storedCount(), 2u);
+}
+
+TEST(ControlAdapterRoutes, RefusedSettingsChangeNothing)
+{
+    const std::pair<std::string, const char*> cases[] = {
+        {"[]", "JSON-Objekt erwartet"},
+        {"", "Einstellungen ungültig"},
+        {"kein json", "Einstellungen ungültig"},
+        {"5", "Einstellungen ungültig"},
+        {R"({"oscPort":"9100"})", "Einstellungen ungültig"},
+        {R"({"oscEnabled":null})", "Einstellungen ungültig"},
+        {R"({"oscPort":8765})", "Port 8765 gehört Torvalin"},
+        {R"({"rossTalkPort":70000})", "RossTalk-Port muss zwischen 1 und 65535 liegen"},
+        {R"({"vuvezivirEnabled":true})", "Vuvezivir-Adresse ungültig"},
+        {R"({"vuvezivirButtons":[{"role":"live","row":-1,"column":0}]})", "Tasten: Zeile und Spalte ab 0"},
+    };
+    ControlServer c;
+    for (const auto& [body, text] : cases) {
+        const auto r = test::put(c.s.port, "/api/control-adapters/settings", body, admin);
+        EXPECT_EQ(r.status, 400) << body;
+        EXPECT_EQ(errorText(r), text) << body;
+    }
+    EXPECT_TRUE(c.adapters->applied().empty());
+    EXPECT_EQ(c.storedCount(), 0u);
+    EXPECT_EQ(test::put(c.s.port, "/api/control-adapters/settings", std::string(262'145, ' '), admin).status, 413);
+}
+
+TEST(ControlAdapterRoutes, StatusAndSelfTests)
+{
+    ControlServer c;
+    ControlAdaptersStatus status;
+    status.osc.enabled = true;
+    status.osc.running = true;
+    status.osc.port = 9000;
+    status.osc.detail = "ohne Statusmeldungen";
+    status.rosstalk.detail = "0 Clients verbunden";
+    status.vuvezivir.detail = "keine Adresse";
+    status.vuvezivir.lastError = "Vuvezivir-Adresse ungültig";
+    c.adapters->setStatus(status);
+    auto r = test::get(c.s.port, "/api/control-adapters/status", technik);
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(Json::parse(r.body)["osc"],
+              Json::parse(R"({"detail":"ohne Statusmeldungen","enabled":true,"lastCommands":[],"port":9000,"running":true})"));
+    EXPECT_EQ(Json::parse(r.body)["vuvezivir"]["lastError"], "Vuvezivir-Adresse ungültig");
+
+    c.adapters->setTest(ControlAdapterKind::osc, std::string("OSC lauscht auf UDP 9000; kein Statusziel eingetragen"));
+    c.adapters->setTest(ControlAdapterKind::rosstalk, ControlError::badArgument("RossTalk ist aus"));
+    r = test::post(c.s.port, "/api/control-adapters/test/osc", "", technik);
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, R"({"message":"OSC lauscht auf UDP 9000; kein Statusziel eingetragen","ok":true})");
+    r = test::post(c.s.port, "/api/control-adapters/test/rosstalk", "", technik);
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(errorText(r), "RossTalk ist aus");
+    for (const char* kind : {"OSC", "companion", "midi"}) {
+        r = test::post(c.s.port, std::string("/api/control-adapters/test/") + kind, "", technik);
+        EXPECT_EQ(r.status, 404) << kind;
+        EXPECT_EQ(errorText(r), "osc, rosstalk oder companion") << kind;
+    }
+    EXPECT_EQ(c.adapters->testsRun(), (std::vector<ControlAdapterKind>{ControlAdapterKind::osc, ControlAdapterKind::rosstalk}));
+}
+
+} // namespace
+} // namespace kelvane

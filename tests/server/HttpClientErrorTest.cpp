@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include <boost/asio/error.hpp>
+#include <boost/system/system_error.hpp>
+
+#include "core/http/HttpError.hpp"
+#include "core/http/NetworkFailure.hpp"
+
+namespace kelvane {
+namespace {
+
+// The server links the HTTP client too. Its error once had the server's error's name, and the
+// linker gave both one destructor: the leak check of this program caught the server's errors
+// destroyed as the client's.
+TEST(HttpClientError, IsANetworkFailureAndLivesBesideTheServersError)
+{
+    try {
+        throw HttpError(HttpError::Kind::connect, "Keine Verbindung zu pp.local: Connection refused");
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(isNetworkFailure(e));
+        EXPECT_STREQ(e.what(), "Keine Verbindung zu pp.local: Connection refused");
+    }
+    EXPECT_FALSE(isNetworkFailure(std::runtime_error("Feld fehlt")));
+    EXPECT_TRUE(isNetworkFailure(boost::system::system_error(boost::asio::error::connection_refused)));
+    EXPECT_FALSE(isNetworkFailure(boost::system::system_error(boost::asio::error::operation_aborted)));
+}
+
+} // namespace
+} // namespace kelvane

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "core/control/ControlError.hpp"
+#include "server/control/ControlSettings.hpp"
+#include "server/control/VuvezivirError.hpp"
+#include "server/control/VuvezivirPush.hpp"
+#include "server/control/VuvezivirStyle.hpp"
+
+namespace kelvane {
+namespace {
+
+// The text a merge fails with: the ControlError or VuvezivirError message, "decode" for the
+// parser's and decoder's errors, "" for success.
+std::string mergeFailure(const ControlSettings& base, const std::string& body)
+{
+    try {
+        base.merging(body);
+        return "";
+    } catch (const ControlError& e) {
+        return e.message();
+    } catch (const VuvezivirError& e) {
+        return e.message();
+    } catch (const DecodeError&) {
+        return "decode";
+    }
+}
+
+TEST(ControlSettings, MergingLaysKeysOverTheSettingsAndChecksTheResult)
+{
+    const ControlSettings defaults;
+    EXPECT_EQ(defaults.merging("{}"), defaults);
+    auto merged = defaults.merging(R"({"oscEnabled":true,"oscPort":9100,"unbekannt":1})");
+    EXPECT_TRUE(merged.oscEnabled);
+    EXPECT_EQ(merged.oscPort, 9100);
+    EXPECT_EQ(merged.rossTalkPort, 7788);
+
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"oscPort":"9100"})", "decode"},
+        {"[]", "JSON-Objekt erwartet"},
+        {"\"text\"", "decode"},
+        {"", "decode"},
+        {R"({"oscStatusPort":0})", "OSC-Status-Port muss zwischen 1 und 65535 liegen"},
+        {R"({"oscPort":65536})", "OSC-Port muss zwischen 1 und 65535 liegen"},
+        {R"({"rossTalkPort":8765})", "Port 8765 gehört Torvalin"},
+        // The port is checked before the page.
+        {R"({"oscPort":0,"vuvezivirPage":0})", "OSC-Port muss zwischen 1 und 65535 liegen"},
+        {R"({"vuvezivirPage":0})", "Vuvezivir-Seite muss mindestens 1 sein"},
+        {R"({"vuvezivirEnabled":true,"vuvezivirBaseURL":"   "})", "Vuvezivir-Adresse ungültig"},
+        {R"({"vuvezivirEnabled":false,"vuvezivirBaseURL":"   "})", ""},
+        {R"({"vuvezivirEnabled":true,"vuvezivirBaseURL":"10.0.0.9"})", ""},
+        {R"({"vuvezivirButtons":[{"role":"hoerer","row":0,"column":0},{"role":"live","row":-1,"column":0}]})",
+         "Tasten-Rolle unbekannt: hoerer"},
+        {R"({"vuvezivirButtons":[{"role":"scene:Lied","row":0,"column":0},{"role":"live","row":0,"column":-1}]})",
+         "Tasten: Zeile und Spalte ab 0"},
+        {R"({"vuvezivirButtons":[{"role":"scene:5","row":0,"column":0},{"role":"listeners","row":1,"column":0}]})", ""},
+        {R"({"vuvezivirButtons":[{"role":"live","row":0}]})", "decode"},
+    };
+    for (const auto& [body, failure] : cases) EXPECT_EQ(mergeFailure(defaults, body), failure) << body;
+}
+
+TEST(ControlSettings, JsonFormHasAllElevenKeysAndDecodesStrictly)
+{
+    const Json encoded = json::encode(ControlSettings{});
+    EXPECT_EQ(encoded, Json::parse(R"({"allowedSenders":[],"oscEnabled":false,"oscPort":9000,"oscStatusHost":"",)"
+                                   R"("oscStatusPort":9001,"rossTalkEnabled":false,"rossTalkPort":7788,)"
+                                   R"("vuvezivirBaseURL":"","vuvezivirButtons":[],"vuvezivirEnabled":false,)"
+                                   R"("vuvezivirPage":1})"));
+    EXPECT_EQ(json::decode<ControlSettings>(encoded), ControlSettings{});
+    Json partial = encoded;
+    partial.erase("oscPort");
+    EXPECT_THROW(json::decode<ControlSettings>(partial), DecodeError);
+    EXPECT_THROW(ControlSettings{}.merging(R"({"oscEnabled":"yes"})"), DecodeError);
+}
+
+TEST(VuvezivirPush, BaseURLFromTheTypedAddress)
+{
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"192.168.1.5", "http://192.168.1.5:8000"},
+        {"  vz.local:9000 \n", "http://vz.local:9000"},
+        {"HTTPS://vz.local/seite?x=1#a", "https://vz.local:8000"},
+        {"http://user@vz.local:81/api", "http://vz.local:81"},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"http://", std::nullopt},
+        {"vz local", std::nullopt},
+    };
+    for (const auto& [typed, expected] : cases) EXPECT_EQ(VuvezivirPush::baseURL(typed), expected) << typed;
+}
+
+TEST(VuvezivirStyle, StylesFollowTheSessionAndUnknownRolesHaveNone)
+{
+    SessionInfo status;
+    status.live = true;
+    status.scene = Scene::lied;
+    status.listeners = 12;
+    EXPECT_EQ(VuvezivirStyle::style("live", status), (VuvezivirStyle{"LIVE", "#D9532B", "#FFFFFF"}));
+    EXPECT_EQ(VuvezivirStyle::style("listeners", status), (VuvezivirStyle{"12\\nHörer", "#222222", "#FFFFFF"}));
+    EXPECT_EQ(VuvezivirStyle::style("scene:Lied", status), (VuvezivirStyle{"Lied", "#2B4C7E", "#FFFFFF"}));
+    EXPECT_EQ(VuvezivirStyle::style("scene:6", status), (VuvezivirStyle{"Fürbitten", "#222222", "#DDDDDD"}));
+    status.paused = true;
+    EXPECT_EQ(VuvezivirStyle::style("live", status)->text, "PAUSE");
+    EXPECT_EQ(VuvezivirStyle::style("live", SessionInfo{})->text, "AUS");
+    for (const char* role : {"Live", "scene:", "scene:9", "scene", ""}) EXPECT_FALSE(VuvezivirStyle::style(role, status)) << role;
+}
+
+} // namespace
+} // namespace kelvane
