@@ -591,6 +591,8 @@ public:
         if (remoteError_) throw *remoteError_;
         Json answer{{"action", action}, {"argument", argument ? Json(*argument) : Json(nullptr)}};
         co_return answer.dump();
+    }
+
     // ---- ProPresenter: scripted answers, and the calls that reached the session ----
     struct ProPresenterScript {
         std::optional<ProPresenterStatus> status;
