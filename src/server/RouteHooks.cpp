@@ -24,12 +24,9 @@ void LiveServer::addDiensteRoutes(Router&) {}
 void LiveServer::addVerlaufRoutes(Router&) {}
 void LiveServer::addStatusAndControlRoutes(Router&) {}
 void LiveServer::addBibleRoutes(Router&) {}
-void LiveServer::addPronunciationRoutes(Router&) {}
 void LiveServer::addTrainingRoutes(Router&) {}
-void LiveServer::addTestFileMediaRoutes(Router&) {}
 void LiveServer::addInterfaceRoutes(Router&) {}
 void LiveServer::addVideoSpeakerRoutes(Router&) {}
-void LiveServer::addVoiceAndAudioRoutes(Router&) {}
 void LiveServer::addRemoteRoutes(Router&) {}
 void LiveServer::addSpeakerRoutes(Router&) {}
 void LiveServer::addProPresenterRoutes(Router&) {}

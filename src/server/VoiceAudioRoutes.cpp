@@ -1,0 +1,199 @@
+// The technician's audio and voice tools: the transcript, the voice catalogues, input devices
+// and NDI sources, the test recording, listening in, the admin listener's sign-off, the test
+// files and the running costs. Each handler checks its role, reads at most a few inputs and
+// awaits one session operation; the session's JSON goes out byte for byte.
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "server/LiveServer.hpp"
+#include "server/RequestHelpers.hpp"
+#include "server/ServerJson.hpp"
+#include "server/http/BlockingPool.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr std::size_t smallBodyLimit = 1'048'576;
+constexpr std::int64_t transcriptLimit = 500;
+constexpr double testRecordSeconds = 5;
+
+using SessionCall = std::function<asio::awaitable<std::string>(LiveSessionController&)>;
+
+// A decimal integer with an optional sign; none for anything else, also for one that does
+// not fit 64 bits.
+std::optional<std::int64_t> decimalInteger(std::string_view text)
+{
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.starts_with('-')) return std::nullopt;
+    }
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// A finite decimal number with an optional sign; none otherwise.
+std::optional<double> finiteDecimal(std::string_view text)
+{
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.starts_with('-')) return std::nullopt;
+    }
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// Blocking: the whole file, or none when it cannot be read.
+std::optional<std::string> readWholeFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+std::string peerIPText(const LiveRequestContext& context)
+{
+    return context.remoteAddress ? context.remoteAddress->ip.to_string() : std::string("?");
+}
+
+// "since": missing, empty or not an integer asks for everything after 0.
+std::int64_t transcriptSince(const std::optional<std::string>& query)
+{
+    if (!query) return 0;
+    return decimalInteger(*query).value_or(0);
+}
+
+// "timeout": missing, not a number or not finite searches 2 s; 0.5 … 10 s otherwise.
+double ndiSearchSeconds(const std::optional<std::string>& query)
+{
+    const double wanted = query ? finiteDecimal(*query).value_or(2.0) : 2.0;
+    if (wanted <= 0.5) return 0.5;
+    return std::min(wanted, 10.0);
+}
+
+// The admin status as GET /api/status answers it: the status with its last 50 log lines.
+asio::awaitable<std::string> testFileAdminStatus(LiveSessionController& controller)
+{
+    const auto snapshot = co_await controller.statusWithLog();
+    constexpr std::size_t kept = 50;
+    const std::size_t from = snapshot.log.size() > kept ? snapshot.log.size() - kept : 0;
+    Json log = Json::array();
+    for (std::size_t i = from; i < snapshot.log.size(); ++i) log.push_back(encodedObject(snapshot.log[i]));
+    co_return jsonObjectString(snapshot.status, Json{{"log", std::move(log)}});
+}
+
+} // namespace
+
+void LiveServer::addVoiceAndAudioRoutes(Router& router)
+{
+    std::weak_ptr<LiveServer> weak = weak_from_this();
+    // Role check, then the session's JSON unchanged.
+    auto passThrough = [weak](Role role, SessionCall call) -> Handler {
+        return [weak, role, call](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+            auto self = weak.lock();
+            if (!self) throw HttpError(503);
+            co_await self->requireRole(role, request, context);
+            co_return Response::json(co_await call(*self->controller()));
+        };
+    };
+    // Role check, then the handler with the server.
+    auto guarded = [weak](Role role, auto body) -> Handler {
+        return [weak, role, body](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+            auto self = weak.lock();
+            if (!self) throw HttpError(503);
+            co_await self->requireRole(role, request, context);
+            co_return co_await body(*self, request, context);
+        };
+    };
+
+    router.get("/api/transcript", guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext&)
+                                                            -> asio::awaitable<Response> {
+        const auto since = transcriptSince(r.queryParameter("since"));
+        const auto sentences = co_await s.controller()->sentences(since, transcriptLimit);
+        Json rows = Json::array();
+        for (const auto& sentence : sentences) rows.push_back(json::encode(sentence));
+        co_return Response::json(jsonText(rows));
+    }));
+    router.get("/api/elevenlabs/account",
+               passThrough(Role::technik, [](LiveSessionController& c) { return c.elevenLabsAccountJSON(); }));
+    router.get("/api/elevenlabs/voices",
+               passThrough(Role::admin, [](LiveSessionController& c) { return c.elevenLabsVoicesJSON(); }));
+    router.get("/api/apple/voices",
+               passThrough(Role::admin, [](LiveSessionController& c) { return c.appleVoicesJSON(); }));
+    router.get("/api/audio/devices",
+               passThrough(Role::technik, [](LiveSessionController& c) { return c.audioDevicesJSON(); }));
+    router.get("/api/audio/ndi-sources", guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext&)
+                                                                    -> asio::awaitable<Response> {
+        const double seconds = ndiSearchSeconds(r.queryParameter("timeout"));
+        co_return Response::json(co_await s.controller()->ndiSourcesJSON(seconds));
+    }));
+    router.post("/api/audio/test-record", guarded(Role::technik, [](LiveServer& s, Request&, LiveRequestContext&)
+                                                                     -> asio::awaitable<Response> {
+        // Where the session keeps the clip stays on the server; the page fetches it by URL.
+        co_await s.controller()->audioTestRecord(testRecordSeconds);
+        co_return Response::json(jsonText(Json{{"url", "/api/audio/test-record.wav"}}));
+    }));
+    router.post("/api/audio/listen", guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext&)
+                                                                -> asio::awaitable<Response> {
+        auto body = co_await r.collectBody(smallBodyLimit);
+        co_return Response::json(co_await s.controller()->listenJSON(std::move(body)));
+    }));
+    router.post("/api/audio/admin-listen/off", guarded(Role::technik, [](LiveServer& s, Request& r,
+                                                                         LiveRequestContext& c)
+                                                                          -> asio::awaitable<Response> {
+        const auto body = co_await r.collectBody(smallBodyLimit);
+        const auto language = jsonString(body, "language");
+        if (!language || !isSafePathComponent(*language)) throw HttpError(400, "language nötig");
+        co_await s.controller()->adminAudioSignOff(*language, peerIPText(c));
+        co_return Response::empty(204);
+    }));
+    router.get("/api/audio/test-record.wav", guarded(Role::technik, [](LiveServer& s, Request& r,
+                                                                       LiveRequestContext&)
+                                                                        -> asio::awaitable<Response> {
+        const auto file = co_await s.controller()->audioTestRecordingURL();
+        if (!file) throw HttpError(404, "keine Testaufnahme");
+        auto read = [path = *file]() -> asio::awaitable<std::optional<std::string>> { co_return readWholeFile(path); };
+        const auto bytes = co_await asio::co_spawn(blockingPool(), std::move(read), asio::use_awaitable);
+        if (!bytes) throw HttpError(404, "keine Testaufnahme");
+        co_return dataResponse(*bytes, r, "audio/wav", "no-store");
+    }));
+    router.get("/api/testfiles", passThrough(Role::admin, [](LiveSessionController& c) { return c.testFilesJSON(); }));
+    router.post("/api/testfiles/play", guarded(Role::admin, [](LiveServer& s, Request& r, LiveRequestContext&)
+                                                                -> asio::awaitable<Response> {
+        const auto body = co_await r.collectBody(smallBodyLimit);
+        const auto id = jsonString(body, "id");
+        if (!id || id->empty()) throw HttpError(400, "id nötig");
+        std::optional<double> from;
+        // Only a JSON number counts (a Boolean is none), and only a usable start second.
+        if (auto v = jsonValue(body, "from"); v && v->is_number()) {
+            const double value = v->get<double>();
+            if (std::isfinite(value) && value >= 0) from = value;
+        }
+        co_await s.controller()->playTestFile(*id, from);
+        co_return Response::json(co_await testFileAdminStatus(*s.controller()));
+    }));
+    router.post("/api/testfiles/stop", guarded(Role::admin, [](LiveServer& s, Request&, LiveRequestContext&)
+                                                                -> asio::awaitable<Response> {
+        co_await s.controller()->stopTestFile();
+        co_return Response::json(co_await testFileAdminStatus(*s.controller()));
+    }));
+    router.get("/api/costs", passThrough(Role::technik, [](LiveSessionController& c) { return c.costsJSON(); }));
+}
+
+} // namespace kelvane
