@@ -52,6 +52,7 @@
 #include "core/text/GlossaryStore.hpp"
 #include "core/text/MisheardCorrector.hpp"
 #include "core/text/SegmentedSentence.hpp"
+#include "core/translation/PronunciationAdvisor.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/translation/TrainingStore.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
@@ -579,6 +580,15 @@ public:
     boost::asio::awaitable<std::filesystem::path> audioTestRecord(double seconds) override;
     boost::asio::awaitable<std::optional<std::filesystem::path>> audioTestRecordingURL() override;
     boost::asio::awaitable<std::string> listenJSON(std::string json) override;
+
+    // --- Pronunciation help and running costs (LiveSessionVoices.cpp) ---
+    Task<Bytes> pronunciationInfoJSON() override;
+    Task<Bytes> pronunciationSuggest(Bytes json) override;
+    Task<Bytes> costsJSON() override;
+    // The configuration's advisor, else one for the settings' model that books its usage.
+    PronunciationAdvisor makePronunciationAdvisor();
+    // A request's "language" when the settings or the default table know it, else "en".
+    std::string requestLanguage(const Json& request) const;
 
     // --- Voice lanes (LiveSessionLanes.cpp) ---
     boost::asio::awaitable<void> startLane(std::string code);
