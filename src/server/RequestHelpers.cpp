@@ -1,5 +1,7 @@
 #include "server/RequestHelpers.hpp"
 
+#include <cmath>
+
 namespace kelvane {
 
 bool isSafePathComponent(std::string_view text)
@@ -42,6 +44,13 @@ std::optional<double> jsonNumber(std::string_view body, std::string_view key)
     auto v = jsonValue(body, key);
     if (!v || !v->is_number()) return std::nullopt;
     return v->get<double>();
+}
+
+std::optional<double> jsonSeconds(std::string_view body, std::string_view key)
+{
+    auto v = jsonNumber(body, key);
+    if (!v || !std::isfinite(*v) || *v < 0) return std::nullopt;
+    return v;
 }
 
 } // namespace kelvane

@@ -18,5 +18,7 @@ std::optional<bool> jsonBool(std::string_view body, std::string_view key);
 // An integer member counts as a number.
 std::optional<double> jsonNumber(std::string_view body, std::string_view key);
 std::optional<Json> jsonValue(std::string_view body, std::string_view key);
+// A number member (a Boolean is none) that is finite and not negative: a second of a file.
+std::optional<double> jsonSeconds(std::string_view body, std::string_view key);
 
 } // namespace kelvane

@@ -5,13 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cmath>
-
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "server/LiveServer.hpp"
 #include "server/OnlineGate.hpp"
+#include "server/RequestHelpers.hpp"
 #include "server/ServerJson.hpp"
 #include "server/http/BlockingPool.hpp"
 
@@ -72,15 +71,7 @@ void LiveServer::addTestFileMediaRoutes(Router& router)
         if (!self) throw HttpError(503);
         co_await self->requireRole(Role::admin, request, context);
         const auto body = co_await request.collectBody(seekBodyLimit);
-        Json parsed = Json::parse(body, nullptr, false);
-        std::optional<double> seconds;
-        if (!parsed.is_discarded() && parsed.is_object()) {
-            auto it = parsed.find("seconds");
-            if (it != parsed.end() && it->is_number()) {
-                const double value = it->get<double>();
-                if (std::isfinite(value) && value >= 0) seconds = value;
-            }
-        }
+        const auto seconds = jsonSeconds(body, "seconds");
         if (!seconds) throw HttpError(400, "seconds nötig");
         auto& controller = *self->controller();
         co_await controller.seekTestFile(*seconds);

@@ -3,6 +3,7 @@
 // files and the running costs. Each handler checks its role, reads at most a few inputs and
 // awaits one session operation; the session's JSON goes out byte for byte.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -29,31 +30,17 @@ constexpr double testRecordSeconds = 5;
 
 using SessionCall = std::function<asio::awaitable<std::string>(LiveSessionController&)>;
 
-// A decimal integer with an optional sign; none for anything else, also for one that does
-// not fit 64 bits.
-std::optional<std::int64_t> decimalInteger(std::string_view text)
+// The whole text read as T with an optional sign (from_chars itself takes only "-"); none for
+// anything else, also for a value out of T's range.
+template <class T> std::optional<T> signedDecimal(std::string_view text)
 {
     if (text.starts_with('+')) {
         text.remove_prefix(1);
         if (text.starts_with('-')) return std::nullopt;
     }
-    std::int64_t value = 0;
+    T value{};
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-// A finite decimal number with an optional sign; none otherwise.
-std::optional<double> finiteDecimal(std::string_view text)
-{
-    if (text.starts_with('+')) {
-        text.remove_prefix(1);
-        if (text.starts_with('-')) return std::nullopt;
-    }
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
     return value;
 }
 
@@ -76,15 +63,15 @@ std::string peerIPText(const LiveRequestContext& context)
 std::int64_t transcriptSince(const std::optional<std::string>& query)
 {
     if (!query) return 0;
-    return decimalInteger(*query).value_or(0);
+    return signedDecimal<std::int64_t>(*query).value_or(0);
 }
 
 // "timeout": missing, not a number or not finite searches 2 s; 0.5 … 10 s otherwise.
 double ndiSearchSeconds(const std::optional<std::string>& query)
 {
-    const double wanted = query ? finiteDecimal(*query).value_or(2.0) : 2.0;
-    if (wanted <= 0.5) return 0.5;
-    return std::min(wanted, 10.0);
+    auto wanted = query ? signedDecimal<double>(*query) : std::nullopt;
+    if (!wanted || !std::isfinite(*wanted)) wanted = 2.0;
+    return std::clamp(*wanted, 0.5, 10.0);
 }
 
 // The admin status as GET /api/status answers it: the status with its last 50 log lines.
@@ -179,13 +166,8 @@ void LiveServer::addVoiceAndAudioRoutes(Router& router)
         const auto body = co_await r.collectBody(smallBodyLimit);
         const auto id = jsonString(body, "id");
         if (!id || id->empty()) throw HttpError(400, "id nötig");
-        std::optional<double> from;
-        // Only a JSON number counts (a Boolean is none), and only a usable start second.
-        if (auto v = jsonValue(body, "from"); v && v->is_number()) {
-            const double value = v->get<double>();
-            if (std::isfinite(value) && value >= 0) from = value;
-        }
-        co_await s.controller()->playTestFile(*id, from);
+        // An unusable start second plays from the beginning.
+        co_await s.controller()->playTestFile(*id, jsonSeconds(body, "from"));
         co_return Response::json(co_await testFileAdminStatus(*s.controller()));
     }));
     router.post("/api/testfiles/stop", guarded(Role::admin, [](LiveServer& s, Request&, LiveRequestContext&)
