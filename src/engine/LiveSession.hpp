@@ -52,6 +52,7 @@
 #include "core/text/GlossaryStore.hpp"
 #include "core/text/MisheardCorrector.hpp"
 #include "core/text/SegmentedSentence.hpp"
+#include "core/translation/PronunciationAdvisor.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/translation/TrainingStore.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
@@ -71,6 +72,7 @@
 #include "engine/SessionRecorder.hpp"
 #include "engine/SpeakerAnalysis.hpp"
 #include "engine/SystemStats.hpp"
+#include "engine/TestFiles.hpp"
 #include "engine/TestRecordingBuffer.hpp"
 #include "engine/TranslatorChain.hpp"
 #include "engine/TranslatorTracker.hpp"
@@ -586,6 +588,36 @@ public:
     boost::asio::awaitable<std::optional<std::filesystem::path>> audioTestRecordingURL() override;
     boost::asio::awaitable<std::string> listenJSON(std::string json) override;
 
+    // --- Pronunciation help and running costs (LiveSessionVoices.cpp) ---
+    Task<Bytes> pronunciationInfoJSON() override;
+    Task<Bytes> pronunciationSuggest(Bytes json) override;
+    Task<Bytes> costsJSON() override;
+    // The configuration's advisor, else one for the settings' model that books its usage.
+    PronunciationAdvisor makePronunciationAdvisor();
+    // A request's "language" when the settings or the default table know it, else "en".
+    std::string requestLanguage(const Json& request) const;
+
+    // --- Test files (LiveSessionTestFiles.cpp) ---
+    Task<Bytes> testFilesJSON() override;
+    Task<void> playTestFile(std::string id) override;
+    Task<void> playTestFile(std::string id, std::optional<double> from) override;
+    Task<void> stopTestFile() override;
+    Task<void> seekTestFile(double seconds) override;
+    Task<std::optional<TestPlayerStatus>> testPlayerStatus() override;
+    Task<std::optional<TestFileMedia>> testFileMedia(std::string id) override;
+    std::vector<TestFiles::Folder> testFolders() const;
+    // The file the replay input reads (or would read), if any.
+    std::optional<std::filesystem::path> currentReplayURL() const;
+    // None unless a replay runs in a live service.
+    std::optional<TestPlayerStatus> makeTestPlayerStatus() const;
+    // Gives back the input that was set before the first test file; also at every stop
+    // that is no test restart.
+    void endTestFile();
+    struct TestFileState {
+        // A test file restarts the service: its stop keeps the test input.
+        bool restarting = false;
+    };
+
     // --- Voice lanes (LiveSessionLanes.cpp) ---
     boost::asio::awaitable<void> startLane(std::string code);
     boost::asio::awaitable<void> stopLane(std::string code);
@@ -727,6 +759,7 @@ private:
     ControlState control_;
     LifecycleState lifecycle_;
     TranslationStores translationStores_;
+    TestFileState testFiles_;
 };
 
 } // namespace kelvane

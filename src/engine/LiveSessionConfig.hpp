@@ -30,6 +30,8 @@
 
 namespace kelvane {
 
+class PronunciationAdvisor;
+
 struct LiveSessionConfig {
     // Its folder holds the session's own store files too.
     std::filesystem::path settingsURL;
@@ -83,6 +85,8 @@ struct LiveSessionConfig {
     std::string elevenLabsBaseUrl = "https://api.elevenlabs.io/";
     // Machine and process figures of the resource monitor.
     std::function<SystemStats::Reading()> readSystem = &SystemStats::read;
+    // Asked for respellings instead of one made from the settings (with its own usage handler).
+    std::shared_ptr<const PronunciationAdvisor> pronunciationAdvisor;
     // How the LLM, account and on-device translators of the chain are made.
     TranslatorMakers translatorMakers = TranslatorMakers::standard();
 

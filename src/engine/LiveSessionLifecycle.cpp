@@ -267,6 +267,7 @@ asio::awaitable<void> LiveSession::stop()
     emit(PipelineEvent::Scene{Scene::pause});
     note(LogLevel::info, "Sitzung beendet, " + std::to_string(count) + " Sätze");
     if (listening_.on) applyListening(false, std::nullopt, std::nullopt);
+    if (!testFiles_.restarting) endTestFile();
     pipeline_.replayFrom = 0;
     if (!monitor_.holders.empty()) startMonitorForHold();
     service_.stopping = false;

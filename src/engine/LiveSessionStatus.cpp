@@ -84,6 +84,7 @@ SessionInfo LiveSession::statusSnapshot()
     if (pipeline_.audioInputDescription.empty()) pipeline_.audioInputDescription = describeInput();
     info.audioInputName = pipeline_.audioInputDescription;
     info.audioInputKind = inputKind();
+    info.testPlayer = makeTestPlayerStatus();
     info.sceneSource = service.sceneSource;
     info.sourceAuto = s.sourceLanguageAuto && !service.sourceLocked;
     info.propresenter = control_.propresenterStatus;

@@ -35,13 +35,18 @@ asio::any_io_executor keyReadPool()
 
 } // namespace
 
+std::function<std::optional<std::string>()> claudeKeyProvider()
+{
+    return Dienste::shared().keyProvider(Dienste::Art::claude, keyReadPool());
+}
+
 TranslatorMakers TranslatorMakers::standard()
 {
     TranslatorMakers makers;
     makers.claude = [](const AppSettings& settings, asio::any_io_executor executor) -> TranslatorPtr {
         return std::make_shared<ClaudeTranslator>(
             executor, settings.claudeModel, std::string(ClaudeTranslator::defaultBaseURL),
-            Dienste::shared().keyProvider(Dienste::Art::claude, keyReadPool()), HttpClient{});
+            claudeKeyProvider(), HttpClient{});
     };
     makers.konto = [](asio::any_io_executor executor) -> TranslatorPtr {
         return std::make_shared<KontoTranslator>(executor, Produkt::kontoBasis(), [] { return Produkt::kontoZugang(); },

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ struct TranslatorMakers {
     // The makers of this build; the place where the real translators are plugged in.
     static TranslatorMakers standard();
 };
+
+// The LLM service's key as its clients read it: from a cache filled off the caller's thread,
+// so a request never waits for the keyring.
+std::function<std::optional<std::string>()> claudeKeyProvider();
 
 struct TranslatorChainInput {
     bool kanzelfunk = false;

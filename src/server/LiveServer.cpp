@@ -213,7 +213,6 @@ std::shared_ptr<Router> LiveServer::buildRouter()
     addStatusAndControlRoutes(*router);
     addBibleRoutes(*router);
     addPronunciationRoutes(*router);
-    addVoiceSampleRoute(*router);
     addTrainingRoutes(*router);
     addTestFileMediaRoutes(*router);
     addInterfaceRoutes(*router);
@@ -265,17 +264,6 @@ void LiveServer::addPublicSessionRoute(Router& router)
         const SessionInfo status = co_await self->config_.controller->status();
         co_return Response::json(publicStatusDocument(status));
     });
-}
-
-void LiveServer::addVoiceSampleRoute(Router& router)
-{
-    std::weak_ptr<LiveServer> weak = weak_from_this();
-    router.get("/api/pronunciation/preview/{file}",
-               [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-                   auto self = weak.lock();
-                   if (!self) throw HttpError(503);
-                   co_return co_await self->voiceSample(request, context);
-               });
 }
 
 void LiveServer::addFileRoutes(Router& router)

@@ -308,7 +308,6 @@ private:
     boost::asio::awaitable<void> notePasswordStamps();
     void addVisitorReloadRoute(Router& router);
     void addPublicSessionRoute(Router& router);
-    void addVoiceSampleRoute(Router& router);
     void addFileRoutes(Router& router);
 
     boost::asio::any_io_executor executor_;

@@ -84,4 +84,11 @@ std::optional<std::int64_t> jsonInteger(std::string_view body, std::string_view 
     }
 }
 
+std::optional<double> jsonSeconds(std::string_view body, std::string_view key)
+{
+    auto v = jsonNumber(body, key);
+    if (!v || !std::isfinite(*v) || *v < 0) return std::nullopt;
+    return v;
+}
+
 } // namespace kelvane

@@ -34,5 +34,7 @@ std::optional<std::int64_t> jsonInteger(std::string_view body, std::string_view 
 // A whole text read as a finite decimal number ("12", "-0.5", "+3", "1e2"); none for
 // anything else, also for blanks around it, "nan", "inf" and values beyond the double range.
 std::optional<double> finiteDecimal(std::string_view text);
+// A number member (a Boolean is none) that is finite and not negative: a second of a file.
+std::optional<double> jsonSeconds(std::string_view body, std::string_view key);
 
 } // namespace kelvane

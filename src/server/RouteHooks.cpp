@@ -21,12 +21,9 @@ void LiveServer::addRegieRoutes(Router&) {}
 void LiveServer::addKopplungRoutes(Router&) {}
 void LiveServer::addDiensteRoutes(Router&) {}
 void LiveServer::addBibleRoutes(Router&) {}
-void LiveServer::addPronunciationRoutes(Router&) {}
 void LiveServer::addTrainingRoutes(Router&) {}
-void LiveServer::addTestFileMediaRoutes(Router&) {}
 void LiveServer::addInterfaceRoutes(Router&) {}
 void LiveServer::addVideoSpeakerRoutes(Router&) {}
-void LiveServer::addVoiceAndAudioRoutes(Router&) {}
 void LiveServer::addAPIWebSocketRoute(WebSocketRouter&) {}
 void LiveServer::addRegieWebSocketRoute(WebSocketRouter&) {}
 

@@ -112,12 +112,12 @@ TEST(LiveSessionAdapter, FoldersAreAlwaysThereAndMissingFeaturesAnswerAsDefaults
     rig.build(R"({"recordingFolder": "/srv/aufnahmen"})");
     LiveSessionControllerPtr controller = rig.session;
     std::optional<LiveSessionController::Path> recordings, logs;
-    LiveSessionController::Bytes testFiles;
+    LiveSessionController::Bytes account;
     std::optional<ControllerError> saveError;
     fromOutside(rig, [&]() -> asio::awaitable<void> {
         recordings = co_await controller->recordingsFolder();
         logs = co_await controller->logFolder();
-        testFiles = co_await controller->testFilesJSON();
+        account = co_await controller->elevenLabsAccountJSON();
         try {
             co_await controller->saveSpeaker("{}");
         } catch (const ControllerError& e) {
@@ -128,7 +128,7 @@ TEST(LiveSessionAdapter, FoldersAreAlwaysThereAndMissingFeaturesAnswerAsDefaults
     EXPECT_EQ(*recordings, LiveSessionController::Path("/srv/aufnahmen"));
     ASSERT_TRUE(logs);
     EXPECT_FALSE(logs->empty());
-    EXPECT_EQ(testFiles, R"({"folders":[],"files":[]})");
+    EXPECT_EQ(account, "{}");
     ASSERT_TRUE(saveError);
     EXPECT_EQ(*saveError, ControllerError::unavailable("Sprecherkarten nicht verfügbar"));
 }

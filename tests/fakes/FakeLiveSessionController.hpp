@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -708,6 +709,119 @@ private:
     std::map<std::string, Path> photoFiles_;
     std::optional<ControllerError> remoteError_;
     std::vector<RemoteCall> remoteCalls_;
+
+public:
+    // ---- voices, audio tools, test files, costs, pronunciation ----
+    // What an operation answers (its JSON, or the test recording's location as text) and how
+    // it fails; every call is noted with its arguments as text.
+    void setOpReply(std::string op, std::string reply)
+    {
+        std::lock_guard lock(mutex_);
+        opReplies_[std::move(op)] = std::move(reply);
+    }
+    void setOpFailure(std::string op, std::exception_ptr failure)
+    {
+        std::lock_guard lock(mutex_);
+        opFailures_[std::move(op)] = std::move(failure);
+    }
+    void setTestPlayer(std::optional<TestPlayerStatus> player)
+    {
+        std::lock_guard lock(mutex_);
+        testPlayer_ = std::move(player);
+    }
+    void setTestMedia(std::string id, TestFileMedia media)
+    {
+        std::lock_guard lock(mutex_);
+        testMedia_[std::move(id)] = std::move(media);
+    }
+    struct OpCall {
+        std::string op;
+        std::string arguments;
+        bool operator==(const OpCall&) const = default;
+    };
+    std::vector<OpCall> opCalls() const
+    {
+        std::lock_guard lock(mutex_);
+        return opCalls_;
+    }
+
+    Task<Bytes> audioDevicesJSON() override { co_return scripted("audioDevicesJSON", "", "[]"); }
+    Task<Bytes> elevenLabsVoicesJSON() override { co_return scripted("elevenLabsVoicesJSON", "", "[]"); }
+    Task<Bytes> appleVoicesJSON() override { co_return scripted("appleVoicesJSON", "", "[]"); }
+    Task<Bytes> elevenLabsAccountJSON() override { co_return scripted("elevenLabsAccountJSON", "", "{}"); }
+    Task<Bytes> ndiSourcesJSON(double timeout) override
+    {
+        co_return scripted("ndiSourcesJSON", numberText(timeout), "[]");
+    }
+    Task<Path> audioTestRecord(double seconds) override
+    {
+        co_return Path(scripted("audioTestRecord", numberText(seconds), "/nonexistent/test.wav"));
+    }
+    Task<std::optional<Path>> audioTestRecordingURL() override
+    {
+        std::lock_guard lock(mutex_);
+        auto it = opReplies_.find("audioTestRecord");
+        co_return it == opReplies_.end() ? std::nullopt : std::optional<Path>(it->second);
+    }
+    Task<Bytes> listenJSON(Bytes json) override { co_return scripted("listenJSON", json, "{}"); }
+    Task<void> adminAudioSignOff(std::string language, std::string client) override
+    {
+        scripted("adminAudioSignOff", language + "|" + client, "");
+        co_return;
+    }
+    Task<Bytes> testFilesJSON() override { co_return scripted("testFilesJSON", "", R"({"folders":[],"files":[]})"); }
+    Task<void> playTestFile(std::string id, std::optional<double> from) override
+    {
+        scripted("playTestFile", id + "|" + (from ? numberText(*from) : std::string("-")), "");
+        co_return;
+    }
+    Task<void> stopTestFile() override
+    {
+        scripted("stopTestFile", "", "");
+        co_return;
+    }
+    Task<void> seekTestFile(double seconds) override
+    {
+        scripted("seekTestFile", numberText(seconds), "");
+        co_return;
+    }
+    Task<std::optional<TestPlayerStatus>> testPlayerStatus() override
+    {
+        std::lock_guard lock(mutex_);
+        co_return testPlayer_;
+    }
+    Task<std::optional<TestFileMedia>> testFileMedia(std::string id) override
+    {
+        std::lock_guard lock(mutex_);
+        auto it = testMedia_.find(id);
+        co_return it == testMedia_.end() ? std::nullopt : std::optional<TestFileMedia>(it->second);
+    }
+    Task<Bytes> costsJSON() override { co_return scripted("costsJSON", "", "{}"); }
+    Task<Bytes> pronunciationInfoJSON() override { co_return scripted("pronunciationInfoJSON", "", "{}"); }
+    Task<Bytes> pronunciationSuggest(Bytes json) override { co_return scripted("pronunciationSuggest", json, "{}"); }
+    Task<Bytes> pronunciationPreview(Bytes json) override { co_return scripted("pronunciationPreview", json, "{}"); }
+
+private:
+    static std::string numberText(double value)
+    {
+        std::ostringstream out;
+        out << value;
+        return out.str();
+    }
+    // Notes the call, then fails or answers as scripted.
+    std::string scripted(const std::string& op, std::string arguments, std::string fallback)
+    {
+        std::lock_guard lock(mutex_);
+        opCalls_.push_back({op, std::move(arguments)});
+        if (auto f = opFailures_.find(op); f != opFailures_.end()) std::rethrow_exception(f->second);
+        auto it = opReplies_.find(op);
+        return it == opReplies_.end() ? fallback : it->second;
+    }
+    std::map<std::string, std::string> opReplies_;
+    std::map<std::string, std::exception_ptr> opFailures_;
+    std::vector<OpCall> opCalls_;
+    std::optional<TestPlayerStatus> testPlayer_;
+    std::map<std::string, TestFileMedia> testMedia_;
 
     AppSettings passwords_ = [] {
         AppSettings s;

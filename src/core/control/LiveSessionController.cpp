@@ -89,6 +89,7 @@ Task<void> LiveSessionController::seekTestFile(double)
 }
 
 Task<std::optional<TestPlayerStatus>> LiveSessionController::testPlayerStatus() { co_return std::nullopt; }
+Task<std::optional<TestFileMedia>> LiveSessionController::testFileMedia(std::string) { co_return std::nullopt; }
 Task<Bytes> LiveSessionController::costsJSON() { co_return "{}"; }
 Task<Bytes> LiveSessionController::speakersJSON() { co_return R"({"profiles":[]})"; }
 

@@ -25,6 +25,7 @@
 #include "core/control/ControllerError.hpp"
 #include "core/control/ProPresenterTestResult.hpp"
 #include "core/control/Role.hpp"
+#include "core/control/TestFileMedia.hpp"
 #include "core/cues/Cue.hpp"
 #include "core/cues/VorausschauPause.hpp"
 #include "core/pipeline/LogLine.hpp"
@@ -134,6 +135,8 @@ public:
     virtual Task<void> playTestFile(std::string id, std::optional<double> from);
     virtual Task<void> seekTestFile(double seconds);
     virtual Task<std::optional<TestPlayerStatus>> testPlayerStatus();
+    // The video that belongs to the test file; none when it has none.
+    virtual Task<std::optional<TestFileMedia>> testFileMedia(std::string id);
     virtual Task<Bytes> costsJSON();
 
     // ---- speaker cards ----

@@ -295,7 +295,9 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     asio::awaitable<bool> write(beast::tcp_stream& stream, const Request& request, Response& reply, bool keepAlive)
     {
         const bool head = request.method == HttpMethod::head;
-        const std::uint64_t length = reply.file ? reply.file->size() : reply.body.size();
+        const std::uint64_t length =
+            reply.file ? reply.fileLength.value_or(reply.file->size() - std::min(reply.fileOffset, reply.file->size()))
+                       : reply.body.size();
         http::response<http::string_body> message;
         message.version(11);
         message.result(static_cast<unsigned>(reply.status));
@@ -330,7 +332,8 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
         // Small files go out in one write with their head.
         std::string first;
         const std::size_t firstSize = static_cast<std::size_t>(std::min<std::uint64_t>(length, fileChunk));
-        const bool firstRead = co_await readChunk(file, 0, firstSize, first);
+        const std::uint64_t start = reply.fileOffset;
+        const bool firstRead = co_await readChunk(file, start, firstSize, first);
         if (!firstRead) co_return false;
         http::response_serializer<http::string_body> serializer(message);
         auto [ec, n] = co_await http::async_write_header(stream, serializer, noThrow);
@@ -343,7 +346,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
             offset += chunk.size();
             if (offset >= length) break;
             const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(length - offset, fileChunk));
-            const bool read = co_await readChunk(file, offset, size, chunk);
+            const bool read = co_await readChunk(file, start + offset, size, chunk);
             if (!read) co_return false;
             stream.expires_after(options.idleTimeout);
         }

@@ -128,8 +128,10 @@ public:
     std::string reason;
     std::vector<HttpHeader> headers;
     std::string body;
-    // When set, the body is this file, sent whole.
+    // When set, the body is this file: whole, or `fileLength` bytes from `fileOffset`.
     std::shared_ptr<OpenFile> file;
+    std::uint64_t fileOffset = 0;
+    std::optional<std::uint64_t> fileLength;
     // The connection closes after this reply.
     bool closeConnection = false;
 

@@ -1,0 +1,224 @@
+// The session's side of the pronunciation tool (what it offers, respelling suggestions from
+// the language model) and of the running costs of the paid services.
+
+#include "engine/LiveSession.hpp"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "core/text/Text.hpp"
+#include "core/translation/ClaudeAPI.hpp"
+#include "core/translation/PronunciationAdvisor.hpp"
+#include "core/voice/ElevenCreditsStatus.hpp"
+
+namespace kelvane {
+
+namespace {
+
+using Advisor = PronunciationAdvisor;
+
+// The reply text; "{}" when it cannot be written (text that is no UTF-8).
+std::string voicesReplyText(const Json& value)
+{
+    try {
+        return json::dump(value);
+    } catch (const std::exception&) {
+        return "{}";
+    }
+}
+
+// The request object; anything else counts as an empty one.
+Json voicesRequest(std::string_view body)
+{
+    Json parsed = Json::parse(body, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return Json::object();
+    return parsed;
+}
+
+std::string requestText(const Json& request, std::string_view key)
+{
+    auto it = request.find(key);
+    return it != request.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Suggestions without the language model, for demonstrations and tests.
+bool fakePronunciation() { return std::getenv("KELVANELIVE_FAKE_PRONUNCIATION") != nullptr; }
+
+std::string capitalized(std::string_view word)
+{
+    const auto letters = text::graphemes(word);
+    if (letters.empty()) return {};
+    std::string out = text::upper(letters.front());
+    for (std::size_t i = 1; i < letters.size(); ++i) out += letters[i];
+    return out;
+}
+
+// The fixed answer of the stand-in advisor, as the model would write it.
+Advisor::Result fakeSuggestions(const std::string& word)
+{
+    const std::string lowered = text::lower(word);
+    std::string withoutH;
+    for (char c : lowered)
+        if (c != 'h') withoutH.push_back(c);
+    std::string syllables;
+    const auto letters = text::graphemes(lowered);
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        if (i > 0 && i % 2 == 0) syllables += '-';
+        syllables += letters[i];
+    }
+    Json answer{{"ipa", "ˈtɛst"},
+                {"suggestions",
+                 Json::array({Json{{"spoken", capitalized(withoutH)}, {"ipa", "ˈtɛst"}, {"note", "Attrappe: h fällt weg"}},
+                              Json{{"spoken", capitalized(syllables)}, {"ipa", "ˈtɛs.t"}, {"note", "Attrappe: Silben getrennt"}},
+                              Json{{"spoken", capitalized(lowered) + "e"}, {"ipa", "ˈtɛstə"}, {"note", "Attrappe"}}})}};
+    return Advisor::parseText(json::dump(answer));
+}
+
+ControllerError suggestionFailure(const Advisor::AdvisorError& error)
+{
+    using Kind = Advisor::AdvisorError::Kind;
+    switch (error.kind()) {
+    case Kind::badWord: return ControllerError::badRequest("Bitte ein einzelnes Wort eingeben (Buchstaben, ohne Leerzeichen).");
+    case Kind::noKey: return ControllerError::unavailable("Kein Claude-Schlüssel auf diesem Mac – Vorschläge brauchen ihn.");
+    case Kind::unauthorized: return ControllerError::unavailable("Claude lehnt den Schlüssel ab (ungültig oder gesperrt).");
+    case Kind::noCredit: return ControllerError::unavailable("Claude-Guthaben aufgebraucht – in der Claude-Konsole aufladen.");
+    case Kind::busy: return ControllerError::unavailable("Claude ist gerade ausgelastet – bitte gleich nochmal versuchen.");
+    case Kind::network: return ControllerError::unavailable("Keine Verbindung zu Claude (Internet?).");
+    case Kind::badResponse: break;
+    }
+    return ControllerError::unavailable("Claude hat keine brauchbaren Vorschläge geliefert – bitte nochmal versuchen.");
+}
+
+// The sentence into which the word under test is put, per language.
+const Json& pronunciationSentences()
+{
+    static const Json sentences{
+        {"en", "Pastor {word} is speaking today."},
+        {"de", "Heute predigt Pastor {word}."},
+        {"fa", "امروز کشیش {word} صحبت می\u200Cکند."},
+        {"uk", "Сьогодні говорить пастор {word}."},
+        {"ru", "Сегодня говорит пастор {word}."},
+        {"ar", "اليوم يتحدث القس {word}."},
+        {"tr", "Bugün Pastör {word} konuşuyor."},
+        {"es", "Hoy habla el pastor {word}."},
+        {"fr", "Aujourd'hui, le pasteur {word} prend la parole."},
+        {"pl", "Dziś przemawia pastor {word}."},
+        {"te", "ఈ రోజు పాస్టర్ {word} మాట్లాడుతున్నారు."},
+    };
+    return sentences;
+}
+
+double roundedTo(double value, double step) { return std::round(value / step) * step; }
+
+} // namespace
+
+PronunciationAdvisor LiveSession::makePronunciationAdvisor()
+{
+    if (config_.pronunciationAdvisor) return *config_.pronunciationAdvisor;
+    const std::string model = settings().claudeModel;
+    PronunciationAdvisor advisor(model, std::string(ClaudeAPI::defaultBaseURL), claudeKeyProvider(), HttpClient{});
+    advisor.maxTokens = ClaudeAPI::pronunciationMaxTokens;
+    advisor.onUsage = usageHandler(model);
+    return advisor;
+}
+
+std::string LiveSession::requestLanguage(const Json& request) const
+{
+    std::string code = requestText(request, "language");
+    if (code.empty()) return "en";
+    if (Language::byCode(code, settings().languages) || Language::byCode(code, Language::defaults())) return code;
+    return "en";
+}
+
+LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationInfoJSON()
+{
+    if (!onStrand()) co_return co_await enter(&LiveSession::pronunciationInfoJSON);
+    const auto advisor = makePronunciationAdvisor();
+    // Without the credit meter and the cloud synthesizer the price is the neutral one and
+    // the cloud voices are not usable.
+    const ElevenCreditsStatus credits;
+    const bool key = fakePronunciation() || (advisor.apiKeyProvider && advisor.apiKeyProvider().has_value());
+    Json reply{{"sentences", pronunciationSentences()},
+               {"creditsPerCharacter", credits.creditsPerCharacter},
+               {"elevenUsable", false},
+               {"claudeKey", key},
+               {"model", advisor.model}};
+    co_return voicesReplyText(reply);
+}
+
+LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationSuggest(Bytes json)
+{
+    if (!onStrand()) co_return co_await enter(&LiveSession::pronunciationSuggest, std::move(json));
+    const Json request = voicesRequest(json);
+    const std::string word = requestText(request, "word");
+    const std::string hint = requestText(request, "hint");
+    const std::string language = requestLanguage(request);
+
+    Advisor::Result result;
+    std::optional<ControllerError> failure;
+    try {
+        if (fakePronunciation()) {
+            auto cleaned = Advisor::cleanWord(word);
+            if (!cleaned) throw Advisor::AdvisorError(Advisor::AdvisorError::Kind::badWord);
+            result = fakeSuggestions(*cleaned);
+        } else {
+            const auto advisor = makePronunciationAdvisor();
+            result = co_await advisor.suggest(word, language, hint);
+        }
+    } catch (const Advisor::AdvisorError& e) {
+        if (e.kind() == Advisor::AdvisorError::Kind::badResponse)
+            note(LogLevel::warning, "Aussprache-Vorschläge unbrauchbar: " + e.detail());
+        failure = suggestionFailure(e);
+    }
+    if (failure) throw *failure;
+
+    note(LogLevel::info, "Aussprache-Vorschläge für ein Wort (" + language + ") geholt");
+    Json suggestions = Json::array();
+    for (const auto& s : result.suggestions)
+        suggestions.push_back(Json{{"spoken", s.spoken}, {"ipa", s.ipa}, {"note", s.note}});
+    Json reply{{"language", language}, {"ipa", result.ipa}, {"suggestions", std::move(suggestions)}};
+    co_return voicesReplyText(reply);
+}
+
+LiveSession::Task<LiveSession::Bytes> LiveSession::costsJSON()
+{
+    if (!onStrand()) co_return co_await enter(&LiveSession::costsJSON);
+    const double at = now();
+
+    // The cloud voices: without their credit meter and account reading (not built yet) only
+    // the neutral price and calibration figures, as of now.
+    const ElevenCreditsStatus credits;
+    Json eleven{{"fetchedAt", at},
+                {"perLanguageCreditsPerMinute", credits.perLanguageCreditsPerMinute},
+                {"creditsPerCharacter", credits.creditsPerCharacter},
+                {"calibrated", credits.calibrated},
+                {"calibrationCharacters", credits.calibrationCharacters},
+                {"usdPerCredit", credits.usdPerCredit},
+                {"priceAsOf", credits.priceAsOf},
+                {"priceSource", credits.priceSource}};
+
+    const auto& s = settings();
+    const auto& tokens = tokenStore();
+    const double total = tokens->totalUSD();
+    Json claude{{"model", s.claudeModel},
+                {"engine", s.translatorEngine},
+                {"dayUSD", tokens->summary(at).dayUSD},
+                {"totalUSD", total}};
+    const auto rate = minuteMeter()->usdPerMinute(total, at);
+    if (rate) {
+        claude["usdPerMinute"] = rate->usd;
+        claude["measuredMinutes"] = roundedTo(rate->minutes, 0.1);
+    }
+    if (s.claudeBalanceUSD > 0 && s.claudeBalanceSetAt > 0) {
+        const double spent = std::max(total - s.claudeBalanceSpentBase, 0.0);
+        const double left = std::max(s.claudeBalanceUSD - spent, 0.0);
+        claude["balanceUSD"] = s.claudeBalanceUSD;
+        claude["balanceSetAt"] = s.claudeBalanceSetAt;
+        claude["spentSinceUSD"] = spent;
+        claude["leftUSD"] = left;
+        if (rate && rate->usd > 0) claude["minutesLeft"] = std::llround(left / rate->usd);
+    }
+    co_return voicesReplyText(Json{{"eleven", std::move(eleven)}, {"claude", std::move(claude)}});
+}
+
+} // namespace kelvane

@@ -1,0 +1,121 @@
+// The test player of the admin page: where the running test file stands, a jump within it,
+// and the video of a video test file with byte ranges, so the browser's player can seek.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "server/LiveServer.hpp"
+#include "server/OnlineGate.hpp"
+#include "server/RequestHelpers.hpp"
+#include "server/ServerJson.hpp"
+#include "server/http/BlockingPool.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr std::size_t seekBodyLimit = 4'096;
+constexpr std::string_view notInTestFiles = "Video nicht in der Testdatei-Liste";
+
+// {"live":…,"player":…}; a player that cannot be written (a number that is not finite) is null.
+asio::awaitable<std::string> testPlayerPosition(LiveSessionController& controller)
+{
+    const auto player = co_await controller.testPlayerStatus();
+    const auto status = co_await controller.status();
+    Json playerJSON = nullptr;
+    if (player) {
+        try {
+            Json encoded = json::encode(*player);
+            if (allFinite(encoded)) playerJSON = std::move(encoded);
+        } catch (const std::exception&) {
+        }
+    }
+    Json body = Json::object();
+    body["live"] = status.live;
+    body["player"] = std::move(playerJSON);
+    co_return jsonText(body);
+}
+
+// Blocking: the file when it is a regular file with at least one byte.
+std::shared_ptr<OpenFile> openTestMedia(const std::filesystem::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_shared<OpenFile>(fd, static_cast<std::uint64_t>(st.st_size));
+}
+
+} // namespace
+
+void LiveServer::addTestFileMediaRoutes(Router& router)
+{
+    std::weak_ptr<LiveServer> weak = weak_from_this();
+    router.get("/api/testfiles/position", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = weak.lock();
+        if (!self) throw HttpError(503);
+        co_await self->requireRole(Role::admin, request, context);
+        co_return Response::json(co_await testPlayerPosition(*self->controller()));
+    });
+    router.post("/api/testfiles/seek", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = weak.lock();
+        if (!self) throw HttpError(503);
+        co_await self->requireRole(Role::admin, request, context);
+        const auto body = co_await request.collectBody(seekBodyLimit);
+        const auto seconds = jsonSeconds(body, "seconds");
+        if (!seconds) throw HttpError(400, "seconds nötig");
+        auto& controller = *self->controller();
+        co_await controller.seekTestFile(*seconds);
+        co_return Response::json(co_await testPlayerPosition(controller));
+    });
+    Handler media = [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = weak.lock();
+        if (!self) throw HttpError(503);
+        // Through the tunnel the route does not exist, before any role is asked.
+        if (OnlineGate::isOnline(request)) throw HttpError(404);
+        co_await self->requireRole(Role::admin, request, context);
+        const auto id = request.queryParameter("id");
+        if (!id || id->empty()) throw HttpError(404, std::string(notInTestFiles));
+        const auto found = co_await self->controller()->testFileMedia(*id);
+        if (!found) throw HttpError(404, std::string(notInTestFiles));
+        auto open = [path = found->url]() -> asio::awaitable<std::shared_ptr<OpenFile>> { co_return openTestMedia(path); };
+        auto file = co_await asio::co_spawn(blockingPool(), std::move(open), asio::use_awaitable);
+        if (!file) throw HttpError(404);
+
+        Response r(200);
+        r.set("Content-Type", found->contentType);
+        r.set("Cache-Control", "private, no-store");
+        r.set("Accept-Ranges", "bytes");
+        const auto size = file->size();
+        const auto range = byteRange(request.header("range"), size);
+        switch (range.kind) {
+        case ByteRangeResult::Kind::whole: r.file = std::move(file); break;
+        case ByteRangeResult::Kind::partial:
+            r.status = 206;
+            r.set("Content-Range", "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" +
+                                       std::to_string(size));
+            r.file = std::move(file);
+            r.fileOffset = range.first;
+            r.fileLength = range.last - range.first + 1;
+            break;
+        case ByteRangeResult::Kind::unsatisfiable:
+            r.status = 416;
+            r.set("Content-Range", "bytes */" + std::to_string(size));
+            break;
+        }
+        co_return r;
+    };
+    router.get("/api/testfiles/media", media);
+    router.head("/api/testfiles/media", media);
+}
+
+} // namespace kelvane

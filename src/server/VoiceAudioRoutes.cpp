@@ -1,0 +1,153 @@
+// The technician's audio and voice tools: the transcript, the voice catalogues, input devices
+// and NDI sources, the test recording, listening in, the admin listener's sign-off, the test
+// files and the running costs. Each handler checks its role, reads at most a few inputs and
+// awaits one session operation; the session's JSON goes out byte for byte.
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "core/util/AtomicFile.hpp"
+#include "server/LiveServer.hpp"
+#include "server/RequestHelpers.hpp"
+#include "server/ServerJson.hpp"
+#include "server/http/BlockingPool.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr std::int64_t transcriptLimit = 500;
+constexpr double testRecordSeconds = 5;
+
+using SessionCall = std::function<asio::awaitable<std::string>(LiveSessionController&)>;
+
+// Blocking: the whole file, or none when it is missing or cannot be read.
+std::optional<std::string> readWholeFile(const std::filesystem::path& file)
+{
+    try {
+        return readFile(file);
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+}
+
+std::string peerIPText(const LiveRequestContext& context)
+{
+    return context.remoteAddress ? context.remoteAddress->ip.to_string() : std::string("?");
+}
+
+// "since": missing, empty or not an integer asks for everything after 0.
+std::int64_t transcriptSince(const std::optional<std::string>& query)
+{
+    if (!query) return 0;
+    return decimalInteger(*query).value_or(0);
+}
+
+// "timeout": missing, not a number or not finite searches 2 s; 0.5 … 10 s otherwise.
+double ndiSearchSeconds(const std::optional<std::string>& query)
+{
+    auto wanted = query ? finiteDecimal(*query) : std::nullopt;
+    if (!wanted || !std::isfinite(*wanted)) wanted = 2.0;
+    return std::clamp(*wanted, 0.5, 10.0);
+}
+
+} // namespace
+
+void LiveServer::addVoiceAndAudioRoutes(Router& router)
+{
+    std::weak_ptr<LiveServer> weak = weak_from_this();
+    // Role check, then the session's JSON unchanged.
+    auto passThrough = [weak](Role role, SessionCall call) -> Handler {
+        return [weak, role, call](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+            auto self = weak.lock();
+            if (!self) throw HttpError(503);
+            co_await self->requireRole(role, request, context);
+            co_return Response::json(co_await call(*self->controller()));
+        };
+    };
+    // Role check, then the handler with the server.
+    auto guarded = [weak](Role role, auto body) -> Handler {
+        return [weak, role, body](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+            auto self = weak.lock();
+            if (!self) throw HttpError(503);
+            co_await self->requireRole(role, request, context);
+            co_return co_await body(*self, request, context);
+        };
+    };
+
+    router.get("/api/transcript", guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext&)
+                                                            -> asio::awaitable<Response> {
+        const auto since = transcriptSince(r.queryParameter("since"));
+        const auto sentences = co_await s.controller()->sentences(since, transcriptLimit);
+        Json rows = Json::array();
+        for (const auto& sentence : sentences) rows.push_back(json::encode(sentence));
+        co_return Response::json(jsonText(rows));
+    }));
+    router.get("/api/elevenlabs/account",
+               passThrough(Role::technik, [](LiveSessionController& c) { return c.elevenLabsAccountJSON(); }));
+    router.get("/api/elevenlabs/voices",
+               passThrough(Role::admin, [](LiveSessionController& c) { return c.elevenLabsVoicesJSON(); }));
+    router.get("/api/apple/voices",
+               passThrough(Role::admin, [](LiveSessionController& c) { return c.appleVoicesJSON(); }));
+    router.get("/api/audio/devices",
+               passThrough(Role::technik, [](LiveSessionController& c) { return c.audioDevicesJSON(); }));
+    router.get("/api/audio/ndi-sources", guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext&)
+                                                                    -> asio::awaitable<Response> {
+        const double seconds = ndiSearchSeconds(r.queryParameter("timeout"));
+        co_return Response::json(co_await s.controller()->ndiSourcesJSON(seconds));
+    }));
+    router.post("/api/audio/test-record", guarded(Role::technik, [](LiveServer& s, Request&, LiveRequestContext&)
+                                                                     -> asio::awaitable<Response> {
+        // Where the session keeps the clip stays on the server; the page fetches it by URL.
+        co_await s.controller()->audioTestRecord(testRecordSeconds);
+        co_return Response::json(jsonText(Json{{"url", "/api/audio/test-record.wav"}}));
+    }));
+    router.post("/api/audio/listen", guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext&)
+                                                                -> asio::awaitable<Response> {
+        auto body = co_await r.collectBody(smallBodyLimit);
+        co_return Response::json(co_await s.controller()->listenJSON(std::move(body)));
+    }));
+    router.post("/api/audio/admin-listen/off", guarded(Role::technik, [](LiveServer& s, Request& r,
+                                                                         LiveRequestContext& c)
+                                                                          -> asio::awaitable<Response> {
+        const auto body = co_await r.collectBody(smallBodyLimit);
+        const auto language = jsonString(body, "language");
+        if (!language || !isSafePathComponent(*language)) throw HttpError(400, "language nötig");
+        co_await s.controller()->adminAudioSignOff(*language, peerIPText(c));
+        co_return Response::empty(204);
+    }));
+    router.get("/api/audio/test-record.wav", guarded(Role::technik, [](LiveServer& s, Request& r,
+                                                                       LiveRequestContext&)
+                                                                        -> asio::awaitable<Response> {
+        const auto file = co_await s.controller()->audioTestRecordingURL();
+        if (!file) throw HttpError(404, "keine Testaufnahme");
+        auto read = [path = *file]() -> asio::awaitable<std::optional<std::string>> { co_return readWholeFile(path); };
+        const auto bytes = co_await asio::co_spawn(blockingPool(), std::move(read), asio::use_awaitable);
+        if (!bytes) throw HttpError(404, "keine Testaufnahme");
+        co_return dataResponse(*bytes, r, "audio/wav", "no-store");
+    }));
+    router.get("/api/testfiles", passThrough(Role::admin, [](LiveSessionController& c) { return c.testFilesJSON(); }));
+    router.post("/api/testfiles/play", guarded(Role::admin, [](LiveServer& s, Request& r, LiveRequestContext&)
+                                                                -> asio::awaitable<Response> {
+        const auto body = co_await r.collectBody(smallBodyLimit);
+        const auto id = jsonString(body, "id");
+        if (!id || id->empty()) throw HttpError(400, "id nötig");
+        // An unusable start second plays from the beginning.
+        co_await s.controller()->playTestFile(*id, jsonSeconds(body, "from"));
+        co_return Response::json(co_await s.adminStatusData());
+    }));
+    router.post("/api/testfiles/stop", guarded(Role::admin, [](LiveServer& s, Request&, LiveRequestContext&)
+                                                                -> asio::awaitable<Response> {
+        co_await s.controller()->stopTestFile();
+        co_return Response::json(co_await s.adminStatusData());
+    }));
+    router.get("/api/costs", passThrough(Role::technik, [](LiveSessionController& c) { return c.costsJSON(); }));
+}
+
+} // namespace kelvane
