@@ -93,6 +93,7 @@ SessionInfo LiveSession::statusSnapshot()
     info.listen = listenStatus();
     info.lanes = laneStatuses();
     info.guestNet = guestNetwork_->status();
+    info.interfaceOutput = interfaceOutputStatus();
     return info;
 }
 

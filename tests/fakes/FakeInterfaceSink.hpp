@@ -116,12 +116,15 @@ struct FakeInterfaceSinks {
     std::shared_ptr<std::vector<std::shared_ptr<FakeInterfaceSink>>> made =
         std::make_shared<std::vector<std::shared_ptr<FakeInterfaceSink>>>();
     std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
+    // Every sink made from now on fails its starts with this text.
+    std::shared_ptr<std::optional<std::string>> failWith = std::make_shared<std::optional<std::string>>();
 
     std::function<InterfaceSinkPtr()> factory() const
     {
-        return [made = made, mutex = mutex]() -> InterfaceSinkPtr {
+        return [made = made, mutex = mutex, failWith = failWith]() -> InterfaceSinkPtr {
             auto sink = std::make_shared<FakeInterfaceSink>();
             std::lock_guard lock(*mutex);
+            sink->startError = *failWith;
             made->push_back(sink);
             return sink;
         };
