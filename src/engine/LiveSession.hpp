@@ -383,6 +383,8 @@ public:
         std::shared_ptr<LaneTap> feed;
         // The online output is on: the lines play the platform's audio.
         bool online = false;
+        // The output holds the input monitor for its sermon line.
+        bool holdsInput = false;
     };
 
     static LiveSessionPtr create(boost::asio::any_io_executor executor, LiveSessionConfig config);

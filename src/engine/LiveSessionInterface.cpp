@@ -87,7 +87,12 @@ asio::awaitable<void> LiveSession::refreshOutputs()
     if (!config_.audioEnabled) co_return;
     const InterfaceOutputSettings s = settings().interfaceOutput;
     // The sermon line has sound outside a service too, from the input monitor.
-    setInputMeterHold("original", s.enabled && s.hasOriginal(), true);
+    // Only its own hold is touched; a monitor that a service took over is asked for again.
+    const bool hold = s.enabled && s.hasOriginal();
+    if (hold != ifRuntime_.holdsInput || (hold && !service_.live && !inputMonitorRunning())) {
+        ifRuntime_.holdsInput = hold;
+        setInputMeterHold("original", hold, true);
+    }
     const double t = now();
     const bool changed = interface().apply(s, service_.live, inputMonitorRunning(), ifRuntime_.online, t);
 

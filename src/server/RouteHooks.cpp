@@ -27,7 +27,6 @@ void LiveServer::addBibleRoutes(Router&) {}
 void LiveServer::addPronunciationRoutes(Router&) {}
 void LiveServer::addTrainingRoutes(Router&) {}
 void LiveServer::addTestFileMediaRoutes(Router&) {}
-void LiveServer::addInterfaceRoutes(Router&) {}
 void LiveServer::addVideoSpeakerRoutes(Router&) {}
 void LiveServer::addVoiceAndAudioRoutes(Router&) {}
 void LiveServer::addRemoteRoutes(Router&) {}
