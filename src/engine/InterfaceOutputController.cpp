@@ -16,9 +16,9 @@ namespace asio = boost::asio;
 
 namespace {
 
-const std::string originalLine(InterfaceLine::originalCode);
+const std::string sermonLine(InterfaceLine::originalCode);
 
-std::string gainText(double gainDb)
+std::string interfaceGainText(double gainDb)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%+.0f", gainDb);
@@ -276,7 +276,7 @@ std::optional<std::string> InterfaceOutputController::open(const InterfaceLine& 
     }
     startPump();
     log_(LogLevel::info, "Ausgang Interface: " + deviceName + ", " + code + " auf Kanal " + line.channels.title() +
-                             ", " + gainText(line.gainDb) + " dB");
+                             ", " + interfaceGainText(line.gainDb) + " dB");
     return std::nullopt;
 }
 
@@ -314,7 +314,7 @@ void InterfaceOutputController::tick(double now)
             auto it = sinks_.find(code);
             return it != sinks_.end() && it->second->isRunning() ? it->second : nullptr;
         };
-        if (auto sink = playing(originalLine)) {
+        if (auto sink = playing(sermonLine)) {
             if (auto due = originalFeed_.release(now)) blocks.push_back({sink, std::move(due->samples), due->position});
         } else {
             originalFeed_.reset();
@@ -345,7 +345,7 @@ void InterfaceOutputController::tick(double now)
 void InterfaceOutputController::feedOriginal(const AudioChunk& chunk)
 {
     std::lock_guard lock(mutex_);
-    auto it = sinks_.find(originalLine);
+    auto it = sinks_.find(sermonLine);
     if (it == sinks_.end() || !it->second->isRunning()) return;
     originalFeed_.add(chunk);
 }

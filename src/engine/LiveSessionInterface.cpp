@@ -23,16 +23,16 @@ namespace {
 constexpr std::size_t interfaceStartLimit = 40;
 constexpr std::size_t interfaceLatencyLimit = 30;
 constexpr std::size_t measuredSeqLimit = 200;
-const std::string originalCode(InterfaceLine::originalCode);
+const std::string sermonLineCode(InterfaceLine::originalCode);
 
-double roundedLevel(double value) { return std::round(value * 10000) / 10000; }
+double roundedInterfaceLevel(double value) { return std::round(value * 10000) / 10000; }
 
-std::optional<double> medianOf(const std::deque<double>& values)
+std::optional<double> interfaceMedian(const std::deque<double>& values)
 {
     return median(std::vector<double>(values.begin(), values.end()));
 }
 
-template <class T> void keepNewest(std::deque<T>& values, std::size_t limit)
+template <class T> void keepNewestInterfaceEntries(std::deque<T>& values, std::size_t limit)
 {
     while (values.size() > limit) values.pop_front();
 }
@@ -74,7 +74,7 @@ bool LiveSession::interfaceCarries(const std::string& code) const
 {
     if (!config_.audioEnabled || !service_.live || ifRuntime_.online) return false;
     const auto& s = settings().interfaceOutput;
-    if (!s.enabled || code == originalCode) return false;
+    if (!s.enabled || code == sermonLineCode) return false;
     const auto lines = s.lines();
     const bool configured =
         std::any_of(lines.begin(), lines.end(), [&](const InterfaceLine& line) { return line.language == code; });
@@ -216,7 +216,7 @@ asio::awaitable<void> LiveSession::noteInterfaceChange(InterfaceOutputSettings o
 
 std::optional<std::string> LiveSession::languageProblem(const std::string& code) const
 {
-    if (code == originalCode || ifRuntime_.online) return std::nullopt;
+    if (code == sermonLineCode || ifRuntime_.online) return std::nullopt;
     const auto language = Language::byCode(code, settings().languages);
     const std::string name = language ? language->nativeName : code;
     if (service_.paused) return "Sitzung pausiert";
@@ -251,7 +251,7 @@ std::optional<InterfaceOutputStatus> LiveSession::interfaceOutputStatus() const
     InterfaceOutputStatus status;
     status.enabled = s.enabled;
     status.language = s.language;
-    if (s.language == originalCode) {
+    if (s.language == sermonLineCode) {
         status.languageName = "Originalton";
     } else {
         auto language = Language::byCode(s.language, settings().languages);
@@ -266,15 +266,15 @@ std::optional<InterfaceOutputStatus> LiveSession::interfaceOutputStatus() const
     status.stateText = base.text;
     status.deviceChannels = base.deviceChannels;
     status.error = base.error;
-    status.latency = medianOf(ifRuntime_.latencies);
-    status.latencyFromStream = medianOf(ifRuntime_.pathLatencies);
+    status.latency = interfaceMedian(ifRuntime_.latencies);
+    status.latencyFromStream = interfaceMedian(ifRuntime_.pathLatencies);
     const auto lines = s.lines();
     status.extras.emplace(lines.begin() + 1, lines.end());
     if (base.state == State::running) {
         if (auto problem = languageProblem(s.language)) {
             status.state = State::paused;
             status.stateText = "Sprache pausiert: " + *problem;
-        } else if (!languages_.lanes.contains(s.language) && s.language != originalCode) {
+        } else if (!languages_.lanes.contains(s.language) && s.language != sermonLineCode) {
             status.stateText = "Stimme startet …";
         }
         if (auto sink = interface_->primarySink(); sink && sink->isRunning()) {
@@ -307,13 +307,13 @@ void LiveSession::publishInterfaceLevel()
     };
     InterfaceLevel level;
     const auto main = levelOf(s.language);
-    level.peak = roundedLevel(main.peak);
-    level.rms = roundedLevel(main.rms);
+    level.peak = roundedInterfaceLevel(main.peak);
+    level.rms = roundedInterfaceLevel(main.rms);
     level.state = interfaceState();
     level.lines.emplace();
     for (const auto& line : s.lines()) {
         const auto l = levelOf(line.language);
-        level.lines->push_back(InterfaceLineLevel{line.language, roundedLevel(l.peak), roundedLevel(l.rms)});
+        level.lines->push_back(InterfaceLineLevel{line.language, roundedInterfaceLevel(l.peak), roundedInterfaceLevel(l.rms)});
     }
     emit(PipelineEvent::InterfaceLevel{std::move(level)});
 }
@@ -324,7 +324,7 @@ void LiveSession::recordInterfaceStart(const LaneTiming& timing, std::optional<d
     if (!s.enabled || timing.language != s.language || !timing.streamPosition) return;
     auto& starts = ifRuntime_.starts;
     starts.push_back(InterfaceRuntime::Start{timing.seq, *timing.streamPosition, synthesized, timing.time});
-    keepNewest(starts, interfaceStartLimit);
+    keepNewestInterfaceEntries(starts, interfaceStartLimit);
 }
 
 void LiveSession::measureInterfaceLatency()
@@ -349,18 +349,18 @@ void LiveSession::measureInterfaceLatency()
         if (start->synthesized) r.latencies.push_back(onset.wall - *start->synthesized);
         ++r.measured;
     }
-    keepNewest(r.latencies, interfaceLatencyLimit);
-    keepNewest(r.pathLatencies, interfaceLatencyLimit);
+    keepNewestInterfaceEntries(r.latencies, interfaceLatencyLimit);
+    keepNewestInterfaceEntries(r.pathLatencies, interfaceLatencyLimit);
     if (r.measuredSeqs.size() > measuredSeqLimit) {
         std::set<std::int64_t> kept;
         for (const auto& s : r.starts) kept.insert(s.seq);
         r.measuredSeqs = std::move(kept);
     }
     if (r.measured != 5 && (r.measured <= 0 || r.measured % 100 != 0)) return;
-    const auto path = medianOf(r.pathLatencies);
+    const auto path = interfaceMedian(r.pathLatencies);
     if (!path) return;
     std::string voice = "–";
-    if (auto v = medianOf(r.latencies)) {
+    if (auto v = interfaceMedian(r.latencies)) {
         char text[32];
         std::snprintf(text, sizeof text, "%.2f s", *v);
         voice = text;
@@ -403,7 +403,7 @@ std::string LiveSession::interfaceOutputDocument()
                                          {"name", language.nativeName},
                                          {"voice", languages_.laneCapable.contains(language.code)}});
         languages.push_back(
-            Json{{"code", originalCode}, {"name", "Originalton · ohne Übersetzung"}, {"voice", true}, {"original", true}});
+            Json{{"code", sermonLineCode}, {"name", "Originalton · ohne Übersetzung"}, {"voice", true}, {"original", true}});
         doc["languages"] = std::move(languages);
         Json status = nullptr;
         try {
@@ -438,7 +438,7 @@ asio::awaitable<std::string> LiveSession::setInterfaceOutput(std::string body)
     InterfaceOutputSettings updated = old;
     if (!updated.apply(change)) throw ControllerError::badRequest("ungültiger Wert (Sprache oder Kanäle)");
     // The sermon line is offered beside the languages, so it passes as a main line too.
-    if (change.contains("language") && updated.language != originalCode &&
+    if (change.contains("language") && updated.language != sermonLineCode &&
         !Language::byCode(updated.language, settings().languages))
         throw ControllerError::badRequest("Sprache " + updated.language + " gibt es nicht");
     if (updated.deviceUID != old.deviceUID || updated.deviceName.empty())
