@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,6 +68,7 @@
 #include "core/voice/ListenSink.hpp"
 #include "core/voice/ListenStatus.hpp"
 #include "engine/CuePlanner.hpp"
+#include "engine/InterfaceOutputController.hpp"
 #include "engine/LiveSessionConfig.hpp"
 #include "engine/ProvisionalText.hpp"
 #include "engine/SessionRecorder.hpp"
@@ -361,6 +363,32 @@ public:
         bool missingLogged = false;
     };
 
+    // The audio-interface outputs as the session sees them (LiveSessionInterface.cpp).
+    struct InterfaceRuntime {
+        // Languages the output holds as a listener, and when each was last held or let go.
+        std::set<std::string> heldCodes;
+        std::map<std::string, double> lastHeldAt;
+        // Recent first-audio starts of the main line's sentences, for the latency measurement.
+        struct Start {
+            std::int64_t seq = 0;
+            double position = 0;
+            std::optional<double> synthesized;
+            double written = 0;
+        };
+        std::deque<Start> starts;
+        std::set<std::int64_t> measuredSeqs;
+        std::deque<double> latencies;
+        std::deque<double> pathLatencies;
+        std::int64_t measured = 0;
+        std::optional<InterfaceOutputStatus> lastStatus;
+        // The tap that feeds the main line; a new one starts a new stream clock.
+        std::shared_ptr<LaneTap> feed;
+        // The online output is on: the lines play the platform's audio.
+        bool online = false;
+        // The output holds the input monitor for its sermon line.
+        bool holdsInput = false;
+    };
+
     static LiveSessionPtr create(boost::asio::any_io_executor executor, LiveSessionConfig config);
     ~LiveSession();
     LiveSession(const LiveSession&) = delete;
@@ -625,11 +653,33 @@ public:
     void laneWentIdle(const std::string& code);
     boost::asio::awaitable<void> recordLaneTiming(LaneTiming timing);
     std::vector<LaneStatus> laneStatuses() const;
-    // Whether a running audio-interface line plays the language.
-    bool interfaceCarries(const std::string& code) const;
-    // Enables the interface tap of each lane that a running interface line plays.
-    void updateInterfaceTaps();
     static constexpr double laneRetrySeconds = 30;
+
+    // --- Audio-interface outputs (LiveSessionInterface.cpp) ---
+    // Made on first use from the configuration's device list and sink factory.
+    InterfaceOutputController& interface();
+    const InterfaceRuntime& interfaceRuntime() const { return ifRuntime_; }
+    std::vector<OutputDeviceInfo> interfaceDevices();
+    // Whether a running audio-interface line plays the language's voice.
+    bool interfaceCarries(const std::string& code) const;
+    boost::asio::awaitable<void> refreshOutputs();
+    // Enables the interface taps of the lanes the lines play and hands them to the controller.
+    void updateInterfaceTaps();
+    boost::asio::awaitable<void> setOnlineAusgang(bool on);
+    std::vector<std::string> onlineAusgangSprachen() const;
+    void onlineTon(const std::string& code, std::span<const float> samples, double rate);
+    boost::asio::awaitable<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings next);
+    boost::asio::awaitable<void> noteInterfaceChange(InterfaceOutputSettings old);
+    std::optional<InterfaceOutputStatus> interfaceOutputStatus() const;
+    std::optional<std::string> languageProblem(const std::string& code) const;
+    InterfaceOutputStatus::State interfaceState() const;
+    void publishInterfaceStatus(bool force);
+    void publishInterfaceLevel();
+    void recordInterfaceStart(const LaneTiming& timing, std::optional<double> synthesized);
+    void measureInterfaceLatency();
+    Task<Bytes> interfaceOutputJSON() override;
+    Task<Bytes> setInterfaceOutput(Bytes json) override;
+    std::string interfaceOutputDocument();
 
     // --- Listening on the computer, admin listening, lane meters (LiveSessionListening.cpp) ---
     boost::asio::awaitable<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume,
@@ -760,6 +810,8 @@ private:
     LifecycleState lifecycle_;
     TranslationStores translationStores_;
     TestFileState testFiles_;
+    InterfaceOutputControllerPtr interface_;
+    InterfaceRuntime ifRuntime_;
 };
 
 } // namespace kelvane

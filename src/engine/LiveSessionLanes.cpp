@@ -252,6 +252,9 @@ asio::awaitable<void> LiveSession::recordLaneTiming(LaneTiming timing)
             (*stamps.audioAt)[language] = *at;
         }
         emit(PipelineEvent::Spoken{timing.seq, language, at});
+        std::optional<double> synthesized;
+        if (auto it = stamps.synthesized.find(language); it != stamps.synthesized.end()) synthesized = it->second;
+        recordInterfaceStart(timing, synthesized);
     } else {
         stamps.synthesized[language] = timing.time;
     }
@@ -282,17 +285,6 @@ std::vector<LaneStatus> LiveSession::laneStatuses() const
         rows.push_back(std::move(row));
     }
     return rows;
-}
-
-// No audio-interface output is built yet: no line carries a language, and the interface
-// taps stay disabled.
-bool LiveSession::interfaceCarries(const std::string&) const { return false; }
-
-void LiveSession::updateInterfaceTaps()
-{
-    assertOnStrand();
-    const double t = now();
-    for (auto& [code, state] : languages_.lanes) state.ifTap->setEnabled(interfaceCarries(code), t);
 }
 
 } // namespace kelvane

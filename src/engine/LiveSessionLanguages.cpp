@@ -119,7 +119,7 @@ bool LiveSession::isLanguageWanted(const std::string& code) const
         return it == m.end() ? 0 : it->second;
     };
     return count(languages_.readers, code) > 0 || count(languages_.listeners, code) > 0 ||
-           languages_.lanes.contains(code) || languages_.startingLanes.contains(code);
+           languages_.lanes.contains(code) || languages_.startingLanes.contains(code) || interfaceCarries(code);
 }
 
 std::pair<std::vector<std::string>, std::vector<std::string>> LiveSession::reconcileTextLanguages()
@@ -204,7 +204,8 @@ std::optional<double> LiveSession::voiceIdleSince(const std::string& code) const
         auto it = times.find(code);
         return it == times.end() ? 0.0 : it->second;
     };
-    const double lastUse = std::max(latest(languages_.lastHeartbeatAt), latest(languages_.lastAdminHeartbeatAt));
+    const double lastUse = std::max({latest(languages_.lastHeartbeatAt), latest(languages_.lastAdminHeartbeatAt),
+                                     latest(ifRuntime_.lastHeldAt)});
     if (now() < lastUse + heartbeatWindow) return std::nullopt;
     return std::max(lane->second.startedAt, lastUse + heartbeatWindow);
 }
@@ -213,6 +214,7 @@ asio::awaitable<void> LiveSession::listenerTick()
 {
     assertOnStrand();
     if (++languages_.runtimeTicks % 5 == 0) co_await recountListeners();
+    co_await refreshOutputs();
     if (!service_.live) co_return;
 
     // Languages that admin listeners held at the last tick and no longer do.

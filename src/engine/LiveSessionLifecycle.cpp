@@ -199,6 +199,13 @@ asio::awaitable<void> LiveSession::start()
     note(LogLevel::info,
          "Sitzung gestartet, Quellsprache " + service_.source.rawValue + ", Übersetzer " + s.translatorEngine);
     startPipeline();
+    auto& measurements = ifRuntime_;
+    measurements.starts.clear();
+    measurements.measuredSeqs.clear();
+    measurements.latencies.clear();
+    measurements.pathLatencies.clear();
+    measurements.measured = 0;
+    co_await refreshOutputs();
 }
 
 asio::awaitable<void> LiveSession::pause()
@@ -245,6 +252,7 @@ asio::awaitable<void> LiveSession::stop()
     co_await clearProvisional();
 
     co_await stopAllLanes();
+    co_await refreshOutputs();
 
     if (auto coordinator = std::exchange(translation_.coordinator, nullptr)) coordinator->finish();
     translation_.coordinatorTask.reset();

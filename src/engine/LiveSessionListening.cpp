@@ -375,6 +375,7 @@ asio::awaitable<void> LiveSession::meterTick()
         metering_.lastLevelsEmpty = rows.empty();
         emit(PipelineEvent::LaneLevels{std::move(rows)});
     }
+    if (metering_.clients > 0) publishInterfaceLevel();
     if (tick % 5 != 0) co_return;
     // The lanes are asked only every half second: each question hops onto the lane.
     std::vector<std::pair<std::string, LanguageAudioLanePtr>> lanes;

@@ -163,6 +163,7 @@ asio::awaitable<void> LiveSession::applySettings(AppSettings old, SourceLanguage
         note(LogLevel::info, std::string("Füllwörter weglassen ") + (settings().fillerFilter ? "an" : "aus"));
     co_await applySpeedSettings(old);
     co_await applyPropresenterSettings();
+    if (!(settings().interfaceOutput == old.interfaceOutput)) co_await noteInterfaceChange(old.interfaceOutput);
 }
 
 asio::awaitable<void> LiveSession::setHints(std::string text)

@@ -94,6 +94,7 @@ SessionInfo LiveSession::statusSnapshot()
     info.listen = listenStatus();
     info.lanes = laneStatuses();
     info.guestNet = guestNetwork_->status();
+    info.interfaceOutput = interfaceOutputStatus();
     return info;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/SessionHelpers.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -64,6 +65,15 @@ void applyInputGain(std::span<std::int16_t> samples, double gainDb)
     if (!(gainDb > 0.01)) return;
     const double factor = std::pow(10.0, gainDb / 20.0);
     for (auto& s : samples) s = saturatingSample(s == 0 ? 0.0 : s * factor);
+}
+
+std::optional<double> median(std::vector<double> values)
+{
+    if (values.empty()) return std::nullopt;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    const double middle = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return std::round(middle * 100) / 100;
 }
 
 } // namespace kelvane

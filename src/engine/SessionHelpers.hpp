@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/settings/AppSettings.hpp"
 
@@ -28,5 +30,9 @@ std::int16_t saturatingSample(double value);
 // Multiplies by 10^(gainDb/20) when the gain is above 0.01 dB (finite or not); anything
 // else, NaN included, leaves the samples as they are.
 void applyInputGain(std::span<std::int16_t> samples, double gainDb);
+
+// The middle of the sorted values (the mean of the two middle ones for an even count),
+// rounded to two decimals; none for no values.
+std::optional<double> median(std::vector<double> values);
 
 } // namespace kelvane

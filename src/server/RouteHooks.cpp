@@ -22,7 +22,6 @@ void LiveServer::addKopplungRoutes(Router&) {}
 void LiveServer::addDiensteRoutes(Router&) {}
 void LiveServer::addBibleRoutes(Router&) {}
 void LiveServer::addTrainingRoutes(Router&) {}
-void LiveServer::addInterfaceRoutes(Router&) {}
 void LiveServer::addVideoSpeakerRoutes(Router&) {}
 void LiveServer::addAPIWebSocketRoute(WebSocketRouter&) {}
 void LiveServer::addRegieWebSocketRoute(WebSocketRouter&) {}

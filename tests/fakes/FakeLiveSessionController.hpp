@@ -823,6 +823,44 @@ private:
     std::optional<TestPlayerStatus> testPlayer_;
     std::map<std::string, TestFileMedia> testMedia_;
 
+public:
+    // ---- interface outputs ----
+    // The document both operations answer; a set failure makes the change fail with it.
+    void setInterfaceDocument(std::string document)
+    {
+        std::lock_guard lock(mutex_);
+        interfaceDocument_ = std::move(document);
+    }
+    void failInterfaceChanges(std::optional<ControllerError> error)
+    {
+        std::lock_guard lock(mutex_);
+        interfaceFailure_ = std::move(error);
+    }
+    std::vector<std::string> interfaceChanges() const
+    {
+        std::lock_guard lock(mutex_);
+        return interfaceChanges_;
+    }
+    Task<Bytes> interfaceOutputJSON() override
+    {
+        std::lock_guard lock(mutex_);
+        co_return interfaceDocument_;
+    }
+    Task<Bytes> setInterfaceOutput(Bytes json) override
+    {
+        std::unique_lock lock(mutex_);
+        interfaceChanges_.push_back(std::move(json));
+        if (auto failure = interfaceFailure_) {
+            lock.unlock();
+            throw *failure;
+        }
+        co_return interfaceDocument_;
+    }
+
+private:
+    std::string interfaceDocument_ = "{}";
+    std::optional<ControllerError> interfaceFailure_;
+    std::vector<std::string> interfaceChanges_;
     AppSettings passwords_ = [] {
         AppSettings s;
         s.adminPassword.clear();

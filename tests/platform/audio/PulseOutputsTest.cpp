@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/pipeline/Clock.hpp"
+#include "fakes/ChannelEnergy.hpp"
 #include "fakes/PulseDaemon.hpp"
 #include "platform/audio/ListenOutput.hpp"
 #include "platform/audio/PulseCaptureSystem.hpp"
@@ -158,37 +159,6 @@ TEST_F(PulseOutputsTest, InterfaceSinkChoosesChannelsOfTheDevice)
     EXPECT_TRUE(sink.isRunning());
 }
 
-// Sums the energy of each channel of a source, as the capture path delivers it.
-class ChannelEnergy {
-public:
-    explicit ChannelEnergy(const std::string& source)
-    {
-        AudioCaptureSystem::Callbacks callbacks;
-        callbacks.audio = [this](const float* frames, std::size_t count) {
-            std::lock_guard lock(mutex_);
-            for (std::size_t f = 0; f < count; ++f)
-                for (std::size_t c = 0; c < channels_; ++c) energy_[c] += double(frames[f * channels_ + c]) * frames[f * channels_ + c];
-        };
-        callbacks.lost = [] {};
-        capture_ = system_.open(source, std::move(callbacks));
-        std::lock_guard lock(mutex_);
-        channels_ = static_cast<std::size_t>(capture_->format().channels);
-        energy_.assign(channels_, 0.0);
-    }
-    std::vector<double> energy() const
-    {
-        std::lock_guard lock(mutex_);
-        return energy_;
-    }
-
-private:
-    PulseCaptureSystem system_;
-    mutable std::mutex mutex_;
-    std::size_t channels_ = 0;
-    std::vector<double> energy_;
-    std::unique_ptr<AudioCaptureSystem::Capture> capture_;
-};
-
 TEST_F(PulseOutputsTest, InterfaceSinkSoundsOnTheChosenDeviceChannelsOnly)
 {
     struct Case {
@@ -205,7 +175,7 @@ TEST_F(PulseOutputsTest, InterfaceSinkSoundsOnTheChosenDeviceChannelsOnly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.sink) + " " + c.channels.code());
-        ChannelEnergy monitor(std::string(c.sink) + ".monitor");
+        test::ChannelEnergy monitor(std::string(c.sink) + ".monitor");
         PulseInterfaceSink sink(nullptr, &PulseOutputsTest::connection);
         sink.start(c.sink, c.channels);
         // Pushed at once, the block is a backlog that the ring cuts to its 40 ms cushion: that
