@@ -19,9 +19,10 @@ bool isSafePathComponent(std::string_view text)
 
 std::optional<std::int64_t> decimalInteger(std::string_view text)
 {
-    // from_chars reads a "-" itself but no "+".
-    if (text.starts_with('+')) text.remove_prefix(1);
-    const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+    // from_chars reads a "-" itself but no "+"; one sign at most.
+    const bool plus = text.starts_with('+');
+    if (plus) text.remove_prefix(1);
+    const std::string_view digits = !plus && text.starts_with('-') ? text.substr(1) : text;
     if (digits.empty() || digits.front() < '0' || digits.front() > '9') return std::nullopt;
     std::int64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
