@@ -266,16 +266,30 @@ void LiveServer::addPublicSessionRoute(Router& router)
     });
 }
 
-void LiveServer::addFileRoutes(Router& router)
+Handler LiveServer::guarded(ServerHandler body)
 {
     std::weak_ptr<LiveServer> weak = weak_from_this();
-    auto guarded = [weak](auto body) {
-        return [weak, body](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-            auto self = weak.lock();
-            if (!self) throw HttpError(503);
-            co_return co_await body(*self, request, context);
-        };
+    return [weak, body = std::move(body)](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = weak.lock();
+        if (!self) throw HttpError(503);
+        co_return co_await body(*self, request, context);
     };
+}
+
+Handler LiveServer::guarded(Role role, ServerHandler body)
+{
+    std::weak_ptr<LiveServer> weak = weak_from_this();
+    return [weak, role, body = std::move(body)](Request& request,
+                                                LiveRequestContext& context) -> asio::awaitable<Response> {
+        auto self = weak.lock();
+        if (!self) throw HttpError(503);
+        co_await self->requireRole(role, request, context);
+        co_return co_await body(*self, request, context);
+    };
+}
+
+void LiveServer::addFileRoutes(Router& router)
+{
     Handler audio = guarded([](LiveServer& s, Request& r, LiveRequestContext& c) { return s.serveAudio(r, c); });
     Handler favicon = guarded([](LiveServer& s, Request& r, LiveRequestContext& c) { return s.serveFavicon(r, c); });
     Handler index = guarded([](LiveServer& s, Request& r, LiveRequestContext& c) { return s.serveStatic("/", r, c); });

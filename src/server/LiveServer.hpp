@@ -122,6 +122,12 @@ public:
     // login cookie that another site's page sent along.
     boost::asio::awaitable<Role> requireRole(Role required, const Request& request,
                                              const LiveRequestContext& context);
+    // A route handler with the server at hand: 503 once the server is gone; with a role, the
+    // role is checked before the body runs (and so before any byte of the request body is read).
+    using ServerHandler =
+        std::function<boost::asio::awaitable<Response>(LiveServer&, Request&, LiveRequestContext&)>;
+    Handler guarded(ServerHandler body);
+    Handler guarded(Role role, ServerHandler body);
     struct ResolvedRole {
         std::optional<Role> role;
         // The only role would have come from the cookie, but the request changes something

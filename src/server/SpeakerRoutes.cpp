@@ -39,19 +39,7 @@ constexpr double liveEnrolMaxSeconds = 600;
 constexpr const char* sprecherBereich = "sprecher";
 constexpr const char* photoCacheControl = "private, max-age=86400";
 
-using SpeakerHandler = std::function<asio::awaitable<Response>(LiveServer&, Request&, LiveRequestContext&)>;
-
-// The role first, then the handler; a server that is gone answers 503.
-Handler speakerRoute(std::weak_ptr<LiveServer> weak, Role role, SpeakerHandler handler)
-{
-    return [weak = std::move(weak), role,
-            handler = std::move(handler)](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = weak.lock();
-        if (!self) throw HttpError(503);
-        co_await self->requireRole(role, request, context);
-        co_return co_await handler(*self, request, context);
-    };
-}
+using SpeakerHandler = LiveServer::ServerHandler;
 
 std::string safeSpeakerParameter(const LiveRequestContext& context, std::string_view name)
 {
@@ -228,24 +216,23 @@ asio::awaitable<Response> speakerEnrollLive(LiveServer& s, Request& request, Liv
 
 void LiveServer::addSpeakerRoutes(Router& router)
 {
-    const std::weak_ptr<LiveServer> w = weak_from_this();
     using LSC = LiveSessionController;
-    router.get("/api/speakers", speakerRoute(w, Role::technik, speakerList));
+    router.get("/api/speakers", guarded(Role::technik, speakerList));
     router.post("/api/speakers",
-                speakerRoute(w, Role::admin, recordedSpeakerDocument(speakerJsonLimit, &LSC::saveSpeaker)));
-    router.post("/api/speakers/mode", speakerRoute(w, Role::technik, speakerModeChoice));
-    router.del("/api/speakers/{id}", speakerRoute(w, Role::admin, recordedSpeakerRemoval(&LSC::deleteSpeaker)));
-    router.post("/api/speakers/{id}/enroll", speakerRoute(w, Role::admin, speakerEnrollUpload));
-    router.post("/api/speakers/{id}/clone", speakerRoute(w, Role::admin, speakerCloneVoice));
-    router.post("/api/speakers/{id}/clone-check", speakerRoute(w, Role::admin, speakerCloneCheck));
-    router.del("/api/speakers/{id}/clone/{voice}", speakerRoute(w, Role::admin, speakerCloneRemoval));
+                guarded(Role::admin, recordedSpeakerDocument(speakerJsonLimit, &LSC::saveSpeaker)));
+    router.post("/api/speakers/mode", guarded(Role::technik, speakerModeChoice));
+    router.del("/api/speakers/{id}", guarded(Role::admin, recordedSpeakerRemoval(&LSC::deleteSpeaker)));
+    router.post("/api/speakers/{id}/enroll", guarded(Role::admin, speakerEnrollUpload));
+    router.post("/api/speakers/{id}/clone", guarded(Role::admin, speakerCloneVoice));
+    router.post("/api/speakers/{id}/clone-check", guarded(Role::admin, speakerCloneCheck));
+    router.del("/api/speakers/{id}/clone/{voice}", guarded(Role::admin, speakerCloneRemoval));
     router.post("/api/speakers/import",
-                speakerRoute(w, Role::admin, recordedSpeakerDocument(speakerImportLimit, &LSC::importSpeakers)));
-    router.get("/api/speakers/{id}/photo", speakerRoute(w, Role::technik, speakerPhotoFetch));
-    router.post("/api/speakers/{id}/photo", speakerRoute(w, Role::admin, speakerPhotoUpload));
+                guarded(Role::admin, recordedSpeakerDocument(speakerImportLimit, &LSC::importSpeakers)));
+    router.get("/api/speakers/{id}/photo", guarded(Role::technik, speakerPhotoFetch));
+    router.post("/api/speakers/{id}/photo", guarded(Role::admin, speakerPhotoUpload));
     router.del("/api/speakers/{id}/photo",
-               speakerRoute(w, Role::admin, recordedSpeakerRemoval(&LSC::deleteSpeakerPhoto)));
-    router.post("/api/speakers/{id}/enroll-live", speakerRoute(w, Role::admin, speakerEnrollLive));
+               guarded(Role::admin, recordedSpeakerRemoval(&LSC::deleteSpeakerPhoto)));
+    router.post("/api/speakers/{id}/enroll-live", guarded(Role::admin, speakerEnrollLive));
 }
 
 } // namespace kelvane

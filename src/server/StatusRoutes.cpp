@@ -103,15 +103,12 @@ asio::awaitable<void> hintsAction(std::string body, LiveServer& server, LiveRequ
 
 // A route that checks the role, then replies the JSON text that `read` gives; the body is
 // not read.
-template <class Read> Handler statusJsonRoute(std::weak_ptr<LiveServer> weak, Role role, Read read)
+template <class Read> Handler statusJsonRoute(LiveServer& server, Role role, Read read)
 {
-    return [weak, role, read](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = weak.lock();
-        if (!self) throw HttpError(503);
-        co_await self->requireRole(role, request, context);
-        std::string body = co_await read(*self);
+    return server.guarded(role, [read](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+        std::string body = co_await read(self);
         co_return Response::json(std::move(body));
-    };
+    });
 }
 
 } // namespace
@@ -169,10 +166,10 @@ void LiveServer::addControlRoute(std::string name, Router& router, ControlAction
 
 void LiveServer::addDiagnosticsRoutes(Router& router)
 {
-    router.post("/api/diagnostics/upload", statusJsonRoute(weak_from_this(), Role::admin, [](LiveServer& server) {
+    router.post("/api/diagnostics/upload", statusJsonRoute(*this, Role::admin, [](LiveServer& server) {
                     return server.controller()->startDiagnosticsUpload();
                 }));
-    router.get("/api/diagnostics/upload", statusJsonRoute(weak_from_this(), Role::admin, [](LiveServer& server) {
+    router.get("/api/diagnostics/upload", statusJsonRoute(*this, Role::admin, [](LiveServer& server) {
                    return server.controller()->diagnosticsUploadJSON();
                }));
 }
@@ -180,7 +177,7 @@ void LiveServer::addDiagnosticsRoutes(Router& router)
 void LiveServer::addStatusAndControlRoutes(Router& router)
 {
     std::weak_ptr<LiveServer> weak = weak_from_this();
-    router.get("/api/status", statusJsonRoute(weak, Role::technik, [](LiveServer& server) {
+    router.get("/api/status", statusJsonRoute(*this, Role::technik, [](LiveServer& server) {
                    return server.adminStatusData();
                }));
 

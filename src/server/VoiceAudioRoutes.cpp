@@ -61,24 +61,11 @@ double ndiSearchSeconds(const std::optional<std::string>& query)
 
 void LiveServer::addVoiceAndAudioRoutes(Router& router)
 {
-    std::weak_ptr<LiveServer> weak = weak_from_this();
     // Role check, then the session's JSON unchanged.
-    auto passThrough = [weak](Role role, SessionCall call) -> Handler {
-        return [weak, role, call](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-            auto self = weak.lock();
-            if (!self) throw HttpError(503);
-            co_await self->requireRole(role, request, context);
-            co_return Response::json(co_await call(*self->controller()));
-        };
-    };
-    // Role check, then the handler with the server.
-    auto guarded = [weak](Role role, auto body) -> Handler {
-        return [weak, role, body](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-            auto self = weak.lock();
-            if (!self) throw HttpError(503);
-            co_await self->requireRole(role, request, context);
-            co_return co_await body(*self, request, context);
-        };
+    auto passThrough = [this](Role role, SessionCall call) -> Handler {
+        return guarded(role, [call](LiveServer& s, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+            co_return Response::json(co_await call(*s.controller()));
+        });
     };
 
     router.get("/api/transcript", guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext&)
