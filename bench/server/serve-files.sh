@@ -3,7 +3,7 @@
 # same folder in the same run, each pinned to cores 0-1, wrk on cores 2-3. Three files: a
 # 20 KB HLS segment, a 1 MB file and index.html. Prints requests per second and the ratio.
 # Installs wrk and nginx from Debian itself; CI never runs this.
-# Usage: bench/server/serve-files.sh [SECONDS_PER_RUN]
+# Usage: bench/server/serve-files.sh [SECONDS_PER_RUN]   (KELVANE_SERVER_BIN=FILE: that server)
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/env.sh"
 duration="${1:-5}"
@@ -15,8 +15,13 @@ for p in wrk nginx-light; do
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$p" >/dev/null
 done
 
-cmake --preset bench >/dev/null
-cmake --build --preset bench -j "${KELVANE_JOBS:-3}" --target kelvane_scripted_server >/dev/null
+# KELVANE_SERVER_BIN runs another build of the server instead (to compare two of them).
+server_bin="${KELVANE_SERVER_BIN:-}"
+if [ -z "$server_bin" ]; then
+  cmake --preset bench >/dev/null
+  cmake --build --preset bench -j "${KELVANE_JOBS:-3}" --target kelvane_scripted_server >/dev/null
+  server_bin=build/bench/bench/kelvane_scripted_server
+fi
 
 folder="$(mktemp -d)"
 server_pid="" nginx_conf=""
@@ -28,6 +33,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# nginx's workers run as another user: they must be able to read the folder.
+chmod 755 "$folder"
 mkdir -p "$folder/web" "$folder/hls/en" "$folder/nginx"
 cp web/index.html "$folder/web/index.html"
 head -c 20480 /dev/urandom > "$folder/hls/en/seg1.m4s"
@@ -35,7 +42,7 @@ head -c 1048576 /dev/urandom > "$folder/web/big.bin"
 
 # The server runs while its standard input, a fifo held open here, stays open.
 mkfifo "$folder/in"
-taskset -c 0,1 build/bench/bench/kelvane_scripted_server --web "$folder/web" --hls "$folder/hls" --port 0 \
+taskset -c 0,1 "$server_bin" --web "$folder/web" --hls "$folder/hls" --port 0 \
   < "$folder/in" > "$folder/out" &
 server_pid=$!
 exec 3>"$folder/in"
@@ -70,7 +77,15 @@ nginx -c "$nginx_conf"
 sleep 0.5
 
 rate() {
-  taskset -c 2,3 wrk -t2 -c32 -d"${duration}s" "$1" | awk '/Requests\/sec/ {print $2}'
+  # A rate of error replies measures nothing: every reply must be a 200.
+  local out
+  out=$(taskset -c 2,3 wrk -t2 -c32 -d"${duration}s" "$1")
+  if grep -qE "Non-2xx|Socket errors" <<<"$out"; then
+    echo "error replies from $1:" >&2
+    echo "$out" >&2
+    exit 1
+  fi
+  awk '/Requests\/sec/ {print $2}' <<<"$out"
 }
 
 printf '%-22s %14s %14s %7s\n' file "ours req/s" "nginx req/s" ratio

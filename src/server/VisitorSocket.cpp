@@ -98,9 +98,9 @@ asio::awaitable<void> LiveServer::visitorSocket(WebSocket& socket, Request& requ
 
     std::mutex stateMutex;
     auto clock = config_.clock;
-    Renderer render = [&state, &stateMutex, clock](const ServerEvent& event) {
+    Renderer render = [&state, &stateMutex, clock](const ServerEvent& event, std::vector<SharedText>& out) {
         std::lock_guard lock(stateMutex);
-        return visitorMessages(event, state, clock->now());
+        visitorTexts(event, state, clock->now(), out);
     };
     co_await runEventSocket(socket, std::move(events), std::move(queue), feed, nullptr, render);
 }
@@ -131,8 +131,11 @@ asio::awaitable<void> LiveServer::runEventSocket(WebSocket& socket, Broadcaster:
         feed.finish();
     };
     auto pump = [&]() -> asio::awaitable<void> {
+        std::vector<SharedText> texts;
         while (auto event = co_await events.next()) {
-            for (auto& text : render(**event)) feed.yield(std::make_shared<const std::string>(std::move(text)));
+            texts.clear();
+            render(**event, texts);
+            for (auto& text : texts) feed.yield(std::move(text));
         }
         feed.finish();
     };

@@ -1,7 +1,8 @@
 #pragma once
 
 // The HTTP/1.1 and WebSocket listener on Boost.Beast. Each connection runs on its own strand
-// of the one io_context; file bodies are read on the pool for blocking work. IPv4 only, with
+// of the one io_context. File bodies go from the page cache straight into the socket with
+// sendfile, as a web server does, on the connection's own thread. IPv4 only, with
 // SO_REUSEADDR and never SO_REUSEPORT, so a second instance on the same port fails to bind.
 
 #include <chrono>
