@@ -49,9 +49,11 @@ exec 3>"$folder/in"
 for _ in $(seq 100); do grep -q port "$folder/out" 2>/dev/null && break; sleep 0.1; done
 ours=$(head -n1 "$folder/out" | sed 's/[^0-9]//g')
 
-nginx_port=$((ours + 1))
 nginx_conf="$folder/nginx/nginx.conf"
-cat > "$nginx_conf" <<EOF
+# A port next to ours may be taken by something else: try a few until nginx binds one.
+nginx_port=""
+for candidate in $(shuf -i 20000-60000 -n 10); do
+  cat > "$nginx_conf" <<EOF
 worker_processes 2;
 worker_cpu_affinity 01 10;
 pid $folder/nginx/nginx.pid;
@@ -67,13 +69,15 @@ http {
   uwsgi_temp_path $folder/nginx;
   scgi_temp_path $folder/nginx;
   server {
-    listen 127.0.0.1:$nginx_port;
+    listen 127.0.0.1:$candidate;
     root $folder/web;
     location /audio/ { alias $folder/hls/; }
   }
 }
 EOF
-nginx -c "$nginx_conf"
+  if nginx -c "$nginx_conf" 2>/dev/null; then nginx_port=$candidate; break; fi
+done
+[ -n "$nginx_port" ] || { echo "nginx did not start" >&2; exit 1; }
 sleep 0.5
 
 rate() {

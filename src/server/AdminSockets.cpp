@@ -67,7 +67,7 @@ asio::awaitable<void> LiveServer::eventSocket(WebSocket& socket, Request&, LiveR
     SessionInfo status = co_await config_.controller->status();
     const ServerEvent first{ServerEvent::Status{std::move(status)}};
     auto clock = config_.clock;
-    auto [queue, feed] = OutgoingQueue::makeStream(OutgoingQueue::Buffering::newest(outgoingLimit));
+    auto [queue, feed] = OutgoingQueue::makeStream(outgoingBuffering());
     for (auto& text : eventMessages(first, clock->now())) feed.yield(std::make_shared<const std::string>(std::move(text)));
 
     auto controller = config_.controller;

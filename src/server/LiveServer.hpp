@@ -263,6 +263,12 @@ public:
     using TextHandler = std::function<boost::asio::awaitable<void>(std::string)>;
     using OutgoingQueue = AsyncStream<SharedText>;
     static constexpr std::size_t outgoingLimit = 1000;
+    // The newest 1000 texts. The pump, the keep-alive and the reader run on the connection's
+    // strand like the writer, so a text they queue starts its write at once.
+    static OutgoingQueue::Buffering outgoingBuffering()
+    {
+        return OutgoingQueue::Buffering::newest(outgoingLimit).resumingOnTheProducersExecutor();
+    }
     static constexpr std::size_t incomingLimit = 4096;
     // The four tasks of one event socket (reader, pump, keep-alive, writer); returns when the
     // first of them ends.

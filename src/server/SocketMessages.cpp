@@ -250,7 +250,7 @@ Json visitorSentence(std::int64_t seq, std::string_view text, double t)
     return j;
 }
 
-const SharedText& audioText(bool available)
+const SharedText& visitorAudioText(bool available)
 {
     auto make = [](bool a) {
         Json j = typed("audio");
@@ -261,7 +261,7 @@ const SharedText& audioText(bool available)
     return available ? yes : no;
 }
 
-const SharedText& reloadText()
+const SharedText& visitorReloadText()
 {
     static const SharedText text = std::make_shared<const std::string>(jsonText(typed("reload")));
     return text;
@@ -294,12 +294,12 @@ void LiveServer::visitorTexts(const ServerEvent& event, VisitorState& state, dou
             }
         if (audio != state.audio) {
             state.audio = audio;
-            out.push_back(audioText(audio));
+            out.push_back(visitorAudioText(audio));
         }
         return;
     }
     if (std::holds_alternative<ServerEvent::Reload>(event.value)) {
-        out.push_back(reloadText());
+        out.push_back(visitorReloadText());
         return;
     }
     const auto* p = std::get_if<PipelineEvent>(&event.value);
@@ -369,7 +369,7 @@ void LiveServer::visitorTexts(const ServerEvent& event, VisitorState& state, dou
     } else if (auto x = p->get<PipelineEvent::AudioAvailable>()) {
         if (x->code == lang && x->available != state.audio) {
             state.audio = x->available;
-            out.push_back(audioText(x->available));
+            out.push_back(visitorAudioText(x->available));
         }
     } else if (auto x = p->get<PipelineEvent::Spoken>()) {
         if (x->language == lang)

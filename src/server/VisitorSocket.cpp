@@ -92,7 +92,7 @@ asio::awaitable<void> LiveServer::visitorSocket(WebSocket& socket, Request& requ
     for (const auto& s : backlog)
         if (visitorEntry(s, language, now)) state.sent.insert(s.seq);
 
-    auto [queue, feed] = OutgoingQueue::makeStream(OutgoingQueue::Buffering::newest(outgoingLimit));
+    auto [queue, feed] = OutgoingQueue::makeStream(outgoingBuffering());
     feed.yield(std::make_shared<const std::string>(helloMessage(status, language, latest, bootID_)));
     feed.yield(std::make_shared<const std::string>(backlogMessage(backlog, language, now)));
 

@@ -19,6 +19,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
@@ -229,6 +230,14 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     mutable std::mutex mutex;
     std::map<std::uint64_t, std::shared_ptr<Connection>> connections;
     std::uint64_t nextID = 1;
+
+    // A strand straight on the io_context when there is one: every hand-over of a connection
+    // then skips one layer of type erasure.
+    asio::any_io_executor connectionStrand() const
+    {
+        if (const auto* io = executor.target<asio::io_context::executor_type>()) return asio::make_strand(*io);
+        return asio::make_strand(executor);
+    }
 
     void closeAll()
     {
@@ -567,7 +576,7 @@ asio::awaitable<void> HttpServer::run()
     // accept must end it the same way instead of throwing out of the first co_await.
     co_await asio::this_coro::throw_if_cancelled(false);
     while (true) {
-        auto [ec, socket] = co_await impl->acceptor->async_accept(asio::make_strand(impl->executor), noThrow);
+        auto [ec, socket] = co_await impl->acceptor->async_accept(impl->connectionStrand(), noThrow);
         auto state = co_await asio::this_coro::cancellation_state;
         if (state.cancelled() != asio::cancellation_type::none || ec == asio::error::operation_aborted) break;
         if (ec) {
