@@ -48,13 +48,13 @@ constexpr auto noThrow = asio::as_tuple(asio::use_awaitable);
 
 namespace {
 
-// "Date" in the IMF-fixdate form, made at most once a second.
+// "Date" in the IMF-fixdate form, made at most once a second by each network thread: no
+// lock between the threads on every reply.
 class DateHeader {
 public:
-    std::string now()
+    const std::string& now()
     {
         const std::time_t t = std::time(nullptr);
-        std::lock_guard lock(mutex_);
         if (t != cachedAt_) {
             static constexpr std::array<const char*, 7> days{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
             static constexpr std::array<const char*, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -71,14 +71,13 @@ public:
     }
 
 private:
-    std::mutex mutex_;
     std::time_t cachedAt_ = 0;
     std::string cached_;
 };
 
 DateHeader& dateHeader()
 {
-    static DateHeader instance;
+    thread_local DateHeader instance;
     return instance;
 }
 
