@@ -27,8 +27,9 @@ bool FileIdentity::operator==(const FileIdentity& other) const
            sameFileTime(modified, other.modified) && sameFileTime(changed, other.changed);
 }
 
-FileCache::FileCache(std::size_t smallFile, std::size_t byteBudget, std::size_t entryBudget)
-    : smallFile_(smallFile), byteBudget_(byteBudget), entryBudget_(entryBudget)
+FileCache::FileCache(std::size_t smallFile, std::size_t byteBudget, std::size_t descriptorBudget,
+                     std::size_t entryBudget)
+    : smallFile_(smallFile), byteBudget_(byteBudget), descriptorBudget_(descriptorBudget), entryBudget_(entryBudget)
 {
 }
 
@@ -59,8 +60,10 @@ FileCache::EntryPtr FileCache::load(std::shared_ptr<OpenFile> file, const struct
         std::string bytes(static_cast<std::size_t>(file->size()), '\0');
         // A file that changed size meanwhile goes out from its descriptor, which notices it,
         // and is not kept.
-        if (file->readAt(bytes.data(), bytes.size(), 0) == bytes.size())
+        if (file->readAt(bytes.data(), bytes.size(), 0) == bytes.size()) {
             entry->bytes = std::make_shared<const std::string>(std::move(bytes));
+            return entry;
+        }
     }
     entry->file = std::move(file);
     return entry;
@@ -80,7 +83,23 @@ void FileCache::keep(const std::filesystem::path& path, EntryPtr entry, double n
     order_.push_front(Slot{key, entry});
     index_.emplace(key, order_.begin());
     if (entry->bytes) bytes_ += entry->bytes->size();
-    while (!order_.empty() && (bytes_ > byteBudget_ || order_.size() > entryBudget_)) dropLocked(std::prev(order_.end()));
+    if (entry->file) ++descriptors_;
+    // Over a budget, the least recently used entry of that kind goes.
+    auto dropOldest = [this](auto holds) {
+        for (auto it = order_.end(); it != order_.begin();) {
+            --it;
+            if (holds(*it->entry)) {
+                dropLocked(it);
+                return true;
+            }
+        }
+        return false;
+    };
+    while (bytes_ > byteBudget_ && dropOldest([](const Entry& e) { return e.bytes != nullptr; })) {
+    }
+    while (descriptors_ > descriptorBudget_ && dropOldest([](const Entry& e) { return e.file != nullptr; })) {
+    }
+    while (order_.size() > entryBudget_) dropLocked(std::prev(order_.end()));
 }
 
 std::size_t FileCache::size() const
@@ -92,6 +111,7 @@ std::size_t FileCache::size() const
 void FileCache::dropLocked(std::list<Slot>::iterator it)
 {
     if (it->entry->bytes) bytes_ -= it->entry->bytes->size();
+    if (it->entry->file) --descriptors_;
     index_.erase(it->path);
     order_.erase(it);
 }

@@ -45,15 +45,17 @@ class FileCache {
 public:
     struct Entry {
         FileIdentity identity;
-        std::shared_ptr<OpenFile> file;
-        // The whole file for small ones; none for those sent from the descriptor.
+        // The whole file for small ones; their descriptor is closed once they are read.
         std::shared_ptr<const std::string> bytes;
+        // The descriptor of larger ones, to send from.
+        std::shared_ptr<OpenFile> file;
     };
     using EntryPtr = std::shared_ptr<const Entry>;
 
-    // Bytes are kept for files up to `smallFile`, at most `byteBudget` of them in all, and at
-    // most `entryBudget` entries; the least recently used go first.
-    FileCache(std::size_t smallFile, std::size_t byteBudget, std::size_t entryBudget);
+    // Bytes are kept for files up to `smallFile`, at most `byteBudget` of them in all, at most
+    // `descriptorBudget` open descriptors (they count against the process's limit, which the
+    // connections need) and at most `entryBudget` entries; the least recently used go first.
+    FileCache(std::size_t smallFile, std::size_t byteBudget, std::size_t descriptorBudget, std::size_t entryBudget);
 
     // The kept entry of `path` when the file is still the one that was kept. Calls `stat`.
     EntryPtr find(const std::filesystem::path& path);
@@ -75,6 +77,7 @@ private:
 
     const std::size_t smallFile_;
     const std::size_t byteBudget_;
+    const std::size_t descriptorBudget_;
     const std::size_t entryBudget_;
 
     mutable std::mutex mutex_;
@@ -82,6 +85,7 @@ private:
     std::list<Slot> order_;
     std::unordered_map<std::string, std::list<Slot>::iterator> index_;
     std::size_t bytes_ = 0;
+    std::size_t descriptors_ = 0;
 };
 
 } // namespace kelvane

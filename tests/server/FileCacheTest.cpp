@@ -36,7 +36,7 @@ protected:
 
     test::TempDir dir;
     fs::path root = dir.path() / "web";
-    FileCache cache{16, 40, 3};
+    FileCache cache{16, 40, 1, 3};
 };
 
 TEST_F(FileCacheTest, SmallFilesKeepTheirBytesLargerOnesTheirDescriptor)
@@ -46,6 +46,7 @@ TEST_F(FileCacheTest, SmallFilesKeepTheirBytesLargerOnesTheirDescriptor)
     auto a = serve(root / "a.html");
     ASSERT_TRUE(a && a->bytes);
     EXPECT_EQ(*a->bytes, "<p>a</p>");
+    EXPECT_FALSE(a->file);
     auto big = serve(root / "big.bin");
     ASSERT_TRUE(big && big->file);
     EXPECT_FALSE(big->bytes);
@@ -119,13 +120,20 @@ TEST_F(FileCacheTest, LeastRecentlyUsedGoFirstWithinTheBudgets)
     EXPECT_TRUE(cache.find(root / "a"));
     EXPECT_EQ(cache.find(root / "b"), nullptr);
     EXPECT_EQ(cache.size(), 2u);
-    // Three entries at most, descriptors included.
+    // One open descriptor at most.
     writeFile(root / "x.bin", std::string(20, 'x'));
     writeFile(root / "y.bin", std::string(20, 'y'));
     serve(root / "x.bin");
     serve(root / "y.bin");
     EXPECT_EQ(cache.size(), 3u);
     EXPECT_TRUE(cache.find(root / "y.bin"));
+    EXPECT_EQ(cache.find(root / "x.bin"), nullptr);
+    // Three entries at most.
+    writeFile(root / "e", "e");
+    writeFile(root / "f", "f");
+    serve(root / "e");
+    serve(root / "f");
+    EXPECT_EQ(cache.size(), 3u);
 }
 
 } // namespace
