@@ -27,7 +27,9 @@ struct HttpServerOptions {
     std::string host = "0.0.0.0";
     std::uint16_t port = 0;
     std::string serverName = "KelvaneLive";
-    int backlog = 256;
+    // Every phone reconnects at once after a restart: a short queue drops their handshakes,
+    // and each dropped one waits a second before it tries again.
+    int backlog = 2048;
     // Until the request head is complete, once its first byte arrived.
     std::chrono::milliseconds headerTimeout{30'000};
     // Between the requests of a kept-alive connection (and before the first one).
