@@ -1,6 +1,8 @@
 // The web server under many phones, on loopback: the real server runs as its own process
 // (kelvane_scripted_server, pinned to cores 0 and 1) with a scripted session; the visitors
-// are WebSocket clients in this process. Run: build/bench/bench/server_bench
+// are WebSocket clients in this process, which keeps off those two cores. Run:
+// build/bench/bench/server_bench; with KELVANE_BENCH_PROFILE=FILE, `perf record` samples the
+// server while the events of each fan-out go out (FILE.1000, FILE.2000).
 //
 //   Fanout/1000, Fanout/2000: that many visitors read while 20 translations a second go out
 //     for 5 s; latency from the command that emits an event to its receipt, and lost messages.
@@ -153,6 +155,10 @@ private:
         return j;
     }
 
+public:
+    pid_t pid() const { return pid_; }
+
+private:
     pid_t pid_ = 0;
     int in_ = -1;
     FILE* out_ = nullptr;
@@ -238,6 +244,44 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// `perf record` on the server while it lives, when KELVANE_BENCH_PROFILE names an output.
+class Profile {
+public:
+    Profile(pid_t server, const std::string& suffix)
+    {
+        const char* out = std::getenv("KELVANE_BENCH_PROFILE");
+        if (!out) return;
+        const std::string file = std::string(out) + "." + suffix, target = std::to_string(server);
+        pid_ = fork();
+        if (pid_ == 0) {
+            execlp("perf", "perf", "record", "-q", "-F", "1000", "--call-graph", "dwarf,16384", "-p", target.c_str(),
+                   "-o", file.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Profile()
+    {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGINT);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The visitors stay off the server's two cores.
+void keepOffServerCores()
+{
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return;
+    CPU_CLR(0, &cpus);
+    CPU_CLR(1, &cpus);
+    if (CPU_COUNT(&cpus) > 0) sched_setaffinity(0, sizeof cpus, &cpus);
+}
+
 bool waitFor(const std::atomic<int>& value, int wanted, std::chrono::milliseconds limit)
 {
     const auto end = Steady::now() + limit;
@@ -258,6 +302,7 @@ void statusCommand(ServerProcess& server)
 
 void Fanout(benchmark::State& state)
 {
+    keepOffServerCores();
     const auto visitors = static_cast<std::size_t>(state.range(0));
     constexpr std::size_t events = 100; // 20 a second for 5 s
     const fs::path folder = tempFolder();
@@ -278,17 +323,20 @@ void Fanout(benchmark::State& state)
 
         const double cpuBefore = server.cpuSeconds();
         const std::string text(120, 't');
-        auto next = Steady::now();
-        for (std::size_t seq = 1; seq <= events; ++seq) {
-            std::this_thread::sleep_until(next);
-            next += std::chrono::milliseconds(50);
-            shared.emitted[seq] = nowNs();
-            server.command(Json{{"cmd", "translation"},
-                                {"seq", seq},
-                                {"language", "en"},
-                                {"text", std::to_string(seq) + " " + text}});
+        {
+            Profile profile(server.pid(), std::to_string(visitors));
+            auto next = Steady::now();
+            for (std::size_t seq = 1; seq <= events; ++seq) {
+                std::this_thread::sleep_until(next);
+                next += std::chrono::milliseconds(50);
+                shared.emitted[seq] = nowNs();
+                server.command(Json{{"cmd", "translation"},
+                                    {"seq", seq},
+                                    {"language", "en"},
+                                    {"text", std::to_string(seq) + " " + text}});
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(1));
         }
-        std::this_thread::sleep_for(std::chrono::seconds(1));
         state.counters["server_cpu_s"] = server.cpuSeconds() - cpuBefore;
 
         std::vector<float> all;
@@ -315,6 +363,7 @@ BENCHMARK(Fanout)->Arg(1000)->Arg(2000)->Iterations(1)->UseRealTime()->Unit(benc
 
 void Reconnect(benchmark::State& state)
 {
+    keepOffServerCores();
     const auto visitors = static_cast<std::size_t>(state.range(0));
     const fs::path folder = tempFolder();
     for (auto _ : state) {

@@ -3,7 +3,7 @@
 # same folder in the same run, each pinned to cores 0-1, wrk on cores 2-3. Three files: a
 # 20 KB HLS segment, a 1 MB file and index.html. Prints requests per second and the ratio.
 # Installs wrk and nginx from Debian itself; CI never runs this.
-# Usage: bench/server/serve-files.sh [SECONDS_PER_RUN]
+# Usage: bench/server/serve-files.sh [SECONDS_PER_RUN]   (KELVANE_SERVER_BIN=FILE: that server)
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/env.sh"
 duration="${1:-5}"
@@ -15,8 +15,13 @@ for p in wrk nginx-light; do
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$p" >/dev/null
 done
 
-cmake --preset bench >/dev/null
-cmake --build --preset bench -j "${KELVANE_JOBS:-3}" --target kelvane_scripted_server >/dev/null
+# KELVANE_SERVER_BIN runs another build of the server instead (to compare two of them).
+server_bin="${KELVANE_SERVER_BIN:-}"
+if [ -z "$server_bin" ]; then
+  cmake --preset bench >/dev/null
+  cmake --build --preset bench -j "${KELVANE_JOBS:-3}" --target kelvane_scripted_server >/dev/null
+  server_bin=build/bench/bench/kelvane_scripted_server
+fi
 
 folder="$(mktemp -d)"
 server_pid="" nginx_conf=""
@@ -28,6 +33,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# nginx's workers run as another user: they must be able to read the folder.
+chmod 755 "$folder"
 mkdir -p "$folder/web" "$folder/hls/en" "$folder/nginx"
 cp web/index.html "$folder/web/index.html"
 head -c 20480 /dev/urandom > "$folder/hls/en/seg1.m4s"
@@ -35,16 +42,18 @@ head -c 1048576 /dev/urandom > "$folder/web/big.bin"
 
 # The server runs while its standard input, a fifo held open here, stays open.
 mkfifo "$folder/in"
-taskset -c 0,1 build/bench/bench/kelvane_scripted_server --web "$folder/web" --hls "$folder/hls" --port 0 \
+taskset -c 0,1 "$server_bin" --web "$folder/web" --hls "$folder/hls" --port 0 \
   < "$folder/in" > "$folder/out" &
 server_pid=$!
 exec 3>"$folder/in"
 for _ in $(seq 100); do grep -q port "$folder/out" 2>/dev/null && break; sleep 0.1; done
 ours=$(head -n1 "$folder/out" | sed 's/[^0-9]//g')
 
-nginx_port=$((ours + 1))
 nginx_conf="$folder/nginx/nginx.conf"
-cat > "$nginx_conf" <<EOF
+# A port next to ours may be taken by something else: try a few until nginx binds one.
+nginx_port=""
+for candidate in $(shuf -i 20000-60000 -n 10); do
+  cat > "$nginx_conf" <<EOF
 worker_processes 2;
 worker_cpu_affinity 01 10;
 pid $folder/nginx/nginx.pid;
@@ -60,17 +69,27 @@ http {
   uwsgi_temp_path $folder/nginx;
   scgi_temp_path $folder/nginx;
   server {
-    listen 127.0.0.1:$nginx_port;
+    listen 127.0.0.1:$candidate;
     root $folder/web;
     location /audio/ { alias $folder/hls/; }
   }
 }
 EOF
-nginx -c "$nginx_conf"
+  if nginx -c "$nginx_conf" 2>/dev/null; then nginx_port=$candidate; break; fi
+done
+[ -n "$nginx_port" ] || { echo "nginx did not start" >&2; exit 1; }
 sleep 0.5
 
 rate() {
-  taskset -c 2,3 wrk -t2 -c32 -d"${duration}s" "$1" | awk '/Requests\/sec/ {print $2}'
+  # A rate of error replies measures nothing: every reply must be a 200.
+  local out
+  out=$(taskset -c 2,3 wrk -t2 -c32 -d"${duration}s" "$1")
+  if grep -qE "Non-2xx|Socket errors" <<<"$out"; then
+    echo "error replies from $1:" >&2
+    echo "$out" >&2
+    exit 1
+  fi
+  awk '/Requests\/sec/ {print $2}' <<<"$out"
 }
 
 printf '%-22s %14s %14s %7s\n' file "ours req/s" "nginx req/s" ratio

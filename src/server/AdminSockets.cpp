@@ -67,7 +67,7 @@ asio::awaitable<void> LiveServer::eventSocket(WebSocket& socket, Request&, LiveR
     SessionInfo status = co_await config_.controller->status();
     const ServerEvent first{ServerEvent::Status{std::move(status)}};
     auto clock = config_.clock;
-    auto [queue, feed] = OutgoingQueue::makeStream(OutgoingQueue::Buffering::newest(outgoingLimit));
+    auto [queue, feed] = OutgoingQueue::makeStream(outgoingBuffering());
     for (auto& text : eventMessages(first, clock->now())) feed.yield(std::make_shared<const std::string>(std::move(text)));
 
     auto controller = config_.controller;
@@ -75,7 +75,9 @@ asio::awaitable<void> LiveServer::eventSocket(WebSocket& socket, Request&, LiveR
         const auto on = meterRequest(text);
         if (on) co_await controller->setAdminInputMeter(client, *on);
     };
-    Renderer render = [clock](const ServerEvent& event) { return eventMessages(event, clock->now()); };
+    Renderer render = [clock](const ServerEvent& event, std::vector<SharedText>& out) {
+        for (auto& text : eventMessages(event, clock->now())) out.push_back(std::make_shared<const std::string>(std::move(text)));
+    };
     co_await runEventSocket(socket, std::move(subscription.second), std::move(queue), feed, onText, render);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Fans the session's events out to every event connection (visitor sockets, admin socket,
-// API streams). Each event is wrapped once into an immutable shared value; the receivers are
+// API streams). Each event is wrapped once into a shared value, which also carries the texts
+// its receivers render from it (so receivers alike share one render); the receivers are
 // snapshotted under the lock, the lock released, and the same value pushed into every
 // subscription's own buffer, which keeps the newest 500 and silently drops older ones. A
 // slow subscriber so costs at most its own buffer and never holds up the others.

@@ -82,6 +82,8 @@ LiveServer::LiveServer(asio::any_io_executor executor, LiveServerConfig config)
     // Eight hexadecimal characters tell the pages that the server object is a new one.
     bootID_ = randomHexToken(4);
     broadcaster_ = std::make_shared<Broadcaster>(executor_, config_.controller, config_.timings.statusDelay);
+    // Pages, icons and HLS segments with their bytes; larger files as descriptors.
+    fileCache_ = std::make_shared<FileCache>(128 * 1024, 32 * 1024 * 1024, 64, 1024);
     auto sink = std::make_shared<QuietLogHandler>(std::make_shared<spdlog::sinks::stderr_sink_mt>());
     logger_ = std::make_shared<spdlog::logger>("KelvaneLiveServer", std::move(sink));
     logger_->set_level(levelOf(config_.logLevel));

@@ -26,6 +26,7 @@
 #include "core/control/LiveSessionController.hpp"
 #include "core/pipeline/Scene.hpp"
 #include "server/Broadcaster.hpp"
+#include "server/FileCache.hpp"
 #include "server/LiveServerConfig.hpp"
 #include "server/LoginThrottle.hpp"
 #include "server/PortState.hpp"
@@ -233,6 +234,9 @@ public:
     // `file` when it is a regular file inside `root`, also after following symbolic links;
     // none otherwise. Blocking.
     static std::shared_ptr<OpenFile> openInside(const std::filesystem::path& file, const std::filesystem::path& root);
+    // openInside, then the file's cache entry, kept in `cache` for the next request. Blocking.
+    static FileCache::EntryPtr openForServing(FileCache& cache, const std::filesystem::path& file,
+                                              const std::filesystem::path& root);
 
     // ---- admin page: version queries and the glass theme, recomputed on every request ----
     // The page `file` rewritten, with "no-store"; none when it cannot be read as UTF-8 text
@@ -255,6 +259,9 @@ public:
     // ---- socket messages ----
     static std::vector<std::string> eventMessages(const ServerEvent& event, double now);
     static std::vector<std::string> visitorMessages(const ServerEvent& event, VisitorState& state, double now);
+    // The same texts appended to `out`, shared through the event's cache with every other
+    // visitor who gets them.
+    static void visitorTexts(const ServerEvent& event, VisitorState& state, double now, std::vector<SharedText>& out);
     struct VisitorEntry {
         std::int64_t seq;
         Json entry;
@@ -295,10 +302,17 @@ public:
 
     // ---- visitor socket ----
     boost::asio::awaitable<void> visitorSocket(WebSocket& socket, Request& request, LiveRequestContext& context);
-    using Renderer = std::function<std::vector<std::string>(const ServerEvent&)>;
+    // Appends the texts of one event.
+    using Renderer = std::function<void(const ServerEvent&, std::vector<SharedText>&)>;
     using TextHandler = std::function<boost::asio::awaitable<void>(std::string)>;
-    using OutgoingQueue = AsyncStream<std::shared_ptr<const std::string>>;
+    using OutgoingQueue = AsyncStream<SharedText>;
     static constexpr std::size_t outgoingLimit = 1000;
+    // The newest 1000 texts. The pump, the keep-alive and the reader run on the connection's
+    // strand like the writer, so a text they queue starts its write at once.
+    static OutgoingQueue::Buffering outgoingBuffering()
+    {
+        return OutgoingQueue::Buffering::newest(outgoingLimit).resumingOnTheProducersExecutor();
+    }
     static constexpr std::size_t incomingLimit = 4096;
     // The four tasks of one event socket (reader, pump, keep-alive, writer); returns when the
     // first of them ends.
@@ -324,6 +338,7 @@ private:
     std::shared_ptr<PortState> portState_;
     BroadcasterPtr broadcaster_;
     std::string bootID_;
+    std::shared_ptr<FileCache> fileCache_;
     AccessHooks access_;
     SessionStorePtr sessions_;
     LoginThrottle loginThrottle_;

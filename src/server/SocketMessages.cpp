@@ -235,26 +235,55 @@ std::vector<std::string> LiveServer::eventMessages(const ServerEvent& event, dou
     return out;
 }
 
+namespace {
+
+// What a visitor text is keyed by in the event's cache, besides its number and name.
+enum VisitorTextKind : int { sentenceText, translationText, failedText, partialText, provisionalText, sceneText,
+                             liveText, pausedText, sourceText, clearText, spokenText };
+
+Json visitorSentence(std::int64_t seq, std::string_view text, double t)
+{
+    Json j = typed("sentence");
+    j["seq"] = seq;
+    j["t"] = t;
+    j["text"] = text;
+    return j;
+}
+
+const SharedText& visitorAudioText(bool available)
+{
+    auto make = [](bool a) {
+        Json j = typed("audio");
+        j["available"] = a;
+        return std::make_shared<const std::string>(jsonText(j));
+    };
+    static const SharedText yes = make(true), no = make(false);
+    return available ? yes : no;
+}
+
+const SharedText& visitorReloadText()
+{
+    static const SharedText text = std::make_shared<const std::string>(jsonText(typed("reload")));
+    return text;
+}
+
+} // namespace
+
 std::vector<std::string> LiveServer::visitorMessages(const ServerEvent& event, VisitorState& state, double now)
 {
+    std::vector<SharedText> texts;
+    visitorTexts(event, state, now, texts);
     std::vector<std::string> out;
+    out.reserve(texts.size());
+    for (const auto& t : texts) out.push_back(*t);
+    return out;
+}
+
+void LiveServer::visitorTexts(const ServerEvent& event, VisitorState& state, double callerNow,
+                              std::vector<SharedText>& out)
+{
     const std::string& lang = state.language;
-    auto sentence = [](std::int64_t seq, std::string_view text, double t) {
-        Json j = typed("sentence");
-        j["seq"] = seq;
-        j["t"] = t;
-        j["text"] = text;
-        return j;
-    };
-    auto audioMessage = [](bool available) {
-        Json j = typed("audio");
-        j["available"] = available;
-        return jsonText(j);
-    };
-    auto timeOf = [&](std::int64_t seq) {
-        auto it = state.times.find(seq);
-        return it == state.times.end() ? now : it->second;
-    };
+    const RenderedTexts& cache = event.rendered;
 
     if (auto status = std::get_if<ServerEvent::Status>(&event.value)) {
         bool audio = false;
@@ -265,19 +294,26 @@ std::vector<std::string> LiveServer::visitorMessages(const ServerEvent& event, V
             }
         if (audio != state.audio) {
             state.audio = audio;
-            out.push_back(audioMessage(audio));
+            out.push_back(visitorAudioText(audio));
         }
-        return out;
+        return;
     }
     if (std::holds_alternative<ServerEvent::Reload>(event.value)) {
-        out.push_back(jsonText(typed("reload")));
-        return out;
+        out.push_back(visitorReloadText());
+        return;
     }
     const auto* p = std::get_if<PipelineEvent>(&event.value);
-    if (!p) return out;
+    if (!p) return;
+    // One moment for every visitor of this event, so they share its texts.
+    const double now = cache.now(callerNow);
+    auto timeOf = [&](std::int64_t seq) {
+        auto it = state.times.find(seq);
+        return it == state.times.end() ? now : it->second;
+    };
 
     if (auto x = p->get<PipelineEvent::Partial>()) {
-        if (x->source.rawValue == lang) out.push_back(partialMessage(x->text, x->source.rawValue));
+        if (x->source.rawValue == lang)
+            out.push_back(cache.text(partialText, 0, "", [&] { return partialMessage(x->text, x->source.rawValue); }));
     } else if (auto x = p->get<PipelineEvent::Sentence>()) {
         const Sentence& s = x->value;
         const double t = sentenceTime(s, now);
@@ -286,45 +322,59 @@ std::vector<std::string> LiveServer::visitorMessages(const ServerEvent& event, V
             const auto keepAbove = s.seq - 200;
             std::erase_if(state.times, [&](const auto& kv) { return kv.first <= keepAbove; });
         }
-        if (s.source.rawValue == lang && !state.sent.contains(s.seq)) out.push_back(jsonText(sentence(s.seq, s.text, t)));
+        if (s.source.rawValue == lang && !state.sent.contains(s.seq))
+            out.push_back(cache.text(sentenceText, t, "", [&] { return jsonText(visitorSentence(s.seq, s.text, t)); }));
     } else if (auto x = p->get<PipelineEvent::Translation>()) {
-        if (x->language == lang && !state.sent.contains(x->seq))
-            out.push_back(jsonText(sentence(x->seq, x->text, timeOf(x->seq))));
+        if (x->language == lang && !state.sent.contains(x->seq)) {
+            // Visitors who saw the sentence share its time; the others share the event's.
+            const double t = timeOf(x->seq);
+            out.push_back(
+                cache.text(translationText, t, "", [&] { return jsonText(visitorSentence(x->seq, x->text, t)); }));
+        }
     } else if (auto x = p->get<PipelineEvent::TranslationFailed>()) {
         if (lang != state.source.rawValue && !state.sent.contains(x->seq)) {
-            Json j = sentence(x->seq, "", timeOf(x->seq));
-            j["failed"] = true;
-            out.push_back(jsonText(j));
+            const double t = timeOf(x->seq);
+            out.push_back(cache.text(failedText, t, "", [&] {
+                Json j = visitorSentence(x->seq, "", t);
+                j["failed"] = true;
+                return jsonText(j);
+            }));
         }
     } else if (auto x = p->get<PipelineEvent::Provisional>()) {
-        if (x->language == lang && lang != state.source.rawValue) out.push_back(provisionalMessage(x->seq, x->text));
+        if (x->language == lang && lang != state.source.rawValue)
+            out.push_back(cache.text(provisionalText, 0, "", [&] { return provisionalMessage(x->seq, x->text); }));
     } else if (auto x = p->get<PipelineEvent::Scene>()) {
-        out.push_back(sceneMessage(x->value));
+        out.push_back(cache.text(sceneText, 0, "", [&] { return sceneMessage(x->value); }));
     } else if (auto x = p->get<PipelineEvent::Live>()) {
-        Json j = typed("status");
-        j["live"] = x->value;
-        out.push_back(jsonText(j));
+        out.push_back(cache.text(liveText, 0, "", [&] {
+            Json j = typed("status");
+            j["live"] = x->value;
+            return jsonText(j);
+        }));
     } else if (auto x = p->get<PipelineEvent::Paused>()) {
-        out.push_back(pausedMessage(x->value));
+        out.push_back(cache.text(pausedText, 0, "", [&] { return pausedMessage(x->value); }));
     } else if (auto x = p->get<PipelineEvent::Source>()) {
         if (x->value != state.source) {
             const SourceLanguage old = state.source;
             state.source = x->value;
-            Json j = typed("status");
-            j["source"] = x->value.rawValue;
-            out.push_back(jsonText(j));
+            out.push_back(cache.text(sourceText, 0, "", [&] {
+                Json j = typed("status");
+                j["source"] = x->value.rawValue;
+                return jsonText(j);
+            }));
             // Clears the live line of the old sermon language's readers.
-            if (old.rawValue == lang) out.push_back(partialMessage("", old.rawValue));
+            if (old.rawValue == lang)
+                out.push_back(cache.text(clearText, 0, old.rawValue, [&] { return partialMessage("", old.rawValue); }));
         }
     } else if (auto x = p->get<PipelineEvent::AudioAvailable>()) {
         if (x->code == lang && x->available != state.audio) {
             state.audio = x->available;
-            out.push_back(audioMessage(x->available));
+            out.push_back(visitorAudioText(x->available));
         }
     } else if (auto x = p->get<PipelineEvent::Spoken>()) {
-        if (x->language == lang) out.push_back(spokenMessage(x->seq, now, x->at));
+        if (x->language == lang)
+            out.push_back(cache.text(spokenText, 0, "", [&] { return spokenMessage(x->seq, now, x->at); }));
     }
-    return out;
 }
 
 } // namespace kelvane

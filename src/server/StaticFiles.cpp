@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -46,7 +47,11 @@ bool endsWith(std::string_view text, std::string_view suffix)
 
 } // namespace
 
-std::shared_ptr<OpenFile> LiveServer::openInside(const fs::path& file, const fs::path& root)
+namespace {
+
+// `file` opened when it is a regular file inside `root`, also after following symbolic
+// links, with what fstat says of it. Blocking.
+std::shared_ptr<OpenFile> openCheckedInside(const fs::path& file, const fs::path& root, struct stat& st)
 {
     std::error_code ec;
     const fs::path realRoot = fs::canonical(root, ec);
@@ -57,7 +62,6 @@ std::shared_ptr<OpenFile> LiveServer::openInside(const fs::path& file, const fs:
     if (rootEnd != realRoot.end() || realIt == real.end()) return nullptr;
     const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return nullptr;
@@ -65,28 +69,33 @@ std::shared_ptr<OpenFile> LiveServer::openInside(const fs::path& file, const fs:
     return std::make_shared<OpenFile>(fd, static_cast<std::uint64_t>(st.st_size));
 }
 
+double wallClockNow()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+std::shared_ptr<OpenFile> LiveServer::openInside(const fs::path& file, const fs::path& root)
+{
+    struct stat st {};
+    return openCheckedInside(file, root, st);
+}
+
+FileCache::EntryPtr LiveServer::openForServing(FileCache& cache, const fs::path& file, const fs::path& root)
+{
+    struct stat st {};
+    auto opened = openCheckedInside(file, root, st);
+    if (!opened) return nullptr;
+    auto entry = cache.load(std::move(opened), st);
+    // The cache compares file times with the wall clock, whatever clock the server runs on.
+    cache.keep(file, entry, wallClockNow());
+    return entry;
+}
+
 namespace {
 
 bool existsInside(const fs::path& file, const fs::path& root) { return LiveServer::openInside(file, root) != nullptr; }
-
-// Pages, icons and HLS segments are read whole in the same trip to the pool that opens them,
-// so they cost one hand-over instead of two; larger files are streamed in chunks.
-constexpr std::uint64_t readWholeLimit = 131'072;
-
-struct OpenedFile {
-    std::shared_ptr<OpenFile> file;
-    std::optional<std::string> bytes;
-};
-
-OpenedFile openAndReadSmall(const fs::path& path, const fs::path& root)
-{
-    OpenedFile opened{LiveServer::openInside(path, root), std::nullopt};
-    if (!opened.file || opened.file->size() > readWholeLimit) return opened;
-    std::string bytes(static_cast<std::size_t>(opened.file->size()), '\0');
-    // A file that changed size meanwhile is streamed, which notices it.
-    if (opened.file->readAt(bytes.data(), bytes.size(), 0) == bytes.size()) opened.bytes = std::move(bytes);
-    return opened;
-}
 
 std::string_view trimBlanks(std::string_view s)
 {
@@ -189,17 +198,23 @@ std::string LiveServer::clientID(const Request& request, const LiveRequestContex
 
 asio::awaitable<Response> LiveServer::serveFile(fs::path file, fs::path root, std::string cacheControl)
 {
-    // Named, not a temporary of the co_await expression (g++ 12 may destroy those twice).
-    auto open = [file, root]() -> asio::awaitable<OpenedFile> { co_return openAndReadSmall(file, root); };
-    auto opened = co_await asio::co_spawn(blockingPool(), std::move(open), asio::use_awaitable);
-    if (!opened.file) throw HttpError(404);
+    // Only a file seen for the first time, or changed since, costs a trip to the pool.
+    auto entry = fileCache_->find(file);
+    if (!entry) {
+        // Named, not a temporary of the co_await expression (g++ 12 may destroy those twice).
+        auto open = [cache = fileCache_, file, root]() -> asio::awaitable<FileCache::EntryPtr> {
+            co_return openForServing(*cache, file, root);
+        };
+        entry = co_await asio::co_spawn(blockingPool(), std::move(open), asio::use_awaitable);
+    }
+    if (!entry) throw HttpError(404);
     Response r(200);
     r.set("Content-Type", contentType(lowerExtension(file)));
     r.set("Cache-Control", std::move(cacheControl));
-    if (opened.bytes)
-        r.body = std::move(*opened.bytes);
+    if (entry->bytes)
+        r.sharedBody = entry->bytes;
     else
-        r.file = std::move(opened.file);
+        r.file = entry->file;
     co_return r;
 }
 

@@ -92,15 +92,15 @@ asio::awaitable<void> LiveServer::visitorSocket(WebSocket& socket, Request& requ
     for (const auto& s : backlog)
         if (visitorEntry(s, language, now)) state.sent.insert(s.seq);
 
-    auto [queue, feed] = OutgoingQueue::makeStream(OutgoingQueue::Buffering::newest(outgoingLimit));
+    auto [queue, feed] = OutgoingQueue::makeStream(outgoingBuffering());
     feed.yield(std::make_shared<const std::string>(helloMessage(status, language, latest, bootID_)));
     feed.yield(std::make_shared<const std::string>(backlogMessage(backlog, language, now)));
 
     std::mutex stateMutex;
     auto clock = config_.clock;
-    Renderer render = [&state, &stateMutex, clock](const ServerEvent& event) {
+    Renderer render = [&state, &stateMutex, clock](const ServerEvent& event, std::vector<SharedText>& out) {
         std::lock_guard lock(stateMutex);
-        return visitorMessages(event, state, clock->now());
+        visitorTexts(event, state, clock->now(), out);
     };
     co_await runEventSocket(socket, std::move(events), std::move(queue), feed, nullptr, render);
 }
@@ -131,8 +131,11 @@ asio::awaitable<void> LiveServer::runEventSocket(WebSocket& socket, Broadcaster:
         feed.finish();
     };
     auto pump = [&]() -> asio::awaitable<void> {
+        std::vector<SharedText> texts;
         while (auto event = co_await events.next()) {
-            for (auto& text : render(**event)) feed.yield(std::make_shared<const std::string>(std::move(text)));
+            texts.clear();
+            render(**event, texts);
+            for (auto& text : texts) feed.yield(std::move(text));
         }
         feed.finish();
     };

@@ -4,7 +4,11 @@
 #include <thread>
 
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/use_future.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
 
 #include "ServerHarness.hpp"
 
@@ -159,6 +163,57 @@ TEST(StaticFiles, LargeFileGoesOutWhole)
     auto r = test::get(s.port, "/big.bin", {"Range: bytes=0-10"});
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body, big);
+}
+
+TEST(StaticFiles, LargeFileReachesASlowReaderWholeAndHeadSendsNone)
+{
+    namespace asio = boost::asio;
+    namespace http = boost::beast::http;
+    RunningServer s;
+    std::string big(24 * 1024 * 1024, 'k');
+    for (std::size_t i = 0; i < big.size(); i += 4093) big[i] = static_cast<char>('a' + (i / 4093) % 26);
+    write(s.webRoot / "big.bin", big);
+    // A reader that waits with a small window fills the socket long before the file is out:
+    // the rest must follow from where it stopped, whenever the socket drains.
+    asio::io_context io;
+    asio::ip::tcp::socket socket(io);
+    socket.open(asio::ip::tcp::v4());
+    socket.set_option(asio::socket_base::receive_buffer_size(16 * 1024));
+    socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(s.port)});
+    asio::write(socket, asio::buffer(std::string("GET /big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")));
+    std::this_thread::sleep_for(300ms);
+    boost::beast::flat_buffer buffer;
+    http::response_parser<http::string_body> parser;
+    parser.body_limit(64 * 1024 * 1024);
+    std::optional<boost::system::error_code> result;
+    http::async_read(socket, buffer, parser, [&result](boost::system::error_code ec, std::size_t) { result = ec; });
+    io.run_for(std::chrono::seconds(20));
+    ASSERT_TRUE(result.has_value());
+    ASSERT_FALSE(*result) << result->message();
+    EXPECT_EQ(parser.get().result_int(), 200u);
+    EXPECT_TRUE(parser.get().body() == big);
+
+    auto h = test::head(s.port, "/big.bin");
+    EXPECT_EQ(h.status, 200);
+    EXPECT_EQ(h.header("content-length"), std::to_string(big.size()));
+    EXPECT_TRUE(h.body.empty());
+}
+
+TEST(StaticFiles, AFileChangedOnDiskIsServedAnew)
+{
+    RunningServer s;
+    for (const auto& [name, size] : {std::pair<const char*, std::size_t>{"page.html", 100},
+                                     std::pair<const char*, std::size_t>{"big.bin", 300'000}}) {
+        const auto file = s.webRoot / name;
+        write(file, std::string(size, 'a'));
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(test::get(s.port, std::string("/") + name).body, std::string(size, 'a'));
+        // Same size, new bytes and time.
+        write(file, std::string(size, 'b'));
+        std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + 5s);
+        EXPECT_EQ(test::get(s.port, std::string("/") + name).body, std::string(size, 'b')) << name;
+        std::filesystem::remove(file);
+        EXPECT_EQ(test::get(s.port, std::string("/") + name).status, 404) << name;
+    }
 }
 
 TEST(HlsServing, SegmentsAndPlaylistCaching)

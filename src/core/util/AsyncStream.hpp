@@ -24,6 +24,7 @@
 #include <boost/asio/associated_cancellation_slot.hpp>
 #include <boost/asio/associated_executor.hpp>
 #include <boost/asio/async_result.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
@@ -38,7 +39,17 @@ public:
         static Buffering unbounded() { return Buffering{}; }
         // Keep at most n values; a further value pushes out the oldest one.
         static Buffering newest(std::size_t n) { return Buffering{n}; }
+        // A consumer waiting on the executor the producer runs on (a strand both share) goes on
+        // within yield() and finish(), up to its next wait, instead of after a hand-over through
+        // the executor's queue. From any other thread it is still handed over.
+        Buffering resumingOnTheProducersExecutor() const
+        {
+            Buffering b = *this;
+            b.resumeInline = true;
+            return b;
+        }
         std::optional<std::size_t> limit;
+        bool resumeInline = false;
     };
 
     enum class Termination { finished, cancelled };
@@ -53,20 +64,27 @@ private:
         virtual ~Waiter() = default;
         // Completion always goes through the consumer's own executor, never inline from a
         // producer's thread (which may be a real-time audio callback). The slot is cleared
-        // there too, where cancellation is emitted.
-        virtual void complete(std::exception_ptr error, std::optional<T> value, boost::asio::cancellation_slot slot) = 0;
+        // there too, where cancellation is emitted. With `dispatch`, a producer already on that
+        // executor runs the consumer at once.
+        virtual void complete(std::exception_ptr error, std::optional<T> value, boost::asio::cancellation_slot slot,
+                              bool dispatch) = 0;
     };
 
     template <class Handler> class WaiterFor final : public Waiter {
     public:
         explicit WaiterFor(Handler handler) : handler_(std::move(handler)) {}
-        void complete(std::exception_ptr error, std::optional<T> value, boost::asio::cancellation_slot slot) override
+        void complete(std::exception_ptr error, std::optional<T> value, boost::asio::cancellation_slot slot,
+                      bool dispatch) override
         {
             auto executor = boost::asio::get_associated_executor(handler_);
-            boost::asio::post(executor, [h = std::move(handler_), error, v = std::move(value), slot]() mutable {
+            auto run = [h = std::move(handler_), error, v = std::move(value), slot]() mutable {
                 if (slot.is_connected()) slot.clear();
                 std::move(h)(error, std::move(v));
-            });
+            };
+            if (dispatch)
+                boost::asio::dispatch(executor, std::move(run));
+            else
+                boost::asio::post(executor, std::move(run));
         }
 
     private:
@@ -78,6 +96,7 @@ private:
         std::mutex mutex;
         std::deque<T> buffer;
         std::optional<std::size_t> limit;
+        bool resumeInline = false;
         bool finished = false;
         bool cancelled = false;
         std::exception_ptr error;
@@ -122,7 +141,7 @@ private:
             taken = takeWaiter(*state);
             if (taken.waiter) state->error = nullptr;
         }
-        if (taken.waiter) taken.waiter->complete(error, std::nullopt, taken.slot);
+        if (taken.waiter) taken.waiter->complete(error, std::nullopt, taken.slot, state->resumeInline);
         terminate(state, Termination::finished);
     }
 
@@ -158,7 +177,7 @@ public:
                     }
                 }
             }
-            if (taken.waiter) taken.waiter->complete(nullptr, std::move(value), taken.slot);
+            if (taken.waiter) taken.waiter->complete(nullptr, std::move(value), taken.slot, state_->resumeInline);
             return result;
         }
 
@@ -196,6 +215,7 @@ public:
     {
         auto state = std::make_shared<State>();
         state->limit = buffering.limit;
+        state->resumeInline = buffering.resumeInline;
         return {AsyncStream(state), Continuation(state)};
     }
 
@@ -286,7 +306,7 @@ private:
                 state->waiter = std::make_unique<WaiterFor<Handler>>(std::move(handler));
             }
         }
-        if (done) WaiterFor<Handler>(std::move(handler)).complete(error, std::move(ready), {});
+        if (done) WaiterFor<Handler>(std::move(handler)).complete(error, std::move(ready), {}, false);
     }
 
     static void cancelWaiter(const std::weak_ptr<State>& weak)
@@ -303,7 +323,7 @@ private:
         }
         auto aborted = std::make_exception_ptr(boost::system::system_error(boost::asio::error::operation_aborted));
         // Clearing the slot from inside its own handler is not allowed; leave it to the next operation.
-        taken.waiter->complete(aborted, std::nullopt, {});
+        taken.waiter->complete(aborted, std::nullopt, {}, false);
         terminate(state, Termination::cancelled);
     }
 

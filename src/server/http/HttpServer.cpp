@@ -1,5 +1,9 @@
 #include "server/http/HttpServer.hpp"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +18,8 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
@@ -29,7 +35,6 @@
 #include <spdlog/spdlog.h>
 
 #include "core/control/ControllerError.hpp"
-#include "server/http/BlockingPool.hpp"
 
 namespace kelvane {
 
@@ -43,15 +48,13 @@ constexpr auto noThrow = asio::as_tuple(asio::use_awaitable);
 
 namespace {
 
-constexpr std::size_t fileChunk = 131'072;
-
-// "Date" in the IMF-fixdate form, made at most once a second.
+// "Date" in the IMF-fixdate form, made at most once a second by each network thread: no
+// lock between the threads on every reply.
 class DateHeader {
 public:
-    std::string now()
+    const std::string& now()
     {
         const std::time_t t = std::time(nullptr);
-        std::lock_guard lock(mutex_);
         if (t != cachedAt_) {
             static constexpr std::array<const char*, 7> days{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
             static constexpr std::array<const char*, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -68,14 +71,13 @@ public:
     }
 
 private:
-    std::mutex mutex_;
     std::time_t cachedAt_ = 0;
     std::string cached_;
 };
 
 DateHeader& dateHeader()
 {
-    static DateHeader instance;
+    thread_local DateHeader instance;
     return instance;
 }
 
@@ -106,14 +108,16 @@ struct Connection {
 
     asio::any_io_executor strand;
     std::optional<beast::tcp_stream> http;
-    std::unique_ptr<websocket::stream<beast::tcp_stream>> ws;
+    // On the bare socket: the WebSocket keeps its own time-outs, and each frame so skips the
+    // HTTP stream's timer bookkeeping.
+    std::unique_ptr<websocket::stream<tcp::socket>> ws;
 
     // Runs on the strand.
     void closeSocket()
     {
         boost::system::error_code ignored;
         if (ws)
-            beast::get_lowest_layer(*ws).socket().close(ignored);
+            ws->next_layer().close(ignored);
         else if (http)
             http->socket().close(ignored);
     }
@@ -167,7 +171,7 @@ private:
 
 class BeastWebSocket final : public WebSocket {
 public:
-    explicit BeastWebSocket(websocket::stream<beast::tcp_stream>& ws) : ws_(ws) {}
+    explicit BeastWebSocket(websocket::stream<tcp::socket>& ws) : ws_(ws) {}
 
     asio::awaitable<std::optional<Message>> read(std::size_t limit) override
     {
@@ -206,7 +210,7 @@ public:
     bool closed() const { return closed_; }
 
 private:
-    websocket::stream<beast::tcp_stream>& ws_;
+    websocket::stream<tcp::socket>& ws_;
     bool closed_ = false;
 };
 
@@ -230,6 +234,14 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     mutable std::mutex mutex;
     std::map<std::uint64_t, std::shared_ptr<Connection>> connections;
     std::uint64_t nextID = 1;
+
+    // A strand straight on the io_context when there is one: every hand-over of a connection
+    // then skips one layer of type erasure.
+    asio::any_io_executor connectionStrand() const
+    {
+        if (const auto* io = executor.target<asio::io_context::executor_type>()) return asio::make_strand(*io);
+        return asio::make_strand(executor);
+    }
 
     void closeAll()
     {
@@ -297,8 +309,8 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
         const bool head = request.method == HttpMethod::head;
         const std::uint64_t length =
             reply.file ? reply.fileLength.value_or(reply.file->size() - std::min(reply.fileOffset, reply.file->size()))
-                       : reply.body.size();
-        http::response<http::string_body> message;
+                       : (reply.sharedBody ? reply.sharedBody->size() : reply.body.size());
+        http::response<http::span_body<const char>> message;
         message.version(11);
         message.result(static_cast<unsigned>(reply.status));
         message.reason(reply.reason.empty() ? reasonPhrase(reply.status) : std::string_view(reply.reason));
@@ -311,10 +323,13 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
         message.keep_alive(keepAlive);
 
         stream.expires_after(options.idleTimeout);
-        const bool inMemory = !reply.file || head;
-        if (inMemory) {
-            if (!head) message.body() = std::move(reply.body);
-            http::response_serializer<http::string_body> serializer(message);
+        if (!reply.file || head) {
+            // Head and body in one write; the body stays where it is (the reply or a cache).
+            if (!head) {
+                const std::string& bytes = reply.sharedBody ? *reply.sharedBody : reply.body;
+                message.body() = {bytes.data(), bytes.size()};
+            }
+            http::response_serializer<http::span_body<const char>> serializer(message);
             serializer.split(false);
             boost::system::error_code ec;
             if (head) {
@@ -328,44 +343,52 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
             co_return !ec;
         }
 
-        auto file = reply.file;
-        // Small files go out in one write with their head.
-        std::string first;
-        const std::size_t firstSize = static_cast<std::size_t>(std::min<std::uint64_t>(length, fileChunk));
-        const std::uint64_t start = reply.fileOffset;
-        const bool firstRead = co_await readChunk(file, start, firstSize, first);
-        if (!firstRead) co_return false;
-        http::response_serializer<http::string_body> serializer(message);
+        // The head waits in the socket (cork) until the file's first bytes join it.
+        auto& socket = stream.socket();
+        setCork(socket, true);
+        http::response_serializer<http::span_body<const char>> serializer(message);
         auto [ec, n] = co_await http::async_write_header(stream, serializer, noThrow);
-        if (ec) co_return false;
-        std::uint64_t offset = 0;
-        std::string chunk = std::move(first);
-        while (true) {
-            auto [wec, wn] = co_await asio::async_write(stream, asio::buffer(chunk), noThrow);
-            if (wec) co_return false;
-            offset += chunk.size();
-            if (offset >= length) break;
-            const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(length - offset, fileChunk));
-            const bool read = co_await readChunk(file, start + offset, size, chunk);
-            if (!read) co_return false;
-            stream.expires_after(options.idleTimeout);
-        }
         stream.expires_never();
-        co_return true;
+        if (ec) co_return false;
+        const bool sent = co_await sendFile(socket, *reply.file, reply.fileOffset, length);
+        setCork(socket, false);
+        co_return sent;
     }
 
-    // Reads on the pool for blocking work, never on the network threads.
-    static asio::awaitable<bool> readChunk(std::shared_ptr<OpenFile> file, std::uint64_t offset, std::size_t size,
-                                           std::string& out)
+    static void setCork(tcp::socket& socket, bool on)
     {
-        out.resize(size);
-        // Named, not a temporary of the co_await expression (g++ 12 may destroy those twice).
-        auto work = [file, offset, size, data = out.data()]() -> asio::awaitable<std::size_t> {
-            co_return file->readAt(data, size, offset);
-        };
-        auto got = co_await asio::co_spawn(blockingPool(), std::move(work), use_awaitable);
-        // A file that shrank while it was sent cannot be completed: the connection closes.
-        co_return got == size;
+        const int value = on ? 1 : 0;
+        ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_CORK, &value, sizeof value);
+    }
+
+    // The file's bytes straight from the page cache into the socket; waits (bounded by the
+    // idle time-out) whenever the socket's buffer is full. False when the peer is gone, is
+    // stuck, or the file shrank while it was sent, which leaves the reply incomplete: the
+    // connection then closes.
+    asio::awaitable<bool> sendFile(tcp::socket& socket, const OpenFile& file, std::uint64_t start, std::uint64_t length)
+    {
+        using namespace asio::experimental::awaitable_operators;
+        off_t offset = static_cast<off_t>(start);
+        const std::uint64_t end = start + length;
+        asio::steady_timer timer(socket.get_executor());
+        while (static_cast<std::uint64_t>(offset) < end) {
+            const auto left = static_cast<std::size_t>(end - static_cast<std::uint64_t>(offset));
+            const auto n = ::sendfile(socket.native_handle(), file.fd(), &offset, left);
+            if (n > 0) continue;
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                timer.expires_after(options.idleTimeout);
+                // Named first: g++ 12 may destroy temporaries of a co_await expression twice.
+                auto writable = socket.async_wait(tcp::socket::wait_write, noThrow);
+                auto expired = timer.async_wait(noThrow);
+                auto race = std::move(writable) || std::move(expired);
+                const auto result = co_await std::move(race);
+                if (result.index() != 0 || std::get<0>(std::get<0>(result))) co_return false;
+                continue;
+            }
+            co_return false;
+        }
+        co_return true;
     }
 
     asio::awaitable<void> writeAndClose(beast::tcp_stream& stream, const Request& request, Response& reply)
@@ -487,11 +510,11 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
             co_return;
         }
 
-        connection->ws = std::make_unique<websocket::stream<beast::tcp_stream>>(std::move(stream));
+        // Upgraded sockets have no idle time-out of their own: the pings find dead peers.
+        stream.expires_never();
+        connection->ws = std::make_unique<websocket::stream<tcp::socket>>(stream.release_socket());
         connection->http.reset();
         auto& ws = *connection->ws;
-        // Upgraded sockets have no idle time-out of their own: the pings find dead peers.
-        beast::get_lowest_layer(ws).expires_never();
         websocket::stream_base::timeout timeouts{};
         timeouts.handshake_timeout = options.webSocketCloseTimeout;
         timeouts.idle_timeout = options.webSocketPingInterval * 2;
@@ -559,7 +582,7 @@ asio::awaitable<void> HttpServer::run()
     // accept must end it the same way instead of throwing out of the first co_await.
     co_await asio::this_coro::throw_if_cancelled(false);
     while (true) {
-        auto [ec, socket] = co_await impl->acceptor->async_accept(asio::make_strand(impl->executor), noThrow);
+        auto [ec, socket] = co_await impl->acceptor->async_accept(impl->connectionStrand(), noThrow);
         auto state = co_await asio::this_coro::cancellation_state;
         if (state.cancelled() != asio::cancellation_type::none || ec == asio::error::operation_aborted) break;
         if (ec) {

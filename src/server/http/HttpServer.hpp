@@ -1,7 +1,8 @@
 #pragma once
 
 // The HTTP/1.1 and WebSocket listener on Boost.Beast. Each connection runs on its own strand
-// of the one io_context; file bodies are read on the pool for blocking work. IPv4 only, with
+// of the one io_context. File bodies go from the page cache straight into the socket with
+// sendfile, as a web server does, on the connection's own thread. IPv4 only, with
 // SO_REUSEADDR and never SO_REUSEPORT, so a second instance on the same port fails to bind.
 
 #include <chrono>
@@ -26,7 +27,9 @@ struct HttpServerOptions {
     std::string host = "0.0.0.0";
     std::uint16_t port = 0;
     std::string serverName = "KelvaneLive";
-    int backlog = 256;
+    // Every phone reconnects at once after a restart: a short queue drops their handshakes,
+    // and each dropped one waits a second before it tries again.
+    int backlog = 2048;
     // Until the request head is complete, once its first byte arrived.
     std::chrono::milliseconds headerTimeout{30'000};
     // Between the requests of a kept-alive connection (and before the first one).

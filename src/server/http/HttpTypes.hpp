@@ -103,7 +103,8 @@ struct LiveRequestContext final : PeerAddressContext {
     std::optional<std::string_view> parameter(std::string_view name) const;
 };
 
-// An open file, read in chunks on the pool for blocking work while it is sent.
+// An open file. Replies send it with sendfile, which never moves the descriptor's own offset,
+// so one descriptor may serve several replies at once.
 class OpenFile {
 public:
     OpenFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
@@ -128,6 +129,8 @@ public:
     std::string reason;
     std::vector<HttpHeader> headers;
     std::string body;
+    // When set, the body is these bytes instead, shared with whoever else holds them.
+    std::shared_ptr<const std::string> sharedBody;
     // When set, the body is this file: whole, or `fileLength` bytes from `fileOffset`.
     std::shared_ptr<OpenFile> file;
     std::uint64_t fileOffset = 0;

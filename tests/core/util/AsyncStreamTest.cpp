@@ -12,7 +12,9 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 
 namespace kelvane {
 namespace {
@@ -182,6 +184,57 @@ TEST(AsyncStream, ProducersOnOtherThreadsKeepTheirOrder)
     for (auto& t : threads) t.join();
     EXPECT_EQ(received, producers * perProducer);
     EXPECT_TRUE(ordered);
+}
+
+TEST(AsyncStream, ResumingOnTheProducersExecutorGoesOnWithinYieldOnlyThere)
+{
+    asio::io_context ctx;
+    auto strand = asio::make_strand(ctx);
+    auto [stream, cont] =
+        Stream::makeStream(Stream::Buffering::newest(10).resumingOnTheProducersExecutor());
+    std::vector<int> got;
+    asio::co_spawn(
+        strand,
+        [&, s = &stream]() -> asio::awaitable<void> {
+            while (auto v = co_await s->next()) got.push_back(*v);
+            got.push_back(-1);
+        },
+        asio::detached);
+    bool seenWithinYield = false;
+    bool seenWithinFinish = false;
+    asio::post(strand, [&, c = cont] {
+        // The consumer waits on this strand: it takes the value before yield() returns.
+        c.yield(1);
+        seenWithinYield = got == std::vector<int>{1};
+        c.yield(2);
+        c.finish();
+        seenWithinFinish = got == std::vector<int>{1, 2, -1};
+    });
+    ctx.run();
+    EXPECT_TRUE(seenWithinYield);
+    EXPECT_TRUE(seenWithinFinish);
+
+    // From another thread the value is handed over as usual, never run on that thread.
+    asio::io_context other;
+    auto [stream2, cont2] = Stream::makeStream(Stream::Buffering::newest(10).resumingOnTheProducersExecutor());
+    std::thread::id consumerThread;
+    asio::co_spawn(
+        other,
+        [&, s = &stream2]() -> asio::awaitable<void> {
+            while (co_await s->next()) consumerThread = std::this_thread::get_id();
+        },
+        asio::detached);
+    other.run_for(std::chrono::milliseconds(20));
+    other.restart();
+    std::thread producer([c = cont2] {
+        c.yield(7);
+        c.finish();
+    });
+    const auto producerThread = producer.get_id();
+    producer.join();
+    other.run();
+    EXPECT_EQ(consumerThread, std::this_thread::get_id());
+    EXPECT_NE(consumerThread, producerThread);
 }
 
 } // namespace
