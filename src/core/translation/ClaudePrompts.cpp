@@ -38,7 +38,7 @@ Variant variantFor(const TranslationRequest& request)
     return {faithful, exactly, "Do not add, omit or comment."};
 }
 
-bool sameText(std::string_view a, std::string_view b) { return a == b || text::canonicallyEqual(a, b); }
+bool sameWording(std::string_view a, std::string_view b) { return a == b || text::canonicallyEqual(a, b); }
 
 // Ends with `suffix` as user text compares (canonically equivalent forms are equal).
 bool endsWith(std::string_view s, std::string_view suffix)
@@ -138,7 +138,7 @@ std::string ClaudePrompts::glossaryLine(const GlossaryEntry& entry, const std::v
         line += noteSuffix;
         return line;
     }
-    if (!special && hasEnglish && !sameText(*english, entry.term)) {
+    if (!special && hasEnglish && !sameWording(*english, entry.term)) {
         line += " -> translate the meaning (en: " + *english + ")" + noteSuffix;
         return line;
     }

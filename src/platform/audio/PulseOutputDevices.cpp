@@ -15,7 +15,7 @@ struct Query {
     std::vector<PulseOutputDevices::SinkDetails> sinks;
 };
 
-void onSink(pa_context*, const pa_sink_info* info, int eol, void* user)
+void onOutputSink(pa_context*, const pa_sink_info* info, int eol, void* user)
 {
     auto* query = static_cast<Query*>(user);
     if (eol || !info) {
@@ -81,7 +81,7 @@ std::vector<PulseOutputDevices::SinkDetails> PulseOutputDevices::sinkDetails(Pul
 {
     Query query{&context, {}};
     PulseContext::Lock lock(context);
-    context.await(pa_context_get_sink_info_list(context.context(), &onSink, &query));
+    context.await(pa_context_get_sink_info_list(context.context(), &onOutputSink, &query));
     return query.sinks;
 }
 
