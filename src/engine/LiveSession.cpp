@@ -146,6 +146,7 @@ void LiveSession::shutdown()
     translation_.coordinator.reset();
     translation_.coordinatorTask.reset();
     lifecycle_.listenerTimer.reset();
+    stopSoundClassifier();
     resources_.timer = false;
     metering_.task.reset();
     ++metering_.generation;

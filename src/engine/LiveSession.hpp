@@ -82,6 +82,7 @@
 namespace kelvane {
 
 class LiveSession;
+class SoundClassifier;
 using LiveSessionPtr = std::shared_ptr<LiveSession>;
 
 class LiveSession final : public LiveSessionController, public std::enable_shared_from_this<LiveSession> {
@@ -298,6 +299,18 @@ public:
         double lastVoiceWarningLog = -1e300;
     };
 
+    // The sound classifier of the sound gate (LiveSessionSound.cpp).
+    struct SoundState {
+        // Made when the gate first needs it; never while the gate stays off.
+        std::shared_ptr<SoundClassifier> classifier;
+        // Session time of the first audio given to the classifier since the last reset.
+        std::optional<double> classifierBase;
+        // The last reset started an analysis; an idle classifier would drop the samples anyway.
+        bool analyzing = false;
+        // Why the classifier cannot start was logged in this service.
+        bool failureLogged = false;
+    };
+
     // Subsystems built later; each held behind its interface.
     struct Extensions {
         SpeakerAnalysisPtr speakers = std::make_shared<NoSpeakerAnalysis>();
@@ -431,6 +444,7 @@ public:
     const MonitorState& monitor() const { return monitor_; }
     const ResourceState& resources() const { return resources_; }
     const ControlState& control() const { return control_; }
+    const SoundState& sound() const { return sound_; }
     Extensions& extensions() { return extensions_; }
     bool translating() const;
 
@@ -464,6 +478,17 @@ public:
                                                   double sampleRate, double at);
     void setInputTap(InputTap tap);
     static constexpr std::size_t pipeCapacity = 300;
+
+    // --- Sound classifier (LiveSessionSound.cpp) ---
+    // Made on first use; its windows come back on the strand through handleSoundWindow().
+    SoundClassifier& soundClassifier();
+    void handleSoundWindow(const SoundGateWindow& window);
+    // One chunk of the speech audio, in session time; nothing while the sound gate is off.
+    void feedSoundClassifier(const AudioChunk& chunk);
+    // The next chunk restarts the classifier with its time as the base (new run, new service,
+    // the gate switched).
+    void resetSoundClassifierBase();
+    void stopSoundClassifier();
 
     // --- Recognition (LiveSessionRecognition.cpp) ---
     boost::asio::awaitable<void> handleRecognition(RecognitionEvent event, std::uint64_t generation);
@@ -806,6 +831,7 @@ private:
     MonitorState monitor_;
     ResourceState resources_;
     Extensions extensions_;
+    SoundState sound_;
     ControlState control_;
     LifecycleState lifecycle_;
     TranslationStores translationStores_;

@@ -31,6 +31,8 @@
 namespace kelvane {
 
 class PronunciationAdvisor;
+class SoundClassifier;
+struct SoundGateWindow;
 
 struct LiveSessionConfig {
     // Its folder holds the session's own store files too.
@@ -68,6 +70,9 @@ struct LiveSessionConfig {
     std::function<std::shared_ptr<ListenSink>()> listenOutput;
     std::shared_ptr<OutputDeviceProvider> outputDevices;
     std::function<std::shared_ptr<InterfaceSink>()> interfaceSink;
+    // Makes the sound classifier in place of the platform's (for tests); called once, on the
+    // engine strand, with the handler of its windows.
+    std::function<std::shared_ptr<SoundClassifier>(std::function<void(const SoundGateWindow&)>)> soundClassifier;
     // The guest-network filter the session keeps its settings in; the system one (renewed
     // every 3 s) when empty.
     GuestNetworkPtr guestNetwork;

@@ -179,6 +179,7 @@ asio::awaitable<void> LiveSession::start()
     if (service_.scene == Scene::pause || s.soundGate) service_.scene = Scene::predigt;
     service_.visitorScene = Scene::predigt;
     extensions_.speakers->resetForService();
+    sound_.failureLogged = false;
 
     auto& l = languages_;
     l.textRunning.clear();
@@ -249,6 +250,7 @@ asio::awaitable<void> LiveSession::stop()
     commit_.handOver.clear();
 
     co_await extensions_.cues->setAllowed(false);
+    stopSoundClassifier();
     co_await clearProvisional();
 
     co_await stopAllLanes();

@@ -64,6 +64,7 @@ void LiveSession::startPipeline()
         pipeline_.sessionClockRunning = true;
     }
     extensions_.speakers->resetForRun(base == 0);
+    resetSoundClassifierBase();
     pipeline_.timeBase = base;
     pipeline_.lastChunkWall = wall;
     pipeline_.lastChunkAudioEnd = base;
@@ -212,6 +213,7 @@ asio::awaitable<void> LiveSession::handleInputChunk(std::vector<std::int16_t> sa
         co_await recorder->append(chunk);
         if (generation != pipeline_.generation || !service_.live) co_return;
     }
+    feedSoundClassifier(chunk);
     extensions_.speakers->feedAudio(chunk);
 
     const auto& s = settings();

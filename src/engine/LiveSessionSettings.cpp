@@ -146,6 +146,8 @@ asio::awaitable<void> LiveSession::applySettings(AppSettings old, SourceLanguage
         note(LogLevel::info, std::string("Sprechererkennung ") + (settings().speakerDetection ? "an" : "aus"));
     if (settings().soundGate != old.soundGate) {
         const bool gate = settings().soundGate;
+        extensions_.speakers->resetSoundGate();
+        resetSoundClassifierBase();
         note(LogLevel::info, std::string("Rede/Gesang-Erkennung ") + (gate ? "an" : "aus"));
         if (service_.live && gate && service_.scene != Scene::predigt)
             co_await applyScene(Scene::predigt, "Rede/Gesang-Erkennung");

@@ -14,6 +14,7 @@
 
 #include "core/pipeline/AudioChunk.hpp"
 #include "core/pipeline/Sentence.hpp"
+#include "core/speakers/SoundGateWindow.hpp"
 
 namespace kelvane {
 
@@ -37,6 +38,13 @@ public:
     virtual void resetForRun(bool clearTimeline) = 0;
     // A new service: speaker and gender decisions, pause tracker, gate and timeline.
     virtual void resetForService() = 0;
+    // One window of the sound classifier, in session time. `mayTurnToSong`: the service is
+    // live with the sound gate on, so the windows may switch the visitors to the song scene
+    // (visitorSinging); the session shows the scene.
+    virtual void addSoundWindow(const SoundGateWindow& window, bool mayTurnToSong) = 0;
+    // The sound gate was switched on or off: forget the windows, the run of non-speech windows
+    // and the song scene.
+    virtual void resetSoundGate() = 0;
     // Whether the sentence between start and end (session time) is speech to translate.
     virtual GateDecision decide(double start, double end, std::string_view text, Strictness strictness) = 0;
     // The sound classes switched the visitors to the song scene; cleared by the caller.
@@ -54,6 +62,8 @@ public:
     void feedAudio(const AudioChunk&) override {}
     void resetForRun(bool) override {}
     void resetForService() override {}
+    void addSoundWindow(const SoundGateWindow&, bool) override {}
+    void resetSoundGate() override {}
     GateDecision decide(double, double, std::string_view, Strictness) override
     {
         return {true, "keine Klangklassen (kein Klassifikator)"};

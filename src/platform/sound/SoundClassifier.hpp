@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -17,7 +18,8 @@ namespace kelvane {
 // with `failed` set, no window is ever delivered, and `classify` returns nothing. The sound
 // gate must therefore read "no windows" as "let everything through".
 //
-// Thread safety: every member may be called from any thread (`mutex_`).
+// Thread safety: every member may be called from any thread (`mutex_`). The live operations
+// are virtual so that a test can watch what the session asks of the classifier.
 class SoundClassifier {
 public:
     using WindowHandler = std::function<void(const SoundGateWindow&)>;
@@ -28,14 +30,17 @@ public:
         "Tonerkenner nicht verfügbar: Auf diesem System gibt es keine Erkennung von Sprache, Gesang und Musik";
 
     explicit SoundClassifier(WindowHandler onWindow);
+    virtual ~SoundClassifier() = default;
+    SoundClassifier(const SoundClassifier&) = delete;
+    SoundClassifier& operator=(const SoundClassifier&) = delete;
 
     // (Re)starts the analysis with frame 0 at `base` seconds on the caller's time line.
-    void reset(double base);
+    virtual void reset(double base);
     // 32-bit float samples at 16 kHz; dropped while no analysis runs.
-    void feed(std::span<const float> samples);
-    void stop();
+    virtual void feed(std::span<const float> samples);
+    virtual void stop();
     // Why the last start failed; absent before any start and after a successful one.
-    std::optional<std::string> failed() const;
+    virtual std::optional<std::string> failed() const;
 
     // Classifies a whole recording; nothing when the analysis cannot be set up.
     static std::optional<std::vector<SoundGateWindow>> classify(std::span<const float> samples);

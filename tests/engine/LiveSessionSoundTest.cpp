@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/LiveSession.hpp"
+#include "engine/SessionRig.hpp"
+#include "platform/sound/SoundClassifier.hpp"
+
+namespace kelvane {
+namespace {
+
+using test::IdleService;
+
+// Takes every start and keeps what the session asks of it.
+class WatchedClassifier final : public SoundClassifier {
+public:
+    using SoundClassifier::SoundClassifier;
+    void reset(double base) override { resets.push_back(base); }
+    void feed(std::span<const float> samples) override { fed.emplace_back(samples.begin(), samples.end()); }
+    void stop() override { ++stops; }
+    std::optional<std::string> failed() const override { return std::nullopt; }
+
+    std::vector<double> resets;
+    std::vector<std::vector<float>> fed;
+    int stops = 0;
+};
+
+// Turns to the song scene on the first singing window it may turn on.
+class WindowAnalysis final : public SpeakerAnalysis {
+public:
+    std::string description() const override { return "Sprechererkennung"; }
+    void feedAudio(const AudioChunk&) override {}
+    void resetForRun(bool) override {}
+    void resetForService() override {}
+    void addSoundWindow(const SoundGateWindow& window, bool mayTurnToSong) override
+    {
+        windows.emplace_back(window, mayTurnToSong);
+        if (mayTurnToSong && window.isSinging()) singing = true;
+    }
+    void resetSoundGate() override { ++gateResets; }
+    GateDecision decide(double, double, std::string_view, Strictness) override { return {}; }
+    bool visitorSinging() const override { return singing; }
+    void clearVisitorSinging() override { singing = false; }
+    void stampSpeaker(std::int64_t, std::optional<double>) override {}
+    void checkText(const Sentence&) override {}
+
+    std::vector<std::pair<SoundGateWindow, bool>> windows;
+    bool singing = false;
+    int gateResets = 0;
+};
+
+struct SoundService : IdleService {
+    std::shared_ptr<WatchedClassifier> classifier;
+    SoundClassifier::WindowHandler onWindow;
+    int made = 0;
+
+    // With `watched`, the session gets a classifier that starts and records; else the platform's.
+    void begin(const std::string& settings, bool watched)
+    {
+        start(settings, 0, [&](LiveSessionConfig& c) {
+            if (!watched) return;
+            c.soundClassifier = [this](SoundClassifier::WindowHandler handler) {
+                ++made;
+                onWindow = handler;
+                classifier = std::make_shared<WatchedClassifier>(std::move(handler));
+                return classifier;
+            };
+        });
+    }
+    // Pushes one chunk into the running service and waits until the session took it.
+    void push(AudioChunk chunk)
+    {
+        ASSERT_TRUE(runUntil([&] { return source->current.has_value(); }));
+        const auto before = session->pipeline().chunksThisRun;
+        source->push(std::move(chunk));
+        ASSERT_TRUE(runUntil([&] { return session->pipeline().chunksThisRun == before + 1; }));
+    }
+    void pushTone(double at) { push(AudioChunk{std::vector<std::int16_t>(1600, 8192), 16000, at}); }
+    void setGate(bool on)
+    {
+        const std::string json = std::string(R"({"regie": {"soundGate": )") + (on ? "true" : "false") + "}}";
+        await([&]() -> boost::asio::awaitable<void> { co_await session->updateSettings(json); });
+    }
+    int failureWarnings() const
+    {
+        int n = 0;
+        for (const auto& line : session->service().log)
+            if (line.level == LogLevel::warning && line.message == SoundClassifier::unavailableText) ++n;
+        return n;
+    }
+};
+
+TEST(LiveSessionSound, ThePlatformClassifierSaysOnceAServiceWhyItCannotStart)
+{
+    SoundService s;
+    s.begin(R"({"soundGate": true})", false);
+    for (int i = 0; i < 3; ++i) s.pushTone(0.5 + 0.1 * i);
+    ASSERT_NE(s.session->sound().classifier, nullptr);
+    EXPECT_EQ(s.session->sound().classifierBase, 0.5);
+    EXPECT_FALSE(s.session->sound().analyzing);
+    EXPECT_EQ(s.failureWarnings(), 1);
+
+    // A new run and a switched gate start the classifier again, without a second warning.
+    s.await([&] { return s.session->restartPipeline(0); });
+    s.pushTone(0);
+    s.setGate(false);
+    s.setGate(true);
+    s.pushTone(0.1);
+    EXPECT_EQ(s.failureWarnings(), 1);
+
+    s.await([&] { return s.session->stop(); });
+    s.goLive();
+    s.pushTone(0);
+    EXPECT_EQ(s.failureWarnings(), 2) << "once per service";
+}
+
+TEST(LiveSessionSound, WithTheGateOffNoClassifierIsMade)
+{
+    SoundService s;
+    s.begin(R"({"soundGate": false})", true);
+    for (int i = 0; i < 3; ++i) s.pushTone(0.1 * i);
+    EXPECT_EQ(s.made, 0);
+    EXPECT_EQ(s.session->sound().classifier, nullptr);
+    EXPECT_EQ(s.failureWarnings(), 0);
+    s.await([&] { return s.session->stop(); });
+    EXPECT_EQ(s.session->sound().classifier, nullptr);
+}
+
+TEST(LiveSessionSound, TheFirstChunkSetsTheBaseAndEveryChunkGoesInAt16kHz)
+{
+    SoundService s;
+    s.begin(R"({"soundGate": true})", true);
+    s.pushTone(0.5);
+    s.push(AudioChunk{std::vector<std::int16_t>(800, -16384), 8000, 0.6});
+    ASSERT_EQ(s.made, 1);
+    EXPECT_EQ(s.classifier->resets, std::vector<double>{0.5});
+    ASSERT_EQ(s.classifier->fed.size(), 2u);
+    EXPECT_EQ(s.classifier->fed[0], std::vector<float>(1600, 0.25f));
+    EXPECT_EQ(s.classifier->fed[1], std::vector<float>(1600, -0.5f)) << "8 kHz resampled to 16 kHz";
+    EXPECT_EQ(s.failureWarnings(), 0);
+
+    // Off: nothing is fed. On again: the next chunk is the new base.
+    s.setGate(false);
+    EXPECT_FALSE(s.session->sound().classifierBase);
+    s.pushTone(0.7);
+    EXPECT_EQ(s.classifier->fed.size(), 2u);
+    s.setGate(true);
+    s.pushTone(2.0);
+    EXPECT_EQ(s.classifier->resets, (std::vector<double>{0.5, 2.0}));
+    EXPECT_EQ(s.classifier->fed.size(), 3u);
+
+    // A new run goes on on the session's time line from where the last chunk ended.
+    s.await([&] { return s.session->restartPipeline(0); });
+    s.pushTone(0);
+    EXPECT_EQ(s.classifier->resets, (std::vector<double>{0.5, 2.0, 2.1}));
+
+    s.await([&] { return s.session->stop(); });
+    EXPECT_EQ(s.classifier->stops, 1);
+    EXPECT_FALSE(s.session->sound().classifierBase);
+    s.goLive();
+    s.pushTone(0);
+    EXPECT_EQ(s.made, 1) << "kept for the session's life";
+    EXPECT_EQ(s.classifier->resets.size(), 4u);
+}
+
+TEST(LiveSessionSound, WindowsReachTheSpeakerAnalysisAndMayTurnTheVisitorsToTheSong)
+{
+    SoundService s;
+    auto analysis = std::make_shared<WindowAnalysis>();
+    s.begin(R"({"soundGate": true})", true);
+    s.onSession([&] { s.session->extensions().speakers = analysis; });
+    s.pushTone(0);
+    ASSERT_TRUE(s.onWindow);
+    const auto scenes = s.all<PipelineEvent::Scene>().size();
+
+    // Windows come from the classifier's own thread.
+    auto deliver = [&](SoundGateWindow window) {
+        const auto before = analysis->windows.size();
+        std::thread([&] { s.onWindow(window); }).join();
+        ASSERT_TRUE(s.runUntil([&] { return analysis->windows.size() == before + 1; }));
+    };
+    deliver({0, 0.9, 0.1, 0});
+    EXPECT_EQ(s.session->service().visitorScene, Scene::predigt);
+    deliver({1.5, 0.1, 0.8, 0.3});
+    EXPECT_EQ(s.session->service().visitorScene, Scene::lied);
+    deliver({3.0, 0.1, 0.9, 0.3});
+    const auto events = s.all<PipelineEvent::Scene>();
+    ASSERT_EQ(events.size(), scenes + 1) << "the song scene is shown once";
+    EXPECT_EQ(events.back().value, Scene::lied);
+
+    s.setGate(false);
+    EXPECT_EQ(analysis->gateResets, 1);
+    deliver({4.5, 0.1, 0.9, 0});
+    EXPECT_FALSE(analysis->windows.back().second) << "with the gate off the windows only count";
+}
+
+} // namespace
+} // namespace kelvane
