@@ -6,7 +6,7 @@
 #include "server/SessionStore.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using test::IdleService;
 using test::SessionRig;

@@ -6,7 +6,7 @@
 #include "engine/SessionRig.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using test::SessionRig;
 

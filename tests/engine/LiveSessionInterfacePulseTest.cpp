@@ -13,7 +13,7 @@
 #include "platform/audio/PulseOutputDevices.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 

@@ -7,7 +7,7 @@
 #include "fakes/FakeInterfaceSink.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 using State = InterfaceOutputStatus::State;

@@ -7,7 +7,7 @@
 #include "fakes/FakeProPresenterService.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using test::FakeProPresenterService;
 using test::IdleService;

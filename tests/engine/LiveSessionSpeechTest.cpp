@@ -18,7 +18,7 @@
 #include "platform/media/ReplayInput.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

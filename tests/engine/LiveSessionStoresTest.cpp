@@ -10,7 +10,7 @@
 #include "engine/SessionRig.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 using test::SessionRig;

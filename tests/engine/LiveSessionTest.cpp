@@ -14,7 +14,7 @@
 #include "platform/media/ReplayInput.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
 namespace fs = std::filesystem;

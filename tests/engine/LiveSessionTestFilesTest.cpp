@@ -5,7 +5,7 @@
 #include "SessionRig.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using test::IdleService;
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include "fakes/FakeMessagesServer.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using test::SessionRig;
 

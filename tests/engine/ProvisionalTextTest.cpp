@@ -10,7 +10,7 @@
 #include "engine/ProvisionalTestSupport.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
 using test::AnsweredTranslator;

@@ -6,7 +6,7 @@
 #include "ServerHarness.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using test::RunningServer;
 using test::TempDir;

@@ -12,7 +12,7 @@
 #include "server/Broadcaster.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;

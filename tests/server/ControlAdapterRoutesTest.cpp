@@ -6,7 +6,7 @@
 #include "fakes/FakeControlAdapters.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using test::RunningServer;
 

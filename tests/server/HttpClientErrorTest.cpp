@@ -7,7 +7,7 @@
 #include "core/http/NetworkFailure.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 // The server links the HTTP client too. Its error once had the server's error's name, and the
 // linker gave both one destructor: the leak check of this program caught the server's errors
@@ -15,7 +15,7 @@ namespace {
 TEST(HttpClientError, IsANetworkFailureAndLivesBesideTheServersError)
 {
     try {
-        throw HttpError(HttpError::Kind::connect, "Keine Verbindung zu pp.local: Connection refused");
+        throw client::HttpError(client::HttpError::Kind::connect, "Keine Verbindung zu pp.local: Connection refused");
     } catch (const std::exception& e) {
         EXPECT_TRUE(isNetworkFailure(e));
         EXPECT_STREQ(e.what(), "Keine Verbindung zu pp.local: Connection refused");

@@ -4,7 +4,7 @@
 #include "server/RequestHelpers.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 TEST(ByteRange, Table)
 {

@@ -27,7 +27,7 @@
 #include "server/http/HttpServer.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;

@@ -13,7 +13,7 @@
 #include "ServerHarness.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 using test::RunningServer;

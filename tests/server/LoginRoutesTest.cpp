@@ -8,7 +8,7 @@
 #include "fakes/ManualClock.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using test::RunningServer;
 

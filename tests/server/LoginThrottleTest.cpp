@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 // One attempt that fails or succeeds right after its turn.
 double attempt(LoginThrottle& t, const std::string& peer, double& now, bool success = false)

@@ -12,7 +12,7 @@
 #include "server/LANAddresses.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 TEST(LANAddresses, PrivateRanges)
 {

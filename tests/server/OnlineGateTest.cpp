@@ -5,7 +5,7 @@
 #include "ServerHarness.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using test::RunningServer;
 

@@ -5,7 +5,7 @@
 #include "server/photo/ExifOrientation.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using test::Rgb;
 

@@ -4,7 +4,7 @@
 #include "server/PhotoFixtures.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using test::RunningServer;
 

@@ -9,7 +9,7 @@
 #include "server/ServerStart.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 using test::RunningServer;

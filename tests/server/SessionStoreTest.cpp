@@ -8,7 +8,7 @@
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 struct Store {
     test::TempDir dir;

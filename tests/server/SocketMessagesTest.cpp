@@ -7,7 +7,7 @@
 #include "server/ServerJson.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 constexpr double now = 1700000000.5;
 

@@ -7,7 +7,7 @@
 #include "server/RequestHelpers.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using test::RunningServer;
 

@@ -4,7 +4,7 @@
 #include "server/ServerJson.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using test::RunningServer;
 using Call = FakeLiveSessionController::OpCall;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace kelvane::test {
 
@@ -19,6 +20,13 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Appends what a step returned to what the test has collected so far.
+template <typename T>
+void appendAll(std::vector<T>& to, const std::vector<T>& more)
+{
+    to.insert(to.end(), more.begin(), more.end());
+}
 
 std::string readText(const std::filesystem::path& path);
 void writeText(const std::filesystem::path& path, const std::string& text);

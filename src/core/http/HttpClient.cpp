@@ -128,17 +128,17 @@ struct HttpResponseReader::Impl {
     {
         close();
         if (ec == asio::error::operation_aborted) throwCancelled();
-        HttpError::Kind kind = HttpError::Kind::protocol;
+        client::HttpError::Kind kind = client::HttpError::Kind::protocol;
         if (ec == beast::error::timeout) {
-            kind = HttpError::Kind::timeout;
+            kind = client::HttpError::Kind::timeout;
         } else if (ec == asio::error::eof || ec == bhttp::error::end_of_stream || ec == bhttp::error::partial_message
                    || ec == asio::error::connection_reset || ec == asio::error::broken_pipe
                    || ec == ssl::error::stream_truncated) {
-            kind = HttpError::Kind::closed;
+            kind = client::HttpError::Kind::closed;
         } else if (ec.category() == asio::error::get_ssl_category()) {
-            kind = HttpError::Kind::tls;
+            kind = client::HttpError::Kind::tls;
         }
-        throw HttpError(kind, std::string(during) + " " + host + ": " + ec.message());
+        throw client::HttpError(kind, std::string(during) + " " + host + ": " + ec.message());
     }
 
     // One read of whatever arrived; appends body bytes to `out`.
@@ -219,7 +219,7 @@ asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient
 {
     auto parsed = boost::urls::parse_absolute_uri(request.url);
     if (!parsed || !parsed->has_authority() || parsed->encoded_host().empty())
-        throw HttpError(HttpError::Kind::invalidUrl, "Ungültige Adresse");
+        throw client::HttpError(client::HttpError::Kind::invalidUrl, "Ungültige Adresse");
     const boost::urls::url_view url = *parsed;
     const std::string scheme = [&] {
         std::string s(url.scheme());
@@ -227,9 +227,9 @@ asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient
         return s;
     }();
     if (scheme != "https" && scheme != "http")
-        throw HttpError(HttpError::Kind::invalidUrl, "Nicht unterstütztes Protokoll " + scheme);
+        throw client::HttpError(client::HttpError::Kind::invalidUrl, "Nicht unterstütztes Protokoll " + scheme);
     if (!UrlRules::isSafeForSecrets(url))
-        throw HttpError(HttpError::Kind::insecureUrl, "Unverschlüsseltes http nur zu diesem Rechner erlaubt");
+        throw client::HttpError(client::HttpError::Kind::insecureUrl, "Unverschlüsseltes http nur zu diesem Rechner erlaubt");
     const bool tls = scheme == "https";
 
     std::string host;
@@ -237,7 +237,7 @@ asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient
     case boost::urls::host_type::ipv4: host = url.host_ipv4_address().to_string(); break;
     case boost::urls::host_type::ipv6: host = url.host_ipv6_address().to_string(); break;
     case boost::urls::host_type::name: host = url.host(); break;
-    default: throw HttpError(HttpError::Kind::invalidUrl, "Nicht unterstützte Host-Angabe");
+    default: throw client::HttpError(client::HttpError::Kind::invalidUrl, "Nicht unterstützte Host-Angabe");
     }
     // No conditional expression of class type in this coroutine: g++ 12 destroys such
     // temporaries twice.
@@ -246,7 +246,7 @@ asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient
 
     bhttp::request<bhttp::string_body> message;
     message.version(11);
-    if (!isToken(request.method)) throw HttpError(HttpError::Kind::invalidRequest, "Ungültige Methode");
+    if (!isToken(request.method)) throw client::HttpError(client::HttpError::Kind::invalidRequest, "Ungültige Methode");
     message.method_string(request.method);
     std::string target(url.encoded_path());
     if (target.empty()) target = "/";
@@ -256,7 +256,7 @@ asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient
     message.set(bhttp::field::connection, "close");
     for (const auto& [name, value] : request.headers) {
         if (!isToken(name) || !isFieldValue(value))
-            throw HttpError(HttpError::Kind::invalidRequest, "Ungültiges Header-Feld");
+            throw client::HttpError(client::HttpError::Kind::invalidRequest, "Ungültiges Header-Feld");
         message.insert(name, value);
     }
     if (!request.headers.contains("user-agent")) message.set(bhttp::field::user_agent, shared->userAgent);
@@ -287,9 +287,9 @@ asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient
     auto& resolveError = std::get<0>(result1);
     auto& endpoints = std::get<1>(result1);
     resolveTimer.cancel();
-    if (*timedOut) throw HttpError(HttpError::Kind::timeout, "Namensauflösung von " + host + " dauert zu lange");
+    if (*timedOut) throw client::HttpError(client::HttpError::Kind::timeout, "Namensauflösung von " + host + " dauert zu lange");
     if (resolveError == asio::error::operation_aborted) throwCancelled();
-    if (resolveError) throw HttpError(HttpError::Kind::resolve, "Namensauflösung von " + host + ": " + resolveError.message());
+    if (resolveError) throw client::HttpError(client::HttpError::Kind::resolve, "Namensauflösung von " + host + ": " + resolveError.message());
 
     auto& stream = impl->tcp();
     stream.expires_at(connectDeadline);
@@ -299,13 +299,13 @@ asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient
     if (connectError) {
         if (connectError == asio::error::operation_aborted) throwCancelled();
         if (connectError == beast::error::timeout)
-            throw HttpError(HttpError::Kind::timeout, "Verbindung zu " + host + " dauert zu lange");
-        throw HttpError(HttpError::Kind::connect, "Keine Verbindung zu " + host + ": " + connectError.message());
+            throw client::HttpError(client::HttpError::Kind::timeout, "Verbindung zu " + host + " dauert zu lange");
+        throw client::HttpError(client::HttpError::Kind::connect, "Keine Verbindung zu " + host + ": " + connectError.message());
     }
     // A name such as "localhost" could resolve elsewhere; plain text only stays on this machine.
     if (!tls && !endpoint.address().is_loopback()) {
         impl->close();
-        throw HttpError(HttpError::Kind::insecureUrl, "Unverschlüsseltes http nur zu diesem Rechner erlaubt");
+        throw client::HttpError(client::HttpError::Kind::insecureUrl, "Unverschlüsseltes http nur zu diesem Rechner erlaubt");
     }
 
     if (tls) {
@@ -313,7 +313,7 @@ asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient
         // SNI is for names only; an address literal is checked against the certificate's IP entries.
         if (url.host_type() == boost::urls::host_type::name
             && !SSL_set_tlsext_host_name(secure.native_handle(), host.c_str()))
-            throw HttpError(HttpError::Kind::tls, "TLS-Servername für " + host + " nicht setzbar");
+            throw client::HttpError(client::HttpError::Kind::tls, "TLS-Servername für " + host + " nicht setzbar");
         secure.set_verify_mode(ssl::verify_peer);
         secure.set_verify_callback(ssl::host_name_verification(host));
         auto result3 = co_await secure.async_handshake(ssl::stream_base::client, tuple_awaitable);
@@ -322,7 +322,7 @@ asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient
             if (handshakeError == beast::error::timeout) impl->fail(handshakeError, "TLS-Verbindung zu");
             impl->close();
             if (handshakeError == asio::error::operation_aborted) throwCancelled();
-            throw HttpError(HttpError::Kind::tls, "TLS-Verbindung zu " + host + ": " + handshakeError.message());
+            throw client::HttpError(client::HttpError::Kind::tls, "TLS-Verbindung zu " + host + ": " + handshakeError.message());
         }
     }
 

@@ -86,7 +86,7 @@ public:
     const HttpHeaders& headers() const;
 
     // The next piece of the body as it arrives (transfer coding removed), nullopt at its end.
-    // Never returns an empty piece. Throws HttpError on time-out, broken framing or a peer
+    // Never returns an empty piece. Throws client::HttpError on time-out, broken framing or a peer
     // that closes before the body ends.
     boost::asio::awaitable<std::optional<std::string>> read();
     // The rest of the body, at most `limit` bytes; a longer body is cut there and the

@@ -41,8 +41,6 @@ private:
 
 } // namespace client
 
-using client::HttpError;
-
-std::string_view toString(HttpError::Kind kind);
+std::string_view toString(client::HttpError::Kind kind);
 
 } // namespace kelvane

@@ -9,9 +9,9 @@ namespace kelvane {
 
 bool isNetworkFailure(const std::exception& error)
 {
-    // Every HttpError of the client means the transfer itself failed; an HTTP status is not
+    // Every client::HttpError of the client means the transfer itself failed; an HTTP status is not
     // one of them.
-    if (dynamic_cast<const HttpError*>(&error)) return true;
+    if (dynamic_cast<const client::HttpError*>(&error)) return true;
     if (const auto* system = dynamic_cast<const boost::system::system_error*>(&error))
         return system->code() != boost::asio::error::operation_aborted;
     return false;

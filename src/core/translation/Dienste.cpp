@@ -382,7 +382,7 @@ asio::awaitable<Dienste::TestErgebnis> Dienste::testeMit(Art art, const HttpClie
         // temporaries twice.
         if (art == Art::claude) co_return claudeAntwort(response.status);
         co_return elevenAntwort(response.status, response.body);
-    } catch (const HttpError&) {
+    } catch (const client::HttpError&) {
         co_return nichtOk("nicht erreichbar");
     }
 }

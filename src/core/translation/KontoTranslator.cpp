@@ -279,7 +279,7 @@ asio::awaitable<KontoTranslator::Antwort> KontoTranslator::send(const Exchange& 
         } catch (const boost::system::system_error& e) {
             if (isCancellation(e)) throw;
             transportError = e.what();
-        } catch (const HttpError& e) {
+        } catch (const client::HttpError& e) {
             transportError = e.what();
         }
         if (!answer) {

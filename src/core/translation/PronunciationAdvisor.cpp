@@ -184,7 +184,7 @@ boost::asio::awaitable<PronunciationAdvisor::Result> PronunciationAdvisor::sugge
         HttpResponseReader reader = co_await session.open(std::move(request));
         status = reader.status();
         answer = co_await reader.readAll(status == 200 ? answerLimit : HttpResponseReader::errorBodyLimit);
-    } catch (const HttpError&) {
+    } catch (const client::HttpError&) {
         throw AdvisorError(AdvisorError::Kind::network);
     } catch (const boost::system::system_error&) {
         throw AdvisorError(AdvisorError::Kind::network);

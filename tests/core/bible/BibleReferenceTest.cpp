@@ -7,7 +7,7 @@
 #include "core/bible/BibleBooks.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 TEST(BibleReference, OneVerseRangeIsStoredAsSingleVerse)
 {

@@ -10,7 +10,7 @@
 #include "core/util/Inflate.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using test::smallBible;

@@ -4,7 +4,7 @@
 #include "core/control/ControlError.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 TEST(ControlCommand, SceneNamesAndNumbers)
 {

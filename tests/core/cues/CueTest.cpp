@@ -6,7 +6,7 @@
 #include <limits>
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using K = Cue::Kandidat;
 

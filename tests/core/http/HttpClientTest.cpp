@@ -15,7 +15,7 @@
 #include "support/RunAwaitable.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
@@ -24,15 +24,15 @@ using test::FakeHttpServer;
 using test::FakeResponse;
 using test::runAwaitable;
 
-HttpError::Kind failureKind(const HttpClient& client, HttpRequest request)
+client::HttpError::Kind failureKind(const HttpClient& client, HttpRequest request)
 {
     try {
         runAwaitable(client.fetch(std::move(request)));
-    } catch (const HttpError& e) {
+    } catch (const client::HttpError& e) {
         return e.kind();
     }
     ADD_FAILURE() << "request did not fail";
-    return HttpError::Kind::protocol;
+    return client::HttpError::Kind::protocol;
 }
 
 class HttpClientTest : public ::testing::TestWithParam<bool> {
@@ -144,11 +144,11 @@ TEST_P(HttpClientTest, APeerThatDropsTheStreamIsAnError)
         try {
             co_await reader.read();
             ADD_FAILURE() << "no error";
-        } catch (const HttpError& e) {
-            EXPECT_EQ(e.kind(), HttpError::Kind::closed) << e.what();
+        } catch (const client::HttpError& e) {
+            EXPECT_EQ(e.kind(), client::HttpError::Kind::closed) << e.what();
         }
     }());
-    EXPECT_EQ(failureKind(client_, {.url = server_.url("/")}), HttpError::Kind::closed);
+    EXPECT_EQ(failureKind(client_, {.url = server_.url("/")}), client::HttpError::Kind::closed);
 }
 
 TEST_P(HttpClientTest, SilenceLongerThanTheIdleTimeoutEndsTheTransfer)
@@ -163,11 +163,11 @@ TEST_P(HttpClientTest, SilenceLongerThanTheIdleTimeoutEndsTheTransfer)
         try {
             co_await reader.read();
             ADD_FAILURE() << "no time-out";
-        } catch (const HttpError& e) {
-            EXPECT_EQ(e.kind(), HttpError::Kind::timeout);
+        } catch (const client::HttpError& e) {
+            EXPECT_EQ(e.kind(), client::HttpError::Kind::timeout);
         }
     }());
-    EXPECT_EQ(failureKind(client_, {.url = server_.url("/"), .idleTimeout = 100ms}), HttpError::Kind::timeout);
+    EXPECT_EQ(failureKind(client_, {.url = server_.url("/"), .idleTimeout = 100ms}), client::HttpError::Kind::timeout);
     EXPECT_TRUE(server_.waitForStreamsClosedByClient(1));
 }
 
@@ -240,14 +240,14 @@ TEST(HttpClient, TlsSendsTheServerNameAndVerifiesTheCertificate)
     EXPECT_EQ(server.requests().at(0).serverName, "localhost");
 
     // The system CA store does not know the test certificate.
-    EXPECT_EQ(failureKind(HttpClient(), {.url = server.url("/")}), HttpError::Kind::tls);
+    EXPECT_EQ(failureKind(HttpClient(), {.url = server.url("/")}), client::HttpError::Kind::tls);
 }
 
 TEST(HttpClient, TlsRefusesACertificateForAnotherHost)
 {
     FakeHttpServer server({.tls = true, .certificate = test::TestCertificate::generate({"elsewhere.invalid"})});
     HttpClient client({.trustedCaPem = server.certificatePem()});
-    EXPECT_EQ(failureKind(client, {.url = server.url("/")}), HttpError::Kind::tls);
+    EXPECT_EQ(failureKind(client, {.url = server.url("/")}), client::HttpError::Kind::tls);
     EXPECT_TRUE(server.requests().empty());
 }
 
@@ -255,16 +255,16 @@ TEST(HttpClient, RefusesRequestsThatWouldLeakOrBreak)
 {
     FakeHttpServer server;
     HttpClient client;
-    EXPECT_EQ(failureKind(client, {.url = "http://example.com/v1/messages"}), HttpError::Kind::insecureUrl);
-    EXPECT_EQ(failureKind(client, {.url = "ftp://127.0.0.1/"}), HttpError::Kind::invalidUrl);
-    EXPECT_EQ(failureKind(client, {.url = "no url"}), HttpError::Kind::invalidUrl);
-    EXPECT_EQ(failureKind(client, {.method = "GET /x", .url = server.url("/")}), HttpError::Kind::invalidRequest);
+    EXPECT_EQ(failureKind(client, {.url = "http://example.com/v1/messages"}), client::HttpError::Kind::insecureUrl);
+    EXPECT_EQ(failureKind(client, {.url = "ftp://127.0.0.1/"}), client::HttpError::Kind::invalidUrl);
+    EXPECT_EQ(failureKind(client, {.url = "no url"}), client::HttpError::Kind::invalidUrl);
+    EXPECT_EQ(failureKind(client, {.method = "GET /x", .url = server.url("/")}), client::HttpError::Kind::invalidRequest);
     HttpRequest injected{.url = server.url("/")};
     injected.headers.add("x-api-key", "sk\r\nx-evil: 1");
-    EXPECT_EQ(failureKind(client, injected), HttpError::Kind::invalidRequest);
+    EXPECT_EQ(failureKind(client, injected), client::HttpError::Kind::invalidRequest);
     HttpRequest badName{.url = server.url("/")};
     badName.headers.add("x api key", "v");
-    EXPECT_EQ(failureKind(client, badName), HttpError::Kind::invalidRequest);
+    EXPECT_EQ(failureKind(client, badName), client::HttpError::Kind::invalidRequest);
     EXPECT_TRUE(server.requests().empty());
 }
 
@@ -276,7 +276,7 @@ TEST(HttpClient, NoListenerIsAConnectError)
         asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
         port = acceptor.local_endpoint().port();
     }
-    EXPECT_EQ(failureKind(HttpClient(), {.url = "http://127.0.0.1:" + std::to_string(port) + "/"}), HttpError::Kind::connect);
+    EXPECT_EQ(failureKind(HttpClient(), {.url = "http://127.0.0.1:" + std::to_string(port) + "/"}), client::HttpError::Kind::connect);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 std::vector<std::string> splitInTwo(std::string_view input, std::size_t at)
 {

@@ -4,7 +4,7 @@
 #include "core/net/GuestNetSettings.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 GuestNetSettings merged(const GuestNetSettings& current, const char* patch)
 {

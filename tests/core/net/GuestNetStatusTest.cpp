@@ -5,7 +5,7 @@
 #include "core/pipeline/StatusSamples.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 TEST(GuestNetStatus, AllTwelveKeysAlwaysWrittenAndRequired)
 {

@@ -13,7 +13,7 @@
 #include "fakes/ManualClock.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 // A source the test rewrites; counts how often the filter reads it.
 struct FakeSource {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 // Records the forwarded commands in call order.
 class RecordingArbiter final : public DualRecognizerControl::Arbiter {

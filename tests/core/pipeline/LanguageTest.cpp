@@ -8,7 +8,7 @@
 #include "core/pipeline/SourceLanguage.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 TEST(LanguageTest, DefaultsTable)
 {

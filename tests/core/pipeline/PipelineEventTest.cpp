@@ -5,7 +5,7 @@
 #include "core/pipeline/LogLine.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using E = PipelineEvent;
 

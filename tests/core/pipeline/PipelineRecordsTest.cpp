@@ -9,7 +9,7 @@
 #include "core/translation/TranslationError.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 TEST(AudioChunkTest, PeakAndDuration)
 {

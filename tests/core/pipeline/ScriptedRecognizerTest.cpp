@@ -20,7 +20,7 @@ namespace kelvane {
     if (e.isEnded()) *os << "ended";
 }
 
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using Event = RecognitionEvent;
 using Events = std::vector<Event>;

@@ -8,7 +8,7 @@
 #include "core/pipeline/StatusSamples.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 const std::vector<std::string> alwaysKeys{"live",          "paused",     "scene",          "source",
                                           "languages",     "listeners",  "title",          "translator",

@@ -7,7 +7,7 @@
 #include <boost/asio/use_future.hpp>
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
 

@@ -14,7 +14,7 @@
 #include "core/pipeline/VoiceRegieStatus.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 TEST(StatusRecords, LanguageStatusCoding)
 {

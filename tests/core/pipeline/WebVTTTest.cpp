@@ -10,7 +10,7 @@
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 Sentence sentence(std::int64_t seq, std::string text, std::optional<double> start, std::optional<double> end,
                   std::map<std::string, std::string> translations = {})

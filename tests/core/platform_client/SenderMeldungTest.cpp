@@ -5,7 +5,7 @@
 #include "core/text/Text.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 const std::string tail = ". Pro Gemeinde kann nur ein Gerät gleichzeitig übersetzen \u2013 bitte dort zuerst stoppen.";
 

@@ -6,7 +6,7 @@
 #include "core/secrets/ServiceKeyText.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using Leser = SchluesselbundEinmalLeser;
 

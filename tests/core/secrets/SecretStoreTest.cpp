@@ -7,7 +7,7 @@
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 // The same contract for every store that needs no desktop.
 template <class Store> void checkContract(Store& store)

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 constexpr double now = 1'800'000'000.0;
 

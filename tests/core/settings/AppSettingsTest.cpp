@@ -7,7 +7,7 @@
 #include "core/util/AppPaths.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 TEST(AppSettings, DefaultRecordEncodesToAllButTheThreeOptionalKeys)
 {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 TEST(Produkt, OnlyExactlyOneSelectsKanzelfunk)
 {

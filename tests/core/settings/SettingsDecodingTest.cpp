@@ -8,7 +8,7 @@
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 std::vector<std::string> codes(const AppSettings& s)
 {

@@ -6,7 +6,7 @@
 #include <numbers>
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 constexpr double rate = 16000;
 

@@ -4,10 +4,12 @@
 
 #include "core/text/PromptSize.hpp"
 
-namespace kelvane {
-namespace {
+#include "support/GlossaryTerms.hpp"
 
-GlossaryEntry entry(std::string term, std::optional<bool> core)
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+GlossaryEntry coreEntry(std::string term, std::optional<bool> core)
 {
     GlossaryEntry e;
     e.term = std::move(term);
@@ -15,23 +17,17 @@ GlossaryEntry entry(std::string term, std::optional<bool> core)
     return e;
 }
 
-GlossaryEntry searched(std::string term) { return entry(std::move(term), false); }
+GlossaryEntry searched(std::string term) { return coreEntry(std::move(term), false); }
 
-std::vector<std::string> terms(const std::vector<GlossaryEntry>& entries)
-{
-    std::vector<std::string> out;
-    for (const auto& e : entries) out.push_back(e.term);
-    return out;
-}
 
 TEST(GlossaryIndexTest, CoreEntriesAreKeptApartAndNeverSearched)
 {
-    GlossaryEntry absent = entry("Gnade", std::nullopt);
-    GlossaryEntry set = entry("Segen", true);
+    GlossaryEntry absent = coreEntry("Gnade", std::nullopt);
+    GlossaryEntry set = coreEntry("Segen", true);
     GlossaryIndex index({absent, searched("Predigt"), set});
     EXPECT_FALSE(index.isEmpty());
-    EXPECT_EQ(terms(index.core()), (std::vector<std::string>{"Gnade", "Segen"}));
-    EXPECT_EQ(terms(index.matches("Gnade und Segen in der Predigt")), std::vector<std::string>{"Predigt"});
+    EXPECT_EQ(test::termsOf(index.core()), (std::vector<std::string>{"Gnade", "Segen"}));
+    EXPECT_EQ(test::termsOf(index.matches("Gnade und Segen in der Predigt")), std::vector<std::string>{"Predigt"});
 
     GlossaryIndex coreOnly({absent});
     EXPECT_FALSE(coreOnly.isEmpty());
@@ -82,7 +78,7 @@ TEST(GlossaryIndexTest, WordForms)
 TEST(GlossaryIndexTest, EachEntryIsFoundOnceInTheOrderFound)
 {
     GlossaryIndex index({searched("Taufe / Tauf-Feier"), searched("Segen"), searched("Gnade")});
-    EXPECT_EQ(terms(index.matches("Gnade bei der Taufe, Tauf-Feier und Taufe, dann Segen")),
+    EXPECT_EQ(test::termsOf(index.matches("Gnade bei der Taufe, Tauf-Feier und Taufe, dann Segen")),
               (std::vector<std::string>{"Gnade", "Taufe / Tauf-Feier", "Segen"}));
 }
 
@@ -108,7 +104,7 @@ TEST(GlossaryIndexTest, StopsAtMaxHits)
     // At one position, keys come in their bucket order.
     GlossaryIndex same({searched("Amen"), searched("amen")});
     same.setMaxHits(1);
-    EXPECT_EQ(terms(same.matches("AMEN")), std::vector<std::string>{"Amen"});
+    EXPECT_EQ(test::termsOf(same.matches("AMEN")), std::vector<std::string>{"Amen"});
 }
 
 TEST(GlossaryIndexTest, SurfaceForms)

@@ -9,11 +9,11 @@
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
-GlossaryEntry entry(std::string term, std::map<std::string, std::string> translations = {}, std::string group = {},
+GlossaryEntry standardEntry(std::string term, std::map<std::string, std::string> translations = {}, std::string group = {},
                     std::optional<bool> core = false)
 {
     GlossaryEntry e;
@@ -28,7 +28,7 @@ StandardGlossary standard(std::string version = "1")
 {
     StandardGlossary s;
     s.version = std::move(version);
-    s.entries = {entry("Abendmahl", {{"en", "Communion"}, {"fr", "sainte cène"}}), entry("Taufe", {{"en", "baptism"}})};
+    s.entries = {standardEntry("Abendmahl", {{"en", "Communion"}, {"fr", "sainte cène"}}), standardEntry("Taufe", {{"en", "baptism"}})};
     s.replaced = {{"Abendmahl", {{"en", {"Last Supper"}}}}};
     return s;
 }
@@ -87,8 +87,8 @@ TEST_F(GlossaryStandardTest, UnreadableUserFileFailsBeforeMerging)
 TEST_F(GlossaryStandardTest, NewVersionUpdatesReplacedRenderingsAndKeepsTheUsers)
 {
     GlossaryStore store(url);
-    store.replace({entry("Abendmahl", {{"en", "Last Supper"}, {"fr", "  "}, {"pl", "Wieczerza"}}),
-                   entry("Taufe", {{"en", "my baptism"}})});
+    store.replace({standardEntry("Abendmahl", {{"en", "Last Supper"}, {"fr", "  "}, {"pl", "Wieczerza"}}),
+                   standardEntry("Taufe", {{"en", "my baptism"}})});
     writeFileAtomically(versionFile, "0");
     GlossaryStore next(url);
     EXPECT_EQ(next.loadMergingStandard(standard("1")), 0);
@@ -101,17 +101,17 @@ TEST_F(GlossaryStandardTest, NewVersionUpdatesReplacedRenderingsAndKeepsTheUsers
 
 TEST(GlossaryMerge, FieldsMisheardAndCore)
 {
-    GlossaryEntry user = entry("Lobpreis", {}, "", std::nullopt);
+    GlossaryEntry user = standardEntry("Lobpreis", {}, "", std::nullopt);
     user.misheard = {MisheardForm{"Lob Preis", std::nullopt, {}}};
-    GlossaryEntry keepsCore = entry("Gebet", {}, "", false);
-    GlossaryEntry std1 = entry("Lobpreis", {{"en", "worship"}}, "Christliche Fachbegriffe", true);
+    GlossaryEntry keepsCore = standardEntry("Gebet", {}, "", false);
+    GlossaryEntry std1 = standardEntry("Lobpreis", {{"en", "worship"}}, "Christliche Fachbegriffe", true);
     std1.note = "Singen";
     std1.rule = "wird übersetzt";
     std1.misheard = {MisheardForm{"lob preis", std::nullopt, {}}, MisheardForm{"Lohbpreis", std::nullopt, {}}};
-    GlossaryEntry std2 = entry("Gebet", {}, "", true);
-    GlossaryEntry newTwice1 = entry("Segen", {{"en", "first"}});
-    GlossaryEntry newTwice2 = entry("Segen", {{"en", "second"}});
-    GlossaryEntry lobpreisAgain = entry("Lobpreis", {{"en", "ignored"}});
+    GlossaryEntry std2 = standardEntry("Gebet", {}, "", true);
+    GlossaryEntry newTwice1 = standardEntry("Segen", {{"en", "first"}});
+    GlossaryEntry newTwice2 = standardEntry("Segen", {{"en", "second"}});
+    GlossaryEntry lobpreisAgain = standardEntry("Lobpreis", {{"en", "ignored"}});
 
     auto merged = GlossaryStore::merge({user, keepsCore}, {std1, std2, newTwice1, lobpreisAgain, newTwice2}, {});
     ASSERT_EQ(merged.size(), 3u);
@@ -132,9 +132,9 @@ TEST(GlossaryMerge, FieldsMisheardAndCore)
 
 TEST(GlossaryHints, RanksByCoreThenGroupOrder)
 {
-    std::vector<GlossaryEntry> entries{entry("Fremd", {}, "Sonstiges"), entry("Bibelwort", {}, "Bibel"),
-                                       entry("Anna", {}, "Namen"),      entry("Immer", {}, "", std::nullopt),
-                                       entry("klein", {}, "namen"),     entry("Ohne", {}, "")};
+    std::vector<GlossaryEntry> entries{standardEntry("Fremd", {}, "Sonstiges"), standardEntry("Bibelwort", {}, "Bibel"),
+                                       standardEntry("Anna", {}, "Namen"),      standardEntry("Immer", {}, "", std::nullopt),
+                                       standardEntry("klein", {}, "namen"),     standardEntry("Ohne", {}, "")};
     EXPECT_EQ(GlossaryStore::contextualStrings(entries, 80),
               (std::vector<std::string>{"Immer", "Anna", "Bibelwort", "Fremd", "klein", "Ohne"}));
     EXPECT_EQ(GlossaryStore::contextualStrings(entries, 2), (std::vector<std::string>{"Immer", "Anna"}));
@@ -142,11 +142,11 @@ TEST(GlossaryHints, RanksByCoreThenGroupOrder)
 
 TEST(GlossaryHints, CaseVariantsCountOnceAndTheLimitIsExact)
 {
-    std::vector<GlossaryEntry> entries{entry("Gemeinde", {}, "Namen"), entry("gemeinde", {}, "Namen")};
+    std::vector<GlossaryEntry> entries{standardEntry("Gemeinde", {}, "Namen"), standardEntry("gemeinde", {}, "Namen")};
     EXPECT_EQ(GlossaryStore::contextualStrings(entries, 80), std::vector<std::string>{"Gemeinde"});
 
     std::vector<GlossaryEntry> many;
-    for (int i = 0; i < 120; ++i) many.push_back(entry("Begriff" + std::to_string(i), {}, i < 60 ? "Bibel" : "Namen"));
+    for (int i = 0; i < 120; ++i) many.push_back(standardEntry("Begriff" + std::to_string(i), {}, i < 60 ? "Bibel" : "Namen"));
     auto hints = GlossaryStore::contextualStrings(many, GlossaryStore::contextualLimit);
     ASSERT_EQ(hints.size(), 80u);
     EXPECT_EQ(hints.front(), "Begriff60");
@@ -156,10 +156,10 @@ TEST(GlossaryHints, CaseVariantsCountOnceAndTheLimitIsExact)
 
 TEST(GlossaryPromptText, LinesWithRenderingsNotesAndGaps)
 {
-    GlossaryEntry a = entry("Abendmahl", {{"en", "Communion"}, {"fr", " "}, {"es", "santa cena"}});
+    GlossaryEntry a = standardEntry("Abendmahl", {{"en", "Communion"}, {"fr", " "}, {"es", "santa cena"}});
     a.note = " Brot und Wein ";
-    GlossaryEntry blank = entry("   ");
-    GlossaryEntry b = entry(" Amen ");
+    GlossaryEntry blank = standardEntry("   ");
+    GlossaryEntry b = standardEntry(" Amen ");
     b.note = "   ";
     EXPECT_EQ(GlossaryStore::promptText({a, blank, b}, {"fr", "en", "es"}),
               "Abendmahl \u2192 en: Communion; es: santa cena (Brot und Wein)\nAmen \u2192 unverändert übernehmen");

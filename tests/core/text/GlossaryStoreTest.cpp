@@ -8,12 +8,14 @@
 #include "core/util/AtomicFile.hpp"
 #include "support/TestSupport.hpp"
 
+#include "support/GlossaryTerms.hpp"
+
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
-GlossaryEntry entry(std::string term, std::string note = "")
+GlossaryEntry notedEntry(std::string term, std::string note = "")
 {
     GlossaryEntry e;
     e.term = std::move(term);
@@ -27,12 +29,6 @@ MisheardForm form(std::string heard, std::optional<std::string> replace = std::n
     return MisheardForm{std::move(heard), std::move(replace), std::move(context)};
 }
 
-std::vector<std::string> terms(const std::vector<GlossaryEntry>& entries)
-{
-    std::vector<std::string> out;
-    for (const auto& e : entries) out.push_back(e.term);
-    return out;
-}
 
 std::vector<fs::path> asideFiles(const fs::path& folder)
 {
@@ -77,7 +73,7 @@ TEST(GlossaryStoreTest, RoundTripWithTheExactFileForm)
     GlossaryEntry full{"Jesus Christus", {{"en", "Jesus Christ"}}, "Name", "Namen", false, "bleibt englisch",
                        {form("Jesus Kristus"), form("Krist", "Christus", {"herr"})}, true};
     GlossaryStore store(dir / "glossary.json");
-    store.replace({full, entry("Wort/Tat")});
+    store.replace({full, notedEntry("Wort/Tat")});
     EXPECT_EQ(test::readText(dir / "glossary.json"), fullFile);
     EXPECT_EQ(store.exportJSON(), fullFile);
 
@@ -92,7 +88,7 @@ TEST(GlossaryStoreTest, MinimalEntryReadsWithDefaults)
     auto entries = GlossaryStore::decodeEntries(
         R"([{"term": "Gnade"}, {"term": "Segen", "misheard": ["Segel", {"heard": "Seegen", "replace": ""}], "x": 1}])");
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0], entry("Gnade"));
+    EXPECT_EQ(entries[0], notedEntry("Gnade"));
     EXPECT_FALSE(entries[0].core);
     EXPECT_EQ(entries[1].misheard, (std::vector<MisheardForm>{form("Segel"), form("Seegen")}));
     EXPECT_EQ(GlossaryStore::encode({entries[0]}), "[\n  {\n    \"note\": \"\",\n    \"term\": \"Gnade\",\n"
@@ -125,10 +121,10 @@ TEST(GlossaryStoreTest, UnreadableFileFailsAndKeepsTheList)
     for (const char* bad : {R"({"term": "Gnade"})", R"([{"note": "ohne Begriff"}])", "[{", R"([{"term": 5}])"}) {
         test::TempDir dir;
         GlossaryStore store(dir / "glossary.json");
-        store.replace({entry("Gnade")});
+        store.replace({notedEntry("Gnade")});
         test::writeText(dir / "glossary.json", bad);
         EXPECT_THROW(store.load(), DecodeError) << bad;
-        EXPECT_EQ(terms(store.entries()), std::vector<std::string>{"Gnade"});
+        EXPECT_EQ(test::termsOf(store.entries()), std::vector<std::string>{"Gnade"});
         EXPECT_EQ(test::readText(dir / "glossary.json"), bad);
         EXPECT_TRUE(asideFiles(dir.path()).empty());
     }
@@ -140,14 +136,14 @@ TEST(GlossaryStoreTest, UnreadableFileIsCopiedAsideBeforeItIsWrittenOver)
     test::writeText(dir / "glossary.json", "[{\"term\": \"Gna");
     GlossaryStore store(dir / "glossary.json");
     EXPECT_THROW(store.load(), DecodeError);
-    store.upsert(entry("Segen"));
+    store.upsert(notedEntry("Segen"));
     auto aside = asideFiles(dir.path());
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(test::readText(aside[0]), "[{\"term\": \"Gna");
     EXPECT_EQ(store.keptAside(), aside[0]);
-    EXPECT_EQ(terms(GlossaryStore::decodeEntries(test::readText(dir / "glossary.json"))),
+    EXPECT_EQ(test::termsOf(GlossaryStore::decodeEntries(test::readText(dir / "glossary.json"))),
               std::vector<std::string>{"Segen"});
-    store.upsert(entry("Gnade"));
+    store.upsert(notedEntry("Gnade"));
     EXPECT_EQ(asideFiles(dir.path()).size(), 1u);
 }
 
@@ -162,9 +158,9 @@ TEST(GlossaryStoreTest, UnencodableListWritesNothing)
 {
     test::TempDir dir;
     GlossaryStore store(dir / "glossary.json");
-    store.replace({entry("Gnade")});
+    store.replace({notedEntry("Gnade")});
     const std::string before = test::readText(dir / "glossary.json");
-    EXPECT_THROW(store.upsert(entry("Se\xFFgen")), EncodeError);
+    EXPECT_THROW(store.upsert(notedEntry("Se\xFFgen")), EncodeError);
     EXPECT_EQ(test::readText(dir / "glossary.json"), before);
     EXPECT_EQ(store.entries().size(), 2u); // the change stays in memory
     EXPECT_EQ(store.exportJSON(), "[]");
@@ -172,15 +168,15 @@ TEST(GlossaryStoreTest, UnencodableListWritesNothing)
 
 TEST(GlossaryStoreTest, NormalizationMergesTrimmedAndEquivalentTerms)
 {
-    auto second = entry("Gnade ", "zweite");
-    auto list = GlossaryStore::normalized({entry(" Gnade", "erste"), entry("gnade"), entry(" \n\t"), second,
-                                           entry("Gemeinde\u0308"), entry("Segen"), entry("Gemeinde\u0308 ", "b")});
-    EXPECT_EQ(terms(list), (std::vector<std::string>{"Gnade", "gnade", "Gemeinde\u0308", "Segen"}));
+    auto second = notedEntry("Gnade ", "zweite");
+    auto list = GlossaryStore::normalized({notedEntry(" Gnade", "erste"), notedEntry("gnade"), notedEntry(" \n\t"), second,
+                                           notedEntry("Gemeinde\u0308"), notedEntry("Segen"), notedEntry("Gemeinde\u0308 ", "b")});
+    EXPECT_EQ(test::termsOf(list), (std::vector<std::string>{"Gnade", "gnade", "Gemeinde\u0308", "Segen"}));
     EXPECT_EQ(list[0].note, "zweite");
     EXPECT_EQ(list[2].note, "b");
 
     // Canonically equivalent spellings are one term; the text stays as it came.
-    auto composed = GlossaryStore::normalized({entry("Gr\u00fc\u00dfe"), entry("Gru\u0308\u00dfe", "x")});
+    auto composed = GlossaryStore::normalized({notedEntry("Gr\u00fc\u00dfe"), notedEntry("Gru\u0308\u00dfe", "x")});
     ASSERT_EQ(composed.size(), 1u);
     EXPECT_EQ(composed[0].term, "Gru\u0308\u00dfe");
 }
@@ -192,11 +188,11 @@ TEST(GlossaryStoreTest, BlankTermsDisappearOnLoadImportAndReplace)
     test::writeText(dir / "glossary.json", file);
     GlossaryStore store(dir / "glossary.json");
     store.load();
-    EXPECT_EQ(terms(store.entries()), std::vector<std::string>{"Gnade"});
+    EXPECT_EQ(test::termsOf(store.entries()), std::vector<std::string>{"Gnade"});
     store.importJSON(R"([{"term": "\n"}, {"term": "Segen"}])");
-    EXPECT_EQ(terms(store.entries()), std::vector<std::string>{"Segen"});
-    store.replace({entry(" "), entry("Amen")});
-    EXPECT_EQ(terms(store.entries()), std::vector<std::string>{"Amen"});
+    EXPECT_EQ(test::termsOf(store.entries()), std::vector<std::string>{"Segen"});
+    store.replace({notedEntry(" "), notedEntry("Amen")});
+    EXPECT_EQ(test::termsOf(store.entries()), std::vector<std::string>{"Amen"});
     store.importJSON(" ");
     EXPECT_TRUE(store.entries().empty());
     EXPECT_EQ(test::readText(dir / "glossary.json"), "[]");
@@ -206,10 +202,10 @@ TEST(GlossaryStoreTest, FailedImportChangesNothing)
 {
     test::TempDir dir;
     GlossaryStore store(dir / "glossary.json");
-    store.replace({entry("Gnade")});
+    store.replace({notedEntry("Gnade")});
     const std::string before = test::readText(dir / "glossary.json");
     EXPECT_THROW(store.importJSON(R"({"term": "x"})"), DecodeError);
-    EXPECT_EQ(terms(store.entries()), std::vector<std::string>{"Gnade"});
+    EXPECT_EQ(test::termsOf(store.entries()), std::vector<std::string>{"Gnade"});
     EXPECT_EQ(test::readText(dir / "glossary.json"), before);
 }
 
@@ -217,21 +213,21 @@ TEST(GlossaryStoreTest, UpsertAndRemove)
 {
     test::TempDir dir;
     GlossaryStore store(dir / "glossary.json");
-    store.replace({entry("Gnade"), entry("Segen"), entry("Amen")});
-    store.upsert(entry(" Gnade\n", "neu"));
-    EXPECT_EQ(terms(store.entries()), (std::vector<std::string>{"Segen", "Amen", "Gnade"}));
+    store.replace({notedEntry("Gnade"), notedEntry("Segen"), notedEntry("Amen")});
+    store.upsert(notedEntry(" Gnade\n", "neu"));
+    EXPECT_EQ(test::termsOf(store.entries()), (std::vector<std::string>{"Segen", "Amen", "Gnade"}));
     EXPECT_EQ(store.entries().back().note, "neu");
-    EXPECT_THROW(store.upsert(entry(" \t")), std::invalid_argument);
+    EXPECT_THROW(store.upsert(notedEntry(" \t")), std::invalid_argument);
     EXPECT_EQ(store.entries().size(), 3u);
 
     store.remove("Segen");
-    EXPECT_EQ(terms(store.entries()), (std::vector<std::string>{"Amen", "Gnade"}));
+    EXPECT_EQ(test::termsOf(store.entries()), (std::vector<std::string>{"Amen", "Gnade"}));
 
     // Removing an absent term rewrites the file all the same.
     test::writeText(dir / "glossary.json", "[ ]");
     store.remove("gnade");
-    EXPECT_EQ(terms(store.entries()), (std::vector<std::string>{"Amen", "Gnade"}));
-    EXPECT_EQ(terms(GlossaryStore::decodeEntries(test::readText(dir / "glossary.json"))),
+    EXPECT_EQ(test::termsOf(store.entries()), (std::vector<std::string>{"Amen", "Gnade"}));
+    EXPECT_EQ(test::termsOf(GlossaryStore::decodeEntries(test::readText(dir / "glossary.json"))),
               (std::vector<std::string>{"Amen", "Gnade"}));
 }
 
@@ -240,8 +236,8 @@ TEST(GlossaryStoreTest, WriteFailureKeepsTheChangeInMemory)
     test::TempDir dir;
     test::writeText(dir / "datei", "kein Ordner");
     GlossaryStore store(dir / "datei" / "glossary.json");
-    EXPECT_THROW(store.replace({entry("Gnade")}), FileError);
-    EXPECT_EQ(terms(store.entries()), std::vector<std::string>{"Gnade"});
+    EXPECT_THROW(store.replace({notedEntry("Gnade")}), FileError);
+    EXPECT_EQ(test::termsOf(store.entries()), std::vector<std::string>{"Gnade"});
 }
 
 TEST(GlossaryStoreTest, DefaultLocationIsInTheSupportFolder)

@@ -5,7 +5,7 @@
 #include <utility>
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 MisheardForm form(std::string heard, std::optional<std::string> replace = std::nullopt,
                   std::vector<std::string> context = {})

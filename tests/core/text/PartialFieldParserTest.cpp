@@ -5,7 +5,7 @@
 #include "core/text/Text.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using Fields = std::vector<PartialFieldParser::Field>;
 

@@ -7,8 +7,10 @@
 
 #include "core/text/Words.hpp"
 
+#include "support/TestSupport.hpp"
+
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using Cuts = std::vector<SegmentedSentence>;
 
@@ -22,7 +24,6 @@ std::vector<std::string> texts(const Cuts& cuts)
     return out;
 }
 
-void append(Cuts& into, const Cuts& more) { into.insert(into.end(), more.begin(), more.end()); }
 
 std::string numberedWords(int count, int commaAfter = 0)
 {
@@ -45,8 +46,8 @@ Cuts feedWordByWord(PartialSegmenter& s, const std::string& text, double t0, dou
     for (std::size_t i = 0; i < words.size(); ++i) {
         partial += (i ? " " : "") + words[i];
         double t = t0 + step * static_cast<double>(i);
-        append(out, s.addPartial(partial, t));
-        if (tickBetween) append(out, s.tick(t + step / 2));
+        test::appendAll(out, s.addPartial(partial, t));
+        if (tickBetween) test::appendAll(out, s.tick(t + step / 2));
     }
     return out;
 }
@@ -225,7 +226,7 @@ TEST(PartialSegmenterTest, FinalAfterFinalDoesNotRepeatTheSeam)
     for (const auto& c : cases) {
         auto s = liveSegmenter();
         auto cuts = s.addFinal(c.final, 0, 1);
-        append(cuts, s.flush());
+        test::appendAll(cuts, s.flush());
         ASSERT_EQ(texts(cuts), std::vector<std::string>{c.final});
         EXPECT_TRUE(s.addPartial("wir danken gott und loben", c.nextAt).empty());
         EXPECT_EQ(s.pendingText(), c.pending) << c.final << " " << c.nextAt;
@@ -336,9 +337,9 @@ TEST(PartialSegmenterTest, WordByWordHandsOutEveryWordOnce)
             s.setMaxSpeechSeconds(8);
             Cuts cuts = feedWordByWord(s, sermon, 0, step, ticks);
             double end = step * static_cast<double>(splitWords(sermon).size());
-            append(cuts, s.addFinal(sermon, 0, end));
-            append(cuts, s.tick(end + 2));
-            append(cuts, s.flush());
+            test::appendAll(cuts, s.addFinal(sermon, 0, end));
+            test::appendAll(cuts, s.tick(end + 2));
+            test::appendAll(cuts, s.flush());
             std::string joined;
             for (std::size_t i = 0; i < cuts.size(); ++i) {
                 EXPECT_EQ(cuts[i].seq, static_cast<std::int64_t>(i + 1));

@@ -4,8 +4,10 @@
 
 #include "core/text/Words.hpp"
 
+#include "support/TestSupport.hpp"
+
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using Sentences = std::vector<SegmentedSentence>;
 
@@ -16,7 +18,6 @@ std::vector<std::string> textsOf(const Sentences& sentences)
     return out;
 }
 
-void append(Sentences& to, Sentences more) { to.insert(to.end(), more.begin(), more.end()); }
 
 TEST(SentenceSegmenterTest, CutsAtTheSentenceEndAndSplitsThePieceInTime)
 {
@@ -231,7 +232,7 @@ TEST(SentenceSegmenterTest, SentenceEndsDoNotDependOnHowTheTextArrives)
         for (std::size_t to : ends) {
             std::string piece;
             for (std::size_t i = from; i < to; ++i) piece += words[i] + " ";
-            append(out, s.add(piece, 0.5 * static_cast<double>(from), 0.5 * static_cast<double>(to)));
+            test::appendAll(out, s.add(piece, 0.5 * static_cast<double>(from), 0.5 * static_cast<double>(to)));
             from = to;
         }
         EXPECT_EQ(textsOf(out), expected);

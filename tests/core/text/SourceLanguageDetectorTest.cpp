@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 const SourceLanguage de = SourceLanguage::de();
 const SourceLanguage en = SourceLanguage::en();

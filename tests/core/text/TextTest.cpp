@@ -5,7 +5,7 @@
 #include "core/text/Regex.hpp"
 
 namespace kelvane::text {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 // The same text counted three ways.
 struct Counted {

@@ -6,7 +6,7 @@
 #include "core/text/SegmentedSentence.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using Words = std::vector<std::string>;
 

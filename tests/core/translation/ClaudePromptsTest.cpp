@@ -5,7 +5,7 @@
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 GlossaryEntry entry(std::string term, std::map<std::string, std::string> translations, std::string note = {},
                     std::string group = {}, std::string rule = {})

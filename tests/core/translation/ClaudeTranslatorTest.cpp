@@ -20,7 +20,7 @@
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
@@ -222,42 +222,42 @@ TEST_P(ClaudeTranslatorStreams, MapAsDesigned)
     EXPECT_EQ(usages.size(), GetParam().usageReported ? 1u : 0u);
 }
 
-const std::string start = Sse::messageStart(100, 0, 0, 1);
+const std::string streamOpening = Sse::messageStart(100, 0, 0, 1);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClaudeTranslatorStreams,
     ::testing::Values(
         StreamCase{"RefusalWithNothingEmitted",
-                   {start, Sse::textDelta("I can't"), Sse::messageDelta("refusal", 3), Sse::messageStop()},
+                   {streamOpening, Sse::textDelta("I can't"), Sse::messageDelta("refusal", 3), Sse::messageStop()},
                    {},
                    TranslationError::refused()},
         StreamCase{"RefusalAfterOneLanguage",
-                   {start, Sse::textDelta(R"({"en":"Yes",)"), Sse::messageDelta("refusal", 3), Sse::messageStop()},
+                   {streamOpening, Sse::textDelta(R"({"en":"Yes",)"), Sse::messageDelta("refusal", 3), Sse::messageStop()},
                    {{"en", "Yes"}},
                    std::nullopt},
         StreamCase{"MaxTokensInTheThirdLanguage",
-                   {start, Sse::textDelta(R"({"en":"A","fr":"B","es":"C u)"), Sse::messageDelta("max_tokens", 9),
+                   {streamOpening, Sse::textDelta(R"({"en":"A","fr":"B","es":"C u)"), Sse::messageDelta("max_tokens", 9),
                     Sse::messageStop()},
                    {{"en", "A"}, {"fr", "B"}},
                    std::nullopt},
-        StreamCase{"MissingMessageStop", {start, Sse::textDelta(R"({"en":"A","fr":"B"})")}, {{"en", "A"}, {"fr", "B"}},
+        StreamCase{"MissingMessageStop", {streamOpening, Sse::textDelta(R"({"en":"A","fr":"B"})")}, {{"en", "A"}, {"fr", "B"}},
                    std::nullopt},
         StreamCase{"BrokenLinesAreSkipped",
-                   {start, "data: {broken\n\n", Sse::textDelta(R"({"en":"A",)"), "data: [1,2]\n\n",
+                   {streamOpening, "data: {broken\n\n", Sse::textDelta(R"({"en":"A",)"), "data: [1,2]\n\n",
                     "data: {\"no\":\"type\"}\n\n", ": comment\n\n", Sse::ping(), Sse::textDelta(R"("fr":"B"})"),
                     Sse::messageStop()},
                    {{"en", "A"}, {"fr", "B"}},
                    std::nullopt},
         StreamCase{"StopReasonClearedByALaterDelta",
-                   {start, Sse::messageDelta("refusal", 1), Sse::messageDelta(std::nullopt, 2), Sse::messageStop()},
+                   {streamOpening, Sse::messageDelta("refusal", 1), Sse::messageDelta(std::nullopt, 2), Sse::messageStop()},
                    {},
                    std::nullopt},
-        StreamCase{"ErrorEvent", {start, Sse::textDelta(R"({"en":"A",)"), Sse::error("Overloaded")}, {{"en", "A"}},
+        StreamCase{"ErrorEvent", {streamOpening, Sse::textDelta(R"({"en":"A",)"), Sse::error("Overloaded")}, {{"en", "A"}},
                    TranslationError::badResponse("Overloaded")},
-        StreamCase{"ErrorEventWithoutMessage", {start, "data: {\"type\":\"error\"}\n\n"}, {},
+        StreamCase{"ErrorEventWithoutMessage", {streamOpening, "data: {\"type\":\"error\"}\n\n"}, {},
                    TranslationError::badResponse("unbekannt")},
         StreamCase{"NotTargetsDuplicatesAndEmptyStrings",
-                   {start, Sse::textDelta(R"({"de":"X","en":"","en":"again","fr":"B"})"), Sse::messageStop()},
+                   {streamOpening, Sse::textDelta(R"({"de":"X","en":"","en":"again","fr":"B"})"), Sse::messageStop()},
                    {{"en", ""}, {"fr", "B"}},
                    std::nullopt},
         StreamCase{"NoCountsNoUsageReport", {"data: {\"type\":\"message_start\",\"message\":{}}\n\n", Sse::messageStop()},
@@ -265,18 +265,18 @@ INSTANTIATE_TEST_SUITE_P(
                    std::nullopt,
                    false},
         StreamCase{"LinesAfterMessageStopAreNotRead",
-                   {start, Sse::messageStop(), Sse::textDelta(R"({"en":"late"})")},
+                   {streamOpening, Sse::messageStop(), Sse::textDelta(R"({"en":"late"})")},
                    {},
                    std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClaudeTranslatorTest, DisconnectKeepsDeliveredPiecesAndFails)
 {
-    server.enqueueStream({{start}, {Sse::textDelta(R"({"en":"A","fr":"B)")}}, true);
+    server.enqueueStream({{streamOpening}, {Sse::textDelta(R"({"en":"A","fr":"B)")}}, true);
     auto out = run(request());
     EXPECT_EQ(out.pieces, (std::vector<TranslationPiece>{{"en", "A"}}));
     ASSERT_TRUE(out.error);
-    EXPECT_THROW(std::rethrow_exception(out.error), HttpError);
+    EXPECT_THROW(std::rethrow_exception(out.error), client::HttpError);
     EXPECT_EQ(usages.size(), 1u);
 }
 
@@ -292,7 +292,7 @@ TEST_F(ClaudeTranslatorTest, Utf8AndEscapesSplitAcrossReadsAndDeltas)
         deltas.push_back(Sse::textDelta(model.substr(i, end - i)));
         i = end;
     }
-    std::string stream = start;
+    std::string stream = streamOpening;
     for (auto& d : deltas) stream += d;
     stream += Sse::messageStop();
     std::vector<FakeChunk> reads;

@@ -11,7 +11,7 @@
 #include "support/RunAwaitable.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using Art = Dienste::Art;
 using Quelle = Dienste::Quelle;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 TranslationExample example(std::string text, std::map<std::string, std::string> translations, double created = 0,
                            SourceLanguage source = SourceLanguage::de())

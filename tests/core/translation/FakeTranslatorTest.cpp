@@ -8,26 +8,12 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include "support/PieceCollector.hpp"
+
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
-
-struct Collected {
-    std::vector<TranslationPiece> pieces;
-    std::exception_ptr error;
-    bool done = false;
-};
-
-asio::awaitable<void> collect(AsyncStream<TranslationPiece> stream, Collected& out)
-{
-    try {
-        while (auto piece = co_await stream.next()) out.pieces.push_back(*piece);
-    } catch (...) {
-        out.error = std::current_exception();
-    }
-    out.done = true;
-}
 
 TranslationRequest request(std::string text, std::vector<std::string> targets, std::int64_t seq = 1)
 {
@@ -36,14 +22,7 @@ TranslationRequest request(std::string text, std::vector<std::string> targets, s
 
 class FakeTranslatorTest : public ::testing::Test {
 protected:
-    Collected run(const TranslationRequest& r)
-    {
-        Collected out;
-        asio::co_spawn(ctx, collect(fake->translate(r), out), asio::detached);
-        ctx.run();
-        ctx.restart();
-        return out;
-    }
+    test::CollectedPieces run(const TranslationRequest& r) { return test::translateAll(ctx, *fake, r); }
 
     asio::io_context ctx;
     FakeTranslatorPtr fake = std::make_shared<FakeTranslator>(ctx.get_executor(), "Test");
@@ -112,8 +91,9 @@ TEST_F(FakeTranslatorTest, PerSentenceDelayAffectsOnlyThatSentence)
     fake->setDelay(0.02, 3);
     std::vector<std::int64_t> finished;
     auto note = [&](std::int64_t seq) -> asio::awaitable<void> {
-        Collected out;
-        auto reading = collect(fake->translate(request("Satz", {"en"}, seq)), out);
+        test::CollectedPieces out;
+        // Built before the co_await: g++ 12 miscompiles a braced list inside a co_await.
+        auto reading = test::collectPieces(fake->translate(request("Satz", {"en"}, seq)), out);
         co_await std::move(reading);
         finished.push_back(seq);
     };

@@ -25,7 +25,7 @@
 #include "support/RunAwaitable.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;

@@ -12,14 +12,14 @@
 #include "fakes/FakeMessagesServer.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
 using Advisor = PronunciationAdvisor;
 using AdvisorError = PronunciationAdvisor::AdvisorError;
 using Kind = AdvisorError::Kind;
 
-constexpr const char* key = "sk-ant-test-0002";
+constexpr const char* advisorKey = "sk-ant-test-0002";
 
 std::string answerBody(const Json& answer, std::string stop = "end_turn", int input = 120, int output = 30)
 {
@@ -57,7 +57,7 @@ TEST(PronunciationAdvisorTest, CleanHintAndUserPrompt)
 
 TEST(PronunciationAdvisorTest, BodyAndThinkingByModel)
 {
-    Advisor advisor("claude-haiku-5-5", "http://127.0.0.1:1", [] { return std::optional<std::string>(key); },
+    Advisor advisor("claude-haiku-5-5", "http://127.0.0.1:1", [] { return std::optional<std::string>(advisorKey); },
                     HttpClient{});
     Json body = advisor.body("Kim", "en", "");
     EXPECT_EQ(body["thinking"], (Json{{"type", "disabled"}}));
@@ -163,7 +163,7 @@ protected:
 
     asio::io_context ctx;
     test::FakeMessagesServer server;
-    std::optional<std::string> apiKey = key;
+    std::optional<std::string> apiKey = advisorKey;
     std::vector<TokenUsage> usages;
 };
 
@@ -173,7 +173,7 @@ TEST_F(PronunciationAdvisorExchange, SuccessSendsTheCleanedRequestAndBooksUsage)
     auto out = suggest("  Kim ", "lang\n\ngezogen");
     ASSERT_TRUE(std::holds_alternative<Advisor::Result>(out));
     EXPECT_EQ(std::get<Advisor::Result>(out).suggestions.size(), 1u);
-    EXPECT_EQ(server.problems(0, key), std::vector<std::string>{});
+    EXPECT_EQ(server.problems(0, advisorKey), std::vector<std::string>{});
     auto body = Json::parse(server.requests()[0].body);
     EXPECT_EQ(body["messages"][0]["content"], "Word: Kim\nTarget voice language: English (en)\nIt should sound like: lang gezogen");
     EXPECT_EQ(usages, (std::vector<TokenUsage>{{120, 30, 0, 0}}));

@@ -16,7 +16,7 @@
 #include "fakes/ManualClock.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;

@@ -4,7 +4,7 @@
 
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 TranslationExample sample()
 {

@@ -7,7 +7,7 @@
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using test::TempDir;
 using Rate = TranslationMinuteMeter::Rate;

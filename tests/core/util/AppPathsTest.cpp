@@ -5,7 +5,7 @@
 #include <map>
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 AppPaths::Environment env(std::map<std::string, std::string> values)
 {

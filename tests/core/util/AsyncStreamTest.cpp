@@ -17,7 +17,7 @@
 #include <boost/asio/strand.hpp>
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
 using Stream = AsyncStream<int>;

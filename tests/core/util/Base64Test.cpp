@@ -4,7 +4,7 @@
 #include "core/util/RandomToken.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 TEST(Base64, EncodesWithPaddingAndDecodesBack)
 {

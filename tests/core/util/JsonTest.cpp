@@ -9,7 +9,7 @@
 #include "core/util/AtomicFile.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 struct Inner {
     int count = 0;
@@ -29,16 +29,17 @@ void from_json(const Json& j, Inner& v)
     v.note = json::optional<std::string>(j, "note");
 }
 
-enum class Colour { red, green };
-
 } // namespace
 
-template <> struct json::EnumNames<Colour> {
-    static constexpr std::array<std::pair<Colour, std::string_view>, 2> table{{{Colour::red, "red"},
-                                                                              {Colour::green, "green"}}};
+// Outside the file's own namespace: the names table below must name it from here.
+enum class TestColour { red, green };
+
+template <> struct json::EnumNames<TestColour> {
+    static constexpr std::array<std::pair<TestColour, std::string_view>, 2> table{{{TestColour::red, "red"},
+                                                                              {TestColour::green, "green"}}};
 };
 
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 TEST(Json, IntegersOnlyFromExactlyIntegralNumbers)
 {
@@ -109,11 +110,11 @@ TEST(Json, AbsentOptionalWritesNoKeyAndNonFiniteIsRefused)
 
 TEST(Json, EnumerationsByRawValueCaseSensitive)
 {
-    EXPECT_EQ(json::decode<Colour>(Json("green")), Colour::green);
-    EXPECT_THROW(json::decode<Colour>(Json("Green")), DecodeError);
-    EXPECT_EQ(json::encode(Colour::red), Json("red"));
-    EXPECT_EQ(toString(Colour::green), "green");
-    EXPECT_EQ(enumFromString<Colour>("blue"), std::nullopt);
+    EXPECT_EQ(json::decode<TestColour>(Json("green")), TestColour::green);
+    EXPECT_THROW(json::decode<TestColour>(Json("Green")), DecodeError);
+    EXPECT_EQ(json::encode(TestColour::red), Json("red"));
+    EXPECT_EQ(toString(TestColour::green), "green");
+    EXPECT_EQ(enumFromString<TestColour>("blue"), std::nullopt);
 }
 
 TEST(AtomicFile, ReplacesWholeFileWithModeAndKeepsBrokenAside)

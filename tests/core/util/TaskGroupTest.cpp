@@ -13,7 +13,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;

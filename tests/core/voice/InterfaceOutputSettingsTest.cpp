@@ -6,7 +6,7 @@
 #include "core/voice/LaneTempo.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using Targets = std::optional<std::vector<std::int64_t>>;
 

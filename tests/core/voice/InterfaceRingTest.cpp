@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 std::vector<float> render(InterfaceRing& ring, std::int64_t frames, float gain = 1.0f)
 {

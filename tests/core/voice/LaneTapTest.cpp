@@ -5,7 +5,7 @@
 #include "core/voice/HLSProfile.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 AudioChunk tone(std::size_t count, double rate, double time, std::int16_t value = 1000)
 {

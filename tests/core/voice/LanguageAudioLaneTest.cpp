@@ -12,7 +12,7 @@
 #include "fakes/ManualClock.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
 

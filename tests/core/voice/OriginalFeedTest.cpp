@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 AudioChunk chunk(std::size_t n, double rate, std::int16_t value = 16384)
 {

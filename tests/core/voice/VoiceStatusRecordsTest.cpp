@@ -11,7 +11,7 @@
 #include "core/voice/ListenStatus.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 TEST(VoiceStatusRecords, InterfaceOutputStatusCoding)
 {

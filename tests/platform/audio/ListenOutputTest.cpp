@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 AudioChunk ramp(std::size_t n, double rate = 16000)
 {

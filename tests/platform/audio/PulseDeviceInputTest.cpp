@@ -15,7 +15,7 @@
 #include "platform/audio/PulseContext.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using test::ChunkCollector;
 using test::LogRecorder;

@@ -15,7 +15,7 @@
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using test::ChunkCollector;
 using test::LogRecorder;

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 // Runs against the session's real keyring; skipped where no Secret Service answers
 // (headless machines, CI without a keyring daemon).

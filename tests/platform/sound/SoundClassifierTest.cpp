@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 TEST(SoundClassifier, ReportsItIsUnavailableAndDeliversNoWindows)
 {

@@ -11,7 +11,7 @@
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using test::chunkAt;

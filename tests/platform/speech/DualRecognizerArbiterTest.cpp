@@ -7,7 +7,7 @@
 #include "platform/speech/SpeechTestSupport.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using Partial = RecognitionEvent::Partial;
 const SourceLanguage de = SourceLanguage::de();

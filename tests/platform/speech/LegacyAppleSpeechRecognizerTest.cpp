@@ -20,7 +20,7 @@
 #include "platform/speech/SpeechTestSupport.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
 

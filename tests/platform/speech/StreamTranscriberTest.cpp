@@ -6,7 +6,7 @@
 #include "platform/speech/SpeechTestSupport.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using test::chunkAt;
 

@@ -6,7 +6,7 @@
 #include "support/RunAwaitable.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 TEST(AppleSynthesizer, SpeaksWithTheSystemVoices)
 {

@@ -9,7 +9,7 @@
 #include "core/speakers/SilenceTrim.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 AudioChunk tone(double seconds, double rate, double frequency)
 {

@@ -7,7 +7,7 @@
 #include "server/control/VuvezivirStyle.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 // The text a merge fails with: the ControlError or VuvezivirError message, "decode" for the
 // parser's and decoder's errors, "" for success.

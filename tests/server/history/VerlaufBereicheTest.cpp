@@ -5,7 +5,7 @@
 #include "server/history/VerlaufBereiche.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
 using test::HistoryLoop;

@@ -4,7 +4,7 @@
 #include "server/history/VerlaufJSON.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using B = VerlaufBereiche;
 

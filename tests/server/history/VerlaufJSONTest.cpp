@@ -4,7 +4,7 @@
 #include "server/history/VerlaufJSON.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 const VerlaufListe glossaryKind{std::nullopt, "term", true, {}, {}};
 const VerlaufListe speakerKind{std::nullopt, "id", false, {}, {"photoBase64"}};

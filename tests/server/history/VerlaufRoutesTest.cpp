@@ -8,7 +8,7 @@
 #include "server/history/VerlaufQuelleMiddleware.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
 using test::HistorySession;
