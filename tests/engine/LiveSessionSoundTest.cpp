@@ -7,7 +7,7 @@
 #include "platform/sound/SoundClassifier.hpp"
 
 namespace kelvane {
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 using test::IdleService;
 
