@@ -78,6 +78,8 @@ TEST(SessionStore, EvictsOneAtTwoHundredButLoadsAnyNumber)
     int gone = 0;
     for (const auto& [old, role] : before) gone += after.contains(old) ? 0 : 1;
     EXPECT_EQ(gone, 1);
+    // The first store's last write must not land on the file written next.
+    store->waitUntilWritten();
 
     Json many = Json::object();
     for (int i = 0; i < 250; ++i) many["s" + std::to_string(i)] = "technik";
