@@ -19,25 +19,18 @@ constexpr std::size_t controlSettingsBodyLimit = 262'144;
 void LiveServer::addControlAdapterRoutes(Router& router)
 {
     if (!config_.controlAdapters) return;
-    std::weak_ptr<LiveServer> weak = weak_from_this();
-    auto lock = [weak] {
-        auto self = weak.lock();
-        if (!self) throw HttpError(503);
-        return self;
-    };
-
-    router.get("/api/control-adapters/settings", [lock](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = lock();
-        co_await self->requireRole(Role::technik, request, context);
-        const ControlSettings settings = co_await self->config_.controlAdapters->currentSettings();
+    router.get("/api/control-adapters/settings",
+               guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&)
+                                          -> asio::awaitable<Response> {
+        const ControlSettings settings = co_await self.config_.controlAdapters->currentSettings();
         co_return Response::json(jsonText(encodedObject(settings)));
-    });
+    }));
 
-    router.put("/api/control-adapters/settings", [lock](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = lock();
-        co_await self->requireRole(Role::admin, request, context);
+    router.put("/api/control-adapters/settings",
+               guarded(Role::admin, [](LiveServer& self, Request& request, LiveRequestContext& context)
+                                        -> asio::awaitable<Response> {
         const std::string body = co_await request.collectBody(controlSettingsBodyLimit);
-        auto adapters = self->config_.controlAdapters;
+        auto adapters = self.config_.controlAdapters;
         const ControlSettings current = co_await adapters->currentSettings();
         ControlSettings merged;
         try {
@@ -50,7 +43,7 @@ void LiveServer::addControlAdapterRoutes(Router& router)
             // No JSON, or a value of the wrong type: the parser's words mean nothing to the user.
             throw HttpError(400, "Einstellungen ungültig");
         }
-        auto stored = self->config_.onControlSettingsChanged;
+        auto stored = self.config_.onControlSettingsChanged;
         // Answers the settings it applied, so the history needs no special case for a change
         // without a result.
         std::function<asio::awaitable<ControlSettings>()> change = [adapters, stored,
@@ -62,28 +55,28 @@ void LiveServer::addControlAdapterRoutes(Router& router)
         std::string area = "zugaenge";
         std::optional<std::string> was;
         const auto quelle = VerlaufKontext::quelle(context);
-        co_await self->verlauf().mit<ControlSettings>(std::move(area), std::move(was), quelle, change);
+        co_await self.verlauf().mit<ControlSettings>(std::move(area), std::move(was), quelle, change);
         const ControlSettings now = co_await adapters->currentSettings();
         co_return Response::json(jsonText(encodedObject(now)));
-    });
+    }));
 
-    router.get("/api/control-adapters/status", [lock](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = lock();
-        co_await self->requireRole(Role::technik, request, context);
-        const ControlAdaptersStatus status = co_await self->config_.controlAdapters->status();
+    router.get("/api/control-adapters/status",
+               guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&)
+                                          -> asio::awaitable<Response> {
+        const ControlAdaptersStatus status = co_await self.config_.controlAdapters->status();
         co_return Response::json(jsonText(encodedObject(status)));
-    });
+    }));
 
-    router.post("/api/control-adapters/test/{kind}", [lock](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = lock();
-        co_await self->requireRole(Role::technik, request, context);
+    router.post("/api/control-adapters/test/{kind}",
+                guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext& context)
+                                           -> asio::awaitable<Response> {
         const auto text = context.parameter("kind");
         const auto kind = text ? enumFromString<ControlAdapterKind>(*text) : std::nullopt;
         if (!kind) throw HttpError(404, "osc, rosstalk oder companion");
         std::optional<std::string> message;
         std::optional<std::string> refusal;
         try {
-            message = co_await self->config_.controlAdapters->test(*kind);
+            message = co_await self.config_.controlAdapters->test(*kind);
         } catch (const ControlError& e) {
             refusal = e.message();
         }
@@ -92,7 +85,7 @@ void LiveServer::addControlAdapterRoutes(Router& router)
         reply["message"] = *message;
         reply["ok"] = true;
         co_return Response::json(jsonText(reply));
-    });
+    }));
 }
 
 } // namespace kelvane

@@ -72,13 +72,10 @@ PeerNet LiveServer::peerNet(const Request& request, const PeerAddressContext& co
 void LiveServer::addNetworkRoutes(Router& router)
 {
     addNetworkAddressRoute(router);
-    std::weak_ptr<LiveServer> weak = weak_from_this();
-    router.get("/api/network/guest", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = weak.lock();
-        if (!self) throw HttpError(503);
-        co_await self->requireRole(Role::technik, request, context);
-        co_return Response::json(self->guestNetworkBody());
-    });
+    router.get("/api/network/guest", guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&)
+                                                                -> asio::awaitable<Response> {
+        co_return Response::json(self.guestNetworkBody());
+    }));
 }
 
 } // namespace kelvane

@@ -16,21 +16,17 @@ constexpr std::size_t interfaceBodyLimit = 4096;
 
 void LiveServer::addInterfaceRoutes(Router& router)
 {
-    std::weak_ptr<LiveServer> weak = weak_from_this();
-    router.get("/api/audio/interface", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = weak.lock();
-        if (!self) throw HttpError(503);
-        co_await self->requireRole(Role::technik, request, context);
-        auto controller = self->config_.controller;
+    router.get("/api/audio/interface", guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&)
+                                                                  -> asio::awaitable<Response> {
+        auto controller = self.config_.controller;
         std::string document = co_await controller->interfaceOutputJSON();
         co_return Response::json(std::move(document));
-    });
-    router.post("/api/audio/interface", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = weak.lock();
-        if (!self) throw HttpError(503);
-        co_await self->requireRole(Role::technik, request, context);
+    }));
+    router.post("/api/audio/interface",
+                guarded(Role::technik, [](LiveServer& self, Request& request, LiveRequestContext& context)
+                                           -> asio::awaitable<Response> {
         std::string body = co_await request.collectBody(interfaceBodyLimit);
-        auto controller = self->config_.controller;
+        auto controller = self.config_.controller;
         std::function<asio::awaitable<std::string>()> change = [controller, body = std::move(body)] {
             return controller->setInterfaceOutput(body);
         };
@@ -38,9 +34,9 @@ void LiveServer::addInterfaceRoutes(Router& router)
         std::optional<std::string> description;
         std::optional<VerlaufQuelle> source = VerlaufKontext::quelle(context);
         std::string document =
-            co_await self->verlauf().mit<std::string>(std::move(area), std::move(description), source, std::move(change));
+            co_await self.verlauf().mit<std::string>(std::move(area), std::move(description), source, std::move(change));
         co_return Response::json(std::move(document));
-    });
+    }));
 }
 
 } // namespace kelvane

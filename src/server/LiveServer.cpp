@@ -247,25 +247,20 @@ std::shared_ptr<WebSocketRouter> LiveServer::buildWebSocketRouter()
 
 void LiveServer::addVisitorReloadRoute(Router& router)
 {
-    std::weak_ptr<LiveServer> weak = weak_from_this();
-    router.post("/api/visitors/reload", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = weak.lock();
-        if (!self) throw HttpError(503);
-        co_await self->requireRole(Role::technik, request, context);
-        const auto visitors = self->broadcaster_->reloadAll();
+    router.post("/api/visitors/reload", guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&)
+                                                                   -> asio::awaitable<Response> {
+        const auto visitors = self.broadcaster_->reloadAll();
         co_return Response::json(jsonText(Json{{"ok", true}, {"visitors", visitors}}));
-    });
+    }));
 }
 
 void LiveServer::addPublicSessionRoute(Router& router)
 {
-    std::weak_ptr<LiveServer> weak = weak_from_this();
-    router.get("/api/session", [weak](Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-        auto self = weak.lock();
-        if (!self) throw HttpError(503);
-        const SessionInfo status = co_await self->config_.controller->status();
+    router.get("/api/session", guarded([](LiveServer& self, Request&, LiveRequestContext&)
+                                           -> asio::awaitable<Response> {
+        const SessionInfo status = co_await self.config_.controller->status();
         co_return Response::json(publicStatusDocument(status));
-    });
+    }));
 }
 
 Handler LiveServer::guarded(ServerHandler body)

@@ -22,15 +22,12 @@ std::string LiveServer::networkAddressesBody(int port, const std::vector<LANAddr
 
 void LiveServer::addNetworkAddressRoute(Router& router)
 {
-    std::weak_ptr<LiveServer> weak = weak_from_this();
-    router.get("/api/network/addresses", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = weak.lock();
-        if (!self) throw HttpError(503);
-        co_await self->requireRole(Role::technik, request, context);
-        const auto bound = co_await self->listeningPort();
-        const int port = bound.value_or(self->config_.port);
+    router.get("/api/network/addresses", guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&)
+                                                                    -> asio::awaitable<Response> {
+        const auto bound = co_await self.listeningPort();
+        const int port = bound.value_or(self.config_.port);
         co_return Response::json(networkAddressesBody(port, LANAddresses::current()));
-    });
+    }));
 }
 
 } // namespace kelvane

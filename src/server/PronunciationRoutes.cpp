@@ -15,33 +15,27 @@ constexpr std::size_t pronunciationBodyLimit = 8'192;
 
 void LiveServer::addPronunciationRoutes(Router& router)
 {
-    std::weak_ptr<LiveServer> weak = weak_from_this();
-    router.get("/api/pronunciation/info", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = weak.lock();
-        if (!self) throw HttpError(503);
-        co_await self->requireRole(Role::admin, request, context);
-        co_return Response::json(co_await self->controller()->pronunciationInfoJSON());
-    });
+    router.get("/api/pronunciation/info", guarded(Role::admin, [](LiveServer& self, Request&, LiveRequestContext&)
+                                                                   -> asio::awaitable<Response> {
+        co_return Response::json(co_await self.controller()->pronunciationInfoJSON());
+    }));
     // Both bodies go to the session unchanged; it reads them.
     using Forward = asio::awaitable<std::string> (LiveSessionController::*)(std::string);
-    auto forwarding = [weak](Forward op) -> Handler {
-        return [weak, op](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-            auto self = weak.lock();
-            if (!self) throw HttpError(503);
-            co_await self->requireRole(Role::admin, request, context);
+    auto forwarding = [this](Forward op) -> Handler {
+        return guarded(Role::admin, [op](LiveServer& self, Request& request, LiveRequestContext&)
+                                        -> asio::awaitable<Response> {
             auto body = co_await request.collectBody(pronunciationBodyLimit);
-            auto& controller = *self->controller();
+            auto& controller = *self.controller();
             co_return Response::json(co_await (controller.*op)(std::move(body)));
-        };
+        });
     };
     router.post("/api/pronunciation/suggest", forwarding(&LiveSessionController::pronunciationSuggest));
     router.post("/api/pronunciation/preview", forwarding(&LiveSessionController::pronunciationPreview));
     router.get("/api/pronunciation/preview/{file}",
-               [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-                   auto self = weak.lock();
-                   if (!self) throw HttpError(503);
-                   co_return co_await self->voiceSample(request, context);
-               });
+               guarded([](LiveServer& self, Request& request, LiveRequestContext& context)
+                           -> asio::awaitable<Response> {
+                   co_return co_await self.voiceSample(request, context);
+               }));
 }
 
 } // namespace kelvane

@@ -87,13 +87,11 @@ asio::awaitable<Response> LiveServer::remoteCall(const Request& request, std::st
 
 void LiveServer::addRemoteRoutes(Router& router)
 {
-    std::weak_ptr<LiveServer> weak = weak_from_this();
-    router.get("/api/remote/photo/{id}", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = weak.lock();
-        if (!self) throw HttpError(503);
-        co_await self->requireRemoteToken(request);
+    router.get("/api/remote/photo/{id}", guarded([](LiveServer& self, Request& request, LiveRequestContext& context)
+                                                     -> asio::awaitable<Response> {
+        co_await self.requireRemoteToken(request);
         const std::string id = safeParameter(context, "id");
-        const auto file = co_await self->config_.controller->speakerPhotoFile(id);
+        const auto file = co_await self.config_.controller->speakerPhotoFile(id);
         if (!file) throw HttpError(404, "kein Foto");
         const auto size = request.queryParameter("size");
         const std::int64_t edge = size ? decimalInteger(*size).value_or(defaultPhotoEdge) : defaultPhotoEdge;
@@ -109,29 +107,27 @@ void LiveServer::addRemoteRoutes(Router& router)
         reply.set("Cache-Control", "no-store");
         reply.body = std::move(*result.png);
         co_return reply;
-    });
+    }));
     for (const HttpMethod method : {HttpMethod::get, HttpMethod::post}) {
-        router.add(method, "/api/remote/{action}", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-            auto self = weak.lock();
-            if (!self) throw HttpError(503);
+        router.add(method, "/api/remote/{action}",
+                   guarded([](LiveServer& self, Request& request, LiveRequestContext& context)
+                               -> asio::awaitable<Response> {
             std::string action = safeParameter(context, "action");
-            co_return co_await self->remoteCall(request, std::move(action), std::nullopt);
-        });
-        router.add(method, "/api/remote/speaker/{id}", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-            auto self = weak.lock();
-            if (!self) throw HttpError(503);
+            co_return co_await self.remoteCall(request, std::move(action), std::nullopt);
+        }));
+        router.add(method, "/api/remote/speaker/{id}",
+                   guarded([](LiveServer& self, Request& request, LiveRequestContext& context)
+                               -> asio::awaitable<Response> {
             std::optional<std::string> id = safeParameter(context, "id");
             std::string action = "speaker";
-            co_return co_await self->remoteCall(request, std::move(action), std::move(id));
-        });
+            co_return co_await self.remoteCall(request, std::move(action), std::move(id));
+        }));
     }
-    router.post("/api/remote-token", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = weak.lock();
-        if (!self) throw HttpError(503);
-        co_await self->requireRole(Role::admin, request, context);
-        const std::string token = co_await self->config_.controller->regenerateRemoteToken();
+    router.post("/api/remote-token", guarded(Role::admin, [](LiveServer& self, Request&, LiveRequestContext&)
+                                                              -> asio::awaitable<Response> {
+        const std::string token = co_await self.config_.controller->regenerateRemoteToken();
         co_return Response::json(jsonText(Json{{"token", token}}));
-    });
+    }));
 }
 
 } // namespace kelvane

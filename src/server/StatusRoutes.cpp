@@ -148,20 +148,17 @@ std::string LiveServer::settingsForTechnik(std::string_view settings)
 
 void LiveServer::addControlRoute(std::string name, Router& router, ControlAction action)
 {
-    std::weak_ptr<LiveServer> weak = weak_from_this();
     router.post("/api/control/" + name,
-                [weak, action = std::move(action)](Request& request,
-                                                   LiveRequestContext& context) -> asio::awaitable<Response> {
-                    auto self = weak.lock();
-                    if (!self) throw HttpError(503);
-                    co_await self->requireRole(Role::technik, request, context);
+                guarded(Role::technik, [action = std::move(action)](LiveServer& self, Request& request,
+                                                                    LiveRequestContext& context)
+                                           -> asio::awaitable<Response> {
                     std::string body = co_await request.collectBody(smallBodyLimit);
-                    co_await action(std::move(body), *self, context);
+                    co_await action(std::move(body), self, context);
                     // Read anew: the reply shows the state after the action, changes by
                     // others in between included.
-                    std::string status = co_await self->adminStatusData();
+                    std::string status = co_await self.adminStatusData();
                     co_return Response::json(std::move(status));
-                });
+                }));
 }
 
 void LiveServer::addDiagnosticsRoutes(Router& router)
@@ -176,7 +173,6 @@ void LiveServer::addDiagnosticsRoutes(Router& router)
 
 void LiveServer::addStatusAndControlRoutes(Router& router)
 {
-    std::weak_ptr<LiveServer> weak = weak_from_this();
     router.get("/api/status", statusJsonRoute(*this, Role::technik, [](LiveServer& server) {
                    return server.adminStatusData();
                }));
@@ -191,49 +187,42 @@ void LiveServer::addStatusAndControlRoutes(Router& router)
     addControlRoute("recording", router, recordingAction);
     addControlRoute("hints", router, hintsAction);
 
-    router.get("/api/settings", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = weak.lock();
-        if (!self) throw HttpError(503);
-        const Role role = co_await self->requireRole(Role::technik, request, context);
-        std::string settings = co_await self->controller()->settingsJSON();
+    router.get("/api/settings", guarded([](LiveServer& self, Request& request, LiveRequestContext& context)
+                                            -> asio::awaitable<Response> {
+        const Role role = co_await self.requireRole(Role::technik, request, context);
+        std::string settings = co_await self.controller()->settingsJSON();
         if (role != Role::admin) settings = settingsForTechnik(settings);
         co_return Response::json(std::move(settings));
-    });
-    router.put("/api/settings", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = weak.lock();
-        if (!self) throw HttpError(503);
-        co_await self->requireRole(Role::admin, request, context);
+    }));
+    router.put("/api/settings", guarded(Role::admin, [](LiveServer& self, Request& request, LiveRequestContext& context)
+                                                         -> asio::awaitable<Response> {
         std::string body = co_await request.collectBody(smallBodyLimit);
         // Before anything is stored: a guest block that is invalid or would lock out this
         // very page is refused with its own text.
-        self->checkGuestNetChange(body, context);
-        auto controller = self->controller();
+        self.checkGuestNetChange(body, context);
+        auto controller = self.controller();
         std::function<asio::awaitable<std::string>()> change = [controller, body] {
             return controller->updateSettings(body);
         };
         std::string saved;
         std::exception_ptr failure;
         try {
-            saved = co_await self->verlauf().mit<std::string>("einstellungen", std::nullopt,
-                                                              VerlaufKontext::quelle(context), std::move(change));
+            saved = co_await self.verlauf().mit<std::string>("einstellungen", std::nullopt,
+                                                             VerlaufKontext::quelle(context), std::move(change));
         } catch (...) {
             failure = std::current_exception();
         }
         if (failure) rethrowSettingsFailure(failure);
         co_return Response::json(std::move(saved));
-    });
+    }));
 
-    router.get("/api/glossary", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = weak.lock();
-        if (!self) throw HttpError(503);
-        co_await self->requireRole(Role::technik, request, context);
-        const auto entries = co_await self->controller()->glossary();
+    router.get("/api/glossary", guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&)
+                                                           -> asio::awaitable<Response> {
+        const auto entries = co_await self.controller()->glossary();
         co_return Response::json(jsonText(json::encode(entries)));
-    });
-    router.put("/api/glossary", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = weak.lock();
-        if (!self) throw HttpError(503);
-        co_await self->requireRole(Role::admin, request, context);
+    }));
+    router.put("/api/glossary", guarded(Role::admin, [](LiveServer& self, Request& request, LiveRequestContext& context)
+                                                         -> asio::awaitable<Response> {
         const std::string body = co_await request.collectBody(smallBodyLimit);
         std::vector<GlossaryEntry> entries;
         bool valid = true;
@@ -245,15 +234,15 @@ void LiveServer::addStatusAndControlRoutes(Router& router)
             valid = false;
         }
         if (!valid) throw HttpError(400, "Glossar ungültig");
-        auto controller = self->controller();
+        auto controller = self.controller();
         std::function<asio::awaitable<void>()> change = [controller, entries = std::move(entries)] {
             return controller->setGlossary(entries);
         };
-        co_await self->verlauf().mit<void>("glossar", std::nullopt, VerlaufKontext::quelle(context), std::move(change));
+        co_await self.verlauf().mit<void>("glossar", std::nullopt, VerlaufKontext::quelle(context), std::move(change));
         // What the session stored, which may differ from what was sent.
-        const auto stored = co_await self->controller()->glossary();
+        const auto stored = co_await self.controller()->glossary();
         co_return Response::json(jsonText(json::encode(stored)));
-    });
+    }));
 }
 
 } // namespace kelvane

@@ -59,33 +59,27 @@ std::shared_ptr<OpenFile> openTestMedia(const std::filesystem::path& file)
 
 void LiveServer::addTestFileMediaRoutes(Router& router)
 {
-    std::weak_ptr<LiveServer> weak = weak_from_this();
-    router.get("/api/testfiles/position", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = weak.lock();
-        if (!self) throw HttpError(503);
-        co_await self->requireRole(Role::admin, request, context);
-        co_return Response::json(co_await testPlayerPosition(*self->controller()));
-    });
-    router.post("/api/testfiles/seek", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = weak.lock();
-        if (!self) throw HttpError(503);
-        co_await self->requireRole(Role::admin, request, context);
+    router.get("/api/testfiles/position", guarded(Role::admin, [](LiveServer& self, Request&, LiveRequestContext&)
+                                                                   -> asio::awaitable<Response> {
+        co_return Response::json(co_await testPlayerPosition(*self.controller()));
+    }));
+    router.post("/api/testfiles/seek", guarded(Role::admin, [](LiveServer& self, Request& request, LiveRequestContext&)
+                                                                -> asio::awaitable<Response> {
         const auto body = co_await request.collectBody(seekBodyLimit);
         const auto seconds = jsonSeconds(body, "seconds");
         if (!seconds) throw HttpError(400, "seconds nötig");
-        auto& controller = *self->controller();
+        auto& controller = *self.controller();
         co_await controller.seekTestFile(*seconds);
         co_return Response::json(co_await testPlayerPosition(controller));
-    });
-    Handler media = [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = weak.lock();
-        if (!self) throw HttpError(503);
+    }));
+    Handler media = guarded([](LiveServer& self, Request& request, LiveRequestContext& context)
+                                -> asio::awaitable<Response> {
         // Through the tunnel the route does not exist, before any role is asked.
         if (OnlineGate::isOnline(request)) throw HttpError(404);
-        co_await self->requireRole(Role::admin, request, context);
+        co_await self.requireRole(Role::admin, request, context);
         const auto id = request.queryParameter("id");
         if (!id || id->empty()) throw HttpError(404, std::string(notInTestFiles));
-        const auto found = co_await self->controller()->testFileMedia(*id);
+        const auto found = co_await self.controller()->testFileMedia(*id);
         if (!found) throw HttpError(404, std::string(notInTestFiles));
         auto open = [path = found->url]() -> asio::awaitable<std::shared_ptr<OpenFile>> { co_return openTestMedia(path); };
         auto file = co_await asio::co_spawn(blockingPool(), std::move(open), asio::use_awaitable);
@@ -113,7 +107,7 @@ void LiveServer::addTestFileMediaRoutes(Router& router)
             break;
         }
         co_return r;
-    };
+    });
     router.get("/api/testfiles/media", media);
     router.head("/api/testfiles/media", media);
 }
