@@ -80,14 +80,19 @@ const Handler* Router::match(HttpMethod method, std::string_view path, LiveReque
 
 namespace {
 
-asio::awaitable<Response> runChain(const std::vector<Middleware>& middlewares, std::size_t index,
-                                   const Handler& last, Request& request, LiveRequestContext& context)
+// The chain of one request, on the frame of whoever runs it. Each `next` holds a pointer to it
+// and an index, small enough for std::function to keep without allocating.
+struct Chain {
+    const std::vector<Middleware>& middlewares;
+    const Handler& last;
+};
+
+asio::awaitable<Response> runChain(const Chain& chain, std::size_t index, Request& request,
+                                   LiveRequestContext& context)
 {
-    if (index == middlewares.size()) co_return co_await last(request, context);
-    Handler next = [&middlewares, index, &last](Request& r, LiveRequestContext& c) {
-        return runChain(middlewares, index + 1, last, r, c);
-    };
-    co_return co_await middlewares[index](request, context, next);
+    if (index == chain.middlewares.size()) co_return co_await chain.last(request, context);
+    const Handler next = [&chain, index](Request& r, LiveRequestContext& c) { return runChain(chain, index + 1, r, c); };
+    co_return co_await chain.middlewares[index](request, context, next);
 }
 
 asio::awaitable<Response> notFound(Request&, LiveRequestContext&) { co_return Response::empty(404); }
@@ -98,7 +103,8 @@ asio::awaitable<Response> Router::respond(Request& request, LiveRequestContext& 
 {
     const Handler* handler = match(request.method, request.path(), context);
     static const Handler fallback = notFound;
-    co_return co_await runChain(middlewares_, 0, handler ? *handler : fallback, request, context);
+    const Chain chain{middlewares_, handler ? *handler : fallback};
+    co_return co_await runChain(chain, 0, request, context);
 }
 
 void WebSocketRouter::add(std::string_view path, Decision decide, Session session)
@@ -121,7 +127,8 @@ asio::awaitable<Response> WebSocketRouter::decide(const Route& route, Request& r
         const bool granted = co_await route.decide(r, c);
         co_return Response::empty(granted ? 101 : 405);
     };
-    co_return co_await runChain(middlewares_, 0, last, request, context);
+    const Chain chain{middlewares_, last};
+    co_return co_await runChain(chain, 0, request, context);
 }
 
 } // namespace kelvane
