@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include <array>
-#include <csignal>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -201,15 +201,19 @@ asio::awaitable<bool> sendAll(tcp::socket& socket, const Buffers& buffers)
     co_return !wec;
 }
 
-// The status line and the fields of a reply, up to the blank line. Line breaks inside a name
-// or value would end the field early and start a field of the handler's choosing: they go
-// out as spaces.
+// Line breaks inside a reason phrase, a field name or a value would end the line early and
+// start a field of the handler's choosing: they go out as spaces.
+void blankLineBreaks(std::string& out, std::size_t from)
+{
+    for (std::size_t i = from; i < out.size(); ++i)
+        if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+}
+
 void appendField(std::string& out, std::string_view name, std::string_view value)
 {
     const std::size_t start = out.size();
     out.append(name).append(": ").append(value);
-    for (std::size_t i = start; i < out.size(); ++i)
-        if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+    blankLineBreaks(out, start);
     out.append("\r\n");
 }
 
@@ -417,7 +421,9 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
         out.append("HTTP/1.1 ");
         appendNumber(out, status);
         out.push_back(' ');
+        const std::size_t reason = out.size();
         out.append(reply.reason.empty() ? reasonPhrase(reply.status) : std::string_view(reply.reason));
+        blankLineBreaks(out, reason);
         out.append("\r\n");
         appendField(out, "Server", options.serverName);
         appendField(out, "Date", dateHeader().now());
