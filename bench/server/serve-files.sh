@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
 # File serving on loopback: the server (with a scripted session) against nginx serving the
-# same folder in the same run, each pinned to cores 0-1, wrk on cores 2-3. Three files: a
-# 20 KB HLS segment, a 1 MB file and index.html. Prints requests per second and the ratio.
+# same folder in the same run, each pinned to the same cores (0,1 unless KELVANE_SERVER_CPUS
+# says otherwise), wrk on others (2,3 unless KELVANE_WRK_CPUS). Three files: a 20 KB HLS
+# segment, a 1 MB file and index.html. Prints requests per second and the ratio.
 # Installs wrk and nginx from Debian itself; CI never runs this.
 # Usage: bench/server/serve-files.sh [SECONDS_PER_RUN]   (KELVANE_SERVER_BIN=FILE: that server)
+#   e.g. KELVANE_SERVER_CPUS=4,5 KELVANE_WRK_CPUS=6,7 bench/server/serve-files.sh
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/env.sh"
 duration="${1:-5}"
+server_cpus="${KELVANE_SERVER_CPUS:-0,1}"
+wrk_cpus="${KELVANE_WRK_CPUS:-2,3}"
+
+# One nginx worker per server core, each bound to its core: nginx takes a bit mask per worker.
+nginx_workers=0 nginx_masks=""
+IFS=, read -ra cores <<<"$server_cpus"
+for core in "${cores[@]}"; do
+  [[ "$core" =~ ^[0-9]+$ ]] || { echo "KELVANE_SERVER_CPUS: a list of core numbers, e.g. 0,1" >&2; exit 2; }
+  mask=$(printf '1%*s' "$core" '' | tr ' ' 0)
+  nginx_masks+=" $mask"
+  nginx_workers=$((nginx_workers + 1))
+done
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -42,7 +56,7 @@ head -c 1048576 /dev/urandom > "$folder/web/big.bin"
 
 # The server runs while its standard input, a fifo held open here, stays open.
 mkfifo "$folder/in"
-taskset -c 0,1 "$server_bin" --web "$folder/web" --hls "$folder/hls" --port 0 \
+taskset -c "$server_cpus" "$server_bin" --web "$folder/web" --hls "$folder/hls" --port 0 \
   < "$folder/in" > "$folder/out" &
 server_pid=$!
 exec 3>"$folder/in"
@@ -54,8 +68,8 @@ nginx_conf="$folder/nginx/nginx.conf"
 nginx_port=""
 for candidate in $(shuf -i 20000-60000 -n 10); do
   cat > "$nginx_conf" <<EOF
-worker_processes 2;
-worker_cpu_affinity 01 10;
+worker_processes $nginx_workers;
+worker_cpu_affinity$nginx_masks;
 pid $folder/nginx/nginx.pid;
 error_log $folder/nginx/error.log;
 events { worker_connections 1024; }
@@ -75,7 +89,7 @@ http {
   }
 }
 EOF
-  if nginx -c "$nginx_conf" 2>/dev/null; then nginx_port=$candidate; break; fi
+  if taskset -c "$server_cpus" nginx -c "$nginx_conf" 2>/dev/null; then nginx_port=$candidate; break; fi
 done
 [ -n "$nginx_port" ] || { echo "nginx did not start" >&2; exit 1; }
 sleep 0.5
@@ -83,7 +97,7 @@ sleep 0.5
 rate() {
   # A rate of error replies measures nothing: every reply must be a 200.
   local out
-  out=$(taskset -c 2,3 wrk -t2 -c32 -d"${duration}s" "$1")
+  out=$(taskset -c "$wrk_cpus" wrk -t2 -c32 -d"${duration}s" "$1")
   if grep -qE "Non-2xx|Socket errors" <<<"$out"; then
     echo "error replies from $1:" >&2
     echo "$out" >&2

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <future>
@@ -18,6 +20,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <spdlog/sinks/null_sink.h>
 #include <spdlog/sinks/base_sink.h>
@@ -60,7 +63,7 @@ class HttpServerTest : public ::testing::Test {
 protected:
     HttpServerTest() : work_(asio::make_work_guard(io_))
     {
-        auto router = std::make_shared<Router>();
+        auto& router = router_;
         router->post("/echo", [this](Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
             ++handled;
             auto body = co_await request.collectBody(1'048'576);
@@ -77,20 +80,37 @@ protected:
             throw std::runtime_error("kaputt");
             co_return Response(200);
         });
+        router->get("/header", [](Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
+            Response r(200);
+            r.set("X-Note", std::string(request.header("x-say").value_or("")) + "\r\nX-Injected: 1");
+            co_return r;
+        });
+        // A sparse file far larger than the socket buffers, sent with sendfile.
+        const auto big = dir_ / "big.bin";
+        {
+            std::ofstream out(big, std::ios::binary);
+        }
+        std::filesystem::resize_file(big, bigFileSize);
+        router->get("/file", [big](Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+            Response r(200);
+            const int fd = ::open(big.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) throw std::runtime_error("open");
+            r.file = std::make_shared<OpenFile>(fd, bigFileSize);
+            co_return r;
+        });
         HttpServerOptions options;
         options.host = "127.0.0.1";
         options.headerTimeout = 300ms;
         options.idleTimeout = 600ms;
-        server_ = std::make_shared<HttpServer>(io_.get_executor(), options, router, std::make_shared<WebSocketRouter>(),
-                                               std::make_shared<spdlog::logger>("t", log));
-        server_->listen();
-        port = server_->port();
-        asio::co_spawn(io_, server_->run(), asio::bind_cancellation_slot(stop_.slot(), asio::detached));
+        port = serve(options, stop_);
         for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { io_.run(); });
     }
     ~HttpServerTest() override
     {
-        asio::post(io_, [this] { stop_.emit(asio::cancellation_type::terminal); });
+        asio::post(io_, [this] {
+            stop_.emit(asio::cancellation_type::terminal);
+            stopOther_.emit(asio::cancellation_type::terminal);
+        });
         std::this_thread::sleep_for(50ms);
         work_.reset();
         io_.stop();
@@ -120,15 +140,99 @@ protected:
         return out;
     }
 
+    // A second server on the same routes with other time-outs.
+    unsigned short serveAlso(HttpServerOptions options) { return serve(std::move(options), stopOther_); }
+
+    unsigned short serve(HttpServerOptions options, asio::cancellation_signal& stop)
+    {
+        auto server = std::make_shared<HttpServer>(io_.get_executor(), options, router_,
+                                                   std::make_shared<WebSocketRouter>(),
+                                                   std::make_shared<spdlog::logger>("t", log));
+        server->listen();
+        asio::co_spawn(io_, server->run(), asio::bind_cancellation_slot(stop.slot(), asio::detached));
+        servers_.push_back(server);
+        return server->port();
+    }
+
+    static constexpr std::uint64_t bigFileSize = 64ull * 1024 * 1024;
+
+    test::TempDir dir_;
     asio::io_context io_;
     asio::executor_work_guard<asio::io_context::executor_type> work_;
     asio::cancellation_signal stop_;
-    std::shared_ptr<HttpServer> server_;
+    asio::cancellation_signal stopOther_;
+    std::shared_ptr<Router> router_ = std::make_shared<Router>();
+    std::vector<std::shared_ptr<HttpServer>> servers_;
     std::vector<std::thread> threads_;
     std::atomic<int> handled{0};
     unsigned short port = 0;
     std::shared_ptr<CaptureSink> log = std::make_shared<CaptureSink>();
 };
+
+// A raw client whose reads are bounded in time; keeps what arrives, or only counts it.
+class RawClient {
+public:
+    explicit RawClient(unsigned short port, bool keep = true) : socket_(io_), keep_(keep)
+    {
+        socket_.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+        // Each piece leaves at once instead of waiting for the server's acknowledgement.
+        socket_.set_option(tcp::no_delay(true));
+    }
+
+    void send(std::string_view raw) { asio::write(socket_, asio::buffer(raw.data(), raw.size())); }
+
+    // Reads until `done` holds, the server closes or `wait` passes; true when `done` holds.
+    bool pump(const std::function<bool()>& done, std::chrono::milliseconds wait)
+    {
+        const auto until = std::chrono::steady_clock::now() + wait;
+        io_.restart();
+        if (!reading_) readMore();
+        while (!done() && !closed && std::chrono::steady_clock::now() < until) io_.run_one_for(10ms);
+        return done();
+    }
+    bool pumpUntil(std::string_view text, std::chrono::milliseconds wait = 2000ms)
+    {
+        return pump([&] { return received.find(text) != std::string::npos; }, wait);
+    }
+    // True when the server closed the connection within `wait`.
+    bool pumpToEnd(std::chrono::milliseconds wait)
+    {
+        return pump([this] { return closed; }, wait);
+    }
+
+    std::string received;
+    std::uint64_t count = 0;
+    bool closed = false;
+
+private:
+    void readMore()
+    {
+        reading_ = true;
+        socket_.async_read_some(asio::buffer(buffer_), [this](boost::system::error_code ec, std::size_t n) {
+            reading_ = false;
+            if (ec) {
+                closed = true;
+                return;
+            }
+            count += n;
+            if (keep_) received.append(buffer_.data(), n);
+            readMore();
+        });
+    }
+
+    asio::io_context io_;
+    tcp::socket socket_;
+    bool keep_;
+    bool reading_ = false;
+    std::array<char, 65536> buffer_{};
+};
+
+std::size_t occurrences(const std::string& text, std::string_view what)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
 
 std::string postWith(std::size_t length, const std::string& extra = "")
 {
@@ -219,6 +323,95 @@ TEST_F(HttpServerTest, TooManyHeaderFieldsAreRefused)
     raw += "\r\n";
     auto r = exchange(raw);
     EXPECT_EQ(r.rfind("HTTP/1.1 431", 0), 0u);
+}
+
+TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInTurn)
+{
+    // Several requests in one segment: each head and body is taken from what is buffered.
+    const std::string raw = "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello"
+                            "GET /header HTTP/1.1\r\nHost: x\r\nX-Say: zwei\r\n\r\n"
+                            "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nConnection: close\r\n\r\nhi";
+    const auto r = exchange(raw);
+    EXPECT_EQ(occurrences(r, "HTTP/1.1 200 OK\r\n"), 3u) << r;
+    const auto first = r.find("\r\n\r\n5");
+    const auto second = r.find("X-Note: zwei");
+    const auto third = r.find("\r\n\r\n2");
+    ASSERT_NE(first, std::string::npos) << r;
+    ASSERT_NE(second, std::string::npos) << r;
+    ASSERT_NE(third, std::string::npos) << r;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    // Only the last reply ends the connection.
+    EXPECT_EQ(occurrences(r, "Connection: close\r\n"), 1u) << r;
+    EXPECT_GT(r.find("Connection: close\r\n"), second);
+}
+
+TEST_F(HttpServerTest, AHeadArrivingInPiecesIsRead)
+{
+    RawClient client(port);
+    const std::string raw = "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello";
+    for (std::size_t at = 0; at < raw.size(); at += 7) {
+        client.send(std::string_view(raw).substr(at, 7));
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(client.pumpToEnd(3000ms));
+    EXPECT_EQ(client.received.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << client.received;
+    EXPECT_NE(client.received.find("\r\n\r\n5"), std::string::npos) << client.received;
+}
+
+TEST_F(HttpServerTest, AStalledHeadOfALaterRequestIsCutByTheHeaderTimeOut)
+{
+    HttpServerOptions options;
+    options.host = "127.0.0.1";
+    options.headerTimeout = 300ms;
+    // Far longer than the test waits: only the header time-out can close the connection.
+    options.idleTimeout = 60'000ms;
+    RawClient client(serveAlso(options));
+    client.send("GET /header HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(client.pumpUntil("X-Injected: 1\r\nContent-Length: 0\r\n\r\n")) << client.received;
+    // Later than the first header time-out would have ended, so the second one starts afresh.
+    std::this_thread::sleep_for(500ms);
+    client.send("GET /header HTTP/1.1\r\nHo");
+    EXPECT_TRUE(client.pumpToEnd(10'000ms));
+    EXPECT_EQ(occurrences(client.received, "HTTP/1.1 200 OK"), 1u);
+}
+
+TEST_F(HttpServerTest, LineBreaksInAFieldValueCannotStartAnotherField)
+{
+    const auto r = exchange("GET /header HTTP/1.1\r\nHost: x\r\nX-Say: hallo\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(r.rfind("HTTP/1.1 200 OK\r\nServer: KelvaneLive\r\nDate: ", 0), 0u) << r;
+    EXPECT_NE(r.find("\r\nX-Note: hallo  X-Injected: 1\r\n"), std::string::npos) << r;
+    EXPECT_EQ(r.find("\r\nX-Injected"), std::string::npos) << r;
+}
+
+TEST_F(HttpServerTest, PeersLeavingInTheMiddleOfAFileLeaveTheServerRunning)
+{
+    for (int i = 0; i < 10; ++i) {
+        RawClient client(port, false);
+        client.send("GET /file HTTP/1.1\r\nHost: x\r\n\r\n");
+        ASSERT_TRUE(client.pump([&] { return client.count > 0; }, 2000ms));
+        // Gone with the rest unread: the server's next sends find a reset connection.
+    }
+    const auto r = exchange("GET /header HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(r.rfind("HTTP/1.1 200 OK", 0), 0u) << r;
+}
+
+TEST_F(HttpServerTest, AReaderThatStopsIsCutAfterTheIdleTimeOut)
+{
+    RawClient client(port, false);
+    client.send("GET /file HTTP/1.1\r\nHost: x\r\n\r\n");
+    // Reads nothing for longer than the idle time-out, while the socket's buffers are full.
+    std::this_thread::sleep_for(2000ms);
+    EXPECT_TRUE(client.pumpToEnd(10'000ms));
+    EXPECT_LT(client.count, bigFileSize);
+}
+
+TEST_F(HttpServerTest, AReaderThatKeepsReadingGetsTheWholeFile)
+{
+    RawClient client(port, false);
+    client.send("GET /file HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(client.pumpToEnd(20'000ms));
+    EXPECT_GT(client.count, bigFileSize);
 }
 
 TEST_F(HttpServerTest, BoundIPv4WithoutReusePort)

@@ -10,6 +10,8 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -18,7 +20,6 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -27,9 +28,10 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/buffer_traits.hpp>
+#include <boost/beast/core/buffers_suffix.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <spdlog/spdlog.h>
@@ -103,31 +105,130 @@ std::optional<SocketAddress> addressOf(const tcp::endpoint& endpoint)
     return a;
 }
 
-struct Connection {
-    explicit Connection(tcp::socket socket) : strand(socket.get_executor()), http(std::move(socket)) {}
+// A connection's time-out is one deadline that every step moves by storing a time: no timer
+// is started or cancelled per read or write. One watchdog timer follows the deadline lazily;
+// it is set anew only when the deadline moves earlier than it is set for, and when it fires
+// before the deadline it waits again for the rest. Everything here runs on the strand.
+struct Connection : std::enable_shared_from_this<Connection> {
+    using Clock = std::chrono::steady_clock;
+
+    Connection(tcp::socket socket_, std::chrono::milliseconds recheck_)
+        : strand(socket_.get_executor()), socket(std::move(socket_)), watchdog(strand), recheck(recheck_)
+    {
+    }
 
     asio::any_io_executor strand;
-    std::optional<beast::tcp_stream> http;
-    // On the bare socket: the WebSocket keeps its own time-outs, and each frame so skips the
-    // HTTP stream's timer bookkeeping.
+    tcp::socket socket;
+    // On the bare socket: the WebSocket keeps its own time-outs.
     std::unique_ptr<websocket::stream<tcp::socket>> ws;
 
-    // Runs on the strand.
+    void expiresAfter(std::chrono::milliseconds timeout) { expiresAt(Clock::now() + timeout); }
+    void expiresNever() { deadline_ = Clock::time_point::max(); }
+
+    // Once upgraded, the connection has no deadline of its own any more.
+    void stopWatching()
+    {
+        watching_ = false;
+        deadline_ = Clock::time_point::max();
+        watchdog.cancel();
+    }
+
     void closeSocket()
     {
         boost::system::error_code ignored;
         if (ws)
             ws->next_layer().close(ignored);
-        else if (http)
-            http->socket().close(ignored);
+        else
+            socket.close(ignored);
     }
+
+private:
+    void expiresAt(Clock::time_point deadline)
+    {
+        deadline_ = deadline;
+        if (watching_ && (!armed_ || deadline < armedFor_)) arm(deadline);
+    }
+
+    void arm(Clock::time_point at)
+    {
+        armed_ = true;
+        armedFor_ = at;
+        // A wait that this replaces completes as cancelled, and its generation is stale.
+        watchdog.expires_at(at);
+        watchdog.async_wait([weak = weak_from_this(), generation = ++generation_](boost::system::error_code ec) {
+            auto self = weak.lock();
+            if (!self || ec || generation != self->generation_) return;
+            self->fired();
+        });
+    }
+
+    void fired()
+    {
+        armed_ = false;
+        if (!watching_) return;
+        const auto now = Clock::now();
+        // While a handler works there is no deadline; it is looked at again later.
+        if (deadline_ == Clock::time_point::max())
+            arm(now + recheck);
+        else if (deadline_ > now)
+            arm(deadline_);
+        else
+            closeSocket();
+    }
+
+    asio::steady_timer watchdog;
+    std::chrono::milliseconds recheck;
+    Clock::time_point deadline_ = Clock::time_point::max();
+    Clock::time_point armedFor_{};
+    std::uint64_t generation_ = 0;
+    bool armed_ = false;
+    bool watching_ = true;
 };
+
+// Sends the buffers whole: at once while the socket takes them, which is the usual case and
+// costs no trip through the scheduler, and asynchronously for the rest. False when the
+// connection is broken or the deadline closed it.
+template <class Buffers>
+asio::awaitable<bool> sendAll(tcp::socket& socket, const Buffers& buffers)
+{
+    boost::system::error_code ec;
+    const std::size_t sent = socket.send(buffers, 0, ec);
+    if (ec && ec != asio::error::would_block) co_return false;
+    beast::buffers_suffix<Buffers> rest(buffers);
+    rest.consume(sent);
+    if (beast::buffer_bytes(rest) == 0) co_return true;
+    auto [wec, n] = co_await asio::async_write(socket, rest, noThrow);
+    co_return !wec;
+}
+
+// Line breaks inside a reason phrase, a field name or a value would end the line early and
+// start a field of the handler's choosing: they go out as spaces.
+void blankLineBreaks(std::string& out, std::size_t from)
+{
+    for (std::size_t i = from; i < out.size(); ++i)
+        if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+}
+
+void appendField(std::string& out, std::string_view name, std::string_view value)
+{
+    const std::size_t start = out.size();
+    out.append(name).append(": ").append(value);
+    blankLineBreaks(out, start);
+    out.append("\r\n");
+}
+
+void appendNumber(std::string& out, std::uint64_t n)
+{
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
+    out.append(digits, end);
+}
 
 class BodyReader final : public BodySource {
 public:
-    BodyReader(beast::tcp_stream& stream, beast::flat_buffer& buffer, http::request_parser<http::empty_body>& parser,
+    BodyReader(Connection& connection, beast::flat_buffer& buffer, http::request_parser<http::empty_body>& parser,
                std::chrono::milliseconds timeout)
-        : stream_(stream), buffer_(buffer), parser_(parser), timeout_(timeout), done_(parser.is_done())
+        : connection_(connection), buffer_(buffer), parser_(parser), timeout_(timeout), done_(parser.is_done())
     {
     }
 
@@ -140,8 +241,8 @@ public:
         if (auto length = parser_.content_length(); length && *length > limit) throw HttpError(413);
         if (auto expect = parser_.get()[http::field::expect]; equalsIgnoringCase(expect, "100-continue")) {
             static constexpr std::string_view proceed = "HTTP/1.1 100 Continue\r\n\r\n";
-            stream_.expires_after(timeout_);
-            co_await asio::async_write(stream_, asio::buffer(proceed.data(), proceed.size()), use_awaitable);
+            connection_.expiresAfter(timeout_);
+            co_await asio::async_write(connection_.socket, asio::buffer(proceed.data(), proceed.size()), use_awaitable);
         }
         http::request_parser<http::string_body> parser{std::move(parser_)};
         // Chunked bodies are counted while they are read.
@@ -151,9 +252,9 @@ public:
         // the 64 MiB before it): the limit is reserved instead, which costs address space only
         // until the bytes arrive.
         if (!parser.content_length()) parser.get().body().reserve(limit);
-        stream_.expires_after(timeout_);
-        auto [ec, n] = co_await http::async_read(stream_, buffer_, parser, noThrow);
-        stream_.expires_never();
+        connection_.expiresAfter(timeout_);
+        auto [ec, n] = co_await http::async_read(connection_.socket, buffer_, parser, noThrow);
+        connection_.expiresNever();
         if (ec == http::error::body_limit) throw HttpError(413);
         if (ec) throw boost::system::system_error(ec);
         done_ = true;
@@ -161,7 +262,7 @@ public:
     }
 
 private:
-    beast::tcp_stream& stream_;
+    Connection& connection_;
     beast::flat_buffer& buffer_;
     http::request_parser<http::empty_body>& parser_;
     std::chrono::milliseconds timeout_;
@@ -214,6 +315,18 @@ private:
     bool closed_ = false;
 };
 
+// sendfile, unlike Asio's sends, cannot be told to leave SIGPIPE out: a phone that leaves in
+// the middle of a file would end the whole process. A handler that the program set itself
+// stays as it is.
+void ignoreBrokenPipes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
+    });
+}
+
 // How a request appears in the log: method and path, never the query (it may hold tokens).
 std::string logTarget(const Request& request)
 {
@@ -255,7 +368,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
 
     void spawn(tcp::socket socket)
     {
-        auto connection = std::make_shared<Connection>(std::move(socket));
+        auto connection = std::make_shared<Connection>(std::move(socket), options.idleTimeout);
         std::uint64_t id;
         {
             std::lock_guard lock(mutex);
@@ -279,12 +392,6 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
         });
     }
 
-    void setCommonHeaders(http::fields& fields)
-    {
-        fields.set(http::field::server, options.serverName);
-        fields.set(http::field::date, dateHeader().now());
-    }
-
     asio::awaitable<Response> handle(Request& request, LiveRequestContext& context)
     {
         std::optional<HttpError> failure;
@@ -303,55 +410,69 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
         co_return reply;
     }
 
-    // Writes one reply; false when the connection is broken.
-    asio::awaitable<bool> write(beast::tcp_stream& stream, const Request& request, Response& reply, bool keepAlive)
+    // The head of a reply: status line, "Server", "Date", the reply's own fields, then the
+    // length and, when the connection ends after it, "Connection: close".
+    void formatHead(std::string& out, const Response& reply, std::uint64_t length, bool keepAlive)
     {
-        const bool head = request.method == HttpMethod::head;
+        const unsigned status = static_cast<unsigned>(reply.status);
+        // At most three digits, as the status line has room for.
+        if (status > 999) throw std::invalid_argument("Status " + std::to_string(reply.status));
+        out.clear();
+        out.append("HTTP/1.1 ");
+        appendNumber(out, status);
+        out.push_back(' ');
+        const std::size_t reason = out.size();
+        out.append(reply.reason.empty() ? reasonPhrase(reply.status) : std::string_view(reply.reason));
+        blankLineBreaks(out, reason);
+        out.append("\r\n");
+        appendField(out, "Server", options.serverName);
+        appendField(out, "Date", dateHeader().now());
+        const bool hasLength = reply.status != 304 && !(reply.status >= 100 && reply.status < 200);
+        for (const auto& h : reply.headers) {
+            // The length and the connection's fate are the server's to say.
+            if (hasLength && equalsIgnoringCase(h.name, "content-length")) continue;
+            if (equalsIgnoringCase(h.name, "connection")) continue;
+            appendField(out, h.name, h.value);
+        }
+        if (hasLength) {
+            out.append("Content-Length: ");
+            appendNumber(out, reply.status == 204 ? 0 : length);
+            out.append("\r\n");
+        }
+        if (!keepAlive) out.append("Connection: close\r\n");
+        out.append("\r\n");
+    }
+
+    // Writes one reply; false when the connection is broken. `head` is the connection's
+    // buffer for the head, kept between replies for its capacity.
+    asio::awaitable<bool> write(Connection& connection, std::string& head, const Request& request, Response& reply,
+                                bool keepAlive)
+    {
+        const bool headOnly = request.method == HttpMethod::head;
         const std::uint64_t length =
             reply.file ? reply.fileLength.value_or(reply.file->size() - std::min(reply.fileOffset, reply.file->size()))
                        : (reply.sharedBody ? reply.sharedBody->size() : reply.body.size());
-        http::response<http::span_body<const char>> message;
-        message.version(11);
-        message.result(static_cast<unsigned>(reply.status));
-        message.reason(reply.reason.empty() ? reasonPhrase(reply.status) : std::string_view(reply.reason));
-        setCommonHeaders(message.base());
-        for (auto& h : reply.headers) message.insert(h.name, h.value);
-        if (reply.status != 204 && reply.status != 304 && !(reply.status >= 100 && reply.status < 200))
-            message.set(http::field::content_length, std::to_string(length));
-        else if (reply.status == 204)
-            message.set(http::field::content_length, "0");
-        message.keep_alive(keepAlive);
+        formatHead(head, reply, length, keepAlive);
 
-        stream.expires_after(options.idleTimeout);
-        if (!reply.file || head) {
+        connection.expiresAfter(options.idleTimeout);
+        if (!reply.file || headOnly) {
             // Head and body in one write; the body stays where it is (the reply or a cache).
-            if (!head) {
-                const std::string& bytes = reply.sharedBody ? *reply.sharedBody : reply.body;
-                message.body() = {bytes.data(), bytes.size()};
-            }
-            http::response_serializer<http::span_body<const char>> serializer(message);
-            serializer.split(false);
-            boost::system::error_code ec;
-            if (head) {
-                auto [hec, hn] = co_await http::async_write_header(stream, serializer, noThrow);
-                ec = hec;
-            } else {
-                auto [wec, wn] = co_await http::async_write(stream, serializer, noThrow);
-                ec = wec;
-            }
-            stream.expires_never();
-            co_return !ec;
+            const std::string& bytes = reply.sharedBody ? *reply.sharedBody : reply.body;
+            const std::array<asio::const_buffer, 2> buffers{
+                asio::buffer(head), headOnly ? asio::const_buffer() : asio::buffer(bytes)};
+            const bool sent = co_await sendAll(connection.socket, buffers);
+            connection.expiresNever();
+            co_return sent;
         }
 
         // The head waits in the socket (cork) until the file's first bytes join it.
-        auto& socket = stream.socket();
+        auto& socket = connection.socket;
         setCork(socket, true);
-        http::response_serializer<http::span_body<const char>> serializer(message);
-        auto [ec, n] = co_await http::async_write_header(stream, serializer, noThrow);
-        stream.expires_never();
-        if (ec) co_return false;
-        const bool sent = co_await sendFile(socket, *reply.file, reply.fileOffset, length);
+        const bool headSent = co_await sendAll(socket, asio::buffer(head));
+        if (!headSent) co_return false;
+        const bool sent = co_await sendFile(connection, *reply.file, reply.fileOffset, length);
         setCork(socket, false);
+        connection.expiresNever();
         co_return sent;
     }
 
@@ -361,29 +482,26 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
         ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_CORK, &value, sizeof value);
     }
 
-    // The file's bytes straight from the page cache into the socket; waits (bounded by the
-    // idle time-out) whenever the socket's buffer is full. False when the peer is gone, is
-    // stuck, or the file shrank while it was sent, which leaves the reply incomplete: the
-    // connection then closes.
-    asio::awaitable<bool> sendFile(tcp::socket& socket, const OpenFile& file, std::uint64_t start, std::uint64_t length)
+    // The file's bytes straight from the page cache into the socket; waits whenever the
+    // socket's buffer is full, for at most the idle time-out without progress. False when the
+    // peer is gone, is stuck, or the file shrank while it was sent, which leaves the reply
+    // incomplete: the connection then closes.
+    asio::awaitable<bool> sendFile(Connection& connection, const OpenFile& file, std::uint64_t start,
+                                   std::uint64_t length)
     {
-        using namespace asio::experimental::awaitable_operators;
+        auto& socket = connection.socket;
         off_t offset = static_cast<off_t>(start);
         const std::uint64_t end = start + length;
-        asio::steady_timer timer(socket.get_executor());
         while (static_cast<std::uint64_t>(offset) < end) {
             const auto left = static_cast<std::size_t>(end - static_cast<std::uint64_t>(offset));
             const auto n = ::sendfile(socket.native_handle(), file.fd(), &offset, left);
             if (n > 0) continue;
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                timer.expires_after(options.idleTimeout);
-                // Named first: g++ 12 may destroy temporaries of a co_await expression twice.
-                auto writable = socket.async_wait(tcp::socket::wait_write, noThrow);
-                auto expired = timer.async_wait(noThrow);
-                auto race = std::move(writable) || std::move(expired);
-                const auto result = co_await std::move(race);
-                if (result.index() != 0 || std::get<0>(std::get<0>(result))) co_return false;
+                // The watchdog closes the socket when the deadline passes, which ends the wait.
+                connection.expiresAfter(options.idleTimeout);
+                auto [ec] = co_await socket.async_wait(tcp::socket::wait_write, noThrow);
+                if (ec) co_return false;
                 continue;
             }
             co_return false;
@@ -391,109 +509,145 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
         co_return true;
     }
 
-    asio::awaitable<void> writeAndClose(beast::tcp_stream& stream, const Request& request, Response& reply)
+    asio::awaitable<void> writeAndClose(Connection& connection, std::string& head, const Request& request,
+                                        Response& reply)
     {
-        const bool written = co_await write(stream, request, reply, false);
-        if (written) co_await lingeringClose(stream);
+        const bool written = co_await write(connection, head, request, reply, false);
+        if (written) co_await lingeringClose(connection);
     }
 
     // After the reply, whatever the client still sends (a refused body) is read and dropped
     // for a moment, so closing does not reset the connection before the client read the reply.
-    static asio::awaitable<void> lingeringClose(beast::tcp_stream& stream)
+    static asio::awaitable<void> lingeringClose(Connection& connection)
     {
+        auto& socket = connection.socket;
         boost::system::error_code ec;
-        stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+        socket.shutdown(tcp::socket::shutdown_send, ec);
         if (ec) co_return;
-        stream.expires_after(std::chrono::seconds(2));
+        connection.expiresAfter(std::chrono::seconds(2));
         std::array<char, 16'384> scratch{};
         while (true) {
-            auto [rec, n] = co_await stream.async_read_some(asio::buffer(scratch), noThrow);
+            auto [rec, n] = co_await socket.async_read_some(asio::buffer(scratch), noThrow);
             if (rec) break;
         }
-        stream.expires_never();
+        connection.expiresNever();
+    }
+
+    // The head of the next request, parsed from what is buffered and read further only when
+    // that is not all of it: a request that arrived whole costs no asynchronous step here.
+    // The whole head must arrive within the header time-out once it is waited for.
+    asio::awaitable<boost::system::error_code> readHead(Connection& connection, beast::flat_buffer& buffer,
+                                                        http::request_parser<http::empty_body>& parser)
+    {
+        bool waiting = false;
+        while (true) {
+            if (buffer.size() > 0) {
+                boost::system::error_code ec;
+                const std::size_t used = parser.put(buffer.data(), ec);
+                buffer.consume(used);
+                if (ec && ec != http::error::need_more) co_return ec;
+                if (parser.is_header_done()) co_return boost::system::error_code{};
+                // Part of the head was taken and more of it is buffered.
+                if (!ec && used > 0 && buffer.size() > 0) continue;
+            }
+            if (!waiting) {
+                connection.expiresAfter(options.headerTimeout);
+                waiting = true;
+            }
+            auto [ec, n] = co_await connection.socket.async_read_some(buffer.prepare(8192), noThrow);
+            if (ec == asio::error::eof) {
+                if (!parser.got_some()) co_return http::error::end_of_stream;
+                boost::system::error_code eofError;
+                parser.put_eof(eofError);
+                co_return eofError ? eofError : http::error::partial_message;
+            }
+            if (ec) co_return ec;
+            buffer.commit(n);
+        }
     }
 
     // `self` keeps the server state alive for as long as the connection runs.
     asio::awaitable<void> serve(std::shared_ptr<Impl> self, std::shared_ptr<Connection> connection)
     {
         (void)self;
-        auto& stream = *connection->http;
+        auto& socket = connection->socket;
         boost::system::error_code ec;
-        stream.socket().set_option(tcp::no_delay(true), ec);
+        socket.set_option(tcp::no_delay(true), ec);
+        // Replies are first sent straight away (see sendAll).
+        socket.non_blocking(true, ec);
         std::optional<SocketAddress> remote, local;
-        if (auto e = stream.socket().remote_endpoint(ec); !ec) remote = addressOf(e);
-        if (auto e = stream.socket().local_endpoint(ec); !ec) local = addressOf(e);
+        if (auto e = socket.remote_endpoint(ec); !ec) remote = addressOf(e);
+        if (auto e = socket.local_endpoint(ec); !ec) local = addressOf(e);
 
         beast::flat_buffer buffer;
+        std::string head;
         bool first = true;
         while (true) {
             if (buffer.size() == 0) {
-                stream.expires_after(first ? options.headerTimeout : options.idleTimeout);
-                auto [rec, n] = co_await stream.async_read_some(buffer.prepare(8192), noThrow);
+                connection->expiresAfter(first ? options.headerTimeout : options.idleTimeout);
+                auto [rec, n] = co_await socket.async_read_some(buffer.prepare(8192), noThrow);
                 if (rec) co_return;
                 buffer.commit(n);
             }
             first = false;
-            stream.expires_after(options.headerTimeout);
             http::request_parser<http::empty_body> parser;
             parser.header_limit(static_cast<std::uint32_t>(options.headerLimit));
             // Each route checks its own limit when it reads the body.
             parser.body_limit(boost::none);
-            auto [hec, hn] = co_await http::async_read_header(stream, buffer, parser, noThrow);
-            stream.expires_never();
-            if (hec == http::error::end_of_stream || hec == beast::error::timeout || hec == asio::error::eof ||
-                hec == asio::error::operation_aborted || hec == asio::error::connection_reset)
+            const auto hec = co_await readHead(*connection, buffer, parser);
+            connection->expiresNever();
+            if (hec == http::error::end_of_stream || hec == asio::error::eof || hec == asio::error::operation_aborted ||
+                hec == asio::error::connection_reset || hec == asio::error::bad_descriptor)
                 co_return;
             Request request;
             if (hec) {
                 Response refusal(hec == http::error::header_limit ? 431 : 400);
-                co_await writeAndClose(stream, request, refusal);
+                co_await writeAndClose(*connection, head, request, refusal);
                 co_return;
             }
-            const auto& head = parser.get();
-            if (static_cast<std::size_t>(std::distance(head.begin(), head.end())) > options.maxHeaderFields) {
+            const auto& fields = parser.get();
+            if (static_cast<std::size_t>(std::distance(fields.begin(), fields.end())) > options.maxHeaderFields) {
                 Response refusal(431);
-                co_await writeAndClose(stream, request, refusal);
+                co_await writeAndClose(*connection, head, request, refusal);
                 co_return;
             }
-            request.method = methodOf(head.method());
-            request.target = std::string(head.target());
+            request.method = methodOf(fields.method());
+            request.target = std::string(fields.target());
             request.headers.reserve(16);
-            for (const auto& field : head)
+            for (const auto& field : fields)
                 request.headers.push_back({std::string(field.name_string()), std::string(field.value())});
-            const bool keepAliveAsked = head.keep_alive();
+            const bool keepAliveAsked = fields.keep_alive();
 
             LiveRequestContext context;
             context.remoteAddress = remote;
             context.localAddress = local;
             context.logger = logger.get();
 
-            if (websocket::is_upgrade(head)) {
+            if (websocket::is_upgrade(fields)) {
                 if (const auto* route = webSockets->match(request.path(), context)) {
-                    co_await upgrade(connection, parser, request, context, *route);
+                    co_await upgrade(connection, parser, head, request, context, *route);
                     co_return;
                 }
             }
 
-            BodyReader body(stream, buffer, parser, options.idleTimeout);
+            BodyReader body(*connection, buffer, parser, options.idleTimeout);
             request.body = &body;
             Response reply = co_await handle(request, context);
             // An unread body would be taken for the next request: close instead.
             const bool keepAlive = keepAliveAsked && !reply.closeConnection && body.finished();
-            const bool written = co_await write(stream, request, reply, keepAlive);
+            const bool written = co_await write(*connection, head, request, reply, keepAlive);
             if (!written) co_return;
             if (!keepAlive) {
-                co_await lingeringClose(stream);
+                co_await lingeringClose(*connection);
                 co_return;
             }
         }
     }
 
     asio::awaitable<void> upgrade(std::shared_ptr<Connection> connection,
-                                  http::request_parser<http::empty_body>& parser, Request& request,
+                                  http::request_parser<http::empty_body>& parser, std::string& head, Request& request,
                                   LiveRequestContext& context, const WebSocketRouter::Route& route)
     {
-        auto& stream = *connection->http;
         Response decision;
         std::optional<HttpError> failure;
         try {
@@ -506,14 +660,13 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
         }
         if (failure) decision = errorResponse(*failure);
         if (decision.status != 101) {
-            co_await writeAndClose(stream, request, decision);
+            co_await writeAndClose(*connection, head, request, decision);
             co_return;
         }
 
         // Upgraded sockets have no idle time-out of their own: the pings find dead peers.
-        stream.expires_never();
-        connection->ws = std::make_unique<websocket::stream<tcp::socket>>(stream.release_socket());
-        connection->http.reset();
+        connection->stopWatching();
+        connection->ws = std::make_unique<websocket::stream<tcp::socket>>(std::move(connection->socket));
         auto& ws = *connection->ws;
         websocket::stream_base::timeout timeouts{};
         timeouts.handshake_timeout = options.webSocketCloseTimeout;
@@ -555,6 +708,7 @@ HttpServer::~HttpServer() = default;
 
 void HttpServer::listen()
 {
+    ignoreBrokenPipes();
     auto address = asio::ip::make_address_v4(impl_->options.host);
     tcp::endpoint endpoint(address, impl_->options.port);
     tcp::acceptor acceptor(impl_->executor);

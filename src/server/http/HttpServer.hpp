@@ -4,6 +4,12 @@
 // of the one io_context. File bodies go from the page cache straight into the socket with
 // sendfile, as a web server does, on the connection's own thread. IPv4 only, with
 // SO_REUSEADDR and never SO_REUSEPORT, so a second instance on the same port fails to bind.
+//
+// Per request, the connection's own work stays off the scheduler wherever it can: a request
+// head that arrived whole is parsed from the buffer, a reply goes out in one send while the
+// socket takes it, and the time-outs move one deadline per connection instead of starting a
+// timer for every read and write. listen() makes the process ignore SIGPIPE (unless the
+// program handles it itself), which sendfile would raise when a peer leaves mid-file.
 
 #include <chrono>
 #include <cstdint>

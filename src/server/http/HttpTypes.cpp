@@ -66,6 +66,8 @@ std::optional<std::string_view> Request::header(std::string_view name) const
 
 std::optional<std::string> Request::queryParameter(std::string_view name) const
 {
+    // Most requests carry no query, and a middleware asks every one of them.
+    if (target.find('?') == std::string::npos) return std::nullopt;
     auto parsed = boost::urls::parse_origin_form(target);
     if (!parsed) return std::nullopt;
     // Decoded keys and values; "+" reads as a space, as forms write it.

@@ -80,15 +80,32 @@ const Handler* Router::match(HttpMethod method, std::string_view path, LiveReque
 
 namespace {
 
-asio::awaitable<Response> runChain(const std::vector<Middleware>& middlewares, std::size_t index,
-                                   const Handler& last, Request& request, LiveRequestContext& context)
-{
-    if (index == middlewares.size()) co_return co_await last(request, context);
-    Handler next = [&middlewares, index, &last](Request& r, LiveRequestContext& c) {
-        return runChain(middlewares, index + 1, last, r, c);
-    };
-    co_return co_await middlewares[index](request, context, next);
-}
+// The chain of one request, on the frame of the coroutine that awaits it. The `next` of each
+// middleware lives here for as long as the request runs, so a step hands on the awaitable of
+// the one after it without a coroutine frame of its own; each `next` holds a pointer and an
+// index, small enough for std::function to keep without allocating.
+class Chain {
+public:
+    Chain(const std::vector<Middleware>& middlewares, const Handler& last) : middlewares_(middlewares), last_(last)
+    {
+        nexts_.reserve(middlewares.size());
+        for (std::size_t i = 0; i < middlewares.size(); ++i)
+            nexts_.emplace_back([this, i](Request& r, LiveRequestContext& c) { return step(i + 1, r, c); });
+    }
+    Chain(const Chain&) = delete;
+    Chain& operator=(const Chain&) = delete;
+
+    asio::awaitable<Response> step(std::size_t index, Request& request, LiveRequestContext& context) const
+    {
+        if (index == middlewares_.size()) return last_(request, context);
+        return middlewares_[index](request, context, nexts_[index]);
+    }
+
+private:
+    const std::vector<Middleware>& middlewares_;
+    const Handler& last_;
+    std::vector<Handler> nexts_;
+};
 
 asio::awaitable<Response> notFound(Request&, LiveRequestContext&) { co_return Response::empty(404); }
 
@@ -98,7 +115,8 @@ asio::awaitable<Response> Router::respond(Request& request, LiveRequestContext& 
 {
     const Handler* handler = match(request.method, request.path(), context);
     static const Handler fallback = notFound;
-    co_return co_await runChain(middlewares_, 0, handler ? *handler : fallback, request, context);
+    const Chain chain(middlewares_, handler ? *handler : fallback);
+    co_return co_await chain.step(0, request, context);
 }
 
 void WebSocketRouter::add(std::string_view path, Decision decide, Session session)
@@ -121,7 +139,8 @@ asio::awaitable<Response> WebSocketRouter::decide(const Route& route, Request& r
         const bool granted = co_await route.decide(r, c);
         co_return Response::empty(granted ? 101 : 405);
     };
-    co_return co_await runChain(middlewares_, 0, last, request, context);
+    const Chain chain(middlewares_, last);
+    co_return co_await chain.step(0, request, context);
 }
 
 } // namespace kelvane
