@@ -1,11 +1,11 @@
-#include <benchmark/benchmark.h>
-
 #include <malloc.h>
 
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "core/bible/BibleBooks.hpp"
 #include "core/bible/BibleReferenceParser.hpp"
@@ -16,10 +16,10 @@ namespace kelvane {
 namespace {
 
 const std::vector<std::string> words = {
-    "und",    "der",   "Herr",   "sprach", "zu",      "ihnen",  "siehe",  "ich",     "bin",    "mit",
-    "euch",   "alle",  "Tage",   "bis",    "an",      "der",    "Welt",   "Ende",    "denn",   "also",
-    "hat",    "Gott",  "die",    "Welt",   "geliebt", "dass",   "er",     "seinen",  "Sohn",   "gab",
-    "damit",  "jeder", "glaubt", "nicht",  "verloren", "werde", "sondern", "Leben",  "habe",   "Frieden"};
+    "und",   "der",   "Herr",   "sprach", "zu",       "ihnen", "siehe",   "ich",    "bin",  "mit",
+    "euch",  "alle",  "Tage",   "bis",    "an",       "der",   "Welt",    "Ende",   "denn", "also",
+    "hat",   "Gott",  "die",    "Welt",   "geliebt",  "dass",  "er",      "seinen", "Sohn", "gab",
+    "damit", "jeder", "glaubt", "nicht",  "verloren", "werde", "sondern", "Leben",  "habe", "Frieden"};
 
 // Verse text of 12 to 30 words from the fixed vocabulary.
 std::string verseText(std::mt19937& random)
@@ -121,8 +121,8 @@ void BM_MatchAgainst300Verses(benchmark::State& state)
     // A sentence that shares words with many verses, so the edit distance runs often.
     const std::string sentence = "und der Herr sprach zu ihnen siehe ich bin mit euch alle Tage bis an der Welt Ende";
     for (auto _ : state) {
-        auto m = BibleStore::match(sentence, BibleStore::Previous{verses[17].text, 0.5}, verses,
-                                   BibleStore::matchThreshold);
+        auto m =
+            BibleStore::match(sentence, BibleStore::Previous{verses[17].text, 0.5}, verses, BibleStore::matchThreshold);
         benchmark::DoNotOptimize(m);
     }
 }

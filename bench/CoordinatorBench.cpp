@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
@@ -25,8 +24,8 @@ void BM_CoordinatorThousandSentencesTenLanguages(benchmark::State& state)
         auto first = std::make_shared<FakeTranslator>(ctx.get_executor(), "Erster");
         first->setMissingLanguages({"ar"});
         auto second = std::make_shared<FakeTranslator>(ctx.get_executor(), "Zweiter");
-        auto coordinator = std::make_shared<TranslationCoordinator>(
-            strand, std::vector<TranslatorPtr>{first, second}, 3, 5.0, std::make_shared<WallClock>());
+        auto coordinator = std::make_shared<TranslationCoordinator>(strand, std::vector<TranslatorPtr>{first, second},
+                                                                    3, 5.0, std::make_shared<WallClock>());
         translations = 0;
         asio::co_spawn(
             strand,

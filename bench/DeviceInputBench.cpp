@@ -1,11 +1,10 @@
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include <benchmark/benchmark.h>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
@@ -76,7 +75,8 @@ struct Consumer {
 std::vector<float> stereoBlock(std::size_t frames)
 {
     std::vector<float> block(frames * 2);
-    for (std::size_t i = 0; i < frames; ++i) block[2 * i] = block[2 * i + 1] = 0.3f * std::sin(static_cast<float>(i) * 0.06f);
+    for (std::size_t i = 0; i < frames; ++i)
+        block[2 * i] = block[2 * i + 1] = 0.3f * std::sin(static_cast<float>(i) * 0.06f);
     return block;
 }
 

@@ -1,10 +1,11 @@
-#include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <numbers>
 #include <string>
-#include <unistd.h>
+
+#include <benchmark/benchmark.h>
 
 #include "platform/hls/HLSWriter.hpp"
 
@@ -24,9 +25,9 @@ AudioChunk speechLike(double seconds)
     const auto n = static_cast<std::size_t>(seconds * 48000);
     for (std::size_t i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / 48000;
-        chunk.samples.push_back(static_cast<std::int16_t>(
-            8000 * std::sin(2 * std::numbers::pi * 180 * t) * (0.6 + 0.4 * std::sin(2 * std::numbers::pi * 3 * t)) +
-            2000 * std::sin(2 * std::numbers::pi * 2300 * t)));
+        chunk.samples.push_back(static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * 180 * t) *
+                                                              (0.6 + 0.4 * std::sin(2 * std::numbers::pi * 3 * t)) +
+                                                          2000 * std::sin(2 * std::numbers::pi * 2300 * t)));
     }
     return chunk;
 }

@@ -1,8 +1,8 @@
-#include <benchmark/benchmark.h>
-
 #include <atomic>
 #include <cmath>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "core/pipeline/Clock.hpp"
 #include "engine/InterfaceOutputController.hpp"
@@ -57,7 +57,8 @@ void BM_InterfacePumpTick11Lines(benchmark::State& state)
     s.language = "original";
     s.channels = InterfaceChannels::make(1, true);
     for (std::size_t i = 0; i < codes.size(); ++i)
-        s.extras.push_back(InterfaceLine::make(codes[i], InterfaceChannels::make(static_cast<std::int64_t>(i) + 2, true), 0));
+        s.extras.push_back(
+            InterfaceLine::make(codes[i], InterfaceChannels::make(static_cast<std::int64_t>(i) + 2, true), 0));
     controller->apply(s, true, false, false, clock->t);
     std::map<std::string, std::shared_ptr<LaneTap>> taps;
     for (const auto& code : codes) {

@@ -1,5 +1,3 @@
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -8,18 +6,19 @@
 #include <filesystem>
 #include <thread>
 
+#include <benchmark/benchmark.h>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include "SessionBenchSupport.hpp"
 #include "core/pipeline/FakeSynthesizer.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
 #include "engine/LiveSession.hpp"
 #include "platform/hls/HLSWriter.hpp"
-#include "SessionBenchSupport.hpp"
 
 namespace {
 

@@ -1,9 +1,8 @@
-#include <benchmark/benchmark.h>
-
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include <benchmark/benchmark.h>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
@@ -85,8 +84,7 @@ void BM_PieceHandedOnAfterItsClosingQuote(benchmark::State& state)
             [&]() -> asio::awaitable<void> {
                 auto stream = translator->translate(request);
                 if (co_await stream.next()) gotAt = SteadyClock::now();
-                while (co_await stream.next()) {
-                }
+                while (co_await stream.next()) {}
             },
             asio::detached);
         ctx.run();

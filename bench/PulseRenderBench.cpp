@@ -1,7 +1,7 @@
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "AllocationCounter.hpp"
 #include "platform/audio/ListenOutput.hpp"

@@ -1,9 +1,9 @@
-#include <benchmark/benchmark.h>
-
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "core/pipeline/AudioChunk.hpp"
 #include "platform/speech/PocketSphinxDecoder.hpp"
@@ -41,7 +41,8 @@ void BM_RecognizerRealTimeFactor(benchmark::State& state)
         StreamTranscriber transcriber(*decoder, [&](RecognitionEvent) { ++events; });
         for (std::size_t offset = 0; offset < samples.size(); offset += 1600) {
             auto n = std::min<std::size_t>(1600, samples.size() - offset);
-            AudioChunk chunk{{samples.begin() + long(offset), samples.begin() + long(offset + n)}, 16000,
+            AudioChunk chunk{{samples.begin() + long(offset), samples.begin() + long(offset + n)},
+                             16000,
                              audioSeconds + double(offset) / 16000};
             transcriber.feed(chunk);
         }

@@ -1,11 +1,11 @@
 // Sentence segmenter throughput on the finals of a 60-minute sermon (~8000 words in finals
 // of 5 to 15 words), with the time checks a session makes between them.
 
-#include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "core/text/SentenceSegmenter.hpp"
 #include "core/text/Words.hpp"
@@ -34,14 +34,14 @@ private:
 std::vector<Final> sermonFinals(std::size_t words)
 {
     static const char* vocabulary[] = {
-        "Gott",     "Gnade",     "Herz",      "Liebe",    "Gemeinde", "Frieden", "Hoffnung",  "Glaube",
-        "wir",      "ihr",       "dass",      "weil",     "und",      "aber",    "denn",      "also",
-        "heute",    "immer",     "wieder",    "über",     "für",      "Brüder",  "Schwestern", "Jesus",
-        "Christus", "Vergebung", "Barmherzigkeit", "größer", "Ärger",  "Freude",  "Kirche",    "Gebet",
-        "sagt",     "können",    "müssen",    "würden",   "Herrlichkeit", "ewig", "Leben",    "Wort",
-        "hören",    "sehen",     "glauben",   "vertrauen", "die",     "der",     "das",       "ein"};
-    static const char* phrases[] = {"z.B. im", "am 3. Advent", "in 1. Kor. 13", "ca. 3.5 Meter", "d.h. auch",
-                                    "Röm. 8 sagt", "„so ist es“"};
+        "Gott",     "Gnade",     "Herz",           "Liebe",     "Gemeinde",     "Frieden", "Hoffnung",   "Glaube",
+        "wir",      "ihr",       "dass",           "weil",      "und",          "aber",    "denn",       "also",
+        "heute",    "immer",     "wieder",         "über",      "für",          "Brüder",  "Schwestern", "Jesus",
+        "Christus", "Vergebung", "Barmherzigkeit", "größer",    "Ärger",        "Freude",  "Kirche",     "Gebet",
+        "sagt",     "können",    "müssen",         "würden",    "Herrlichkeit", "ewig",    "Leben",      "Wort",
+        "hören",    "sehen",     "glauben",        "vertrauen", "die",          "der",     "das",        "ein"};
+    static const char* phrases[] = {"z.B. im",   "am 3. Advent", "in 1. Kor. 13", "ca. 3.5 Meter",
+                                    "d.h. auch", "Röm. 8 sagt",  "„so ist es“"};
     Lcg rng;
     std::vector<std::string> all;
     std::size_t counted = 0;

@@ -1,5 +1,3 @@
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -7,17 +5,18 @@
 #include <fstream>
 #include <numbers>
 
+#include <benchmark/benchmark.h>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "SessionBenchSupport.hpp"
 #include "core/pipeline/ScriptedRecognizer.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "engine/LiveSession.hpp"
 #include "platform/media/ReplayInput.hpp"
-#include "SessionBenchSupport.hpp"
 
 namespace {
 
@@ -33,7 +32,6 @@ double percentile(std::vector<double> v, double p)
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
 }
-
 
 // Final text of the recognizer to the sentence event and to all its translation events, with
 // 11 offered languages read (10 targets besides the sermon language) and a zero-delay
@@ -85,11 +83,10 @@ void BM_SessionFinalTextToEvents(benchmark::State& state)
         started = Clock::now();
         at += 2;
         asio::co_spawn(strand,
-                       session->handleRecognition(
-                           RecognitionEvent::final("Der Herr segne dich und behüte dich, Satz " +
-                                                       std::to_string(awaitedSeq) + ".",
-                                                   at - 1.5, at),
-                           generation),
+                       session->handleRecognition(RecognitionEvent::final("Der Herr segne dich und behüte dich, Satz " +
+                                                                              std::to_string(awaitedSeq) + ".",
+                                                                          at - 1.5, at),
+                                                  generation),
                        asio::detached);
         while (!(sentenceSeen && translations >= 10)) {
             if (io.stopped()) io.restart();

@@ -1,16 +1,15 @@
-#include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <filesystem>
 
+#include <benchmark/benchmark.h>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
+#include "SessionBenchSupport.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "engine/LiveSession.hpp"
-#include "SessionBenchSupport.hpp"
 
 namespace {
 
@@ -53,7 +52,8 @@ struct BusyService {
                 std::vector<SegmentedSentence> segments{
                     SegmentedSentence{1,
                                       "Und der Friede Gottes, welcher höher ist als alle Vernunft, bewahre eure "
-                                      "Herzen, Satz " + std::to_string(i) + ".",
+                                      "Herzen, Satz " +
+                                          std::to_string(i) + ".",
                                       i * 2.0, i * 2.0 + 1.5}};
                 co_await session->commit(std::move(segments));
             }
@@ -63,7 +63,8 @@ struct BusyService {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         auto translated = [this] {
             const auto& sentences = session->commits().sentences;
-            return !sentences.empty() && sentences.back().translations.size() + 1 >= session->settings().languages.size();
+            return !sentences.empty() &&
+                   sentences.back().translations.size() + 1 >= session->settings().languages.size();
         };
         while (!translated() && std::chrono::steady_clock::now() < until) {
             if (io.stopped()) io.restart();

@@ -1,9 +1,9 @@
-#include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "core/settings/SettingsDecoding.hpp"
 #include "core/settings/SettingsStore.hpp"
@@ -32,13 +32,13 @@ std::string realisticFile()
         s.voiceRules[l.code] = {{"speaker", "clone"}, {"male", "mac"}, {"female", "apple"}};
     }
     for (int i = 0; i < 6; ++i)
-        s.interfaceOutput.extras.push_back(InterfaceLine::make(
-            s.languages[static_cast<std::size_t>(i)].code, InterfaceChannels::make(3 + 2 * i, false), -3));
+        s.interfaceOutput.extras.push_back(InterfaceLine::make(s.languages[static_cast<std::size_t>(i)].code,
+                                                               InterfaceChannels::make(3 + 2 * i, false), -3));
     s.elevenLabsShownVoices = {"voice-a", "voice-b", "voice-c", "voice-d"};
     s.elevenLabsVoiceSettings = ElevenVoiceSettings{0.5, 0.75, 0.1, true, 1.05};
     Json j = json::encode(s);
     for (const char* key :
-        {"macVoiceDefaultsVersion", "sourceDefaultsVersion", "languageDefaultsVersion", "textStopSeconds"})
+         {"macVoiceDefaultsVersion", "sourceDefaultsVersion", "languageDefaultsVersion", "textStopSeconds"})
         j.erase(key);
     return json::dumpPretty(j);
 }

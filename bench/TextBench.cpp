@@ -1,8 +1,8 @@
-#include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "core/text/FillerWords.hpp"
 #include "core/text/GlossaryIndex.hpp"
@@ -13,17 +13,19 @@ namespace kelvane {
 namespace {
 
 const std::vector<std::string> vocabulary = {
-    "wir",    "danken", "Gott",    "für",    "seine",   "Gnade",   "und",      "die",    "Liebe",  "die",
-    "er",     "uns",    "jeden",   "Tag",    "schenkt", "heute",   "hören",    "das",    "Wort",   "aus",
-    "dem",    "Brief",  "an",      "Korinther", "ähm", "Paulus",  "schreibt", "dass",   "Glaube", "Hoffnung",
-    "bleiben", "aber",  "größte",  "unter",  "ihnen",  "Gemeinde", "Predigt",  "Jesus",  "Christus", "Segen"};
+    "wir",     "danken", "Gott",   "für",       "seine",   "Gnade",    "und",      "die",   "Liebe",    "die",
+    "er",      "uns",    "jeden",  "Tag",       "schenkt", "heute",    "hören",    "das",   "Wort",     "aus",
+    "dem",     "Brief",  "an",     "Korinther", "ähm",     "Paulus",   "schreibt", "dass",  "Glaube",   "Hoffnung",
+    "bleiben", "aber",   "größte", "unter",     "ihnen",   "Gemeinde", "Predigt",  "Jesus", "Christus", "Segen"};
 
 // Word n of an endless sermon: a comma now and then, a full stop every 11 to 19 words.
 std::string sermonWord(std::size_t n)
 {
     std::string w = vocabulary[(n * 7 + n / 13) % vocabulary.size()];
-    if (n % (11 + n % 9) == 0) w += '.';
-    else if (n % 7 == 3) w += ',';
+    if (n % (11 + n % 9) == 0)
+        w += '.';
+    else if (n % 7 == 3)
+        w += ',';
     return w;
 }
 
@@ -96,7 +98,8 @@ BENCHMARK(BM_SegmenterSermonHour)->Unit(benchmark::kMillisecond);
 // A made-up German-looking word; some start with the prefixes that crowd real glossaries.
 std::string syllableWord(std::size_t n)
 {
-    static const char* consonants[] = {"b", "d", "f", "g", "h", "k", "l", "m", "n", "p", "r", "s", "t", "w", "z", "sch"};
+    static const char* consonants[] = {"b", "d", "f", "g", "h", "k", "l", "m",
+                                       "n", "p", "r", "s", "t", "w", "z", "sch"};
     static const char* vowels[] = {"a", "e", "i", "o", "u", "ä", "ö", "ü", "au", "ei"};
     static const char* prefixes[] = {"Ver", "Ge", "Be", "Kirchen", "Gemeinde"};
     std::uint64_t x = n * 2654435761u + 12345;
@@ -138,8 +141,8 @@ std::vector<GlossaryEntry> bigGlossary(std::size_t count)
 std::string thirtyWords(const std::vector<GlossaryEntry>& entries)
 {
     std::string s = "Liebe Gemeinde, heute hören wir von " + entries[7].term + " und von " + entries[1234].term +
-                    "s, denn Gott schenkt uns seine Gnade jeden Tag, auch wenn wir Gemeindeglieder " + entries[421].misheard[0].heard +
-                    " nicht verstehen und zweifeln, bleibt seine Liebe größer.";
+                    "s, denn Gott schenkt uns seine Gnade jeden Tag, auch wenn wir Gemeindeglieder " +
+                    entries[421].misheard[0].heard + " nicht verstehen und zweifeln, bleibt seine Liebe größer.";
     return s;
 }
 

@@ -1,7 +1,7 @@
-#include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <filesystem>
+
+#include <benchmark/benchmark.h>
 
 #include "core/text/PartialFieldParser.hpp"
 #include "core/text/Text.hpp"
@@ -50,7 +50,8 @@ void BM_PartialFieldParserWholeDeltas(benchmark::State& state)
     std::size_t fields = 0;
     for (auto _ : state) {
         PartialFieldParser parser;
-        for (std::size_t i = 0; i < text.size(); i += 24) fields += parser.feed(std::string_view(text).substr(i, 24)).size();
+        for (std::size_t i = 0; i < text.size(); i += 24)
+            fields += parser.feed(std::string_view(text).substr(i, 24)).size();
     }
     benchmark::DoNotOptimize(fields);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

@@ -11,9 +11,9 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <future>
 #include <iostream>
+#include <sstream>
 #include <thread>
 
 #include <boost/asio/co_spawn.hpp>
@@ -42,7 +42,10 @@ GuestNetSettings range()
     return s;
 }
 
-std::shared_ptr<GuestNetwork> quietGuest() { return std::make_shared<GuestNetwork>([] { return AddressSnapshot{}; }, 3.0); }
+std::shared_ptr<GuestNetwork> quietGuest()
+{
+    return std::make_shared<GuestNetwork>([] { return AddressSnapshot{}; }, 3.0);
+}
 
 Request browserRequest(std::string target)
 {
@@ -78,7 +81,11 @@ int gate()
         {"next handler alone (baseline)", {}, "/api/session", false, false},
         {"own network, separation off", {}, "/api/session", false, true},
         {"own network, two guest ranges on", {}, "/api/session", true, true},
-        {"tunnel, allowed path", {{"Cf-Ray", "8a1b2c3d4e5f"}, {"Cf-Connecting-IP", "203.0.113.9"}}, "/audio/de/stream.m3u8", false, true},
+        {"tunnel, allowed path",
+         {{"Cf-Ray", "8a1b2c3d4e5f"}, {"Cf-Connecting-IP", "203.0.113.9"}},
+         "/audio/de/stream.m3u8",
+         false,
+         true},
         {"tunnel, refused path (404)", {{"Cf-Ray", "8a1b2c3d4e5f"}}, "/api/status", false, true},
     };
     constexpr int rounds = 200'000;
@@ -144,9 +151,12 @@ std::atomic<bool> stopping{false};
 
 int serve(int port, bool guestRange)
 {
-    Server s(port, [&](LiveServerConfig& c) {
-        if (guestRange) c.guestNetwork->apply(range());
-    }, 2);
+    Server s(
+        port,
+        [&](LiveServerConfig& c) {
+            if (guestRange) c.guestNetwork->apply(range());
+        },
+        2);
     if (s.port == 0) {
         std::cerr << "Server lauscht nicht\n";
         return 1;
@@ -187,7 +197,8 @@ int logins(int n)
         s.controller->setPasswords("bench-pw", "");
         std::vector<std::future<std::string>> replies;
         const auto start = Steady::now();
-        for (int i = 0; i < n; ++i) replies.push_back(std::async(std::launch::async, [&] { return loginOnce(s.port); }));
+        for (int i = 0; i < n; ++i)
+            replies.push_back(std::async(std::launch::async, [&] { return loginOnce(s.port); }));
         for (auto& r : replies)
             if (r.get().rfind("HTTP/1.1 200", 0) != 0) ++failed;
         wall = std::chrono::duration<double, std::milli>(Steady::now() - start).count();
@@ -200,7 +211,8 @@ int logins(int n)
     const auto stored = SessionStore::decode(text.str());
     struct stat info{};
     ::stat(file.c_str(), &info);
-    const bool valid = Json::accept(text.str()) && static_cast<int>(stored.size()) == n && (info.st_mode & 0777) == 0600;
+    const bool valid =
+        Json::accept(text.str()) && static_cast<int>(stored.size()) == n && (info.st_mode & 0777) == 0600;
     std::printf("%d parallel logins: %d failed, all replies after %.1f ms, file complete after %.1f ms\n", n, failed,
                 wall, settled);
     std::printf("session file: %zu sessions, mode %o, %s\n", stored.size(), info.st_mode & 0777,

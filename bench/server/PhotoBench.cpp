@@ -32,16 +32,18 @@ constexpr double memoryLimitMB = 50;
 std::string cameraPhoto()
 {
     std::uint32_t noise = 12345;
-    return test::encodeJpegRows(photoWidth, photoHeight, 92, test::exifOrientationBlock(6, true), [&](int y, std::uint8_t* row) {
-        for (int x = 0; x < photoWidth; ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            const int grain = static_cast<int>((noise >> 24) % 25) - 12;
-            const int base[3] = {40 + x * 170 / photoWidth, 60 + y * 150 / photoHeight,
-                                 200 - (x + y) * 120 / (photoWidth + photoHeight)};
-            for (int c = 0; c < 3; ++c)
-                row[static_cast<std::size_t>(x) * 3 + c] = static_cast<std::uint8_t>(std::clamp(base[c] + grain, 0, 255));
-        }
-    });
+    return test::encodeJpegRows(photoWidth, photoHeight, 92, test::exifOrientationBlock(6, true),
+                                [&](int y, std::uint8_t* row) {
+                                    for (int x = 0; x < photoWidth; ++x) {
+                                        noise = noise * 1664525u + 1013904223u;
+                                        const int grain = static_cast<int>((noise >> 24) % 25) - 12;
+                                        const int base[3] = {40 + x * 170 / photoWidth, 60 + y * 150 / photoHeight,
+                                                             200 - (x + y) * 120 / (photoWidth + photoHeight)};
+                                        for (int c = 0; c < 3; ++c)
+                                            row[static_cast<std::size_t>(x) * 3 + c] =
+                                                static_cast<std::uint8_t>(std::clamp(base[c] + grain, 0, 255));
+                                    }
+                                });
 }
 
 // VmRSS or VmHWM of this process in MB.
@@ -88,9 +90,11 @@ int main(int argc, char** argv)
     const double peak = statusMB("VmHWM");
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
-    std::printf("%d-px-PNG (%zu Bytes): Median %.1f ms, schnellster %.1f ms, langsamster %.1f ms über %d Läufe (Ziel bei 72 px < %.0f ms)\n",
+    std::printf("%d-px-PNG (%zu Bytes): Median %.1f ms, schnellster %.1f ms, langsamster %.1f ms über %d Läufe (Ziel "
+                "bei 72 px < %.0f ms)\n",
                 edge, pngBytes, median, times.front(), times.back(), runs, timeLimitMs);
-    std::printf("Speicher: vorher %.1f MB (mit dem JPEG), Spitze während der Umwandlungen %.1f MB, Zuwachs %.1f MB (Ziel bei 72 px < %.0f MB)%s\n",
+    std::printf("Speicher: vorher %.1f MB (mit dem JPEG), Spitze während der Umwandlungen %.1f MB, Zuwachs %.1f MB "
+                "(Ziel bei 72 px < %.0f MB)%s\n",
                 before, peak, peak - before, memoryLimitMB, peakReset ? "" : " [Spitze nicht zurückgesetzt]");
     if (edge != 72) return 0;
     const bool ok = median < timeLimitMs && peak < memoryLimitMB;

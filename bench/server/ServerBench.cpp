@@ -10,8 +10,6 @@
 //   Reconnect/1000: that many visitors connect at once, each with a backlog of 50 sentences;
 //     the time until every one has its backlog.
 
-#include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -29,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include <benchmark/benchmark.h>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/executor_work_guard.hpp>
@@ -209,7 +208,8 @@ asio::awaitable<void> visitor(Visitors& shared, std::size_t index, int port, std
                 }
             } else if (message.find("\"type\":\"backlog\"") != std::string_view::npos) {
                 std::int64_t entries = 0;
-                for (auto at = message.find("\"seq\":"); at != std::string_view::npos; at = message.find("\"seq\":", at + 1))
+                for (auto at = message.find("\"seq\":"); at != std::string_view::npos;
+                     at = message.find("\"seq\":", at + 1))
                     ++entries;
                 shared.backlogEntries += entries;
                 ++shared.ready;
@@ -347,15 +347,16 @@ void Fanout(benchmark::State& state)
         }
         std::sort(all.begin(), all.end());
         auto quantile = [&](double q) {
-            return all.empty() ? 0.0 : static_cast<double>(all[static_cast<std::size_t>(q * static_cast<double>(all.size() - 1))]);
+            return all.empty()
+                       ? 0.0
+                       : static_cast<double>(all[static_cast<std::size_t>(q * static_cast<double>(all.size() - 1))]);
         };
         state.counters["p50_ms"] = quantile(0.50);
         state.counters["p99_ms"] = quantile(0.99);
         state.counters["max_ms"] = all.empty() ? 0.0 : static_cast<double>(all.back());
         state.counters["lost"] = static_cast<double>(lost);
         state.counters["failed"] = shared.failed.load();
-        state.counters["KiB_per_idle_visitor"] =
-            static_cast<double>(idle - before) / static_cast<double>(visitors);
+        state.counters["KiB_per_idle_visitor"] = static_cast<double>(idle - before) / static_cast<double>(visitors);
     }
     fs::remove_all(folder);
 }

@@ -217,7 +217,8 @@ void parallelUploads(Server& s, bool chunked)
     std::printf("  replies: \"%s\", \"%s\" after %.0f ms\n", a.statusLine.c_str(), b.statusLine.c_str(), wall);
     const auto calls = s.controller->speakerCalls();
     std::printf("  session saw: %zu calls", calls.size() - callsBefore);
-    for (auto i = callsBefore; i < calls.size(); ++i) std::printf(", %s %zu bytes", calls[i].id.c_str(), calls[i].bytes);
+    for (auto i = callsBefore; i < calls.size(); ++i)
+        std::printf(", %s %zu bytes", calls[i].id.c_str(), calls[i].bytes);
     std::printf("\n  heap blocks of 1 MiB or more: %ld, %.1f MiB together (the client's one 1 MiB send block "
                 "included when first used)\n",
                 largeBlocks.load(), static_cast<double>(largeBytes.load()) / (1 << 20));

@@ -5,6 +5,7 @@
 // line on the standard output, and on SIGINT or SIGTERM stops the server, then the service.
 // `--no-start` starts neither. The other options are accepted and left alone.
 
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <boost/asio/bind_cancellation_slot.hpp>
@@ -23,8 +25,6 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <csignal>
-#include <thread>
 
 #include "core/translation/Dienste.hpp"
 #include "core/util/AppPaths.hpp"
@@ -208,7 +208,7 @@ int main(int argc, char** argv)
     // The change history lives as long as the program, across server restarts.
     auto verlauf = std::make_shared<kelvane::Verlauf>(io.get_executor(), kelvane::Verlauf::standardGrenze);
     asio::cancellation_signal stopPrinting;
-    bool stopRequested = false; // on the session's strand
+    bool stopRequested = false;    // on the session's strand
     kelvane::LiveServerPtr server; // on the session's strand
 
     asio::post(session->strand(), [&] {
@@ -240,8 +240,10 @@ int main(int argc, char** argv)
                 try {
                     auto started = co_await kelvane::startLiveServer(io.get_executor(), std::move(settings));
                     // A stop during the start ends the new server at once.
-                    if (stopRequested) started.server->stop();
-                    else server = started.server;
+                    if (stopRequested)
+                        started.server->stop();
+                    else
+                        server = started.server;
                     session->note(kelvane::LogLevel::info, started.logLine);
                 } catch (const kelvane::ServerStartError& e) {
                     session->note(kelvane::LogLevel::error, std::string("Server nicht gestartet: ") + e.what());

@@ -50,8 +50,8 @@ struct InterfacePump {
 };
 
 std::shared_ptr<InterfaceOutputController> InterfaceOutputController::create(OutputDeviceProviderPtr provider,
-                                                                              MakeSink makeSink, Log log,
-                                                                              ClockPtr clock, bool runPump)
+                                                                             MakeSink makeSink, Log log, ClockPtr clock,
+                                                                             bool runPump)
 {
     return std::make_shared<InterfaceOutputController>(Private{}, std::move(provider), std::move(makeSink),
                                                        std::move(log), std::move(clock), runPump);
@@ -112,8 +112,8 @@ bool InterfaceOutputController::apply(const InterfaceOutputSettings& s, bool liv
     }
 
     const auto devices = provider_->outputDevices();
-    auto device = std::find_if(devices.begin(), devices.end(),
-                               [&](const OutputDeviceInfo& d) { return d.uid == s.deviceUID; });
+    auto device =
+        std::find_if(devices.begin(), devices.end(), [&](const OutputDeviceInfo& d) { return d.uid == s.deviceUID; });
     if (device == devices.end()) {
         const std::string name = s.deviceName.empty() ? std::string("unbekanntes Gerät") : s.deviceName;
         // Said once, when the device goes away while the output plays or waits.
@@ -182,7 +182,8 @@ bool InterfaceOutputController::apply(const InterfaceOutputSettings& s, bool liv
             if (auto it = openedAt_.find(code); it != openedAt_.end()) opened = it->second;
             retryAt = retryAt_;
         }
-        const bool stalled = running && now - opened > stallSeconds && now - std::max(lastRender, opened) > stallSeconds;
+        const bool stalled =
+            running && now - opened > stallSeconds && now - std::max(lastRender, opened) > stallSeconds;
         if (stalled) {
             log_(LogLevel::warning,
                  "Ausgang Interface: „" + deviceName + "“ spielt nicht mehr (" + code + "), neu geöffnet");

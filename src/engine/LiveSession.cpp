@@ -28,9 +28,7 @@ LiveSessionPtr LiveSession::create(asio::any_io_executor executor, LiveSessionCo
 }
 
 LiveSession::LiveSession(Private, Strand strand, LiveSessionConfig config)
-    : strand_(std::move(strand)),
-      config_(std::move(config)),
-      tasks_(strand_),
+    : strand_(std::move(strand)), config_(std::move(config)), tasks_(strand_),
       stores_{SettingsStore(config_.settingsURL), GlossaryStore(config_.glossaryURL), MisheardCorrector()},
       guestNetwork_(config_.guestNetwork ? config_.guestNetwork : GuestNetwork::makeSystem())
 {
@@ -190,7 +188,7 @@ asio::awaitable<void> LiveSession::pcmUnsubscribe(std::string language, std::str
 }
 
 std::optional<LiveSession::PcmStream::Continuation> LiveSession::dropPcmSubscriber(const std::string& language,
-                                                                                  std::uint64_t id)
+                                                                                   std::uint64_t id)
 {
     assertOnStrand();
     auto it = languages_.pcmSubscribers.find(language);

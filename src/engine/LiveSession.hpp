@@ -36,15 +36,16 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "core/control/LiveSessionController.hpp"
-#include "core/bible/BibleStore.hpp"
 #include "core/bible/BibleReference.hpp"
+#include "core/bible/BibleStore.hpp"
+#include "core/control/LiveSessionController.hpp"
 #include "core/pipeline/AudioChunk.hpp"
 #include "core/pipeline/DualRecognizerControl.hpp"
 #include "core/pipeline/Language.hpp"
 #include "core/pipeline/LogLine.hpp"
 #include "core/pipeline/PipelineEvent.hpp"
 #include "core/pipeline/RecognitionEvent.hpp"
+#include "core/pipeline/ResourceLevel.hpp"
 #include "core/pipeline/Scene.hpp"
 #include "core/pipeline/Sentence.hpp"
 #include "core/pipeline/SentenceSource.hpp"
@@ -60,7 +61,6 @@
 #include "core/translation/TranslationMinuteMeter.hpp"
 #include "core/util/AsyncStream.hpp"
 #include "core/util/TaskGroup.hpp"
-#include "core/pipeline/ResourceLevel.hpp"
 #include "core/voice/LaneStatus.hpp"
 #include "core/voice/LaneTap.hpp"
 #include "core/voice/LaneTiming.hpp"
@@ -708,7 +708,7 @@ public:
 
     // --- Listening on the computer, admin listening, lane meters (LiveSessionListening.cpp) ---
     boost::asio::awaitable<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume,
-                                                     std::optional<std::string> source);
+                                                      std::optional<std::string> source);
     ListenStatus applyListening(std::optional<bool> on, std::optional<double> volume,
                                 std::optional<std::string> source);
     // None when the configuration has no listening output.
@@ -798,7 +798,8 @@ private:
     void applyDualChanges(std::vector<DualRecognizerControl::Change> changes, bool& changed);
     void onDualSourceChange();
     static boost::asio::awaitable<void> runPlaylistWatch(std::weak_ptr<LiveSession> weak, std::string code,
-                                                         std::filesystem::path playlist, std::shared_ptr<bool> cancelled);
+                                                         std::filesystem::path playlist,
+                                                         std::shared_ptr<bool> cancelled);
     static boost::asio::awaitable<void> runMeterTask(std::weak_ptr<LiveSession> weak, std::uint64_t generation);
     static boost::asio::awaitable<void> runResourceTimer(std::weak_ptr<LiveSession> weak);
     static boost::asio::awaitable<void> runMonitor(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input,

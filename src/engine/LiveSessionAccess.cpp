@@ -1,12 +1,11 @@
 // Roles of passwords and tokens, the admin-password reset and the recording switch.
-#include "engine/LiveSession.hpp"
-
 #include <cmath>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
 #include "core/control/Credentials.hpp"
+#include "engine/LiveSession.hpp"
 
 namespace kelvane {
 
@@ -63,7 +62,8 @@ void LiveSession::startRecordingIfWanted()
     asio::co_spawn(strand_, first(recorder, service_.scene, pipeline_.lastChunkAudioEnd), asio::detached);
     const double late = now() - *service_.sessionStart;
     if (late >= 1)
-        note(LogLevel::info, "Aufzeichnung läuft ab jetzt (" + std::to_string(static_cast<long long>(std::trunc(late))) +
+        note(LogLevel::info, "Aufzeichnung läuft ab jetzt (" +
+                                 std::to_string(static_cast<long long>(std::trunc(late))) +
                                  " s nach Sitzungsstart fehlen): " + s.recordingFolder);
     else
         note(LogLevel::info, "Aufzeichnung läuft: " + s.recordingFolder);

@@ -1,10 +1,9 @@
 // The controller operations that are plain reads of the session: the snapshot with the log,
 // the sentences after a number, the log tail, the folders, and the log line from outside.
-#include "engine/LiveSession.hpp"
-
 #include <algorithm>
 
 #include "core/util/AppPaths.hpp"
+#include "engine/LiveSession.hpp"
 
 namespace kelvane {
 

@@ -1,6 +1,4 @@
 // The catalogues of the admin pages: cloud and system voices, input devices, NDI sources.
-#include "engine/LiveSession.hpp"
-
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +9,7 @@
 #include "core/http/HttpClient.hpp"
 #include "core/util/Json.hpp"
 #include "core/voice/ElevenLabsVoices.hpp"
+#include "engine/LiveSession.hpp"
 #include "platform/audio/DeviceInput.hpp"
 #include "platform/ndi/NDIInput.hpp"
 #include "platform/system/AppleSynthesizer.hpp"

@@ -1,12 +1,11 @@
 // Sentence commit: gate, language, correction, numbering, storing, the sentence event, and
 // the hand-over to cues, recorder and translation in seq order.
-#include "engine/LiveSession.hpp"
-
 #include <algorithm>
 #include <cmath>
 
 #include "core/text/FillerWords.hpp"
 #include "core/text/Text.hpp"
+#include "engine/LiveSession.hpp"
 
 namespace kelvane {
 
@@ -71,8 +70,8 @@ std::map<std::string, std::string> LiveSession::detectQuotation(Sentence& senten
     const std::string joinedPart = earlier ? "mit Satz " + std::to_string(earlier->seq) + " zusammen, " : "";
     const auto percent = static_cast<long long>(std::clamp(found->match.similarity, 0.0, 1.0) * 100);
     note(LogLevel::info, "Satz " + std::to_string(sentence.seq) + ": Bibelzitat " + reference + " erkannt (" +
-                             joinedPart + std::to_string(percent) + " %, " +
-                             std::to_string(verseTranslations.size()) + " Sprachen wortgleich)");
+                             joinedPart + std::to_string(percent) + " %, " + std::to_string(verseTranslations.size()) +
+                             " Sprachen wortgleich)");
     commit_.previousQuoteCandidate.reset();
     return verseTranslations;
 }
@@ -128,10 +127,12 @@ asio::awaitable<void> LiveSession::commit(std::vector<SegmentedSentence> segment
         auto verseTranslations = detectQuotation(sentence, segment.start, segment.end);
 
         auto& stored = commit_.sentences;
-        if (stored.size() >= sentenceLimit) stored.erase(stored.begin(), stored.end() - static_cast<std::ptrdiff_t>(sentenceLimit - 1));
+        if (stored.size() >= sentenceLimit)
+            stored.erase(stored.begin(), stored.end() - static_cast<std::ptrdiff_t>(sentenceLimit - 1));
         stored.push_back(sentence);
         emit(PipelineEvent::Sentence{sentence});
-        commit_.handOver.push_back(CommitState::HandOver{std::move(sentence), std::move(verseTranslations), service_.epoch});
+        commit_.handOver.push_back(
+            CommitState::HandOver{std::move(sentence), std::move(verseTranslations), service_.epoch});
     }
     if (!commit_.handingOver) co_await handOverSentences();
 }

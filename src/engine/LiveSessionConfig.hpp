@@ -10,18 +10,18 @@
 #include <optional>
 #include <vector>
 
-#include "core/bible/BibleStore.hpp"
 #include <boost/asio/awaitable.hpp>
 
+#include "core/bible/BibleStore.hpp"
 #include "core/net/GuestNetwork.hpp"
 #include "core/pipeline/AudioSource.hpp"
 #include "core/pipeline/Clock.hpp"
 #include "core/pipeline/SpeechRecognizer.hpp"
 #include "core/pipeline/SpeechSynthesizer.hpp"
 #include "core/pipeline/Translator.hpp"
-#include "core/voice/ElevenLabsAccount.hpp"
-#include "core/text/StandardGlossary.hpp"
 #include "core/propresenter/ProPresenterService.hpp"
+#include "core/text/StandardGlossary.hpp"
+#include "core/voice/ElevenLabsAccount.hpp"
 #include "core/voice/InterfaceSink.hpp"
 #include "core/voice/ListenSink.hpp"
 #include "core/voice/OutputDeviceProvider.hpp"

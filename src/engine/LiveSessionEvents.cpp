@@ -1,11 +1,10 @@
 // Event fan-out and the session log.
-#include "engine/LiveSession.hpp"
-
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/post.hpp>
 
 #include "engine/AppLog.hpp"
+#include "engine/LiveSession.hpp"
 
 namespace kelvane {
 

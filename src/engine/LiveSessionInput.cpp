@@ -1,9 +1,8 @@
 // Which audio input and which speech recognizer a pipeline run uses.
-#include "engine/LiveSession.hpp"
-
 #include <boost/asio/post.hpp>
 
 #include "core/util/AppPaths.hpp"
+#include "engine/LiveSession.hpp"
 #include "platform/audio/DeviceInput.hpp"
 #include "platform/media/ReplayInput.hpp"
 #include "platform/ndi/NDIInput.hpp"
@@ -110,7 +109,9 @@ SpeechRecognizerPtr LiveSession::makeRecognizer()
             return dual;
         }
         note(LogLevel::warning, std::string("Quellsprache automatisch: es fehlt das Sprachmodell für ") +
-                                    (german ? "Englisch" : english ? "Deutsch" : "Deutsch und Englisch") +
+                                    (german    ? "Englisch"
+                                     : english ? "Deutsch"
+                                               : "Deutsch und Englisch") +
                                     ", es hört nur die Erkennung für „" + service_.source.rawValue + "“");
     }
     pipeline_.dualControl = nullptr;

@@ -1,14 +1,13 @@
 // The audio-interface outputs of the session: the controller's inputs from the settings and
 // the service, the languages the output holds as listeners, the lane taps it plays, the
 // online platform's audio, the status with its delay figures, and the web document.
-#include "engine/LiveSession.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include <boost/asio/post.hpp>
 
+#include "engine/LiveSession.hpp"
 #include "engine/SessionHelpers.hpp"
 #include "platform/audio/PulseInterfaceSink.hpp"
 #include "platform/audio/PulseOutputDevices.hpp"
@@ -62,8 +61,8 @@ InterfaceOutputController& LiveSession::interface()
                 if (auto self = weak.lock()) self->note(level, std::move(text));
             });
         };
-        interface_ = InterfaceOutputController::create(std::move(provider), std::move(makeSink), std::move(log),
-                                                       config_.clock);
+        interface_ =
+            InterfaceOutputController::create(std::move(provider), std::move(makeSink), std::move(log), config_.clock);
     }
     return *interface_;
 }
@@ -313,7 +312,8 @@ void LiveSession::publishInterfaceLevel()
     level.lines.emplace();
     for (const auto& line : s.lines()) {
         const auto l = levelOf(line.language);
-        level.lines->push_back(InterfaceLineLevel{line.language, roundedInterfaceLevel(l.peak), roundedInterfaceLevel(l.rms)});
+        level.lines->push_back(
+            InterfaceLineLevel{line.language, roundedInterfaceLevel(l.peak), roundedInterfaceLevel(l.rms)});
     }
     emit(PipelineEvent::InterfaceLevel{std::move(level)});
 }
@@ -366,9 +366,10 @@ void LiveSession::measureInterfaceLatency()
         voice = text;
     }
     char line[256];
-    std::snprintf(line, sizeof line,
-                  "Ausgang Interface: Verzögerung Stimme fertig → hörbar %s, Strom → hörbar %.2f s (Median, %lld Sätze)",
-                  voice.c_str(), *path, static_cast<long long>(r.measured));
+    std::snprintf(
+        line, sizeof line,
+        "Ausgang Interface: Verzögerung Stimme fertig → hörbar %s, Strom → hörbar %.2f s (Median, %lld Sätze)",
+        voice.c_str(), *path, static_cast<long long>(r.measured));
     note(LogLevel::info, line);
 }
 
@@ -402,8 +403,8 @@ std::string LiveSession::interfaceOutputDocument()
                 languages.push_back(Json{{"code", language.code},
                                          {"name", language.nativeName},
                                          {"voice", languages_.laneCapable.contains(language.code)}});
-        languages.push_back(
-            Json{{"code", sermonLineCode}, {"name", "Originalton · ohne Übersetzung"}, {"voice", true}, {"original", true}});
+        languages.push_back(Json{
+            {"code", sermonLineCode}, {"name", "Originalton · ohne Übersetzung"}, {"voice", true}, {"original", true}});
         doc["languages"] = std::move(languages);
         Json status = nullptr;
         try {

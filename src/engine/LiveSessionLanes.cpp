@@ -1,7 +1,5 @@
 // Voice lanes of the service: start conditions, wiring, playlist watch, removal, timing
 // reports and status rows.
-#include "engine/LiveSession.hpp"
-
 #include <chrono>
 
 #include <boost/asio/post.hpp>
@@ -10,6 +8,7 @@
 #include <boost/system/system_error.hpp>
 
 #include "core/voice/HLSProfile.hpp"
+#include "engine/LiveSession.hpp"
 #include "engine/TeeAudioWriter.hpp"
 #include "platform/hls/HLSWriter.hpp"
 #include "platform/hls/HlsLanguageDirectory.hpp"
@@ -32,9 +31,9 @@ constexpr int playlistChecks = 40;
 bool LiveSession::laneStartAllowed(const std::string& code) const
 {
     const auto& l = languages_;
-    return config_.audioEnabled && !l.lanes.contains(code) && !l.startingLanes.contains(code) &&
-           voices_.synthesizer && l.laneCapable.contains(code) && service_.live &&
-           resources_.level != ResourceLevel::red && code != service_.source.rawValue;
+    return config_.audioEnabled && !l.lanes.contains(code) && !l.startingLanes.contains(code) && voices_.synthesizer &&
+           l.laneCapable.contains(code) && service_.live && resources_.level != ResourceLevel::red &&
+           code != service_.source.rawValue;
 }
 
 asio::awaitable<void> LiveSession::startLane(std::string code)
@@ -42,7 +41,8 @@ asio::awaitable<void> LiveSession::startLane(std::string code)
     assertOnStrand();
     if (!laneStartAllowed(code)) co_return;
     auto& l = languages_;
-    if (auto failed = l.laneStartFailures.find(code); failed != l.laneStartFailures.end() && now() < failed->second.retryAt)
+    if (auto failed = l.laneStartFailures.find(code);
+        failed != l.laneStartFailures.end() && now() < failed->second.retryAt)
         co_return;
     l.startingLanes.insert(code);
     const std::uint64_t epoch = service_.epoch;
@@ -238,7 +238,8 @@ asio::awaitable<void> LiveSession::recordLaneTiming(LaneTiming timing)
 {
     assertOnStrand();
     auto& sentences = commit_.sentences;
-    auto it = std::find_if(sentences.rbegin(), sentences.rend(), [&](const Sentence& s) { return s.seq == timing.seq; });
+    auto it =
+        std::find_if(sentences.rbegin(), sentences.rend(), [&](const Sentence& s) { return s.seq == timing.seq; });
     if (it == sentences.rend()) co_return;
     auto& stamps = it->timestamps;
     const std::string& language = timing.language;

@@ -1,11 +1,10 @@
 // Target languages, readers, listeners and changes of the spoken language.
-#include "engine/LiveSession.hpp"
-
 #include <algorithm>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
+#include "engine/LiveSession.hpp"
 #include "engine/SessionHelpers.hpp"
 
 namespace kelvane {
@@ -204,8 +203,8 @@ std::optional<double> LiveSession::voiceIdleSince(const std::string& code) const
         auto it = times.find(code);
         return it == times.end() ? 0.0 : it->second;
     };
-    const double lastUse = std::max({latest(languages_.lastHeartbeatAt), latest(languages_.lastAdminHeartbeatAt),
-                                     latest(ifRuntime_.lastHeldAt)});
+    const double lastUse = std::max(
+        {latest(languages_.lastHeartbeatAt), latest(languages_.lastAdminHeartbeatAt), latest(ifRuntime_.lastHeldAt)});
     if (now() < lastUse + heartbeatWindow) return std::nullopt;
     return std::max(lane->second.startedAt, lastUse + heartbeatWindow);
 }

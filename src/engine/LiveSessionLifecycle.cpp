@@ -1,6 +1,4 @@
 // prepare, start, pause, resume and stop of a service; voices and the default translator.
-#include "engine/LiveSession.hpp"
-
 #include <chrono>
 
 #include <boost/asio/steady_timer.hpp>
@@ -8,6 +6,7 @@
 #include <boost/system/system_error.hpp>
 
 #include "core/bible/BibleReferenceParser.hpp"
+#include "engine/LiveSession.hpp"
 
 namespace kelvane {
 
@@ -34,8 +33,8 @@ asio::awaitable<void> LiveSession::prepare()
         lifecycle_.missingLogged = true;
         std::string missing = "Noch nicht eingebaut: ";
         if (config_.audioEnabled && !voices_.synthesizer) missing += "Stimmen (nur Text), ";
-        missing += extensions_.speakers->description() + ", " + extensions_.cues->description() +
-                   ", ProPresenter, Aufnahme";
+        missing +=
+            extensions_.speakers->description() + ", " + extensions_.cues->description() + ", ProPresenter, Aufnahme";
         if (config_.onlineTunnelEnabled) missing += ", Online-Zugang";
         note(LogLevel::info, std::move(missing));
     }

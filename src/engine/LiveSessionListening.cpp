@@ -1,6 +1,4 @@
 // Listening on the computer, admin listening in, listener counts and the lane meters.
-#include "engine/LiveSession.hpp"
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,6 +9,7 @@
 #include <boost/system/system_error.hpp>
 
 #include "core/util/Json.hpp"
+#include "engine/LiveSession.hpp"
 
 namespace kelvane {
 
@@ -197,7 +196,8 @@ asio::awaitable<std::string> LiveSession::listenJSON(std::string body)
 
 asio::awaitable<void> LiveSession::adminAudioHeartbeat(std::string language, std::string client)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::adminAudioHeartbeat, std::move(language), std::move(client));
+    if (!onStrand())
+        co_return co_await enter(&LiveSession::adminAudioHeartbeat, std::move(language), std::move(client));
     if (!service_.live) co_return;
     if (!Language::byCode(language, settings().languages)) co_return;
     if (language == service_.source.rawValue || !languages_.laneCapable.contains(language)) co_return;
@@ -250,8 +250,8 @@ bool LiveSession::laneHasAudience(const std::string& code) const
     if (auto it = languages_.heartbeats.find(code); it != languages_.heartbeats.end())
         for (const auto& [client, at] : it->second)
             if (at >= t - audienceWindow) return true;
-    if (auto it = languages_.lastHeartbeatAt.find(code); it != languages_.lastHeartbeatAt.end() &&
-                                                         it->second >= t - audienceWindow)
+    if (auto it = languages_.lastHeartbeatAt.find(code);
+        it != languages_.lastHeartbeatAt.end() && it->second >= t - audienceWindow)
         return true;
     return countOf(languages_.readers, code) > 0;
 }

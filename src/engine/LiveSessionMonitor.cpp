@@ -1,6 +1,4 @@
 // The input monitor outside a service, the input meter holds and the test recording.
-#include "engine/LiveSession.hpp"
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/control/ControllerError.hpp"
+#include "engine/LiveSession.hpp"
 #include "engine/SessionHelpers.hpp"
 
 namespace kelvane {
@@ -165,8 +164,8 @@ asio::awaitable<std::filesystem::path> LiveSession::audioTestRecord(double secon
         auto input = cleanup.source->start();
         tasks_.spawn(runTestRecordingReader(weak_from_this(), std::move(input)), "Testaufnahme");
     }
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(static_cast<long long>((seconds + 3) * 1000));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>((seconds + 3) * 1000));
     asio::steady_timer timer(strand_);
     while (monitor_.testRecording && !monitor_.testRecording->full() && std::chrono::steady_clock::now() < deadline) {
         timer.expires_after(std::chrono::milliseconds(100));

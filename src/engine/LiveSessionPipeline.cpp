@@ -1,6 +1,4 @@
 // The pipeline task: audio pump and recognition loop, with the per-chunk step.
-#include "engine/LiveSession.hpp"
-
 #include <cmath>
 #include <iostream>
 
@@ -9,6 +7,7 @@
 
 #include "core/text/PartialSegmenter.hpp"
 #include "core/text/Text.hpp"
+#include "engine/LiveSession.hpp"
 #include "engine/SessionHelpers.hpp"
 #include "platform/speech/AppleSpeechRecognizer.hpp"
 #include "platform/speech/DualRecognizer.hpp"
@@ -147,7 +146,8 @@ asio::awaitable<void> LiveSession::runPipeline(std::weak_ptr<LiveSession> weak, 
     }
 
     auto input = run->source->start();
-    auto [pipeStream, pipe] = AsyncStream<AudioChunk>::makeStream(AsyncStream<AudioChunk>::Buffering::newest(pipeCapacity));
+    auto [pipeStream, pipe] =
+        AsyncStream<AudioChunk>::makeStream(AsyncStream<AudioChunk>::Buffering::newest(pipeCapacity));
     auto events = recognizer->recognize(std::move(pipeStream), language, std::move(contextual));
     co_await (runPump(weak, std::move(input), std::move(pipe), base, generation) &&
               runRecognition(weak, std::move(events), base, generation));

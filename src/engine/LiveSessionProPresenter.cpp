@@ -1,12 +1,11 @@
 // The session's side of the ProPresenter link: made, re-pointed or removed from the settings,
 // its events steering slide text, playlist, scene, context and hints, and the thin operations
 // the web server reaches.
-#include "engine/LiveSession.hpp"
-
 #include "core/bible/BibleReferenceParser.hpp"
 #include "core/control/ProPresenterTestPort.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "engine/LiveSession.hpp"
 
 namespace kelvane {
 

@@ -1,9 +1,8 @@
 // The session side of the interim translations: when they are on, what each language
 // should show, and which deliveries reach the readers.
-#include "engine/LiveSession.hpp"
-
 #include "core/settings/Produkt.hpp"
 #include "core/text/Text.hpp"
+#include "engine/LiveSession.hpp"
 
 namespace kelvane {
 
@@ -16,7 +15,10 @@ constexpr std::size_t pendingLimit = 4;
 
 } // namespace
 
-bool LiveSession::provisionalOn() const { return settings().speed.provisionalText && Produkt::erlaubtAppleUebersetzung(); }
+bool LiveSession::provisionalOn() const
+{
+    return settings().speed.provisionalText && Produkt::erlaubtAppleUebersetzung();
+}
 
 ProvisionalTextPtr LiveSession::ensureProvisional()
 {

@@ -1,17 +1,13 @@
 // Recognition events: partial and final texts into the sentence source, the open text live,
 // the end of input.
-#include "engine/LiveSession.hpp"
-
 #include "core/text/FillerWords.hpp"
+#include "engine/LiveSession.hpp"
 
 namespace kelvane {
 
 namespace asio = boost::asio;
 
-bool LiveSession::translating() const
-{
-    return service_.live && !service_.paused && scene::translates(service_.scene);
-}
+bool LiveSession::translating() const { return service_.live && !service_.paused && scene::translates(service_.scene); }
 
 asio::awaitable<void> LiveSession::handleRecognition(RecognitionEvent event, std::uint64_t generation)
 {

@@ -1,12 +1,12 @@
 // The resource monitor: CPU and memory readings and the green/yellow/red traffic light.
-#include "engine/LiveSession.hpp"
-
 #include <chrono>
 #include <cmath>
 
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/system/system_error.hpp>
+
+#include "engine/LiveSession.hpp"
 
 namespace kelvane {
 
@@ -80,11 +80,10 @@ asio::awaitable<void> LiveSession::resourceTick()
     r.level = next;
     r.greenSince.reset();
     const double freeWhole = std::isfinite(free) ? std::trunc(free) : 0;
-    const std::string line = "Ressourcen " + std::string(toString(next)) + ": " +
-                             std::to_string(static_cast<long long>(freeWhole)) + " MB frei, " +
-                             std::to_string(static_cast<long long>(used)) + " % belegt (gelb ab " +
-                             std::to_string(s.resourceYellowPercent) + " %, rot ab " +
-                             std::to_string(s.resourceRedPercent) + " % belegt)";
+    const std::string line =
+        "Ressourcen " + std::string(toString(next)) + ": " + std::to_string(static_cast<long long>(freeWhole)) +
+        " MB frei, " + std::to_string(static_cast<long long>(used)) + " % belegt (gelb ab " +
+        std::to_string(s.resourceYellowPercent) + " %, rot ab " + std::to_string(s.resourceRedPercent) + " % belegt)";
     note(next == ResourceLevel::green ? LogLevel::info : LogLevel::warning, line);
     emit(PipelineEvent::ResourceLevel{next});
     if (next != ResourceLevel::red) co_return;

@@ -1,11 +1,10 @@
 // Reading and changing the settings, the hints for today and the glossary.
-#include "engine/LiveSession.hpp"
-
 #include <cstdio>
 
 #include "core/bible/BibleReferenceParser.hpp"
 #include "core/settings/AdminSettings.hpp"
 #include "core/text/Text.hpp"
+#include "engine/LiveSession.hpp"
 #include "engine/SessionHelpers.hpp"
 
 namespace kelvane {
@@ -116,8 +115,8 @@ asio::awaitable<void> LiveSession::applySettings(AppSettings old, SourceLanguage
         }
     }
     pipeline_.audioInputDescription = describeInput();
-    const bool restart = inputTaken || inputSettingsChanged(old, settings()) ||
-                         old.sourceLanguageAuto != settings().sourceLanguageAuto;
+    const bool restart =
+        inputTaken || inputSettingsChanged(old, settings()) || old.sourceLanguageAuto != settings().sourceLanguageAuto;
     if (restart) {
         const auto& cur = settings();
         if (cur.sourceLanguageAuto != old.sourceLanguageAuto || cur.sourceLanguage != old.sourceLanguage) {
@@ -132,7 +131,8 @@ asio::awaitable<void> LiveSession::applySettings(AppSettings old, SourceLanguage
             stopPipeline();
             const bool automatic = cur.sourceLanguageAuto && !service_.sourceLocked;
             note(LogLevel::info, "Pipeline neu gestartet: Eingang " + pipeline_.audioInputDescription +
-                                     ", Quellsprache " + (automatic ? std::string("automatisch") : service_.source.rawValue));
+                                     ", Quellsprache " +
+                                     (automatic ? std::string("automatisch") : service_.source.rawValue));
             startPipeline();
         } else if (inputMonitorRunning()) {
             // The meters and listening outside a service follow the new input at once.

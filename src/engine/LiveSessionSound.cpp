@@ -1,10 +1,9 @@
 // The sound classifier behind the sound gate: fed from the speech audio, its windows handed
 // to the speaker analysis.
-#include "engine/LiveSession.hpp"
-
 #include <boost/asio/post.hpp>
 
 #include "core/voice/LaneTap.hpp"
+#include "engine/LiveSession.hpp"
 #include "platform/sound/SoundClassifier.hpp"
 
 namespace kelvane {

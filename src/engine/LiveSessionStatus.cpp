@@ -1,10 +1,9 @@
 // The status snapshot and its language rows.
-#include "engine/LiveSession.hpp"
-
 #include <algorithm>
 #include <cmath>
 
 #include "core/text/Text.hpp"
+#include "engine/LiveSession.hpp"
 
 namespace kelvane {
 
@@ -32,7 +31,8 @@ LanguageStatus LiveSession::languageStatus(const Language& language) const
 {
     const std::string& code = language.code;
     const bool isSource = code == service_.source.rawValue;
-    const bool voiceCapable = !isSource && languages_.laneCapable.contains(code) && resourceLevel() != ResourceLevel::red;
+    const bool voiceCapable =
+        !isSource && languages_.laneCapable.contains(code) && resourceLevel() != ResourceLevel::red;
     auto voice = voices_.voiceDescriptions.find(code);
     LanguageStatus row(code, language.nativeName, language.rtl, voiceCapable,
                        service_.live && languages_.textRunning.contains(code), countOf(languages_.readers, code),
@@ -68,13 +68,13 @@ SessionInfo LiveSession::statusSnapshot()
         auto& cached = control_.title;
         if (!cached || cached->first != *service.sessionStart)
             cached.emplace(*service.sessionStart,
-                           "Gottesdienst " + text::formatGermanDate(*service.sessionStart, "EEEE, d. MMMM yyyy, HH:mm"));
+                           "Gottesdienst " +
+                               text::formatGermanDate(*service.sessionStart, "EEEE, d. MMMM yyyy, HH:mm"));
         title = cached->second;
     }
     std::optional<std::string> lastSentence;
     if (!commit_.sentences.empty()) lastSentence = commit_.sentences.back().text;
-    const bool recording =
-        service.live && service.recorder && control_.recorderSwitch && scene::records(service.scene);
+    const bool recording = service.live && service.recorder && control_.recorderSwitch && scene::records(service.scene);
     const Scene scene = service.live && s.soundGate ? service.visitorScene : service.scene;
 
     SessionInfo info(service.live, service.paused, scene, service.source, std::move(rows), listeners, uptime,

@@ -1,13 +1,12 @@
 // The translation's stores and meters: standard glossary merge, Bible store and prepared
 // verses, training examples, token usage and the translation minute meter.
-#include "engine/LiveSession.hpp"
-
 #include <algorithm>
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include "core/translation/ClaudePrices.hpp"
+#include "engine/LiveSession.hpp"
 
 namespace kelvane {
 

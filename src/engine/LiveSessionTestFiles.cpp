@@ -1,8 +1,6 @@
 // Rehearsing with recorded services: the test files are replayed as the session's input
 // instead of the live one; when the test ends, the input that was set before comes back.
 
-#include "engine/LiveSession.hpp"
-
 #include <cmath>
 
 #include <boost/asio/thread_pool.hpp>
@@ -10,6 +8,7 @@
 #include "core/text/Text.hpp"
 #include "core/util/AppPaths.hpp"
 #include "core/util/BundledResources.hpp"
+#include "engine/LiveSession.hpp"
 #include "platform/media/ReplayInput.hpp"
 
 namespace kelvane {
@@ -67,8 +66,7 @@ std::optional<TestPlayerStatus> LiveSession::makeTestPlayerStatus() const
     if (!service_.live || inputKind() != "replay") return std::nullopt;
     const auto url = currentReplayURL();
     if (!url) return std::nullopt;
-    const double position =
-        pipeline_.replayFrom + std::max(0.0, pipeline_.lastChunkAudioEnd - pipeline_.timeBase);
+    const double position = pipeline_.replayFrom + std::max(0.0, pipeline_.lastChunkAudioEnd - pipeline_.timeBase);
     const auto duration = TestFiles::duration(*url);
     TestPlayerStatus player;
     player.id = TestFiles::id(*url, testFolders());

@@ -1,6 +1,4 @@
 // The translator chain, the coordinator of a service and its events.
-#include "engine/LiveSession.hpp"
-
 #include <algorithm>
 #include <cstdio>
 
@@ -8,6 +6,7 @@
 
 #include "core/settings/Produkt.hpp"
 #include "core/translation/ClaudeTranslator.hpp"
+#include "engine/LiveSession.hpp"
 
 namespace kelvane {
 

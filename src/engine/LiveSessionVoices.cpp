@@ -1,8 +1,6 @@
 // The session's side of the pronunciation tool (what it offers, respelling suggestions from
 // the language model) and of the running costs of the paid services.
 
-#include "engine/LiveSession.hpp"
-
 #include <cmath>
 #include <cstdlib>
 
@@ -10,6 +8,7 @@
 #include "core/translation/ClaudeAPI.hpp"
 #include "core/translation/PronunciationAdvisor.hpp"
 #include "core/voice/ElevenCreditsStatus.hpp"
+#include "engine/LiveSession.hpp"
 
 namespace kelvane {
 
@@ -66,11 +65,13 @@ Advisor::Result fakeSuggestions(const std::string& word)
         if (i > 0 && i % 2 == 0) syllables += '-';
         syllables += letters[i];
     }
-    Json answer{{"ipa", "ˈtɛst"},
-                {"suggestions",
-                 Json::array({Json{{"spoken", capitalized(withoutH)}, {"ipa", "ˈtɛst"}, {"note", "Attrappe: h fällt weg"}},
-                              Json{{"spoken", capitalized(syllables)}, {"ipa", "ˈtɛs.t"}, {"note", "Attrappe: Silben getrennt"}},
-                              Json{{"spoken", capitalized(lowered) + "e"}, {"ipa", "ˈtɛstə"}, {"note", "Attrappe"}}})}};
+    Json answer{
+        {"ipa", "ˈtɛst"},
+        {"suggestions",
+         Json::array(
+             {Json{{"spoken", capitalized(withoutH)}, {"ipa", "ˈtɛst"}, {"note", "Attrappe: h fällt weg"}},
+              Json{{"spoken", capitalized(syllables)}, {"ipa", "ˈtɛs.t"}, {"note", "Attrappe: Silben getrennt"}},
+              Json{{"spoken", capitalized(lowered) + "e"}, {"ipa", "ˈtɛstə"}, {"note", "Attrappe"}}})}};
     return Advisor::parseText(json::dump(answer));
 }
 
@@ -78,11 +79,16 @@ ControllerError suggestionFailure(const Advisor::AdvisorError& error)
 {
     using Kind = Advisor::AdvisorError::Kind;
     switch (error.kind()) {
-    case Kind::badWord: return ControllerError::badRequest("Bitte ein einzelnes Wort eingeben (Buchstaben, ohne Leerzeichen).");
-    case Kind::noKey: return ControllerError::unavailable("Kein Claude-Schlüssel auf diesem Mac – Vorschläge brauchen ihn.");
-    case Kind::unauthorized: return ControllerError::unavailable("Claude lehnt den Schlüssel ab (ungültig oder gesperrt).");
-    case Kind::noCredit: return ControllerError::unavailable("Claude-Guthaben aufgebraucht – in der Claude-Konsole aufladen.");
-    case Kind::busy: return ControllerError::unavailable("Claude ist gerade ausgelastet – bitte gleich nochmal versuchen.");
+    case Kind::badWord:
+        return ControllerError::badRequest("Bitte ein einzelnes Wort eingeben (Buchstaben, ohne Leerzeichen).");
+    case Kind::noKey:
+        return ControllerError::unavailable("Kein Claude-Schlüssel auf diesem Mac – Vorschläge brauchen ihn.");
+    case Kind::unauthorized:
+        return ControllerError::unavailable("Claude lehnt den Schlüssel ab (ungültig oder gesperrt).");
+    case Kind::noCredit:
+        return ControllerError::unavailable("Claude-Guthaben aufgebraucht – in der Claude-Konsole aufladen.");
+    case Kind::busy:
+        return ControllerError::unavailable("Claude ist gerade ausgelastet – bitte gleich nochmal versuchen.");
     case Kind::network: return ControllerError::unavailable("Keine Verbindung zu Claude (Internet?).");
     case Kind::badResponse: break;
     }

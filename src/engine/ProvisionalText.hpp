@@ -34,7 +34,8 @@ using ProvisionalTextPtr = std::shared_ptr<ProvisionalText>;
 
 class ProvisionalText final : public std::enable_shared_from_this<ProvisionalText> {
 public:
-    using Deliver = std::function<boost::asio::awaitable<void>(std::int64_t seq, std::string language, std::string text)>;
+    using Deliver =
+        std::function<boost::asio::awaitable<void>(std::int64_t seq, std::string language, std::string text)>;
     // Waits the given seconds on the monotonic clock; a cancelled wait returns quietly.
     using Sleep = std::function<boost::asio::awaitable<void>(double seconds)>;
 

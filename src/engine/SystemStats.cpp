@@ -36,8 +36,7 @@ std::optional<double> SystemStats::meminfoMB(std::string_view meminfo, std::stri
         const std::size_t end = std::min(meminfo.find('\n', at), meminfo.size());
         std::string_view line = meminfo.substr(at, end - at);
         at = end + 1;
-        if (line.size() <= field.size() || line.substr(0, field.size()) != field || line[field.size()] != ':')
-            continue;
+        if (line.size() <= field.size() || line.substr(0, field.size()) != field || line[field.size()] != ':') continue;
         line.remove_prefix(field.size() + 1);
         while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
         std::int64_t kb = 0;

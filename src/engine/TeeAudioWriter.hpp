@@ -14,7 +14,9 @@ class TeeAudioWriter final : public AudioStreamWriter {
 public:
     using OnChunk = std::function<void(const AudioChunk&)>;
 
-    TeeAudioWriter(AudioStreamWriterPtr inner, OnChunk onChunk) : inner_(std::move(inner)), onChunk_(std::move(onChunk)) {}
+    TeeAudioWriter(AudioStreamWriterPtr inner, OnChunk onChunk) : inner_(std::move(inner)), onChunk_(std::move(onChunk))
+    {
+    }
 
     boost::asio::awaitable<void> append(AudioChunk chunk) override
     {

@@ -35,7 +35,7 @@ struct FileFacts {
 
 FileFacts factsOf(const fs::path& file)
 {
-    struct stat st {};
+    struct stat st{};
     FileFacts facts;
     if (::stat(file.c_str(), &st) != 0) return facts;
     facts.readable = true;
@@ -126,7 +126,8 @@ std::vector<TestFiles::Folder> TestFiles::folders(const AppSettings& settings, c
                                                   const std::optional<fs::path>& shipped)
 {
     std::vector<Folder> out;
-    if (auto own = trimmed(settings.testFilesFolder); !own.empty()) out.push_back({"ordner", own, AppPaths::expandTilde(own)});
+    if (auto own = trimmed(settings.testFilesFolder); !own.empty())
+        out.push_back({"ordner", own, AppPaths::expandTilde(own)});
     if (auto video = trimmed(settings.testVideoFolder); !video.empty())
         out.push_back({"video", video, AppPaths::expandTilde(video)});
     out.push_back({"daten", "Datenordner/testdateien", dataDirectory / "testdateien"});

@@ -3,9 +3,9 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include "core/http/HttpClient.hpp"
+#include "core/settings/Produkt.hpp"
 #include "core/translation/ClaudeTranslator.hpp"
 #include "core/translation/Dienste.hpp"
-#include "core/settings/Produkt.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "core/translation/KontoTranslator.hpp"
 #include "core/translation/TranslationError.hpp"
@@ -19,7 +19,8 @@ asio::awaitable<bool> MissingTranslator::isAvailable(std::vector<std::string>, S
 AsyncStream<TranslationPiece> MissingTranslator::translate(const TranslationRequest&)
 {
     auto [stream, out] = AsyncStream<TranslationPiece>::makeStream();
-    out.finish(std::make_exception_ptr(TranslationError::unavailable(name_ + " ist in dieser Version nicht eingebaut")));
+    out.finish(
+        std::make_exception_ptr(TranslationError::unavailable(name_ + " ist in dieser Version nicht eingebaut")));
     return std::move(stream);
 }
 
@@ -44,20 +45,20 @@ TranslatorMakers TranslatorMakers::standard()
 {
     TranslatorMakers makers;
     makers.claude = [](const AppSettings& settings, asio::any_io_executor executor) -> TranslatorPtr {
-        return std::make_shared<ClaudeTranslator>(
-            executor, settings.claudeModel, std::string(ClaudeTranslator::defaultBaseURL),
-            claudeKeyProvider(), HttpClient{});
+        return std::make_shared<ClaudeTranslator>(executor, settings.claudeModel,
+                                                  std::string(ClaudeTranslator::defaultBaseURL), claudeKeyProvider(),
+                                                  HttpClient{});
     };
     makers.konto = [](asio::any_io_executor executor) -> TranslatorPtr {
-        return std::make_shared<KontoTranslator>(executor, Produkt::kontoBasis(), [] { return Produkt::kontoZugang(); },
-                                                 KontoTranslator::newBoot());
+        return std::make_shared<KontoTranslator>(
+            executor, Produkt::kontoBasis(), [] { return Produkt::kontoZugang(); }, KontoTranslator::newBoot());
     };
     makers.apple = []() -> TranslatorPtr { return std::make_shared<MissingTranslator>("Apple (offline)"); };
     return makers;
 }
 
 TranslatorChain makeTranslatorChain(const TranslatorChainInput& input, const AppSettings& settings,
-                                               const TranslatorMakers& makers, asio::any_io_executor executor)
+                                    const TranslatorMakers& makers, asio::any_io_executor executor)
 {
     auto attrappe = [&] { return std::make_shared<FakeTranslator>(executor, "Attrappe", 0.0); };
     auto make = [](const auto& maker, auto&&... args) -> TranslatorPtr {
@@ -76,8 +77,10 @@ TranslatorChain makeTranslatorChain(const TranslatorChainInput& input, const App
         add(std::move(t));
     };
     if (input.kanzelfunk) {
-        if (input.engine == "fake") add(attrappe());
-        else addKonto();
+        if (input.engine == "fake")
+            add(attrappe());
+        else
+            addKonto();
     } else if (input.engine == "konto") {
         addKonto();
         add(attrappe());

@@ -60,7 +60,7 @@ struct TranslatorChain {
 // The chain for the settings; `executor` runs the test translator. Building an account
 // translator releases the account's process-wide block, so a new chain tries the server again.
 TranslatorChain makeTranslatorChain(const TranslatorChainInput& input, const AppSettings& settings,
-                                               const TranslatorMakers& makers, boost::asio::any_io_executor executor);
+                                    const TranslatorMakers& makers, boost::asio::any_io_executor executor);
 
 // Holds the place of a translator this build lacks.
 class MissingTranslator final : public Translator {

@@ -88,7 +88,8 @@ asio::awaitable<LiveServer::ResolvedRole> LiveServer::resolveRole(const Request&
 {
     if (auto intern = request.header("X-Kelvane-Intern")) {
         auto secret = access_.internSecret ? access_.internSecret() : std::nullopt;
-        if (secret && !secret->empty() && credentials::equalSecrets(*intern, *secret)) co_return resolved(Role::technik);
+        if (secret && !secret->empty() && credentials::equalSecrets(*intern, *secret))
+            co_return resolved(Role::technik);
     } else if (access_.hasCouplingSignature && access_.hasCouplingSignature(request)) {
         if (request.method == HttpMethod::get && access_.couplingSignatureValid) {
             const bool valid = co_await access_.couplingSignatureValid(request);

@@ -39,7 +39,7 @@ std::string assetToken(const fs::path& asset)
 {
     std::int64_t size = 0;
     std::int64_t millis = 0;
-    struct stat st {};
+    struct stat st{};
     if (::stat(asset.c_str(), &st) == 0) {
         size = static_cast<std::int64_t>(st.st_size);
         millis = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
@@ -110,8 +110,7 @@ std::string LiveServer::applyGlassTheme(std::string html, std::string_view versi
     constexpr std::string_view htmlTag = R"(<html lang="de">)";
     replaceAt(html, html.find(htmlTag), htmlTag, R"(<html lang="de" class="kf">)");
     constexpr std::string_view headEnd = "</head>";
-    replaceAt(html, html.find(headEnd), headEnd,
-              R"(<link rel="stylesheet" href="kf/glas.css?v=)" + v + "\">\n</head>");
+    replaceAt(html, html.find(headEnd), headEnd, R"(<link rel="stylesheet" href="kf/glas.css?v=)" + v + "\">\n</head>");
     constexpr std::string_view bodyEnd = "</body>";
     replaceAt(html, html.rfind(bodyEnd), bodyEnd, R"(<script src="kf/kf.js?v=)" + v + "\"></script>\n</body>");
     return html;

@@ -68,7 +68,8 @@ asio::awaitable<void> LiveServer::eventSocket(WebSocket& socket, Request&, LiveR
     const ServerEvent first{ServerEvent::Status{std::move(status)}};
     auto clock = config_.clock;
     auto [queue, feed] = OutgoingQueue::makeStream(outgoingBuffering());
-    for (auto& text : eventMessages(first, clock->now())) feed.yield(std::make_shared<const std::string>(std::move(text)));
+    for (auto& text : eventMessages(first, clock->now()))
+        feed.yield(std::make_shared<const std::string>(std::move(text)));
 
     auto controller = config_.controller;
     TextHandler onText = [controller, client](std::string text) -> asio::awaitable<void> {
@@ -76,7 +77,8 @@ asio::awaitable<void> LiveServer::eventSocket(WebSocket& socket, Request&, LiveR
         if (on) co_await controller->setAdminInputMeter(client, *on);
     };
     Renderer render = [clock](const ServerEvent& event, std::vector<SharedText>& out) {
-        for (auto& text : eventMessages(event, clock->now())) out.push_back(std::make_shared<const std::string>(std::move(text)));
+        for (auto& text : eventMessages(event, clock->now()))
+            out.push_back(std::make_shared<const std::string>(std::move(text)));
     };
     co_await runEventSocket(socket, std::move(subscription.second), std::move(queue), feed, onText, render);
 }
@@ -102,8 +104,7 @@ asio::awaitable<void> LiveServer::audioSocket(WebSocket& socket, Request& reques
     auto controller = config_.controller;
     const auto every = config_.timings.audioHeartbeat;
     auto reader = [&]() -> asio::awaitable<void> {
-        while (co_await socket.read(1024)) {
-        }
+        while (co_await socket.read(1024)) {}
     };
     auto heartbeat = [&]() -> asio::awaitable<void> {
         asio::steady_timer timer(co_await asio::this_coro::executor);
@@ -138,7 +139,7 @@ void LiveServer::addAdminWebSocketRoutes(WebSocketRouter& router)
             auto self = weak.lock();
             if (!self) co_return false;
             const auto role = co_await self->role(request, context);
-            co_return role && role::satisfies(*role, Role::technik);
+            co_return role&& role::satisfies(*role, Role::technik);
         },
         [weak](WebSocket& socket, Request& request, LiveRequestContext& context) -> asio::awaitable<void> {
             if (auto self = weak.lock()) co_await self->eventSocket(socket, request, context);

@@ -20,72 +20,71 @@ void LiveServer::addControlAdapterRoutes(Router& router)
 {
     if (!config_.controlAdapters) return;
     router.get("/api/control-adapters/settings",
-               guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&)
-                                          -> asio::awaitable<Response> {
-        const ControlSettings settings = co_await self.config_.controlAdapters->currentSettings();
-        co_return Response::json(jsonText(encodedObject(settings)));
-    }));
+               guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                   const ControlSettings settings = co_await self.config_.controlAdapters->currentSettings();
+                   co_return Response::json(jsonText(encodedObject(settings)));
+               }));
 
-    router.put("/api/control-adapters/settings",
-               guarded(Role::admin, [](LiveServer& self, Request& request, LiveRequestContext& context)
-                                        -> asio::awaitable<Response> {
-        const std::string body = co_await request.collectBody(controlSettingsBodyLimit);
-        auto adapters = self.config_.controlAdapters;
-        const ControlSettings current = co_await adapters->currentSettings();
-        ControlSettings merged;
-        try {
-            merged = current.merging(body);
-        } catch (const ControlError& e) {
-            throw HttpError(400, e.message());
-        } catch (const VuvezivirError& e) {
-            throw HttpError(400, e.message());
-        } catch (const std::exception&) {
-            // No JSON, or a value of the wrong type: the parser's words mean nothing to the user.
-            throw HttpError(400, "Einstellungen ungültig");
-        }
-        auto stored = self.config_.onControlSettingsChanged;
-        // Answers the settings it applied, so the history needs no special case for a change
-        // without a result.
-        std::function<asio::awaitable<ControlSettings>()> change = [adapters, stored,
-                                                                     merged]() -> asio::awaitable<ControlSettings> {
-            co_await adapters->apply(merged);
-            if (stored) co_await stored(merged);
-            co_return merged;
-        };
-        std::string area = "zugaenge";
-        std::optional<std::string> was;
-        const auto quelle = VerlaufKontext::quelle(context);
-        co_await self.verlauf().mit<ControlSettings>(std::move(area), std::move(was), quelle, change);
-        const ControlSettings now = co_await adapters->currentSettings();
-        co_return Response::json(jsonText(encodedObject(now)));
-    }));
+    router.put(
+        "/api/control-adapters/settings",
+        guarded(Role::admin,
+                [](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+                    const std::string body = co_await request.collectBody(controlSettingsBodyLimit);
+                    auto adapters = self.config_.controlAdapters;
+                    const ControlSettings current = co_await adapters->currentSettings();
+                    ControlSettings merged;
+                    try {
+                        merged = current.merging(body);
+                    } catch (const ControlError& e) {
+                        throw HttpError(400, e.message());
+                    } catch (const VuvezivirError& e) {
+                        throw HttpError(400, e.message());
+                    } catch (const std::exception&) {
+                        // No JSON, or a value of the wrong type: the parser's words mean nothing to the user.
+                        throw HttpError(400, "Einstellungen ungültig");
+                    }
+                    auto stored = self.config_.onControlSettingsChanged;
+                    // Answers the settings it applied, so the history needs no special case for a change
+                    // without a result.
+                    std::function<asio::awaitable<ControlSettings>()> change =
+                        [adapters, stored, merged]() -> asio::awaitable<ControlSettings> {
+                        co_await adapters->apply(merged);
+                        if (stored) co_await stored(merged);
+                        co_return merged;
+                    };
+                    std::string area = "zugaenge";
+                    std::optional<std::string> was;
+                    const auto quelle = VerlaufKontext::quelle(context);
+                    co_await self.verlauf().mit<ControlSettings>(std::move(area), std::move(was), quelle, change);
+                    const ControlSettings now = co_await adapters->currentSettings();
+                    co_return Response::json(jsonText(encodedObject(now)));
+                }));
 
     router.get("/api/control-adapters/status",
-               guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&)
-                                          -> asio::awaitable<Response> {
-        const ControlAdaptersStatus status = co_await self.config_.controlAdapters->status();
-        co_return Response::json(jsonText(encodedObject(status)));
-    }));
+               guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                   const ControlAdaptersStatus status = co_await self.config_.controlAdapters->status();
+                   co_return Response::json(jsonText(encodedObject(status)));
+               }));
 
     router.post("/api/control-adapters/test/{kind}",
-                guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext& context)
-                                           -> asio::awaitable<Response> {
-        const auto text = context.parameter("kind");
-        const auto kind = text ? enumFromString<ControlAdapterKind>(*text) : std::nullopt;
-        if (!kind) throw HttpError(404, "osc, rosstalk oder companion");
-        std::optional<std::string> message;
-        std::optional<std::string> refusal;
-        try {
-            message = co_await self.config_.controlAdapters->test(*kind);
-        } catch (const ControlError& e) {
-            refusal = e.message();
-        }
-        if (refusal) throw HttpError(400, *refusal);
-        Json reply = Json::object();
-        reply["message"] = *message;
-        reply["ok"] = true;
-        co_return Response::json(jsonText(reply));
-    }));
+                guarded(Role::technik,
+                        [](LiveServer& self, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
+                            const auto text = context.parameter("kind");
+                            const auto kind = text ? enumFromString<ControlAdapterKind>(*text) : std::nullopt;
+                            if (!kind) throw HttpError(404, "osc, rosstalk oder companion");
+                            std::optional<std::string> message;
+                            std::optional<std::string> refusal;
+                            try {
+                                message = co_await self.config_.controlAdapters->test(*kind);
+                            } catch (const ControlError& e) {
+                                refusal = e.message();
+                            }
+                            if (refusal) throw HttpError(400, *refusal);
+                            Json reply = Json::object();
+                            reply["message"] = *message;
+                            reply["ok"] = true;
+                            co_return Response::json(jsonText(reply));
+                        }));
 }
 
 } // namespace kelvane

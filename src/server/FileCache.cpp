@@ -6,7 +6,10 @@ namespace {
 
 bool sameFileTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-double fileTimeSeconds(const timespec& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9; }
+double fileTimeSeconds(const timespec& t)
+{
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 } // namespace
 
@@ -44,7 +47,7 @@ FileCache::EntryPtr FileCache::find(const std::filesystem::path& path)
         order_.splice(order_.begin(), order_, it->second);
         entry = it->second->entry;
     }
-    struct stat st {};
+    struct stat st{};
     if (::stat(key.c_str(), &st) == 0 && S_ISREG(st.st_mode) && FileIdentity::of(st) == entry->identity) return entry;
     // Changed, replaced or gone: forgotten, so the caller's fresh open replaces it.
     std::lock_guard lock(mutex_);
@@ -95,10 +98,8 @@ void FileCache::keep(const std::filesystem::path& path, EntryPtr entry, double n
         }
         return false;
     };
-    while (bytes_ > byteBudget_ && dropOldest([](const Entry& e) { return e.bytes != nullptr; })) {
-    }
-    while (descriptors_ > descriptorBudget_ && dropOldest([](const Entry& e) { return e.file != nullptr; })) {
-    }
+    while (bytes_ > byteBudget_ && dropOldest([](const Entry& e) { return e.bytes != nullptr; })) {}
+    while (descriptors_ > descriptorBudget_ && dropOldest([](const Entry& e) { return e.file != nullptr; })) {}
     while (order_.size() > entryBudget_) dropLocked(std::prev(order_.end()));
 }
 

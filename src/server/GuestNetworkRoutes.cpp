@@ -48,7 +48,8 @@ void LiveServer::checkGuestNetChange(std::string_view body, const PeerAddressCon
     }
     if (!merged.enabled) return;
     const auto interfaces = guest.state(true).interfaces;
-    const auto candidates = GuestNetwork::effectiveNetworks(GuestNetwork::withSoleNetwork(merged, interfaces), interfaces);
+    const auto candidates =
+        GuestNetwork::effectiveNetworks(GuestNetwork::withSoleNetwork(merged, interfaces), interfaces);
     for (const auto* address : {&context.remote(), &context.local()}) {
         if (!*address) continue;
         std::array<std::uint8_t, 16> buffer{};
@@ -72,10 +73,10 @@ PeerNet LiveServer::peerNet(const Request& request, const PeerAddressContext& co
 void LiveServer::addNetworkRoutes(Router& router)
 {
     addNetworkAddressRoute(router);
-    router.get("/api/network/guest", guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&)
-                                                                -> asio::awaitable<Response> {
-        co_return Response::json(self.guestNetworkBody());
-    }));
+    router.get("/api/network/guest",
+               guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                   co_return Response::json(self.guestNetworkBody());
+               }));
 }
 
 } // namespace kelvane

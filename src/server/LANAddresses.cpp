@@ -9,9 +9,9 @@ namespace kelvane {
 
 namespace {
 
-const auto lanAddressFields = std::make_tuple(json::field("interface", &LANAddress::interface),
-                                              json::field("address", &LANAddress::address),
-                                              json::field("isPrivate", &LANAddress::isPrivate));
+const auto lanAddressFields =
+    std::make_tuple(json::field("interface", &LANAddress::interface), json::field("address", &LANAddress::address),
+                    json::field("isPrivate", &LANAddress::isPrivate));
 
 int lanRank(const LANAddress& a)
 {

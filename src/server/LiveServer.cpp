@@ -108,8 +108,9 @@ void LiveServer::run()
     runTask_ = std::make_shared<asio::cancellation_signal>();
     auto signal = runTask_;
     // The task holds the server until start() returns.
-    asio::co_spawn(runStrand_, start(),
-                   asio::bind_cancellation_slot(signal->slot(), [self = shared_from_this(), signal](std::exception_ptr) {}));
+    asio::co_spawn(
+        runStrand_, start(),
+        asio::bind_cancellation_slot(signal->slot(), [self = shared_from_this(), signal](std::exception_ptr) {}));
 }
 
 void LiveServer::stop()
@@ -166,7 +167,8 @@ asio::awaitable<void> LiveServer::start()
 
     std::exception_ptr failure;
     try {
-        if (config_.port < 0 || config_.port > 65535) throw std::invalid_argument("Port " + std::to_string(config_.port) + " ungültig");
+        if (config_.port < 0 || config_.port > 65535)
+            throw std::invalid_argument("Port " + std::to_string(config_.port) + " ungültig");
         http->listen();
     } catch (const std::exception& e) {
         const std::string text = startFailureText(e.what());
@@ -247,20 +249,21 @@ std::shared_ptr<WebSocketRouter> LiveServer::buildWebSocketRouter()
 
 void LiveServer::addVisitorReloadRoute(Router& router)
 {
-    router.post("/api/visitors/reload", guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&)
-                                                                   -> asio::awaitable<Response> {
-        const auto visitors = self.broadcaster_->reloadAll();
-        co_return Response::json(jsonText(Json{{"ok", true}, {"visitors", visitors}}));
-    }));
+    router.post(
+        "/api/visitors/reload",
+        guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+            const auto visitors = self.broadcaster_->reloadAll();
+            co_return Response::json(jsonText(Json{{"ok", true}, {"visitors", visitors}}));
+        }));
 }
 
 void LiveServer::addPublicSessionRoute(Router& router)
 {
-    router.get("/api/session", guarded([](LiveServer& self, Request&, LiveRequestContext&)
-                                           -> asio::awaitable<Response> {
-        const SessionInfo status = co_await self.config_.controller->status();
-        co_return Response::json(publicStatusDocument(status));
-    }));
+    router.get("/api/session",
+               guarded([](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                   const SessionInfo status = co_await self.config_.controller->status();
+                   co_return Response::json(publicStatusDocument(status));
+               }));
 }
 
 Handler LiveServer::guarded(ServerHandler body)

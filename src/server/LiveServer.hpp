@@ -121,12 +121,10 @@ public:
     boost::asio::awaitable<std::optional<Role>> role(const Request& request, const LiveRequestContext& context);
     // 401 "Anmeldung nötig" without a role, 403 "Rolle … nötig" with too low a role, 403 for a
     // login cookie that another site's page sent along.
-    boost::asio::awaitable<Role> requireRole(Role required, const Request& request,
-                                             const LiveRequestContext& context);
+    boost::asio::awaitable<Role> requireRole(Role required, const Request& request, const LiveRequestContext& context);
     // A route handler with the server at hand: 503 once the server is gone; with a role, the
     // role is checked before the body runs (and so before any byte of the request body is read).
-    using ServerHandler =
-        std::function<boost::asio::awaitable<Response>(LiveServer&, Request&, LiveRequestContext&)>;
+    using ServerHandler = std::function<boost::asio::awaitable<Response>(LiveServer&, Request&, LiveRequestContext&)>;
     Handler guarded(ServerHandler body);
     Handler guarded(Role role, ServerHandler body);
     struct ResolvedRole {
@@ -316,9 +314,8 @@ public:
     static constexpr std::size_t incomingLimit = 4096;
     // The four tasks of one event socket (reader, pump, keep-alive, writer); returns when the
     // first of them ends.
-    boost::asio::awaitable<void> runEventSocket(WebSocket& socket, Broadcaster::Stream events,
-                                                OutgoingQueue queue, OutgoingQueue::Continuation feed,
-                                                TextHandler onText, Renderer render);
+    boost::asio::awaitable<void> runEventSocket(WebSocket& socket, Broadcaster::Stream events, OutgoingQueue queue,
+                                                OutgoingQueue::Continuation feed, TextHandler onText, Renderer render);
 
 private:
     LiveServer(boost::asio::any_io_executor executor, LiveServerConfig config);

@@ -22,12 +22,12 @@ std::string LiveServer::networkAddressesBody(int port, const std::vector<LANAddr
 
 void LiveServer::addNetworkAddressRoute(Router& router)
 {
-    router.get("/api/network/addresses", guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&)
-                                                                    -> asio::awaitable<Response> {
-        const auto bound = co_await self.listeningPort();
-        const int port = bound.value_or(self.config_.port);
-        co_return Response::json(networkAddressesBody(port, LANAddresses::current()));
-    }));
+    router.get("/api/network/addresses",
+               guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                   const auto bound = co_await self.listeningPort();
+                   const int port = bound.value_or(self.config_.port);
+                   co_return Response::json(networkAddressesBody(port, LANAddresses::current()));
+               }));
 }
 
 } // namespace kelvane

@@ -11,9 +11,18 @@ namespace asio = boost::asio;
 
 namespace {
 
-constexpr std::array<std::string_view, 12> allowedPaths{
-    "/",           "/index.html", "/app.js",         "/app.css", "/icon.svg", "/logo.svg", "/apple-touch-icon.png",
-    "/manifest.webmanifest", "/favicon.ico", "/api/session", "/ws", "/ws-audio"};
+constexpr std::array<std::string_view, 12> allowedPaths{"/",
+                                                        "/index.html",
+                                                        "/app.js",
+                                                        "/app.css",
+                                                        "/icon.svg",
+                                                        "/logo.svg",
+                                                        "/apple-touch-icon.png",
+                                                        "/manifest.webmanifest",
+                                                        "/favicon.ico",
+                                                        "/api/session",
+                                                        "/ws",
+                                                        "/ws-audio"};
 
 std::span<const std::uint8_t> bytesOf(const std::optional<SocketAddress>& address, std::array<std::uint8_t, 16>& out)
 {

@@ -69,7 +69,8 @@ asio::awaitable<void> LiveServer::requireRemoteToken(const Request& request)
     const std::string offered = offeredRemoteToken(request);
     const std::string expected = co_await config_.controller->remoteToken();
     // Compared in constant time: the reply time tells nothing about how much of a guess fits.
-    if (expected.empty() || !credentials::equalSecrets(offered, expected)) throw HttpError(401, "Token fehlt oder falsch");
+    if (expected.empty() || !credentials::equalSecrets(offered, expected))
+        throw HttpError(401, "Token fehlt oder falsch");
 }
 
 asio::awaitable<Response> LiveServer::remoteCall(const Request& request, std::string action,
@@ -87,47 +88,47 @@ asio::awaitable<Response> LiveServer::remoteCall(const Request& request, std::st
 
 void LiveServer::addRemoteRoutes(Router& router)
 {
-    router.get("/api/remote/photo/{id}", guarded([](LiveServer& self, Request& request, LiveRequestContext& context)
-                                                     -> asio::awaitable<Response> {
-        co_await self.requireRemoteToken(request);
-        const std::string id = safeParameter(context, "id");
-        const auto file = co_await self.config_.controller->speakerPhotoFile(id);
-        if (!file) throw HttpError(404, "kein Foto");
-        const auto size = request.queryParameter("size");
-        const std::int64_t edge = size ? decimalInteger(*size).value_or(defaultPhotoEdge) : defaultPhotoEdge;
-        // Decoding a camera photo takes tens of milliseconds: not on a network thread.
-        auto convert = [path = *file, edge]() -> asio::awaitable<RemotePhotoResult> {
-            co_return remotePhotoFromFile(path, edge);
-        };
-        const auto result = co_await asio::co_spawn(blockingPool(), std::move(convert), asio::use_awaitable);
-        if (!result.found) throw HttpError(404, "kein Foto");
-        if (!result.png) throw HttpError(404, "Foto nicht lesbar");
-        Response reply(200);
-        reply.set("Content-Type", "image/png");
-        reply.set("Cache-Control", "no-store");
-        reply.body = std::move(*result.png);
-        co_return reply;
-    }));
+    router.get("/api/remote/photo/{id}", guarded([](LiveServer& self, Request& request,
+                                                    LiveRequestContext& context) -> asio::awaitable<Response> {
+                   co_await self.requireRemoteToken(request);
+                   const std::string id = safeParameter(context, "id");
+                   const auto file = co_await self.config_.controller->speakerPhotoFile(id);
+                   if (!file) throw HttpError(404, "kein Foto");
+                   const auto size = request.queryParameter("size");
+                   const std::int64_t edge = size ? decimalInteger(*size).value_or(defaultPhotoEdge) : defaultPhotoEdge;
+                   // Decoding a camera photo takes tens of milliseconds: not on a network thread.
+                   auto convert = [path = *file, edge]() -> asio::awaitable<RemotePhotoResult> {
+                       co_return remotePhotoFromFile(path, edge);
+                   };
+                   const auto result = co_await asio::co_spawn(blockingPool(), std::move(convert), asio::use_awaitable);
+                   if (!result.found) throw HttpError(404, "kein Foto");
+                   if (!result.png) throw HttpError(404, "Foto nicht lesbar");
+                   Response reply(200);
+                   reply.set("Content-Type", "image/png");
+                   reply.set("Cache-Control", "no-store");
+                   reply.body = std::move(*result.png);
+                   co_return reply;
+               }));
     for (const HttpMethod method : {HttpMethod::get, HttpMethod::post}) {
-        router.add(method, "/api/remote/{action}",
-                   guarded([](LiveServer& self, Request& request, LiveRequestContext& context)
-                               -> asio::awaitable<Response> {
-            std::string action = safeParameter(context, "action");
-            co_return co_await self.remoteCall(request, std::move(action), std::nullopt);
-        }));
-        router.add(method, "/api/remote/speaker/{id}",
-                   guarded([](LiveServer& self, Request& request, LiveRequestContext& context)
-                               -> asio::awaitable<Response> {
-            std::optional<std::string> id = safeParameter(context, "id");
-            std::string action = "speaker";
-            co_return co_await self.remoteCall(request, std::move(action), std::move(id));
-        }));
+        router.add(
+            method, "/api/remote/{action}",
+            guarded([](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+                std::string action = safeParameter(context, "action");
+                co_return co_await self.remoteCall(request, std::move(action), std::nullopt);
+            }));
+        router.add(
+            method, "/api/remote/speaker/{id}",
+            guarded([](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+                std::optional<std::string> id = safeParameter(context, "id");
+                std::string action = "speaker";
+                co_return co_await self.remoteCall(request, std::move(action), std::move(id));
+            }));
     }
-    router.post("/api/remote-token", guarded(Role::admin, [](LiveServer& self, Request&, LiveRequestContext&)
-                                                              -> asio::awaitable<Response> {
-        const std::string token = co_await self.config_.controller->regenerateRemoteToken();
-        co_return Response::json(jsonText(Json{{"token", token}}));
-    }));
+    router.post("/api/remote-token",
+                guarded(Role::admin, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                    const std::string token = co_await self.config_.controller->regenerateRemoteToken();
+                    co_return Response::json(jsonText(Json{{"token", token}}));
+                }));
 }
 
 } // namespace kelvane

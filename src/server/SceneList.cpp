@@ -60,8 +60,8 @@ std::string LiveServer::scenesJSON(const std::vector<Json>& vuvezivirButtons)
 
 const std::vector<std::string>& LiveServer::publicStatusKeys()
 {
-    static const std::vector<std::string> keys{"live",   "paused",     "scene",         "source",
-                                               "languages", "listeners", "uptime",     "title",
+    static const std::vector<std::string> keys{"live",       "paused",        "scene",     "source",
+                                               "languages",  "listeners",     "uptime",    "title",
                                                "translator", "resourceLevel", "recording", "audioTransport"};
     return keys;
 }

@@ -1,7 +1,5 @@
 #include "server/SessionStore.hpp"
 
-#include <openssl/crypto.h>
-#include <openssl/rand.h>
 #include <sys/stat.h>
 
 #include <cinttypes>
@@ -10,6 +8,8 @@
 #include <utility>
 
 #include <boost/asio/post.hpp>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
 
 #include "core/util/AtomicFile.hpp"
 #include "core/util/Json.hpp"
@@ -41,7 +41,8 @@ std::shared_ptr<SessionStore> SessionStore::create(std::optional<std::filesystem
                                                    asio::any_io_executor writer,
                                                    std::function<void(const std::string&)> onWriteFailure)
 {
-    return std::shared_ptr<SessionStore>(new SessionStore(std::move(file), std::move(writer), std::move(onWriteFailure)));
+    return std::shared_ptr<SessionStore>(
+        new SessionStore(std::move(file), std::move(writer), std::move(onWriteFailure)));
 }
 
 SessionStore::SessionStore(std::optional<std::filesystem::path> file, asio::any_io_executor writer,

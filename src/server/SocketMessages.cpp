@@ -238,8 +238,19 @@ std::vector<std::string> LiveServer::eventMessages(const ServerEvent& event, dou
 namespace {
 
 // What a visitor text is keyed by in the event's cache, besides its number and name.
-enum VisitorTextKind : int { sentenceText, translationText, failedText, partialText, provisionalText, sceneText,
-                             liveText, pausedText, sourceText, clearText, spokenText };
+enum VisitorTextKind : int {
+    sentenceText,
+    translationText,
+    failedText,
+    partialText,
+    provisionalText,
+    sceneText,
+    liveText,
+    pausedText,
+    sourceText,
+    clearText,
+    spokenText
+};
 
 Json visitorSentence(std::int64_t seq, std::string_view text, double t)
 {

@@ -87,8 +87,8 @@ using SpeakerChange = std::function<asio::awaitable<std::string>()>;
 // The change runs inside the history under "sprecher" with the request's source and the
 // description `was` (none: the area describes it); its result is the reply, and a failure
 // records nothing.
-asio::awaitable<Response> recordedSpeakerChange(LiveServer& server, const LiveRequestContext& context,
-                                                const char* was, SpeakerChange change)
+asio::awaitable<Response> recordedSpeakerChange(LiveServer& server, const LiveRequestContext& context, const char* was,
+                                                SpeakerChange change)
 {
     // Every argument named first: g++ 12 may destroy temporaries of a co_await expression twice.
     std::string area = sprecherBereich;
@@ -218,8 +218,7 @@ void LiveServer::addSpeakerRoutes(Router& router)
 {
     using LSC = LiveSessionController;
     router.get("/api/speakers", guarded(Role::technik, speakerList));
-    router.post("/api/speakers",
-                guarded(Role::admin, recordedSpeakerDocument(speakerJsonLimit, &LSC::saveSpeaker)));
+    router.post("/api/speakers", guarded(Role::admin, recordedSpeakerDocument(speakerJsonLimit, &LSC::saveSpeaker)));
     router.post("/api/speakers/mode", guarded(Role::technik, speakerModeChoice));
     router.del("/api/speakers/{id}", guarded(Role::admin, recordedSpeakerRemoval(&LSC::deleteSpeaker)));
     router.post("/api/speakers/{id}/enroll", guarded(Role::admin, speakerEnrollUpload));
@@ -230,8 +229,7 @@ void LiveServer::addSpeakerRoutes(Router& router)
                 guarded(Role::admin, recordedSpeakerDocument(speakerImportLimit, &LSC::importSpeakers)));
     router.get("/api/speakers/{id}/photo", guarded(Role::technik, speakerPhotoFetch));
     router.post("/api/speakers/{id}/photo", guarded(Role::admin, speakerPhotoUpload));
-    router.del("/api/speakers/{id}/photo",
-               guarded(Role::admin, recordedSpeakerRemoval(&LSC::deleteSpeakerPhoto)));
+    router.del("/api/speakers/{id}/photo", guarded(Role::admin, recordedSpeakerRemoval(&LSC::deleteSpeakerPhoto)));
     router.post("/api/speakers/{id}/enroll-live", guarded(Role::admin, speakerEnrollLive));
 }
 

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -78,13 +78,13 @@ double wallClockNow()
 
 std::shared_ptr<OpenFile> LiveServer::openInside(const fs::path& file, const fs::path& root)
 {
-    struct stat st {};
+    struct stat st{};
     return openCheckedInside(file, root, st);
 }
 
 FileCache::EntryPtr LiveServer::openForServing(FileCache& cache, const fs::path& file, const fs::path& root)
 {
-    struct stat st {};
+    struct stat st{};
     auto opened = openCheckedInside(file, root, st);
     if (!opened) return nullptr;
     auto entry = cache.load(std::move(opened), st);
@@ -179,8 +179,8 @@ Response LiveServer::dataResponse(const std::string& bytes, const Request& reque
     case ByteRangeResult::Kind::whole: r.body = bytes; break;
     case ByteRangeResult::Kind::partial:
         r.status = 206;
-        r.set("Content-Range", "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" +
-                                   std::to_string(n));
+        r.set("Content-Range",
+              "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" + std::to_string(n));
         r.body = bytes.substr(range.first, range.last - range.first + 1);
         break;
     case ByteRangeResult::Kind::unsatisfiable:

@@ -149,16 +149,16 @@ std::string LiveServer::settingsForTechnik(std::string_view settings)
 void LiveServer::addControlRoute(std::string name, Router& router, ControlAction action)
 {
     router.post("/api/control/" + name,
-                guarded(Role::technik, [action = std::move(action)](LiveServer& self, Request& request,
-                                                                    LiveRequestContext& context)
-                                           -> asio::awaitable<Response> {
-                    std::string body = co_await request.collectBody(smallBodyLimit);
-                    co_await action(std::move(body), self, context);
-                    // Read anew: the reply shows the state after the action, changes by
-                    // others in between included.
-                    std::string status = co_await self.adminStatusData();
-                    co_return Response::json(std::move(status));
-                }));
+                guarded(Role::technik,
+                        [action = std::move(action)](LiveServer& self, Request& request,
+                                                     LiveRequestContext& context) -> asio::awaitable<Response> {
+                            std::string body = co_await request.collectBody(smallBodyLimit);
+                            co_await action(std::move(body), self, context);
+                            // Read anew: the reply shows the state after the action, changes by
+                            // others in between included.
+                            std::string status = co_await self.adminStatusData();
+                            co_return Response::json(std::move(status));
+                        }));
 }
 
 void LiveServer::addDiagnosticsRoutes(Router& router)
@@ -173,9 +173,8 @@ void LiveServer::addDiagnosticsRoutes(Router& router)
 
 void LiveServer::addStatusAndControlRoutes(Router& router)
 {
-    router.get("/api/status", statusJsonRoute(*this, Role::technik, [](LiveServer& server) {
-                   return server.adminStatusData();
-               }));
+    router.get("/api/status",
+               statusJsonRoute(*this, Role::technik, [](LiveServer& server) { return server.adminStatusData(); }));
 
     addControlRoute("start", router, sessionCall([](LiveSessionController& c) { return c.start(); }));
     addControlRoute("pause", router, sessionCall([](LiveSessionController& c) { return c.pause(); }));
@@ -187,62 +186,67 @@ void LiveServer::addStatusAndControlRoutes(Router& router)
     addControlRoute("recording", router, recordingAction);
     addControlRoute("hints", router, hintsAction);
 
-    router.get("/api/settings", guarded([](LiveServer& self, Request& request, LiveRequestContext& context)
-                                            -> asio::awaitable<Response> {
-        const Role role = co_await self.requireRole(Role::technik, request, context);
-        std::string settings = co_await self.controller()->settingsJSON();
-        if (role != Role::admin) settings = settingsForTechnik(settings);
-        co_return Response::json(std::move(settings));
-    }));
-    router.put("/api/settings", guarded(Role::admin, [](LiveServer& self, Request& request, LiveRequestContext& context)
-                                                         -> asio::awaitable<Response> {
-        std::string body = co_await request.collectBody(smallBodyLimit);
-        // Before anything is stored: a guest block that is invalid or would lock out this
-        // very page is refused with its own text.
-        self.checkGuestNetChange(body, context);
-        auto controller = self.controller();
-        std::function<asio::awaitable<std::string>()> change = [controller, body] {
-            return controller->updateSettings(body);
-        };
-        std::string saved;
-        std::exception_ptr failure;
-        try {
-            saved = co_await self.verlauf().mit<std::string>("einstellungen", std::nullopt,
-                                                             VerlaufKontext::quelle(context), std::move(change));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) rethrowSettingsFailure(failure);
-        co_return Response::json(std::move(saved));
-    }));
+    router.get("/api/settings", guarded([](LiveServer& self, Request& request,
+                                           LiveRequestContext& context) -> asio::awaitable<Response> {
+                   const Role role = co_await self.requireRole(Role::technik, request, context);
+                   std::string settings = co_await self.controller()->settingsJSON();
+                   if (role != Role::admin) settings = settingsForTechnik(settings);
+                   co_return Response::json(std::move(settings));
+               }));
+    router.put(
+        "/api/settings",
+        guarded(Role::admin,
+                [](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+                    std::string body = co_await request.collectBody(smallBodyLimit);
+                    // Before anything is stored: a guest block that is invalid or would lock out this
+                    // very page is refused with its own text.
+                    self.checkGuestNetChange(body, context);
+                    auto controller = self.controller();
+                    std::function<asio::awaitable<std::string>()> change = [controller, body] {
+                        return controller->updateSettings(body);
+                    };
+                    std::string saved;
+                    std::exception_ptr failure;
+                    try {
+                        saved = co_await self.verlauf().mit<std::string>(
+                            "einstellungen", std::nullopt, VerlaufKontext::quelle(context), std::move(change));
+                    } catch (...) {
+                        failure = std::current_exception();
+                    }
+                    if (failure) rethrowSettingsFailure(failure);
+                    co_return Response::json(std::move(saved));
+                }));
 
-    router.get("/api/glossary", guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&)
-                                                           -> asio::awaitable<Response> {
-        const auto entries = co_await self.controller()->glossary();
-        co_return Response::json(jsonText(json::encode(entries)));
-    }));
-    router.put("/api/glossary", guarded(Role::admin, [](LiveServer& self, Request& request, LiveRequestContext& context)
-                                                         -> asio::awaitable<Response> {
-        const std::string body = co_await request.collectBody(smallBodyLimit);
-        std::vector<GlossaryEntry> entries;
-        bool valid = true;
-        try {
-            const Json document = json::parse(body);
-            valid = document.is_array();
-            if (valid) entries = json::decode<std::vector<GlossaryEntry>>(document);
-        } catch (const std::exception&) {
-            valid = false;
-        }
-        if (!valid) throw HttpError(400, "Glossar ungültig");
-        auto controller = self.controller();
-        std::function<asio::awaitable<void>()> change = [controller, entries = std::move(entries)] {
-            return controller->setGlossary(entries);
-        };
-        co_await self.verlauf().mit<void>("glossar", std::nullopt, VerlaufKontext::quelle(context), std::move(change));
-        // What the session stored, which may differ from what was sent.
-        const auto stored = co_await self.controller()->glossary();
-        co_return Response::json(jsonText(json::encode(stored)));
-    }));
+    router.get("/api/glossary",
+               guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                   const auto entries = co_await self.controller()->glossary();
+                   co_return Response::json(jsonText(json::encode(entries)));
+               }));
+    router.put(
+        "/api/glossary",
+        guarded(Role::admin,
+                [](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+                    const std::string body = co_await request.collectBody(smallBodyLimit);
+                    std::vector<GlossaryEntry> entries;
+                    bool valid = true;
+                    try {
+                        const Json document = json::parse(body);
+                        valid = document.is_array();
+                        if (valid) entries = json::decode<std::vector<GlossaryEntry>>(document);
+                    } catch (const std::exception&) {
+                        valid = false;
+                    }
+                    if (!valid) throw HttpError(400, "Glossar ungültig");
+                    auto controller = self.controller();
+                    std::function<asio::awaitable<void>()> change = [controller, entries = std::move(entries)] {
+                        return controller->setGlossary(entries);
+                    };
+                    co_await self.verlauf().mit<void>("glossar", std::nullopt, VerlaufKontext::quelle(context),
+                                                      std::move(change));
+                    // What the session stored, which may differ from what was sent.
+                    const auto stored = co_await self.controller()->glossary();
+                    co_return Response::json(jsonText(json::encode(stored)));
+                }));
 }
 
 } // namespace kelvane

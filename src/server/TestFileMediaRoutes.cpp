@@ -47,7 +47,7 @@ std::shared_ptr<OpenFile> openTestMedia(const std::filesystem::path& file)
 {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    struct stat st {};
+    struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
         ::close(fd);
         return nullptr;
@@ -59,55 +59,58 @@ std::shared_ptr<OpenFile> openTestMedia(const std::filesystem::path& file)
 
 void LiveServer::addTestFileMediaRoutes(Router& router)
 {
-    router.get("/api/testfiles/position", guarded(Role::admin, [](LiveServer& self, Request&, LiveRequestContext&)
-                                                                   -> asio::awaitable<Response> {
-        co_return Response::json(co_await testPlayerPosition(*self.controller()));
-    }));
-    router.post("/api/testfiles/seek", guarded(Role::admin, [](LiveServer& self, Request& request, LiveRequestContext&)
-                                                                -> asio::awaitable<Response> {
-        const auto body = co_await request.collectBody(seekBodyLimit);
-        const auto seconds = jsonSeconds(body, "seconds");
-        if (!seconds) throw HttpError(400, "seconds nötig");
-        auto& controller = *self.controller();
-        co_await controller.seekTestFile(*seconds);
-        co_return Response::json(co_await testPlayerPosition(controller));
-    }));
-    Handler media = guarded([](LiveServer& self, Request& request, LiveRequestContext& context)
-                                -> asio::awaitable<Response> {
-        // Through the tunnel the route does not exist, before any role is asked.
-        if (OnlineGate::isOnline(request)) throw HttpError(404);
-        co_await self.requireRole(Role::admin, request, context);
-        const auto id = request.queryParameter("id");
-        if (!id || id->empty()) throw HttpError(404, std::string(notInTestFiles));
-        const auto found = co_await self.controller()->testFileMedia(*id);
-        if (!found) throw HttpError(404, std::string(notInTestFiles));
-        auto open = [path = found->url]() -> asio::awaitable<std::shared_ptr<OpenFile>> { co_return openTestMedia(path); };
-        auto file = co_await asio::co_spawn(blockingPool(), std::move(open), asio::use_awaitable);
-        if (!file) throw HttpError(404);
+    router.get("/api/testfiles/position",
+               guarded(Role::admin, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                   co_return Response::json(co_await testPlayerPosition(*self.controller()));
+               }));
+    router.post(
+        "/api/testfiles/seek",
+        guarded(Role::admin, [](LiveServer& self, Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
+            const auto body = co_await request.collectBody(seekBodyLimit);
+            const auto seconds = jsonSeconds(body, "seconds");
+            if (!seconds) throw HttpError(400, "seconds nötig");
+            auto& controller = *self.controller();
+            co_await controller.seekTestFile(*seconds);
+            co_return Response::json(co_await testPlayerPosition(controller));
+        }));
+    Handler media =
+        guarded([](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+            // Through the tunnel the route does not exist, before any role is asked.
+            if (OnlineGate::isOnline(request)) throw HttpError(404);
+            co_await self.requireRole(Role::admin, request, context);
+            const auto id = request.queryParameter("id");
+            if (!id || id->empty()) throw HttpError(404, std::string(notInTestFiles));
+            const auto found = co_await self.controller()->testFileMedia(*id);
+            if (!found) throw HttpError(404, std::string(notInTestFiles));
+            auto open = [path = found->url]() -> asio::awaitable<std::shared_ptr<OpenFile>> {
+                co_return openTestMedia(path);
+            };
+            auto file = co_await asio::co_spawn(blockingPool(), std::move(open), asio::use_awaitable);
+            if (!file) throw HttpError(404);
 
-        Response r(200);
-        r.set("Content-Type", found->contentType);
-        r.set("Cache-Control", "private, no-store");
-        r.set("Accept-Ranges", "bytes");
-        const auto size = file->size();
-        const auto range = byteRange(request.header("range"), size);
-        switch (range.kind) {
-        case ByteRangeResult::Kind::whole: r.file = std::move(file); break;
-        case ByteRangeResult::Kind::partial:
-            r.status = 206;
-            r.set("Content-Range", "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" +
-                                       std::to_string(size));
-            r.file = std::move(file);
-            r.fileOffset = range.first;
-            r.fileLength = range.last - range.first + 1;
-            break;
-        case ByteRangeResult::Kind::unsatisfiable:
-            r.status = 416;
-            r.set("Content-Range", "bytes */" + std::to_string(size));
-            break;
-        }
-        co_return r;
-    });
+            Response r(200);
+            r.set("Content-Type", found->contentType);
+            r.set("Cache-Control", "private, no-store");
+            r.set("Accept-Ranges", "bytes");
+            const auto size = file->size();
+            const auto range = byteRange(request.header("range"), size);
+            switch (range.kind) {
+            case ByteRangeResult::Kind::whole: r.file = std::move(file); break;
+            case ByteRangeResult::Kind::partial:
+                r.status = 206;
+                r.set("Content-Range", "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" +
+                                           std::to_string(size));
+                r.file = std::move(file);
+                r.fileOffset = range.first;
+                r.fileLength = range.last - range.first + 1;
+                break;
+            case ByteRangeResult::Kind::unsatisfiable:
+                r.status = 416;
+                r.set("Content-Range", "bytes */" + std::to_string(size));
+                break;
+            }
+            co_return r;
+        });
     router.get("/api/testfiles/media", media);
     router.head("/api/testfiles/media", media);
 }

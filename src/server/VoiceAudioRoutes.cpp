@@ -68,14 +68,14 @@ void LiveServer::addVoiceAndAudioRoutes(Router& router)
         });
     };
 
-    router.get("/api/transcript", guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext&)
-                                                            -> asio::awaitable<Response> {
-        const auto since = transcriptSince(r.queryParameter("since"));
-        const auto sentences = co_await s.controller()->sentences(since, transcriptLimit);
-        Json rows = Json::array();
-        for (const auto& sentence : sentences) rows.push_back(json::encode(sentence));
-        co_return Response::json(jsonText(rows));
-    }));
+    router.get("/api/transcript",
+               guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
+                   const auto since = transcriptSince(r.queryParameter("since"));
+                   const auto sentences = co_await s.controller()->sentences(since, transcriptLimit);
+                   Json rows = Json::array();
+                   for (const auto& sentence : sentences) rows.push_back(json::encode(sentence));
+                   co_return Response::json(jsonText(rows));
+               }));
     router.get("/api/elevenlabs/account",
                passThrough(Role::technik, [](LiveSessionController& c) { return c.elevenLabsAccountJSON(); }));
     router.get("/api/elevenlabs/voices",
@@ -84,56 +84,57 @@ void LiveServer::addVoiceAndAudioRoutes(Router& router)
                passThrough(Role::admin, [](LiveSessionController& c) { return c.appleVoicesJSON(); }));
     router.get("/api/audio/devices",
                passThrough(Role::technik, [](LiveSessionController& c) { return c.audioDevicesJSON(); }));
-    router.get("/api/audio/ndi-sources", guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext&)
-                                                                    -> asio::awaitable<Response> {
-        const double seconds = ndiSearchSeconds(r.queryParameter("timeout"));
-        co_return Response::json(co_await s.controller()->ndiSourcesJSON(seconds));
-    }));
-    router.post("/api/audio/test-record", guarded(Role::technik, [](LiveServer& s, Request&, LiveRequestContext&)
-                                                                     -> asio::awaitable<Response> {
-        // Where the session keeps the clip stays on the server; the page fetches it by URL.
-        co_await s.controller()->audioTestRecord(testRecordSeconds);
-        co_return Response::json(jsonText(Json{{"url", "/api/audio/test-record.wav"}}));
-    }));
-    router.post("/api/audio/listen", guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext&)
-                                                                -> asio::awaitable<Response> {
-        auto body = co_await r.collectBody(smallBodyLimit);
-        co_return Response::json(co_await s.controller()->listenJSON(std::move(body)));
-    }));
-    router.post("/api/audio/admin-listen/off", guarded(Role::technik, [](LiveServer& s, Request& r,
-                                                                         LiveRequestContext& c)
-                                                                          -> asio::awaitable<Response> {
-        const auto body = co_await r.collectBody(smallBodyLimit);
-        const auto language = jsonString(body, "language");
-        if (!language || !isSafePathComponent(*language)) throw HttpError(400, "language nötig");
-        co_await s.controller()->adminAudioSignOff(*language, peerIPText(c));
-        co_return Response::empty(204);
-    }));
-    router.get("/api/audio/test-record.wav", guarded(Role::technik, [](LiveServer& s, Request& r,
-                                                                       LiveRequestContext&)
-                                                                        -> asio::awaitable<Response> {
-        const auto file = co_await s.controller()->audioTestRecordingURL();
-        if (!file) throw HttpError(404, "keine Testaufnahme");
-        auto read = [path = *file]() -> asio::awaitable<std::optional<std::string>> { co_return readWholeFile(path); };
-        const auto bytes = co_await asio::co_spawn(blockingPool(), std::move(read), asio::use_awaitable);
-        if (!bytes) throw HttpError(404, "keine Testaufnahme");
-        co_return dataResponse(*bytes, r, "audio/wav", "no-store");
-    }));
+    router.get("/api/audio/ndi-sources",
+               guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
+                   const double seconds = ndiSearchSeconds(r.queryParameter("timeout"));
+                   co_return Response::json(co_await s.controller()->ndiSourcesJSON(seconds));
+               }));
+    router.post("/api/audio/test-record",
+                guarded(Role::technik, [](LiveServer& s, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                    // Where the session keeps the clip stays on the server; the page fetches it by URL.
+                    co_await s.controller()->audioTestRecord(testRecordSeconds);
+                    co_return Response::json(jsonText(Json{{"url", "/api/audio/test-record.wav"}}));
+                }));
+    router.post("/api/audio/listen",
+                guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
+                    auto body = co_await r.collectBody(smallBodyLimit);
+                    co_return Response::json(co_await s.controller()->listenJSON(std::move(body)));
+                }));
+    router.post(
+        "/api/audio/admin-listen/off",
+        guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext& c) -> asio::awaitable<Response> {
+            const auto body = co_await r.collectBody(smallBodyLimit);
+            const auto language = jsonString(body, "language");
+            if (!language || !isSafePathComponent(*language)) throw HttpError(400, "language nötig");
+            co_await s.controller()->adminAudioSignOff(*language, peerIPText(c));
+            co_return Response::empty(204);
+        }));
+    router.get("/api/audio/test-record.wav",
+               guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
+                   const auto file = co_await s.controller()->audioTestRecordingURL();
+                   if (!file) throw HttpError(404, "keine Testaufnahme");
+                   auto read = [path = *file]() -> asio::awaitable<std::optional<std::string>> {
+                       co_return readWholeFile(path);
+                   };
+                   const auto bytes = co_await asio::co_spawn(blockingPool(), std::move(read), asio::use_awaitable);
+                   if (!bytes) throw HttpError(404, "keine Testaufnahme");
+                   co_return dataResponse(*bytes, r, "audio/wav", "no-store");
+               }));
     router.get("/api/testfiles", passThrough(Role::admin, [](LiveSessionController& c) { return c.testFilesJSON(); }));
-    router.post("/api/testfiles/play", guarded(Role::admin, [](LiveServer& s, Request& r, LiveRequestContext&)
-                                                                -> asio::awaitable<Response> {
-        const auto body = co_await r.collectBody(smallBodyLimit);
-        const auto id = jsonString(body, "id");
-        if (!id || id->empty()) throw HttpError(400, "id nötig");
-        // An unusable start second plays from the beginning.
-        co_await s.controller()->playTestFile(*id, jsonSeconds(body, "from"));
-        co_return Response::json(co_await s.adminStatusData());
-    }));
-    router.post("/api/testfiles/stop", guarded(Role::admin, [](LiveServer& s, Request&, LiveRequestContext&)
-                                                                -> asio::awaitable<Response> {
-        co_await s.controller()->stopTestFile();
-        co_return Response::json(co_await s.adminStatusData());
-    }));
+    router.post("/api/testfiles/play",
+                guarded(Role::admin, [](LiveServer& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
+                    const auto body = co_await r.collectBody(smallBodyLimit);
+                    const auto id = jsonString(body, "id");
+                    if (!id || id->empty()) throw HttpError(400, "id nötig");
+                    // An unusable start second plays from the beginning.
+                    co_await s.controller()->playTestFile(*id, jsonSeconds(body, "from"));
+                    co_return Response::json(co_await s.adminStatusData());
+                }));
+    router.post("/api/testfiles/stop",
+                guarded(Role::admin, [](LiveServer& s, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                    co_await s.controller()->stopTestFile();
+                    co_return Response::json(co_await s.adminStatusData());
+                }));
     router.get("/api/costs", passThrough(Role::technik, [](LiveSessionController& c) { return c.costsJSON(); }));
 }
 

@@ -19,8 +19,8 @@
 //                                     "glossary":[…]}: the control operations and the settings
 //                                     changes received, and the glossary as stored
 //
-// With --admin-password P (--technik-password P) that password logs in as admin (technik). The settings document starts as
-// the real admin settings of default settings.
+// With --admin-password P (--technik-password P) that password logs in as admin (technik). The settings document starts
+// as the real admin settings of default settings.
 //
 // The standard input's end stops the server and the program.
 
@@ -60,20 +60,22 @@ Options parse(int argc, char** argv)
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         const std::string value = argv[i + 1];
-        if (key == "--web") o.web = value;
-        else if (key == "--hls") o.hls = value;
-        else if (key == "--port") o.port = std::stoi(value);
-        else if (key == "--admin-password") o.adminPassword = value;
-        else if (key == "--technik-password") o.technikPassword = value;
+        if (key == "--web")
+            o.web = value;
+        else if (key == "--hls")
+            o.hls = value;
+        else if (key == "--port")
+            o.port = std::stoi(value);
+        else if (key == "--admin-password")
+            o.adminPassword = value;
+        else if (key == "--technik-password")
+            o.technikPassword = value;
     }
     if (o.web.empty() || o.hls.empty()) throw std::invalid_argument("Aufruf: --web ORDNER --hls ORDNER [--port N]");
     return o;
 }
 
-void say(const Json& j)
-{
-    std::cout << j.dump() << std::endl;
-}
+void say(const Json& j) { std::cout << j.dump() << std::endl; }
 
 // The session as the script sets it: its status and its committed sentences.
 class Script {
@@ -143,9 +145,8 @@ public:
             auto source = SourceLanguage::fromRawValue(c.value("source", "de")).value_or(SourceLanguage::de());
             controller_->emit(PipelineEvent::Partial{c.at("text").get<std::string>(), source});
         } else if (cmd == "provisional") {
-            controller_->emit(PipelineEvent::Provisional{c.at("seq").get<std::int64_t>(),
-                                                         c.at("language").get<std::string>(),
-                                                         c.at("text").get<std::string>()});
+            controller_->emit(PipelineEvent::Provisional{
+                c.at("seq").get<std::int64_t>(), c.at("language").get<std::string>(), c.at("text").get<std::string>()});
         } else if (cmd == "scene") {
             if (auto scene = scene::fromRawValue(c.at("scene").get<std::string>())) {
                 status_.scene = *scene;
@@ -178,7 +179,8 @@ public:
         } else if (cmd == "calls") {
             answer["control"] = controller_->controlCalls();
             Json settings = Json::array();
-            for (const auto& body : controller_->settingsUpdates()) settings.push_back(Json::parse(body, nullptr, false));
+            for (const auto& body : controller_->settingsUpdates())
+                settings.push_back(Json::parse(body, nullptr, false));
             answer["settings"] = std::move(settings);
             answer["glossary"] = json::encode(controller_->glossaryEntries());
         } else {

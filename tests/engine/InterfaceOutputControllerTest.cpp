@@ -1,8 +1,8 @@
 #include "engine/InterfaceOutputController.hpp"
 
-#include <gtest/gtest.h>
-
 #include <mutex>
+
+#include <gtest/gtest.h>
 
 #include "fakes/FakeInterfaceSink.hpp"
 #include "fakes/ManualClock.hpp"
@@ -19,8 +19,8 @@ InterfaceLine line(std::string code, const char* channels, double gainDb = 0)
 }
 
 struct Rig {
-    std::shared_ptr<test::FakeOutputDevices> devices =
-        std::make_shared<test::FakeOutputDevices>(std::vector<OutputDeviceInfo>{{"usb-1", "Focusrite", 8, false, "usb"}});
+    std::shared_ptr<test::FakeOutputDevices> devices = std::make_shared<test::FakeOutputDevices>(
+        std::vector<OutputDeviceInfo>{{"usb-1", "Focusrite", 8, false, "usb"}});
     test::FakeInterfaceSinks sinks;
     std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>(1000);
     std::mutex logMutex;
@@ -88,9 +88,8 @@ TEST(InterfaceOutputController, StatesWithoutAPlayingLine)
              r.s.deviceName.clear();
          },
          true, false, State::missing, "Gerät fehlt: unbekanntes Gerät", "unbekanntes Gerät", 0},
-        {"a line beyond the device",
-         [](Rig& r) { r.devices->set({{"usb-1", "Stereo", 2, false, "usb"}}); }, true, false, State::missing,
-         "Kanal 3/4 gibt es an „Stereo“ nicht (2 Ausgänge)", "Stereo", 2},
+        {"a line beyond the device", [](Rig& r) { r.devices->set({{"usb-1", "Stereo", 2, false, "usb"}}); }, true,
+         false, State::missing, "Kanal 3/4 gibt es an „Stereo“ nicht (2 Ausgänge)", "Stereo", 2},
         {"no service, no monitor", [](Rig&) {}, false, false, State::waiting, "wartet auf Sitzung", "Focusrite", 8},
         {"no service, monitor, no original line", [](Rig& r) { r.s.extras.clear(); }, false, true, State::waiting,
          "wartet auf Sitzung", "Focusrite", 8},
@@ -116,7 +115,8 @@ TEST(InterfaceOutputController, OpensEveryLineOnceAndFollowsGainChannelAndLineCh
     EXPECT_TRUE(r.apply());
     EXPECT_EQ(r.c->base(), (InterfaceOutputController::Base{State::running, "läuft", "Focusrite", 8, std::nullopt}));
     ASSERT_EQ(r.sinks.count(), 2u);
-    EXPECT_EQ(r.sink(0)->starts, (std::vector<std::pair<std::string, InterfaceChannels>>{{"usb-1", InterfaceChannels::stereo}}));
+    EXPECT_EQ(r.sink(0)->starts,
+              (std::vector<std::pair<std::string, InterfaceChannels>>{{"usb-1", InterfaceChannels::stereo}}));
     EXPECT_EQ(r.sink(1)->starts.at(0).second, *InterfaceChannels::fromCode("3/4"));
     EXPECT_NEAR(r.sink(1)->gain(), std::pow(10.0, -6.0 / 20), 1e-12);
     EXPECT_TRUE(r.c->pumpRunning());
@@ -320,5 +320,5 @@ TEST(InterfaceOutputController, TheRealPumpTicksOnItsOwnThreadUntilClosed)
     r.c.reset(); // joins the pump's thread
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

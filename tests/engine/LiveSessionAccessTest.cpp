@@ -147,15 +147,25 @@ TEST_P(LiveSessionRecordingSwitch, Table)
 INSTANTIATE_TEST_SUITE_P(
     Table, LiveSessionRecordingSwitch,
     ::testing::Values(
-        RecordingCase{"OnDuringAServiceStartsTheRecorderLate", true, std::nullopt, true, true, true,
+        RecordingCase{"OnDuringAServiceStartsTheRecorderLate",
+                      true,
+                      std::nullopt,
+                      true,
+                      true,
+                      true,
                       {"Aufzeichnung läuft ab jetzt (75 s nach Sitzungsstart fehlen): ~/Aufnahmen", "Aufzeichnung an"}},
-        RecordingCase{"OverrideOffRefuses", true, false, true, true, false,
+        RecordingCase{"OverrideOffRefuses",
+                      true,
+                      false,
+                      true,
+                      true,
+                      false,
                       {"Aufzeichnung per Kommandozeile abgeschaltet, Schalter ohne Wirkung",
                        "Aufzeichnung nicht an: kein Aufzeichnungsordner in dieser Sitzung", "Aufzeichnung aus"}},
-        RecordingCase{"OnWithoutAServiceOnlyStoresTheSwitch", false, std::nullopt, true, true, true,
-                      {"Aufzeichnung an"}},
-        RecordingCase{"OffWithoutAServiceStoresTheSwitch", false, std::nullopt, true, false, false,
-                      {"Aufzeichnung aus"}}),
+        RecordingCase{
+            "OnWithoutAServiceOnlyStoresTheSwitch", false, std::nullopt, true, true, true, {"Aufzeichnung an"}},
+        RecordingCase{
+            "OffWithoutAServiceStoresTheSwitch", false, std::nullopt, true, false, false, {"Aufzeichnung aus"}}),
     [](const ::testing::TestParamInfo<RecordingCase>& info) { return std::string(info.param.name); });
 
 TEST(LiveSessionRecording, OffDuringAServiceKeepsTheRecorderAndSwitchesIt)
@@ -173,5 +183,5 @@ TEST(LiveSessionRecording, OffDuringAServiceKeepsTheRecorderAndSwitchesIt)
     EXPECT_TRUE(s.logged("Aufzeichnung aus"));
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

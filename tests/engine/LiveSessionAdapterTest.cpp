@@ -1,7 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/strand.hpp>
+#include <gtest/gtest.h>
 
 #include "core/settings/AdminSettings.hpp"
 #include "engine/LiveSession.hpp"
@@ -149,5 +148,5 @@ TEST(LiveSessionAdapter, AnUpdateErrorReachesTheCallerUnchanged)
     EXPECT_EQ(kind, AdminSettings::MergeError::Kind::notAnObject);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

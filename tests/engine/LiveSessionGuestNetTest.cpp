@@ -51,7 +51,8 @@ TEST(LiveSessionGuestNet, AnUpdateAppliesTheMergedBlockAndTheStatusShowsIt)
     g.build("");
     g.guest->setPort(8080);
     g.guest->visitorConnected(PeerNet::guest);
-    const std::string answer = g.update(R"({"guestNet": {"enabled": true, "mode": "range", "ranges": "10.50.0.9/24"}})");
+    const std::string answer =
+        g.update(R"({"guestNet": {"enabled": true, "mode": "range", "ranges": "10.50.0.9/24"}})");
     EXPECT_EQ(g.guest->settings().ranges, std::vector<std::string>{"10.50.0.0/24"});
     EXPECT_EQ(g.stored().ranges, std::vector<std::string>{"10.50.0.0/24"});
     EXPECT_NE(answer.find("10.50.0.0/24"), std::string::npos);
@@ -97,10 +98,9 @@ TEST(LiveSessionGuestNet, ABadBlockIsRefusedAndChangesNothing)
     GuestRig g;
     g.build(R"({"guestNet": {"enabled": true, "mode": "range", "ranges": ["10.20.0.0/24"]}})");
     const GuestNetSettings before = g.guest->settings();
-    for (const std::string patch : {R"({"guestNet": {"ranges": 5}, "port": 9001})",
-                                    R"({"guestNet": {"ranges": ["127.0.0.1"]}})",
-                                    R"({"guestNet": {"mode": "Range"}})",
-                                    R"({"guestNet": {"ranges": []}})"}) {
+    for (const std::string patch :
+         {R"({"guestNet": {"ranges": 5}, "port": 9001})", R"({"guestNet": {"ranges": ["127.0.0.1"]}})",
+          R"({"guestNet": {"mode": "Range"}})", R"({"guestNet": {"ranges": []}})"}) {
         try {
             g.update(patch);
             ADD_FAILURE() << patch << " was accepted";
@@ -113,5 +113,5 @@ TEST(LiveSessionGuestNet, ABadBlockIsRefusedAndChangesNothing)
     }
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,10 +1,9 @@
 // The whole road on a real PulseAudio daemon: a translated sentence's voice from the lane,
 // through its interface tap and the pump, into the chosen channel of an 8-channel null sink.
-#include "engine/LiveSession.hpp"
-
 #include <gtest/gtest.h>
 
 #include "core/pipeline/FakeSynthesizer.hpp"
+#include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/ChannelEnergy.hpp"
 #include "fakes/PulseDaemon.hpp"
@@ -28,15 +27,18 @@ TEST(LiveSessionInterfacePulse, ALanesVoiceSoundsOnTheChosenChannelOnly)
 
     test::IdleService s;
     s.translator = std::make_shared<FakeTranslator>(s.io.get_executor(), "Test", 0);
-    s.build("", [&](LiveSessionConfig& c) {
-        c.audioSource = s.source;
-        c.recognizer = s.recognizer;
-        c.translators = {{s.translator}};
-        c.synthesizer = std::make_shared<FakeSynthesizer>(s.io.get_executor(), 0, std::set<std::string>{"en"});
-        c.monitorResources = false;
-        c.outputDevices = std::make_shared<PulseOutputDevices>(connect);
-        c.interfaceSink = [connect] { return std::make_shared<PulseInterfaceSink>(nullptr, connect); };
-    }, false);
+    s.build(
+        "",
+        [&](LiveSessionConfig& c) {
+            c.audioSource = s.source;
+            c.recognizer = s.recognizer;
+            c.translators = {{s.translator}};
+            c.synthesizer = std::make_shared<FakeSynthesizer>(s.io.get_executor(), 0, std::set<std::string>{"en"});
+            c.monitorResources = false;
+            c.outputDevices = std::make_shared<PulseOutputDevices>(connect);
+            c.interfaceSink = [connect] { return std::make_shared<PulseInterfaceSink>(nullptr, connect); };
+        },
+        false);
     s.await([&] { return s.session->start(); });
 
     std::string document;
@@ -61,5 +63,5 @@ TEST(LiveSessionInterfacePulse, ALanesVoiceSoundsOnTheChosenChannelOnly)
     }
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

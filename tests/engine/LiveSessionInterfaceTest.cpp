@@ -1,8 +1,7 @@
-#include "engine/LiveSession.hpp"
-
 #include <gtest/gtest.h>
 
 #include "core/pipeline/FakeSynthesizer.hpp"
+#include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeInterfaceSink.hpp"
 
@@ -18,8 +17,9 @@ const char* enAndOriginal =
 
 // A service on pushed audio with the tone synthesizer, an 8-channel fake device and fake sinks.
 struct IfService : test::IdleService {
-    std::shared_ptr<test::FakeOutputDevices> devices = std::make_shared<test::FakeOutputDevices>(
-        std::vector<OutputDeviceInfo>{{"usb-1", "Focusrite", 8, false, "usb"}, {"hdmi", "Bildschirm", 2, true, "display"}});
+    std::shared_ptr<test::FakeOutputDevices> devices =
+        std::make_shared<test::FakeOutputDevices>(std::vector<OutputDeviceInfo>{
+            {"usb-1", "Focusrite", 8, false, "usb"}, {"hdmi", "Bildschirm", 2, true, "display"}});
     test::FakeInterfaceSinks sinks;
     std::set<std::string> voices;
 
@@ -148,9 +148,13 @@ TEST(LiveSessionInterface, TheStateTextSaysWhyTheMainLanguageIsNotHeard)
     const std::vector<Case> cases{
         {"paused", R"({"language":"en"})", [](IfService& s) { s.await([&] { return s.session->pause(); }); },
          State::paused, "Sprache pausiert: Sitzung pausiert"},
-        {"a song", R"({"language":"en"})", [](IfService& s) { s.await([&] { return s.session->setScene(Scene::lied); }); },
-         State::paused, "Sprache pausiert: Lied"},
-        {"the source language", R"({"language":"de"})", {}, State::paused,
+        {"a song", R"({"language":"en"})",
+         [](IfService& s) { s.await([&] { return s.session->setScene(Scene::lied); }); }, State::paused,
+         "Sprache pausiert: Lied"},
+        {"the source language",
+         R"({"language":"de"})",
+         {},
+         State::paused,
          "Sprache pausiert: Ausgangssprache ist Deutsch · Untertitel"},
         {"no voice", R"({"language":"fr"})", {}, State::paused, "Sprache pausiert: keine Stimme für Français"},
         {"the sermon", R"({"language":"original"})", {}, State::running, "läuft"},
@@ -192,8 +196,9 @@ TEST(LiveSessionInterface, TheWebDocumentAndItsRefusals)
     EXPECT_EQ(doc["languages"].size(), 12u);
     EXPECT_EQ(doc["languages"][0], Json::parse(R"({"code":"en","name":"English","voice":true})"));
     EXPECT_EQ(doc["languages"][1]["voice"], false);
-    EXPECT_EQ(doc["languages"].back(),
-              Json::parse(R"({"code":"original","name":"Originalton · ohne Übersetzung","original":true,"voice":true})"));
+    EXPECT_EQ(
+        doc["languages"].back(),
+        Json::parse(R"({"code":"original","name":"Originalton · ohne Übersetzung","original":true,"voice":true})"));
     EXPECT_EQ(doc["status"]["state"], "off");
     EXPECT_EQ(doc["status"]["stateText"], "aus");
 
@@ -388,5 +393,5 @@ TEST(LiveSessionInterface, TheOnlineOutputPlaysThePlatformsAudioInsteadOfTheLane
     EXPECT_EQ(de->pushedSamples(), 0u);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,14 +1,12 @@
-#include "engine/LiveSession.hpp"
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
 
 #include <boost/asio/detached.hpp>
+#include <gtest/gtest.h>
 
 #include "core/pipeline/FakeSynthesizer.hpp"
 #include "core/pipeline/ScriptedRecognizer.hpp"
 #include "core/translation/FakeTranslator.hpp"
+#include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/RunCommand.hpp"
 #include "fakes/WavFile.hpp"
@@ -63,13 +61,16 @@ TEST(LiveSessionLanes, AVisitorHeartbeatDuringAReplayGivesAPlayableStream)
     SessionRig rig;
     const auto wav = (rig.dir / "predigt.wav").string();
     const ScriptedTranscript transcript = test::writeSermon(wav, utterances, 1.0, 0);
-    rig.build(R"({"translationTimeout": 2})", [&](LiveSessionConfig& c) {
-        c.audioSource = std::make_shared<ReplayInput>(wav, 2.0);
-        c.recognizer = std::make_shared<ScriptedRecognizer>(rig.io.get_executor(), transcript, 0.0, true);
-        c.translators = {{std::make_shared<FakeTranslator>(rig.io.get_executor(), "Test", 0.05)}};
-        c.synthesizer = std::make_shared<FakeSynthesizer>(rig.io.get_executor(), 0.05);
-        c.monitorResources = false;
-    }, false);
+    rig.build(
+        R"({"translationTimeout": 2})",
+        [&](LiveSessionConfig& c) {
+            c.audioSource = std::make_shared<ReplayInput>(wav, 2.0);
+            c.recognizer = std::make_shared<ScriptedRecognizer>(rig.io.get_executor(), transcript, 0.0, true);
+            c.translators = {{std::make_shared<FakeTranslator>(rig.io.get_executor(), "Test", 0.05)}};
+            c.synthesizer = std::make_shared<FakeSynthesizer>(rig.io.get_executor(), 0.05);
+            c.monitorResources = false;
+        },
+        false);
     rig.await([&] { return rig.session->start(); });
     rig.await([&] { return rig.session->audioHeartbeat("fr", "besucher"); });
     ASSERT_TRUE(rig.session->languages().lanes.contains("fr"));
@@ -107,9 +108,10 @@ TEST(LiveSessionLanes, AVisitorHeartbeatDuringAReplayGivesAPlayableStream)
     for (const auto& entry : fs::directory_iterator(folder))
         if (entry.path().extension() == ".m4s") ++segments;
     EXPECT_GT(segments, 2);
-    const std::string probe = run("cd '" + folder.string() +
-                                  "' && ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate "
-                                  "-of csv=p=0 stream.m3u8 2>&1");
+    const std::string probe =
+        run("cd '" + folder.string() +
+            "' && ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate "
+            "-of csv=p=0 stream.m3u8 2>&1");
     EXPECT_EQ(probe.substr(0, 9), "aac,48000") << probe;
 
     rig.await([&] { return rig.session->stop(); });
@@ -131,9 +133,11 @@ TEST(LiveSessionLanes, StartsOnlyWhenEveryConditionHolds)
         {"not live", "", {}, "fr", false},
         {"source language", "", {}, "de"},
         {"unknown code", "", {}, "xx"},
-        {"text only", "", [](LiveSessionConfig& c) {
+        {"text only", "",
+         [](LiveSessionConfig& c) {
              c.synthesizer = std::make_shared<FakeSynthesizer>(asio::system_executor(), 0, std::set<std::string>{"en"});
-         }, "fr"},
+         },
+         "fr"},
         {"audio off", "", [](LiveSessionConfig& c) { c.audioEnabled = false; }, "fr"},
         {"no synthesizer", "", [](LiveSessionConfig& c) { c.synthesizer = nullptr; }, "fr"},
     };
@@ -297,7 +301,9 @@ TEST(LiveSessionLanes, StatusRowsAndRawAudioInOrder)
         EXPECT_EQ(frames[i][4], static_cast<char>(i + 1));
     }
     // A subscriber whose stream ends is removed.
-    { auto gone = std::move(subscription->frames); }
+    {
+        auto gone = std::move(subscription->frames);
+    }
     subscription.reset();
     s.runFor(10ms);
     EXPECT_FALSE(s.session->languages().pcmSubscribers.contains("fr"));
@@ -396,5 +402,5 @@ TEST(LiveSessionLanes, ASpeedChangeDuringALaneStartStillReachesTheLane)
     EXPECT_EQ(skip, 9);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,13 +1,11 @@
-#include "engine/LiveSession.hpp"
-
-#include <gtest/gtest.h>
-
 #include <boost/asio/detached.hpp>
+#include <gtest/gtest.h>
 
 #include "core/control/ControllerError.hpp"
 #include "core/pipeline/FakeSynthesizer.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeHttpServer.hpp"
 #include "fakes/FakeListenSink.hpp"
@@ -194,9 +192,8 @@ TEST(LiveSessionListening, AdminPagesHoldAndReleaseALane)
 TEST(LiveSessionListening, RedResourcesAndTheSermonLanguageIgnoreHeartbeats)
 {
     Periphery p;
-    p.make("", [](LiveSessionConfig& c) {
-        c.readSystem = [] { return SystemStats::Reading{0, 0, 100.0, 50.0, 1000.0}; };
-    });
+    p.make("",
+           [](LiveSessionConfig& c) { c.readSystem = [] { return SystemStats::Reading{0, 0, 100.0, 50.0, 1000.0}; }; });
     p.goLive();
     p.await([&] { return p.session->adminAudioHeartbeat("de", "a"); });
     EXPECT_FALSE(p.hasLane("de"));
@@ -296,8 +293,8 @@ TEST(LiveSessionMonitor, TestRecordingFromAReplayWritesTheAskedLength)
     std::optional<fs::path> url;
     rig.onSession([&] {
         asio::co_spawn(
-            rig.session->strand(),
-            [&]() -> asio::awaitable<void> { url = co_await rig.session->audioTestRecord(1.5); }, asio::detached);
+            rig.session->strand(), [&]() -> asio::awaitable<void> { url = co_await rig.session->audioTestRecord(1.5); },
+            asio::detached);
     });
     ASSERT_TRUE(rig.runUntil([&] { return rig.session->monitor().testRecording.has_value(); }));
     std::optional<std::string> second;
@@ -322,8 +319,9 @@ TEST(LiveSessionMonitor, TestRecordingFromAReplayWritesTheAskedLength)
     const auto bytes = *readFile(*url);
     int largest = 0;
     for (std::size_t i = 44; i + 1 < bytes.size(); i += 2)
-        largest = std::max(largest, std::abs(static_cast<int>(static_cast<std::int16_t>(
-                                        static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8))));
+        largest = std::max(largest,
+                           std::abs(static_cast<int>(static_cast<std::int16_t>(
+                               static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8))));
     EXPECT_NEAR(largest / 32767.0, 0.5, 0.02);
 }
 
@@ -462,8 +460,7 @@ TEST(LiveSessionCatalogues, AnswerWithArrays)
 TEST(LiveSessionCatalogues, CloudVoicesOfTheAccount)
 {
     test::FakeHttpServer server;
-    server.enqueue({.status = 200,
-                    .body = R"({"voices": [{"voice_id": "v1", "name": "Anna", "category": "cloned",
+    server.enqueue({.status = 200, .body = R"({"voices": [{"voice_id": "v1", "name": "Anna", "category": "cloned",
                                              "labels": {"gender": "female"}},
                                             {"voice_id": "v2", "name": "Ben", "category": "premade"}]})"});
     server.enqueue({.status = 401, .body = R"({"detail": "invalid_api_key"})"});
@@ -489,5 +486,5 @@ TEST(LiveSessionCatalogues, CloudVoicesOfTheAccount)
     EXPECT_EQ(server.requests().size(), 2u) << "no request without a key";
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

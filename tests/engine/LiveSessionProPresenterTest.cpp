@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <atomic>
+
+#include <gtest/gtest.h>
 
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
@@ -27,8 +27,8 @@ struct LinkedService : IdleService {
                 link = std::make_shared<FakeProPresenterService>(std::move(options));
                 return link;
             };
-            c.propresenter.testConnection =
-                [this](ProPresenterEndpoint endpoint) -> boost::asio::awaitable<std::variant<ProPresenterVersion, std::string>> {
+            c.propresenter.testConnection = [this](ProPresenterEndpoint endpoint)
+                -> boost::asio::awaitable<std::variant<ProPresenterVersion, std::string>> {
                 ++connectionTests;
                 if (endpoint.host == "unerreichbar") co_return std::string("Keine Verbindung zu ProPresenter");
                 ProPresenterVersion version;
@@ -104,7 +104,8 @@ TEST(LiveSessionProPresenter, TheSettingsMakeRepointAndRemoveTheLink)
     const auto count = s.logMessages().size();
     s.update(R"({"propresenter": {"enabled": false}})");
     lines = s.logMessages();
-    EXPECT_EQ(std::count(lines.begin() + static_cast<std::ptrdiff_t>(count), lines.end(), "ProPresenter-Anbindung aus"), 0);
+    EXPECT_EQ(std::count(lines.begin() + static_cast<std::ptrdiff_t>(count), lines.end(), "ProPresenter-Anbindung aus"),
+              0);
 }
 
 TEST(LiveSessionProPresenter, PlaylistChangesSteerTheSceneAndTheContext)
@@ -236,5 +237,5 @@ TEST(LiveSessionProPresenter, OperationsThroughTheLink)
     EXPECT_EQ(suggestions[0].term, "Zachäus");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -24,7 +24,9 @@ struct ProvisionalService : IdleService {
     }
     void partial(const std::string& text)
     {
-        await([&] { return session->handleRecognition(RecognitionEvent::partial(text, 9), session->pipeline().generation); });
+        await([&] {
+            return session->handleRecognition(RecognitionEvent::partial(text, 9), session->pipeline().generation);
+        });
         runFor(std::chrono::milliseconds(2));
     }
 };
@@ -66,5 +68,5 @@ TEST(LiveSessionProvisional, OldSentencesEndThePendingList)
     EXPECT_EQ(s.interim->requests[0].text, "Neu 1. Neu 2. Neu 3. Neu 4. offen");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

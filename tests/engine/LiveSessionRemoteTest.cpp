@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "core/util/Json.hpp"
 #include "engine/SessionRig.hpp"
@@ -26,8 +26,8 @@ std::string regenerated(SessionRig& rig)
 
 bool isTokenText(const std::string& token)
 {
-    return token.size() == 24 &&
-           std::all_of(token.begin(), token.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return token.size() == 24 && std::all_of(token.begin(), token.end(),
+                                             [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::string storedToken(SessionRig& rig)
@@ -87,10 +87,11 @@ TEST(LiveSessionRemote, ATokenThatCannotBeSavedIsUsedAllTheSame)
     EXPECT_TRUE(isTokenText(token)) << token;
     EXPECT_EQ(remoteTokenOf(rig), token);
     const auto messages = rig.logMessages();
-    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
-                            [](const std::string& m) { return m.starts_with("Fernsteuerungs-Schlüssel nicht gespeichert: "); }),
+    EXPECT_EQ(std::count_if(
+                  messages.begin(), messages.end(),
+                  [](const std::string& m) { return m.starts_with("Fernsteuerungs-Schlüssel nicht gespeichert: "); }),
               1);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

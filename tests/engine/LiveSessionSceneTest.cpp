@@ -21,7 +21,10 @@ TEST(LiveSessionScene, ASongDropsTheOpenSentenceAndStopsTranslating)
     s.start("", 0, [&](LiveSessionConfig& c) { c.recordingOverride = true; });
     s.onSession([&] { s.session->extensions().makeRecorder = [recorder] { return recorder; }; });
     s.await([&] { return s.session->setRecording(true); });
-    s.await([&] { return s.session->handleRecognition(RecognitionEvent::partial("Und nun singen wir", 1), s.session->pipeline().generation); });
+    s.await([&] {
+        return s.session->handleRecognition(RecognitionEvent::partial("Und nun singen wir", 1),
+                                            s.session->pipeline().generation);
+    });
     s.await([&] { return s.session->setScene(Scene::lied); });
     EXPECT_FALSE(s.session->translating());
     EXPECT_EQ(s.session->pipeline().segmenter->openText(""), "");
@@ -50,7 +53,7 @@ TEST(LiveSessionScene, APreachingSceneWhilePausedWaitsForResume)
 struct SourceCase {
     const char* name;
     bool settingAuto;
-    bool locked;           // locked by hand before the call
+    bool locked; // locked by hand before the call
     std::string sourceBefore;
     // The call: a language for setSourceLanguage, "auto-on"/"auto-off" for setSourceAuto.
     std::string call;
@@ -102,23 +105,95 @@ const char* restartLine = "Erkennung mit neuer Quellsprache neu gestartet (Repla
 INSTANTIATE_TEST_SUITE_P(
     Table, LiveSessionSource,
     ::testing::Values(
-        SourceCase{"AutomaticToOtherLanguageIsFixed", true, false, "de", "uk", false, false, "uk", {false},
-                   {"Quellsprache uk", restartLine}, true},
-        SourceCase{"AutomaticToSameLanguageLocks", true, false, "en", "en", true, true, "en", {false},
-                   {"Quellsprache auf en gesperrt", restartLine}, true},
-        SourceCase{"AutomaticToGermanOrEnglishLocks", true, false, "de", "en", true, true, "en", {false},
-                   {"Quellsprache auf en gesperrt", restartLine}, true},
-        SourceCase{"AutomaticSwitchedOffLocks", true, false, "de", "auto-off", true, true, "de", {false},
-                   {"Quellsprache auf de gesperrt", "Erkennung mit einem Erkenner neu gestartet"}, true},
-        SourceCase{"LockedBackToAutomatic", true, true, "de", "auto-on", true, false, "de", {true},
-                   {"Quellsprache automatisch", "Erkennung mit zwei Erkennern neu gestartet"}, true},
-        SourceCase{"FixedToAutomaticSwitchesTheSettingOn", false, false, "en", "auto-on", true, false, "en", {true},
-                   {"Quellsprache automatisch (Einstellung eingeschaltet)"}, true},
-        SourceCase{"FixedAutomaticOffOnlyLocks", false, false, "de", "auto-off", false, true, "de", {false},
-                   {"Quellsprache auf de gesperrt"}, false},
+        SourceCase{"AutomaticToOtherLanguageIsFixed",
+                   true,
+                   false,
+                   "de",
+                   "uk",
+                   false,
+                   false,
+                   "uk",
+                   {false},
+                   {"Quellsprache uk", restartLine},
+                   true},
+        SourceCase{"AutomaticToSameLanguageLocks",
+                   true,
+                   false,
+                   "en",
+                   "en",
+                   true,
+                   true,
+                   "en",
+                   {false},
+                   {"Quellsprache auf en gesperrt", restartLine},
+                   true},
+        SourceCase{"AutomaticToGermanOrEnglishLocks",
+                   true,
+                   false,
+                   "de",
+                   "en",
+                   true,
+                   true,
+                   "en",
+                   {false},
+                   {"Quellsprache auf en gesperrt", restartLine},
+                   true},
+        SourceCase{"AutomaticSwitchedOffLocks",
+                   true,
+                   false,
+                   "de",
+                   "auto-off",
+                   true,
+                   true,
+                   "de",
+                   {false},
+                   {"Quellsprache auf de gesperrt", "Erkennung mit einem Erkenner neu gestartet"},
+                   true},
+        SourceCase{"LockedBackToAutomatic",
+                   true,
+                   true,
+                   "de",
+                   "auto-on",
+                   true,
+                   false,
+                   "de",
+                   {true},
+                   {"Quellsprache automatisch", "Erkennung mit zwei Erkennern neu gestartet"},
+                   true},
+        SourceCase{"FixedToAutomaticSwitchesTheSettingOn",
+                   false,
+                   false,
+                   "en",
+                   "auto-on",
+                   true,
+                   false,
+                   "en",
+                   {true},
+                   {"Quellsprache automatisch (Einstellung eingeschaltet)"},
+                   true},
+        SourceCase{"FixedAutomaticOffOnlyLocks",
+                   false,
+                   false,
+                   "de",
+                   "auto-off",
+                   false,
+                   true,
+                   "de",
+                   {false},
+                   {"Quellsprache auf de gesperrt"},
+                   false},
         SourceCase{"FixedSameLanguageDoesNothing", false, false, "de", "de", false, false, "de", {}, {}, false},
-        SourceCase{"AutomaticOnlyForGermanAndEnglish", false, false, "fr", "auto-on", false, false, "fr", {},
-                   {"Automatik der Quellsprache gibt es nur für Deutsch/Englisch (Predigtsprache fr)"}, false},
+        SourceCase{"AutomaticOnlyForGermanAndEnglish",
+                   false,
+                   false,
+                   "fr",
+                   "auto-on",
+                   false,
+                   false,
+                   "fr",
+                   {},
+                   {"Automatik der Quellsprache gibt es nur für Deutsch/Englisch (Predigtsprache fr)"},
+                   false},
         SourceCase{"AutomaticTwiceOffDoesNothing", true, true, "de", "auto-off", true, true, "de", {}, {}, false}),
     [](const ::testing::TestParamInfo<SourceCase>& info) { return std::string(info.param.name); });
 
@@ -126,7 +201,10 @@ TEST(LiveSessionSourceDetection, TheCurrentLanguageIsRecordedButFlushesNothing)
 {
     IdleService s;
     s.start("");
-    s.await([&] { return s.session->handleRecognition(RecognitionEvent::partial("Offener Satz", 1), s.session->pipeline().generation); });
+    s.await([&] {
+        return s.session->handleRecognition(RecognitionEvent::partial("Offener Satz", 1),
+                                            s.session->pipeline().generation);
+    });
     s.await([&] { return s.session->sourceDetected(SourceLanguage::de()); });
     EXPECT_TRUE(s.session->commits().sentences.empty());
     s.await([&] { return s.session->sourceDetected(SourceLanguage::en()); });
@@ -134,5 +212,5 @@ TEST(LiveSessionSourceDetection, TheCurrentLanguageIsRecordedButFlushesNothing)
     EXPECT_EQ(s.session->commits().sentences.size(), 1u);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

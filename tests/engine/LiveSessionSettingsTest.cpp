@@ -127,7 +127,8 @@ TEST(LiveSessionSettings, FailedSavesOfHintsRecordingAndPasswordLogOneWarningEac
     s.onSession([&] { s.session->resetAdminPassword(); });
     int warnings = 0;
     for (const auto& line : s.session->service().log)
-        if (line.level == LogLevel::warning && line.message.rfind("Einstellung nicht gespeichert: ", 0) == 0) ++warnings;
+        if (line.level == LogLevel::warning && line.message.rfind("Einstellung nicht gespeichert: ", 0) == 0)
+            ++warnings;
     EXPECT_EQ(warnings, 3);
     EXPECT_EQ(s.session->settings().hintsForToday, "Heute Taufe") << "kept in memory";
     EXPECT_FALSE(s.session->settings().recordingEnabled);
@@ -175,5 +176,5 @@ TEST(LiveSessionSettings, AnInputChangeOutsideAServiceReopensARunningMonitor)
     EXPECT_TRUE(s.runUntil([&] { return s.session->pipeline().inputLevel > 0; }));
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
@@ -194,5 +194,5 @@ TEST(LiveSessionSound, WindowsReachTheSpeakerAnalysisAndMayTurnTheVisitorsToTheS
     EXPECT_FALSE(analysis->windows.back().second) << "with the gate off the windows only count";
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

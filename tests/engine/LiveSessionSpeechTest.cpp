@@ -1,9 +1,5 @@
 // Real English speech (LibriVox clips of pocketsphinx-testdata) through the replay input, the
 // on-device recognizer (PocketSphinx) and the session's commit and translation.
-#include "engine/LiveSession.hpp"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -11,8 +7,11 @@
 #include <iostream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "core/text/Text.hpp"
 #include "core/text/Words.hpp"
+#include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/WavFile.hpp"
 #include "platform/media/ReplayInput.hpp"
@@ -99,14 +98,15 @@ TEST(LiveSessionRealSpeech, LibriVoxClipsGiveTheirWordsAndTranslations)
     test::SessionRig rig;
     const auto wav = (rig.dir / "librivox.wav").string();
     test::writeWav(wav, 16000, 1, audio);
-    rig.build(R"({"sourceLanguage": "en", "sourceDefaultsVersion": 1, "translatorEngine": "fake", "translationTimeout": 5})",
-              [&](LiveSessionConfig& c) { c.audioSource = std::make_shared<ReplayInput>(wav, 2.0); }, false);
+    rig.build(
+        R"({"sourceLanguage": "en", "sourceDefaultsVersion": 1, "translatorEngine": "fake", "translationTimeout": 5})",
+        [&](LiveSessionConfig& c) { c.audioSource = std::make_shared<ReplayInput>(wav, 2.0); }, false);
     rig.await([&] { return rig.session->clientConnected("de", false); });
     rig.await([&] { return rig.session->start(); });
     ASSERT_TRUE(rig.runUntil([&] { return rig.logged("Audioquelle beendet"); }, 120s));
-    rig.runUntil([&] {
-        return rig.all<PipelineEvent::Translation>().size() >= 2 * rig.all<PipelineEvent::Sentence>().size();
-    }, 5s);
+    rig.runUntil(
+        [&] { return rig.all<PipelineEvent::Translation>().size() >= 2 * rig.all<PipelineEvent::Sentence>().size(); },
+        5s);
 
     std::vector<std::string> heard;
     std::string text;
@@ -124,5 +124,5 @@ TEST(LiveSessionRealSpeech, LibriVoxClipsGiveTheirWordsAndTranslations)
     EXPECT_EQ(rig.session->translation().tracker->last(), "Attrappe");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -134,5 +134,5 @@ TEST(LiveSessionStatus, TheSourceRowHasNoVoice)
     EXPECT_EQ(de->voice, "nur Text");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,13 +1,12 @@
-#include "engine/LiveSession.hpp"
-
 #include <gtest/gtest.h>
 
 #include "core/translation/ClaudePrices.hpp"
 #include "core/translation/ClaudeTranslator.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "core/translation/KontoTranslator.hpp"
-#include "fakes/FakeHttpServer.hpp"
+#include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
+#include "fakes/FakeHttpServer.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -77,15 +76,19 @@ TEST(LiveSessionStores, TheAccountTranslatorTranslatesThroughThePlatform)
         answer.headers = {{"content-type", "application/json"}};
         const Json body = Json::parse(r.body);
         Json translations = Json::object();
-        for (const auto& code : body["ziele"]) translations[code.get<std::string>()] = "[Konto] " + body["satz"].get<std::string>();
+        for (const auto& code : body["ziele"])
+            translations[code.get<std::string>()] = "[Konto] " + body["satz"].get<std::string>();
         answer.body = json::dump(Json{{"uebersetzungen", translations}});
         return answer;
     });
     SessionRig rig;
-    rig.build(R"({"translatorEngine": "konto"})", [](LiveSessionConfig& c) {
-        c.audioSource = std::make_shared<test::PushSource>();
-        c.recognizer = std::make_shared<test::PushRecognizer>();
-    }, false);
+    rig.build(
+        R"({"translatorEngine": "konto"})",
+        [](LiveSessionConfig& c) {
+            c.audioSource = std::make_shared<test::PushSource>();
+            c.recognizer = std::make_shared<test::PushRecognizer>();
+        },
+        false);
     rig.onSession([&] {
         auto chain = rig.session->makeTranslators();
         ASSERT_EQ(chain.translators.size(), 2u);
@@ -117,8 +120,7 @@ TEST(LiveSessionStores, ANewChainReleasesTheAccountBlock)
         rig.io,
         [&]() -> boost::asio::awaitable<void> {
             auto stream = konto->translate(TranslationRequest(1, "Amen.", SourceLanguage::de(), {"en"}));
-            while (co_await stream.next()) {
-            }
+            while (co_await stream.next()) {}
         },
         [&](std::exception_ptr e) {
             error = e;
@@ -155,9 +157,8 @@ TEST(LiveSessionStores, StandardGlossaryReachesRecognizerAndTranslator)
 TEST(LiveSessionStores, ApprovedExamplesReachTheTranslator)
 {
     StoreService s;
-    test::writeText(s.dir / "training.json",
-                    R"({"examples":[{"id":"e1","source":"de","text":"Der Herr sei mit euch.",)"
-                    R"("translations":{"en":"The Lord be with you."},"created":1}]})");
+    test::writeText(s.dir / "training.json", R"({"examples":[{"id":"e1","source":"de","text":"Der Herr sei mit euch.",)"
+                                             R"("translations":{"en":"The Lord be with you."},"created":1}]})");
     s.make("");
     s.start();
     s.commitText("Der Herr sei mit euch.", 0, 2);
@@ -170,8 +171,9 @@ TEST(LiveSessionStores, TheChainsLanguageModelBooksItsTokensAtTheModelsPrice)
     SessionRig rig;
     rig.build(R"({"translatorEngine": "claude", "claudeModel": "claude-opus-4-1"})", [](LiveSessionConfig& c) {
         c.translatorMakers.claude = [](const AppSettings& settings, boost::asio::any_io_executor executor) {
-            return std::make_shared<ClaudeTranslator>(executor, settings.claudeModel, "https://127.0.0.1:1",
-                                                      [] { return std::optional<std::string>(); }, HttpClient{});
+            return std::make_shared<ClaudeTranslator>(
+                executor, settings.claudeModel, "https://127.0.0.1:1", [] { return std::optional<std::string>(); },
+                HttpClient{});
         };
     });
     rig.onSession([&] {
@@ -262,5 +264,5 @@ TEST(LiveSessionStores, WithoutPreparedVersesEverySentenceIsTheNextCandidate)
     EXPECT_EQ(s.session->commits().previousQuoteCandidate->seq, 1);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,10 +1,9 @@
 #include "engine/LiveSession.hpp"
 
-#include <gtest/gtest.h>
-
 #include <boost/asio/detached.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
+#include <gtest/gtest.h>
 
 #include "core/pipeline/ScriptedRecognizer.hpp"
 #include "core/text/Words.hpp"
@@ -91,8 +90,7 @@ TEST(LiveSessionInput, DescribesTheInputOfTheSettings)
         {R"({"audioInputKind": "replay"})", "replay", "Replay: keine Datei gewählt"},
         {R"({"audioInputKind": "replay", "replayFile": "~/Predigten/sonntag.wav"})", "replay", "Replay: sonntag.wav"},
         {R"({"audioInputKind": "ndi", "audioInputChannel": 0})", "ndi", "NDI: keine Quelle gewählt · Kanal 1"},
-        {R"({"audioInputKind": "ndi", "ndiSourceName": "Pult", "audioInputChannel": 2})", "ndi",
-         "NDI: Pult · Kanal 3"},
+        {R"({"audioInputKind": "ndi", "ndiSourceName": "Pult", "audioInputChannel": 2})", "ndi", "NDI: Pult · Kanal 3"},
     };
     for (const auto& c : cases) {
         SessionRig rig;
@@ -189,7 +187,9 @@ TEST(TranslatorChain, FollowsEngineAndEdition)
 {
     asio::io_context io;
     TranslatorMakers makers;
-    makers.claude = [](const AppSettings&, boost::asio::any_io_executor) { return std::make_shared<MissingTranslator>("Claude"); };
+    makers.claude = [](const AppSettings&, boost::asio::any_io_executor) {
+        return std::make_shared<MissingTranslator>("Claude");
+    };
     makers.konto = [](boost::asio::any_io_executor) { return std::make_shared<MissingTranslator>("Konto"); };
     makers.apple = [] { return std::make_shared<MissingTranslator>("Apple (offline)"); };
     struct Case {
@@ -307,7 +307,8 @@ TEST(LiveSessionLanguages, TheAlwaysRunningLanguageCannotBeSwitchedOff)
 TEST(LiveSessionLanguages, CountsOnlyOfferedLanguagesAndCapsClientIds)
 {
     IdleService s;
-    s.start(R"({"languages": [{"code": "en", "nativeName": "English", "englishName": "English", "rtl": false, "offered": true},
+    s.start(
+        R"({"languages": [{"code": "en", "nativeName": "English", "englishName": "English", "rtl": false, "offered": true},
                               {"code": "fr", "nativeName": "Français", "englishName": "French", "rtl": false, "offered": false}]})");
     for (const std::string& code : std::vector<std::string>{"xx", "fr", std::string(5000, 'a')})
         s.await([&] { return s.session->clientConnected(code, false); });
@@ -469,11 +470,14 @@ TEST(LiveSessionTranslation, ANeverAnsweringTranslatorFallsBackWithinTheTimeOut)
     auto hanging = std::make_shared<FakeTranslator>(rig.io.get_executor(), "Hängt");
     hanging->setHang(true);
     auto attrappe = std::make_shared<FakeTranslator>(rig.io.get_executor(), "Attrappe");
-    rig.build(R"({"translationTimeout": 0.2})", [&](LiveSessionConfig& c) {
-        c.translators = {{hanging, attrappe}};
-        c.audioSource = std::make_shared<test::PushSource>();
-        c.recognizer = std::make_shared<test::PushRecognizer>();
-    }, false);
+    rig.build(
+        R"({"translationTimeout": 0.2})",
+        [&](LiveSessionConfig& c) {
+            c.translators = {{hanging, attrappe}};
+            c.audioSource = std::make_shared<test::PushSource>();
+            c.recognizer = std::make_shared<test::PushRecognizer>();
+        },
+        false);
     rig.await([&] { return rig.session->start(); });
     const auto started = std::chrono::steady_clock::now();
     rig.await([&] { return rig.session->commit({SegmentedSentence{1, "Gnade sei mit euch.", 0, 2}}); });
@@ -527,11 +531,14 @@ TEST(LiveSessionRoad, ReplayedServiceGivesSentencesAndTranslationsInOrder)
     const ScriptedTranscript transcript = test::writeSermon(wav, utterances, 0.5, 1.0);
 
     auto translator = std::make_shared<FakeTranslator>(rig.io.get_executor(), "Test", 0.05);
-    rig.build(R"({"translationTimeout": 2})", [&](LiveSessionConfig& c) {
-        c.audioSource = std::make_shared<ReplayInput>(wav, 10.0);
-        c.recognizer = std::make_shared<ScriptedRecognizer>(rig.io.get_executor(), transcript, 0.0, true);
-        c.translators = {{translator}};
-    }, false);
+    rig.build(
+        R"({"translationTimeout": 2})",
+        [&](LiveSessionConfig& c) {
+            c.audioSource = std::make_shared<ReplayInput>(wav, 10.0);
+            c.recognizer = std::make_shared<ScriptedRecognizer>(rig.io.get_executor(), transcript, 0.0, true);
+            c.translators = {{translator}};
+        },
+        false);
     rig.await([&] { return rig.session->clientConnected("fr", false); });
     rig.await([&] { return rig.session->start(); });
     ASSERT_TRUE(rig.runUntil([&] { return rig.logged("Audioquelle beendet"); }, 15s));
@@ -560,9 +567,11 @@ TEST(LiveSessionRoad, ReplayedServiceGivesSentencesAndTranslationsInOrder)
     std::map<std::int64_t, std::set<std::string>> translated;
     for (const auto& tr : rig.all<PipelineEvent::Translation>()) {
         translated[tr.seq].insert(tr.language);
-        EXPECT_EQ(tr.text, FakeTranslator::output(sentences[static_cast<std::size_t>(tr.seq - 1)].value.text, tr.language));
+        EXPECT_EQ(tr.text,
+                  FakeTranslator::output(sentences[static_cast<std::size_t>(tr.seq - 1)].value.text, tr.language));
     }
-    for (const auto& s : sentences) EXPECT_EQ(translated[s.value.seq], (std::set<std::string>{"en", "fr"})) << s.value.seq;
+    for (const auto& s : sentences)
+        EXPECT_EQ(translated[s.value.seq], (std::set<std::string>{"en", "fr"})) << s.value.seq;
 
     rig.await([&] { return rig.session->pause(); });
     rig.await([&] { return rig.session->resume(); });
@@ -573,5 +582,5 @@ TEST(LiveSessionRoad, ReplayedServiceGivesSentencesAndTranslationsInOrder)
     EXPECT_EQ(rig.session->translation().tracker->last(), "Test");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

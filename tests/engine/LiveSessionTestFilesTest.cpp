@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "SessionRig.hpp"
 
@@ -108,7 +108,7 @@ TEST(TestFiles, IdsAndTimeTexts)
 {
     const std::vector<TestFiles::Folder> folders{{"daten", "", "/tmp/x"}};
     for (const auto& id : std::vector<std::string>{"daten/../a.wav", "daten", "daten/a/b.wav", "andere/a.wav",
-                                                  "daten/" + std::string(595, 'a')})
+                                                   "daten/" + std::string(595, 'a')})
         EXPECT_FALSE(TestFiles::file(id, folders)) << id;
     EXPECT_EQ(TestFiles::id("/tmp/x/a.wav", folders), "daten/a.wav");
     EXPECT_EQ(TestFiles::id("/tmp/x/sub/a.wav", folders), std::nullopt);
@@ -209,5 +209,5 @@ TEST(TestFiles, StopWithoutAServiceStillGivesTheInputBack)
     EXPECT_EQ(t.session->settings().testReturnInputKind, "");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 #include "SessionRig.hpp"
 #include "core/translation/PronunciationAdvisor.hpp"
@@ -29,8 +29,8 @@ struct AdvisedSession : SessionRig {
     explicit AdvisedSession(const std::string& settings = "")
     {
         build(settings, [this](LiveSessionConfig& c) {
-            auto advisor = std::make_shared<PronunciationAdvisor>("claude-haiku-5-5", server.baseURL(),
-                                                                  [this] { return key; }, HttpClient{});
+            auto advisor = std::make_shared<PronunciationAdvisor>(
+                "claude-haiku-5-5", server.baseURL(), [this] { return key; }, HttpClient{});
             c.pronunciationAdvisor = advisor;
         });
     }
@@ -68,9 +68,10 @@ TEST(LiveSessionPronunciation, SuggestionsComeFromTheAdvisorAndAreLogged)
 {
     AdvisedSession s;
     s.server.enqueueAnswer(
-        200, answerBody(Json{{"ipa", "kɛlˈvaːnə"},
-                             {"suggestions", Json::array({Json{{"spoken", "Kell-waane"}, {"ipa", "kɛl"}, {"note", "gut"}},
-                                                          Json{{"spoken", "k3l"}, {"ipa", "x"}, {"note", "unlesbar"}}})}}));
+        200,
+        answerBody(Json{{"ipa", "kɛlˈvaːnə"},
+                        {"suggestions", Json::array({Json{{"spoken", "Kell-waane"}, {"ipa", "kɛl"}, {"note", "gut"}},
+                                                     Json{{"spoken", "k3l"}, {"ipa", "x"}, {"note", "unlesbar"}}})}}));
     // A language neither configured nor in the default table counts as English.
     const auto reply = Json::parse(s.suggest(R"({"word":" Kelvane ","hint":"wie Kelvin","language":"xx"})"));
     EXPECT_EQ(reply, Json::parse(R"({"ipa":"kɛlˈvaːnə","language":"en",)"
@@ -81,8 +82,9 @@ TEST(LiveSessionPronunciation, SuggestionsComeFromTheAdvisorAndAreLogged)
     EXPECT_NE(sent.find("wie Kelvin"), std::string::npos);
     EXPECT_TRUE(s.logged("Aussprache-Vorschläge für ein Wort (en) geholt"));
 
-    s.server.enqueueAnswer(200, answerBody(Json{{"ipa", "kɪjiw"},
-                                                {"suggestions", Json::array({Json{{"spoken", "Kyjiw"}, {"ipa", "k"}, {"note", "n"}}})}}));
+    s.server.enqueueAnswer(
+        200, answerBody(Json{{"ipa", "kɪjiw"},
+                             {"suggestions", Json::array({Json{{"spoken", "Kyjiw"}, {"ipa", "k"}, {"note", "n"}}})}}));
     EXPECT_EQ(Json::parse(s.suggest(R"({"word":"Kyiv","language":"uk"})"))["language"], "uk");
 }
 
@@ -192,7 +194,8 @@ TEST(LiveSessionCosts, ClaudeShowsSpendingRateAndTheEnteredBalance)
     // The cloud voices before any account figures: their time, price and calibration only.
     const Json& eleven = costs["eleven"];
     EXPECT_EQ(eleven["fetchedAt"], rig.clock->now());
-    for (const char* absent : {"used", "limit", "left", "resetUnix", "tier", "paidLanguages", "paidCodes", "rateSource"})
+    for (const char* absent :
+         {"used", "limit", "left", "resetUnix", "tier", "paidLanguages", "paidCodes", "rateSource"})
         EXPECT_FALSE(eleven.contains(absent)) << absent;
     for (const char* present : {"perLanguageCreditsPerMinute", "creditsPerCharacter", "calibrated",
                                 "calibrationCharacters", "usdPerCredit", "priceAsOf", "priceSource"})
@@ -205,11 +208,11 @@ TEST(LiveSessionCosts, WithoutABalanceOrRateThoseKeysAreLeftOut)
     rig.build("");
     Json costs;
     rig.await([&]() -> boost::asio::awaitable<void> { costs = Json::parse(co_await rig.session->costsJSON()); });
-    for (const char* absent : {"balanceUSD", "balanceSetAt", "spentSinceUSD", "leftUSD", "minutesLeft", "usdPerMinute",
-                               "measuredMinutes"})
+    for (const char* absent :
+         {"balanceUSD", "balanceSetAt", "spentSinceUSD", "leftUSD", "minutesLeft", "usdPerMinute", "measuredMinutes"})
         EXPECT_FALSE(costs["claude"].contains(absent)) << absent;
     EXPECT_EQ(costs["claude"]["totalUSD"], 0.0);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -66,7 +66,8 @@ public:
     }
     boost::asio::awaitable<void> sleep(double seconds)
     {
-        auto timer = std::make_shared<boost::asio::steady_timer>(executor_, boost::asio::steady_timer::time_point::max());
+        auto timer =
+            std::make_shared<boost::asio::steady_timer>(executor_, boost::asio::steady_timer::time_point::max());
         waiting_.push_back({clock_->now() + seconds, timer});
         try {
             co_await timer->async_wait(boost::asio::use_awaitable);

@@ -1,11 +1,10 @@
 #include "engine/ProvisionalText.hpp"
 
-#include <gtest/gtest.h>
-
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/strand.hpp>
+#include <gtest/gtest.h>
 
 #include "engine/ProvisionalTestSupport.hpp"
 
@@ -52,7 +51,8 @@ struct ProvisionalRig {
         asio::co_spawn(strand, op(), asio::detached);
         settle();
     }
-    void want(const std::string& language, std::int64_t seq, const std::string& text, SourceLanguage source = SourceLanguage::de())
+    void want(const std::string& language, std::int64_t seq, const std::string& text,
+              SourceLanguage source = SourceLanguage::de())
     {
         run([=, this] { return provisional->want(language, seq, text, source); });
     }
@@ -72,7 +72,8 @@ TEST(ProvisionalText, OneRequestInFlightAndStartsAtLeastTheIntervalApart)
     EXPECT_EQ(rig.translator->requests[0].targets, std::vector<std::string>{"en"});
     EXPECT_TRUE(rig.translator->requests[0].glossary.empty());
 
-    for (const char* text : {"Gnade sei mit euch und", "Gnade sei mit euch und Friede", "Gnade sei mit euch und Friede von"}) {
+    for (const char* text :
+         {"Gnade sei mit euch und", "Gnade sei mit euch und Friede", "Gnade sei mit euch und Friede von"}) {
         rig.advance(0.1);
         rig.want("en", 7, text);
     }
@@ -155,5 +156,5 @@ TEST(ProvisionalText, UnofferedPairsAreNeverRequested)
     EXPECT_TRUE(rig.translator->requests.empty());
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

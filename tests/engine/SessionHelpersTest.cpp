@@ -1,9 +1,9 @@
 #include "engine/SessionHelpers.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "engine/AppLog.hpp"
 #include "support/TestSupport.hpp"
@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 TEST(SessionHelpers, FormatsDurations)
 {
     const std::vector<std::pair<double, std::string>> cases{
-        {45, "45 s"},    {119.4, "119 s"}, {119.6, "120 s"}, {150, "3 min"},  {3599, "60 min"},
-        {3600, "1 h"},   {7200, "2 h"},    {5400, "1,5 h"},  {9000, "2,5 h"}, {0, "0 s"},
+        {45, "45 s"},  {119.4, "119 s"}, {119.6, "120 s"}, {150, "3 min"},  {3599, "60 min"},
+        {3600, "1 h"}, {7200, "2 h"},    {5400, "1,5 h"},  {9000, "2,5 h"}, {0, "0 s"},
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(formatDuration(seconds), text) << seconds;
 }
@@ -65,7 +65,8 @@ TEST(SessionHelpers, GainSaturatesAndNeverConvertsNonFiniteValues)
     applyInputGain(samples, 6);
     EXPECT_EQ(samples, (std::vector<std::int16_t>{32767, -32768, 1995, 0}));
 
-    for (double gain : {0.0, -6.0, std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}) {
+    for (double gain :
+         {0.0, -6.0, std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}) {
         std::vector<std::int16_t> same{20000, -20000, 1000};
         applyInputGain(same, gain);
         EXPECT_EQ(same, (std::vector<std::int16_t>{20000, -20000, 1000})) << gain;
@@ -84,7 +85,8 @@ TEST(AppLog, EscapesControlCharactersInTheFileOnly)
 {
     EXPECT_EQ(AppLog::escapeControls("a\nb\r\tc\x01\x7f"), "a\\nb\\r\\tc\\x01\\x7F");
     EXPECT_EQ(AppLog::escapeControls("Grüße \xC2\x85 „x“"), "Grüße \\x85 „x“");
-    EXPECT_EQ(AppLog::line(LogLevel::warning, "zwei\nZeilen", 1741508130.7), "2025-03-09T08:15:30Z [warning] zwei\\nZeilen");
+    EXPECT_EQ(AppLog::line(LogLevel::warning, "zwei\nZeilen", 1741508130.7),
+              "2025-03-09T08:15:30Z [warning] zwei\\nZeilen");
     EXPECT_EQ(AppLog::line(LogLevel::error, "", 0), "1970-01-01T00:00:00Z [error] ");
 
     test::TempDir dir;
@@ -94,5 +96,5 @@ TEST(AppLog, EscapesControlCharactersInTheFileOnly)
     EXPECT_EQ(text, "2025-03-09T08:15:30Z [info] eins\n2025-03-09T08:15:31Z [info] zwei\\n[error] gefälscht\n");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

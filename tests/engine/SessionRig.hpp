@@ -18,12 +18,12 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "core/pipeline/ScriptedTranscript.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "core/util/AsyncStream.hpp"
-#include "core/pipeline/ScriptedTranscript.hpp"
 #include "engine/LiveSession.hpp"
-#include "fakes/WavFile.hpp"
 #include "fakes/ManualClock.hpp"
+#include "fakes/WavFile.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane::test {

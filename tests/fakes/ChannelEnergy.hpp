@@ -18,7 +18,8 @@ public:
         callbacks.audio = [this](const float* frames, std::size_t count) {
             std::lock_guard lock(mutex_);
             for (std::size_t f = 0; f < count; ++f)
-                for (std::size_t c = 0; c < channels_; ++c) energy_[c] += double(frames[f * channels_ + c]) * frames[f * channels_ + c];
+                for (std::size_t c = 0; c < channels_; ++c)
+                    energy_[c] += double(frames[f * channels_ + c]) * frames[f * channels_ + c];
         };
         callbacks.lost = [] {};
         capture_ = system_.open(source, std::move(callbacks));

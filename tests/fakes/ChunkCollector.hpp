@@ -10,11 +10,11 @@
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/this_coro.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/this_coro.hpp>
 
 #include "core/pipeline/AudioChunk.hpp"
 #include "core/util/AsyncStream.hpp"
@@ -119,7 +119,8 @@ public:
         return changed_.wait_for(lock, guard, [&] { return countLocked(part) > 0; });
     }
     // Waits (bounded) until `n` lines contain `part`.
-    bool waitForCount(const std::string& part, std::size_t n, std::chrono::milliseconds guard = std::chrono::seconds(10))
+    bool waitForCount(const std::string& part, std::size_t n,
+                      std::chrono::milliseconds guard = std::chrono::seconds(10))
     {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, guard, [&] { return countLocked(part) >= n; });

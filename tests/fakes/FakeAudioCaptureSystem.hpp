@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstddef>
 #include <chrono>
-#include <functional>
 #include <condition_variable>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -71,7 +71,8 @@ public:
     {
         std::lock_guard lock(mutex_);
         if (!open_ || open_->format_.channels <= 0) return false;
-        open_->callbacks.audio(interleaved.data(), interleaved.size() / static_cast<std::size_t>(open_->format_.channels));
+        open_->callbacks.audio(interleaved.data(),
+                               interleaved.size() / static_cast<std::size_t>(open_->format_.channels));
         return true;
     }
 
@@ -112,7 +113,8 @@ public:
         if (!wanted) throw DeviceInputError::noDevice();
         for (const auto& d : devices_)
             if (d.info.uid == *wanted) {
-                auto capture = std::make_unique<FakeCapture>(*this, Format{d.sampleRate, d.info.channels}, std::move(callbacks));
+                auto capture =
+                    std::make_unique<FakeCapture>(*this, Format{d.sampleRate, d.info.channels}, std::move(callbacks));
                 open_ = capture.get();
                 ++opens_;
                 changed_.notify_all();

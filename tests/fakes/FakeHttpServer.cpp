@@ -3,8 +3,6 @@
 #include <array>
 #include <thread>
 
-#include <openssl/ssl.h>
-
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -16,6 +14,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <openssl/ssl.h>
 
 namespace kelvane::test {
 
@@ -120,7 +119,8 @@ struct FakeHttpServer::Impl {
     {
         asio::steady_timer timer(io, delay);
         std::array<char, 512> sink{};
-        auto result = co_await (timer.async_wait(tuple_awaitable) || stream.async_read_some(asio::buffer(sink), tuple_awaitable));
+        auto result =
+            co_await (timer.async_wait(tuple_awaitable) || stream.async_read_some(asio::buffer(sink), tuple_awaitable));
         if (result.index() == 1) {
             auto [ec, n] = std::get<1>(result);
             (void)n;
@@ -141,7 +141,8 @@ struct FakeHttpServer::Impl {
             (void)readBytes;
             if (readError) co_return;
 
-            RecordedRequest recorded{std::string(request.method_string()), std::string(request.target()), {}, request.body(), serverName};
+            RecordedRequest recorded{
+                std::string(request.method_string()), std::string(request.target()), {}, request.body(), serverName};
             for (const auto& field : request)
                 recorded.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
             FakeResponse scripted = answer(std::move(recorded));
@@ -183,8 +184,8 @@ struct FakeHttpServer::Impl {
                     noteClosedByClient();
                     co_return;
                 }
-                auto result4 = co_await asio::async_write(
-                    stream, bhttp::make_chunk(asio::buffer(chunk.data)), tuple_awaitable);
+                auto result4 =
+                    co_await asio::async_write(stream, bhttp::make_chunk(asio::buffer(chunk.data)), tuple_awaitable);
                 auto& chunkError = std::get<0>(result4);
                 auto& chunkBytes = std::get<1>(result4);
                 (void)chunkBytes;
@@ -247,7 +248,8 @@ FakeHttpServer::FakeHttpServer(Options options) : impl_(std::make_shared<Impl>(s
 {
     Impl& impl = *impl_;
     if (impl.options.tls) {
-        const TestCertificate& certificate = impl.options.certificate ? *impl.options.certificate : TestCertificate::loopback();
+        const TestCertificate& certificate =
+            impl.options.certificate ? *impl.options.certificate : TestCertificate::loopback();
         impl.certificatePem = certificate.certificatePem;
         impl.sslContext.use_certificate_chain(asio::buffer(certificate.certificatePem));
         impl.sslContext.use_private_key(asio::buffer(certificate.privateKeyPem), ssl::context::pem);
@@ -272,7 +274,8 @@ std::uint16_t FakeHttpServer::port() const { return impl_->port; }
 
 std::string FakeHttpServer::url(std::string_view path) const
 {
-    return std::string(impl_->options.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(impl_->port) + std::string(path);
+    return std::string(impl_->options.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(impl_->port) +
+           std::string(path);
 }
 
 const std::string& FakeHttpServer::certificatePem() const { return impl_->certificatePem; }

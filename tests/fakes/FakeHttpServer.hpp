@@ -106,7 +106,8 @@ public:
 
     // Streamed answers (chunks) that ended because the client closed the connection.
     std::size_t streamsClosedByClient() const;
-    bool waitForStreamsClosedByClient(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    bool waitForStreamsClosedByClient(std::size_t count,
+                                      std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     // When the client was last seen closing a streamed answer.
     std::optional<std::chrono::steady_clock::time_point> lastStreamClosedByClient() const;
 

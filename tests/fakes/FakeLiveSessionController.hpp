@@ -11,8 +11,8 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,7 +98,8 @@ public:
     }
     AsyncStream<PipelineEvent> events() override
     {
-        auto [stream, feed] = AsyncStream<PipelineEvent>::makeStream(AsyncStream<PipelineEvent>::Buffering::newest(1000));
+        auto [stream, feed] =
+            AsyncStream<PipelineEvent>::makeStream(AsyncStream<PipelineEvent>::Buffering::newest(1000));
         std::lock_guard lock(mutex_);
         feeds_.push_back(std::move(feed));
         return std::move(stream);
@@ -308,7 +309,10 @@ public:
         std::lock_guard lock(mutex_);
         co_return speakersJSON_;
     }
-    Task<Bytes> saveSpeaker(Bytes json) override { co_return noteSpeakerCall(speakerCall("saveSpeaker", "", "", json.size())); }
+    Task<Bytes> saveSpeaker(Bytes json) override
+    {
+        co_return noteSpeakerCall(speakerCall("saveSpeaker", "", "", json.size()));
+    }
     Task<Bytes> deleteSpeaker(std::string id) override { co_return noteSpeakerCall(speakerCall("deleteSpeaker", id)); }
     Task<Bytes> setSpeakerMode(std::string mode) override
     {

@@ -17,24 +17,24 @@ std::string event(std::string_view name, const nlohmann::json& data)
 
 std::string Sse::messageStart(std::int64_t input, std::int64_t cacheRead, std::int64_t cacheWrite, std::int64_t output)
 {
-    return event("message_start",
-                 {{"type", "message_start"},
-                  {"message",
-                   {{"id", "msg_fake"},
-                    {"type", "message"},
-                    {"role", "assistant"},
-                    {"content", nlohmann::json::array()},
-                    {"usage",
-                     {{"input_tokens", input},
-                      {"cache_read_input_tokens", cacheRead},
-                      {"cache_creation_input_tokens", cacheWrite},
-                      {"output_tokens", output}}}}}});
+    return event("message_start", {{"type", "message_start"},
+                                   {"message",
+                                    {{"id", "msg_fake"},
+                                     {"type", "message"},
+                                     {"role", "assistant"},
+                                     {"content", nlohmann::json::array()},
+                                     {"usage",
+                                      {{"input_tokens", input},
+                                       {"cache_read_input_tokens", cacheRead},
+                                       {"cache_creation_input_tokens", cacheWrite},
+                                       {"output_tokens", output}}}}}});
 }
 
 std::string Sse::textDelta(std::string_view text)
 {
-    return event("content_block_delta",
-                 {{"type", "content_block_delta"}, {"index", 0}, {"delta", {{"type", "text_delta"}, {"text", std::string(text)}}}});
+    return event("content_block_delta", {{"type", "content_block_delta"},
+                                         {"index", 0},
+                                         {"delta", {{"type", "text_delta"}, {"text", std::string(text)}}}});
 }
 
 std::string Sse::messageDelta(std::optional<std::string> stopReason, std::optional<std::int64_t> outputTokens)
@@ -49,7 +49,8 @@ std::string Sse::messageStop() { return event("message_stop", {{"type", "message
 
 std::string Sse::error(std::string_view message)
 {
-    return event("error", {{"type", "error"}, {"error", {{"type", "overloaded_error"}, {"message", std::string(message)}}}});
+    return event("error",
+                 {{"type", "error"}, {"error", {{"type", "overloaded_error"}, {"message", std::string(message)}}}});
 }
 
 std::string Sse::ping() { return event("ping", {{"type", "ping"}}); }

@@ -107,8 +107,9 @@ public:
     AsyncStream<ProPresenterEvent>::Continuation feed;
 
 private:
-    FakeProPresenterService(ProPresenterServiceOptions o,
-                            std::pair<AsyncStream<ProPresenterEvent>, AsyncStream<ProPresenterEvent>::Continuation> made)
+    FakeProPresenterService(
+        ProPresenterServiceOptions o,
+        std::pair<AsyncStream<ProPresenterEvent>, AsyncStream<ProPresenterEvent>::Continuation> made)
         : options(std::move(o)), feed(made.second), stream_(std::move(made.first))
     {
     }

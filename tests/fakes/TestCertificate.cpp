@@ -3,12 +3,11 @@
 #include <memory>
 #include <stdexcept>
 
+#include <boost/asio/ip/address.hpp>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-
-#include <boost/asio/ip/address.hpp>
 
 namespace kelvane::test {
 
@@ -60,7 +59,8 @@ TestCertificate TestCertificate::generate(const std::vector<std::string>& names)
     X509_set_pubkey(cert.get(), key.get());
     X509_NAME* subject = X509_get_subject_name(cert.get());
     const std::string cn = names.empty() ? "test" : names.front();
-    X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn.c_str()), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn.c_str()), -1, -1,
+                               0);
     X509_set_issuer_name(cert.get(), subject);
 
     std::string san;

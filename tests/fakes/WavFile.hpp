@@ -39,7 +39,8 @@ inline std::vector<std::int16_t> sineFrames(int rate, int channels, double frequ
     for (std::size_t i = 0; i < frames; ++i) {
         auto v = static_cast<std::int16_t>(std::lround(
             amplitude * 32767 * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(i) / rate)));
-        for (int c = 0; c < channels; ++c) out[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = v;
+        for (int c = 0; c < channels; ++c)
+            out[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = v;
     }
     return out;
 }

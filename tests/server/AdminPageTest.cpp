@@ -1,16 +1,16 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
+using test::dataPath;
 using test::RunningServer;
 using test::TempDir;
-using test::dataPath;
 using test::writeText;
 
 // 1700000000.123456789 s: the version counts whole milliseconds.
@@ -114,8 +114,8 @@ TEST(AdminPageRewrite, GlassThemeWhenSwitchedOn)
     const std::string v = LiveServer::assetVersion(dir.path());
     auto off = LiveServer::adminPage(page, dir.path(), false);
     ASSERT_TRUE(off);
-    EXPECT_EQ(off->body,
-              "<html lang=\"de\"><head><link rel=\"stylesheet\" href=\"admin.css?v=" + v + "\"></head><body></body></html>");
+    EXPECT_EQ(off->body, "<html lang=\"de\"><head><link rel=\"stylesheet\" href=\"admin.css?v=" + v +
+                             "\"></head><body></body></html>");
     auto on = LiveServer::adminPage(page, dir.path(), true);
     ASSERT_TRUE(on);
     EXPECT_NE(on->body.find("<html lang=\"de\" class=\"kf\">"), std::string::npos);
@@ -134,9 +134,9 @@ TEST(AdminPageRewrite, ShippedPageCarriesEveryMarker)
     auto page = LiveServer::adminPage(web / "admin" / "index.html", web, true);
     ASSERT_TRUE(page);
     const std::string v = LiveServer::assetVersion(web);
-    for (const std::string& marker : {"href=\"admin.css?v=" + v + "\"", "src=\"admin.js?v=" + v + "\"",
-                                      std::string("<html lang=\"de\" class=\"kf\">"), "kf/glas.css?v=" + v,
-                                      "kf/kf.js?v=" + v})
+    for (const std::string& marker :
+         {"href=\"admin.css?v=" + v + "\"", "src=\"admin.js?v=" + v + "\"",
+          std::string("<html lang=\"de\" class=\"kf\">"), "kf/glas.css?v=" + v, "kf/kf.js?v=" + v})
         EXPECT_NE(page->body.find(marker), std::string::npos) << marker;
 }
 
@@ -184,5 +184,5 @@ TEST(AdminPageServing, MissingPageAndPageOutsideTheRootGive404)
     EXPECT_EQ(r.body.find("geheim"), std::string::npos);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -60,10 +60,14 @@ TEST(AdminEventSocket, MeterRequestsHoldAndReleaseTheInputMeterPerConnection)
         std::optional<bool> on;
     };
     const Case cases[] = {
-        {R"({"type":"meter","on":true})", true},   {R"({"on":false,"type":"meter","x":1})", false},
-        {R"({"type":"meter"})", std::nullopt},      {R"({"type":"meter","on":"true"})", std::nullopt},
-        {R"({"type":"METER","on":true})", std::nullopt}, {"kein json", std::nullopt},
-        {R"(["meter"])", std::nullopt},             {R"({"type":1,"on":true})", std::nullopt},
+        {R"({"type":"meter","on":true})", true},
+        {R"({"on":false,"type":"meter","x":1})", false},
+        {R"({"type":"meter"})", std::nullopt},
+        {R"({"type":"meter","on":"true"})", std::nullopt},
+        {R"({"type":"METER","on":true})", std::nullopt},
+        {"kein json", std::nullopt},
+        {R"(["meter"])", std::nullopt},
+        {R"({"type":1,"on":true})", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(LiveServer::meterRequest(c.text), c.on) << c.text;
 
@@ -98,7 +102,8 @@ TEST(AudioSocket, SendsFramesAndHeartbeatsAndGivesTheSubscriptionBack)
     t.s.controller->setPcmLanguages({"en"});
     test::TestWebSocket socket(t.s.port, "/ws-audio?lang=en");
     std::optional<AsyncStream<std::string>::Continuation> feed;
-    ASSERT_TRUE(test::eventually([&] { return (feed = t.s.controller->pcmFeed("00000000-0000-4000-8000-000000000001")).has_value(); }));
+    ASSERT_TRUE(test::eventually(
+        [&] { return (feed = t.s.controller->pcmFeed("00000000-0000-4000-8000-000000000001")).has_value(); }));
     std::string frame = {'\x80', '\x3E', 0, 0, 1, 0, -1, -1};
     feed->yield(frame);
     auto got = socket.read();
@@ -148,5 +153,5 @@ TEST(AudioSocket, AClientMessageOverTheLimitEndsTheConnection)
     EXPECT_TRUE(test::eventually([&] { return t.s.controller->pcmUnsubscribed().size() == 1; }));
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

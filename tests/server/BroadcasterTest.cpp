@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "server/Broadcaster.hpp"
 
 #include <future>
 #include <thread>
@@ -7,9 +7,9 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
+#include <gtest/gtest.h>
 
 #include "fakes/FakeLiveSessionController.hpp"
-#include "server/Broadcaster.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -150,5 +150,5 @@ TEST_F(BroadcasterTest, StopEndsEveryStreamAfterItsBuffer)
     EXPECT_GT(next.first, id);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

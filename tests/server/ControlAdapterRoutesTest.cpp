@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <mutex>
+
+#include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
 #include "fakes/FakeControlAdapters.hpp"
@@ -26,8 +26,9 @@ struct ControlServer {
     std::shared_ptr<std::vector<ControlSettings>> stored = std::make_shared<std::vector<ControlSettings>>();
     RunningServer s{RunningServer::Setup{[this](LiveServerConfig& c) {
                                              c.controlAdapters = adapters;
-                                             c.onControlSettingsChanged = [m = mutex, st = stored](
-                                                                              ControlSettings settings) -> boost::asio::awaitable<void> {
+                                             c.onControlSettingsChanged =
+                                                 [m = mutex, st = stored](
+                                                     ControlSettings settings) -> boost::asio::awaitable<void> {
                                                  std::lock_guard lock(*m);
                                                  st->push_back(std::move(settings));
                                                  co_return;
@@ -126,7 +127,8 @@ TEST(ControlAdapterRoutes, StatusAndSelfTests)
     auto r = test::get(c.s.port, "/api/control-adapters/status", technik);
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(Json::parse(r.body)["osc"],
-              Json::parse(R"({"detail":"ohne Statusmeldungen","enabled":true,"lastCommands":[],"port":9000,"running":true})"));
+              Json::parse(
+                  R"({"detail":"ohne Statusmeldungen","enabled":true,"lastCommands":[],"port":9000,"running":true})"));
     EXPECT_EQ(Json::parse(r.body)["vuvezivir"]["lastError"], "Vuvezivir-Adresse ungültig");
 
     c.adapters->setTest(ControlAdapterKind::osc, std::string("OSC lauscht auf UDP 9000; kein Statusziel eingetragen"));
@@ -142,8 +144,9 @@ TEST(ControlAdapterRoutes, StatusAndSelfTests)
         EXPECT_EQ(r.status, 404) << kind;
         EXPECT_EQ(errorText(r), "osc, rosstalk oder companion") << kind;
     }
-    EXPECT_EQ(c.adapters->testsRun(), (std::vector<ControlAdapterKind>{ControlAdapterKind::osc, ControlAdapterKind::rosstalk}));
+    EXPECT_EQ(c.adapters->testsRun(),
+              (std::vector<ControlAdapterKind>{ControlAdapterKind::osc, ControlAdapterKind::rosstalk}));
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

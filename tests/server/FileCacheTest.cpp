@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include "server/FileCache.hpp"
 
 #include <chrono>
 #include <fstream>
 
-#include "server/FileCache.hpp"
+#include <gtest/gtest.h>
+
 #include "server/LiveServer.hpp"
 #include "support/TestSupport.hpp"
 
@@ -26,7 +27,7 @@ protected:
     FileCache::EntryPtr serve(const fs::path& file, double age = 10.0)
     {
         if (auto kept = cache.find(file)) return kept;
-        struct stat st {};
+        struct stat st{};
         auto opened = LiveServer::openInside(file, root);
         if (!opened || ::fstat(opened->fd(), &st) != 0) return nullptr;
         auto entry = cache.load(std::move(opened), st);
@@ -74,7 +75,8 @@ TEST_F(FileCacheTest, AChangedReplacedOrRemovedFileIsNeverServedFromTheCache)
              writeFile(fs::path(f) += ".tmp", "DDDDDDDD");
              fs::rename(fs::path(f) += ".tmp", f);
          }},
-        {"replaced by a link leading out", [&](const fs::path& f) {
+        {"replaced by a link leading out",
+         [&](const fs::path& f) {
              fs::remove(f);
              fs::create_symlink(dir.path() / "secret.txt", f);
          }},
@@ -136,5 +138,5 @@ TEST_F(FileCacheTest, LeastRecentlyUsedGoFirstWithinTheBudgets)
     EXPECT_EQ(cache.size(), 3u);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

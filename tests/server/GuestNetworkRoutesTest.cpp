@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <atomic>
+
+#include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
 
@@ -79,10 +79,10 @@ TEST(GuestNetworkPreCheck, RefusesInvalidBlocksAndOnesThatLockOutTheSender)
         {R"({"guestNet":"an"})", "192.168.1.20", "192.168.1.10", 0, ""},
         {"kein json", "192.168.1.20", "192.168.1.10", 0, ""},
         {R"({"guestNet":{"ranges":5}})", "192.168.1.20", "192.168.1.10", 400, "Bereiche als Liste angeben"},
-        {R"({"guestNet":{"enabled":false,"mode":"range","ranges":["192.168.1.0/24"]}})", "192.168.1.20",
-         "192.168.1.10", 0, ""},
-        {R"({"guestNet":{"enabled":true,"mode":"range","ranges":["192.168.1.0/24"]}})", "192.168.1.20",
-         "192.168.1.10", 409,
+        {R"({"guestNet":{"enabled":false,"mode":"range","ranges":["192.168.1.0/24"]}})", "192.168.1.20", "192.168.1.10",
+         0, ""},
+        {R"({"guestNet":{"enabled":true,"mode":"range","ranges":["192.168.1.0/24"]}})", "192.168.1.20", "192.168.1.10",
+         409,
          "Diese Admin-Seite läuft selbst über das gewählte Gäste-Netz (192.168.1.20). Danach wäre sie gesperrt – bitte "
          "eine andere Schnittstelle bzw. einen anderen Bereich wählen."},
         {R"({"guestNet":{"enabled":true,"mode":"range","ranges":["192.168.1.0/24"]}})", "10.50.0.7", "10.50.0.1", 0,
@@ -119,5 +119,5 @@ TEST(GuestNetworkPreCheck, RefusesInvalidBlocksAndOnesThatLockOutTheSender)
     EXPECT_EQ(g.guest->settings(), GuestNetSettings{});
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

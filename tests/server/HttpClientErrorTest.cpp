@@ -1,7 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <boost/asio/error.hpp>
 #include <boost/system/system_error.hpp>
+#include <gtest/gtest.h>
 
 #include "core/http/HttpError.hpp"
 #include "core/http/NetworkFailure.hpp"
@@ -25,5 +24,5 @@ TEST(HttpClientError, IsANetworkFailureAndLivesBesideTheServersError)
     EXPECT_FALSE(isNetworkFailure(boost::system::system_error(boost::asio::error::operation_aborted)));
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

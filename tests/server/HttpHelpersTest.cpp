@@ -14,21 +14,11 @@ TEST(ByteRange, Table)
         R expected;
     };
     const std::vector<Case> cases{
-        {std::nullopt, R::whole()},
-        {"bytes=0-", R::partial(0, 99)},
-        {"bytes=10-19", R::partial(10, 19)},
-        {"bytes=100-", R::unsatisfiable()},
-        {"bytes=-10", R::partial(90, 99)},
-        {"bytes=-500", R::partial(0, 99)},
-        {"bytes=5-1000", R::partial(5, 99)},
-        {"bytes=50-20", R::whole()},
-        {"bytes=0-1,5-6", R::whole()},
-        {"Bytes=0-1", R::whole()},
-        {"bytes=-0", R::whole()},
-        {"bytes=x-5", R::whole()},
-        {"bytes= 3 - 4 ", R::partial(3, 4)},
-        {"bytes=7", R::whole()},
-        {"bytes=-", R::whole()},
+        {std::nullopt, R::whole()},          {"bytes=0-", R::partial(0, 99)},   {"bytes=10-19", R::partial(10, 19)},
+        {"bytes=100-", R::unsatisfiable()},  {"bytes=-10", R::partial(90, 99)}, {"bytes=-500", R::partial(0, 99)},
+        {"bytes=5-1000", R::partial(5, 99)}, {"bytes=50-20", R::whole()},       {"bytes=0-1,5-6", R::whole()},
+        {"Bytes=0-1", R::whole()},           {"bytes=-0", R::whole()},          {"bytes=x-5", R::whole()},
+        {"bytes= 3 - 4 ", R::partial(3, 4)}, {"bytes=7", R::whole()},           {"bytes=-", R::whole()},
     };
     for (const auto& c : cases) {
         std::optional<std::string_view> h;
@@ -71,7 +61,8 @@ TEST(ContentType, Table)
 TEST(SafePathComponent, Table)
 {
     for (const char* ok : {"de", "stream.m3u8", "seg_7-a.m4s", "a..b"}) EXPECT_TRUE(isSafePathComponent(ok)) << ok;
-    for (const char* bad : {"", ".", "..", ".de", "a/b", "a b", "a\\b", "ä"}) EXPECT_FALSE(isSafePathComponent(bad)) << bad;
+    for (const char* bad : {"", ".", "..", ".de", "a/b", "a b", "a\\b", "ä"})
+        EXPECT_FALSE(isSafePathComponent(bad)) << bad;
     EXPECT_TRUE(isSafePathComponent(std::string(200, 'a')));
     EXPECT_FALSE(isSafePathComponent(std::string(201, 'a')));
     EXPECT_FALSE(isSafePathComponent(std::string("a\0b", 3)));
@@ -136,5 +127,5 @@ TEST(RequestParts, QueryAndCookies)
     EXPECT_EQ(r.header("COOKIE").has_value(), true);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

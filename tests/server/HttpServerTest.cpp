@@ -1,33 +1,34 @@
-#include <gtest/gtest.h>
+#include "server/http/HttpServer.hpp"
+
+#include <fcntl.h>
+#include <sys/socket.h>
 
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <future>
+#include <mutex>
 #include <thread>
 
+#include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/read.hpp>
-#include <boost/asio/write.hpp>
-#include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/read.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <spdlog/sinks/null_sink.h>
+#include <boost/asio/write.hpp>
+#include <gtest/gtest.h>
 #include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/null_sink.h>
 #include <spdlog/spdlog.h>
 
 #include "ServerHarness.hpp"
-#include "server/http/HttpServer.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -145,9 +146,9 @@ protected:
 
     unsigned short serve(HttpServerOptions options, asio::cancellation_signal& stop)
     {
-        auto server = std::make_shared<HttpServer>(io_.get_executor(), options, router_,
-                                                   std::make_shared<WebSocketRouter>(),
-                                                   std::make_shared<spdlog::logger>("t", log));
+        auto server =
+            std::make_shared<HttpServer>(io_.get_executor(), options, router_, std::make_shared<WebSocketRouter>(),
+                                         std::make_shared<spdlog::logger>("t", log));
         server->listen();
         asio::co_spawn(io_, server->run(), asio::bind_cancellation_slot(stop.slot(), asio::detached));
         servers_.push_back(server);
@@ -425,5 +426,5 @@ TEST_F(HttpServerTest, BoundIPv4WithoutReusePort)
     EXPECT_THROW(second.listen(), boost::system::system_error);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

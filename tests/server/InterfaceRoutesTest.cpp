@@ -69,5 +69,5 @@ TEST(InterfaceRoutes, TheSessionsRefusalsAndTheBodyLimit)
     EXPECT_EQ(test::post(port, "/api/audio/interface", std::string(4096, ' '), technik).status, 200);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

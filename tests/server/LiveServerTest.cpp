@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <thread>
 
@@ -9,6 +7,7 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
+#include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
 
@@ -124,9 +123,9 @@ TEST(StaticFiles, TraversalAndOddPathsGive404)
     write(s.webRoot / "index.html", "<html>");
     write(s.webRoot / "sub" / "a.txt", "a");
     std::filesystem::create_symlink(s.dir / "secret.txt", s.webRoot / "link.txt");
-    for (auto* target : {"/%2e%2e/secret.txt", "/..%2fsecret.txt", "/sub/..%2f..%2fsecret.txt", "/a%00.txt",
-                         "/sub%5ca.txt", "/sub\\a.txt", "/sub/", "/sub//a.txt", "/.hidden", "/link.txt", "/sub",
-                         "/Admin"}) {
+    for (auto* target :
+         {"/%2e%2e/secret.txt", "/..%2fsecret.txt", "/sub/..%2f..%2fsecret.txt", "/a%00.txt", "/sub%5ca.txt",
+          "/sub\\a.txt", "/sub/", "/sub//a.txt", "/.hidden", "/link.txt", "/sub", "/Admin"}) {
         auto r = test::get(s.port, target);
         EXPECT_EQ(r.status, 404) << target;
         EXPECT_EQ(r.body.find("geheim"), std::string::npos);
@@ -180,7 +179,8 @@ TEST(StaticFiles, LargeFileReachesASlowReaderWholeAndHeadSendsNone)
     socket.open(asio::ip::tcp::v4());
     socket.set_option(asio::socket_base::receive_buffer_size(16 * 1024));
     socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(s.port)});
-    asio::write(socket, asio::buffer(std::string("GET /big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")));
+    asio::write(socket,
+                asio::buffer(std::string("GET /big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")));
     std::this_thread::sleep_for(300ms);
     boost::beast::flat_buffer buffer;
     http::response_parser<http::string_body> parser;
@@ -316,11 +316,12 @@ TEST(RequestPipeline, KeepAliveServesSeveralRequests)
 {
     RunningServer s;
     write(s.webRoot / "a.txt", "A");
-    const std::string two = "GET /a.txt HTTP/1.1\r\nHost: x\r\n\r\nGET /a.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    const std::string two =
+        "GET /a.txt HTTP/1.1\r\nHost: x\r\n\r\nGET /a.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
     auto r = test::sendRaw(s.port, two);
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body, "A");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <atomic>
+
+#include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
 #include "fakes/ManualClock.hpp"
@@ -27,30 +27,30 @@ struct LoginServer {
     test::TempDir data;
     std::shared_ptr<std::vector<double>> pauses = std::make_shared<std::vector<double>>();
     std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
-    RunningServer s{RunningServer::Setup{
-        [this](LiveServerConfig& c) {
-            c.sessionsFile = data / "admin-sessions.json";
-            c.logLevel = ServerLogLevel::warning;
-            c.clock = clock;
-        },
-        [this](LiveServer& server) {
-            auto p = pauses;
-            auto manual = clock;
-            // The waits pass on the manual clock at once.
-            server.setLoginPause([p, manual](double seconds) -> boost::asio::awaitable<void> {
-                p->push_back(seconds);
-                manual->advance(seconds);
-                co_return;
-            });
-        }}};
+    RunningServer s{RunningServer::Setup{[this](LiveServerConfig& c) {
+                                             c.sessionsFile = data / "admin-sessions.json";
+                                             c.logLevel = ServerLogLevel::warning;
+                                             c.clock = clock;
+                                         },
+                                         [this](LiveServer& server) {
+                                             auto p = pauses;
+                                             auto manual = clock;
+                                             // The waits pass on the manual clock at once.
+                                             server.setLoginPause(
+                                                 [p, manual](double seconds) -> boost::asio::awaitable<void> {
+                                                     p->push_back(seconds);
+                                                     manual->advance(seconds);
+                                                     co_return;
+                                                 });
+                                         }}};
     LoginServer() { s.controller->setPasswords("admin-pw", "technik-pw"); }
 };
 
 TEST(Login, WrongMissingOrNonTextPasswordsAreRefusedAlike)
 {
     LoginServer l;
-    for (const char* body : {R"({"password":"falsch"})", R"({"password":""})", R"({"password":12})", R"({})", "[]",
-                             "kein json", ""}) {
+    for (const char* body :
+         {R"({"password":"falsch"})", R"({"password":""})", R"({"password":12})", R"({})", "[]", "kein json", ""}) {
         auto r = login(l.s.port, body);
         EXPECT_EQ(r.status, 401) << body;
         EXPECT_EQ(r.reason, "Unauthorized");
@@ -230,10 +230,14 @@ TEST(CookieOrigin, OriginAndHostCompareHostAndPort)
         bool may;
     };
     const Case cases[] = {
-        {"http://kirche.local", "kirche.local", true},       {"http://Kirche.LOCAL:80", "kirche.local", true},
-        {"https://online.kirche.de", "online.kirche.de", true}, {"https://online.kirche.de", "online.kirche.de:443", true},
-        {"http://kirche.local:8080", "kirche.local", false}, {"http://[::1]:8080", "[::1]:8080", true},
-        {"http://other.local", "kirche.local", false},       {"kirche.local", "kirche.local", false},
+        {"http://kirche.local", "kirche.local", true},
+        {"http://Kirche.LOCAL:80", "kirche.local", true},
+        {"https://online.kirche.de", "online.kirche.de", true},
+        {"https://online.kirche.de", "online.kirche.de:443", true},
+        {"http://kirche.local:8080", "kirche.local", false},
+        {"http://[::1]:8080", "[::1]:8080", true},
+        {"http://other.local", "kirche.local", false},
+        {"kirche.local", "kirche.local", false},
         {"http://kirche.local:80x", "kirche.local", false},
     };
     for (const auto& c : cases) {
@@ -261,5 +265,5 @@ TEST(Replies, NoAccessControlHeadersEver)
         for (const auto& [name, value] : r.headers) EXPECT_FALSE(name.starts_with("access-control-")) << name;
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

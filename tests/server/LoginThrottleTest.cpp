@@ -62,5 +62,5 @@ TEST(LoginThrottle, ParallelGuessesQueueAndAnOverfullQueueIsRefused)
     for (int i = 0; i < 50; ++i) EXPECT_EQ(fresh.admit("q", 0), 0.0);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

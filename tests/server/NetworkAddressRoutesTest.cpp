@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
 
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
 #include "core/net/SystemAddressSource.hpp"
@@ -17,9 +17,9 @@ namespace KELVANE_FILE_LOCAL {
 TEST(LANAddresses, PrivateRanges)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"10.0.0.1", true},          {"172.15.0.1", false},    {"172.16.0.1", true}, {"172.31.255.255", true},
-        {"172.32.0.1", false},       {"192.168.4.2", true},    {"192.169.0.1", false}, {"100.64.0.1", false},
-        {"10.0.0", false},           {"10.0.0.1.5", false},    {"10..0.0.1", true},  {"a.b.c.d", false},
+        {"10.0.0.1", true},    {"172.15.0.1", false}, {"172.16.0.1", true},   {"172.31.255.255", true},
+        {"172.32.0.1", false}, {"192.168.4.2", true}, {"192.169.0.1", false}, {"100.64.0.1", false},
+        {"10.0.0", false},     {"10.0.0.1.5", false}, {"10..0.0.1", true},    {"a.b.c.d", false},
         {"", false},
     };
     for (const auto& [address, expected] : cases) EXPECT_EQ(LANAddresses::isPrivate(address), expected) << address;
@@ -34,8 +34,8 @@ TEST(LANAddresses, RanksPrivateEnFirstThenOtherEnThenOthersThenPublic)
         {"eth0", "172.16.0.5", true}, {"en0", "10.0.0.9", true},
     };
     const std::vector<LANAddress> expected = {
-        {"en0", "192.168.1.10", true}, {"en0", "10.0.0.9", true},     {"en1", "192.168.1.20", true},
-        {"en5", "10.1.0.1", true},     {"bridge0", "192.168.2.1", true}, {"eth0", "172.16.0.5", true},
+        {"en0", "192.168.1.10", true},    {"en0", "10.0.0.9", true},        {"en1", "192.168.1.20", true},
+        {"en5", "10.1.0.1", true},        {"bridge0", "192.168.2.1", true}, {"eth0", "172.16.0.5", true},
         {"bridge0", "100.64.0.2", false}, {"en0", "100.64.0.1", false},
     };
     EXPECT_EQ(LANAddresses::sorted(input), expected);
@@ -79,7 +79,8 @@ TEST(LANAddresses, KeepsTheSystemsOrderPerInterfaceAndDropsRepeats)
     const std::vector<LANAddress> expected = {
         {"wlan0", "192.168.1.30", true}, {"wlan0", "192.168.1.7", true}, {"tun0", "100.64.0.1", false}};
     EXPECT_EQ(addresses, expected);
-    EXPECT_EQ(json::encode(expected[0]), Json::parse(R"({"address":"192.168.1.30","interface":"wlan0","isPrivate":true})"));
+    EXPECT_EQ(json::encode(expected[0]),
+              Json::parse(R"({"address":"192.168.1.30","interface":"wlan0","isPrivate":true})"));
 }
 
 TEST(NetworkAddressEndpoint, ListsThePortAndTheAddressesWithThePrivateFlag)
@@ -106,5 +107,5 @@ TEST(NetworkAddressEndpoint, ListsThePortAndTheAddressesWithThePrivateFlag)
               R"({"addresses":[{"address":"10.0.0.2","interface":"eth0","private":true}],"port":8080})");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -63,8 +63,7 @@ TEST(OnlineGate, TunnelMarksAndClientIdentity)
 }
 
 struct GateServer {
-    std::shared_ptr<GuestNetwork> guest =
-        std::make_shared<GuestNetwork>([] { return AddressSnapshot{}; }, 3.0);
+    std::shared_ptr<GuestNetwork> guest = std::make_shared<GuestNetwork>([] { return AddressSnapshot{}; }, 3.0);
     RunningServer s{RunningServer::Setup{[this](LiveServerConfig& c) { c.guestNetwork = guest; }, {}}};
     GateServer()
     {
@@ -94,8 +93,9 @@ TEST(OnlineGate, TunnelRequestsSeeOnlyTheVisitorSide)
     EXPECT_EQ(beats.back().client, "online:203.0.113.9");
     // From the own network every route passes the gate and roles decide.
     EXPECT_EQ(test::get(g.s.port, "/api/me").status, 401);
-    EXPECT_EQ(test::sendRaw(g.s.port, "GET /api/me HTTP/1.1\r\nHost: ONLINE.kirche.de\r\nConnection: close\r\n\r\n").status,
-              404);
+    EXPECT_EQ(
+        test::sendRaw(g.s.port, "GET /api/me HTTP/1.1\r\nHost: ONLINE.kirche.de\r\nConnection: close\r\n\r\n").status,
+        404);
 }
 
 TEST(OnlineGate, GuestPeersAreTreatedLikeTheTunnel)
@@ -127,5 +127,5 @@ TEST(OnlineGate, GuestPeersAreTreatedLikeTheTunnel)
     EXPECT_TRUE(test::eventually([&] { return g.guest->status().phonesLocal == 1; }));
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -130,7 +130,8 @@ inline std::string encodeRgbaPng(const RgbImage& image, const std::function<std:
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
             const Rgb c = pixelAt(image, x, y);
-            rgba += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b), static_cast<char>(alphaAt(x, y))};
+            rgba += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b),
+                     static_cast<char>(alphaAt(x, y))};
         }
     png_image out{};
     out.version = PNG_IMAGE_VERSION;

@@ -1,7 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <boost/asio/error.hpp>
 #include <boost/system/system_error.hpp>
+#include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
 #include "fakes/FakeControlAdapters.hpp"
@@ -242,12 +241,13 @@ TEST(SceneEndpoint, ListsTheScenesWithTheButtonsOfTheControlSettings)
     ASSERT_EQ(scenes.size(), 7u);
     for (const auto& entry : scenes) {
         if (entry["id"] == "lied")
-            EXPECT_EQ(entry["vuvezivirButtons"],
-                      Json::parse(R"([{"column":1,"role":"scene:lied","row":0},{"column":3,"role":"scene:lied","row":2}])"));
+            EXPECT_EQ(
+                entry["vuvezivirButtons"],
+                Json::parse(R"([{"column":1,"role":"scene:lied","row":0},{"column":3,"role":"scene:lied","row":2}])"));
         else
             EXPECT_EQ(entry["vuvezivirButtons"], Json::array()) << entry["id"];
     }
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,7 +1,8 @@
+#include "server/RemotePhoto.hpp"
+
 #include <gtest/gtest.h>
 
 #include "server/PhotoFixtures.hpp"
-#include "server/RemotePhoto.hpp"
 #include "server/photo/ExifOrientation.hpp"
 
 namespace kelvane {
@@ -83,14 +84,22 @@ TEST(RemotePhotoSquare, TheCentredSquareOfAWideOrTallPhotoIsKept)
     };
     const std::vector<Case> cases{
         // The bands end on JPEG block edges, so no colour bleeds into the square.
-        {"320×192", 320, 192, 72, [](int x, int) { return x < 64 ? test::blue : x >= 256 ? test::green : test::red; }},
-        {"192×320", 192, 320, 72, [](int, int y) { return y < 64 ? test::blue : y >= 256 ? test::green : test::red; }},
+        {"320×192", 320, 192, 72, [](int x, int) { return x < 64     ? test::blue
+                                                          : x >= 256 ? test::green
+                                                                     : test::red; }},
+        {"192×320", 192, 320, 72, [](int, int y) { return y < 64     ? test::blue
+                                                          : y >= 256 ? test::green
+                                                                     : test::red; }},
         // Beyond three times the edge the photo is reduced first: 48×32 of 1200×800.
         {"1200×800 to 16", 1200, 800, 16,
-         [](int x, int) { return x < 200 ? test::blue : x >= 1000 ? test::green : test::red; }},
+         [](int x, int) { return x < 200     ? test::blue
+                                 : x >= 1000 ? test::green
+                                             : test::red; }},
         // Smaller than the edge: the square is enlarged.
-        {"64×32 to 100", 64, 32, 100, [](int x, int) { return x < 16 ? test::blue : x >= 48 ? test::green : test::red; },
-         5},
+        {"64×32 to 100", 64, 32, 100,
+         [](int x, int) { return x < 16    ? test::blue
+                                 : x >= 48 ? test::green
+                                           : test::red; }, 5},
     };
     for (const auto& c : cases) {
         const auto photo = test::encodeJpeg(test::paint(c.width, c.height, c.colourAt));
@@ -176,9 +185,8 @@ TEST(RemotePhotoSquare, PngPhotosAreReadAndTransparencyTurnsBlack)
         if (x < 10 || x >= 30) return test::green;
         return y < 10 ? test::red : Rgb{255, 255, 255};
     });
-    const auto photo = test::encodeRgbaPng(picture, [](int x, int y) -> std::uint8_t {
-        return x >= 10 && x < 30 && y >= 10 ? 0 : 255;
-    });
+    const auto photo = test::encodeRgbaPng(
+        picture, [](int x, int y) -> std::uint8_t { return x >= 10 && x < 30 && y >= 10 ? 0 : 255; });
     const RgbImage square = squareOf(photo, 20);
     ASSERT_EQ(square.width, 20);
     for (int x = 1; x < 19; ++x) {
@@ -261,5 +269,5 @@ TEST(ExifOrientationReader, EveryCutOfTheDataIsReadWithinBounds)
     EXPECT_EQ(jpegOrientation(photo), 6);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

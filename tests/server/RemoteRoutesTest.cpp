@@ -62,8 +62,8 @@ TEST(RemoteRoutes, ASessionWithoutATokenRefusesEveryRequest)
 {
     RemoteServer r;
     r.s.controller->setRemoteToken("");
-    for (const std::string target : {"/api/remote/status?token=", "/api/remote/cards?token=", "/api/remote/speaker/a?token=",
-                                     "/api/remote/photo/a?token="}) {
+    for (const std::string target : {"/api/remote/status?token=", "/api/remote/cards?token=",
+                                     "/api/remote/speaker/a?token=", "/api/remote/photo/a?token="}) {
         EXPECT_EQ(test::get(r.port(), target).status, 401) << target;
         EXPECT_EQ(test::get(r.port(), target, {"Authorization: "}).status, 401) << target;
     }
@@ -122,8 +122,9 @@ TEST(RemoteRoutes, SessionRefusalsKeepTheirText)
 TEST(RemoteRoutes, UnsafeParametersAreRefusedBeforeTheTokenExceptForPhotos)
 {
     RemoteServer r;
-    for (const std::string target : {"/api/remote/.status", "/api/remote/a%20b", "/api/remote/..",
-                                     "/api/remote/speaker/..", "/api/remote/speaker/%2E%2E", "/api/remote/speaker/a%2Fb"}) {
+    for (const std::string target :
+         {"/api/remote/.status", "/api/remote/a%20b", "/api/remote/..", "/api/remote/speaker/..",
+          "/api/remote/speaker/%2E%2E", "/api/remote/speaker/a%2Fb"}) {
         const auto get = test::get(r.port(), target);
         EXPECT_EQ(get.status, 400) << target;
         EXPECT_EQ(get.body, "") << target;
@@ -141,9 +142,15 @@ TEST(RemoteRoutes, PhotosAreSquarePngButtonsOfTheAskedSize)
     const auto photo = r.s.dir / "karte.jpg";
     test::writeText(photo, test::encodeJpeg(test::paint(300, 200, [](int, int) { return test::red; })));
     r.s.controller->setSpeakerPhotoFile("karte", photo);
-    const std::vector<std::pair<std::string, int>> sizes{
-        {"", 72}, {"&size=", 72}, {"&size=abc", 72}, {"&size=12.5", 72}, {"&size=99999999999999999999", 72},
-        {"&size=5", 16}, {"&size=-3", 16}, {"&size=%2B100", 100}, {"&size=1000", 400}};
+    const std::vector<std::pair<std::string, int>> sizes{{"", 72},
+                                                         {"&size=", 72},
+                                                         {"&size=abc", 72},
+                                                         {"&size=12.5", 72},
+                                                         {"&size=99999999999999999999", 72},
+                                                         {"&size=5", 16},
+                                                         {"&size=-3", 16},
+                                                         {"&size=%2B100", 100},
+                                                         {"&size=1000", 400}};
     for (const auto& [query, edge] : sizes) {
         const auto reply = test::get(r.port(), withToken("/api/remote/photo/karte") + query);
         ASSERT_EQ(reply.status, 200) << query;
@@ -168,7 +175,8 @@ TEST(RemoteRoutes, MissingOrUnreadablePhotos)
     struct Case {
         std::string id, text;
     };
-    for (const auto& c : std::vector<Case>{{"ohne", "kein Foto"}, {"weg", "kein Foto"}, {"kaputt", "Foto nicht lesbar"}}) {
+    for (const auto& c :
+         std::vector<Case>{{"ohne", "kein Foto"}, {"weg", "kein Foto"}, {"kaputt", "Foto nicht lesbar"}}) {
         const auto reply = test::get(r.port(), withToken("/api/remote/photo/" + c.id));
         EXPECT_EQ(reply.status, 404) << c.id;
         EXPECT_EQ(reply.reason, "Not Found");
@@ -198,5 +206,5 @@ TEST(RemoteRoutes, AnAdminRenewsTheTokenAndTheOldOneStopsWorking)
     EXPECT_EQ(test::get(r.port(), "/api/remote-token", {"Authorization: Bearer admin-token"}).status, 404);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

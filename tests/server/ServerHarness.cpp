@@ -138,7 +138,10 @@ HttpReply get(int port, const std::string& target, const std::vector<std::string
     return sendRaw(port, requestText("GET", target, headers, "", false));
 }
 
-HttpReply head(int port, const std::string& target) { return sendRaw(port, requestText("HEAD", target, {}, "", false), true); }
+HttpReply head(int port, const std::string& target)
+{
+    return sendRaw(port, requestText("HEAD", target, {}, "", false), true);
+}
 
 HttpReply post(int port, const std::string& target, const std::string& body, const std::vector<std::string>& headers)
 {

@@ -74,8 +74,10 @@ struct HttpReply {
 HttpReply sendRaw(int port, const std::string& raw, bool head = false);
 HttpReply get(int port, const std::string& target, const std::vector<std::string>& headers = {});
 HttpReply head(int port, const std::string& target);
-HttpReply post(int port, const std::string& target, const std::string& body, const std::vector<std::string>& headers = {});
-HttpReply put(int port, const std::string& target, const std::string& body, const std::vector<std::string>& headers = {});
+HttpReply post(int port, const std::string& target, const std::string& body,
+               const std::vector<std::string>& headers = {});
+HttpReply put(int port, const std::string& target, const std::string& body,
+              const std::vector<std::string>& headers = {});
 // The reply to a WebSocket upgrade request, for refused upgrades ("Host: 127.0.0.1" unless a
 // header sets another).
 HttpReply upgrade(int port, const std::string& target, const std::vector<std::string>& headers = {},

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include "server/ServerStart.hpp"
 
 #include <fstream>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
+#include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
-#include "server/ServerStart.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -64,7 +64,8 @@ TEST(ServerStart, FailuresNameThePortAndTheReason)
     } catch (const ServerStartError& e) {
         EXPECT_EQ(e.port(), s.port);
         EXPECT_EQ(e.reason(), "Port belegt (läuft schon eine andere Instanz?)");
-        EXPECT_EQ(std::string(e.what()), "Port " + std::to_string(s.port) + ": Port belegt (läuft schon eine andere Instanz?)");
+        EXPECT_EQ(std::string(e.what()),
+                  "Port " + std::to_string(s.port) + ": Port belegt (läuft schon eine andere Instanz?)");
     }
     // The reserved port fails without a text of the server's own.
     try {
@@ -75,5 +76,5 @@ TEST(ServerStart, FailuresNameThePortAndTheReason)
     }
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -152,11 +152,11 @@ TEST(SessionStore, AFailedWriteIsReportedOnceAndTheSessionStaysValid)
     test::writeText(dir / "blocker", "a file where the folder should be");
     std::vector<std::string> failures;
     std::mutex m;
-    auto store = SessionStore::create(dir / "blocker" / "admin-sessions.json", pool.get_executor(),
-                                      [&](const std::string& e) {
-                                          std::lock_guard lock(m);
-                                          failures.push_back(e);
-                                      });
+    auto store =
+        SessionStore::create(dir / "blocker" / "admin-sessions.json", pool.get_executor(), [&](const std::string& e) {
+            std::lock_guard lock(m);
+            failures.push_back(e);
+        });
     const auto a = store->create(Role::technik);
     store->waitUntilWritten();
     store->create(Role::technik);
@@ -166,5 +166,5 @@ TEST(SessionStore, AFailedWriteIsReportedOnceAndTheSessionStaysValid)
     EXPECT_EQ(failures.size(), 1u);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

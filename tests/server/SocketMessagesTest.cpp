@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "server/LiveServer.hpp"
 #include "server/ServerJson.hpp"
@@ -72,7 +72,8 @@ TEST(VisitorRenderer, RuleTable)
         std::vector<std::string> forEnglishReader;
     };
     const std::vector<Case> cases{
-        {"partial in own language", PipelineEvent::Partial{"hello", SourceLanguage::en()},
+        {"partial in own language",
+         PipelineEvent::Partial{"hello", SourceLanguage::en()},
          {R"({"source":"en","text":"hello","type":"partial"})"}},
         {"partial in another language", PipelineEvent::Partial{"hallo", SourceLanguage::de()}, {}},
         {"provisional", PipelineEvent::Provisional{5, "en", "so"}, {R"({"seq":5,"text":"so","type":"provisional"})"}},
@@ -83,8 +84,12 @@ TEST(VisitorRenderer, RuleTable)
         {"same source", PipelineEvent::Source{SourceLanguage::de()}, {}},
         {"audio", PipelineEvent::AudioAvailable{"en", true}, {R"({"available":true,"type":"audio"})"}},
         {"audio other language", PipelineEvent::AudioAvailable{"fr", true}, {}},
-        {"spoken", PipelineEvent::Spoken{4, "en", 12.34567}, {R"({"at":12.346,"now":1700000000.5,"seq":4,"type":"spoken"})"}},
-        {"spoken without time", PipelineEvent::Spoken{4, "en", std::nullopt}, {R"({"now":1700000000.5,"seq":4,"type":"spoken"})"}},
+        {"spoken",
+         PipelineEvent::Spoken{4, "en", 12.34567},
+         {R"({"at":12.346,"now":1700000000.5,"seq":4,"type":"spoken"})"}},
+        {"spoken without time",
+         PipelineEvent::Spoken{4, "en", std::nullopt},
+         {R"({"now":1700000000.5,"seq":4,"type":"spoken"})"}},
         {"log", PipelineEvent::Log{LogLevel::info, "x"}, {}},
         {"input level", PipelineEvent::InputLevel{0.5}, {}},
         {"hints", PipelineEvent::Hints{"x"}, {}},
@@ -189,7 +194,8 @@ TEST(AdminRenderer, Messages)
 TEST(ServerJson, ObjectWithExtraKeys)
 {
     LogLine line{1.5, LogLevel::info, "a/b"};
-    EXPECT_EQ(jsonObjectString(line, Json{{"type", "log"}}), R"({"level":"info","message":"a/b","t":1.5,"type":"log"})");
+    EXPECT_EQ(jsonObjectString(line, Json{{"type", "log"}}),
+              R"({"level":"info","message":"a/b","t":1.5,"type":"log"})");
     LogLine broken{std::nan(""), LogLevel::info, "x"};
     EXPECT_EQ(jsonObjectString(broken, Json{{"type", "log"}}), R"({"type":"log"})");
     EXPECT_EQ(appVersionFrom("2.1", "57"), "2.1-57");
@@ -231,5 +237,5 @@ TEST(PublicStatus, KeepsTwelveKeys)
     EXPECT_EQ(Json::parse(LiveServer::publicStatusDocument(status))["uptime"], 3.0);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

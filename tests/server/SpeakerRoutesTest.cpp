@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
 
@@ -106,10 +106,10 @@ TEST(SpeakerRoutes, UnsafeIdsAreRefusedBeforeAnyBodyIsRead)
 {
     SpeakerServer t;
     const std::vector<std::pair<const char*, const char*>> routes = {
-        {"DELETE", "/api/speakers/{id}"},         {"POST", "/api/speakers/{id}/enroll"},
-        {"POST", "/api/speakers/{id}/clone"},     {"POST", "/api/speakers/{id}/clone-check"},
-        {"GET", "/api/speakers/{id}/photo"},      {"POST", "/api/speakers/{id}/photo"},
-        {"DELETE", "/api/speakers/{id}/photo"},   {"POST", "/api/speakers/{id}/enroll-live"},
+        {"DELETE", "/api/speakers/{id}"},          {"POST", "/api/speakers/{id}/enroll"},
+        {"POST", "/api/speakers/{id}/clone"},      {"POST", "/api/speakers/{id}/clone-check"},
+        {"GET", "/api/speakers/{id}/photo"},       {"POST", "/api/speakers/{id}/photo"},
+        {"DELETE", "/api/speakers/{id}/photo"},    {"POST", "/api/speakers/{id}/enroll-live"},
         {"DELETE", "/api/speakers/{id}/clone/v1"}, {"DELETE", "/api/speakers/anna/clone/{id}"},
     };
     for (const char* id : {"..", ".hidden", "%2E%2E", "a%2Fb", "a%20b", "%C3%A4"}) {
@@ -390,5 +390,5 @@ TEST(SpeakerRoutes, ThePhotoIsServedFromTheFileTheSessionNames)
     EXPECT_EQ(gone.body, "");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

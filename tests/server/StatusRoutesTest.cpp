@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
 #include "core/util/AtomicFile.hpp"
@@ -152,7 +152,8 @@ TEST(StatusRoute, KeepsTheLast50LogLinesOldestFirst)
 {
     ControlServer c;
     std::vector<LogLine> lines;
-    for (int i = 0; i < 200; ++i) lines.push_back({1000.0 + i, i % 2 ? LogLevel::warning : LogLevel::info, "Zeile " + std::to_string(i)});
+    for (int i = 0; i < 200; ++i)
+        lines.push_back({1000.0 + i, i % 2 ? LogLevel::warning : LogLevel::info, "Zeile " + std::to_string(i)});
     c.session.setLog(lines);
     auto r = test::get(c.s.port, "/api/status", technik);
     ASSERT_EQ(r.status, 200);
@@ -243,8 +244,8 @@ TEST(SettingsRoutes, BadGuestBlocksAreRefusedBeforeAnythingIsStored)
     }
     EXPECT_TRUE(c.session.settingsUpdates().empty());
     // Another interface passes on to the session.
-    EXPECT_EQ(test::put(c.s.port, "/api/settings", R"({"guestNet":{"enabled":true,"mode":"interface","interface":"wlan0"}})",
-                        admin)
+    EXPECT_EQ(test::put(c.s.port, "/api/settings",
+                        R"({"guestNet":{"enabled":true,"mode":"interface","interface":"wlan0"}})", admin)
                   .status,
               200);
     EXPECT_EQ(c.session.settingsUpdates().size(), 1u);
@@ -299,7 +300,8 @@ TEST(GlossaryRoutes, ReadByTechnikReplacedByAdminOnlyWithAnArray)
     EXPECT_EQ(c.session.glossaryWrites(), 0);
 
     // The reply is the glossary as stored, which drops the entry without a term.
-    r = test::put(c.s.port, "/api/glossary", R"([{"term":"Segen","translations":{"en":"blessing"}},{"term":""}])", admin);
+    r = test::put(c.s.port, "/api/glossary", R"([{"term":"Segen","translations":{"en":"blessing"}},{"term":""}])",
+                  admin);
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.header("cache-control"), "no-store");
     EXPECT_EQ(Json::parse(r.body), Json::parse(R"([{"note":"","term":"Segen","translations":{"en":"blessing"}}])"));
@@ -355,5 +357,5 @@ TEST(RequestIntegers, OverflowIsNoInteger)
     for (const auto& k : bodies) EXPECT_EQ(jsonInteger(k.text, "n"), k.value) << k.text;
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

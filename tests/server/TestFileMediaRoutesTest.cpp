@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
 
@@ -82,8 +82,8 @@ TEST(TestFileMediaRoutes, SeekTakesOnlyAFiniteNonNegativeNumber)
         if (c.op == "seekTestFile") seeks.push_back(c.arguments);
     EXPECT_EQ(seeks, (std::vector<std::string>{"0", "42.5"}));
 
-    m.session().setOpFailure("seekTestFile",
-                             std::make_exception_ptr(ControllerError::badRequest("Keine Testdatei läuft – erst „Abspielen“")));
+    m.session().setOpFailure("seekTestFile", std::make_exception_ptr(ControllerError::badRequest(
+                                                 "Keine Testdatei läuft – erst „Abspielen“")));
     r = test::post(m.s.port, "/api/testfiles/seek", R"({"seconds":3})", {adminToken});
     EXPECT_EQ(r.status, 400);
     EXPECT_EQ(errorText(r), "Keine Testdatei läuft – erst „Abspielen“");
@@ -104,10 +104,17 @@ TEST(TestFileMediaRoutes, MediaAnswersByteRanges)
         std::uint64_t last;
     };
     const std::vector<Case> cases{
-        {"", 200, 0, 4999},          {"bytes=0-99", 206, 0, 99},       {"bytes=4900-", 206, 4900, 4999},
-        {"bytes=-100", 206, 4900, 4999}, {"bytes=-6000", 206, 0, 4999}, {"bytes=10-99999", 206, 10, 4999},
-        {"bytes=100-50", 200, 0, 4999}, {"bytes=0-1,5-6", 200, 0, 4999}, {"bytes=abc", 200, 0, 4999},
-        {"BYTES=0-1", 200, 0, 4999},  {"bytes= 7 - 9 ", 206, 7, 9},
+        {"", 200, 0, 4999},
+        {"bytes=0-99", 206, 0, 99},
+        {"bytes=4900-", 206, 4900, 4999},
+        {"bytes=-100", 206, 4900, 4999},
+        {"bytes=-6000", 206, 0, 4999},
+        {"bytes=10-99999", 206, 10, 4999},
+        {"bytes=100-50", 200, 0, 4999},
+        {"bytes=0-1,5-6", 200, 0, 4999},
+        {"bytes=abc", 200, 0, 4999},
+        {"BYTES=0-1", 200, 0, 4999},
+        {"bytes= 7 - 9 ", 206, 7, 9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.range);
@@ -169,5 +176,5 @@ TEST(TestFileMediaRoutes, MediaRefusesTunnelUnknownIdsAndEmptyFiles)
     }
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -241,5 +241,5 @@ TEST(VisitorSocket, SlowReaderDoesNotHoldUpTheOthers)
     EXPECT_EQ(last, 3000);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -48,14 +48,22 @@ struct RouteRole {
 };
 
 const std::vector<RouteRole> routeRoles{
-    {false, "/api/transcript", Role::technik},       {false, "/api/elevenlabs/account", Role::technik},
-    {false, "/api/elevenlabs/voices", Role::admin},  {false, "/api/apple/voices", Role::admin},
-    {false, "/api/audio/devices", Role::technik},    {false, "/api/audio/ndi-sources", Role::technik},
-    {true, "/api/audio/test-record", Role::technik}, {true, "/api/audio/listen", Role::technik},
-    {true, "/api/audio/admin-listen/off", Role::technik}, {false, "/api/audio/test-record.wav", Role::technik},
-    {false, "/api/testfiles", Role::admin},          {true, "/api/testfiles/play", Role::admin},
-    {true, "/api/testfiles/stop", Role::admin},      {false, "/api/costs", Role::technik},
-    {false, "/api/pronunciation/info", Role::admin}, {true, "/api/pronunciation/suggest", Role::admin},
+    {false, "/api/transcript", Role::technik},
+    {false, "/api/elevenlabs/account", Role::technik},
+    {false, "/api/elevenlabs/voices", Role::admin},
+    {false, "/api/apple/voices", Role::admin},
+    {false, "/api/audio/devices", Role::technik},
+    {false, "/api/audio/ndi-sources", Role::technik},
+    {true, "/api/audio/test-record", Role::technik},
+    {true, "/api/audio/listen", Role::technik},
+    {true, "/api/audio/admin-listen/off", Role::technik},
+    {false, "/api/audio/test-record.wav", Role::technik},
+    {false, "/api/testfiles", Role::admin},
+    {true, "/api/testfiles/play", Role::admin},
+    {true, "/api/testfiles/stop", Role::admin},
+    {false, "/api/costs", Role::technik},
+    {false, "/api/pronunciation/info", Role::admin},
+    {true, "/api/pronunciation/suggest", Role::admin},
     {true, "/api/pronunciation/preview", Role::admin},
 };
 
@@ -76,10 +84,10 @@ TEST(VoiceAudioRoutes, EveryRouteAsksItsRoleBeforeTheSession)
     EXPECT_TRUE(v.session().opCalls().empty());
     for (const auto& route : routeRoles) {
         SCOPED_TRACE(route.target);
-        const std::string body = std::string(route.target) == "/api/testfiles/play" ? R"({"id":"a/b.wav"})"
-                                                                                     : R"({"language":"de"})";
-        const int status = v.send(route.post, route.target, {route.role == Role::admin ? adminToken : technikToken}, body)
-                               .status;
+        const std::string body =
+            std::string(route.target) == "/api/testfiles/play" ? R"({"id":"a/b.wav"})" : R"({"language":"de"})";
+        const int status =
+            v.send(route.post, route.target, {route.role == Role::admin ? adminToken : technikToken}, body).status;
         // The recording has not been made yet: its audio is missing, which is no role refusal.
         EXPECT_TRUE(status == 200 || status == 204 || status == 404) << status;
     }
@@ -89,10 +97,14 @@ TEST(VoiceAudioRoutes, SessionDocumentsPassThroughByteForByte)
 {
     VoiceServer v;
     const std::vector<std::pair<std::string, std::string>> routes{
-        {"elevenLabsAccountJSON", "/api/elevenlabs/account"}, {"elevenLabsVoicesJSON", "/api/elevenlabs/voices"},
-        {"appleVoicesJSON", "/api/apple/voices"},             {"audioDevicesJSON", "/api/audio/devices"},
-        {"ndiSourcesJSON", "/api/audio/ndi-sources"},         {"testFilesJSON", "/api/testfiles"},
-        {"costsJSON", "/api/costs"},                          {"pronunciationInfoJSON", "/api/pronunciation/info"},
+        {"elevenLabsAccountJSON", "/api/elevenlabs/account"},
+        {"elevenLabsVoicesJSON", "/api/elevenlabs/voices"},
+        {"appleVoicesJSON", "/api/apple/voices"},
+        {"audioDevicesJSON", "/api/audio/devices"},
+        {"ndiSourcesJSON", "/api/audio/ndi-sources"},
+        {"testFilesJSON", "/api/testfiles"},
+        {"costsJSON", "/api/costs"},
+        {"pronunciationInfoJSON", "/api/pronunciation/info"},
     };
     for (const auto& [op, target] : routes) {
         SCOPED_TRACE(target);
@@ -113,7 +125,9 @@ TEST(VoiceAudioRoutes, SessionDocumentsPassThroughByteForByte)
     EXPECT_EQ(r.body, R"({"on":true})");
     for (const char* op : {"listenJSON", "pronunciationSuggest", "pronunciationPreview"}) {
         if (std::string(op) != "listenJSON")
-            test::post(v.s.port, std::string("/api/pronunciation/") + (std::string(op) == "pronunciationSuggest" ? "suggest" : "preview"),
+            test::post(v.s.port,
+                       std::string("/api/pronunciation/") +
+                           (std::string(op) == "pronunciationSuggest" ? "suggest" : "preview"),
                        body, {adminToken});
         ASSERT_EQ(v.callsOf(op).size(), 1u) << op;
         EXPECT_EQ(v.callsOf(op)[0].arguments, body) << op;
@@ -175,10 +189,21 @@ TEST(VoiceAudioRoutes, NdiSearchTimeIsClampedAndNonFiniteCountsAsTwo)
 {
     VoiceServer v;
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"", "2"},          {"?timeout=0", "0.5"},   {"?timeout=0.5", "0.5"}, {"?timeout=0.7", "0.7"},
-        {"?timeout=-3", "0.5"}, {"?timeout=30", "10"}, {"?timeout=abc", "2"},   {"?timeout=", "2"},
-        {"?timeout=nan", "2"},  {"?timeout=inf", "2"}, {"?timeout=-inf", "2"},  {"?timeout=1e400", "2"},
-        {"?timeout=3.5", "3.5"}, {"?timeout=%2B4", "4"}, {"?timeout=4s", "2"},
+        {"", "2"},
+        {"?timeout=0", "0.5"},
+        {"?timeout=0.5", "0.5"},
+        {"?timeout=0.7", "0.7"},
+        {"?timeout=-3", "0.5"},
+        {"?timeout=30", "10"},
+        {"?timeout=abc", "2"},
+        {"?timeout=", "2"},
+        {"?timeout=nan", "2"},
+        {"?timeout=inf", "2"},
+        {"?timeout=-inf", "2"},
+        {"?timeout=1e400", "2"},
+        {"?timeout=3.5", "3.5"},
+        {"?timeout=%2B4", "4"},
+        {"?timeout=4s", "2"},
     };
     for (const auto& [query, seconds] : cases) {
         SCOPED_TRACE(query);
@@ -358,5 +383,5 @@ TEST(PronunciationRoutes, BodiesOver8KiBAreRefusedBeforeTheSession)
     EXPECT_EQ(v.callsOf("pronunciationPreview").size(), 1u);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

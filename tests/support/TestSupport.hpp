@@ -22,8 +22,7 @@ private:
 };
 
 // Appends what a step returned to what the test has collected so far.
-template <typename T>
-void appendAll(std::vector<T>& to, const std::vector<T>& more)
+template <typename T> void appendAll(std::vector<T>& to, const std::vector<T>& more)
 {
     to.insert(to.end(), more.begin(), more.end());
 }

@@ -54,8 +54,8 @@ void BibleChapter::index()
         return a.key < b.key;
     });
     // A key given twice keeps its last text, as a JSON object read twice would.
-    auto last = std::unique(verses_.rbegin(), verses_.rend(),
-                            [](const Verse& a, const Verse& b) { return a.key == b.key; });
+    auto last =
+        std::unique(verses_.rbegin(), verses_.rend(), [](const Verse& a, const Verse& b) { return a.key == b.key; });
     verses_.erase(verses_.begin(), last.base());
 }
 

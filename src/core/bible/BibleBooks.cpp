@@ -26,7 +26,10 @@ const std::vector<BibleBooks::Book>& BibleBooks::all()
         {"Ps", "Psalm", std::nullopt, {"psalmen", "psalm", "ps", "psalms", "psa", "salmos", "salmo"}},
         {"Prov", "Sprüche", std::nullopt, {"sprichwörter", "sprüche", "sprueche", "spr", "proverbs", "prov", "pr"}},
         {"Eccl", "Prediger", std::nullopt, {"prediger", "kohelet", "pred", "koh", "ecclesiastes", "eccl", "ecc"}},
-        {"Song", "Hohelied", std::nullopt, {"hoheslied", "hohelied", "hld", "hl", "song of songs", "song of solomon", "song", "sos"}},
+        {"Song",
+         "Hohelied",
+         std::nullopt,
+         {"hoheslied", "hohelied", "hld", "hl", "song of songs", "song of solomon", "song", "sos"}},
         {"Isa", "Jesaja", std::nullopt, {"jesaja", "jes", "isaiah", "isa", "is"}},
         {"Jer", "Jeremia", std::nullopt, {"jeremia", "jer", "jeremiah"}},
         {"Lam", "Klagelieder", std::nullopt, {"klagelieder", "klgl", "klag", "lamentations", "lam"}},
@@ -44,7 +47,10 @@ const std::vector<BibleBooks::Book>& BibleBooks::all()
         {"Hag", "Haggai", std::nullopt, {"haggai", "hag"}},
         {"Zech", "Sacharja", std::nullopt, {"sacharja", "sach", "zechariah", "zech", "zec"}},
         {"Mal", "Maleachi", std::nullopt, {"maleachi", "mal", "malachi"}},
-        {"Matt", "Matthäus", std::nullopt, {"matthäus", "matthaeus", "mt", "matth", "mat", "matthew", "matt", "mateus"}},
+        {"Matt",
+         "Matthäus",
+         std::nullopt,
+         {"matthäus", "matthaeus", "mt", "matth", "mat", "matthew", "matt", "mateus"}},
         {"Mark", "Markus", std::nullopt, {"markus", "mk", "mark", "marcos"}},
         {"Luke", "Lukas", std::nullopt, {"lukas", "lk", "luk", "luke", "lucas"}},
         {"John", "Johannes", std::nullopt, {"johannes", "joh", "jh", "john", "jn", "joão", "joao"}},
@@ -70,15 +76,22 @@ const std::vector<BibleBooks::Book>& BibleBooks::all()
         {"2John", "2. Johannes", 2, {"johannes", "joh", "jh", "john", "jn", "joão", "joao"}},
         {"3John", "3. Johannes", 3, {"johannes", "joh", "jh", "john", "jn", "joão", "joao"}},
         {"Jude", "Judas", std::nullopt, {"judas", "jud", "jude"}},
-        {"Rev", "Offenbarung", std::nullopt, {"offenbarung", "offb", "off", "apk", "revelation", "rev", "re", "apocalipse"}},
+        {"Rev",
+         "Offenbarung",
+         std::nullopt,
+         {"offenbarung", "offb", "off", "apk", "revelation", "rev", "re", "apocalipse"}},
     };
     return books;
 }
 
 const WordSet& BibleBooks::ambiguous()
 {
-    static const WordSet forms{
-        "am", "hi", "ex", "ob", "mi", "ri", "ez", "hl", "pt", "jh", "kö", "rom", "est", "mal", "dan", "joel", "jud", "tit", "off", "hab", "nah", "jes", "hes", "mat", "mark", "jon", "hos", "koh", "spr", "ric", "gen", "num", "lev", "gal", "kol", "phil", "heb", "neh", "esr", "jos", "sam", "is", "job", "song", "re", "ro", "co", "pe", "ti", "th", "sa", "ki", "ru", "pr", "ac", "dt", "php", "sos", "mic", "jas", "jude", "lucas", "marcos", "atos"};
+    static const WordSet forms{"am",  "hi",  "ex",   "ob",  "mi",   "ri",   "ez",    "hl",     "pt",  "jh",  "kö",
+                               "rom", "est", "mal",  "dan", "joel", "jud",  "tit",   "off",    "hab", "nah", "jes",
+                               "hes", "mat", "mark", "jon", "hos",  "koh",  "spr",   "ric",    "gen", "num", "lev",
+                               "gal", "kol", "phil", "heb", "neh",  "esr",  "jos",   "sam",    "is",  "job", "song",
+                               "re",  "ro",  "co",   "pe",  "ti",   "th",   "sa",    "ki",     "ru",  "pr",  "ac",
+                               "dt",  "php", "sos",  "mic", "jas",  "jude", "lucas", "marcos", "atos"};
     return forms;
 }
 

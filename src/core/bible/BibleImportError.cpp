@@ -9,8 +9,7 @@ std::string describe(BibleImportError::Kind kind, const std::string& detail)
     switch (kind) {
     case BibleImportError::Kind::badLanguage:
         return "Sprachcode \u201e" + detail + "\u201c ungültig (zwei oder drei Buchstaben, z. B. uk)";
-    case BibleImportError::Kind::notABible:
-        return "keine vollständige Bibel im erwarteten Format: " + detail;
+    case BibleImportError::Kind::notABible: return "keine vollständige Bibel im erwarteten Format: " + detail;
     }
     return detail;
 }

@@ -13,8 +13,14 @@ public:
         notABible,   // the reason
     };
 
-    static BibleImportError badLanguage(std::string code) { return BibleImportError(Kind::badLanguage, std::move(code)); }
-    static BibleImportError notABible(std::string reason) { return BibleImportError(Kind::notABible, std::move(reason)); }
+    static BibleImportError badLanguage(std::string code)
+    {
+        return BibleImportError(Kind::badLanguage, std::move(code));
+    }
+    static BibleImportError notABible(std::string reason)
+    {
+        return BibleImportError(Kind::notABible, std::move(reason));
+    }
 
     Kind kind() const noexcept { return kind_; }
     // The code or the reason.

@@ -6,9 +6,7 @@ namespace kelvane {
 
 BibleReference::BibleReference(std::string book_, int chapter_, std::optional<int> verseStart_,
                                std::optional<int> verseEnd_, std::string matchedText_)
-    : book(std::move(book_)),
-      chapter(chapter_),
-      verseStart(verseStart_),
+    : book(std::move(book_)), chapter(chapter_), verseStart(verseStart_),
       verseEnd(verseEnd_ && verseStart_ && *verseEnd_ == *verseStart_ ? std::nullopt : verseEnd_),
       matchedText(std::move(matchedText_))
 {

@@ -47,21 +47,21 @@ const Regex& fileNamePattern()
 
 const WordSet& personNameForms()
 {
-    static const WordSet forms{"john",   "johannes", "daniel", "markus",  "mark",      "lukas",   "luke",
-                               "titus",  "amos",     "ruth",   "rut",     "acts",      "joel",    "jona",
-                               "jonah",  "judas",    "jude",   "esther",  "ester",     "samuel",  "petrus",
-                               "peter",  "james",    "jakobus", "timotheus", "timothy", "philemon", "micha",
-                               "micah",  "nahum",    "hosea",  "job",     "hiob",      "song"};
+    static const WordSet forms{"john",  "johannes", "daniel",  "markus",    "mark",    "lukas",    "luke",
+                               "titus", "amos",     "ruth",    "rut",       "acts",    "joel",     "jona",
+                               "jonah", "judas",    "jude",    "esther",    "ester",   "samuel",   "petrus",
+                               "peter", "james",    "jakobus", "timotheus", "timothy", "philemon", "micha",
+                               "micah", "nahum",    "hosea",   "job",       "hiob",    "song"};
     return forms;
 }
 
 std::optional<int> chapterCount(std::string_view osis)
 {
     static const std::map<std::string, int, std::less<>> counts{
-        {"Gen", 50},   {"Exod", 40}, {"Lev", 27},    {"Num", 36},    {"Deut", 34}, {"1Sam", 31},
-        {"2Sam", 24},  {"1Kgs", 22}, {"2Kgs", 25},   {"1Chr", 29},   {"2Chr", 36}, {"1Cor", 16},
-        {"2Cor", 13},  {"1Thess", 5}, {"2Thess", 3}, {"1Tim", 6},    {"2Tim", 4},  {"1Pet", 5},
-        {"2Pet", 3},   {"1John", 5}, {"2John", 1},   {"3John", 1}};
+        {"Gen", 50},  {"Exod", 40},  {"Lev", 27},   {"Num", 36},  {"Deut", 34}, {"1Sam", 31},
+        {"2Sam", 24}, {"1Kgs", 22},  {"2Kgs", 25},  {"1Chr", 29}, {"2Chr", 36}, {"1Cor", 16},
+        {"2Cor", 13}, {"1Thess", 5}, {"2Thess", 3}, {"1Tim", 6},  {"2Tim", 4},  {"1Pet", 5},
+        {"2Pet", 3},  {"1John", 5},  {"2John", 1},  {"3John", 1}};
     auto it = counts.find(osis);
     if (it == counts.end()) return std::nullopt;
     return it->second;

@@ -1,13 +1,12 @@
 // Reading bible files, the import of uploaded bibles and the list of installed bibles.
 
-#include "core/bible/BibleStore.hpp"
-
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <limits>
 #include <system_error>
 
+#include "core/bible/BibleStore.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/Inflate.hpp"
@@ -47,10 +46,7 @@ public:
 
     bool topIsObject() const { return topIsObject_; }
 
-    BibleStore::Parsed take()
-    {
-        return BibleStore::Parsed{Bible(std::move(books_)), std::move(meta_)};
-    }
+    BibleStore::Parsed take() { return BibleStore::Parsed{Bible(std::move(books_)), std::move(meta_)}; }
 
 private:
     enum class Level { top, book, meta, chapter };
@@ -61,17 +57,23 @@ private:
         switch (level()) {
         case Level::top:
             // A book or "_meta" that is no object is dropped.
-            if (key_ == "_meta") meta_.clear();
-            else books_.erase(key_);
+            if (key_ == "_meta")
+                meta_.clear();
+            else
+                books_.erase(key_);
             break;
         case Level::book: currentBook().erase(key_); break;
         case Level::meta:
-            if (isString) meta_.insert_or_assign(key_, value);
-            else meta_.erase(key_);
+            if (isString)
+                meta_.insert_or_assign(key_, value);
+            else
+                meta_.erase(key_);
             break;
         case Level::chapter:
-            if (isString) verses_.emplace_back(key_, value);
-            else chapterValid_ = false;
+            if (isString)
+                verses_.emplace_back(key_, value);
+            else
+                chapterValid_ = false;
             break;
         }
         return true;
@@ -92,12 +94,17 @@ private:
         }
         const Level parent = level();
         if (!object) {
-            if (parent == Level::chapter) chapterValid_ = false;
+            if (parent == Level::chapter)
+                chapterValid_ = false;
             else if (parent == Level::top) {
-                if (key_ == "_meta") meta_.clear();
-                else books_.erase(key_);
-            } else if (parent == Level::book) currentBook().erase(key_);
-            else meta_.erase(key_);
+                if (key_ == "_meta")
+                    meta_.clear();
+                else
+                    books_.erase(key_);
+            } else if (parent == Level::book)
+                currentBook().erase(key_);
+            else
+                meta_.erase(key_);
             skip_ = 1;
             return true;
         }
@@ -183,10 +190,8 @@ BibleInfo BibleStore::importBible(std::string_view language, std::string_view da
 {
     std::string code;
     for (char c : language) code.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-    const bool letters =
-        (code.size() == 2 || code.size() == 3) && std::all_of(code.begin(), code.end(), [](char c) {
-            return c >= 'a' && c <= 'z';
-        });
+    const bool letters = (code.size() == 2 || code.size() == 3) &&
+                         std::all_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= 'z'; });
     if (!letters) throw BibleImportError::badLanguage(std::string(language));
     if (data.size() > maxInflatedBytes) throw BibleImportError::notABible("Datei größer als 64 MiB");
 
@@ -195,12 +200,12 @@ BibleInfo BibleStore::importBible(std::string_view language, std::string_view da
     const std::size_t count = parsed->bible.verseCount();
     const BibleChapter* john3 = parsed->bible.chapter("John", 3);
     if (count < minimumImportVerses || !john3 || !john3->text("16"))
-        throw BibleImportError::notABible(std::to_string(count) +
-                                          " Verse, Johannes 3,16 fehlt oder Buchnamen sind nicht OSIS (John, Ps, Rom …)");
+        throw BibleImportError::notABible(
+            std::to_string(count) + " Verse, Johannes 3,16 fehlt oder Buchnamen sind nicht OSIS (John, Ps, Rom …)");
     if (auto declared = parsed->meta.find("language"); declared != parsed->meta.end() && !declared->second.empty()) {
         if (text::lower(declared->second) != code)
-            throw BibleImportError::notABible("Datei ist für \u201e" + declared->second + "\u201c, nicht \u201e" + code +
-                                              "\u201c");
+            throw BibleImportError::notABible("Datei ist für \u201e" + declared->second + "\u201c, nicht \u201e" +
+                                              code + "\u201c");
     }
 
     writeFileAtomically(directory() / (code + ".json"), data);
@@ -273,7 +278,8 @@ std::vector<BibleInfo> BibleStore::installed()
         }
         auto located = isFileLanguageCode(code) ? locateBible(code) : std::nullopt;
         if (!located) {
-            out.push_back(BibleInfo{code, loadedCodes.contains(code) ? "eingebettet" : "", "", "", std::nullopt, false});
+            out.push_back(
+                BibleInfo{code, loadedCodes.contains(code) ? "eingebettet" : "", "", "", std::nullopt, false});
             continue;
         }
         if (auto entry = index.find(code); located->bundled && entry != index.end()) {
@@ -289,7 +295,8 @@ std::vector<BibleInfo> BibleStore::installed()
             out.push_back(makeInfo(code, meta, verses, true));
             continue;
         }
-        out.push_back(makeInfo(code, located->compressed ? std::map<std::string, std::string>{} : readHeadMeta(located->file),
+        out.push_back(makeInfo(code,
+                               located->compressed ? std::map<std::string, std::string>{} : readHeadMeta(located->file),
                                std::nullopt, located->bundled));
     }
     return out;

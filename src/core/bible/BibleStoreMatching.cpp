@@ -1,13 +1,12 @@
 // Deciding whether a recognised sentence is the reading of a prepared verse.
 
-#include "core/bible/BibleStore.hpp"
-
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
 
+#include "core/bible/BibleStore.hpp"
 #include "core/text/Text.hpp"
 #include "core/text/Words.hpp"
 
@@ -196,8 +195,7 @@ std::optional<VerseMatch> BibleStore::match(std::string_view sentence, const std
         std::sort(unknown.begin(), unknown.end());
         const auto distinctUnknown =
             static_cast<std::size_t>(std::unique(unknown.begin(), unknown.end()) - unknown.begin());
-        const double overlap =
-            static_cast<double>(common) / static_cast<double>(sentenceDistinct + distinctUnknown);
+        const double overlap = static_cast<double>(common) / static_cast<double>(sentenceDistinct + distinctUnknown);
         if (overlap < minimumOverlap) continue;
         const double s = similarityOf(distance(sentenceIds, verseIds), sentenceIds.size(), verseIds.size());
         if (s < threshold) continue;

@@ -1,11 +1,11 @@
 #include "core/control/Credentials.hpp"
 
+#include <array>
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/sha.h>
-
-#include <array>
 
 #include "core/text/Text.hpp"
 #include "core/util/RandomToken.hpp"

@@ -109,10 +109,16 @@ constexpr const char* cloneMissing = "Stimme klonen nicht verfügbar";
 Task<Bytes> LiveSessionController::saveSpeaker(Bytes) { co_return co_await failUnavailable(speakersMissing); }
 Task<Bytes> LiveSessionController::deleteSpeaker(std::string) { co_return co_await failUnavailable(speakersMissing); }
 Task<Bytes> LiveSessionController::setSpeakerMode(std::string) { co_return co_await failUnavailable(speakersMissing); }
-Task<Bytes> LiveSessionController::enrollSpeaker(std::string, Bytes, std::string) { co_return co_await failUnavailable(speakersMissing); }
-Task<Bytes> LiveSessionController::enrollSpeakerLive(std::string, double) { co_return co_await failUnavailable(speakersMissing); }
-Task<Bytes> LiveSessionController::cloneSpeakerVoice(std::string, Bytes, std::string, bool, bool,
-                                                     std::optional<double>, std::optional<double>)
+Task<Bytes> LiveSessionController::enrollSpeaker(std::string, Bytes, std::string)
+{
+    co_return co_await failUnavailable(speakersMissing);
+}
+Task<Bytes> LiveSessionController::enrollSpeakerLive(std::string, double)
+{
+    co_return co_await failUnavailable(speakersMissing);
+}
+Task<Bytes> LiveSessionController::cloneSpeakerVoice(std::string, Bytes, std::string, bool, bool, std::optional<double>,
+                                                     std::optional<double>)
 {
     co_return co_await failUnavailable(cloneMissing);
 }
@@ -121,9 +127,18 @@ Task<Bytes> LiveSessionController::checkCloneSample(std::string, Bytes, std::str
 {
     co_return co_await failUnavailable(cloneMissing);
 }
-Task<Bytes> LiveSessionController::deleteSpeakerClone(std::string, std::string) { co_return co_await failUnavailable(cloneMissing); }
-Task<Bytes> LiveSessionController::setSpeakerPhoto(std::string, Bytes) { co_return co_await failUnavailable(speakersMissing); }
-Task<Bytes> LiveSessionController::deleteSpeakerPhoto(std::string) { co_return co_await failUnavailable(speakersMissing); }
+Task<Bytes> LiveSessionController::deleteSpeakerClone(std::string, std::string)
+{
+    co_return co_await failUnavailable(cloneMissing);
+}
+Task<Bytes> LiveSessionController::setSpeakerPhoto(std::string, Bytes)
+{
+    co_return co_await failUnavailable(speakersMissing);
+}
+Task<Bytes> LiveSessionController::deleteSpeakerPhoto(std::string)
+{
+    co_return co_await failUnavailable(speakersMissing);
+}
 Task<std::optional<Path>> LiveSessionController::speakerPhotoFile(std::string) { co_return std::nullopt; }
 Task<Bytes> LiveSessionController::importSpeakers(Bytes) { co_return co_await failUnavailable(speakersMissing); }
 Task<Bytes> LiveSessionController::speakerCardsJSON() { co_return "[]"; }
@@ -181,7 +196,10 @@ Task<std::vector<GlossarySuggestion>> LiveSessionController::propresenterSuggest
 }
 
 Task<Bytes> LiveSessionController::pronunciationInfoJSON() { co_return "{}"; }
-Task<Bytes> LiveSessionController::startDiagnosticsUpload() { co_return R"({"state":"error","error":"nicht verfügbar"})"; }
+Task<Bytes> LiveSessionController::startDiagnosticsUpload()
+{
+    co_return R"({"state":"error","error":"nicht verfügbar"})";
+}
 Task<Bytes> LiveSessionController::diagnosticsUploadJSON() { co_return R"({"state":"idle"})"; }
 
 Task<Bytes> LiveSessionController::pronunciationSuggest(Bytes)
@@ -210,7 +228,10 @@ Task<std::vector<LogLine>> LiveSessionController::recentLog(std::int64_t limit)
 }
 
 Task<void> LiveSessionController::noteLine(LogLevel, std::string) { co_return; }
-Task<std::vector<Cue>> LiveSessionController::recentCues(std::int64_t, std::optional<double>) { co_return std::vector<Cue>{}; }
+Task<std::vector<Cue>> LiveSessionController::recentCues(std::int64_t, std::optional<double>)
+{
+    co_return std::vector<Cue>{};
+}
 Task<VorausschauPause> LiveSessionController::vorausschauPause() { co_return VorausschauPause{}; }
 Task<VorausschauPause> LiveSessionController::setVorausschauPause(bool, std::optional<std::string>)
 {

@@ -27,15 +27,8 @@ bool Cue::Kandidat::sameItem(const Kandidat& other) const
 
 Cue::Cue(std::int64_t id_, Art art_, Stufe stufe_, std::vector<Kandidat> kandidaten_, std::string grund_,
          std::int64_t seq_, Quelle quelle_, double t_, std::optional<double> gelesen_)
-    : id(id_),
-      art(art_),
-      stufe(stufe_),
-      kandidaten(std::move(kandidaten_)),
-      grund(std::move(grund_)),
-      seq(seq_),
-      quelle(quelle_),
-      t(t_),
-      gelesen(gelesen_)
+    : id(id_), art(art_), stufe(stufe_), kandidaten(std::move(kandidaten_)), grund(std::move(grund_)), seq(seq_),
+      quelle(quelle_), t(t_), gelesen(gelesen_)
 {
 }
 

@@ -1,10 +1,8 @@
 #include "core/http/HttpClient.hpp"
 
 #include <array>
-#include <tuple>
 #include <limits>
-
-#include <openssl/ssl.h>
+#include <tuple>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -16,6 +14,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/url/parse.hpp>
+#include <openssl/ssl.h>
 
 #include "core/http/HttpError.hpp"
 #include "core/http/UrlRules.hpp"
@@ -131,9 +130,9 @@ struct HttpResponseReader::Impl {
         client::HttpError::Kind kind = client::HttpError::Kind::protocol;
         if (ec == beast::error::timeout) {
             kind = client::HttpError::Kind::timeout;
-        } else if (ec == asio::error::eof || ec == bhttp::error::end_of_stream || ec == bhttp::error::partial_message
-                   || ec == asio::error::connection_reset || ec == asio::error::broken_pipe
-                   || ec == ssl::error::stream_truncated) {
+        } else if (ec == asio::error::eof || ec == bhttp::error::end_of_stream || ec == bhttp::error::partial_message ||
+                   ec == asio::error::connection_reset || ec == asio::error::broken_pipe ||
+                   ec == ssl::error::stream_truncated) {
             kind = client::HttpError::Kind::closed;
         } else if (ec.category() == asio::error::get_ssl_category()) {
             kind = client::HttpError::Kind::tls;
@@ -229,7 +228,8 @@ asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient
     if (scheme != "https" && scheme != "http")
         throw client::HttpError(client::HttpError::Kind::invalidUrl, "Nicht unterstütztes Protokoll " + scheme);
     if (!UrlRules::isSafeForSecrets(url))
-        throw client::HttpError(client::HttpError::Kind::insecureUrl, "Unverschlüsseltes http nur zu diesem Rechner erlaubt");
+        throw client::HttpError(client::HttpError::Kind::insecureUrl,
+                                "Unverschlüsseltes http nur zu diesem Rechner erlaubt");
     const bool tls = scheme == "https";
 
     std::string host;
@@ -287,9 +287,12 @@ asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient
     auto& resolveError = std::get<0>(result1);
     auto& endpoints = std::get<1>(result1);
     resolveTimer.cancel();
-    if (*timedOut) throw client::HttpError(client::HttpError::Kind::timeout, "Namensauflösung von " + host + " dauert zu lange");
+    if (*timedOut)
+        throw client::HttpError(client::HttpError::Kind::timeout, "Namensauflösung von " + host + " dauert zu lange");
     if (resolveError == asio::error::operation_aborted) throwCancelled();
-    if (resolveError) throw client::HttpError(client::HttpError::Kind::resolve, "Namensauflösung von " + host + ": " + resolveError.message());
+    if (resolveError)
+        throw client::HttpError(client::HttpError::Kind::resolve,
+                                "Namensauflösung von " + host + ": " + resolveError.message());
 
     auto& stream = impl->tcp();
     stream.expires_at(connectDeadline);
@@ -300,19 +303,21 @@ asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient
         if (connectError == asio::error::operation_aborted) throwCancelled();
         if (connectError == beast::error::timeout)
             throw client::HttpError(client::HttpError::Kind::timeout, "Verbindung zu " + host + " dauert zu lange");
-        throw client::HttpError(client::HttpError::Kind::connect, "Keine Verbindung zu " + host + ": " + connectError.message());
+        throw client::HttpError(client::HttpError::Kind::connect,
+                                "Keine Verbindung zu " + host + ": " + connectError.message());
     }
     // A name such as "localhost" could resolve elsewhere; plain text only stays on this machine.
     if (!tls && !endpoint.address().is_loopback()) {
         impl->close();
-        throw client::HttpError(client::HttpError::Kind::insecureUrl, "Unverschlüsseltes http nur zu diesem Rechner erlaubt");
+        throw client::HttpError(client::HttpError::Kind::insecureUrl,
+                                "Unverschlüsseltes http nur zu diesem Rechner erlaubt");
     }
 
     if (tls) {
         auto& secure = *impl->secure;
         // SNI is for names only; an address literal is checked against the certificate's IP entries.
-        if (url.host_type() == boost::urls::host_type::name
-            && !SSL_set_tlsext_host_name(secure.native_handle(), host.c_str()))
+        if (url.host_type() == boost::urls::host_type::name &&
+            !SSL_set_tlsext_host_name(secure.native_handle(), host.c_str()))
             throw client::HttpError(client::HttpError::Kind::tls, "TLS-Servername für " + host + " nicht setzbar");
         secure.set_verify_mode(ssl::verify_peer);
         secure.set_verify_callback(ssl::host_name_verification(host));
@@ -322,7 +327,8 @@ asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient
             if (handshakeError == beast::error::timeout) impl->fail(handshakeError, "TLS-Verbindung zu");
             impl->close();
             if (handshakeError == asio::error::operation_aborted) throwCancelled();
-            throw client::HttpError(client::HttpError::Kind::tls, "TLS-Verbindung zu " + host + ": " + handshakeError.message());
+            throw client::HttpError(client::HttpError::Kind::tls,
+                                    "TLS-Verbindung zu " + host + ": " + handshakeError.message());
         }
     }
 
@@ -342,11 +348,11 @@ asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient
     stream.expires_after(request.idleTimeout);
     error_code readError;
     if (tls) {
-        std::tie(readError, std::ignore)
-            = co_await bhttp::async_read_header(*impl->secure, impl->buffer, impl->parser, tuple_awaitable);
+        std::tie(readError, std::ignore) =
+            co_await bhttp::async_read_header(*impl->secure, impl->buffer, impl->parser, tuple_awaitable);
     } else {
-        std::tie(readError, std::ignore)
-            = co_await bhttp::async_read_header(*impl->plain, impl->buffer, impl->parser, tuple_awaitable);
+        std::tie(readError, std::ignore) =
+            co_await bhttp::async_read_header(*impl->plain, impl->buffer, impl->parser, tuple_awaitable);
     }
     if (readError) impl->fail(readError, "Antwort von");
 

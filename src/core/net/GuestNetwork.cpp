@@ -245,8 +245,9 @@ GuestNetStatus GuestNetwork::makeStatus(const GuestNetSettings& s, const std::ve
                 status.note = s.interface + " hat jetzt " + withPrefix(configured.front()) +
                               ", nicht das gespeicherte Gäste-Netz " + n + ". Bitte neu wählen.";
             } else {
-                status.note = "Gerade nicht aktiv: " + (s.interface.empty() ? std::string("Schnittstelle") : s.interface) +
-                              " ist nicht verbunden" + (n.empty() ? std::string{} : " (" + n + ")") + ".";
+                status.note =
+                    "Gerade nicht aktiv: " + (s.interface.empty() ? std::string("Schnittstelle") : s.interface) +
+                    " ist nicht verbunden" + (n.empty() ? std::string{} : " (" + n + ")") + ".";
             }
         } else {
             status.note = s.interface + " hat mehrere Adressen – bitte die Gäste-Adresse wählen und speichern.";

@@ -87,8 +87,9 @@ public:
     static std::vector<NetInterface> guestInterfaces(const GuestNetSettings& settings,
                                                      const std::vector<NetInterface>& interfaces);
     static GuestNetStatus makeStatus(const GuestNetSettings& settings, const std::vector<NetInterface>& interfaces,
-                                     const std::optional<std::string>& primary, const std::optional<std::string>& router,
-                                     int port, const std::map<PeerNet, std::int64_t>& phones);
+                                     const std::optional<std::string>& primary,
+                                     const std::optional<std::string>& router, int port,
+                                     const std::map<PeerNet, std::int64_t>& phones);
 
     // In interface mode without a stored network: the settings with the interface's sole
     // network among `interfaces` filled in, when it has exactly one. What a stored admin

@@ -84,7 +84,8 @@ DefaultRoute defaultRouteFrom(std::string_view text)
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
         std::string iface, destination, gateway, flagsText, refCount, use, metricText, mask;
-        if (!(fields >> iface >> destination >> gateway >> flagsText >> refCount >> use >> metricText >> mask)) continue;
+        if (!(fields >> iface >> destination >> gateway >> flagsText >> refCount >> use >> metricText >> mask))
+            continue;
         const auto dest = hex32(destination);
         const auto maskValue = hex32(mask);
         const auto flags = hex32(flagsText);

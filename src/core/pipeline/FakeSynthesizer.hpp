@@ -16,8 +16,8 @@ namespace kelvane {
 class FakeSynthesizer final : public SpeechSynthesizer {
 public:
     // `languages` empty: every language has a voice.
-    FakeSynthesizer(boost::asio::any_io_executor executor, double delaySeconds = 0, std::set<std::string> languages = {},
-                    double sampleRate = 24000);
+    FakeSynthesizer(boost::asio::any_io_executor executor, double delaySeconds = 0,
+                    std::set<std::string> languages = {}, double sampleRate = 24000);
 
     std::string name() const override { return "Attrappe"; }
     boost::asio::awaitable<std::vector<std::string>> availableLanguages() override;

@@ -28,8 +28,8 @@ namespace kelvane {
 
 namespace pipeline_event_detail {
 template <class T, class V> struct IsAlternative : std::false_type {};
-template <class T, class... Ts>
-struct IsAlternative<T, std::variant<Ts...>> : std::bool_constant<(std::is_same_v<T, Ts> || ...)> {};
+template <class T, class... Ts> struct IsAlternative<T, std::variant<Ts...>>
+    : std::bool_constant<(std::is_same_v<T, Ts> || ...)> {};
 } // namespace pipeline_event_detail
 
 // What subscribers (user interface, web broadcaster, API event stream) learn about a running
@@ -167,8 +167,8 @@ struct PipelineEvent {
     // The cases in declaration order.
     using Value = std::variant<Partial, Sentence, Translation, TranslationFailed, Provisional, Scene, Live, Paused,
                                Source, InputLevel, LaneLevels, InterfaceLevel, InterfaceOutput, ResourceLevel,
-                               LanguageActive, AudioAvailable, Spoken, Recording, Hints, Propresenter, SourceAuto,
-                               Cue, Vorausschau, Leinwand, Countdown, Log>;
+                               LanguageActive, AudioAvailable, Spoken, Recording, Hints, Propresenter, SourceAuto, Cue,
+                               Vorausschau, Leinwand, Countdown, Log>;
 
     enum class Kind {
         partial,

@@ -28,7 +28,7 @@ template <> struct json::EnumNames<Scene> {
 
 namespace scene {
 
-inline constexpr std::array<Scene, 7> allCases{Scene::predigt, Scene::gebet, Scene::ansage, Scene::lesung,
+inline constexpr std::array<Scene, 7> allCases{Scene::predigt, Scene::gebet,      Scene::ansage, Scene::lesung,
                                                Scene::lied,    Scene::fuerbitten, Scene::pause};
 
 // The raw value, which is also the scene's id.

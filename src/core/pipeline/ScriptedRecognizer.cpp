@@ -29,8 +29,7 @@ struct Task {
 };
 
 boost::asio::awaitable<void> release(AsyncStream<AudioChunk> audio, Events::Continuation out,
-                                     std::vector<ScriptedRecognizer::Scheduled> schedule,
-                                     std::shared_ptr<Task> task)
+                                     std::vector<ScriptedRecognizer::Scheduled> schedule, std::shared_ptr<Task> task)
 {
     struct Done {
         Task& task;
@@ -53,7 +52,8 @@ boost::asio::awaitable<void> release(AsyncStream<AudioChunk> audio, Events::Cont
     // What was said is delivered even when the audio stops early; what was only on its way
     // (partials) is not.
     for (; next < schedule.size(); ++next)
-        if (std::holds_alternative<RecognitionEvent::Final>(schedule[next].event.value)) out.yield(schedule[next].event);
+        if (std::holds_alternative<RecognitionEvent::Final>(schedule[next].event.value))
+            out.yield(schedule[next].event);
     out.yield(RecognitionEvent::ended());
     out.finish();
 }

@@ -36,7 +36,10 @@ void from_json(const Json& j, ScriptedTranscript::Entry& e)
 
 void to_json(Json& j, const ScriptedTranscript& t) { j = json::encode(t.entries); }
 
-void from_json(const Json& j, ScriptedTranscript& t) { t.entries = json::decode<std::vector<ScriptedTranscript::Entry>>(j); }
+void from_json(const Json& j, ScriptedTranscript& t)
+{
+    t.entries = json::decode<std::vector<ScriptedTranscript::Entry>>(j);
+}
 
 ScriptedTranscript ScriptedTranscript::load(const std::filesystem::path& file)
 {

@@ -11,8 +11,8 @@ SessionInfo::SessionInfo(bool live, bool paused, Scene scene, SourceLanguage sou
                          std::optional<double> memoryMB, std::optional<double> freeMemoryMB)
     : live(live), paused(paused), scene(scene), source(std::move(source)), languages(std::move(languages)),
       listeners(listeners), uptime(uptime), title(std::move(title)), translator(std::move(translator)),
-      resourceLevel(resourceLevel), inputLevel(inputLevel), lastSentence(std::move(lastSentence)),
-      recording(recording), cpu(cpu), memoryMB(memoryMB), freeMemoryMB(freeMemoryMB)
+      resourceLevel(resourceLevel), inputLevel(inputLevel), lastSentence(std::move(lastSentence)), recording(recording),
+      cpu(cpu), memoryMB(memoryMB), freeMemoryMB(freeMemoryMB)
 {
 }
 

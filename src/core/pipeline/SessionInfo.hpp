@@ -83,9 +83,8 @@ struct SessionInfo {
     SessionInfo() = default;
     SessionInfo(bool live, bool paused, Scene scene, SourceLanguage source, std::vector<LanguageStatus> languages,
                 std::int64_t listeners, std::optional<double> uptime, std::string title, std::string translator,
-                ResourceLevel resourceLevel, double inputLevel, std::optional<std::string> lastSentence,
-                bool recording, std::optional<double> cpu, std::optional<double> memoryMB,
-                std::optional<double> freeMemoryMB);
+                ResourceLevel resourceLevel, double inputLevel, std::optional<std::string> lastSentence, bool recording,
+                std::optional<double> cpu, std::optional<double> memoryMB, std::optional<double> freeMemoryMB);
 
     // Field by field; a not-a-number never equals itself.
     bool operator==(const SessionInfo&) const = default;

@@ -49,8 +49,8 @@ public:
 protected:
     virtual boost::asio::awaitable<AudioChunk> synthesizeText(std::string text, std::string language);
     virtual boost::asio::awaitable<AudioChunk> synthesizeAtRate(std::string text, std::string language, double rate);
-    virtual boost::asio::awaitable<AudioChunk> synthesizeForSentence(std::string text, std::string language, double rate,
-                                                                     std::int64_t seq);
+    virtual boost::asio::awaitable<AudioChunk> synthesizeForSentence(std::string text, std::string language,
+                                                                     double rate, std::int64_t seq);
 };
 
 using SpeechSynthesizerPtr = std::shared_ptr<SpeechSynthesizer>;

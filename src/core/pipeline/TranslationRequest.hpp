@@ -40,13 +40,8 @@ struct TranslationRequest {
     TranslationRequest(std::int64_t seq_, std::string text_, SourceLanguage source_, std::vector<std::string> targets_,
                        std::vector<GlossaryEntry> glossary_ = {}, std::vector<std::string> context_ = {},
                        std::string hints_ = {}, std::vector<GlossaryEntry> glossaryHits_ = {})
-        : seq(seq_),
-          text(std::move(text_)),
-          source(std::move(source_)),
-          targets(std::move(targets_)),
-          glossary(std::move(glossary_)),
-          glossaryHits(std::move(glossaryHits_)),
-          context(std::move(context_)),
+        : seq(seq_), text(std::move(text_)), source(std::move(source_)), targets(std::move(targets_)),
+          glossary(std::move(glossary_)), glossaryHits(std::move(glossaryHits_)), context(std::move(context_)),
           hints(std::move(hints_))
     {
     }

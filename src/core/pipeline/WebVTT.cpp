@@ -60,7 +60,8 @@ std::string render(const std::vector<Sentence>& sentences, std::string_view lang
     std::vector<const Sentence*> ordered;
     ordered.reserve(sentences.size());
     for (const auto& s : sentences) ordered.push_back(&s);
-    std::stable_sort(ordered.begin(), ordered.end(), [](const Sentence* a, const Sentence* b) { return a->seq < b->seq; });
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const Sentence* a, const Sentence* b) { return a->seq < b->seq; });
 
     std::string out = "WEBVTT\n";
     for (const Sentence* s : ordered) {

@@ -96,7 +96,8 @@ public:
     virtual boost::asio::awaitable<void> adopt(SlideContext context) = 0;
     // Rebuilds the context (all playlists when none are given), writes its file, announces it
     // as contextReady and returns it; throws on failure.
-    virtual boost::asio::awaitable<SlideContext> refreshContext(std::optional<std::vector<std::string>> playlistIDs) = 0;
+    virtual boost::asio::awaitable<SlideContext> refreshContext(
+        std::optional<std::vector<std::string>> playlistIDs) = 0;
     // Throws when the host cannot be asked.
     virtual boost::asio::awaitable<std::vector<ProPresenterPlaylist>> playlists(bool reload) = 0;
     virtual boost::asio::awaitable<PlaylistMapping> mapping() = 0;

@@ -37,7 +37,8 @@ std::int64_t SlideContext::slideCount() const
 {
     std::int64_t n = 0;
     for (const auto& playlist : playlists)
-        for (const auto& presentation : playlist.presentations) n += static_cast<std::int64_t>(presentation.slides.size());
+        for (const auto& presentation : playlist.presentations)
+            n += static_cast<std::int64_t>(presentation.slides.size());
     return n;
 }
 

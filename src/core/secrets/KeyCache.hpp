@@ -42,8 +42,8 @@ private:
     const boost::asio::any_io_executor pool_;
     mutable std::mutex mutex_;
     std::optional<std::string> value_; // guarded by mutex_
-    std::uint64_t generation_ = 0;      // guarded by mutex_
-    bool loaded_ = false;               // guarded by mutex_
+    std::uint64_t generation_ = 0;     // guarded by mutex_
+    bool loaded_ = false;              // guarded by mutex_
 };
 
 } // namespace kelvane

@@ -14,7 +14,8 @@ bool MemorySecretStore::replace(const std::string& service, const std::string& a
                                 const std::string& secret)
 {
     std::lock_guard lock(mutex_);
-    std::erase_if(items_, [&](const auto& item) { return item.first.first == service && item.first.second != account; });
+    std::erase_if(items_,
+                  [&](const auto& item) { return item.first.first == service && item.first.second != account; });
     items_[{service, account}] = secret;
     return true;
 }

@@ -59,7 +59,10 @@ template <class T> std::optional<T> present(const Json& object, std::string_view
     }
 }
 
-std::optional<std::string> textAt(const Json& object, std::string_view key) { return present<std::string>(object, key); }
+std::optional<std::string> textAt(const Json& object, std::string_view key)
+{
+    return present<std::string>(object, key);
+}
 
 std::optional<bool> boolean(const Json& object, std::string_view key) { return present<bool>(object, key); }
 
@@ -204,17 +207,18 @@ Json AdminSettings::object(const AppSettings& s)
                       {"maxCloneYellow", s.maxCloneYellow},
                       {"cloneOrder", s.cloneOrder}};
     const auto& standardTempo = VoiceBaseTempo::standard;
-    d["runtime"] = {{"textStopSeconds", s.textStopSeconds},
-                    {"voiceStopSeconds", s.idleStreamStopSeconds},
-                    {"textStopRange", pair(60, 43200)},
-                    {"voiceStopRange", pair(10, 3600)},
-                    {"voiceTempo",
-                     {{"mac", s.voiceBaseTempo.mac},
-                      {"apple", s.voiceBaseTempo.apple},
-                      {"eleven", s.voiceBaseTempo.eleven},
-                      {"range", pair(VoiceBaseTempo::rangeMin, VoiceBaseTempo::rangeMax)},
-                      {"standard",
-                       {{"mac", standardTempo.mac}, {"apple", standardTempo.apple}, {"eleven", standardTempo.eleven}}}}}};
+    d["runtime"] = {
+        {"textStopSeconds", s.textStopSeconds},
+        {"voiceStopSeconds", s.idleStreamStopSeconds},
+        {"textStopRange", pair(60, 43200)},
+        {"voiceStopRange", pair(10, 3600)},
+        {"voiceTempo",
+         {{"mac", s.voiceBaseTempo.mac},
+          {"apple", s.voiceBaseTempo.apple},
+          {"eleven", s.voiceBaseTempo.eleven},
+          {"range", pair(VoiceBaseTempo::rangeMin, VoiceBaseTempo::rangeMax)},
+          {"standard",
+           {{"mac", standardTempo.mac}, {"apple", standardTempo.apple}, {"eleven", standardTempo.eleven}}}}}};
     d["recording"] = {{"enabled", s.recordingEnabled}, {"folder", s.recordingFolder}, {"keepDays", s.retentionDays}};
     const SpeedSettings speedDefaults;
     d["speed"] = {{"concise", json::encode(s.speed.concise)},
@@ -382,8 +386,8 @@ void AdminSettings::merge(const Json& d, AppSettings& s, double now)
             block.*field = v ? std::optional<double>(std::clamp(*v, 0.0, 1.0)) : std::nullopt;
         }
         if (member(*e, "speakerBoost")) block.useSpeakerBoost = boolean(*e, "speakerBoost");
-        const bool empty = !block.stability && !block.similarityBoost && !block.style && !block.useSpeakerBoost &&
-                           !block.speed;
+        const bool empty =
+            !block.stability && !block.similarityBoost && !block.style && !block.useSpeakerBoost && !block.speed;
         if (empty)
             s.elevenLabsVoiceSettings.reset();
         else
@@ -409,7 +413,8 @@ void AdminSettings::merge(const Json& d, AppSettings& s, double now)
         if (device) s.audioInputDeviceUID = device->empty() ? std::nullopt : std::optional<std::string>(*device);
         if (auto v = whole(*a, "channel")) s.audioInputChannel = std::max<std::int64_t>(*v, 0);
         set(textAt(*a, "ndiSource"), s.ndiSourceName);
-        if (auto v = textAt(*a, "replayFile")) s.replayFile = v->empty() ? std::nullopt : std::optional<std::string>(*v);
+        if (auto v = textAt(*a, "replayFile"))
+            s.replayFile = v->empty() ? std::nullopt : std::optional<std::string>(*v);
         if (auto v = number(*a, "silenceWarningSeconds"); v && *v > 0) s.silenceWarningSeconds = *v;
         if (auto v = textAt(*a, "transport"); v && oneOf(AppSettings::audioTransports, *v)) s.audioTransport = *v;
         if (auto v = number(*a, "gainDb")) s.inputGainDb = std::clamp(*v, 0.0, 24.0);
@@ -438,8 +443,9 @@ void AdminSettings::merge(const Json& d, AppSettings& s, double now)
         if (auto v = number(*r, "textStopSeconds")) s.textStopSeconds = std::clamp(std::round(*v), 60.0, 43200.0);
         if (auto v = number(*r, "voiceStopSeconds")) s.idleStreamStopSeconds = std::clamp(std::round(*v), 10.0, 3600.0);
         if (const Json* tempo = section(*r, "voiceTempo"))
-            for (auto [key, field] : {std::pair{"mac", &VoiceBaseTempo::mac}, std::pair{"apple", &VoiceBaseTempo::apple},
-                                      std::pair{"eleven", &VoiceBaseTempo::eleven}})
+            for (auto [key, field] :
+                 {std::pair{"mac", &VoiceBaseTempo::mac}, std::pair{"apple", &VoiceBaseTempo::apple},
+                  std::pair{"eleven", &VoiceBaseTempo::eleven}})
                 if (auto v = number(*tempo, key))
                     s.voiceBaseTempo.*field = *v < VoiceBaseTempo::rangeMin
                                                   ? VoiceBaseTempo::rangeMin

@@ -143,8 +143,8 @@ struct AppSettings {
     static constexpr Range voiceStopRange{10, 3600};
     static constexpr std::array<std::string_view, 3> audioTransports{"hls", "hls-fast", "hls-min"};
     // Masked on export, protected on import.
-    static constexpr std::array<std::string_view, 5> secretKeys{
-        "technikPassword", "adminPassword", "controlToken", "adminToken", "readToken"};
+    static constexpr std::array<std::string_view, 5> secretKeys{"technikPassword", "adminPassword", "controlToken",
+                                                                "adminToken", "readToken"};
     static constexpr std::size_t fieldCount = 85;
 
     // The defaults of a given edition (only "translatorEngine" differs).

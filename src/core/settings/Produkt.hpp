@@ -42,8 +42,8 @@ public:
     static bool erlaubtAppleUebersetzung();
 
     // The decisions above as pure functions, for the process values and for tests.
-    static bool entscheideKanzelfunk(
-        std::optional<std::string_view> kfProdukt, std::optional<std::string_view> bundleID);
+    static bool entscheideKanzelfunk(std::optional<std::string_view> kfProdukt,
+                                     std::optional<std::string_view> bundleID);
     static std::string nameFuer(bool kanzelfunk);
     static std::string standardUebersetzerFuer(bool kanzelfunk);
     // A usable KF_KONTO_URL: an absolute https URL with a host, or http to a loopback host

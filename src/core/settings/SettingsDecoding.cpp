@@ -41,8 +41,8 @@ AppSettings SettingsDecoding::overlayDecode(const AppSettings& current, std::str
     Json given = json::parse(bytes);
     if (given.is_array()) throw SettingsError(SettingsError::Kind::notAnObject);
     if (!given.is_object())
-        throw DecodeError(
-            "", "kein gültiges JSON: oben steht " + std::string(json::typeName(given)) + " statt eines Objekts");
+        throw DecodeError("", "kein gültiges JSON: oben steht " + std::string(json::typeName(given)) +
+                                  " statt eines Objekts");
 
     for (auto& [key, value] : given.items()) {
         if (isMaskedKey(key) && !value.is_string()) continue;
@@ -90,7 +90,7 @@ bool SettingsDecoding::migrateSourceLanguage(AppSettings& s, const Json& file)
 {
     if (integerGreaterThan(file, "sourceDefaultsVersion", 0)) return false;
     const bool changed = s.sourceLanguageAuto || s.sourceLanguage != "de" ||
-        s.sourceDefaultsVersion != AppSettings::currentSourceDefaultsVersion;
+                         s.sourceDefaultsVersion != AppSettings::currentSourceDefaultsVersion;
     s.sourceLanguageAuto = false;
     s.sourceLanguage = "de";
     s.sourceDefaultsVersion = AppSettings::currentSourceDefaultsVersion;

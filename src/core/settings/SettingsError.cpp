@@ -2,6 +2,6 @@
 
 namespace kelvane {
 
-SettingsError::SettingsError(Kind kind) : std::runtime_error("Einstellungen: kein JSON-Objekt"), kind_(kind) { }
+SettingsError::SettingsError(Kind kind) : std::runtime_error("Einstellungen: kein JSON-Objekt"), kind_(kind) {}
 
 } // namespace kelvane

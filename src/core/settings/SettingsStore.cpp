@@ -19,7 +19,7 @@ constexpr mode_t folderMode = 0700;
 
 } // namespace
 
-SettingsStore::SettingsStore(fs::path path) : path_(std::move(path)) { }
+SettingsStore::SettingsStore(fs::path path) : path_(std::move(path)) {}
 
 fs::path SettingsStore::defaultPath() { return AppPaths::supportDirectory() / "settings.json"; }
 

@@ -86,8 +86,9 @@ std::int16_t scaled(std::int16_t x, double factor)
 
 Thresholds thresholds(std::int32_t peak)
 {
-    return Thresholds{std::max<std::int32_t>(absoluteFloor, static_cast<std::int32_t>(std::llround(peak * relativeThreshold))),
-                      std::max<std::int32_t>(absoluteFloor, static_cast<std::int32_t>(std::llround(peak * decayThreshold)))};
+    return Thresholds{
+        std::max<std::int32_t>(absoluteFloor, static_cast<std::int32_t>(std::llround(peak * relativeThreshold))),
+        std::max<std::int32_t>(absoluteFloor, static_cast<std::int32_t>(std::llround(peak * decayThreshold)))};
 }
 
 std::vector<std::int32_t> framePeaks(std::span<const std::int16_t> samples, std::int64_t frame)
@@ -139,8 +140,7 @@ std::vector<std::int16_t> trim(std::span<const std::int16_t> samples, double sam
             }
         }
         if (stop < count) {
-            const std::int64_t n =
-                std::min({to - r->lastLoudEnd, keptCount / 2, truncated(sampleRate * fadeOut)});
+            const std::int64_t n = std::min({to - r->lastLoudEnd, keptCount / 2, truncated(sampleRate * fadeOut)});
             for (std::int64_t l = 0; l < n; ++l) {
                 auto& x = kept[static_cast<std::size_t>(keptCount - 1 - l)];
                 x = static_cast<std::int16_t>(l * x / n);

@@ -47,7 +47,7 @@ LaneTempo SpeedSettings::laneTempo() const
     const SpeedSettings c = clamped();
     const LaneTempo& s = LaneTempo::standard;
     return LaneTempo::make(c.catchUpStartBacklog, c.catchUpStartBacklog + catchUpSpan(), c.catchUpMaxRate,
-        s.pauseTrimBacklog, s.maxPause, s.maxStep, s.smoothing, s.idleReset);
+                           s.pauseTrimBacklog, s.maxPause, s.maxStep, s.smoothing, s.idleReset);
 }
 
 std::optional<double> SpeedSettings::maxSpeech() const

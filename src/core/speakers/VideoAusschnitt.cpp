@@ -164,8 +164,8 @@ Json VideoAusschnitt::dictionary() const
 VideoGesichtRahmen VideoAusschnitt::inQuelle(const VideoGesichtRahmen& f) const
 {
     const VideoAusschnitt c = clamped();
-    return {
-        round1(c.x + f.x * c.b / 100), round1(c.y + f.y * c.h / 100), round1(f.b * c.b / 100), round1(f.h * c.h / 100)};
+    return {round1(c.x + f.x * c.b / 100), round1(c.y + f.y * c.h / 100), round1(f.b * c.b / 100),
+            round1(f.h * c.h / 100)};
 }
 
 std::optional<VideoGesichtRahmen> VideoAusschnitt::imAusschnitt(const VideoGesichtRahmen& f) const
@@ -177,7 +177,7 @@ std::optional<VideoGesichtRahmen> VideoAusschnitt::imAusschnitt(const VideoGesic
     const double bottom = std::min(f.y + f.h, c.y + c.h);
     if (!(right > left) || !(bottom > top)) return std::nullopt;
     return VideoGesichtRahmen{round1((left - c.x) / c.b * 100), round1((top - c.y) / c.h * 100),
-        round1((right - left) / c.b * 100), round1((bottom - top) / c.h * 100)};
+                              round1((right - left) / c.b * 100), round1((bottom - top) / c.h * 100)};
 }
 
 bool VideoAusschnitt::enthaelt(const VideoGesichtRahmen& f) const

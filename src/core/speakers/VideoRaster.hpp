@@ -16,8 +16,8 @@ struct VideoRaster {
 
     static const VideoRaster ganz;
     static const VideoRaster atem2plus8;
-    static constexpr std::array<std::string_view, 8> vorlagen{
-        "1x1", "2x1", "1x2", "2x2", "3x2", "3x3", "4x4", "atem2plus8"};
+    static constexpr std::array<std::string_view, 8> vorlagen{"1x1", "2x1", "1x2", "2x2",
+                                                              "3x2", "3x3", "4x4", "atem2plus8"};
 
     // Values below 1 become 1; never ATEM.
     static VideoRaster make(int spalten, int zeilen);

@@ -13,7 +13,7 @@ constexpr std::string_view standardModel = "claude-haiku-5-5";
 bool isModus(std::string_view m)
 {
     return std::find(VideoSprecherSettings::modi.begin(), VideoSprecherSettings::modi.end(), m) !=
-        VideoSprecherSettings::modi.end();
+           VideoSprecherSettings::modi.end();
 }
 
 bool isClaude(std::string_view m) { return m.starts_with("claude-"); }
@@ -103,10 +103,10 @@ bool VideoSprecherSettings::apply(const Json& change)
         } else if (key == "breite") {
             if (!value.is_number()) return false;
             copy.breite = value.is_number_float() ? truncatedInteger(value.get<double>())
-                : value.is_number_unsigned()
-                ? static_cast<std::int64_t>(
-                      std::min<std::uint64_t>(value.get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()))
-                : value.get<std::int64_t>();
+                          : value.is_number_unsigned()
+                              ? static_cast<std::int64_t>(std::min<std::uint64_t>(
+                                    value.get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()))
+                              : value.get<std::int64_t>();
         } else if (key == "model") {
             if (!value.is_string() || !isClaude(value.get_ref<const std::string&>())) return false;
             copy.model = value.get<std::string>();
@@ -131,7 +131,8 @@ bool VideoSprecherSettings::apply(const Json& change)
         if (!it->is_number()) return false;
         auto parsed = VideoRaster::parse(copy.raster);
         if (!parsed) return false;
-        auto tile = VideoAusschnitt::kachel(*parsed,
+        auto tile = VideoAusschnitt::kachel(
+            *parsed,
             static_cast<int>(std::clamp(truncatedInteger(it->get<double>()), std::int64_t{-1}, std::int64_t{1000})));
         if (!tile) return false;
         copy.ausschnitt = *tile;

@@ -22,10 +22,30 @@ bool isEnglish(const SourceLanguage& source) { return source.rawValue == "en"; }
 bool isEdgePunctuation(char32_t c)
 {
     switch (c) {
-    case U'.': case U',': case U';': case U':': case U'!': case U'?': case U'\u2026': case U'-': case U'\u2013':
-    case U'\u2014': case U'"': case U'\u201E': case U'\u201C': case U'\u201D': case U'\'': case U'\u201A':
-    case U'\u2018': case U'\u2019': case U'\u00AB': case U'\u00BB': case U'(': case U')': case U'[': case U']':
-        return true;
+    case U'.':
+    case U',':
+    case U';':
+    case U':':
+    case U'!':
+    case U'?':
+    case U'\u2026':
+    case U'-':
+    case U'\u2013':
+    case U'\u2014':
+    case U'"':
+    case U'\u201E':
+    case U'\u201C':
+    case U'\u201D':
+    case U'\'':
+    case U'\u201A':
+    case U'\u2018':
+    case U'\u2019':
+    case U'\u00AB':
+    case U'\u00BB':
+    case U'(':
+    case U')':
+    case U'[':
+    case U']': return true;
     default: return false;
     }
 }

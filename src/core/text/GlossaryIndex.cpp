@@ -83,7 +83,8 @@ std::vector<std::string> GlossaryIndex::surfaceForms(std::string_view term)
     std::size_t begin = 0;
     for (;;) {
         const std::size_t at = term.find(separator, begin);
-        const std::string_view part = term.substr(begin, at == std::string_view::npos ? std::string_view::npos : at - begin);
+        const std::string_view part =
+            term.substr(begin, at == std::string_view::npos ? std::string_view::npos : at - begin);
         addFormsOfPart(text::trimBlanks(part), forms);
         if (at == std::string_view::npos) break;
         begin = at + separator.size();

@@ -18,10 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isBlankData(std::string_view data)
-{
-    return data.find_first_not_of(" \t\n\r") == std::string_view::npos;
-}
+bool isBlankData(std::string_view data) { return data.find_first_not_of(" \t\n\r") == std::string_view::npos; }
 
 // "<name>.unlesbar-<time>", numbered when that name is taken (same form as keepAside).
 fs::path asidePath(const fs::path& path)

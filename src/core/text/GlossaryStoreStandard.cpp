@@ -1,8 +1,6 @@
 // Merging the shipped standard glossary into the user's, and the texts the glossary gives
 // the recognizer and the translation prompts.
 
-#include "core/text/GlossaryStore.hpp"
-
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
@@ -10,6 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/text/GlossaryIndex.hpp"
+#include "core/text/GlossaryStore.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/AtomicFile.hpp"
 
@@ -26,7 +25,8 @@ void mergeInto(GlossaryEntry& user, const GlossaryEntry& standard, const Glossar
     const auto replacedForTerm = replaced.find(standard.term);
     for (const auto& [language, rendering] : standard.translations) {
         auto current = user.translations.find(language);
-        const std::string_view mine = current == user.translations.end() ? std::string_view() : text::trim(current->second);
+        const std::string_view mine =
+            current == user.translations.end() ? std::string_view() : text::trim(current->second);
         bool take = mine.empty();
         if (!take && replacedForTerm != replaced.end()) {
             if (auto old = replacedForTerm->second.find(language); old != replacedForTerm->second.end())
@@ -48,8 +48,8 @@ void mergeInto(GlossaryEntry& user, const GlossaryEntry& standard, const Glossar
 
 fs::path GlossaryStore::standardVersionURL() const { return url_.parent_path() / "glossary.standard-version"; }
 
-std::vector<GlossaryEntry> GlossaryStore::merge(std::vector<GlossaryEntry> user, const std::vector<GlossaryEntry>& standard,
-                                                const Replaced& replaced)
+std::vector<GlossaryEntry> GlossaryStore::merge(std::vector<GlossaryEntry> user,
+                                                const std::vector<GlossaryEntry>& standard, const Replaced& replaced)
 {
     std::unordered_map<std::string, const GlossaryEntry*> byTerm;
     for (const auto& entry : standard) byTerm.try_emplace(text::nfc(entry.term), &entry);
@@ -137,7 +137,8 @@ std::vector<std::string> GlossaryStore::contextualStrings(const std::vector<Glos
     return out;
 }
 
-std::string GlossaryStore::promptText(const std::vector<GlossaryEntry>& entries, const std::vector<std::string>& languages)
+std::string GlossaryStore::promptText(const std::vector<GlossaryEntry>& entries,
+                                      const std::vector<std::string>& languages)
 {
     std::string out;
     for (const auto& entry : entries) {

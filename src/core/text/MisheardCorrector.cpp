@@ -132,8 +132,8 @@ MisheardCorrector::MisheardCorrector(const std::vector<GlossaryEntry>& entries)
     };
     std::vector<Ordered> ordered;
     for (const auto& [key, rule] : rules_)
-        ordered.push_back({static_cast<std::size_t>(std::count(key.begin(), key.end(), ' ')) + 1,
-                           text::graphemeCount(key), &key});
+        ordered.push_back(
+            {static_cast<std::size_t>(std::count(key.begin(), key.end(), ' ')) + 1, text::graphemeCount(key), &key});
     std::sort(ordered.begin(), ordered.end(), [](const Ordered& a, const Ordered& b) {
         if (a.words != b.words) return a.words > b.words;
         if (a.characters != b.characters) return a.characters > b.characters;
@@ -191,10 +191,11 @@ MisheardCorrector::Result MisheardCorrector::correct(std::string_view input, std
         if (rule == rules_.end()) continue;
         if (!rule->second.context.empty()) {
             if (!contextTokens) contextTokens = GlossaryIndex::tokens(std::string(t) + " " + std::string(context));
-            const bool applies = std::any_of(contextTokens->begin(), contextTokens->end(), [&](const std::string& token) {
-                return std::any_of(rule->second.context.begin(), rule->second.context.end(),
-                                   [&](const std::string& word) { return token.starts_with(word); });
-            });
+            const bool applies =
+                std::any_of(contextTokens->begin(), contextTokens->end(), [&](const std::string& token) {
+                    return std::any_of(rule->second.context.begin(), rule->second.context.end(),
+                                       [&](const std::string& word) { return token.starts_with(word); });
+                });
             if (!applies) continue;
         }
         result.text.append(t.substr(cursor, range.begin - cursor));

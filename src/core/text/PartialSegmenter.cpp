@@ -31,15 +31,15 @@ const WordSet& speechCutStarters()
 const WordSet& bindingWords()
 {
     static const WordSet set = withClauseStarters(
-        {"der",   "die",   "das",   "den",   "dem",   "des",    "ein",   "eine",     "einen",   "einem",  "einer",
-         "eines", "kein",  "keine", "keinen", "mein", "meine",  "meinen", "dein",    "deine",   "sein",   "seine",
-         "seinen", "ihr",  "ihre",  "ihren", "unser", "unsere", "euer",  "eure",     "in",      "im",     "an",
-         "am",    "auf",   "aus",   "bei",   "beim",  "mit",    "nach",  "von",      "vom",     "zu",     "zum",
-         "zur",   "für",   "über",  "unter", "vor",   "hinter", "neben", "zwischen", "durch",   "gegen",  "ohne",
-         "um",    "wie",   "sehr",  "ganz",  "the",   "a",      "an",    "my",       "your",    "his",    "her",
-         "its",   "our",   "their", "this",  "that",  "these",  "those", "of",       "in",      "on",     "at",
-         "to",    "for",   "with",  "from",  "by",    "into",   "about", "and",      "or",      "but",    "as",
-         "than",  "very"});
+        {"der",   "die",      "das",    "den",   "dem",    "des",   "ein",   "eine",   "einen", "einem",
+         "einer", "eines",    "kein",   "keine", "keinen", "mein",  "meine", "meinen", "dein",  "deine",
+         "sein",  "seine",    "seinen", "ihr",   "ihre",   "ihren", "unser", "unsere", "euer",  "eure",
+         "in",    "im",       "an",     "am",    "auf",    "aus",   "bei",   "beim",   "mit",   "nach",
+         "von",   "vom",      "zu",     "zum",   "zur",    "für",   "über",  "unter",  "vor",   "hinter",
+         "neben", "zwischen", "durch",  "gegen", "ohne",   "um",    "wie",   "sehr",   "ganz",  "the",
+         "a",     "an",       "my",     "your",  "his",    "her",   "its",   "our",    "their", "this",
+         "that",  "these",    "those",  "of",    "in",     "on",    "at",    "to",     "for",   "with",
+         "from",  "by",       "into",   "about", "and",    "or",    "but",   "as",     "than",  "very"});
     return set;
 }
 
@@ -48,9 +48,9 @@ const WordSet& relativeHeads()
 {
     static const WordSet set = [] {
         WordSet out;
-        for (const char* w : {"der", "die", "das", "dem", "den", "des", "denen", "derjenige", "diejenige", "dasjenige",
-                              "diejenigen", "alles", "all", "dessen", "deren", "jene", "jenem", "jenen", "jener",
-                              "jenes", "those"})
+        for (const char* w : {"der",       "die",       "das",       "dem",        "den",   "des",   "denen",
+                              "derjenige", "diejenige", "dasjenige", "diejenigen", "alles", "all",   "dessen",
+                              "deren",     "jene",      "jenem",     "jenen",      "jener", "jenes", "those"})
             out.insert(w);
         return out;
     }();
@@ -296,7 +296,8 @@ void PartialSegmenter::sentenceCuts(bool forced, Cuts& out)
         std::string joined = joinWords(count, [this](std::size_t i) -> const Word& { return pendingAt(i); }, &ends);
         auto position = findSentenceEnd(joined);
         if (!position) return;
-        std::size_t words = static_cast<std::size_t>(std::lower_bound(ends.begin(), ends.end(), *position) - ends.begin());
+        std::size_t words =
+            static_cast<std::size_t>(std::lower_bound(ends.begin(), ends.end(), *position) - ends.begin());
         words = std::min(words + 1, count);
         if (!forced && words == count && volatile_.size() > volatileStart() && changedRecently()) return;
         take(words, out);

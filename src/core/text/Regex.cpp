@@ -56,8 +56,7 @@ private:
 
 void check(UErrorCode status, const std::string& pattern)
 {
-    if (U_FAILURE(status))
-        throw TextError("Suchmuster \"" + pattern + "\" nicht anwendbar: " + u_errorName(status));
+    if (U_FAILURE(status)) throw TextError("Suchmuster \"" + pattern + "\" nicht anwendbar: " + u_errorName(status));
 }
 
 std::unique_ptr<icu::RegexMatcher> matcherFor(const icu::RegexPattern& compiled, const Subject& subject,

@@ -15,19 +15,21 @@ const WordSet& germanWords()
     static const WordSet set = [] {
         WordSet out;
         for (const char* w :
-             {"der", "das", "und", "ist", "nicht", "ich", "du", "wir", "ihr", "sie", "es", "ein", "eine", "einen",
-              "einem", "einer", "eines", "zu", "mit", "von", "auf", "für", "dass", "auch", "wenn", "dann", "aber",
-              "oder", "noch", "wie", "sich", "haben", "hat", "habe", "hast", "sind", "war", "waren", "wird",
-              "werden", "kann", "können", "mal", "ja", "nein", "nur", "schon", "jetzt", "hier", "heute", "immer",
-              "sehr", "euch", "uns", "mein", "meine", "dein", "deine", "sein", "seine", "unser", "unsere", "euer",
-              "eure", "denn", "weil", "über", "nach", "vor", "bei", "aus", "dem", "den", "des", "diese", "dieser",
-              "dieses", "gibt", "gehört", "ihn", "ihm", "ihnen", "mich", "dich", "mir", "dir", "wo", "wer", "warum",
-              "wieso", "weshalb", "etwas", "nichts", "alles", "viel", "viele", "mehr", "ganz", "wieder", "zum",
-              "zur", "vom", "beim", "im", "ins", "ans", "um", "durch", "gegen", "ohne", "bis", "seit", "zwischen",
-              "sagen", "sagt", "gesagt", "machen", "macht", "gemacht", "geht", "gehen", "kommt", "kommen", "wollen",
-              "möchte", "muss", "müssen", "soll", "sollen", "darf", "dürfen", "würde", "würden", "könnte",
-              "könnten", "glaube", "glauben", "gott", "herr", "kirche", "gemeinde", "leben", "liebe", "herz",
-              "wort", "bibel", "halleluja"})
+             {"der",      "das",    "und",      "ist",    "nicht",   "ich",    "du",       "wir",   "ihr",     "sie",
+              "es",       "ein",    "eine",     "einen",  "einem",   "einer",  "eines",    "zu",    "mit",     "von",
+              "auf",      "für",    "dass",     "auch",   "wenn",    "dann",   "aber",     "oder",  "noch",    "wie",
+              "sich",     "haben",  "hat",      "habe",   "hast",    "sind",   "war",      "waren", "wird",    "werden",
+              "kann",     "können", "mal",      "ja",     "nein",    "nur",    "schon",    "jetzt", "hier",    "heute",
+              "immer",    "sehr",   "euch",     "uns",    "mein",    "meine",  "dein",     "deine", "sein",    "seine",
+              "unser",    "unsere", "euer",     "eure",   "denn",    "weil",   "über",     "nach",  "vor",     "bei",
+              "aus",      "dem",    "den",      "des",    "diese",   "dieser", "dieses",   "gibt",  "gehört",  "ihn",
+              "ihm",      "ihnen",  "mich",     "dich",   "mir",     "dir",    "wo",       "wer",   "warum",   "wieso",
+              "weshalb",  "etwas",  "nichts",   "alles",  "viel",    "viele",  "mehr",     "ganz",  "wieder",  "zum",
+              "zur",      "vom",    "beim",     "im",     "ins",     "ans",    "um",       "durch", "gegen",   "ohne",
+              "bis",      "seit",   "zwischen", "sagen",  "sagt",    "gesagt", "machen",   "macht", "gemacht", "geht",
+              "gehen",    "kommt",  "kommen",   "wollen", "möchte",  "muss",   "müssen",   "soll",  "sollen",  "darf",
+              "dürfen",   "würde",  "würden",   "könnte", "könnten", "glaube", "glauben",  "gott",  "herr",    "kirche",
+              "gemeinde", "leben",  "liebe",    "herz",   "wort",    "bibel",  "halleluja"})
             out.insert(text::nfc(w));
         return out;
     }();
@@ -39,17 +41,21 @@ const WordSet& englishWords()
     static const WordSet set = [] {
         WordSet out;
         for (const char* w :
-             {"the", "and", "is", "are", "were", "be", "been", "being", "to", "of", "that", "this", "these",
-              "those", "it", "you", "he", "she", "we", "they", "his", "her", "their", "our", "your", "my", "me",
-              "him", "them", "us", "with", "for", "from", "have", "has", "had", "not", "but", "or", "if", "then",
-              "when", "what", "which", "who", "how", "why", "there", "here", "can", "would", "should", "could",
-              "do", "does", "did", "just", "like", "because", "about", "into", "some", "very", "thing", "things",
-              "church", "people", "say", "said", "says", "know", "think", "want", "going", "really", "right", "now",
-              "today", "let", "let's", "a", "i", "i'm", "it's", "don't", "we're", "you're", "that's", "there's",
-              "can't", "didn't", "doesn't", "isn't", "wasn't", "won't", "one", "day", "life", "love", "heart",
-              "lord", "bible", "word", "give", "gave", "come", "came", "go", "went", "see", "saw", "make", "made",
-              "get", "got", "take", "took", "at", "by", "on", "up", "out", "down", "over", "through", "every",
-              "everything", "nothing", "something", "always", "never", "yes", "no", "god"})
+             {"the",        "and",     "is",        "are",    "were",    "be",     "been",   "being",   "to",
+              "of",         "that",    "this",      "these",  "those",   "it",     "you",    "he",      "she",
+              "we",         "they",    "his",       "her",    "their",   "our",    "your",   "my",      "me",
+              "him",        "them",    "us",        "with",   "for",     "from",   "have",   "has",     "had",
+              "not",        "but",     "or",        "if",     "then",    "when",   "what",   "which",   "who",
+              "how",        "why",     "there",     "here",   "can",     "would",  "should", "could",   "do",
+              "does",       "did",     "just",      "like",   "because", "about",  "into",   "some",    "very",
+              "thing",      "things",  "church",    "people", "say",     "said",   "says",   "know",    "think",
+              "want",       "going",   "really",    "right",  "now",     "today",  "let",    "let's",   "a",
+              "i",          "i'm",     "it's",      "don't",  "we're",   "you're", "that's", "there's", "can't",
+              "didn't",     "doesn't", "isn't",     "wasn't", "won't",   "one",    "day",    "life",    "love",
+              "heart",      "lord",    "bible",     "word",   "give",    "gave",   "come",   "came",    "go",
+              "went",       "see",     "saw",       "make",   "made",    "get",    "got",    "take",    "took",
+              "at",         "by",      "on",        "up",     "out",     "down",   "over",   "through", "every",
+              "everything", "nothing", "something", "always", "never",   "yes",    "no",     "god"})
             out.insert(w);
         return out;
     }();
@@ -87,9 +93,9 @@ double germanFormPoints(const Word& w)
     double points = 0;
     if (w.contains({"ä"}) || w.contains({"ö"}) || w.contains({"ü"}) || w.contains({"ß"})) points += 1;
     if (w.g.size() >= 5 && w.contains({"s", "c", "h"})) points += 0.5;
-    if (w.g.size() >= 6 && (w.endsWith({"u", "n", "g"}) || w.endsWith({"k", "e", "i", "t"}) ||
-                            w.endsWith({"h", "e", "i", "t"}) || w.endsWith({"l", "i", "c", "h"}) ||
-                            w.endsWith({"i", "s", "c", "h"}) || w.endsWith({"c", "h", "e", "n"})))
+    if (w.g.size() >= 6 &&
+        (w.endsWith({"u", "n", "g"}) || w.endsWith({"k", "e", "i", "t"}) || w.endsWith({"h", "e", "i", "t"}) ||
+         w.endsWith({"l", "i", "c", "h"}) || w.endsWith({"i", "s", "c", "h"}) || w.endsWith({"c", "h", "e", "n"})))
         points += 0.5;
     return points;
 }
@@ -105,8 +111,7 @@ double englishFormPoints(const Word& w)
 
 } // namespace
 
-SourceLanguageDetector::SourceLanguageDetector(SourceLanguage start, bool autoSwitch, double threshold,
-                                               int switchAfter)
+SourceLanguageDetector::SourceLanguageDetector(SourceLanguage start, bool autoSwitch, double threshold, int switchAfter)
     : threshold(threshold), switchAfter(std::max(switchAfter, 1)), autoSwitch(autoSwitch), current(std::move(start))
 {
 }

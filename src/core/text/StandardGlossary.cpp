@@ -17,7 +17,8 @@ void from_json(const Json& j, StandardGlossary& g)
 {
     g.version = json::require<std::string>(j, "version");
     g.entries = json::require<std::vector<GlossaryEntry>>(j, "entries");
-    g.replaced = json::valueOr<std::map<std::string, std::map<std::string, std::vector<std::string>>>>(j, "replaced", {});
+    g.replaced =
+        json::valueOr<std::map<std::string, std::map<std::string, std::vector<std::string>>>>(j, "replaced", {});
 }
 
 std::optional<std::filesystem::path> StandardGlossary::bundledURL()

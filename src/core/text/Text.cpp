@@ -76,7 +76,8 @@ icu::BreakIterator& characterBreaks()
 {
     thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        std::unique_ptr<icu::BreakIterator> it(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
         check(status, "Zeichengrenzen");
         return it;
     }();
@@ -95,10 +96,8 @@ bool isSimpleClusterText(std::string_view text)
         if (d.codePoint < 0x80) continue;
         switch (u_getIntPropertyValue(static_cast<UChar32>(d.codePoint), UCHAR_GRAPHEME_CLUSTER_BREAK)) {
         case U_GCB_OTHER:
-        case U_GCB_CONTROL:
-            continue;
-        default:
-            return false;
+        case U_GCB_CONTROL: continue;
+        default: return false;
         }
     }
     return true;
@@ -235,7 +234,8 @@ Decoded decodeAt(std::string_view text, std::size_t offset)
 Decoded decodeBefore(std::string_view text, std::size_t offset)
 {
     std::size_t start = offset - 1;
-    for (std::size_t k = 0; k < 3 && start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80; ++k) --start;
+    for (std::size_t k = 0; k < 3 && start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80; ++k)
+        --start;
     Decoded d = decodeAt(text, start);
     if (start + d.length == offset) return d;
     return {replacementCharacter, 1};
@@ -398,10 +398,8 @@ bool neverJoins(char32_t c)
     case U_GCB_OTHER:
     case U_GCB_CONTROL:
     case U_GCB_CR:
-    case U_GCB_LF:
-        return true;
-    default:
-        return false;
+    case U_GCB_LF: return true;
+    default: return false;
     }
 }
 
@@ -505,10 +503,7 @@ bool isWordCharacter(char32_t c)
 
 bool isLetter(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
 
-bool isNumber(char32_t c)
-{
-    return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
-}
+bool isNumber(char32_t c) { return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE; }
 
 bool isUppercase(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE); }
 

@@ -82,16 +82,16 @@ std::size_t graphemeEnd(std::string_view text, std::size_t begin);
 
 // ---- code point classes (Unicode character properties) ----
 
-bool isWhitespace(char32_t c);  // White_Space: blanks and line breaks
-bool isLineBreak(char32_t c);   // LF, VT, FF, CR, NEL, U+2028, U+2029
-bool isBlank(char32_t c);       // space separators (Zs) and tab: whitespace that breaks no line
-bool isPunctuation(char32_t c); // general category P*
-bool isSymbol(char32_t c);      // general category S*
+bool isWhitespace(char32_t c);    // White_Space: blanks and line breaks
+bool isLineBreak(char32_t c);     // LF, VT, FF, CR, NEL, U+2028, U+2029
+bool isBlank(char32_t c);         // space separators (Zs) and tab: whitespace that breaks no line
+bool isPunctuation(char32_t c);   // general category P*
+bool isSymbol(char32_t c);        // general category S*
 bool isWordCharacter(char32_t c); // general categories L*, M* and Nd
-bool isLetter(char32_t c);      // Alphabetic
-bool isNumber(char32_t c);      // any numeric type: digits, ², ½, Ⅻ
-bool isUppercase(char32_t c);   // Uppercase
-bool isLowercase(char32_t c);   // Lowercase
+bool isLetter(char32_t c);        // Alphabetic
+bool isNumber(char32_t c);        // any numeric type: digits, ², ½, Ⅻ
+bool isUppercase(char32_t c);     // Uppercase
+bool isLowercase(char32_t c);     // Lowercase
 // The original platform's "alphanumerics" and "letters" sets, by general category.
 bool isAlphanumericScalar(char32_t c); // L*, M* or N*
 bool isLetterOrMark(char32_t c);       // L* or M*

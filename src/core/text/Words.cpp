@@ -182,10 +182,10 @@ std::string sentenceWordKey(std::string_view word) { return text::nfc(text::lowe
 
 const WordSet& sentenceAbbreviations()
 {
-    static const WordSet set = makeSet({"z.b", "d.h", "u.a", "o.ä", "s.o", "s.u", "v.a", "z.t", "bzw",
-                                        "usw", "etc", "ca", "dr", "prof", "nr", "vgl", "st", "hl",
-                                        "joh", "matth", "mt", "mk", "lk", "röm", "kor", "gal", "eph",
-                                        "kol", "thess", "hebr", "offb", "jes", "jer", "ps", "kap", "vers"});
+    static const WordSet set =
+        makeSet({"z.b", "d.h",  "u.a", "o.ä", "s.o",   "s.u",  "v.a",  "z.t",   "bzw", "usw", "etc", "ca",
+                 "dr",  "prof", "nr",  "vgl", "st",    "hl",   "joh",  "matth", "mt",  "mk",  "lk",  "röm",
+                 "kor", "gal",  "eph", "kol", "thess", "hebr", "offb", "jes",   "jer", "ps",  "kap", "vers"});
     return set;
 }
 
@@ -206,8 +206,8 @@ const std::vector<std::string>& numberedBookNames()
 {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> out;
-        for (const char* n : {"korinther", "mose", "petrus", "johannes", "timotheus", "thessalonicher", "samuel",
-                              "könige", "chronik"})
+        for (const char* n :
+             {"korinther", "mose", "petrus", "johannes", "timotheus", "thessalonicher", "samuel", "könige", "chronik"})
             out.push_back(text::nfc(n));
         return out;
     }();
@@ -216,9 +216,9 @@ const std::vector<std::string>& numberedBookNames()
 
 namespace {
 constexpr std::initializer_list<const char*> germanClauseStarters = {
-    "dass",  "weil",  "wenn",   "ob",     "obwohl",  "damit", "während", "nachdem", "bevor",
-    "als",   "falls", "sobald", "solange", "sodass", "indem", "bis",     "seitdem", "denn",
-    "aber",  "sondern", "und",  "oder",   "doch",    "sonst", "deshalb", "darum",   "also"};
+    "dass", "weil",    "wenn",   "ob",      "obwohl", "damit", "während", "nachdem", "bevor",
+    "als",  "falls",   "sobald", "solange", "sodass", "indem", "bis",     "seitdem", "denn",
+    "aber", "sondern", "und",    "oder",    "doch",   "sonst", "deshalb", "darum",   "also"};
 } // namespace
 
 const WordSet& clauseStarters()
@@ -232,14 +232,14 @@ const WordSet& extendedClauseStarters()
     static const WordSet set = [] {
         WordSet out = clauseStarters();
         for (const char* w :
-             {"der",     "die",      "das",     "dem",     "den",    "deren",    "dessen",  "denen",  "welche",
-              "welcher", "welches",  "welchem", "welchen", "wie",    "wo",       "was",     "warum",  "wieso",
-              "weshalb", "wer",      "wen",     "wem",     "wann",   "woher",    "wohin",   "womit",  "worauf",
-              "wodurch", "dann",     "da",      "so",      "deswegen", "trotzdem", "außerdem", "um",  "ohne",
-              "statt",   "anstatt",  "sowie",   "wobei",   "which",  "who",      "whom",    "whose",  "that",
-              "and",     "but",      "or",      "because", "if",     "when",     "while",   "although", "though",
-              "then",    "where",    "since",   "unless",  "until",  "after",    "before",  "as",     "whereas",
-              "what",    "why",      "how"})
+             {"der",     "die",     "das",     "dem",     "den",      "deren",    "dessen",   "denen",    "welche",
+              "welcher", "welches", "welchem", "welchen", "wie",      "wo",       "was",      "warum",    "wieso",
+              "weshalb", "wer",     "wen",     "wem",     "wann",     "woher",    "wohin",    "womit",    "worauf",
+              "wodurch", "dann",    "da",      "so",      "deswegen", "trotzdem", "außerdem", "um",       "ohne",
+              "statt",   "anstatt", "sowie",   "wobei",   "which",    "who",      "whom",     "whose",    "that",
+              "and",     "but",     "or",      "because", "if",       "when",     "while",    "although", "though",
+              "then",    "where",   "since",   "unless",  "until",    "after",    "before",   "as",       "whereas",
+              "what",    "why",     "how"})
             out.insert(text::nfc(w));
         return out;
     }();

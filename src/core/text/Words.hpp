@@ -38,12 +38,12 @@ std::optional<std::size_t> findSentenceEnd(std::string_view text);
 
 // The word lists, in lower case and NFC; look words up with sentenceWordKey(word).
 // Built once, immutable, readable from any thread.
-const WordSet& sentenceAbbreviations();   // z.b, d.h, bzw, ... : a full stop after them ends nothing
-const WordSet& numberAbbreviations();     // tim, phil: only before a number
-const WordSet& ordinalFollowers();        // januar ... dezember, sonntag, advent
+const WordSet& sentenceAbbreviations();              // z.b, d.h, bzw, ... : a full stop after them ends nothing
+const WordSet& numberAbbreviations();                // tim, phil: only before a number
+const WordSet& ordinalFollowers();                   // januar ... dezember, sonntag, advent
 const std::vector<std::string>& numberedBookNames(); // korinther, mose, ... in this order
-const WordSet& clauseStarters();          // 27 conjunctions: preferred cut points at the word limit
-const WordSet& extendedClauseStarters();  // the clause starters plus pronouns, question words, English
+const WordSet& clauseStarters();                     // 27 conjunctions: preferred cut points at the word limit
+const WordSet& extendedClauseStarters();             // the clause starters plus pronouns, question words, English
 
 // A word as the lists hold it: lower case, NFC.
 std::string sentenceWordKey(std::string_view word);

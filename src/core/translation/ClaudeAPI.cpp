@@ -62,18 +62,19 @@ Json ClaudeAPI::translationBody(std::string_view model, int maxTokens, std::stri
         {"max_tokens", maxTokens},
         {"stream", true},
         {"output_config", {{"effort", "low"}}},
-        {"system", Json::array({
-                       {{"type", "text"}, {"text", std::string(stableSystem)}, {"cache_control", {{"type", "ephemeral"}}}},
-                       {{"type", "text"}, {"text", std::string(volatileSystem)}},
-                   })},
+        {"system",
+         Json::array({
+             {{"type", "text"}, {"text", std::string(stableSystem)}, {"cache_control", {{"type", "ephemeral"}}}},
+             {{"type", "text"}, {"text", std::string(volatileSystem)}},
+         })},
         {"messages", Json::array({{{"role", "user"}, {"content", std::string(text)}}})},
     };
     if (startsWith(model, "claude-sonnet-5-5")) body["thinking"] = {{"type", "between_tools"}};
     return body;
 }
 
-Json ClaudeAPI::pronunciationBody(std::string_view model, int maxTokens, std::string_view system,
-                                  std::string_view user, const Json& schema)
+Json ClaudeAPI::pronunciationBody(std::string_view model, int maxTokens, std::string_view system, std::string_view user,
+                                  const Json& schema)
 {
     Json body{
         {"model", std::string(model)},

@@ -43,8 +43,8 @@ struct ClaudeAPI {
     static Json translationBody(std::string_view model, int maxTokens, std::string_view stableSystem,
                                 std::string_view volatileSystem, std::string_view text);
     // The whole-answer pronunciation request with its answer schema.
-    static Json pronunciationBody(std::string_view model, int maxTokens, std::string_view system,
-                                  std::string_view user, const Json& schema);
+    static Json pronunciationBody(std::string_view model, int maxTokens, std::string_view system, std::string_view user,
+                                  const Json& schema);
 
     // The counts of an answer's "usage" object; a count that is absent or no integer is 0.
     static TokenUsage usage(const Json& usage);

@@ -6,6 +6,9 @@ namespace kelvane {
 
 std::optional<std::string> ClaudeKeys::runtimeAPIKey() { return Dienste::shared().runtimeAPIKey(Dienste::Art::claude); }
 
-std::optional<std::string> ClaudeKeys::keychainAPIKey() { return Dienste::shared().keychainAPIKey(Dienste::Art::claude); }
+std::optional<std::string> ClaudeKeys::keychainAPIKey()
+{
+    return Dienste::shared().keychainAPIKey(Dienste::Art::claude);
+}
 
 } // namespace kelvane

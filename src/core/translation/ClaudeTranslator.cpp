@@ -1,6 +1,5 @@
 #include "core/translation/ClaudeTranslator.hpp"
 
-
 #include "core/http/SseLineSplitter.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/ClaudeStreamReader.hpp"
@@ -46,11 +45,8 @@ TranslationError statusError(int status, std::string_view body)
 
 ClaudeTranslator::ClaudeTranslator(asio::any_io_executor executor, std::string model_, std::string baseURL_,
                                    KeyProvider apiKeyProvider_, HttpClient session_)
-    : model(std::move(model_)),
-      baseURL(std::move(baseURL_)),
-      apiKeyProvider(std::move(apiKeyProvider_)),
-      session(std::move(session_)),
-      executor_(std::move(executor))
+    : model(std::move(model_)), baseURL(std::move(baseURL_)), apiKeyProvider(std::move(apiKeyProvider_)),
+      session(std::move(session_)), executor_(std::move(executor))
 {
 }
 

@@ -32,8 +32,14 @@ constexpr std::chrono::milliseconds keyTestTimeout{8000};
 // is refused, so readers fall silent and saving reports its failure.
 class RefusingSecretStore final : public SecretStore {
 public:
-    SecretLookup find(const std::string&, const std::optional<std::string>&) override { return {SecretStatus::failed, {}}; }
-    bool replace(const std::string&, const std::string&, const std::string&, const std::string&) override { return false; }
+    SecretLookup find(const std::string&, const std::optional<std::string>&) override
+    {
+        return {SecretStatus::failed, {}};
+    }
+    bool replace(const std::string&, const std::string&, const std::string&, const std::string&) override
+    {
+        return false;
+    }
     bool removeAll(const std::string&) override { return false; }
 };
 
@@ -123,7 +129,8 @@ std::string_view Dienste::keychainService(Art art)
 }
 std::string_view Dienste::link(Art art)
 {
-    return art == Art::claude ? "https://console.anthropic.com/settings/keys" : "https://elevenlabs.io/app/settings/api-keys";
+    return art == Art::claude ? "https://console.anthropic.com/settings/keys"
+                              : "https://elevenlabs.io/app/settings/api-keys";
 }
 std::string_view Dienste::platzhalter(Art art) { return art == Art::claude ? "sk-ant-…" : "sk_…"; }
 
@@ -254,7 +261,8 @@ std::optional<std::string> Dienste::speichern(Art art, std::string_view entered)
     const std::string_view trimmed = text::isValidUtf8(entered) ? text::trim(entered) : entered;
     const std::size_t length = text::isValidUtf8(trimmed) ? text::graphemeCount(trimmed) : trimmed.size();
     // Visible ASCII only: also no blank inside, no control or invisible character.
-    if (length <= 7 || length > 400 || !ServiceKeyText::isVisibleAscii(trimmed)) return "Schlüssel sieht nicht richtig aus";
+    if (length <= 7 || length > 400 || !ServiceKeyText::isVisibleAscii(trimmed))
+        return "Schlüssel sieht nicht richtig aus";
     const std::string key(trimmed);
     const std::string service(keychainService(art));
     if (memoryMode()) {

@@ -52,10 +52,10 @@ public:
     using Environment = std::function<std::optional<std::string>(std::string_view name)>;
 
     struct Config {
-        Environment environment;                // the process environment when empty
-        bool kanzelfunk = false;                // edition
-        std::shared_ptr<SecretStore> keychain;  // the desktop keyring in the program
-        std::shared_ptr<SecretStore> memory;    // the table of memory mode
+        Environment environment;               // the process environment when empty
+        bool kanzelfunk = false;               // edition
+        std::shared_ptr<SecretStore> keychain; // the desktop keyring in the program
+        std::shared_ptr<SecretStore> memory;   // the table of memory mode
         EmbeddedKeys::Slots embedded;
         std::string claudeBaseUrl = "https://api.anthropic.com/";
         std::string elevenBaseUrl = "https://api.elevenlabs.io/";
@@ -113,8 +113,9 @@ public:
 
     // One cheap authenticated request; never fails, every problem is a verdict. The key is
     // looked up on `blockingPool` when one is given.
-    boost::asio::awaitable<TestErgebnis> testen(Art art, const HttpClient& client,
-                                                const std::optional<boost::asio::any_io_executor>& blockingPool = std::nullopt);
+    boost::asio::awaitable<TestErgebnis> testen(
+        Art art, const HttpClient& client,
+        const std::optional<boost::asio::any_io_executor>& blockingPool = std::nullopt);
     static TestErgebnis claudeAntwort(int status);
     static TestErgebnis elevenAntwort(int status, std::string_view body);
 
@@ -128,7 +129,7 @@ private:
     Config config_;
     std::mutex mutex_;
     std::map<std::string, std::unique_ptr<SchluesselbundEinmalLeser>, std::less<>> readers_; // guarded by mutex_
-    std::map<Art, std::shared_ptr<KeyCache>> caches_;                                          // guarded by mutex_
+    std::map<Art, std::shared_ptr<KeyCache>> caches_;                                        // guarded by mutex_
 };
 
 std::string_view toString(Dienste::Art art);

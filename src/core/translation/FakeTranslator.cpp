@@ -34,10 +34,7 @@ FakeTranslator::FakeTranslator(asio::any_io_executor executor, std::string name,
 {
 }
 
-asio::awaitable<bool> FakeTranslator::isAvailable(std::vector<std::string>, SourceLanguage)
-{
-    co_return available();
-}
+asio::awaitable<bool> FakeTranslator::isAvailable(std::vector<std::string>, SourceLanguage) { co_return available(); }
 
 std::string FakeTranslator::output(std::string_view text, std::string_view language)
 {
@@ -79,8 +76,8 @@ asio::awaitable<void> FakeTranslator::produce(std::shared_ptr<FakeTranslator> se
             timer.expires_at(asio::steady_timer::time_point::max());
             co_await timer.async_wait(asio::use_awaitable);
         } else if (plan.delay > 0) {
-            timer.expires_after(std::chrono::duration_cast<asio::steady_timer::duration>(
-                std::chrono::duration<double>(plan.delay)));
+            timer.expires_after(
+                std::chrono::duration_cast<asio::steady_timer::duration>(std::chrono::duration<double>(plan.delay)));
             co_await timer.async_wait(asio::use_awaitable);
         }
     } catch (const boost::system::system_error&) {

@@ -98,12 +98,8 @@ KontoTranslator::Antwort KontoTranslator::Antwort::decode(const Json& value)
 
 KontoTranslator::KontoTranslator(asio::any_io_executor executor, boost::urls::url baseURL_,
                                  TokenProvider tokenProvider_, std::string boot_, HttpClient session_)
-    : baseURL(std::move(baseURL_)),
-      tokenProvider(std::move(tokenProvider_)),
-      boot(std::move(boot_)),
-      session(std::move(session_)),
-      sleep(steadySleep),
-      executor_(std::move(executor))
+    : baseURL(std::move(baseURL_)), tokenProvider(std::move(tokenProvider_)), boot(std::move(boot_)),
+      session(std::move(session_)), sleep(steadySleep), executor_(std::move(executor))
 {
 }
 
@@ -179,7 +175,8 @@ std::string KontoTranslator::contextText(const TranslationRequest& request, cons
 Json KontoTranslator::body(const TranslationRequest& request, const std::string& id,
                            const std::vector<std::string>& targets)
 {
-    std::vector<std::string> ziele(targets.begin(), targets.begin() + static_cast<std::ptrdiff_t>(std::min(targets.size(), maxTargets)));
+    std::vector<std::string> ziele(targets.begin(),
+                                   targets.begin() + static_cast<std::ptrdiff_t>(std::min(targets.size(), maxTargets)));
     Json body = Json::object();
     body["id"] = id;
     body["quelle"] = request.source.rawValue;
@@ -212,8 +209,16 @@ AsyncStream<TranslationPiece> KontoTranslator::translate(const TranslationReques
 {
     auto [stream, out] = Pieces::makeStream();
     const auto timeout = std::chrono::milliseconds(static_cast<std::int64_t>(std::max(requestTimeout, 0.001) * 1000));
-    Exchange exchange{session,    endpoint(baseURL), tokenProvider, timeout, retries,
-                      retryPause, onCost,            sleep,         request, boot + ":" + std::to_string(request.seq),
+    Exchange exchange{session,
+                      endpoint(baseURL),
+                      tokenProvider,
+                      timeout,
+                      retries,
+                      retryPause,
+                      onCost,
+                      sleep,
+                      request,
+                      boot + ":" + std::to_string(request.seq),
                       out};
     spawnPieceTask(executor_, out, run(std::move(exchange)), "Konto");
     return std::move(stream);

@@ -27,16 +27,17 @@ void spawnPieceTask(const asio::any_io_executor& executor, Pieces::Continuation&
             if (!*ended) signal->emit(asio::cancellation_type::terminal);
         });
     });
-    asio::co_spawn(strand, std::move(task),
-                   asio::bind_cancellation_slot(signal->slot(), [signal, ended, name = std::move(name)](std::exception_ptr error) {
-                       *ended = true;
-                       if (!error) return;
-                       try {
-                           std::rethrow_exception(error);
-                       } catch (const std::exception& e) {
-                           spdlog::error("{}: Übersetzung abgebrochen: {}", name, e.what());
-                       }
-                   }));
+    asio::co_spawn(
+        strand, std::move(task),
+        asio::bind_cancellation_slot(signal->slot(), [signal, ended, name = std::move(name)](std::exception_ptr error) {
+            *ended = true;
+            if (!error) return;
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                spdlog::error("{}: Übersetzung abgebrochen: {}", name, e.what());
+            }
+        }));
 }
 
 } // namespace kelvane

@@ -68,8 +68,7 @@ AdvisorError failureFor(int status, std::string_view body)
 } // namespace
 
 PronunciationAdvisor::AdvisorError::AdvisorError(Kind kind, std::string detail)
-    : std::runtime_error(kind == Kind::badResponse ? "Aussprache: " + detail : "Aussprache"),
-      kind_(kind),
+    : std::runtime_error(kind == Kind::badResponse ? "Aussprache: " + detail : "Aussprache"), kind_(kind),
       detail_(kind == Kind::badResponse ? std::move(detail) : std::string())
 {
 }
@@ -90,11 +89,8 @@ std::string_view PronunciationAdvisor::AdvisorError::message() const noexcept
 
 PronunciationAdvisor::PronunciationAdvisor(std::string model_, std::string baseURL_, KeyProvider apiKeyProvider_,
                                            HttpClient session_)
-    : model(std::move(model_)),
-      baseURL(std::move(baseURL_)),
-      apiKeyProvider(std::move(apiKeyProvider_)),
-      session(std::move(session_)),
-      maxTokens(ClaudeAPI::pronunciationMaxTokens)
+    : model(std::move(model_)), baseURL(std::move(baseURL_)), apiKeyProvider(std::move(apiKeyProvider_)),
+      session(std::move(session_)), maxTokens(ClaudeAPI::pronunciationMaxTokens)
 {
 }
 
@@ -147,7 +143,8 @@ const Json& PronunciationAdvisor::answerSchema()
     static const Json schema = [] {
         Json item{
             {"type", "object"},
-            {"properties", {{"spoken", {{"type", "string"}}}, {"ipa", {{"type", "string"}}}, {"note", {{"type", "string"}}}}},
+            {"properties",
+             {{"spoken", {{"type", "string"}}}, {"ipa", {{"type", "string"}}}, {"note", {{"type", "string"}}}}},
             {"required", Json::array({"spoken", "ipa", "note"})},
             {"additionalProperties", false},
         };
@@ -176,8 +173,8 @@ boost::asio::awaitable<PronunciationAdvisor::Result> PronunciationAdvisor::sugge
     std::optional<std::string> key = apiKeyProvider ? apiKeyProvider() : std::nullopt;
     if (!key || key->empty()) throw AdvisorError(AdvisorError::Kind::noKey);
 
-    HttpRequest request = ClaudeAPI::messagesRequest(baseURL, *key, json::dump(body(*cleaned, language, cleanHint(hint))),
-                                                     ClaudeAPI::pronunciationTimeout);
+    HttpRequest request = ClaudeAPI::messagesRequest(
+        baseURL, *key, json::dump(body(*cleaned, language, cleanHint(hint))), ClaudeAPI::pronunciationTimeout);
     int status = 0;
     std::string answer;
     try {
@@ -195,8 +192,7 @@ boost::asio::awaitable<PronunciationAdvisor::Result> PronunciationAdvisor::sugge
     Json parsed = Json::parse(answer, nullptr, false);
     if (onUsage && parsed.is_object()) {
         auto usage = parsed.find("usage");
-        if (usage != parsed.end() && usage->is_object())
-            onUsage(ClaudeAPI::usage(*usage));
+        if (usage != parsed.end() && usage->is_object()) onUsage(ClaudeAPI::usage(*usage));
     }
     co_return parseMessage(parsed);
 }

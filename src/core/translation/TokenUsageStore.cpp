@@ -26,8 +26,9 @@ std::optional<std::int64_t> hourKey(std::string_view key)
     if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
     constexpr auto limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     if (magnitude > limit + (negative ? 1 : 0)) return std::nullopt;
-    if (negative) return magnitude == limit + 1 ? std::numeric_limits<std::int64_t>::min()
-                                                : -static_cast<std::int64_t>(magnitude);
+    if (negative)
+        return magnitude == limit + 1 ? std::numeric_limits<std::int64_t>::min()
+                                      : -static_cast<std::int64_t>(magnitude);
     return static_cast<std::int64_t>(magnitude);
 }
 
@@ -150,8 +151,8 @@ void TokenUsageStore::record(const TokenUsage& usage, double at, std::optional<d
         std::lock_guard lock(mutex_);
         const std::int64_t h = hourNumber(at);
         Bucket bucket = buckets_.count(h) ? buckets_[h] : Bucket{};
-        const double amount = usd ? *usd
-                                  : costOf(Bucket{usage.input, usage.output, usage.cacheRead, usage.cacheWrite, 0, {}});
+        const double amount =
+            usd ? *usd : costOf(Bucket{usage.input, usage.output, usage.cacheRead, usage.cacheWrite, 0, {}});
         const double before = dollarsOf(bucket);
         total_.c = amount + dollarsOf(total_);
 

@@ -54,7 +54,10 @@ bool fillMissingIds(Json& file)
 
 TrainingStore::TrainingStore(fs::path url) : url_(std::move(url)) {}
 
-TrainingStore TrainingStore::nextTo(const fs::path& file) { return TrainingStore(file.parent_path() / "training.json"); }
+TrainingStore TrainingStore::nextTo(const fs::path& file)
+{
+    return TrainingStore(file.parent_path() / "training.json");
+}
 
 std::string TrainingStore::stableExampleId(std::string_view source, std::string_view text)
 {

@@ -23,8 +23,7 @@ constexpr int exampleLimit = 3;
 
 bool isClosingMark(char32_t c)
 {
-    return c == U'"' || c == U'\u201C' || c == U'\u201D' || c == U'\'' || c == U'\u2019' || c == U')' ||
-           c == U'\u00BB';
+    return c == U'"' || c == U'\u201C' || c == U'\u201D' || c == U'\'' || c == U'\u2019' || c == U')' || c == U'\u00BB';
 }
 
 std::string satz(std::int64_t seq) { return "Satz " + std::to_string(seq); }
@@ -41,12 +40,8 @@ TranslationCoordinator::TranslationCoordinator(Strand strand, std::vector<Transl
 TranslationCoordinator::TranslationCoordinator(EventChannel channel, Strand strand,
                                                std::vector<TranslatorPtr> translators, int maxConcurrent,
                                                double timeout, ClockPtr clock)
-    : strand_(std::move(strand)),
-      events_(std::move(channel.first)),
-      continuation_(std::move(channel.second)),
-      translators_(std::move(translators)),
-      maxConcurrent_(std::max(1, maxConcurrent)),
-      timeout_(timeout),
+    : strand_(std::move(strand)), events_(std::move(channel.first)), continuation_(std::move(channel.second)),
+      translators_(std::move(translators)), maxConcurrent_(std::max(1, maxConcurrent)), timeout_(timeout),
       clock_(std::move(clock))
 {
 }
@@ -306,8 +301,8 @@ std::optional<std::string> TranslationCoordinator::filterRepetition(const std::s
     auto result = TranslationOverlap::strip(previous.text, text, std::nullopt, std::nullopt);
     if (std::holds_alternative<TranslationOverlap::Duplicate>(result)) {
         ++overlapDroppedCount_;
-        log(LogLevel::info, satz(seq) + " " + language + ": wiederholt nur Satz " + std::to_string(previous.seq) +
-                                ", entfällt");
+        log(LogLevel::info,
+            satz(seq) + " " + language + ": wiederholt nur Satz " + std::to_string(previous.seq) + ", entfällt");
         return std::nullopt;
     }
     if (auto* trimmed = std::get_if<TranslationOverlap::Trimmed>(&result)) {

@@ -143,8 +143,8 @@ private:
     Job* currentJob(std::int64_t seq, std::uint64_t generation);
 
     // The job runner (defined in TranslationJobRunner.cpp).
-    static boost::asio::awaitable<void> runJob(std::shared_ptr<TranslationCoordinator> self,
-                                               TranslationRequest request, std::uint64_t generation);
+    static boost::asio::awaitable<void> runJob(std::shared_ptr<TranslationCoordinator> self, TranslationRequest request,
+                                               std::uint64_t generation);
     boost::asio::awaitable<std::optional<bool>> askAvailable(TranslatorPtr translator, std::vector<std::string> missing,
                                                              SourceLanguage source, std::int64_t seq);
     boost::asio::awaitable<TryOutcome> runTry(AsyncStream<TranslationPiece> stream, std::int64_t seq,

@@ -23,8 +23,7 @@ std::string describe(TranslationError::Kind kind, const std::string& message)
 } // namespace
 
 TranslationError::TranslationError(Kind kind, std::string message)
-    : std::runtime_error(describe(kind, carriesText(kind) ? message : std::string())),
-      kind_(kind),
+    : std::runtime_error(describe(kind, carriesText(kind) ? message : std::string())), kind_(kind),
       message_(carriesText(kind) ? std::move(message) : std::string())
 {
 }

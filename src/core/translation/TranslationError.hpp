@@ -23,8 +23,14 @@ public:
     // `message` is the German text; timeout and refused carry none.
     explicit TranslationError(Kind kind, std::string message = {});
 
-    static TranslationError unavailable(std::string message) { return TranslationError(Kind::unavailable, std::move(message)); }
-    static TranslationError badResponse(std::string message) { return TranslationError(Kind::badResponse, std::move(message)); }
+    static TranslationError unavailable(std::string message)
+    {
+        return TranslationError(Kind::unavailable, std::move(message));
+    }
+    static TranslationError badResponse(std::string message)
+    {
+        return TranslationError(Kind::badResponse, std::move(message));
+    }
     static TranslationError timeout() { return TranslationError(Kind::timeout); }
     static TranslationError refused() { return TranslationError(Kind::refused); }
 

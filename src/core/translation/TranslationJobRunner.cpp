@@ -1,7 +1,5 @@
 // The job runner of TranslationCoordinator: one sentence job, offered to the translators of the
 // chain in order, each try raced against the time-out, the missing languages handed on.
-#include "core/translation/TranslationCoordinator.hpp"
-
 #include <chrono>
 #include <cmath>
 
@@ -13,6 +11,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <spdlog/spdlog.h>
 
+#include "core/translation/TranslationCoordinator.hpp"
 #include "core/translation/TranslationError.hpp"
 
 namespace kelvane {
@@ -101,9 +100,9 @@ asio::awaitable<std::optional<bool>> TranslationCoordinator::askAvailable(Transl
     co_return answer.available;
 }
 
-asio::awaitable<TranslationCoordinator::TryOutcome>
-TranslationCoordinator::readPieces(AsyncStream<TranslationPiece> stream, std::int64_t seq, std::uint64_t generation,
-                                   std::vector<std::string> targets, bool& decided)
+asio::awaitable<TranslationCoordinator::TryOutcome> TranslationCoordinator::readPieces(
+    AsyncStream<TranslationPiece> stream, std::int64_t seq, std::uint64_t generation, std::vector<std::string> targets,
+    bool& decided)
 {
     try {
         for (;;) {
@@ -122,9 +121,10 @@ TranslationCoordinator::readPieces(AsyncStream<TranslationPiece> stream, std::in
     co_return TryOutcome{true, false, nullptr};
 }
 
-asio::awaitable<TranslationCoordinator::TryOutcome>
-TranslationCoordinator::runTry(AsyncStream<TranslationPiece> stream, std::int64_t seq, std::uint64_t generation,
-                               std::vector<std::string> targets)
+asio::awaitable<TranslationCoordinator::TryOutcome> TranslationCoordinator::runTry(AsyncStream<TranslationPiece> stream,
+                                                                                   std::int64_t seq,
+                                                                                   std::uint64_t generation,
+                                                                                   std::vector<std::string> targets)
 {
     bool decided = false;
     // The loser is cancelled: a cancelled reader drops the stream, which tells the translator.

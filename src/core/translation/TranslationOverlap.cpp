@@ -22,11 +22,19 @@ constexpr std::size_t shortPreviousKeys = 4;
 bool isClauseMark(char32_t c)
 {
     switch (c) {
-    case U',': case U';': case U':': case U'.': case U'!': case U'?': case U'\u2026':
-    case U'\u060C': case U'\u061B': case U'\u061F': case U'\u2014': case U'\u2013':
-        return true;
-    default:
-        return false;
+    case U',':
+    case U';':
+    case U':':
+    case U'.':
+    case U'!':
+    case U'?':
+    case U'\u2026':
+    case U'\u060C':
+    case U'\u061B':
+    case U'\u061F':
+    case U'\u2014':
+    case U'\u2013': return true;
+    default: return false;
     }
 }
 
@@ -39,8 +47,7 @@ bool isCapitalisingSentenceEnd(char32_t c) { return c == U'.' || c == U'!' || c 
 
 bool isClosing(char32_t c)
 {
-    return c == U'"' || c == U'\u201C' || c == U'\u201D' || c == U'\'' || c == U'\u2019' || c == U')' ||
-           c == U'\u00BB';
+    return c == U'"' || c == U'\u201C' || c == U'\u201D' || c == U'\'' || c == U'\u2019' || c == U')' || c == U'\u00BB';
 }
 
 std::string keyOf(std::string_view word)
@@ -114,7 +121,8 @@ bool TranslationOverlap::sourcesSimilar(std::string_view first, std::string_view
     auto others = wordKeys(second);
     std::size_t matches = 0;
     for (const auto& key : keys) {
-        auto partner = std::find_if(others.begin(), others.end(), [&](const std::string& o) { return arePartners(key, o); });
+        auto partner =
+            std::find_if(others.begin(), others.end(), [&](const std::string& o) { return arePartners(key, o); });
         if (partner == others.end()) continue;
         others.erase(partner);
         ++matches;
@@ -159,8 +167,8 @@ TranslationOverlap::Result TranslationOverlap::strip(std::string_view previous, 
         bool acceptable = clauseRatio >= clauseRatioToAccept && coverage >= coverageToAccept &&
                           previousCoverage >= previousCoverageToAccept;
         if (acceptable && total < 3)
-            acceptable = previousKeys.size() <= shortPreviousKeys && total == 2 &&
-                         endsWithShortPreviousSentenceEnd(words[end]);
+            acceptable =
+                previousKeys.size() <= shortPreviousKeys && total == 2 && endsWithShortPreviousSentenceEnd(words[end]);
         const bool reachesEnd = end == last;
         if (acceptable && !reachesEnd) {
             cut = through;

@@ -1,10 +1,10 @@
 #include "core/util/AppPaths.hpp"
 
-#include <cstdlib>
-#include <vector>
-
 #include <pwd.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
 
 #include "core/settings/Produkt.hpp"
 

@@ -133,10 +133,10 @@ template <class T> void put(Json& object, std::string_view key, const T& value)
 // std::tuple of them) both writes and reads a record, so each key is named once.
 template <class R, class T> struct Field {
     std::string_view key;
-    T R::*member;
+    T R::* member;
 };
 
-template <class R, class T> constexpr Field<R, T> field(std::string_view key, T R::*member) { return {key, member}; }
+template <class R, class T> constexpr Field<R, T> field(std::string_view key, T R::* member) { return {key, member}; }
 
 // The record as an object with every field of the table.
 template <class R, class... T> void putFields(Json& object, const R& record, const std::tuple<Field<R, T>...>& fields)
@@ -154,8 +154,9 @@ R readLenient(const Json& object, const std::tuple<Field<R, T>...>& fields, Clam
 {
     if (!object.is_object()) typeMismatch(object, "object");
     R record{};
-    std::apply([&](const auto&... f) { ((record.*f.member = lenient(object, f.key, std::move(record.*f.member))), ...); },
-               fields);
+    std::apply(
+        [&](const auto&... f) { ((record.*f.member = lenient(object, f.key, std::move(record.*f.member))), ...); },
+        fields);
     return std::invoke(clamp, std::move(record));
 }
 

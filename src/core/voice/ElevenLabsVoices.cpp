@@ -19,7 +19,9 @@ std::vector<ElevenLabsVoices::Voice> ElevenLabsVoices::parse(std::string_view bo
     if (voices == answer.end() || !voices->is_array()) return out;
     for (const auto& v : *voices) {
         if (!v.is_object()) continue;
-        auto textOf = [](const Json& object, std::string_view key) { return json::lenient<std::string>(object, key, ""); };
+        auto textOf = [](const Json& object, std::string_view key) {
+            return json::lenient<std::string>(object, key, "");
+        };
         std::string gender;
         if (auto labels = v.find("labels"); labels != v.end()) gender = textOf(*labels, "gender");
         out.push_back(Voice{{"id", textOf(v, "voice_id")},

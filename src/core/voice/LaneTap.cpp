@@ -7,8 +7,7 @@
 namespace kelvane {
 
 LaneTap::LaneTap(double sampleRate)
-    : sampleRate_(sampleRate),
-      maxBufferedFrames_(static_cast<std::int64_t>(sampleRate * 4)),
+    : sampleRate_(sampleRate), maxBufferedFrames_(static_cast<std::int64_t>(sampleRate * 4)),
       maxDrainFrames_(static_cast<std::int64_t>(sampleRate * 0.5))
 {
 }
@@ -85,7 +84,8 @@ std::optional<LaneTap::Drained> LaneTap::drain(double now)
     std::int64_t e = d - bufferStart_;
     if (e > maxDrainFrames_) {
         const std::int64_t late = e - maxDrainFrames_;
-        const auto gone = static_cast<std::size_t>(std::min<std::int64_t>(late, static_cast<std::int64_t>(buffer_.size())));
+        const auto gone =
+            static_cast<std::size_t>(std::min<std::int64_t>(late, static_cast<std::int64_t>(buffer_.size())));
         buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(gone));
         bufferStart_ += late;
         e = maxDrainFrames_;

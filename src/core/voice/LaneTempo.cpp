@@ -5,8 +5,8 @@
 namespace kelvane {
 
 LaneTempo LaneTempo::make(double rateStartBacklog, double rateFullBacklog, double maxRate,
-    std::optional<double> pauseTrimBacklog, double maxPause, std::optional<double> maxStep, double smoothing,
-    double idleReset)
+                          std::optional<double> pauseTrimBacklog, double maxPause, std::optional<double> maxStep,
+                          double smoothing, double idleReset)
 {
     LaneTempo t;
     t.rateStartBacklog = rateStartBacklog;

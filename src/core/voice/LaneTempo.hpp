@@ -25,8 +25,8 @@ struct LaneTempo {
 
     // Corrects a full backlog below start + 0.1, a rate below 1 and a smoothing outside 0.05 … 1.
     static LaneTempo make(double rateStartBacklog, double rateFullBacklog, double maxRate,
-        std::optional<double> pauseTrimBacklog, double maxPause, std::optional<double> maxStep, double smoothing,
-        double idleReset);
+                          std::optional<double> pauseTrimBacklog, double maxPause, std::optional<double> maxStep,
+                          double smoothing, double idleReset);
 
     static const LaneTempo standard;
     // Speeds up further, without smoothing or step limit.

@@ -38,14 +38,9 @@ std::shared_ptr<LanguageAudioLane> LanguageAudioLane::create(asio::any_io_execut
 LanguageAudioLane::LanguageAudioLane(Private, asio::any_io_executor executor, std::string language,
                                      SpeechSynthesizerPtr synthesizer, AudioStreamWriterPtr writer, ClockPtr clock,
                                      Options options)
-    : strand_(asio::make_strand(executor)),
-      language_(std::move(language)),
-      synthesizer_(std::move(synthesizer)),
-      writer_(std::move(writer)),
-      clock_(clock ? std::move(clock) : std::make_shared<WallClock>()),
-      options_(std::move(options)),
-      work_(strand_),
-      ticker_(strand_)
+    : strand_(asio::make_strand(executor)), language_(std::move(language)), synthesizer_(std::move(synthesizer)),
+      writer_(std::move(writer)), clock_(clock ? std::move(clock) : std::make_shared<WallClock>()),
+      options_(std::move(options)), work_(strand_), ticker_(strand_)
 {
     options_.leadSeconds = std::clamp(std::isfinite(options_.leadSeconds) ? options_.leadSeconds : 0.0, 0.0, 2.0);
 }
@@ -192,8 +187,8 @@ asio::awaitable<void> LanguageAudioLane::tickHere()
 {
     if (!running_) co_return;
     if (options_.idleTimeout && noListenerSince_ && clock_->now() - *noListenerSince_ >= *options_.idleTimeout) {
-        report(LogLevel::info, "Audio " + language_ + ": " + wholeSeconds(*options_.idleTimeout) +
-                                   " s ohne Hörer, Strom gestoppt");
+        report(LogLevel::info,
+               "Audio " + language_ + ": " + wholeSeconds(*options_.idleTimeout) + " s ohne Hörer, Strom gestoppt");
         co_await stopHere();
         if (options_.onIdle) options_.onIdle();
         co_return;

@@ -28,7 +28,8 @@ template <class Sample> void OriginalFeed::addConverted(std::span<const Sample> 
         const float value = (1.0f - w) * static_cast<float>(x[lo]) + w * static_cast<float>(x[hi]);
         queue_.push_back(value * scale);
     }
-    if (queue_.size() > maxSamples) queue_.erase(queue_.begin(), queue_.end() - static_cast<std::ptrdiff_t>(primeSamples));
+    if (queue_.size() > maxSamples)
+        queue_.erase(queue_.begin(), queue_.end() - static_cast<std::ptrdiff_t>(primeSamples));
 }
 
 void OriginalFeed::add(const AudioChunk& chunk)

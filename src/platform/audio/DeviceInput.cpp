@@ -31,20 +31,17 @@ int makeWakeupFd()
 std::shared_ptr<DeviceInput> DeviceInput::create(std::optional<std::string> deviceUID, int channel, OnLog onLog,
                                                  Options options)
 {
-    return std::make_shared<DeviceInput>(Private{}, std::move(deviceUID), channel, std::move(onLog), std::move(options));
+    return std::make_shared<DeviceInput>(Private{}, std::move(deviceUID), channel, std::move(onLog),
+                                         std::move(options));
 }
 
 DeviceInput::DeviceInput(Private, std::optional<std::string> deviceUID, int channel, OnLog onLog, Options options)
-    : deviceUID_(std::move(deviceUID)),
-      channel_(std::max(channel, 0)),
+    : deviceUID_(std::move(deviceUID)), channel_(std::max(channel, 0)),
       onLog_(onLog ? std::move(onLog) : OnLog([](const std::string&) {})),
       system_(options.system ? std::move(options.system) : PulseCaptureSystem::shared()),
       clock_(options.clock ? std::move(options.clock) : std::make_shared<MonotonicClock>()),
-      manualTicks_(options.manualTicks),
-      ring_(std::make_shared<SampleRing<float>>(ringCapacity)),
-      queue_("KelvaneLive.DeviceInput"),
-      wakeupFd_(makeWakeupFd()),
-      wakeup_(queue_.context(), wakeupFd_),
+      manualTicks_(options.manualTicks), ring_(std::make_shared<SampleRing<float>>(ringCapacity)),
+      queue_("KelvaneLive.DeviceInput"), wakeupFd_(makeWakeupFd()), wakeup_(queue_.context(), wakeupFd_),
       ticker_(queue_.context())
 {
     name_ = displayName(*system_, deviceUID_, channel_);
@@ -87,15 +84,9 @@ AsyncStream<AudioChunk> DeviceInput::start()
     return std::move(stream);
 }
 
-void DeviceInput::stop()
-{
-    queue_.post(weak_from_this(), &DeviceInput::stopSequence);
-}
+void DeviceInput::stop() { queue_.post(weak_from_this(), &DeviceInput::stopSequence); }
 
-void DeviceInput::tick()
-{
-    queue_.post(weak_from_this(), &DeviceInput::onTick);
-}
+void DeviceInput::tick() { queue_.post(weak_from_this(), &DeviceInput::onTick); }
 
 void DeviceInput::startOnQueue(Continuation continuation)
 {
@@ -254,15 +245,16 @@ void DeviceInput::armTicker()
 
 void DeviceInput::armWakeup()
 {
-    wakeup_.async_wait(boost::asio::posix::stream_descriptor::wait_read, [weak = weak_from_this()](boost::system::error_code error) {
-        if (error) return;
-        auto self = weak.lock();
-        if (!self) return;
-        std::uint64_t count = 0;
-        [[maybe_unused]] auto got = ::read(self->wakeupFd_, &count, sizeof count);
-        self->drainRing();
-        self->armWakeup();
-    });
+    wakeup_.async_wait(boost::asio::posix::stream_descriptor::wait_read,
+                       [weak = weak_from_this()](boost::system::error_code error) {
+                           if (error) return;
+                           auto self = weak.lock();
+                           if (!self) return;
+                           std::uint64_t count = 0;
+                           [[maybe_unused]] auto got = ::read(self->wakeupFd_, &count, sizeof count);
+                           self->drainRing();
+                           self->armWakeup();
+                       });
 }
 
 void DeviceInput::drainRing()

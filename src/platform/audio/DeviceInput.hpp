@@ -12,8 +12,6 @@
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/steady_timer.hpp>
 
-#include "platform/audio/SourceTicker.hpp"
-
 #include "core/pipeline/AudioSource.hpp"
 #include "core/pipeline/Clock.hpp"
 #include "platform/audio/AudioCaptureSystem.hpp"
@@ -21,6 +19,7 @@
 #include "platform/audio/MonoResampler.hpp"
 #include "platform/audio/SampleRing.hpp"
 #include "platform/audio/SerialQueue.hpp"
+#include "platform/audio/SourceTicker.hpp"
 
 namespace kelvane {
 
@@ -80,7 +79,8 @@ public:
 
     // The display name for a device: its name (or "Unbekanntes Gerät" / "Standard-Eingang")
     // with " · Kanal " and the channel counted from 1.
-    static std::string displayName(AudioCaptureSystem& system, const std::optional<std::string>& deviceUID, int channel);
+    static std::string displayName(AudioCaptureSystem& system, const std::optional<std::string>& deviceUID,
+                                   int channel);
 
     // Private by intent; public for make_shared.
     struct Private {};

@@ -1,8 +1,8 @@
 #include "platform/audio/PulseCaptureSystem.hpp"
 
-#include <pulse/pulseaudio.h>
-
 #include <atomic>
+
+#include <pulse/pulseaudio.h>
 
 #include "platform/audio/DeviceInputError.hpp"
 
@@ -138,7 +138,8 @@ std::vector<AudioDeviceInfo> PulseCaptureSystem::inputDevices()
     try {
         for (const auto& source : context()->sources()) {
             if (source.channels <= 0) continue;
-            std::string name = source.description.empty() ? "Gerät " + std::to_string(source.index) : source.description;
+            std::string name =
+                source.description.empty() ? "Gerät " + std::to_string(source.index) : source.description;
             std::string uid = source.name.empty() ? std::to_string(source.index) : source.name;
             devices.push_back({uid, name, source.channels});
         }
@@ -168,10 +169,10 @@ std::shared_ptr<void> PulseCaptureSystem::watchDevices(std::function<void()> cha
     } catch (const PulseError&) {
         return nullptr; // no server yet: the retries every 2 s still find the device
     }
-    auto id = context->addListener([changed = std::move(changed)](PulseContext::Facility facility, PulseContext::Change change,
-                                                                  std::uint32_t) {
-        if (facility == PulseContext::Facility::source && change != PulseContext::Change::changed) changed();
-    });
+    auto id = context->addListener(
+        [changed = std::move(changed)](PulseContext::Facility facility, PulseContext::Change change, std::uint32_t) {
+            if (facility == PulseContext::Facility::source && change != PulseContext::Change::changed) changed();
+        });
     struct Token {
         PulseContextPtr context;
         std::uint64_t id;
@@ -181,7 +182,7 @@ std::shared_ptr<void> PulseCaptureSystem::watchDevices(std::function<void()> cha
 }
 
 std::unique_ptr<AudioCaptureSystem::Capture> PulseCaptureSystem::open(const std::optional<std::string>& uid,
-                                                                       Callbacks callbacks)
+                                                                      Callbacks callbacks)
 {
     PulseContextPtr context;
     std::optional<PulseContext::Device> source;

@@ -15,7 +15,8 @@ PulseContext::Device deviceFrom(std::uint32_t index, const char* name, const cha
     device.description = description ? description : "";
     device.sampleRate = spec.rate;
     device.channels = spec.channels;
-    for (unsigned i = 0; i < map.channels; ++i) device.channelNames.emplace_back(pa_channel_position_to_string(map.map[i]));
+    for (unsigned i = 0; i < map.channels; ++i)
+        device.channelNames.emplace_back(pa_channel_position_to_string(map.map[i]));
     return device;
 }
 
@@ -43,7 +44,8 @@ void onSink(pa_context*, const pa_sink_info* info, int eol, void* user)
         query->context->signal();
         return;
     }
-    query->devices.push_back(deviceFrom(info->index, info->name, info->description, info->sample_spec, info->channel_map));
+    query->devices.push_back(
+        deviceFrom(info->index, info->name, info->description, info->sample_spec, info->channel_map));
 }
 
 } // namespace
@@ -222,8 +224,9 @@ bool PulseContext::channelMap(const std::vector<std::string>& names, pa_channel_
     map.channels = static_cast<std::uint8_t>(names.size());
     for (unsigned i = 0; i < map.channels; ++i) {
         const pa_channel_position_t position = pa_channel_position_from_string(names[i].c_str());
-        map.map[i] = position == PA_CHANNEL_POSITION_INVALID ? static_cast<pa_channel_position_t>(PA_CHANNEL_POSITION_AUX0 + i)
-                                                             : position;
+        map.map[i] = position == PA_CHANNEL_POSITION_INVALID
+                         ? static_cast<pa_channel_position_t>(PA_CHANNEL_POSITION_AUX0 + i)
+                         : position;
     }
     return pa_channel_map_valid(&map) != 0;
 }

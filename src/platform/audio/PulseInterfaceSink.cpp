@@ -49,8 +49,7 @@ struct PulseInterfaceSink::RenderState {
 
 PulseInterfaceSink::SinkError PulseInterfaceSink::SinkError::channels(std::int64_t deviceChannels)
 {
-    return SinkError(Kind::channels,
-                     "Kanal gibt es am Gerät nicht (" + std::to_string(deviceChannels) + " Ausgänge)");
+    return SinkError(Kind::channels, "Kanal gibt es am Gerät nicht (" + std::to_string(deviceChannels) + " Ausgänge)");
 }
 
 PulseInterfaceSink::SinkError PulseInterfaceSink::SinkError::audioUnit(const std::string& step, int status)
@@ -74,7 +73,8 @@ PulseInterfaceSink::~PulseInterfaceSink() { stop(); }
 std::shared_ptr<PulseInterfaceSink::RenderState> PulseInterfaceSink::makeRenderState(
     int deviceChannels, const std::vector<std::int64_t>& targets, ClockPtr clock)
 {
-    return std::make_shared<RenderState>(deviceChannels, targets, clock ? std::move(clock) : std::make_shared<WallClock>());
+    return std::make_shared<RenderState>(deviceChannels, targets,
+                                         clock ? std::move(clock) : std::make_shared<WallClock>());
 }
 
 void PulseInterfaceSink::render(void* opaque, float* out, std::size_t frames, double latency)
@@ -233,7 +233,8 @@ std::vector<InterfaceSink::Onset> PulseInterfaceSink::takeOnsets()
     std::vector<Onset> out;
     out.reserve(keptOnsets);
     std::lock_guard lock(state->onsetLock);
-    for (std::size_t k = 0; k < state->onsetCount; ++k) out.push_back(state->onsets[(state->onsetStart + k) % keptOnsets]);
+    for (std::size_t k = 0; k < state->onsetCount; ++k)
+        out.push_back(state->onsets[(state->onsetStart + k) % keptOnsets]);
     state->onsetStart = 0;
     state->onsetCount = 0;
     return out;

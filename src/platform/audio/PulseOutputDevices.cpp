@@ -24,7 +24,8 @@ void onOutputSink(pa_context*, const pa_sink_info* info, int eol, void* user)
     }
     PulseOutputDevices::SinkDetails details;
     details.info.uid = info->name ? info->name : "";
-    details.info.name = info->description && *info->description ? info->description : "Gerät " + std::to_string(info->index);
+    details.info.name =
+        info->description && *info->description ? info->description : "Gerät " + std::to_string(info->index);
     details.info.channels = info->channel_map.channels;
     for (unsigned i = 0; i < info->channel_map.channels; ++i)
         details.channelNames.emplace_back(pa_channel_position_to_string(info->channel_map.map[i]));
@@ -33,8 +34,7 @@ void onOutputSink(pa_context*, const pa_sink_info* info, int eol, void* user)
         void* state = nullptr;
         while (const char* key = pa_proplist_iterate(info->proplist, &state))
             if (const char* value = pa_proplist_gets(info->proplist, key)) properties[key] = value;
-        details.info.transport =
-            PulseOutputDevices::transportClass(properties, (info->flags & PA_SINK_HARDWARE) != 0);
+        details.info.transport = PulseOutputDevices::transportClass(properties, (info->flags & PA_SINK_HARDWARE) != 0);
     }
     if (info->active_port) {
         const std::string port = info->active_port->name ? info->active_port->name : "";

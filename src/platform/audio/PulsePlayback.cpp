@@ -1,8 +1,8 @@
 #include "platform/audio/PulsePlayback.hpp"
 
-#include <pulse/pulseaudio.h>
-
 #include <cmath>
+
+#include <pulse/pulseaudio.h>
 
 namespace kelvane {
 
@@ -20,8 +20,7 @@ double seconds(pa_stream* stream)
 
 PulsePlayback::Error::Error(std::string step, int status)
     : std::runtime_error("Audio-Ausgabe: " + step + " fehlgeschlagen (" + std::to_string(status) + ")"),
-      step_(std::move(step)),
-      status_(status)
+      step_(std::move(step)), status_(status)
 {
 }
 
@@ -119,7 +118,8 @@ double PulsePlayback::latency() const
 bool PulsePlayback::alive() const
 {
     PulseContext::Lock lock(*context_);
-    return pa_context_get_state(context_->context()) == PA_CONTEXT_READY && pa_stream_get_state(stream_) == PA_STREAM_READY;
+    return pa_context_get_state(context_->context()) == PA_CONTEXT_READY &&
+           pa_stream_get_state(stream_) == PA_STREAM_READY;
 }
 
 std::string PulsePlayback::sinkName() const

@@ -48,7 +48,10 @@ public:
     // Consumer side, only while no producer runs.
     void clear() { tail_.store(head_.load(std::memory_order_acquire), std::memory_order_release); }
 
-    std::size_t available() const { return head_.load(std::memory_order_acquire) - tail_.load(std::memory_order_acquire); }
+    std::size_t available() const
+    {
+        return head_.load(std::memory_order_acquire) - tail_.load(std::memory_order_acquire);
+    }
     std::size_t capacity() const { return buffer_.size(); }
     std::size_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
 

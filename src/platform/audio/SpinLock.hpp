@@ -11,8 +11,7 @@ public:
     void lock() noexcept
     {
         while (flag_.test_and_set(std::memory_order_acquire))
-            while (flag_.test(std::memory_order_relaxed)) {
-            }
+            while (flag_.test(std::memory_order_relaxed)) {}
     }
     void unlock() noexcept { flag_.clear(std::memory_order_release); }
 

@@ -195,8 +195,8 @@ std::vector<std::uint8_t> Fmp4Muxer::initSegment() const
     b.u16(1);
     b.u8(0);
     b.descriptor(0x04, decoderConfigLength);
-    b.u8(0x40);         // MPEG-4 audio
-    b.u8(0x15);         // audio stream
+    b.u8(0x40);                   // MPEG-4 audio
+    b.u8(0x15);                   // audio stream
     b.u24(6144 / 8 * t.channels); // decoder buffer: 6144 bits per channel
     b.u32(t.bitRate);
     b.u32(t.bitRate);

@@ -29,7 +29,8 @@ public:
 
     // One media segment of whole AAC frames; each frame lasts `frameSamples`. The decode time
     // of its first frame continues from the previous segment.
-    std::vector<std::uint8_t> mediaSegment(std::span<const std::uint8_t> data, std::span<const std::uint32_t> frameSizes);
+    std::vector<std::uint8_t> mediaSegment(std::span<const std::uint8_t> data,
+                                           std::span<const std::uint32_t> frameSizes);
 
     std::uint64_t decodeTime() const { return decodeTime_; }
     const Track& track() const { return track_; }

@@ -90,10 +90,7 @@ struct HLSWriter::Encoder {
     std::int64_t cutNumber = 1;
     std::optional<std::string> failure;
 
-    std::int64_t nextCut() const
-    {
-        return std::llround(static_cast<double>(cutNumber) * segmentSeconds * sampleRate);
-    }
+    std::int64_t nextCut() const { return std::llround(static_cast<double>(cutNumber) * segmentSeconds * sampleRate); }
     std::int64_t presentationEnd() const { return std::max<std::int64_t>(0, packetsOut * frameSize - priming); }
 
     void emitSegment(SegmentSink& sink)
@@ -147,7 +144,8 @@ struct HLSWriter::Encoder {
         while (used < n) {
             const std::size_t take = std::min(n - used, static_cast<std::size_t>(frameSize) - pending.size());
             if (samples)
-                for (std::size_t i = 0; i < take; ++i) pending.push_back(static_cast<float>(samples[used + i]) / 32768.0f);
+                for (std::size_t i = 0; i < take; ++i)
+                    pending.push_back(static_cast<float>(samples[used + i]) / 32768.0f);
             else
                 pending.resize(pending.size() + take, 0.0f);
             used += take;
@@ -225,8 +223,7 @@ HLSWriter::HLSWriter(std::filesystem::path directory, double sampleRate, double 
 
     if (!std::isfinite(sampleRate) || sampleRate < 8000 || sampleRate > 96000 || std::floor(sampleRate) != sampleRate)
         throw WriterError(Kind::cannotStart, "Formatbeschreibung " + std::to_string(AVERROR(EINVAL)));
-    if (!std::isfinite(segmentSeconds) || segmentSeconds <= 0)
-        throw WriterError(Kind::cannotStart, "startWriting");
+    if (!std::isfinite(segmentSeconds) || segmentSeconds <= 0) throw WriterError(Kind::cannotStart, "startWriting");
 
     // The encoder's statistics lines (info and warning level) would fill the service's output
     // once per stream; a level someone chose on purpose is left alone.

@@ -66,10 +66,8 @@ bool SegmentSink::ownsFileName(std::string_view name)
 
 SegmentSink::SegmentSink(std::filesystem::path directory, std::int64_t windowSegments, double streamStart,
                          double segmentSeconds)
-    : directory_(std::move(directory)),
-      segmentSeconds_(segmentSeconds),
-      windowSegments_(std::max<std::int64_t>(windowSegments, 1)),
-      streamStart_(streamStart)
+    : directory_(std::move(directory)), segmentSeconds_(segmentSeconds),
+      windowSegments_(std::max<std::int64_t>(windowSegments, 1)), streamStart_(streamStart)
 {
     std::filesystem::create_directories(directory_);
     std::error_code ec;
@@ -96,7 +94,8 @@ void SegmentSink::receive(SegmentType type, std::span<const std::uint8_t> bytes,
 
     const std::int64_t n = nextIndex_++;
     double duration = segmentSeconds_;
-    if (!trackDurations.empty() && std::isfinite(trackDurations[0]) && trackDurations[0] > 0) duration = trackDurations[0];
+    if (!trackDurations.empty() && std::isfinite(trackDurations[0]) && trackDurations[0] > 0)
+        duration = trackDurations[0];
     const double start = timelineEnd_;
     timelineEnd_ += duration;
     // A segment whose file is missing must not be listed: players would fail on it.
@@ -179,7 +178,8 @@ std::string SegmentSink::playlistTextLocked() const
         text += line;
     }
     text += "#EXT-X-MAP:URI=\"init.mp4\"\n";
-    if (!segments_.empty()) text += "#EXT-X-PROGRAM-DATE-TIME:" + isoDate(streamStart_ + segments_.front().start) + "\n";
+    if (!segments_.empty())
+        text += "#EXT-X-PROGRAM-DATE-TIME:" + isoDate(streamStart_ + segments_.front().start) + "\n";
     for (const auto& s : segments_) {
         std::snprintf(line, sizeof line, "#EXTINF:%.5f,\n", s.duration);
         text += line;

@@ -31,7 +31,8 @@ public:
     // Creates `directory` (a failure throws std::filesystem::filesystem_error) and deletes the
     // files of an earlier stream in it, only names this sink itself writes.
     // `streamStart` is wall time in seconds since 1970.
-    SegmentSink(std::filesystem::path directory, std::int64_t windowSegments, double streamStart, double segmentSeconds);
+    SegmentSink(std::filesystem::path directory, std::int64_t windowSegments, double streamStart,
+                double segmentSeconds);
 
     void setStartOffset(std::optional<double> offset);
 

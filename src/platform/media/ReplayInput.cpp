@@ -163,7 +163,8 @@ private:
                 int sent = ours ? avcodec_send_packet(file.codec, packet) : 0;
                 av_packet_unref(packet);
                 // Damaged packets are skipped, as players do; anything else ends the replay.
-                if (sent < 0 && sent != AVERROR_INVALIDDATA) throw std::runtime_error("Dekodierfehler: " + ffmpegError(sent));
+                if (sent < 0 && sent != AVERROR_INVALIDDATA)
+                    throw std::runtime_error("Dekodierfehler: " + ffmpegError(sent));
                 if (!ours) continue;
             }
             for (;;) {
@@ -220,9 +221,11 @@ private:
         }
         ensureConverter(frame, rate);
         const int planes = av_sample_fmt_is_planar(format) ? frame.ch_layout.nb_channels : 1;
-        const int step = av_get_bytes_per_sample(format) * (av_sample_fmt_is_planar(format) ? 1 : frame.ch_layout.nb_channels);
+        const int step =
+            av_get_bytes_per_sample(format) * (av_sample_fmt_is_planar(format) ? 1 : frame.ch_layout.nb_channels);
         std::vector<const std::uint8_t*> in(static_cast<std::size_t>(planes));
-        for (int p = 0; p < planes; ++p) in[static_cast<std::size_t>(p)] = frame.extended_data[p] + static_cast<std::ptrdiff_t>(offset) * step;
+        for (int p = 0; p < planes; ++p)
+            in[static_cast<std::size_t>(p)] = frame.extended_data[p] + static_cast<std::ptrdiff_t>(offset) * step;
         run(in.data(), count);
     }
 
@@ -259,7 +262,8 @@ private:
         if (scratch_.size() < static_cast<std::size_t>(capacity)) scratch_.resize(static_cast<std::size_t>(capacity));
         auto* out = reinterpret_cast<std::uint8_t*>(scratch_.data());
         int produced = swr_convert(swr_, &out, capacity, in, count);
-        if (produced < 0) throw ReplayError::conversion(ffmpegError(produced).empty() ? "convert" : ffmpegError(produced));
+        if (produced < 0)
+            throw ReplayError::conversion(ffmpegError(produced).empty() ? "convert" : ffmpegError(produced));
         pending_.insert(pending_.end(), scratch_.begin(), scratch_.begin() + produced);
     }
 
@@ -338,11 +342,8 @@ void ReplayInput::State::cancelAndJoin()
 
 ReplayInput::ReplayInput(std::filesystem::path url, double speed, std::optional<double> from, std::optional<double> to,
                          OnLog onLog, std::shared_ptr<ReplayPacer> pacer)
-    : name_("Replay " + url.filename().string()),
-      url_(std::move(url)),
-      speed_(sanitizedSpeed(speed)),
-      onLog_(std::move(onLog)),
-      pacer_(pacer ? std::move(pacer) : std::make_shared<SteadyReplayPacer>()),
+    : name_("Replay " + url.filename().string()), url_(std::move(url)), speed_(sanitizedSpeed(speed)),
+      onLog_(std::move(onLog)), pacer_(pacer ? std::move(pacer) : std::make_shared<SteadyReplayPacer>()),
       state_(std::make_shared<State>())
 {
     setFrom(from);

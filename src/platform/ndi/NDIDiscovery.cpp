@@ -38,7 +38,8 @@ std::vector<NDISourceInfo> NDIDiscovery::currentSources(const NDIAPI& api, ndi::
         if (sources[i].urlAddress && *sources[i].urlAddress) info.url = sources[i].urlAddress;
         out.push_back(std::move(info));
     }
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return text::compareNatural(a.name, b.name) < 0; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return text::compareNatural(a.name, b.name) < 0; });
     return out;
 }
 
@@ -71,7 +72,8 @@ std::vector<NDISourceInfo> NDIDiscovery::discover(const NDIAPI& api, double time
     return list;
 }
 
-boost::asio::awaitable<std::vector<NDISourceInfo>> NDIDiscovery::discoverSources(double timeout, const NDIRuntime& runtime)
+boost::asio::awaitable<std::vector<NDISourceInfo>> NDIDiscovery::discoverSources(double timeout,
+                                                                                 const NDIRuntime& runtime)
 {
     if (!runtime.api) co_return std::vector<NDISourceInfo>{};
     // Only plain values and a pointer to the process-long runtime cross into the worker.

@@ -5,8 +5,8 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "platform/ndi/NDIAPI.hpp"
-#include "platform/ndi/NDISourceInfo.hpp"
 #include "platform/ndi/NDIRuntime.hpp"
+#include "platform/ndi/NDISourceInfo.hpp"
 
 namespace kelvane {
 
@@ -25,8 +25,8 @@ public:
 
     // discover() on a shared worker thread, never on the caller's; empty at once without a
     // usable runtime.
-    static boost::asio::awaitable<std::vector<NDISourceInfo>> discoverSources(double timeout,
-                                                                              const NDIRuntime& runtime = NDIRuntime::shared());
+    static boost::asio::awaitable<std::vector<NDISourceInfo>> discoverSources(
+        double timeout, const NDIRuntime& runtime = NDIRuntime::shared());
 };
 
 } // namespace kelvane

@@ -27,15 +27,12 @@ std::shared_ptr<NDIInput> NDIInput::create(std::string sourceName, int channel, 
 }
 
 NDIInput::NDIInput(Private, std::string sourceName, int channel, OnLog onLog, Options options)
-    : sourceName_(std::move(sourceName)),
-      channel_(std::max(channel, 0)),
+    : sourceName_(std::move(sourceName)), channel_(std::max(channel, 0)),
       onLog_(onLog ? std::move(onLog) : OnLog([](const std::string&) {})),
       runtime_(options.runtime ? *options.runtime : NDIRuntime::shared()),
       clock_(options.clock ? std::move(options.clock) : std::make_shared<MonotonicClock>()),
-      manualTicks_(options.manualTicks),
-      name_("NDI: " + sourceName_ + " · Kanal " + std::to_string(channel_ + 1)),
-      queue_("KelvaneLive.NDIInput"),
-      ticker_(queue_.context())
+      manualTicks_(options.manualTicks), name_("NDI: " + sourceName_ + " · Kanal " + std::to_string(channel_ + 1)),
+      queue_("KelvaneLive.NDIInput"), ticker_(queue_.context())
 {
 }
 
@@ -67,15 +64,9 @@ AsyncStream<AudioChunk> NDIInput::start()
     return std::move(stream);
 }
 
-void NDIInput::stop()
-{
-    queue_.post(weak_from_this(), &NDIInput::stopSequence);
-}
+void NDIInput::stop() { queue_.post(weak_from_this(), &NDIInput::stopSequence); }
 
-void NDIInput::tick()
-{
-    queue_.post(weak_from_this(), &NDIInput::onTick);
-}
+void NDIInput::tick() { queue_.post(weak_from_this(), &NDIInput::onTick); }
 
 void NDIInput::log(std::string line) { onLog_(line); }
 
@@ -172,7 +163,8 @@ void NDIInput::onTick()
         cutter_.dropPending();
         silentTicks_ = 0;
         missingLogged_ = true;
-        log("NDI-Quelle " + inQuotes(sourceName_) + " liefert seit 3 s nichts mehr: Stille läuft weiter, suche erneut.");
+        log("NDI-Quelle " + inQuotes(sourceName_) +
+            " liefert seit 3 s nichts mehr: Stille läuft weiter, suche erneut.");
     }
     cutter_.silence([this](AudioChunk chunk) { deliver(std::move(chunk)); });
     ++silentTicks_;
@@ -275,8 +267,8 @@ void NDIInput::receive(const NDIAPI api, std::shared_ptr<CaptureRun> run, std::w
             if (type == ndi::frameAudio) {
                 bool usable = frame.fourCC == ndi::fourCCPlanarFloat && frame.data && frame.channels > 0 &&
                               frame.samples > 0 && frame.sampleRate > 0 &&
-                              (frame.channels == 1 ||
-                               static_cast<long long>(frame.channelStrideInBytes) >= static_cast<long long>(frame.samples) * 4);
+                              (frame.channels == 1 || static_cast<long long>(frame.channelStrideInBytes) >=
+                                                          static_cast<long long>(frame.samples) * 4);
                 if (usable) {
                     int c = channel < frame.channels ? channel : 0;
                     Block block;
@@ -311,18 +303,16 @@ void NDIInput::receive(const NDIAPI api, std::shared_ptr<CaptureRun> run, std::w
         if (found) {
             if (!seen) {
                 seen = true;
-                toQueue([line = "NDI-Quelle " + inQuotes(sourceName) + " im Netz gefunden, verbinde …"](NDIInput& self) {
-                    self.log(line);
-                });
+                toQueue([line = "NDI-Quelle " + inQuotes(sourceName) +
+                                " im Netz gefunden, verbinde …"](NDIInput& self) { self.log(line); });
             }
             if (receiver.handle && api.recvGetNoConnections(receiver.handle) >= 1) continue;
             destroyReceiver();
             createReceiver(found->url);
         } else if (seen) {
             seen = false;
-            toQueue([line = "NDI-Quelle " + inQuotes(sourceName) + " ist nicht mehr im Netz, suche weiter."](NDIInput& self) {
-                self.log(line);
-            });
+            toQueue([line = "NDI-Quelle " + inQuotes(sourceName) +
+                            " ist nicht mehr im Netz, suche weiter."](NDIInput& self) { self.log(line); });
         }
     }
     destroyReceiver();

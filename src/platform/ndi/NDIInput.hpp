@@ -14,13 +14,12 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/steady_timer.hpp>
 
-#include "platform/audio/SourceTicker.hpp"
-
 #include "core/pipeline/AudioSource.hpp"
 #include "core/pipeline/Clock.hpp"
 #include "platform/audio/ChunkCutter.hpp"
 #include "platform/audio/MonoResampler.hpp"
 #include "platform/audio/SerialQueue.hpp"
+#include "platform/audio/SourceTicker.hpp"
 #include "platform/ndi/NDIRuntime.hpp"
 #include "platform/ndi/NDISourceInfo.hpp"
 

@@ -38,8 +38,8 @@ bool lookUpAll(void* handle, NDIAPI& api)
 
 } // namespace
 
-const std::string NDIRuntime::notFoundMessage =
-    "libndi.so.6 nicht gefunden – NDI Tools oder NDI SDK installieren (https://ndi.video/for-developers/ndi-sdk/download/)";
+const std::string NDIRuntime::notFoundMessage = "libndi.so.6 nicht gefunden – NDI Tools oder NDI SDK installieren "
+                                                "(https://ndi.video/for-developers/ndi-sdk/download/)";
 
 std::vector<std::string> NDIRuntime::candidates()
 {
@@ -48,7 +48,8 @@ std::vector<std::string> NDIRuntime::candidates()
     std::error_code error;
     auto exe = fs::read_symlink("/proc/self/exe", error);
     if (!error) out.push_back((exe.parent_path().parent_path() / "lib" / "kelvane-live" / fileName).string());
-    if (const char* dir = std::getenv("NDI_RUNTIME_DIR_V6"); dir && *dir) out.push_back((fs::path(dir) / fileName).string());
+    if (const char* dir = std::getenv("NDI_RUNTIME_DIR_V6"); dir && *dir)
+        out.push_back((fs::path(dir) / fileName).string());
     for (const char* dir : {"/usr/lib/x86_64-linux-gnu", "/usr/lib", "/usr/local/lib", "/opt/ndi/lib"})
         out.push_back((fs::path(dir) / fileName).string());
     return out;

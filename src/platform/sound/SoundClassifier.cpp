@@ -34,10 +34,7 @@ std::optional<std::string> SoundClassifier::failed() const
     return failed_;
 }
 
-std::optional<std::vector<SoundGateWindow>> SoundClassifier::classify(std::span<const float>)
-{
-    return std::nullopt;
-}
+std::optional<std::vector<SoundGateWindow>> SoundClassifier::classify(std::span<const float>) { return std::nullopt; }
 
 SoundGateWindow SoundClassifier::windowFrom(double start, const std::map<std::string, double>& confidences)
 {

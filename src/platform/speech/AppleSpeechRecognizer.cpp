@@ -21,11 +21,10 @@ namespace {
 const std::map<std::string, std::string>& regionTable()
 {
     static const std::map<std::string, std::string> table{
-        {"ar", "SA"}, {"ca", "ES"}, {"cs", "CZ"}, {"da", "DK"}, {"el", "GR"}, {"es", "ES"}, {"fa", "IR"},
-        {"fi", "FI"}, {"fr", "FR"}, {"he", "IL"}, {"hi", "IN"}, {"hr", "HR"}, {"hu", "HU"}, {"id", "ID"},
-        {"it", "IT"}, {"ja", "JP"}, {"ko", "KR"}, {"ms", "MY"}, {"nb", "NO"}, {"nl", "NL"}, {"pl", "PL"},
-        {"pt", "BR"}, {"ro", "RO"}, {"ru", "RU"}, {"sk", "SK"}, {"sv", "SE"}, {"th", "TH"}, {"tr", "TR"},
-        {"uk", "UA"}, {"vi", "VN"}, {"zh", "CN"}, {"yue", "CN"},
+        {"ar", "SA"}, {"ca", "ES"}, {"cs", "CZ"}, {"da", "DK"}, {"el", "GR"}, {"es", "ES"}, {"fa", "IR"}, {"fi", "FI"},
+        {"fr", "FR"}, {"he", "IL"}, {"hi", "IN"}, {"hr", "HR"}, {"hu", "HU"}, {"id", "ID"}, {"it", "IT"}, {"ja", "JP"},
+        {"ko", "KR"}, {"ms", "MY"}, {"nb", "NO"}, {"nl", "NL"}, {"pl", "PL"}, {"pt", "BR"}, {"ro", "RO"}, {"ru", "RU"},
+        {"sk", "SK"}, {"sv", "SE"}, {"th", "TH"}, {"tr", "TR"}, {"uk", "UA"}, {"vi", "VN"}, {"zh", "CN"}, {"yue", "CN"},
     };
     return table;
 }
@@ -97,7 +96,10 @@ std::vector<SourceLanguage> AppleSpeechRecognizer::hoerbareSprachen(const Speech
     return hoerbareSprachen(models.locales());
 }
 
-std::vector<SourceLanguage> AppleSpeechRecognizer::hoerbareSprachen() { return hoerbareSprachen(SpeechModels::standard()); }
+std::vector<SourceLanguage> AppleSpeechRecognizer::hoerbareSprachen()
+{
+    return hoerbareSprachen(SpeechModels::standard());
+}
 
 bool AppleSpeechRecognizer::isAvailable() { return !SpeechModels::standard().locales().empty(); }
 

@@ -1,6 +1,5 @@
 #include "platform/speech/DualRecognizer.hpp"
 
-
 #include <boost/asio/error.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/post.hpp>
@@ -40,7 +39,8 @@ asio::awaitable<void> pump(Run& run, RecognitionThread& thread)
         while (!thread.cancelled()) {
             auto chunk = co_await run.input.next();
             if (!chunk) break;
-            if (run.german.yield(*chunk) == Audio::YieldResult::dropped) run.arbiter->countDropped(SourceLanguage::de());
+            if (run.german.yield(*chunk) == Audio::YieldResult::dropped)
+                run.arbiter->countDropped(SourceLanguage::de());
             if (run.english.yield(std::move(*chunk)) == Audio::YieldResult::dropped)
                 run.arbiter->countDropped(SourceLanguage::en());
         }
@@ -94,7 +94,8 @@ std::optional<std::string> DualRecognizer::missingModel(const SpeechRecognizerPt
 std::vector<AssetReport> DualRecognizer::prepare(const Progress& progress) const
 {
     std::vector<AssetReport> reports;
-    for (const auto& [side, language] : {std::pair{german_, SourceLanguage::de()}, std::pair{english_, SourceLanguage::en()}}) {
+    for (const auto& [side, language] :
+         {std::pair{german_, SourceLanguage::de()}, std::pair{english_, SourceLanguage::en()}}) {
         auto onDevice = std::dynamic_pointer_cast<AppleSpeechRecognizer>(side);
         if (!onDevice) continue;
         reports.push_back(onDevice->prepare(language, progress));
@@ -108,7 +109,8 @@ AsyncStream<RecognitionEvent> DualRecognizer::recognize(AsyncStream<AudioChunk> 
                                                         std::vector<std::string> contextualStrings)
 {
     auto [stream, out] = Events::makeStream();
-    for (const auto& [side, code] : {std::pair{german_, SourceLanguage::de()}, std::pair{english_, SourceLanguage::en()}}) {
+    for (const auto& [side, code] :
+         {std::pair{german_, SourceLanguage::de()}, std::pair{english_, SourceLanguage::en()}}) {
         if (auto line = missingModel(side, code)) {
             log_(*line);
             out.yield(RecognitionEvent::ended());
@@ -122,20 +124,21 @@ AsyncStream<RecognitionEvent> DualRecognizer::recognize(AsyncStream<AudioChunk> 
     auto run = std::make_shared<Run>(Run{std::move(audio), germanFeed, englishFeed, nullptr, {}, {}});
     auto germanPending = std::make_shared<Audio>(std::move(germanAudio));
     auto englishPending = std::make_shared<Audio>(std::move(englishAudio));
-    DualRecognizerArbiter::Settings settings{language == SourceLanguage::en() ? SourceLanguage::en() : SourceLanguage::de(),
-                               threshold, switchAfter, minWords, trailerWords};
+    DualRecognizerArbiter::Settings settings{language == SourceLanguage::en() ? SourceLanguage::en()
+                                                                              : SourceLanguage::de(),
+                                             threshold, switchAfter, minWords, trailerWords};
 
-    auto body = [=, self = *this, contextualStrings = std::move(contextualStrings)](
-                    RecognitionThread& thread) -> asio::awaitable<void> {
+    auto body = [=, self = *this,
+                 contextualStrings = std::move(contextualStrings)](RecognitionThread& thread) -> asio::awaitable<void> {
         using namespace asio::experimental::awaitable_operators;
-        run->arbiter = std::make_shared<DualRecognizerArbiter>(settings, out, self.onSourceChange_, self.log_, self.control_,
-                                                 thread.executor());
+        run->arbiter = std::make_shared<DualRecognizerArbiter>(settings, out, self.onSourceChange_, self.log_,
+                                                               self.control_, thread.executor());
         run->arbiter->attach();
         run->germanEvents = self.german_->recognize(std::move(*germanPending), SourceLanguage::de(), contextualStrings);
-        run->englishEvents = self.english_->recognize(std::move(*englishPending), SourceLanguage::en(), contextualStrings);
+        run->englishEvents =
+            self.english_->recognize(std::move(*englishPending), SourceLanguage::en(), contextualStrings);
         try {
-            co_await (pump(*run, thread) &&
-                      reader(*run, run->germanEvents, run->german, SourceLanguage::de()) &&
+            co_await (pump(*run, thread) && reader(*run, run->germanEvents, run->german, SourceLanguage::de()) &&
                       reader(*run, run->englishEvents, run->english, SourceLanguage::en()));
         } catch (const boost::system::system_error& e) {
             if (!isAborted(e)) throw;

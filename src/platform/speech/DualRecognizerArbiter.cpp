@@ -166,9 +166,9 @@ void DualRecognizerArbiter::finish()
 {
     if (finished_) return;
     finished_ = true;
-    auto line = fmt::format("Spracherkennung de+en: {}/{} Finals, {}/{} Zwischenstände, {} Bewertungen, {} Wechsel",
-                            german_.finals, english_.finals, german_.partials, english_.partials, evaluations_,
-                            switches_);
+    auto line =
+        fmt::format("Spracherkennung de+en: {}/{} Finals, {}/{} Zwischenstände, {} Bewertungen, {} Wechsel",
+                    german_.finals, english_.finals, german_.partials, english_.partials, evaluations_, switches_);
     if (german_.dropped > 0 || english_.dropped > 0)
         line += fmt::format(", {}/{} Chunks verworfen", german_.dropped, english_.dropped);
     log_(line);
@@ -191,8 +191,8 @@ void DualRecognizerArbiter::evaluate(bool force)
     double combined = std::clamp(ds + es, -1.0, 1.0);
     evaluations_ += 1;
     if (auto r = detector_.observe(combined)) {
-        switchLeader(*r, fmt::format("Score {:+.2f} bei {:.1f} s", combined,
-                                     std::max(german_.partialAt, english_.partialAt)));
+        switchLeader(
+            *r, fmt::format("Score {:+.2f} bei {:.1f} s", combined, std::max(german_.partialAt, english_.partialAt)));
     }
 }
 

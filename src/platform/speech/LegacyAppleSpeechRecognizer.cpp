@@ -148,13 +148,14 @@ void handleError(State& state, Session& session, const Service::Error& error)
 
 LegacyAppleSpeechRecognizer::Timing LegacyAppleSpeechRecognizer::Timing::steady()
 {
-    return Timing{[] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); },
-                  [](double s, std::stop_token stop) {
-                      std::mutex mutex;
-                      std::condition_variable_any woken;
-                      std::unique_lock lock(mutex);
-                      woken.wait_for(lock, stop, std::chrono::duration<double>(s), [] { return false; });
-                  }};
+    return Timing{
+        [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); },
+        [](double s, std::stop_token stop) {
+            std::mutex mutex;
+            std::condition_variable_any woken;
+            std::unique_lock lock(mutex);
+            woken.wait_for(lock, stop, std::chrono::duration<double>(s), [] { return false; });
+        }};
 }
 
 LegacyAppleSpeechRecognizer::LegacyAppleSpeechRecognizer(UtteranceServicePtr service, Log log, Timing timing,
@@ -239,7 +240,7 @@ AsyncStream<RecognitionEvent> LegacyAppleSpeechRecognizer::recognize(AsyncStream
             options.contextualStrings = contextualStrings;
             std::weak_ptr<Session> weakSession = session;
             session->task = recognizer->start(options, [state, weakSession](std::optional<UtteranceService::Result> r,
-                                                                             std::optional<UtteranceService::Error> e) {
+                                                                            std::optional<UtteranceService::Error> e) {
                 auto s = weakSession.lock();
                 if (!s) return;
                 if (r) {

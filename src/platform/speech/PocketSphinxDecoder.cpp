@@ -48,7 +48,10 @@ Pool& pool()
 // Hands a pooled decoder back when the recognition lets go of it.
 class PooledDecoder final : public SpeechDecoder {
 public:
-    PooledDecoder(PoolKey key, std::unique_ptr<PocketSphinxDecoder> inner) : key_(std::move(key)), inner_(std::move(inner)) {}
+    PooledDecoder(PoolKey key, std::unique_ptr<PocketSphinxDecoder> inner)
+        : key_(std::move(key)), inner_(std::move(inner))
+    {
+    }
     ~PooledDecoder() override
     {
         std::lock_guard lock(pool().mutex);
@@ -74,9 +77,9 @@ PocketSphinxDecoder::PocketSphinxDecoder(const SpeechModel& model, bool fast)
     auto hmm = model.acoustic.string();
     auto lm = model.languageModel.string();
     auto dict = model.dictionary.string();
-    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
-                                   dict.c_str(), "-logfn", "/dev/null", "-fwdflat", fast ? "no" : "yes", "-bestpath",
-                                   fast ? "no" : "yes", nullptr);
+    cmd_ln_t* config =
+        cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict", dict.c_str(), "-logfn",
+                    "/dev/null", "-fwdflat", fast ? "no" : "yes", "-bestpath", fast ? "no" : "yes", nullptr);
     if (!config) throw SpeechModelError("Sprachmodell " + model.locale + " nicht lesbar (" + hmm + ")");
     decoder_ = ps_init(config);
     frameRate_ = cmd_ln_int32_r(config, "-frate");

@@ -35,12 +35,12 @@ std::shared_ptr<RecognitionThread> RecognitionThread::start(Body body, Done done
         co_await asio::this_coro::throw_if_cancelled(false);
         co_await body(*self);
     };
-    asio::co_spawn(state->context, std::move(run),
-                   asio::bind_cancellation_slot(state->signal.slot(),
-                                                [guard, done = std::move(done)](std::exception_ptr error) {
-                                                    if (done) done(error);
-                                                    guard->reset();
-                                                }));
+    asio::co_spawn(
+        state->context, std::move(run),
+        asio::bind_cancellation_slot(state->signal.slot(), [guard, done = std::move(done)](std::exception_ptr error) {
+            if (done) done(error);
+            guard->reset();
+        }));
     std::thread([state] { state->context.run(); }).detach();
     return self;
 }

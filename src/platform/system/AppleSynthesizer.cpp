@@ -1,13 +1,12 @@
 #include "platform/system/AppleSynthesizer.hpp"
 
-#include <espeak-ng/speak_lib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <espeak-ng/speak_lib.h>
 
 #include "core/text/Text.hpp"
 #include "core/util/Json.hpp"
@@ -40,7 +39,8 @@ AppleSynthesizer::AppleSynthesizer() = default;
 
 AppleSynthesizer::~AppleSynthesizer() { pool_.join(); }
 
-std::vector<AppleSynthesizer::InstalledVoice> AppleSynthesizer::installedVoices(const std::vector<std::string>& languages)
+std::vector<AppleSynthesizer::InstalledVoice> AppleSynthesizer::installedVoices(
+    const std::vector<std::string>& languages)
 {
     std::vector<InstalledVoice> out;
     for (auto& v : espeak::voices()) {
@@ -75,8 +75,8 @@ AudioChunk AppleSynthesizer::speak(const std::string& text, const std::string& l
     const double r = std::isfinite(rate) && rate > 0 ? rate : 1.0;
     espeak_SetParameter(espeakRATE, std::clamp(static_cast<int>(std::lround(espeakRATE_NORMAL * r)), 80, 450), 0);
     espeak_SetSynthCallback(collect);
-    const espeak_ERROR result = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                                             nullptr, &chunk.samples);
+    const espeak_ERROR result =
+        espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &chunk.samples);
     espeak_Synchronize();
     if (result != EE_OK) throw std::runtime_error("espeak-ng spricht nicht");
     return chunk;
@@ -108,8 +108,12 @@ std::string toJSON(const std::vector<AppleSynthesizer::InstalledVoice>& voices)
 {
     Json list = Json::array();
     for (const auto& v : voices)
-        list.push_back(Json{{"id", v.id}, {"name", v.name}, {"locale", v.locale}, {"language", v.language},
-                            {"quality", v.quality}, {"gender", v.gender}});
+        list.push_back(Json{{"id", v.id},
+                            {"name", v.name},
+                            {"locale", v.locale},
+                            {"language", v.language},
+                            {"quality", v.quality},
+                            {"gender", v.gender}});
     return json::dump(list);
 }
 

@@ -1,10 +1,11 @@
 #include "platform/system/SystemChecks.hpp"
 
 #include <sys/utsname.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <cstdio>
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 #include "core/text/Text.hpp"
 #include "platform/system/Espeak.hpp"

@@ -1,11 +1,11 @@
 #include "platform/system/TimeStretch.hpp"
 
-#include <rubberband/RubberBandStretcher.h>
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <vector>
+
+#include <rubberband/RubberBandStretcher.h>
 
 #include "core/speakers/SilenceTrim.hpp"
 
@@ -33,10 +33,9 @@ AudioChunk apply(const AudioChunk& chunk, double rate, double maxDecay)
     output.reserve(target);
     try {
         using RubberBand::RubberBandStretcher;
-        RubberBandStretcher stretcher(static_cast<std::size_t>(std::llround(chunk.sampleRate)), 1,
-                                      RubberBandStretcher::OptionProcessOffline |
-                                          RubberBandStretcher::OptionPitchHighQuality,
-                                      1.0 / rate, 1.0);
+        RubberBandStretcher stretcher(
+            static_cast<std::size_t>(std::llround(chunk.sampleRate)), 1,
+            RubberBandStretcher::OptionProcessOffline | RubberBandStretcher::OptionPitchHighQuality, 1.0 / rate, 1.0);
         stretcher.setExpectedInputDuration(n);
         stretcher.setMaxProcessSize(blockFrames);
         for (std::size_t at = 0; at < n; at += blockFrames) {

@@ -126,8 +126,7 @@ asio::awaitable<void> Verlauf::festhalten(std::shared_ptr<const VerlaufBereich> 
 }
 
 asio::awaitable<std::optional<VerlaufEintrag>> Verlauf::aufzeichnen(std::string bereich, std::string vorher,
-                                                                    std::string nachher,
-                                                                    std::optional<std::string> was,
+                                                                    std::string nachher, std::optional<std::string> was,
                                                                     VerlaufQuelle quelle, double jetzt)
 {
     auto strand = co_await strang();

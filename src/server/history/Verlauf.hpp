@@ -64,9 +64,9 @@ public:
     // Runs `change` and, when an area of that name is registered, records the difference of
     // its state before and after as one entry with `quelle` (or `mensch`). A failure of the
     // change passes through unchanged and records nothing; recording itself never fails.
-    template <class T>
-    boost::asio::awaitable<T> mit(std::string name, std::optional<std::string> was, std::optional<VerlaufQuelle> quelle,
-                                  std::function<boost::asio::awaitable<T>()> change)
+    template <class T> boost::asio::awaitable<T> mit(std::string name, std::optional<std::string> was,
+                                                     std::optional<VerlaufQuelle> quelle,
+                                                     std::function<boost::asio::awaitable<T>()> change)
     {
         auto area = bereich(name);
         if (!area) {
@@ -126,8 +126,9 @@ private:
     // The state of an area, or none when it cannot be read (logged).
     boost::asio::awaitable<std::optional<std::string>> zustand(std::shared_ptr<const VerlaufBereich> area);
     // The recording half of `mit`, after the change succeeded.
-    boost::asio::awaitable<void> festhalten(std::shared_ptr<const VerlaufBereich> area, std::optional<std::string> vorher,
-                                            std::optional<std::string> was, std::optional<VerlaufQuelle> quelle);
+    boost::asio::awaitable<void> festhalten(std::shared_ptr<const VerlaufBereich> area,
+                                            std::optional<std::string> vorher, std::optional<std::string> was,
+                                            std::optional<VerlaufQuelle> quelle);
     void warnen(const std::string& text) const;
 
     // ---- on the strand ----

@@ -154,7 +154,8 @@ std::string cardText(const Json& card, const std::string& key)
 // The attributes saveSpeaker takes, from a stored card.
 Json savedAttributes(const Json& card)
 {
-    Json out{{"id", cardID(card)}, {"name", cardText(card, "name")}, {"elevenVoiceID", cardText(card, "elevenVoiceID")}};
+    Json out{
+        {"id", cardID(card)}, {"name", cardText(card, "name")}, {"elevenVoiceID", cardText(card, "elevenVoiceID")}};
     if (const Json* gender = cardMember(card, "gender"); gender && gender->is_string()) out["gender"] = *gender;
     const Json* consent = cardMember(card, "cloneConsentAt");
     out["cloneConsentAt"] = consent && consent->is_string() ? *consent : Json(nullptr);
@@ -170,12 +171,32 @@ Json savedAttributes(const Json& card)
 const std::set<std::string, std::less<>>& VerlaufBereiche::einstellungenAusnehmen()
 {
     static const std::set<std::string, std::less<>> paths{
-        "version", "online.address", "online.available", "translator.balanceSetAt", "elevenlabs.models",
-        "lookahead.models", "lookahead.ranges", "lookahead.standard", "lookahead.regieEfforts", "speed.ranges",
-        "speed.standard", "speed.catchUpSpan", "runtime.textStopRange", "runtime.voiceStopRange",
-        "runtime.voiceTempo.range", "runtime.voiceTempo.standard", "regie.macLanguages",
-        "regie.elevenUnsupported", "audio.input", "hints", "passwords", "tokens", "passwordTechnikSet",
-        "passwordAdminSet", "tokenTechnikSet", "tokenAdminSet",
+        "version",
+        "online.address",
+        "online.available",
+        "translator.balanceSetAt",
+        "elevenlabs.models",
+        "lookahead.models",
+        "lookahead.ranges",
+        "lookahead.standard",
+        "lookahead.regieEfforts",
+        "speed.ranges",
+        "speed.standard",
+        "speed.catchUpSpan",
+        "runtime.textStopRange",
+        "runtime.voiceStopRange",
+        "runtime.voiceTempo.range",
+        "runtime.voiceTempo.standard",
+        "regie.macLanguages",
+        "regie.elevenUnsupported",
+        "audio.input",
+        "hints",
+        "passwords",
+        "tokens",
+        "passwordTechnikSet",
+        "passwordAdminSet",
+        "tokenTechnikSet",
+        "tokenAdminSet",
     };
     return paths;
 }
@@ -238,17 +259,18 @@ asio::awaitable<void> VerlaufBereiche::sprecherkartenSchreiben(LiveSessionContro
 
 VerlaufBereich VerlaufBereiche::zugaenge(VerlaufBereich::Lesen lesen, VerlaufBereich::Schreiben schreiben)
 {
-    return VerlaufBereich{"zugaenge", "Zugänge (OSC, RossTalk, Vuvezivir)", VerlaufTeil{}, std::move(lesen),
+    return VerlaufBereich{"zugaenge",           "Zugänge (OSC, RossTalk, Vuvezivir)",
+                          VerlaufTeil{},        std::move(lesen),
                           std::move(schreiben), nullptr};
 }
 
 std::vector<VerlaufBereich> VerlaufBereiche::fuer(LiveSessionControllerPtr c)
 {
     std::vector<VerlaufBereich> areas;
-    areas.push_back(VerlaufBereich{
-        "einstellungen", "Einstellungen", VerlaufTeil{einstellungenAusnehmen()},
-        [c] { return historyReadSettings(c); }, [c](std::string s) { return historyWriteSettings(c, std::move(s)); },
-        &VerlaufBereiche::einstellungenBeschreiben});
+    areas.push_back(VerlaufBereich{"einstellungen", "Einstellungen", VerlaufTeil{einstellungenAusnehmen()},
+                                   [c] { return historyReadSettings(c); },
+                                   [c](std::string s) { return historyWriteSettings(c, std::move(s)); },
+                                   &VerlaufBereiche::einstellungenBeschreiben});
     areas.push_back(VerlaufBereich{
         "glossar", "Glossar", glossaryList(), [c] { return historyReadGlossary(c); },
         [c](std::string s) { return historyWriteGlossary(c, std::move(s)); },
@@ -269,9 +291,9 @@ std::vector<VerlaufBereich> VerlaufBereiche::fuer(LiveSessionControllerPtr c)
     areas.push_back(VerlaufBereich{"interface", "Ausgang zum Interface", VerlaufTeil{{"deviceName"}},
                                    [c] { return historyReadInterface(c); },
                                    [c](std::string s) { return historyWriteInterface(c, std::move(s)); }, nullptr});
-    areas.push_back(VerlaufBereich{"video", "Sprecher über das Bild", VerlaufTeil{}, [c] { return historyReadVideo(c); },
-                                   [c](std::string s) { return historyWriteVideo(c, std::move(s)); },
-                                   &VerlaufBereiche::videoBeschreiben});
+    areas.push_back(VerlaufBereich{
+        "video", "Sprecher über das Bild", VerlaufTeil{}, [c] { return historyReadVideo(c); },
+        [c](std::string s) { return historyWriteVideo(c, std::move(s)); }, &VerlaufBereiche::videoBeschreiben});
     areas.push_back(VerlaufBereich{"apps", "Verbundene Apps", VerlaufTeil{}, historyReadsNothing(),
                                    historyWritesNothing("Verbundene Apps"), &VerlaufBereiche::appsBeschreiben});
     return areas;

@@ -1,10 +1,9 @@
 // The readable one-line texts of history entries.
 
-#include "server/history/VerlaufBereiche.hpp"
-
 #include <algorithm>
 #include <set>
 
+#include "server/history/VerlaufBereiche.hpp"
 #include "server/history/VerlaufJSON.hpp"
 
 namespace kelvane {
@@ -171,7 +170,9 @@ std::string VerlaufBereiche::listeBeschreiben(const VerlaufAenderung& aenderung,
                                               std::string_view mehrere, std::string_view feld)
 {
     const auto& pairs = aenderung.eintraege;
-    auto nameIn = [&](const std::optional<Json>& item) -> const Json* { return item ? textMember(&*item, feld) : nullptr; };
+    auto nameIn = [&](const std::optional<Json>& item) -> const Json* {
+        return item ? textMember(&*item, feld) : nullptr;
+    };
     const std::string single(einzeln);
     if (pairs.size() == 1) {
         const auto& [before, after] = pairs.front();
@@ -197,7 +198,8 @@ std::string VerlaufBereiche::listeBeschreiben(const VerlaufAenderung& aenderung,
             const Json* from = nameIn(removed->alt);
             const Json* to = nameIn(added->neu);
             if (from && to)
-                return single + " " + historyQuoted(from->get<std::string>()) + std::string(arrow) + historyQuoted(to->get<std::string>());
+                return single + " " + historyQuoted(from->get<std::string>()) + std::string(arrow) +
+                       historyQuoted(to->get<std::string>());
         }
     }
     if (pairs.empty()) return std::string(mehrere);

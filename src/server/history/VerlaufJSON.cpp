@@ -183,7 +183,8 @@ std::optional<VerlaufJSON::Unterschied> VerlaufJSON::listenUnterschied(const Jso
     std::vector<std::pair<std::size_t, std::string>> changed;
     for (const auto& [key, place] : beforeIndex) {
         auto other = afterIndex.find(key);
-        if (other == afterIndex.end() || !gleich(place.item, other->second.item)) changed.emplace_back(place.index, key);
+        if (other == afterIndex.end() || !gleich(place.item, other->second.item))
+            changed.emplace_back(place.index, key);
     }
     for (const auto& [key, place] : afterIndex)
         if (!beforeIndex.contains(key)) changed.emplace_back(place.index, key);
@@ -252,8 +253,10 @@ std::optional<VerlaufJSON::Unterschied> VerlaufJSON::listenUnterschied(const Jso
         std::sort(changedFields.begin(), changedFields.end());
         signatur += "|" + joined(changedFields, ",");
     }
-    Json storedBefore{{"eintraege", std::move(itemsBefore)}, {"felder", fieldsBefore}, {"positionen", std::move(placesBefore)}};
-    Json storedAfter{{"eintraege", std::move(itemsAfter)}, {"felder", fieldsAfter}, {"positionen", std::move(placesAfter)}};
+    Json storedBefore{
+        {"eintraege", std::move(itemsBefore)}, {"felder", fieldsBefore}, {"positionen", std::move(placesBefore)}};
+    Json storedAfter{
+        {"eintraege", std::move(itemsAfter)}, {"felder", fieldsAfter}, {"positionen", std::move(placesAfter)}};
     aenderung.alt = std::move(fieldsBefore);
     aenderung.neu = std::move(fieldsAfter);
     return Unterschied{daten(storedBefore), daten(storedAfter), std::move(signatur), std::move(aenderung)};

@@ -25,7 +25,8 @@ VerlaufQuelle VerlaufQuelleMiddleware::quelle(const Request& request) const
     if (auto intern = request.header("X-Kelvane-Intern");
         intern && !internGeheimnis.empty() && credentials::equalSecrets(*intern, internGeheimnis))
         return VerlaufQuelle::app;
-    if (auto authorization = request.header("Authorization"); authorization && historyASCIIPrefix(*authorization, "bearer "))
+    if (auto authorization = request.header("Authorization");
+        authorization && historyASCIIPrefix(*authorization, "bearer "))
         return VerlaufQuelle::api;
     if (auto token = request.queryParameter("token"); token && !token->empty()) return VerlaufQuelle::api;
     return VerlaufQuelle::mensch;

@@ -40,7 +40,10 @@ std::string VerlaufBereich::beschreibe(const VerlaufAenderung& aenderung) const
 
 Json VerlaufEintrag::json(const std::optional<std::string>& titel, bool werte) const
 {
-    Json out{{"id", id}, {"zeit", verlaufZeit(zeit)}, {"bereich", bereich}, {"was", was},
+    Json out{{"id", id},
+             {"zeit", verlaufZeit(zeit)},
+             {"bereich", bereich},
+             {"was", was},
              {"quelle", std::string(toString(quelle))}};
     if (titel) out["bereichTitel"] = *titel;
     if (werte) {
@@ -55,7 +58,10 @@ VerlaufFehler VerlaufFehler::bereichFehlt(const std::string& name)
     return VerlaufFehler(Kind::bereichFehlt, "Bereich " + name + " ist gerade nicht verfügbar");
 }
 
-VerlaufFehler VerlaufFehler::fehlgeschlagen(const std::string& text) { return VerlaufFehler(Kind::fehlgeschlagen, text); }
+VerlaufFehler VerlaufFehler::fehlgeschlagen(const std::string& text)
+{
+    return VerlaufFehler(Kind::fehlgeschlagen, text);
+}
 
 VerlaufFehler VerlaufFehler::beschaeftigt()
 {

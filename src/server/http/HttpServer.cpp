@@ -188,8 +188,7 @@ private:
 // Sends the buffers whole: at once while the socket takes them, which is the usual case and
 // costs no trip through the scheduler, and asynchronously for the rest. False when the
 // connection is broken or the deadline closed it.
-template <class Buffers>
-asio::awaitable<bool> sendAll(tcp::socket& socket, const Buffers& buffers)
+template <class Buffers> asio::awaitable<bool> sendAll(tcp::socket& socket, const Buffers& buffers)
 {
     boost::system::error_code ec;
     const std::size_t sent = socket.send(buffers, 0, ec);
@@ -322,7 +321,7 @@ void ignoreBrokenPipes()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        struct sigaction current {};
+        struct sigaction current{};
         if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
     });
 }
@@ -458,8 +457,8 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
         if (!reply.file || headOnly) {
             // Head and body in one write; the body stays where it is (the reply or a cache).
             const std::string& bytes = reply.sharedBody ? *reply.sharedBody : reply.body;
-            const std::array<asio::const_buffer, 2> buffers{
-                asio::buffer(head), headOnly ? asio::const_buffer() : asio::buffer(bytes)};
+            const std::array<asio::const_buffer, 2> buffers{asio::buffer(head),
+                                                            headOnly ? asio::const_buffer() : asio::buffer(bytes)};
             const bool sent = co_await sendAll(connection.socket, buffers);
             connection.expiresNever();
             co_return sent;

@@ -4,10 +4,10 @@
 
 #include <cerrno>
 
+#include <boost/url/params_view.hpp>
 #include <boost/url/parse.hpp>
 #include <boost/url/pct_string_view.hpp>
 #include <boost/url/url_view.hpp>
-#include <boost/url/params_view.hpp>
 
 #include "core/util/Json.hpp"
 
@@ -92,7 +92,8 @@ std::optional<std::string> Request::cookie(std::string_view name) const
             auto eq = item.find('=');
             if (eq == std::string_view::npos || item.substr(0, eq) != name) continue;
             auto value = item.substr(eq + 1);
-            if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
             return std::string(value);
         }
     }
@@ -163,8 +164,8 @@ Response Response::json(std::string body)
 Response Response::empty(int status) { return Response(status); }
 
 HttpError::HttpError(int status, std::optional<std::string> message, std::vector<HttpHeader> headers)
-    : std::runtime_error(message ? *message : std::to_string(status)), status_(status),
-      message_(std::move(message)), headers_(std::move(headers))
+    : std::runtime_error(message ? *message : std::to_string(status)), status_(status), message_(std::move(message)),
+      headers_(std::move(headers))
 {
 }
 

@@ -21,8 +21,7 @@ class WebSocket;
 
 using Handler = std::function<boost::asio::awaitable<Response>(Request&, LiveRequestContext&)>;
 // Runs around the rest of the chain; may answer by itself instead of calling `next`.
-using Middleware =
-    std::function<boost::asio::awaitable<Response>(Request&, LiveRequestContext&, const Handler& next)>;
+using Middleware = std::function<boost::asio::awaitable<Response>(Request&, LiveRequestContext&, const Handler& next)>;
 
 // A path pattern: literal segments, "{name}" (or ":name") parameters and a final "**".
 class RoutePattern {

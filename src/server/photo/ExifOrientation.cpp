@@ -101,7 +101,8 @@ int jpegOrientation(std::string_view jpeg)
         const std::size_t length = (static_cast<std::size_t>(byteAt(at + 2)) << 8) | byteAt(at + 3);
         if (length < 2 || jpeg.size() - (at + 2) < length) return uprightOrientation;
         const std::string_view payload = jpeg.substr(at + 4, length - 2);
-        if (marker == 0xE1 && payload.starts_with(exifHeader)) return tiffOrientation(payload.substr(exifHeader.size()));
+        if (marker == 0xE1 && payload.starts_with(exifHeader))
+            return tiffOrientation(payload.substr(exifHeader.size()));
         at += 2 + length;
     }
     return uprightOrientation;

@@ -48,7 +48,10 @@ struct JpegFailure {
     std::jmp_buf jump;
 };
 
-[[noreturn]] void leaveJpegDecode(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1); }
+[[noreturn]] void leaveJpegDecode(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1);
+}
 
 // Warnings about damaged data are no reason to refuse the picture; libjpeg fills the gaps.
 void ignoreJpegMessage(j_common_ptr) {}

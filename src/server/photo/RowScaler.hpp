@@ -25,8 +25,8 @@ public:
     RgbImage finish();
 
     // A region of `source` scaled to width × height in one go.
-    static RgbImage scaleRegion(const RgbImage& source, int left, int top, int regionWidth, int regionHeight,
-                                int width, int height);
+    static RgbImage scaleRegion(const RgbImage& source, int left, int top, int regionWidth, int regionHeight, int width,
+                                int height);
 
     struct Taps {
         int first = 0;

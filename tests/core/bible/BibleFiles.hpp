@@ -17,8 +17,7 @@ inline Json smallBible(const std::string& lang, const std::string& translation =
 {
     Json bible = Json::object();
     bible["_meta"] = {{"translation", translation}, {"license", "frei"}, {"source", "generiert"}, {"language", lang}};
-    for (int v = 16; v <= 18; ++v)
-        bible["John"]["3"][std::to_string(v)] = lang + " John 3:" + std::to_string(v);
+    for (int v = 16; v <= 18; ++v) bible["John"]["3"][std::to_string(v)] = lang + " John 3:" + std::to_string(v);
     for (int v = 1; v <= 2; ++v) bible["Ps"]["23"][std::to_string(v)] = lang + " Ps 23:" + std::to_string(v);
     return bible;
 }
@@ -31,7 +30,8 @@ inline Json bibleWithVerses(std::size_t verses, const std::string& lang = "en")
     std::size_t made = 0;
     for (int chapter = 1; made < verses; ++chapter)
         for (int v = 1; v <= 100 && made < verses; ++v, ++made)
-            bible[chapter % 2 ? "John" : "Ps"][std::to_string(chapter)][std::to_string(v)] = "Vers " + std::to_string(v);
+            bible[chapter % 2 ? "John" : "Ps"][std::to_string(chapter)][std::to_string(v)] =
+                "Vers " + std::to_string(v);
     if (!bible["John"].contains("3")) bible["John"]["3"] = Json::object();
     if (!bible["John"]["3"].contains("16") && made > 0) {
         // Keep the count: move one verse into John 3:16.

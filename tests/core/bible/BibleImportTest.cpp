@@ -1,8 +1,7 @@
-#include "core/bible/BibleStore.hpp"
-
 #include <gtest/gtest.h>
 
 #include "BibleFiles.hpp"
+#include "core/bible/BibleStore.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -113,5 +112,5 @@ TEST_F(BibleImportTest, InstalledUsesIndexAndHeadMetaWithoutLoading)
     EXPECT_EQ(BibleStore(std::vector<fs::path>{user, shipped}).installed()[1].translation, "Datei");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

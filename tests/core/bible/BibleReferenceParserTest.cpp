@@ -37,38 +37,23 @@ TEST_P(ParserCases, FindsTheExpectedReference)
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, ParserCases,
-    ::testing::Values(Case{"Wir lesen Johannes 3,16.", ref("John", 3, 16), "Johannes 3,16"},
-                      Case{"1. Korinther 13, 4-7", ref("1Cor", 13, 4, 7)},
-                      Case{"1 Kor 13:4 bis 7", ref("1Cor", 13, 4, 7)},
-                      Case{"Römer 8 Vers 28", ref("Rom", 8, 28)},
-                      Case{"Psalm 23", ref("Ps", 23)},
-                      Case{"am 3", std::nullopt},
-                      Case{"Am 3,1", ref("Amos", 3, 1)},
-                      Case{"am 3,1", std::nullopt},
-                      Case{"johannes 3,16", std::nullopt},
-                      Case{"Johannes 3", ref("John", 3)},
-                      Case{"Johannes 3 Leute kamen", std::nullopt},
-                      Case{"Im Kapitel Johannes 3 steht", ref("John", 3)},
-                      Case{"2 Johannes 3,16", ref("John", 3, 16), "Johannes 3,16"},
-                      Case{"2 Johannes 1", ref("2John", 1)},
-                      Case{"Mose 3", std::nullopt},
-                      Case{"1. Mose 3", ref("Gen", 3)},
-                      Case{"Genesis 3", ref("Gen", 3)},
-                      Case{"Markus 10:30 Uhr", std::nullopt},
-                      Case{"Jesaja 40:31", ref("Isa", 40, 31)},
-                      Case{"Jesaja 10:30", ref("Isa", 10, 30)},
-                      Case{"Johannes 0,1", std::nullopt},
-                      Case{"Johannes 200,1", std::nullopt},
-                      Case{"Johannes 3,0", std::nullopt},
-                      Case{"Johannes 3,201", std::nullopt},
-                      Case{"Johannes 3,16-14", std::nullopt},
-                      Case{"Johannes 3,16-16", ref("John", 3, 16)},
-                      Case{"Johannes 3 Vers 16", ref("John", 3, 16)},
-                      Case{"Joh 3,16", ref("John", 3, 16)},
-                      Case{"Matthäus 5,3", ref("Matt", 5, 3)},
-                      // Digits of other scripts are no reference numbers.
-                      Case{"Johannes \u0663,\u0661\u0666", std::nullopt},
-                      Case{"Johannes \uFF13,\uFF11\uFF16", std::nullopt}));
+    ::testing::Values(
+        Case{"Wir lesen Johannes 3,16.", ref("John", 3, 16), "Johannes 3,16"},
+        Case{"1. Korinther 13, 4-7", ref("1Cor", 13, 4, 7)}, Case{"1 Kor 13:4 bis 7", ref("1Cor", 13, 4, 7)},
+        Case{"Römer 8 Vers 28", ref("Rom", 8, 28)}, Case{"Psalm 23", ref("Ps", 23)}, Case{"am 3", std::nullopt},
+        Case{"Am 3,1", ref("Amos", 3, 1)}, Case{"am 3,1", std::nullopt}, Case{"johannes 3,16", std::nullopt},
+        Case{"Johannes 3", ref("John", 3)}, Case{"Johannes 3 Leute kamen", std::nullopt},
+        Case{"Im Kapitel Johannes 3 steht", ref("John", 3)},
+        Case{"2 Johannes 3,16", ref("John", 3, 16), "Johannes 3,16"}, Case{"2 Johannes 1", ref("2John", 1)},
+        Case{"Mose 3", std::nullopt}, Case{"1. Mose 3", ref("Gen", 3)}, Case{"Genesis 3", ref("Gen", 3)},
+        Case{"Markus 10:30 Uhr", std::nullopt}, Case{"Jesaja 40:31", ref("Isa", 40, 31)},
+        Case{"Jesaja 10:30", ref("Isa", 10, 30)}, Case{"Johannes 0,1", std::nullopt},
+        Case{"Johannes 200,1", std::nullopt}, Case{"Johannes 3,0", std::nullopt}, Case{"Johannes 3,201", std::nullopt},
+        Case{"Johannes 3,16-14", std::nullopt}, Case{"Johannes 3,16-16", ref("John", 3, 16)},
+        Case{"Johannes 3 Vers 16", ref("John", 3, 16)}, Case{"Joh 3,16", ref("John", 3, 16)},
+        Case{"Matthäus 5,3", ref("Matt", 5, 3)},
+        // Digits of other scripts are no reference numbers.
+        Case{"Johannes \u0663,\u0661\u0666", std::nullopt}, Case{"Johannes \uFF13,\uFF11\uFF16", std::nullopt}));
 
 TEST(BibleReferenceParser, SeveralReferencesInTextOrder)
 {
@@ -106,5 +91,5 @@ TEST(BibleReferenceParser, IllFormedBytesDoNotBreakTheSearch)
     EXPECT_EQ(found[0], ref("John", 3, 16));
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,8 +1,8 @@
 #include "core/bible/BibleReference.hpp"
 
-#include <gtest/gtest.h>
-
 #include <unordered_set>
+
+#include <gtest/gtest.h>
 
 #include "core/bible/BibleBooks.hpp"
 
@@ -57,8 +57,8 @@ TEST(BibleReference, DecodedValuesAreKeptAndNormalizedDropsRedundantEnds)
     EXPECT_EQ(decoded.normalized().verseEnd, std::nullopt);
     EXPECT_EQ(decoded.normalized().matchedText, "");
 
-    auto endOnly = json::decode<BibleReference>(
-        Json::parse(R"({"book":"John","chapter":3,"verseEnd":18,"matchedText":""})"));
+    auto endOnly =
+        json::decode<BibleReference>(Json::parse(R"({"book":"John","chapter":3,"verseEnd":18,"matchedText":""})"));
     EXPECT_EQ(endOnly.verseEnd, 18);
     EXPECT_EQ(endOnly.normalized(), BibleReference("John", 3));
     EXPECT_EQ(endOnly.normalized().verseEnd, std::nullopt);
@@ -94,5 +94,5 @@ TEST(BibleBooks, TableShape)
     EXPECT_EQ(BibleBooks::germanName("john"), std::nullopt);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

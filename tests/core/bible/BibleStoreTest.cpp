@@ -1,10 +1,10 @@
 #include "core/bible/BibleStore.hpp"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <limits>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "BibleFiles.hpp"
 #include "core/util/Inflate.hpp"
@@ -246,5 +246,5 @@ TEST_F(BibleStoreTest, ConcurrentFirstLoadsParseOnce)
     ASSERT_TRUE(seen[0]);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

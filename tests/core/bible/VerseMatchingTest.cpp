@@ -1,6 +1,6 @@
-#include "core/bible/BibleStore.hpp"
-
 #include <gtest/gtest.h>
+
+#include "core/bible/BibleStore.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -9,7 +9,8 @@ using Words = std::vector<std::string>;
 
 PreparedVerse verse(int number, std::string text)
 {
-    return PreparedVerse{BibleReference("John", 3, number), std::move(text), {{"en", "verse " + std::to_string(number)}}};
+    return PreparedVerse{
+        BibleReference("John", 3, number), std::move(text), {{"en", "verse " + std::to_string(number)}}};
 }
 
 TEST(VerseMatching, NormalizedWords)
@@ -91,5 +92,5 @@ TEST(VerseMatching, ReadingSplitAcrossTwoSentences)
     EXPECT_FALSE(alone->joined);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

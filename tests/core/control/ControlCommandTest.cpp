@@ -1,6 +1,7 @@
+#include "core/control/ControlCommand.hpp"
+
 #include <gtest/gtest.h>
 
-#include "core/control/ControlCommand.hpp"
 #include "core/control/ControlError.hpp"
 
 namespace kelvane {
@@ -9,13 +10,22 @@ namespace KELVANE_FILE_LOCAL {
 TEST(ControlCommand, SceneNamesAndNumbers)
 {
     const std::pair<const char*, std::optional<Scene>> cases[] = {
-        {"predigt", Scene::predigt}, {" Lied \n", Scene::lied}, {"FÜRBITTEN", Scene::fuerbitten},
-        {"Fuerbitten", Scene::fuerbitten}, {"5", Scene::lied}, {"+1", Scene::predigt},
-        {"0", Scene::pause},         {"7", Scene::pause},        {"8", std::nullopt},
-        {"-1", std::nullopt},        {"pausen", std::nullopt},   {"", std::nullopt},
+        {"predigt", Scene::predigt},
+        {" Lied \n", Scene::lied},
+        {"FÜRBITTEN", Scene::fuerbitten},
+        {"Fuerbitten", Scene::fuerbitten},
+        {"5", Scene::lied},
+        {"+1", Scene::predigt},
+        {"0", Scene::pause},
+        {"7", Scene::pause},
+        {"8", std::nullopt},
+        {"-1", std::nullopt},
+        {"pausen", std::nullopt},
+        {"", std::nullopt},
         {"99999999999999999999", std::nullopt},
     };
-    for (const auto& [name, expected] : cases) EXPECT_EQ(ControlCommand::scene(std::string_view(name)), expected) << name;
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(ControlCommand::scene(std::string_view(name)), expected) << name;
     EXPECT_EQ(ControlCommand::integer("-12"), -12);
     EXPECT_EQ(ControlCommand::integer(" 1"), std::nullopt);
     EXPECT_EQ(ControlCommand::integer("+"), std::nullopt);
@@ -30,5 +40,5 @@ TEST(ControlError, MessagesOfTheKinds)
     EXPECT_STREQ(ControlError::unsupported("voice").what(), "voice wird noch nicht unterstützt");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

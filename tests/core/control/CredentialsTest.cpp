@@ -53,5 +53,5 @@ TEST(Credentials, StampChangesWithThePasswordOnly)
     EXPECT_EQ(credentials::passwordStamp(s, Role::read), "");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

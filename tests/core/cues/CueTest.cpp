@@ -1,9 +1,9 @@
 #include "core/cues/Cue.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -19,13 +19,13 @@ Cue sample()
 TEST(CueTest, KandidatRoundsAndClamps)
 {
     for (auto [input, stored] : std::vector<std::pair<double, double>>{{0.456, 0.46},
-                                                                      {1.234, 1},
-                                                                      {-0.2, 0},
-                                                                      {0.005, 0.01},
-                                                                      {0.004, 0},
-                                                                      {7, 1},
-                                                                      {std::nan(""), 0},
-                                                                      {std::numeric_limits<double>::infinity(), 1}})
+                                                                       {1.234, 1},
+                                                                       {-0.2, 0},
+                                                                       {0.005, 0.01},
+                                                                       {0.004, 0},
+                                                                       {7, 1},
+                                                                       {std::nan(""), 0},
+                                                                       {std::numeric_limits<double>::infinity(), 1}})
         EXPECT_DOUBLE_EQ(K(std::nullopt, std::nullopt, std::nullopt, std::nullopt, input).sicherheit, stored) << input;
 
     K read = json::decode<K>(Json::parse(R"({"sicherheit":1.5})"));
@@ -108,5 +108,5 @@ TEST(CueTest, SameItem)
     }
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

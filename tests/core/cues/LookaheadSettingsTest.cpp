@@ -1,9 +1,9 @@
 #include "core/cues/LookaheadSettings.hpp"
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -68,5 +68,5 @@ TEST(LookaheadSettings, AnyClaude)
     EXPECT_TRUE(s.anyClaude());
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -9,11 +9,18 @@ namespace KELVANE_FILE_LOCAL {
 
 TEST(LookaheadStatus, Coding)
 {
-    test::expectCoding(test::sampleLookaheadStatus(),
-                       {"enabled", "model", "ablauf", "verse", "namen", "active", "available", "calls", "errors",
-                        "usd", "estimateUSD", "estimateCalls", "promptTokens", "cues", "regie", "regieModel",
-                        "regieEffort", "regieCalls", "regieErrors", "regieTruncated", "regieUSD",
-                        "regieEstimateUSD", "pausiert"},
+    test::expectCoding(test::sampleLookaheadStatus(), {"enabled",      "model",
+                                                       "ablauf",       "verse",
+                                                       "namen",        "active",
+                                                       "available",    "calls",
+                                                       "errors",       "usd",
+                                                       "estimateUSD",  "estimateCalls",
+                                                       "promptTokens", "cues",
+                                                       "regie",        "regieModel",
+                                                       "regieEffort",  "regieCalls",
+                                                       "regieErrors",  "regieTruncated",
+                                                       "regieUSD",     "regieEstimateUSD",
+                                                       "pausiert"},
                        {"avgLatencyMs", "lastCue", "regieAvgLatencyMs", "pausiertSeit", "pausiertVon"});
 }
 
@@ -25,5 +32,5 @@ TEST(LookaheadStatus, EmptyStatusWritesNoOptionalKey)
     EXPECT_EQ(j["pausiert"], false);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -19,7 +19,9 @@ TEST(VorausschauPauseTest, Clean)
              {"Anna\a", "Anna"},
              {"Anna\tBerg", "AnnaBerg"},
              {" Technik\xE2\x80\x8B ", "Technik"}, // zero-width space is a format character
-             {"Ton\xC2\xAD" "pult", "Tonpult"},   // soft hyphen
+             {"Ton\xC2\xAD"
+              "pult",
+              "Tonpult"}, // soft hyphen
              {eighty, std::string(60, 'x')},
              {std::string(59, 'a') + "a\xCC\x88" + "b", std::string(59, 'a') + "a\xCC\x88"},
          }) {
@@ -40,5 +42,5 @@ TEST(VorausschauPauseTest, JsonCoding)
         EXPECT_THROW(json::decode<VorausschauPause>(Json::parse(bad)), DecodeError) << bad;
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

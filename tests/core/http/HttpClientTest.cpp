@@ -1,7 +1,5 @@
 #include "core/http/HttpClient.hpp"
 
-#include <gtest/gtest.h>
-
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
@@ -9,6 +7,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <gtest/gtest.h>
 
 #include "core/http/HttpError.hpp"
 #include "fakes/FakeHttpServer.hpp"
@@ -187,12 +186,10 @@ TEST_P(HttpClientTest, CancellingTheReaderClosesTheConnection)
         co_await reader.read();
         co_await reader.read();
     };
-    asio::co_spawn(
-        io, consumer(),
-        asio::bind_cancellation_slot(cancel.slot(), [&](std::exception_ptr e) {
-            ended = e;
-            done = true;
-        }));
+    asio::co_spawn(io, consumer(), asio::bind_cancellation_slot(cancel.slot(), [&](std::exception_ptr e) {
+                       ended = e;
+                       done = true;
+                   }));
     while (!done && server_.requests().empty()) io.run_one_for(10ms);
     ASSERT_TRUE(server_.waitForRequests(1));
     io.run_for(50ms); // the client now waits for the second chunk
@@ -258,7 +255,8 @@ TEST(HttpClient, RefusesRequestsThatWouldLeakOrBreak)
     EXPECT_EQ(failureKind(client, {.url = "http://example.com/v1/messages"}), client::HttpError::Kind::insecureUrl);
     EXPECT_EQ(failureKind(client, {.url = "ftp://127.0.0.1/"}), client::HttpError::Kind::invalidUrl);
     EXPECT_EQ(failureKind(client, {.url = "no url"}), client::HttpError::Kind::invalidUrl);
-    EXPECT_EQ(failureKind(client, {.method = "GET /x", .url = server.url("/")}), client::HttpError::Kind::invalidRequest);
+    EXPECT_EQ(failureKind(client, {.method = "GET /x", .url = server.url("/")}),
+              client::HttpError::Kind::invalidRequest);
     HttpRequest injected{.url = server.url("/")};
     injected.headers.add("x-api-key", "sk\r\nx-evil: 1");
     EXPECT_EQ(failureKind(client, injected), client::HttpError::Kind::invalidRequest);
@@ -276,8 +274,9 @@ TEST(HttpClient, NoListenerIsAConnectError)
         asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
         port = acceptor.local_endpoint().port();
     }
-    EXPECT_EQ(failureKind(HttpClient(), {.url = "http://127.0.0.1:" + std::to_string(port) + "/"}), client::HttpError::Kind::connect);
+    EXPECT_EQ(failureKind(HttpClient(), {.url = "http://127.0.0.1:" + std::to_string(port) + "/"}),
+              client::HttpError::Kind::connect);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

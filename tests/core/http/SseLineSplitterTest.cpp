@@ -62,5 +62,5 @@ TEST(SseEventParser, AssemblesEventsAtEverySplitPosition)
     }
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -32,5 +32,5 @@ TEST(UrlRules, SecretsOnlyOverTlsOrToThisMachine)
     for (const auto& c : cases) EXPECT_EQ(UrlRules::isSafeForSecrets(c.url), c.safe) << c.url;
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -112,5 +112,5 @@ TEST(GuestNetSettingsMerge, StoredNetworksSkipWhatCannotBeRead)
     EXPECT_TRUE(s.storedNetworks().empty());
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -10,7 +10,7 @@ TEST(GuestNetSettings, LenientForMissingStrictForWrongTypes)
     EXPECT_EQ(json::decode<GuestNetSettings>(Json::object()), GuestNetSettings{});
     EXPECT_EQ(json::decode<GuestNetSettings>(Json::parse(R"({"mode": null, "ranges": null})")), GuestNetSettings{});
     for (const char* bad :
-        {R"({"enabled": "ja"})", R"({"mode": 1})", R"({"ranges": "10.0.0.0/8"})", R"({"ranges": [1]})", "[]"})
+         {R"({"enabled": "ja"})", R"({"mode": 1})", R"({"ranges": "10.0.0.0/8"})", R"({"ranges": [1]})", "[]"})
         EXPECT_THROW(json::decode<GuestNetSettings>(Json::parse(bad)), DecodeError) << bad;
 
     // Reading validates nothing: odd entries written by hand stay.
@@ -20,5 +20,5 @@ TEST(GuestNetSettings, LenientForMissingStrictForWrongTypes)
     EXPECT_EQ(json::decode<GuestNetSettings>(j), s);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

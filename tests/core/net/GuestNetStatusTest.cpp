@@ -18,5 +18,5 @@ TEST(GuestNetStatus, AllTwelveKeysAlwaysWrittenAndRequired)
     EXPECT_EQ(initial["mode"], "interface");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -252,5 +252,5 @@ TEST(SystemAddressSource, DefaultRouteFromProcNetRoute)
     for (const auto& i : GuestNetwork::systemSource()().interfaces) EXPECT_NE(i.address, "127.0.0.1");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

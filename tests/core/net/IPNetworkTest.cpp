@@ -91,13 +91,13 @@ TEST(IPNetwork, ContainmentKeepsTheFamiliesApart)
         bool inside;
     };
     const Case cases[] = {
-        {&v4, "10.20.0.17", true},  {&v4, "10.20.1.5", false},      {&odd, "10.20.1.5", true},
-        {&odd, "10.20.2.1", false}, {&v4, "::ffff:10.20.0.9", true}, {&v6, "fd00:1::5", true},
+        {&v4, "10.20.0.17", true},  {&v4, "10.20.1.5", false},          {&odd, "10.20.1.5", true},
+        {&odd, "10.20.2.1", false}, {&v4, "::ffff:10.20.0.9", true},    {&v6, "fd00:1::5", true},
         {&v6, "fe80::1", false},    {&everything6, "10.20.0.1", false}, {&v4, "fd00::1", false},
         {&v4, "kaputt", false},
     };
     for (const auto& c : cases) EXPECT_EQ(c.network->contains(std::string_view(c.address)), c.inside) << c.address;
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

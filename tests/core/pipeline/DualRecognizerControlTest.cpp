@@ -67,10 +67,10 @@ TEST(DualRecognizerControl, RecordedSwitchesAreDrainedOnce)
     control.record(SourceLanguage::en(), 11.2);
     control.record(SourceLanguage::de(), 20.0);
     EXPECT_EQ(control.current(), SourceLanguage::de());
-    EXPECT_EQ(control.takeChanges(), (std::vector<DualRecognizerControl::Change>{{SourceLanguage::en(), 11.2},
-                                                                                  {SourceLanguage::de(), 20.0}}));
+    EXPECT_EQ(control.takeChanges(),
+              (std::vector<DualRecognizerControl::Change>{{SourceLanguage::en(), 11.2}, {SourceLanguage::de(), 20.0}}));
     EXPECT_TRUE(control.takeChanges().empty());
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

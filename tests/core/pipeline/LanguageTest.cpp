@@ -1,8 +1,8 @@
 #include "core/pipeline/Language.hpp"
 
-#include <gtest/gtest.h>
-
 #include <unordered_set>
+
+#include <gtest/gtest.h>
 
 #include "core/pipeline/Scene.hpp"
 #include "core/pipeline/SourceLanguage.hpp"
@@ -41,8 +41,8 @@ TEST(LanguageTest, ByCodeIsExact)
 
 TEST(LanguageTest, AlwaysRunning)
 {
-    for (auto [source, expected] : std::vector<std::pair<std::string, std::string>>{
-             {"en", "de"}, {"de", "en"}, {"es", "en"}, {"en-GB", "en"}})
+    for (auto [source, expected] :
+         std::vector<std::pair<std::string, std::string>>{{"en", "de"}, {"de", "en"}, {"es", "en"}, {"en-GB", "en"}})
         EXPECT_EQ(Language::alwaysRunning(SourceLanguage{source}), expected) << source;
 }
 
@@ -50,7 +50,8 @@ TEST(LanguageTest, JsonCoding)
 {
     Language plain{"en", "English", "English", false, true, std::nullopt};
     Json j = json::encode(plain);
-    EXPECT_EQ(json::dump(j), R"({"code":"en","englishName":"English","nativeName":"English","offered":true,"rtl":false})");
+    EXPECT_EQ(json::dump(j),
+              R"({"code":"en","englishName":"English","nativeName":"English","offered":true,"rtl":false})");
     EXPECT_EQ(json::decode<Language>(j), plain);
 
     for (const std::string voice : {"com.voice.anna", ""}) {
@@ -98,7 +99,9 @@ TEST(SourceLanguageTest, Normalizing)
     for (const Case& c : std::vector<Case>{
              {" DE ", "de"},
              {"\tEN", "en"},
-             {"\xC2\xA0" "en\xE2\x80\x83", "en"}, // no-break space and em space are blanks too
+             {"\xC2\xA0"
+              "en\xE2\x80\x83",
+              "en"}, // no-break space and em space are blanks too
              {"pt_BR", "pt-BR"},
              {"DE-ch", "de-ch"},
              {"zh-Hans-CN", "zh-Hans-CN"},
@@ -214,5 +217,5 @@ TEST(SceneTest, Table)
     EXPECT_THROW(json::decode<Scene>(Json(1)), DecodeError);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -101,5 +101,5 @@ TEST(LogLineTest, JsonCoding)
     }
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

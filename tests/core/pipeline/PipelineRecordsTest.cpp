@@ -1,9 +1,8 @@
-#include "core/pipeline/AudioChunk.hpp"
+#include <limits>
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
+#include "core/pipeline/AudioChunk.hpp"
 #include "core/pipeline/RecognitionEvent.hpp"
 #include "core/pipeline/TranslationPiece.hpp"
 #include "core/translation/TranslationError.hpp"
@@ -92,5 +91,5 @@ TEST(TranslationPieceTest, Equality)
     EXPECT_NE((TranslationPiece{"en", "Grace"}), (TranslationPiece{"fr", "Grace"}));
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,10 +1,9 @@
 #include "core/pipeline/ScriptedRecognizer.hpp"
 
-#include <gtest/gtest.h>
-
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
+#include <gtest/gtest.h>
 
 #include "core/util/AtomicFile.hpp"
 #include "support/TestSupport.hpp"
@@ -14,7 +13,8 @@ namespace kelvane {
 // Readable failures; internal linkage so that other test files may have their own.
 [[maybe_unused]] static void PrintTo(const RecognitionEvent& e, std::ostream* os)
 {
-    if (auto p = std::get_if<RecognitionEvent::Partial>(&e.value)) *os << "partial(\"" << p->text << "\", " << p->at << ")";
+    if (auto p = std::get_if<RecognitionEvent::Partial>(&e.value))
+        *os << "partial(\"" << p->text << "\", " << p->at << ")";
     if (auto f = std::get_if<RecognitionEvent::Final>(&e.value))
         *os << "final(\"" << f->text << "\", " << f->start << ", " << f->end << ")";
     if (e.isEnded()) *os << "ended";
@@ -99,7 +99,8 @@ TEST(ScriptedRecognizerTest, ReleasesGeneratedPartialsAndTheFinalInStepWithTheAu
     EXPECT_EQ(replay.feedUntil(2.0), Events{});
     EXPECT_EQ(replay.feedUntil(2.5), Events{Event::partial("Gott", 2.5)});
     EXPECT_EQ(replay.feedUntil(3.0), Events{Event::partial("Gott ist", 3.0)});
-    EXPECT_EQ(replay.feedUntil(3.5), (Events{Event::partial("Gott ist treu", 3.5), Event::final("Gott ist treu", 2.0, 3.5)}));
+    EXPECT_EQ(replay.feedUntil(3.5),
+              (Events{Event::partial("Gott ist treu", 3.5), Event::final("Gott ist treu", 2.0, 3.5)}));
     EXPECT_EQ(replay.endAudio(), Events{Event::ended()});
     EXPECT_TRUE(replay.streamEnded);
 }
@@ -113,11 +114,12 @@ TEST(ScriptedRecognizerTest, LatencyDelaysRelease)
 
 TEST(ScriptedRecognizerTest, EarlyEndOfAudioDeliversFinalsAndDropsPartials)
 {
-    ScriptedTranscript t{{Entry{"Eins", 1, 2, std::vector<Partial>{{"Ei", 1.5}}},
-                          Entry{"Zwei Worte", 6, 8}, Entry{"Drei", 11, 12, std::vector<Partial>{{"Dr", 11.5}}}}};
+    ScriptedTranscript t{{Entry{"Eins", 1, 2, std::vector<Partial>{{"Ei", 1.5}}}, Entry{"Zwei Worte", 6, 8},
+                          Entry{"Drei", 11, 12, std::vector<Partial>{{"Dr", 11.5}}}}};
     Replay replay(t, 0, true);
     EXPECT_EQ(replay.feedUntil(5), (Events{Event::partial("Ei", 1.5), Event::final("Eins", 1, 2)}));
-    EXPECT_EQ(replay.endAudio(), (Events{Event::final("Zwei Worte", 6, 8), Event::final("Drei", 11, 12), Event::ended()}));
+    EXPECT_EQ(replay.endAudio(),
+              (Events{Event::final("Zwei Worte", 6, 8), Event::final("Drei", 11, 12), Event::ended()}));
 }
 
 TEST(ScriptedRecognizerTest, AudioThatFailsEndsLikeAudioThatEnds)
@@ -159,11 +161,18 @@ TEST(ScriptedRecognizerTest, Schedule)
          Entry{"Halleluja", 1, 2, std::vector<Partial>{{"Hal", 1.5}, {"Halle", 9}}},
          false,
          {{1.5, Event::partial("Hal", 1.5)}, {2, Event::partial("Halle", 2)}, {2, Event::final("Halleluja", 1, 2)}}},
-        {"an empty list makes none", Entry{"Gott ist treu", 1, 2, std::vector<Partial>{}}, true,
+        {"an empty list makes none",
+         Entry{"Gott ist treu", 1, 2, std::vector<Partial>{}},
+         true,
          {{2, Event::final("Gott ist treu", 1, 2)}}},
-        {"no partials without the switch", Entry{"Gott ist treu", 1, 2}, false, {{2, Event::final("Gott ist treu", 1, 2)}}},
+        {"no partials without the switch",
+         Entry{"Gott ist treu", 1, 2},
+         false,
+         {{2, Event::final("Gott ist treu", 1, 2)}}},
         {"blank text: no generated partials", Entry{"  ", 1, 2}, true, {{2, Event::final("  ", 1, 2)}}},
-        {"words split at any whitespace", Entry{" Gnade\n und  Friede", 0, 3}, true,
+        {"words split at any whitespace",
+         Entry{" Gnade\n und  Friede", 0, 3},
+         true,
          {{1, Event::partial("Gnade", 1)},
           {2, Event::partial("Gnade und", 2)},
           {3, Event::partial("Gnade und Friede", 3)},
@@ -183,8 +192,8 @@ TEST(ScriptedRecognizerTest, ScheduleIsSortedStablyByDueTime)
     ScriptedTranscript t{{Entry{"spät", 5, 8, std::vector<Partial>{{"sp", 3}}}, Entry{"früh", 1, 3}}};
     ScriptedRecognizer r(ctx.get_executor(), t, 0.25, false);
     EXPECT_EQ(r.schedule(), (std::vector<ScriptedRecognizer::Scheduled>{{3.25, Event::partial("sp", 3)},
-                                                                         {3.25, Event::final("früh", 1, 3)},
-                                                                         {8.25, Event::final("spät", 5, 8)}}));
+                                                                        {3.25, Event::final("früh", 1, 3)},
+                                                                        {8.25, Event::final("spät", 5, 8)}}));
     EXPECT_EQ(r.name(), "Skript");
 }
 
@@ -225,5 +234,5 @@ TEST(ScriptedTranscriptTest, RejectsWhatIsNoTranscript)
     EXPECT_THROW(ScriptedRecognizer(ctx.get_executor(), dir / "fehlt.json", 0, false), FileError);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

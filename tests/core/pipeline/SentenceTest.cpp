@@ -102,5 +102,5 @@ TEST(SentenceTest, TextFor)
     EXPECT_EQ(s.id(), 1);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

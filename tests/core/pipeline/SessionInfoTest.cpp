@@ -1,25 +1,23 @@
 #include "core/pipeline/SessionInfo.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "core/pipeline/StatusSamples.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-const std::vector<std::string> alwaysKeys{"live",          "paused",     "scene",          "source",
-                                          "languages",     "listeners",  "title",          "translator",
-                                          "resourceLevel", "inputLevel", "recording",      "hints",
-                                          "audioInputName", "audioInputKind", "sceneSource", "sourceAuto",
-                                          "audioTransport"};
-const std::vector<std::string> optionalKeys{"uptime",       "lastSentence",  "cpu",        "memoryMB",
-                                            "freeMemoryMB", "propresenter",  "lookahead",  "tokenUsage",
-                                            "voiceUsage",   "voiceWarning",  "elevenCredits", "speaker",
-                                            "voice",        "listen",        "lanes",      "online",
-                                            "guestNet",     "testPlayer",    "interfaceOutput"};
+const std::vector<std::string> alwaysKeys{
+    "live",           "paused",         "scene",         "source",     "languages",     "listeners",
+    "title",          "translator",     "resourceLevel", "inputLevel", "recording",     "hints",
+    "audioInputName", "audioInputKind", "sceneSource",   "sourceAuto", "audioTransport"};
+const std::vector<std::string> optionalKeys{
+    "uptime",     "lastSentence", "cpu",          "memoryMB",      "freeMemoryMB",   "propresenter", "lookahead",
+    "tokenUsage", "voiceUsage",   "voiceWarning", "elevenCredits", "speaker",        "voice",        "listen",
+    "lanes",      "online",       "guestNet",     "testPlayer",    "interfaceOutput"};
 
 SessionInfo initializerOnly()
 {
@@ -115,5 +113,5 @@ TEST(SessionInfo, EqualityCoversRowsAndNaN)
     EXPECT_NE(a, same);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,10 +1,9 @@
 #include "core/pipeline/SpeechSynthesizer.hpp"
 
-#include <gtest/gtest.h>
-
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
+#include <gtest/gtest.h>
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -23,7 +22,10 @@ struct Calls {
 class BaseSynth : public SpeechSynthesizer {
 public:
     std::string name() const override { return "Test"; }
-    asio::awaitable<std::vector<std::string>> availableLanguages() override { co_return std::vector<std::string>{"en"}; }
+    asio::awaitable<std::vector<std::string>> availableLanguages() override
+    {
+        co_return std::vector<std::string>{"en"};
+    }
     asio::awaitable<std::optional<std::string>> voiceDescription(std::string) override { co_return std::nullopt; }
     Calls calls;
 };
@@ -102,5 +104,5 @@ TEST(SpeechSynthesizerTest, SentenceOverrideReceivesSeq)
     EXPECT_EQ(s.calls.text, 1);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,10 +1,9 @@
-#include "core/pipeline/LanguageStatus.hpp"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 
+#include <gtest/gtest.h>
+
+#include "core/pipeline/LanguageStatus.hpp"
 #include "core/pipeline/OnlineStatus.hpp"
 #include "core/pipeline/ResourceLevel.hpp"
 #include "core/pipeline/RuntimeFormat.hpp"
@@ -18,17 +17,16 @@ namespace KELVANE_FILE_LOCAL {
 
 TEST(StatusRecords, LanguageStatusCoding)
 {
-    test::expectCoding(test::sampleLanguageStatus(),
-                       {"code", "name", "rtl", "audio", "active", "readers", "listeners", "voice"},
-                       {"textLatency", "audioLatency", "always", "textStopIn", "voiceStopIn", "voiceRunning",
-                        "voicePaid"});
+    test::expectCoding(
+        test::sampleLanguageStatus(), {"code", "name", "rtl", "audio", "active", "readers", "listeners", "voice"},
+        {"textLatency", "audioLatency", "always", "textStopIn", "voiceStopIn", "voiceRunning", "voicePaid"});
 }
 
 TEST(StatusRecords, LanguageStatusRuntimeFields)
 {
     LanguageStatus row("ar", "العربية", true, false, true, 1, 0, std::nullopt, std::nullopt, "");
-    EXPECT_EQ(test::keysOf(json::encode(row)), (std::set<std::string>{"code", "name", "rtl", "audio", "active",
-                                                                      "readers", "listeners", "voice"}));
+    EXPECT_EQ(test::keysOf(json::encode(row)),
+              (std::set<std::string>{"code", "name", "rtl", "audio", "active", "readers", "listeners", "voice"}));
 
     LanguageStatus run = row.withRuntime(false, std::nullopt, 12.345, true);
     Json j = json::encode(run);
@@ -85,8 +83,8 @@ TEST(StatusRecords, SpeakerAndTestPlayerCoding)
     test::expectCoding(SpeakerStatus{"male", "p1", "Pfarrer", true, "bereit", {{"p1", "Pfarrer", true}}, {{"p1", 0.7}}},
                        {"mode", "detecting", "model", "profiles", "scores"}, {"currentID", "currentName"});
     test::expectCoding(SpeakerStatusProfile{"p1", "Pfarrer", true}, {"id", "name", "enrolled"}, {});
-    test::expectCoding(TestPlayerStatus{"t1", "a.mp4", 1.5, 10.2, true, false},
-                       {"name", "position", "video", "ended"}, {"id", "duration"});
+    test::expectCoding(TestPlayerStatus{"t1", "a.mp4", 1.5, 10.2, true, false}, {"name", "position", "video", "ended"},
+                       {"id", "duration"});
 
     SpeakerStatus initial;
     EXPECT_EQ(initial.mode, "auto");
@@ -130,5 +128,5 @@ TEST(StatusRecords, CostBlocked)
     EXPECT_FALSE(VoiceRegieStatus::isCostBlocked(-1, 1000));
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -2,12 +2,12 @@
 
 // Fully filled status records (every optional present) and a check of a record's JSON keys.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/pipeline/SessionInfo.hpp"
 #include "core/util/Json.hpp"
@@ -51,9 +51,12 @@ inline ProPresenterStatus sampleProPresenterStatus()
     s.autoSpeakerID = "pfarrer";
     s.manualOverride = true;
     s.lastError = "HTTP 503";
-    s.leinwand = LeinwandStand{"Lesung", "AB12-CD", 3, "Verse 1", "Denn also", SlideTextSource::ocr, 0.81,
-                               {"Joh 3,16"}, false,
-                               LeinwandZuordnung::make("e1", AblaufArt::vers, "t1", "Joh 3", 0.7, "Text"), 1.7e9};
+    s.leinwand = LeinwandStand{"Lesung",    "AB12-CD",
+                               3,           "Verse 1",
+                               "Denn also", SlideTextSource::ocr,
+                               0.81,        {"Joh 3,16"},
+                               false,       LeinwandZuordnung::make("e1", AblaufArt::vers, "t1", "Joh 3", 0.7, "Text"),
+                               1.7e9};
     s.countdown = CountdownStand{"Beginn", 90, true, "timer", 1.7e9};
     s.timerNames = {"Beginn", "Predigt"};
     return s;
@@ -227,8 +230,10 @@ void expectCoding(const T& filled, const std::vector<std::string>& required, con
     for (const auto& key : required) {
         for (bool asNull : {false, true}) {
             Json broken = encoded;
-            if (asNull) broken[key] = nullptr;
-            else broken.erase(key);
+            if (asNull)
+                broken[key] = nullptr;
+            else
+                broken.erase(key);
             try {
                 json::decode<T>(broken);
                 ADD_FAILURE() << "decoded without " << key;

@@ -40,5 +40,5 @@ TEST(ConciseLevelTest, RawValues)
     EXPECT_THROW(json::decode<ConciseLevel>(Json("Light")), DecodeError);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

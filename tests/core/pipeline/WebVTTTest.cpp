@@ -1,10 +1,10 @@
 #include "core/pipeline/WebVTT.hpp"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 #include "fakes/RunCommand.hpp"
 #include "support/TestSupport.hpp"
@@ -23,13 +23,8 @@ Sentence sentence(std::int64_t seq, std::string text, std::optional<double> star
 TEST(WebVTTTest, Timestamps)
 {
     const std::pair<double, const char*> cases[] = {
-        {0, "00:00:00.000"},
-        {3725.4567, "01:02:05.457"},
-        {12, "00:00:12.000"},
-        {59.9996, "00:01:00.000"},
-        {-1.2, "00:00:00.000"},
-        {360000, "100:00:00.000"},
-        {std::nan(""), "00:00:00.000"},
+        {0, "00:00:00.000"},    {3725.4567, "01:02:05.457"}, {12, "00:00:12.000"},           {59.9996, "00:01:00.000"},
+        {-1.2, "00:00:00.000"}, {360000, "100:00:00.000"},   {std::nan(""), "00:00:00.000"},
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(WebVTT::timestamp(seconds), text) << seconds;
 }
@@ -105,9 +100,12 @@ TEST(WebVTTTest, FfmpegReadsTheDocumentBack)
 {
     if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg fehlt";
     std::vector<Sentence> sentences = {
-        sentence(1, "Grüß Gott, liebe Gemeinde.", 0.5, 2.25, {{"ar", "\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645."}}),
-        sentence(2, "Zeile\nmit --> Pfeil\r\nund\u2028<i>mehr</i> & so", 2.5, 4.0, {{"ar", "\u0633\u0637\u0631\n\u062B\u0627\u0646"}}),
-        sentence(3, "Halleluja \U0001F64F\U0001F3FD", 3725.25, std::nullopt, {{"ar", "\u0647\u0644\u0644\u0648\u064A\u0627"}}),
+        sentence(1, "Grüß Gott, liebe Gemeinde.", 0.5, 2.25,
+                 {{"ar", "\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645."}}),
+        sentence(2, "Zeile\nmit --> Pfeil\r\nund\u2028<i>mehr</i> & so", 2.5, 4.0,
+                 {{"ar", "\u0633\u0637\u0631\n\u062B\u0627\u0646"}}),
+        sentence(3, "Halleluja \U0001F64F\U0001F3FD", 3725.25, std::nullopt,
+                 {{"ar", "\u0647\u0644\u0644\u0648\u064A\u0627"}}),
     };
     test::TempDir dir;
     for (const char* language : {"de", "ar"}) {
@@ -135,5 +133,5 @@ TEST(WebVTTTest, FfmpegReadsTheDocumentBack)
     }
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -44,11 +44,11 @@ TEST(SenderMeldung, ActiveSenderVariants)
 
 TEST(SenderMeldung, AnythingElseGivesNothing)
 {
-    for (const char* body : {R"({"fehler":{"code":"anders"}})", R"({"fehler":"sender_aktiv"})", R"([{"a":1},{"b":2}])",
-                             "kein json", R"("uebernommen")", "42",
-                             R"({"antworten":5,"type":"ende","grund":"uebernommen"})"})
+    for (const char* body :
+         {R"({"fehler":{"code":"anders"}})", R"({"fehler":"sender_aktiv"})", R"([{"a":1},{"b":2}])", "kein json",
+          R"("uebernommen")", "42", R"({"antworten":5,"type":"ende","grund":"uebernommen"})"})
         EXPECT_FALSE(SenderMeldung::lesen(std::string_view(body))) << body;
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

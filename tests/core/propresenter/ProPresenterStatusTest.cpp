@@ -12,9 +12,8 @@ TEST(ProPresenterStatus, Coding)
     test::expectCoding(test::sampleProPresenterStatus(),
                        {"connected", "host", "port", "slideReferences", "preparedCount", "preparedVerses",
                         "manualOverride", "timerNames"},
-                       {"playlistName", "presentationName", "slideIndex", "slideText", "slideSource",
-                        "slideConfidence", "lastContextUpdate", "autoScene", "autoSpeakerID", "lastError",
-                        "leinwand", "countdown"});
+                       {"playlistName", "presentationName", "slideIndex", "slideText", "slideSource", "slideConfidence",
+                        "lastContextUpdate", "autoScene", "autoSpeakerID", "lastError", "leinwand", "countdown"});
 }
 
 TEST(ProPresenterStatus, InitialStatus)
@@ -70,5 +69,5 @@ TEST(ScreenRecords, CountdownExpiry)
     EXPECT_FALSE((CountdownStand{"a", 1, true, "video", 0}).abgelaufen());
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

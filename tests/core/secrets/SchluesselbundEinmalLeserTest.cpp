@@ -73,15 +73,21 @@ TEST(ServiceKeyText, OnlyVisibleAsciiCountsAsAKey)
         {"\t\r\n ", std::nullopt},
         {"", std::nullopt},
         {"sk-ant\r\nx-evil: 1", std::nullopt},
-        {"sk-ant\x01" "abc", std::nullopt},
+        {"sk-ant\x01"
+         "abc",
+         std::nullopt},
         {"sk ant", std::nullopt},
-        {"sk-\xe2\x80\x8b" "ant", std::nullopt}, // zero-width space
-        {"sk-\xc2\xa0" "ant", std::nullopt},     // no-break space
+        {"sk-\xe2\x80\x8b"
+         "ant",
+         std::nullopt}, // zero-width space
+        {"sk-\xc2\xa0"
+         "ant",
+         std::nullopt}, // no-break space
         {"schlüssel-123", std::nullopt},
         {"sk-\x7f", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(ServiceKeyText::usable(c.text), c.key) << c.text;
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -44,7 +44,7 @@ TEST(FileSecretStore, KeepsItemsInAFileOnlyTheOwnerCanRead)
         FileSecretStore store(path);
         checkContract(store);
     }
-    struct stat info {};
+    struct stat info{};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(path.parent_path().c_str(), &info), 0);
@@ -72,5 +72,5 @@ TEST(FileSecretStore, ABrokenFileIsKeptAsideNotOverwritten)
     EXPECT_EQ(store.find("svc", std::nullopt).data, "new-key-1");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -101,8 +101,7 @@ TEST(AdminSettingsMerge, KeysAndTheirRules)
         {R"({"elevenlabs": {"stability": null}})", [](const AppSettings& s) { return !s.elevenLabsVoiceSettings; },
          "voice settings gone"},
         {R"({"sourceLanguage": "fr", "sourceLanguageAuto": true})",
-         [](const AppSettings& s) { return s.sourceLanguage == "fr" && !s.sourceLanguageAuto; },
-         "no automatic for fr"},
+         [](const AppSettings& s) { return s.sourceLanguage == "fr" && !s.sourceLanguageAuto; }, "no automatic for fr"},
         {R"({"guestNet": 5, "unbekannt": {"x": 1}})", [base](const AppSettings& s) { return s == base; },
          "ignored values"},
         {R"({"guestNet": {"ranges": "10.1.0.7/16; 10.2.0.0/16", "mode": 3}})",
@@ -112,7 +111,9 @@ TEST(AdminSettingsMerge, KeysAndTheirRules)
          },
          "guest ranges normalized"},
         {R"({"audio": {"kind": "ndi", "channel": 2.7, "gainDb": 40}})",
-         [](const AppSettings& s) { return s.audioInputKind == "ndi" && s.audioInputChannel == 2 && s.inputGainDb == 24; },
+         [](const AppSettings& s) {
+             return s.audioInputKind == "ndi" && s.audioInputChannel == 2 && s.inputGainDb == 24;
+         },
          "audio"},
     };
     for (const auto& c : cases) EXPECT_TRUE(c.holds(merged(base, c.document))) << c.what;
@@ -150,5 +151,5 @@ TEST(AdminSettingsMerge, RefusedDocuments)
     EXPECT_THROW(AdminSettings::mergeJSON("{kaputt", s, now), DecodeError);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,8 +1,8 @@
 #include "core/settings/AppSettings.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 #include "core/util/AppPaths.hpp"
 
@@ -90,5 +90,5 @@ TEST(AppSettings, RemoteTokensAreFreshHexOf24Digits)
     EXPECT_NE(a, b);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

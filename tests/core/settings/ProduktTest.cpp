@@ -1,8 +1,8 @@
 #include "core/settings/Produkt.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -14,10 +14,14 @@ TEST(Produkt, OnlyExactlyOneSelectsKanzelfunk)
         std::optional<std::string_view> bundle;
         bool kanzelfunk;
     };
-    for (const Case& c :
-        std::vector<Case>{{"1", std::nullopt, true}, {"true", std::nullopt, false}, {"yes", std::nullopt, false},
-            {"01", std::nullopt, false}, {" 1", std::nullopt, false}, {std::nullopt, std::nullopt, false},
-            {std::nullopt, Produkt::kanzelfunkBundleID, true}, {"0", "invalid.kelvane.live", false}})
+    for (const Case& c : std::vector<Case>{{"1", std::nullopt, true},
+                                           {"true", std::nullopt, false},
+                                           {"yes", std::nullopt, false},
+                                           {"01", std::nullopt, false},
+                                           {" 1", std::nullopt, false},
+                                           {std::nullopt, std::nullopt, false},
+                                           {std::nullopt, Produkt::kanzelfunkBundleID, true},
+                                           {"0", "invalid.kelvane.live", false}})
         EXPECT_EQ(Produkt::entscheideKanzelfunk(c.env, c.bundle), c.kanzelfunk) << c.env.value_or("(fehlt)");
 }
 
@@ -74,5 +78,5 @@ TEST(Produkt, KontoBasisFollowsTheEnvironmentOnEveryCall)
     ::unsetenv("KF_KONTO_URL");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,8 +1,8 @@
 #include "core/settings/SettingsDecoding.hpp"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "core/settings/SettingsError.hpp"
 #include "support/TestSupport.hpp"
@@ -42,15 +42,15 @@ TEST(SettingsDecoding, OverlayKeepsWhatTheFileDoesNotName)
         {R"({"port": 9000.0, "unbekannt": [1, 2]})", [](AppSettings& s) { s.port = 9000; }},
         {R"({"speed": {}})", [](AppSettings&) {}},
         {R"({"speed": {"concise": "strong"}, "lookahead": {"minNewWords": 7}})",
-            [](AppSettings& s) {
-                s.speed.concise = ConciseLevel::strong;
-                s.lookahead.minNewWords = 7;
-            }},
+         [](AppSettings& s) {
+             s.speed.concise = ConciseLevel::strong;
+             s.lookahead.minNewWords = 7;
+         }},
         {R"({"replayFile": "/a/b.wav", "audioInputDeviceUID": null})",
-            [](AppSettings& s) { s.replayFile = "/a/b.wav"; }},
+         [](AppSettings& s) { s.replayFile = "/a/b.wav"; }},
         // An export holds objects under the secrets: they merge back without a change.
         {R"({"adminPassword": {"gesetzt": true}, "readToken": 5, "technikPassword": null, "remoteToken": {"gesetzt": false}})",
-            [](AppSettings&) {}},
+         [](AppSettings&) {}},
         {R"({"adminPassword": "neu"})", [](AppSettings& s) { s.adminPassword = "neu"; }},
         {R"({"guestNet": {"enabled": true}})", [](AppSettings& s) { s.guestNet.enabled = true; }},
     };
@@ -83,7 +83,7 @@ TEST(SettingsDecoding, OverlayFailures)
         {R"({"guestNet": {"enabled": "ja"}})", "guestNet.enabled"},
         {R"({"elevenLabsVoiceSettings": {"speed": "schnell"}})", "elevenLabsVoiceSettings.speed"},
         {R"({"languages": [{"code": "en", "nativeName": "English", "englishName": "English", "rtl": false}]})",
-            "languages[0].offered"},
+         "languages[0].offered"},
         {R"({"port": 9000)", ""},
         {R"("text")", ""},
         {"42", ""},
@@ -166,29 +166,29 @@ TEST(SettingsDecoding, SingleStepsLookOnlyAtTheFile)
     };
     const std::vector<Case> cases{
         {R"({"idleStreamStopSeconds": 60})", [](AppSettings& s) { s.idleStreamStopSeconds = 60; },
-            SettingsDecoding::migrateIdleStreamStop, [](AppSettings& s) { s.idleStreamStopSeconds = 90; }},
+         SettingsDecoding::migrateIdleStreamStop, [](AppSettings& s) { s.idleStreamStopSeconds = 90; }},
         {R"({"textStopSeconds": 5400})", [](AppSettings& s) { s.idleStreamStopSeconds = 60; },
-            SettingsDecoding::migrateIdleStreamStop, [](AppSettings&) {}},
+         SettingsDecoding::migrateIdleStreamStop, [](AppSettings&) {}},
         {"{}", [](AppSettings& s) { s.idleStreamStopSeconds = 61; }, SettingsDecoding::migrateIdleStreamStop,
-            [](AppSettings&) {}},
+         [](AppSettings&) {}},
         {"{}", [](AppSettings& s) { s.audioTransport = "rtp"; }, SettingsDecoding::migrateAudioTransport,
-            [](AppSettings& s) { s.audioTransport = "hls"; }},
+         [](AppSettings& s) { s.audioTransport = "hls"; }},
         {"{}", [](AppSettings& s) { s.audioTransport = "hls-fast"; }, SettingsDecoding::migrateAudioTransport,
-            [](AppSettings&) {}},
+         [](AppSettings&) {}},
         {R"({"macVoiceDefaultsVersion": 2.0})", [](AppSettings& s) { s.macVoiceMale = "M5"; },
-            SettingsDecoding::migrateMacVoices, [](AppSettings&) {}},
+         SettingsDecoding::migrateMacVoices, [](AppSettings&) {}},
         {R"({"macVoiceDefaultsVersion": 1})",
-            [](AppSettings& s) {
-                s.macVoiceMale = "M3";
-                s.macVoiceDefaultsVersion = 1;
-            },
-            SettingsDecoding::migrateMacVoices, [](AppSettings& s) { s.macVoiceDefaultsVersion = 2; }},
+         [](AppSettings& s) {
+             s.macVoiceMale = "M3";
+             s.macVoiceDefaultsVersion = 1;
+         },
+         SettingsDecoding::migrateMacVoices, [](AppSettings& s) { s.macVoiceDefaultsVersion = 2; }},
         {R"({"macVoiceDefaultsVersion": "2"})", [](AppSettings& s) { s.macVoiceMale = "M5"; },
-            SettingsDecoding::migrateMacVoices, [](AppSettings& s) { s.macVoiceMale = "M4"; }},
+         SettingsDecoding::migrateMacVoices, [](AppSettings& s) { s.macVoiceMale = "M4"; }},
         {R"({"sourceDefaultsVersion": 1.5})", [](AppSettings& s) { s.sourceLanguageAuto = true; },
-            SettingsDecoding::migrateSourceLanguage, [](AppSettings& s) { s.sourceLanguageAuto = false; }},
+         SettingsDecoding::migrateSourceLanguage, [](AppSettings& s) { s.sourceLanguageAuto = false; }},
         {R"({"sourceDefaultsVersion": true})", [](AppSettings& s) { s.sourceLanguage = "fr"; },
-            SettingsDecoding::migrateSourceLanguage, [](AppSettings& s) { s.sourceLanguage = "de"; }},
+         SettingsDecoding::migrateSourceLanguage, [](AppSettings& s) { s.sourceLanguage = "de"; }},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const auto& c = cases[i];
@@ -202,5 +202,5 @@ TEST(SettingsDecoding, SingleStepsLookOnlyAtTheFile)
     }
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,8 +1,8 @@
 #include "core/settings/SettingsStore.hpp"
 
-#include <gtest/gtest.h>
-
 #include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 #include "core/settings/SettingsError.hpp"
 #include "core/util/AtomicFile.hpp"
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 mode_t modeOf(const fs::path& p)
 {
-    struct stat st { };
+    struct stat st{};
     EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
     return st.st_mode & 0777;
 }
@@ -122,7 +122,8 @@ TEST(SettingsStore, PublicJSONMasksSecretsAndRemoteToken)
     Json exported = Json::parse(store.publicJSON());
     Json saved = Json::parse(test::readText(store.path()));
     const std::map<std::string, bool> masked{{"technikPassword", false}, {"adminPassword", true},
-        {"controlToken", true}, {"adminToken", false}, {"readToken", false}, {"remoteToken", true}};
+                                             {"controlToken", true},     {"adminToken", false},
+                                             {"readToken", false},       {"remoteToken", true}};
     for (const auto& [key, set] : masked) {
         EXPECT_EQ(exported[key], (Json{{"gesetzt", set}})) << key;
         exported.erase(key);
@@ -175,5 +176,5 @@ TEST(SettingsStore, ReplaceKeepsTheRecordWhenSavingFails)
     EXPECT_EQ(store.settings().port, 4242);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -13,13 +13,13 @@ TEST(InstalledAppleVoice, MatchesLanguageWithRegionOnly)
         bool match;
     };
     for (const Case& c :
-        {Case{"de-DE", "de", true}, Case{"de_AT", "DE", true}, Case{"de", "de", true}, Case{"den", "de", false},
-            Case{"en-GB", "de", false}, Case{"DE-de", "de-DE", true}, Case{"d", "de", false}})
-        EXPECT_EQ(
-            (InstalledAppleVoice{c.language, "id", true, InstalledAppleVoice::Gender::male}.matches(c.code)), c.match)
+         {Case{"de-DE", "de", true}, Case{"de_AT", "DE", true}, Case{"de", "de", true}, Case{"den", "de", false},
+          Case{"en-GB", "de", false}, Case{"DE-de", "de-DE", true}, Case{"d", "de", false}})
+        EXPECT_EQ((InstalledAppleVoice{c.language, "id", true, InstalledAppleVoice::Gender::male}.matches(c.code)),
+                  c.match)
             << c.language << " " << c.code;
     EXPECT_EQ(toString(InstalledAppleVoice::Gender::unknown), "unknown");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

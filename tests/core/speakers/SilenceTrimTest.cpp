@@ -1,9 +1,9 @@
 #include "core/speakers/SilenceTrim.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <numbers>
+
+#include <gtest/gtest.h>
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -18,8 +18,8 @@ void addTone(Samples& s, double seconds, double amplitude)
 {
     const auto n = static_cast<std::size_t>(seconds * rate);
     for (std::size_t i = 0; i < n; ++i)
-        s.push_back(static_cast<std::int16_t>(
-            amplitude * std::sin(2 * std::numbers::pi * 300 * static_cast<double>(i) / rate)));
+        s.push_back(static_cast<std::int16_t>(amplitude *
+                                              std::sin(2 * std::numbers::pi * 300 * static_cast<double>(i) / rate)));
 }
 
 TEST(SilenceTrim, NothingToTrimReturnsTheInput)
@@ -69,7 +69,7 @@ TEST(SilenceTrim, BlockKeepsASoftAttackAndCutsALongDecay)
     // Raised-cosine fade: the first sample is nearly silent, the middle untouched.
     EXPECT_EQ(out.front(), 0);
     EXPECT_EQ(out[static_cast<std::size_t>(layout->onset - layout->start) + 2000],
-        s[static_cast<std::size_t>(layout->onset) + 2000]);
+              s[static_cast<std::size_t>(layout->onset) + 2000]);
 }
 
 TEST(SilenceTrim, ShortCutsTightWithLinearFades)
@@ -110,5 +110,5 @@ TEST(SilenceTrim, ShortenPausesCutsOnlyTheInnerPause)
     EXPECT_EQ(shortened.time, 7.5);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

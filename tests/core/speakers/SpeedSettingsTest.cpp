@@ -1,9 +1,9 @@
 #include "core/speakers/SpeedSettings.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "core/speakers/VoiceBaseTempo.hpp"
 
@@ -101,10 +101,10 @@ TEST(VoiceBaseTempo, ClampAndDecode)
     for (const Case& c : std::vector<Case>{{0.5, 0.9}, {1.156, 1.16}, {1.234, 1.2}, {1.5, 1.2}, {nan, 1.0}, {inf, 1.0}})
         EXPECT_EQ(VoiceBaseTempo::clamp(c.in), c.out) << c.in;
     EXPECT_EQ(json::decode<VoiceBaseTempo>(Json::parse(R"({"mac": 2, "apple": "x", "eleven": null})")),
-        (VoiceBaseTempo{2.0, 1.12, 1.03}));
+              (VoiceBaseTempo{2.0, 1.12, 1.03}));
     EXPECT_EQ(json::decode<VoiceBaseTempo>(Json::object()), VoiceBaseTempo::standard);
     EXPECT_EQ((VoiceBaseTempo{2.0, 0.1, 1.119}).clamped(), (VoiceBaseTempo{1.2, 0.9, 1.12}));
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

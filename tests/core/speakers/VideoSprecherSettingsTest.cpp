@@ -1,9 +1,9 @@
 #include "core/speakers/VideoSprecherSettings.hpp"
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -65,9 +65,16 @@ TEST(VideoRaster, Parsing)
         const char* text;
         std::optional<std::string> name;
     };
-    for (const Case& c : std::vector<Case>{{"ATEM 2+8", "atem2plus8"}, {"atem-2plus8", "atem2plus8"}, {"3x2", "3x2"},
-             {"3 × 2", "3x2"}, {"4X4", "4x4"}, {"7x1", std::nullopt}, {"0x3", std::nullopt}, {"3x", std::nullopt},
-             {"3x2x1", std::nullopt}, {"abc", std::nullopt}}) {
+    for (const Case& c : std::vector<Case>{{"ATEM 2+8", "atem2plus8"},
+                                           {"atem-2plus8", "atem2plus8"},
+                                           {"3x2", "3x2"},
+                                           {"3 × 2", "3x2"},
+                                           {"4X4", "4x4"},
+                                           {"7x1", std::nullopt},
+                                           {"0x3", std::nullopt},
+                                           {"3x", std::nullopt},
+                                           {"3x2x1", std::nullopt},
+                                           {"abc", std::nullopt}}) {
         auto r = VideoRaster::parse(c.text);
         EXPECT_EQ(r ? std::optional<std::string>(r->name()) : std::nullopt, c.name) << c.text;
     }
@@ -93,10 +100,7 @@ TEST(VideoSprecherSettings, DecodingClampsEveryField)
         {R"({"model": "gpt-9"})", [](auto&) {}},
         {R"({"raster": "3 × 2"})", [](auto& s) { s.raster = "3x2"; }},
         {R"({"raster": "9x9"})", [](auto&) {}},
-        {R"({"ausschnitt": {"x": 99, "y": 0, "b": 1, "h": 100}})",
-            [](auto& s) {
-                s.ausschnitt = {98, 0, 2, 100};
-            }},
+        {R"({"ausschnitt": {"x": 99, "y": 0, "b": 1, "h": 100}})", [](auto& s) { s.ausschnitt = {98, 0, 2, 100}; }},
         {R"({"ausschnitt": {"x": 5}})", [](auto&) {}},
         {R"({"textHaiku": 0, "tonStimmwahl": true})", [](auto& s) { s.tonStimmwahl = true; }},
     };
@@ -124,20 +128,20 @@ TEST(VideoSprecherSettings, ApplyIsAllOrNothing)
         {R"({"modus": "aus", "breite": "breit"})", false, [](auto&) {}},
         {R"({"ndiSource": "  PC (NDI)\n"})", true, [](auto& s) { s.ndiSource = "PC (NDI)"; }},
         {R"({"raster": "ATEM 2+8", "kachel": 3})", true,
-            [](auto& s) {
-                s.raster = "atem2plus8";
-                s.ausschnitt = {0, 50, 25, 25};
-            }},
+         [](auto& s) {
+             s.raster = "atem2plus8";
+             s.ausschnitt = {0, 50, 25, 25};
+         }},
         {R"({"raster": "atem2plus8", "kachel": 11})", false, [](auto&) {}},
         {R"({"kachel": 2})", false, [](auto&) {}},
         {R"({"kachel": "2"})", false, [](auto&) {}},
         {R"({"ausschnitt": {"x": "3"}})", false, [](auto&) {}},
         {R"({"breite": 700.9, "takt": 0.44, "model": "claude-x"})", true,
-            [](auto& s) {
-                s.breite = 700;
-                s.takt = 0.4;
-                s.model = "claude-x";
-            }},
+         [](auto& s) {
+             s.breite = 700;
+             s.takt = 0.4;
+             s.model = "claude-x";
+         }},
         {R"({"unbekannt": 1})", true, [](auto&) {}},
     };
     for (const auto& c : cases) {
@@ -152,5 +156,5 @@ TEST(VideoSprecherSettings, ApplyIsAllOrNothing)
     EXPECT_EQ(cropped.ausschnitt, VideoAusschnitt::voll);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -72,5 +72,5 @@ TEST(FillerWordsTest, IsOnlyFiller)
     }
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

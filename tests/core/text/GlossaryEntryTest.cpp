@@ -17,10 +17,12 @@ TEST(MisheardForm, CodingInBothForms)
         {R"({"heard": "Kreuz"})", {"Kreuz", std::nullopt, {}}, R"("Kreuz")"},
         {R"({"heard": "Kreuz", "replace": ""})", {"Kreuz", std::nullopt, {}}, R"("Kreuz")"},
         {R"({"heard": "Kreuz", "replace": null, "context": null})", {"Kreuz", std::nullopt, {}}, R"("Kreuz")"},
-        {R"({"heard": "Paulus", "replace": "Paulus'"})", {"Paulus", "Paulus'", {}},
-            R"({"heard":"Paulus","replace":"Paulus'"})"},
-        {R"({"heard": "Saal", "context": ["Jerusalem"]})", {"Saal", std::nullopt, {"Jerusalem"}},
-            R"({"context":["Jerusalem"],"heard":"Saal"})"},
+        {R"({"heard": "Paulus", "replace": "Paulus'"})",
+         {"Paulus", "Paulus'", {}},
+         R"({"heard":"Paulus","replace":"Paulus'"})"},
+        {R"({"heard": "Saal", "context": ["Jerusalem"]})",
+         {"Saal", std::nullopt, {"Jerusalem"}},
+         R"({"context":["Jerusalem"],"heard":"Saal"})"},
     };
     for (const auto& c : cases) {
         MisheardForm m = json::decode<MisheardForm>(Json::parse(c.stored));
@@ -45,15 +47,21 @@ TEST(GlossaryEntry, OnlyTermIsRequired)
     EXPECT_EQ(nulls, e);
 
     for (const char* bad :
-        {R"({})", R"({"term": null})", R"({"term": "x", "core": "ja"})", R"({"term": "x", "translations": {"en": 1}})",
-            R"({"term": "x", "misheard": "y"})", R"({"term": "x", "uncertain": 0})"})
+         {R"({})", R"({"term": null})", R"({"term": "x", "core": "ja"})", R"({"term": "x", "translations": {"en": 1}})",
+          R"({"term": "x", "misheard": "y"})", R"({"term": "x", "uncertain": 0})"})
         EXPECT_THROW(json::decode<GlossaryEntry>(Json::parse(bad)), DecodeError) << bad;
 }
 
 TEST(GlossaryEntry, CompactEncodingAndRoundTrip)
 {
-    GlossaryEntry e{"Abendmahl", {{"en", "Lord's Supper"}, {"fr", "Sainte Cène"}}, "Sakrament", "Kirche", false,
-        "wird übersetzt", {{"Abend mal", std::nullopt, {}}, {"Abendmal", "Abendmahl", {"Brot"}}}, true};
+    GlossaryEntry e{"Abendmahl",
+                    {{"en", "Lord's Supper"}, {"fr", "Sainte Cène"}},
+                    "Sakrament",
+                    "Kirche",
+                    false,
+                    "wird übersetzt",
+                    {{"Abend mal", std::nullopt, {}}, {"Abendmal", "Abendmahl", {"Brot"}}},
+                    true};
     Json j = json::encode(e);
     EXPECT_EQ(j["core"], false);
     EXPECT_EQ(j["uncertain"], true);
@@ -84,9 +92,10 @@ TEST(GlossaryEntry, DerivedFlags)
         bool inPrompt;
         bool keeps;
     };
-    for (const Case& c :
-        std::vector<Case>{{std::nullopt, "bleibt englisch", "", true, true}, {true, "Bleibt englisch", "", true, false},
-            {false, "", "Namen", false, true}, {false, "wird übersetzt", "namen", false, false}}) {
+    for (const Case& c : std::vector<Case>{{std::nullopt, "bleibt englisch", "", true, true},
+                                           {true, "Bleibt englisch", "", true, false},
+                                           {false, "", "Namen", false, true},
+                                           {false, "wird übersetzt", "namen", false, false}}) {
         GlossaryEntry e{"t", {}, "", c.group, c.core, c.rule, {}, false};
         EXPECT_EQ(e.isAlwaysInPrompt(), c.inPrompt) << c.rule << "/" << c.group;
         EXPECT_EQ(e.keepsTerm(), c.keeps) << c.rule << "/" << c.group;
@@ -103,5 +112,5 @@ TEST(GlossaryEntry, EqualityOrderRules)
     EXPECT_NE(a, b);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

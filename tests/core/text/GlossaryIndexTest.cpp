@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "core/text/PromptSize.hpp"
-
 #include "support/GlossaryTerms.hpp"
 
 namespace kelvane {
@@ -18,7 +17,6 @@ GlossaryEntry coreEntry(std::string term, std::optional<bool> core)
 }
 
 GlossaryEntry searched(std::string term) { return coreEntry(std::move(term), false); }
-
 
 TEST(GlossaryIndexTest, CoreEntriesAreKeptApartAndNeverSearched)
 {
@@ -147,5 +145,5 @@ TEST(GlossaryIndexTest, PromptSizeEstimate)
     EXPECT_EQ(PromptSize::estimatedTokens("\U0001F600"), 1);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,9 +1,8 @@
-#include "core/text/GlossaryStore.hpp"
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
+#include "core/text/GlossaryStore.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/BundledResources.hpp"
 #include "support/TestSupport.hpp"
@@ -13,8 +12,8 @@ namespace KELVANE_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
-GlossaryEntry standardEntry(std::string term, std::map<std::string, std::string> translations = {}, std::string group = {},
-                    std::optional<bool> core = false)
+GlossaryEntry standardEntry(std::string term, std::map<std::string, std::string> translations = {},
+                            std::string group = {}, std::optional<bool> core = false)
 {
     GlossaryEntry e;
     e.term = std::move(term);
@@ -28,7 +27,8 @@ StandardGlossary standard(std::string version = "1")
 {
     StandardGlossary s;
     s.version = std::move(version);
-    s.entries = {standardEntry("Abendmahl", {{"en", "Communion"}, {"fr", "sainte cène"}}), standardEntry("Taufe", {{"en", "baptism"}})};
+    s.entries = {standardEntry("Abendmahl", {{"en", "Communion"}, {"fr", "sainte cène"}}),
+                 standardEntry("Taufe", {{"en", "baptism"}})};
     s.replaced = {{"Abendmahl", {{"en", {"Last Supper"}}}}};
     return s;
 }
@@ -132,9 +132,10 @@ TEST(GlossaryMerge, FieldsMisheardAndCore)
 
 TEST(GlossaryHints, RanksByCoreThenGroupOrder)
 {
-    std::vector<GlossaryEntry> entries{standardEntry("Fremd", {}, "Sonstiges"), standardEntry("Bibelwort", {}, "Bibel"),
-                                       standardEntry("Anna", {}, "Namen"),      standardEntry("Immer", {}, "", std::nullopt),
-                                       standardEntry("klein", {}, "namen"),     standardEntry("Ohne", {}, "")};
+    std::vector<GlossaryEntry> entries{
+        standardEntry("Fremd", {}, "Sonstiges"), standardEntry("Bibelwort", {}, "Bibel"),
+        standardEntry("Anna", {}, "Namen"),      standardEntry("Immer", {}, "", std::nullopt),
+        standardEntry("klein", {}, "namen"),     standardEntry("Ohne", {}, "")};
     EXPECT_EQ(GlossaryStore::contextualStrings(entries, 80),
               (std::vector<std::string>{"Immer", "Anna", "Bibelwort", "Fremd", "klein", "Ohne"}));
     EXPECT_EQ(GlossaryStore::contextualStrings(entries, 2), (std::vector<std::string>{"Immer", "Anna"}));
@@ -146,7 +147,8 @@ TEST(GlossaryHints, CaseVariantsCountOnceAndTheLimitIsExact)
     EXPECT_EQ(GlossaryStore::contextualStrings(entries, 80), std::vector<std::string>{"Gemeinde"});
 
     std::vector<GlossaryEntry> many;
-    for (int i = 0; i < 120; ++i) many.push_back(standardEntry("Begriff" + std::to_string(i), {}, i < 60 ? "Bibel" : "Namen"));
+    for (int i = 0; i < 120; ++i)
+        many.push_back(standardEntry("Begriff" + std::to_string(i), {}, i < 60 ? "Bibel" : "Namen"));
     auto hints = GlossaryStore::contextualStrings(many, GlossaryStore::contextualLimit);
     ASSERT_EQ(hints.size(), 80u);
     EXPECT_EQ(hints.front(), "Begriff60");
@@ -201,5 +203,5 @@ TEST(StandardGlossaryFile, MalformedFileGivesNothing)
     EXPECT_TRUE(StandardGlossary::read(dir / "s.json")->replaced.empty());
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,14 +1,13 @@
 #include "core/text/GlossaryStore.hpp"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <stdexcept>
 
-#include "core/util/AtomicFile.hpp"
-#include "support/TestSupport.hpp"
+#include <gtest/gtest.h>
 
+#include "core/util/AtomicFile.hpp"
 #include "support/GlossaryTerms.hpp"
+#include "support/TestSupport.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -28,7 +27,6 @@ MisheardForm form(std::string heard, std::optional<std::string> replace = std::n
 {
     return MisheardForm{std::move(heard), std::move(replace), std::move(context)};
 }
-
 
 std::vector<fs::path> asideFiles(const fs::path& folder)
 {
@@ -70,8 +68,14 @@ const char* const fullFile = R"([
 TEST(GlossaryStoreTest, RoundTripWithTheExactFileForm)
 {
     test::TempDir dir;
-    GlossaryEntry full{"Jesus Christus", {{"en", "Jesus Christ"}}, "Name", "Namen", false, "bleibt englisch",
-                       {form("Jesus Kristus"), form("Krist", "Christus", {"herr"})}, true};
+    GlossaryEntry full{"Jesus Christus",
+                       {{"en", "Jesus Christ"}},
+                       "Name",
+                       "Namen",
+                       false,
+                       "bleibt englisch",
+                       {form("Jesus Kristus"), form("Krist", "Christus", {"herr"})},
+                       true};
     GlossaryStore store(dir / "glossary.json");
     store.replace({full, notedEntry("Wort/Tat")});
     EXPECT_EQ(test::readText(dir / "glossary.json"), fullFile);
@@ -92,7 +96,7 @@ TEST(GlossaryStoreTest, MinimalEntryReadsWithDefaults)
     EXPECT_FALSE(entries[0].core);
     EXPECT_EQ(entries[1].misheard, (std::vector<MisheardForm>{form("Segel"), form("Seegen")}));
     EXPECT_EQ(GlossaryStore::encode({entries[0]}), "[\n  {\n    \"note\": \"\",\n    \"term\": \"Gnade\",\n"
-                                                  "    \"translations\": {}\n  }\n]");
+                                                   "    \"translations\": {}\n  }\n]");
 }
 
 TEST(GlossaryStoreTest, MissingFileIsCreatedEmpty)
@@ -169,8 +173,9 @@ TEST(GlossaryStoreTest, UnencodableListWritesNothing)
 TEST(GlossaryStoreTest, NormalizationMergesTrimmedAndEquivalentTerms)
 {
     auto second = notedEntry("Gnade ", "zweite");
-    auto list = GlossaryStore::normalized({notedEntry(" Gnade", "erste"), notedEntry("gnade"), notedEntry(" \n\t"), second,
-                                           notedEntry("Gemeinde\u0308"), notedEntry("Segen"), notedEntry("Gemeinde\u0308 ", "b")});
+    auto list = GlossaryStore::normalized({notedEntry(" Gnade", "erste"), notedEntry("gnade"), notedEntry(" \n\t"),
+                                           second, notedEntry("Gemeinde\u0308"), notedEntry("Segen"),
+                                           notedEntry("Gemeinde\u0308 ", "b")});
     EXPECT_EQ(test::termsOf(list), (std::vector<std::string>{"Gnade", "gnade", "Gemeinde\u0308", "Segen"}));
     EXPECT_EQ(list[0].note, "zweite");
     EXPECT_EQ(list[2].note, "b");
@@ -245,5 +250,5 @@ TEST(GlossaryStoreTest, DefaultLocationIsInTheSupportFolder)
     EXPECT_EQ(GlossaryStore::defaultURL().filename(), "glossary.json");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,8 +1,8 @@
 #include "core/text/MisheardCorrector.hpp"
 
-#include <gtest/gtest.h>
-
 #include <utility>
+
+#include <gtest/gtest.h>
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -116,5 +116,5 @@ TEST(MisheardCorrectorTest, PhraseKey)
     EXPECT_EQ(MisheardCorrector::phraseKey("Gru\u0308\u00dfe"), "gr\u00fc\u00dfe");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

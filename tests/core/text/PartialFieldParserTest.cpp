@@ -63,8 +63,10 @@ TEST(PartialFieldParserTest, EscapesSplitAtEveryPosition)
 
 TEST(PartialFieldParserTest, MultiByteTextSplitByCharacter)
 {
-    const std::string text = "{\"fa\":\"سلام دنیا\",\"uk\":\"Привіт\",\"e\":\"e\xCC\x81 👨‍👩‍👧\"}";
-    EXPECT_EQ(feedByCharacter(text), (Fields{{"fa", "سلام دنیا"}, {"uk", "Привіт"}, {"e", "e\xCC\x81 👨‍👩‍👧"}}));
+    const std::string text =
+        "{\"fa\":\"سلام دنیا\",\"uk\":\"Привіт\",\"e\":\"e\xCC\x81 👨‍👩‍👧\"}";
+    EXPECT_EQ(feedByCharacter(text),
+              (Fields{{"fa", "سلام دنیا"}, {"uk", "Привіт"}, {"e", "e\xCC\x81 👨‍👩‍👧"}}));
 }
 
 struct Case {
@@ -99,5 +101,5 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ProseAroundIsIgnored", "Here you go:\n{\"en\":\"Yes\"}\nDone.", {{"en", "Yes"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

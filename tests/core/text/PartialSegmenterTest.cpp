@@ -1,12 +1,11 @@
 #include "core/text/PartialSegmenter.hpp"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "core/text/Words.hpp"
+#include <gtest/gtest.h>
 
+#include "core/text/Words.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -23,7 +22,6 @@ std::vector<std::string> texts(const Cuts& cuts)
     for (const auto& c : cuts) out.push_back(c.text);
     return out;
 }
-
 
 std::string numberedWords(int count, int commaAfter = 0)
 {
@@ -326,7 +324,8 @@ TEST(PartialSegmenterTest, WordByWordHandsOutEveryWordOnce)
 {
     const std::string sermon =
         "Liebe Gemeinde, heute hören wir auf das Wort Gottes. Es steht geschrieben im 1. Kor. 13 und dort heißt es: "
-        "Die Liebe ist langmütig und freundlich, sie eifert nicht, sie treibt nicht Mutwillen, sie bläht sich nicht auf "
+        "Die Liebe ist langmütig und freundlich, sie eifert nicht, sie treibt nicht Mutwillen, sie bläht sich nicht "
+        "auf "
         "und wenn wir das hören dann wissen wir dass Gott uns liebt obwohl wir es nicht verdienen aber er tut es "
         "trotzdem denn seine Gnade ist groß. Amen.";
     for (double step : {0.1, 0.3, 0.8}) {
@@ -354,5 +353,5 @@ TEST(PartialSegmenterTest, WordByWordHandsOutEveryWordOnce)
     }
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "core/text/Words.hpp"
-
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -17,7 +16,6 @@ std::vector<std::string> textsOf(const Sentences& sentences)
     for (const auto& s : sentences) out.push_back(s.text);
     return out;
 }
-
 
 TEST(SentenceSegmenterTest, CutsAtTheSentenceEndAndSplitsThePieceInTime)
 {
@@ -65,18 +63,36 @@ TEST(SentenceSegmenterTest, WordLimitPrefersClauseBoundaries)
     };
     const Case cases[] = {
         {"no mark or starter: maxWords - 1 words", 5, "eins zwei drei vier fünf", {"eins zwei drei vier"}, "fünf"},
-        {"more than maxWords: maxWords words", 5, "eins zwei drei vier fünf sechs sieben",
-         {"eins zwei drei vier fünf"}, "sechs sieben"},
-        {"cut before a starter", 6, "Wir beten heute gemeinsam und singen danach",
-         {"Wir beten heute gemeinsam"}, "und singen danach"},
-        {"cut after a mark", 6, "Wir beten heute gemeinsam, singen danach laut",
-         {"Wir beten heute gemeinsam,"}, "singen danach laut"},
-        {"the later of mark and starter wins", 6, "Eins zwei drei, und vier fünf, sechs sieben",
-         {"Eins zwei drei, und vier fünf,"}, "sechs sieben"},
-        {"mark on the second word and starter third are not used", 6, "Wir glauben, dass Gott treu ist heute",
-         {"Wir glauben, dass Gott treu ist"}, "heute"},
-        {"starter trimmed of punctuation and case", 6, "Er sagte es laut \u201EWEIL wir hier sind",
-         {"Er sagte es laut"}, "\u201EWEIL wir hier sind"},
+        {"more than maxWords: maxWords words",
+         5,
+         "eins zwei drei vier fünf sechs sieben",
+         {"eins zwei drei vier fünf"},
+         "sechs sieben"},
+        {"cut before a starter",
+         6,
+         "Wir beten heute gemeinsam und singen danach",
+         {"Wir beten heute gemeinsam"},
+         "und singen danach"},
+        {"cut after a mark",
+         6,
+         "Wir beten heute gemeinsam, singen danach laut",
+         {"Wir beten heute gemeinsam,"},
+         "singen danach laut"},
+        {"the later of mark and starter wins",
+         6,
+         "Eins zwei drei, und vier fünf, sechs sieben",
+         {"Eins zwei drei, und vier fünf,"},
+         "sechs sieben"},
+        {"mark on the second word and starter third are not used",
+         6,
+         "Wir glauben, dass Gott treu ist heute",
+         {"Wir glauben, dass Gott treu ist"},
+         "heute"},
+        {"starter trimmed of punctuation and case",
+         6,
+         "Er sagte es laut \u201EWEIL wir hier sind",
+         {"Er sagte es laut"},
+         "\u201EWEIL wir hier sind"},
         {"at least two words", 1, "eins zwei drei", {"eins zwei"}, "drei"},
         {"repeated cuts", 4, "a b c d e f g h i j", {"a b c d", "e f g h"}, "i j"},
     };
@@ -254,5 +270,5 @@ TEST(SentenceSegmenterTest, AFinalEndingInAnOrdinalStopEndsTheSentence)
     EXPECT_TRUE(s.add("Kor. 13", 1, 2).empty());
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -23,16 +23,16 @@ TEST(SourceLanguageDetectorTest, ScoresTexts)
         {"Wir glauben an Gott", -0.6},
         {"I don\u2019t know", 3.5 / 5.5},
         {"I don't know", 3.5 / 5.5},
-        {"GOTT", -1.0 / 3.0},                  // lower-cased first
-        {"für", -2.0 / 4.0},                  // list word and special letter
-        {"fu\u0308r", -2.0 / 4.0},            // the same, decomposed
-        {"Heiligung", -0.5 / 2.5},            // German ending
-        {"Menschen", -1.0 / 3.0},             // "sch" and the ending "chen"
-        {"praying thinking", 1.5 / 3.5},      // "ing" twice, "th" once
-        {"whatever", 0.5 / 2.5},              // "wh" 0.5
-        {"the", 1.0 / 3.0},                   // under 4 characters: no "th" point
+        {"GOTT", -1.0 / 3.0},            // lower-cased first
+        {"für", -2.0 / 4.0},             // list word and special letter
+        {"fu\u0308r", -2.0 / 4.0},       // the same, decomposed
+        {"Heiligung", -0.5 / 2.5},       // German ending
+        {"Menschen", -1.0 / 3.0},        // "sch" and the ending "chen"
+        {"praying thinking", 1.5 / 3.5}, // "ing" twice, "th" once
+        {"whatever", 0.5 / 2.5},         // "wh" 0.5
+        {"the", 1.0 / 3.0},              // under 4 characters: no "th" point
         {"Jesus-Christus 3", 0},
-        {"they're", 1.0 / 3.0},               // "th" and the apostrophe; no list word
+        {"they're", 1.0 / 3.0}, // "th" and the apostrophe; no list word
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -147,5 +147,5 @@ TEST(SourceLanguageDetectorTest, ObservesTexts)
     EXPECT_EQ(SourceLanguageDetector(d), d);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -32,7 +32,10 @@ const std::vector<Counted>& countedTable()
         {"arabic", "\u0645\u0631\u062D\u0628\u0627", 5, 5, 5},
         {"crlf", "a\r\nb", 3, 4, 4},
         {"lone cr and lf", "a\n\rb", 4, 4, 4},
-        {"ill-formed byte", "a\xFF" "b", 3, 3, 3},
+        {"ill-formed byte",
+         "a\xFF"
+         "b",
+         3, 3, 3},
         {"truncated sequence", "Gr\xC3", 3, 3, 3},
         {"ill-formed after a mark", "e\u0301\xFF", 2, 3, 3},
     };
@@ -94,11 +97,14 @@ TEST(TextTest, RepairsIllFormedUtf8)
     };
     const Case cases[] = {
         {"ok \uFFFD", "ok \uFFFD"},
-        {"a\xFF" "b", "a\uFFFD" "b"},
+        {"a\xFF"
+         "b",
+         "a\uFFFD"
+         "b"},
         {"\xC3", "\uFFFD"},
-        {"\xE2\x82", "\uFFFD"},             // truncated three-byte: one maximal subpart
-        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"}, // encoded surrogate
-        {"\xC0\xAF", "\uFFFD\uFFFD"},       // overlong
+        {"\xE2\x82", "\uFFFD"},                           // truncated three-byte: one maximal subpart
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},           // encoded surrogate
+        {"\xC0\xAF", "\uFFFD\uFFFD"},                     // overlong
         {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"}, // above U+10FFFF
     };
     for (const auto& c : cases) {
@@ -112,7 +118,7 @@ TEST(TextTest, RepairsIllFormedUtf8)
 TEST(TextTest, MapsCaseAndNormalizes)
 {
     EXPECT_EQ(lower("ÄÖÜ STRASSE"), "äöü strasse");
-    EXPECT_EQ(lower("\u0130"), "i\u0307"); // İ, locale-independent
+    EXPECT_EQ(lower("\u0130"), "i\u0307");                                    // İ, locale-independent
     EXPECT_EQ(lower("\u039F\u0394\u039F\u03A3"), "\u03BF\u03B4\u03BF\u03C2"); // final sigma
     EXPECT_EQ(upper("straße"), "STRASSE");
     EXPECT_EQ(foldCase("Straße"), "strasse");
@@ -298,9 +304,8 @@ TEST(RegexTest, Replaces)
     EXPECT_EQ(r.replaceAll("x@y", R"(\$1)"), "$1");
     EXPECT_THROW(r.replaceAll("x@y", "$7"), TextError);
     Regex upperWords(R"(\b\w)");
-    EXPECT_EQ(upperWords.replaceAll("öl und brot", [](const Regex::Match& m, std::string_view t) {
-        return upper(*m.group(t));
-    }),
+    EXPECT_EQ(upperWords.replaceAll("öl und brot",
+                                    [](const Regex::Match& m, std::string_view t) { return upper(*m.group(t)); }),
               "Öl Und Brot");
     EXPECT_EQ(Regex("\\s+").replaceAll("a \u00A0\r\n b", " "), "a b");
 }
@@ -323,5 +328,5 @@ TEST(RegexTest, IllFormedInputKeepsOriginalOffsets)
     EXPECT_EQ(m->range(), (Range{3, 7}));
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane::text

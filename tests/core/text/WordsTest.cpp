@@ -20,9 +20,11 @@ TEST(WordsTest, SplitsAtWhitespaceAndLineSeparators)
         {"", {}},
         {"   ", {}},
         {"  Gott  ist\ttreu ", {"Gott", "ist", "treu"}},
-        {"eins\r\nzwei\u2028drei\u2029vier\u0085fünf\vsechs\fsieben", {"eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben"}},
+        {"eins\r\nzwei\u2028drei\u2029vier\u0085fünf\vsechs\fsieben",
+         {"eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben"}},
         {"Gnade\u00A0sei mit euch?", {"Gnade", "sei", "mit", "euch?"}}, // NBSP separates too
-        {"Mu\u0308ller \U0001F468\u200D\U0001F469\u200D\U0001F467 !", {"Mu\u0308ller", "\U0001F468\u200D\U0001F469\u200D\U0001F467", "!"}},
+        {"Mu\u0308ller \U0001F468\u200D\U0001F469\u200D\U0001F467 !",
+         {"Mu\u0308ller", "\U0001F468\u200D\U0001F469\u200D\U0001F467", "!"}},
         {"a \u0301b", {"a", "b"}}, // a blank carrying a mark is still a blank
         {"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", {"\u05E9\u05DC\u05D5\u05DD", "\u05E2\u05D5\u05DC\u05DD"}},
     };
@@ -77,9 +79,9 @@ TEST(WordsTest, FindsSentenceEnds)
         {"(Siehe Röm. 8) Amen.", "(Siehe Röm. 8) Amen."},
         {"(Vgl. Kap. 3.) Gut", "(Vgl. Kap. 3.)"},
         {"Ro\u0308m. 8 zeigt es. Ja", "Ro\u0308m. 8 zeigt es."}, // decomposed ö
-        {"Es waren 12. Dann", "Es waren 12."},                  // 12 is no ordinal before "Dann"
-        {"Seite 123. April kommt", "Seite 123."},                  // three digits: no ordinal
-        {"Am 3. advent", "Am 3."},                                 // lower case: no ordinal
+        {"Es waren 12. Dann", "Es waren 12."},                   // 12 is no ordinal before "Dann"
+        {"Seite 123. April kommt", "Seite 123."},                // three digits: no ordinal
+        {"Am 3. advent", "Am 3."},                               // lower case: no ordinal
         {"Das Ende.", "Das Ende."},
         {"Version 2.0 ist da", std::nullopt},
         {"www.kirche.de ist neu", std::nullopt},
@@ -120,7 +122,7 @@ TEST(WordsTest, TrimsLeadingPunctuationOfOpenText)
         {"\"Ja\"", "\"Ja\""},
         {". . .  ", ""},
         {" \u2026 ja.", "ja."},
-        {"– Amen", "Amen"}, // en dash is punctuation
+        {"– Amen", "Amen"},       // en dash is punctuation
         {"\u20AC 5", "\u20AC 5"}, // a symbol stops the walk
     };
     for (const auto& c : cases) EXPECT_EQ(trimmingLeadingPunctuation(c.in), c.out) << c.in;
@@ -137,5 +139,5 @@ TEST(SegmentedSentenceTest, JsonRoundTripAndWordCount)
     EXPECT_THROW(json::decode<SegmentedSentence>(j), DecodeError);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

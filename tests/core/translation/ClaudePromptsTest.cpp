@@ -59,25 +59,42 @@ TEST_P(GlossaryLineTest, Renders)
 INSTANTIATE_TEST_SUITE_P(
     Cases, GlossaryLineTest,
     ::testing::Values(
-        LineCase{"NameWithoutTranslations", entry("Pastor Kim", {}, "", "Namen"), {"en", "fr"},
+        LineCase{"NameWithoutTranslations",
+                 entry("Pastor Kim", {}, "", "Namen"),
+                 {"en", "fr"},
                  "- Pastor Kim = keep unchanged"},
-        LineCase{"KeptEnglishEqualToTerm", entry("Worship", {{"de", "Worship"}}, "", "", "bleibt englisch"), {"de"},
+        LineCase{"KeptEnglishEqualToTerm",
+                 entry("Worship", {{"de", "Worship"}}, "", "", "bleibt englisch"),
+                 {"de"},
                  "- Worship = keep unchanged"},
-        LineCase{"OnlyEnglishOutsideTargets", entry("Gemeinde", {{"en", "congregation"}}), {"fr", "fa"},
+        LineCase{"OnlyEnglishOutsideTargets",
+                 entry("Gemeinde", {{"en", "congregation"}}),
+                 {"fr", "fa"},
                  "- Gemeinde -> translate the meaning (en: congregation)"},
         LineCase{"PartThenOtherLanguagesWithEnglish",
-                 entry("Abendmahl", {{"fr", "Sainte Cène"}, {"en", "Lord's Supper"}}, "Sakrament"), {"fr", "fa"},
+                 entry("Abendmahl", {{"fr", "Sainte Cène"}, {"en", "Lord's Supper"}}, "Sakrament"),
+                 {"fr", "fa"},
                  "- Abendmahl -> fr: Sainte Cène; other languages: translate the meaning (en: Lord's Supper) "
                  "(Sakrament)"},
-        LineCase{"BlanksCountAsMissing", entry("Taufe", {{"fr", "   "}, {"en", "baptism"}}), {"fr", "en"},
+        LineCase{"BlanksCountAsMissing",
+                 entry("Taufe", {{"fr", "   "}, {"en", "baptism"}}),
+                 {"fr", "en"},
                  "- Taufe -> en: baptism"},
-        LineCase{"SpecialMissingKeepsOthers", entry("Hillsong", {{"fr", "Hillsong Église"}}, "", "Namen"),
-                 {"fr", "en"}, "- Hillsong -> fr: Hillsong Église; other languages: keep unchanged"},
-        LineCase{"AllEqualToTermButMissingOne", entry("Halleluja", {{"en", "Halleluja"}}), {"en", "fr"},
+        LineCase{"SpecialMissingKeepsOthers",
+                 entry("Hillsong", {{"fr", "Hillsong Église"}}, "", "Namen"),
+                 {"fr", "en"},
+                 "- Hillsong -> fr: Hillsong Église; other languages: keep unchanged"},
+        LineCase{"AllEqualToTermButMissingOne",
+                 entry("Halleluja", {{"en", "Halleluja"}}),
+                 {"en", "fr"},
                  "- Halleluja -> en: Halleluja"},
         LineCase{"TrimmedRendering", entry("Segen", {{"en", "  blessing\t"}}), {"en"}, "- Segen -> en: blessing"},
         LineCase{"CanonicallyEqualRenderingDoesNotDiffer",
-                 entry("Grüße", {{"en", "Gru\xCC\x88\xC3\x9F" "e"}}, "", "Namen"), {"en"},
+                 entry("Grüße",
+                       {{"en", "Gru\xCC\x88\xC3\x9F"
+                               "e"}},
+                       "", "Namen"),
+                 {"en"},
                  "- Grüße = keep unchanged"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -138,7 +155,8 @@ TEST(ClaudePromptsTest, GoldenVariants)
     auto full = request({"fr", "en"});
     full.hints = "Heute Taufgottesdienst.\nGast: Pastor Kim";
     full.glossaryHits = {glossary[1], entry("Gemeinde", {{"en", "congregation"}})};
-    full.examples = {{"1", SourceLanguage::de(), "Gott ist gut.", {{"en", "God is good."}, {"fr", "Dieu est bon."}}, 0}};
+    full.examples = {
+        {"1", SourceLanguage::de(), "Gott ist gut.", {{"en", "God is good."}, {"fr", "Dieu est bon."}}, 0}};
     full.context = {"Wir beginnen.", "Schlagt auf Johannes 3."};
     full.continuesPrevious = true;
     full.previousTranslations = {{"en", "For God so"}, {"fr", ""}, {"es", "Porque"}};
@@ -150,5 +168,5 @@ TEST(ClaudePromptsTest, GoldenVariants)
     }
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -9,7 +9,9 @@ using Pieces = std::vector<TranslationPiece>;
 
 std::string delta(std::string_view text)
 {
-    return "data: " + Json{{"type", "content_block_delta"}, {"delta", {{"type", "text_delta"}, {"text", std::string(text)}}}}.dump();
+    return "data: " +
+           Json{{"type", "content_block_delta"}, {"delta", {{"type", "text_delta"}, {"text", std::string(text)}}}}
+               .dump();
 }
 
 const std::string start = R"(data: {"type":"message_start","message":{"usage":{"input_tokens":1200,)"
@@ -36,9 +38,10 @@ Outcome read(const std::vector<std::string>& lines, std::vector<std::string> tar
 
 TEST(ClaudeStreamReaderTest, PiecesCountsAndNormalEnd)
 {
-    auto out = read({"event: message_start", start, "", delta(R"({"en":"Yes",)"), delta(R"("fr":"Oui"})"),
-                     R"(data: {"type":"message_delta","delta":{"stop_reason":"end_turn"},"usage":{"output_tokens":80}})",
-                     R"(data:{"type":"message_stop"})"});
+    auto out =
+        read({"event: message_start", start, "", delta(R"({"en":"Yes",)"), delta(R"("fr":"Oui"})"),
+              R"(data: {"type":"message_delta","delta":{"stop_reason":"end_turn"},"usage":{"output_tokens":80}})",
+              R"(data:{"type":"message_stop"})"});
     EXPECT_EQ(out.pieces, (Pieces{{"en", "Yes"}, {"fr", "Oui"}}));
     EXPECT_EQ(out.error, std::nullopt);
     EXPECT_EQ(out.usage, (TokenUsage{1200, 80, 300, 50}));
@@ -62,8 +65,8 @@ TEST(ClaudeStreamReaderTest, EndingsMapAsDesigned)
 
 TEST(ClaudeStreamReaderTest, UnreadableLinesAreSkipped)
 {
-    auto out = read({"data: {broken", delta(R"({"en":"A",)"), "data: [1]", R"(data: {"type":1})", ": ping",
-                     "id: 4", R"(data: {"type":"content_block_delta","delta":{"text":5}})", delta(R"("fr":"B"})")});
+    auto out = read({"data: {broken", delta(R"({"en":"A",)"), "data: [1]", R"(data: {"type":1})", ": ping", "id: 4",
+                     R"(data: {"type":"content_block_delta","delta":{"text":5}})", delta(R"("fr":"B"})")});
     EXPECT_EQ(out.pieces, (Pieces{{"en", "A"}, {"fr", "B"}}));
 }
 
@@ -75,9 +78,10 @@ TEST(ClaudeStreamReaderTest, OnlyTargetsAndOnlyTheFirstValue)
 
 TEST(ClaudeStreamReaderTest, NonIntegerCountsAreZero)
 {
-    auto out = read({R"(data: {"type":"message_start","message":{"usage":{"input_tokens":"12","output_tokens":2.5,"cache_read_input_tokens":3.0}}})"});
+    auto out = read(
+        {R"(data: {"type":"message_start","message":{"usage":{"input_tokens":"12","output_tokens":2.5,"cache_read_input_tokens":3.0}}})"});
     EXPECT_EQ(out.usage, (TokenUsage{0, 0, 3, 0}));
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

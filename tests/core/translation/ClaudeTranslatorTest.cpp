@@ -1,7 +1,5 @@
 #include "core/translation/ClaudeTranslator.hpp"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 
@@ -10,6 +8,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <gtest/gtest.h>
 
 #include "core/http/HttpError.hpp"
 #include "core/translation/ClaudePrices.hpp"
@@ -102,8 +101,8 @@ TEST_F(ClaudeTranslatorTest, ThinkingOnlyForSonnetModels)
 
 TEST_F(ClaudeTranslatorTest, FirstLanguageArrivesWhileTheRestIsStillWritten)
 {
-    std::vector<FakeChunk> chunks{{Sse::messageStart(10, 0, 0, 1)}, {Sse::textDelta(R"({"en":"Go)")},
-                                  {Sse::textDelta(R"(d is good.",)")}};
+    std::vector<FakeChunk> chunks{
+        {Sse::messageStart(10, 0, 0, 1)}, {Sse::textDelta(R"({"en":"Go)")}, {Sse::textDelta(R"(d is good.",)")}};
     chunks.push_back({Sse::textDelta(R"("fr":"Dieu)"), 400ms});
     chunks.push_back({Sse::textDelta(R"( est bon."})"), 100ms});
     chunks.push_back({Sse::messageDelta("end_turn", 20) + Sse::messageStop()});
@@ -165,7 +164,10 @@ TEST_F(ClaudeTranslatorTest, NoKeyMeansUnavailableWithoutTraffic)
         // Built outside the coroutine: g++ 12 cannot brace-initialise from literals inside one.
         const std::vector<std::string> targets{"en"};
         asio::co_spawn(
-            ctx, [&]() -> asio::awaitable<void> { available = co_await translator->isAvailable(targets, SourceLanguage::de()); },
+            ctx,
+            [&]() -> asio::awaitable<void> {
+                available = co_await translator->isAvailable(targets, SourceLanguage::de());
+            },
             asio::detached);
         auto out = run(request(), translator);
         EXPECT_FALSE(available);
@@ -187,8 +189,7 @@ TEST_F(ClaudeTranslatorTest, ErrorStatusesMapToTranslationErrors)
         {500, "", TranslationError::unavailable("HTTP 500")},
         {529, "overloaded", TranslationError::unavailable("HTTP 529")},
         {401, "{\"type\":\"error\",\n\"error\":{\"message\":\"invalid x-api-key\"}}",
-         TranslationError::badResponse(
-             "HTTP 401: {\"type\":\"error\",\"error\":{\"message\":\"invalid x-api-key\"}}")},
+         TranslationError::badResponse("HTTP 401: {\"type\":\"error\",\"error\":{\"message\":\"invalid x-api-key\"}}")},
         {400, longBody, TranslationError::badResponse("HTTP 400: " + longBody.substr(0, 200))},
     };
     for (const auto& c : cases) {
@@ -231,16 +232,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {streamOpening, Sse::textDelta("I can't"), Sse::messageDelta("refusal", 3), Sse::messageStop()},
                    {},
                    TranslationError::refused()},
-        StreamCase{"RefusalAfterOneLanguage",
-                   {streamOpening, Sse::textDelta(R"({"en":"Yes",)"), Sse::messageDelta("refusal", 3), Sse::messageStop()},
-                   {{"en", "Yes"}},
-                   std::nullopt},
+        StreamCase{
+            "RefusalAfterOneLanguage",
+            {streamOpening, Sse::textDelta(R"({"en":"Yes",)"), Sse::messageDelta("refusal", 3), Sse::messageStop()},
+            {{"en", "Yes"}},
+            std::nullopt},
         StreamCase{"MaxTokensInTheThirdLanguage",
-                   {streamOpening, Sse::textDelta(R"({"en":"A","fr":"B","es":"C u)"), Sse::messageDelta("max_tokens", 9),
-                    Sse::messageStop()},
+                   {streamOpening, Sse::textDelta(R"({"en":"A","fr":"B","es":"C u)"),
+                    Sse::messageDelta("max_tokens", 9), Sse::messageStop()},
                    {{"en", "A"}, {"fr", "B"}},
                    std::nullopt},
-        StreamCase{"MissingMessageStop", {streamOpening, Sse::textDelta(R"({"en":"A","fr":"B"})")}, {{"en", "A"}, {"fr", "B"}},
+        StreamCase{"MissingMessageStop",
+                   {streamOpening, Sse::textDelta(R"({"en":"A","fr":"B"})")},
+                   {{"en", "A"}, {"fr", "B"}},
                    std::nullopt},
         StreamCase{"BrokenLinesAreSkipped",
                    {streamOpening, "data: {broken\n\n", Sse::textDelta(R"({"en":"A",)"), "data: [1,2]\n\n",
@@ -248,19 +252,25 @@ INSTANTIATE_TEST_SUITE_P(
                     Sse::messageStop()},
                    {{"en", "A"}, {"fr", "B"}},
                    std::nullopt},
-        StreamCase{"StopReasonClearedByALaterDelta",
-                   {streamOpening, Sse::messageDelta("refusal", 1), Sse::messageDelta(std::nullopt, 2), Sse::messageStop()},
-                   {},
-                   std::nullopt},
-        StreamCase{"ErrorEvent", {streamOpening, Sse::textDelta(R"({"en":"A",)"), Sse::error("Overloaded")}, {{"en", "A"}},
+        StreamCase{
+            "StopReasonClearedByALaterDelta",
+            {streamOpening, Sse::messageDelta("refusal", 1), Sse::messageDelta(std::nullopt, 2), Sse::messageStop()},
+            {},
+            std::nullopt},
+        StreamCase{"ErrorEvent",
+                   {streamOpening, Sse::textDelta(R"({"en":"A",)"), Sse::error("Overloaded")},
+                   {{"en", "A"}},
                    TranslationError::badResponse("Overloaded")},
-        StreamCase{"ErrorEventWithoutMessage", {streamOpening, "data: {\"type\":\"error\"}\n\n"}, {},
+        StreamCase{"ErrorEventWithoutMessage",
+                   {streamOpening, "data: {\"type\":\"error\"}\n\n"},
+                   {},
                    TranslationError::badResponse("unbekannt")},
         StreamCase{"NotTargetsDuplicatesAndEmptyStrings",
                    {streamOpening, Sse::textDelta(R"({"de":"X","en":"","en":"again","fr":"B"})"), Sse::messageStop()},
                    {{"en", ""}, {"fr", "B"}},
                    std::nullopt},
-        StreamCase{"NoCountsNoUsageReport", {"data: {\"type\":\"message_start\",\"message\":{}}\n\n", Sse::messageStop()},
+        StreamCase{"NoCountsNoUsageReport",
+                   {"data: {\"type\":\"message_start\",\"message\":{}}\n\n", Sse::messageStop()},
                    {},
                    std::nullopt,
                    false},
@@ -300,22 +310,22 @@ TEST_F(ClaudeTranslatorTest, Utf8AndEscapesSplitAcrossReadsAndDeltas)
     server.enqueueStream(std::move(reads));
     auto out = run(request({"en", "fr", "es"}));
     EXPECT_FALSE(out.error);
-    EXPECT_EQ(out.pieces, (std::vector<TranslationPiece>{
-                              {"en", "Grüße \"Kim\" 🙏"}, {"fr", "Frère – cœur"}, {"es", "¡Sí!\n"}}));
+    EXPECT_EQ(out.pieces,
+              (std::vector<TranslationPiece>{{"en", "Grüße \"Kim\" 🙏"}, {"fr", "Frère – cœur"}, {"es", "¡Sí!\n"}}));
 }
 
 TEST_F(ClaudeTranslatorTest, WorksOverTls)
 {
     test::FakeMessagesServer secure({.tls = true});
     secure.enqueueStream(answer(R"({"en":"Yes"})"));
-    auto translator = std::make_shared<ClaudeTranslator>(ctx.get_executor(), "claude-haiku-5-5", secure.baseURL(),
-                                                         [] { return std::optional<std::string>(key); },
-                                                         HttpClient({.trustedCaPem = secure.http().certificatePem()}));
+    auto translator = std::make_shared<ClaudeTranslator>(
+        ctx.get_executor(), "claude-haiku-5-5", secure.baseURL(), [] { return std::optional<std::string>(key); },
+        HttpClient({.trustedCaPem = secure.http().certificatePem()}));
     auto out = run(request({"en"}), translator);
     EXPECT_FALSE(out.error);
     EXPECT_EQ(out.pieces, (std::vector<TranslationPiece>{{"en", "Yes"}}));
     EXPECT_EQ(secure.problems(0, key), std::vector<std::string>{});
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,8 +1,7 @@
 #include "core/translation/Dienste.hpp"
 
-#include <gtest/gtest.h>
-
 #include <boost/asio/thread_pool.hpp>
+#include <gtest/gtest.h>
 
 #include "core/http/HttpClient.hpp"
 #include "core/voice/ElevenLabsAccount.hpp"
@@ -116,8 +115,12 @@ TEST_F(DiensteTest, EnteredKeysAreChecked)
         {std::string(401, 'k'), bad},
         {"  sk-ant-trimmed \n", std::nullopt},
         {"sk-ant inner", bad},
-        {"sk-ant\x01" "abcdef", bad},
-        {"sk-ant-\xe2\x80\x8b" "abcdef", bad},
+        {"sk-ant\x01"
+         "abcdef",
+         bad},
+        {"sk-ant-\xe2\x80\x8b"
+         "abcdef",
+         bad},
         {"", bad},
     };
     for (const auto& c : cases) EXPECT_EQ(dienste->speichern(Art::claude, c.text), c.result) << c.text;
@@ -206,11 +209,15 @@ TEST(DiensteVerdicts, ClaudeStatuses)
         bool ok;
         const char* text;
     } cases[] = {
-        {200, true, "Schlüssel gültig"},          {401, false, "Schlüssel ungültig"},
-        {403, false, "Schlüssel ohne Berechtigung"}, {429, true, "gültig (gerade ausgelastet)"},
-        {500, false, "Antwort 500"},              {0, false, "Antwort 0"},
+        {200, true, "Schlüssel gültig"},
+        {401, false, "Schlüssel ungültig"},
+        {403, false, "Schlüssel ohne Berechtigung"},
+        {429, true, "gültig (gerade ausgelastet)"},
+        {500, false, "Antwort 500"},
+        {0, false, "Antwort 0"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Dienste::claudeAntwort(c.status), (Dienste::TestErgebnis{c.ok, c.text})) << c.status;
+    for (const auto& c : cases)
+        EXPECT_EQ(Dienste::claudeAntwort(c.status), (Dienste::TestErgebnis{c.ok, c.text})) << c.status;
 }
 
 TEST(DiensteVerdicts, CloudVoiceStatuses)
@@ -223,30 +230,40 @@ TEST(DiensteVerdicts, CloudVoiceStatuses)
         std::string text;
     } cases[] = {
         {429, "", true, "gültig (gerade ausgelastet)"},
-        {401, R"({"detail":{"status":"missing_permissions"}})", true, "gültig (ohne „User: Read“ keine Credits-Anzeige)"},
+        {401, R"({"detail":{"status":"missing_permissions"}})", true,
+         "gültig (ohne „User: Read“ keine Credits-Anzeige)"},
         {401, longPrefix + "missing_permissions", false, "Schlüssel ungültig"},
-        {401, "\xff" "missing_permissions", true, "gültig (ohne „User: Read“ keine Credits-Anzeige)"},
+        {401,
+         "\xff"
+         "missing_permissions",
+         true, "gültig (ohne „User: Read“ keine Credits-Anzeige)"},
         {401, "{}", false, "Schlüssel ungültig"},
-        {200, R"({"tier":"creator","character_limit":100000,"character_count":2500})", true, "Creator · 97.500 Credits übrig"},
+        {200, R"({"tier":"creator","character_limit":100000,"character_count":2500})", true,
+         "Creator · 97.500 Credits übrig"},
         {200, R"({"tier":"creator","character_limit":100,"character_count":2500})", true, "Creator · 0 Credits übrig"},
         {200, R"({"character_limit":12500})", true, "Konto ok · 12.500 Credits übrig"},
         {200, "not json", true, "Konto ok · 0 Credits übrig"},
         {500, "", false, "Antwort 500"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Dienste::elevenAntwort(c.status, c.body), (Dienste::TestErgebnis{c.ok, c.text})) << c.status << c.body;
+        EXPECT_EQ(Dienste::elevenAntwort(c.status, c.body), (Dienste::TestErgebnis{c.ok, c.text}))
+            << c.status << c.body;
 }
 
 TEST(ElevenLabsAccount, ReadsTheSubscriptionAnswer)
 {
-    EXPECT_EQ(ElevenLabsAccount::parseAccount(
-                  R"({"tier":"pro","character_limit":500000.9,"character_count":12,"next_character_count_reset_unix":1700000000,"x":1})", 200),
-              (Json{{"used", 12}, {"limit", 500000}, {"resetUnix", 1700000000}, {"tier", "pro"}}));
+    EXPECT_EQ(
+        ElevenLabsAccount::parseAccount(
+            R"({"tier":"pro","character_limit":500000.9,"character_count":12,"next_character_count_reset_unix":1700000000,"x":1})",
+            200),
+        (Json{{"used", 12}, {"limit", 500000}, {"resetUnix", 1700000000}, {"tier", "pro"}}));
     EXPECT_EQ(ElevenLabsAccount::parseAccount(R"({"tier":5,"character_count":"12"})", 200),
               (Json{{"used", 0}, {"limit", 0}, {"resetUnix", 0}, {"tier", ""}}));
     EXPECT_EQ(ElevenLabsAccount::parseAccount("[1]", 200), (Json{{"error", "HTTP 200"}}));
-    EXPECT_EQ(ElevenLabsAccount::parseAccount("", 401), (Json{{"error", std::string(ElevenLabsAccount::notReadableHint)}}));
-    EXPECT_EQ(ElevenLabsAccount::parseAccount("", 403), (Json{{"error", std::string(ElevenLabsAccount::notReadableHint)}}));
+    EXPECT_EQ(ElevenLabsAccount::parseAccount("", 401),
+              (Json{{"error", std::string(ElevenLabsAccount::notReadableHint)}}));
+    EXPECT_EQ(ElevenLabsAccount::parseAccount("", 403),
+              (Json{{"error", std::string(ElevenLabsAccount::notReadableHint)}}));
     EXPECT_EQ(ElevenLabsAccount::parseAccount("", 429), (Json{{"error", "zu viele Anfragen, später erneut"}}));
     EXPECT_EQ(ElevenLabsAccount::parseAccount("", 502), (Json{{"error", "HTTP 502"}}));
 }
@@ -274,7 +291,8 @@ TEST_F(DiensteKeyTest, ClaudeAsksForOneModel)
 TEST_F(DiensteKeyTest, CloudVoicesReadTheSubscription)
 {
     env["KELVANELIVE_ELEVEN_KEY"] = "sk_test_key";
-    server_.enqueue({.status = 200, .body = R"({"tier":"creator_annual","character_limit":100000,"character_count":2500})"});
+    server_.enqueue(
+        {.status = 200, .body = R"({"tier":"creator_annual","character_limit":100000,"character_count":2500})"});
     auto dienste = make(server_.url("/"), server_.url("/base"));
     EXPECT_EQ(runAwaitable(dienste->testen(Art::elevenlabs, client_)),
               (Dienste::TestErgebnis{true, "Creator · 97.500 Credits übrig"}));
@@ -301,9 +319,10 @@ TEST_F(DiensteKeyTest, EveryProblemIsAVerdict)
     EXPECT_EQ(runAwaitable(dienste->testen(Art::elevenlabs, client_)), (Dienste::TestErgebnis{true, "Konto: Creator"}));
     EXPECT_EQ(runAwaitable(dienste->testen(Art::claude, client_)), (Dienste::TestErgebnis{true, "Schlüssel gültig"}));
     env["KELVANELIVE_FAKE_DIENST_TEST"] = "nein";
-    EXPECT_EQ(runAwaitable(dienste->testen(Art::elevenlabs, client_)), (Dienste::TestErgebnis{false, "Schlüssel ungültig"}));
+    EXPECT_EQ(runAwaitable(dienste->testen(Art::elevenlabs, client_)),
+              (Dienste::TestErgebnis{false, "Schlüssel ungültig"}));
     EXPECT_EQ(server_.requests().size(), 1u);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

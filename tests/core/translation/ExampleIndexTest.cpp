@@ -110,8 +110,8 @@ TEST(ExampleIndex, WordOverlapNeedsTwoSharedStemsAndHalfDice)
     // Sentence stems {gott, gnad, trost, mensch}; each example shares some of them.
     const std::string sentence = "Gottes Gnade tröstet Menschen";
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"Gott schenkt Gnade täglich", true},               // 2 of 4 and 4: exactly 0.5
-        {"Gott schenkt Liebe täglich", false},              // 1 shared
+        {"Gott schenkt Gnade täglich", true},                // 2 of 4 and 4: exactly 0.5
+        {"Gott schenkt Liebe täglich", false},               // 1 shared
         {"Gott schenkt Gnade allen Völkern täglich", false}, // 2·2/(4+6) < 0.5
     };
     for (const auto& [text, found] : cases) {
@@ -154,5 +154,5 @@ TEST(ExampleIndex, TextsOfResultAreWholeExamples)
     EXPECT_EQ(textsOf(found), std::vector<std::string>{"Gott für seine Gnade"});
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

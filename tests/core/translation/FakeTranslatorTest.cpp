@@ -1,12 +1,11 @@
 #include "core/translation/FakeTranslator.hpp"
 
-#include <gtest/gtest.h>
-
 #include <array>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
+#include <gtest/gtest.h>
 
 #include "support/PieceCollector.hpp"
 
@@ -51,9 +50,8 @@ TEST_F(FakeTranslatorTest, TextProviderThenExampleThenMarkedText)
         if (language == "en") return "God is faithful";
         return std::nullopt;
     });
-    EXPECT_EQ(run(r).pieces, (std::vector<TranslationPiece>{{"en", "God is faithful"},
-                                                             {"fr", "Dieu est fidèle"},
-                                                             {"es", "[es] Gott ist treu!"}}));
+    EXPECT_EQ(run(r).pieces, (std::vector<TranslationPiece>{
+                                 {"en", "God is faithful"}, {"fr", "Dieu est fidèle"}, {"es", "[es] Gott ist treu!"}}));
 }
 
 TEST_F(FakeTranslatorTest, ErrorAfterTheDelayWithoutPieces)
@@ -120,5 +118,5 @@ TEST_F(FakeTranslatorTest, AvailabilityIgnoresTheLanguages)
     EXPECT_FALSE(answers[1]);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

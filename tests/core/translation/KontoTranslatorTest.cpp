@@ -1,12 +1,10 @@
 #include "core/translation/KontoTranslator.hpp"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <any>
+#include <chrono>
 #include <cmath>
 #include <functional>
-#include <chrono>
 #include <regex>
 
 #include <boost/asio/co_spawn.hpp>
@@ -15,6 +13,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/url/parse.hpp>
+#include <gtest/gtest.h>
 
 #include "core/platform_client/SenderMeldung.hpp"
 #include "core/text/Text.hpp"
@@ -94,7 +93,8 @@ TEST_F(KontoTranslatorTest, SendsTheGoldenRequestAndYieldsInTargetOrder)
     r.context = {"Erster Satz.", "Zweiter Satz.", "Dritter Satz."};
     r.hints = "  Gast: Pastor Kim\n";
     r.glossaryHits = {entry("Abendmahl", {{"en", "Lord's Supper"}, {"fr", "Sainte Cène"}}),
-                      entry("Gemeinde", {{"en", "church"}}, "Konto"), entry("Segen", {{"es", "bendición"}, {"en", ""}})};
+                      entry("Gemeinde", {{"en", "church"}}, "Konto"),
+                      entry("Segen", {{"es", "bendición"}, {"en", ""}})};
     server.enqueue(json(200, R"({"id":"x","uebersetzungen":{"en":"God is faithful.","fr":""},"fehler":{}})"));
 
     auto out = run(r);
@@ -149,8 +149,10 @@ TEST(KontoTranslatorBody, KeysAndLimits)
 TEST(KontoTranslatorBody, EndpointAndRetryAfter)
 {
     auto url = [](std::string_view text) { return boost::urls::url(*boost::urls::parse_absolute_uri(text)); };
-    EXPECT_EQ(KontoTranslator::endpoint(url("https://konto.example/")), "https://konto.example/api/v1/live/mac/uebersetzen");
-    EXPECT_EQ(KontoTranslator::endpoint(url("https://konto.example")), "https://konto.example/api/v1/live/mac/uebersetzen");
+    EXPECT_EQ(KontoTranslator::endpoint(url("https://konto.example/")),
+              "https://konto.example/api/v1/live/mac/uebersetzen");
+    EXPECT_EQ(KontoTranslator::endpoint(url("https://konto.example")),
+              "https://konto.example/api/v1/live/mac/uebersetzen");
     EXPECT_EQ(KontoTranslator::endpoint(url("https://konto.example/basis")),
               "https://konto.example/basis/api/v1/live/mac/uebersetzen");
     EXPECT_EQ(KontoTranslator::retryAfterSeconds(std::nullopt), 1.0);
@@ -204,26 +206,49 @@ TEST_F(KontoTranslatorTest, AnswersAndRetries)
     };
     const std::vector<Case> cases{
         {"502 twice", {json(502, ""), json(502, ""), json(200, ok)}, 3, {700ms, 700ms}, std::nullopt},
-        {"502 thrice", {json(502, ""), json(502, ""), json(502, "")}, 3, {700ms, 700ms},
+        {"502 thrice",
+         {json(502, ""), json(502, ""), json(502, "")},
+         3,
+         {700ms, 700ms},
          TranslationError::unavailable("Konto: HTTP 502")},
         {"500 then 504", {json(500, ""), json(504, ""), json(200, ok)}, 3, {700ms, 700ms}, std::nullopt},
-        {"429 long wait", {json(429, "", {{"Retry-After", "5"}})}, 1, {},
+        {"429 long wait",
+         {json(429, "", {{"Retry-After", "5"}})},
+         1,
+         {},
          TranslationError::unavailable("Konto: zu viele Anfragen")},
         {"429 1.5 s", {json(429, "", {{"Retry-After", "1.5"}}), json(200, ok)}, 2, {1500ms}, std::nullopt},
         {"429 no header", {json(429, ""), json(200, ok)}, 2, {1000ms}, std::nullopt},
         {"429 negative", {json(429, "", {{"Retry-After", "-2"}}), json(200, ok)}, 2, {}, std::nullopt},
-        {"429 shares the counter", {json(502, ""), json(429, ""), json(429, "")}, 3, {700ms, 1000ms},
+        {"429 shares the counter",
+         {json(502, ""), json(429, ""), json(429, "")},
+         3,
+         {700ms, 1000ms},
          TranslationError::unavailable("Konto: zu viele Anfragen")},
         {"transport", {dropped, dropped, json(200, ok)}, 3, {700ms, 700ms}, std::nullopt},
         {"401", {json(401, "")}, 1, {}, TranslationError::unavailable("Konto: Zugang abgelehnt (401)"), true},
         {"403", {json(403, "")}, 1, {}, TranslationError::unavailable("Konto: Zugang abgelehnt (403)"), true},
-        {"503", {json(503, "")}, 1, {}, TranslationError::unavailable("Konto: Server-Übersetzung nicht eingerichtet"),
+        {"503",
+         {json(503, "")},
+         1,
+         {},
+         TranslationError::unavailable("Konto: Server-Übersetzung nicht eingerichtet"),
          true},
-        {"422", {json(422, "Satz zu lang")}, 1, {}, TranslationError::badResponse("Konto: Eingabe abgelehnt: Satz zu lang")},
-        {"409 other", {json(409, R"({"fehler":{"code":"anders"}})")}, 1, {},
+        {"422",
+         {json(422, "Satz zu lang")},
+         1,
+         {},
+         TranslationError::badResponse("Konto: Eingabe abgelehnt: Satz zu lang")},
+        {"409 other",
+         {json(409, R"({"fehler":{"code":"anders"}})")},
+         1,
+         {},
          TranslationError::badResponse("Konto: HTTP 409")},
         {"404", {json(404, "")}, 1, {}, TranslationError::badResponse("Konto: HTTP 404")},
-        {"wrong type", {json(200, R"({"uebersetzungen":["en"]})")}, 1, {},
+        {"wrong type",
+         {json(200, R"({"uebersetzungen":["en"]})")},
+         1,
+         {},
          TranslationError::badResponse("unerwartete Antwort")},
         {"no JSON", {json(200, "<html>")}, 1, {}, TranslationError::badResponse("unerwartete Antwort")},
     };
@@ -371,5 +396,5 @@ TEST(KontoTranslatorBoot, FormatIsMacAndHexadecimal)
     EXPECT_NE(KontoTranslator::newBoot(), KontoTranslator::newBoot());
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,12 +1,11 @@
 #include "core/translation/PronunciationAdvisor.hpp"
 
-#include <gtest/gtest.h>
-
 #include <variant>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
+#include <gtest/gtest.h>
 
 #include "core/text/Text.hpp"
 #include "fakes/FakeMessagesServer.hpp"
@@ -23,10 +22,11 @@ constexpr const char* advisorKey = "sk-ant-test-0002";
 
 std::string answerBody(const Json& answer, std::string stop = "end_turn", int input = 120, int output = 30)
 {
-    return Json{{"type", "message"},
-                {"stop_reason", stop},
-                {"content", Json::array({{{"type", "text"}, {"text", answer.is_string() ? answer : Json(answer.dump())}}})},
-                {"usage", {{"input_tokens", input}, {"output_tokens", output}}}}
+    return Json{
+        {"type", "message"},
+        {"stop_reason", stop},
+        {"content", Json::array({{{"type", "text"}, {"text", answer.is_string() ? answer : Json(answer.dump())}}})},
+        {"usage", {{"input_tokens", input}, {"output_tokens", output}}}}
         .dump();
 }
 
@@ -42,7 +42,8 @@ TEST(PronunciationAdvisorTest, CleanWord)
     EXPECT_EQ(Advisor::cleanWord("O’Neill"), "O’Neill");
     EXPECT_EQ(Advisor::cleanWord("Jean-Luc"), "Jean-Luc");
     EXPECT_EQ(Advisor::cleanWord(std::string(40, 'a')), std::string(40, 'a'));
-    for (std::string bad : std::vector<std::string>{"zwei Worte", "", "   ", std::string(41, 'a'), "Wort-", "Wort'", "-Wort", "Wort!"})
+    for (std::string bad :
+         std::vector<std::string>{"zwei Worte", "", "   ", std::string(41, 'a'), "Wort-", "Wort'", "-Wort", "Wort!"})
         EXPECT_EQ(Advisor::cleanWord(bad), std::nullopt) << bad;
 }
 
@@ -57,13 +58,14 @@ TEST(PronunciationAdvisorTest, CleanHintAndUserPrompt)
 
 TEST(PronunciationAdvisorTest, BodyAndThinkingByModel)
 {
-    Advisor advisor("claude-haiku-5-5", "http://127.0.0.1:1", [] { return std::optional<std::string>(advisorKey); },
-                    HttpClient{});
+    Advisor advisor(
+        "claude-haiku-5-5", "http://127.0.0.1:1", [] { return std::optional<std::string>(advisorKey); }, HttpClient{});
     Json body = advisor.body("Kim", "en", "");
     EXPECT_EQ(body["thinking"], (Json{{"type", "disabled"}}));
     EXPECT_EQ(body["max_tokens"], 600);
     EXPECT_EQ(body["system"], Advisor::systemPrompt());
-    EXPECT_EQ(body["messages"], Json::parse(R"J([{"role":"user","content":"Word: Kim\nTarget voice language: English (en)"}])J"));
+    EXPECT_EQ(body["messages"],
+              Json::parse(R"J([{"role":"user","content":"Word: Kim\nTarget voice language: English (en)"}])J"));
     EXPECT_EQ(body["output_config"]["effort"], "low");
     EXPECT_EQ(body["output_config"]["format"]["type"], "json_schema");
     EXPECT_EQ(body["output_config"]["format"]["schema"], Json::parse(R"({
@@ -79,10 +81,11 @@ TEST(PronunciationAdvisorTest, BodyAndThinkingByModel)
 
 TEST(PronunciationAdvisorTest, ParseTextDropsUnusableRespellings)
 {
-    Json answer{{"ipa", "  ˈnkoːsi  "},
-                {"suggestions", Json::array({suggestion("Nkosi"), suggestion("NKOSI"), suggestion("Nkəsi"),
-                                             suggestion("N2osi"), suggestion("Nko.si"), suggestion("Nko, si"),
-                                             suggestion("  En  koo-see "), suggestion("Inkosi"), suggestion("Ng'kosi")})}};
+    Json answer{
+        {"ipa", "  ˈnkoːsi  "},
+        {"suggestions", Json::array({suggestion("Nkosi"), suggestion("NKOSI"), suggestion("Nkəsi"), suggestion("N2osi"),
+                                     suggestion("Nko.si"), suggestion("Nko, si"), suggestion("  En  koo-see "),
+                                     suggestion("Inkosi"), suggestion("Ng'kosi")})}};
     auto result = Advisor::parseText("Here it is: " + answer.dump() + " hope it helps");
     EXPECT_EQ(result.ipa, "ˈnkoːsi");
     ASSERT_EQ(result.suggestions.size(), 3u);
@@ -102,7 +105,8 @@ TEST(PronunciationAdvisorTest, ParseTextBoundsIpaAndNote)
 
 TEST(PronunciationAdvisorTest, ParseFailures)
 {
-    EXPECT_EQ(std::string(AdvisorError(Kind::badWord).message()), "Bitte ein einzelnes Wort eingeben (Buchstaben, ohne Leerzeichen).");
+    EXPECT_EQ(std::string(AdvisorError(Kind::badWord).message()),
+              "Bitte ein einzelnes Wort eingeben (Buchstaben, ohne Leerzeichen).");
     auto failure = [](std::string_view body) {
         try {
             Advisor::parse(body);
@@ -122,7 +126,8 @@ TEST(PronunciationAdvisorTest, ParseFailures)
     EXPECT_EQ(failure(R"({"content":[{"type":"thinking"},{"text":"x"},{"type":"text","text":"{"}]})"),
               AdvisorError::badResponse("kein Objekt; stop=?; blocks=thinking,text; text=1 Zeichen"));
     Json ok{{"ipa", "kiːm"}, {"suggestions", Json::array({suggestion("Kiem")})}};
-    EXPECT_EQ(Advisor::parse(answerBody(ok)).suggestions, (std::vector<Advisor::Suggestion>{{"Kiem", "ˈkiːm", "klingt gut"}}));
+    EXPECT_EQ(Advisor::parse(answerBody(ok)).suggestions,
+              (std::vector<Advisor::Suggestion>{{"Kiem", "ˈkiːm", "klingt gut"}}));
 }
 
 TEST(PronunciationAdvisorTest, ResultJson)
@@ -175,7 +180,8 @@ TEST_F(PronunciationAdvisorExchange, SuccessSendsTheCleanedRequestAndBooksUsage)
     EXPECT_EQ(std::get<Advisor::Result>(out).suggestions.size(), 1u);
     EXPECT_EQ(server.problems(0, advisorKey), std::vector<std::string>{});
     auto body = Json::parse(server.requests()[0].body);
-    EXPECT_EQ(body["messages"][0]["content"], "Word: Kim\nTarget voice language: English (en)\nIt should sound like: lang gezogen");
+    EXPECT_EQ(body["messages"][0]["content"],
+              "Word: Kim\nTarget voice language: English (en)\nIt should sound like: lang gezogen");
     EXPECT_EQ(usages, (std::vector<TokenUsage>{{120, 30, 0, 0}}));
 }
 
@@ -232,5 +238,5 @@ TEST_F(PronunciationAdvisorExchange, UnreachableServiceIsANetworkError)
     EXPECT_EQ(std::get<AdvisorError>(suggest("Kim")), AdvisorError(Kind::network));
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

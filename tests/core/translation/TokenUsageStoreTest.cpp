@@ -1,9 +1,9 @@
 #include "core/translation/TokenUsageStore.hpp"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "core/translation/ClaudePrices.hpp"
 #include "support/TestSupport.hpp"
@@ -161,5 +161,5 @@ TEST(TokenUsageStoreTest, ConcurrentReportsLeaveTheNewestStateOnDisk)
     EXPECT_EQ(json::parse(test::readText(dir / "tokens.json"))["total"]["n"], 100);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -13,5 +13,5 @@ TEST(TokenUsageSummary, FiveRequiredKeys)
                        {"totalTokens", "totalUSD", "dayTokens", "dayUSD", "requests"}, {});
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

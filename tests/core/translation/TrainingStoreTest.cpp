@@ -1,8 +1,8 @@
 #include "core/translation/TrainingStore.hpp"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "core/util/AtomicFile.hpp"
 #include "support/TestSupport.hpp"
@@ -39,7 +39,8 @@ TEST(TrainingData, DropsUnusableAndBoundsBothLists)
     TrainingData data;
     data.examples.push_back(example("leer", "   ", {{"en", "x"}}));
     data.examples.push_back(example("ohne", "Text", {{"en", "  "}}));
-    for (int i = 0; i < 501; ++i) data.examples.push_back(example(std::to_string(i), "Satz " + std::to_string(i), {{"en", "x"}}));
+    for (int i = 0; i < 501; ++i)
+        data.examples.push_back(example(std::to_string(i), "Satz " + std::to_string(i), {{"en", "x"}}));
     const std::string longItem(300, 'x');
     data.ignored = {"a", "", "a", longItem, std::string(200, 'x') + "y"};
     auto clean = data.sanitized();
@@ -110,7 +111,8 @@ TEST_F(TrainingStoreTest, BrokenFileIsKeptAsideBeforeTheFirstOverwrite)
 
 TEST_F(TrainingStoreTest, ExampleWithoutIdGetsAStableIdWrittenBackOnce)
 {
-    writeFileAtomically(url, R"({"examples":[{"text":"Gnade","source":"de","translations":{"en":"grace"},"created":3}]})");
+    writeFileAtomically(url,
+                        R"({"examples":[{"text":"Gnade","source":"de","translations":{"en":"grace"},"created":3}]})");
     TrainingStore first(url);
     first.load();
     ASSERT_EQ(first.data().examples.size(), 1u);
@@ -145,5 +147,5 @@ TEST(TrainingStore, NextToAnotherFile)
     EXPECT_EQ(TrainingStore::nextTo("/data/church/settings.json").url(), fs::path("/data/church/training.json"));
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

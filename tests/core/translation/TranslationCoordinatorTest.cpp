@@ -1,7 +1,5 @@
 #include "core/translation/TranslationCoordinator.hpp"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <functional>
 
@@ -11,6 +9,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <gtest/gtest.h>
 
 #include "core/translation/FakeTranslator.hpp"
 #include "fakes/ManualClock.hpp"
@@ -65,7 +64,8 @@ public:
 class ScriptedTranslator final : public Translator {
 public:
     enum class Ending { stayOpen, fail };
-    ScriptedTranslator(std::vector<TranslationPiece> pieces, Ending ending) : pieces_(std::move(pieces)), ending_(ending)
+    ScriptedTranslator(std::vector<TranslationPiece> pieces, Ending ending)
+        : pieces_(std::move(pieces)), ending_(ending)
     {
     }
     std::string name() const override { return "Skript"; }
@@ -191,7 +191,8 @@ TEST_F(TranslationCoordinatorTest, SlowAndFastChainAtThreeJobs)
 
     auto events = run([](TranslationCoordinator& c) {
         c.setActiveLanguages({"de", "en", "fr", "es"});
-        for (int seq = 1; seq <= 6; ++seq) c.submit(sentence(seq, "Der Hirte sucht das Schaf Nummer " + std::to_string(seq) + "."));
+        for (int seq = 1; seq <= 6; ++seq)
+            c.submit(sentence(seq, "Der Hirte sucht das Schaf Nummer " + std::to_string(seq) + "."));
     });
 
     for (const std::string language : {"de", "en", "fr", "es"})
@@ -227,9 +228,9 @@ TEST_F(TranslationCoordinatorTest, OnlyTranslatorTimesOutThenTheSentenceFails)
     stuck->setHang(true);
     make({stuck}, 3, 0.02);
     auto events = run([](TranslationCoordinator& c) { c.submit(sentence(1, "Gott ist gut.")); });
-    EXPECT_EQ(events, (std::vector<PipelineEvent>{Log{LogLevel::warning, "Hängt: Zeitlimit 20 ms bei Satz 1, Rückfall"},
-                                                  Failed{1},
-                                                  Log{LogLevel::error, "Satz 1: keine Übersetzung nach 0 ms"}}));
+    EXPECT_EQ(events,
+              (std::vector<PipelineEvent>{Log{LogLevel::warning, "Hängt: Zeitlimit 20 ms bei Satz 1, Rückfall"},
+                                          Failed{1}, Log{LogLevel::error, "Satz 1: keine Übersetzung nach 0 ms"}}));
     EXPECT_EQ(stuck->running(), 0);
     EXPECT_EQ(after, nothingLeft);
 }
@@ -242,9 +243,9 @@ TEST_F(TranslationCoordinatorTest, NoTranslatorAvailable)
         ctx.restart();
         make(chain);
         auto events = run([](TranslationCoordinator& c) { c.submit(sentence(7, "Amen und Amen.")); });
-        EXPECT_EQ(events, (std::vector<PipelineEvent>{Log{LogLevel::error, "Kein Übersetzer verfügbar für Satz 7"},
-                                                      Failed{7},
-                                                      Log{LogLevel::error, "Satz 7: keine Übersetzung nach 0 ms"}}))
+        EXPECT_EQ(events,
+                  (std::vector<PipelineEvent>{Log{LogLevel::error, "Kein Übersetzer verfügbar für Satz 7"}, Failed{7},
+                                              Log{LogLevel::error, "Satz 7: keine Übersetzung nach 0 ms"}}))
             << chain.size();
     }
     EXPECT_TRUE(off->requests().empty());
@@ -255,11 +256,11 @@ TEST_F(TranslationCoordinatorTest, AvailabilityThatNeverAnswersIsBoundedByTheTim
     auto fast = fake("Schnell");
     make({std::make_shared<SilentTranslator>(), fast}, 3, 0.02);
     auto events = run([](TranslationCoordinator& c) { c.submit(sentence(1, "Gott ist gut.")); });
-    EXPECT_EQ(events, (std::vector<PipelineEvent>{
-                          Log{LogLevel::warning,
-                              "Stumm: keine Antwort auf die Verfügbarkeitsfrage nach 20 ms bei Satz 1, übersprungen"},
-                          Translation{1, "en", "[en] Gott ist gut."},
-                          Log{LogLevel::info, "Satz 1: 1/1 Sprachen nach 0 ms"}}));
+    EXPECT_EQ(events,
+              (std::vector<PipelineEvent>{
+                  Log{LogLevel::warning,
+                      "Stumm: keine Antwort auf die Verfügbarkeitsfrage nach 20 ms bei Satz 1, übersprungen"},
+                  Translation{1, "en", "[en] Gott ist gut."}, Log{LogLevel::info, "Satz 1: 1/1 Sprachen nach 0 ms"}}));
 }
 
 TEST_F(TranslationCoordinatorTest, ErrorFallsBackAndTimesAreMilliseconds)
@@ -268,16 +269,18 @@ TEST_F(TranslationCoordinatorTest, ErrorFallsBackAndTimesAreMilliseconds)
     account->setError(TranslationError::unavailable("nicht angemeldet"));
     auto fast = fake("Schnell");
     auto manual = clock;
-    fast->setTextProvider([manual](const TranslationRequest& r, const std::string& language) -> std::optional<std::string> {
-        manual->advance(0.25);
-        return FakeTranslator::output(r.text, language);
-    });
+    fast->setTextProvider(
+        [manual](const TranslationRequest& r, const std::string& language) -> std::optional<std::string> {
+            manual->advance(0.25);
+            return FakeTranslator::output(r.text, language);
+        });
     make({account, fast});
     auto events = run([](TranslationCoordinator& c) { c.submit(sentence(1, "Gott ist gut.")); });
-    EXPECT_EQ(events, (std::vector<PipelineEvent>{
-                          Log{LogLevel::warning, "Konto: Fehler bei Satz 1 nach 0 ms: unavailable(\"nicht angemeldet\")"},
-                          Translation{1, "en", "[en] Gott ist gut."},
-                          Log{LogLevel::info, "Satz 1: 1/1 Sprachen nach 250 ms"}}));
+    EXPECT_EQ(
+        events,
+        (std::vector<PipelineEvent>{
+            Log{LogLevel::warning, "Konto: Fehler bei Satz 1 nach 0 ms: unavailable(\"nicht angemeldet\")"},
+            Translation{1, "en", "[en] Gott ist gut."}, Log{LogLevel::info, "Satz 1: 1/1 Sprachen nach 250 ms"}}));
 }
 
 TEST_F(TranslationCoordinatorTest, AllDeliveredButStreamLeftOpenStillTimesOut)
@@ -312,8 +315,8 @@ TEST_F(TranslationCoordinatorTest, FailureAfterTwoPiecesKeepsThemAndHandsOnTheRe
     EXPECT_EQ(translations(events, "fr")[0].text, "Dieu est bon.");
     EXPECT_EQ(translations(events, "es")[0].text, "[es] Gott ist gut.");
     EXPECT_TRUE(translations(events, "xx").empty());
-    EXPECT_TRUE(contains(logs(events, LogLevel::warning),
-                         "Skript: Fehler bei Satz 1 nach 0 ms: badResponse(\"abgerissen\")"));
+    EXPECT_TRUE(
+        contains(logs(events, LogLevel::warning), "Skript: Fehler bei Satz 1 nach 0 ms: badResponse(\"abgerissen\")"));
     ASSERT_EQ(next->requests().size(), 1u);
     EXPECT_EQ(next->requests()[0].targets, std::vector<std::string>{"es"});
 }
@@ -387,7 +390,7 @@ TEST_F(TranslationCoordinatorTest, RequestsCarryContextContinuationAndPreviousTr
     auto fast = fake("Schnell");
     make({fast}, 1);
     const std::vector<std::string> texts = {"Satz eins.", "und weiter", "Er sagt: „Amen.“", "Vier", "Fünf!",
-                                            "Sechs?", "Sieben"};
+                                            "Sechs?",     "Sieben"};
     run([&](TranslationCoordinator& c) {
         for (std::size_t i = 0; i < texts.size(); ++i) c.submit(sentence(static_cast<std::int64_t>(i + 1), texts[i]));
     });
@@ -416,24 +419,26 @@ TEST_F(TranslationCoordinatorTest, BlankAndRepeatedTranslationsAreDroppedOrTrimm
         const char* sources[] = {"Alpha.", "Beta Gamma.", "Delta.", "Epsilon Zeta."};
         for (int seq = 1; seq <= 4; ++seq) c.submit(sentence(seq, sources[seq - 1]));
     });
-    asio::co_spawn(strand, [&]() -> asio::awaitable<void> {
-        counters[0] = coordinator->overlapTrimmedCount();
-        counters[1] = coordinator->overlapDroppedCount();
-        counters[2] = coordinator->emptyTranslationCount();
-        co_return;
-    }, asio::detached);
+    asio::co_spawn(
+        strand,
+        [&]() -> asio::awaitable<void> {
+            counters[0] = coordinator->overlapTrimmedCount();
+            counters[1] = coordinator->overlapDroppedCount();
+            counters[2] = coordinator->emptyTranslationCount();
+            co_return;
+        },
+        asio::detached);
     ctx.restart();
     ctx.run();
-    EXPECT_EQ(events, (std::vector<PipelineEvent>{
-                          Translation{1, "en", "Und Gott sprach:"},
-                          Log{LogLevel::info, "Satz 1: 1/1 Sprachen nach 0 ms"},
-                          Log{LogLevel::info, "Satz 2 en: Wiederholung von Satz 1 am Anfang entfernt"},
-                          Translation{2, "en", "Es werde Licht."},
-                          Log{LogLevel::info, "Satz 2: 1/1 Sprachen nach 0 ms"},
-                          Log{LogLevel::info, "Satz 3 en: leere Übersetzung, entfällt"},
-                          Log{LogLevel::info, "Satz 3: 1/1 Sprachen nach 0 ms"},
-                          Log{LogLevel::info, "Satz 4 en: wiederholt nur Satz 2, entfällt"},
-                          Log{LogLevel::info, "Satz 4: 1/1 Sprachen nach 0 ms"}}));
+    EXPECT_EQ(events,
+              (std::vector<PipelineEvent>{
+                  Translation{1, "en", "Und Gott sprach:"}, Log{LogLevel::info, "Satz 1: 1/1 Sprachen nach 0 ms"},
+                  Log{LogLevel::info, "Satz 2 en: Wiederholung von Satz 1 am Anfang entfernt"},
+                  Translation{2, "en", "Es werde Licht."}, Log{LogLevel::info, "Satz 2: 1/1 Sprachen nach 0 ms"},
+                  Log{LogLevel::info, "Satz 3 en: leere Übersetzung, entfällt"},
+                  Log{LogLevel::info, "Satz 3: 1/1 Sprachen nach 0 ms"},
+                  Log{LogLevel::info, "Satz 4 en: wiederholt nur Satz 2, entfällt"},
+                  Log{LogLevel::info, "Satz 4: 1/1 Sprachen nach 0 ms"}}));
     EXPECT_EQ(counters[0], 1);
     EXPECT_EQ(counters[1], 1);
     EXPECT_EQ(counters[2], 1);
@@ -456,12 +461,20 @@ TEST_F(TranslationCoordinatorTest, TenThousandSentencesLeaveNothingBehind)
 TEST(TranslationCoordinatorEndsSentence, Cases)
 {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"", true},          {"  \n", true},      {"Amen.", true},           {"Amen", false},
-        {"Wirklich?", true}, {"Und dann…", true}, {"Er sagt: „Amen.“", true}, {"(Amen!)  ", true},
-        {"»Amen«", false},   {"\"\"", true},      {"Amen,", false},
+        {"", true},
+        {"  \n", true},
+        {"Amen.", true},
+        {"Amen", false},
+        {"Wirklich?", true},
+        {"Und dann…", true},
+        {"Er sagt: „Amen.“", true},
+        {"(Amen!)  ", true},
+        {"»Amen«", false},
+        {"\"\"", true},
+        {"Amen,", false},
     };
     for (const auto& [text, ends] : cases) EXPECT_EQ(TranslationCoordinator::endsSentence(text), ends) << text;
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

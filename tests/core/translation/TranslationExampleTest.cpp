@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
@@ -36,35 +35,35 @@ TEST(TranslationExampleTest, TolerantDecoding)
     EXPECT_TRUE(onlyText.translations.empty());
     EXPECT_GT(onlyText.created, 1.6e9);
 
-    for (auto [source, expected] : std::vector<std::pair<std::string, std::string>>{
-             {"EN", "en"}, {"english", "de"}, {"", "de"}}) {
+    for (auto [source, expected] :
+         std::vector<std::pair<std::string, std::string>>{{"EN", "en"}, {"english", "de"}, {"", "de"}}) {
         Json j = json::encode(sample());
         j["source"] = source;
         EXPECT_EQ(json::decode<TranslationExample>(j).source.rawValue, expected) << source;
     }
 
-    for (const char* bad : {R"({"id":"x"})", R"({"text":3})", R"({"text":"a","source":4})",
-                            R"({"text":"a","translations":{"en":1}})", R"({"text":"a","created":"heute"})",
-                            R"({"text":"a","id":5})"})
+    for (const char* bad :
+         {R"({"id":"x"})", R"({"text":3})", R"({"text":"a","source":4})", R"({"text":"a","translations":{"en":1}})",
+          R"({"text":"a","created":"heute"})", R"({"text":"a","id":5})"})
         EXPECT_THROW(json::decode<TranslationExample>(Json::parse(bad)), DecodeError) << bad;
 }
 
 TEST(TranslationExampleTest, EqualityIsCanonical)
 {
     TranslationExample composed = sample();
-    composed.text = "Gr\xC3\xBC\xC3\x9F Gott";          // ü precomposed
+    composed.text = "Gr\xC3\xBC\xC3\x9F Gott"; // ü precomposed
     composed.translations = {{"en", "M\xC3\xBCnchen"}};
     TranslationExample decomposed = composed;
-    decomposed.text = "Gru\xCC\x88\xC3\x9F Gott";       // u + combining diaeresis
+    decomposed.text = "Gru\xCC\x88\xC3\x9F Gott"; // u + combining diaeresis
     decomposed.translations = {{"en", "Mu\xCC\x88nchen"}};
     EXPECT_EQ(composed, decomposed);
 
-    for (auto change : std::vector<void (*)(TranslationExample&)>{
-             [](TranslationExample& e) { e.id = "ID-2"; },
-             [](TranslationExample& e) { e.source = SourceLanguage::en(); },
-             [](TranslationExample& e) { e.text = "Gott ist groß"; },
-             [](TranslationExample& e) { e.translations["fr"] = "Dieu"; },
-             [](TranslationExample& e) { e.created += 1; }}) {
+    for (auto change :
+         std::vector<void (*)(TranslationExample&)>{[](TranslationExample& e) { e.id = "ID-2"; },
+                                                    [](TranslationExample& e) { e.source = SourceLanguage::en(); },
+                                                    [](TranslationExample& e) { e.text = "Gott ist groß"; },
+                                                    [](TranslationExample& e) { e.translations["fr"] = "Dieu"; },
+                                                    [](TranslationExample& e) { e.created += 1; }}) {
         TranslationExample other = sample();
         change(other);
         EXPECT_NE(other, sample());
@@ -85,10 +84,9 @@ TEST(TranslationExampleTest, Sanitized)
     auto clean = e.sanitized();
     ASSERT_TRUE(clean.has_value());
     EXPECT_EQ(clean->text, "Gott ist gut");
-    EXPECT_EQ(clean->translations, (std::map<std::string, std::string>{
-                                       {"\nuk", "Zeilenumbruch bleibt im Code"},
-                                       {"abcdefghijkl", "zwölf"},
-                                       {"en", "God is good"}}));
+    EXPECT_EQ(clean->translations,
+              (std::map<std::string, std::string>{
+                  {"\nuk", "Zeilenumbruch bleibt im Code"}, {"abcdefghijkl", "zwölf"}, {"en", "God is good"}}));
     EXPECT_EQ(clean->id, e.id);
     EXPECT_EQ(clean->created, e.created);
 
@@ -108,5 +106,5 @@ TEST(TranslationExampleTest, Sanitized)
     EXPECT_EQ(noEntries.sanitized(), std::nullopt);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

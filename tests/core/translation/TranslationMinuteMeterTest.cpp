@@ -1,8 +1,8 @@
 #include "core/translation/TranslationMinuteMeter.hpp"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "support/TestSupport.hpp"
 
@@ -92,5 +92,5 @@ TEST(TranslationMinuteMeterTest, BrokenFileStartsAtZeroAndIsKeptAside)
               json::parse(R"({"seconds":60.0,"usd":1.0,"sessions":1})"));
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -26,7 +26,8 @@ TEST(TranslationOverlap, StripCases)
         {"first clause repeated", "Und Gott sprach:", "Und Gott sprach: Es werde Licht.", std::string("A b c"),
          std::string("X y z"), Trimmed{"Es werde Licht."}},
         {"similar sources keep a real repetition", "Und Gott sprach:", "Und Gott sprach: Es werde Licht.",
-         std::string("Und Gott sprach"), std::string("Und Gott sprach es werde Licht"), TranslationOverlap::Unchanged{}},
+         std::string("Und Gott sprach"), std::string("Und Gott sprach es werde Licht"),
+         TranslationOverlap::Unchanged{}},
         {"previous plus one word in one clause", "God is good all the time", "God is good all the time indeed", none,
          none, TranslationOverlap::Duplicate{}},
         {"previous plus many words in one clause", "God is good", "God is good and faithful to us", none, none,
@@ -59,8 +60,7 @@ TEST(TranslationOverlap, StripCases)
 
 TEST(TranslationOverlap, WordKeysLowerAndTrimPunctuationAndSymbols)
 {
-    EXPECT_EQ(TranslationOverlap::wordKeys("„Don’t“ GOTT! — 3€ ..."),
-              (std::vector<std::string>{"don't", "gott", "3"}));
+    EXPECT_EQ(TranslationOverlap::wordKeys("„Don’t“ GOTT! — 3€ ..."), (std::vector<std::string>{"don't", "gott", "3"}));
 }
 
 TEST(TranslationOverlap, SourcesSimilarPartners)
@@ -76,5 +76,5 @@ TEST(TranslationOverlap, SourcesSimilarPartners)
     EXPECT_FALSE(TranslationOverlap::sourcesSimilar("gnade", "gnadenvoll"));
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,8 +1,8 @@
 #include "core/util/AppPaths.hpp"
 
-#include <gtest/gtest.h>
-
 #include <map>
+
+#include <gtest/gtest.h>
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -28,10 +28,12 @@ TEST(AppPaths, DefaultsUnderHome)
 
 TEST(AppPaths, XdgVariablesWinWhenAbsolute)
 {
-    AppPaths p =
-        AppPaths::compute(env({{"HOME", "/home/ton"}, {"XDG_DATA_HOME", "/daten"}, {"XDG_STATE_HOME", "/zustand"},
-                              {"XDG_CACHE_HOME", "/zwischen"}, {"XDG_MUSIC_DIR", "/musik"}}),
-            true);
+    AppPaths p = AppPaths::compute(env({{"HOME", "/home/ton"},
+                                        {"XDG_DATA_HOME", "/daten"},
+                                        {"XDG_STATE_HOME", "/zustand"},
+                                        {"XDG_CACHE_HOME", "/zwischen"},
+                                        {"XDG_MUSIC_DIR", "/musik"}}),
+                                   true);
     EXPECT_EQ(p.support, "/daten/Kanzelfunk");
     EXPECT_EQ(p.logs, "/zustand/KelvaneLive/logs");
     EXPECT_EQ(p.caches, "/zwischen/KelvaneLive");
@@ -69,5 +71,5 @@ TEST(AppPaths, TildeExpansion)
     EXPECT_EQ(AppPaths::expandTilde("~gibt-es-nicht-kelvane/x"), "~gibt-es-nicht-kelvane/x");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,7 +1,5 @@
 #include "core/util/AsyncStream.hpp"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -15,6 +13,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <gtest/gtest.h>
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -93,7 +92,12 @@ TEST(AsyncStream, TerminationReachesTheProducerExactlyOnce)
         {"finish", [](auto&, auto& c) { c.finish(); }, Stream::Termination::finished},
         {"cancel", [](auto& s, auto&) { s->cancel(); }, Stream::Termination::cancelled},
         {"destroy", [](auto& s, auto&) { s.reset(); }, Stream::Termination::cancelled},
-        {"cancel after finish", [](auto& s, auto& c) { c.finish(); s->cancel(); }, Stream::Termination::finished},
+        {"cancel after finish",
+         [](auto& s, auto& c) {
+             c.finish();
+             s->cancel();
+         },
+         Stream::Termination::finished},
     };
     for (auto& c : cases) {
         auto [stream, cont] = Stream::makeStream();
@@ -190,8 +194,7 @@ TEST(AsyncStream, ResumingOnTheProducersExecutorGoesOnWithinYieldOnlyThere)
 {
     asio::io_context ctx;
     auto strand = asio::make_strand(ctx);
-    auto [stream, cont] =
-        Stream::makeStream(Stream::Buffering::newest(10).resumingOnTheProducersExecutor());
+    auto [stream, cont] = Stream::makeStream(Stream::Buffering::newest(10).resumingOnTheProducersExecutor());
     std::vector<int> got;
     asio::co_spawn(
         strand,
@@ -237,5 +240,5 @@ TEST(AsyncStream, ResumingOnTheProducersExecutorGoesOnWithinYieldOnlyThere)
     EXPECT_NE(consumerThread, producerThread);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

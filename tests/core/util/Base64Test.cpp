@@ -1,6 +1,7 @@
+#include "core/util/Base64.hpp"
+
 #include <gtest/gtest.h>
 
-#include "core/util/Base64.hpp"
 #include "core/util/RandomToken.hpp"
 
 namespace kelvane {
@@ -9,7 +10,8 @@ namespace KELVANE_FILE_LOCAL {
 TEST(Base64, EncodesWithPaddingAndDecodesBack)
 {
     const std::vector<std::pair<std::string, std::string>> table{
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\xff\x00\xfe", 3), "/wD+"}};
+        {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+        {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\xff\x00\xfe", 3), "/wD+"}};
     for (const auto& [bytes, text] : table) {
         EXPECT_EQ(base64Encode(bytes), text);
         EXPECT_EQ(base64Decode(text), std::optional<std::string>(bytes)) << text;
@@ -33,5 +35,5 @@ TEST(RandomUUID, IsAnUpperCaseVersionFourUUID)
     EXPECT_NE(a, randomUUID());
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,12 +1,12 @@
 #include "core/util/Json.hpp"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cmath>
 
-#include "support/TestSupport.hpp"
+#include <gtest/gtest.h>
+
 #include "core/util/AtomicFile.hpp"
+#include "support/TestSupport.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -29,14 +29,14 @@ void from_json(const Json& j, Inner& v)
     v.note = json::optional<std::string>(j, "note");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 
 // Outside the file's own namespace: the names table below must name it from here.
 enum class TestColour { red, green };
 
 template <> struct json::EnumNames<TestColour> {
-    static constexpr std::array<std::pair<TestColour, std::string_view>, 2> table{{{TestColour::red, "red"},
-                                                                              {TestColour::green, "green"}}};
+    static constexpr std::array<std::pair<TestColour, std::string_view>, 2> table{
+        {{TestColour::red, "red"}, {TestColour::green, "green"}}};
 };
 
 namespace KELVANE_FILE_LOCAL {
@@ -125,7 +125,8 @@ TEST(AtomicFile, ReplacesWholeFileWithModeAndKeepsBrokenAside)
     writeFileAtomically(path, "two", 0600, 0700);
     EXPECT_EQ(*readFile(path), "two");
     auto perms = std::filesystem::status(path).permissions();
-    EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(perms & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(std::filesystem::status(dir / "sub").permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()), {}), 1);
@@ -137,5 +138,5 @@ TEST(AtomicFile, ReplacesWholeFileWithModeAndKeepsBrokenAside)
     EXPECT_EQ(readFile(dir / "missing"), std::nullopt);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,7 +1,5 @@
 #include "core/util/TaskGroup.hpp"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -11,6 +9,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <gtest/gtest.h>
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -61,7 +60,12 @@ TEST(TaskGroup, AFailingTaskIsLoggedAndLeavesTheOthers)
     asio::io_context ctx;
     TaskGroup group(ctx.get_executor());
     bool cancelled = false;
-    group.spawn([]() -> asio::awaitable<void> { throw std::runtime_error("Fehler"); co_return; }(), "failing");
+    group.spawn(
+        []() -> asio::awaitable<void> {
+            throw std::runtime_error("Fehler");
+            co_return;
+        }(),
+        "failing");
     group.spawn(waitLong(cancelled), "other");
     asio::post(ctx, [&] { asio::post(ctx, [&] { group.cancelAll(); }); });
     ctx.run();
@@ -81,5 +85,5 @@ TEST(TaskGroup, CancelFromAnotherThreadIsEmittedOnTheExecutor)
     EXPECT_TRUE(cancelled);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -27,5 +27,5 @@ TEST(ElevenLabsVoices, ParseOfAnythingElseIsEmpty)
         EXPECT_TRUE(ElevenLabsVoices::parse(body).empty()) << body;
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

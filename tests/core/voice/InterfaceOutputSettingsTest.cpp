@@ -18,8 +18,9 @@ TEST(InterfaceChannels, CodesAndTitles)
         const char* title;
     };
     for (const Case& c : std::vector<Case>{{InterfaceChannels::make(0, true), "1", "Kanal 1 mono"},
-             {InterfaceChannels::stereo, "1/2", "1/2 (Stereo)"}, {InterfaceChannels::make(3, false), "3/4", "3/4"},
-             {InterfaceChannels::allChannels, "all", "Alle Kanäle"}}) {
+                                           {InterfaceChannels::stereo, "1/2", "1/2 (Stereo)"},
+                                           {InterfaceChannels::make(3, false), "3/4", "3/4"},
+                                           {InterfaceChannels::allChannels, "all", "Alle Kanäle"}}) {
         EXPECT_EQ(c.c.code(), c.code);
         EXPECT_EQ(c.c.title(), c.title);
     }
@@ -33,11 +34,25 @@ TEST(InterfaceChannels, ParsingCodes)
     };
     const auto mono = [](std::int64_t n) { return InterfaceChannels::make(n, true); };
     const auto pair = [](std::int64_t n) { return InterfaceChannels::make(n, false); };
-    for (const Case& c : std::vector<Case>{{"3", mono(3)}, {"Kanal 3 mono", mono(3)}, {"3/4", pair(3)},
-             {"3-4", pair(3)}, {"3+4", pair(3)}, {"2/3", pair(2)}, {"  ALLE\t", InterfaceChannels::allChannels},
-             {"all", InterfaceChannels::allChannels}, {"256", mono(256)}, {"255/256", pair(255)}, {"/5", mono(5)},
-             {"257", std::nullopt}, {"0", std::nullopt}, {"256/257", std::nullopt}, {"4/3", std::nullopt},
-             {"1/2/3", std::nullopt}, {"1/2 (Stereo)", std::nullopt}, {"", std::nullopt}, {"x", std::nullopt}})
+    for (const Case& c : std::vector<Case>{{"3", mono(3)},
+                                           {"Kanal 3 mono", mono(3)},
+                                           {"3/4", pair(3)},
+                                           {"3-4", pair(3)},
+                                           {"3+4", pair(3)},
+                                           {"2/3", pair(2)},
+                                           {"  ALLE\t", InterfaceChannels::allChannels},
+                                           {"all", InterfaceChannels::allChannels},
+                                           {"256", mono(256)},
+                                           {"255/256", pair(255)},
+                                           {"/5", mono(5)},
+                                           {"257", std::nullopt},
+                                           {"0", std::nullopt},
+                                           {"256/257", std::nullopt},
+                                           {"4/3", std::nullopt},
+                                           {"1/2/3", std::nullopt},
+                                           {"1/2 (Stereo)", std::nullopt},
+                                           {"", std::nullopt},
+                                           {"x", std::nullopt}})
         EXPECT_EQ(InterfaceChannels::fromCode(c.text), c.parsed) << c.text;
 }
 
@@ -78,8 +93,8 @@ TEST(InterfaceOutputSettings, LinesDropRepeatedLanguages)
     s.language = "original";
     s.gainDb = 40;
     s.extras = {InterfaceLine::make("en", InterfaceChannels::make(3, false), 0),
-        InterfaceLine::make("original", InterfaceChannels::make(5, true), 0),
-        InterfaceLine::make("en", InterfaceChannels::make(7, false), 0)};
+                InterfaceLine::make("original", InterfaceChannels::make(5, true), 0),
+                InterfaceLine::make("en", InterfaceChannels::make(7, false), 0)};
     auto lines = s.lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], InterfaceLine::make("original", InterfaceChannels::stereo, 12));
@@ -170,7 +185,7 @@ TEST(ElevenVoiceSettings, RequestAndSignature)
 
     ElevenVoiceSettings s{1.5, 0.755, -0.2, false, std::nullopt};
     EXPECT_EQ(s.requestJson(),
-        Json::parse(R"({"stability":1,"similarity_boost":0.755,"style":0,"use_speaker_boost":false})"));
+              Json::parse(R"({"stability":1,"similarity_boost":0.755,"style":0,"use_speaker_boost":false})"));
     EXPECT_EQ(s.signature(), "1.50/0.76/-0.20/0");
 
     struct Case {
@@ -178,7 +193,7 @@ TEST(ElevenVoiceSettings, RequestAndSignature)
         std::optional<double> sent;
     };
     for (const Case& c :
-        std::vector<Case>{{1.0005, std::nullopt}, {1.002, 1.002}, {0.5, 0.7}, {1.3, 1.2}, {0.81234, 0.812}}) {
+         std::vector<Case>{{1.0005, std::nullopt}, {1.002, 1.002}, {0.5, 0.7}, {1.3, 1.2}, {0.81234, 0.812}}) {
         Json j = ElevenVoiceSettings{std::nullopt, std::nullopt, std::nullopt, std::nullopt, c.speed}.requestJson();
         if (c.sent)
             EXPECT_DOUBLE_EQ(j.at("speed").get<double>(), *c.sent) << c.speed;
@@ -198,5 +213,5 @@ TEST(ElevenVoiceSettings, StoredForm)
     EXPECT_THROW(json::decode<ElevenVoiceSettings>(Json::parse(R"({"use_speaker_boost": 1})")), DecodeError);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,10 +1,10 @@
 #include "core/voice/InterfaceRing.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -141,5 +141,5 @@ TEST(LevelStats, TakeCapsAndResets)
     EXPECT_DOUBLE_EQ(level.rms, std::sqrt(0.125));
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

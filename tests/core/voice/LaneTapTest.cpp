@@ -117,5 +117,5 @@ TEST(HLSProfile, FollowsTheTransportAndTheTuningVariables)
     }
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,12 +1,11 @@
 #include "core/voice/LanguageAudioLane.hpp"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <stdexcept>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
+#include <gtest/gtest.h>
 
 #include "core/pipeline/FakeSynthesizer.hpp"
 #include "fakes/ManualClock.hpp"
@@ -172,7 +171,8 @@ TEST(LanguageAudioLane, DropsTheOldestQueuedSentencesPastTheSkipLength)
         rig.clock->advance(0.25);
         rig.run(rig.lane->tick());
     }
-    for (const auto& t : rig.timingsOf(LaneStage::firstAudio)) EXPECT_NE(t.seq, 2) << "a dropped sentence is never heard";
+    for (const auto& t : rig.timingsOf(LaneStage::firstAudio))
+        EXPECT_NE(t.seq, 2) << "a dropped sentence is never heard";
 }
 
 TEST(LanguageAudioLane, FailedSynthesisAndFailedWritesAreLoggedAndPassedOver)
@@ -211,5 +211,5 @@ TEST(LanguageAudioLane, StopsItselfAfterTheIdleTime)
     EXPECT_EQ(rig.run(rig.lane->pendingCount()), 0);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

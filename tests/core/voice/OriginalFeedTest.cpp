@@ -1,8 +1,8 @@
 #include "core/voice/OriginalFeed.hpp"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -68,12 +68,12 @@ TEST(OriginalFeed, ConvertsRatesByLinearInterpolationAndKeepsAtMostHalfASecond)
         std::size_t queued;
     };
     const Case cases[] = {
-        {160, 16000, 480},     // 10 ms at 16 kHz
-        {441, 44100, 480},     // 10 ms at 44.1 kHz
-        {1, 16000, 3},         // one sample
-        {32000, 16000, 5760},  // 2 s: only the newest cushion stays
-        {10, 0, 0},            // no rate
-        {0, 16000, 0},         // nothing
+        {160, 16000, 480},    // 10 ms at 16 kHz
+        {441, 44100, 480},    // 10 ms at 44.1 kHz
+        {1, 16000, 3},        // one sample
+        {32000, 16000, 5760}, // 2 s: only the newest cushion stays
+        {10, 0, 0},           // no rate
+        {0, 16000, 0},        // nothing
     };
     for (const auto& c : cases) {
         OriginalFeed feed;
@@ -108,5 +108,5 @@ TEST(OriginalFeed, ResetEmptiesAndUnprimesButKeepsThePosition)
     EXPECT_DOUBLE_EQ(feed.position(), position);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

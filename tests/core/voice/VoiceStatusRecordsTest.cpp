@@ -1,11 +1,10 @@
-#include "core/voice/InterfaceOutputStatus.hpp"
-
 #include <gtest/gtest.h>
 
 #include "core/pipeline/StatusSamples.hpp"
 #include "core/voice/ElevenCreditsStatus.hpp"
 #include "core/voice/ElevenPreis.hpp"
 #include "core/voice/InterfaceLevel.hpp"
+#include "core/voice/InterfaceOutputStatus.hpp"
 #include "core/voice/LaneLevel.hpp"
 #include "core/voice/LaneStatus.hpp"
 #include "core/voice/ListenStatus.hpp"
@@ -16,8 +15,8 @@ namespace KELVANE_FILE_LOCAL {
 TEST(VoiceStatusRecords, InterfaceOutputStatusCoding)
 {
     test::expectCoding(test::sampleInterfaceOutputStatus(),
-                       {"enabled", "language", "languageName", "deviceUID", "deviceName", "channels",
-                        "channelsTitle", "gainDb", "state", "stateText", "deviceChannels", "underruns"},
+                       {"enabled", "language", "languageName", "deviceUID", "deviceName", "channels", "channelsTitle",
+                        "gainDb", "state", "stateText", "deviceChannels", "underruns"},
                        {"latency", "latencyFromStream", "deviceLatency", "error", "extras"});
 }
 
@@ -49,12 +48,11 @@ TEST(VoiceStatusRecords, InterfaceLevelCoding)
 TEST(VoiceStatusRecords, LaneAndListenCoding)
 {
     test::expectCoding(LaneStatus{"en", "English", "Daniel", true, 4, 1, 0.8, 2, true, 1},
-                       {"code", "name", "voice", "paid", "listeners", "adminListeners", "backlog", "pending",
-                        "ready", "interfaceListeners"},
+                       {"code", "name", "voice", "paid", "listeners", "adminListeners", "backlog", "pending", "ready",
+                        "interfaceListeners"},
                        {});
     test::expectCoding(LaneLevel{"en", 0.7, 1.2, 3, 4, 1, 0},
-                       {"code", "peak", "backlog", "pending", "listeners", "adminListeners", "interfaceListeners"},
-                       {});
+                       {"code", "peak", "backlog", "pending", "listeners", "adminListeners", "interfaceListeners"}, {});
     test::expectCoding(ListenStatus{true, 0.8, "Kopfhörer", true, "Ausgabe fehlt", "input"},
                        {"on", "volume", "output", "feedbackRisk", "source"}, {"error"});
 }
@@ -86,12 +84,12 @@ TEST(VoiceStatusRecords, ElevenPreisQuelle)
 
 TEST(VoiceStatusRecords, ElevenCreditsStatus)
 {
-    test::expectCoding(test::sampleElevenCreditsStatus(),
-                       {"known", "used", "limit", "left", "resetUnix", "tier", "fetchedAt", "paidLanguages",
-                        "paidCodes", "rateSource", "perLanguageCreditsPerMinute", "creditsPerCharacter",
-                        "calibrated", "calibrationCharacters", "usdPerCredit", "priceAsOf", "priceSource"},
-                       {"error", "creditsPerMinute", "usdPerMinute", "measuredMinutes", "minutesLeft",
-                        "minutesLeftPerLanguage"});
+    test::expectCoding(
+        test::sampleElevenCreditsStatus(),
+        {"known", "used", "limit", "left", "resetUnix", "tier", "fetchedAt", "paidLanguages", "paidCodes", "rateSource",
+         "perLanguageCreditsPerMinute", "creditsPerCharacter", "calibrated", "calibrationCharacters", "usdPerCredit",
+         "priceAsOf", "priceSource"},
+        {"error", "creditsPerMinute", "usdPerMinute", "measuredMinutes", "minutesLeft", "minutesLeftPerLanguage"});
     ElevenCreditsStatus initial;
     EXPECT_EQ(initial.usdPerCredit, 0.00008);
     EXPECT_EQ(initial.priceAsOf, "24.11.2026");
@@ -100,5 +98,5 @@ TEST(VoiceStatusRecords, ElevenCreditsStatus)
     EXPECT_EQ(json::encode(initial).size(), 17u);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

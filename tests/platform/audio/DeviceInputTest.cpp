@@ -1,9 +1,9 @@
 #include "platform/audio/DeviceInput.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <numbers>
+
+#include <gtest/gtest.h>
 
 #include "fakes/ChunkCollector.hpp"
 #include "fakes/FakeAudioCaptureSystem.hpp"
@@ -16,7 +16,8 @@ using test::ChunkCollector;
 using test::FakeAudioCaptureSystem;
 using test::LogRecorder;
 
-const std::string notFound = "Audio-Eingang nicht verfügbar (Gerät nicht gefunden): warte auf das Gerät, Stille läuft weiter.";
+const std::string notFound =
+    "Audio-Eingang nicht verfügbar (Gerät nicht gefunden): warte auf das Gerät, Stille läuft weiter.";
 const std::string changed = "Audio-Gerät geändert oder abgezogen: warte auf das Gerät, Stille läuft weiter.";
 
 FakeAudioCaptureSystem::Device device(std::string uid, std::string name, int channels, double rate = 48000)
@@ -71,10 +72,8 @@ TEST(DeviceInputTest, DisplayNames)
         bool withDefault;
         std::string name;
     } cases[] = {
-        {std::nullopt, 0, true, "Pult · Kanal 1"},
-        {"usb", 1, true, "USB-Interface · Kanal 2"},
-        {"weg", 2, true, "Unbekanntes Gerät · Kanal 3"},
-        {std::nullopt, 0, false, "Standard-Eingang · Kanal 1"},
+        {std::nullopt, 0, true, "Pult · Kanal 1"},       {"usb", 1, true, "USB-Interface · Kanal 2"},
+        {"weg", 2, true, "Unbekanntes Gerät · Kanal 3"}, {std::nullopt, 0, false, "Standard-Eingang · Kanal 1"},
         {std::nullopt, -4, true, "Pult · Kanal 1"},
     };
     for (const auto& c : cases) {
@@ -142,8 +141,9 @@ TEST(DeviceInputTest, EveryChunkHoldsExactly1600SamplesWhateverTheRateAndBlockSi
         ASSERT_TRUE(rig.log.waitFor("Audio-Eingang läuft: D · Kanal 1"));
         auto audio = tone(c.rate, 1, 0, 2.0);
         for (std::size_t at = 0; at < audio.size(); at += c.block)
-            rig.system->push(std::vector<float>(audio.begin() + static_cast<std::ptrdiff_t>(at),
-                                                audio.begin() + static_cast<std::ptrdiff_t>(std::min(at + c.block, audio.size()))));
+            rig.system->push(
+                std::vector<float>(audio.begin() + static_cast<std::ptrdiff_t>(at),
+                                   audio.begin() + static_cast<std::ptrdiff_t>(std::min(at + c.block, audio.size()))));
         // 2 s make 20 chunks, less what the filter still holds.
         ASSERT_TRUE(collector.waitFor(19)) << c.rate;
         input->stop();
@@ -289,5 +289,5 @@ TEST(DeviceInputTest, DeviceInfoJson)
     EXPECT_THROW(json::decode<AudioDeviceInfo>(json::parse(R"({"uid":"a","name":"b"})")), DecodeError);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

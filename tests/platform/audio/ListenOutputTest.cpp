@@ -1,9 +1,9 @@
 #include "platform/audio/ListenOutput.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -22,7 +22,10 @@ std::vector<float> render(ListenOutput& out, std::size_t frames)
     return buffer;
 }
 
-ListenOutput idle() { return ListenOutput([]() -> PulseContextPtr { throw PulseError("kein Server"); }); }
+ListenOutput idle()
+{
+    return ListenOutput([]() -> PulseContextPtr { throw PulseError("kein Server"); });
+}
 
 TEST(ListenOutput, AcceptsOnlySixteenKilohertz)
 {
@@ -89,5 +92,5 @@ TEST(ListenOutput, VolumeIsClampedAndNaNKeepsIt)
     EXPECT_FALSE(out.outputIsSpeaker());
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

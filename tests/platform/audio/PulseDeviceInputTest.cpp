@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <pulse/pulseaudio.h>
-
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <numbers>
-#include <cctype>
 #include <thread>
+
+#include <gtest/gtest.h>
+#include <pulse/pulseaudio.h>
 
 #include "fakes/ChunkCollector.hpp"
 #include "fakes/PulseDaemon.hpp"
@@ -36,7 +35,6 @@ int zeroCrossings(const AudioChunk& chunk)
         if ((chunk.samples[i - 1] < 0) != (chunk.samples[i] < 0)) ++n;
     return n;
 }
-
 
 // Plays into the null sink without a pause, so the sink renders (and its monitor delivers)
 // all the time, as a live device would: silence until tone() is called, then `seconds` of
@@ -73,7 +71,8 @@ private:
         for (std::size_t i = 0; i + 1 < buffer.size(); i += 2) {
             float v = 0;
             if (self->toneFrames_.load() > 0) {
-                v = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 1000.0 * static_cast<double>(self->phase_++) / 48000));
+                v = 0.5f * static_cast<float>(
+                               std::sin(2 * std::numbers::pi * 1000.0 * static_cast<double>(self->phase_++) / 48000));
                 --self->toneFrames_;
             }
             buffer[i] = buffer[i + 1] = v;
@@ -169,9 +168,10 @@ TEST_F(PulseDeviceInputTest, MissingDeviceIsSilenceUntilItAppearsAndAgainWhenItG
 
     std::atomic<int> added{0};
     auto context = PulseCaptureSystem::shared()->context();
-    auto listener = context->addListener([&](PulseContext::Facility facility, PulseContext::Change change, std::uint32_t) {
-        if (facility == PulseContext::Facility::source && change == PulseContext::Change::added) ++added;
-    });
+    auto listener =
+        context->addListener([&](PulseContext::Facility facility, PulseContext::Change change, std::uint32_t) {
+            if (facility == PulseContext::Facility::source && change == PulseContext::Change::added) ++added;
+        });
 
     ChunkCollector collector(input->start());
     ASSERT_TRUE(log.waitFor("nicht verfügbar"));
@@ -204,5 +204,5 @@ TEST_F(PulseDeviceInputTest, MissingDeviceIsSilenceUntilItAppearsAndAgainWhenItG
     EXPECT_EQ(log.lines().size(), 3u);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cmath>
 #include <limits>
 #include <mutex>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "core/pipeline/Clock.hpp"
 #include "fakes/ChannelEnergy.hpp"
@@ -107,7 +107,9 @@ TEST(PulseOutputDevices, TransportClassFromProperties)
         {{{"device.bus", "usb"}}, true, "usb"},
         {{{"device.bus", "pci"}, {"alsa.driver_name", "snd_hda_intel"}}, true, "builtin"},
         {{{"device.bus", "pci"}, {"alsa.driver_name", "snd_hdsp"}}, true, "usb"},
-        {{{"device.bus", "pci"}, {"alsa.driver_name", "snd_hda_intel"}, {"device.profile.name", "hdmi-stereo"}}, true, "display"},
+        {{{"device.bus", "pci"}, {"alsa.driver_name", "snd_hda_intel"}, {"device.profile.name", "hdmi-stereo"}},
+         true,
+         "display"},
         {{{"device.bus", "bluetooth"}}, true, "bluetooth"},
         {{{"device.api", "bluez"}}, false, "bluetooth"},
         {{{"device.api", "raop"}}, false, "airplay"},
@@ -167,10 +169,8 @@ TEST_F(PulseOutputsTest, InterfaceSinkSoundsOnTheChosenDeviceChannelsOnly)
         std::vector<std::size_t> sounding;
     };
     const Case cases[] = {
-        {"eight", InterfaceChannels::make(3, true), {2}},
-        {"eight", InterfaceChannels::make(5, false), {4, 5}},
-        {"surround", InterfaceChannels::make(3, true), {2}},
-        {"surround", InterfaceChannels::make(7, false), {6, 7}},
+        {"eight", InterfaceChannels::make(3, true), {2}},    {"eight", InterfaceChannels::make(5, false), {4, 5}},
+        {"surround", InterfaceChannels::make(3, true), {2}}, {"surround", InterfaceChannels::make(7, false), {6, 7}},
         {"surround", InterfaceChannels::make(8, true), {7}},
     };
     for (const Case& c : cases) {
@@ -190,7 +190,8 @@ TEST_F(PulseOutputsTest, InterfaceSinkSoundsOnTheChosenDeviceChannelsOnly)
         ASSERT_EQ(e.size(), 8u);
         for (std::size_t k = 0; k < e.size(); ++k) {
             if (std::find(c.sounding.begin(), c.sounding.end(), k) != c.sounding.end()) continue;
-            EXPECT_LT(e[k], 1e-6 * e[c.sounding[0]]) << "channel " << k + 1 << " is silent: " << ::testing::PrintToString(e);
+            EXPECT_LT(e[k], 1e-6 * e[c.sounding[0]])
+                << "channel " << k + 1 << " is silent: " << ::testing::PrintToString(e);
         }
     }
 }
@@ -210,7 +211,7 @@ TEST_F(PulseOutputsTest, InterfaceSinkOnAMissingDevice)
 
 TEST(PulseInterfaceSink, StoppedSinkReadsZeroAndKeepsItsGain)
 {
-    PulseInterfaceSink sink(nullptr, [] () -> PulseContextPtr { throw PulseError("kein Server"); });
+    PulseInterfaceSink sink(nullptr, []() -> PulseContextPtr { throw PulseError("kein Server"); });
     EXPECT_EQ(sink.gain(), 1.0);
     for (auto [value, stored] : {std::pair{10.0, 8.0}, {-1.0, 0.0}, {2.5, 2.5}, {std::nan(""), 2.5}}) {
         sink.setGain(value);
@@ -261,5 +262,5 @@ TEST_F(PulseOutputsTest, ListenOutputPlaysOnTheDefaultSink)
     EXPECT_EQ(listen.underruns(), 0);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

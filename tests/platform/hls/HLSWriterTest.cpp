@@ -1,7 +1,5 @@
 #include "platform/hls/HLSWriter.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +7,8 @@
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "fakes/RunCommand.hpp"
 #include "platform/support/Await.hpp"
@@ -127,8 +127,8 @@ TEST(HLSWriter, NothingToWriteWritesNothing)
 {
     test::TempDir dir;
     HLSWriter writer = makeWriter(dir.path());
-    for (double seconds : {0.0, -1.0, 1e-6, std::numeric_limits<double>::quiet_NaN(),
-                           std::numeric_limits<double>::infinity()})
+    for (double seconds :
+         {0.0, -1.0, 1e-6, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
         writer.writeSilence(seconds);
     writer.write(AudioChunk{{}, 48000, 0});
     writer.write(AudioChunk{{}, 16000, 0});
@@ -197,5 +197,5 @@ TEST(HLSWriter, UnusableSettingsCannotStart)
     }
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

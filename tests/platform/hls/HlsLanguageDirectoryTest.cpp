@@ -34,5 +34,5 @@ TEST(HlsLanguageDirectory, AFolderLinkedOutsideTheRootIsRefused)
     EXPECT_EQ(hlsLanguageDirectory(root.path(), "de"), root / "de");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

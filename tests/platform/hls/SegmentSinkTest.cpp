@@ -1,10 +1,10 @@
 #include "platform/hls/SegmentSink.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/TestSupport.hpp"
 
@@ -56,8 +56,7 @@ TEST(SegmentSink, WindowAndMediaSequenceAfterFortySegments)
         << text;
     EXPECT_EQ(text.find("seg28.m4s"), std::string::npos);
     EXPECT_TRUE(text.ends_with("#EXTINF:2.00000,\nseg40.m4s\n"));
-    for (int i = 1; i <= 40; ++i)
-        EXPECT_EQ(fs::exists(dir / ("seg" + std::to_string(i) + ".m4s")), i >= 15) << i;
+    for (int i = 1; i <= 40; ++i) EXPECT_EQ(fs::exists(dir / ("seg" + std::to_string(i) + ".m4s")), i >= 15) << i;
 }
 
 TEST(SegmentSink, TargetDurationRoundsHalfAwayAndIsAtLeastOne)
@@ -151,8 +150,8 @@ TEST(SegmentSink, PreparationDeletesOnlyItsOwnFiles)
     test::TempDir dir;
     const fs::path folder = dir / "en";
     fs::create_directories(folder);
-    const std::vector<std::string> owned{"init.mp4", "seg1.m4s", "seg12.m4s", "stream.m3u8", "seg3.m4s.tmp",
-                                         "stream.m3u8.tmp", "init.mp4.tmp"};
+    const std::vector<std::string> owned{"init.mp4",     "seg1.m4s",        "seg12.m4s",   "stream.m3u8",
+                                         "seg3.m4s.tmp", "stream.m3u8.tmp", "init.mp4.tmp"};
     const std::vector<std::string> foreign{"notes.txt", "other.mp4", "seg.m4s", "segx.m4s", "master.m3u8", "a.tmp"};
     for (const auto& name : owned) test::writeText(folder / name, "x");
     for (const auto& name : foreign) test::writeText(folder / name, "x");
@@ -170,5 +169,5 @@ TEST(SegmentSink, CreatesMissingFolders)
     EXPECT_THROW(SegmentSink(dir / "file/sub", 12, 0, 2.0), fs::filesystem_error);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,9 +1,9 @@
 #include "platform/media/ReplayInput.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "fakes/ChunkCollector.hpp"
 #include "fakes/WavFile.hpp"
@@ -142,10 +142,10 @@ TEST(ReplayInputTest, StartAndEndPositions)
         {1.0, std::nullopt, 32000, 16000},
         {1.0, 1.5, 8000, 16000},
         {std::nullopt, 0.25, 4000, 0},
-        {0.5, 99.0, 40000, 8000},    // an end beyond the file is its end
-        {5.0, std::nullopt, 0, 0},   // beyond the file
-        {2.0, 1.0, 0, 0},            // end before start
-        {-3.0, 0.1, 1600, 0},        // a negative start is the beginning
+        {0.5, 99.0, 40000, 8000},  // an end beyond the file is its end
+        {5.0, std::nullopt, 0, 0}, // beyond the file
+        {2.0, 1.0, 0, 0},          // end before start
+        {-3.0, 0.1, 1600, 0},      // a negative start is the beginning
         {std::numeric_limits<double>::quiet_NaN(), 0.1, 1600, 0},
         {0.0, std::numeric_limits<double>::infinity(), 48000, 0},
         {0.0, std::numeric_limits<double>::quiet_NaN(), 48000, 0},
@@ -219,5 +219,5 @@ TEST(ReplayInputTest, SpeedStaysAtLeastAHundredth)
     EXPECT_EQ(input.speed(), 3.0);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,7 +1,6 @@
 #include "platform/ndi/NDIInput.hpp"
 
 #include <dlfcn.h>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
+#include <gtest/gtest.h>
 
 #include "core/settings/Produkt.hpp"
 #include "fakes/ChunkCollector.hpp"
@@ -46,7 +46,8 @@ struct FakeNdi {
             f.send = reinterpret_cast<decltype(f.send)>(::dlsym(handle, "fake_ndi_send"));
             f.queued = reinterpret_cast<decltype(f.queued)>(::dlsym(handle, "fake_ndi_queued"));
             f.waitLive = reinterpret_cast<decltype(f.waitLive)>(::dlsym(handle, "fake_ndi_wait_live"));
-            f.receiversCreated = reinterpret_cast<decltype(f.receiversCreated)>(::dlsym(handle, "fake_ndi_receivers_created"));
+            f.receiversCreated =
+                reinterpret_cast<decltype(f.receiversCreated)>(::dlsym(handle, "fake_ndi_receivers_created"));
             f.lastReceiver = reinterpret_cast<decltype(f.lastReceiver)>(::dlsym(handle, "fake_ndi_last_receiver"));
             f.reset = reinterpret_cast<decltype(f.reset)>(::dlsym(handle, "fake_ndi_reset"));
             return f;
@@ -172,11 +173,13 @@ TEST_F(NDITest, CandidatesHonourTheRuntimeFolderVariable)
 TEST_F(NDITest, DiscoverySortsNamesNaturallyAndDropsEmptyOnes)
 {
     fake_.announce({{"Kamera 10", "10.0.0.7:5961"}, {"kamera 9", ""}, {"", "10.0.0.8:5961"}, {"Beamer", "<null>"}});
-    std::vector<NDISourceInfo> expected{{"Beamer", std::nullopt}, {"kamera 9", std::nullopt}, {"Kamera 10", "10.0.0.7:5961"}};
+    std::vector<NDISourceInfo> expected{
+        {"Beamer", std::nullopt}, {"kamera 9", std::nullopt}, {"Kamera 10", "10.0.0.7:5961"}};
     EXPECT_EQ(NDIDiscovery::discover(*fakeRuntime().api, 0.05), expected);
 
     boost::asio::io_context context;
-    auto found = boost::asio::co_spawn(context, NDIDiscovery::discoverSources(0.1, fakeRuntime()), boost::asio::use_future);
+    auto found =
+        boost::asio::co_spawn(context, NDIDiscovery::discoverSources(0.1, fakeRuntime()), boost::asio::use_future);
     context.run();
     EXPECT_EQ(found.get(), expected);
 
@@ -185,7 +188,8 @@ TEST_F(NDITest, DiscoverySortsNamesNaturallyAndDropsEmptyOnes)
     EXPECT_THROW(json::decode<NDISourceInfo>(json::parse(R"({"url":"b"})")), DecodeError);
 
     NDIRuntime unavailable;
-    auto empty = boost::asio::co_spawn(context, NDIDiscovery::discoverSources(5.0, unavailable), boost::asio::use_future);
+    auto empty =
+        boost::asio::co_spawn(context, NDIDiscovery::discoverSources(5.0, unavailable), boost::asio::use_future);
     context.restart();
     context.run();
     EXPECT_TRUE(empty.get().empty());
@@ -229,7 +233,8 @@ TEST_F(NDITest, MissingSourceIsReportedAfterThreeSecondsAndFoundAtAReconnect)
     EXPECT_EQ(log_.lines().size(), 1u);
     ticks(*input, collector, 1);
     ASSERT_TRUE(log_.waitFor("nicht gefunden"));
-    EXPECT_EQ(log_.lines().back(), "NDI-Quelle „Mischer (Programm)“ nicht gefunden: Stille läuft weiter, suche alle 2 s.");
+    EXPECT_EQ(log_.lines().back(),
+              "NDI-Quelle „Mischer (Programm)“ nicht gefunden: Stille läuft weiter, suche alle 2 s.");
 
     fake_.announce({{"Mischer (Programm)", "10.0.0.9:5961"}});
     ticks(*input, collector, 10); // the 40th tick asks for a reconnect
@@ -320,5 +325,5 @@ TEST_F(NDITest, StopEndsTheThreadAndARestartBeginsANewAxis)
     EXPECT_EQ(second.chunks()[0].time, 0.0);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -35,5 +35,5 @@ TEST(LibsecretStore, WithoutASessionBusEveryCallFails)
     EXPECT_FALSE(store.replace("Kelvane-Test", "default", "Kelvane-Test", "secret"));
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,9 +1,9 @@
 #include "platform/speech/AppleSpeechRecognizer.hpp"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <future>
+
+#include <gtest/gtest.h>
 
 #include "fakes/FakeSpeechDecoder.hpp"
 #include "fakes/ManualClock.hpp"
@@ -21,7 +21,7 @@ SourceLanguage lang(const char* code) { return *SourceLanguage::fromRawValue(cod
 TEST(AppleSpeechRecognizerLocales, LocaleOfASourceLanguage)
 {
     std::vector<std::pair<const char*, const char*>> cases{
-        {"de", "de_DE"}, {"en", "en_US"}, {"fr", "fr_FR"}, {"pt", "pt_BR"},
+        {"de", "de_DE"},    {"en", "en_US"},   {"fr", "fr_FR"}, {"pt", "pt_BR"},
         {"pt-PT", "pt_PT"}, {"yue", "yue_CN"}, {"sq", "sq"},
     };
     for (auto [code, locale] : cases) EXPECT_EQ(AppleSpeechRecognizer::locale(lang(code)), locale) << code;
@@ -39,10 +39,12 @@ TEST(AppleSpeechRecognizerLocales, HoerbareSprachenFromSupportedLocales)
 TEST(AppleSpeechRecognizerLocales, DescriptionOfAnAssetReport)
 {
     AssetReport report{"de_DE", "installed", "installed", false, 0.04};
-    EXPECT_EQ(report.description(), "Apple-Speech-Assets de_DE: vorher installed, nachher installed, Download nein (0.0 s)");
+    EXPECT_EQ(report.description(),
+              "Apple-Speech-Assets de_DE: vorher installed, nachher installed, Download nein (0.0 s)");
     report.downloaded = true;
     report.seconds = 12.34;
-    EXPECT_EQ(report.description(), "Apple-Speech-Assets de_DE: vorher installed, nachher installed, Download ja (12.3 s)");
+    EXPECT_EQ(report.description(),
+              "Apple-Speech-Assets de_DE: vorher installed, nachher installed, Download ja (12.3 s)");
 }
 
 // A model folder the fake decoder "loads": only the layout counts.
@@ -61,10 +63,13 @@ protected:
 
     AppleSpeechRecognizer recognizer()
     {
-        return AppleSpeechRecognizer(true, log_.sink(), models_, [this](const SpeechModel& model, bool fast) {
-            loaded_.push_back(model.locale + (fast ? " fast" : ""));
-            return std::make_unique<test::FakeSpeechDecoder>();
-        }, clock_);
+        return AppleSpeechRecognizer(
+            true, log_.sink(), models_,
+            [this](const SpeechModel& model, bool fast) {
+                loaded_.push_back(model.locale + (fast ? " fast" : ""));
+                return std::make_unique<test::FakeSpeechDecoder>();
+            },
+            clock_);
     }
 
     test::TempDir dir_;
@@ -89,9 +94,9 @@ TEST_F(FakeModelRecognizer, WithoutAModelTheRecognitionYieldsOnlyEnded)
     auto out = test::collect(events);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_TRUE(out[0].isEnded());
-    EXPECT_EQ(log_.lines(), (std::vector<std::string>{
-                                "Spracherkennung abgebrochen: Spracherkennung für de_DE nicht verfügbar (kein "
-                                "Sprachmodell im Ordner models installiert?)"}));
+    EXPECT_EQ(log_.lines(),
+              (std::vector<std::string>{"Spracherkennung abgebrochen: Spracherkennung für de_DE nicht verfügbar (kein "
+                                        "Sprachmodell im Ordner models installiert?)"}));
     EXPECT_TRUE(loaded_.empty());
 }
 
@@ -142,8 +147,7 @@ TEST_F(FakeModelRecognizer, AConsumerThatStopsReadingCancelsTheRecognitionAndIts
 // Real speech through the real decoder: a LibriVox clip placed at 30 s on the chunk axis.
 TEST(AppleSpeechRecognizerPocketSphinx, RecognizesEnglishSpeechWithTimesOnTheChunkAxis)
 {
-    const std::string clip =
-        "/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0880.wav";
+    const std::string clip = "/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0880.wav";
     if (!fs::exists(clip) || !SpeechModels::standard().find("en_US"))
         GTEST_SKIP() << "pocketsphinx-testdata or pocketsphinx-en-us is not installed";
     auto samples = std::vector<std::int16_t>(16000, 0);
@@ -174,5 +178,5 @@ TEST(AppleSpeechRecognizerPocketSphinx, RecognizesEnglishSpeechWithTimesOnTheChu
     EXPECT_EQ(log.lines().back(), "Spracherkennung: 1 Finals, " + std::to_string(partials.size()) + " Zwischenstände");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,8 +1,7 @@
 #include "platform/speech/DualRecognizerArbiter.hpp"
 
-#include <gtest/gtest.h>
-
 #include <boost/asio/io_context.hpp>
+#include <gtest/gtest.h>
 
 #include "platform/speech/SpeechTestSupport.hpp"
 
@@ -67,9 +66,10 @@ TEST_F(Arbitration, WithoutASwitchTheLeadersEventsPassUnchanged)
     final(de, "Wir glauben an Gott.", 0.5, 2.1);
     final(en, "hello hello hello.", 0.5, 2.1);
     auto out = published();
-    EXPECT_EQ(out, (test::Events{RecognitionEvent::partial("Wir glauben", 1.0),
-                                 RecognitionEvent::partial("Wir glauben an Gott.", 2.0),
-                                 RecognitionEvent::final("Wir glauben an Gott.", 0.5, 2.1), RecognitionEvent::ended()}));
+    EXPECT_EQ(out,
+              (test::Events{RecognitionEvent::partial("Wir glauben", 1.0),
+                            RecognitionEvent::partial("Wir glauben an Gott.", 2.0),
+                            RecognitionEvent::final("Wir glauben an Gott.", 0.5, 2.1), RecognitionEvent::ended()}));
     EXPECT_EQ(arbiter_->switches(), 0);
     EXPECT_EQ(lines().back(), "Spracherkennung de+en: 1/1 Finals, 2/2 Zwischenstände, 1 Bewertungen, 0 Wechsel");
 }
@@ -154,11 +154,11 @@ TEST_F(Arbitration, SwitchClosesTheOldUtteranceAndSkipsWhatItCovered)
     final(en, "and then we pray together now", 9.5, 11.8);
     partial(en, "Amen", 12.5);
     auto out = published();
-    EXPECT_EQ(out, (test::Events{RecognitionEvent::final("Amen", 8.0, 9.0), RecognitionEvent::partial("und", 10.0),
-                                 RecognitionEvent::partial("und dann", 11.0),
-                                 RecognitionEvent::final("und dann", 10.0, 11.0),
-                                 RecognitionEvent::partial("now", 11.6), RecognitionEvent::final("now", 11.2, 11.8),
-                                 RecognitionEvent::partial("Amen", 12.5), RecognitionEvent::ended()}));
+    EXPECT_EQ(
+        out, (test::Events{RecognitionEvent::final("Amen", 8.0, 9.0), RecognitionEvent::partial("und", 10.0),
+                           RecognitionEvent::partial("und dann", 11.0), RecognitionEvent::final("und dann", 10.0, 11.0),
+                           RecognitionEvent::partial("now", 11.6), RecognitionEvent::final("now", 11.2, 11.8),
+                           RecognitionEvent::partial("Amen", 12.5), RecognitionEvent::ended()}));
 }
 
 TEST_F(Arbitration, CatchUpAfterAPauseCutsAtTheOldCoverage)
@@ -275,5 +275,5 @@ TEST_F(Arbitration, TheRunClosesOnceBothSidesEndedAndCountsDroppedChunks)
                                                 "0 Wechsel, 0/2 Chunks verworfen"});
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,10 +1,9 @@
 #include "platform/speech/DualRecognizer.hpp"
 
-#include <gtest/gtest.h>
-
 #include <future>
 
 #include <boost/asio/thread_pool.hpp>
+#include <gtest/gtest.h>
 
 #include "core/pipeline/ScriptedRecognizer.hpp"
 #include "platform/speech/AppleSpeechRecognizer.hpp"
@@ -29,12 +28,17 @@ class DualRun : public ::testing::Test {
 protected:
     DualRecognizer dual(std::vector<Entry> german, std::vector<Entry> english)
     {
-        auto de = std::make_shared<ScriptedRecognizer>(pool_.get_executor(), ScriptedTranscript{std::move(german)}, 0, true);
-        auto en = std::make_shared<ScriptedRecognizer>(pool_.get_executor(), ScriptedTranscript{std::move(english)}, 0, true);
-        return DualRecognizer(de, en, true, [this](const SourceLanguage& l) {
-            std::lock_guard lock(mutex_);
-            announced_.push_back(l.rawValue);
-        }, log_.sink());
+        auto de =
+            std::make_shared<ScriptedRecognizer>(pool_.get_executor(), ScriptedTranscript{std::move(german)}, 0, true);
+        auto en =
+            std::make_shared<ScriptedRecognizer>(pool_.get_executor(), ScriptedTranscript{std::move(english)}, 0, true);
+        return DualRecognizer(
+            de, en, true,
+            [this](const SourceLanguage& l) {
+                std::lock_guard lock(mutex_);
+                announced_.push_back(l.rawValue);
+            },
+            log_.sink());
     }
     std::vector<std::string> linesStartingWith(const std::string& prefix) const
     {
@@ -56,11 +60,16 @@ TEST_F(DualRun, WithoutEvidenceForEnglishTheGermanEventsPassUnchanged)
     auto events = recognizer.recognize(test::audioOf(silence(4)), SourceLanguage::de(), {});
     auto out = test::collect(events);
     test::Events expected{
-        RecognitionEvent::partial("Wir", 0.75), RecognitionEvent::partial("Wir glauben", 1.0),
-        RecognitionEvent::partial("Wir glauben an", 1.25), RecognitionEvent::partial("Wir glauben an Gott.", 1.5),
-        RecognitionEvent::final("Wir glauben an Gott.", 0.5, 1.5), RecognitionEvent::partial("Und", 2.0 + 1.0 / 3),
-        RecognitionEvent::partial("Und wir", 2.0 + 2.0 / 3), RecognitionEvent::partial("Und wir beten.", 3.0),
-        RecognitionEvent::final("Und wir beten.", 2.0, 3.0), RecognitionEvent::ended(),
+        RecognitionEvent::partial("Wir", 0.75),
+        RecognitionEvent::partial("Wir glauben", 1.0),
+        RecognitionEvent::partial("Wir glauben an", 1.25),
+        RecognitionEvent::partial("Wir glauben an Gott.", 1.5),
+        RecognitionEvent::final("Wir glauben an Gott.", 0.5, 1.5),
+        RecognitionEvent::partial("Und", 2.0 + 1.0 / 3),
+        RecognitionEvent::partial("Und wir", 2.0 + 2.0 / 3),
+        RecognitionEvent::partial("Und wir beten.", 3.0),
+        RecognitionEvent::final("Und wir beten.", 2.0, 3.0),
+        RecognitionEvent::ended(),
     };
     EXPECT_EQ(out, expected);
     EXPECT_EQ(recognizer.control()->current(), SourceLanguage::de());
@@ -178,5 +187,5 @@ TEST_F(DualWithModels, AMissingModelEndsTheRunAtOnceInsteadOfArbitratingHalfBlin
                                                      "automatische Spracherkennung nicht möglich"});
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

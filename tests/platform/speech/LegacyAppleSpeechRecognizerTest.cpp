@@ -1,7 +1,5 @@
 #include "platform/speech/LegacyAppleSpeechRecognizer.hpp"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -16,6 +14,7 @@
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/this_coro.hpp>
+#include <gtest/gtest.h>
 
 #include "platform/speech/SpeechTestSupport.hpp"
 
@@ -539,5 +538,5 @@ TEST(LegacyAppleSpeechRecognizer, CancellationDoesNotCutTheDrain)
     reader.join();
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

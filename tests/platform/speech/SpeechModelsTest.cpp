@@ -68,5 +68,5 @@ TEST(SpeechModels, TheDebianModelServesAmericanEnglish)
     EXPECT_EQ(model->dictionary, "/usr/share/pocketsphinx/model/en-us/cmudict-en-us.dict");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <iterator>
-#include <cstdint>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -125,7 +125,8 @@ inline std::vector<AudioChunk> chunksOf(const std::vector<std::int16_t>& samples
     std::size_t offset = 0;
     while (offset < samples.size()) {
         auto n = std::min<std::size_t>(1600, samples.size() - offset);
-        out.push_back(AudioChunk{{samples.begin() + long(offset), samples.begin() + long(offset + n)}, 16000,
+        out.push_back(AudioChunk{{samples.begin() + long(offset), samples.begin() + long(offset + n)},
+                                 16000,
                                  start + double(offset) / 16000});
         offset += n;
     }

@@ -99,5 +99,5 @@ TEST(StreamTranscriber, EndlessSpeechIsClosedAfterTheLongestUtterance)
     EXPECT_NEAR(finals[1].start, StreamTranscriber::maxUtterance, 1e-9);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

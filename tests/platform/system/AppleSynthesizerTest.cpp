@@ -33,5 +33,5 @@ TEST(AppleSynthesizer, SpeaksWithTheSystemVoices)
         EXPECT_TRUE(list[0].contains(key)) << key;
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
@@ -52,5 +51,5 @@ TEST(SystemChecks, LanguageNamesAreGerman)
     EXPECT_EQ(SystemChecks::languageName("qqq"), "qqq");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

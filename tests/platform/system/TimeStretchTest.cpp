@@ -1,10 +1,10 @@
 #include "platform/system/TimeStretch.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <numbers>
+
+#include <gtest/gtest.h>
 
 #include "core/speakers/SilenceTrim.hpp"
 
@@ -16,8 +16,8 @@ AudioChunk tone(double seconds, double rate, double frequency)
     AudioChunk chunk{{}, rate, 12.5};
     const auto n = static_cast<std::size_t>(seconds * rate);
     for (std::size_t i = 0; i < n; ++i)
-        chunk.samples.push_back(
-            static_cast<std::int16_t>(12000 * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(i) / rate)));
+        chunk.samples.push_back(static_cast<std::int16_t>(
+            12000 * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(i) / rate)));
     return chunk;
 }
 
@@ -52,8 +52,8 @@ TEST(TimeStretch, RateTwoHalvesTheLengthAndKeepsThePitch)
 TEST(TimeStretch, UnappliedChangesReturnTheInput)
 {
     const AudioChunk input = tone(0.5, 16000, 440);
-    for (double rate : {1.0, 1.005, 0.995, std::numeric_limits<double>::quiet_NaN(),
-                        std::numeric_limits<double>::infinity()})
+    for (double rate :
+         {1.0, 1.005, 0.995, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
         EXPECT_EQ(TimeStretch::apply(input, rate, 0.25), input) << rate;
     const AudioChunk empty{{}, 16000, 1};
     EXPECT_EQ(TimeStretch::apply(empty, 2, 0.25), empty);
@@ -71,5 +71,5 @@ TEST(TimeStretch, RenderLengthIsBounded)
     EXPECT_LT(out.samples.size(), 16000u * 0.8);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

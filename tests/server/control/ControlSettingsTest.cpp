@@ -1,7 +1,8 @@
+#include "server/control/ControlSettings.hpp"
+
 #include <gtest/gtest.h>
 
 #include "core/control/ControlError.hpp"
-#include "server/control/ControlSettings.hpp"
 #include "server/control/VuvezivirError.hpp"
 #include "server/control/VuvezivirPush.hpp"
 #include "server/control/VuvezivirStyle.hpp"
@@ -100,8 +101,9 @@ TEST(VuvezivirStyle, StylesFollowTheSessionAndUnknownRolesHaveNone)
     status.paused = true;
     EXPECT_EQ(VuvezivirStyle::style("live", status)->text, "PAUSE");
     EXPECT_EQ(VuvezivirStyle::style("live", SessionInfo{})->text, "AUS");
-    for (const char* role : {"Live", "scene:", "scene:9", "scene", ""}) EXPECT_FALSE(VuvezivirStyle::style(role, status)) << role;
+    for (const char* role : {"Live", "scene:", "scene:9", "scene", ""})
+        EXPECT_FALSE(VuvezivirStyle::style(role, status)) << role;
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -49,22 +49,61 @@ class HistorySession : public FakeLiveSessionController {
 
 public:
     // ---- scripting and observation ----
-    void setSettings(Json settings) { locked([&] { settings_ = std::move(settings); }); }
-    Json settings() const { return locked([&] { return settings_; }); }
-    void setHintsText(std::string hints) { locked([&] { hints_ = std::move(hints); }); }
-    std::string hints() const { return locked([&] { return hints_; }); }
-    void setGlossaryEntries(std::vector<GlossaryEntry> entries) { locked([&] { glossary_ = std::move(entries); }); }
-    std::vector<GlossaryEntry> glossaryEntries() const { return locked([&] { return glossary_; }); }
-    void setCards(Json cards) { locked([&] { cards_ = std::move(cards); }); }
-    Json cards() const { return locked([&] { return cards_; }); }
-    void setInterfaceAnswer(std::string answer) { locked([&] { interfaceAnswer_ = std::move(answer); }); }
-    std::vector<std::string> calls() const { return locked([&] { return calls_; }); }
-    std::vector<std::string> logLines() const { return locked([&] { return log_; }); }
+    void setSettings(Json settings)
+    {
+        locked([&] { settings_ = std::move(settings); });
+    }
+    Json settings() const
+    {
+        return locked([&] { return settings_; });
+    }
+    void setHintsText(std::string hints)
+    {
+        locked([&] { hints_ = std::move(hints); });
+    }
+    std::string hints() const
+    {
+        return locked([&] { return hints_; });
+    }
+    void setGlossaryEntries(std::vector<GlossaryEntry> entries)
+    {
+        locked([&] { glossary_ = std::move(entries); });
+    }
+    std::vector<GlossaryEntry> glossaryEntries() const
+    {
+        return locked([&] { return glossary_; });
+    }
+    void setCards(Json cards)
+    {
+        locked([&] { cards_ = std::move(cards); });
+    }
+    Json cards() const
+    {
+        return locked([&] { return cards_; });
+    }
+    void setInterfaceAnswer(std::string answer)
+    {
+        locked([&] { interfaceAnswer_ = std::move(answer); });
+    }
+    std::vector<std::string> calls() const
+    {
+        return locked([&] { return calls_; });
+    }
+    std::vector<std::string> logLines() const
+    {
+        return locked([&] { return log_; });
+    }
     // The speaker operation named so fails with ControllerError::badRequest("kaputt").
-    void failOn(std::string call) { locked([&] { failing_ = std::move(call); }); }
+    void failOn(std::string call)
+    {
+        locked([&] { failing_ = std::move(call); });
+    }
 
     // ---- the areas' operations ----
-    Task<Bytes> settingsJSON() override { co_return locked([&] { return VerlaufJSON::daten(settings_); }); }
+    Task<Bytes> settingsJSON() override
+    {
+        co_return locked([&] { return VerlaufJSON::daten(settings_); });
+    }
     Task<Bytes> updateSettings(Bytes json) override
     {
         const Json patch = json::parse(json);
@@ -90,8 +129,14 @@ public:
         setGlossaryEntries(std::move(entries));
         co_return;
     }
-    Task<Bytes> interfaceOutputJSON() override { co_return locked([&] { return interfaceAnswer_; }); }
-    Task<Bytes> speakerCardsJSON() override { co_return locked([&] { return VerlaufJSON::daten(cards_); }); }
+    Task<Bytes> interfaceOutputJSON() override
+    {
+        co_return locked([&] { return interfaceAnswer_; });
+    }
+    Task<Bytes> speakerCardsJSON() override
+    {
+        co_return locked([&] { return VerlaufJSON::daten(cards_); });
+    }
     Task<Bytes> deleteSpeaker(std::string id) override
     {
         note("deleteSpeaker " + id);

@@ -1,8 +1,9 @@
+#include "server/history/VerlaufBereiche.hpp"
+
 #include <gtest/gtest.h>
 
 #include "HistoryFakes.hpp"
 #include "core/util/Base64.hpp"
-#include "server/history/VerlaufBereiche.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -16,9 +17,8 @@ protected:
     HistoryAreas() { verlauf->anschliessen(VerlaufBereiche::fuer(session)); }
 
     // Runs `change` inside the wrapper for `area`, as a route does.
-    template <class T>
-    T wrapped(const std::string& area, std::function<asio::awaitable<T>()> change,
-              std::optional<std::string> was = std::nullopt)
+    template <class T> T wrapped(const std::string& area, std::function<asio::awaitable<T>()> change,
+                                 std::optional<std::string> was = std::nullopt)
     {
         return loop.run(verlauf->mit<T>(area, std::move(was), VerlaufQuelle::mensch, std::move(change)));
     }
@@ -32,10 +32,7 @@ protected:
         }
         return "kein Fehler";
     }
-    void writeCards(const std::string& target)
-    {
-        loop.run(verlauf->bereich("sprecher")->schreiben(target));
-    }
+    void writeCards(const std::string& target) { loop.run(verlauf->bereich("sprecher")->schreiben(target)); }
 
     HistoryLoop loop;
     std::shared_ptr<HistorySession> session = std::make_shared<HistorySession>();
@@ -144,15 +141,17 @@ TEST_F(HistoryAreas, RestoringSpeakerCardsDeletesImportsAndSetsPictures)
     session->setCards(Json::parse(R"([{"id":"a","name":"Anna","photoBase64":"old"},{"id":"b","name":"Bert"}])"));
     writeCards(R"([{"id":"a","name":"Anna","photoBase64":")" + picture +
                R"("},{"id":"c","name":"Carl","gender":"m","hidden":"ja","photoBase64":")" + picture + R"("}])");
-    EXPECT_EQ(session->calls(),
-              (std::vector<std::string>{
-                  "deleteSpeaker b",
-                  R"(importSpeakers [{"id":"a","name":"Anna"}])",
-                  R"(saveSpeaker {"cloneConsentAt":null,"color":null,"elevenVoiceID":"","hidden":false,"id":"a","name":"Anna"})",
-                  "setSpeakerPhoto a JPEG-bytes",
-                  R"(importSpeakers [{"gender":"m","hidden":"ja","id":"c","name":"Carl","photoBase64":")" + picture + R"("}])",
-                  R"(saveSpeaker {"cloneConsentAt":null,"color":null,"elevenVoiceID":"","gender":"m","hidden":false,"id":"c","name":"Carl"})",
-              }));
+    EXPECT_EQ(
+        session->calls(),
+        (std::vector<std::string>{
+            "deleteSpeaker b",
+            R"(importSpeakers [{"id":"a","name":"Anna"}])",
+            R"(saveSpeaker {"cloneConsentAt":null,"color":null,"elevenVoiceID":"","hidden":false,"id":"a","name":"Anna"})",
+            "setSpeakerPhoto a JPEG-bytes",
+            R"(importSpeakers [{"gender":"m","hidden":"ja","id":"c","name":"Carl","photoBase64":")" + picture +
+                R"("}])",
+            R"(saveSpeaker {"cloneConsentAt":null,"color":null,"elevenVoiceID":"","gender":"m","hidden":false,"id":"c","name":"Carl"})",
+        }));
 }
 
 TEST_F(HistoryAreas, ARestoredCardWithoutAUsablePictureLosesIt)
@@ -197,5 +196,5 @@ TEST_F(HistoryAreas, SpeakerCardRenameUndoneAndRedone)
     for (const auto& call : session->calls()) EXPECT_EQ(call.find("Photo"), std::string::npos) << call;
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

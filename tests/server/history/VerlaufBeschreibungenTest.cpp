@@ -31,8 +31,14 @@ struct TextCase {
     const char* text;
 };
 
-std::string glossaryText(const VerlaufAenderung& a) { return B::listeBeschreiben(a, "Glossar-Eintrag", "Glossar", "term"); }
-std::string speakerText(const VerlaufAenderung& a) { return B::listeBeschreiben(a, "Sprecherkarte", "Sprecherkarten", "name"); }
+std::string glossaryText(const VerlaufAenderung& a)
+{
+    return B::listeBeschreiben(a, "Glossar-Eintrag", "Glossar", "term");
+}
+std::string speakerText(const VerlaufAenderung& a)
+{
+    return B::listeBeschreiben(a, "Sprecherkarte", "Sprecherkarten", "name");
+}
 
 class ChangeTexts : public ::testing::TestWithParam<TextCase> {};
 
@@ -66,10 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"languageRemovedWithoutName",
                  paths({"languages"}, languagesBefore, R"({"languages":[{"code":"de","nativeName":"Deutsch"}]})"),
                  &B::einstellungenBeschreiben, "Sprache ‚xx‘ entfernt"},
-        TextCase{"languageChanged",
-                 paths({"languages"}, languagesBefore,
-                       R"({"languages":[{"code":"de","nativeName":"Deutsch","offered":true},{"code":"xx","nativeName":""}]})"),
-                 &B::einstellungenBeschreiben, "Sprache ‚Deutsch‘"},
+        TextCase{
+            "languageChanged",
+            paths(
+                {"languages"}, languagesBefore,
+                R"({"languages":[{"code":"de","nativeName":"Deutsch","offered":true},{"code":"xx","nativeName":""}]})"),
+            &B::einstellungenBeschreiben, "Sprache ‚Deutsch‘"},
         TextCase{"twoLanguages",
                  paths({"languages"}, languagesBefore, R"({"languages":[{"code":"de","nativeName":"D"}]})"),
                  &B::einstellungenBeschreiben, "Einstellungen: Sprachen"},
@@ -86,12 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"cardRenamed",
                  listChange(speakerKind, R"([{"id":"1","name":"Anna"}])", R"([{"id":"1","name":"Anne"}])"),
                  &speakerText, "Sprecherkarte ‚Anna‘ → ‚Anne‘"},
-        TextCase{"cardChangedElsewhere",
-                 listChange(speakerKind, R"([{"id":"1","name":"Anne"}])", R"([{"id":"1","name":"Anne","hidden":true}])"),
-                 &speakerText, "Sprecherkarte ‚Anne‘"},
+        TextCase{
+            "cardChangedElsewhere",
+            listChange(speakerKind, R"([{"id":"1","name":"Anne"}])", R"([{"id":"1","name":"Anne","hidden":true}])"),
+            &speakerText, "Sprecherkarte ‚Anne‘"},
         TextCase{"cardWithoutName", listChange(speakerKind, "[]", R"([{"id":"1"}])"), &speakerText,
                  "Sprecherkarte ‚?‘ angelegt"},
-        TextCase{"trainingExample", listChange(trainingKind, R"({"examples":[]})", R"({"examples":[{"id":"1","text":"Amen"}]})"),
+        TextCase{"trainingExample",
+                 listChange(trainingKind, R"({"examples":[]})", R"({"examples":[{"id":"1","text":"Amen"}]})"),
                  &B::trainingBeschreiben, "Training-Beispiel ‚Amen‘ angelegt"},
         TextCase{"trainingIgnored",
                  listChange(trainingKind, R"({"examples":[],"ignored":[]})", R"({"examples":[],"ignored":["x"]})"),
@@ -117,5 +127,5 @@ TEST(ChangeTexts, UseTheTypographicMarks)
     EXPECT_EQ(B::einstellungenAusnehmen().size(), 26u);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,7 +1,8 @@
+#include "server/history/VerlaufJSON.hpp"
+
 #include <gtest/gtest.h>
 
 #include "core/control/ControllerError.hpp"
-#include "server/history/VerlaufJSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -31,8 +32,8 @@ TEST(VerlaufJSON, CanonicalBytesSortKeysKeepSlashesAndRefuseBrokenText)
 
 TEST(VerlaufJSON, SecretKeysByLowerCasedSubstring)
 {
-    for (const char* key : {"adminPassword", "Token", "geheimerSchluessel", "apiToken", "passwordAdminSet",
-                            "Kennwort2", "maxTokens", "tokenUsage", "API_KEY", "SCHLÜSSEL", "clientSecret"})
+    for (const char* key : {"adminPassword", "Token", "geheimerSchluessel", "apiToken", "passwordAdminSet", "Kennwort2",
+                            "maxTokens", "tokenUsage", "API_KEY", "SCHLÜSSEL", "clientSecret"})
         EXPECT_TRUE(VerlaufJSON::istGeheim(key)) << key;
     for (const char* key : {"name", "term", "apiUrl", "passage"}) EXPECT_FALSE(VerlaufJSON::istGeheim(key)) << key;
 
@@ -71,29 +72,70 @@ TEST_P(TeilDifference, StoresOnlyTheChangedValues)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TeilDifference,
     ::testing::Values(
-        TeilCase{"leaf", R"({"a":{"b":1,"c":2},"d":1})", R"({"a":{"b":1,"c":3},"d":1})", {}, "a.c",
-                 R"({"a":{"c":2}})", R"({"a":{"c":3}})", {"a.c"}},
+        TeilCase{"leaf",
+                 R"({"a":{"b":1,"c":2},"d":1})",
+                 R"({"a":{"b":1,"c":3},"d":1})",
+                 {},
+                 "a.c",
+                 R"({"a":{"c":2}})",
+                 R"({"a":{"c":3}})",
+                 {"a.c"}},
         TeilCase{"added", "{}", R"({"x":{"y":1}})", {}, "x", R"({"x":null})", R"({"x":{"y":1}})", {"x"}},
         TeilCase{"removed", R"({"x":1})", "{}", {}, "x", R"({"x":1})", R"({"x":null})", {"x"}},
-        TeilCase{"onlySecrets", R"({"adminPassword":"a","n":{"Token":"1","geheimerSchluessel":"x"}})",
-                 R"({"adminPassword":"b","n":{"Token":"2","geheimerSchluessel":"y"}})", {}, std::nullopt},
+        TeilCase{"onlySecrets",
+                 R"({"adminPassword":"a","n":{"Token":"1","geheimerSchluessel":"x"}})",
+                 R"({"adminPassword":"b","n":{"Token":"2","geheimerSchluessel":"y"}})",
+                 {},
+                 std::nullopt},
         TeilCase{"harmlessKeysCaughtBySubstring", R"({"maxTokens":1})", R"({"maxTokens":2})", {}, std::nullopt},
-        TeilCase{"secretBesideAChange", R"({"apiKey":"a","port":1})", R"({"apiKey":"b","port":2})", {}, "port",
-                 R"({"port":1})", R"({"port":2})", {"port"}},
-        TeilCase{"excludedAndNeighbour", R"({"online":{"address":"a","enabled":false}})",
-                 R"({"online":{"address":"b","enabled":true}})", {"online.address"}, "online.enabled",
-                 R"({"online":{"enabled":false}})", R"({"online":{"enabled":true}})", {"online.enabled"}},
-        TeilCase{"excludedSubtree", R"({"lookahead":{"ranges":{"x":1}}})", R"({"lookahead":{"ranges":{"x":2}}})",
-                 {"lookahead.ranges"}, std::nullopt},
-        TeilCase{"arrayWhole", R"({"l":[1,2,3]})", R"({"l":[1,5,3]})", {}, "l", R"({"l":[1,2,3]})",
-                 R"({"l":[1,5,3]})", {"l"}},
-        TeilCase{"objectBecomesScalar", R"({"a":{"b":1}})", R"({"a":3})", {}, "a", R"({"a":{"b":1}})", R"({"a":3})",
+        TeilCase{"secretBesideAChange",
+                 R"({"apiKey":"a","port":1})",
+                 R"({"apiKey":"b","port":2})",
+                 {},
+                 "port",
+                 R"({"port":1})",
+                 R"({"port":2})",
+                 {"port"}},
+        TeilCase{"excludedAndNeighbour",
+                 R"({"online":{"address":"a","enabled":false}})",
+                 R"({"online":{"address":"b","enabled":true}})",
+                 {"online.address"},
+                 "online.enabled",
+                 R"({"online":{"enabled":false}})",
+                 R"({"online":{"enabled":true}})",
+                 {"online.enabled"}},
+        TeilCase{"excludedSubtree",
+                 R"({"lookahead":{"ranges":{"x":1}}})",
+                 R"({"lookahead":{"ranges":{"x":2}}})",
+                 {"lookahead.ranges"},
+                 std::nullopt},
+        TeilCase{"arrayWhole",
+                 R"({"l":[1,2,3]})",
+                 R"({"l":[1,5,3]})",
+                 {},
+                 "l",
+                 R"({"l":[1,2,3]})",
+                 R"({"l":[1,5,3]})",
+                 {"l"}},
+        TeilCase{
+            "objectBecomesScalar", R"({"a":{"b":1}})", R"({"a":3})", {}, "a", R"({"a":{"b":1}})", R"({"a":3})", {"a"}},
+        TeilCase{"replacedObjectLosesItsSecrets",
+                 R"({"a":1})",
+                 R"({"a":{"token":"t","x":1}})",
+                 {},
+                 "a",
+                 R"({"a":1})",
+                 R"({"a":{"x":1}})",
                  {"a"}},
-        TeilCase{"replacedObjectLosesItsSecrets", R"({"a":1})", R"({"a":{"token":"t","x":1}})", {}, "a",
-                 R"({"a":1})", R"({"a":{"x":1}})", {"a"}},
         // Found depth first ("a.b" before "a-c"); the signature sorts whole texts.
-        TeilCase{"signatureSortsPaths", R"({"a":{"b":1},"a-c":1})", R"({"a":{"b":2},"a-c":2})", {}, "a-c,a.b",
-                 R"({"a":{"b":1},"a-c":1})", R"({"a":{"b":2},"a-c":2})", {"a.b", "a-c"}},
+        TeilCase{"signatureSortsPaths",
+                 R"({"a":{"b":1},"a-c":1})",
+                 R"({"a":{"b":2},"a-c":2})",
+                 {},
+                 "a-c,a.b",
+                 R"({"a":{"b":1},"a-c":1})",
+                 R"({"a":{"b":2},"a-c":2})",
+                 {"a.b", "a-c"}},
         TeilCase{"bareValues", "5", "6", {}, "", "5", "6", {""}},
         // Missing and JSON null differ; both sides then store null.
         TeilCase{"nullAdded", R"({"a":1})", R"({"a":1,"b":null})", {}, "b", R"({"b":null})", R"({"b":null})", {"b"}},
@@ -133,8 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         ListeCase{"removed", glossaryKind, R"([{"term":"Amen"},{"term":"Gnade"}])", R"([{"term":"Amen"}])", "-gnade",
                   R"({"eintraege":[{"term":"Gnade"}],"felder":{},"positionen":[1]})",
                   R"({"eintraege":[],"felder":{},"positionen":[]})"},
-        ListeCase{"capitalisationIsAChange", glossaryKind, R"([{"term":"Gnade"}])", R"([{"term":"gnade"}])",
-                  "~gnade", R"({"eintraege":[{"term":"Gnade"}],"felder":{},"positionen":[0]})",
+        ListeCase{"capitalisationIsAChange", glossaryKind, R"([{"term":"Gnade"}])", R"([{"term":"gnade"}])", "~gnade",
+                  R"({"eintraege":[{"term":"Gnade"}],"felder":{},"positionen":[0]})",
                   R"({"eintraege":[{"term":"gnade"}],"felder":{},"positionen":[0]})"},
         ListeCase{"renamedIsRemovalAndAddition", glossaryKind, R"([{"term":"Gnade"}])", R"([{"term":"Segen"}])",
                   "-gnade,+segen", R"({"eintraege":[{"term":"Gnade"}],"felder":{},"positionen":[0]})",
@@ -219,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"eintraege":[],"positionen":[]})", R"({"eintraege":[{"term":"gnade"}],"positionen":[1]})",
                   R"([{"term":"A"},{"term":"Z"}])"},
         ApplyCase{"undoOfARemovalAtItsIndex", glossaryKind, R"([{"term":"A"},{"term":"C"}])",
-                  R"({"eintraege":[{"term":"B"}],"positionen":[1]})", "{}", R"([{"term":"A"},{"term":"B"},{"term":"C"}])"},
+                  R"({"eintraege":[{"term":"B"}],"positionen":[1]})", "{}",
+                  R"([{"term":"A"},{"term":"B"},{"term":"C"}])"},
         ApplyCase{"atTheEndWhenTheListIsShorter", glossaryKind, R"([{"term":"A"}])",
                   R"({"eintraege":[{"term":"B"}],"positionen":[5]})", "{}", R"([{"term":"A"},{"term":"B"}])"},
         ApplyCase{"negativePositionIsTheStart", glossaryKind, R"([{"term":"A"}])",
@@ -281,5 +324,5 @@ TEST(VerlaufJSON, FailureTextsAreTheFailuresOwn)
     EXPECT_EQ(text(std::runtime_error("Platte voll")), "Platte voll");
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
+#include <gtest/gtest.h>
 
-#include "server/ServerHarness.hpp"
 #include "HistoryFakes.hpp"
+#include "server/ServerHarness.hpp"
 #include "server/history/VerlaufQuelleMiddleware.hpp"
 
 namespace kelvane {
@@ -19,10 +18,9 @@ const std::string internSecret(64, 'c');
 class HistoryRoutes : public ::testing::Test {
 protected:
     HistoryRoutes()
-        : server(RunningServer::Setup{[this](LiveServerConfig& c) { c.controller = session; },
-                                      [](LiveServer& s) {
-                                          s.accessHooks().internSecret = [] { return std::optional(internSecret); };
-                                      }})
+        : server(RunningServer::Setup{
+              [this](LiveServerConfig& c) { c.controller = session; },
+              [](LiveServer& s) { s.accessHooks().internSecret = [] { return std::optional(internSecret); }; }})
     {
         session->setTokens({{"adm", Role::admin}, {"tech", Role::technik}, {"lesen", Role::read}});
     }
@@ -185,12 +183,16 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"unknownNameIgnored", "/mcp", {{"X-Kelvane-Quelle", "roboter"}}, VerlaufQuelle::mcp},
         SourceCase{"namedBeatsThePath", "/mcp", {{"X-Kelvane-Quelle", "app"}}, VerlaufQuelle::app},
         SourceCase{"pathBeatsTheToken", "/mcp/tools", {{"Authorization", "Bearer abc"}}, VerlaufQuelle::mcp},
-        SourceCase{"wrongSecretWithBearer", "/api/v1/undo",
-                   {{"X-Kelvane-Intern", std::string(64, 'd')}, {"Authorization", "Bearer abc"}}, VerlaufQuelle::api},
-        SourceCase{"rightSecretWithBearer", "/api/v1/undo",
-                   {{"X-Kelvane-Intern", internSecret}, {"Authorization", "Bearer abc"}}, VerlaufQuelle::app},
-        SourceCase{"secretInAnotherCase", "/api/v1/undo", {{"X-Kelvane-Intern", std::string(64, 'C')}},
-                   VerlaufQuelle::mensch},
+        SourceCase{"wrongSecretWithBearer",
+                   "/api/v1/undo",
+                   {{"X-Kelvane-Intern", std::string(64, 'd')}, {"Authorization", "Bearer abc"}},
+                   VerlaufQuelle::api},
+        SourceCase{"rightSecretWithBearer",
+                   "/api/v1/undo",
+                   {{"X-Kelvane-Intern", internSecret}, {"Authorization", "Bearer abc"}},
+                   VerlaufQuelle::app},
+        SourceCase{
+            "secretInAnotherCase", "/api/v1/undo", {{"X-Kelvane-Intern", std::string(64, 'C')}}, VerlaufQuelle::mensch},
         SourceCase{"basicScheme", "/api/v1/undo", {{"Authorization", "Basic dTpw"}}, VerlaufQuelle::mensch},
         SourceCase{"bearerInCapitals", "/api/v1/undo", {{"Authorization", "BEARER abc"}}, VerlaufQuelle::api},
         SourceCase{"emptyTokenParameter", "/api/v1/verlauf?token=", {}, VerlaufQuelle::mensch},
@@ -231,5 +233,5 @@ TEST_F(HistoryRoutes, TheMiddlewareBindsTheSourceWithTheHubsSecret)
     EXPECT_EQ(sourceOf({}), VerlaufQuelle::mensch);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <gtest/gtest.h>
 
 #include "HistoryFakes.hpp"
 #include "fakes/ManualClock.hpp"
@@ -50,8 +49,12 @@ asio::awaitable<void> writeMemory(MemoryAreaPtr m, bool merge, std::string state
 VerlaufBereich memoryArea(std::string name, VerlaufArt art, MemoryAreaPtr m, VerlaufBereich::Beschreiben describe = {})
 {
     const bool merge = std::holds_alternative<VerlaufTeil>(art);
-    return VerlaufBereich{name, "Titel " + name, std::move(art), [m] { return readMemory(m); },
-                          [m, merge](std::string s) { return writeMemory(m, merge, std::move(s)); }, std::move(describe)};
+    return VerlaufBereich{name,
+                          "Titel " + name,
+                          std::move(art),
+                          [m] { return readMemory(m); },
+                          [m, merge](std::string s) { return writeMemory(m, merge, std::move(s)); },
+                          std::move(describe)};
 }
 
 class VerlaufActor : public ::testing::Test {
@@ -109,7 +112,7 @@ TEST(VerlaufRecords, SourcesAndContext)
 
 TEST(VerlaufRecords, EntryJSONAndErrors)
 {
-    VerlaufEintrag e{7, 1'700'000'000.25, 1'700'000'001.0, "glossar", "Glossar", VerlaufQuelle::api, "{kaputt", "5",
+    VerlaufEintrag e{7,  1'700'000'000.25, 1'700'000'001.0, "glossar", "Glossar", VerlaufQuelle::api, "{kaputt", "5",
                      "x"};
     const Json plain = e.json(std::nullopt, false);
     EXPECT_EQ(plain, Json::parse(R"({"id":7,"zeit":"2023-11-14T22:13:20.250Z","bereich":"glossar","was":"Glossar",
@@ -253,12 +256,14 @@ TEST_F(VerlaufActor, ASecondStepWhileOneWritesIsRefused)
     ASSERT_FALSE(first);
 
     std::exception_ptr second;
-    asio::co_spawn(loop.io, verlauf->rueckgaengig(), [&](std::exception_ptr e, std::optional<VerlaufEintrag>) { second = e; });
+    asio::co_spawn(loop.io, verlauf->rueckgaengig(),
+                   [&](std::exception_ptr e, std::optional<VerlaufEintrag>) { second = e; });
     // Recording goes on meanwhile.
     std::optional<VerlaufEintrag> recorded;
-    asio::co_spawn(loop.io, verlauf->aufzeichnen("hinweise", R"({"hints":""})", R"({"hints":"x"})", std::nullopt,
-                                                 VerlaufQuelle::mensch, 5),
-                   [&](std::exception_ptr, std::optional<VerlaufEintrag> r) { recorded = r; });
+    asio::co_spawn(
+        loop.io,
+        verlauf->aufzeichnen("hinweise", R"({"hints":""})", R"({"hints":"x"})", std::nullopt, VerlaufQuelle::mensch, 5),
+        [&](std::exception_ptr, std::optional<VerlaufEintrag> r) { recorded = r; });
     poll();
     ASSERT_TRUE(second);
     try {
@@ -353,7 +358,9 @@ TEST_F(VerlaufActor, ObserversSeeTheNewestSummary)
     EXPECT_EQ(seen->widerrufen, "Titel hinweise");
 
     // A stream that was dropped is let go at the next notification.
-    { auto dropped = loop.run(verlauf->beobachten()); }
+    {
+        auto dropped = loop.run(verlauf->beobachten());
+    }
     ASSERT_TRUE(gain(5, 6, 100));
     EXPECT_EQ(next()->version, 3);
 }
@@ -389,5 +396,5 @@ TEST_F(VerlaufActor, TheWrapperRecordsAroundTheChange)
     EXPECT_EQ(loop.run(verlauf->eintraege(10)).rueck.size(), 1u);
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane
