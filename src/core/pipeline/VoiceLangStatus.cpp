@@ -2,25 +2,16 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const VoiceLangStatus& v)
-{
-    j = Json::object();
-    json::put(j, "code", v.code);
-    json::put(j, "name", v.name);
-    json::put(j, "voice", v.voice);
-    json::put(j, "paid", v.paid);
-    json::put(j, "listeners", v.listeners);
-    json::put(j, "hearing", v.hearing);
-}
+namespace {
 
-void from_json(const Json& j, VoiceLangStatus& v)
-{
-    v.code = json::require<std::string>(j, "code");
-    v.name = json::require<std::string>(j, "name");
-    v.voice = json::require<std::string>(j, "voice");
-    v.paid = json::require<bool>(j, "paid");
-    v.listeners = json::require<std::int64_t>(j, "listeners");
-    v.hearing = json::require<bool>(j, "hearing");
-}
+constexpr auto voiceLangStatusFields = std::make_tuple(
+    json::field("code", &VoiceLangStatus::code), json::field("name", &VoiceLangStatus::name),
+    json::field("voice", &VoiceLangStatus::voice), json::field("paid", &VoiceLangStatus::paid),
+    json::field("listeners", &VoiceLangStatus::listeners), json::field("hearing", &VoiceLangStatus::hearing));
+
+} // namespace
+
+void to_json(Json& j, const VoiceLangStatus& v) { json::putFields(j, v, voiceLangStatusFields); }
+void from_json(const Json& j, VoiceLangStatus& v) { v = json::readFields(j, voiceLangStatusFields); }
 
 } // namespace kelvane

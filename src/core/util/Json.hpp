@@ -129,6 +129,15 @@ template <class T> void put(Json& object, std::string_view key, const T& value)
     }
 }
 
+// One field read strictly: required when plain, absent-or-null allowed when optional.
+template <class T> T readField(const Json& object, std::string_view key)
+{
+    if constexpr (IsOptional<T>::value)
+        return optional<typename T::value_type>(object, key);
+    else
+        return require<T>(object, key);
+}
+
 // One key of a record's JSON form and the member that holds it. A table of fields (a
 // std::tuple of them) both writes and reads a record, so each key is named once.
 template <class R, class T> struct Field {
@@ -159,6 +168,31 @@ R readLenient(const Json& object, const std::tuple<Field<R, T>...>& fields, Clam
         fields);
     return std::invoke(clamp, std::move(record));
 }
+
+// A record without listed defaults, decoded strictly: a plain field's key must be present
+// and of the right type, a `std::optional` field's key may be missing or null. A failure
+// names the key path, as `require` does. Unknown keys are ignored.
+template <class R, class... T> R readFields(const Json& object, const std::tuple<Field<R, T>...>& fields)
+{
+    if (!object.is_object()) typeMismatch(object, "object");
+    R record{};
+    std::apply(
+        [&](const auto&... f) {
+            ((record.*f.member = readField<std::remove_cvref_t<decltype(record.*f.member)>>(object, f.key)), ...);
+        },
+        fields);
+    return record;
+}
+
+// The member of an object under `key`, or null when the value is no object or has no such key.
+inline const Json* member(const Json& object, std::string_view key)
+{
+    if (!object.is_object()) return nullptr;
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+inline const Json* member(const Json* object, std::string_view key) { return object ? member(*object, key) : nullptr; }
 
 // Text output of the stored files: sorted keys (nlohmann objects are ordered maps),
 // slashes unescaped, UTF-8 as is. Pretty output uses two-space indentation.

@@ -16,18 +16,11 @@ struct Inner {
     std::optional<std::string> note;
 };
 
-void to_json(Json& j, const Inner& v)
-{
-    j = Json::object();
-    json::put(j, "count", v.count);
-    json::put(j, "note", v.note);
-}
+// Coded through a field table, so the key-path tests below read through `readFields`.
+constexpr auto innerFields = std::make_tuple(json::field("count", &Inner::count), json::field("note", &Inner::note));
 
-void from_json(const Json& j, Inner& v)
-{
-    v.count = json::require<int>(j, "count");
-    v.note = json::optional<std::string>(j, "note");
-}
+void to_json(Json& j, const Inner& v) { json::putFields(j, v, innerFields); }
+void from_json(const Json& j, Inner& v) { v = json::readFields(j, innerFields); }
 
 } // namespace KELVANE_FILE_LOCAL
 
@@ -80,6 +73,37 @@ TEST(Json, NullCountsAsMissingForOptionals)
     EXPECT_THROW(json::require<int>(j, "a"), DecodeError);
     EXPECT_THROW(json::optional<int>(Json::parse(R"({"a":"x"})"), "a"), DecodeError);
     EXPECT_EQ(json::lenient<int>(Json::parse(R"({"a":"x"})"), "a", 9), 9);
+}
+
+TEST(Json, FieldTableReadsStrictly)
+{
+    struct Case {
+        const char* text;
+        std::optional<Inner> read; // none: refused
+        std::string path;          // of the refusal
+    };
+    const Case cases[] = {
+        {R"({"count":2,"note":"a","other":true})", Inner{2, "a"}, ""},
+        {R"({"count":2,"note":null})", Inner{2, std::nullopt}, ""},
+        {R"({"count":2})", Inner{2, std::nullopt}, ""},
+        {R"({"note":"a"})", std::nullopt, "count"},
+        {R"({"count":null})", std::nullopt, "count"},
+        {R"({"count":2,"note":3})", std::nullopt, "note"},
+        {R"([1])", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            const auto inner = json::decode<Inner>(Json::parse(c.text));
+            ASSERT_TRUE(c.read);
+            EXPECT_EQ(inner.count, c.read->count);
+            EXPECT_EQ(inner.note, c.read->note);
+        } catch (const DecodeError& e) {
+            EXPECT_FALSE(c.read);
+            EXPECT_EQ(e.path(), c.path);
+        }
+    }
+    EXPECT_EQ(json::encode(Inner{3, std::nullopt}).dump(), R"({"count":3})");
 }
 
 TEST(Json, ErrorsNameTheKeyPath)
