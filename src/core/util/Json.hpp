@@ -129,23 +129,21 @@ template <class T> void put(Json& object, std::string_view key, const T& value)
     }
 }
 
-// One field read strictly: required when plain, absent-or-null allowed when optional.
-template <class T> T readField(const Json& object, std::string_view key)
-{
-    if constexpr (IsOptional<T>::value)
-        return optional<typename T::value_type>(object, key);
-    else
-        return require<T>(object, key);
-}
-
 // One key of a record's JSON form and the member that holds it. A table of fields (a
 // std::tuple of them) both writes and reads a record, so each key is named once.
 template <class R, class T> struct Field {
     std::string_view key;
     T R::* member;
+    // Read strictly, but a missing or null key keeps the record's default instead of failing.
+    bool keepsDefault = false;
 };
 
 template <class R, class T> constexpr Field<R, T> field(std::string_view key, T R::* member) { return {key, member}; }
+
+template <class R, class T> constexpr Field<R, T> fieldOr(std::string_view key, T R::* member)
+{
+    return {key, member, true};
+}
 
 // The record as an object with every field of the table.
 template <class R, class... T> void putFields(Json& object, const R& record, const std::tuple<Field<R, T>...>& fields)
@@ -169,18 +167,25 @@ R readLenient(const Json& object, const std::tuple<Field<R, T>...>& fields, Clam
     return std::invoke(clamp, std::move(record));
 }
 
-// A record without listed defaults, decoded strictly: a plain field's key must be present
-// and of the right type, a `std::optional` field's key may be missing or null. A failure
-// names the key path, as `require` does. Unknown keys are ignored.
+// A record decoded strictly: a plain field's key must be present and of the right type, a
+// `std::optional` field's or a `fieldOr` field's key may be missing or null (the latter keeps
+// the record's default). A failure names the key path, as `require` does. Unknown keys are
+// ignored.
+template <class R, class T> void readField(const Json& object, const Field<R, T>& f, R& record)
+{
+    if constexpr (IsOptional<T>::value)
+        record.*f.member = optional<typename T::value_type>(object, f.key);
+    else if (f.keepsDefault)
+        record.*f.member = valueOr(object, f.key, std::move(record.*f.member));
+    else
+        record.*f.member = require<T>(object, f.key);
+}
+
 template <class R, class... T> R readFields(const Json& object, const std::tuple<Field<R, T>...>& fields)
 {
     if (!object.is_object()) typeMismatch(object, "object");
     R record{};
-    std::apply(
-        [&](const auto&... f) {
-            ((record.*f.member = readField<std::remove_cvref_t<decltype(record.*f.member)>>(object, f.key)), ...);
-        },
-        fields);
+    std::apply([&](const auto&... f) { (readField(object, f, record), ...); }, fields);
     return record;
 }
 

@@ -104,6 +104,16 @@ TEST(Json, FieldTableReadsStrictly)
         }
     }
     EXPECT_EQ(json::encode(Inner{3, std::nullopt}).dump(), R"({"count":3})");
+
+    // A field with a default keeps it when the key is missing or null, and still refuses a wrong type.
+    struct Levelled {
+        int level = 5;
+    };
+    constexpr auto levelled = std::make_tuple(json::fieldOr("level", &Levelled::level));
+    EXPECT_EQ(json::readFields(Json::parse("{}"), levelled).level, 5);
+    EXPECT_EQ(json::readFields(Json::parse(R"({"level":null})"), levelled).level, 5);
+    EXPECT_EQ(json::readFields(Json::parse(R"({"level":2})"), levelled).level, 2);
+    EXPECT_THROW(json::readFields(Json::parse(R"({"level":"x"})"), levelled), DecodeError);
 }
 
 TEST(Json, ErrorsNameTheKeyPath)
