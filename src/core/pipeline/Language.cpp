@@ -49,27 +49,22 @@ bool Language::isSafeCode(std::string_view code)
     });
 }
 
-void to_json(Json& j, const Language& l)
-{
-    j = Json::object();
-    json::put(j, "code", l.code);
-    json::put(j, "nativeName", l.nativeName);
-    json::put(j, "englishName", l.englishName);
-    json::put(j, "rtl", l.rtl);
-    json::put(j, "offered", l.offered);
-    // A chosen voice with an empty identifier is still a choice and is kept as "".
-    json::put(j, "voiceIdentifier", l.voiceIdentifier);
-}
+namespace {
 
-void from_json(const Json& j, Language& l)
-{
-    l.code = json::require<std::string>(j, "code");
-    l.nativeName = json::require<std::string>(j, "nativeName");
-    l.englishName = json::require<std::string>(j, "englishName");
-    l.rtl = json::require<bool>(j, "rtl");
-    l.offered = json::require<bool>(j, "offered");
-    l.voiceIdentifier = json::optional<std::string>(j, "voiceIdentifier");
-}
+constexpr auto languageFields = std::tuple{
+    json::field("code", &Language::code),
+    json::field("nativeName", &Language::nativeName),
+    json::field("englishName", &Language::englishName),
+    json::field("rtl", &Language::rtl),
+    json::field("offered", &Language::offered),
+    // A chosen voice with an empty identifier is still a choice and is kept as "".
+    json::field("voiceIdentifier", &Language::voiceIdentifier),
+};
+
+} // namespace
+
+void to_json(Json& j, const Language& v) { json::putFields(j, v, languageFields); }
+void from_json(const Json& j, Language& v) { v = json::readFields(j, languageFields); }
 
 } // namespace kelvane
 

@@ -42,43 +42,29 @@ LanguageStatus LanguageStatus::withVoicePaid(std::optional<bool> voicePaid) cons
     return copy;
 }
 
-void to_json(Json& j, const LanguageStatus& v)
-{
-    j = Json::object();
-    json::put(j, "code", v.code);
-    json::put(j, "name", v.name);
-    json::put(j, "rtl", v.rtl);
-    json::put(j, "audio", v.audio);
-    json::put(j, "active", v.active);
-    json::put(j, "readers", v.readers);
-    json::put(j, "listeners", v.listeners);
-    json::put(j, "textLatency", v.textLatency);
-    json::put(j, "audioLatency", v.audioLatency);
-    json::put(j, "voice", v.voice);
-    json::put(j, "always", v.always);
-    json::put(j, "textStopIn", v.textStopIn);
-    json::put(j, "voiceStopIn", v.voiceStopIn);
-    json::put(j, "voiceRunning", v.voiceRunning);
-    json::put(j, "voicePaid", v.voicePaid);
-}
+namespace {
 
-void from_json(const Json& j, LanguageStatus& v)
-{
-    v.code = json::require<std::string>(j, "code");
-    v.name = json::require<std::string>(j, "name");
-    v.rtl = json::require<bool>(j, "rtl");
-    v.audio = json::require<bool>(j, "audio");
-    v.active = json::require<bool>(j, "active");
-    v.readers = json::require<std::int64_t>(j, "readers");
-    v.listeners = json::require<std::int64_t>(j, "listeners");
-    v.textLatency = json::optional<double>(j, "textLatency");
-    v.audioLatency = json::optional<double>(j, "audioLatency");
-    v.voice = json::require<std::string>(j, "voice");
-    v.always = json::optional<bool>(j, "always");
-    v.textStopIn = json::optional<double>(j, "textStopIn");
-    v.voiceStopIn = json::optional<double>(j, "voiceStopIn");
-    v.voiceRunning = json::optional<bool>(j, "voiceRunning");
-    v.voicePaid = json::optional<bool>(j, "voicePaid");
-}
+constexpr auto languageStatusFields = std::tuple{
+    json::field("code", &LanguageStatus::code),
+    json::field("name", &LanguageStatus::name),
+    json::field("rtl", &LanguageStatus::rtl),
+    json::field("audio", &LanguageStatus::audio),
+    json::field("active", &LanguageStatus::active),
+    json::field("readers", &LanguageStatus::readers),
+    json::field("listeners", &LanguageStatus::listeners),
+    json::field("textLatency", &LanguageStatus::textLatency),
+    json::field("audioLatency", &LanguageStatus::audioLatency),
+    json::field("voice", &LanguageStatus::voice),
+    json::field("always", &LanguageStatus::always),
+    json::field("textStopIn", &LanguageStatus::textStopIn),
+    json::field("voiceStopIn", &LanguageStatus::voiceStopIn),
+    json::field("voiceRunning", &LanguageStatus::voiceRunning),
+    json::field("voicePaid", &LanguageStatus::voicePaid),
+};
+
+} // namespace
+
+void to_json(Json& j, const LanguageStatus& v) { json::putFields(j, v, languageStatusFields); }
+void from_json(const Json& j, LanguageStatus& v) { v = json::readFields(j, languageStatusFields); }
 
 } // namespace kelvane

@@ -2,19 +2,17 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const LogLine& v)
-{
-    j = Json::object();
-    json::put(j, "t", v.t);
-    json::put(j, "level", v.level);
-    json::put(j, "message", v.message);
-}
+namespace {
 
-void from_json(const Json& j, LogLine& v)
-{
-    v.t = json::require<double>(j, "t");
-    v.level = json::require<LogLevel>(j, "level");
-    v.message = json::require<std::string>(j, "message");
-}
+constexpr auto logLineFields = std::tuple{
+    json::field("t", &LogLine::t),
+    json::field("level", &LogLine::level),
+    json::field("message", &LogLine::message),
+};
+
+} // namespace
+
+void to_json(Json& j, const LogLine& v) { json::putFields(j, v, logLineFields); }
+void from_json(const Json& j, LogLine& v) { v = json::readFields(j, logLineFields); }
 
 } // namespace kelvane

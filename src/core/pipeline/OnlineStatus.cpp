@@ -2,23 +2,17 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const OnlineStatus& v)
-{
-    j = Json::object();
-    json::put(j, "enabled", v.enabled);
-    json::put(j, "state", v.state);
-    json::put(j, "connections", v.connections);
-    json::put(j, "error", v.error);
-    json::put(j, "address", v.address);
-}
+namespace {
 
-void from_json(const Json& j, OnlineStatus& v)
-{
-    v.enabled = json::require<bool>(j, "enabled");
-    v.state = json::require<std::string>(j, "state");
-    v.connections = json::require<std::int64_t>(j, "connections");
-    v.error = json::require<std::string>(j, "error");
-    v.address = json::require<std::string>(j, "address");
-}
+constexpr auto onlineStatusFields = std::tuple{
+    json::field("enabled", &OnlineStatus::enabled),         json::field("state", &OnlineStatus::state),
+    json::field("connections", &OnlineStatus::connections), json::field("error", &OnlineStatus::error),
+    json::field("address", &OnlineStatus::address),
+};
+
+} // namespace
+
+void to_json(Json& j, const OnlineStatus& v) { json::putFields(j, v, onlineStatusFields); }
+void from_json(const Json& j, OnlineStatus& v) { v = json::readFields(j, onlineStatusFields); }
 
 } // namespace kelvane

@@ -4,35 +4,29 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const ScriptedTranscript::Partial& p)
-{
-    j = Json::object();
-    json::put(j, "text", p.text);
-    json::put(j, "at", p.at);
-}
+namespace {
 
-void from_json(const Json& j, ScriptedTranscript::Partial& p)
-{
-    p.text = json::require<std::string>(j, "text");
-    p.at = json::require<double>(j, "at");
-}
+constexpr auto scriptedTranscriptPartialFields = std::tuple{
+    json::field("text", &ScriptedTranscript::Partial::text),
+    json::field("at", &ScriptedTranscript::Partial::at),
+};
 
-void to_json(Json& j, const ScriptedTranscript::Entry& e)
-{
-    j = Json::object();
-    json::put(j, "text", e.text);
-    json::put(j, "start", e.start);
-    json::put(j, "end", e.end);
-    json::put(j, "partials", e.partials);
-}
+constexpr auto scriptedTranscriptEntryFields = std::tuple{
+    json::field("text", &ScriptedTranscript::Entry::text),
+    json::field("start", &ScriptedTranscript::Entry::start),
+    json::field("end", &ScriptedTranscript::Entry::end),
+    json::field("partials", &ScriptedTranscript::Entry::partials),
+};
 
-void from_json(const Json& j, ScriptedTranscript::Entry& e)
+} // namespace
+
+void to_json(Json& j, const ScriptedTranscript::Partial& v) { json::putFields(j, v, scriptedTranscriptPartialFields); }
+void from_json(const Json& j, ScriptedTranscript::Partial& v)
 {
-    e.text = json::require<std::string>(j, "text");
-    e.start = json::require<double>(j, "start");
-    e.end = json::require<double>(j, "end");
-    e.partials = json::optional<std::vector<ScriptedTranscript::Partial>>(j, "partials");
+    v = json::readFields(j, scriptedTranscriptPartialFields);
 }
+void to_json(Json& j, const ScriptedTranscript::Entry& v) { json::putFields(j, v, scriptedTranscriptEntryFields); }
+void from_json(const Json& j, ScriptedTranscript::Entry& v) { v = json::readFields(j, scriptedTranscriptEntryFields); }
 
 void to_json(Json& j, const ScriptedTranscript& t) { j = json::encode(t.entries); }
 

@@ -16,33 +16,24 @@ std::optional<std::string> Sentence::textFor(std::string_view code) const
     return it->second;
 }
 
-void to_json(Json& j, const Sentence& v)
-{
-    j = Json::object();
-    json::put(j, "seq", v.seq);
-    json::put(j, "source", v.source);
-    json::put(j, "text", v.text);
-    json::put(j, "translations", v.translations);
-    json::put(j, "failed", v.failed);
-    json::put(j, "isQuote", v.isQuote);
-    json::put(j, "quoteReference", v.quoteReference);
-    json::put(j, "start", v.start);
-    json::put(j, "end", v.end);
-    json::put(j, "timestamps", v.timestamps);
-}
+namespace {
 
-void from_json(const Json& j, Sentence& v)
-{
-    v.seq = json::require<std::int64_t>(j, "seq");
-    v.source = json::require<SourceLanguage>(j, "source");
-    v.text = json::require<std::string>(j, "text");
-    v.translations = json::require<std::map<std::string, std::string>>(j, "translations");
-    v.failed = json::require<bool>(j, "failed");
-    v.isQuote = json::require<bool>(j, "isQuote");
-    v.quoteReference = json::optional<std::string>(j, "quoteReference");
-    v.start = json::optional<double>(j, "start");
-    v.end = json::optional<double>(j, "end");
-    v.timestamps = json::require<SentenceTimestamps>(j, "timestamps");
-}
+constexpr auto sentenceFields = std::tuple{
+    json::field("seq", &Sentence::seq),
+    json::field("source", &Sentence::source),
+    json::field("text", &Sentence::text),
+    json::field("translations", &Sentence::translations),
+    json::field("failed", &Sentence::failed),
+    json::field("isQuote", &Sentence::isQuote),
+    json::field("quoteReference", &Sentence::quoteReference),
+    json::field("start", &Sentence::start),
+    json::field("end", &Sentence::end),
+    json::field("timestamps", &Sentence::timestamps),
+};
+
+} // namespace
+
+void to_json(Json& j, const Sentence& v) { json::putFields(j, v, sentenceFields); }
+void from_json(const Json& j, Sentence& v) { v = json::readFields(j, sentenceFields); }
 
 } // namespace kelvane

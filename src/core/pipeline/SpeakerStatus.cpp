@@ -2,42 +2,29 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const SpeakerStatusProfile& v)
-{
-    j = Json::object();
-    json::put(j, "id", v.id);
-    json::put(j, "name", v.name);
-    json::put(j, "enrolled", v.enrolled);
-}
+namespace {
 
-void from_json(const Json& j, SpeakerStatusProfile& v)
-{
-    v.id = json::require<std::string>(j, "id");
-    v.name = json::require<std::string>(j, "name");
-    v.enrolled = json::require<bool>(j, "enrolled");
-}
+constexpr auto speakerStatusProfileFields = std::tuple{
+    json::field("id", &SpeakerStatusProfile::id),
+    json::field("name", &SpeakerStatusProfile::name),
+    json::field("enrolled", &SpeakerStatusProfile::enrolled),
+};
 
-void to_json(Json& j, const SpeakerStatus& v)
-{
-    j = Json::object();
-    json::put(j, "mode", v.mode);
-    json::put(j, "currentID", v.currentID);
-    json::put(j, "currentName", v.currentName);
-    json::put(j, "detecting", v.detecting);
-    json::put(j, "model", v.model);
-    json::put(j, "profiles", v.profiles);
-    json::put(j, "scores", v.scores);
-}
+constexpr auto speakerStatusFields = std::tuple{
+    json::field("mode", &SpeakerStatus::mode),
+    json::field("currentID", &SpeakerStatus::currentID),
+    json::field("currentName", &SpeakerStatus::currentName),
+    json::field("detecting", &SpeakerStatus::detecting),
+    json::field("model", &SpeakerStatus::model),
+    json::field("profiles", &SpeakerStatus::profiles),
+    json::field("scores", &SpeakerStatus::scores),
+};
 
-void from_json(const Json& j, SpeakerStatus& v)
-{
-    v.mode = json::require<std::string>(j, "mode");
-    v.currentID = json::optional<std::string>(j, "currentID");
-    v.currentName = json::optional<std::string>(j, "currentName");
-    v.detecting = json::require<bool>(j, "detecting");
-    v.model = json::require<std::string>(j, "model");
-    v.profiles = json::require<std::vector<SpeakerStatusProfile>>(j, "profiles");
-    v.scores = json::require<std::map<std::string, double>>(j, "scores");
-}
+} // namespace
+
+void to_json(Json& j, const SpeakerStatusProfile& v) { json::putFields(j, v, speakerStatusProfileFields); }
+void from_json(const Json& j, SpeakerStatusProfile& v) { v = json::readFields(j, speakerStatusProfileFields); }
+void to_json(Json& j, const SpeakerStatus& v) { json::putFields(j, v, speakerStatusFields); }
+void from_json(const Json& j, SpeakerStatus& v) { v = json::readFields(j, speakerStatusFields); }
 
 } // namespace kelvane

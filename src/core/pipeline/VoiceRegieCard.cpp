@@ -2,25 +2,20 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const VoiceRegieCard& v)
-{
-    j = Json::object();
-    json::put(j, "id", v.id);
-    json::put(j, "name", v.name);
-    json::put(j, "enrolled", v.enrolled);
-    json::put(j, "gender", v.gender);
-    json::put(j, "hasClone", v.hasClone);
-    json::put(j, "photo", v.photo);
-}
+namespace {
 
-void from_json(const Json& j, VoiceRegieCard& v)
-{
-    v.id = json::require<std::string>(j, "id");
-    v.name = json::require<std::string>(j, "name");
-    v.enrolled = json::require<bool>(j, "enrolled");
-    v.gender = json::require<std::string>(j, "gender");
-    v.hasClone = json::require<bool>(j, "hasClone");
-    v.photo = json::optional<std::string>(j, "photo");
-}
+constexpr auto voiceRegieCardFields = std::tuple{
+    json::field("id", &VoiceRegieCard::id),
+    json::field("name", &VoiceRegieCard::name),
+    json::field("enrolled", &VoiceRegieCard::enrolled),
+    json::field("gender", &VoiceRegieCard::gender),
+    json::field("hasClone", &VoiceRegieCard::hasClone),
+    json::field("photo", &VoiceRegieCard::photo),
+};
+
+} // namespace
+
+void to_json(Json& j, const VoiceRegieCard& v) { json::putFields(j, v, voiceRegieCardFields); }
+void from_json(const Json& j, VoiceRegieCard& v) { v = json::readFields(j, voiceRegieCardFields); }
 
 } // namespace kelvane

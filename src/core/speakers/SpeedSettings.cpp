@@ -57,25 +57,19 @@ std::optional<double> SpeedSettings::maxSpeech() const
     return std::nullopt;
 }
 
-void to_json(Json& j, const SpeedSettings& s)
-{
-    j = Json::object();
-    json::put(j, "concise", s.concise);
-    json::put(j, "catchUpMaxRate", s.catchUpMaxRate);
-    json::put(j, "catchUpStartBacklog", s.catchUpStartBacklog);
-    json::put(j, "maxSpeechSeconds", s.maxSpeechSeconds);
-    json::put(j, "provisionalText", s.provisionalText);
-}
+namespace {
 
-void from_json(const Json& j, SpeedSettings& s)
-{
-    if (!j.is_object()) json::typeMismatch(j, "object");
-    const SpeedSettings d;
-    s.concise = json::lenient<ConciseLevel>(j, "concise", d.concise);
-    s.catchUpMaxRate = json::lenient<double>(j, "catchUpMaxRate", d.catchUpMaxRate);
-    s.catchUpStartBacklog = json::lenient<double>(j, "catchUpStartBacklog", d.catchUpStartBacklog);
-    s.maxSpeechSeconds = json::lenient<double>(j, "maxSpeechSeconds", d.maxSpeechSeconds);
-    s.provisionalText = json::lenient<bool>(j, "provisionalText", d.provisionalText);
-}
+constexpr auto speedSettingsFields = std::tuple{
+    json::field("concise", &SpeedSettings::concise),
+    json::field("catchUpMaxRate", &SpeedSettings::catchUpMaxRate),
+    json::field("catchUpStartBacklog", &SpeedSettings::catchUpStartBacklog),
+    json::field("maxSpeechSeconds", &SpeedSettings::maxSpeechSeconds),
+    json::field("provisionalText", &SpeedSettings::provisionalText),
+};
+
+} // namespace
+
+void to_json(Json& j, const SpeedSettings& s) { json::putFields(j, s, speedSettingsFields); }
+void from_json(const Json& j, SpeedSettings& s) { s = json::readLenient(j, speedSettingsFields); }
 
 } // namespace kelvane

@@ -188,21 +188,18 @@ bool VideoAusschnitt::enthaelt(const VideoGesichtRahmen& f) const
     return mx >= c.x && mx <= c.x + c.b && my >= c.y && my <= c.y + c.h;
 }
 
-void to_json(Json& j, const VideoAusschnitt& a)
-{
-    j = Json::object();
-    json::put(j, "x", a.x);
-    json::put(j, "y", a.y);
-    json::put(j, "b", a.b);
-    json::put(j, "h", a.h);
-}
+namespace {
 
-void from_json(const Json& j, VideoAusschnitt& a)
-{
-    a.x = json::require<double>(j, "x");
-    a.y = json::require<double>(j, "y");
-    a.b = json::require<double>(j, "b");
-    a.h = json::require<double>(j, "h");
-}
+constexpr auto videoAusschnittFields = std::tuple{
+    json::field("x", &VideoAusschnitt::x),
+    json::field("y", &VideoAusschnitt::y),
+    json::field("b", &VideoAusschnitt::b),
+    json::field("h", &VideoAusschnitt::h),
+};
+
+} // namespace
+
+void to_json(Json& j, const VideoAusschnitt& v) { json::putFields(j, v, videoAusschnittFields); }
+void from_json(const Json& j, VideoAusschnitt& v) { v = json::readFields(j, videoAusschnittFields); }
 
 } // namespace kelvane

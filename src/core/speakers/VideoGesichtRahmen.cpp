@@ -26,21 +26,18 @@ Json VideoGesichtRahmen::dictionary() const
     return j;
 }
 
-void to_json(Json& j, const VideoGesichtRahmen& r)
-{
-    j = Json::object();
-    json::put(j, "x", r.x);
-    json::put(j, "y", r.y);
-    json::put(j, "b", r.b);
-    json::put(j, "h", r.h);
-}
+namespace {
 
-void from_json(const Json& j, VideoGesichtRahmen& r)
-{
-    r.x = json::require<double>(j, "x");
-    r.y = json::require<double>(j, "y");
-    r.b = json::require<double>(j, "b");
-    r.h = json::require<double>(j, "h");
-}
+constexpr auto videoGesichtRahmenFields = std::tuple{
+    json::field("x", &VideoGesichtRahmen::x),
+    json::field("y", &VideoGesichtRahmen::y),
+    json::field("b", &VideoGesichtRahmen::b),
+    json::field("h", &VideoGesichtRahmen::h),
+};
+
+} // namespace
+
+void to_json(Json& j, const VideoGesichtRahmen& v) { json::putFields(j, v, videoGesichtRahmenFields); }
+void from_json(const Json& j, VideoGesichtRahmen& v) { v = json::readFields(j, videoGesichtRahmenFields); }
 
 } // namespace kelvane

@@ -150,7 +150,7 @@ Json VideoSprecherSettings::dictionary() const
 
 namespace {
 
-constexpr auto fields = std::tuple{
+constexpr auto videoSprecherSettingsFields = std::tuple{
     json::field("enabled", &VideoSprecherSettings::enabled),
     json::field("ndiSource", &VideoSprecherSettings::ndiSource),
     json::field("modus", &VideoSprecherSettings::modus),
@@ -170,11 +170,11 @@ constexpr auto fields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const VideoSprecherSettings& s) { json::putFields(j, s, fields); }
+void to_json(Json& j, const VideoSprecherSettings& s) { json::putFields(j, s, videoSprecherSettingsFields); }
 
 void from_json(const Json& j, VideoSprecherSettings& s)
 {
-    s = json::readLenient(j, fields, &VideoSprecherSettings::clamped);
+    s = json::readLenient(j, videoSprecherSettingsFields, &VideoSprecherSettings::clamped);
 }
 
 } // namespace kelvane

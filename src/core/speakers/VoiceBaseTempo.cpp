@@ -14,21 +14,18 @@ double VoiceBaseTempo::clamp(double x)
 
 VoiceBaseTempo VoiceBaseTempo::clamped() const { return {clamp(mac), clamp(apple), clamp(eleven)}; }
 
-void to_json(Json& j, const VoiceBaseTempo& t)
-{
-    j = Json::object();
-    json::put(j, "mac", t.mac);
-    json::put(j, "apple", t.apple);
-    json::put(j, "eleven", t.eleven);
-}
+namespace {
 
-void from_json(const Json& j, VoiceBaseTempo& t)
-{
-    if (!j.is_object()) json::typeMismatch(j, "object");
-    const auto& d = VoiceBaseTempo::standard;
-    t.mac = json::lenient<double>(j, "mac", d.mac);
-    t.apple = json::lenient<double>(j, "apple", d.apple);
-    t.eleven = json::lenient<double>(j, "eleven", d.eleven);
-}
+// The record's defaults are VoiceBaseTempo::standard, so a missing key reads as the standard tempo.
+constexpr auto voiceBaseTempoFields = std::tuple{
+    json::field("mac", &VoiceBaseTempo::mac),
+    json::field("apple", &VoiceBaseTempo::apple),
+    json::field("eleven", &VoiceBaseTempo::eleven),
+};
+
+} // namespace
+
+void to_json(Json& j, const VoiceBaseTempo& t) { json::putFields(j, t, voiceBaseTempoFields); }
+void from_json(const Json& j, VoiceBaseTempo& t) { t = json::readLenient(j, voiceBaseTempoFields); }
 
 } // namespace kelvane

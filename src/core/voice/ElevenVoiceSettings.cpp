@@ -43,24 +43,19 @@ std::string ElevenVoiceSettings::signature() const
     return twoDecimals(stability) + "/" + twoDecimals(similarityBoost) + "/" + twoDecimals(style) + "/" + boost;
 }
 
-void to_json(Json& j, const ElevenVoiceSettings& s)
-{
-    j = Json::object();
-    json::put(j, "stability", s.stability);
-    json::put(j, "style", s.style);
-    json::put(j, "speed", s.speed);
-    json::put(j, "similarity_boost", s.similarityBoost);
-    json::put(j, "use_speaker_boost", s.useSpeakerBoost);
-}
+namespace {
 
-void from_json(const Json& j, ElevenVoiceSettings& s)
-{
-    if (!j.is_object()) json::typeMismatch(j, "object");
-    s.stability = json::optional<double>(j, "stability");
-    s.style = json::optional<double>(j, "style");
-    s.speed = json::optional<double>(j, "speed");
-    s.similarityBoost = json::optional<double>(j, "similarity_boost");
-    s.useSpeakerBoost = json::optional<bool>(j, "use_speaker_boost");
-}
+constexpr auto elevenVoiceSettingsFields = std::tuple{
+    json::field("stability", &ElevenVoiceSettings::stability),
+    json::field("style", &ElevenVoiceSettings::style),
+    json::field("speed", &ElevenVoiceSettings::speed),
+    json::field("similarity_boost", &ElevenVoiceSettings::similarityBoost),
+    json::field("use_speaker_boost", &ElevenVoiceSettings::useSpeakerBoost),
+};
+
+} // namespace
+
+void to_json(Json& j, const ElevenVoiceSettings& s) { json::putFields(j, s, elevenVoiceSettingsFields); }
+void from_json(const Json& j, ElevenVoiceSettings& s) { s = json::readFields(j, elevenVoiceSettingsFields); }
 
 } // namespace kelvane

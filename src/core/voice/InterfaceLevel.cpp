@@ -2,36 +2,26 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const InterfaceLineLevel& v)
-{
-    j = Json::object();
-    json::put(j, "code", v.code);
-    json::put(j, "peak", v.peak);
-    json::put(j, "rms", v.rms);
-}
+namespace {
 
-void from_json(const Json& j, InterfaceLineLevel& v)
-{
-    v.code = json::require<std::string>(j, "code");
-    v.peak = json::require<double>(j, "peak");
-    v.rms = json::require<double>(j, "rms");
-}
+constexpr auto interfaceLineLevelFields = std::tuple{
+    json::field("code", &InterfaceLineLevel::code),
+    json::field("peak", &InterfaceLineLevel::peak),
+    json::field("rms", &InterfaceLineLevel::rms),
+};
 
-void to_json(Json& j, const InterfaceLevel& v)
-{
-    j = Json::object();
-    json::put(j, "peak", v.peak);
-    json::put(j, "rms", v.rms);
-    json::put(j, "state", v.state);
-    json::put(j, "lines", v.lines);
-}
+constexpr auto interfaceLevelFields = std::tuple{
+    json::field("peak", &InterfaceLevel::peak),
+    json::field("rms", &InterfaceLevel::rms),
+    json::field("state", &InterfaceLevel::state),
+    json::field("lines", &InterfaceLevel::lines),
+};
 
-void from_json(const Json& j, InterfaceLevel& v)
-{
-    v.peak = json::require<double>(j, "peak");
-    v.rms = json::require<double>(j, "rms");
-    v.state = json::require<InterfaceOutputStatus::State>(j, "state");
-    v.lines = json::optional<std::vector<InterfaceLineLevel>>(j, "lines");
-}
+} // namespace
+
+void to_json(Json& j, const InterfaceLineLevel& v) { json::putFields(j, v, interfaceLineLevelFields); }
+void from_json(const Json& j, InterfaceLineLevel& v) { v = json::readFields(j, interfaceLineLevelFields); }
+void to_json(Json& j, const InterfaceLevel& v) { json::putFields(j, v, interfaceLevelFields); }
+void from_json(const Json& j, InterfaceLevel& v) { v = json::readFields(j, interfaceLevelFields); }
 
 } // namespace kelvane

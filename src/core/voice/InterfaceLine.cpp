@@ -34,20 +34,23 @@ bool InterfaceLine::validCode(std::string_view text)
 
 double InterfaceLine::gainLinear() const { return std::pow(10.0, gainDb / 20.0); }
 
-void to_json(Json& j, const InterfaceLine& l)
+namespace {
+
+constexpr auto interfaceLineFields = std::tuple{
+    json::field("language", &InterfaceLine::language),
+    json::field("channels", &InterfaceLine::channels),
+    json::field("gainDb", &InterfaceLine::gainDb),
+};
+
+InterfaceLine withClampedGain(InterfaceLine line)
 {
-    j = Json::object();
-    json::put(j, "language", l.language);
-    json::put(j, "channels", l.channels);
-    json::put(j, "gainDb", l.gainDb);
+    line.gainDb = InterfaceLine::clampGain(line.gainDb);
+    return line;
 }
 
-void from_json(const Json& j, InterfaceLine& l)
-{
-    if (!j.is_object()) json::typeMismatch(j, "object");
-    l.language = json::lenient<std::string>(j, "language", "en");
-    l.channels = json::lenient<InterfaceChannels>(j, "channels", InterfaceChannels::stereo);
-    l.gainDb = InterfaceLine::clampGain(json::lenient<double>(j, "gainDb", 0.0));
-}
+} // namespace
+
+void to_json(Json& j, const InterfaceLine& l) { json::putFields(j, l, interfaceLineFields); }
+void from_json(const Json& j, InterfaceLine& l) { l = json::readLenient(j, interfaceLineFields, withClampedGain); }
 
 } // namespace kelvane

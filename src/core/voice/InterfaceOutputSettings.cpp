@@ -128,7 +128,7 @@ bool InterfaceOutputSettings::apply(const Json& change)
 
 namespace {
 
-constexpr auto fields = std::tuple{
+constexpr auto interfaceOutputSettingsFields = std::tuple{
     json::field("enabled", &InterfaceOutputSettings::enabled),
     json::field("language", &InterfaceOutputSettings::language),
     json::field("deviceUID", &InterfaceOutputSettings::deviceUID),
@@ -141,11 +141,11 @@ constexpr auto fields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const InterfaceOutputSettings& s) { json::putFields(j, s, fields); }
+void to_json(Json& j, const InterfaceOutputSettings& s) { json::putFields(j, s, interfaceOutputSettingsFields); }
 
 void from_json(const Json& j, InterfaceOutputSettings& s)
 {
-    s = json::readLenient(j, fields, [](InterfaceOutputSettings read) {
+    s = json::readLenient(j, interfaceOutputSettingsFields, [](InterfaceOutputSettings read) {
         read.gainDb = InterfaceLine::clampGain(read.gainDb);
         return read;
     });

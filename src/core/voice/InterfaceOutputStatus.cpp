@@ -2,47 +2,31 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const InterfaceOutputStatus& v)
-{
-    j = Json::object();
-    json::put(j, "enabled", v.enabled);
-    json::put(j, "language", v.language);
-    json::put(j, "languageName", v.languageName);
-    json::put(j, "deviceUID", v.deviceUID);
-    json::put(j, "deviceName", v.deviceName);
-    json::put(j, "channels", v.channels);
-    json::put(j, "channelsTitle", v.channelsTitle);
-    json::put(j, "gainDb", v.gainDb);
-    json::put(j, "state", v.state);
-    json::put(j, "stateText", v.stateText);
-    json::put(j, "deviceChannels", v.deviceChannels);
-    json::put(j, "latency", v.latency);
-    json::put(j, "latencyFromStream", v.latencyFromStream);
-    json::put(j, "deviceLatency", v.deviceLatency);
-    json::put(j, "underruns", v.underruns);
-    json::put(j, "error", v.error);
-    json::put(j, "extras", v.extras);
-}
+namespace {
 
-void from_json(const Json& j, InterfaceOutputStatus& v)
-{
-    v.enabled = json::require<bool>(j, "enabled");
-    v.language = json::require<std::string>(j, "language");
-    v.languageName = json::require<std::string>(j, "languageName");
-    v.deviceUID = json::require<std::string>(j, "deviceUID");
-    v.deviceName = json::require<std::string>(j, "deviceName");
-    v.channels = json::require<std::string>(j, "channels");
-    v.channelsTitle = json::require<std::string>(j, "channelsTitle");
-    v.gainDb = json::require<double>(j, "gainDb");
-    v.state = json::require<InterfaceOutputStatus::State>(j, "state");
-    v.stateText = json::require<std::string>(j, "stateText");
-    v.deviceChannels = json::require<std::int64_t>(j, "deviceChannels");
-    v.latency = json::optional<double>(j, "latency");
-    v.latencyFromStream = json::optional<double>(j, "latencyFromStream");
-    v.deviceLatency = json::optional<double>(j, "deviceLatency");
-    v.underruns = json::require<std::int64_t>(j, "underruns");
-    v.error = json::optional<std::string>(j, "error");
-    v.extras = json::optional<std::vector<InterfaceLine>>(j, "extras");
-}
+constexpr auto interfaceOutputStatusFields = std::tuple{
+    json::field("enabled", &InterfaceOutputStatus::enabled),
+    json::field("language", &InterfaceOutputStatus::language),
+    json::field("languageName", &InterfaceOutputStatus::languageName),
+    json::field("deviceUID", &InterfaceOutputStatus::deviceUID),
+    json::field("deviceName", &InterfaceOutputStatus::deviceName),
+    json::field("channels", &InterfaceOutputStatus::channels),
+    json::field("channelsTitle", &InterfaceOutputStatus::channelsTitle),
+    json::field("gainDb", &InterfaceOutputStatus::gainDb),
+    json::field("state", &InterfaceOutputStatus::state),
+    json::field("stateText", &InterfaceOutputStatus::stateText),
+    json::field("deviceChannels", &InterfaceOutputStatus::deviceChannels),
+    json::field("latency", &InterfaceOutputStatus::latency),
+    json::field("latencyFromStream", &InterfaceOutputStatus::latencyFromStream),
+    json::field("deviceLatency", &InterfaceOutputStatus::deviceLatency),
+    json::field("underruns", &InterfaceOutputStatus::underruns),
+    json::field("error", &InterfaceOutputStatus::error),
+    json::field("extras", &InterfaceOutputStatus::extras),
+};
+
+} // namespace
+
+void to_json(Json& j, const InterfaceOutputStatus& v) { json::putFields(j, v, interfaceOutputStatusFields); }
+void from_json(const Json& j, InterfaceOutputStatus& v) { v = json::readFields(j, interfaceOutputStatusFields); }
 
 } // namespace kelvane

@@ -2,25 +2,17 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const ListenStatus& v)
-{
-    j = Json::object();
-    json::put(j, "on", v.on);
-    json::put(j, "volume", v.volume);
-    json::put(j, "output", v.output);
-    json::put(j, "feedbackRisk", v.feedbackRisk);
-    json::put(j, "error", v.error);
-    json::put(j, "source", v.source);
-}
+namespace {
 
-void from_json(const Json& j, ListenStatus& v)
-{
-    v.on = json::require<bool>(j, "on");
-    v.volume = json::require<double>(j, "volume");
-    v.output = json::require<std::string>(j, "output");
-    v.feedbackRisk = json::require<bool>(j, "feedbackRisk");
-    v.error = json::optional<std::string>(j, "error");
-    v.source = json::require<std::string>(j, "source");
-}
+constexpr auto listenStatusFields = std::tuple{
+    json::field("on", &ListenStatus::on),         json::field("volume", &ListenStatus::volume),
+    json::field("output", &ListenStatus::output), json::field("feedbackRisk", &ListenStatus::feedbackRisk),
+    json::field("error", &ListenStatus::error),   json::field("source", &ListenStatus::source),
+};
+
+} // namespace
+
+void to_json(Json& j, const ListenStatus& v) { json::putFields(j, v, listenStatusFields); }
+void from_json(const Json& j, ListenStatus& v) { v = json::readFields(j, listenStatusFields); }
 
 } // namespace kelvane

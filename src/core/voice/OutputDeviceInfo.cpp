@@ -2,23 +2,19 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const OutputDeviceInfo& d)
-{
-    j = Json::object();
-    json::put(j, "uid", d.uid);
-    json::put(j, "name", d.name);
-    json::put(j, "channels", d.channels);
-    json::put(j, "isDefault", d.isDefault);
-    json::put(j, "transport", d.transport);
-}
+namespace {
 
-void from_json(const Json& j, OutputDeviceInfo& d)
-{
-    d.uid = json::require<std::string>(j, "uid");
-    d.name = json::require<std::string>(j, "name");
-    d.channels = json::require<std::int64_t>(j, "channels");
-    d.isDefault = json::require<bool>(j, "isDefault");
-    d.transport = json::require<std::string>(j, "transport");
-}
+constexpr auto outputDeviceInfoFields = std::tuple{
+    json::field("uid", &OutputDeviceInfo::uid),
+    json::field("name", &OutputDeviceInfo::name),
+    json::field("channels", &OutputDeviceInfo::channels),
+    json::field("isDefault", &OutputDeviceInfo::isDefault),
+    json::field("transport", &OutputDeviceInfo::transport),
+};
+
+} // namespace
+
+void to_json(Json& j, const OutputDeviceInfo& v) { json::putFields(j, v, outputDeviceInfoFields); }
+void from_json(const Json& j, OutputDeviceInfo& v) { v = json::readFields(j, outputDeviceInfoFields); }
 
 } // namespace kelvane

@@ -59,6 +59,30 @@ TEST(VideoAusschnitt, MergeAndFaces)
     EXPECT_THROW(json::decode<A>(Json::parse(R"({"x": 0, "y": 0, "b": 100})")), DecodeError);
 }
 
+TEST(VideoAusschnitt, CodingOfBothRectangles)
+{
+    EXPECT_EQ(json::dump((A{12.5, 0.5, 50, 25.5}).dictionary()), R"({"b":50.0,"h":25.5,"x":12.5,"y":0.5})");
+    EXPECT_EQ(json::dump((VideoGesichtRahmen{25, 30, 10, 20.5}).dictionary()),
+              R"({"b":10.0,"h":20.5,"x":25.0,"y":30.0})");
+    EXPECT_EQ(json::decode<A>(json::encode(A{1, 2, 3, 4})), (A{1, 2, 3, 4}));
+    EXPECT_EQ(json::decode<VideoGesichtRahmen>(json::encode(VideoGesichtRahmen{1, 2, 3, 4})),
+              (VideoGesichtRahmen{1, 2, 3, 4}));
+    for (const char* text : {R"({"x": 1, "y": 2, "b": 3})", R"({"x": 1, "y": 2, "b": 3, "h": null})"}) {
+        try {
+            json::decode<VideoGesichtRahmen>(Json::parse(text));
+            ADD_FAILURE() << text;
+        } catch (const DecodeError& e) {
+            EXPECT_EQ(e.path(), "h") << text;
+        }
+    }
+    try {
+        json::decode<A>(Json::parse(R"({"x": 1, "y": "2", "b": 3, "h": 4})"));
+        ADD_FAILURE();
+    } catch (const DecodeError& e) {
+        EXPECT_EQ(e.path(), "y");
+    }
+}
+
 TEST(VideoRaster, Parsing)
 {
     struct Case {
