@@ -2,25 +2,16 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const BibleInfo& v)
-{
-    j = Json::object();
-    json::put(j, "language", v.language);
-    json::put(j, "translation", v.translation);
-    json::put(j, "license", v.license);
-    json::put(j, "source", v.source);
-    json::put(j, "verses", v.verses);
-    json::put(j, "bundled", v.bundled);
-}
+namespace {
 
-void from_json(const Json& j, BibleInfo& v)
-{
-    v.language = json::require<std::string>(j, "language");
-    v.translation = json::require<std::string>(j, "translation");
-    v.license = json::require<std::string>(j, "license");
-    v.source = json::require<std::string>(j, "source");
-    v.verses = json::optional<int>(j, "verses");
-    v.bundled = json::require<bool>(j, "bundled");
-}
+constexpr auto bibleInfoFields =
+    std::make_tuple(json::field("language", &BibleInfo::language), json::field("translation", &BibleInfo::translation),
+                    json::field("license", &BibleInfo::license), json::field("source", &BibleInfo::source),
+                    json::field("verses", &BibleInfo::verses), json::field("bundled", &BibleInfo::bundled));
+
+} // namespace
+
+void to_json(Json& j, const BibleInfo& v) { json::putFields(j, v, bibleInfoFields); }
+void from_json(const Json& j, BibleInfo& v) { v = json::readFields(j, bibleInfoFields); }
 
 } // namespace kelvane

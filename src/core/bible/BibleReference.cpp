@@ -50,24 +50,17 @@ BibleReference BibleReference::normalized() const
 
 std::ostream& operator<<(std::ostream& out, const BibleReference& reference) { return out << reference.description(); }
 
-void to_json(Json& j, const BibleReference& r)
-{
-    j = Json::object();
-    json::put(j, "book", r.book);
-    json::put(j, "chapter", r.chapter);
-    json::put(j, "verseStart", r.verseStart);
-    json::put(j, "verseEnd", r.verseEnd);
-    json::put(j, "matchedText", r.matchedText);
-}
+namespace {
 
-void from_json(const Json& j, BibleReference& r)
-{
-    r.book = json::require<std::string>(j, "book");
-    r.chapter = json::require<int>(j, "chapter");
-    r.verseStart = json::optional<int>(j, "verseStart");
-    r.verseEnd = json::optional<int>(j, "verseEnd");
-    r.matchedText = json::require<std::string>(j, "matchedText");
-}
+constexpr auto bibleReferenceFields = std::make_tuple(
+    json::field("book", &BibleReference::book), json::field("chapter", &BibleReference::chapter),
+    json::field("verseStart", &BibleReference::verseStart), json::field("verseEnd", &BibleReference::verseEnd),
+    json::field("matchedText", &BibleReference::matchedText));
+
+} // namespace
+
+void to_json(Json& j, const BibleReference& r) { json::putFields(j, r, bibleReferenceFields); }
+void from_json(const Json& j, BibleReference& r) { r = json::readFields(j, bibleReferenceFields); }
 
 } // namespace kelvane
 

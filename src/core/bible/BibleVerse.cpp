@@ -2,17 +2,14 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const BibleVerse& v)
-{
-    j = Json::object();
-    json::put(j, "reference", v.reference);
-    json::put(j, "text", v.text);
-}
+namespace {
 
-void from_json(const Json& j, BibleVerse& v)
-{
-    v.reference = json::require<BibleReference>(j, "reference");
-    v.text = json::require<std::string>(j, "text");
-}
+constexpr auto bibleVerseFields =
+    std::make_tuple(json::field("reference", &BibleVerse::reference), json::field("text", &BibleVerse::text));
+
+} // namespace
+
+void to_json(Json& j, const BibleVerse& v) { json::putFields(j, v, bibleVerseFields); }
+void from_json(const Json& j, BibleVerse& v) { v = json::readFields(j, bibleVerseFields); }
 
 } // namespace kelvane

@@ -2,19 +2,15 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const PreparedVerse& v)
-{
-    j = Json::object();
-    json::put(j, "reference", v.reference);
-    json::put(j, "text", v.text);
-    json::put(j, "translations", v.translations);
-}
+namespace {
 
-void from_json(const Json& j, PreparedVerse& v)
-{
-    v.reference = json::require<BibleReference>(j, "reference");
-    v.text = json::require<std::string>(j, "text");
-    v.translations = json::require<std::map<std::string, std::string>>(j, "translations");
-}
+constexpr auto preparedVerseFields =
+    std::make_tuple(json::field("reference", &PreparedVerse::reference), json::field("text", &PreparedVerse::text),
+                    json::field("translations", &PreparedVerse::translations));
+
+} // namespace
+
+void to_json(Json& j, const PreparedVerse& v) { json::putFields(j, v, preparedVerseFields); }
+void from_json(const Json& j, PreparedVerse& v) { v = json::readFields(j, preparedVerseFields); }
 
 } // namespace kelvane

@@ -38,58 +38,35 @@ std::optional<Cue::Kandidat> Cue::top() const
     return kandidaten.front();
 }
 
-void to_json(Json& j, const Cue::Kandidat& v)
-{
-    j = Json::object();
-    json::put(j, "id", v.id);
-    json::put(j, "teil", v.teil);
-    json::put(j, "stelle", v.stelle);
-    json::put(j, "name", v.name);
-    json::put(j, "sicherheit", v.sicherheit);
-}
+namespace {
 
-void from_json(const Json& j, Cue::Kandidat& v)
-{
-    v.id = json::optional<std::string>(j, "id");
-    v.teil = json::optional<std::string>(j, "teil");
-    v.stelle = json::optional<std::string>(j, "stelle");
-    v.name = json::optional<std::string>(j, "name");
-    v.sicherheit = json::require<double>(j, "sicherheit");
-}
+constexpr auto cueKandidatFields =
+    std::make_tuple(json::field("id", &Cue::Kandidat::id), json::field("teil", &Cue::Kandidat::teil),
+                    json::field("stelle", &Cue::Kandidat::stelle), json::field("name", &Cue::Kandidat::name),
+                    json::field("sicherheit", &Cue::Kandidat::sicherheit));
 
-void to_json(Json& j, const Cue& v)
-{
-    j = Json::object();
-    json::put(j, "id", v.id);
-    json::put(j, "art", v.art);
-    json::put(j, "stufe", v.stufe);
-    json::put(j, "kandidaten", v.kandidaten);
-    json::put(j, "grund", v.grund);
-    json::put(j, "seq", v.seq);
-    json::put(j, "quelle", v.quelle);
-    json::put(j, "t", v.t);
-    json::put(j, "gelesen", v.gelesen);
-    json::put(j, "wann", v.wann);
-    json::put(j, "inS", v.inS);
-    json::put(j, "ausblenden", v.ausblenden);
-    json::put(j, "ausblendenIn", v.ausblendenIn);
-}
+constexpr auto cueFields = std::tuple{
+    json::field("id", &Cue::id),
+    json::field("art", &Cue::art),
+    json::field("stufe", &Cue::stufe),
+    json::field("kandidaten", &Cue::kandidaten),
+    json::field("grund", &Cue::grund),
+    json::field("seq", &Cue::seq),
+    json::field("quelle", &Cue::quelle),
+    json::field("t", &Cue::t),
+    json::field("gelesen", &Cue::gelesen),
+    json::field("wann", &Cue::wann),
+    json::field("inS", &Cue::inS),
+    json::field("ausblenden", &Cue::ausblenden),
+    json::field("ausblendenIn", &Cue::ausblendenIn),
+};
 
-void from_json(const Json& j, Cue& v)
-{
-    v.id = json::require<std::int64_t>(j, "id");
-    v.art = json::require<Cue::Art>(j, "art");
-    v.stufe = json::require<Cue::Stufe>(j, "stufe");
-    v.kandidaten = json::require<std::vector<Cue::Kandidat>>(j, "kandidaten");
-    v.grund = json::require<std::string>(j, "grund");
-    v.seq = json::require<std::int64_t>(j, "seq");
-    v.quelle = json::require<Cue::Quelle>(j, "quelle");
-    v.t = json::require<double>(j, "t");
-    v.gelesen = json::optional<double>(j, "gelesen");
-    v.wann = json::optional<std::string>(j, "wann");
-    v.inS = json::optional<double>(j, "inS");
-    v.ausblenden = json::optional<std::string>(j, "ausblenden");
-    v.ausblendenIn = json::optional<double>(j, "ausblendenIn");
-}
+} // namespace
+
+void to_json(Json& j, const Cue::Kandidat& v) { json::putFields(j, v, cueKandidatFields); }
+void from_json(const Json& j, Cue::Kandidat& v) { v = json::readFields(j, cueKandidatFields); }
+
+void to_json(Json& j, const Cue& v) { json::putFields(j, v, cueFields); }
+void from_json(const Json& j, Cue& v) { v = json::readFields(j, cueFields); }
 
 } // namespace kelvane

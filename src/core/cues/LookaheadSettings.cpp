@@ -41,7 +41,7 @@ LookaheadSettings LookaheadSettings::clamped() const
 
 namespace {
 
-constexpr auto fields = std::tuple{
+constexpr auto lookaheadSettingsFields = std::tuple{
     json::field("enabled", &LookaheadSettings::enabled),
     json::field("model", &LookaheadSettings::model),
     json::field("minNewWords", &LookaheadSettings::minNewWords),
@@ -57,9 +57,9 @@ constexpr auto fields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const LookaheadSettings& s) { json::putFields(j, s, fields); }
+void to_json(Json& j, const LookaheadSettings& s) { json::putFields(j, s, lookaheadSettingsFields); }
 
 // Values out of range stay as stored; the planner clamps them when it uses them.
-void from_json(const Json& j, LookaheadSettings& s) { s = json::readLenient(j, fields); }
+void from_json(const Json& j, LookaheadSettings& s) { s = json::readLenient(j, lookaheadSettingsFields); }
 
 } // namespace kelvane

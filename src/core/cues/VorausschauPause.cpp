@@ -23,19 +23,15 @@ std::string VorausschauPause::clean(const std::optional<std::string>& name)
     return std::string(text::prefixGraphemes(trimmed, maxVon));
 }
 
-void to_json(Json& j, const VorausschauPause& v)
-{
-    j = Json::object();
-    json::put(j, "pausiert", v.pausiert);
-    json::put(j, "seit", v.seit);
-    json::put(j, "von", v.von);
-}
+namespace {
 
-void from_json(const Json& j, VorausschauPause& v)
-{
-    v.pausiert = json::require<bool>(j, "pausiert");
-    v.seit = json::optional<double>(j, "seit");
-    v.von = json::optional<std::string>(j, "von");
-}
+constexpr auto vorausschauPauseFields =
+    std::make_tuple(json::field("pausiert", &VorausschauPause::pausiert), json::field("seit", &VorausschauPause::seit),
+                    json::field("von", &VorausschauPause::von));
+
+} // namespace
+
+void to_json(Json& j, const VorausschauPause& v) { json::putFields(j, v, vorausschauPauseFields); }
+void from_json(const Json& j, VorausschauPause& v) { v = json::readFields(j, vorausschauPauseFields); }
 
 } // namespace kelvane

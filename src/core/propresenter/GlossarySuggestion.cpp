@@ -2,19 +2,15 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const GlossarySuggestion& v)
-{
-    j = Json::object();
-    json::put(j, "term", v.term);
-    json::put(j, "origin", v.origin);
-    json::put(j, "count", v.count);
-}
+namespace {
 
-void from_json(const Json& j, GlossarySuggestion& v)
-{
-    v.term = json::require<std::string>(j, "term");
-    v.origin = json::require<std::string>(j, "origin");
-    v.count = json::require<std::int64_t>(j, "count");
-}
+constexpr auto glossarySuggestionFields =
+    std::make_tuple(json::field("term", &GlossarySuggestion::term), json::field("origin", &GlossarySuggestion::origin),
+                    json::field("count", &GlossarySuggestion::count));
+
+} // namespace
+
+void to_json(Json& j, const GlossarySuggestion& v) { json::putFields(j, v, glossarySuggestionFields); }
+void from_json(const Json& j, GlossarySuggestion& v) { v = json::readFields(j, glossarySuggestionFields); }
 
 } // namespace kelvane

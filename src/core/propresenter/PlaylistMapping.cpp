@@ -5,6 +5,16 @@
 
 namespace kelvane {
 
+namespace {
+
+constexpr auto playlistMappingEntryFields = std::make_tuple(json::field("name", &PlaylistMappingEntry::name),
+                                                            json::field("scene", &PlaylistMappingEntry::scene),
+                                                            json::field("speakerID", &PlaylistMappingEntry::speakerID));
+
+constexpr auto playlistMappingFields = std::make_tuple(json::field("entries", &PlaylistMapping::entries));
+
+} // namespace
+
 std::string PlaylistMapping::key(std::string_view name) { return text::lower(text::trim(name)); }
 
 std::optional<PlaylistMappingEntry> PlaylistMapping::entry(std::string_view name) const
@@ -25,8 +35,7 @@ PlaylistMapping PlaylistMappingStore::decode(std::string_view data)
         mapping.entries = json::decode<std::vector<PlaylistMappingEntry>>(parsed);
         return mapping;
     }
-    mapping.entries = json::require<std::vector<PlaylistMappingEntry>>(parsed, "entries");
-    return mapping;
+    return json::readFields(parsed, playlistMappingFields);
 }
 
 void PlaylistMappingStore::load()
@@ -59,25 +68,9 @@ std::string PlaylistMappingStore::exportJSON() const
 
 void PlaylistMappingStore::save() const { writeFileAtomically(url_, exportJSON()); }
 
-void to_json(Json& j, const PlaylistMappingEntry& v)
-{
-    j = Json::object();
-    json::put(j, "name", v.name);
-    json::put(j, "scene", v.scene);
-    json::put(j, "speakerID", v.speakerID);
-}
+void to_json(Json& j, const PlaylistMappingEntry& v) { json::putFields(j, v, playlistMappingEntryFields); }
+void from_json(const Json& j, PlaylistMappingEntry& v) { v = json::readFields(j, playlistMappingEntryFields); }
 
-void from_json(const Json& j, PlaylistMappingEntry& v)
-{
-    v.name = json::require<std::string>(j, "name");
-    v.scene = json::optional<Scene>(j, "scene");
-    v.speakerID = json::optional<std::string>(j, "speakerID");
-}
-
-void to_json(Json& j, const PlaylistMapping& v)
-{
-    j = Json::object();
-    json::put(j, "entries", v.entries);
-}
+void to_json(Json& j, const PlaylistMapping& v) { json::putFields(j, v, playlistMappingFields); }
 
 } // namespace kelvane

@@ -2,17 +2,14 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const ProPresenterPlaylist& v)
-{
-    j = Json::object();
-    json::put(j, "id", v.id);
-    json::put(j, "name", v.name);
-}
+namespace {
 
-void from_json(const Json& j, ProPresenterPlaylist& v)
-{
-    v.id = json::require<std::string>(j, "id");
-    v.name = json::require<std::string>(j, "name");
-}
+constexpr auto proPresenterPlaylistFields =
+    std::make_tuple(json::field("id", &ProPresenterPlaylist::id), json::field("name", &ProPresenterPlaylist::name));
+
+} // namespace
+
+void to_json(Json& j, const ProPresenterPlaylist& v) { json::putFields(j, v, proPresenterPlaylistFields); }
+void from_json(const Json& j, ProPresenterPlaylist& v) { v = json::readFields(j, proPresenterPlaylistFields); }
 
 } // namespace kelvane

@@ -2,53 +2,34 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const ProPresenterStatus& v)
-{
-    j = Json::object();
-    json::put(j, "connected", v.connected);
-    json::put(j, "host", v.host);
-    json::put(j, "port", v.port);
-    json::put(j, "playlistName", v.playlistName);
-    json::put(j, "presentationName", v.presentationName);
-    json::put(j, "slideIndex", v.slideIndex);
-    json::put(j, "slideText", v.slideText);
-    json::put(j, "slideSource", v.slideSource);
-    json::put(j, "slideConfidence", v.slideConfidence);
-    json::put(j, "slideReferences", v.slideReferences);
-    json::put(j, "preparedCount", v.preparedCount);
-    json::put(j, "preparedVerses", v.preparedVerses);
-    json::put(j, "lastContextUpdate", v.lastContextUpdate);
-    json::put(j, "autoScene", v.autoScene);
-    json::put(j, "autoSpeakerID", v.autoSpeakerID);
-    json::put(j, "manualOverride", v.manualOverride);
-    json::put(j, "lastError", v.lastError);
-    json::put(j, "leinwand", v.leinwand);
-    json::put(j, "countdown", v.countdown);
-    json::put(j, "timerNames", v.timerNames);
-}
+namespace {
 
-void from_json(const Json& j, ProPresenterStatus& v)
-{
-    v.connected = json::require<bool>(j, "connected");
-    v.host = json::require<std::string>(j, "host");
-    v.port = json::require<std::int64_t>(j, "port");
-    v.playlistName = json::optional<std::string>(j, "playlistName");
-    v.presentationName = json::optional<std::string>(j, "presentationName");
-    v.slideIndex = json::optional<std::int64_t>(j, "slideIndex");
-    v.slideText = json::optional<std::string>(j, "slideText");
-    v.slideSource = json::optional<SlideTextSource>(j, "slideSource");
-    v.slideConfidence = json::optional<double>(j, "slideConfidence");
-    v.slideReferences = json::require<std::vector<std::string>>(j, "slideReferences");
-    v.preparedCount = json::require<std::int64_t>(j, "preparedCount");
-    v.preparedVerses = json::require<std::int64_t>(j, "preparedVerses");
-    v.lastContextUpdate = json::optional<double>(j, "lastContextUpdate");
-    v.autoScene = json::optional<Scene>(j, "autoScene");
-    v.autoSpeakerID = json::optional<std::string>(j, "autoSpeakerID");
-    v.manualOverride = json::require<bool>(j, "manualOverride");
-    v.lastError = json::optional<std::string>(j, "lastError");
-    v.leinwand = json::optional<LeinwandStand>(j, "leinwand");
-    v.countdown = json::optional<CountdownStand>(j, "countdown");
-    v.timerNames = json::require<std::vector<std::string>>(j, "timerNames");
-}
+constexpr auto proPresenterStatusFields = std::tuple{
+    json::field("connected", &ProPresenterStatus::connected),
+    json::field("host", &ProPresenterStatus::host),
+    json::field("port", &ProPresenterStatus::port),
+    json::field("playlistName", &ProPresenterStatus::playlistName),
+    json::field("presentationName", &ProPresenterStatus::presentationName),
+    json::field("slideIndex", &ProPresenterStatus::slideIndex),
+    json::field("slideText", &ProPresenterStatus::slideText),
+    json::field("slideSource", &ProPresenterStatus::slideSource),
+    json::field("slideConfidence", &ProPresenterStatus::slideConfidence),
+    json::field("slideReferences", &ProPresenterStatus::slideReferences),
+    json::field("preparedCount", &ProPresenterStatus::preparedCount),
+    json::field("preparedVerses", &ProPresenterStatus::preparedVerses),
+    json::field("lastContextUpdate", &ProPresenterStatus::lastContextUpdate),
+    json::field("autoScene", &ProPresenterStatus::autoScene),
+    json::field("autoSpeakerID", &ProPresenterStatus::autoSpeakerID),
+    json::field("manualOverride", &ProPresenterStatus::manualOverride),
+    json::field("lastError", &ProPresenterStatus::lastError),
+    json::field("leinwand", &ProPresenterStatus::leinwand),
+    json::field("countdown", &ProPresenterStatus::countdown),
+    json::field("timerNames", &ProPresenterStatus::timerNames),
+};
+
+} // namespace
+
+void to_json(Json& j, const ProPresenterStatus& v) { json::putFields(j, v, proPresenterStatusFields); }
+void from_json(const Json& j, ProPresenterStatus& v) { v = json::readFields(j, proPresenterStatusFields); }
 
 } // namespace kelvane

@@ -8,6 +8,8 @@ namespace kelvane {
 
 namespace {
 
+constexpr std::string_view createdAtKey = "createdAt";
+
 std::string isoTime(double seconds)
 {
     const auto whole = static_cast<std::time_t>(std::floor(seconds));
@@ -25,7 +27,7 @@ double parseIsoTime(const std::string& text)
     if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &utc.tm_year, &utc.tm_mon, &utc.tm_mday, &utc.tm_hour,
                     &utc.tm_min, &utc.tm_sec, &zone) != 7 ||
         zone != 'Z')
-        throw DecodeError("createdAt", "keine ISO-8601-Zeit");
+        throw DecodeError(std::string(createdAtKey), "keine ISO-8601-Zeit");
     utc.tm_year -= 1900;
     utc.tm_mon -= 1;
     return static_cast<double>(timegm(&utc));
@@ -46,68 +48,48 @@ std::string SlideContext::fileText() const { return json::dumpPretty(json::encod
 
 SlideContext SlideContext::fromFileText(std::string_view text) { return json::decode<SlideContext>(json::parse(text)); }
 
-void to_json(Json& j, const ContextSlide& v)
-{
-    j = Json::object();
-    json::put(j, "index", v.index);
-    json::put(j, "text", v.text);
-    json::put(j, "source", v.source);
-    json::put(j, "confidence", v.confidence);
-    json::put(j, "references", v.references);
-}
+namespace {
 
-void from_json(const Json& j, ContextSlide& v)
-{
-    v.index = json::require<std::int64_t>(j, "index");
-    v.text = json::require<std::string>(j, "text");
-    v.source = json::require<SlideTextSource>(j, "source");
-    v.confidence = json::require<double>(j, "confidence");
-    v.references = json::require<std::vector<BibleReference>>(j, "references");
-}
+constexpr auto contextSlideFields =
+    std::make_tuple(json::field("index", &ContextSlide::index), json::field("text", &ContextSlide::text),
+                    json::field("source", &ContextSlide::source), json::field("confidence", &ContextSlide::confidence),
+                    json::field("references", &ContextSlide::references));
 
-void to_json(Json& j, const ContextPresentation& v)
-{
-    j = Json::object();
-    json::put(j, "uuid", v.uuid);
-    json::put(j, "name", v.name);
-    json::put(j, "slides", v.slides);
-}
+constexpr auto contextPresentationFields =
+    std::make_tuple(json::field("uuid", &ContextPresentation::uuid), json::field("name", &ContextPresentation::name),
+                    json::field("slides", &ContextPresentation::slides));
 
-void from_json(const Json& j, ContextPresentation& v)
-{
-    v.uuid = json::require<std::string>(j, "uuid");
-    v.name = json::require<std::string>(j, "name");
-    v.slides = json::require<std::vector<ContextSlide>>(j, "slides");
-}
+constexpr auto contextPlaylistFields =
+    std::make_tuple(json::field("id", &ContextPlaylist::id), json::field("name", &ContextPlaylist::name),
+                    json::field("presentations", &ContextPlaylist::presentations));
 
-void to_json(Json& j, const ContextPlaylist& v)
-{
-    j = Json::object();
-    json::put(j, "id", v.id);
-    json::put(j, "name", v.name);
-    json::put(j, "presentations", v.presentations);
-}
+// createdAt is written as an ISO time, so it is coded beside the table.
+constexpr auto slideContextFields = std::make_tuple(json::field("playlists", &SlideContext::playlists),
+                                                    json::field("preparedVerses", &SlideContext::preparedVerses));
 
-void from_json(const Json& j, ContextPlaylist& v)
-{
-    v.id = json::require<std::string>(j, "id");
-    v.name = json::require<std::string>(j, "name");
-    v.presentations = json::require<std::vector<ContextPresentation>>(j, "presentations");
-}
+} // namespace
+
+void to_json(Json& j, const ContextSlide& v) { json::putFields(j, v, contextSlideFields); }
+void from_json(const Json& j, ContextSlide& v) { v = json::readFields(j, contextSlideFields); }
+
+void to_json(Json& j, const ContextPresentation& v) { json::putFields(j, v, contextPresentationFields); }
+void from_json(const Json& j, ContextPresentation& v) { v = json::readFields(j, contextPresentationFields); }
+
+void to_json(Json& j, const ContextPlaylist& v) { json::putFields(j, v, contextPlaylistFields); }
+void from_json(const Json& j, ContextPlaylist& v) { v = json::readFields(j, contextPlaylistFields); }
 
 void to_json(Json& j, const SlideContext& v)
 {
-    j = Json::object();
-    json::put(j, "createdAt", isoTime(v.createdAt));
-    json::put(j, "playlists", v.playlists);
-    json::put(j, "preparedVerses", v.preparedVerses);
+    json::putFields(j, v, slideContextFields);
+    json::put(j, createdAtKey, isoTime(v.createdAt));
 }
 
 void from_json(const Json& j, SlideContext& v)
 {
-    v.createdAt = parseIsoTime(json::require<std::string>(j, "createdAt"));
-    v.playlists = json::require<std::vector<ContextPlaylist>>(j, "playlists");
-    v.preparedVerses = json::require<std::vector<PreparedVerse>>(j, "preparedVerses");
+    // Read first, so that a file with several faults names the same one as always.
+    const double createdAt = parseIsoTime(json::require<std::string>(j, createdAtKey));
+    v = json::readFields(j, slideContextFields);
+    v.createdAt = createdAt;
 }
 
 } // namespace kelvane

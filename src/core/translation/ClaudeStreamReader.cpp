@@ -10,15 +10,9 @@ namespace kelvane {
 
 namespace {
 
-const Json* member(const Json& object, const char* key)
+const std::string* stringMember(const Json* object, std::string_view key)
 {
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-const std::string* stringMember(const Json& object, const char* key)
-{
-    const Json* m = member(object, key);
+    const Json* m = json::member(object, key);
     return m && m->is_string() ? &m->get_ref<const std::string&>() : nullptr;
 }
 
@@ -33,12 +27,11 @@ std::vector<TranslationPiece> ClaudeStreamReader::line(std::string_view line)
     const std::string_view payload = text::trimBlanks(line.substr(5));
     Json event = Json::parse(payload.begin(), payload.end(), nullptr, false);
     if (event.is_discarded() || !event.is_object()) return pieces;
-    const std::string* type = stringMember(event, "type");
+    const std::string* type = stringMember(&event, "type");
     if (!type) return pieces;
 
     if (*type == "content_block_delta") {
-        const Json* delta = member(event, "delta");
-        const std::string* text = delta && delta->is_object() ? stringMember(*delta, "text") : nullptr;
+        const std::string* text = stringMember(json::member(event, "delta"), "text");
         if (!text) return pieces;
         for (auto& field : parser_.feed(*text)) {
             if (std::find(targets_.begin(), targets_.end(), field.key) == targets_.end()) continue;
@@ -46,29 +39,21 @@ std::vector<TranslationPiece> ClaudeStreamReader::line(std::string_view line)
             pieces.push_back(TranslationPiece{std::move(field.key), std::move(field.value)});
         }
     } else if (*type == "message_start") {
-        const Json* message = member(event, "message");
-        const Json* usage = message && message->is_object() ? member(*message, "usage") : nullptr;
-        if (usage && usage->is_object()) {
-            usage_ = ClaudeAPI::usage(*usage);
-        }
+        const Json* usage = json::member(json::member(event, "message"), "usage");
+        if (usage && usage->is_object()) usage_ = ClaudeAPI::usage(*usage);
     } else if (*type == "message_delta") {
-        const Json* delta = member(event, "delta");
-        const std::string* reason = delta && delta->is_object() ? stringMember(*delta, "stop_reason") : nullptr;
+        const std::string* reason = stringMember(json::member(event, "delta"), "stop_reason");
         stopReason_ = reason ? std::optional<std::string>(*reason) : std::nullopt;
-        const Json* usage = member(event, "usage");
-        if (usage && usage->is_object()) {
-            auto it = usage->find("output_tokens");
-            if (it != usage->end() && it->is_number()) {
-                try {
-                    usage_.output = json::decode<std::int64_t>(*it);
-                } catch (const DecodeError&) {
-                    // Not an integer: the count stays.
-                }
+        const Json* output = json::member(json::member(event, "usage"), "output_tokens");
+        if (output && output->is_number()) {
+            try {
+                usage_.output = json::decode<std::int64_t>(*output);
+            } catch (const DecodeError&) {
+                // Not an integer: the count stays.
             }
         }
     } else if (*type == "error") {
-        const Json* error = member(event, "error");
-        const std::string* message = error && error->is_object() ? stringMember(*error, "message") : nullptr;
+        const std::string* message = stringMember(json::member(event, "error"), "message");
         errorMessage_ = message ? *message : std::string("unbekannt");
         ended_ = true;
     } else if (*type == "message_stop") {

@@ -284,32 +284,29 @@ PronunciationAdvisor::Result PronunciationAdvisor::parseText(std::string_view an
     return result;
 }
 
+namespace {
+
+constexpr auto pronunciationSuggestionFields =
+    std::make_tuple(json::field("spoken", &PronunciationAdvisor::Suggestion::spoken),
+                    json::field("ipa", &PronunciationAdvisor::Suggestion::ipa),
+                    json::field("note", &PronunciationAdvisor::Suggestion::note));
+
+constexpr auto pronunciationResultFields =
+    std::make_tuple(json::field("ipa", &PronunciationAdvisor::Result::ipa),
+                    json::field("suggestions", &PronunciationAdvisor::Result::suggestions));
+
+} // namespace
+
 void to_json(Json& j, const PronunciationAdvisor::Suggestion& s)
 {
-    j = Json::object();
-    json::put(j, "spoken", s.spoken);
-    json::put(j, "ipa", s.ipa);
-    json::put(j, "note", s.note);
+    json::putFields(j, s, pronunciationSuggestionFields);
 }
-
 void from_json(const Json& j, PronunciationAdvisor::Suggestion& s)
 {
-    s.spoken = json::require<std::string>(j, "spoken");
-    s.ipa = json::require<std::string>(j, "ipa");
-    s.note = json::require<std::string>(j, "note");
+    s = json::readFields(j, pronunciationSuggestionFields);
 }
 
-void to_json(Json& j, const PronunciationAdvisor::Result& r)
-{
-    j = Json::object();
-    json::put(j, "ipa", r.ipa);
-    json::put(j, "suggestions", r.suggestions);
-}
-
-void from_json(const Json& j, PronunciationAdvisor::Result& r)
-{
-    r.ipa = json::require<std::string>(j, "ipa");
-    r.suggestions = json::require<std::vector<PronunciationAdvisor::Suggestion>>(j, "suggestions");
-}
+void to_json(Json& j, const PronunciationAdvisor::Result& r) { json::putFields(j, r, pronunciationResultFields); }
+void from_json(const Json& j, PronunciationAdvisor::Result& r) { r = json::readFields(j, pronunciationResultFields); }
 
 } // namespace kelvane

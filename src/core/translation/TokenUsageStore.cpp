@@ -32,28 +32,16 @@ std::optional<std::int64_t> hourKey(std::string_view key)
     return static_cast<std::int64_t>(magnitude);
 }
 
+// appendBucket writes the file in this order, the one it has always had.
+constexpr auto tokenBucketFields =
+    std::make_tuple(json::field("i", &TokenUsageStore::Bucket::i), json::field("o", &TokenUsageStore::Bucket::o),
+                    json::field("cr", &TokenUsageStore::Bucket::cr), json::field("cw", &TokenUsageStore::Bucket::cw),
+                    json::field("n", &TokenUsageStore::Bucket::n), json::field("c", &TokenUsageStore::Bucket::c));
+
 } // namespace
 
-void to_json(Json& j, const TokenUsageStore::Bucket& b)
-{
-    j = Json::object();
-    json::put(j, "i", b.i);
-    json::put(j, "o", b.o);
-    json::put(j, "cr", b.cr);
-    json::put(j, "cw", b.cw);
-    json::put(j, "n", b.n);
-    json::put(j, "c", b.c);
-}
-
-void from_json(const Json& j, TokenUsageStore::Bucket& b)
-{
-    b.i = json::require<std::int64_t>(j, "i");
-    b.o = json::require<std::int64_t>(j, "o");
-    b.cr = json::require<std::int64_t>(j, "cr");
-    b.cw = json::require<std::int64_t>(j, "cw");
-    b.n = json::require<std::int64_t>(j, "n");
-    b.c = json::optional<double>(j, "c");
-}
+void to_json(Json& j, const TokenUsageStore::Bucket& b) { json::putFields(j, b, tokenBucketFields); }
+void from_json(const Json& j, TokenUsageStore::Bucket& b) { b = json::readFields(j, tokenBucketFields); }
 
 TokenUsageStore::TokenUsageStore(std::optional<std::filesystem::path> file) : file_(std::move(file), "Token-Zähler")
 {
@@ -98,26 +86,40 @@ void appendInt(std::string& out, std::int64_t value)
     out.append(buffer, end);
 }
 
-// Compact JSON of one bucket, the same as the record's codec writes, without building a tree:
-// the file is rewritten on every report.
+void appendBucketNumber(std::string& out, std::int64_t value) { appendInt(out, value); }
+
+void appendBucketNumber(std::string& out, double value)
+{
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, end);
+}
+
+const std::int64_t* bucketValue(const std::int64_t& value) { return &value; }
+
+// A non-finite amount is left out like an absent one; the codec would refuse to write it.
+const double* bucketValue(const std::optional<double>& value)
+{
+    return value && std::isfinite(*value) ? &*value : nullptr;
+}
+
+// Compact JSON of one bucket, the keys of its codec in the table's order, without building a
+// tree: the file is rewritten on every report.
 void appendBucket(std::string& out, const TokenUsageStore::Bucket& b)
 {
-    out += "{\"i\":";
-    appendInt(out, b.i);
-    out += ",\"o\":";
-    appendInt(out, b.o);
-    out += ",\"cr\":";
-    appendInt(out, b.cr);
-    out += ",\"cw\":";
-    appendInt(out, b.cw);
-    out += ",\"n\":";
-    appendInt(out, b.n);
-    if (b.c && std::isfinite(*b.c)) {
-        char buffer[32];
-        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, *b.c);
-        out += ",\"c\":";
-        out.append(buffer, end);
-    }
+    out += '{';
+    bool first = true;
+    auto appendField = [&](const auto& field) {
+        const auto* value = bucketValue(b.*field.member);
+        if (!value) return;
+        if (!first) out += ',';
+        first = false;
+        out += '"';
+        out += field.key;
+        out += "\":";
+        appendBucketNumber(out, *value);
+    };
+    std::apply([&](const auto&... fields) { (appendField(fields), ...); }, tokenBucketFields);
     out += '}';
 }
 

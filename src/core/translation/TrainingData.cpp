@@ -40,17 +40,14 @@ TrainingData TrainingData::sanitized() const
     return TrainingData{std::move(merged), std::move(kept)};
 }
 
-void to_json(Json& j, const TrainingData& d)
-{
-    j = Json::object();
-    json::put(j, "examples", d.examples);
-    json::put(j, "ignored", d.ignored);
-}
+namespace {
 
-void from_json(const Json& j, TrainingData& d)
-{
-    d.examples = json::valueOr<std::vector<TranslationExample>>(j, "examples", {});
-    d.ignored = json::valueOr<std::vector<std::string>>(j, "ignored", {});
-}
+constexpr auto trainingDataFields = std::make_tuple(json::fieldOr("examples", &TrainingData::examples),
+                                                    json::fieldOr("ignored", &TrainingData::ignored));
+
+} // namespace
+
+void to_json(Json& j, const TrainingData& d) { json::putFields(j, d, trainingDataFields); }
+void from_json(const Json& j, TrainingData& d) { d = json::readFields(j, trainingDataFields); }
 
 } // namespace kelvane

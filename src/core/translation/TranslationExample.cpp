@@ -20,6 +20,21 @@ std::map<std::string, std::string> normalizedMap(const std::map<std::string, std
     return out;
 }
 
+// The stored form: what an older or hand-written file may leave out is optional here and gets
+// its default when read.
+struct StoredExample {
+    std::optional<std::string> id;
+    std::optional<std::string> source;
+    std::string text;
+    std::map<std::string, std::string> translations;
+    std::optional<double> created;
+};
+
+constexpr auto storedExampleFields = std::make_tuple(
+    json::field("text", &StoredExample::text), json::field("id", &StoredExample::id),
+    json::field("source", &StoredExample::source), json::fieldOr("translations", &StoredExample::translations),
+    json::field("created", &StoredExample::created));
+
 } // namespace
 
 std::optional<TranslationExample> TranslationExample::sanitized() const
@@ -49,25 +64,18 @@ bool TranslationExample::operator==(const TranslationExample& other) const
 
 void to_json(Json& j, const TranslationExample& v)
 {
-    j = Json::object();
-    json::put(j, "id", v.id);
-    json::put(j, "source", v.source);
-    json::put(j, "text", v.text);
-    json::put(j, "translations", v.translations);
-    json::put(j, "created", v.created);
+    json::putFields(j, StoredExample{v.id, v.source.rawValue, v.text, v.translations, v.created}, storedExampleFields);
 }
 
 void from_json(const Json& j, TranslationExample& v)
 {
-    v.text = json::require<std::string>(j, "text");
-    auto id = json::optional<std::string>(j, "id");
-    v.id = id ? std::move(*id) : randomUUID();
-    auto source = json::optional<std::string>(j, "source");
-    auto language = source ? SourceLanguage::fromRawValue(*source) : std::nullopt;
+    auto stored = json::readFields(j, storedExampleFields);
+    auto language = stored.source ? SourceLanguage::fromRawValue(*stored.source) : std::nullopt;
+    v.id = stored.id ? std::move(*stored.id) : randomUUID();
     v.source = language ? std::move(*language) : SourceLanguage::de();
-    v.translations = json::valueOr<std::map<std::string, std::string>>(j, "translations", {});
-    auto created = json::optional<double>(j, "created");
-    v.created = created ? *created : WallClock().now();
+    v.text = std::move(stored.text);
+    v.translations = std::move(stored.translations);
+    v.created = stored.created ? *stored.created : WallClock().now();
 }
 
 } // namespace kelvane

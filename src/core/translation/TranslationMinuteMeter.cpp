@@ -6,20 +6,17 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const TranslationMinuteMeter::Saved& s)
-{
-    j = Json::object();
-    json::put(j, "seconds", s.seconds);
-    json::put(j, "usd", s.usd);
-    json::put(j, "sessions", s.sessions);
-}
+namespace {
 
-void from_json(const Json& j, TranslationMinuteMeter::Saved& s)
-{
-    s.seconds = json::require<double>(j, "seconds");
-    s.usd = json::require<double>(j, "usd");
-    s.sessions = json::require<std::int64_t>(j, "sessions");
-}
+constexpr auto minuteMeterSavedFields =
+    std::make_tuple(json::field("seconds", &TranslationMinuteMeter::Saved::seconds),
+                    json::field("usd", &TranslationMinuteMeter::Saved::usd),
+                    json::field("sessions", &TranslationMinuteMeter::Saved::sessions));
+
+} // namespace
+
+void to_json(Json& j, const TranslationMinuteMeter::Saved& s) { json::putFields(j, s, minuteMeterSavedFields); }
+void from_json(const Json& j, TranslationMinuteMeter::Saved& s) { s = json::readFields(j, minuteMeterSavedFields); }
 
 TranslationMinuteMeter::TranslationMinuteMeter(std::optional<std::filesystem::path> file)
     : file_(std::move(file), "Minutenzähler")
