@@ -9,7 +9,7 @@ namespace kelvane {
 
 namespace {
 
-const auto lanAddressFields =
+constexpr auto lanAddressFields =
     std::make_tuple(json::field("interface", &LANAddress::interface), json::field("address", &LANAddress::address),
                     json::field("isPrivate", &LANAddress::isPrivate));
 
@@ -24,12 +24,7 @@ int lanRank(const LANAddress& a)
 
 void to_json(Json& j, const LANAddress& v) { json::putFields(j, v, lanAddressFields); }
 
-void from_json(const Json& j, LANAddress& v)
-{
-    v.interface = json::require<std::string>(j, "interface");
-    v.address = json::require<std::string>(j, "address");
-    v.isPrivate = json::require<bool>(j, "isPrivate");
-}
+void from_json(const Json& j, LANAddress& v) { v = json::readFields(j, lanAddressFields); }
 
 std::vector<LANAddress> LANAddresses::current() { return from(net::systemIPv4Entries()); }
 

@@ -2,23 +2,16 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const CountdownStand& v)
-{
-    j = Json::object();
-    json::put(j, "name", v.name);
-    json::put(j, "rest", v.rest);
-    json::put(j, "laeuft", v.laeuft);
-    json::put(j, "quelle", v.quelle);
-    json::put(j, "t", v.t);
-}
+namespace {
 
-void from_json(const Json& j, CountdownStand& v)
-{
-    v.name = json::require<std::string>(j, "name");
-    v.rest = json::require<std::int64_t>(j, "rest");
-    v.laeuft = json::require<bool>(j, "laeuft");
-    v.quelle = json::require<std::string>(j, "quelle");
-    v.t = json::require<double>(j, "t");
-}
+constexpr auto countdownStandFields =
+    std::make_tuple(json::field("name", &CountdownStand::name), json::field("rest", &CountdownStand::rest),
+                    json::field("laeuft", &CountdownStand::laeuft), json::field("quelle", &CountdownStand::quelle),
+                    json::field("t", &CountdownStand::t));
+
+} // namespace
+
+void to_json(Json& j, const CountdownStand& v) { json::putFields(j, v, countdownStandFields); }
+void from_json(const Json& j, CountdownStand& v) { v = json::readFields(j, countdownStandFields); }
 
 } // namespace kelvane

@@ -2,35 +2,19 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const LeinwandStand& v)
-{
-    j = Json::object();
-    json::put(j, "presentation", v.presentation);
-    json::put(j, "presentationUUID", v.presentationUUID);
-    json::put(j, "index", v.index);
-    json::put(j, "gruppe", v.gruppe);
-    json::put(j, "kurztext", v.kurztext);
-    json::put(j, "quelle", v.quelle);
-    json::put(j, "confidence", v.confidence);
-    json::put(j, "stellen", v.stellen);
-    json::put(j, "lied", v.lied);
-    json::put(j, "eintrag", v.eintrag);
-    json::put(j, "t", v.t);
-}
+namespace {
 
-void from_json(const Json& j, LeinwandStand& v)
-{
-    v.presentation = json::require<std::string>(j, "presentation");
-    v.presentationUUID = json::require<std::string>(j, "presentationUUID");
-    v.index = json::require<std::int64_t>(j, "index");
-    v.gruppe = json::require<std::string>(j, "gruppe");
-    v.kurztext = json::require<std::string>(j, "kurztext");
-    v.quelle = json::require<SlideTextSource>(j, "quelle");
-    v.confidence = json::require<double>(j, "confidence");
-    v.stellen = json::require<std::vector<std::string>>(j, "stellen");
-    v.lied = json::require<bool>(j, "lied");
-    v.eintrag = json::optional<LeinwandZuordnung>(j, "eintrag");
-    v.t = json::require<double>(j, "t");
-}
+constexpr auto leinwandStandFields = std::make_tuple(
+    json::field("presentation", &LeinwandStand::presentation),
+    json::field("presentationUUID", &LeinwandStand::presentationUUID), json::field("index", &LeinwandStand::index),
+    json::field("gruppe", &LeinwandStand::gruppe), json::field("kurztext", &LeinwandStand::kurztext),
+    json::field("quelle", &LeinwandStand::quelle), json::field("confidence", &LeinwandStand::confidence),
+    json::field("stellen", &LeinwandStand::stellen), json::field("lied", &LeinwandStand::lied),
+    json::field("eintrag", &LeinwandStand::eintrag), json::field("t", &LeinwandStand::t));
+
+} // namespace
+
+void to_json(Json& j, const LeinwandStand& v) { json::putFields(j, v, leinwandStandFields); }
+void from_json(const Json& j, LeinwandStand& v) { v = json::readFields(j, leinwandStandFields); }
 
 } // namespace kelvane

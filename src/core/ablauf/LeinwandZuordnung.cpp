@@ -4,6 +4,15 @@
 
 namespace kelvane {
 
+namespace {
+
+constexpr auto leinwandZuordnungFields = std::make_tuple(
+    json::field("id", &LeinwandZuordnung::id), json::field("art", &LeinwandZuordnung::art),
+    json::field("teil", &LeinwandZuordnung::teil), json::field("label", &LeinwandZuordnung::label),
+    json::field("sicherheit", &LeinwandZuordnung::sicherheit), json::field("grund", &LeinwandZuordnung::grund));
+
+} // namespace
+
 LeinwandZuordnung LeinwandZuordnung::make(std::string id, AblaufArt art, std::optional<std::string> teil,
                                           std::string label, double sicherheit, std::string grund)
 {
@@ -12,25 +21,7 @@ LeinwandZuordnung LeinwandZuordnung::make(std::string id, AblaufArt art, std::op
     return LeinwandZuordnung{std::move(id), art, std::move(teil), std::move(label), s, std::move(grund)};
 }
 
-void to_json(Json& j, const LeinwandZuordnung& v)
-{
-    j = Json::object();
-    json::put(j, "id", v.id);
-    json::put(j, "art", v.art);
-    json::put(j, "teil", v.teil);
-    json::put(j, "label", v.label);
-    json::put(j, "sicherheit", v.sicherheit);
-    json::put(j, "grund", v.grund);
-}
-
-void from_json(const Json& j, LeinwandZuordnung& v)
-{
-    v.id = json::require<std::string>(j, "id");
-    v.art = json::require<AblaufArt>(j, "art");
-    v.teil = json::optional<std::string>(j, "teil");
-    v.label = json::require<std::string>(j, "label");
-    v.sicherheit = json::require<double>(j, "sicherheit");
-    v.grund = json::require<std::string>(j, "grund");
-}
+void to_json(Json& j, const LeinwandZuordnung& v) { json::putFields(j, v, leinwandZuordnungFields); }
+void from_json(const Json& j, LeinwandZuordnung& v) { v = json::readFields(j, leinwandZuordnungFields); }
 
 } // namespace kelvane

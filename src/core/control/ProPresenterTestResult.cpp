@@ -2,23 +2,17 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const ProPresenterTestResult& v)
-{
-    j = Json::object();
-    json::put(j, "ok", v.ok);
-    json::put(j, "name", v.name);
-    json::put(j, "hostDescription", v.hostDescription);
-    json::put(j, "apiVersion", v.apiVersion);
-    json::put(j, "error", v.error);
-}
+namespace {
 
-void from_json(const Json& j, ProPresenterTestResult& v)
-{
-    v.ok = json::require<bool>(j, "ok");
-    v.name = json::optional<std::string>(j, "name");
-    v.hostDescription = json::optional<std::string>(j, "hostDescription");
-    v.apiVersion = json::optional<std::string>(j, "apiVersion");
-    v.error = json::optional<std::string>(j, "error");
-}
+constexpr auto proPresenterTestResultFields =
+    std::make_tuple(json::field("ok", &ProPresenterTestResult::ok), json::field("name", &ProPresenterTestResult::name),
+                    json::field("hostDescription", &ProPresenterTestResult::hostDescription),
+                    json::field("apiVersion", &ProPresenterTestResult::apiVersion),
+                    json::field("error", &ProPresenterTestResult::error));
+
+} // namespace
+
+void to_json(Json& j, const ProPresenterTestResult& v) { json::putFields(j, v, proPresenterTestResultFields); }
+void from_json(const Json& j, ProPresenterTestResult& v) { v = json::readFields(j, proPresenterTestResultFields); }
 
 } // namespace kelvane

@@ -8,26 +8,18 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const GuestNetSettings& s)
-{
-    j = Json::object();
-    json::put(j, "enabled", s.enabled);
-    json::put(j, "mode", s.mode);
-    json::put(j, "interface", s.interface);
-    json::put(j, "interfaceNetwork", s.interfaceNetwork);
-    json::put(j, "ranges", s.ranges);
-}
+namespace {
 
-void from_json(const Json& j, GuestNetSettings& s)
-{
-    if (!j.is_object()) json::typeMismatch(j, "object");
-    const GuestNetSettings d;
-    s.enabled = json::valueOr<bool>(j, "enabled", d.enabled);
-    s.mode = json::valueOr<std::string>(j, "mode", d.mode);
-    s.interface = json::valueOr<std::string>(j, "interface", d.interface);
-    s.interfaceNetwork = json::valueOr<std::string>(j, "interfaceNetwork", d.interfaceNetwork);
-    s.ranges = json::valueOr<std::vector<std::string>>(j, "ranges", d.ranges);
-}
+constexpr auto guestNetSettingsFields = std::make_tuple(
+    json::fieldOr("enabled", &GuestNetSettings::enabled), json::fieldOr("mode", &GuestNetSettings::mode),
+    json::fieldOr("interface", &GuestNetSettings::interface),
+    json::fieldOr("interfaceNetwork", &GuestNetSettings::interfaceNetwork),
+    json::fieldOr("ranges", &GuestNetSettings::ranges));
+
+} // namespace
+
+void to_json(Json& j, const GuestNetSettings& s) { json::putFields(j, s, guestNetSettingsFields); }
+void from_json(const Json& j, GuestNetSettings& s) { s = json::readFields(j, guestNetSettingsFields); }
 
 } // namespace kelvane
 
@@ -100,22 +92,18 @@ GuestNetSettings GuestNetSettings::merged(const GuestNetSettings& current, const
 {
     GuestNetSettings s = current;
     if (!patch.is_object()) return s;
-    auto member = [&](const char* key) -> const Json* {
-        auto it = patch.find(key);
-        return it == patch.end() ? nullptr : &*it;
-    };
-    if (auto v = member("enabled"); v && v->is_boolean()) s.enabled = v->get<bool>();
-    if (auto v = member("mode"); v && v->is_string()) {
+    if (auto v = json::member(patch, "enabled"); v && v->is_boolean()) s.enabled = v->get<bool>();
+    if (auto v = json::member(patch, "mode"); v && v->is_string()) {
         const auto mode = v->get<std::string>();
         if (mode != "interface" && mode != "range") throw GuestNetError("Art unbekannt: " + mode);
         s.mode = mode;
     }
-    if (auto v = member("interface"); v && v->is_string()) {
+    if (auto v = json::member(patch, "interface"); v && v->is_string()) {
         const std::string name(text::trimBlanks(v->get<std::string>()));
         if (!validInterfaceName(name)) throw GuestNetError("Schnittstelle ungültig");
         s.interface = name;
     }
-    if (auto v = member("interfaceNetwork"); v && v->is_string()) {
+    if (auto v = json::member(patch, "interfaceNetwork"); v && v->is_string()) {
         const std::string written(text::trimBlanks(v->get<std::string>()));
         if (written.empty()) {
             s.interfaceNetwork.clear();
@@ -126,7 +114,7 @@ GuestNetSettings GuestNetSettings::merged(const GuestNetSettings& current, const
             s.interfaceNetwork = network->description();
         }
     }
-    if (auto v = member("ranges")) {
+    if (auto v = json::member(patch, "ranges")) {
         std::vector<std::string> ranges;
         for (const auto& raw : rangeEntries(*v)) {
             const std::string written(text::trim(raw));

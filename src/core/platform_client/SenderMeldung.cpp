@@ -26,13 +26,6 @@ std::optional<std::string> textOf(const Json* object, const char* key)
     return it->get<std::string>();
 }
 
-const Json* member(const Json* object, const char* key)
-{
-    if (!object || !object->is_object()) return nullptr;
-    auto it = object->find(key);
-    return it == object->end() ? nullptr : &*it;
-}
-
 bool digits(std::string_view s, std::size_t at, std::size_t count, int& out)
 {
     if (at + count > s.size()) return false;
@@ -88,7 +81,7 @@ std::optional<double> parseInternetTime(std::string_view s)
 
 SenderMeldung activeSenderNotice(const Json& fehler)
 {
-    const Json* sender = member(member(&fehler, "details"), "sender");
+    const Json* sender = json::member(json::member(fehler, "details"), "sender");
     const auto art = textOf(sender, "art");
     const auto name = textOf(sender, "name");
     const auto seit = textOf(sender, "seit");

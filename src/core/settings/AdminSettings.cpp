@@ -36,16 +36,9 @@ std::size_t characters(const std::string& s) { return text::graphemeCount(s); }
 
 // ---- reading the document's values ----
 
-const Json* member(const Json& object, std::string_view key)
-{
-    if (!object.is_object()) return nullptr;
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
 const Json* section(const Json& document, std::string_view key)
 {
-    const Json* s = member(document, key);
+    const Json* s = json::member(document, key);
     return s && s->is_object() ? s : nullptr;
 }
 
@@ -68,7 +61,7 @@ std::optional<bool> boolean(const Json& object, std::string_view key) { return p
 
 std::optional<double> number(const Json& object, std::string_view key)
 {
-    const Json* v = member(object, key);
+    const Json* v = json::member(object, key);
     if (!v || !v->is_number()) return std::nullopt;
     const double d = v->get<double>();
     if (!std::isfinite(d)) return std::nullopt;
@@ -301,7 +294,7 @@ void AdminSettings::mergeJSON(std::string_view bytes, AppSettings& settings, dou
 void AdminSettings::merge(const Json& d, AppSettings& s, double now)
 {
     if (!d.is_object()) throw MergeError(MergeError::Kind::notAnObject);
-    if (const Json* languages = member(d, "languages")) {
+    if (const Json* languages = json::member(d, "languages")) {
         try {
             if (!languages->is_array()) throw MergeError(MergeError::Kind::badLanguages);
             auto list = json::decode<std::vector<Language>>(*languages);
@@ -381,11 +374,11 @@ void AdminSettings::merge(const Json& d, AppSettings& s, double now)
         for (auto [key, field] : {std::pair{"stability", &ElevenVoiceSettings::stability},
                                   std::pair{"similarity", &ElevenVoiceSettings::similarityBoost},
                                   std::pair{"style", &ElevenVoiceSettings::style}}) {
-            if (!member(*e, key)) continue;
+            if (!json::member(*e, key)) continue;
             auto v = number(*e, key);
             block.*field = v ? std::optional<double>(std::clamp(*v, 0.0, 1.0)) : std::nullopt;
         }
-        if (member(*e, "speakerBoost")) block.useSpeakerBoost = boolean(*e, "speakerBoost");
+        if (json::member(*e, "speakerBoost")) block.useSpeakerBoost = boolean(*e, "speakerBoost");
         const bool empty =
             !block.stability && !block.similarityBoost && !block.style && !block.useSpeakerBoost && !block.speed;
         if (empty)
@@ -409,7 +402,7 @@ void AdminSettings::merge(const Json& d, AppSettings& s, double now)
     }
     if (const Json* a = section(d, "audio")) {
         if (auto v = textAt(*a, "kind"); v && oneOf(audioKinds, *v)) s.audioInputKind = *v;
-        auto device = member(*a, "deviceUID") ? textAt(*a, "deviceUID") : textAt(*a, "input");
+        auto device = json::member(*a, "deviceUID") ? textAt(*a, "deviceUID") : textAt(*a, "input");
         if (device) s.audioInputDeviceUID = device->empty() ? std::nullopt : std::optional<std::string>(*device);
         if (auto v = whole(*a, "channel")) s.audioInputChannel = std::max<std::int64_t>(*v, 0);
         set(textAt(*a, "ndiSource"), s.ndiSourceName);

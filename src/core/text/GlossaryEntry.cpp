@@ -2,29 +2,36 @@
 
 namespace kelvane {
 
+namespace {
+
+constexpr auto glossaryEntryFields = std::make_tuple(json::field("term", &GlossaryEntry::term),
+                                                     json::fieldOr("translations", &GlossaryEntry::translations),
+                                                     json::fieldOr("note", &GlossaryEntry::note));
+
+// Keys the compact form leaves out while their value is the default; reading them keeps the
+// default when they are missing.
+constexpr auto glossaryEntryCompactFields =
+    std::make_tuple(json::fieldOr("group", &GlossaryEntry::group), json::field("core", &GlossaryEntry::core),
+                    json::fieldOr("rule", &GlossaryEntry::rule), json::fieldOr("misheard", &GlossaryEntry::misheard),
+                    json::fieldOr("uncertain", &GlossaryEntry::uncertain));
+
+} // namespace
+
 void to_json(Json& j, const GlossaryEntry& e)
 {
-    j = Json::object();
-    json::put(j, "term", e.term);
-    json::put(j, "translations", e.translations);
-    json::put(j, "note", e.note);
-    if (!e.group.empty()) json::put(j, "group", e.group);
-    json::put(j, "core", e.core);
-    if (!e.rule.empty()) json::put(j, "rule", e.rule);
-    if (!e.misheard.empty()) json::put(j, "misheard", e.misheard);
-    if (e.uncertain) json::put(j, "uncertain", e.uncertain);
+    json::putFields(j, e, glossaryEntryFields);
+    const GlossaryEntry defaults;
+    std::apply(
+        [&](const auto&... f) {
+            ((e.*f.member != defaults.*f.member ? json::put(j, f.key, e.*f.member) : void()), ...);
+        },
+        glossaryEntryCompactFields);
 }
 
 void from_json(const Json& j, GlossaryEntry& e)
 {
-    e.term = json::require<std::string>(j, "term");
-    e.translations = json::valueOr<std::map<std::string, std::string>>(j, "translations", {});
-    e.note = json::valueOr<std::string>(j, "note", "");
-    e.group = json::valueOr<std::string>(j, "group", "");
-    e.core = json::optional<bool>(j, "core");
-    e.rule = json::valueOr<std::string>(j, "rule", "");
-    e.misheard = json::valueOr<std::vector<MisheardForm>>(j, "misheard", {});
-    e.uncertain = json::valueOr<bool>(j, "uncertain", false);
+    e = json::readFields(j, glossaryEntryFields);
+    std::apply([&](const auto&... f) { (json::readField(j, f, e), ...); }, glossaryEntryCompactFields);
 }
 
 } // namespace kelvane

@@ -2,15 +2,20 @@
 
 namespace kelvane {
 
+namespace {
+
+constexpr auto misheardFormFields =
+    std::make_tuple(json::field("heard", &MisheardForm::heard), json::field("replace", &MisheardForm::replace));
+
+} // namespace
+
 void to_json(Json& j, const MisheardForm& m)
 {
     if (!m.replace && m.context.empty()) {
         j = m.heard;
         return;
     }
-    j = Json::object();
-    json::put(j, "heard", m.heard);
-    json::put(j, "replace", m.replace);
+    json::putFields(j, m, misheardFormFields);
     if (!m.context.empty()) json::put(j, "context", m.context);
 }
 
@@ -21,8 +26,7 @@ void from_json(const Json& j, MisheardForm& m)
         return;
     }
     if (!j.is_object()) json::typeMismatch(j, "string or object");
-    m.heard = json::require<std::string>(j, "heard");
-    m.replace = json::optional<std::string>(j, "replace");
+    m = json::readFields(j, misheardFormFields);
     if (m.replace && m.replace->empty()) m.replace.reset();
     m.context = json::valueOr<std::vector<std::string>>(j, "context", {});
 }

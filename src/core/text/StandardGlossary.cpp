@@ -5,21 +5,16 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const StandardGlossary& g)
-{
-    j = Json::object();
-    json::put(j, "version", g.version);
-    json::put(j, "entries", g.entries);
-    json::put(j, "replaced", g.replaced);
-}
+namespace {
 
-void from_json(const Json& j, StandardGlossary& g)
-{
-    g.version = json::require<std::string>(j, "version");
-    g.entries = json::require<std::vector<GlossaryEntry>>(j, "entries");
-    g.replaced =
-        json::valueOr<std::map<std::string, std::map<std::string, std::vector<std::string>>>>(j, "replaced", {});
-}
+constexpr auto standardGlossaryFields = std::make_tuple(json::field("version", &StandardGlossary::version),
+                                                        json::field("entries", &StandardGlossary::entries),
+                                                        json::fieldOr("replaced", &StandardGlossary::replaced));
+
+} // namespace
+
+void to_json(Json& j, const StandardGlossary& g) { json::putFields(j, g, standardGlossaryFields); }
+void from_json(const Json& j, StandardGlossary& g) { g = json::readFields(j, standardGlossaryFields); }
 
 std::optional<std::filesystem::path> StandardGlossary::bundledURL()
 {

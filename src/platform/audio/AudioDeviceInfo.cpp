@@ -2,19 +2,15 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const AudioDeviceInfo& v)
-{
-    j = Json::object();
-    json::put(j, "uid", v.uid);
-    json::put(j, "name", v.name);
-    json::put(j, "channels", v.channels);
-}
+namespace {
 
-void from_json(const Json& j, AudioDeviceInfo& v)
-{
-    v.uid = json::require<std::string>(j, "uid");
-    v.name = json::require<std::string>(j, "name");
-    v.channels = json::require<int>(j, "channels");
-}
+constexpr auto audioDeviceInfoFields =
+    std::make_tuple(json::field("uid", &AudioDeviceInfo::uid), json::field("name", &AudioDeviceInfo::name),
+                    json::field("channels", &AudioDeviceInfo::channels));
+
+} // namespace
+
+void to_json(Json& j, const AudioDeviceInfo& v) { json::putFields(j, v, audioDeviceInfoFields); }
+void from_json(const Json& j, AudioDeviceInfo& v) { v = json::readFields(j, audioDeviceInfoFields); }
 
 } // namespace kelvane

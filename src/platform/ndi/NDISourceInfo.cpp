@@ -2,17 +2,14 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const NDISourceInfo& v)
-{
-    j = Json::object();
-    json::put(j, "name", v.name);
-    json::put(j, "url", v.url);
-}
+namespace {
 
-void from_json(const Json& j, NDISourceInfo& v)
-{
-    v.name = json::require<std::string>(j, "name");
-    v.url = json::optional<std::string>(j, "url");
-}
+constexpr auto nDISourceInfoFields =
+    std::make_tuple(json::field("name", &NDISourceInfo::name), json::field("url", &NDISourceInfo::url));
+
+} // namespace
+
+void to_json(Json& j, const NDISourceInfo& v) { json::putFields(j, v, nDISourceInfoFields); }
+void from_json(const Json& j, NDISourceInfo& v) { v = json::readFields(j, nDISourceInfoFields); }
 
 } // namespace kelvane

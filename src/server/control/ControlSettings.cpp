@@ -12,17 +12,17 @@ namespace {
 // The port of the sibling application Torvalin.
 constexpr std::int64_t torvalinPort = 8765;
 
-const auto controlSettingsFields = std::make_tuple(json::field("oscEnabled", &ControlSettings::oscEnabled),
-                                                   json::field("oscPort", &ControlSettings::oscPort),
-                                                   json::field("oscStatusHost", &ControlSettings::oscStatusHost),
-                                                   json::field("oscStatusPort", &ControlSettings::oscStatusPort),
-                                                   json::field("rossTalkEnabled", &ControlSettings::rossTalkEnabled),
-                                                   json::field("rossTalkPort", &ControlSettings::rossTalkPort),
-                                                   json::field("vuvezivirEnabled", &ControlSettings::vuvezivirEnabled),
-                                                   json::field("vuvezivirBaseURL", &ControlSettings::vuvezivirBaseURL),
-                                                   json::field("vuvezivirPage", &ControlSettings::vuvezivirPage),
-                                                   json::field("vuvezivirButtons", &ControlSettings::vuvezivirButtons),
-                                                   json::field("allowedSenders", &ControlSettings::allowedSenders));
+constexpr auto controlSettingsFields = std::make_tuple(
+    json::field("oscEnabled", &ControlSettings::oscEnabled), json::field("oscPort", &ControlSettings::oscPort),
+    json::field("oscStatusHost", &ControlSettings::oscStatusHost),
+    json::field("oscStatusPort", &ControlSettings::oscStatusPort),
+    json::field("rossTalkEnabled", &ControlSettings::rossTalkEnabled),
+    json::field("rossTalkPort", &ControlSettings::rossTalkPort),
+    json::field("vuvezivirEnabled", &ControlSettings::vuvezivirEnabled),
+    json::field("vuvezivirBaseURL", &ControlSettings::vuvezivirBaseURL),
+    json::field("vuvezivirPage", &ControlSettings::vuvezivirPage),
+    json::field("vuvezivirButtons", &ControlSettings::vuvezivirButtons),
+    json::field("allowedSenders", &ControlSettings::allowedSenders));
 
 void checkControlPort(std::int64_t port, const char* name)
 {
@@ -35,15 +35,7 @@ void checkControlPort(std::int64_t port, const char* name)
 
 void to_json(Json& j, const ControlSettings& v) { json::putFields(j, v, controlSettingsFields); }
 
-void from_json(const Json& j, ControlSettings& v)
-{
-    if (!j.is_object()) json::typeMismatch(j, "object");
-    std::apply(
-        [&](const auto&... f) {
-            ((v.*f.member = json::require<std::remove_cvref_t<decltype(v.*f.member)>>(j, f.key)), ...);
-        },
-        controlSettingsFields);
-}
+void from_json(const Json& j, ControlSettings& v) { v = json::readFields(j, controlSettingsFields); }
 
 ControlSettings ControlSettings::merging(std::string_view text) const
 {

@@ -2,19 +2,15 @@
 
 namespace kelvane {
 
-void to_json(Json& j, const VuvezivirButton& v)
-{
-    j = Json::object();
-    j["role"] = v.role;
-    j["row"] = v.row;
-    j["column"] = v.column;
-}
+namespace {
 
-void from_json(const Json& j, VuvezivirButton& v)
-{
-    v.role = json::require<std::string>(j, "role");
-    v.row = json::require<std::int64_t>(j, "row");
-    v.column = json::require<std::int64_t>(j, "column");
-}
+constexpr auto vuvezivirButtonFields =
+    std::make_tuple(json::field("role", &VuvezivirButton::role), json::field("row", &VuvezivirButton::row),
+                    json::field("column", &VuvezivirButton::column));
+
+} // namespace
+
+void to_json(Json& j, const VuvezivirButton& v) { json::putFields(j, v, vuvezivirButtonFields); }
+void from_json(const Json& j, VuvezivirButton& v) { v = json::readFields(j, vuvezivirButtonFields); }
 
 } // namespace kelvane

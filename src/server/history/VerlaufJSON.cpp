@@ -12,13 +12,6 @@ namespace kelvane {
 
 namespace {
 
-const Json* memberOf(const Json& object, const std::string& key)
-{
-    if (!object.is_object()) return nullptr;
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
 std::string joined(const std::vector<std::string>& parts, std::string_view separator)
 {
     std::string out;
@@ -33,7 +26,7 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 // list compares keys without case.
 std::optional<std::string> listItemKey(const Json& item, const VerlaufListe& liste)
 {
-    const Json* key = memberOf(item, liste.schluessel);
+    const Json* key = json::member(item, liste.schluessel);
     if (!key || !key->is_string()) return std::nullopt;
     const auto& text = key->get_ref<const std::string&>();
     if (liste.klein) return text::lower(text);
@@ -63,7 +56,7 @@ Json objectOrEmpty(std::string_view bytes)
 
 Json arrayMemberOrEmpty(const Json& object, const std::string& key)
 {
-    const Json* member = memberOf(object, key);
+    const Json* member = json::member(object, key);
     if (member && member->is_array()) return *member;
     return Json::array();
 }
@@ -146,7 +139,7 @@ std::optional<std::pair<Json, Json>> VerlaufJSON::teilUnterschied(const Json* al
             if (istGeheim(key)) continue;
             const std::string path = pfad.empty() ? key : pfad + "." + key;
             if (ausnehmen.contains(path)) continue;
-            auto part = teilUnterschied(memberOf(*alt, key), memberOf(*neu, key), path, ausnehmen, pfade);
+            auto part = teilUnterschied(json::member(*alt, key), json::member(*neu, key), path, ausnehmen, pfade);
             if (!part) continue;
             before[key] = std::move(part->first);
             after[key] = std::move(part->second);
@@ -163,7 +156,7 @@ std::optional<std::pair<Json, Json>> VerlaufJSON::teilUnterschied(const Json* al
 
 const Json* VerlaufJSON::liste(const Json& dokument, const std::optional<std::string>& pfad)
 {
-    const Json* list = pfad ? memberOf(dokument, *pfad) : &dokument;
+    const Json* list = pfad ? json::member(dokument, *pfad) : &dokument;
     if (!list || !list->is_array()) return nullptr;
     for (const auto& item : *list)
         if (!item.is_object()) return nullptr;
@@ -196,8 +189,8 @@ std::optional<VerlaufJSON::Unterschied> VerlaufJSON::listenUnterschied(const Jso
     if (alt.is_object() && neu.is_object()) {
         for (const auto& name : liste.felder) {
             if (istGeheim(name)) continue;
-            const Json* a = memberOf(alt, name);
-            const Json* b = memberOf(neu, name);
+            const Json* a = json::member(alt, name);
+            const Json* b = json::member(neu, name);
             if (gleich(a, b)) continue;
             fieldsBefore[name] = a ? *a : Json(nullptr);
             fieldsAfter[name] = b ? *b : Json(nullptr);
@@ -300,7 +293,7 @@ std::string VerlaufJSON::listeAnwenden(std::string_view stand, const VerlaufList
     const Json leaving = objectOrEmpty(weg);
     const Json targetItems = arrayMemberOrEmpty(target, "eintraege");
     const Json positions = arrayMemberOrEmpty(target, "positionen");
-    const Json* targetFields = memberOf(target, "felder");
+    const Json* targetFields = json::member(target, "felder");
     const Json leavingItems = arrayMemberOrEmpty(leaving, "eintraege");
 
     std::map<std::string, const Json*> targetByKey;
