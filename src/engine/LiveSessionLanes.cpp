@@ -8,7 +8,9 @@
 #include <boost/system/system_error.hpp>
 
 #include "core/voice/HLSProfile.hpp"
+#include "core/voice/LanguageAudioLane.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/SessionRecorder.hpp"
 #include "engine/TeeAudioWriter.hpp"
 #include "platform/hls/HLSWriter.hpp"
 #include "platform/hls/HlsLanguageDirectory.hpp"

@@ -9,6 +9,7 @@
 #include <boost/system/system_error.hpp>
 
 #include "core/util/Json.hpp"
+#include "core/voice/LanguageAudioLane.hpp"
 #include "engine/LiveSession.hpp"
 
 namespace kelvane {

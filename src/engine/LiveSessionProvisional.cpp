@@ -3,6 +3,7 @@
 #include "core/settings/Produkt.hpp"
 #include "core/text/Text.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/ProvisionalText.hpp"
 
 namespace kelvane {
 
