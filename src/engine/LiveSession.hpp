@@ -339,20 +339,28 @@ private:
     // Target languages, readers and listeners (LiveSessionLanguages.cpp, admin listening in
     // LiveSessionListening.cpp).
     struct LanguageState {
-        std::map<std::string, int> readers;
-        std::map<std::string, int> listeners;
-        std::map<std::string, std::map<std::string, double>> heartbeats;
-        std::map<std::string, double> lastHeartbeatAt;
-        std::map<std::string, double> textIdleSince;
+        // Who reads and hears one language, and since when its text has had nobody. An empty
+        // field was never set (or has been cleared), which the rules tell apart from zero.
+        struct Audience {
+            // Visitors' text pages.
+            std::optional<int> readers;
+            // Visitors' players with a recent heartbeat; counted from the first heartbeat on.
+            std::optional<int> listeners;
+            // Visitors' players: client id → last heartbeat.
+            std::map<std::string, double> heartbeats;
+            std::optional<double> lastHeartbeatAt;
+            // Admin pages listening in: client id → last heartbeat.
+            std::map<std::string, double> adminHeartbeats;
+            std::optional<double> lastAdminHeartbeatAt;
+            std::optional<double> textIdleSince;
+        };
+        std::map<std::string, Audience> audience;
         std::set<std::string> textRunning;
         std::set<std::string> textForListeningOnly;
         std::set<std::string> textStopNow;
         std::set<std::string> adminHeldLastTick;
         std::set<std::string> startingLanes;
         std::set<std::string> laneCapable;
-        // Admin pages listening in, per language: client id → last heartbeat.
-        std::map<std::string, std::map<std::string, double>> adminHeartbeats;
-        std::map<std::string, double> lastAdminHeartbeatAt;
         // "code|client" → time of the page's sign-off; blocks its heartbeats for a moment.
         std::map<std::string, double> adminSignedOffAt;
         std::map<std::string, LaneState> lanes;
@@ -606,6 +614,9 @@ private:
     // --- Languages (LiveSessionLanguages.cpp) ---
     std::vector<std::string> activeTextLanguages() const;
     bool isLanguageWanted(const std::string& code) const;
+    // The counts of the language's audience; 0 before the first client.
+    int readerCount(const std::string& code) const;
+    int listenerCount(const std::string& code) const;
     std::pair<std::vector<std::string>, std::vector<std::string>> reconcileTextLanguages();
     Task<void> updateActiveLanguages();
     std::optional<double> textStopIn(const std::string& code) const;

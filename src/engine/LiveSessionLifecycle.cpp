@@ -184,7 +184,7 @@ asio::awaitable<void> LiveSession::start()
 
     auto& l = languages_;
     l.textRunning.clear();
-    l.textIdleSince.clear();
+    for (auto& [code, audience] : l.audience) audience.textIdleSince.reset();
     l.textForListeningOnly.clear();
     l.textStopNow.clear();
     l.adminHeldLastTick.clear();
@@ -269,7 +269,7 @@ asio::awaitable<void> LiveSession::stop()
     service_.sceneSource = "manual";
     auto& l = languages_;
     l.textRunning.clear();
-    l.textIdleSince.clear();
+    for (auto& [code, audience] : l.audience) audience.textIdleSince.reset();
     l.textForListeningOnly.clear();
     l.textStopNow.clear();
     l.adminHeldLastTick.clear();

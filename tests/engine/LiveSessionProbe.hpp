@@ -6,6 +6,7 @@
 // operations. Called on the session's strand, as the session's own calls are.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,9 +26,9 @@ public:
 
 // Each of these forwards to the session's member of the same name.
 #define KELVANE_PROBE_FORWARD(name)                                                                                    \
-    template <class... Args> decltype(auto) name(Args&&... args) const                                                \
+    template <class... Args> decltype(auto) name(Args&&... args) const                                                 \
     {                                                                                                                  \
-        return session_.name(std::forward<Args>(args)...);                                                            \
+        return session_.name(std::forward<Args>(args)...);                                                             \
     }
 
     // State, read only; the extensions are where a test plugs in its own subsystems.
@@ -91,6 +92,15 @@ public:
     KELVANE_PROBE_FORWARD(textStopIn)
     KELVANE_PROBE_FORWARD(tokenStore)
     KELVANE_PROBE_FORWARD(updateTranslationContext)
+
+    // The reader counts of the languages that have one, code → count.
+    std::map<std::string, int> readers() const
+    {
+        std::map<std::string, int> out;
+        for (const auto& [code, audience] : session_.languages_.audience)
+            if (audience.readers) out.emplace(code, *audience.readers);
+        return out;
+    }
 
     // Spelled out where tests pass braced lists, which a forwarding template cannot take.
     LiveSession::Task<void> commit(std::vector<SegmentedSentence> segments) const

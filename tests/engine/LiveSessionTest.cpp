@@ -313,9 +313,9 @@ TEST(LiveSessionLanguages, CountsOnlyOfferedLanguagesAndCapsClientIds)
     for (const std::string& code : std::vector<std::string>{"xx", "fr", std::string(5000, 'a')})
         s.await([&] { return s.session->clientConnected(code, false); });
     s.await([&] { return s.session->clientDisconnected("zz", false); });
-    s.onSession([&] { EXPECT_TRUE(s.probe().languages().readers.empty()); });
+    s.onSession([&] { EXPECT_TRUE(s.probe().readers().empty()); });
     s.await([&] { return s.session->clientConnected("en", false); });
-    s.onSession([&] { EXPECT_EQ(s.probe().languages().readers.at("en"), 1); });
+    s.onSession([&] { EXPECT_EQ(s.probe().readers().at("en"), 1); });
 }
 
 // --- Lifecycle ---
