@@ -18,6 +18,7 @@
 #include "core/util/AtomicFile.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/LiveSessionProbe.hpp"
 #include "platform/hls/HLSWriter.hpp"
 
 namespace {
@@ -25,6 +26,7 @@ namespace {
 namespace asio = boost::asio;
 namespace fs = std::filesystem;
 using namespace kelvane;
+using kelvane::test::LiveSessionProbe;
 using namespace kelvane::bench;
 using SteadyClock = std::chrono::steady_clock;
 
@@ -67,7 +69,7 @@ void BM_MeterTickElevenLanes(benchmark::State& state)
         for (const auto& l : session->settings().languages) co_await session->adminAudioHeartbeat(l.code, "bench");
         co_await session->setOutputMetering(true);
     });
-    if (session->languages().lanes.size() != 11) {
+    if (LiveSessionProbe(session).languages().lanes.size() != 11) {
         state.SkipWithError("not 11 lanes");
         return;
     }
@@ -77,17 +79,17 @@ void BM_MeterTickElevenLanes(benchmark::State& state)
     std::int64_t typicalCount = 0, fifthCount = 0;
     for (auto _ : state) {
         clock->t = clock->t + 0.1;
-        for (const auto& [code, lane] : session->languages().lanes)
+        for (const auto& [code, lane] : LiveSessionProbe(session).languages().lanes)
             lane.tap->record(AudioChunk{speech, 16000, streamTime});
         streamTime += 0.1;
         // Timed on the session itself: the lanes keep writing their streams on the same
         // context, and that work is not the meter's. The fifth step also asks every lane
         // for its backlog; while it waits, other handlers run, so its figure is an upper bound.
         double seconds = 0;
-        const bool asksLanes = (session->metering().ticks + 1) % 5 == 0;
+        const bool asksLanes = (LiveSessionProbe(session).metering().ticks + 1) % 5 == 0;
         runOn(io, session->strand(), [&]() -> asio::awaitable<void> {
             const auto started = SteadyClock::now();
-            co_await session->meterTick();
+            co_await LiveSessionProbe(session).meterTick();
             seconds = std::chrono::duration<double>(SteadyClock::now() - started).count();
         });
         state.SetIterationTime(seconds);

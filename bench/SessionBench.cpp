@@ -16,6 +16,7 @@
 #include "core/pipeline/ScriptedRecognizer.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/LiveSessionProbe.hpp"
 #include "platform/media/ReplayInput.hpp"
 
 namespace {
@@ -23,6 +24,7 @@ namespace {
 namespace asio = boost::asio;
 namespace fs = std::filesystem;
 using namespace kelvane;
+using kelvane::test::LiveSessionProbe;
 using namespace kelvane::bench;
 using Clock = std::chrono::steady_clock;
 
@@ -76,18 +78,19 @@ void BM_SessionFinalTextToEvents(benchmark::State& state)
     std::vector<double> toSentence, toTranslations;
     double at = 0;
     for (auto _ : state) {
-        const std::uint64_t generation = session->pipeline().generation;
-        awaitedSeq = session->commits().nextSeq;
+        const std::uint64_t generation = LiveSessionProbe(session).pipeline().generation;
+        awaitedSeq = LiveSessionProbe(session).commits().nextSeq;
         translations = 0;
         sentenceSeen = false;
         started = Clock::now();
         at += 2;
-        asio::co_spawn(strand,
-                       session->handleRecognition(RecognitionEvent::final("Der Herr segne dich und behüte dich, Satz " +
-                                                                              std::to_string(awaitedSeq) + ".",
-                                                                          at - 1.5, at),
-                                                  generation),
-                       asio::detached);
+        asio::co_spawn(
+            strand,
+            LiveSessionProbe(session).handleRecognition(
+                RecognitionEvent::final("Der Herr segne dich und behüte dich, Satz " + std::to_string(awaitedSeq) + ".",
+                                        at - 1.5, at),
+                generation),
+            asio::detached);
         while (!(sentenceSeen && translations >= 10)) {
             if (io.stopped()) io.restart();
             io.run_one_for(std::chrono::milliseconds(10));
@@ -99,7 +102,7 @@ void BM_SessionFinalTextToEvents(benchmark::State& state)
     state.counters["sentence_p99_ms"] = percentile(toSentence, 0.99);
     state.counters["translations_p50_ms"] = percentile(toTranslations, 0.50);
     state.counters["translations_p99_ms"] = percentile(toTranslations, 0.99);
-    state.counters["held_sentences"] = static_cast<double>(session->commits().sentences.size());
+    state.counters["held_sentences"] = static_cast<double>(LiveSessionProbe(session).commits().sentences.size());
     runOn(io, strand, [&]() -> asio::awaitable<void> {
         co_await session->stop();
         session->shutdown();
@@ -140,7 +143,7 @@ void BM_SessionFanOut(benchmark::State& state)
         const auto start = Clock::now();
         runOn(io, strand, [&]() -> asio::awaitable<void> {
             for (int n = 0; n < events; ++n) {
-                session->emit(PipelineEvent::InputLevel{n * 1e-6});
+                LiveSessionProbe(session).emit(PipelineEvent::InputLevel{n * 1e-6});
                 if (n % 500 == 499) co_await asio::post(strand, asio::use_awaitable);
             }
         });
@@ -207,8 +210,8 @@ void BM_SessionReplayTenMinutesAt30x(benchmark::State& state)
             for (const auto& line : session->service().log)
                 if (line.message == "Audioquelle beendet") ended = true;
         }
-        chunks = session->pipeline().chunksThisRun;
-        dropped = session->pipeline().droppedChunks;
+        chunks = LiveSessionProbe(session).pipeline().chunksThisRun;
+        dropped = LiveSessionProbe(session).pipeline().droppedChunks;
         runOn(io, session->strand(), [&]() -> asio::awaitable<void> {
             co_await session->stop();
             session->shutdown();

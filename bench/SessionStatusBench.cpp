@@ -10,12 +10,14 @@
 #include "SessionBenchSupport.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/LiveSessionProbe.hpp"
 
 namespace {
 
 namespace asio = boost::asio;
 namespace fs = std::filesystem;
 using namespace kelvane;
+using kelvane::test::LiveSessionProbe;
 
 template <class Op> void runToEnd(asio::io_context& io, const asio::any_io_executor& executor, Op op)
 {
@@ -55,14 +57,14 @@ struct BusyService {
                                       "Herzen, Satz " +
                                           std::to_string(i) + ".",
                                       i * 2.0, i * 2.0 + 1.5}};
-                co_await session->commit(std::move(segments));
+                co_await LiveSessionProbe(session).commit(std::move(segments));
             }
         });
         // Every sentence translated before measuring: the coordinator's work would otherwise
         // share the thread with the status calls.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         auto translated = [this] {
-            const auto& sentences = session->commits().sentences;
+            const auto& sentences = LiveSessionProbe(session).commits().sentences;
             return !sentences.empty() &&
                    sentences.back().translations.size() + 1 >= session->settings().languages.size();
         };
@@ -92,7 +94,7 @@ void BM_StatusSnapshotElevenLanguages5000Sentences(benchmark::State& state)
     bool done = false;
     asio::post(service.session->strand(), [&] {
         for (auto _ : state) {
-            SessionInfo info = service.session->statusSnapshot();
+            SessionInfo info = LiveSessionProbe(service.session).statusSnapshot();
             rows = info.languages.size();
             benchmark::DoNotOptimize(info);
         }
@@ -100,7 +102,7 @@ void BM_StatusSnapshotElevenLanguages5000Sentences(benchmark::State& state)
     });
     while (!done) service.io.run_one();
     state.counters["rows"] = static_cast<double>(rows);
-    state.counters["sentences"] = static_cast<double>(service.session->commits().sentences.size());
+    state.counters["sentences"] = static_cast<double>(LiveSessionProbe(service.session).commits().sentences.size());
 }
 BENCHMARK(BM_StatusSnapshotElevenLanguages5000Sentences)->Unit(benchmark::kMicrosecond);
 

@@ -8,10 +8,13 @@
 #include <system_error>
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include "core/text/PartialSegmenter.hpp"
+#include "core/translation/TranslationCoordinator.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "engine/AppLog.hpp"
+#include "engine/ProvisionalText.hpp"
 #include "engine/SessionHelpers.hpp"
 #include "platform/hls/HlsLanguageDirectory.hpp"
 

@@ -12,7 +12,10 @@
 // return. Reentrancy: state is re-read after every co_await.
 //
 // The state is declared here, grouped by concern; the member functions are defined in one
-// file per area (LiveSession*.cpp), so that later subsystems add their own file.
+// file per area (LiveSession*.cpp), so that later subsystems add their own file. Public are
+// the controller operations and what the program needs to run the session; the rest is
+// private, and tests reach it through their one LiveSessionProbe (tests/engine). The header
+// includes only what its declarations need; the area files include the rest.
 
 #include <atomic>
 #include <cstdint>
@@ -32,8 +35,8 @@
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/ts/netfwd.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/bible/BibleReference.hpp"
@@ -53,25 +56,15 @@
 #include "core/settings/SettingsStore.hpp"
 #include "core/text/GlossaryStore.hpp"
 #include "core/text/MisheardCorrector.hpp"
-#include "core/text/SegmentedSentence.hpp"
-#include "core/translation/PronunciationAdvisor.hpp"
-#include "core/translation/TokenUsageStore.hpp"
 #include "core/translation/TrainingStore.hpp"
-#include "core/translation/TranslationCoordinator.hpp"
-#include "core/translation/TranslationMinuteMeter.hpp"
 #include "core/util/AsyncStream.hpp"
 #include "core/util/TaskGroup.hpp"
 #include "core/voice/LaneStatus.hpp"
-#include "core/voice/LaneTap.hpp"
-#include "core/voice/LaneTiming.hpp"
-#include "core/voice/LanguageAudioLane.hpp"
 #include "core/voice/ListenSink.hpp"
 #include "core/voice/ListenStatus.hpp"
 #include "engine/CuePlanner.hpp"
 #include "engine/InterfaceOutputController.hpp"
 #include "engine/LiveSessionConfig.hpp"
-#include "engine/ProvisionalText.hpp"
-#include "engine/SessionRecorder.hpp"
 #include "engine/SpeakerAnalysis.hpp"
 #include "engine/SystemStats.hpp"
 #include "engine/TestFiles.hpp"
@@ -81,27 +74,29 @@
 
 namespace kelvane {
 
+namespace test {
+class LiveSessionProbe;
+}
+
+class LaneTap;
+class LanguageAudioLane;
 class LiveSession;
+class PronunciationAdvisor;
+class ProvisionalText;
+class SessionRecorder;
 class SoundClassifier;
+class TokenUsageStore;
+class TranslationCoordinator;
+class TranslationMinuteMeter;
+struct LaneTiming;
+struct SegmentedSentence;
+struct TokenUsage;
 using LiveSessionPtr = std::shared_ptr<LiveSession>;
 
 class LiveSession final : public LiveSessionController, public std::enable_shared_from_this<LiveSession> {
 public:
     using Strand = boost::asio::strand<boost::asio::any_io_executor>;
     using EventStream = AsyncStream<PipelineEvent>;
-    using InputTap = std::function<void(const AudioChunk&)>;
-
-    struct SourceChange {
-        double at = 0; // session time
-        SourceLanguage source;
-    };
-
-    // Stores, loaded at construction (LiveSession.cpp).
-    struct Stores {
-        SettingsStore settings;
-        GlossaryStore glossary;
-        MisheardCorrector misheard;
-    };
 
     // Service state and the outside view (LiveSessionLifecycle.cpp, LiveSessionEvents.cpp).
     struct ServiceState {
@@ -119,9 +114,139 @@ public:
         // Raised at every start and stop; work of an ended service compares it and drops out.
         std::uint64_t epoch = 0;
         bool recordingOn = false;
-        SessionRecorderPtr recorder;
+        std::shared_ptr<SessionRecorder> recorder;
         std::deque<LogLine> log;
         std::map<std::uint64_t, EventStream::Continuation> subscribers;
+    };
+
+    static LiveSessionPtr create(boost::asio::any_io_executor executor, LiveSessionConfig config);
+    ~LiveSession();
+    LiveSession(const LiveSession&) = delete;
+    LiveSession& operator=(const LiveSession&) = delete;
+
+    // Once, before the first service (LiveSessionLifecycle.cpp).
+    Task<void> prepare();
+    // Cancels every task the session owns, stops the input and ends the coordinator, so the
+    // executor runs dry. The session is unusable for services afterwards.
+    void shutdown();
+
+    // What the program reads and calls besides the controller operations: it runs the
+    // session's strand, prints its log and events, and builds the server from its files.
+    const LiveSessionConfig& config() const { return config_; }
+    const Strand& strand() const { return strand_; }
+    const AppSettings& settings() const { return stores_.settings.settings(); }
+    // Lives as long as the session; the server's online gate asks it about every peer.
+    const GuestNetworkPtr& guestNetwork() const { return guestNetwork_; }
+    const ServiceState& service() const { return service_; }
+    // Registered before it is returned.
+    EventStream subscribe();
+    void note(LogLevel level, std::string message);
+    // The last `limit` lines, oldest first; a negative limit gives none.
+    std::vector<LogLine> logTail(int limit) const;
+    static constexpr std::size_t logLimit = 200;
+
+    // --- The controller operations ---
+    // Every operation of the interface may be called from outside the strand (the web
+    // server's connections); those entries re-enter themselves on the strand through
+    // enter(). Called on the strand, they run directly, as the session's own calls do.
+
+    // Any thread. Registration happens on the strand later: the first events may be missed.
+    EventStream events() override;
+    Task<SessionInfo> status() override;
+    Task<StatusWithLog> statusWithLog() override;
+    Task<std::vector<Sentence>> sentences(std::int64_t since, std::int64_t limit) override;
+
+    Task<void> start() override;
+    Task<void> pause() override;
+    Task<void> resume() override;
+    Task<void> stop() override;
+    Task<void> setScene(Scene scene) override;
+    Task<void> setSourceLanguage(SourceLanguage source) override;
+    Task<void> setSourceAuto(bool on) override;
+    Task<void> setLanguage(std::string code, bool active) override;
+    Task<void> setRecording(bool on) override;
+    Task<void> setHints(std::string text) override;
+
+    Task<void> clientConnected(std::string language, bool audio) override;
+    Task<void> clientDisconnected(std::string language, bool audio) override;
+    Task<void> audioHeartbeat(std::string language, std::string client) override;
+    Task<void> adminAudioHeartbeat(std::string language, std::string client) override;
+    Task<void> adminAudioSignOff(std::string language, std::string client) override;
+    Task<void> setOutputMetering(bool on) override;
+    Task<void> setAdminInputMeter(std::string client, bool on) override;
+
+    Task<Bytes> settingsJSON() override;
+    Task<Bytes> updateSettings(Bytes json) override;
+    Task<std::vector<GlossaryEntry>> glossary() override;
+    Task<void> setGlossary(std::vector<GlossaryEntry> entries) override;
+    Task<std::optional<Role>> checkPassword(std::string password) override;
+    Task<std::optional<Role>> checkToken(std::string token) override;
+    Task<std::optional<std::string>> passwordStamp(Role role) override;
+
+    Task<Bytes> audioDevicesJSON() override;
+    Task<Bytes> elevenLabsVoicesJSON() override;
+    Task<Bytes> appleVoicesJSON() override;
+    Task<std::optional<PcmSubscription>> pcmSubscribe(std::string language) override;
+    Task<void> pcmUnsubscribe(std::string language, std::string id) override;
+    Task<Bytes> ndiSourcesJSON(double timeout) override;
+    Task<Path> audioTestRecord(double seconds) override;
+    Task<std::optional<Path>> audioTestRecordingURL() override;
+    Task<Bytes> listenJSON(Bytes json) override;
+    Task<Bytes> interfaceOutputJSON() override;
+    Task<Bytes> setInterfaceOutput(Bytes json) override;
+
+    Task<Bytes> testFilesJSON() override;
+    Task<void> playTestFile(std::string id) override;
+    Task<void> playTestFile(std::string id, std::optional<double> from) override;
+    Task<void> stopTestFile() override;
+    Task<void> seekTestFile(double seconds) override;
+    Task<std::optional<TestPlayerStatus>> testPlayerStatus() override;
+    Task<std::optional<TestFileMedia>> testFileMedia(std::string id) override;
+    Task<Bytes> costsJSON() override;
+
+    // The token of the settings; the first call on a fresh installation makes one.
+    Task<std::string> remoteToken() override;
+    // A new random token, saved at once; the old one stops working with the next request.
+    Task<std::string> regenerateRemoteToken() override;
+
+    Task<std::optional<ProPresenterStatus>> propresenterStatus() override;
+    Task<ProPresenterTestResult> propresenterTest(std::string host, int port) override;
+    Task<std::vector<ProPresenterPlaylist>> propresenterPlaylists(bool reload) override;
+    Task<PlaylistMapping> propresenterMapping() override;
+    Task<PlaylistMapping> setPropresenterMapping(Bytes json) override;
+    Task<SlideContext> propresenterRefresh() override;
+    Task<std::optional<SlideContext>> propresenterContext() override;
+    Task<Bytes> propresenterThumbnail(std::int64_t index) override;
+    Task<std::vector<GlossarySuggestion>> propresenterSuggestions() override;
+
+    Task<Bytes> pronunciationInfoJSON() override;
+    Task<Bytes> pronunciationSuggest(Bytes json) override;
+
+    Task<std::optional<Path>> recordingsFolder() override;
+    Task<std::optional<Path>> logFolder() override;
+    Task<std::vector<LogLine>> recentLog(std::int64_t limit) override;
+    Task<void> noteLine(LogLevel level, std::string message) override;
+
+    // Private by intent; public for make_shared.
+    struct Private {};
+    LiveSession(Private, Strand strand, LiveSessionConfig config);
+
+private:
+    // Tests read the state and drive the steps of tasks and timers through it.
+    friend class test::LiveSessionProbe;
+
+    using InputTap = std::function<void(const AudioChunk&)>;
+
+    struct SourceChange {
+        double at = 0; // session time
+        SourceLanguage source;
+    };
+
+    // Stores, loaded at construction (LiveSession.cpp).
+    struct Stores {
+        SettingsStore settings;
+        GlossaryStore glossary;
+        MisheardCorrector misheard;
     };
 
     // One pipeline run and the per-chunk state (LiveSessionPipeline.cpp, LiveSessionInput.cpp).
@@ -186,7 +311,7 @@ public:
 
     // Translation (LiveSessionTranslation.cpp).
     struct TranslationState {
-        TranslationCoordinatorPtr coordinator;
+        std::shared_ptr<TranslationCoordinator> coordinator;
         // Service epoch of the event loop; it ends when the coordinator finishes its stream.
         std::optional<std::uint64_t> coordinatorTask;
         TranslatorTrackerPtr tracker = std::make_shared<TranslatorTracker>();
@@ -196,7 +321,7 @@ public:
 
     // One running voice lane (LiveSessionLanes.cpp).
     struct LaneState {
-        LanguageAudioLanePtr lane;
+        std::shared_ptr<LanguageAudioLane> lane;
         // 16 kHz: lane meters and listening on the computer.
         std::shared_ptr<LaneTap> tap;
         // 48 kHz: the audio-interface outputs, enabled by them.
@@ -214,20 +339,28 @@ public:
     // Target languages, readers and listeners (LiveSessionLanguages.cpp, admin listening in
     // LiveSessionListening.cpp).
     struct LanguageState {
-        std::map<std::string, int> readers;
-        std::map<std::string, int> listeners;
-        std::map<std::string, std::map<std::string, double>> heartbeats;
-        std::map<std::string, double> lastHeartbeatAt;
-        std::map<std::string, double> textIdleSince;
+        // Who reads and hears one language, and since when its text has had nobody. An empty
+        // field was never set (or has been cleared), which the rules tell apart from zero.
+        struct Audience {
+            // Visitors' text pages.
+            std::optional<int> readers;
+            // Visitors' players with a recent heartbeat; counted from the first heartbeat on.
+            std::optional<int> listeners;
+            // Visitors' players: client id → last heartbeat.
+            std::map<std::string, double> heartbeats;
+            std::optional<double> lastHeartbeatAt;
+            // Admin pages listening in: client id → last heartbeat.
+            std::map<std::string, double> adminHeartbeats;
+            std::optional<double> lastAdminHeartbeatAt;
+            std::optional<double> textIdleSince;
+        };
+        std::map<std::string, Audience> audience;
         std::set<std::string> textRunning;
         std::set<std::string> textForListeningOnly;
         std::set<std::string> textStopNow;
         std::set<std::string> adminHeldLastTick;
         std::set<std::string> startingLanes;
         std::set<std::string> laneCapable;
-        // Admin pages listening in, per language: client id → last heartbeat.
-        std::map<std::string, std::map<std::string, double>> adminHeartbeats;
-        std::map<std::string, double> lastAdminHeartbeatAt;
         // "code|client" → time of the page's sign-off; blocks its heartbeats for a moment.
         std::map<std::string, double> adminSignedOffAt;
         std::map<std::string, LaneState> lanes;
@@ -316,7 +449,7 @@ public:
         SpeakerAnalysisPtr speakers = std::make_shared<NoSpeakerAnalysis>();
         CuePlannerPtr cues = std::make_shared<NoCuePlanner>();
         // Makes the recorder of a service; none until the recorder is built.
-        std::function<SessionRecorderPtr()> makeRecorder;
+        std::function<std::shared_ptr<SessionRecorder>()> makeRecorder;
     };
 
     // The translation's stores and meters (LiveSessionStores.cpp). The meters are shared with
@@ -341,7 +474,7 @@ public:
         std::optional<std::pair<double, std::string>> title;
         std::optional<ProPresenterStatus> propresenterStatus;
         // Made on first use, kept for the session's life.
-        ProvisionalTextPtr provisional;
+        std::shared_ptr<ProvisionalText> provisional;
         // Settings updates waiting for their application, in order; one drain at a time.
         struct Application {
             AppSettings old;
@@ -370,7 +503,7 @@ public:
         enum class Prepare { notYet, running, done };
         Prepare prepare = Prepare::notYet;
         // Callers that arrive while the first prepare() runs wait for this timer's cancel.
-        std::optional<boost::asio::steady_timer> prepareDone;
+        std::unique_ptr<boost::asio::steady_timer> prepareDone;
         // Set once the listener timer runs (for the session's life).
         std::optional<std::uint64_t> listenerTimer;
         bool missingLogged = false;
@@ -402,19 +535,9 @@ public:
         bool holdsInput = false;
     };
 
-    static LiveSessionPtr create(boost::asio::any_io_executor executor, LiveSessionConfig config);
-    ~LiveSession();
-    LiveSession(const LiveSession&) = delete;
-    LiveSession& operator=(const LiveSession&) = delete;
-
-    const LiveSessionConfig& config() const { return config_; }
-    const Strand& strand() const { return strand_; }
-    const AppSettings& settings() const { return stores_.settings.settings(); }
     const SettingsStore& settingsStore() const { return stores_.settings; }
     // Replaces the store; a changed guest block goes to the guest-network filter.
     void setSettingsStore(SettingsStore store);
-    // Lives as long as the session; the server's online gate asks it about every peer.
-    const GuestNetworkPtr& guestNetwork() const { return guestNetwork_; }
     const GlossaryStore& glossaryStore() const { return stores_.glossary; }
 
     // --- Translation stores and meters (LiveSessionStores.cpp) ---
@@ -433,7 +556,6 @@ public:
     void meterService(MeterStep step);
 
     // Read-only views, for the status and for tests.
-    const ServiceState& service() const { return service_; }
     const PipelineState& pipeline() const { return pipeline_; }
     const CommitState& commits() const { return commit_; }
     const TranslationState& translation() const { return translation_; }
@@ -448,20 +570,8 @@ public:
     Extensions& extensions() { return extensions_; }
     bool translating() const;
 
-    // Cancels every task the session owns, stops the input and ends the coordinator, so the
-    // executor runs dry. The session is unusable for services afterwards.
-    void shutdown();
-
     // --- Events and log (LiveSessionEvents.cpp) ---
-    // Any thread. Registration happens on the strand later: the first events may be missed.
-    EventStream events() override;
-    // Registered before it is returned.
-    EventStream subscribe();
     void emit(PipelineEvent event);
-    void note(LogLevel level, std::string message);
-    // The last `limit` lines, oldest first; a negative limit gives none.
-    std::vector<LogLine> logTail(int limit) const;
-    static constexpr std::size_t logLimit = 200;
     static constexpr std::size_t subscriberBuffer = 1000;
 
     // --- Input and recognizer (LiveSessionInput.cpp) ---
@@ -473,9 +583,9 @@ public:
     // --- Pipeline (LiveSessionPipeline.cpp) ---
     void startPipeline();
     void stopPipeline();
-    boost::asio::awaitable<void> restartPipeline(double from);
-    boost::asio::awaitable<void> handleInputChunk(std::vector<std::int16_t> samples, std::uint64_t generation,
-                                                  double sampleRate, double at);
+    Task<void> restartPipeline(double from);
+    Task<void> handleInputChunk(std::vector<std::int16_t> samples, std::uint64_t generation, double sampleRate,
+                                double at);
     void setInputTap(InputTap tap);
     static constexpr std::size_t pipeCapacity = 300;
 
@@ -491,10 +601,10 @@ public:
     void stopSoundClassifier();
 
     // --- Recognition (LiveSessionRecognition.cpp) ---
-    boost::asio::awaitable<void> handleRecognition(RecognitionEvent event, std::uint64_t generation);
+    Task<void> handleRecognition(RecognitionEvent event, std::uint64_t generation);
 
     // --- Commit (LiveSessionCommit.cpp) ---
-    boost::asio::awaitable<void> commit(std::vector<SegmentedSentence> segments);
+    Task<void> commit(std::vector<SegmentedSentence> segments);
     std::string correctMisheard(const std::string& text, const SourceLanguage& source, bool count);
     // Marks a sentence that reads a prepared verse (and the first half of a quotation spoken
     // over two sentences) and returns the verse texts of the active languages.
@@ -502,19 +612,18 @@ public:
     static constexpr std::size_t sentenceLimit = 5000;
 
     // --- Languages (LiveSessionLanguages.cpp) ---
-    Task<void> setLanguage(std::string code, bool active) override;
-    Task<void> clientConnected(std::string language, bool audio) override;
-    Task<void> clientDisconnected(std::string language, bool audio) override;
-    Task<void> audioHeartbeat(std::string language, std::string client) override;
     std::vector<std::string> activeTextLanguages() const;
     bool isLanguageWanted(const std::string& code) const;
+    // The counts of the language's audience; 0 before the first client.
+    int readerCount(const std::string& code) const;
+    int listenerCount(const std::string& code) const;
     std::pair<std::vector<std::string>, std::vector<std::string>> reconcileTextLanguages();
-    boost::asio::awaitable<void> updateActiveLanguages();
+    Task<void> updateActiveLanguages();
     std::optional<double> textStopIn(const std::string& code) const;
     std::optional<double> voiceIdleSince(const std::string& code) const;
-    boost::asio::awaitable<void> listenerTick();
+    Task<void> listenerTick();
     bool noteSourceChange(const SourceLanguage& language, double at);
-    boost::asio::awaitable<void> flushOpenSentence();
+    Task<void> flushOpenSentence();
     static constexpr std::size_t sourceChangeLimit = 32;
     static constexpr std::size_t clientIdLimit = 128;
     static constexpr std::size_t clientsPerLanguageLimit = 2000;
@@ -522,41 +631,24 @@ public:
     // --- Translation (LiveSessionTranslation.cpp) ---
     TranslatorChain makeTranslators();
     void startCoordinator();
-    boost::asio::awaitable<void> handleCoordinatorEvent(PipelineEvent event, std::uint64_t epoch);
-    boost::asio::awaitable<void> applySpeedSettings(AppSettings previous);
+    Task<void> handleCoordinatorEvent(PipelineEvent event, std::uint64_t epoch);
+    Task<void> applySpeedSettings(AppSettings previous);
 
     // --- Lifecycle (LiveSessionLifecycle.cpp) ---
-    boost::asio::awaitable<void> prepare();
-    Task<void> start() override;
-    Task<void> pause() override;
-    Task<void> resume() override;
-    Task<void> stop() override;
-    boost::asio::awaitable<void> refreshVoiceDescriptions();
-    boost::asio::awaitable<void> refreshTranslatorName();
+    Task<void> refreshVoiceDescriptions();
+    Task<void> refreshTranslatorName();
     void noteVoiceFallback(std::string text);
 
     // --- Raw lane audio for the web server (LiveSession.cpp) ---
     using PcmStream = AsyncStream<std::string>;
-    Task<std::optional<PcmSubscription>> pcmSubscribe(std::string language) override;
-    Task<void> pcmUnsubscribe(std::string language, std::string id) override;
     void publishPCM(const std::string& language, const std::vector<std::int16_t>& samples, double sampleRate);
     // Takes the subscriber out of the table (and its language when it was the last one).
     std::optional<PcmStream::Continuation> dropPcmSubscriber(const std::string& language, std::uint64_t id);
 
     // --- The rest of the controller interface (LiveSessionAdapter.cpp) ---
-    // Every operation of the interface may be called from outside the strand (the web
-    // server's connections); those entries re-enter themselves on the strand through
-    // enter(). Called on the strand, they run directly, as the session's own calls do.
-    Task<StatusWithLog> statusWithLog() override;
-    Task<std::vector<Sentence>> sentences(std::int64_t since, std::int64_t limit) override;
-    Task<std::optional<Path>> recordingsFolder() override;
-    Task<std::optional<Path>> logFolder() override;
-    Task<std::vector<LogLine>> recentLog(std::int64_t limit) override;
-    Task<void> noteLine(LogLevel level, std::string message) override;
     static constexpr int statusLogLines = 50;
 
     // --- Status (LiveSessionStatus.cpp) ---
-    Task<SessionInfo> status() override;
     SessionInfo statusSnapshot();
     LanguageStatus languageStatus(const Language& language) const;
     // What the status reads of the resource monitor.
@@ -566,18 +658,10 @@ public:
     std::optional<double> freeMemoryMB() const { return resources_.freeMemoryMB; }
 
     // --- Scene and source language (LiveSessionScene.cpp) ---
-    Task<void> setScene(Scene scene) override;
     Task<void> applyScene(Scene scene, std::string reason);
-    Task<void> setSourceLanguage(SourceLanguage source) override;
-    Task<void> setSourceAuto(bool on) override;
     Task<void> sourceDetected(SourceLanguage source);
 
     // --- Settings, hints and glossary (LiveSessionSettings.cpp) ---
-    Task<Bytes> settingsJSON() override;
-    Task<Bytes> updateSettings(Bytes json) override;
-    Task<void> setHints(std::string text) override;
-    Task<std::vector<GlossaryEntry>> glossary() override;
-    Task<void> setGlossary(std::vector<GlossaryEntry> entries) override;
     AppSettings currentSettings() const { return settings(); }
     Task<void> applySettings(AppSettings old, SourceLanguage source, bool inputTaken);
     // Copy the store, change the copy, save it, put it back. A failed save keeps the change
@@ -587,25 +671,15 @@ public:
     // --- Interim translations (LiveSessionProvisional.cpp) ---
     bool provisionalOn() const;
     // None when no translator for interim texts can be made.
-    ProvisionalTextPtr ensureProvisional();
+    std::shared_ptr<ProvisionalText> ensureProvisional();
     Task<void> refreshProvisional();
     Task<void> deliverProvisional(std::int64_t seq, std::string language, std::string text);
     // Empties the open text and clears every language's interim line.
     Task<void> clearProvisional();
 
     // --- Access and recording (LiveSessionAccess.cpp) ---
-    Task<std::optional<Role>> checkPassword(std::string password) override;
-    Task<std::optional<Role>> checkToken(std::string token) override;
-    Task<std::optional<std::string>> passwordStamp(Role role) override;
-    Task<void> setRecording(bool on) override;
     void resetAdminPassword();
     void startRecordingIfWanted();
-
-    // --- Remote-control token (LiveSessionRemote.cpp) ---
-    // The token of the settings; the first call on a fresh installation makes one.
-    Task<std::string> remoteToken() override;
-    // A new random token, saved at once; the old one stops working with the next request.
-    Task<std::string> regenerateRemoteToken() override;
 
     // --- ProPresenter link (LiveSessionProPresenter.cpp) ---
     Task<void> applyPropresenterSettings();
@@ -615,49 +689,16 @@ public:
     void handOverHints();
     // Offered languages without "de", in settings order: the verses' target languages.
     std::vector<std::string> offeredTargetCodes() const;
-    Task<std::optional<ProPresenterStatus>> propresenterStatus() override;
-    Task<ProPresenterTestResult> propresenterTest(std::string host, int port) override;
-    Task<std::vector<ProPresenterPlaylist>> propresenterPlaylists(bool reload) override;
-    Task<PlaylistMapping> propresenterMapping() override;
-    Task<PlaylistMapping> setPropresenterMapping(Bytes json) override;
-    Task<SlideContext> propresenterRefresh() override;
-    Task<std::optional<SlideContext>> propresenterContext() override;
-    Task<Bytes> propresenterThumbnail(std::int64_t index) override;
-    Task<std::vector<GlossarySuggestion>> propresenterSuggestions() override;
     // The hints for the translation prompt: the day's hints, the slides, the current slide.
     std::string updateTranslationContext() const;
 
-    // --- Controller operations of the audio periphery: listening, admin listening and
-    // meters, catalogues, input monitor and test recording, raw lane audio ---
-    boost::asio::awaitable<void> adminAudioHeartbeat(std::string language, std::string client) override;
-    boost::asio::awaitable<void> adminAudioSignOff(std::string language, std::string client) override;
-    boost::asio::awaitable<void> setOutputMetering(bool on) override;
-    boost::asio::awaitable<void> setAdminInputMeter(std::string client, bool on) override;
-    boost::asio::awaitable<std::string> audioDevicesJSON() override;
-    boost::asio::awaitable<std::string> elevenLabsVoicesJSON() override;
-    boost::asio::awaitable<std::string> appleVoicesJSON() override;
-    boost::asio::awaitable<std::string> ndiSourcesJSON(double timeout) override;
-    boost::asio::awaitable<std::filesystem::path> audioTestRecord(double seconds) override;
-    boost::asio::awaitable<std::optional<std::filesystem::path>> audioTestRecordingURL() override;
-    boost::asio::awaitable<std::string> listenJSON(std::string json) override;
-
     // --- Pronunciation help and running costs (LiveSessionVoices.cpp) ---
-    Task<Bytes> pronunciationInfoJSON() override;
-    Task<Bytes> pronunciationSuggest(Bytes json) override;
-    Task<Bytes> costsJSON() override;
     // The configuration's advisor, else one for the settings' model that books its usage.
     PronunciationAdvisor makePronunciationAdvisor();
     // A request's "language" when the settings or the default table know it, else "en".
     std::string requestLanguage(const Json& request) const;
 
     // --- Test files (LiveSessionTestFiles.cpp) ---
-    Task<Bytes> testFilesJSON() override;
-    Task<void> playTestFile(std::string id) override;
-    Task<void> playTestFile(std::string id, std::optional<double> from) override;
-    Task<void> stopTestFile() override;
-    Task<void> seekTestFile(double seconds) override;
-    Task<std::optional<TestPlayerStatus>> testPlayerStatus() override;
-    Task<std::optional<TestFileMedia>> testFileMedia(std::string id) override;
     std::vector<TestFiles::Folder> testFolders() const;
     // The file the replay input reads (or would read), if any.
     std::optional<std::filesystem::path> currentReplayURL() const;
@@ -672,11 +713,11 @@ public:
     };
 
     // --- Voice lanes (LiveSessionLanes.cpp) ---
-    boost::asio::awaitable<void> startLane(std::string code);
-    boost::asio::awaitable<void> stopLane(std::string code);
+    Task<void> startLane(std::string code);
+    Task<void> stopLane(std::string code);
     void markPlaylistReady(const std::string& code);
     void laneWentIdle(const std::string& code);
-    boost::asio::awaitable<void> recordLaneTiming(LaneTiming timing);
+    Task<void> recordLaneTiming(LaneTiming timing);
     std::vector<LaneStatus> laneStatuses() const;
     static constexpr double laneRetrySeconds = 30;
 
@@ -687,14 +728,14 @@ public:
     std::vector<OutputDeviceInfo> interfaceDevices();
     // Whether a running audio-interface line plays the language's voice.
     bool interfaceCarries(const std::string& code) const;
-    boost::asio::awaitable<void> refreshOutputs();
+    Task<void> refreshOutputs();
     // Enables the interface taps of the lanes the lines play and hands them to the controller.
     void updateInterfaceTaps();
-    boost::asio::awaitable<void> setOnlineAusgang(bool on);
+    Task<void> setOnlineAusgang(bool on);
     std::vector<std::string> onlineAusgangSprachen() const;
     void onlineTon(const std::string& code, std::span<const float> samples, double rate);
-    boost::asio::awaitable<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings next);
-    boost::asio::awaitable<void> noteInterfaceChange(InterfaceOutputSettings old);
+    Task<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings next);
+    Task<void> noteInterfaceChange(InterfaceOutputSettings old);
     std::optional<InterfaceOutputStatus> interfaceOutputStatus() const;
     std::optional<std::string> languageProblem(const std::string& code) const;
     InterfaceOutputStatus::State interfaceState() const;
@@ -702,26 +743,24 @@ public:
     void publishInterfaceLevel();
     void recordInterfaceStart(const LaneTiming& timing, std::optional<double> synthesized);
     void measureInterfaceLatency();
-    Task<Bytes> interfaceOutputJSON() override;
-    Task<Bytes> setInterfaceOutput(Bytes json) override;
     std::string interfaceOutputDocument();
 
     // --- Listening on the computer, admin listening, lane meters (LiveSessionListening.cpp) ---
-    boost::asio::awaitable<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume,
-                                                      std::optional<std::string> source);
+    Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume,
+                                    std::optional<std::string> source);
     ListenStatus applyListening(std::optional<bool> on, std::optional<double> volume,
                                 std::optional<std::string> source);
     // None when the configuration has no listening output.
     std::optional<ListenStatus> listenStatus() const;
     std::string listenSourceDescription() const;
     void noteListenEnded(const std::string& source);
-    boost::asio::awaitable<void> releaseLaneIfUnheard(std::string code);
+    Task<void> releaseLaneIfUnheard(std::string code);
     int adminListenerCount(const std::string& language) const;
     bool laneHasAudience(const std::string& code) const;
-    boost::asio::awaitable<void> recountListeners();
+    Task<void> recountListeners();
     bool meteringWanted() const;
     void updateMeterTask();
-    boost::asio::awaitable<void> meterTick();
+    Task<void> meterTick();
 
     // --- Input monitor, meter holds and test recording (LiveSessionMonitor.cpp) ---
     void startInputMonitor();
@@ -741,13 +780,8 @@ public:
     static constexpr double testRecordingLimit = 60;
 
     // --- Resource monitor (LiveSessionResources.cpp) ---
-    boost::asio::awaitable<void> resourceTick();
+    Task<void> resourceTick();
 
-    // Private by intent; public for make_shared.
-    struct Private {};
-    LiveSession(Private, Strand strand, LiveSessionConfig config);
-
-private:
     // Clears an "under way" flag however the drain that set it ends.
     struct ClearOnExit {
         bool& flag;
@@ -777,37 +811,31 @@ private:
     // A log function for components on other threads: posts note() holding the session weakly.
     std::function<void(const std::string&)> postingLog(LogLevel level);
 
-    static boost::asio::awaitable<void> runPipeline(std::weak_ptr<LiveSession> weak, SpeechRecognizerPtr recognizer,
-                                                    SourceLanguage language, std::shared_ptr<PipelineState::Run> run,
-                                                    std::vector<std::string> contextual, double base,
-                                                    std::uint64_t generation);
-    static boost::asio::awaitable<void> runPump(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input,
-                                                AsyncStream<AudioChunk>::Continuation pipe, double base,
-                                                std::uint64_t generation);
-    static boost::asio::awaitable<void> runRecognition(std::weak_ptr<LiveSession> weak,
-                                                       AsyncStream<RecognitionEvent> events, double base,
-                                                       std::uint64_t generation);
-    static boost::asio::awaitable<void> runCoordinatorEvents(std::weak_ptr<LiveSession> weak,
-                                                             TranslationCoordinatorPtr coordinator,
-                                                             std::uint64_t epoch);
-    static boost::asio::awaitable<void> runListenerTimer(std::weak_ptr<LiveSession> weak);
+    static Task<void> runPipeline(std::weak_ptr<LiveSession> weak, SpeechRecognizerPtr recognizer,
+                                  SourceLanguage language, std::shared_ptr<PipelineState::Run> run,
+                                  std::vector<std::string> contextual, double base, std::uint64_t generation);
+    static Task<void> runPump(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input,
+                              AsyncStream<AudioChunk>::Continuation pipe, double base, std::uint64_t generation);
+    static Task<void> runRecognition(std::weak_ptr<LiveSession> weak, AsyncStream<RecognitionEvent> events, double base,
+                                     std::uint64_t generation);
+    static Task<void> runCoordinatorEvents(std::weak_ptr<LiveSession> weak,
+                                           std::shared_ptr<TranslationCoordinator> coordinator, std::uint64_t epoch);
+    static Task<void> runListenerTimer(std::weak_ptr<LiveSession> weak);
     static Task<void> runPropresenterEvents(std::weak_ptr<LiveSession> weak, AsyncStream<ProPresenterEvent> events,
                                             std::uint64_t link);
-    boost::asio::awaitable<void> handOverSentences();
-    boost::asio::awaitable<void> configureCoordinator(TranslationCoordinatorPtr coordinator);
+    Task<void> handOverSentences();
+    Task<void> configureCoordinator(std::shared_ptr<TranslationCoordinator> coordinator);
     void applyDualChanges(std::vector<DualRecognizerControl::Change> changes, bool& changed);
     void onDualSourceChange();
-    static boost::asio::awaitable<void> runPlaylistWatch(std::weak_ptr<LiveSession> weak, std::string code,
-                                                         std::filesystem::path playlist,
-                                                         std::shared_ptr<bool> cancelled);
-    static boost::asio::awaitable<void> runMeterTask(std::weak_ptr<LiveSession> weak, std::uint64_t generation);
-    static boost::asio::awaitable<void> runResourceTimer(std::weak_ptr<LiveSession> weak);
-    static boost::asio::awaitable<void> runMonitor(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input,
-                                                   std::uint64_t generation);
-    static boost::asio::awaitable<void> runTestRecordingReader(std::weak_ptr<LiveSession> weak,
-                                                               AsyncStream<AudioChunk> input);
+    static Task<void> runPlaylistWatch(std::weak_ptr<LiveSession> weak, std::string code,
+                                       std::filesystem::path playlist, std::shared_ptr<bool> cancelled);
+    static Task<void> runMeterTask(std::weak_ptr<LiveSession> weak, std::uint64_t generation);
+    static Task<void> runResourceTimer(std::weak_ptr<LiveSession> weak);
+    static Task<void> runMonitor(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input,
+                                 std::uint64_t generation);
+    static Task<void> runTestRecordingReader(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input);
     // Stops every lane (end of the service, red resources), one after the other.
-    boost::asio::awaitable<void> stopAllLanes();
+    Task<void> stopAllLanes();
     bool laneStartAllowed(const std::string& code) const;
     void pruneHeartbeats(const std::string& code);
     bool hasRecentHeartbeat(const std::string& code) const;

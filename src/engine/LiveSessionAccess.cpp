@@ -6,6 +6,7 @@
 
 #include "core/control/Credentials.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/SessionRecorder.hpp"
 
 namespace kelvane {
 

@@ -5,7 +5,10 @@
 
 #include "core/text/FillerWords.hpp"
 #include "core/text/Text.hpp"
+#include "core/translation/TranslationCoordinator.hpp"
+#include "core/voice/LanguageAudioLane.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/SessionRecorder.hpp"
 
 namespace kelvane {
 

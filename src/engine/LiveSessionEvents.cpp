@@ -5,6 +5,7 @@
 
 #include "engine/AppLog.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/SessionRecorder.hpp"
 
 namespace kelvane {
 

@@ -7,6 +7,7 @@
 
 #include <boost/asio/post.hpp>
 
+#include "core/voice/LaneTiming.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionHelpers.hpp"
 #include "platform/audio/PulseInterfaceSink.hpp"

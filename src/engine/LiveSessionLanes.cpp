@@ -8,7 +8,9 @@
 #include <boost/system/system_error.hpp>
 
 #include "core/voice/HLSProfile.hpp"
+#include "core/voice/LanguageAudioLane.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/SessionRecorder.hpp"
 #include "engine/TeeAudioWriter.hpp"
 #include "platform/hls/HLSWriter.hpp"
 #include "platform/hls/HlsLanguageDirectory.hpp"
@@ -130,8 +132,7 @@ asio::awaitable<void> LiveSession::startLane(std::string code)
     tap->start(t);
     tap->setEnabled(meteringWanted(), t);
     ifTap->start(t);
-    const auto listeners = l.listeners.find(code);
-    co_await lane->setListeners(listeners == l.listeners.end() ? 0 : listeners->second);
+    co_await lane->setListeners(listenerCount(code));
     // A speed change applied while the lane was starting passed it by, since only stored
     // lanes are updated: hand it over until nothing changed during the handover.
     LaneTempo handedTempo = startTempo;
@@ -204,8 +205,9 @@ asio::awaitable<void> LiveSession::stopLane(std::string code)
     LaneState state = std::move(it->second);
     l.lanes.erase(it);
     if (state.watchCancelled) *state.watchCancelled = true;
-    l.adminHeartbeats[code].clear();
-    l.lastAdminHeartbeatAt.erase(code);
+    auto& audience = l.audience[code];
+    audience.adminHeartbeats.clear();
+    audience.lastAdminHeartbeatAt.reset();
     co_await state.lane->stop();
     updateInterfaceTaps();
     emit(PipelineEvent::AudioAvailable{code, false});
@@ -219,9 +221,10 @@ void LiveSession::laneWentIdle(const std::string& code)
     if (it == l.lanes.end()) return;
     if (it->second.watchCancelled) *it->second.watchCancelled = true;
     l.lanes.erase(it);
-    l.heartbeats[code].clear();
-    l.adminHeartbeats[code].clear();
-    l.listeners[code] = 0;
+    auto& audience = l.audience[code];
+    audience.heartbeats.clear();
+    audience.adminHeartbeats.clear();
+    audience.listeners = 0;
     updateInterfaceTaps();
     emit(PipelineEvent::AudioAvailable{code, false});
 }
@@ -276,8 +279,7 @@ std::vector<LaneStatus> LiveSession::laneStatuses() const
         row.name = language ? language->nativeName : code;
         auto voice = voices_.voiceDescriptions.find(code);
         row.voice = voice == voices_.voiceDescriptions.end() ? "" : voice->second;
-        auto listeners = languages_.listeners.find(code);
-        row.listeners = listeners == languages_.listeners.end() ? 0 : listeners->second;
+        row.listeners = listenerCount(code);
         row.adminListeners = adminListenerCount(code);
         row.backlog = state.backlog;
         row.pending = state.pending;

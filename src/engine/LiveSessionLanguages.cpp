@@ -4,6 +4,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
+#include "core/translation/TranslationCoordinator.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionHelpers.hpp"
 
@@ -31,14 +32,14 @@ asio::awaitable<void> LiveSession::setLanguage(std::string code, bool active)
     }
     auto& l = languages_;
     if (active) {
-        l.textIdleSince[code] = now();
+        l.audience[code].textIdleSince = now();
         l.textForListeningOnly.erase(code);
         if (service_.live && !l.textRunning.contains(code))
             note(LogLevel::info, "Sprache " + code + ": Text gestartet (Kontrolle/Steuerung)");
         l.textRunning.insert(code);
         if (service_.live) emit(PipelineEvent::LanguageActive{code, true});
-    } else if (auto it = l.textIdleSince.find(code); it != l.textIdleSince.end()) {
-        it->second = now() - settings().textStopSeconds;
+    } else if (auto it = l.audience.find(code); it != l.audience.end() && it->second.textIdleSince) {
+        it->second.textIdleSince = now() - settings().textStopSeconds;
     }
     co_await updateActiveLanguages();
 }
@@ -49,19 +50,23 @@ asio::awaitable<void> LiveSession::clientConnected(std::string language, bool)
     // Only offered languages are counted, so visitors cannot grow the maps with made-up codes.
     auto known = Language::byCode(language, settings().languages);
     if (!usableCode(language) || !known || !known->offered) co_return;
-    if (++languages_.readers[language] == 1) co_await updateActiveLanguages();
+    auto& readers = languages_.audience[language].readers;
+    readers = readers.value_or(0) + 1;
+    if (*readers == 1) co_await updateActiveLanguages();
 }
 
 asio::awaitable<void> LiveSession::clientDisconnected(std::string language, bool)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::clientDisconnected, std::move(language), false);
-    auto it = languages_.readers.find(language);
-    if (it == languages_.readers.end()) {
+    auto it = languages_.audience.find(language);
+    if (it == languages_.audience.end() || !it->second.readers) {
         if (!Language::byCode(language, settings().languages)) co_return;
-        it = languages_.readers.emplace(language, 0).first;
+        it = languages_.audience.try_emplace(language).first;
+        it->second.readers = 0;
     }
-    it->second = std::max(it->second - 1, 0);
-    if (it->second == 0) co_await updateActiveLanguages();
+    int& readers = *it->second.readers;
+    readers = std::max(readers - 1, 0);
+    if (readers == 0) co_await updateActiveLanguages();
 }
 
 asio::awaitable<void> LiveSession::audioHeartbeat(std::string language, std::string client)
@@ -71,11 +76,12 @@ asio::awaitable<void> LiveSession::audioHeartbeat(std::string language, std::str
     if (!Language::byCode(language, settings().languages)) co_return;
     if (language == service_.source.rawValue || !languages_.laneCapable.contains(language)) co_return;
     if (client.empty() || client.size() > clientIdLimit) co_return;
-    auto& clients = languages_.heartbeats[language];
+    auto& audience = languages_.audience[language];
+    auto& clients = audience.heartbeats;
     if (!clients.contains(client) && clients.size() >= clientsPerLanguageLimit) co_return;
     const double t = now();
     clients[client] = t;
-    languages_.lastHeartbeatAt[language] = t;
+    audience.lastHeartbeatAt = t;
     pruneHeartbeats(language);
     if (!languages_.lanes.contains(language)) {
         co_await startLane(language);
@@ -86,20 +92,33 @@ asio::awaitable<void> LiveSession::audioHeartbeat(std::string language, std::str
 void LiveSession::pruneHeartbeats(const std::string& code)
 {
     const double t = now();
-    auto& clients = languages_.heartbeats[code];
+    auto& audience = languages_.audience[code];
+    auto& clients = audience.heartbeats;
     std::erase_if(clients, [&](const auto& entry) { return t - entry.second > heartbeatWindow; });
-    languages_.listeners[code] = static_cast<int>(clients.size());
-    auto& admins = languages_.adminHeartbeats[code];
-    std::erase_if(admins, [&](const auto& entry) { return t - entry.second > heartbeatWindow; });
+    audience.listeners = static_cast<int>(clients.size());
+    std::erase_if(audience.adminHeartbeats, [&](const auto& entry) { return t - entry.second > heartbeatWindow; });
 }
 
 bool LiveSession::hasRecentHeartbeat(const std::string& code) const
 {
-    auto it = languages_.heartbeats.find(code);
-    if (it == languages_.heartbeats.end()) return false;
+    auto it = languages_.audience.find(code);
+    if (it == languages_.audience.end()) return false;
     const double t = now();
-    return std::any_of(it->second.begin(), it->second.end(),
+    const auto& clients = it->second.heartbeats;
+    return std::any_of(clients.begin(), clients.end(),
                        [&](const auto& entry) { return t - entry.second <= heartbeatWindow; });
+}
+
+int LiveSession::readerCount(const std::string& code) const
+{
+    auto it = languages_.audience.find(code);
+    return it == languages_.audience.end() ? 0 : it->second.readers.value_or(0);
+}
+
+int LiveSession::listenerCount(const std::string& code) const
+{
+    auto it = languages_.audience.find(code);
+    return it == languages_.audience.end() ? 0 : it->second.listeners.value_or(0);
 }
 
 std::vector<std::string> LiveSession::activeTextLanguages() const
@@ -113,12 +132,8 @@ std::vector<std::string> LiveSession::activeTextLanguages() const
 
 bool LiveSession::isLanguageWanted(const std::string& code) const
 {
-    auto count = [](const std::map<std::string, int>& m, const std::string& c) {
-        auto it = m.find(c);
-        return it == m.end() ? 0 : it->second;
-    };
-    return count(languages_.readers, code) > 0 || count(languages_.listeners, code) > 0 ||
-           languages_.lanes.contains(code) || languages_.startingLanes.contains(code) || interfaceCarries(code);
+    return readerCount(code) > 0 || listenerCount(code) > 0 || languages_.lanes.contains(code) ||
+           languages_.startingLanes.contains(code) || interfaceCarries(code);
 }
 
 std::pair<std::vector<std::string>, std::vector<std::string>> LiveSession::reconcileTextLanguages()
@@ -129,30 +144,35 @@ std::pair<std::vector<std::string>, std::vector<std::string>> LiveSession::recon
     const double t = now();
     const double grace = settings().textStopSeconds;
     const std::string always = Language::alwaysRunning(service_.source);
+    auto clearIdle = [&](const std::string& c) {
+        if (auto it = l.audience.find(c); it != l.audience.end()) it->second.textIdleSince.reset();
+    };
     std::set<std::string> wanted;
     for (const auto& language : settings().languages) {
         if (!language.offered) continue;
         const std::string& c = language.code;
         if (c == always || isLanguageWanted(c)) {
-            l.textIdleSince.erase(c);
+            clearIdle(c);
             wanted.insert(c);
             continue;
         }
         if (!l.textRunning.contains(c)) continue;
         if (l.textStopNow.contains(c)) {
-            l.textIdleSince.erase(c);
+            clearIdle(c);
             note(LogLevel::info, "Sprache " + c + ": Reinhören beendet, niemand liest, Übersetzung gestoppt");
             continue;
         }
-        auto [it, inserted] = l.textIdleSince.try_emplace(c, t);
-        if (t - it->second >= grace) {
-            l.textIdleSince.erase(it);
+        auto& idleSince = l.audience[c].textIdleSince;
+        if (!idleSince) idleSince = t;
+        if (t - *idleSince >= grace) {
+            idleSince.reset();
             note(LogLevel::info, "Sprache " + c + ": " + formatDuration(grace) + " ohne Leser, Übersetzung gestoppt");
             continue;
         }
         wanted.insert(c);
     }
-    std::erase_if(l.textIdleSince, [&](const auto& entry) { return !wanted.contains(entry.first); });
+    for (auto& [code, audience] : l.audience)
+        if (!wanted.contains(code)) audience.textIdleSince.reset();
     l.textStopNow.clear();
 
     std::vector<std::string> started, stopped;
@@ -160,10 +180,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> LiveSession::recon
                         std::back_inserter(started));
     std::set_difference(l.textRunning.begin(), l.textRunning.end(), wanted.begin(), wanted.end(),
                         std::back_inserter(stopped));
-    auto noReaders = [&](const std::string& c) {
-        auto it = l.readers.find(c);
-        return it == l.readers.end() || it->second == 0;
-    };
+    auto noReaders = [&](const std::string& c) { return readerCount(c) == 0; };
     for (const auto& c : started)
         if (c != always && noReaders(c) && !hasRecentHeartbeat(c)) l.textForListeningOnly.insert(c);
     std::erase_if(l.textForListeningOnly, [&](const std::string& c) {
@@ -188,8 +205,8 @@ std::optional<double> LiveSession::textStopIn(const std::string& code) const
     if (!service_.live || !languages_.textRunning.contains(code)) return std::nullopt;
     if (code == Language::alwaysRunning(service_.source) || isLanguageWanted(code)) return std::nullopt;
     const double t = now();
-    auto it = languages_.textIdleSince.find(code);
-    const double since = it == languages_.textIdleSince.end() ? t : it->second;
+    auto it = languages_.audience.find(code);
+    const double since = it == languages_.audience.end() ? t : it->second.textIdleSince.value_or(t);
     return std::max(0.0, settings().textStopSeconds - (t - since));
 }
 
@@ -199,12 +216,12 @@ std::optional<double> LiveSession::voiceIdleSince(const std::string& code) const
     if (lane == languages_.lanes.end()) return std::nullopt;
     // The computer itself playing the language, or an interface line, keeps it heard.
     if ((listening_.on && listening_.source == code) || interfaceCarries(code)) return std::nullopt;
-    auto latest = [&](const std::map<std::string, double>& times) {
-        auto it = times.find(code);
-        return it == times.end() ? 0.0 : it->second;
-    };
-    const double lastUse = std::max(
-        {latest(languages_.lastHeartbeatAt), latest(languages_.lastAdminHeartbeatAt), latest(ifRuntime_.lastHeldAt)});
+    auto audience = languages_.audience.find(code);
+    const bool heard = audience != languages_.audience.end();
+    auto held = ifRuntime_.lastHeldAt.find(code);
+    const double lastUse = std::max({heard ? audience->second.lastHeartbeatAt.value_or(0.0) : 0.0,
+                                     heard ? audience->second.lastAdminHeartbeatAt.value_or(0.0) : 0.0,
+                                     held == ifRuntime_.lastHeldAt.end() ? 0.0 : held->second});
     if (now() < lastUse + heartbeatWindow) return std::nullopt;
     return std::max(lane->second.startedAt, lastUse + heartbeatWindow);
 }
@@ -235,8 +252,9 @@ asio::awaitable<void> LiveSession::listenerTick()
         if (!since || now() - *since < idleStop) continue;
         note(LogLevel::info, "Audio " + code + ": " + formatDuration(idleStop) + " ohne Hörer, Stimme gestoppt");
         co_await stopLane(code);
-        languages_.heartbeats[code].clear();
-        languages_.listeners[code] = 0;
+        auto& audience = languages_.audience[code];
+        audience.heartbeats.clear();
+        audience.listeners = 0;
     }
     co_await updateActiveLanguages();
 }

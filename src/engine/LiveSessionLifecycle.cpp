@@ -6,7 +6,9 @@
 #include <boost/system/system_error.hpp>
 
 #include "core/bible/BibleReferenceParser.hpp"
+#include "core/translation/TranslationCoordinator.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/SessionRecorder.hpp"
 
 namespace kelvane {
 
@@ -26,7 +28,7 @@ asio::awaitable<void> LiveSession::prepare()
         co_return;
     }
     lifecycle_.prepare = Prepare::running;
-    lifecycle_.prepareDone.emplace(strand_, asio::steady_timer::time_point::max());
+    lifecycle_.prepareDone = std::make_unique<asio::steady_timer>(strand_, asio::steady_timer::time_point::max());
 
     if (config_.audioEnabled) voices_.synthesizer = config_.synthesizer;
     if (!lifecycle_.missingLogged) {
@@ -182,7 +184,7 @@ asio::awaitable<void> LiveSession::start()
 
     auto& l = languages_;
     l.textRunning.clear();
-    l.textIdleSince.clear();
+    for (auto& [code, audience] : l.audience) audience.textIdleSince.reset();
     l.textForListeningOnly.clear();
     l.textStopNow.clear();
     l.adminHeldLastTick.clear();
@@ -267,7 +269,7 @@ asio::awaitable<void> LiveSession::stop()
     service_.sceneSource = "manual";
     auto& l = languages_;
     l.textRunning.clear();
-    l.textIdleSince.clear();
+    for (auto& [code, audience] : l.audience) audience.textIdleSince.reset();
     l.textForListeningOnly.clear();
     l.textStopNow.clear();
     l.adminHeldLastTick.clear();

@@ -9,6 +9,7 @@
 #include <boost/system/system_error.hpp>
 
 #include "core/util/Json.hpp"
+#include "core/voice/LanguageAudioLane.hpp"
 #include "engine/LiveSession.hpp"
 
 namespace kelvane {
@@ -21,12 +22,6 @@ constexpr double listenerWindow = 10.0;
 constexpr double audienceWindow = 45.0;
 constexpr double signOffBlock = 3.0;
 constexpr double signOffMemory = 10.0;
-
-int countOf(const std::map<std::string, int>& counts, const std::string& code)
-{
-    auto it = counts.find(code);
-    return it == counts.end() ? 0 : it->second;
-}
 
 } // namespace
 
@@ -44,7 +39,7 @@ std::string LiveSession::listenSourceDescription() const
 void LiveSession::noteListenEnded(const std::string& source)
 {
     if (source == "input" || !languages_.lanes.contains(source)) return;
-    languages_.lastAdminHeartbeatAt[source] = now();
+    languages_.audience[source].lastAdminHeartbeatAt = now();
 }
 
 std::optional<ListenStatus> LiveSession::listenStatus() const
@@ -208,10 +203,11 @@ asio::awaitable<void> LiveSession::adminAudioHeartbeat(std::string language, std
     if (auto off = l.adminSignedOffAt.find(language + "|" + client);
         off != l.adminSignedOffAt.end() && t - off->second < signOffBlock)
         co_return;
-    auto& clients = l.adminHeartbeats[language];
+    auto& audience = l.audience[language];
+    auto& clients = audience.adminHeartbeats;
     if (!clients.contains(client) && clients.size() >= clientsPerLanguageLimit) co_return;
     clients[client] = t;
-    l.lastAdminHeartbeatAt[language] = t;
+    audience.lastAdminHeartbeatAt = t;
     if (!l.lanes.contains(language)) {
         co_await startLane(language);
         co_await updateActiveLanguages();
@@ -222,14 +218,14 @@ asio::awaitable<void> LiveSession::adminAudioSignOff(std::string language, std::
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::adminAudioSignOff, std::move(language), std::move(client));
     auto& l = languages_;
-    if (auto it = l.adminHeartbeats.find(language); it != l.adminHeartbeats.end()) it->second.erase(client);
+    if (auto it = l.audience.find(language); it != l.audience.end()) it->second.adminHeartbeats.erase(client);
     const double t = now();
     std::erase_if(l.adminSignedOffAt, [&](const auto& entry) { return t - entry.second >= signOffMemory; });
     // Only known languages are remembered, so made-up codes cannot grow the map.
     if (Language::byCode(language, settings().languages) && !client.empty() && client.size() <= clientIdLimit)
         l.adminSignedOffAt[language + "|" + client] = t;
     if (!l.lanes.contains(language) && !l.textForListeningOnly.contains(language)) co_return;
-    l.lastAdminHeartbeatAt[language] = t;
+    l.audience[language].lastAdminHeartbeatAt = t;
     co_await releaseLaneIfUnheard(language);
 }
 
@@ -237,8 +233,8 @@ int LiveSession::adminListenerCount(const std::string& language) const
 {
     int count = 0;
     const double t = now();
-    if (auto it = languages_.adminHeartbeats.find(language); it != languages_.adminHeartbeats.end())
-        for (const auto& [client, at] : it->second)
+    if (auto it = languages_.audience.find(language); it != languages_.audience.end())
+        for (const auto& [client, at] : it->second.adminHeartbeats)
             if (at >= t - listenerWindow) ++count;
     if (listening_.on && listening_.source == language) ++count;
     return count;
@@ -247,13 +243,13 @@ int LiveSession::adminListenerCount(const std::string& language) const
 bool LiveSession::laneHasAudience(const std::string& code) const
 {
     const double t = now();
-    if (auto it = languages_.heartbeats.find(code); it != languages_.heartbeats.end())
-        for (const auto& [client, at] : it->second)
-            if (at >= t - audienceWindow) return true;
-    if (auto it = languages_.lastHeartbeatAt.find(code);
-        it != languages_.lastHeartbeatAt.end() && it->second >= t - audienceWindow)
-        return true;
-    return countOf(languages_.readers, code) > 0;
+    auto it = languages_.audience.find(code);
+    if (it == languages_.audience.end()) return false;
+    const auto& audience = it->second;
+    for (const auto& [client, at] : audience.heartbeats)
+        if (at >= t - audienceWindow) return true;
+    if (audience.lastHeartbeatAt && *audience.lastHeartbeatAt >= t - audienceWindow) return true;
+    return audience.readers.value_or(0) > 0;
 }
 
 asio::awaitable<void> LiveSession::releaseLaneIfUnheard(std::string code)
@@ -264,12 +260,13 @@ asio::awaitable<void> LiveSession::releaseLaneIfUnheard(std::string code)
     if (l.lanes.contains(code)) {
         note(LogLevel::info, "Audio " + code + ": Reinhören beendet, kein Hörer, Stimme gestoppt");
         co_await stopLane(code);
-        l.heartbeats[code].clear();
-        l.listeners[code] = 0;
+        auto& audience = l.audience[code];
+        audience.heartbeats.clear();
+        audience.listeners = 0;
         updateMeterTask();
     }
     l.adminHeldLastTick.erase(code);
-    if (l.textForListeningOnly.contains(code) && countOf(l.readers, code) == 0 &&
+    if (l.textForListeningOnly.contains(code) && readerCount(code) == 0 &&
         code != Language::alwaysRunning(service_.source)) {
         l.textForListeningOnly.erase(code);
         l.textStopNow.insert(code);
@@ -281,14 +278,15 @@ asio::awaitable<void> LiveSession::recountListeners()
 {
     assertOnStrand();
     std::set<std::string> codes;
-    for (const auto& [code, clients] : languages_.heartbeats) codes.insert(code);
-    for (const auto& [code, count] : languages_.listeners) codes.insert(code);
+    // The languages whose visitors' players have been counted (heartbeats and count go together).
+    for (const auto& [code, audience] : languages_.audience)
+        if (audience.listeners) codes.insert(code);
     for (const auto& code : codes) {
         pruneHeartbeats(code);
         auto lane = languages_.lanes.find(code);
         if (lane == languages_.lanes.end()) continue;
         auto handle = lane->second.lane;
-        co_await handle->setListeners(countOf(languages_.listeners, code));
+        co_await handle->setListeners(listenerCount(code));
     }
 }
 
@@ -366,7 +364,7 @@ asio::awaitable<void> LiveSession::meterTick()
         row.peak = drained ? drained->peak : 0;
         row.backlog = state.backlog;
         row.pending = state.pending;
-        row.listeners = countOf(languages_.listeners, code);
+        row.listeners = listenerCount(code);
         row.adminListeners = adminListenerCount(code);
         row.interfaceListeners = interfaceCarries(code) ? 1 : 0;
         rows.push_back(std::move(row));

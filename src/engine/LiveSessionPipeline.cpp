@@ -9,6 +9,7 @@
 #include "core/text/Text.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionHelpers.hpp"
+#include "engine/SessionRecorder.hpp"
 #include "platform/speech/AppleSpeechRecognizer.hpp"
 #include "platform/speech/DualRecognizer.hpp"
 

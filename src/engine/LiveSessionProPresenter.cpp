@@ -4,6 +4,7 @@
 #include "core/bible/BibleReferenceParser.hpp"
 #include "core/control/ProPresenterTestPort.hpp"
 #include "core/text/Text.hpp"
+#include "core/translation/TranslationCoordinator.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "engine/LiveSession.hpp"
 

@@ -3,6 +3,7 @@
 #include "core/settings/Produkt.hpp"
 #include "core/text/Text.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/ProvisionalText.hpp"
 
 namespace kelvane {
 
@@ -50,8 +51,7 @@ asio::awaitable<void> LiveSession::refreshProvisional()
     const double t = now();
     for (const auto& code : activeTextLanguages()) {
         if (code == source.rawValue) continue;
-        auto readers = languages_.readers.find(code);
-        if (readers == languages_.readers.end() || readers->second <= 0) continue;
+        if (readerCount(code) <= 0) continue;
         std::vector<const Sentence*> pending;
         const auto& stored = commit_.sentences;
         for (auto it = stored.rbegin(); it != stored.rend() && pending.size() < pendingLimit; ++it) {

@@ -1,6 +1,8 @@
 // The scene and the sermon language, switched from outside (admin page, API, playlist
 // automation, settings): fixed, automatic or locked, restarting the pipeline where needed.
+#include "core/translation/TranslationCoordinator.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/SessionRecorder.hpp"
 
 namespace kelvane {
 

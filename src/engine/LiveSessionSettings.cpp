@@ -4,6 +4,7 @@
 #include "core/bible/BibleReferenceParser.hpp"
 #include "core/settings/AdminSettings.hpp"
 #include "core/text/Text.hpp"
+#include "core/translation/TranslationCoordinator.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionHelpers.hpp"
 

@@ -13,12 +13,6 @@ namespace {
 
 constexpr double voiceWarningWindow = 60.0;
 
-template <class Map> std::int64_t countOf(const Map& counts, const std::string& code)
-{
-    auto it = counts.find(code);
-    return it == counts.end() ? 0 : it->second;
-}
-
 } // namespace
 
 asio::awaitable<SessionInfo> LiveSession::status()
@@ -35,8 +29,8 @@ LanguageStatus LiveSession::languageStatus(const Language& language) const
         !isSource && languages_.laneCapable.contains(code) && resourceLevel() != ResourceLevel::red;
     auto voice = voices_.voiceDescriptions.find(code);
     LanguageStatus row(code, language.nativeName, language.rtl, voiceCapable,
-                       service_.live && languages_.textRunning.contains(code), countOf(languages_.readers, code),
-                       countOf(languages_.listeners, code), std::nullopt, std::nullopt,
+                       service_.live && languages_.textRunning.contains(code), readerCount(code), listenerCount(code),
+                       std::nullopt, std::nullopt,
                        voice == voices_.voiceDescriptions.end() ? std::string("nur Text") : voice->second);
     std::optional<double> voiceStopIn;
     if (auto since = voiceIdleSince(code))
@@ -59,7 +53,7 @@ SessionInfo LiveSession::statusSnapshot()
     for (const auto& language : s.languages)
         if (language.offered) rows.push_back(languageStatus(language));
     std::int64_t listeners = 0;
-    for (const auto& [code, count] : languages_.listeners) listeners += count;
+    for (const auto& [code, audience] : languages_.audience) listeners += audience.listeners.value_or(0);
 
     std::optional<double> uptime;
     std::string title;

@@ -6,6 +6,8 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include "core/translation/ClaudePrices.hpp"
+#include "core/translation/TokenUsageStore.hpp"
+#include "core/translation/TranslationMinuteMeter.hpp"
 #include "engine/LiveSession.hpp"
 
 namespace kelvane {

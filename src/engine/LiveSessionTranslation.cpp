@@ -6,7 +6,10 @@
 
 #include "core/settings/Produkt.hpp"
 #include "core/translation/ClaudeTranslator.hpp"
+#include "core/translation/TranslationCoordinator.hpp"
+#include "core/voice/LanguageAudioLane.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/SessionRecorder.hpp"
 
 namespace kelvane {
 

@@ -7,6 +7,8 @@
 #include "core/text/Text.hpp"
 #include "core/translation/ClaudeAPI.hpp"
 #include "core/translation/PronunciationAdvisor.hpp"
+#include "core/translation/TokenUsageStore.hpp"
+#include "core/translation/TranslationMinuteMeter.hpp"
 #include "core/voice/ElevenCreditsStatus.hpp"
 #include "engine/LiveSession.hpp"
 

@@ -88,7 +88,7 @@ TEST(LiveSessionAccess, AChangedPasswordEndsThatRolesLoginSessions)
     EXPECT_FALSE(notice(Role::technik));
     EXPECT_EQ(store->role(again), Role::technik);
 
-    rig.onSession([&] { rig.session->saveSettings([](AppSettings& s) { s.adminPassword.clear(); }); });
+    rig.onSession([&] { rig.probe().saveSettings([](AppSettings& s) { s.adminPassword.clear(); }); });
     EXPECT_EQ(stampOf(rig, Role::admin), std::string());
     EXPECT_TRUE(notice(Role::admin));
     EXPECT_EQ(store->role(admin), std::nullopt);
@@ -99,7 +99,7 @@ TEST(LiveSessionAccess, ResetAdminPasswordGoesBackToTheDefault)
 {
     SessionRig rig;
     rig.build(R"({"adminPassword": "anders"})");
-    rig.onSession([&] { rig.session->resetAdminPassword(); });
+    rig.onSession([&] { rig.probe().resetAdminPassword(); });
     EXPECT_EQ(rig.session->settings().adminPassword, AppSettings().adminPassword);
     EXPECT_TRUE(rig.logged("Admin-Passwort auf Voreinstellung zurückgesetzt"));
     SettingsStore reread(rig.dir / "settings.json");
@@ -127,7 +127,7 @@ TEST_P(LiveSessionRecordingSwitch, Table)
     s.setUp(R"({"recordingEnabled": false, "recordingFolder": "~/Aufnahmen"})", 0,
             [&](LiveSessionConfig& config) { config.recordingOverride = c.override; });
     if (c.recorderAvailable)
-        s.onSession([&] { s.session->extensions().makeRecorder = [recorder] { return recorder; }; });
+        s.onSession([&] { s.probe().extensions().makeRecorder = [recorder] { return recorder; }; });
     if (c.live) {
         s.await([&] { return s.session->start(); });
         s.clock->advance(75.4);
@@ -173,13 +173,13 @@ TEST(LiveSessionRecording, OffDuringAServiceKeepsTheRecorderAndSwitchesIt)
     IdleService s;
     auto recorder = std::make_shared<test::FakeRecorder>();
     s.setUp(R"({"recordingEnabled": true})");
-    s.onSession([&] { s.session->extensions().makeRecorder = [recorder] { return recorder; }; });
+    s.onSession([&] { s.probe().extensions().makeRecorder = [recorder] { return recorder; }; });
     s.await([&] { return s.session->start(); });
     ASSERT_TRUE(s.session->service().recorder);
     EXPECT_TRUE(s.logged("Aufzeichnung läuft: ~/Music/KelvaneLive"));
     s.await([&] { return s.session->setRecording(false); });
     EXPECT_EQ(recorder->switches, std::vector<bool>{false});
-    EXPECT_FALSE(s.session->control().recorderSwitch);
+    EXPECT_FALSE(s.probe().control().recorderSwitch);
     EXPECT_TRUE(s.logged("Aufzeichnung aus"));
 }
 

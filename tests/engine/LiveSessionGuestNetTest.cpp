@@ -58,7 +58,7 @@ TEST(LiveSessionGuestNet, AnUpdateAppliesTheMergedBlockAndTheStatusShowsIt)
     EXPECT_NE(answer.find("10.50.0.0/24"), std::string::npos);
 
     SessionInfo info;
-    g.rig.onSession([&] { info = g.rig.session->statusSnapshot(); });
+    g.rig.onSession([&] { info = g.rig.probe().statusSnapshot(); });
     ASSERT_TRUE(info.guestNet);
     EXPECT_TRUE(info.guestNet->enabled);
     EXPECT_EQ(info.guestNet->mode, "range");

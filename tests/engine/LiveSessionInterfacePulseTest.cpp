@@ -49,7 +49,7 @@ TEST(LiveSessionInterfacePulse, ALanesVoiceSoundsOnTheChosenChannelOnly)
     const Json doc = Json::parse(document);
     EXPECT_EQ(doc["status"]["state"], "running") << document;
     EXPECT_EQ(doc["status"]["deviceChannels"], 8);
-    ASSERT_TRUE(s.session->languages().lanes.contains("en"));
+    ASSERT_TRUE(s.probe().languages().lanes.contains("en"));
 
     test::ChannelEnergy monitor("eight.monitor");
     s.commitText("Liebe Gemeinde, guten Morgen.", 0, 1.5);

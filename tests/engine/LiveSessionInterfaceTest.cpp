@@ -45,12 +45,12 @@ struct IfService : test::IdleService {
     }
     void refresh()
     {
-        await([&] { return session->refreshOutputs(); });
+        await([&] { return probe().refreshOutputs(); });
     }
     InterfaceOutputStatus status()
     {
         std::optional<InterfaceOutputStatus> s;
-        onSession([&] { s = session->statusSnapshot().interfaceOutput; });
+        onSession([&] { s = probe().statusSnapshot().interfaceOutput; });
         return s.value();
     }
     std::shared_ptr<test::FakeInterfaceSink> sink(std::size_t i) const { return sinks.at(i); }
@@ -68,12 +68,12 @@ TEST(LiveSessionInterface, ACarriedLanguageIsHeldAndGetsItsLaneOnce)
     s.begin();
     s.change(enAndOriginal);
     EXPECT_TRUE(s.logged("Ausgang Interface an: Sprache en, Focusrite, Kanal 1/2 (Stereo), weitere: original 3/4"));
-    EXPECT_TRUE(s.session->languages().lanes.contains("en"));
-    EXPECT_EQ(s.session->interfaceRuntime().heldCodes, (std::set<std::string>{"en"}));
-    EXPECT_TRUE(s.session->inputMeterHolders().contains("original"));
-    EXPECT_TRUE(s.session->interfaceCarries("en"));
-    EXPECT_FALSE(s.session->interfaceCarries("original"));
-    EXPECT_TRUE(s.session->isLanguageWanted("en"));
+    EXPECT_TRUE(s.probe().languages().lanes.contains("en"));
+    EXPECT_EQ(s.probe().interfaceRuntime().heldCodes, (std::set<std::string>{"en"}));
+    EXPECT_TRUE(s.probe().inputMeterHolders().contains("original"));
+    EXPECT_TRUE(s.probe().interfaceCarries("en"));
+    EXPECT_FALSE(s.probe().interfaceCarries("original"));
+    EXPECT_TRUE(s.probe().isLanguageWanted("en"));
     ASSERT_EQ(s.sinks.count(), 2u);
     EXPECT_TRUE(s.sink(0)->isRunning());
     EXPECT_TRUE(s.sink(1)->isRunning());
@@ -82,8 +82,8 @@ TEST(LiveSessionInterface, ACarriedLanguageIsHeldAndGetsItsLaneOnce)
     EXPECT_EQ(s.logCount("Ausgang Interface: Stimme en gestartet (zählt als Hörer)"), 1);
     EXPECT_EQ(s.logCount("Audio en: Strom gestartet"), 1);
     EXPECT_EQ(s.sink(0)->starts.size(), 1u);
-    EXPECT_TRUE(s.session->languages().lanes.at("en").ifTap->isEnabled());
-    EXPECT_TRUE(s.session->interfaceRuntime().feed);
+    EXPECT_TRUE(s.probe().languages().lanes.at("en").ifTap->isEnabled());
+    EXPECT_TRUE(s.probe().interfaceRuntime().feed);
 
     const auto status = s.status();
     EXPECT_EQ(status.state, State::running);
@@ -99,15 +99,15 @@ TEST(LiveSessionInterface, ACarriedLanguageIsHeldAndGetsItsLaneOnce)
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().value, status);
     std::optional<SessionInfo> info;
-    s.onSession([&] { info = s.session->statusSnapshot(); });
+    s.onSession([&] { info = s.probe().statusSnapshot(); });
     ASSERT_TRUE(info->lanes);
     EXPECT_EQ(info->lanes->at(0).interfaceListeners, 1);
 
     // A removed line lets go of its language at once.
     s.change(R"({"language":"original","extras":[]})");
     EXPECT_TRUE(s.logged("Audio en: Reinhören beendet, kein Hörer, Stimme gestoppt"));
-    EXPECT_FALSE(s.session->languages().lanes.contains("en"));
-    EXPECT_TRUE(s.session->interfaceRuntime().heldCodes.empty());
+    EXPECT_FALSE(s.probe().languages().lanes.contains("en"));
+    EXPECT_TRUE(s.probe().interfaceRuntime().heldCodes.empty());
     EXPECT_EQ(s.status().languageName, "Originalton");
     EXPECT_EQ(s.status().stateText, "läuft");
 }
@@ -120,20 +120,20 @@ TEST(LiveSessionInterface, TheEndOfTheServiceDropsTheHoldsWithoutReleaseAndWaits
     const double before = s.clock->now();
     s.clock->advance(5);
     s.await([&] { return s.session->stop(); });
-    EXPECT_FALSE(s.session->interfaceCarries("en"));
-    EXPECT_TRUE(s.session->interfaceRuntime().heldCodes.empty());
-    EXPECT_GT(s.session->interfaceRuntime().lastHeldAt.at("en"), before);
+    EXPECT_FALSE(s.probe().interfaceCarries("en"));
+    EXPECT_TRUE(s.probe().interfaceRuntime().heldCodes.empty());
+    EXPECT_GT(s.probe().interfaceRuntime().lastHeldAt.at("en"), before);
     EXPECT_FALSE(s.logged("Audio en: Reinhören beendet, kein Hörer, Stimme gestoppt"));
     // Outside the service the sermon line plays from the input monitor; the main line's
     // language is not voiced.
-    EXPECT_TRUE(s.session->inputMonitorRunning());
+    EXPECT_TRUE(s.probe().inputMonitorRunning());
     EXPECT_EQ(s.status().state, State::paused);
     EXPECT_EQ(s.status().stateText, "Sprache pausiert: Pause");
     EXPECT_FALSE(s.sink(0)->isRunning());
     EXPECT_TRUE(s.sink(1)->isRunning());
     s.change(R"({"extras":[]})");
     EXPECT_EQ(s.status().stateText, "wartet auf Sitzung");
-    EXPECT_FALSE(s.session->inputMeterHolders().contains("original"));
+    EXPECT_FALSE(s.probe().inputMeterHolders().contains("original"));
 }
 
 TEST(LiveSessionInterface, TheStateTextSaysWhyTheMainLanguageIsNotHeard)
@@ -174,7 +174,7 @@ TEST(LiveSessionInterface, TheStateTextSaysWhyTheMainLanguageIsNotHeard)
         EXPECT_EQ(status.state, c.state) << c.what;
         EXPECT_EQ(status.stateText, c.text) << c.what;
         std::optional<InterfaceOutputStatus::State> levelState;
-        s.onSession([&] { levelState = s.session->interfaceState(); });
+        s.onSession([&] { levelState = s.probe().interfaceState(); });
         EXPECT_EQ(levelState, c.state) << c.what;
     }
 }
@@ -248,7 +248,7 @@ TEST(LiveSessionInterface, SettingsChangesAreAppliedAndOnlyWhatTheLinesPlayIsLog
     auto next = s.session->settings().interfaceOutput;
     next.gainDb = -20;
     next.deviceName = "Falsch";
-    s.await([&]() -> boost::asio::awaitable<void> { saved = co_await s.session->saveInterfaceOutput(next); });
+    s.await([&]() -> boost::asio::awaitable<void> { saved = co_await s.probe().saveInterfaceOutput(next); });
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->gainDb, -20);
     EXPECT_EQ(saved->deviceName, "Focusrite");
@@ -259,7 +259,7 @@ TEST(LiveSessionInterface, SettingsChangesAreAppliedAndOnlyWhatTheLinesPlayIsLog
     next = s.session->settings().interfaceOutput;
     next.deviceName.clear();
     const auto before = readText(s.dir / "settings.json");
-    s.await([&]() -> boost::asio::awaitable<void> { saved = co_await s.session->saveInterfaceOutput(next); });
+    s.await([&]() -> boost::asio::awaitable<void> { saved = co_await s.probe().saveInterfaceOutput(next); });
     EXPECT_EQ(readText(s.dir / "settings.json"), before);
     // New channels restart the line.
     s.change(R"({"channels":"5/6"})");
@@ -277,7 +277,7 @@ TEST(LiveSessionInterface, AStartFailureOfTheDeviceIsShownWithItsText)
     EXPECT_EQ(status.state, State::missing);
     EXPECT_EQ(status.stateText, "Gerät nicht startbar: Gerät nicht angeschlossen");
     EXPECT_EQ(status.error, "Gerät nicht angeschlossen");
-    EXPECT_FALSE(s.session->interfaceCarries("en"));
+    EXPECT_FALSE(s.probe().interfaceCarries("en"));
     s.runFor(5ms);
     EXPECT_TRUE(s.logged("Ausgang Interface: „Focusrite“ nicht startbar (Gerät nicht angeschlossen)"));
     // The device goes away: said once.
@@ -315,25 +315,25 @@ TEST(LiveSessionInterface, TheDelayOfTheMainLineIsMeasuredFromTheSinksOnsets)
     const double t = s.clock->now();
     s.onSession([&] {
         for (int seq = 1; seq <= 6; ++seq)
-            s.session->recordInterfaceStart(LaneTiming{seq, "en", LaneStage::firstAudio, t + seq, 10.0 * seq},
-                                            seq == 1 ? std::optional<double>(t + seq - 0.5) : std::nullopt);
+            s.probe().recordInterfaceStart(LaneTiming{seq, "en", LaneStage::firstAudio, t + seq, 10.0 * seq},
+                                           seq == 1 ? std::optional<double>(t + seq - 0.5) : std::nullopt);
         // Another language or no position: not a start of the main line.
-        s.session->recordInterfaceStart(LaneTiming{9, "fr", LaneStage::firstAudio, t, 1.0}, std::nullopt);
-        s.session->recordInterfaceStart(LaneTiming{9, "en", LaneStage::firstAudio, t, std::nullopt}, std::nullopt);
+        s.probe().recordInterfaceStart(LaneTiming{9, "fr", LaneStage::firstAudio, t, 1.0}, std::nullopt);
+        s.probe().recordInterfaceStart(LaneTiming{9, "en", LaneStage::firstAudio, t, std::nullopt}, std::nullopt);
     });
-    EXPECT_EQ(s.session->interfaceRuntime().starts.size(), 6u);
+    EXPECT_EQ(s.probe().interfaceRuntime().starts.size(), 6u);
     auto measure = [&](std::vector<InterfaceSink::Onset> onsets) {
         {
             std::lock_guard lock(sink->mutex);
             sink->onsets = std::move(onsets);
         }
-        s.onSession([&] { s.session->measureInterfaceLatency(); });
+        s.onSession([&] { s.probe().measureInterfaceLatency(); });
     };
     // Just before the start matches; a second onset of a sentence and one 1 s late do not.
     measure({{9.996, t + 1.2}, {10.5, t + 1.7}, {21.0, t + 3}});
-    EXPECT_EQ(s.session->interfaceRuntime().measured, 1);
+    EXPECT_EQ(s.probe().interfaceRuntime().measured, 1);
     measure({{30.0, t + 3.3}, {40.0, t + 4.4}, {50.0, t + 5.2}, {60.0, t + 6.1}});
-    EXPECT_EQ(s.session->interfaceRuntime().measured, 5);
+    EXPECT_EQ(s.probe().interfaceRuntime().measured, 5);
     EXPECT_TRUE(s.logged("Ausgang Interface: Verzögerung Stimme fertig → hörbar 0.70 s, Strom → hörbar 0.20 s "
                          "(Median, 5 Sätze)"));
     const auto status = s.status();
@@ -346,7 +346,7 @@ TEST(LiveSessionInterface, TheSermonLinePlaysTheInputOutsideAService)
     IfService s;
     s.begin(false);
     s.change(R"({"enabled":true,"deviceUID":"usb-1","language":"original"})");
-    ASSERT_TRUE(s.session->inputMonitorRunning());
+    ASSERT_TRUE(s.probe().inputMonitorRunning());
     ASSERT_EQ(s.sinks.count(), 1u);
     EXPECT_TRUE(s.sink(0)->isRunning());
     EXPECT_EQ(s.status().stateText, "läuft");
@@ -369,21 +369,21 @@ TEST(LiveSessionInterface, TheOnlineOutputPlaysThePlatformsAudioInsteadOfTheLane
     s.begin(false);
     s.change(R"({"enabled":true,"deviceUID":"usb-1","language":"en","extras":[{"language":"de","channels":"3/4"},)"
              R"({"language":"original","channels":"5"},{"language":"en","channels":"7/8"}]})");
-    EXPECT_EQ(s.session->onlineAusgangSprachen(), (std::vector<std::string>{"en"}));
-    s.await([&] { return s.session->setOnlineAusgang(true); });
+    EXPECT_EQ(s.probe().onlineAusgangSprachen(), (std::vector<std::string>{"en"}));
+    s.await([&] { return s.probe().setOnlineAusgang(true); });
     const auto events = s.all<PipelineEvent::InterfaceOutput>().size();
-    s.await([&] { return s.session->setOnlineAusgang(true); });
+    s.await([&] { return s.probe().setOnlineAusgang(true); });
     EXPECT_EQ(s.all<PipelineEvent::InterfaceOutput>().size(), events) << "the second call does nothing";
     ASSERT_EQ(s.sinks.count(), 3u);
     // The sermon line opened first, from the input monitor; then en and de.
     auto en = s.sink(1), de = s.sink(2);
     ASSERT_EQ(en->starts.at(0).second, InterfaceChannels::stereo);
     EXPECT_EQ(s.status().state, State::running);
-    EXPECT_FALSE(s.session->interfaceCarries("en"));
+    EXPECT_FALSE(s.probe().interfaceCarries("en"));
     const std::vector<float> audio(9600, 0.1f);
     s.onSession([&] {
-        s.session->onlineTon("en", audio, 48000);
-        s.session->onlineTon("fr", audio, 48000); // no line of its own: dropped
+        s.probe().onlineTon("en", audio, 48000);
+        s.probe().onlineTon("fr", audio, 48000); // no line of its own: dropped
     });
     ASSERT_TRUE(s.runUntil([&] {
         s.clock->advance(0.01);

@@ -6,6 +6,7 @@
 #include "core/pipeline/FakeSynthesizer.hpp"
 #include "core/pipeline/ScriptedRecognizer.hpp"
 #include "core/translation/FakeTranslator.hpp"
+#include "core/voice/LanguageAudioLane.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/RunCommand.hpp"
@@ -73,7 +74,7 @@ TEST(LiveSessionLanes, AVisitorHeartbeatDuringAReplayGivesAPlayableStream)
         false);
     rig.await([&] { return rig.session->start(); });
     rig.await([&] { return rig.session->audioHeartbeat("fr", "besucher"); });
-    ASSERT_TRUE(rig.session->languages().lanes.contains("fr"));
+    ASSERT_TRUE(rig.probe().languages().lanes.contains("fr"));
     EXPECT_TRUE(rig.logged("Audio fr: Strom gestartet"));
 
     auto spokenFr = [&] {
@@ -87,14 +88,14 @@ TEST(LiveSessionLanes, AVisitorHeartbeatDuringAReplayGivesAPlayableStream)
     ASSERT_FALSE(available.empty());
     EXPECT_EQ(available.front().code, "fr");
     EXPECT_TRUE(available.front().available);
-    EXPECT_TRUE(rig.session->languages().lanes.at("fr").playlistReady);
+    EXPECT_TRUE(rig.probe().languages().lanes.at("fr").playlistReady);
 
-    const auto streamStart = *rig.session->languages().lanes.at("fr").streamStart;
+    const auto streamStart = *rig.probe().languages().lanes.at("fr").streamStart;
     for (const auto& spoken : spokenFr()) {
         ASSERT_TRUE(spoken.at) << spoken.seq;
         EXPECT_GE(*spoken.at, streamStart);
     }
-    const auto& sentences = rig.session->commits().sentences;
+    const auto& sentences = rig.probe().commits().sentences;
     ASSERT_FALSE(sentences.empty());
     EXPECT_TRUE(sentences.front().timestamps.synthesized.contains("fr"));
     EXPECT_TRUE(sentences.front().timestamps.firstAudio.contains("fr"));
@@ -116,7 +117,7 @@ TEST(LiveSessionLanes, AVisitorHeartbeatDuringAReplayGivesAPlayableStream)
 
     rig.await([&] { return rig.session->stop(); });
     rig.runFor(5ms);
-    EXPECT_TRUE(rig.session->languages().lanes.empty());
+    EXPECT_TRUE(rig.probe().languages().lanes.empty());
     EXPECT_EQ(rig.all<PipelineEvent::AudioAvailable>().back(), (PipelineEvent::AudioAvailable{"fr", false}));
 }
 
@@ -146,7 +147,7 @@ TEST(LiveSessionLanes, StartsOnlyWhenEveryConditionHolds)
         s.start(c.settings, c.adjust);
         if (!c.live) s.await([&] { return s.session->stop(); });
         const auto lines = s.logMessages().size();
-        s.await([&] { return s.session->startLane(c.code); });
+        s.await([&] { return s.probe().startLane(c.code); });
         EXPECT_FALSE(s.hasLane(c.code)) << c.name;
         EXPECT_EQ(s.logMessages().size(), lines) << c.name;
     }
@@ -157,8 +158,8 @@ TEST(LiveSessionLanes, TwoQuickStartsGiveOneLaneAndAStartAcrossAStopIsDropped)
     LaneService s;
     s.start();
     s.onSession([&] {
-        asio::co_spawn(s.session->strand(), s.session->startLane("fr"), asio::detached);
-        asio::co_spawn(s.session->strand(), s.session->startLane("fr"), asio::detached);
+        asio::co_spawn(s.session->strand(), s.probe().startLane("fr"), asio::detached);
+        asio::co_spawn(s.session->strand(), s.probe().startLane("fr"), asio::detached);
     });
     ASSERT_TRUE(s.runUntil([&] { return s.hasLane("fr"); }));
     s.runFor(20ms);
@@ -169,14 +170,14 @@ TEST(LiveSessionLanes, TwoQuickStartsGiveOneLaneAndAStartAcrossAStopIsDropped)
 
     // The service ends while the lane start waits for its lane.
     s.onSession([&] {
-        asio::co_spawn(s.session->strand(), s.session->startLane("uk"), asio::detached);
+        asio::co_spawn(s.session->strand(), s.probe().startLane("uk"), asio::detached);
         asio::co_spawn(s.session->strand(), s.session->stop(), asio::detached);
     });
     ASSERT_TRUE(s.runUntil([&] { return !s.session->service().stopping && !s.session->service().live; }));
     s.runFor(50ms);
     EXPECT_FALSE(s.hasLane("uk"));
     EXPECT_FALSE(s.hasLane("fr"));
-    EXPECT_TRUE(s.session->languages().startingLanes.empty());
+    EXPECT_TRUE(s.probe().languages().startingLanes.empty());
     EXPECT_FALSE(s.logged("Audio uk: Strom gestartet"));
 }
 
@@ -216,7 +217,7 @@ TEST(LiveSessionLanes, ALanguageCodeThatIsNoPlainNameNeverReachesTheDisk)
     test::writeText(s.dir / "aussen" / "stream.m3u8", "#EXTM3U\n");
     s.start(settings);
     EXPECT_TRUE(fs::exists(s.dir / "aussen" / "stream.m3u8")) << "a folder outside the root is never cleaned";
-    s.await([&] { return s.session->startLane("../aussen"); });
+    s.await([&] { return s.probe().startLane("../aussen"); });
     EXPECT_FALSE(s.hasLane("../aussen"));
     EXPECT_TRUE(s.logged("Audio ../aussen: Strom nicht gestartet (kein gültiger Ordnername)"));
     EXPECT_TRUE(fs::exists(s.dir / "aussen" / "stream.m3u8"));
@@ -229,10 +230,10 @@ TEST(LiveSessionLanes, StopsAfterTheIdleTimeWithoutHeartbeats)
     s.heartbeat("fr");
     ASSERT_TRUE(s.hasLane("fr"));
     s.clock->advance(99);
-    s.await([&] { return s.session->listenerTick(); });
+    s.await([&] { return s.probe().listenerTick(); });
     EXPECT_TRUE(s.hasLane("fr")) << "90 s count from 10 s after the last heartbeat";
     s.clock->advance(1.5);
-    s.await([&] { return s.session->listenerTick(); });
+    s.await([&] { return s.probe().listenerTick(); });
     EXPECT_FALSE(s.hasLane("fr"));
     EXPECT_TRUE(s.logged("Audio fr: 90 s ohne Hörer, Stimme gestoppt"));
     s.runFor(5ms);
@@ -248,16 +249,16 @@ TEST(LiveSessionLanes, TimingReportsBecomeSentenceTimesAndSpokenEvents)
     });
     s.heartbeat("fr");
     ASSERT_TRUE(s.hasLane("fr"));
-    s.await([&] { return s.session->commit({SegmentedSentence{1, "Guten Morgen.", 0.0, 1.0}}); });
-    ASSERT_FALSE(s.session->commits().sentences.empty());
-    const auto seq = s.session->commits().sentences.back().seq;
-    const double streamStart = *s.session->languages().lanes.at("fr").streamStart;
-    s.await([&] { return s.session->recordLaneTiming({seq, "fr", LaneStage::synthesized, 10.0, std::nullopt}); });
-    s.await([&] { return s.session->recordLaneTiming({seq, "fr", LaneStage::firstAudio, 11.0, 2.5}); });
-    s.await([&] { return s.session->recordLaneTiming({seq + 7, "fr", LaneStage::firstAudio, 12.0, 3.0}); });
-    s.await([&] { return s.session->recordLaneTiming({seq, "uk", LaneStage::firstAudio, 13.0, 1.0}); });
+    s.await([&] { return s.probe().commit({SegmentedSentence{1, "Guten Morgen.", 0.0, 1.0}}); });
+    ASSERT_FALSE(s.probe().commits().sentences.empty());
+    const auto seq = s.probe().commits().sentences.back().seq;
+    const double streamStart = *s.probe().languages().lanes.at("fr").streamStart;
+    s.await([&] { return s.probe().recordLaneTiming({seq, "fr", LaneStage::synthesized, 10.0, std::nullopt}); });
+    s.await([&] { return s.probe().recordLaneTiming({seq, "fr", LaneStage::firstAudio, 11.0, 2.5}); });
+    s.await([&] { return s.probe().recordLaneTiming({seq + 7, "fr", LaneStage::firstAudio, 12.0, 3.0}); });
+    s.await([&] { return s.probe().recordLaneTiming({seq, "uk", LaneStage::firstAudio, 13.0, 1.0}); });
     s.runFor(5ms);
-    const auto& stamps = s.session->commits().sentences.back().timestamps;
+    const auto& stamps = s.probe().commits().sentences.back().timestamps;
     EXPECT_EQ(stamps.synthesized.at("fr"), 10.0);
     EXPECT_EQ(stamps.firstAudio.at("fr"), 11.0);
     ASSERT_TRUE(stamps.audioAt);
@@ -276,7 +277,7 @@ TEST(LiveSessionLanes, StatusRowsAndRawAudioInOrder)
     s.heartbeat("uk");
     s.heartbeat("fr");
     std::vector<LaneStatus> rows;
-    s.onSession([&] { rows = s.session->laneStatuses(); });
+    s.onSession([&] { rows = s.probe().laneStatuses(); });
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].code, "fr");
     EXPECT_EQ(rows[1].code, "uk");
@@ -287,7 +288,7 @@ TEST(LiveSessionLanes, StatusRowsAndRawAudioInOrder)
     s.await([&]() -> asio::awaitable<void> { subscription = co_await s.session->pcmSubscribe("fr"); });
     ASSERT_TRUE(subscription);
     s.onSession([&] {
-        for (std::int16_t i = 1; i <= 3; ++i) s.session->publishPCM("fr", {i, static_cast<std::int16_t>(-i)}, 16000);
+        for (std::int16_t i = 1; i <= 3; ++i) s.probe().publishPCM("fr", {i, static_cast<std::int16_t>(-i)}, 16000);
     });
     std::vector<std::string> frames;
     s.await([&]() -> asio::awaitable<void> {
@@ -306,7 +307,7 @@ TEST(LiveSessionLanes, StatusRowsAndRawAudioInOrder)
     }
     subscription.reset();
     s.runFor(10ms);
-    EXPECT_FALSE(s.session->languages().pcmSubscribers.contains("fr"));
+    EXPECT_FALSE(s.probe().languages().pcmSubscribers.contains("fr"));
 }
 
 TEST(LiveSessionLanes, UnsubscribingEndsOnlyTheNamedRawAudioStream)
@@ -325,18 +326,18 @@ TEST(LiveSessionLanes, UnsubscribingEndsOnlyTheNamedRawAudioStream)
     for (const auto& [language, text] : std::vector<std::pair<std::string, std::string>>{
              {"fr", "0" + id}, {"fr", id + " "}, {"fr", "x"}, {"uk", id}, {"fr", "99999999999999999999999"}})
         s.await([&] { return s.session->pcmUnsubscribe(language, text); });
-    EXPECT_EQ(s.session->languages().pcmSubscribers.at("fr").size(), 2u);
+    EXPECT_EQ(s.probe().languages().pcmSubscribers.at("fr").size(), 2u);
 
     s.await([&] { return s.session->pcmUnsubscribe("fr", id); });
     std::optional<std::string> ended = std::string("still open");
     s.await([&]() -> asio::awaitable<void> { ended = co_await first->frames.next(); });
     EXPECT_FALSE(ended);
-    s.onSession([&] { s.session->publishPCM("fr", {7, 7}, 16000); });
+    s.onSession([&] { s.probe().publishPCM("fr", {7, 7}, 16000); });
     std::optional<std::string> frame;
     s.await([&]() -> asio::awaitable<void> { frame = co_await second->frames.next(); });
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->size(), 8u);
-    EXPECT_EQ(s.session->languages().pcmSubscribers.at("fr").size(), 1u);
+    EXPECT_EQ(s.probe().languages().pcmSubscribers.at("fr").size(), 1u);
 }
 
 TEST(LiveSessionLanes, ASpeedChangeReachesTheRunningLanes)
@@ -345,7 +346,7 @@ TEST(LiveSessionLanes, ASpeedChangeReachesTheRunningLanes)
     s.start(R"({"sourceDefaultsVersion": 1, "sourceLanguage": "de"})");
     s.heartbeat("fr");
     ASSERT_TRUE(s.hasLane("fr"));
-    const auto lane = s.session->languages().lanes.at("fr").lane;
+    const auto lane = s.probe().languages().lanes.at("fr").lane;
 
     s.await([&]() -> asio::awaitable<void> {
         co_await s.session->updateSettings(
@@ -372,17 +373,17 @@ TEST(LiveSessionLanes, ASpeedChangeDuringALaneStartStillReachesTheLane)
     s.start(R"({"sourceDefaultsVersion": 1, "sourceLanguage": "de"})");
     bool changed = false;
     s.await([&]() -> asio::awaitable<void> {
-        auto& lanes = s.session->languages();
+        auto& lanes = s.probe().languages();
         asio::co_spawn(s.session->strand(), s.session->audioHeartbeat("fr", "v1"), asio::detached);
         // Wait until the lane is being started but not yet stored, then change the speed.
         for (int i = 0; i < 1000 && !changed; ++i) {
             if (lanes.startingLanes.contains("fr") && !lanes.lanes.contains("fr")) {
                 const AppSettings old = s.session->settings();
-                s.session->saveSettings([](AppSettings& a) {
+                s.probe().saveSettings([](AppSettings& a) {
                     a.speed.catchUpMaxRate = 1.3;
                     a.audioBacklogSkipSeconds = 9;
                 });
-                co_await s.session->applySpeedSettings(old);
+                co_await s.probe().applySpeedSettings(old);
                 changed = true;
             } else {
                 co_await asio::post(s.session->strand(), asio::use_awaitable);
@@ -391,7 +392,7 @@ TEST(LiveSessionLanes, ASpeedChangeDuringALaneStartStillReachesTheLane)
     });
     ASSERT_TRUE(changed);
     ASSERT_TRUE(s.runUntil([&] { return s.hasLane("fr"); }));
-    const auto lane = s.session->languages().lanes.at("fr").lane;
+    const auto lane = s.probe().languages().lanes.at("fr").lane;
     LaneTempo tempo;
     double skip = 0;
     s.await([&]() -> asio::awaitable<void> {

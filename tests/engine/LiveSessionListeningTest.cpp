@@ -42,7 +42,7 @@ struct Periphery : test::IdleService {
                         std::optional<std::string> source = std::nullopt)
     {
         ListenStatus out;
-        await([&]() -> asio::awaitable<void> { out = co_await session->setListening(on, volume, source); });
+        await([&]() -> asio::awaitable<void> { out = co_await probe().setListening(on, volume, source); });
         return out;
     }
     std::string listenJSON(const std::string& body)
@@ -72,7 +72,7 @@ TEST(LiveSessionListening, VolumeSourceAndSwitching)
     EXPECT_EQ(on.output, "Kopfhörer");
     EXPECT_EQ(p.sink->volume(), 0.6);
     EXPECT_EQ(p.source->starts, 1);
-    EXPECT_TRUE(p.session->inputMonitorRunning());
+    EXPECT_TRUE(p.probe().inputMonitorRunning());
     EXPECT_TRUE(p.logged("Reinhören an: Testquelle → Kopfhörer"));
     p.source->push(AudioChunk{std::vector<std::int16_t>(160, 8000), 16000, 0});
     ASSERT_TRUE(p.runUntil([&] { return !p.sink->pushed.empty(); }));
@@ -82,7 +82,7 @@ TEST(LiveSessionListening, VolumeSourceAndSwitching)
     auto off = p.listen(false);
     EXPECT_FALSE(off.on);
     EXPECT_EQ(off.output, "");
-    EXPECT_FALSE(p.session->inputMonitorRunning());
+    EXPECT_FALSE(p.probe().inputMonitorRunning());
     EXPECT_EQ(p.source->stops, 1);
     EXPECT_TRUE(p.logged("Reinhören aus"));
 
@@ -101,7 +101,7 @@ TEST(LiveSessionListening, OutputsThatFailOrAreMissing)
     EXPECT_FALSE(failed.on);
     EXPECT_EQ(failed.error, "Ausgabe nicht startbar: Gerät belegt");
     EXPECT_TRUE(broken.logged("Reinhören: Ausgabe nicht startbar: Gerät belegt"));
-    EXPECT_EQ(broken.session->listening().sink, nullptr) << "a sink that did not start is not kept";
+    EXPECT_EQ(broken.probe().listening().sink, nullptr) << "a sink that did not start is not kept";
 
     Periphery none;
     none.withListenOutput = false;
@@ -124,9 +124,9 @@ TEST(LiveSessionListening, ListeningToALanguageStartsItsLaneAndFeedsTheSink)
     auto status = p.listen(std::nullopt, std::nullopt, "fr");
     EXPECT_TRUE(status.on);
     ASSERT_TRUE(p.hasLane("fr"));
-    EXPECT_EQ(p.session->adminListenerCount("fr"), 1) << "the computer counts as an admin listener";
-    EXPECT_TRUE(p.session->metering().task) << "listening to a language wants the lane meter";
-    EXPECT_TRUE(p.session->languages().lanes.at("fr").tap->isEnabled());
+    EXPECT_EQ(p.probe().adminListenerCount("fr"), 1) << "the computer counts as an admin listener";
+    EXPECT_TRUE(p.probe().metering().task) << "listening to a language wants the lane meter";
+    EXPECT_TRUE(p.probe().languages().lanes.at("fr").tap->isEnabled());
 
     // Spoken audio reaches the sink through the meter step, without level events.
     const auto before = p.sink->pushed.size();
@@ -142,7 +142,7 @@ TEST(LiveSessionListening, ListeningToALanguageStartsItsLaneAndFeedsTheSink)
     p.listen(false);
     EXPECT_FALSE(p.hasLane("fr"));
     EXPECT_TRUE(p.logged("Audio fr: Reinhören beendet, kein Hörer, Stimme gestoppt"));
-    EXPECT_FALSE(p.session->metering().task);
+    EXPECT_FALSE(p.probe().metering().task);
 }
 
 // ---- admin listening ----
@@ -163,9 +163,9 @@ TEST(LiveSessionListening, AdminPagesHoldAndReleaseALane)
     p.clock->advance(2);
     heartbeat("a");
     heartbeat("b");
-    EXPECT_EQ(p.session->adminListenerCount("fr"), 2);
+    EXPECT_EQ(p.probe().adminListenerCount("fr"), 2);
     signOff("b");
-    EXPECT_EQ(p.session->adminListenerCount("fr"), 1);
+    EXPECT_EQ(p.probe().adminListenerCount("fr"), 1);
     EXPECT_TRUE(p.hasLane("fr"));
 
     // The last page goes; a visitor heard 30 s ago still holds the lane.
@@ -174,9 +174,9 @@ TEST(LiveSessionListening, AdminPagesHoldAndReleaseALane)
     signOff("a");
     EXPECT_TRUE(p.hasLane("fr"));
     p.clock->advance(20);
-    p.await([&] { return p.session->releaseLaneIfUnheard("fr"); });
-    EXPECT_EQ(p.session->adminListenerCount("fr"), 0);
-    EXPECT_FALSE(p.session->laneHasAudience("fr"));
+    p.await([&] { return p.probe().releaseLaneIfUnheard("fr"); });
+    EXPECT_EQ(p.probe().adminListenerCount("fr"), 0);
+    EXPECT_FALSE(p.probe().laneHasAudience("fr"));
     EXPECT_FALSE(p.hasLane("fr"));
 
     // A page's heartbeat right after its sign-off is ignored; later it restarts the lane.
@@ -197,11 +197,11 @@ TEST(LiveSessionListening, RedResourcesAndTheSermonLanguageIgnoreHeartbeats)
     p.goLive();
     p.await([&] { return p.session->adminAudioHeartbeat("de", "a"); });
     EXPECT_FALSE(p.hasLane("de"));
-    p.await([&] { return p.session->resourceTick(); });
-    ASSERT_EQ(p.session->resources().level, ResourceLevel::red);
+    p.await([&] { return p.probe().resourceTick(); });
+    ASSERT_EQ(p.probe().resources().level, ResourceLevel::red);
     p.await([&] { return p.session->adminAudioHeartbeat("fr", "a"); });
     EXPECT_FALSE(p.hasLane("fr"));
-    EXPECT_EQ(p.session->adminListenerCount("fr"), 0);
+    EXPECT_EQ(p.probe().adminListenerCount("fr"), 0);
 }
 
 TEST(LiveSessionListening, MeteringClientsAndTheLevelEvents)
@@ -212,30 +212,30 @@ TEST(LiveSessionListening, MeteringClientsAndTheLevelEvents)
     metering(true);
     metering(true);
     metering(false);
-    EXPECT_TRUE(p.session->metering().task);
+    EXPECT_TRUE(p.probe().metering().task);
     metering(false);
-    EXPECT_FALSE(p.session->metering().task);
+    EXPECT_FALSE(p.probe().metering().task);
     metering(false);
-    EXPECT_EQ(p.session->metering().clients, 0);
+    EXPECT_EQ(p.probe().metering().clients, 0);
 
     p.goLive();
     metering(true);
-    for (int i = 0; i < 3; ++i) p.await([&] { return p.session->meterTick(); });
+    for (int i = 0; i < 3; ++i) p.await([&] { return p.probe().meterTick(); });
     EXPECT_TRUE(p.all<PipelineEvent::LaneLevels>().empty()) << "nothing before the first lane";
     p.await([&] { return p.session->adminAudioHeartbeat("fr", "a"); });
     ASSERT_TRUE(p.hasLane("fr"));
-    p.await([&] { return p.session->meterTick(); });
-    p.await([&] { return p.session->meterTick(); });
+    p.await([&] { return p.probe().meterTick(); });
+    p.await([&] { return p.probe().meterTick(); });
     auto levels = p.all<PipelineEvent::LaneLevels>();
     ASSERT_FALSE(levels.empty());
     ASSERT_EQ(levels.back().value.size(), 1u);
     EXPECT_EQ(levels.back().value[0].code, "fr");
     EXPECT_EQ(levels.back().value[0].adminListeners, 1);
-    EXPECT_EQ(p.session->metering().ticks % 5, 0) << "the fifth step asked the lanes";
+    EXPECT_EQ(p.probe().metering().ticks % 5, 0) << "the fifth step asked the lanes";
 
-    p.await([&] { return p.session->stopLane("fr"); });
+    p.await([&] { return p.probe().stopLane("fr"); });
     const auto count = p.all<PipelineEvent::LaneLevels>().size();
-    for (int i = 0; i < 3; ++i) p.await([&] { return p.session->meterTick(); });
+    for (int i = 0; i < 3; ++i) p.await([&] { return p.probe().meterTick(); });
     levels = p.all<PipelineEvent::LaneLevels>();
     ASSERT_EQ(levels.size(), count + 1) << "exactly one empty list after the last lane";
     EXPECT_TRUE(levels.back().value.empty());
@@ -247,38 +247,38 @@ TEST(LiveSessionMonitor, HoldsKeepTheMonitorUntilTheLastGoes)
 {
     Periphery p;
     p.make();
-    p.onSession([&] { p.session->setInputMeterHold("mac", true, true); });
-    EXPECT_TRUE(p.session->inputMonitorRunning());
+    p.onSession([&] { p.probe().setInputMeterHold("mac", true, true); });
+    EXPECT_TRUE(p.probe().inputMonitorRunning());
     p.await([&] { return p.session->setAdminInputMeter("seite1", true); });
     p.onSession([&] {
-        p.session->startInputMonitor();
-        p.session->startInputMonitor();
+        p.probe().startInputMonitor();
+        p.probe().startInputMonitor();
     });
     EXPECT_EQ(p.source->starts, 1);
     p.source->push(AudioChunk{std::vector<std::int16_t>(160, 16000), 16000, 0});
-    ASSERT_TRUE(p.runUntil([&] { return p.session->pipeline().inputLevel > 0; }));
+    ASSERT_TRUE(p.runUntil([&] { return p.probe().pipeline().inputLevel > 0; }));
     EXPECT_FALSE(p.all<PipelineEvent::InputLevel>().empty());
 
-    p.onSession([&] { p.session->setInputMeterHold("mac", false, true); });
-    EXPECT_TRUE(p.session->inputMonitorRunning());
+    p.onSession([&] { p.probe().setInputMeterHold("mac", false, true); });
+    EXPECT_TRUE(p.probe().inputMonitorRunning());
     p.await([&] { return p.session->setAdminInputMeter("seite1", false); });
-    EXPECT_FALSE(p.session->inputMonitorRunning());
+    EXPECT_FALSE(p.probe().inputMonitorRunning());
     EXPECT_EQ(p.all<PipelineEvent::InputLevel>().back().value, 0);
 
     // A hold's monitor stays for listening when the last hold goes while the input is heard.
-    p.onSession([&] { p.session->setInputMeterHold("mac", true, true); });
+    p.onSession([&] { p.probe().setInputMeterHold("mac", true, true); });
     p.listen(true);
-    p.onSession([&] { p.session->setInputMeterHold("mac", false, true); });
-    EXPECT_TRUE(p.session->inputMonitorRunning());
+    p.onSession([&] { p.probe().setInputMeterHold("mac", false, true); });
+    EXPECT_TRUE(p.probe().inputMonitorRunning());
     p.listen(false);
-    EXPECT_FALSE(p.session->inputMonitorRunning());
+    EXPECT_FALSE(p.probe().inputMonitorRunning());
 
     // A service takes over the input; afterwards the holders get their monitor back.
-    p.onSession([&] { p.session->setInputMeterHold("original", true, true); });
+    p.onSession([&] { p.probe().setInputMeterHold("original", true, true); });
     p.goLive();
-    EXPECT_FALSE(p.session->inputMonitorRunning());
+    EXPECT_FALSE(p.probe().inputMonitorRunning());
     p.await([&] { return p.session->stop(); });
-    EXPECT_TRUE(p.session->inputMonitorRunning());
+    EXPECT_TRUE(p.probe().inputMonitorRunning());
 }
 
 TEST(LiveSessionMonitor, TestRecordingFromAReplayWritesTheAskedLength)
@@ -296,7 +296,7 @@ TEST(LiveSessionMonitor, TestRecordingFromAReplayWritesTheAskedLength)
             rig.session->strand(), [&]() -> asio::awaitable<void> { url = co_await rig.session->audioTestRecord(1.5); },
             asio::detached);
     });
-    ASSERT_TRUE(rig.runUntil([&] { return rig.session->monitor().testRecording.has_value(); }));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.probe().monitor().testRecording.has_value(); }));
     std::optional<std::string> second;
     rig.await([&]() -> asio::awaitable<void> {
         try {
@@ -311,7 +311,7 @@ TEST(LiveSessionMonitor, TestRecordingFromAReplayWritesTheAskedLength)
     EXPECT_EQ(fs::file_size(*url), 44u + 2u * 24000u);
     EXPECT_TRUE(rig.logged("Testaufnahme: 1 s von Replay: eingang.wav"));
     EXPECT_TRUE(rig.logged("Testaufnahme fertig: 1.5 s"));
-    EXPECT_FALSE(rig.session->monitor().testRecording);
+    EXPECT_FALSE(rig.probe().monitor().testRecording);
     std::optional<fs::path> last;
     rig.await([&]() -> asio::awaitable<void> { last = co_await rig.session->audioTestRecordingURL(); });
     EXPECT_EQ(last, url);
@@ -350,7 +350,7 @@ TEST(LiveSessionMonitor, TestRecordingRefusesBadLengthsAndASilentInput)
         }
     });
     EXPECT_EQ(error, "Eingang lieferte kein Audio");
-    EXPECT_FALSE(p.session->monitor().testRecording);
+    EXPECT_FALSE(p.probe().monitor().testRecording);
     EXPECT_EQ(p.source->stops, p.source->starts);
 }
 
@@ -365,7 +365,7 @@ TEST(LiveSessionMonitor, DuringAServiceThePipelineFeedsTheTestRecording)
             p.session->strand(), [&]() -> asio::awaitable<void> { url = co_await p.session->audioTestRecord(0.25); },
             asio::detached);
     });
-    ASSERT_TRUE(p.runUntil([&] { return p.session->monitor().testRecording.has_value(); }));
+    ASSERT_TRUE(p.runUntil([&] { return p.probe().monitor().testRecording.has_value(); }));
     const int starts = p.source->starts;
     for (int i = 0; i < 4; ++i) p.source->push(AudioChunk{std::vector<std::int16_t>(1600, 1200), 16000, 0.1 * i});
     ASSERT_TRUE(p.runUntil([&] { return url.has_value(); }, 5s));
@@ -385,18 +385,18 @@ TEST(LiveSessionResources, TrafficLightStepsUpAtOnceAndDownSlowly)
     p.goLive();
     p.await([&] { return p.session->adminAudioHeartbeat("fr", "a"); });
     p.await([&] { return p.session->adminAudioHeartbeat("uk", "a"); });
-    ASSERT_EQ(p.session->languages().lanes.size(), 2u);
+    ASSERT_EQ(p.probe().languages().lanes.size(), 2u);
     auto tick = [&](double u) {
         used = u;
-        p.await([&] { return p.session->resourceTick(); });
-        return p.session->resources().level;
+        p.await([&] { return p.probe().resourceTick(); });
+        return p.probe().resources().level;
     };
     EXPECT_EQ(tick(50), ResourceLevel::green);
     EXPECT_EQ(tick(80), ResourceLevel::yellow);
     EXPECT_TRUE(p.logged("Ressourcen yellow: 2000 MB frei, 80 % belegt (gelb ab 75 %, rot ab 90 % belegt)"));
     EXPECT_EQ(tick(92), ResourceLevel::red);
     p.runFor(5ms);
-    EXPECT_TRUE(p.session->languages().lanes.empty());
+    EXPECT_TRUE(p.probe().languages().lanes.empty());
     EXPECT_EQ(p.all<PipelineEvent::AudioAvailable>().size(), 2u);
     EXPECT_TRUE(p.logged("Ressourcen rot: Audio-Ströme gestoppt, nur Text"));
 
@@ -428,10 +428,10 @@ TEST(LiveSessionResources, ThresholdEdgesAndMissingReadings)
     p.make("", [](LiveSessionConfig& c) {
         c.readSystem = [] { return SystemStats::Reading{0, 0, std::nullopt, std::nullopt, 0}; };
     });
-    p.await([&] { return p.session->resourceTick(); });
-    EXPECT_EQ(p.session->resources().level, ResourceLevel::green);
-    EXPECT_FALSE(p.session->resources().memoryMB);
-    EXPECT_EQ(p.session->resources().cpu, 0.0);
+    p.await([&] { return p.probe().resourceTick(); });
+    EXPECT_EQ(p.probe().resources().level, ResourceLevel::green);
+    EXPECT_FALSE(p.probe().resources().memoryMB);
+    EXPECT_EQ(p.probe().resources().cpu, 0.0);
 }
 
 // ---- catalogues ----

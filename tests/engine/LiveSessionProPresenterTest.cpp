@@ -84,7 +84,7 @@ TEST(LiveSessionProPresenter, TheSettingsMakeRepointAndRemoveTheLink)
     EXPECT_EQ(s.link->options.endpoint, (ProPresenterEndpoint{"10.0.0.5", 1025}));
     EXPECT_EQ(s.link->starts, 1);
     EXPECT_TRUE(s.logged("ProPresenter-Anbindung an 10.0.0.5:1025, Bibeln: "));
-    ASSERT_TRUE(s.session->control().propresenterStatus);
+    ASSERT_TRUE(s.probe().control().propresenterStatus);
 
     const auto events = s.all<PipelineEvent::Propresenter>().size();
     s.update(R"({"propresenter": {"port": 1026}})");
@@ -100,7 +100,7 @@ TEST(LiveSessionProPresenter, TheSettingsMakeRepointAndRemoveTheLink)
     s.update(R"({"propresenter": {"host": ""}})");
     EXPECT_EQ(link->stops, 1);
     EXPECT_TRUE(s.logged("ProPresenter-Anbindung aus"));
-    EXPECT_FALSE(s.session->control().propresenterStatus);
+    EXPECT_FALSE(s.probe().control().propresenterStatus);
     const auto count = s.logMessages().size();
     s.update(R"({"propresenter": {"enabled": false}})");
     lines = s.logMessages();
@@ -121,7 +121,7 @@ TEST(LiveSessionProPresenter, PlaylistChangesSteerTheSceneAndTheContext)
     EXPECT_EQ(s.link->refreshes, 1);
     EXPECT_TRUE(s.logged("Folien-Kontext übernommen: 2 Folien, 0 Verse; Erkennungs-Hinweise gelten ab dem nächsten "
                          "Pipeline-Start"));
-    EXPECT_FALSE(s.session->control().contextRefreshing);
+    EXPECT_FALSE(s.probe().control().contextRefreshing);
 
     s.push({ProPresenterEvent::PlaylistChanged{"Lobpreis", Scene::lied, std::nullopt}});
     EXPECT_EQ(s.link->refreshes, 1) << "the same playlist starts no rebuild";
@@ -160,10 +160,10 @@ TEST(LiveSessionProPresenter, TheSlideTextJoinsTheHints)
 {
     LinkedService s;
     s.begin();
-    s.onSession([&] { EXPECT_EQ(s.session->updateTranslationContext(), ""); });
+    s.onSession([&] { EXPECT_EQ(s.probe().updateTranslationContext(), ""); });
     s.push({ProPresenterEvent::ActiveSlide{3, "Gott ist Liebe", SlideTextSource::api, 1.0, {}}});
     s.await([&] { return s.session->setHints("Taufe"); });
-    s.onSession([&] { EXPECT_EQ(s.session->updateTranslationContext(), "Taufe\n\nCurrent slide:\nGott ist Liebe"); });
+    s.onSession([&] { EXPECT_EQ(s.probe().updateTranslationContext(), "Taufe\n\nCurrent slide:\nGott ist Liebe"); });
 }
 
 TEST(LiveSessionProPresenter, OperationsWithoutALink)

@@ -25,7 +25,7 @@ struct ProvisionalService : IdleService {
     void partial(const std::string& text)
     {
         await([&] {
-            return session->handleRecognition(RecognitionEvent::partial(text, 9), session->pipeline().generation);
+            return probe().handleRecognition(RecognitionEvent::partial(text, 9), probe().pipeline().generation);
         });
         runFor(std::chrono::milliseconds(2));
     }

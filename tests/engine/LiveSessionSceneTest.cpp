@@ -19,15 +19,15 @@ TEST(LiveSessionScene, ASongDropsTheOpenSentenceAndStopsTranslating)
     IdleService s;
     auto recorder = std::make_shared<test::FakeRecorder>();
     s.start("", 0, [&](LiveSessionConfig& c) { c.recordingOverride = true; });
-    s.onSession([&] { s.session->extensions().makeRecorder = [recorder] { return recorder; }; });
+    s.onSession([&] { s.probe().extensions().makeRecorder = [recorder] { return recorder; }; });
     s.await([&] { return s.session->setRecording(true); });
     s.await([&] {
-        return s.session->handleRecognition(RecognitionEvent::partial("Und nun singen wir", 1),
-                                            s.session->pipeline().generation);
+        return s.probe().handleRecognition(RecognitionEvent::partial("Und nun singen wir", 1),
+                                           s.probe().pipeline().generation);
     });
     s.await([&] { return s.session->setScene(Scene::lied); });
-    EXPECT_FALSE(s.session->translating());
-    EXPECT_EQ(s.session->pipeline().segmenter->openText(""), "");
+    EXPECT_FALSE(s.probe().translating());
+    EXPECT_EQ(s.probe().pipeline().segmenter->openText(""), "");
     EXPECT_TRUE(s.logged("Szene lied (manuell)"));
     EXPECT_EQ(s.all<PipelineEvent::Scene>().back().value, Scene::lied);
     // The same scene again still logs, emits and tells the recorder.
@@ -45,9 +45,9 @@ TEST(LiveSessionScene, APreachingSceneWhilePausedWaitsForResume)
     s.start("");
     s.await([&] { return s.session->pause(); });
     s.await([&] { return s.session->setScene(Scene::gebet); });
-    EXPECT_FALSE(s.session->translating());
+    EXPECT_FALSE(s.probe().translating());
     s.await([&] { return s.session->resume(); });
-    EXPECT_TRUE(s.session->translating());
+    EXPECT_TRUE(s.probe().translating());
 }
 
 struct SourceCase {
@@ -202,14 +202,14 @@ TEST(LiveSessionSourceDetection, TheCurrentLanguageIsRecordedButFlushesNothing)
     IdleService s;
     s.start("");
     s.await([&] {
-        return s.session->handleRecognition(RecognitionEvent::partial("Offener Satz", 1),
-                                            s.session->pipeline().generation);
+        return s.probe().handleRecognition(RecognitionEvent::partial("Offener Satz", 1),
+                                           s.probe().pipeline().generation);
     });
-    s.await([&] { return s.session->sourceDetected(SourceLanguage::de()); });
-    EXPECT_TRUE(s.session->commits().sentences.empty());
-    s.await([&] { return s.session->sourceDetected(SourceLanguage::en()); });
+    s.await([&] { return s.probe().sourceDetected(SourceLanguage::de()); });
+    EXPECT_TRUE(s.probe().commits().sentences.empty());
+    s.await([&] { return s.probe().sourceDetected(SourceLanguage::en()); });
     EXPECT_EQ(s.session->service().source, SourceLanguage::en());
-    EXPECT_EQ(s.session->commits().sentences.size(), 1u);
+    EXPECT_EQ(s.probe().commits().sentences.size(), 1u);
 }
 
 } // namespace KELVANE_FILE_LOCAL

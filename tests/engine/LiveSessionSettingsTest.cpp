@@ -124,7 +124,7 @@ TEST(LiveSessionSettings, FailedSavesOfHintsRecordingAndPasswordLogOneWarningEac
     s.start(fixedSource, 0, [&](LiveSessionConfig& c) { c.settingsURL = s.dir / "kein-ordner" / "settings.json"; });
     s.await([&] { return s.session->setHints("Heute Taufe"); });
     s.await([&] { return s.session->setRecording(false); });
-    s.onSession([&] { s.session->resetAdminPassword(); });
+    s.onSession([&] { s.probe().resetAdminPassword(); });
     int warnings = 0;
     for (const auto& line : s.session->service().log)
         if (line.level == LogLevel::warning && line.message.rfind("Einstellung nicht gespeichert: ", 0) == 0)
@@ -161,19 +161,19 @@ TEST(LiveSessionSettings, AnInputChangeOutsideAServiceReopensARunningMonitor)
     update(s, R"({"audio": {"channel": 1}})");
     EXPECT_EQ(s.source->starts, 0);
 
-    s.onSession([&] { s.session->startInputMonitor(); });
+    s.onSession([&] { s.probe().startInputMonitor(); });
     ASSERT_EQ(s.source->starts, 1);
     update(s, R"({"translator": {"fillerFilter": false}})");
     EXPECT_EQ(s.source->starts, 1) << "no input setting changed";
     update(s, R"({"audio": {"channel": 0}})");
     EXPECT_EQ(s.source->stops, 1);
     EXPECT_EQ(s.source->starts, 2);
-    EXPECT_TRUE(s.session->inputMonitorRunning());
+    EXPECT_TRUE(s.probe().inputMonitorRunning());
     EXPECT_EQ(count(s.logMessages(), "Pipeline neu gestartet"), 0);
 
     // The reopened input feeds the meter.
     s.source->push(AudioChunk{std::vector<std::int16_t>(160, 16000), 16000, 0});
-    EXPECT_TRUE(s.runUntil([&] { return s.session->pipeline().inputLevel > 0; }));
+    EXPECT_TRUE(s.runUntil([&] { return s.probe().pipeline().inputLevel > 0; }));
 }
 
 } // namespace KELVANE_FILE_LOCAL

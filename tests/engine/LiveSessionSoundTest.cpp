@@ -71,9 +71,9 @@ struct SoundService : IdleService {
     void push(AudioChunk chunk)
     {
         ASSERT_TRUE(runUntil([&] { return source->current.has_value(); }));
-        const auto before = session->pipeline().chunksThisRun;
+        const auto before = probe().pipeline().chunksThisRun;
         source->push(std::move(chunk));
-        ASSERT_TRUE(runUntil([&] { return session->pipeline().chunksThisRun == before + 1; }));
+        ASSERT_TRUE(runUntil([&] { return probe().pipeline().chunksThisRun == before + 1; }));
     }
     void pushTone(double at) { push(AudioChunk{std::vector<std::int16_t>(1600, 8192), 16000, at}); }
     void setGate(bool on)
@@ -95,13 +95,13 @@ TEST(LiveSessionSound, ThePlatformClassifierSaysOnceAServiceWhyItCannotStart)
     SoundService s;
     s.begin(R"({"soundGate": true})", false);
     for (int i = 0; i < 3; ++i) s.pushTone(0.5 + 0.1 * i);
-    ASSERT_NE(s.session->sound().classifier, nullptr);
-    EXPECT_EQ(s.session->sound().classifierBase, 0.5);
-    EXPECT_FALSE(s.session->sound().analyzing);
+    ASSERT_NE(s.probe().sound().classifier, nullptr);
+    EXPECT_EQ(s.probe().sound().classifierBase, 0.5);
+    EXPECT_FALSE(s.probe().sound().analyzing);
     EXPECT_EQ(s.failureWarnings(), 1);
 
     // A new run and a switched gate start the classifier again, without a second warning.
-    s.await([&] { return s.session->restartPipeline(0); });
+    s.await([&] { return s.probe().restartPipeline(0); });
     s.pushTone(0);
     s.setGate(false);
     s.setGate(true);
@@ -120,10 +120,10 @@ TEST(LiveSessionSound, WithTheGateOffNoClassifierIsMade)
     s.begin(R"({"soundGate": false})", true);
     for (int i = 0; i < 3; ++i) s.pushTone(0.1 * i);
     EXPECT_EQ(s.made, 0);
-    EXPECT_EQ(s.session->sound().classifier, nullptr);
+    EXPECT_EQ(s.probe().sound().classifier, nullptr);
     EXPECT_EQ(s.failureWarnings(), 0);
     s.await([&] { return s.session->stop(); });
-    EXPECT_EQ(s.session->sound().classifier, nullptr);
+    EXPECT_EQ(s.probe().sound().classifier, nullptr);
 }
 
 TEST(LiveSessionSound, TheFirstChunkSetsTheBaseAndEveryChunkGoesInAt16kHz)
@@ -141,7 +141,7 @@ TEST(LiveSessionSound, TheFirstChunkSetsTheBaseAndEveryChunkGoesInAt16kHz)
 
     // Off: nothing is fed. On again: the next chunk is the new base.
     s.setGate(false);
-    EXPECT_FALSE(s.session->sound().classifierBase);
+    EXPECT_FALSE(s.probe().sound().classifierBase);
     s.pushTone(0.7);
     EXPECT_EQ(s.classifier->fed.size(), 2u);
     s.setGate(true);
@@ -150,13 +150,13 @@ TEST(LiveSessionSound, TheFirstChunkSetsTheBaseAndEveryChunkGoesInAt16kHz)
     EXPECT_EQ(s.classifier->fed.size(), 3u);
 
     // A new run goes on on the session's time line from where the last chunk ended.
-    s.await([&] { return s.session->restartPipeline(0); });
+    s.await([&] { return s.probe().restartPipeline(0); });
     s.pushTone(0);
     EXPECT_EQ(s.classifier->resets, (std::vector<double>{0.5, 2.0, 2.1}));
 
     s.await([&] { return s.session->stop(); });
     EXPECT_EQ(s.classifier->stops, 1);
-    EXPECT_FALSE(s.session->sound().classifierBase);
+    EXPECT_FALSE(s.probe().sound().classifierBase);
     s.goLive();
     s.pushTone(0);
     EXPECT_EQ(s.made, 1) << "kept for the session's life";
@@ -168,7 +168,7 @@ TEST(LiveSessionSound, WindowsReachTheSpeakerAnalysisAndMayTurnTheVisitorsToTheS
     SoundService s;
     auto analysis = std::make_shared<WindowAnalysis>();
     s.begin(R"({"soundGate": true})", true);
-    s.onSession([&] { s.session->extensions().speakers = analysis; });
+    s.onSession([&] { s.probe().extensions().speakers = analysis; });
     s.pushTone(0);
     ASSERT_TRUE(s.onWindow);
     const auto scenes = s.all<PipelineEvent::Scene>().size();

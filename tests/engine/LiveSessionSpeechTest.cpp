@@ -121,7 +121,7 @@ TEST(LiveSessionRealSpeech, LibriVoxClipsGiveTheirWordsAndTranslations)
     const auto translations = rig.all<PipelineEvent::Translation>();
     ASSERT_FALSE(translations.empty());
     for (const auto& t : translations) EXPECT_EQ(t.text.rfind("[" + t.language + "] ", 0), 0u);
-    EXPECT_EQ(rig.session->translation().tracker->last(), "Attrappe");
+    EXPECT_EQ(rig.probe().translation().tracker->last(), "Attrappe");
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -21,7 +21,7 @@ const char* threeLanguages = R"({"languages": [
 SessionInfo statusOf(IdleService& s)
 {
     SessionInfo info;
-    s.onSession([&] { info = s.session->statusSnapshot(); });
+    s.onSession([&] { info = s.probe().statusSnapshot(); });
     return info;
 }
 
@@ -57,7 +57,7 @@ TEST(LiveSessionStatus, SnapshotOfARunningService)
             return r;
         };
     });
-    s.onSession([&] { s.session->extensions().makeRecorder = [recorder] { return recorder; }; });
+    s.onSession([&] { s.probe().extensions().makeRecorder = [recorder] { return recorder; }; });
     s.await([&] { return s.session->setRecording(true); });
     s.await([&] { return s.session->clientConnected("ar", false); });
     s.commitText("Der Herr sei mit euch.", 1, 2);
@@ -94,14 +94,14 @@ TEST(LiveSessionStatus, RecordingFollowsTheSessionSceneAndTheGateShowsTheVisitor
     IdleService s;
     auto recorder = std::make_shared<test::FakeRecorder>();
     s.start(R"({"soundGate": true})", 0, [&](LiveSessionConfig& c) { c.recordingOverride = true; });
-    s.onSession([&] { s.session->extensions().makeRecorder = [recorder] { return recorder; }; });
+    s.onSession([&] { s.probe().extensions().makeRecorder = [recorder] { return recorder; }; });
     s.await([&] { return s.session->setRecording(true); });
-    s.await([&] { return s.session->applyScene(Scene::fuerbitten, "Test"); });
+    s.await([&] { return s.probe().applyScene(Scene::fuerbitten, "Test"); });
     SessionInfo info = statusOf(s);
     EXPECT_FALSE(info.recording);
     // The gate reports the scene the visitors see, not the session's own.
     EXPECT_EQ(info.scene, Scene::predigt);
-    s.await([&] { return s.session->applyScene(Scene::lied, "Test"); });
+    s.await([&] { return s.probe().applyScene(Scene::lied, "Test"); });
     EXPECT_TRUE(statusOf(s).recording);
     s.await([&] { return s.session->stop(); });
     info = statusOf(s);
@@ -114,7 +114,7 @@ TEST(LiveSessionStatus, AVoiceWarningShowsForAMinute)
 {
     IdleService s;
     s.start("");
-    s.onSession([&] { s.session->noteVoiceFallback("Stimme fehlt"); });
+    s.onSession([&] { s.probe().noteVoiceFallback("Stimme fehlt"); });
     s.clock->advance(59);
     EXPECT_TRUE(statusOf(s).voiceWarning);
     s.clock->advance(2);

@@ -4,6 +4,8 @@
 #include "core/translation/ClaudeTranslator.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "core/translation/KontoTranslator.hpp"
+#include "core/translation/TokenUsageStore.hpp"
+#include "core/translation/TranslationMinuteMeter.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeHttpServer.hpp"
@@ -90,18 +92,18 @@ TEST(LiveSessionStores, TheAccountTranslatorTranslatesThroughThePlatform)
         },
         false);
     rig.onSession([&] {
-        auto chain = rig.session->makeTranslators();
+        auto chain = rig.probe().makeTranslators();
         ASSERT_EQ(chain.translators.size(), 2u);
         EXPECT_TRUE(std::dynamic_pointer_cast<KontoTranslator>(chain.translators[0]));
         EXPECT_TRUE(chain.hasAccountTranslator);
     });
     rig.await([&] { return rig.session->start(); });
-    rig.await([&] { return rig.session->commit({SegmentedSentence{1, "Gnade sei mit euch.", 0, 2}}); });
+    rig.await([&] { return rig.probe().commit({SegmentedSentence{1, "Gnade sei mit euch.", 0, 2}}); });
     ASSERT_TRUE(rig.runUntil([&] { return !rig.all<PipelineEvent::Translation>().empty(); }, 5s));
     const auto t = rig.all<PipelineEvent::Translation>().front();
     EXPECT_EQ(t.language, "en");
     EXPECT_EQ(t.text, "[Konto] Gnade sei mit euch.");
-    EXPECT_EQ(rig.session->translation().tracker->last(), "Konto");
+    EXPECT_EQ(rig.probe().translation().tracker->last(), "Konto");
     ASSERT_FALSE(account.server.requests().empty());
     EXPECT_EQ(account.server.requests()[0].header("Authorization"), "Bearer kfa_sitzungstest0001");
 }
@@ -113,7 +115,7 @@ TEST(LiveSessionStores, ANewChainReleasesTheAccountBlock)
     SessionRig rig;
     rig.build(R"({"translatorEngine": "konto"})");
     TranslatorPtr konto;
-    rig.onSession([&] { konto = rig.session->makeTranslators().translators.front(); });
+    rig.onSession([&] { konto = rig.probe().makeTranslators().translators.front(); });
     std::exception_ptr error;
     bool done = false;
     boost::asio::co_spawn(
@@ -129,7 +131,7 @@ TEST(LiveSessionStores, ANewChainReleasesTheAccountBlock)
     ASSERT_TRUE(rig.runUntil([&] { return done; }, 5s));
     EXPECT_TRUE(error);
     EXPECT_TRUE(KontoTranslator::blockiert());
-    rig.onSession([&] { rig.session->makeTranslators(); });
+    rig.onSession([&] { rig.probe().makeTranslators(); });
     EXPECT_FALSE(KontoTranslator::blockiert());
 }
 
@@ -177,7 +179,7 @@ TEST(LiveSessionStores, TheChainsLanguageModelBooksItsTokensAtTheModelsPrice)
         };
     });
     rig.onSession([&] {
-        auto chain = rig.session->makeTranslators();
+        auto chain = rig.probe().makeTranslators();
         auto claude = std::dynamic_pointer_cast<ClaudeTranslator>(chain.translators.front());
         ASSERT_TRUE(claude && claude->onUsage);
         TokenUsage usage;
@@ -185,8 +187,8 @@ TEST(LiveSessionStores, TheChainsLanguageModelBooksItsTokensAtTheModelsPrice)
         claude->onUsage(usage);
     });
     const double price = ClaudePrices::price("claude-opus-4-1").input;
-    ASSERT_TRUE(rig.runUntil([&] { return rig.session->tokenStore()->totalUSD() > 0; }, 3s));
-    EXPECT_DOUBLE_EQ(rig.session->tokenStore()->totalUSD(), price);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.probe().tokenStore()->totalUSD() > 0; }, 3s));
+    EXPECT_DOUBLE_EQ(rig.probe().tokenStore()->totalUSD(), price);
     EXPECT_TRUE(rig.runUntil([&] { return std::filesystem::exists(rig.dir / "tokens.json"); }, 3s));
 }
 
@@ -202,7 +204,7 @@ TEST(LiveSessionStores, TheMinuteMeterTimesTheServiceWithoutItsPause)
     s.clock->advance(90);
     s.await([&] { return s.session->stop(); });
     std::shared_ptr<TranslationMinuteMeter> meter;
-    s.onSession([&] { meter = s.session->minuteMeter(); });
+    s.onSession([&] { meter = s.probe().minuteMeter(); });
     ASSERT_TRUE(s.runUntil([&] { return meter->saved().sessions == 1; }, 3s));
     EXPECT_DOUBLE_EQ(meter->saved().seconds, 120);
     EXPECT_TRUE(s.runUntil([&] { return std::filesystem::exists(s.dir / "claude-minutes.json"); }, 3s));
@@ -216,7 +218,7 @@ TEST(LiveSessionStores, AQuotedVerseIsTranslatedWordForWord)
     s.start();
     EXPECT_TRUE(s.logged("1 Vers(e) der Hinweise vorbereitet"));
     s.commitText(john316de, 0, 8);
-    const auto& sentence = s.session->commits().sentences.back();
+    const auto& sentence = s.probe().commits().sentences.back();
     EXPECT_TRUE(sentence.isQuote);
     EXPECT_EQ(sentence.quoteReference, "Johannes 3,16");
     EXPECT_TRUE(s.logged("Satz 1: Bibelzitat Johannes 3,16 erkannt (100 %, 1 Sprachen wortgleich)"));
@@ -225,7 +227,7 @@ TEST(LiveSessionStores, AQuotedVerseIsTranslatedWordForWord)
     // The translator's later rendering of the verse does not replace the verse text.
     ASSERT_FALSE(s.translations("en").empty());
     for (const auto& t : s.translations("en")) EXPECT_EQ(t.text, john316en);
-    EXPECT_EQ(s.session->commits().sentences.back().translations.at("en"), john316en);
+    EXPECT_EQ(s.probe().commits().sentences.back().translations.at("en"), john316en);
 }
 
 TEST(LiveSessionStores, AQuotationSpokenOverTwoSentencesMarksBoth)
@@ -236,7 +238,7 @@ TEST(LiveSessionStores, AQuotationSpokenOverTwoSentencesMarksBoth)
     s.start();
     s.commitText("Denn also hat Gott die Welt geliebt, dass er seinen eingeborenen Sohn gab,", 0, 4);
     s.commitText("damit alle, die an ihn glauben, nicht verloren werden, sondern das ewige Leben haben.", 4.5, 9);
-    const auto& sentences = s.session->commits().sentences;
+    const auto& sentences = s.probe().commits().sentences;
     ASSERT_EQ(sentences.size(), 2u);
     EXPECT_TRUE(sentences[0].isQuote);
     EXPECT_TRUE(sentences[1].isQuote);
@@ -249,7 +251,7 @@ TEST(LiveSessionStores, AQuotationSpokenOverTwoSentencesMarksBoth)
     ASSERT_TRUE(s.runUntil([&] { return s.translator->requests().size() >= 2; }, 3s));
     s.runFor(500ms);
     for (const auto& t : s.translations("en")) EXPECT_NE(t.seq, 1);
-    EXPECT_FALSE(s.session->commits().sentences[0].translations.contains("en"));
+    EXPECT_FALSE(s.probe().commits().sentences[0].translations.contains("en"));
 }
 
 TEST(LiveSessionStores, WithoutPreparedVersesEverySentenceIsTheNextCandidate)
@@ -259,9 +261,9 @@ TEST(LiveSessionStores, WithoutPreparedVersesEverySentenceIsTheNextCandidate)
            [](LiveSessionConfig& c) { c.bibleStore = johnBibles(); });
     s.start();
     s.commitText(john316de, 0, 8);
-    EXPECT_FALSE(s.session->commits().sentences.back().isQuote);
-    EXPECT_TRUE(s.session->preparedVerses().empty());
-    EXPECT_EQ(s.session->commits().previousQuoteCandidate->seq, 1);
+    EXPECT_FALSE(s.probe().commits().sentences.back().isQuote);
+    EXPECT_TRUE(s.probe().preparedVerses().empty());
+    EXPECT_EQ(s.probe().commits().previousQuoteCandidate->seq, 1);
 }
 
 } // namespace KELVANE_FILE_LOCAL

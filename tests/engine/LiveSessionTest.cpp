@@ -59,8 +59,8 @@ TEST(LiveSessionConstruction, KeepsACorruptSettingsFileAside)
     const auto& first = rig.session->service().log.front();
     EXPECT_EQ(first.level, LogLevel::error);
     EXPECT_EQ(first.message.rfind("Einstellungen nicht lesbar: ", 0), 0u);
-    ASSERT_TRUE(rig.session->settingsStore().keptAside());
-    EXPECT_EQ(test::readText(*rig.session->settingsStore().keptAside()), "{kaputt");
+    ASSERT_TRUE(rig.probe().settingsStore().keptAside());
+    EXPECT_EQ(test::readText(*rig.probe().settingsStore().keptAside()), "{kaputt");
     EXPECT_EQ(rig.session->settings(), AppSettings());
 }
 
@@ -95,12 +95,12 @@ TEST(LiveSessionInput, DescribesTheInputOfTheSettings)
     for (const auto& c : cases) {
         SessionRig rig;
         rig.build(c.settings);
-        EXPECT_EQ(rig.session->inputKind(), c.kind) << c.settings;
-        EXPECT_EQ(rig.session->describeInput(), c.description) << c.settings;
+        EXPECT_EQ(rig.probe().inputKind(), c.kind) << c.settings;
+        EXPECT_EQ(rig.probe().describeInput(), c.description) << c.settings;
     }
     SessionRig odd;
     odd.build(R"({"audioInputKind": "speaker"})");
-    EXPECT_EQ(odd.session->inputKind(), "device");
+    EXPECT_EQ(odd.probe().inputKind(), "device");
 }
 
 TEST(LiveSessionInput, InjectedSourceAndRecognizerWin)
@@ -112,12 +112,12 @@ TEST(LiveSessionInput, InjectedSourceAndRecognizerWin)
         c.audioSource = source;
         c.recognizer = recognizer;
     });
-    EXPECT_EQ(rig.session->inputKind(), "device");
-    EXPECT_EQ(rig.session->describeInput(), "Testquelle");
+    EXPECT_EQ(rig.probe().inputKind(), "device");
+    EXPECT_EQ(rig.probe().describeInput(), "Testquelle");
     rig.onSession([&] {
-        EXPECT_EQ(rig.session->makeAudioSource(), source);
-        EXPECT_EQ(rig.session->makeRecognizer(), recognizer);
-        EXPECT_EQ(rig.session->pipeline().dualControl, nullptr);
+        EXPECT_EQ(rig.probe().makeAudioSource(), source);
+        EXPECT_EQ(rig.probe().makeRecognizer(), recognizer);
+        EXPECT_EQ(rig.probe().pipeline().dualControl, nullptr);
     });
 }
 
@@ -126,9 +126,9 @@ TEST(LiveSessionInput, AConfiguredReplayStartsAtTheRestartPosition)
     SessionRig rig;
     auto replay = std::make_shared<ReplayInput>("/tmp/predigt.wav", 2.0, 30.0);
     rig.build("", [&](LiveSessionConfig& c) { c.audioSource = replay; });
-    EXPECT_EQ(rig.session->describeInput(), "Replay: predigt.wav");
+    EXPECT_EQ(rig.probe().describeInput(), "Replay: predigt.wav");
     rig.onSession([&] {
-        auto first = std::dynamic_pointer_cast<ReplayInput>(rig.session->makeAudioSource());
+        auto first = std::dynamic_pointer_cast<ReplayInput>(rig.probe().makeAudioSource());
         ASSERT_TRUE(first);
         EXPECT_EQ(first->from(), 30.0);
         EXPECT_EQ(first->speed(), 2.0);
@@ -144,7 +144,7 @@ TEST(LiveSessionEvents, AStalledSubscriberKeepsTheNewestThousand)
     std::optional<LiveSession::EventStream> stalled;
     rig.onSession([&] {
         stalled.emplace(rig.session->subscribe());
-        for (int i = 0; i < 1500; ++i) rig.session->emit(PipelineEvent::InputLevel{i / 1500.0});
+        for (int i = 0; i < 1500; ++i) rig.probe().emit(PipelineEvent::InputLevel{i / 1500.0});
     });
     rig.runFor(10ms);
     // The reading subscriber was waiting: it took the first at once and keeps the newest 1000.
@@ -223,7 +223,7 @@ TEST(TranslatorChain, InjectedTranslatorsAreTheChain)
     auto fake = std::make_shared<FakeTranslator>(rig.io.get_executor(), "Test");
     rig.build(R"({"translatorEngine": "konto"})", [&](LiveSessionConfig& c) { c.translators = {{fake}}; });
     rig.onSession([&] {
-        auto chain = rig.session->makeTranslators();
+        auto chain = rig.probe().makeTranslators();
         ASSERT_EQ(chain.translators.size(), 1u);
         EXPECT_EQ(chain.translators[0], fake);
     });
@@ -279,16 +279,16 @@ TEST(LiveSessionLanguages, ReadersStartAndStopALanguageWithItsGracePeriod)
     s.await([&] { return s.session->clientDisconnected("fr", false); });
     s.await([&] { return s.session->clientDisconnected("fr", false); });
     EXPECT_EQ(s.languageEvents().back(), std::make_pair(std::string("fr"), true));
-    s.onSession([&] { EXPECT_EQ(s.session->activeTextLanguages(), (std::vector<std::string>{"en", "fr"})); });
+    s.onSession([&] { EXPECT_EQ(s.probe().activeTextLanguages(), (std::vector<std::string>{"en", "fr"})); });
 
     s.clock->advance(59);
-    s.await([&] { return s.session->listenerTick(); });
-    s.onSession([&] { EXPECT_EQ(s.session->textStopIn("fr"), 1.0); });
+    s.await([&] { return s.probe().listenerTick(); });
+    s.onSession([&] { EXPECT_EQ(s.probe().textStopIn("fr"), 1.0); });
     s.clock->advance(1);
-    s.await([&] { return s.session->listenerTick(); });
+    s.await([&] { return s.probe().listenerTick(); });
     EXPECT_EQ(s.languageEvents().back(), std::make_pair(std::string("fr"), false));
     EXPECT_TRUE(s.logged("Sprache fr: 60 s ohne Leser, Übersetzung gestoppt"));
-    s.onSession([&] { EXPECT_EQ(s.session->activeTextLanguages(), (std::vector<std::string>{"en"})); });
+    s.onSession([&] { EXPECT_EQ(s.probe().activeTextLanguages(), (std::vector<std::string>{"en"})); });
 }
 
 TEST(LiveSessionLanguages, TheAlwaysRunningLanguageCannotBeSwitchedOff)
@@ -297,11 +297,11 @@ TEST(LiveSessionLanguages, TheAlwaysRunningLanguageCannotBeSwitchedOff)
     s.start("");
     s.await([&] { return s.session->setLanguage("en", false); });
     EXPECT_TRUE(s.logged("Sprache en läuft immer, „aus“ ohne Wirkung"));
-    s.onSession([&] { EXPECT_EQ(s.session->activeTextLanguages(), (std::vector<std::string>{"en"})); });
+    s.onSession([&] { EXPECT_EQ(s.probe().activeTextLanguages(), (std::vector<std::string>{"en"})); });
     s.await([&] { return s.session->setLanguage("tr", true); });
     EXPECT_TRUE(s.logged("Sprache tr: Text gestartet (Kontrolle/Steuerung)"));
     s.await([&] { return s.session->setLanguage("tr", false); });
-    s.onSession([&] { EXPECT_EQ(s.session->activeTextLanguages(), (std::vector<std::string>{"en"})); });
+    s.onSession([&] { EXPECT_EQ(s.probe().activeTextLanguages(), (std::vector<std::string>{"en"})); });
 }
 
 TEST(LiveSessionLanguages, CountsOnlyOfferedLanguagesAndCapsClientIds)
@@ -313,9 +313,9 @@ TEST(LiveSessionLanguages, CountsOnlyOfferedLanguagesAndCapsClientIds)
     for (const std::string& code : std::vector<std::string>{"xx", "fr", std::string(5000, 'a')})
         s.await([&] { return s.session->clientConnected(code, false); });
     s.await([&] { return s.session->clientDisconnected("zz", false); });
-    s.onSession([&] { EXPECT_TRUE(s.session->languages().readers.empty()); });
+    s.onSession([&] { EXPECT_TRUE(s.probe().readers().empty()); });
     s.await([&] { return s.session->clientConnected("en", false); });
-    s.onSession([&] { EXPECT_EQ(s.session->languages().readers.at("en"), 1); });
+    s.onSession([&] { EXPECT_EQ(s.probe().readers().at("en"), 1); });
 }
 
 // --- Lifecycle ---
@@ -338,7 +338,7 @@ TEST(LiveSessionLifecycle, PauseResumeAndStopWithTheirLogLines)
     };
     EXPECT_EQ(count("Pause"), 1);
     s.commitText("Im Stillen gesprochen.", 0, 1);
-    EXPECT_EQ(s.session->commits().sentences.size(), 1u) << "a pause holds translation, not the commit";
+    EXPECT_EQ(s.probe().commits().sentences.size(), 1u) << "a pause holds translation, not the commit";
     s.await([&] { return s.session->resume(); });
     EXPECT_TRUE(s.logged("Weiter"));
     s.await([&] { return s.session->resume(); });
@@ -392,7 +392,7 @@ TEST(LiveSessionLifecycle, ConcurrentPrepareRunsOnceAndStartBeginsOneService)
     EXPECT_EQ(slow->asked, 1);
     EXPECT_EQ(source->starts, 1);
     EXPECT_EQ(rig.all<PipelineEvent::Live>().size(), 1u);
-    EXPECT_EQ(rig.session->translation().defaultTranslatorName, "Langsam");
+    EXPECT_EQ(rig.probe().translation().defaultTranslatorName, "Langsam");
 }
 
 TEST(LiveSessionPipeline, StoppingARunStopsItsSourceAndEndsItsStreams)
@@ -400,15 +400,15 @@ TEST(LiveSessionPipeline, StoppingARunStopsItsSourceAndEndsItsStreams)
     IdleService s;
     s.start("");
     s.onSession([&] {
-        s.session->stopPipeline();
-        s.session->startPipeline();
-        s.session->stopPipeline();
+        s.probe().stopPipeline();
+        s.probe().startPipeline();
+        s.probe().stopPipeline();
     });
     s.runFor(10ms);
     EXPECT_EQ(s.source->starts, 2);
     EXPECT_EQ(s.source->stops, 2);
     EXPECT_FALSE(s.source->current);
-    EXPECT_FALSE(s.session->pipeline().run);
+    EXPECT_FALSE(s.probe().pipeline().run);
 }
 
 TEST(LiveSessionPipeline, GenerationGuardAfterARestart)
@@ -416,27 +416,27 @@ TEST(LiveSessionPipeline, GenerationGuardAfterARestart)
     IdleService s;
     s.start(R"({"inputGainDb": 0})");
     std::uint64_t old = 0;
-    s.onSession([&] { old = s.session->pipeline().generation; });
+    s.onSession([&] { old = s.probe().pipeline().generation; });
     // A chunk of the running run that ends at 40 s of session time.
-    s.await([&] { return s.session->handleInputChunk(std::vector<std::int16_t>(1600, 1000), old, 16000, 39.9); });
-    EXPECT_EQ(s.session->pipeline().chunksThisRun, 1);
-    EXPECT_NEAR(s.session->pipeline().lastChunkAudioEnd, 40.0, 1e-9);
+    s.await([&] { return s.probe().handleInputChunk(std::vector<std::int16_t>(1600, 1000), old, 16000, 39.9); });
+    EXPECT_EQ(s.probe().pipeline().chunksThisRun, 1);
+    EXPECT_NEAR(s.probe().pipeline().lastChunkAudioEnd, 40.0, 1e-9);
     s.clock->advance(3);
-    s.await([&] { return s.session->restartPipeline(95); });
-    EXPECT_EQ(s.session->pipeline().generation, old + 2);
-    EXPECT_NEAR(s.session->pipeline().timeBase, 43.0, 1e-9);
-    EXPECT_EQ(s.session->pipeline().replayFrom, 95.0);
+    s.await([&] { return s.probe().restartPipeline(95); });
+    EXPECT_EQ(s.probe().pipeline().generation, old + 2);
+    EXPECT_NEAR(s.probe().pipeline().timeBase, 43.0, 1e-9);
+    EXPECT_EQ(s.probe().pipeline().replayFrom, 95.0);
     const auto levels = s.all<PipelineEvent::InputLevel>().size();
 
-    s.await([&] { return s.session->handleInputChunk(std::vector<std::int16_t>(1600, 30000), old, 16000, 50); });
+    s.await([&] { return s.probe().handleInputChunk(std::vector<std::int16_t>(1600, 30000), old, 16000, 50); });
     s.await([&] {
-        return s.session->handleRecognition(RecognitionEvent::final("Veraltet aus dem alten Lauf.", 40, 41), old);
+        return s.probe().handleRecognition(RecognitionEvent::final("Veraltet aus dem alten Lauf.", 40, 41), old);
     });
-    s.await([&] { return s.session->handleRecognition(RecognitionEvent::ended(), old); });
+    s.await([&] { return s.probe().handleRecognition(RecognitionEvent::ended(), old); });
     s.runFor(5ms);
-    EXPECT_EQ(s.session->pipeline().chunksThisRun, 0);
+    EXPECT_EQ(s.probe().pipeline().chunksThisRun, 0);
     EXPECT_EQ(s.all<PipelineEvent::InputLevel>().size(), levels);
-    EXPECT_TRUE(s.session->commits().sentences.empty());
+    EXPECT_TRUE(s.probe().commits().sentences.empty());
     EXPECT_FALSE(s.logged("Audioquelle beendet"));
     EXPECT_EQ(s.source->starts, 2);
 }
@@ -445,12 +445,12 @@ TEST(LiveSessionCommit, NumbersStoresAndStampsSentences)
 {
     IdleService s;
     s.start("");
-    s.onSession([&] { s.session->noteSourceChange(SourceLanguage::en(), 10.0); });
+    s.onSession([&] { s.probe().noteSourceChange(SourceLanguage::en(), 10.0); });
     s.await([&] {
-        return s.session->commit({SegmentedSentence{1, "  Erster Satz.  ", 8, 10}, SegmentedSentence{2, "   ", 10, 11},
-                                  SegmentedSentence{3, "Second one.", 10, 12}});
+        return s.probe().commit({SegmentedSentence{1, "  Erster Satz.  ", 8, 10}, SegmentedSentence{2, "   ", 10, 11},
+                                 SegmentedSentence{3, "Second one.", 10, 12}});
     });
-    const auto& sentences = s.session->commits().sentences;
+    const auto& sentences = s.probe().commits().sentences;
     ASSERT_EQ(sentences.size(), 2u);
     EXPECT_EQ(sentences[0].seq, 1);
     EXPECT_EQ(sentences[0].text, "Erster Satz.");
@@ -480,15 +480,15 @@ TEST(LiveSessionTranslation, ANeverAnsweringTranslatorFallsBackWithinTheTimeOut)
         false);
     rig.await([&] { return rig.session->start(); });
     const auto started = std::chrono::steady_clock::now();
-    rig.await([&] { return rig.session->commit({SegmentedSentence{1, "Gnade sei mit euch.", 0, 2}}); });
+    rig.await([&] { return rig.probe().commit({SegmentedSentence{1, "Gnade sei mit euch.", 0, 2}}); });
     ASSERT_TRUE(rig.runUntil([&] { return !rig.all<PipelineEvent::Translation>().empty(); }, 3s));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1500ms);
     auto t = rig.all<PipelineEvent::Translation>().front();
     EXPECT_EQ(t.seq, 1);
     EXPECT_EQ(t.language, "en");
     EXPECT_EQ(t.text, FakeTranslator::output("Gnade sei mit euch.", "en"));
-    EXPECT_EQ(rig.session->translation().tracker->last(), "Attrappe");
-    EXPECT_EQ(rig.session->commits().sentences.front().translations.at("en"), t.text);
+    EXPECT_EQ(rig.probe().translation().tracker->last(), "Attrappe");
+    EXPECT_EQ(rig.probe().commits().sentences.front().translations.at("en"), t.text);
 }
 
 TEST(LiveSessionTranslation, StopWithTranslationsInFlightLeavesNothingStale)
@@ -503,7 +503,7 @@ TEST(LiveSessionTranslation, StopWithTranslationsInFlightLeavesNothingStale)
     s.runFor(400ms);
     for (const auto& t : s.all<PipelineEvent::Translation>())
         EXPECT_EQ(t.text, FakeTranslator::output("Zweiter Gottesdienst.", t.language));
-    const auto& sentence = s.session->commits().sentences.front();
+    const auto& sentence = s.probe().commits().sentences.front();
     EXPECT_EQ(sentence.seq, 1);
     EXPECT_EQ(sentence.translations.at("en"), FakeTranslator::output("Zweiter Gottesdienst.", "en"));
 }
@@ -579,7 +579,7 @@ TEST(LiveSessionRoad, ReplayedServiceGivesSentencesAndTranslationsInOrder)
     EXPECT_TRUE(rig.logged("Pause"));
     EXPECT_TRUE(rig.logged("Weiter"));
     EXPECT_TRUE(rig.logged("Sitzung beendet, " + std::to_string(sentences.size()) + " Sätze"));
-    EXPECT_EQ(rig.session->translation().tracker->last(), "Test");
+    EXPECT_EQ(rig.probe().translation().tracker->last(), "Test");
 }
 
 } // namespace KELVANE_FILE_LOCAL

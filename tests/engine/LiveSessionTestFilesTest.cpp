@@ -136,7 +136,7 @@ TEST(TestFiles, PlayRunsTheFileAndStopGivesTheInputBack)
     EXPECT_EQ(t.session->settings().audioInputKind, "replay");
     EXPECT_EQ(t.session->settings().testReturnInputKind, "device");
     EXPECT_EQ(t.session->settings().replayFile, (t.folder / "a.wav").string());
-    EXPECT_EQ(t.session->pipeline().replayFrom, 2.0);
+    EXPECT_EQ(t.probe().pipeline().replayFrom, 2.0);
     auto list = t.listing();
     EXPECT_EQ(list["current"], "daten/a.wav");
     EXPECT_EQ(list["playing"], true);
@@ -156,7 +156,7 @@ TEST(TestFiles, PlayRunsTheFileAndStopGivesTheInputBack)
     EXPECT_TRUE(t.logged("Testdatei abspielen: b.wav"));
     EXPECT_TRUE(t.session->service().live);
     EXPECT_EQ(t.session->settings().testReturnInputKind, "device");
-    EXPECT_EQ(t.session->pipeline().replayFrom, 0.0);
+    EXPECT_EQ(t.probe().pipeline().replayFrom, 0.0);
 
     t.stopTest();
     EXPECT_FALSE(t.session->service().live);
@@ -179,10 +179,10 @@ TEST(TestFiles, SeekJumpsWithinTheRunningFile)
     EXPECT_EQ(t.seek(-1), ControllerError::badRequest("seconds: Sekunden ab 0"));
     ASSERT_EQ(t.play("daten/a.wav"), std::nullopt);
     EXPECT_EQ(t.seek(1.5), std::nullopt);
-    EXPECT_EQ(t.session->pipeline().replayFrom, 1.5);
+    EXPECT_EQ(t.probe().pipeline().replayFrom, 1.5);
     EXPECT_TRUE(t.logged("Testdatei: gesprungen auf 0:01"));
     EXPECT_EQ(t.seek(50), std::nullopt);
-    EXPECT_EQ(t.session->pipeline().replayFrom, 2.0);
+    EXPECT_EQ(t.probe().pipeline().replayFrom, 2.0);
     t.stopTest();
 }
 
@@ -203,7 +203,7 @@ TEST(TestFiles, MediaOnlyForVideoFiles)
 TEST(TestFiles, StopWithoutAServiceStillGivesTheInputBack)
 {
     TestFileSession t;
-    t.onSession([&] { t.session->saveSettings([](AppSettings& s) { s.testReturnInputKind = "ndi"; }); });
+    t.onSession([&] { t.probe().saveSettings([](AppSettings& s) { s.testReturnInputKind = "ndi"; }); });
     t.stopTest();
     EXPECT_EQ(t.session->settings().audioInputKind, "ndi");
     EXPECT_EQ(t.session->settings().testReturnInputKind, "");

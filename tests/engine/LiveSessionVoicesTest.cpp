@@ -4,6 +4,8 @@
 
 #include "SessionRig.hpp"
 #include "core/translation/PronunciationAdvisor.hpp"
+#include "core/translation/TokenUsageStore.hpp"
+#include "core/translation/TranslationMinuteMeter.hpp"
 #include "fakes/FakeMessagesServer.hpp"
 
 namespace kelvane {
@@ -174,8 +176,8 @@ TEST(LiveSessionCosts, ClaudeShowsSpendingRateAndTheEnteredBalance)
         rig.await([&]() -> boost::asio::awaitable<void> { costs = Json::parse(co_await rig.session->costsJSON()); });
     };
     rig.onSession([&] {
-        rig.session->minuteMeter()->sessionStarted(0, rig.clock->now());
-        rig.session->tokenStore()->record(TokenUsage{}, rig.clock->now(), 8.0);
+        rig.probe().minuteMeter()->sessionStarted(0, rig.clock->now());
+        rig.probe().tokenStore()->record(TokenUsage{}, rig.clock->now(), 8.0);
     });
     rig.clock->advance(16 * 60);
     read();

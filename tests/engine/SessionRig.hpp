@@ -22,6 +22,7 @@
 #include "core/translation/FakeTranslator.hpp"
 #include "core/util/AsyncStream.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/LiveSessionProbe.hpp"
 #include "fakes/ManualClock.hpp"
 #include "fakes/WavFile.hpp"
 #include "support/TestSupport.hpp"
@@ -130,6 +131,9 @@ struct SessionRig {
             },
             boost::asio::bind_cancellation_slot(stopCollecting.slot(), [](std::exception_ptr) {}));
     }
+
+    // The session's insides, for what the test checks or drives directly.
+    LiveSessionProbe probe() const { return LiveSessionProbe(session); }
 
     // Runs `f` on the strand now and returns when it is done.
     template <class F> void onSession(F&& f)
@@ -253,7 +257,7 @@ struct IdleService : SessionRig {
         await([&] { return session->start(); });
         runFor(std::chrono::milliseconds(5));
     }
-    bool hasLane(const std::string& code) const { return session->languages().lanes.contains(code); }
+    bool hasLane(const std::string& code) const { return probe().languages().lanes.contains(code); }
     std::vector<std::pair<std::string, bool>> languageEvents() const
     {
         std::vector<std::pair<std::string, bool>> out;
@@ -262,7 +266,7 @@ struct IdleService : SessionRig {
     }
     void commitText(const std::string& text, double start, double end)
     {
-        await([&] { return session->commit({SegmentedSentence{1, text, start, end}}); });
+        await([&] { return probe().commit({SegmentedSentence{1, text, start, end}}); });
     }
 };
 

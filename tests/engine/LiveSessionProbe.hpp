@@ -1,0 +1,144 @@
+#pragma once
+
+// The one way tests (and the benchmarks) reach inside a live session: its state groups, read
+// only, and the steps its tasks, timers and callbacks take, which a test drives directly
+// instead of waiting for them. Everything else a test does goes through the session's public
+// operations. Called on the session's strand, as the session's own calls are.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/text/SegmentedSentence.hpp"
+#include "core/voice/LaneTiming.hpp"
+#include "engine/LiveSession.hpp"
+
+namespace kelvane::test {
+
+class LiveSessionProbe {
+public:
+    explicit LiveSessionProbe(LiveSession& session) : session_(session) {}
+    explicit LiveSessionProbe(const LiveSessionPtr& session) : session_(*session) {}
+
+// Each of these forwards to the session's member of the same name.
+#define KELVANE_PROBE_FORWARD(name)                                                                                    \
+    template <class... Args> decltype(auto) name(Args&&... args) const                                                 \
+    {                                                                                                                  \
+        return session_.name(std::forward<Args>(args)...);                                                             \
+    }
+
+    // State, read only; the extensions are where a test plugs in its own subsystems.
+    KELVANE_PROBE_FORWARD(commits)
+    KELVANE_PROBE_FORWARD(control)
+    KELVANE_PROBE_FORWARD(extensions)
+    KELVANE_PROBE_FORWARD(interfaceRuntime)
+    KELVANE_PROBE_FORWARD(languages)
+    KELVANE_PROBE_FORWARD(listening)
+    KELVANE_PROBE_FORWARD(metering)
+    KELVANE_PROBE_FORWARD(monitor)
+    KELVANE_PROBE_FORWARD(pipeline)
+    KELVANE_PROBE_FORWARD(resources)
+    KELVANE_PROBE_FORWARD(sound)
+    KELVANE_PROBE_FORWARD(translation)
+    KELVANE_PROBE_FORWARD(settingsStore)
+    KELVANE_PROBE_FORWARD(preparedVerses)
+    KELVANE_PROBE_FORWARD(inputMeterHolders)
+    KELVANE_PROBE_FORWARD(inputMonitorRunning)
+    KELVANE_PROBE_FORWARD(translating)
+
+    // Steps and helpers.
+    KELVANE_PROBE_FORWARD(activeTextLanguages)
+    KELVANE_PROBE_FORWARD(adminListenerCount)
+    KELVANE_PROBE_FORWARD(applyScene)
+    KELVANE_PROBE_FORWARD(applySpeedSettings)
+    KELVANE_PROBE_FORWARD(describeInput)
+    KELVANE_PROBE_FORWARD(emit)
+    KELVANE_PROBE_FORWARD(handleRecognition)
+    KELVANE_PROBE_FORWARD(inputKind)
+    KELVANE_PROBE_FORWARD(interfaceCarries)
+    KELVANE_PROBE_FORWARD(interfaceState)
+    KELVANE_PROBE_FORWARD(isLanguageWanted)
+    KELVANE_PROBE_FORWARD(laneHasAudience)
+    KELVANE_PROBE_FORWARD(laneStatuses)
+    KELVANE_PROBE_FORWARD(listenerTick)
+    KELVANE_PROBE_FORWARD(makeAudioSource)
+    KELVANE_PROBE_FORWARD(makeRecognizer)
+    KELVANE_PROBE_FORWARD(makeTranslators)
+    KELVANE_PROBE_FORWARD(measureInterfaceLatency)
+    KELVANE_PROBE_FORWARD(meterTick)
+    KELVANE_PROBE_FORWARD(minuteMeter)
+    KELVANE_PROBE_FORWARD(noteSourceChange)
+    KELVANE_PROBE_FORWARD(noteVoiceFallback)
+    KELVANE_PROBE_FORWARD(onlineAusgangSprachen)
+    KELVANE_PROBE_FORWARD(refreshOutputs)
+    KELVANE_PROBE_FORWARD(releaseLaneIfUnheard)
+    KELVANE_PROBE_FORWARD(resetAdminPassword)
+    KELVANE_PROBE_FORWARD(resourceTick)
+    KELVANE_PROBE_FORWARD(restartPipeline)
+    KELVANE_PROBE_FORWARD(saveSettings)
+    KELVANE_PROBE_FORWARD(setInputMeterHold)
+    KELVANE_PROBE_FORWARD(setOnlineAusgang)
+    KELVANE_PROBE_FORWARD(sourceDetected)
+    KELVANE_PROBE_FORWARD(startInputMonitor)
+    KELVANE_PROBE_FORWARD(startLane)
+    KELVANE_PROBE_FORWARD(startPipeline)
+    KELVANE_PROBE_FORWARD(statusSnapshot)
+    KELVANE_PROBE_FORWARD(stopLane)
+    KELVANE_PROBE_FORWARD(stopPipeline)
+    KELVANE_PROBE_FORWARD(textStopIn)
+    KELVANE_PROBE_FORWARD(tokenStore)
+    KELVANE_PROBE_FORWARD(updateTranslationContext)
+
+    // The reader counts of the languages that have one, code → count.
+    std::map<std::string, int> readers() const
+    {
+        std::map<std::string, int> out;
+        for (const auto& [code, audience] : session_.languages_.audience)
+            if (audience.readers) out.emplace(code, *audience.readers);
+        return out;
+    }
+
+    // Spelled out where tests pass braced lists, which a forwarding template cannot take.
+    LiveSession::Task<void> commit(std::vector<SegmentedSentence> segments) const
+    {
+        return session_.commit(std::move(segments));
+    }
+    LiveSession::Task<void> recordLaneTiming(LaneTiming timing) const { return session_.recordLaneTiming(timing); }
+    void recordInterfaceStart(const LaneTiming& timing, std::optional<double> synthesized) const
+    {
+        session_.recordInterfaceStart(timing, synthesized);
+    }
+    void publishPCM(const std::string& language, const std::vector<std::int16_t>& samples, double sampleRate) const
+    {
+        session_.publishPCM(language, samples, sampleRate);
+    }
+    LiveSession::Task<void> handleInputChunk(std::vector<std::int16_t> samples, std::uint64_t generation,
+                                             double sampleRate, double at) const
+    {
+        return session_.handleInputChunk(std::move(samples), generation, sampleRate, at);
+    }
+    void onlineTon(const std::string& code, std::span<const float> samples, double rate) const
+    {
+        session_.onlineTon(code, samples, rate);
+    }
+    LiveSession::Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume,
+                                                 std::optional<std::string> source) const
+    {
+        return session_.setListening(on, volume, std::move(source));
+    }
+    LiveSession::Task<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings next) const
+    {
+        return session_.saveInterfaceOutput(std::move(next));
+    }
+
+#undef KELVANE_PROBE_FORWARD
+
+private:
+    LiveSession& session_;
+};
+
+} // namespace kelvane::test
