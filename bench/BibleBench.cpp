@@ -10,7 +10,7 @@
 #include "core/bible/BibleBooks.hpp"
 #include "core/bible/BibleReferenceParser.hpp"
 #include "core/bible/BibleStore.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 namespace {
@@ -35,11 +35,11 @@ std::string verseText(std::mt19937& random)
 
 // A generated full-size Bible: 66 books, 1189 chapters, 31 102 verses (the shape of the
 // Protestant canon), about 4.5 MB of JSON.
-const std::string& fullBibleJson()
+const std::string& fullBibleJSON()
 {
     static const std::string text = [] {
         std::mt19937 random(7);
-        Json bible = Json::object();
+        JSON bible = JSON::object();
         bible["_meta"] = {{"translation", "Generiert"}, {"language", "de"}};
         std::size_t made = 0;
         const std::size_t chapters = 1189, verses = 31102;
@@ -58,7 +58,7 @@ const std::string& fullBibleJson()
 
 void BM_ParseFullBible(benchmark::State& state)
 {
-    const std::string& text = fullBibleJson();
+    const std::string& text = fullBibleJSON();
     std::size_t retained = 0, verses = 0;
     for (auto _ : state) {
         const auto before = mallinfo2().uordblks;
@@ -76,7 +76,7 @@ BENCHMARK(BM_ParseFullBible)->Unit(benchmark::kMillisecond);
 BibleStore& loadedStore()
 {
     static BibleStore store = [] {
-        auto parsed = BibleStore::parseBible(fullBibleJson());
+        auto parsed = BibleStore::parseBible(fullBibleJSON());
         std::map<std::string, Bible> bibles;
         bibles.emplace("de", std::move(parsed->bible));
         return BibleStore(std::move(bibles));

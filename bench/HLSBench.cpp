@@ -34,7 +34,7 @@ AudioChunk speechLike(double seconds)
 
 // One language's stream written as fast as one core allows: the "x real time" counter is
 // seconds of audio per second of CPU. A lane writes 20 ms blocks.
-void BM_HlsOneLanguage(benchmark::State& state)
+void BM_HLSOneLanguage(benchmark::State& state)
 {
     const AudioChunk block = speechLike(0.02);
     const fs::path dir = benchFolder("one");
@@ -50,11 +50,11 @@ void BM_HlsOneLanguage(benchmark::State& state)
     state.counters["x_real_time"] = benchmark::Counter(audio, benchmark::Counter::kIsRate);
     fs::remove_all(dir.parent_path());
 }
-BENCHMARK(BM_HlsOneLanguage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_HLSOneLanguage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Eleven languages in turn, as the lanes of a service write them: "core_share" is the share
 // of one core that real-time operation would take.
-void BM_HlsElevenLanguages(benchmark::State& state)
+void BM_HLSElevenLanguages(benchmark::State& state)
 {
     const AudioChunk block = speechLike(0.02);
     double audio = 0;
@@ -73,11 +73,11 @@ void BM_HlsElevenLanguages(benchmark::State& state)
     state.counters["core_share"] = benchmark::Counter(audio, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     fs::remove_all(benchFolder("x").parent_path());
 }
-BENCHMARK(BM_HlsElevenLanguages)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_HLSElevenLanguages)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // How much later audio must be appended before a segment's file exists (the encoder's
 // look-ahead): in real time this is the delay from a segment's last sample to its file.
-void BM_HlsSegmentDelay(benchmark::State& state)
+void BM_HLSSegmentDelay(benchmark::State& state)
 {
     const AudioChunk block = speechLike(0.01);
     const fs::path dir = benchFolder("delay");
@@ -98,7 +98,7 @@ void BM_HlsSegmentDelay(benchmark::State& state)
     state.counters["audio_after_boundary_ms"] = worst * 1000;
     fs::remove_all(dir.parent_path());
 }
-BENCHMARK(BM_HlsSegmentDelay)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HLSSegmentDelay)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 } // namespace kelvane

@@ -13,9 +13,9 @@
 #include <boost/asio/io_context.hpp>
 
 #include "SessionBenchSupport.hpp"
-#include "core/pipeline/FakeSynthesizer.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/voice/FakeSynthesizer.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/LiveSessionProbe.hpp"
@@ -43,15 +43,15 @@ void BM_MeterTickElevenLanes(benchmark::State& state)
 {
     setenv("KELVANELIVE_NO_DISK_LOG", "1", 1);
     const auto dir = tempFolder();
-    Json languages = Json::array();
+    JSON languages = JSON::array();
     auto list = Language::defaults();
     list.push_back(Language{"it", "Italiano", "Italian", false, true, std::nullopt});
     for (const auto& l : list) {
-        Json j;
+        JSON j;
         to_json(j, l);
         languages.push_back(j);
     }
-    writeFileAtomically(dir / "settings.json", json::dump(Json{{"languages", languages}}));
+    writeFileAtomically(dir / "settings.json", json::dump(JSON{{"languages", languages}}));
     asio::io_context io;
     auto clock = std::make_shared<StepClock>();
     auto config = LiveSessionConfig::forDataDirectory(dir);

@@ -75,7 +75,7 @@ void BM_PieceHandedOnAfterItsClosingQuote(benchmark::State& state)
     asio::io_context ctx;
     auto translator = std::make_shared<ClaudeTranslator>(
         ctx.get_executor(), "claude-haiku-5-5", "http://127.0.0.1:" + std::to_string(port),
-        [] { return std::optional<std::string>("sk-bench"); }, HttpClient{});
+        [] { return std::optional<std::string>("sk-bench"); }, HTTPClient{});
     TranslationRequest request(1, "Der Herr segne dich.", SourceLanguage::de(), {"en", "fr"});
     for (auto _ : state) {
         SteadyClock::time_point gotAt;

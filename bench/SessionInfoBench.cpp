@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/pipeline/SessionInfo.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 namespace {

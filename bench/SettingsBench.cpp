@@ -36,7 +36,7 @@ std::string realisticFile()
                                                                InterfaceChannels::make(3 + 2 * i, false), -3));
     s.elevenLabsShownVoices = {"voice-a", "voice-b", "voice-c", "voice-d"};
     s.elevenLabsVoiceSettings = ElevenVoiceSettings{0.5, 0.75, 0.1, true, 1.05};
-    Json j = json::encode(s);
+    JSON j = json::encode(s);
     for (const char* key :
          {"macVoiceDefaultsVersion", "sourceDefaultsVersion", "languageDefaultsVersion", "textStopSeconds"})
         j.erase(key);

@@ -72,7 +72,7 @@ int gate()
 
     struct Scenario {
         const char* name;
-        std::vector<HttpHeader> extra;
+        std::vector<HTTPHeader> extra;
         const char* target;
         bool guestRange;
         bool gate;
@@ -103,7 +103,7 @@ int gate()
                         co_await middleware(request, context, next);
                     else
                         co_await next(request, context);
-                } catch (const HttpError&) {
+                } catch (const HTTPError&) {
                 }
             }
             co_return std::chrono::duration<double, std::nano>(Steady::now() - start).count() / rounds;
@@ -212,7 +212,7 @@ int logins(int n)
     struct stat info{};
     ::stat(file.c_str(), &info);
     const bool valid =
-        Json::accept(text.str()) && static_cast<int>(stored.size()) == n && (info.st_mode & 0777) == 0600;
+        JSON::accept(text.str()) && static_cast<int>(stored.size()) == n && (info.st_mode & 0777) == 0600;
     std::printf("%d parallel logins: %d failed, all replies after %.1f ms, file complete after %.1f ms\n", n, failed,
                 wall, settled);
     std::printf("session file: %zu sessions, mode %o, %s\n", stored.size(), info.st_mode & 0777,

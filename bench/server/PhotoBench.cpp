@@ -32,7 +32,7 @@ constexpr double memoryLimitMB = 50;
 std::string cameraPhoto()
 {
     std::uint32_t noise = 12345;
-    return test::encodeJpegRows(photoWidth, photoHeight, 92, test::exifOrientationBlock(6, true),
+    return test::encodeJPEGRows(photoWidth, photoHeight, 92, test::exifOrientationBlock(6, true),
                                 [&](int y, std::uint8_t* row) {
                                     for (int x = 0; x < photoWidth; ++x) {
                                         noise = noise * 1664525u + 1013904223u;

@@ -38,7 +38,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace {
 
@@ -48,7 +48,7 @@ namespace websocket = beast::websocket;
 namespace fs = std::filesystem;
 using tcp = asio::ip::tcp;
 using Steady = std::chrono::steady_clock;
-using kelvane::Json;
+using kelvane::JSON;
 
 std::int64_t nowNs()
 {
@@ -109,7 +109,7 @@ public:
         fclose(out_);
     }
 
-    Json command(const Json& c)
+    JSON command(const JSON& c)
     {
         const std::string line = c.dump() + "\n";
         if (write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) std::abort();
@@ -144,12 +144,12 @@ public:
     int port = 0;
 
 private:
-    Json readLine()
+    JSON readLine()
     {
         char* line = nullptr;
         size_t size = 0;
         if (getline(&line, &size, out_) < 0) std::abort();
-        Json j = Json::parse(line);
+        JSON j = JSON::parse(line);
         free(line);
         return j;
     }
@@ -294,10 +294,10 @@ bool waitFor(const std::atomic<int>& value, int wanted, std::chrono::millisecond
 
 void statusCommand(ServerProcess& server)
 {
-    server.command(Json{{"cmd", "status"},
+    server.command(JSON{{"cmd", "status"},
                         {"live", true},
                         {"source", "de"},
-                        {"languages", Json::array({Json{{"code", "en"}, {"name", "English"}}})}});
+                        {"languages", JSON::array({JSON{{"code", "en"}, {"name", "English"}}})}});
 }
 
 void Fanout(benchmark::State& state)
@@ -330,7 +330,7 @@ void Fanout(benchmark::State& state)
                 std::this_thread::sleep_until(next);
                 next += std::chrono::milliseconds(50);
                 shared.emitted[seq] = nowNs();
-                server.command(Json{{"cmd", "translation"},
+                server.command(JSON{{"cmd", "translation"},
                                     {"seq", seq},
                                     {"language", "en"},
                                     {"text", std::to_string(seq) + " " + text}});
@@ -371,10 +371,10 @@ void Reconnect(benchmark::State& state)
         ServerProcess server(folder);
         statusCommand(server);
         for (int seq = 1; seq <= 60; ++seq)
-            server.command(Json{{"cmd", "sentence"},
+            server.command(JSON{{"cmd", "sentence"},
                                 {"seq", seq},
                                 {"text", "Satz " + std::to_string(seq) + " der Predigt, lang genug für eine Zeile."},
-                                {"translations", Json{{"en", "Sentence " + std::to_string(seq) + " of the sermon."}}}});
+                                {"translations", JSON{{"en", "Sentence " + std::to_string(seq) + " of the sermon."}}}});
         Visitors shared(visitors, 0);
         ClientPool clients;
         const auto start = Steady::now();

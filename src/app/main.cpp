@@ -26,7 +26,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "core/translation/Dienste.hpp"
+#include "core/secrets/Dienste.hpp"
 #include "core/util/AppPaths.hpp"
 #include "core/util/BundledResources.hpp"
 #include "engine/LiveSession.hpp"
@@ -91,7 +91,7 @@ CommandLine parse(const std::vector<std::string>& args)
     return line;
 }
 
-using kelvane::Json;
+using kelvane::JSON;
 using kelvane::PipelineEvent;
 
 // The served web folder: the installed one, else the one the build made beside the program
@@ -127,7 +127,7 @@ kelvane::LiveServerConfig serverConfig(const kelvane::LiveSessionPtr& session, i
 // One event as a JSON line: "type" names the case, the payload follows under its own keys.
 std::string eventLine(const PipelineEvent& event)
 {
-    Json j;
+    JSON j;
     j["type"] = std::string(kelvane::toString(event.kind()));
     std::visit(
         [&](const auto& c) {

@@ -16,7 +16,7 @@
 #include "engine/AppLog.hpp"
 #include "engine/ProvisionalText.hpp"
 #include "engine/SessionHelpers.hpp"
-#include "platform/hls/HlsLanguageDirectory.hpp"
+#include "platform/hls/HLSLanguageDirectory.hpp"
 
 namespace kelvane {
 
@@ -76,7 +76,7 @@ void LiveSession::construct()
     // Files from before the input kind existed chose the replay by setting a file alone.
     try {
         if (auto bytes = readFile(config_.settingsURL)) {
-            Json raw = Json::parse(*bytes);
+            JSON raw = JSON::parse(*bytes);
             if (raw.is_object() && !raw.contains("audioInputKind") && s.audioInputKind == "device" && s.replayFile &&
                 !s.replayFile->empty()) {
                 s.audioInputKind = "replay";
@@ -158,25 +158,25 @@ void LiveSession::shutdown()
     if (interface_) interface_->closeAll();
 }
 
-asio::awaitable<std::optional<PcmSubscription>> LiveSession::pcmSubscribe(std::string language)
+asio::awaitable<std::optional<PCMSubscription>> LiveSession::pcmSubscribe(std::string language)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::pcmSubscribe, std::move(language));
-    std::optional<PcmSubscription> none;
+    std::optional<PCMSubscription> none;
     if (!Language::byCode(language, settings().languages)) co_return none;
     if (language == service_.source.rawValue) co_return none;
     if (!languages_.laneCapable.contains(language)) co_return none;
-    auto [stream, continuation] = PcmStream::makeStream(PcmStream::Buffering::newest(200));
-    const std::uint64_t id = nextSubscriberId_++;
+    auto [stream, continuation] = PCMStream::makeStream(PCMStream::Buffering::newest(200));
+    const std::uint64_t id = nextSubscriberID_++;
     // A listener that goes away takes its entry with it, whoever ends the stream.
     std::weak_ptr<LiveSession> weak = weak_from_this();
     auto strand = strand_;
     continuation.onTermination([weak, strand, language, id](auto) {
         asio::post(strand, [weak, language, id] {
-            if (auto self = weak.lock()) self->dropPcmSubscriber(language, id);
+            if (auto self = weak.lock()) self->dropPCMSubscriber(language, id);
         });
     });
     languages_.pcmSubscribers[language].emplace(id, continuation);
-    std::optional<PcmSubscription> subscription(PcmSubscription{std::to_string(id), std::move(stream)});
+    std::optional<PCMSubscription> subscription(PCMSubscription{std::to_string(id), std::move(stream)});
     co_return subscription;
 }
 
@@ -187,10 +187,10 @@ asio::awaitable<void> LiveSession::pcmUnsubscribe(std::string language, std::str
     std::uint64_t number = 0;
     const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), number);
     if (error != std::errc() || end != id.data() + id.size() || std::to_string(number) != id) co_return;
-    if (auto continuation = dropPcmSubscriber(language, number)) continuation->finish();
+    if (auto continuation = dropPCMSubscriber(language, number)) continuation->finish();
 }
 
-std::optional<LiveSession::PcmStream::Continuation> LiveSession::dropPcmSubscriber(const std::string& language,
+std::optional<LiveSession::PCMStream::Continuation> LiveSession::dropPCMSubscriber(const std::string& language,
                                                                                    std::uint64_t id)
 {
     assertOnStrand();
@@ -198,7 +198,7 @@ std::optional<LiveSession::PcmStream::Continuation> LiveSession::dropPcmSubscrib
     if (it == languages_.pcmSubscribers.end()) return std::nullopt;
     auto entry = it->second.find(id);
     if (entry == it->second.end()) return std::nullopt;
-    std::optional<PcmStream::Continuation> continuation(std::move(entry->second));
+    std::optional<PCMStream::Continuation> continuation(std::move(entry->second));
     it->second.erase(entry);
     if (it->second.empty()) languages_.pcmSubscribers.erase(it);
     return continuation;

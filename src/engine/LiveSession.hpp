@@ -186,7 +186,7 @@ public:
     Task<Bytes> audioDevicesJSON() override;
     Task<Bytes> elevenLabsVoicesJSON() override;
     Task<Bytes> appleVoicesJSON() override;
-    Task<std::optional<PcmSubscription>> pcmSubscribe(std::string language) override;
+    Task<std::optional<PCMSubscription>> pcmSubscribe(std::string language) override;
     Task<void> pcmUnsubscribe(std::string language, std::string id) override;
     Task<Bytes> ndiSourcesJSON(double timeout) override;
     Task<Path> audioTestRecord(double seconds) override;
@@ -625,7 +625,7 @@ private:
     bool noteSourceChange(const SourceLanguage& language, double at);
     Task<void> flushOpenSentence();
     static constexpr std::size_t sourceChangeLimit = 32;
-    static constexpr std::size_t clientIdLimit = 128;
+    static constexpr std::size_t clientIDLimit = 128;
     static constexpr std::size_t clientsPerLanguageLimit = 2000;
 
     // --- Translation (LiveSessionTranslation.cpp) ---
@@ -640,10 +640,10 @@ private:
     void noteVoiceFallback(std::string text);
 
     // --- Raw lane audio for the web server (LiveSession.cpp) ---
-    using PcmStream = AsyncStream<std::string>;
+    using PCMStream = AsyncStream<std::string>;
     void publishPCM(const std::string& language, const std::vector<std::int16_t>& samples, double sampleRate);
     // Takes the subscriber out of the table (and its language when it was the last one).
-    std::optional<PcmStream::Continuation> dropPcmSubscriber(const std::string& language, std::uint64_t id);
+    std::optional<PCMStream::Continuation> dropPCMSubscriber(const std::string& language, std::uint64_t id);
 
     // --- The rest of the controller interface (LiveSessionAdapter.cpp) ---
     static constexpr int statusLogLines = 50;
@@ -696,7 +696,7 @@ private:
     // The configuration's advisor, else one for the settings' model that books its usage.
     PronunciationAdvisor makePronunciationAdvisor();
     // A request's "language" when the settings or the default table know it, else "en".
-    std::string requestLanguage(const Json& request) const;
+    std::string requestLanguage(const JSON& request) const;
 
     // --- Test files (LiveSessionTestFiles.cpp) ---
     std::vector<TestFiles::Folder> testFolders() const;
@@ -845,7 +845,7 @@ private:
     Strand strand_;
     const LiveSessionConfig config_;
     TaskGroup tasks_;
-    std::atomic<std::uint64_t> nextSubscriberId_{1};
+    std::atomic<std::uint64_t> nextSubscriberID_{1};
 
     Stores stores_;
     const GuestNetworkPtr guestNetwork_;

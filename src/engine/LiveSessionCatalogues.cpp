@@ -6,8 +6,8 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "core/http/HttpClient.hpp"
-#include "core/util/Json.hpp"
+#include "core/http/HTTPClient.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/ElevenLabsVoices.hpp"
 #include "engine/LiveSession.hpp"
 #include "platform/audio/DeviceInput.hpp"
@@ -23,9 +23,9 @@ namespace {
 template <class T> std::string arrayJSON(const std::vector<T>& items)
 {
     try {
-        Json list = Json::array();
+        JSON list = JSON::array();
         for (const auto& item : items) {
-            Json j;
+            JSON j;
             to_json(j, item);
             list.push_back(std::move(j));
         }
@@ -56,10 +56,10 @@ asio::awaitable<std::string> LiveSession::elevenLabsVoicesJSON()
     } catch (const std::exception&) {
     }
     if (!key) co_return "[]";
-    const HttpClient client;
-    const auto voices = co_await ElevenLabsVoices::list(client, config_.elevenLabsBaseUrl, std::move(key));
+    const HTTPClient client;
+    const auto voices = co_await ElevenLabsVoices::list(client, config_.elevenLabsBaseURL, std::move(key));
     try {
-        co_return json::dump(Json(voices));
+        co_return json::dump(JSON(voices));
     } catch (const std::exception&) {
         co_return "[]";
     }

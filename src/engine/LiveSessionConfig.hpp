@@ -17,14 +17,14 @@
 #include "core/pipeline/AudioSource.hpp"
 #include "core/pipeline/Clock.hpp"
 #include "core/pipeline/SpeechRecognizer.hpp"
-#include "core/pipeline/SpeechSynthesizer.hpp"
-#include "core/pipeline/Translator.hpp"
 #include "core/propresenter/ProPresenterService.hpp"
 #include "core/text/StandardGlossary.hpp"
+#include "core/translation/Translator.hpp"
 #include "core/voice/ElevenLabsAccount.hpp"
 #include "core/voice/InterfaceSink.hpp"
 #include "core/voice/ListenSink.hpp"
 #include "core/voice/OutputDeviceProvider.hpp"
+#include "core/voice/SpeechSynthesizer.hpp"
 #include "engine/SystemStats.hpp"
 #include "engine/TranslatorChain.hpp"
 
@@ -87,7 +87,7 @@ struct LiveSessionConfig {
     // The cloud-voice account of the voice catalogue: its key (looked up off the session,
     // the keyring may block) and the service's address.
     std::function<std::optional<std::string>()> elevenLabsKey = &ElevenLabsAccount::keychainAPIKey;
-    std::string elevenLabsBaseUrl = "https://api.elevenlabs.io/";
+    std::string elevenLabsBaseURL = "https://api.elevenlabs.io/";
     // Machine and process figures of the resource monitor.
     std::function<SystemStats::Reading()> readSystem = &SystemStats::read;
     // Asked for respellings instead of one made from the settings (with its own usage handler).

@@ -13,7 +13,7 @@ namespace asio = boost::asio;
 
 LiveSession::EventStream LiveSession::events()
 {
-    const std::uint64_t id = nextSubscriberId_++;
+    const std::uint64_t id = nextSubscriberID_++;
     auto [stream, continuation] = EventStream::makeStream(EventStream::Buffering::newest(subscriberBuffer));
     std::weak_ptr<LiveSession> weak = weak_from_this();
     auto strand = strand_;
@@ -31,7 +31,7 @@ LiveSession::EventStream LiveSession::events()
 LiveSession::EventStream LiveSession::subscribe()
 {
     assertOnStrand();
-    const std::uint64_t id = nextSubscriberId_++;
+    const std::uint64_t id = nextSubscriberID_++;
     auto [stream, continuation] = EventStream::makeStream(EventStream::Buffering::newest(subscriberBuffer));
     service_.subscribers.emplace(id, continuation);
     std::weak_ptr<LiveSession> weak = weak_from_this();

@@ -380,16 +380,16 @@ std::string LiveSession::interfaceOutputDocument()
 {
     assertOnStrand();
     try {
-        Json doc = Json::object();
-        Json settingsJson;
-        to_json(settingsJson, settings().interfaceOutput);
-        doc["settings"] = std::move(settingsJson);
-        Json devices = Json::array();
+        JSON doc = JSON::object();
+        JSON settingsJSON;
+        to_json(settingsJSON, settings().interfaceOutput);
+        doc["settings"] = std::move(settingsJSON);
+        JSON devices = JSON::array();
         for (const auto& device : interfaceDevices()) {
-            Json options = Json::array();
+            JSON options = JSON::array();
             for (const auto& option : InterfaceChannels::options(device.channels))
-                options.push_back(Json{{"code", option.code()}, {"title", option.title()}});
-            devices.push_back(Json{{"uid", device.uid},
+                options.push_back(JSON{{"code", option.code()}, {"title", option.title()}});
+            devices.push_back(JSON{{"uid", device.uid},
                                    {"name", device.name},
                                    {"channels", device.channels},
                                    {"isDefault", device.isDefault},
@@ -398,16 +398,16 @@ std::string LiveSession::interfaceOutputDocument()
                                    {"options", std::move(options)}});
         }
         doc["devices"] = std::move(devices);
-        Json languages = Json::array();
+        JSON languages = JSON::array();
         for (const auto& language : settings().languages)
             if (language.offered)
-                languages.push_back(Json{{"code", language.code},
+                languages.push_back(JSON{{"code", language.code},
                                          {"name", language.nativeName},
                                          {"voice", languages_.laneCapable.contains(language.code)}});
-        languages.push_back(Json{
+        languages.push_back(JSON{
             {"code", sermonLineCode}, {"name", "Originalton · ohne Übersetzung"}, {"voice", true}, {"original", true}});
         doc["languages"] = std::move(languages);
-        Json status = nullptr;
+        JSON status = nullptr;
         try {
             if (auto current = interfaceOutputStatus()) to_json(status, *current);
         } catch (const std::exception&) {
@@ -429,7 +429,7 @@ asio::awaitable<std::string> LiveSession::interfaceOutputJSON()
 asio::awaitable<std::string> LiveSession::setInterfaceOutput(std::string body)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::setInterfaceOutput, std::move(body));
-    Json change;
+    JSON change;
     try {
         change = json::parse(body);
     } catch (const std::exception&) {

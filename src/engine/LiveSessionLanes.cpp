@@ -12,8 +12,8 @@
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRecorder.hpp"
 #include "engine/TeeAudioWriter.hpp"
+#include "platform/hls/HLSLanguageDirectory.hpp"
 #include "platform/hls/HLSWriter.hpp"
-#include "platform/hls/HlsLanguageDirectory.hpp"
 
 namespace kelvane {
 

@@ -75,7 +75,7 @@ asio::awaitable<void> LiveSession::audioHeartbeat(std::string language, std::str
     if (!service_.live) co_return;
     if (!Language::byCode(language, settings().languages)) co_return;
     if (language == service_.source.rawValue || !languages_.laneCapable.contains(language)) co_return;
-    if (client.empty() || client.size() > clientIdLimit) co_return;
+    if (client.empty() || client.size() > clientIDLimit) co_return;
     auto& audience = languages_.audience[language];
     auto& clients = audience.heartbeats;
     if (!clients.contains(client) && clients.size() >= clientsPerLanguageLimit) co_return;

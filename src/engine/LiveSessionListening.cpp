@@ -8,7 +8,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/system/system_error.hpp>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
 #include "engine/LiveSession.hpp"
 
@@ -164,7 +164,7 @@ asio::awaitable<ListenStatus> LiveSession::setListening(std::optional<bool> on, 
 asio::awaitable<std::string> LiveSession::listenJSON(std::string body)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::listenJSON, std::move(body));
-    Json request = Json::object();
+    JSON request = JSON::object();
     try {
         request = json::parse(body);
     } catch (const std::exception&) {
@@ -179,7 +179,7 @@ asio::awaitable<std::string> LiveSession::listenJSON(std::string body)
     }
     const ListenStatus status = co_await setListening(on, volume, std::move(source));
     try {
-        Json out;
+        JSON out;
         to_json(out, status);
         co_return json::dump(out);
     } catch (const std::exception&) {
@@ -197,7 +197,7 @@ asio::awaitable<void> LiveSession::adminAudioHeartbeat(std::string language, std
     if (!Language::byCode(language, settings().languages)) co_return;
     if (language == service_.source.rawValue || !languages_.laneCapable.contains(language)) co_return;
     if (resources_.level == ResourceLevel::red) co_return;
-    if (client.empty() || client.size() > clientIdLimit) co_return;
+    if (client.empty() || client.size() > clientIDLimit) co_return;
     auto& l = languages_;
     const double t = now();
     if (auto off = l.adminSignedOffAt.find(language + "|" + client);
@@ -222,7 +222,7 @@ asio::awaitable<void> LiveSession::adminAudioSignOff(std::string language, std::
     const double t = now();
     std::erase_if(l.adminSignedOffAt, [&](const auto& entry) { return t - entry.second >= signOffMemory; });
     // Only known languages are remembered, so made-up codes cannot grow the map.
-    if (Language::byCode(language, settings().languages) && !client.empty() && client.size() <= clientIdLimit)
+    if (Language::byCode(language, settings().languages) && !client.empty() && client.size() <= clientIDLimit)
         l.adminSignedOffAt[language + "|" + client] = t;
     if (!l.lanes.contains(language) && !l.textForListeningOnly.contains(language)) co_return;
     l.audience[language].lastAdminHeartbeatAt = t;
@@ -293,7 +293,7 @@ asio::awaitable<void> LiveSession::recountListeners()
 asio::awaitable<void> LiveSession::setAdminInputMeter(std::string client, bool on)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::setAdminInputMeter, std::move(client), on);
-    if (client.empty() || client.size() > clientIdLimit) co_return;
+    if (client.empty() || client.size() > clientIDLimit) co_return;
     setInputMeterHold("admin-" + client, on, false);
 }
 

@@ -64,8 +64,8 @@ asio::awaitable<LiveSession::Bytes> LiveSession::updateSettings(Bytes json)
     bool inputTaken = false;
     if (config_.audioSource && !pipeline_.startSourceOverridden) {
         try {
-            const Json document = json::parse(json);
-            const Json* audio = document.is_object() && document.contains("audio") ? &document["audio"] : nullptr;
+            const JSON document = json::parse(json);
+            const JSON* audio = document.is_object() && document.contains("audio") ? &document["audio"] : nullptr;
             if (audio && audio->is_object() && audio->contains("kind")) {
                 pipeline_.startSourceOverridden = true;
                 pipeline_.audioInputDescription = describeInput();

@@ -107,27 +107,27 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::testFilesJSON()
     const auto files = co_await asio::co_spawn(testFileScan(), std::move(scan), asio::use_awaitable);
 
     const auto& s = settings();
-    Json folderList = Json::array();
+    JSON folderList = JSON::array();
     for (const auto& folder : folders) {
         std::error_code ec;
-        folderList.push_back(Json{{"id", folder.id},
+        folderList.push_back(JSON{{"id", folder.id},
                                   {"label", folder.label},
                                   {"path", fs::absolute(folder.url, ec).string()},
                                   {"exists", fs::exists(folder.url, ec)}});
     }
-    Json fileList = Json::array();
-    Json current = nullptr;
+    JSON fileList = JSON::array();
+    JSON current = nullptr;
     for (const auto& file : files) {
-        Json entry{{"id", file.id}, {"name", file.name}, {"folder", file.folder}, {"bytes", file.bytes}};
+        JSON entry{{"id", file.id}, {"name", file.name}, {"folder", file.folder}, {"bytes", file.bytes}};
         if (file.seconds) entry["seconds"] = tenths(*file.seconds);
         if (TestFiles::isVideo(file.url)) entry["video"] = true;
         fileList.push_back(std::move(entry));
         if (current.is_null() && s.audioInputKind == "replay" && s.replayFile && file.url.string() == *s.replayFile)
             current = file.id;
     }
-    Json player = nullptr;
+    JSON player = nullptr;
     if (auto status = makeTestPlayerStatus()) player = json::encode(*status);
-    Json document{{"folders", std::move(folderList)},
+    JSON document{{"folders", std::move(folderList)},
                   {"files", std::move(fileList)},
                   {"playing", service_.live && !s.testReturnInputKind.empty()},
                   {"current", std::move(current)},

@@ -19,7 +19,7 @@ namespace {
 using Advisor = PronunciationAdvisor;
 
 // The reply text; "{}" when it cannot be written (text that is no UTF-8).
-std::string voicesReplyText(const Json& value)
+std::string voicesReplyText(const JSON& value)
 {
     try {
         return json::dump(value);
@@ -29,14 +29,14 @@ std::string voicesReplyText(const Json& value)
 }
 
 // The request object; anything else counts as an empty one.
-Json voicesRequest(std::string_view body)
+JSON voicesRequest(std::string_view body)
 {
-    Json parsed = Json::parse(body, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return Json::object();
+    JSON parsed = JSON::parse(body, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return JSON::object();
     return parsed;
 }
 
-std::string requestText(const Json& request, std::string_view key)
+std::string requestText(const JSON& request, std::string_view key)
 {
     auto it = request.find(key);
     return it != request.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -67,13 +67,13 @@ Advisor::Result fakeSuggestions(const std::string& word)
         if (i > 0 && i % 2 == 0) syllables += '-';
         syllables += letters[i];
     }
-    Json answer{
+    JSON answer{
         {"ipa", "ˈtɛst"},
         {"suggestions",
-         Json::array(
-             {Json{{"spoken", capitalized(withoutH)}, {"ipa", "ˈtɛst"}, {"note", "Attrappe: h fällt weg"}},
-              Json{{"spoken", capitalized(syllables)}, {"ipa", "ˈtɛs.t"}, {"note", "Attrappe: Silben getrennt"}},
-              Json{{"spoken", capitalized(lowered) + "e"}, {"ipa", "ˈtɛstə"}, {"note", "Attrappe"}}})}};
+         JSON::array(
+             {JSON{{"spoken", capitalized(withoutH)}, {"ipa", "ˈtɛst"}, {"note", "Attrappe: h fällt weg"}},
+              JSON{{"spoken", capitalized(syllables)}, {"ipa", "ˈtɛs.t"}, {"note", "Attrappe: Silben getrennt"}},
+              JSON{{"spoken", capitalized(lowered) + "e"}, {"ipa", "ˈtɛstə"}, {"note", "Attrappe"}}})}};
     return Advisor::parseText(json::dump(answer));
 }
 
@@ -98,9 +98,9 @@ ControllerError suggestionFailure(const Advisor::AdvisorError& error)
 }
 
 // The sentence into which the word under test is put, per language.
-const Json& pronunciationSentences()
+const JSON& pronunciationSentences()
 {
-    static const Json sentences{
+    static const JSON sentences{
         {"en", "Pastor {word} is speaking today."},
         {"de", "Heute predigt Pastor {word}."},
         {"fa", "امروز کشیش {word} صحبت می\u200Cکند."},
@@ -124,13 +124,13 @@ PronunciationAdvisor LiveSession::makePronunciationAdvisor()
 {
     if (config_.pronunciationAdvisor) return *config_.pronunciationAdvisor;
     const std::string model = settings().claudeModel;
-    PronunciationAdvisor advisor(model, std::string(ClaudeAPI::defaultBaseURL), claudeKeyProvider(), HttpClient{});
+    PronunciationAdvisor advisor(model, std::string(ClaudeAPI::defaultBaseURL), claudeKeyProvider(), HTTPClient{});
     advisor.maxTokens = ClaudeAPI::pronunciationMaxTokens;
     advisor.onUsage = usageHandler(model);
     return advisor;
 }
 
-std::string LiveSession::requestLanguage(const Json& request) const
+std::string LiveSession::requestLanguage(const JSON& request) const
 {
     std::string code = requestText(request, "language");
     if (code.empty()) return "en";
@@ -146,7 +146,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationInfoJSON()
     // the cloud voices are not usable.
     const ElevenCreditsStatus credits;
     const bool key = fakePronunciation() || (advisor.apiKeyProvider && advisor.apiKeyProvider().has_value());
-    Json reply{{"sentences", pronunciationSentences()},
+    JSON reply{{"sentences", pronunciationSentences()},
                {"creditsPerCharacter", credits.creditsPerCharacter},
                {"elevenUsable", false},
                {"claudeKey", key},
@@ -157,7 +157,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationInfoJSON()
 LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationSuggest(Bytes json)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::pronunciationSuggest, std::move(json));
-    const Json request = voicesRequest(json);
+    const JSON request = voicesRequest(json);
     const std::string word = requestText(request, "word");
     const std::string hint = requestText(request, "hint");
     const std::string language = requestLanguage(request);
@@ -181,10 +181,10 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationSuggest(Bytes js
     if (failure) throw *failure;
 
     note(LogLevel::info, "Aussprache-Vorschläge für ein Wort (" + language + ") geholt");
-    Json suggestions = Json::array();
+    JSON suggestions = JSON::array();
     for (const auto& s : result.suggestions)
-        suggestions.push_back(Json{{"spoken", s.spoken}, {"ipa", s.ipa}, {"note", s.note}});
-    Json reply{{"language", language}, {"ipa", result.ipa}, {"suggestions", std::move(suggestions)}};
+        suggestions.push_back(JSON{{"spoken", s.spoken}, {"ipa", s.ipa}, {"note", s.note}});
+    JSON reply{{"language", language}, {"ipa", result.ipa}, {"suggestions", std::move(suggestions)}};
     co_return voicesReplyText(reply);
 }
 
@@ -196,7 +196,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::costsJSON()
     // The cloud voices: without their credit meter and account reading (not built yet) only
     // the neutral price and calibration figures, as of now.
     const ElevenCreditsStatus credits;
-    Json eleven{{"fetchedAt", at},
+    JSON eleven{{"fetchedAt", at},
                 {"perLanguageCreditsPerMinute", credits.perLanguageCreditsPerMinute},
                 {"creditsPerCharacter", credits.creditsPerCharacter},
                 {"calibrated", credits.calibrated},
@@ -208,7 +208,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::costsJSON()
     const auto& s = settings();
     const auto& tokens = tokenStore();
     const double total = tokens->totalUSD();
-    Json claude{{"model", s.claudeModel},
+    JSON claude{{"model", s.claudeModel},
                 {"engine", s.translatorEngine},
                 {"dayUSD", tokens->summary(at).dayUSD},
                 {"totalUSD", total}};
@@ -226,7 +226,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::costsJSON()
         claude["leftUSD"] = left;
         if (rate && rate->usd > 0) claude["minutesLeft"] = std::llround(left / rate->usd);
     }
-    co_return voicesReplyText(Json{{"eleven", std::move(eleven)}, {"claude", std::move(claude)}});
+    co_return voicesReplyText(JSON{{"eleven", std::move(eleven)}, {"claude", std::move(claude)}});
 }
 
 } // namespace kelvane

@@ -24,7 +24,7 @@
 
 #include "core/pipeline/Clock.hpp"
 #include "core/pipeline/SourceLanguage.hpp"
-#include "core/pipeline/Translator.hpp"
+#include "core/translation/Translator.hpp"
 #include "core/util/TaskGroup.hpp"
 
 namespace kelvane {

@@ -2,10 +2,10 @@
 
 #include <boost/asio/thread_pool.hpp>
 
-#include "core/http/HttpClient.hpp"
+#include "core/http/HTTPClient.hpp"
+#include "core/secrets/Dienste.hpp"
 #include "core/settings/Produkt.hpp"
 #include "core/translation/ClaudeTranslator.hpp"
-#include "core/translation/Dienste.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "core/translation/KontoTranslator.hpp"
 #include "core/translation/TranslationError.hpp"
@@ -47,7 +47,7 @@ TranslatorMakers TranslatorMakers::standard()
     makers.claude = [](const AppSettings& settings, asio::any_io_executor executor) -> TranslatorPtr {
         return std::make_shared<ClaudeTranslator>(executor, settings.claudeModel,
                                                   std::string(ClaudeTranslator::defaultBaseURL), claudeKeyProvider(),
-                                                  HttpClient{});
+                                                  HTTPClient{});
     };
     makers.konto = [](asio::any_io_executor executor) -> TranslatorPtr {
         return std::make_shared<KontoTranslator>(

@@ -21,8 +21,8 @@
 
 #include <boost/asio/any_io_executor.hpp>
 
-#include "core/pipeline/Translator.hpp"
 #include "core/settings/AppSettings.hpp"
+#include "core/translation/Translator.hpp"
 
 namespace kelvane {
 

@@ -13,7 +13,7 @@
 
 #include <boost/asio/any_io_executor.hpp>
 
-#include "core/pipeline/Translator.hpp"
+#include "core/translation/Translator.hpp"
 
 namespace kelvane {
 

@@ -55,9 +55,9 @@ LiveServer::ResolvedRole resolved(std::optional<Role> role, bool foreignCookie =
     return r;
 }
 
-bool isSafeMethod(HttpMethod method)
+bool isSafeMethod(HTTPMethod method)
 {
-    return method == HttpMethod::get || method == HttpMethod::head || method == HttpMethod::options;
+    return method == HTTPMethod::get || method == HTTPMethod::head || method == HTTPMethod::options;
 }
 
 bool isUpgrade(const Request& request)
@@ -91,7 +91,7 @@ asio::awaitable<LiveServer::ResolvedRole> LiveServer::resolveRole(const Request&
         if (secret && !secret->empty() && credentials::equalSecrets(*intern, *secret))
             co_return resolved(Role::technik);
     } else if (access_.hasCouplingSignature && access_.hasCouplingSignature(request)) {
-        if (request.method == HttpMethod::get && access_.couplingSignatureValid) {
+        if (request.method == HTTPMethod::get && access_.couplingSignatureValid) {
             const bool valid = co_await access_.couplingSignatureValid(request);
             if (valid) co_return resolved(Role::technik);
         }
@@ -132,10 +132,10 @@ asio::awaitable<std::optional<Role>> LiveServer::role(const Request& request, co
 asio::awaitable<Role> LiveServer::requireRole(Role required, const Request& request, const LiveRequestContext& context)
 {
     const auto held = co_await resolveRole(request, context);
-    if (held.foreignCookie) throw HttpError(403, "Anfrage von einer fremden Seite abgelehnt");
-    if (!held.role) throw HttpError(401, "Anmeldung nötig");
+    if (held.foreignCookie) throw HTTPError(403, "Anfrage von einer fremden Seite abgelehnt");
+    if (!held.role) throw HTTPError(401, "Anmeldung nötig");
     if (!role::satisfies(*held.role, required))
-        throw HttpError(403, "Rolle " + std::string(toString(required)) + " nötig");
+        throw HTTPError(403, "Rolle " + std::string(toString(required)) + " nötig");
     co_return *held.role;
 }
 

@@ -121,7 +121,7 @@ std::optional<Response> LiveServer::adminPage(const fs::path& file, const fs::pa
     auto opened = openInside(file, webRoot);
     if (!opened) return std::nullopt;
     auto text = readAll(opened->fd());
-    if (!text || !text::isValidUtf8(*text)) return std::nullopt;
+    if (!text || !text::isValidUTF8(*text)) return std::nullopt;
 
     const std::string version = assetVersion(webRoot);
     std::string html = versionAdminAssets(std::move(*text), version);

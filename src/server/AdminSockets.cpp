@@ -45,7 +45,7 @@ asio::awaitable<void> endAudioConnection(std::shared_ptr<LiveServer> server, std
 
 std::optional<bool> LiveServer::meterRequest(std::string_view text)
 {
-    Json parsed = Json::parse(text, nullptr, false);
+    JSON parsed = JSON::parse(text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
     auto type = parsed.find("type");
     if (type == parsed.end() || !type->is_string() || type->get<std::string>() != "meter") return std::nullopt;

@@ -3,7 +3,7 @@
 
 #include "core/control/ControlError.hpp"
 #include "server/LiveServer.hpp"
-#include "server/ServerJson.hpp"
+#include "server/ServerJSON.hpp"
 #include "server/control/VuvezivirError.hpp"
 
 namespace kelvane {
@@ -36,12 +36,12 @@ void LiveServer::addControlAdapterRoutes(Router& router)
                     try {
                         merged = current.merging(body);
                     } catch (const ControlError& e) {
-                        throw HttpError(400, e.message());
+                        throw HTTPError(400, e.message());
                     } catch (const VuvezivirError& e) {
-                        throw HttpError(400, e.message());
+                        throw HTTPError(400, e.message());
                     } catch (const std::exception&) {
                         // No JSON, or a value of the wrong type: the parser's words mean nothing to the user.
-                        throw HttpError(400, "Einstellungen ungültig");
+                        throw HTTPError(400, "Einstellungen ungültig");
                     }
                     auto stored = self.config_.onControlSettingsChanged;
                     // Answers the settings it applied, so the history needs no special case for a change
@@ -71,7 +71,7 @@ void LiveServer::addControlAdapterRoutes(Router& router)
                         [](LiveServer& self, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
                             const auto text = context.parameter("kind");
                             const auto kind = text ? enumFromString<ControlAdapterKind>(*text) : std::nullopt;
-                            if (!kind) throw HttpError(404, "osc, rosstalk oder companion");
+                            if (!kind) throw HTTPError(404, "osc, rosstalk oder companion");
                             std::optional<std::string> message;
                             std::optional<std::string> refusal;
                             try {
@@ -79,8 +79,8 @@ void LiveServer::addControlAdapterRoutes(Router& router)
                             } catch (const ControlError& e) {
                                 refusal = e.message();
                             }
-                            if (refusal) throw HttpError(400, *refusal);
-                            Json reply = Json::object();
+                            if (refusal) throw HTTPError(400, *refusal);
+                            JSON reply = JSON::object();
                             reply["message"] = *message;
                             reply["ok"] = true;
                             co_return Response::json(jsonText(reply));

@@ -25,7 +25,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "server/http/HttpTypes.hpp"
+#include "server/http/HTTPTypes.hpp"
 
 namespace kelvane {
 

@@ -5,7 +5,7 @@
 #include "core/net/GuestNetError.hpp"
 #include "server/LiveServer.hpp"
 #include "server/OnlineGate.hpp"
-#include "server/ServerJson.hpp"
+#include "server/ServerJSON.hpp"
 
 namespace kelvane {
 
@@ -14,10 +14,10 @@ namespace asio = boost::asio;
 std::string LiveServer::guestNetworkBody()
 {
     const auto fresh = config_.guestNetwork->state(true);
-    Json interfaces = Json::array();
+    JSON interfaces = JSON::array();
     for (const auto& i : fresh.interfaces) {
         const auto network = i.network();
-        interfaces.push_back(Json{{"name", i.name},
+        interfaces.push_back(JSON{{"name", i.name},
                                   {"displayName", i.displayName},
                                   {"address", i.address},
                                   {"prefix", i.prefix},
@@ -27,7 +27,7 @@ std::string LiveServer::guestNetworkBody()
     // The status from the same read as the list, so both describe one moment.
     const auto status = GuestNetwork::makeStatus(fresh.settings, fresh.interfaces, fresh.primary, fresh.router,
                                                  fresh.port, fresh.phones);
-    Json body = Json::object();
+    JSON body = JSON::object();
     body["interfaces"] = std::move(interfaces);
     body["status"] = encodedObject(status);
     return jsonText(body);
@@ -35,7 +35,7 @@ std::string LiveServer::guestNetworkBody()
 
 void LiveServer::checkGuestNetChange(std::string_view body, const PeerAddressContext& context)
 {
-    Json parsed = Json::parse(body, nullptr, false);
+    JSON parsed = JSON::parse(body, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) return;
     auto block = parsed.find("guestNet");
     if (block == parsed.end() || !block->is_object()) return;
@@ -44,7 +44,7 @@ void LiveServer::checkGuestNetChange(std::string_view body, const PeerAddressCon
     try {
         merged = GuestNetSettings::merged(guest.settings(), *block);
     } catch (const GuestNetError& e) {
-        throw HttpError(400, e.message());
+        throw HTTPError(400, e.message());
     }
     if (!merged.enabled) return;
     const auto interfaces = guest.state(true).interfaces;
@@ -56,7 +56,7 @@ void LiveServer::checkGuestNetChange(std::string_view body, const PeerAddressCon
         const auto bytes = OnlineGate::addressBytes((*address)->ip, buffer);
         for (const auto& network : candidates) {
             if (!network.contains(bytes)) continue;
-            throw HttpError(409, "Diese Admin-Seite läuft selbst über das gewählte Gäste-Netz (" +
+            throw HTTPError(409, "Diese Admin-Seite läuft selbst über das gewählte Gäste-Netz (" +
                                      IPNetwork::format(IPNetwork::Bytes(bytes.begin(), bytes.end())) +
                                      "). Danach wäre sie gesperrt – bitte eine andere Schnittstelle bzw. einen "
                                      "anderen Bereich wählen.");

@@ -22,9 +22,9 @@ int lanRank(const LANAddress& a)
 
 } // namespace
 
-void to_json(Json& j, const LANAddress& v) { json::putFields(j, v, lanAddressFields); }
+void to_json(JSON& j, const LANAddress& v) { json::putFields(j, v, lanAddressFields); }
 
-void from_json(const Json& j, LANAddress& v) { v = json::readFields(j, lanAddressFields); }
+void from_json(const JSON& j, LANAddress& v) { v = json::readFields(j, lanAddressFields); }
 
 std::vector<LANAddress> LANAddresses::current() { return from(net::systemIPv4Entries()); }
 

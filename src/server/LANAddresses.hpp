@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/net/NetInterface.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -21,8 +21,8 @@ struct LANAddress {
     bool operator==(const LANAddress&) const = default;
 };
 
-void to_json(Json& j, const LANAddress& v);
-void from_json(const Json& j, LANAddress& v);
+void to_json(JSON& j, const LANAddress& v);
+void from_json(const JSON& j, LANAddress& v);
 
 struct LANAddresses {
     // This machine's addresses, sorted; empty when the interface list cannot be read.

@@ -13,9 +13,9 @@
 #include <spdlog/spdlog.h>
 
 #include "core/util/RandomToken.hpp"
-#include "server/ServerJson.hpp"
+#include "server/ServerJSON.hpp"
 #include "server/http/BlockingPool.hpp"
-#include "server/http/HttpServer.hpp"
+#include "server/http/HTTPServer.hpp"
 
 namespace kelvane {
 
@@ -155,7 +155,7 @@ asio::awaitable<void> LiveServer::start()
     broadcaster_->start();
     co_await notePasswordStamps();
 
-    HttpServerOptions options;
+    HTTPServerOptions options;
     options.host = config_.host;
     options.port = static_cast<std::uint16_t>(config_.port);
     options.headerTimeout = config_.timings.headerTimeout;
@@ -163,7 +163,7 @@ asio::awaitable<void> LiveServer::start()
     options.webSocketPingInterval = config_.timings.webSocketPing;
     options.webSocketCloseTimeout = config_.timings.webSocketCloseTimeout;
     options.shutdownGrace = config_.timings.shutdownGrace;
-    auto http = std::make_shared<HttpServer>(executor_, options, buildRouter(), buildWebSocketRouter(), logger_);
+    auto http = std::make_shared<HTTPServer>(executor_, options, buildRouter(), buildWebSocketRouter(), logger_);
 
     std::exception_ptr failure;
     try {
@@ -253,7 +253,7 @@ void LiveServer::addVisitorReloadRoute(Router& router)
         "/api/visitors/reload",
         guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
             const auto visitors = self.broadcaster_->reloadAll();
-            co_return Response::json(jsonText(Json{{"ok", true}, {"visitors", visitors}}));
+            co_return Response::json(jsonText(JSON{{"ok", true}, {"visitors", visitors}}));
         }));
 }
 
@@ -271,7 +271,7 @@ Handler LiveServer::guarded(ServerHandler body)
     std::weak_ptr<LiveServer> weak = weak_from_this();
     return [weak, body = std::move(body)](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
         auto self = weak.lock();
-        if (!self) throw HttpError(503);
+        if (!self) throw HTTPError(503);
         co_return co_await body(*self, request, context);
     };
 }
@@ -282,7 +282,7 @@ Handler LiveServer::guarded(Role role, ServerHandler body)
     return [weak, role, body = std::move(body)](Request& request,
                                                 LiveRequestContext& context) -> asio::awaitable<Response> {
         auto self = weak.lock();
-        if (!self) throw HttpError(503);
+        if (!self) throw HTTPError(503);
         co_await self->requireRole(role, request, context);
         co_return co_await body(*self, request, context);
     };
@@ -296,13 +296,13 @@ void LiveServer::addFileRoutes(Router& router)
     Handler files = guarded(
         [](LiveServer& s, Request& r, LiveRequestContext& c) { return s.serveStatic(std::string(r.path()), r, c); });
     // HEAD answers the same headers without a body.
-    for (auto method : {HttpMethod::get, HttpMethod::head}) {
+    for (auto method : {HTTPMethod::get, HTTPMethod::head}) {
         router.add(method, "/audio/{lang}/{file}", audio);
         router.add(method, "/favicon.ico", favicon);
         router.add(method, "/", index);
     }
-    router.add(HttpMethod::get, "/**", files);
-    router.add(HttpMethod::head, "/**", files);
+    router.add(HTTPMethod::get, "/**", files);
+    router.add(HTTPMethod::head, "/**", files);
 }
 
 } // namespace kelvane

@@ -95,10 +95,10 @@ public:
     std::vector<VerlaufBereich> verlaufBereiche() const;
     // GET /api/v1/verlauf: the summary, the `limit` newest entries of both lists with their
     // states, and the area names.
-    boost::asio::awaitable<Json> verlaufAntwort(int limit);
+    boost::asio::awaitable<JSON> verlaufAntwort(int limit);
     // POST /api/v1/undo (rueck) and /redo: one step and the summary after it; a step is logged
     // with the title of `quelle`. A VerlaufFehler becomes 400 with its text.
-    boost::asio::awaitable<Json> schrittAntwort(bool rueck, VerlaufQuelle quelle);
+    boost::asio::awaitable<JSON> schrittAntwort(bool rueck, VerlaufQuelle quelle);
     Broadcaster& broadcaster() { return *broadcaster_; }
     const std::string& bootID() const { return bootID_; }
     spdlog::logger& logger() const { return *logger_; }
@@ -185,7 +185,7 @@ public:
     void addLoginRoutes(Router& router);
     void addStatusAndControlRoutes(Router& router);
     // One control action: the collected body (at most 1 MiB) goes to `action`, which refuses
-    // with an HttpError before it touches the session; the reply is the admin status read after it.
+    // with an HTTPError before it touches the session; the reply is the admin status read after it.
     using ControlAction =
         std::function<boost::asio::awaitable<void>(std::string body, LiveServer& server, LiveRequestContext& context)>;
     void addControlRoute(std::string name, Router& router, ControlAction action);
@@ -262,7 +262,7 @@ public:
     static void visitorTexts(const ServerEvent& event, VisitorState& state, double now, std::vector<SharedText>& out);
     struct VisitorEntry {
         std::int64_t seq;
-        Json entry;
+        JSON entry;
     };
     static std::optional<VisitorEntry> visitorEntry(const Sentence& sentence, std::string_view language, double now);
     static std::string backlogMessage(const std::vector<Sentence>& sentences, std::string_view language, double now);
@@ -290,12 +290,12 @@ public:
     static std::string settingsForTechnik(std::string_view settings);
 
     // ---- scene list and public status ----
-    static std::string scenesJSON(const std::vector<Json>& vuvezivirButtons);
+    static std::string scenesJSON(const std::vector<JSON>& vuvezivirButtons);
     // The settings' "vuvezivirButtons" as written; empty unless that is an array of objects.
-    static std::vector<Json> vuvezivirButtonsJSON(const ControlSettings& settings);
-    static Json sceneEntry(Scene scene, const std::vector<Json>& vuvezivirButtons);
+    static std::vector<JSON> vuvezivirButtonsJSON(const ControlSettings& settings);
+    static JSON sceneEntry(Scene scene, const std::vector<JSON>& vuvezivirButtons);
     static const std::vector<std::string>& publicStatusKeys();
-    static Json publicStatus(const Json& status);
+    static JSON publicStatus(const JSON& status);
     static std::string publicStatusDocument(const SessionInfo& status);
 
     // ---- visitor socket ----

@@ -10,7 +10,7 @@
 
 #include "server/LiveServer.hpp"
 #include "server/RequestHelpers.hpp"
-#include "server/ServerJson.hpp"
+#include "server/ServerJSON.hpp"
 
 namespace kelvane {
 
@@ -32,7 +32,7 @@ std::string clearingCookie()
 
 Response roleReply(Role role)
 {
-    Json body = Json::object();
+    JSON body = JSON::object();
     body["role"] = std::string(toString(role));
     return Response::json(jsonText(body));
 }
@@ -64,7 +64,7 @@ void LiveServer::addLoginRoutes(Router& router)
 
             const auto wait = throttle.admit(peer, clock->now());
             // Too many attempts of this address are waiting already: answered unchecked.
-            if (!wait) throw HttpError(401, "Passwort falsch");
+            if (!wait) throw HTTPError(401, "Passwort falsch");
             std::optional<Role> role;
             try {
                 if (*wait > 0) {
@@ -81,7 +81,7 @@ void LiveServer::addLoginRoutes(Router& router)
             const auto failures = throttle.finished(peer, clock->now(), role.has_value());
             if (!role) {
                 self.logger_->warn("Anmeldung fehlgeschlagen von {} ({} Fehlversuche in 10 Minuten)", peer, failures);
-                throw HttpError(401, "Passwort falsch");
+                throw HTTPError(401, "Passwort falsch");
             }
             const auto stamp = co_await self.config_.controller->passwordStamp(*role);
             const std::string id = self.sessions_->create(*role, stamp);
@@ -92,7 +92,7 @@ void LiveServer::addLoginRoutes(Router& router)
     router.get("/api/me", guarded([](LiveServer& self, Request& request,
                                      LiveRequestContext& context) -> asio::awaitable<Response> {
                    const auto role = co_await self.role(request, context);
-                   if (!role) throw HttpError(401);
+                   if (!role) throw HTTPError(401);
                    co_return roleReply(*role);
                }));
     router.post("/api/logout",

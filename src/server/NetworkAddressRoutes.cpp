@@ -2,7 +2,7 @@
 
 #include "server/LANAddresses.hpp"
 #include "server/LiveServer.hpp"
-#include "server/ServerJson.hpp"
+#include "server/ServerJSON.hpp"
 
 namespace kelvane {
 
@@ -10,11 +10,11 @@ namespace asio = boost::asio;
 
 std::string LiveServer::networkAddressesBody(int port, const std::vector<LANAddress>& addresses)
 {
-    Json list = Json::array();
+    JSON list = JSON::array();
     // The admin page reads the flag as "private", not as the record's own key.
     for (const auto& a : addresses)
-        list.push_back(Json{{"interface", a.interface}, {"address", a.address}, {"private", a.isPrivate}});
-    Json body = Json::object();
+        list.push_back(JSON{{"interface", a.interface}, {"address", a.address}, {"private", a.isPrivate}});
+    JSON body = JSON::object();
     body["port"] = port;
     body["addresses"] = std::move(list);
     return jsonText(body);

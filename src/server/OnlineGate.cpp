@@ -63,9 +63,9 @@ std::string clientID(const Request& request, std::string fallback)
     return fallback;
 }
 
-bool allowed(HttpMethod method, std::string_view path)
+bool allowed(HTTPMethod method, std::string_view path)
 {
-    if (method != HttpMethod::get && method != HttpMethod::head) return false;
+    if (method != HTTPMethod::get && method != HTTPMethod::head) return false;
     if (path.find("..") != std::string_view::npos) return false;
     if (startsWithIgnoringCase(path, "/api/v1") || equalsIgnoringCase(path, "/mcp") ||
         startsWithIgnoringCase(path, "/mcp/"))
@@ -87,7 +87,7 @@ Middleware middleware(GuestNetworkPtr guest)
 {
     return [guest = std::move(guest)](Request& request, LiveRequestContext& context,
                                       const Handler& next) -> asio::awaitable<Response> {
-        if (isRestricted(request, context, *guest) && !allowed(request.method, request.path())) throw HttpError(404);
+        if (isRestricted(request, context, *guest) && !allowed(request.method, request.path())) throw HTTPError(404);
         co_return co_await next(request, context);
     };
 }

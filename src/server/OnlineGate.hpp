@@ -21,7 +21,7 @@ bool isOnline(const Request& request);
 std::string clientID(const Request& request, std::string fallback);
 // Whether a restricted peer may make this request. The path as received: case-sensitive,
 // not percent-decoded.
-bool allowed(HttpMethod method, std::string_view path);
+bool allowed(HTTPMethod method, std::string_view path);
 // Tunnel, else guest network.
 bool isRestricted(const Request& request, const PeerAddressContext& context, GuestNetwork& guest);
 // The address's 4 or 16 bytes written to `out`, an IPv4-mapped IPv6 address as its IPv4

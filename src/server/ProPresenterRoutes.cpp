@@ -13,7 +13,7 @@
 #include "core/http/NetworkFailure.hpp"
 #include "server/LiveServer.hpp"
 #include "server/RequestHelpers.hpp"
-#include "server/ServerJson.hpp"
+#include "server/ServerJSON.hpp"
 
 namespace kelvane {
 
@@ -34,12 +34,12 @@ bool isProPresenterCallCancelled(const std::exception& e)
 // date the server writes (its file keeps ISO text).
 std::string slideContextReply(const SlideContext& context)
 {
-    return jsonObjectString(context, Json{{"createdAt", context.createdAt}});
+    return jsonObjectString(context, JSON{{"createdAt", context.createdAt}});
 }
 
 template <class T> std::string recordListText(const std::vector<T>& items)
 {
-    Json list = Json::array();
+    JSON list = JSON::array();
     for (const auto& item : items) list.push_back(encodedObject(item));
     const std::string text = jsonText(list);
     return text == "{}" ? "[]" : text;
@@ -48,10 +48,10 @@ template <class T> std::string recordListText(const std::vector<T>& items)
 // The failure of a session call that asked ProPresenter itself, as a reply.
 [[noreturn]] void throwProPresenterFailure(const std::exception& e)
 {
-    if (isNetworkFailure(e)) throw HttpError(502, "ProPresenter nicht erreichbar");
+    if (isNetworkFailure(e)) throw HTTPError(502, "ProPresenter nicht erreichbar");
     std::string description = e.what();
     std::replace(description.begin(), description.end(), '\n', ' ');
-    throw HttpError(502, "ProPresenter antwortet nicht: " + description);
+    throw HTTPError(502, "ProPresenter antwortet nicht: " + description);
 }
 
 // The answer of a session call that asks ProPresenter itself, its failure mapped onto a reply.
@@ -84,12 +84,12 @@ std::int64_t proPresenterTestPort(const std::string& body)
 
 } // namespace
 
-std::vector<Json> LiveServer::vuvezivirButtonsJSON(const ControlSettings& settings)
+std::vector<JSON> LiveServer::vuvezivirButtonsJSON(const ControlSettings& settings)
 {
-    const Json encoded = encodedObject(settings);
+    const JSON encoded = encodedObject(settings);
     auto buttons = encoded.find("vuvezivirButtons");
     if (buttons == encoded.end() || !buttons->is_array()) return {};
-    std::vector<Json> out;
+    std::vector<JSON> out;
     for (const auto& b : *buttons) {
         if (!b.is_object()) return {};
         out.push_back(b);
@@ -102,7 +102,7 @@ void LiveServer::addProPresenterRoutes(Router& router)
     router.get("/api/propresenter/status",
                guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
                    const auto status = co_await self.controller()->propresenterStatus();
-                   if (!status) throw HttpError(404, "ProPresenter nicht eingerichtet");
+                   if (!status) throw HTTPError(404, "ProPresenter nicht eingerichtet");
                    co_return Response::json(jsonText(encodedObject(*status)));
                }));
 
@@ -111,7 +111,7 @@ void LiveServer::addProPresenterRoutes(Router& router)
                         [](LiveServer& self, Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
                             const std::string body = co_await request.collectBody(proPresenterBodyLimit);
                             auto host = jsonString(body, "host");
-                            if (!host || host->empty()) throw HttpError(400, "host fehlt");
+                            if (!host || host->empty()) throw HTTPError(400, "host fehlt");
                             const std::int64_t port = proPresenterTestPort(body);
                             // Refused here already, so no caller's port reaches a connection attempt.
                             if (auto refused = refusedTestPort(port))
@@ -162,7 +162,7 @@ void LiveServer::addProPresenterRoutes(Router& router)
                         if (isProPresenterCallCancelled(e)) throw;
                         refused = true;
                     }
-                    if (refused) throw HttpError(400, "Zuordnung ungültig");
+                    if (refused) throw HTTPError(400, "Zuordnung ungültig");
                     co_return Response::json(jsonText(encodedObject(*mapping)));
                 }));
 
@@ -177,7 +177,7 @@ void LiveServer::addProPresenterRoutes(Router& router)
     router.get("/api/propresenter/context",
                guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
                    const auto slides = co_await self.controller()->propresenterContext();
-                   if (!slides) throw HttpError(404, "noch kein Kontext gelesen");
+                   if (!slides) throw HTTPError(404, "noch kein Kontext gelesen");
                    co_return Response::json(slideContextReply(*slides));
                }));
 
@@ -186,7 +186,7 @@ void LiveServer::addProPresenterRoutes(Router& router)
                        [](LiveServer& self, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
                            const auto text = context.parameter("index");
                            const auto index = text ? ControlCommand::integer(*text) : std::nullopt;
-                           if (!index || *index < 0) throw HttpError(400, "index");
+                           if (!index || *index < 0) throw HTTPError(400, "index");
                            std::optional<std::string> image;
                            try {
                                image = co_await self.controller()->propresenterThumbnail(*index);
@@ -195,7 +195,7 @@ void LiveServer::addProPresenterRoutes(Router& router)
                            } catch (const std::exception& e) {
                                if (isProPresenterCallCancelled(e)) throw;
                            }
-                           if (!image) throw HttpError(502, "Vorschaubild nicht geladen");
+                           if (!image) throw HTTPError(502, "Vorschaubild nicht geladen");
                            const bool png = image->starts_with("\x89PNG");
                            Response reply(200);
                            reply.set("Content-Type", png ? "image/png" : "image/jpeg");
@@ -212,7 +212,7 @@ void LiveServer::addProPresenterRoutes(Router& router)
 
     router.get("/api/scenes",
                guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                   std::vector<Json> buttons;
+                   std::vector<JSON> buttons;
                    if (auto adapters = self.config_.controlAdapters) {
                        const ControlSettings settings = co_await adapters->currentSettings();
                        buttons = vuvezivirButtonsJSON(settings);

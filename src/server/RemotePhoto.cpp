@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 #include "server/photo/PhotoCodec.hpp"
 #include "server/photo/RowScaler.hpp"
 
@@ -26,7 +26,7 @@ std::string withEscapedSlashes(const std::string& text)
     return out;
 }
 
-Json cardOf(const Json& profile)
+JSON cardOf(const JSON& profile)
 {
     if (!profile.is_object()) return nullptr;
     const auto id = profile.find("id");
@@ -34,10 +34,10 @@ Json cardOf(const Json& profile)
     const auto name = profile.find("name");
     const auto gender = profile.find("gender");
     const auto photo = profile.find("photo");
-    Json card = Json::object();
+    JSON card = JSON::object();
     card["id"] = *id;
     card["name"] = name != profile.end() && name->is_string() ? *name : *id;
-    card["gender"] = gender != profile.end() && gender->is_string() ? *gender : Json("");
+    card["gender"] = gender != profile.end() && gender->is_string() ? *gender : JSON("");
     card["photo"] = photo != profile.end() && photo->is_string() && !photo->get_ref<const std::string&>().empty();
     return card;
 }
@@ -46,19 +46,19 @@ Json cardOf(const Json& profile)
 
 std::string cardsJSON(std::string_view speakers)
 {
-    Json input = Json::parse(speakers, nullptr, false);
-    if (input.is_discarded() || !input.is_object()) input = Json::object();
-    Json cards = Json::array();
+    JSON input = JSON::parse(speakers, nullptr, false);
+    if (input.is_discarded() || !input.is_object()) input = JSON::object();
+    JSON cards = JSON::array();
     if (const auto profiles = input.find("profiles"); profiles != input.end() && profiles->is_array())
         for (const auto& profile : *profiles)
-            if (Json card = cardOf(profile); !card.is_null()) cards.push_back(std::move(card));
-    Json result = Json::object();
+            if (JSON card = cardOf(profile); !card.is_null()) cards.push_back(std::move(card));
+    JSON result = JSON::object();
     result["cards"] = std::move(cards);
     const auto current = input.find("currentID");
-    result["currentID"] = current != input.end() ? *current : Json(nullptr);
+    result["currentID"] = current != input.end() ? *current : JSON(nullptr);
     try {
         return withEscapedSlashes(result.dump());
-    } catch (const Json::exception&) {
+    } catch (const JSON::exception&) {
         return R"({"cards":[]})";
     }
 }
@@ -71,9 +71,9 @@ std::optional<std::string> squarePNG(std::string_view image, std::int64_t size)
     if (!thumbnail) return std::nullopt;
     const int side = std::min(thumbnail->width, thumbnail->height);
     if (side <= 0) return std::nullopt;
-    const RgbImage square = RowScaler::scaleRegion(*thumbnail, (thumbnail->width - side) / 2,
+    const RGBImage square = RowScaler::scaleRegion(*thumbnail, (thumbnail->width - side) / 2,
                                                    (thumbnail->height - side) / 2, side, side, edge, edge);
-    return encodePng(square);
+    return encodePNG(square);
 }
 
 } // namespace kelvane::RemotePhoto

@@ -11,7 +11,7 @@
 #include "server/LiveServer.hpp"
 #include "server/RemotePhoto.hpp"
 #include "server/RequestHelpers.hpp"
-#include "server/ServerJson.hpp"
+#include "server/ServerJSON.hpp"
 #include "server/http/BlockingPool.hpp"
 
 namespace kelvane {
@@ -38,7 +38,7 @@ std::string offeredRemoteToken(const Request& request)
 std::string safeParameter(const LiveRequestContext& context, std::string_view name)
 {
     const auto value = context.parameter(name);
-    if (!value || !isSafePathComponent(*value)) throw HttpError(400);
+    if (!value || !isSafePathComponent(*value)) throw HTTPError(400);
     return std::string(*value);
 }
 
@@ -70,7 +70,7 @@ asio::awaitable<void> LiveServer::requireRemoteToken(const Request& request)
     const std::string expected = co_await config_.controller->remoteToken();
     // Compared in constant time: the reply time tells nothing about how much of a guess fits.
     if (expected.empty() || !credentials::equalSecrets(offered, expected))
-        throw HttpError(401, "Token fehlt oder falsch");
+        throw HTTPError(401, "Token fehlt oder falsch");
 }
 
 asio::awaitable<Response> LiveServer::remoteCall(const Request& request, std::string action,
@@ -93,7 +93,7 @@ void LiveServer::addRemoteRoutes(Router& router)
                    co_await self.requireRemoteToken(request);
                    const std::string id = safeParameter(context, "id");
                    const auto file = co_await self.config_.controller->speakerPhotoFile(id);
-                   if (!file) throw HttpError(404, "kein Foto");
+                   if (!file) throw HTTPError(404, "kein Foto");
                    const auto size = request.queryParameter("size");
                    const std::int64_t edge = size ? decimalInteger(*size).value_or(defaultPhotoEdge) : defaultPhotoEdge;
                    // Decoding a camera photo takes tens of milliseconds: not on a network thread.
@@ -101,15 +101,15 @@ void LiveServer::addRemoteRoutes(Router& router)
                        co_return remotePhotoFromFile(path, edge);
                    };
                    const auto result = co_await asio::co_spawn(blockingPool(), std::move(convert), asio::use_awaitable);
-                   if (!result.found) throw HttpError(404, "kein Foto");
-                   if (!result.png) throw HttpError(404, "Foto nicht lesbar");
+                   if (!result.found) throw HTTPError(404, "kein Foto");
+                   if (!result.png) throw HTTPError(404, "Foto nicht lesbar");
                    Response reply(200);
                    reply.set("Content-Type", "image/png");
                    reply.set("Cache-Control", "no-store");
                    reply.body = std::move(*result.png);
                    co_return reply;
                }));
-    for (const HttpMethod method : {HttpMethod::get, HttpMethod::post}) {
+    for (const HTTPMethod method : {HTTPMethod::get, HTTPMethod::post}) {
         router.add(
             method, "/api/remote/{action}",
             guarded([](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
@@ -127,7 +127,7 @@ void LiveServer::addRemoteRoutes(Router& router)
     router.post("/api/remote-token",
                 guarded(Role::admin, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
                     const std::string token = co_await self.config_.controller->regenerateRemoteToken();
-                    co_return Response::json(jsonText(Json{{"token", token}}));
+                    co_return Response::json(jsonText(JSON{{"token", token}}));
                 }));
 }
 

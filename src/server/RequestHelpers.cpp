@@ -30,9 +30,9 @@ std::optional<std::int64_t> decimalInteger(std::string_view text)
     return value;
 }
 
-std::optional<Json> jsonValue(std::string_view body, std::string_view key)
+std::optional<JSON> jsonValue(std::string_view body, std::string_view key)
 {
-    Json parsed = Json::parse(body, nullptr, false);
+    JSON parsed = JSON::parse(body, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
     auto it = parsed.find(key);
     if (it == parsed.end()) return std::nullopt;

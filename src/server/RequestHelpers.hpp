@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -26,7 +26,7 @@ std::optional<std::string> jsonString(std::string_view body, std::string_view ke
 std::optional<bool> jsonBool(std::string_view body, std::string_view key);
 // An integer member counts as a number.
 std::optional<double> jsonNumber(std::string_view body, std::string_view key);
-std::optional<Json> jsonValue(std::string_view body, std::string_view key);
+std::optional<JSON> jsonValue(std::string_view body, std::string_view key);
 // A whole number within the 64-bit range (2.0 counts, 2.5 does not); a number too large to
 // hold is no integer, never a wrapped or rounded one.
 std::optional<std::int64_t> jsonInteger(std::string_view body, std::string_view key);

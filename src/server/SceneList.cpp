@@ -2,7 +2,7 @@
 // session status that may be shown without a login.
 
 #include "server/LiveServer.hpp"
-#include "server/ServerJson.hpp"
+#include "server/ServerJSON.hpp"
 
 namespace kelvane {
 
@@ -24,23 +24,23 @@ int sceneNumber(Scene s)
 
 } // namespace
 
-Json LiveServer::sceneEntry(Scene scene, const std::vector<Json>& vuvezivirButtons)
+JSON LiveServer::sceneEntry(Scene scene, const std::vector<JSON>& vuvezivirButtons)
 {
     const std::string id(scene::id(scene));
     const std::string number = std::to_string(sceneNumber(scene));
-    Json buttons = Json::array();
+    JSON buttons = JSON::array();
     for (const auto& b : vuvezivirButtons) {
         if (!b.is_object()) continue;
         auto role = b.find("role");
         if (role != b.end() && role->is_string() && role->get<std::string>() == "scene:" + id) buttons.push_back(b);
     }
-    Json entry = Json::object();
+    JSON entry = JSON::object();
     entry["vuvezivirButtons"] = std::move(buttons);
     entry["id"] = id;
-    entry["osc"] = Json::array({"/kelvanelive/scene/" + id, "/kelvanelive/cc/" + number});
+    entry["osc"] = JSON::array({"/kelvanelive/scene/" + id, "/kelvanelive/cc/" + number});
     entry["records"] = scene::records(scene);
-    entry["rest"] = Json{{"body", Json{{"scene", id}}}, {"method", "POST"}, {"path", "/api/control/scene"}};
-    entry["rosstalk"] = Json::array({"SCENE " + id, "CC 1:" + number});
+    entry["rest"] = JSON{{"body", JSON{{"scene", id}}}, {"method", "POST"}, {"path", "/api/control/scene"}};
+    entry["rosstalk"] = JSON::array({"SCENE " + id, "CC 1:" + number});
     if (auto shortcut = scene::shortcut(scene))
         entry["shortcut"] = *shortcut;
     else
@@ -50,9 +50,9 @@ Json LiveServer::sceneEntry(Scene scene, const std::vector<Json>& vuvezivirButto
     return entry;
 }
 
-std::string LiveServer::scenesJSON(const std::vector<Json>& vuvezivirButtons)
+std::string LiveServer::scenesJSON(const std::vector<JSON>& vuvezivirButtons)
 {
-    Json list = Json::array();
+    JSON list = JSON::array();
     for (Scene s : scene::allCases) list.push_back(sceneEntry(s, vuvezivirButtons));
     std::string text = jsonText(list);
     return text == "{}" ? "[]" : text;
@@ -66,9 +66,9 @@ const std::vector<std::string>& LiveServer::publicStatusKeys()
     return keys;
 }
 
-Json LiveServer::publicStatus(const Json& status)
+JSON LiveServer::publicStatus(const JSON& status)
 {
-    Json out = Json::object();
+    JSON out = JSON::object();
     if (!status.is_object()) return out;
     for (const auto& key : publicStatusKeys())
         if (auto it = status.find(key); it != status.end()) out[key] = *it;

@@ -1,15 +1,15 @@
-#include "server/ServerJson.hpp"
+#include "server/ServerJSON.hpp"
 
 #include <cmath>
 
 namespace kelvane {
 
-bool allFinite(const Json& value)
+bool allFinite(const JSON& value)
 {
     switch (value.type()) {
-    case Json::value_t::number_float: return std::isfinite(value.get<double>());
-    case Json::value_t::array:
-    case Json::value_t::object:
+    case JSON::value_t::number_float: return std::isfinite(value.get<double>());
+    case JSON::value_t::array:
+    case JSON::value_t::object:
         for (const auto& item : value)
             if (!allFinite(item)) return false;
         return true;
@@ -17,7 +17,7 @@ bool allFinite(const Json& value)
     }
 }
 
-std::string jsonText(const Json& value) noexcept
+std::string jsonText(const JSON& value) noexcept
 {
     try {
         if (!allFinite(value)) return "{}";

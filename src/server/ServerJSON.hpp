@@ -6,32 +6,32 @@
 
 #include <string>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
 // The text of `value`, or "{}" when it cannot be written.
-std::string jsonText(const Json& value) noexcept;
+std::string jsonText(const JSON& value) noexcept;
 
 // True when every number inside is finite (nlohmann would write NaN as null).
-bool allFinite(const Json& value);
+bool allFinite(const JSON& value);
 
 // The record encoded as an object, or an empty object when it cannot be encoded.
-template <class T> Json encodedObject(const T& value)
+template <class T> JSON encodedObject(const T& value)
 {
     try {
-        Json encoded = json::encode(value);
+        JSON encoded = json::encode(value);
         if (encoded.is_object() && allFinite(encoded)) return encoded;
     } catch (const EncodeError&) {
-    } catch (const Json::exception&) {
+    } catch (const JSON::exception&) {
     }
-    return Json::object();
+    return JSON::object();
 }
 
 // The record's object with the extra keys set (an extra key replaces one of the record).
-template <class T> std::string jsonObjectString(const T& value, const Json& adding)
+template <class T> std::string jsonObjectString(const T& value, const JSON& adding)
 {
-    Json object = encodedObject(value);
+    JSON object = encodedObject(value);
     if (adding.is_object())
         for (const auto& [key, v] : adding.items()) object[key] = v;
     return jsonText(object);

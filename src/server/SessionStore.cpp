@@ -12,7 +12,7 @@
 #include <openssl/rand.h>
 
 #include "core/util/AtomicFile.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -59,7 +59,7 @@ SessionStore::SessionStore(std::optional<std::filesystem::path> file, asio::any_
 
 std::map<std::string, Role> SessionStore::decode(std::string_view text)
 {
-    Json parsed = Json::parse(text, nullptr, false);
+    JSON parsed = JSON::parse(text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) return {};
     std::map<std::string, Role> roles;
     for (const auto& [id, value] : parsed.items()) {
@@ -72,7 +72,7 @@ std::map<std::string, Role> SessionStore::decode(std::string_view text)
 
 std::string SessionStore::encode(const std::map<std::string, Role>& roles)
 {
-    Json object = Json::object();
+    JSON object = JSON::object();
     for (const auto& [id, role] : roles) object[id] = std::string(toString(role));
     return json::dump(object);
 }

@@ -6,15 +6,15 @@
 #include <type_traits>
 
 #include "server/LiveServer.hpp"
-#include "server/ServerJson.hpp"
+#include "server/ServerJSON.hpp"
 
 namespace kelvane {
 
 namespace {
 
-Json typed(std::string_view type)
+JSON typed(std::string_view type)
 {
-    Json j = Json::object();
+    JSON j = JSON::object();
     j["type"] = type;
     return j;
 }
@@ -36,7 +36,7 @@ const std::string& LiveServer::pingMessage()
 
 std::string LiveServer::partialMessage(std::string_view text, std::string_view source)
 {
-    Json j = typed("partial");
+    JSON j = typed("partial");
     j["source"] = source;
     j["text"] = text;
     return jsonText(j);
@@ -44,7 +44,7 @@ std::string LiveServer::partialMessage(std::string_view text, std::string_view s
 
 std::string LiveServer::sentenceMessage(const Sentence& sentence, double now)
 {
-    Json j = typed("sentence");
+    JSON j = typed("sentence");
     j["seq"] = sentence.seq;
     j["source"] = sentence.source.rawValue;
     j["t"] = sentenceTime(sentence, now);
@@ -54,7 +54,7 @@ std::string LiveServer::sentenceMessage(const Sentence& sentence, double now)
 
 std::string LiveServer::provisionalMessage(std::int64_t seq, std::string_view text)
 {
-    Json j = typed("provisional");
+    JSON j = typed("provisional");
     j["seq"] = seq;
     j["text"] = text;
     return jsonText(j);
@@ -62,14 +62,14 @@ std::string LiveServer::provisionalMessage(std::int64_t seq, std::string_view te
 
 std::string LiveServer::sceneMessage(Scene scene)
 {
-    Json j = typed("scene");
+    JSON j = typed("scene");
     j["scene"] = scene::id(scene);
     return jsonText(j);
 }
 
 std::string LiveServer::pausedMessage(bool paused)
 {
-    Json j = typed("status");
+    JSON j = typed("status");
     j["live"] = true;
     j["paused"] = paused;
     return jsonText(j);
@@ -77,7 +77,7 @@ std::string LiveServer::pausedMessage(bool paused)
 
 std::string LiveServer::spokenMessage(std::int64_t seq, double now, std::optional<double> at)
 {
-    Json j = typed("spoken");
+    JSON j = typed("spoken");
     if (at) j["at"] = roundTo3(*at);
     j["now"] = roundTo3(now);
     j["seq"] = seq;
@@ -86,16 +86,16 @@ std::string LiveServer::spokenMessage(std::int64_t seq, double now, std::optiona
 
 std::string LiveServer::levelMessage(double peak)
 {
-    Json j = typed("level");
+    JSON j = typed("level");
     j["peak"] = roundTo4(peak);
     return jsonText(j);
 }
 
 std::string LiveServer::laneLevelsMessage(const std::vector<LaneLevel>& lanes)
 {
-    Json list = Json::array();
+    JSON list = JSON::array();
     for (const auto& lane : lanes) {
-        Json l = Json::object();
+        JSON l = JSON::object();
         l["a"] = lane.adminListeners;
         l["b"] = lane.backlog;
         l["c"] = lane.code;
@@ -105,14 +105,14 @@ std::string LiveServer::laneLevelsMessage(const std::vector<LaneLevel>& lanes)
         l["q"] = lane.pending;
         list.push_back(std::move(l));
     }
-    Json j = typed("laneLevels");
+    JSON j = typed("laneLevels");
     j["lanes"] = std::move(list);
     return jsonText(j);
 }
 
 std::string LiveServer::interfaceLevelMessage(std::string_view state, double peak, double rms)
 {
-    Json j = typed("interfaceLevel");
+    JSON j = typed("interfaceLevel");
     j["p"] = peak;
     j["r"] = rms;
     j["s"] = state;
@@ -121,7 +121,7 @@ std::string LiveServer::interfaceLevelMessage(std::string_view state, double pea
 
 std::string LiveServer::logMessage(LogLevel level, std::string_view message, double t)
 {
-    Json j = typed("log");
+    JSON j = typed("log");
     j["level"] = toString(level);
     j["message"] = message;
     j["t"] = t;
@@ -131,7 +131,7 @@ std::string LiveServer::logMessage(LogLevel level, std::string_view message, dou
 std::optional<LiveServer::VisitorEntry> LiveServer::visitorEntry(const Sentence& sentence, std::string_view language,
                                                                  double now)
 {
-    Json entry = Json::object();
+    JSON entry = JSON::object();
     if (auto text = sentence.textFor(language)) {
         const auto& audioAt = sentence.timestamps.audioAt;
         if (audioAt) {
@@ -154,10 +154,10 @@ std::optional<LiveServer::VisitorEntry> LiveServer::visitorEntry(const Sentence&
 
 std::string LiveServer::backlogMessage(const std::vector<Sentence>& sentences, std::string_view language, double now)
 {
-    Json list = Json::array();
+    JSON list = JSON::array();
     for (const auto& s : sentences)
         if (auto e = visitorEntry(s, language, now)) list.push_back(std::move(e->entry));
-    Json j = typed("backlog");
+    JSON j = typed("backlog");
     j["sentences"] = std::move(list);
     return jsonText(j);
 }
@@ -171,7 +171,7 @@ std::string LiveServer::helloMessage(const SessionInfo& status, std::string_view
             audio = l.audio;
             break;
         }
-    Json j = typed("hello");
+    JSON j = typed("hello");
     j["audio"] = audio;
     j["boot"] = bootID;
     j["build"] = appVersion();
@@ -190,7 +190,7 @@ std::vector<std::string> LiveServer::eventMessages(const ServerEvent& event, dou
         [&](const auto& e) {
             using E = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<E, ServerEvent::Status>) {
-                out.push_back(jsonObjectString(e.value, Json{{"type", "status"}}));
+                out.push_back(jsonObjectString(e.value, JSON{{"type", "status"}}));
             } else if constexpr (std::is_same_v<E, ServerEvent::Zeile>) {
                 out.push_back(e.text);
             } else if constexpr (std::is_same_v<E, ServerEvent::Reload>) {
@@ -201,14 +201,14 @@ std::vector<std::string> LiveServer::eventMessages(const ServerEvent& event, dou
                 } else if (auto x = p.get<PipelineEvent::Sentence>()) {
                     out.push_back(sentenceMessage(x->value, now));
                 } else if (auto x = p.get<PipelineEvent::Translation>()) {
-                    Json j = typed("translation");
+                    JSON j = typed("translation");
                     j["at"] = roundTo3(now);
                     j["language"] = x->language;
                     j["seq"] = x->seq;
                     j["text"] = x->text;
                     out.push_back(jsonText(j));
                 } else if (auto x = p.get<PipelineEvent::TranslationFailed>()) {
-                    Json j = typed("translation_failed");
+                    JSON j = typed("translation_failed");
                     j["seq"] = x->seq;
                     out.push_back(jsonText(j));
                 } else if (auto x = p.get<PipelineEvent::InputLevel>()) {
@@ -218,14 +218,14 @@ std::vector<std::string> LiveServer::eventMessages(const ServerEvent& event, dou
                 } else if (auto x = p.get<PipelineEvent::InterfaceLevel>()) {
                     out.push_back(interfaceLevelMessage(toString(x->value.state), x->value.peak, x->value.rms));
                 } else if (auto x = p.get<PipelineEvent::Propresenter>()) {
-                    out.push_back(jsonObjectString(x->value, Json{{"type", "propresenter"}}));
+                    out.push_back(jsonObjectString(x->value, JSON{{"type", "propresenter"}}));
                 } else if (auto x = p.get<PipelineEvent::Leinwand>()) {
-                    out.push_back(jsonObjectString(x->value, Json{{"type", "leinwand"}}));
+                    out.push_back(jsonObjectString(x->value, JSON{{"type", "leinwand"}}));
                 } else if (auto x = p.get<PipelineEvent::Countdown>()) {
                     if (x->value)
-                        out.push_back(jsonObjectString(*x->value, Json{{"type", "countdown"}}));
+                        out.push_back(jsonObjectString(*x->value, JSON{{"type", "countdown"}}));
                     else
-                        out.push_back(jsonText(Json{{"laeuft", false}, {"type", "countdown"}}));
+                        out.push_back(jsonText(JSON{{"laeuft", false}, {"type", "countdown"}}));
                 } else if (auto x = p.get<PipelineEvent::Log>()) {
                     out.push_back(logMessage(x->level, x->message, now));
                 }
@@ -252,9 +252,9 @@ enum VisitorTextKind : int {
     spokenText
 };
 
-Json visitorSentence(std::int64_t seq, std::string_view text, double t)
+JSON visitorSentence(std::int64_t seq, std::string_view text, double t)
 {
-    Json j = typed("sentence");
+    JSON j = typed("sentence");
     j["seq"] = seq;
     j["t"] = t;
     j["text"] = text;
@@ -264,7 +264,7 @@ Json visitorSentence(std::int64_t seq, std::string_view text, double t)
 const SharedText& visitorAudioText(bool available)
 {
     auto make = [](bool a) {
-        Json j = typed("audio");
+        JSON j = typed("audio");
         j["available"] = a;
         return std::make_shared<const std::string>(jsonText(j));
     };
@@ -346,7 +346,7 @@ void LiveServer::visitorTexts(const ServerEvent& event, VisitorState& state, dou
         if (lang != state.source.rawValue && !state.sent.contains(x->seq)) {
             const double t = timeOf(x->seq);
             out.push_back(cache.text(failedText, t, "", [&] {
-                Json j = visitorSentence(x->seq, "", t);
+                JSON j = visitorSentence(x->seq, "", t);
                 j["failed"] = true;
                 return jsonText(j);
             }));
@@ -358,7 +358,7 @@ void LiveServer::visitorTexts(const ServerEvent& event, VisitorState& state, dou
         out.push_back(cache.text(sceneText, 0, "", [&] { return sceneMessage(x->value); }));
     } else if (auto x = p->get<PipelineEvent::Live>()) {
         out.push_back(cache.text(liveText, 0, "", [&] {
-            Json j = typed("status");
+            JSON j = typed("status");
             j["live"] = x->value;
             return jsonText(j);
         }));
@@ -369,7 +369,7 @@ void LiveServer::visitorTexts(const ServerEvent& event, VisitorState& state, dou
             const SourceLanguage old = state.source;
             state.source = x->value;
             out.push_back(cache.text(sourceText, 0, "", [&] {
-                Json j = typed("status");
+                JSON j = typed("status");
                 j["source"] = x->value.rawValue;
                 return jsonText(j);
             }));

@@ -24,7 +24,7 @@ namespace asio = boost::asio;
 
 namespace {
 
-constexpr std::size_t speakerJsonLimit = 1'048'576;
+constexpr std::size_t speakerJSONLimit = 1'048'576;
 constexpr std::size_t speakerImportLimit = 41'943'040;
 constexpr std::size_t speakerAudioLimit = 83'886'080;
 constexpr std::size_t speakerPhotoLimit = 15'728'640;
@@ -44,7 +44,7 @@ using SpeakerHandler = LiveServer::ServerHandler;
 std::string safeSpeakerParameter(const LiveRequestContext& context, std::string_view name)
 {
     auto value = context.parameter(name);
-    if (!value || !isSafePathComponent(*value)) throw HttpError(400);
+    if (!value || !isSafePathComponent(*value)) throw HTTPError(400);
     return std::string(*value);
 }
 
@@ -70,7 +70,7 @@ SpeakerAudioQuery speakerAudioQuery(const Request& request)
 asio::awaitable<std::string> speakerAudioBody(Request& request)
 {
     std::string audio = co_await request.collectBody(speakerAudioLimit);
-    if (audio.size() <= speakerAudioMinimum) throw HttpError(400, "Audiodatei fehlt");
+    if (audio.size() <= speakerAudioMinimum) throw HTTPError(400, "Audiodatei fehlt");
     co_return std::move(audio);
 }
 
@@ -134,9 +134,9 @@ asio::awaitable<Response> speakerList(LiveServer& s, Request&, LiveRequestContex
 
 asio::awaitable<Response> speakerModeChoice(LiveServer& s, Request& request, LiveRequestContext&)
 {
-    const std::string body = co_await request.collectBody(speakerJsonLimit);
+    const std::string body = co_await request.collectBody(speakerJSONLimit);
     auto mode = jsonString(body, "mode");
-    if (!mode) throw HttpError(400, "mode nötig");
+    if (!mode) throw HTTPError(400, "mode nötig");
     co_return Response::json(co_await s.controller()->setSpeakerMode(std::move(*mode)));
 }
 
@@ -186,7 +186,7 @@ asio::awaitable<Response> speakerPhotoFetch(LiveServer& s, Request&, LiveRequest
 {
     std::string id = safeSpeakerParameter(context, "id");
     auto file = co_await s.controller()->speakerPhotoFile(std::move(id));
-    if (!file) throw HttpError(404, "kein Foto");
+    if (!file) throw HTTPError(404, "kein Foto");
     // The session names the file; a link out of its folder is not served.
     const auto folder = file->parent_path();
     std::string cacheControl = photoCacheControl;
@@ -197,7 +197,7 @@ asio::awaitable<Response> speakerPhotoUpload(LiveServer& s, Request& request, Li
 {
     std::string id = safeSpeakerParameter(context, "id");
     std::string image = co_await request.collectBody(speakerPhotoLimit);
-    if (image.size() <= speakerPhotoMinimum) throw HttpError(400, "Bild fehlt");
+    if (image.size() <= speakerPhotoMinimum) throw HTTPError(400, "Bild fehlt");
     auto controller = s.controller();
     SpeakerChange change = [controller, id = std::move(id), image = std::move(image)]() mutable {
         return controller->setSpeakerPhoto(std::move(id), std::move(image));
@@ -208,7 +208,7 @@ asio::awaitable<Response> speakerPhotoUpload(LiveServer& s, Request& request, Li
 asio::awaitable<Response> speakerEnrollLive(LiveServer& s, Request& request, LiveRequestContext& context)
 {
     std::string id = safeSpeakerParameter(context, "id");
-    const std::string body = co_await request.collectBody(speakerJsonLimit);
+    const std::string body = co_await request.collectBody(speakerJSONLimit);
     co_return Response::json(co_await s.controller()->enrollSpeakerLive(std::move(id), liveEnrolSeconds(body)));
 }
 
@@ -218,7 +218,7 @@ void LiveServer::addSpeakerRoutes(Router& router)
 {
     using LSC = LiveSessionController;
     router.get("/api/speakers", guarded(Role::technik, speakerList));
-    router.post("/api/speakers", guarded(Role::admin, recordedSpeakerDocument(speakerJsonLimit, &LSC::saveSpeaker)));
+    router.post("/api/speakers", guarded(Role::admin, recordedSpeakerDocument(speakerJSONLimit, &LSC::saveSpeaker)));
     router.post("/api/speakers/mode", guarded(Role::technik, speakerModeChoice));
     router.del("/api/speakers/{id}", guarded(Role::admin, recordedSpeakerRemoval(&LSC::deleteSpeaker)));
     router.post("/api/speakers/{id}/enroll", guarded(Role::admin, speakerEnrollUpload));

@@ -207,7 +207,7 @@ asio::awaitable<Response> LiveServer::serveFile(fs::path file, fs::path root, st
         };
         entry = co_await asio::co_spawn(blockingPool(), std::move(open), asio::use_awaitable);
     }
-    if (!entry) throw HttpError(404);
+    if (!entry) throw HTTPError(404);
     Response r(200);
     r.set("Content-Type", contentType(lowerExtension(file)));
     r.set("Cache-Control", std::move(cacheControl));
@@ -222,11 +222,11 @@ asio::awaitable<Response> LiveServer::serveAudio(Request& request, LiveRequestCo
 {
     const std::string lang(context.parameter("lang").value_or(""));
     const std::string file(context.parameter("file").value_or(""));
-    if (!isSafePathComponent(lang) || !isSafePathComponent(file)) throw HttpError(404);
+    if (!isSafePathComponent(lang) || !isSafePathComponent(file)) throw HTTPError(404);
     const fs::path path = config_.hlsRoot / lang / file;
     const std::string cache = endsWith(file, ".m3u8") ? "no-cache" : "max-age=60";
     // Segments go out at once; HEAD only asks for the headers and is no listener.
-    if (file != "stream.m3u8" || request.method == HttpMethod::head)
+    if (file != "stream.m3u8" || request.method == HTTPMethod::head)
         co_return co_await serveFile(path, config_.hlsRoot, cache);
 
     const std::string client = clientID(request, context);
@@ -235,7 +235,7 @@ asio::awaitable<Response> LiveServer::serveAudio(Request& request, LiveRequestCo
         try {
             co_await requireRole(Role::technik, request, context);
             admin = true;
-        } catch (const HttpError&) {
+        } catch (const HTTPError&) {
             // Without the role the fetch simply counts as an ordinary listener.
         }
     }
@@ -275,12 +275,12 @@ asio::awaitable<Response> LiveServer::serveStatic(std::string path, Request&, Li
         auto decoded = percentDecode(path);
         const std::string text = decoded ? *decoded : path;
         auto slash = text.find('/');
-        if (slash == std::string::npos) throw HttpError(404);
+        if (slash == std::string::npos) throw HTTPError(404);
         std::string_view rest = std::string_view(text).substr(slash + 1);
         while (true) {
             auto next = rest.find('/');
             auto piece = rest.substr(0, next);
-            if (!isSafePathComponent(piece)) throw HttpError(404);
+            if (!isSafePathComponent(piece)) throw HTTPError(404);
             if (!relative.empty()) relative += '/';
             relative += piece;
             if (next == std::string_view::npos) break;
@@ -306,7 +306,7 @@ asio::awaitable<Response> LiveServer::serveFavicon(Request&, LiveRequestContext&
 {
     try {
         co_return co_await serveFile(config_.webRoot / "icon.svg", config_.webRoot, "max-age=86400");
-    } catch (const HttpError& e) {
+    } catch (const HTTPError& e) {
         if (e.status() != 404) throw;
     }
     co_return Response(204);
@@ -319,7 +319,7 @@ asio::awaitable<Response> LiveServer::voiceSample(Request& request, LiveRequestC
     std::optional<std::string> bytes;
     if (endsWith(file, ".wav") && isSafePathComponent(file))
         bytes = co_await config_.controller->pronunciationPreviewAudio(file.substr(0, file.size() - 4));
-    if (!bytes) throw HttpError(404, "Hörprobe nicht mehr da – bitte nochmal anhören");
+    if (!bytes) throw HTTPError(404, "Hörprobe nicht mehr da – bitte nochmal anhören");
     co_return dataResponse(*bytes, request, "audio/wav", "private, max-age=3600");
 }
 

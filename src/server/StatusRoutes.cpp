@@ -11,7 +11,7 @@
 #include "core/util/AtomicFile.hpp"
 #include "server/LiveServer.hpp"
 #include "server/RequestHelpers.hpp"
-#include "server/ServerJson.hpp"
+#include "server/ServerJSON.hpp"
 #include "server/history/Verlauf.hpp"
 
 namespace kelvane {
@@ -34,7 +34,7 @@ asio::awaitable<void> sceneAction(std::string body, LiveServer& server, LiveRequ
 {
     const auto text = jsonString(body, "scene");
     const auto chosen = text ? scene::fromRawValue(*text) : std::nullopt;
-    if (!chosen) throw HttpError(400, "scene fehlt oder unbekannt");
+    if (!chosen) throw HTTPError(400, "scene fehlt oder unbekannt");
     co_await server.controller()->setScene(*chosen);
 }
 
@@ -42,7 +42,7 @@ asio::awaitable<void> languageAction(std::string body, LiveServer& server, LiveR
 {
     auto code = jsonString(body, "code");
     const auto active = jsonBool(body, "active");
-    if (!code || !active) throw HttpError(400, "code und active nötig");
+    if (!code || !active) throw HTTPError(400, "code und active nötig");
     co_await server.controller()->setLanguage(std::move(*code), *active);
 }
 
@@ -51,7 +51,7 @@ asio::awaitable<void> languageAction(std::string body, LiveServer& server, LiveR
 asio::awaitable<void> sourceAction(std::string body, LiveServer& server, LiveRequestContext&)
 {
     const auto text = jsonString(body, "source");
-    if (!text) throw HttpError(400, "source fehlt");
+    if (!text) throw HTTPError(400, "source fehlt");
     if (*text == "auto") {
         co_await server.controller()->setSourceAuto(true);
         co_return;
@@ -59,21 +59,21 @@ asio::awaitable<void> sourceAction(std::string body, LiveServer& server, LiveReq
     const auto source = SourceLanguage::fromRawValue(*text);
     const auto& selectable = SourceLanguage::allCases();
     if (!source || std::find(selectable.begin(), selectable.end(), *source) == selectable.end())
-        throw HttpError(400, "source muss de, en oder auto sein");
+        throw HTTPError(400, "source muss de, en oder auto sein");
     co_await server.controller()->setSourceLanguage(*source);
 }
 
 asio::awaitable<void> recordingAction(std::string body, LiveServer& server, LiveRequestContext&)
 {
     const auto on = jsonBool(body, "on");
-    if (!on) throw HttpError(400, "on nötig");
+    if (!on) throw HTTPError(400, "on nötig");
     co_await server.controller()->setRecording(*on);
 }
 
 asio::awaitable<void> hintsAction(std::string body, LiveServer& server, LiveRequestContext& context)
 {
     auto text = jsonString(body, "text");
-    if (!text) throw HttpError(400, "text nötig");
+    if (!text) throw HTTPError(400, "text nötig");
     auto controller = server.controller();
     std::function<asio::awaitable<void>()> change = [controller, hints = std::move(*text)] {
         return controller->setHints(hints);
@@ -88,22 +88,22 @@ asio::awaitable<void> hintsAction(std::string body, LiveServer& server, LiveRequ
 {
     try {
         std::rethrow_exception(failure);
-    } catch (const HttpError&) {
+    } catch (const HTTPError&) {
         throw;
     } catch (const ControllerError&) {
         throw;
     } catch (const boost::system::system_error&) {
         throw;
     } catch (const FileError& e) {
-        throw HttpError(500, std::string("Einstellungen gelten, wurden aber nicht gespeichert: ") + e.what());
+        throw HTTPError(500, std::string("Einstellungen gelten, wurden aber nicht gespeichert: ") + e.what());
     } catch (const std::exception&) {
-        throw HttpError(400, "Einstellungen ungültig");
+        throw HTTPError(400, "Einstellungen ungültig");
     }
 }
 
 // A route that checks the role, then replies the JSON text that `read` gives; the body is
 // not read.
-template <class Read> Handler statusJsonRoute(LiveServer& server, Role role, Read read)
+template <class Read> Handler statusJSONRoute(LiveServer& server, Role role, Read read)
 {
     return server.guarded(role, [read](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
         std::string body = co_await read(self);
@@ -117,25 +117,25 @@ asio::awaitable<std::string> LiveServer::adminStatusData()
 {
     const StatusWithLog current = co_await config_.controller->statusWithLog();
     const std::size_t first = current.log.size() > adminStatusLogLines ? current.log.size() - adminStatusLogLines : 0;
-    Json log = Json::array();
+    JSON log = JSON::array();
     for (std::size_t i = first; i < current.log.size(); ++i) {
         // Built by hand: a line with a time that is not finite makes the whole reply "{}"
         // (as the JSON writer does) instead of failing the request.
         const auto& line = current.log[i];
-        Json entry = Json::object();
+        JSON entry = JSON::object();
         entry["t"] = line.t;
         entry["level"] = json::encode(line.level);
         entry["message"] = line.message;
         log.push_back(std::move(entry));
     }
-    Json adding = Json::object();
+    JSON adding = JSON::object();
     adding["log"] = std::move(log);
     co_return jsonObjectString(current.status, adding);
 }
 
 std::string LiveServer::settingsForTechnik(std::string_view settings)
 {
-    Json document = Json::parse(settings, nullptr, false);
+    JSON document = JSON::parse(settings, nullptr, false);
     if (document.is_discarded() || !document.is_object()) return std::string(settings);
     if (auto tokens = document.find("tokens"); tokens != document.end() && tokens->is_object())
         for (auto& [name, value] : tokens->items())
@@ -163,10 +163,10 @@ void LiveServer::addControlRoute(std::string name, Router& router, ControlAction
 
 void LiveServer::addDiagnosticsRoutes(Router& router)
 {
-    router.post("/api/diagnostics/upload", statusJsonRoute(*this, Role::admin, [](LiveServer& server) {
+    router.post("/api/diagnostics/upload", statusJSONRoute(*this, Role::admin, [](LiveServer& server) {
                     return server.controller()->startDiagnosticsUpload();
                 }));
-    router.get("/api/diagnostics/upload", statusJsonRoute(*this, Role::admin, [](LiveServer& server) {
+    router.get("/api/diagnostics/upload", statusJSONRoute(*this, Role::admin, [](LiveServer& server) {
                    return server.controller()->diagnosticsUploadJSON();
                }));
 }
@@ -174,7 +174,7 @@ void LiveServer::addDiagnosticsRoutes(Router& router)
 void LiveServer::addStatusAndControlRoutes(Router& router)
 {
     router.get("/api/status",
-               statusJsonRoute(*this, Role::technik, [](LiveServer& server) { return server.adminStatusData(); }));
+               statusJSONRoute(*this, Role::technik, [](LiveServer& server) { return server.adminStatusData(); }));
 
     addControlRoute("start", router, sessionCall([](LiveSessionController& c) { return c.start(); }));
     addControlRoute("pause", router, sessionCall([](LiveSessionController& c) { return c.pause(); }));
@@ -230,13 +230,13 @@ void LiveServer::addStatusAndControlRoutes(Router& router)
                     std::vector<GlossaryEntry> entries;
                     bool valid = true;
                     try {
-                        const Json document = json::parse(body);
+                        const JSON document = json::parse(body);
                         valid = document.is_array();
                         if (valid) entries = json::decode<std::vector<GlossaryEntry>>(document);
                     } catch (const std::exception&) {
                         valid = false;
                     }
-                    if (!valid) throw HttpError(400, "Glossar ungültig");
+                    if (!valid) throw HTTPError(400, "Glossar ungültig");
                     auto controller = self.controller();
                     std::function<asio::awaitable<void>()> change = [controller, entries = std::move(entries)] {
                         return controller->setGlossary(entries);

@@ -11,7 +11,7 @@
 #include "server/LiveServer.hpp"
 #include "server/OnlineGate.hpp"
 #include "server/RequestHelpers.hpp"
-#include "server/ServerJson.hpp"
+#include "server/ServerJSON.hpp"
 #include "server/http/BlockingPool.hpp"
 
 namespace kelvane {
@@ -28,15 +28,15 @@ asio::awaitable<std::string> testPlayerPosition(LiveSessionController& controlle
 {
     const auto player = co_await controller.testPlayerStatus();
     const auto status = co_await controller.status();
-    Json playerJSON = nullptr;
+    JSON playerJSON = nullptr;
     if (player) {
         try {
-            Json encoded = json::encode(*player);
+            JSON encoded = json::encode(*player);
             if (allFinite(encoded)) playerJSON = std::move(encoded);
         } catch (const std::exception&) {
         }
     }
-    Json body = Json::object();
+    JSON body = JSON::object();
     body["live"] = status.live;
     body["player"] = std::move(playerJSON);
     co_return jsonText(body);
@@ -68,7 +68,7 @@ void LiveServer::addTestFileMediaRoutes(Router& router)
         guarded(Role::admin, [](LiveServer& self, Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
             const auto body = co_await request.collectBody(seekBodyLimit);
             const auto seconds = jsonSeconds(body, "seconds");
-            if (!seconds) throw HttpError(400, "seconds nötig");
+            if (!seconds) throw HTTPError(400, "seconds nötig");
             auto& controller = *self.controller();
             co_await controller.seekTestFile(*seconds);
             co_return Response::json(co_await testPlayerPosition(controller));
@@ -76,17 +76,17 @@ void LiveServer::addTestFileMediaRoutes(Router& router)
     Handler media =
         guarded([](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
             // Through the tunnel the route does not exist, before any role is asked.
-            if (OnlineGate::isOnline(request)) throw HttpError(404);
+            if (OnlineGate::isOnline(request)) throw HTTPError(404);
             co_await self.requireRole(Role::admin, request, context);
             const auto id = request.queryParameter("id");
-            if (!id || id->empty()) throw HttpError(404, std::string(notInTestFiles));
+            if (!id || id->empty()) throw HTTPError(404, std::string(notInTestFiles));
             const auto found = co_await self.controller()->testFileMedia(*id);
-            if (!found) throw HttpError(404, std::string(notInTestFiles));
+            if (!found) throw HTTPError(404, std::string(notInTestFiles));
             auto open = [path = found->url]() -> asio::awaitable<std::shared_ptr<OpenFile>> {
                 co_return openTestMedia(path);
             };
             auto file = co_await asio::co_spawn(blockingPool(), std::move(open), asio::use_awaitable);
-            if (!file) throw HttpError(404);
+            if (!file) throw HTTPError(404);
 
             Response r(200);
             r.set("Content-Type", found->contentType);

@@ -13,7 +13,7 @@
 #include "core/util/AtomicFile.hpp"
 #include "server/LiveServer.hpp"
 #include "server/RequestHelpers.hpp"
-#include "server/ServerJson.hpp"
+#include "server/ServerJSON.hpp"
 #include "server/http/BlockingPool.hpp"
 
 namespace kelvane {
@@ -72,7 +72,7 @@ void LiveServer::addVoiceAndAudioRoutes(Router& router)
                guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
                    const auto since = transcriptSince(r.queryParameter("since"));
                    const auto sentences = co_await s.controller()->sentences(since, transcriptLimit);
-                   Json rows = Json::array();
+                   JSON rows = JSON::array();
                    for (const auto& sentence : sentences) rows.push_back(json::encode(sentence));
                    co_return Response::json(jsonText(rows));
                }));
@@ -93,7 +93,7 @@ void LiveServer::addVoiceAndAudioRoutes(Router& router)
                 guarded(Role::technik, [](LiveServer& s, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
                     // Where the session keeps the clip stays on the server; the page fetches it by URL.
                     co_await s.controller()->audioTestRecord(testRecordSeconds);
-                    co_return Response::json(jsonText(Json{{"url", "/api/audio/test-record.wav"}}));
+                    co_return Response::json(jsonText(JSON{{"url", "/api/audio/test-record.wav"}}));
                 }));
     router.post("/api/audio/listen",
                 guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
@@ -105,19 +105,19 @@ void LiveServer::addVoiceAndAudioRoutes(Router& router)
         guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext& c) -> asio::awaitable<Response> {
             const auto body = co_await r.collectBody(smallBodyLimit);
             const auto language = jsonString(body, "language");
-            if (!language || !isSafePathComponent(*language)) throw HttpError(400, "language nötig");
+            if (!language || !isSafePathComponent(*language)) throw HTTPError(400, "language nötig");
             co_await s.controller()->adminAudioSignOff(*language, peerIPText(c));
             co_return Response::empty(204);
         }));
     router.get("/api/audio/test-record.wav",
                guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
                    const auto file = co_await s.controller()->audioTestRecordingURL();
-                   if (!file) throw HttpError(404, "keine Testaufnahme");
+                   if (!file) throw HTTPError(404, "keine Testaufnahme");
                    auto read = [path = *file]() -> asio::awaitable<std::optional<std::string>> {
                        co_return readWholeFile(path);
                    };
                    const auto bytes = co_await asio::co_spawn(blockingPool(), std::move(read), asio::use_awaitable);
-                   if (!bytes) throw HttpError(404, "keine Testaufnahme");
+                   if (!bytes) throw HTTPError(404, "keine Testaufnahme");
                    co_return dataResponse(*bytes, r, "audio/wav", "no-store");
                }));
     router.get("/api/testfiles", passThrough(Role::admin, [](LiveSessionController& c) { return c.testFilesJSON(); }));
@@ -125,7 +125,7 @@ void LiveServer::addVoiceAndAudioRoutes(Router& router)
                 guarded(Role::admin, [](LiveServer& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
                     const auto body = co_await r.collectBody(smallBodyLimit);
                     const auto id = jsonString(body, "id");
-                    if (!id || id->empty()) throw HttpError(400, "id nötig");
+                    if (!id || id->empty()) throw HTTPError(400, "id nötig");
                     // An unusable start second plays from the beginning.
                     co_await s.controller()->playTestFile(*id, jsonSeconds(body, "from"));
                     co_return Response::json(co_await s.adminStatusData());

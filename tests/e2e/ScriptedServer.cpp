@@ -75,7 +75,7 @@ Options parse(int argc, char** argv)
     return o;
 }
 
-void say(const Json& j) { std::cout << j.dump() << std::endl; }
+void say(const JSON& j) { std::cout << j.dump() << std::endl; }
 
 // The session as the script sets it: its status and its committed sentences.
 class Script {
@@ -91,7 +91,7 @@ public:
         LiveServerConfig config(port, "127.0.0.1", options_.web, options_.hls, controller_, ServerLogLevel::error);
         auto future = asio::co_spawn(io_, startLiveServer(io_.get_executor(), std::move(config)), asio::use_future);
         started_ = future.get();
-        say(Json{{"port", started_.port}});
+        say(JSON{{"port", started_.port}});
     }
 
     void stop()
@@ -100,17 +100,17 @@ public:
         started_.server.reset();
     }
 
-    void run(const Json& c)
+    void run(const JSON& c)
     {
         const std::string cmd = c.at("cmd").get<std::string>();
-        Json answer{{"ok", cmd}};
+        JSON answer{{"ok", cmd}};
         if (cmd == "status") {
             status_.live = c.value("live", status_.live);
             status_.paused = c.value("paused", false);
             if (auto scene = scene::fromRawValue(c.value("scene", "predigt"))) status_.scene = *scene;
             if (auto source = SourceLanguage::fromRawValue(c.value("source", "de"))) status_.source = *source;
             status_.languages.clear();
-            for (const auto& l : c.value("languages", Json::array())) {
+            for (const auto& l : c.value("languages", JSON::array())) {
                 LanguageStatus row;
                 row.code = l.at("code").get<std::string>();
                 row.name = l.value("name", row.code);
@@ -178,9 +178,9 @@ public:
             answer["count"] = controller_->heartbeats().size();
         } else if (cmd == "calls") {
             answer["control"] = controller_->controlCalls();
-            Json settings = Json::array();
+            JSON settings = JSON::array();
             for (const auto& body : controller_->settingsUpdates())
-                settings.push_back(Json::parse(body, nullptr, false));
+                settings.push_back(JSON::parse(body, nullptr, false));
             answer["settings"] = std::move(settings);
             answer["glossary"] = json::encode(controller_->glossaryEntries());
         } else {
@@ -232,9 +232,9 @@ int main(int argc, char** argv)
             while (std::getline(std::cin, line)) {
                 if (line.empty()) continue;
                 try {
-                    script.run(Json::parse(line));
+                    script.run(JSON::parse(line));
                 } catch (const std::exception& e) {
-                    say(Json{{"error", e.what()}});
+                    say(JSON{{"error", e.what()}});
                 }
             }
         } catch (const std::exception& e) {

@@ -2,7 +2,7 @@
 // through its interface tap and the pump, into the chosen channel of an 8-channel null sink.
 #include <gtest/gtest.h>
 
-#include "core/pipeline/FakeSynthesizer.hpp"
+#include "core/voice/FakeSynthesizer.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/ChannelEnergy.hpp"
@@ -46,7 +46,7 @@ TEST(LiveSessionInterfacePulse, ALanesVoiceSoundsOnTheChosenChannelOnly)
         document = co_await s.session->setInterfaceOutput(
             R"({"enabled":true,"deviceUID":"eight","language":"en","channels":"5"})");
     });
-    const Json doc = Json::parse(document);
+    const JSON doc = JSON::parse(document);
     EXPECT_EQ(doc["status"]["state"], "running") << document;
     EXPECT_EQ(doc["status"]["deviceChannels"], 8);
     ASSERT_TRUE(s.probe().languages().lanes.contains("en"));

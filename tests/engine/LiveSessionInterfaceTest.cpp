@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/pipeline/FakeSynthesizer.hpp"
+#include "core/voice/FakeSynthesizer.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeInterfaceSink.hpp"
@@ -37,11 +37,11 @@ struct IfService : test::IdleService {
         else
             setUp("", 0, [this](LiveSessionConfig& c) { configure(c); });
     }
-    Json change(const std::string& body)
+    JSON change(const std::string& body)
     {
         std::string out;
         await([&]() -> boost::asio::awaitable<void> { out = co_await session->setInterfaceOutput(body); });
-        return Json::parse(out);
+        return JSON::parse(out);
     }
     void refresh()
     {
@@ -185,20 +185,20 @@ TEST(LiveSessionInterface, TheWebDocumentAndItsRefusals)
     s.voices = {"en"};
     s.begin(false);
     s.await([&] { return s.session->prepare(); });
-    const Json doc = s.change("{}");
+    const JSON doc = s.change("{}");
     EXPECT_EQ(doc["settings"]["enabled"], false);
     EXPECT_EQ(doc["settings"]["channels"], "1/2");
     ASSERT_EQ(doc["devices"].size(), 2u);
     EXPECT_EQ(doc["devices"][1]["roomSpeaker"], true);
     EXPECT_EQ(doc["devices"][1]["options"],
-              Json::parse(R"j([{"code":"1/2","title":"1/2 (Stereo)"},{"code":"1","title":"Kanal 1 mono"},)j"
+              JSON::parse(R"j([{"code":"1/2","title":"1/2 (Stereo)"},{"code":"1","title":"Kanal 1 mono"},)j"
                           R"j({"code":"2","title":"Kanal 2 mono"},{"code":"all","title":"Alle Kanäle"}])j"));
     EXPECT_EQ(doc["languages"].size(), 12u);
-    EXPECT_EQ(doc["languages"][0], Json::parse(R"({"code":"en","name":"English","voice":true})"));
+    EXPECT_EQ(doc["languages"][0], JSON::parse(R"({"code":"en","name":"English","voice":true})"));
     EXPECT_EQ(doc["languages"][1]["voice"], false);
     EXPECT_EQ(
         doc["languages"].back(),
-        Json::parse(R"({"code":"original","name":"Originalton · ohne Übersetzung","original":true,"voice":true})"));
+        JSON::parse(R"({"code":"original","name":"Originalton · ohne Übersetzung","original":true,"voice":true})"));
     EXPECT_EQ(doc["status"]["state"], "off");
     EXPECT_EQ(doc["status"]["stateText"], "aus");
 
@@ -225,11 +225,11 @@ TEST(LiveSessionInterface, TheWebDocumentAndItsRefusals)
     }
 
     // A listed device's name comes from the list, whatever the request says.
-    Json changed = s.change(R"({"enabled":true,"deviceUID":"usb-1","deviceName":"Falsch","gainDb":-3.04})");
+    JSON changed = s.change(R"({"enabled":true,"deviceUID":"usb-1","deviceName":"Falsch","gainDb":-3.04})");
     EXPECT_EQ(changed["settings"]["deviceName"], "Focusrite");
     EXPECT_EQ(changed["settings"]["gainDb"], -3.0);
     EXPECT_EQ(changed["status"]["state"], "waiting");
-    const auto stored = Json::parse(readText(s.dir / "settings.json"));
+    const auto stored = JSON::parse(readText(s.dir / "settings.json"));
     EXPECT_EQ(stored["interfaceOutput"]["deviceUID"], "usb-1");
     // The empty uid clears the name too.
     changed = s.change(R"({"deviceUID":""})");

@@ -3,14 +3,14 @@
 #include <boost/asio/detached.hpp>
 #include <gtest/gtest.h>
 
-#include "core/pipeline/FakeSynthesizer.hpp"
 #include "core/pipeline/ScriptedRecognizer.hpp"
 #include "core/translation/FakeTranslator.hpp"
+#include "core/voice/FakeSynthesizer.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/RunCommand.hpp"
-#include "fakes/WavFile.hpp"
+#include "fakes/WAVFile.hpp"
 #include "platform/media/ReplayInput.hpp"
 
 namespace kelvane {
@@ -284,7 +284,7 @@ TEST(LiveSessionLanes, StatusRowsAndRawAudioInOrder)
     EXPECT_EQ(rows[0].voice, "Teststimme fr");
     EXPECT_EQ(rows[0].listeners, 1);
 
-    std::optional<PcmSubscription> subscription;
+    std::optional<PCMSubscription> subscription;
     s.await([&]() -> asio::awaitable<void> { subscription = co_await s.session->pcmSubscribe("fr"); });
     ASSERT_TRUE(subscription);
     s.onSession([&] {
@@ -315,7 +315,7 @@ TEST(LiveSessionLanes, UnsubscribingEndsOnlyTheNamedRawAudioStream)
     LaneService s;
     s.start();
     s.heartbeat("fr");
-    std::optional<PcmSubscription> first, second;
+    std::optional<PCMSubscription> first, second;
     s.await([&]() -> asio::awaitable<void> {
         first = co_await s.session->pcmSubscribe("fr");
         second = co_await s.session->pcmSubscribe("fr");

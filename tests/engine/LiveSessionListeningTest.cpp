@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "core/control/ControllerError.hpp"
-#include "core/pipeline/FakeSynthesizer.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/voice/FakeSynthesizer.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
-#include "fakes/FakeHttpServer.hpp"
+#include "fakes/FakeHTTPServer.hpp"
 #include "fakes/FakeListenSink.hpp"
-#include "fakes/WavFile.hpp"
+#include "fakes/WAVFile.hpp"
 #include "platform/media/ReplayInput.hpp"
 
 namespace kelvane {
@@ -86,8 +86,8 @@ TEST(LiveSessionListening, VolumeSourceAndSwitching)
     EXPECT_EQ(p.source->stops, 1);
     EXPECT_TRUE(p.logged("Reinhören aus"));
 
-    const Json status = json::parse(p.listenJSON(R"({"volume": 0.25, "on": "ja"})"));
-    EXPECT_EQ(status, Json::parse(R"({"on": false, "volume": 0.25, "output": "", "feedbackRisk": false,
+    const JSON status = json::parse(p.listenJSON(R"({"volume": 0.25, "on": "ja"})"));
+    EXPECT_EQ(status, JSON::parse(R"({"on": false, "volume": 0.25, "output": "", "feedbackRisk": false,
                                       "source": "input"})"));
     EXPECT_EQ(json::parse(p.listenJSON("kein JSON"))["volume"], 0.25);
 }
@@ -285,7 +285,7 @@ TEST(LiveSessionMonitor, TestRecordingFromAReplayWritesTheAskedLength)
 {
     SessionRig rig;
     const auto wav = (rig.dir / "eingang.wav").string();
-    test::writeWav(wav, 16000, 1, test::sineFrames(16000, 1, 440, 0.25, 10));
+    test::writeWAV(wav, 16000, 1, test::sineFrames(16000, 1, 440, 0.25, 10));
     rig.build(R"({"inputGainDb": 6})", [&](LiveSessionConfig& c) {
         c.audioSource = std::make_shared<ReplayInput>(wav, 4.0);
         c.monitorResources = false;
@@ -459,7 +459,7 @@ TEST(LiveSessionCatalogues, AnswerWithArrays)
 
 TEST(LiveSessionCatalogues, CloudVoicesOfTheAccount)
 {
-    test::FakeHttpServer server;
+    test::FakeHTTPServer server;
     server.enqueue({.status = 200, .body = R"({"voices": [{"voice_id": "v1", "name": "Anna", "category": "cloned",
                                              "labels": {"gender": "female"}},
                                             {"voice_id": "v2", "name": "Ben", "category": "premade"}]})"});
@@ -468,21 +468,21 @@ TEST(LiveSessionCatalogues, CloudVoicesOfTheAccount)
     Periphery p;
     p.make("", [&](LiveSessionConfig& c) {
         c.elevenLabsKey = [&key] { return key; };
-        c.elevenLabsBaseUrl = server.url("/");
+        c.elevenLabsBaseURL = server.url("/");
     });
     auto voices = [&] {
         std::string out;
         p.await([&]() -> asio::awaitable<void> { out = co_await p.session->elevenLabsVoicesJSON(); });
         return json::parse(out);
     };
-    EXPECT_EQ(voices(), Json::parse(R"([{"id": "v1", "name": "Anna", "category": "cloned", "gender": "female"},
+    EXPECT_EQ(voices(), JSON::parse(R"([{"id": "v1", "name": "Anna", "category": "cloned", "gender": "female"},
                                        {"id": "v2", "name": "Ben", "category": "premade", "gender": ""}])"));
     ASSERT_TRUE(server.waitForRequests(1));
     EXPECT_EQ(server.requests()[0].target, "/v1/voices");
     EXPECT_EQ(server.requests()[0].header("xi-api-key"), "sk-test");
-    EXPECT_EQ(voices(), Json::array()) << "a refused key lists nothing";
+    EXPECT_EQ(voices(), JSON::array()) << "a refused key lists nothing";
     key.reset();
-    EXPECT_EQ(voices(), Json::array());
+    EXPECT_EQ(voices(), JSON::array());
     EXPECT_EQ(server.requests().size(), 2u) << "no request without a key";
 }
 

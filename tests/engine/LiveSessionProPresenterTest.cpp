@@ -209,7 +209,7 @@ TEST(LiveSessionProPresenter, OperationsWithoutALink)
     EXPECT_EQ(reached.name, std::optional<std::string>("Bühne"));
     EXPECT_FALSE(reached.error);
     EXPECT_FALSE(unreachable.ok);
-    EXPECT_EQ(json::encode(unreachable), (Json{{"ok", false}, {"error", "Keine Verbindung zu ProPresenter"}}));
+    EXPECT_EQ(json::encode(unreachable), (JSON{{"ok", false}, {"error", "Keine Verbindung zu ProPresenter"}}));
     ASSERT_TRUE(badMapping);
     EXPECT_EQ(*badMapping, ControllerError::badRequest("Zuordnung ungültig"));
     ASSERT_EQ(stored.entries.size(), 1u);

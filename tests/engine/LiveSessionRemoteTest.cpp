@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 #include "engine/SessionRig.hpp"
 
 namespace kelvane {
@@ -32,7 +32,7 @@ bool isTokenText(const std::string& token)
 
 std::string storedToken(SessionRig& rig)
 {
-    return Json::parse(test::readText(rig.dir / "settings.json")).value("remoteToken", std::string("fehlt"));
+    return JSON::parse(test::readText(rig.dir / "settings.json")).value("remoteToken", std::string("fehlt"));
 }
 
 long tokenLogLines(const SessionRig& rig)

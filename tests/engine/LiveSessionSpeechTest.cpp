@@ -13,7 +13,7 @@
 #include "core/text/Words.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
-#include "fakes/WavFile.hpp"
+#include "fakes/WAVFile.hpp"
 #include "platform/media/ReplayInput.hpp"
 
 namespace kelvane {
@@ -97,7 +97,7 @@ TEST(LiveSessionRealSpeech, LibriVoxClipsGiveTheirWordsAndTranslations)
     }
     test::SessionRig rig;
     const auto wav = (rig.dir / "librivox.wav").string();
-    test::writeWav(wav, 16000, 1, audio);
+    test::writeWAV(wav, 16000, 1, audio);
     rig.build(
         R"({"sourceLanguage": "en", "sourceDefaultsVersion": 1, "translatorEngine": "fake", "translationTimeout": 5})",
         [&](LiveSessionConfig& c) { c.audioSource = std::make_shared<ReplayInput>(wav, 2.0); }, false);

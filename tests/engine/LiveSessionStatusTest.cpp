@@ -68,7 +68,7 @@ TEST(LiveSessionStatus, SnapshotOfARunningService)
     const double start = *s.session->service().sessionStart;
     EXPECT_EQ(info.title, "Gottesdienst " + text::formatGermanDate(start, "EEEE, d. MMMM yyyy, HH:mm"));
     info.title = "<Titel>";
-    const Json expected = Json::parse(R"({
+    const JSON expected = JSON::parse(R"({
         "live": true, "paused": false, "scene": "predigt", "source": "de",
         "languages": [
             {"code": "de", "name": "Deutsch", "rtl": false, "audio": false, "active": false, "readers": 0,

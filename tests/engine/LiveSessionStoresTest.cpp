@@ -8,7 +8,7 @@
 #include "core/translation/TranslationMinuteMeter.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
-#include "fakes/FakeHttpServer.hpp"
+#include "fakes/FakeHTTPServer.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -55,7 +55,7 @@ struct StoreService : test::IdleService {
 
 // The account server on loopback, with the test token of the environment.
 struct AccountServer {
-    test::FakeHttpServer server;
+    test::FakeHTTPServer server;
     AccountServer()
     {
         setenv("KF_KONTO_URL", server.url("/").c_str(), 1);
@@ -76,11 +76,11 @@ TEST(LiveSessionStores, TheAccountTranslatorTranslatesThroughThePlatform)
     account.server.setHandler([](const test::RecordedRequest& r) {
         test::FakeResponse answer;
         answer.headers = {{"content-type", "application/json"}};
-        const Json body = Json::parse(r.body);
-        Json translations = Json::object();
+        const JSON body = JSON::parse(r.body);
+        JSON translations = JSON::object();
         for (const auto& code : body["ziele"])
             translations[code.get<std::string>()] = "[Konto] " + body["satz"].get<std::string>();
-        answer.body = json::dump(Json{{"uebersetzungen", translations}});
+        answer.body = json::dump(JSON{{"uebersetzungen", translations}});
         return answer;
     });
     SessionRig rig;
@@ -175,7 +175,7 @@ TEST(LiveSessionStores, TheChainsLanguageModelBooksItsTokensAtTheModelsPrice)
         c.translatorMakers.claude = [](const AppSettings& settings, boost::asio::any_io_executor executor) {
             return std::make_shared<ClaudeTranslator>(
                 executor, settings.claudeModel, "https://127.0.0.1:1", [] { return std::optional<std::string>(); },
-                HttpClient{});
+                HTTPClient{});
         };
     });
     rig.onSession([&] {

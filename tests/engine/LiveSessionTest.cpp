@@ -9,7 +9,7 @@
 #include "core/text/Words.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "engine/SessionRig.hpp"
-#include "fakes/WavFile.hpp"
+#include "fakes/WAVFile.hpp"
 #include "platform/media/ReplayInput.hpp"
 
 namespace kelvane {
@@ -304,7 +304,7 @@ TEST(LiveSessionLanguages, TheAlwaysRunningLanguageCannotBeSwitchedOff)
     s.onSession([&] { EXPECT_EQ(s.probe().activeTextLanguages(), (std::vector<std::string>{"en"})); });
 }
 
-TEST(LiveSessionLanguages, CountsOnlyOfferedLanguagesAndCapsClientIds)
+TEST(LiveSessionLanguages, CountsOnlyOfferedLanguagesAndCapsClientIDs)
 {
     IdleService s;
     s.start(

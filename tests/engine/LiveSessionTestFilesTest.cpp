@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 void writeTone(const fs::path& file, double seconds)
 {
-    test::writeWav(file.string(), 16000, 1, test::sineFrames(16000, 1, 220, 0.3, seconds));
+    test::writeWAV(file.string(), 16000, 1, test::sineFrames(16000, 1, 220, 0.3, seconds));
 }
 
 struct TestFileSession : IdleService {
@@ -23,11 +23,11 @@ struct TestFileSession : IdleService {
         folder = dir.path() / "testdateien";
         fs::create_directories(folder);
     }
-    Json listing()
+    JSON listing()
     {
         std::string text;
         await([&]() -> boost::asio::awaitable<void> { text = co_await session->testFilesJSON(); });
-        return Json::parse(text);
+        return JSON::parse(text);
     }
     std::optional<ControllerError> play(const std::string& id, std::optional<double> from = std::nullopt)
     {
@@ -76,7 +76,7 @@ TEST(TestFiles, ListsAcceptedFilesInAFileManagersOrder)
     EXPECT_EQ(list["folders"][0]["id"], "daten");
     EXPECT_EQ(list["folders"][0]["label"], "Datenordner/testdateien");
     EXPECT_EQ(list["folders"][0]["exists"], true);
-    EXPECT_EQ(list["files"], Json::array());
+    EXPECT_EQ(list["files"], JSON::array());
     EXPECT_EQ(list["current"], nullptr);
     EXPECT_EQ(list["player"], nullptr);
     EXPECT_EQ(list["playing"], false);
@@ -93,7 +93,7 @@ TEST(TestFiles, ListsAcceptedFilesInAFileManagersOrder)
     std::vector<std::string> names;
     for (const auto& f : list["files"]) names.push_back(f["name"].get<std::string>());
     EXPECT_EQ(names, (std::vector<std::string>{"A.WAV", "clip.MOV", "take 2.wav", "take 10.wav"}));
-    const Json& take2 = list["files"][2];
+    const JSON& take2 = list["files"][2];
     EXPECT_EQ(take2["id"], "daten/take 2.wav");
     EXPECT_EQ(take2["folder"], "daten");
     EXPECT_EQ(take2["seconds"], 1.3);
@@ -104,7 +104,7 @@ TEST(TestFiles, ListsAcceptedFilesInAFileManagersOrder)
     EXPECT_EQ(list["files"][1]["video"], true);
 }
 
-TEST(TestFiles, IdsAndTimeTexts)
+TEST(TestFiles, IDsAndTimeTexts)
 {
     const std::vector<TestFiles::Folder> folders{{"daten", "", "/tmp/x"}};
     for (const auto& id : std::vector<std::string>{"daten/../a.wav", "daten", "daten/a/b.wav", "andere/a.wav",
@@ -165,7 +165,7 @@ TEST(TestFiles, PlayRunsTheFileAndStopGivesTheInputBack)
     EXPECT_TRUE(t.logged("Test beendet, Eingang wieder „device“"));
     EXPECT_EQ(t.player(), std::nullopt);
     // The change is in the file too.
-    const Json saved = Json::parse(test::readText(t.dir.path() / "settings.json"));
+    const JSON saved = JSON::parse(test::readText(t.dir.path() / "settings.json"));
     EXPECT_EQ(saved["audioInputKind"], "device");
     EXPECT_EQ(saved["testReturnInputKind"], "");
 }

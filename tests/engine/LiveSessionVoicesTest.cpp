@@ -15,11 +15,11 @@ using test::SessionRig;
 
 constexpr const char* apiKey = "sk-ant-test-0003";
 
-std::string answerBody(const Json& answer)
+std::string answerBody(const JSON& answer)
 {
-    return Json{{"type", "message"},
+    return JSON{{"type", "message"},
                 {"stop_reason", "end_turn"},
-                {"content", Json::array({{{"type", "text"}, {"text", answer.dump()}}})},
+                {"content", JSON::array({{{"type", "text"}, {"text", answer.dump()}}})},
                 {"usage", {{"input_tokens", 120}, {"output_tokens", 30}}}}
         .dump();
 }
@@ -32,7 +32,7 @@ struct AdvisedSession : SessionRig {
     {
         build(settings, [this](LiveSessionConfig& c) {
             auto advisor = std::make_shared<PronunciationAdvisor>(
-                "claude-haiku-5-5", server.baseURL(), [this] { return key; }, HttpClient{});
+                "claude-haiku-5-5", server.baseURL(), [this] { return key; }, HTTPClient{});
             c.pronunciationAdvisor = advisor;
         });
     }
@@ -51,11 +51,11 @@ struct AdvisedSession : SessionRig {
         }
         return ControllerError::badRequest("<kein Fehler>");
     }
-    Json call(LiveSessionController::Task<std::string> (LiveSession::*op)())
+    JSON call(LiveSessionController::Task<std::string> (LiveSession::*op)())
     {
         std::string reply;
         await([&]() -> boost::asio::awaitable<void> { reply = co_await ((*session).*op)(); });
-        return Json::parse(reply);
+        return JSON::parse(reply);
     }
 };
 
@@ -71,12 +71,12 @@ TEST(LiveSessionPronunciation, SuggestionsComeFromTheAdvisorAndAreLogged)
     AdvisedSession s;
     s.server.enqueueAnswer(
         200,
-        answerBody(Json{{"ipa", "kɛlˈvaːnə"},
-                        {"suggestions", Json::array({Json{{"spoken", "Kell-waane"}, {"ipa", "kɛl"}, {"note", "gut"}},
-                                                     Json{{"spoken", "k3l"}, {"ipa", "x"}, {"note", "unlesbar"}}})}}));
+        answerBody(JSON{{"ipa", "kɛlˈvaːnə"},
+                        {"suggestions", JSON::array({JSON{{"spoken", "Kell-waane"}, {"ipa", "kɛl"}, {"note", "gut"}},
+                                                     JSON{{"spoken", "k3l"}, {"ipa", "x"}, {"note", "unlesbar"}}})}}));
     // A language neither configured nor in the default table counts as English.
-    const auto reply = Json::parse(s.suggest(R"({"word":" Kelvane ","hint":"wie Kelvin","language":"xx"})"));
-    EXPECT_EQ(reply, Json::parse(R"({"ipa":"kɛlˈvaːnə","language":"en",)"
+    const auto reply = JSON::parse(s.suggest(R"({"word":" Kelvane ","hint":"wie Kelvin","language":"xx"})"));
+    EXPECT_EQ(reply, JSON::parse(R"({"ipa":"kɛlˈvaːnə","language":"en",)"
                                  R"("suggestions":[{"ipa":"kɛl","note":"gut","spoken":"Kell-waane"}]})"));
     ASSERT_EQ(s.server.requests().size(), 1u);
     const auto sent = s.server.requests()[0].body;
@@ -85,9 +85,9 @@ TEST(LiveSessionPronunciation, SuggestionsComeFromTheAdvisorAndAreLogged)
     EXPECT_TRUE(s.logged("Aussprache-Vorschläge für ein Wort (en) geholt"));
 
     s.server.enqueueAnswer(
-        200, answerBody(Json{{"ipa", "kɪjiw"},
-                             {"suggestions", Json::array({Json{{"spoken", "Kyjiw"}, {"ipa", "k"}, {"note", "n"}}})}}));
-    EXPECT_EQ(Json::parse(s.suggest(R"({"word":"Kyiv","language":"uk"})"))["language"], "uk");
+        200, answerBody(JSON{{"ipa", "kɪjiw"},
+                             {"suggestions", JSON::array({JSON{{"spoken", "Kyjiw"}, {"ipa", "k"}, {"note", "n"}}})}}));
+    EXPECT_EQ(JSON::parse(s.suggest(R"({"word":"Kyiv","language":"uk"})"))["language"], "uk");
 }
 
 TEST(LiveSessionPronunciation, AdvisorFailuresBecomeTheOperatorsTexts)
@@ -102,7 +102,7 @@ TEST(LiveSessionPronunciation, AdvisorFailuresBecomeTheOperatorsTexts)
         {401, "{}", ControllerError::unavailable("Claude lehnt den Schlüssel ab (ungültig oder gesperrt).")},
         {402, "{}", ControllerError::unavailable("Claude-Guthaben aufgebraucht – in der Claude-Konsole aufladen.")},
         {529, "{}", ControllerError::unavailable("Claude ist gerade ausgelastet – bitte gleich nochmal versuchen.")},
-        {200, answerBody(Json{{"suggestions", "keine"}}),
+        {200, answerBody(JSON{{"suggestions", "keine"}}),
          ControllerError::unavailable("Claude hat keine brauchbaren Vorschläge geliefert – bitte nochmal versuchen.")},
     };
     for (const auto& c : cases) {
@@ -135,7 +135,7 @@ TEST(LiveSessionPronunciation, StandInSuggestionsWithoutTheService)
     ScopedEnv fake("KELVANELIVE_FAKE_PRONUNCIATION", "1");
     AdvisedSession s;
     s.key.reset();
-    const auto reply = Json::parse(s.suggest(R"({"word":"Hannah","language":"de"})"));
+    const auto reply = JSON::parse(s.suggest(R"({"word":"Hannah","language":"de"})"));
     EXPECT_EQ(reply["language"], "de");
     ASSERT_EQ(reply["suggestions"].size(), 3u);
     EXPECT_EQ(reply["suggestions"][0]["spoken"], "Anna");
@@ -171,9 +171,9 @@ TEST(LiveSessionCosts, ClaudeShowsSpendingRateAndTheEnteredBalance)
     SessionRig rig;
     rig.build(R"({"claudeModel":"claude-sonnet-5-5","claudeBalanceUSD":20,"claudeBalanceSetAt":1700000000,)"
               R"("claudeBalanceSpentBase":5})");
-    Json costs;
+    JSON costs;
     auto read = [&] {
-        rig.await([&]() -> boost::asio::awaitable<void> { costs = Json::parse(co_await rig.session->costsJSON()); });
+        rig.await([&]() -> boost::asio::awaitable<void> { costs = JSON::parse(co_await rig.session->costsJSON()); });
     };
     rig.onSession([&] {
         rig.probe().minuteMeter()->sessionStarted(0, rig.clock->now());
@@ -181,7 +181,7 @@ TEST(LiveSessionCosts, ClaudeShowsSpendingRateAndTheEnteredBalance)
     });
     rig.clock->advance(16 * 60);
     read();
-    const Json& claude = costs["claude"];
+    const JSON& claude = costs["claude"];
     EXPECT_EQ(claude["model"], "claude-sonnet-5-5");
     EXPECT_EQ(claude["engine"], rig.session->settings().translatorEngine);
     EXPECT_DOUBLE_EQ(claude["totalUSD"].get<double>(), 8.0);
@@ -194,7 +194,7 @@ TEST(LiveSessionCosts, ClaudeShowsSpendingRateAndTheEnteredBalance)
     EXPECT_EQ(claude["balanceUSD"], 20.0);
     EXPECT_EQ(claude["balanceSetAt"], 1700000000.0);
     // The cloud voices before any account figures: their time, price and calibration only.
-    const Json& eleven = costs["eleven"];
+    const JSON& eleven = costs["eleven"];
     EXPECT_EQ(eleven["fetchedAt"], rig.clock->now());
     for (const char* absent :
          {"used", "limit", "left", "resetUnix", "tier", "paidLanguages", "paidCodes", "rateSource"})
@@ -208,8 +208,8 @@ TEST(LiveSessionCosts, WithoutABalanceOrRateThoseKeysAreLeftOut)
 {
     SessionRig rig;
     rig.build("");
-    Json costs;
-    rig.await([&]() -> boost::asio::awaitable<void> { costs = Json::parse(co_await rig.session->costsJSON()); });
+    JSON costs;
+    rig.await([&]() -> boost::asio::awaitable<void> { costs = JSON::parse(co_await rig.session->costsJSON()); });
     for (const char* absent :
          {"balanceUSD", "balanceSetAt", "spentSinceUSD", "leftUSD", "minutesLeft", "usdPerMinute", "measuredMinutes"})
         EXPECT_FALSE(costs["claude"].contains(absent)) << absent;

@@ -13,7 +13,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/system/system_error.hpp>
 
-#include "core/pipeline/Translator.hpp"
+#include "core/translation/Translator.hpp"
 #include "fakes/ManualClock.hpp"
 
 namespace kelvane::test {

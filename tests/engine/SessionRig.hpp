@@ -24,7 +24,7 @@
 #include "engine/LiveSession.hpp"
 #include "engine/LiveSessionProbe.hpp"
 #include "fakes/ManualClock.hpp"
-#include "fakes/WavFile.hpp"
+#include "fakes/WAVFile.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane::test {
@@ -93,7 +93,7 @@ inline ScriptedTranscript writeSermon(const std::string& wav, const std::vector<
         t += 2.0;
     }
     if (tail > 0) addSeconds(tail, 0);
-    writeWav(wav, rate, 1, samples);
+    writeWAV(wav, rate, 1, samples);
     return transcript;
 }
 

@@ -1,4 +1,4 @@
-#include "fakes/FakeHttpServer.hpp"
+#include "fakes/FakeHTTPServer.hpp"
 
 #include <array>
 #include <thread>
@@ -65,12 +65,12 @@ bool RecordedRequest::hasHeader(std::string_view name) const
     return false;
 }
 
-struct FakeHttpServer::Impl {
+struct FakeHTTPServer::Impl {
     explicit Impl(Options o) : options(std::move(o)), sslContext(ssl::context::tls_server) {}
 
     Options options;
     ssl::context sslContext;
-    std::string certificatePem;
+    std::string certificatePEM;
     std::uint16_t port = 0;
 
     mutable std::mutex mutex;
@@ -211,7 +211,7 @@ struct FakeHttpServer::Impl {
         closeSocket(stream);
     }
 
-    asio::awaitable<void> serveTls(tcp::socket socket)
+    asio::awaitable<void> serveTLS(tcp::socket socket)
     {
         ssl::stream<beast::tcp_stream> stream(beast::tcp_stream(std::move(socket)), sslContext);
         lowest(stream).expires_after(std::chrono::seconds(10));
@@ -234,7 +234,7 @@ struct FakeHttpServer::Impl {
             auto& socket = std::get<1>(result7);
             if (ec) co_return;
             if (options.tls) {
-                asio::co_spawn(io, serveTls(std::move(socket)), asio::detached);
+                asio::co_spawn(io, serveTLS(std::move(socket)), asio::detached);
             } else {
                 asio::co_spawn(io, servePlain(std::move(socket)), asio::detached);
             }
@@ -242,17 +242,17 @@ struct FakeHttpServer::Impl {
     }
 };
 
-FakeHttpServer::FakeHttpServer() : FakeHttpServer(Options{}) {}
+FakeHTTPServer::FakeHTTPServer() : FakeHTTPServer(Options{}) {}
 
-FakeHttpServer::FakeHttpServer(Options options) : impl_(std::make_shared<Impl>(std::move(options)))
+FakeHTTPServer::FakeHTTPServer(Options options) : impl_(std::make_shared<Impl>(std::move(options)))
 {
     Impl& impl = *impl_;
     if (impl.options.tls) {
         const TestCertificate& certificate =
             impl.options.certificate ? *impl.options.certificate : TestCertificate::loopback();
-        impl.certificatePem = certificate.certificatePem;
-        impl.sslContext.use_certificate_chain(asio::buffer(certificate.certificatePem));
-        impl.sslContext.use_private_key(asio::buffer(certificate.privateKeyPem), ssl::context::pem);
+        impl.certificatePEM = certificate.certificatePEM;
+        impl.sslContext.use_certificate_chain(asio::buffer(certificate.certificatePEM));
+        impl.sslContext.use_private_key(asio::buffer(certificate.privateKeyPEM), ssl::context::pem);
     }
     const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
     impl.acceptor.open(endpoint.protocol());
@@ -264,59 +264,59 @@ FakeHttpServer::FakeHttpServer(Options options) : impl_(std::make_shared<Impl>(s
     impl.thread = std::thread([&impl] { impl.io.run(); });
 }
 
-FakeHttpServer::~FakeHttpServer()
+FakeHTTPServer::~FakeHTTPServer()
 {
     impl_->io.stop();
     impl_->thread.join();
 }
 
-std::uint16_t FakeHttpServer::port() const { return impl_->port; }
+std::uint16_t FakeHTTPServer::port() const { return impl_->port; }
 
-std::string FakeHttpServer::url(std::string_view path) const
+std::string FakeHTTPServer::url(std::string_view path) const
 {
     return std::string(impl_->options.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(impl_->port) +
            std::string(path);
 }
 
-const std::string& FakeHttpServer::certificatePem() const { return impl_->certificatePem; }
+const std::string& FakeHTTPServer::certificatePEM() const { return impl_->certificatePEM; }
 
-void FakeHttpServer::enqueue(const FakeResponse& response)
+void FakeHTTPServer::enqueue(const FakeResponse& response)
 {
     std::lock_guard lock(impl_->mutex);
     impl_->queue.push_back(response);
 }
 
-void FakeHttpServer::setHandler(Handler handler)
+void FakeHTTPServer::setHandler(Handler handler)
 {
     std::lock_guard lock(impl_->mutex);
     impl_->handler = std::move(handler);
 }
 
-std::vector<RecordedRequest> FakeHttpServer::requests() const
+std::vector<RecordedRequest> FakeHTTPServer::requests() const
 {
     std::lock_guard lock(impl_->mutex);
     return impl_->requests;
 }
 
-bool FakeHttpServer::waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const
+bool FakeHTTPServer::waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(impl_->mutex);
     return impl_->changed.wait_for(lock, timeout, [&] { return impl_->requests.size() >= count; });
 }
 
-std::size_t FakeHttpServer::streamsClosedByClient() const
+std::size_t FakeHTTPServer::streamsClosedByClient() const
 {
     std::lock_guard lock(impl_->mutex);
     return impl_->closedByClient;
 }
 
-bool FakeHttpServer::waitForStreamsClosedByClient(std::size_t count, std::chrono::milliseconds timeout) const
+bool FakeHTTPServer::waitForStreamsClosedByClient(std::size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(impl_->mutex);
     return impl_->changed.wait_for(lock, timeout, [&] { return impl_->closedByClient >= count; });
 }
 
-std::optional<std::chrono::steady_clock::time_point> FakeHttpServer::lastStreamClosedByClient() const
+std::optional<std::chrono::steady_clock::time_point> FakeHTTPServer::lastStreamClosedByClient() const
 {
     std::lock_guard lock(impl_->mutex);
     return impl_->lastClosedByClient;

@@ -4,13 +4,13 @@
 // services. It records every request and answers each with the next scripted response, or
 // with what a handler returns; bodies can be streamed in chunks with delays and the
 // connection can be dropped mid-stream. With Options{.tls = true} it speaks HTTPS with a
-// certificate made at test time (trust certificatePem() in the client).
+// certificate made at test time (trust certificatePEM() in the client).
 //
-//   FakeHttpServer server({.tls = true});
+//   FakeHTTPServer server({.tls = true});
 //   server.enqueue({.status = 200, .headers = {{"content-type", "text/event-stream"}},
 //                   .chunks = {{"event: a\ndata: 1\n\n"}, {"data: 2\n\n", 50ms}},
 //                   .disconnectMidStream = false});
-//   HttpClient client({.trustedCaPem = server.certificatePem()});
+//   HTTPClient client({.trustedCaPem = server.certificatePEM()});
 //   ... co_await client.open({.method = "POST", .url = server.url("/v1/messages")}) ...
 //   ASSERT_TRUE(server.waitForRequests(1));
 //   EXPECT_EQ(server.requests()[0].header("x-api-key"), "sk-test");
@@ -74,7 +74,7 @@ struct FakeResponse {
     bool disconnectWithoutAnswer = false;
 };
 
-class FakeHttpServer {
+class FakeHTTPServer {
 public:
     struct Options {
         bool tls = false;
@@ -83,17 +83,17 @@ public:
     };
     using Handler = std::function<FakeResponse(const RecordedRequest&)>;
 
-    FakeHttpServer();
-    explicit FakeHttpServer(Options options);
-    ~FakeHttpServer();
-    FakeHttpServer(const FakeHttpServer&) = delete;
-    FakeHttpServer& operator=(const FakeHttpServer&) = delete;
+    FakeHTTPServer();
+    explicit FakeHTTPServer(Options options);
+    ~FakeHTTPServer();
+    FakeHTTPServer(const FakeHTTPServer&) = delete;
+    FakeHTTPServer& operator=(const FakeHTTPServer&) = delete;
 
     std::uint16_t port() const;
     // "http://127.0.0.1:<port>" or "https://…" followed by `path`.
     std::string url(std::string_view path = "") const;
     // The server's certificate (https), to trust in the client under test.
-    const std::string& certificatePem() const;
+    const std::string& certificatePEM() const;
 
     // Answers the next request without a handler; responses are used in order.
     void enqueue(const FakeResponse& response);

@@ -231,7 +231,7 @@ public:
         std::lock_guard lock(mutex_);
         settingsUpdates_.push_back(json);
         if (updateFailure_) std::rethrow_exception(std::exchange(updateFailure_, nullptr));
-        const Json patch = Json::parse(json, nullptr, false);
+        const JSON patch = JSON::parse(json, nullptr, false);
         if (!patch.is_object()) throw std::invalid_argument("Einstellungen: kein Objekt");
         settings_.merge_patch(patch);
         co_return settings_.dump();
@@ -403,12 +403,12 @@ public:
         std::lock_guard lock(mutex_);
         return controlCalls_;
     }
-    void setSettings(Json settings)
+    void setSettings(JSON settings)
     {
         std::lock_guard lock(mutex_);
         settings_ = std::move(settings);
     }
-    Json settings() const
+    JSON settings() const
     {
         std::lock_guard lock(mutex_);
         return settings_;
@@ -460,7 +460,7 @@ public:
         passwords_.technikPassword = std::move(technik);
     }
     // Hands out one PCM stream per subscription; the test feeds it through pcmFeed.
-    void setPcmLanguages(std::vector<std::string> languages)
+    void setPCMLanguages(std::vector<std::string> languages)
     {
         std::lock_guard lock(mutex_);
         pcmLanguages_ = std::move(languages);
@@ -521,17 +521,17 @@ public:
             inputMeters_.erase(client);
         co_return;
     }
-    Task<std::optional<PcmSubscription>> pcmSubscribe(std::string language) override
+    Task<std::optional<PCMSubscription>> pcmSubscribe(std::string language) override
     {
         std::lock_guard lock(mutex_);
         if (std::find(pcmLanguages_.begin(), pcmLanguages_.end(), language) == pcmLanguages_.end())
             co_return std::nullopt;
         auto [stream, feed] = AsyncStream<std::string>::makeStream(AsyncStream<std::string>::Buffering::newest(200));
-        const std::string id = "00000000-0000-4000-8000-" + std::string(12 - std::to_string(nextPcm_).size(), '0') +
-                               std::to_string(nextPcm_);
-        ++nextPcm_;
+        const std::string id = "00000000-0000-4000-8000-" + std::string(12 - std::to_string(nextPCM_).size(), '0') +
+                               std::to_string(nextPCM_);
+        ++nextPCM_;
         pcmFeeds_.emplace(id, std::move(feed));
-        co_return PcmSubscription{id, std::move(stream)};
+        co_return PCMSubscription{id, std::move(stream)};
     }
     Task<void> pcmUnsubscribe(std::string, std::string id) override
     {
@@ -594,7 +594,7 @@ public:
         std::lock_guard lock(mutex_);
         remoteCalls_.emplace_back(action, argument);
         if (remoteError_) throw *remoteError_;
-        Json answer{{"action", action}, {"argument", argument ? Json(*argument) : Json(nullptr)}};
+        JSON answer{{"action", action}, {"argument", argument ? JSON(*argument) : JSON(nullptr)}};
         co_return answer.dump();
     }
 
@@ -702,7 +702,7 @@ private:
     }
 
     std::vector<std::string> controlCalls_;
-    Json settings_ = Json::object();
+    JSON settings_ = JSON::object();
     std::vector<std::string> settingsUpdates_;
     std::exception_ptr updateFailure_;
     std::exception_ptr controlFailure_;
@@ -873,7 +873,7 @@ private:
     std::vector<std::string> pcmLanguages_;
     std::map<std::string, AsyncStream<std::string>::Continuation> pcmFeeds_;
     std::vector<std::string> pcmUnsubscribed_;
-    int nextPcm_ = 1;
+    int nextPCM_ = 1;
     int outputMetering_ = 0;
     int outputMeteringCalls_ = 0;
     std::set<std::string> inputMeters_;

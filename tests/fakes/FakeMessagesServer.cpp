@@ -15,7 +15,7 @@ std::string event(std::string_view name, const nlohmann::json& data)
 
 } // namespace
 
-std::string Sse::messageStart(std::int64_t input, std::int64_t cacheRead, std::int64_t cacheWrite, std::int64_t output)
+std::string SSE::messageStart(std::int64_t input, std::int64_t cacheRead, std::int64_t cacheWrite, std::int64_t output)
 {
     return event("message_start", {{"type", "message_start"},
                                    {"message",
@@ -30,14 +30,14 @@ std::string Sse::messageStart(std::int64_t input, std::int64_t cacheRead, std::i
                                        {"output_tokens", output}}}}}});
 }
 
-std::string Sse::textDelta(std::string_view text)
+std::string SSE::textDelta(std::string_view text)
 {
     return event("content_block_delta", {{"type", "content_block_delta"},
                                          {"index", 0},
                                          {"delta", {{"type", "text_delta"}, {"text", std::string(text)}}}});
 }
 
-std::string Sse::messageDelta(std::optional<std::string> stopReason, std::optional<std::int64_t> outputTokens)
+std::string SSE::messageDelta(std::optional<std::string> stopReason, std::optional<std::int64_t> outputTokens)
 {
     nlohmann::json data{{"type", "message_delta"}, {"delta", nlohmann::json::object()}};
     if (stopReason) data["delta"]["stop_reason"] = *stopReason;
@@ -45,17 +45,17 @@ std::string Sse::messageDelta(std::optional<std::string> stopReason, std::option
     return event("message_delta", data);
 }
 
-std::string Sse::messageStop() { return event("message_stop", {{"type", "message_stop"}}); }
+std::string SSE::messageStop() { return event("message_stop", {{"type", "message_stop"}}); }
 
-std::string Sse::error(std::string_view message)
+std::string SSE::error(std::string_view message)
 {
     return event("error",
                  {{"type", "error"}, {"error", {{"type", "overloaded_error"}, {"message", std::string(message)}}}});
 }
 
-std::string Sse::ping() { return event("ping", {{"type", "ping"}}); }
+std::string SSE::ping() { return event("ping", {{"type", "ping"}}); }
 
-std::vector<std::string> Sse::deltas(std::string_view text, std::size_t size)
+std::vector<std::string> SSE::deltas(std::string_view text, std::size_t size)
 {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < text.size();) {
@@ -67,7 +67,7 @@ std::vector<std::string> Sse::deltas(std::string_view text, std::size_t size)
     return out;
 }
 
-FakeMessagesServer::FakeMessagesServer(FakeHttpServer::Options options) : http_(std::move(options)) {}
+FakeMessagesServer::FakeMessagesServer(FakeHTTPServer::Options options) : http_(std::move(options)) {}
 
 void FakeMessagesServer::enqueueStream(std::vector<FakeChunk> chunks, bool disconnectMidStream)
 {

@@ -1,14 +1,14 @@
 #pragma once
 
-// A stand-in for the Anthropic Messages API on 127.0.0.1, on FakeHttpServer: answers each
+// A stand-in for the Anthropic Messages API on 127.0.0.1, on FakeHTTPServer: answers each
 // request with the next scripted answer, a stream of server-sent events sent in chunks with
 // chosen delays (and, if asked, a dropped connection), or a whole body with any status, and
 // checks that every request is one the real service would take from us.
 //
 //   FakeMessagesServer server;
-//   server.enqueueStream({{Sse::messageStart(100, 0, 0, 1)}, {Sse::textDelta(R"({"en":"Hi"})"), 50ms},
-//                         {Sse::messageDelta("end_turn", 9) + Sse::messageStop()}});
-//   ClaudeTranslator translator(executor, "claude-sonnet-5-5", server.baseURL(), key, HttpClient{});
+//   server.enqueueStream({{SSE::messageStart(100, 0, 0, 1)}, {SSE::textDelta(R"({"en":"Hi"})"), 50ms},
+//                         {SSE::messageDelta("end_turn", 9) + SSE::messageStop()}});
+//   ClaudeTranslator translator(executor, "claude-sonnet-5-5", server.baseURL(), key, HTTPClient{});
 //   ...
 //   EXPECT_EQ(server.problems(0, "sk-test"), std::vector<std::string>{});
 
@@ -20,12 +20,12 @@
 #include <string_view>
 #include <vector>
 
-#include "fakes/FakeHttpServer.hpp"
+#include "fakes/FakeHTTPServer.hpp"
 
 namespace kelvane::test {
 
 // The event lines of the streamed answer, each a complete event ("event: …\ndata: …\n\n").
-struct Sse {
+struct SSE {
     static std::string messageStart(std::int64_t input, std::int64_t cacheRead, std::int64_t cacheWrite,
                                     std::int64_t output);
     static std::string textDelta(std::string_view text);
@@ -41,11 +41,11 @@ struct Sse {
 
 class FakeMessagesServer {
 public:
-    explicit FakeMessagesServer(FakeHttpServer::Options options = {});
+    explicit FakeMessagesServer(FakeHTTPServer::Options options = {});
 
     // Root URL of the service, as the clients take it.
     std::string baseURL() const { return http_.url(); }
-    FakeHttpServer& http() { return http_; }
+    FakeHTTPServer& http() { return http_; }
 
     void enqueueStream(std::vector<FakeChunk> chunks, bool disconnectMidStream = false);
     // A whole answer: a JSON error body, or a non-streamed message.
@@ -59,7 +59,7 @@ public:
     std::vector<std::string> problems(std::size_t index, std::string_view key) const;
 
 private:
-    FakeHttpServer http_;
+    FakeHTTPServer http_;
 };
 
 } // namespace kelvane::test

@@ -79,10 +79,10 @@ TestCertificate TestCertificate::generate(const std::vector<std::string>& names)
     TestCertificate out;
     BioPtr certBio(BIO_new(BIO_s_mem()));
     check(PEM_write_bio_X509(certBio.get(), cert.get()) == 1, "write certificate");
-    out.certificatePem = bioText(certBio.get());
+    out.certificatePEM = bioText(certBio.get());
     BioPtr keyBio(BIO_new(BIO_s_mem()));
     check(PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1, "write key");
-    out.privateKeyPem = bioText(keyBio.get());
+    out.privateKeyPEM = bioText(keyBio.get());
     return out;
 }
 

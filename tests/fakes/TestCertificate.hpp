@@ -6,10 +6,10 @@
 namespace kelvane::test {
 
 // A self-signed certificate made at test time, so no key or expiring certificate is
-// committed. Trust it with HttpClientOptions::trustedCaPem.
+// committed. Trust it with HTTPClientOptions::trustedCaPem.
 struct TestCertificate {
-    std::string certificatePem;
-    std::string privateKeyPem;
+    std::string certificatePEM;
+    std::string privateKeyPEM;
 
     // EC P-256, valid from an hour ago for a day. `names` become the subject alternative
     // names: entries that parse as IP addresses as IP entries, the others as DNS names.

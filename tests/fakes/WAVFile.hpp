@@ -10,7 +10,7 @@
 namespace kelvane::test {
 
 // Writes interleaved 16-bit PCM as a RIFF/WAVE file.
-inline void writeWav(const std::string& path, int rate, int channels, const std::vector<std::int16_t>& interleaved)
+inline void writeWAV(const std::string& path, int rate, int channels, const std::vector<std::int16_t>& interleaved)
 {
     std::ofstream out(path, std::ios::binary);
     auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };

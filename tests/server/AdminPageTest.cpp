@@ -161,7 +161,7 @@ TEST(AdminPageServing, BothPathsGiveTheRewrittenPageWithNoStore)
     EXPECT_EQ(test::get(s.port, "/admin/admin.js").header("cache-control"), "no-cache");
 }
 
-TEST(AdminPageServing, PageThatIsNoUtf8IsServedAsTheFile)
+TEST(AdminPageServing, PageThatIsNoUTF8IsServedAsTheFile)
 {
     RunningServer s;
     const std::string page = "<script src=\"admin.js\"></script>\xff\xfe";

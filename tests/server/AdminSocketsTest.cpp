@@ -39,7 +39,7 @@ TEST(AdminEventSocket, StartsWithTheStatusThenPassesEventsOn)
     test::TestWebSocket socket(t.s.port, "/api/events", technik);
     auto first = socket.read();
     ASSERT_TRUE(first);
-    const Json status = Json::parse(*first);
+    const JSON status = JSON::parse(*first);
     EXPECT_EQ(status["type"].get<std::string>(), "status");
     EXPECT_EQ(status["live"].get<bool>(), true);
     EXPECT_FALSE(status.contains("log"));
@@ -47,7 +47,7 @@ TEST(AdminEventSocket, StartsWithTheStatusThenPassesEventsOn)
     t.s.controller->emit(PipelineEvent::Log{LogLevel::warning, "Achtung"});
     auto next = socket.read();
     ASSERT_TRUE(next);
-    EXPECT_EQ(Json::parse(*next)["type"].get<std::string>(), "log");
+    EXPECT_EQ(JSON::parse(*next)["type"].get<std::string>(), "log");
     socket.close();
     EXPECT_TRUE(test::eventually([&] { return t.s.controller->outputMetering() == 0; }));
     EXPECT_TRUE(test::eventually([&] { return t.s.server->broadcaster().subscriberCount() == 0; }));
@@ -99,7 +99,7 @@ TEST(AdminEventSocket, MeterRequestsHoldAndReleaseTheInputMeterPerConnection)
 TEST(AudioSocket, SendsFramesAndHeartbeatsAndGivesTheSubscriptionBack)
 {
     SocketServer t;
-    t.s.controller->setPcmLanguages({"en"});
+    t.s.controller->setPCMLanguages({"en"});
     test::TestWebSocket socket(t.s.port, "/ws-audio?lang=en");
     std::optional<AsyncStream<std::string>::Continuation> feed;
     ASSERT_TRUE(test::eventually(
@@ -131,7 +131,7 @@ TEST(AudioSocket, SendsFramesAndHeartbeatsAndGivesTheSubscriptionBack)
 TEST(AudioSocket, ClosesWith1003ForAnUnsafeLanguageOrOneWithoutAudio)
 {
     SocketServer t;
-    t.s.controller->setPcmLanguages({"en"});
+    t.s.controller->setPCMLanguages({"en"});
     for (const char* target : {"/ws-audio?lang=..", "/ws-audio?lang=a%2Fb", "/ws-audio", "/ws-audio?lang=fr"}) {
         test::TestWebSocket socket(t.s.port, target);
         EXPECT_FALSE(socket.read()) << target;
@@ -145,7 +145,7 @@ TEST(AudioSocket, ClosesWith1003ForAnUnsafeLanguageOrOneWithoutAudio)
 TEST(AudioSocket, AClientMessageOverTheLimitEndsTheConnection)
 {
     SocketServer t;
-    t.s.controller->setPcmLanguages({"en"});
+    t.s.controller->setPCMLanguages({"en"});
     test::TestWebSocket socket(t.s.port, "/ws-audio?lang=en");
     ASSERT_TRUE(test::eventually([&] { return !t.s.controller->heartbeats().empty(); }));
     socket.send(std::string(2000, 'x'));

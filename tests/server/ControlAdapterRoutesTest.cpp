@@ -13,9 +13,9 @@ using test::RunningServer;
 const std::vector<std::string> technik = {"Authorization: Bearer technik"};
 const std::vector<std::string> admin = {"Authorization: Bearer admin"};
 
-std::string errorText(const test::HttpReply& r)
+std::string errorText(const test::HTTPReply& r)
 {
-    const Json body = Json::parse(r.body, nullptr, false);
+    const JSON body = JSON::parse(r.body, nullptr, false);
     if (body.is_discarded() || !body.contains("error")) return "";
     return body["error"]["message"].get<std::string>();
 }
@@ -63,8 +63,8 @@ TEST(ControlAdapterRoutes, SettingsChangeMergesAppliesAndStores)
     auto r = test::get(c.s.port, "/api/control-adapters/settings", technik);
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.header("cache-control"), "no-store");
-    EXPECT_EQ(Json::parse(r.body), json::encode(ControlSettings{}));
-    EXPECT_EQ(Json::parse(r.body).size(), 11u);
+    EXPECT_EQ(JSON::parse(r.body), json::encode(ControlSettings{}));
+    EXPECT_EQ(JSON::parse(r.body).size(), 11u);
 
     r = test::put(c.s.port, "/api/control-adapters/settings", R"({"oscEnabled":true})", technik);
     EXPECT_EQ(r.status, 403);
@@ -75,14 +75,14 @@ TEST(ControlAdapterRoutes, SettingsChangeMergesAppliesAndStores)
     ControlSettings expected;
     expected.oscEnabled = true;
     expected.oscPort = 9100;
-    EXPECT_EQ(Json::parse(r.body), json::encode(expected));
+    EXPECT_EQ(JSON::parse(r.body), json::encode(expected));
     ASSERT_EQ(c.adapters->applied().size(), 1u);
     EXPECT_EQ(c.adapters->applied()[0], expected);
     EXPECT_EQ(c.storedCount(), 1u);
 
     // An empty change applies and stores again, so an adapter that failed to start is retried.
     r = test::put(c.s.port, "/api/control-adapters/settings", "{}", admin);
-    EXPECT_EQ(Json::parse(r.body), json::encode(expected));
+    EXPECT_EQ(JSON::parse(r.body), json::encode(expected));
     EXPECT_EQ(c.adapters->applied().size(), 2u);
     EXPECT_EQ(c.storedCount(), 2u);
 }
@@ -126,10 +126,10 @@ TEST(ControlAdapterRoutes, StatusAndSelfTests)
     c.adapters->setStatus(status);
     auto r = test::get(c.s.port, "/api/control-adapters/status", technik);
     ASSERT_EQ(r.status, 200);
-    EXPECT_EQ(Json::parse(r.body)["osc"],
-              Json::parse(
+    EXPECT_EQ(JSON::parse(r.body)["osc"],
+              JSON::parse(
                   R"({"detail":"ohne Statusmeldungen","enabled":true,"lastCommands":[],"port":9000,"running":true})"));
-    EXPECT_EQ(Json::parse(r.body)["vuvezivir"]["lastError"], "Vuvezivir-Adresse ungültig");
+    EXPECT_EQ(JSON::parse(r.body)["vuvezivir"]["lastError"], "Vuvezivir-Adresse ungültig");
 
     c.adapters->setTest(ControlAdapterKind::osc, std::string("OSC lauscht auf UDP 9000; kein Statusziel eingetragen"));
     c.adapters->setTest(ControlAdapterKind::rosstalk, ControlError::badArgument("RossTalk ist aus"));

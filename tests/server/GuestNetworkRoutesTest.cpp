@@ -48,14 +48,14 @@ TEST(GuestNetworkEndpoint, ListsTheInterfacesAsJustReadAndTheStatus)
     auto r = test::get(g.s.port, "/api/network/guest", {"Authorization: Bearer technik"});
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.header("cache-control"), "no-store");
-    const Json body = Json::parse(r.body);
+    const JSON body = JSON::parse(r.body);
     ASSERT_EQ(body["interfaces"].size(), 2u);
     EXPECT_EQ(body["interfaces"][1],
-              Json::parse(R"({"address":"10.50.0.1","displayName":"","label":"wlan0 · 10.50.0.1/24","name":"wlan0",)"
+              JSON::parse(R"({"address":"10.50.0.1","displayName":"","label":"wlan0 · 10.50.0.1/24","name":"wlan0",)"
                           R"("network":"10.50.0.0/24","prefix":24})"));
     EXPECT_EQ(body["status"]["active"].get<bool>(), true);
     EXPECT_EQ(body["status"]["url"].get<std::string>(), "http://10.50.0.1:" + std::to_string(g.s.port));
-    EXPECT_EQ(body["status"]["networks"], Json::parse(R"(["10.50.0.0/24"])"));
+    EXPECT_EQ(body["status"]["networks"], JSON::parse(R"(["10.50.0.0/24"])"));
     EXPECT_EQ(body["status"].size(), 12u);
     // Always a fresh read, also right after the previous one.
     const int before = *g.reads;
@@ -108,7 +108,7 @@ TEST(GuestNetworkPreCheck, RefusesInvalidBlocksAndOnesThatLockOutTheSender)
         std::string message;
         try {
             server.checkGuestNetChange(c.body, context);
-        } catch (const HttpError& e) {
+        } catch (const HTTPError& e) {
             status = e.status();
             message = e.message().value_or("");
         }

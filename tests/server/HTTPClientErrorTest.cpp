@@ -2,7 +2,7 @@
 #include <boost/system/system_error.hpp>
 #include <gtest/gtest.h>
 
-#include "core/http/HttpError.hpp"
+#include "core/http/HTTPError.hpp"
 #include "core/http/NetworkFailure.hpp"
 
 namespace kelvane {
@@ -11,10 +11,10 @@ namespace KELVANE_FILE_LOCAL {
 // The server links the HTTP client too. Its error once had the server's error's name, and the
 // linker gave both one destructor: the leak check of this program caught the server's errors
 // destroyed as the client's.
-TEST(HttpClientError, IsANetworkFailureAndLivesBesideTheServersError)
+TEST(HTTPClientError, IsANetworkFailureAndLivesBesideTheServersError)
 {
     try {
-        throw client::HttpError(client::HttpError::Kind::connect, "Keine Verbindung zu pp.local: Connection refused");
+        throw client::HTTPError(client::HTTPError::Kind::connect, "Keine Verbindung zu pp.local: Connection refused");
     } catch (const std::exception& e) {
         EXPECT_TRUE(isNetworkFailure(e));
         EXPECT_STREQ(e.what(), "Keine Verbindung zu pp.local: Connection refused");

@@ -77,7 +77,7 @@ TEST(StartFailureText, Table)
     EXPECT_EQ(LiveServer::startFailureText("first\nsecond"), "first second");
 }
 
-TEST(JsonReaders, Members)
+TEST(JSONReaders, Members)
 {
     EXPECT_EQ(jsonString(R"({"a":"x"})", "a"), std::optional<std::string>("x"));
     EXPECT_EQ(jsonString(R"({"a":1})", "a"), std::nullopt);
@@ -102,15 +102,15 @@ TEST(Routing, RawPathAndDecodedParameters)
     router.get("/audio/{lang}/{file}", handler(3));
     router.get("/**", handler(4));
     LiveRequestContext c;
-    EXPECT_NE(router.match(HttpMethod::post, "/api/speakers/mode", c), nullptr);
-    EXPECT_EQ(router.match(HttpMethod::post, "/api/speakers/x", c), nullptr);
-    ASSERT_NE(router.match(HttpMethod::get, "/audio/de/a%2Fb", c), nullptr);
+    EXPECT_NE(router.match(HTTPMethod::post, "/api/speakers/mode", c), nullptr);
+    EXPECT_EQ(router.match(HTTPMethod::post, "/api/speakers/x", c), nullptr);
+    ASSERT_NE(router.match(HTTPMethod::get, "/audio/de/a%2Fb", c), nullptr);
     EXPECT_EQ(c.parameters["file"], "a/b");
     EXPECT_EQ(c.endpointPath, "/audio/{lang}/{file}");
     // No dot-segment normalisation: this is not /audio/de/x.
-    ASSERT_NE(router.match(HttpMethod::get, "/audio/de/../x", c), nullptr);
+    ASSERT_NE(router.match(HTTPMethod::get, "/audio/de/../x", c), nullptr);
     EXPECT_EQ(c.endpointPath, "/**");
-    EXPECT_NE(router.match(HttpMethod::get, "/", c), nullptr);
+    EXPECT_NE(router.match(HTTPMethod::get, "/", c), nullptr);
 }
 
 TEST(RequestParts, QueryAndCookies)

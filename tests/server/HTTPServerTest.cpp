@@ -1,4 +1,4 @@
-#include "server/http/HttpServer.hpp"
+#include "server/http/HTTPServer.hpp"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -60,9 +60,9 @@ private:
 };
 
 // The platform layer alone, with a route that reads its body up to 1 MiB.
-class HttpServerTest : public ::testing::Test {
+class HTTPServerTest : public ::testing::Test {
 protected:
-    HttpServerTest() : work_(asio::make_work_guard(io_))
+    HTTPServerTest() : work_(asio::make_work_guard(io_))
     {
         auto& router = router_;
         router->post("/echo", [this](Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
@@ -99,14 +99,14 @@ protected:
             r.file = std::make_shared<OpenFile>(fd, bigFileSize);
             co_return r;
         });
-        HttpServerOptions options;
+        HTTPServerOptions options;
         options.host = "127.0.0.1";
         options.headerTimeout = 300ms;
         options.idleTimeout = 600ms;
         port = serve(options, stop_);
         for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { io_.run(); });
     }
-    ~HttpServerTest() override
+    ~HTTPServerTest() override
     {
         asio::post(io_, [this] {
             stop_.emit(asio::cancellation_type::terminal);
@@ -142,12 +142,12 @@ protected:
     }
 
     // A second server on the same routes with other time-outs.
-    unsigned short serveAlso(HttpServerOptions options) { return serve(std::move(options), stopOther_); }
+    unsigned short serveAlso(HTTPServerOptions options) { return serve(std::move(options), stopOther_); }
 
-    unsigned short serve(HttpServerOptions options, asio::cancellation_signal& stop)
+    unsigned short serve(HTTPServerOptions options, asio::cancellation_signal& stop)
     {
         auto server =
-            std::make_shared<HttpServer>(io_.get_executor(), options, router_, std::make_shared<WebSocketRouter>(),
+            std::make_shared<HTTPServer>(io_.get_executor(), options, router_, std::make_shared<WebSocketRouter>(),
                                          std::make_shared<spdlog::logger>("t", log));
         server->listen();
         asio::co_spawn(io_, server->run(), asio::bind_cancellation_slot(stop.slot(), asio::detached));
@@ -163,7 +163,7 @@ protected:
     asio::cancellation_signal stop_;
     asio::cancellation_signal stopOther_;
     std::shared_ptr<Router> router_ = std::make_shared<Router>();
-    std::vector<std::shared_ptr<HttpServer>> servers_;
+    std::vector<std::shared_ptr<HTTPServer>> servers_;
     std::vector<std::thread> threads_;
     std::atomic<int> handled{0};
     unsigned short port = 0;
@@ -241,7 +241,7 @@ std::string postWith(std::size_t length, const std::string& extra = "")
            extra + "\r\n";
 }
 
-TEST_F(HttpServerTest, BodyAtTheLimitIsReadOneMoreByteIs413AtOnce)
+TEST_F(HTTPServerTest, BodyAtTheLimitIsReadOneMoreByteIs413AtOnce)
 {
     auto ok = exchange(postWith(1'048'576) + std::string(1'048'576, 'b'));
     EXPECT_NE(ok.find("HTTP/1.1 200 OK"), std::string::npos);
@@ -252,7 +252,7 @@ TEST_F(HttpServerTest, BodyAtTheLimitIsReadOneMoreByteIs413AtOnce)
     EXPECT_NE(refused.find("Server: KelvaneLive"), std::string::npos);
 }
 
-TEST_F(HttpServerTest, ChunkedBodiesAreCountedWhileRead)
+TEST_F(HTTPServerTest, ChunkedBodiesAreCountedWhileRead)
 {
     std::string chunked = "POST /echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n";
     for (int i = 0; i < 17; ++i) chunked += "10000\r\n" + std::string(65536, 'c') + "\r\n";
@@ -264,7 +264,7 @@ TEST_F(HttpServerTest, ChunkedBodiesAreCountedWhileRead)
     EXPECT_NE(small.find("\r\n\r\n5"), std::string::npos);
 }
 
-TEST_F(HttpServerTest, ExpectContinueIsAnsweredWhenTheBodyIsRead)
+TEST_F(HTTPServerTest, ExpectContinueIsAnsweredWhenTheBodyIsRead)
 {
     asio::io_context io;
     tcp::socket socket(io);
@@ -281,7 +281,7 @@ TEST_F(HttpServerTest, ExpectContinueIsAnsweredWhenTheBodyIsRead)
     EXPECT_EQ(rest.rfind("HTTP/1.1 200 OK", 0), 0u);
 }
 
-TEST_F(HttpServerTest, HeaderTimeOutClosesASlowClient)
+TEST_F(HTTPServerTest, HeaderTimeOutClosesASlowClient)
 {
     const auto start = std::chrono::steady_clock::now();
     auto r = exchange("GET /slow HTTP/1.1\r\nHost", 3000ms);
@@ -289,13 +289,13 @@ TEST_F(HttpServerTest, HeaderTimeOutClosesASlowClient)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2000ms);
 }
 
-TEST_F(HttpServerTest, HandlersAreNotCutByTheHeaderTimeOut)
+TEST_F(HTTPServerTest, HandlersAreNotCutByTheHeaderTimeOut)
 {
     auto r = exchange("GET /slow HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(r.rfind("HTTP/1.1 200 OK", 0), 0u);
 }
 
-TEST_F(HttpServerTest, OtherFailuresAre500WithAnEmptyBody)
+TEST_F(HTTPServerTest, OtherFailuresAre500WithAnEmptyBody)
 {
     auto r = exchange("GET /fail?token=geheim-query HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
                       "Authorization: Bearer geheim-bearer\r\nCookie: dirazodevoz_avivavi=geheim-cookie\r\n\r\n");
@@ -306,7 +306,7 @@ TEST_F(HttpServerTest, OtherFailuresAre500WithAnEmptyBody)
     EXPECT_EQ(log->text().find("geheim"), std::string::npos) << log->text();
 }
 
-TEST_F(HttpServerTest, KeptAliveConnectionClosesWhenIdle)
+TEST_F(HTTPServerTest, KeptAliveConnectionClosesWhenIdle)
 {
     const auto start = std::chrono::steady_clock::now();
     auto r = exchange("GET /slow HTTP/1.1\r\nHost: x\r\n\r\n", 5000ms);
@@ -317,7 +317,7 @@ TEST_F(HttpServerTest, KeptAliveConnectionClosesWhenIdle)
     EXPECT_LT(took, 3000ms);
 }
 
-TEST_F(HttpServerTest, TooManyHeaderFieldsAreRefused)
+TEST_F(HTTPServerTest, TooManyHeaderFieldsAreRefused)
 {
     std::string raw = "GET /slow HTTP/1.1\r\nHost: x\r\n";
     for (int i = 0; i < 1001; ++i) raw += "X-F" + std::to_string(i) + ": 1\r\n";
@@ -326,7 +326,7 @@ TEST_F(HttpServerTest, TooManyHeaderFieldsAreRefused)
     EXPECT_EQ(r.rfind("HTTP/1.1 431", 0), 0u);
 }
 
-TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInTurn)
+TEST_F(HTTPServerTest, PipelinedRequestsAreAnsweredInTurn)
 {
     // Several requests in one segment: each head and body is taken from what is buffered.
     const std::string raw = "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello"
@@ -347,7 +347,7 @@ TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInTurn)
     EXPECT_GT(r.find("Connection: close\r\n"), second);
 }
 
-TEST_F(HttpServerTest, AHeadArrivingInPiecesIsRead)
+TEST_F(HTTPServerTest, AHeadArrivingInPiecesIsRead)
 {
     RawClient client(port);
     const std::string raw = "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello";
@@ -360,9 +360,9 @@ TEST_F(HttpServerTest, AHeadArrivingInPiecesIsRead)
     EXPECT_NE(client.received.find("\r\n\r\n5"), std::string::npos) << client.received;
 }
 
-TEST_F(HttpServerTest, AStalledHeadOfALaterRequestIsCutByTheHeaderTimeOut)
+TEST_F(HTTPServerTest, AStalledHeadOfALaterRequestIsCutByTheHeaderTimeOut)
 {
-    HttpServerOptions options;
+    HTTPServerOptions options;
     options.host = "127.0.0.1";
     options.headerTimeout = 300ms;
     // Far longer than the test waits: only the header time-out can close the connection.
@@ -377,7 +377,7 @@ TEST_F(HttpServerTest, AStalledHeadOfALaterRequestIsCutByTheHeaderTimeOut)
     EXPECT_EQ(occurrences(client.received, "HTTP/1.1 200 OK"), 1u);
 }
 
-TEST_F(HttpServerTest, LineBreaksInAFieldValueCannotStartAnotherField)
+TEST_F(HTTPServerTest, LineBreaksInAFieldValueCannotStartAnotherField)
 {
     const auto r = exchange("GET /header HTTP/1.1\r\nHost: x\r\nX-Say: hallo\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(r.rfind("HTTP/1.1 200 OK\r\nServer: KelvaneLive\r\nDate: ", 0), 0u) << r;
@@ -385,7 +385,7 @@ TEST_F(HttpServerTest, LineBreaksInAFieldValueCannotStartAnotherField)
     EXPECT_EQ(r.find("\r\nX-Injected"), std::string::npos) << r;
 }
 
-TEST_F(HttpServerTest, PeersLeavingInTheMiddleOfAFileLeaveTheServerRunning)
+TEST_F(HTTPServerTest, PeersLeavingInTheMiddleOfAFileLeaveTheServerRunning)
 {
     for (int i = 0; i < 10; ++i) {
         RawClient client(port, false);
@@ -397,7 +397,7 @@ TEST_F(HttpServerTest, PeersLeavingInTheMiddleOfAFileLeaveTheServerRunning)
     EXPECT_EQ(r.rfind("HTTP/1.1 200 OK", 0), 0u) << r;
 }
 
-TEST_F(HttpServerTest, AReaderThatStopsIsCutAfterTheIdleTimeOut)
+TEST_F(HTTPServerTest, AReaderThatStopsIsCutAfterTheIdleTimeOut)
 {
     RawClient client(port, false);
     client.send("GET /file HTTP/1.1\r\nHost: x\r\n\r\n");
@@ -407,7 +407,7 @@ TEST_F(HttpServerTest, AReaderThatStopsIsCutAfterTheIdleTimeOut)
     EXPECT_LT(client.count, bigFileSize);
 }
 
-TEST_F(HttpServerTest, AReaderThatKeepsReadingGetsTheWholeFile)
+TEST_F(HTTPServerTest, AReaderThatKeepsReadingGetsTheWholeFile)
 {
     RawClient client(port, false);
     client.send("GET /file HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
@@ -415,13 +415,13 @@ TEST_F(HttpServerTest, AReaderThatKeepsReadingGetsTheWholeFile)
     EXPECT_GT(client.count, bigFileSize);
 }
 
-TEST_F(HttpServerTest, BoundIPv4WithoutReusePort)
+TEST_F(HTTPServerTest, BoundIPv4WithoutReusePort)
 {
     // A second listener on the same port fails to bind.
-    HttpServerOptions options;
+    HTTPServerOptions options;
     options.host = "127.0.0.1";
     options.port = port;
-    HttpServer second(io_.get_executor(), options, std::make_shared<Router>(), std::make_shared<WebSocketRouter>(),
+    HTTPServer second(io_.get_executor(), options, std::make_shared<Router>(), std::make_shared<WebSocketRouter>(),
                       std::make_shared<spdlog::logger>("t2", std::make_shared<spdlog::sinks::null_sink_mt>()));
     EXPECT_THROW(second.listen(), boost::system::system_error);
 }

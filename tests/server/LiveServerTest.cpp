@@ -216,7 +216,7 @@ TEST(StaticFiles, AFileChangedOnDiskIsServedAnew)
     }
 }
 
-TEST(HlsServing, SegmentsAndPlaylistCaching)
+TEST(HLSServing, SegmentsAndPlaylistCaching)
 {
     RunningServer s;
     write(s.hlsRoot / "de" / "seg7.m4s", "seg");
@@ -237,7 +237,7 @@ TEST(HlsServing, SegmentsAndPlaylistCaching)
     EXPECT_EQ(test::get(s.port, "/audio/de/seg8.m4s").status, 404);
 }
 
-TEST(HlsServing, PlaylistWrittenLaterIsAwaited)
+TEST(HLSServing, PlaylistWrittenLaterIsAwaited)
 {
     RunningServer s;
     std::thread writer([&] {
@@ -261,7 +261,7 @@ TEST(HlsServing, PlaylistWrittenLaterIsAwaited)
     EXPECT_EQ(beats[0].client, "127.0.0.1");
 }
 
-TEST(HlsServing, PlaylistNeverWrittenGives404AfterTheWait)
+TEST(HLSServing, PlaylistNeverWrittenGives404AfterTheWait)
 {
     RunningServer s;
     s.controller->setTokens({{"t", Role::technik}});
@@ -307,7 +307,7 @@ TEST(PublicSession, ServesTheTwelveKeys)
     s.controller->setStatus(status);
     auto r = test::get(s.port, "/api/session");
     EXPECT_EQ(r.status, 200);
-    const Json doc = Json::parse(r.body);
+    const JSON doc = JSON::parse(r.body);
     EXPECT_FALSE(doc.contains("hints"));
     EXPECT_TRUE(doc.contains("live"));
 }

@@ -12,7 +12,7 @@ namespace KELVANE_FILE_LOCAL {
 
 using test::RunningServer;
 
-std::string cookieOf(const test::HttpReply& r)
+std::string cookieOf(const test::HTTPReply& r)
 {
     const auto header = r.header("set-cookie");
     const auto start = header.find('=') + 1;
@@ -21,7 +21,7 @@ std::string cookieOf(const test::HttpReply& r)
 
 std::string cookieHeader(const std::string& id) { return "Cookie: dirazodevoz_avivavi=" + id; }
 
-test::HttpReply login(int port, const std::string& body) { return test::post(port, "/api/login", body); }
+test::HTTPReply login(int port, const std::string& body) { return test::post(port, "/api/login", body); }
 
 struct LoginServer {
     test::TempDir data;
@@ -242,10 +242,10 @@ TEST(CookieOrigin, OriginAndHostCompareHostAndPort)
     };
     for (const auto& c : cases) {
         Request r;
-        r.method = HttpMethod::post;
+        r.method = HTTPMethod::post;
         r.headers = {{"Origin", c.origin}, {"Host", c.host}};
         EXPECT_EQ(LiveServer::cookieMayAct(r), c.may) << c.origin << " " << c.host;
-        r.method = HttpMethod::get;
+        r.method = HTTPMethod::get;
         EXPECT_TRUE(LiveServer::cookieMayAct(r));
     }
 }
@@ -255,7 +255,7 @@ TEST(Replies, NoAccessControlHeadersEver)
     LoginServer l;
     const std::string preflight = "OPTIONS /api/login HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://evil.example\r\n"
                                   "Access-Control-Request-Method: POST\r\nConnection: close\r\n\r\n";
-    std::vector<test::HttpReply> replies = {
+    std::vector<test::HTTPReply> replies = {
         test::sendRaw(l.s.port, preflight),
         test::post(l.s.port, "/api/login", R"({"password":"admin-pw"})", {"Origin: http://evil.example"}),
         test::get(l.s.port, "/api/session", {"Origin: http://evil.example"}),

@@ -41,7 +41,7 @@ TEST(LANAddresses, RanksPrivateEnFirstThenOtherEnThenOthersThenPublic)
     EXPECT_EQ(LANAddresses::sorted(input), expected);
 }
 
-struct FakeLanIfaddr {
+struct FakeLANIfaddr {
     ifaddrs entry{};
     sockaddr_in address{};
     sockaddr_in6 address6{};
@@ -49,9 +49,9 @@ struct FakeLanIfaddr {
 
 TEST(LANAddresses, KeepsTheSystemsOrderPerInterfaceAndDropsRepeats)
 {
-    std::vector<std::unique_ptr<FakeLanIfaddr>> items;
+    std::vector<std::unique_ptr<FakeLANIfaddr>> items;
     auto add = [&](const char* name, const char* address, unsigned flags) {
-        auto item = std::make_unique<FakeLanIfaddr>();
+        auto item = std::make_unique<FakeLANIfaddr>();
         item->entry.ifa_name = const_cast<char*>(name);
         item->entry.ifa_flags = flags;
         if (std::strchr(address, ':')) {
@@ -80,7 +80,7 @@ TEST(LANAddresses, KeepsTheSystemsOrderPerInterfaceAndDropsRepeats)
         {"wlan0", "192.168.1.30", true}, {"wlan0", "192.168.1.7", true}, {"tun0", "100.64.0.1", false}};
     EXPECT_EQ(addresses, expected);
     EXPECT_EQ(json::encode(expected[0]),
-              Json::parse(R"({"address":"192.168.1.30","interface":"wlan0","isPrivate":true})"));
+              JSON::parse(R"({"address":"192.168.1.30","interface":"wlan0","isPrivate":true})"));
 }
 
 TEST(NetworkAddressEndpoint, ListsThePortAndTheAddressesWithThePrivateFlag)
@@ -93,7 +93,7 @@ TEST(NetworkAddressEndpoint, ListsThePortAndTheAddressesWithThePrivateFlag)
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.header("content-type"), "application/json; charset=utf-8");
     EXPECT_EQ(r.header("cache-control"), "no-store");
-    const Json body = Json::parse(r.body);
+    const JSON body = JSON::parse(r.body);
     EXPECT_EQ(body["port"].get<int>(), s.port);
     ASSERT_TRUE(body["addresses"].is_array());
     for (const auto& a : body["addresses"]) {

@@ -12,43 +12,43 @@ using test::RunningServer;
 TEST(OnlineGate, RestrictedPeersMayReadOnlyTheVisitorSide)
 {
     struct Case {
-        HttpMethod method;
+        HTTPMethod method;
         const char* path;
         bool allowed;
     };
     const Case cases[] = {
-        {HttpMethod::get, "/", true},
-        {HttpMethod::head, "/", true},
-        {HttpMethod::get, "/index.html", true},
-        {HttpMethod::get, "/Index.html", false},
-        {HttpMethod::get, "/app.js", true},
-        {HttpMethod::get, "/manifest.webmanifest", true},
-        {HttpMethod::get, "/favicon.ico", true},
-        {HttpMethod::get, "/audio/de/stream.m3u8", true},
-        {HttpMethod::get, "/fonts/x.woff2", true},
-        {HttpMethod::get, "/fonts/../admin/index.html", false},
-        {HttpMethod::get, "/audio/%2e%2e/x", true}, // percent-decoding and its checks come later
-        {HttpMethod::get, "/api/session", true},
-        {HttpMethod::post, "/api/session", false},
-        {HttpMethod::get, "/ws", true},
-        {HttpMethod::get, "/ws-audio", true},
-        {HttpMethod::get, "/admin/", false},
-        {HttpMethod::post, "/api/login", false},
-        {HttpMethod::get, "/api/status", false},
-        {HttpMethod::get, "/api/v1/status", false},
-        {HttpMethod::get, "/API/V1/status", false},
-        {HttpMethod::get, "/MCP", false},
-        {HttpMethod::get, "/mcp/x", false},
-        {HttpMethod::get, "/api/events", false},
-        {HttpMethod::get, "/api/regie/live", false},
-        {HttpMethod::options, "/", false},
+        {HTTPMethod::get, "/", true},
+        {HTTPMethod::head, "/", true},
+        {HTTPMethod::get, "/index.html", true},
+        {HTTPMethod::get, "/Index.html", false},
+        {HTTPMethod::get, "/app.js", true},
+        {HTTPMethod::get, "/manifest.webmanifest", true},
+        {HTTPMethod::get, "/favicon.ico", true},
+        {HTTPMethod::get, "/audio/de/stream.m3u8", true},
+        {HTTPMethod::get, "/fonts/x.woff2", true},
+        {HTTPMethod::get, "/fonts/../admin/index.html", false},
+        {HTTPMethod::get, "/audio/%2e%2e/x", true}, // percent-decoding and its checks come later
+        {HTTPMethod::get, "/api/session", true},
+        {HTTPMethod::post, "/api/session", false},
+        {HTTPMethod::get, "/ws", true},
+        {HTTPMethod::get, "/ws-audio", true},
+        {HTTPMethod::get, "/admin/", false},
+        {HTTPMethod::post, "/api/login", false},
+        {HTTPMethod::get, "/api/status", false},
+        {HTTPMethod::get, "/api/v1/status", false},
+        {HTTPMethod::get, "/API/V1/status", false},
+        {HTTPMethod::get, "/MCP", false},
+        {HTTPMethod::get, "/mcp/x", false},
+        {HTTPMethod::get, "/api/events", false},
+        {HTTPMethod::get, "/api/regie/live", false},
+        {HTTPMethod::options, "/", false},
     };
     for (const auto& c : cases) EXPECT_EQ(OnlineGate::allowed(c.method, c.path), c.allowed) << c.path;
 }
 
 TEST(OnlineGate, TunnelMarksAndClientIdentity)
 {
-    auto request = [](std::vector<HttpHeader> headers) {
+    auto request = [](std::vector<HTTPHeader> headers) {
         Request r;
         r.headers = std::move(headers);
         return r;

@@ -17,28 +17,28 @@
 #include <jpeglib.h>
 #include <png.h>
 
-#include "server/photo/RgbImage.hpp"
+#include "server/photo/RGBImage.hpp"
 
 namespace kelvane::test {
 
-struct Rgb {
+struct RGB {
     std::uint8_t r, g, b;
 };
 
-inline constexpr Rgb red{220, 20, 30};
-inline constexpr Rgb green{20, 200, 40};
-inline constexpr Rgb blue{30, 40, 220};
-inline constexpr Rgb yellow{230, 220, 20};
-inline constexpr Rgb magenta{220, 30, 220};
-inline constexpr Rgb cyan{20, 210, 220};
-inline constexpr Rgb black{0, 0, 0};
+inline constexpr RGB red{220, 20, 30};
+inline constexpr RGB green{20, 200, 40};
+inline constexpr RGB blue{30, 40, 220};
+inline constexpr RGB yellow{230, 220, 20};
+inline constexpr RGB magenta{220, 30, 220};
+inline constexpr RGB cyan{20, 210, 220};
+inline constexpr RGB black{0, 0, 0};
 
-inline RgbImage paint(int width, int height, const std::function<Rgb(int x, int y)>& colourAt)
+inline RGBImage paint(int width, int height, const std::function<RGB(int x, int y)>& colourAt)
 {
-    RgbImage image(width, height);
+    RGBImage image(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const Rgb c = colourAt(x, y);
+            const RGB c = colourAt(x, y);
             std::uint8_t* p = image.row(y) + static_cast<std::size_t>(x) * 3;
             p[0] = c.r;
             p[1] = c.g;
@@ -47,19 +47,19 @@ inline RgbImage paint(int width, int height, const std::function<Rgb(int x, int 
     return image;
 }
 
-inline Rgb pixelAt(const RgbImage& image, int x, int y)
+inline RGB pixelAt(const RGBImage& image, int x, int y)
 {
     const std::uint8_t* p = image.row(y) + static_cast<std::size_t>(x) * 3;
     return {p[0], p[1], p[2]};
 }
 
 // Within the tolerance of a JPEG at high quality.
-inline bool near(Rgb a, Rgb b, int tolerance = 40)
+inline bool near(RGB a, RGB b, int tolerance = 40)
 {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-inline std::string describe(Rgb c)
+inline std::string describe(RGB c)
 {
     return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
 }
@@ -83,7 +83,7 @@ inline std::string exifOrientationBlock(int orientation, bool bigEndian = false)
 
 // A baseline JPEG whose rows `fillRow` writes (width × 3 bytes each, top first), so a large
 // photo need not be held whole; `app1` (without marker and length) follows the start.
-inline std::string encodeJpegRows(int width, int height, int quality, const std::optional<std::string>& app1,
+inline std::string encodeJPEGRows(int width, int height, int quality, const std::optional<std::string>& app1,
                                   const std::function<void(int y, std::uint8_t* row)>& fillRow)
 {
     jpeg_compress_struct info{};
@@ -116,20 +116,20 @@ inline std::string encodeJpegRows(int width, int height, int quality, const std:
     return bytes;
 }
 
-inline std::string encodeJpeg(const RgbImage& image, int quality = 95, const std::optional<std::string>& app1 = {})
+inline std::string encodeJPEG(const RGBImage& image, int quality = 95, const std::optional<std::string>& app1 = {})
 {
-    return encodeJpegRows(image.width, image.height, quality, app1, [&](int y, std::uint8_t* row) {
+    return encodeJPEGRows(image.width, image.height, quality, app1, [&](int y, std::uint8_t* row) {
         std::copy_n(image.row(y), static_cast<std::size_t>(image.width) * 3, row);
     });
 }
 
 // An RGBA PNG; `alphaAt` gives each pixel's opacity.
-inline std::string encodeRgbaPng(const RgbImage& image, const std::function<std::uint8_t(int x, int y)>& alphaAt)
+inline std::string encodeRgbaPng(const RGBImage& image, const std::function<std::uint8_t(int x, int y)>& alphaAt)
 {
     std::string rgba;
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
-            const Rgb c = pixelAt(image, x, y);
+            const RGB c = pixelAt(image, x, y);
             rgba += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b),
                      static_cast<char>(alphaAt(x, y))};
         }
@@ -147,21 +147,21 @@ inline std::string encodeRgbaPng(const RgbImage& image, const std::function<std:
 }
 
 // The PNG read back as 8-bit RGB, with its colour type as stored in the header.
-struct DecodedPng {
-    RgbImage image;
+struct DecodedPNG {
+    RGBImage image;
     int colourType = -1;
 };
 
-inline std::optional<DecodedPng> decodePng(const std::string& png)
+inline std::optional<DecodedPNG> decodePNG(const std::string& png)
 {
     if (png.size() < 26 || png.compare(0, 8, "\x89PNG\r\n\x1A\n") != 0) return std::nullopt;
-    DecodedPng decoded;
+    DecodedPNG decoded;
     decoded.colourType = static_cast<unsigned char>(png[25]);
     png_image in{};
     in.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&in, png.data(), png.size())) return std::nullopt;
     in.format = PNG_FORMAT_RGB;
-    decoded.image = RgbImage(static_cast<int>(in.width), static_cast<int>(in.height));
+    decoded.image = RGBImage(static_cast<int>(in.width), static_cast<int>(in.height));
     if (!png_image_finish_read(&in, nullptr, decoded.image.pixels.data(), 0, nullptr)) {
         png_image_free(&in);
         return std::nullopt;

@@ -34,9 +34,9 @@ Script showing(std::string thumbnail)
     return script;
 }
 
-std::string errorText(const test::HttpReply& r)
+std::string errorText(const test::HTTPReply& r)
 {
-    const Json body = Json::parse(r.body, nullptr, false);
+    const JSON body = JSON::parse(r.body, nullptr, false);
     if (body.is_discarded() || !body.contains("error")) return "";
     return body["error"]["message"].get<std::string>();
 }
@@ -104,14 +104,14 @@ TEST(ProPresenterRoutes, AnswersWithTheSessionsRecords)
     r = test::get(p.s.port, "/api/propresenter/status", technik);
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.header("cache-control"), "no-store");
-    EXPECT_EQ(Json::parse(r.body)["host"], "pp.local");
+    EXPECT_EQ(JSON::parse(r.body)["host"], "pp.local");
     r = test::get(p.s.port, "/api/propresenter/playlists", technik);
     EXPECT_EQ(r.body, R"([{"id":"a1","name":"Gottesdienst"},{"id":"b2","name":"Lieder/Chor"}])");
     // Dates go out as seconds, as everywhere in the server's JSON.
     r = test::get(p.s.port, "/api/propresenter/context", technik);
-    EXPECT_EQ(Json::parse(r.body)["createdAt"], 1'700'000'000.0);
+    EXPECT_EQ(JSON::parse(r.body)["createdAt"], 1'700'000'000.0);
     r = test::post(p.s.port, "/api/propresenter/refresh", "", technik);
-    EXPECT_EQ(Json::parse(r.body)["createdAt"], 1'700'000'000.0);
+    EXPECT_EQ(JSON::parse(r.body)["createdAt"], 1'700'000'000.0);
     EXPECT_EQ(test::get(p.s.port, "/api/propresenter/suggestions", technik).body, "[]");
     EXPECT_EQ(test::get(p.s.port, "/api/propresenter/mapping", technik).body, R"({"entries":[]})");
 }
@@ -158,12 +158,12 @@ TEST(ProPresenterRoutes, TestTakesHostAndPortAndRefusesUnusablePortsWithoutConne
             ASSERT_EQ(calls.size(), 1u) << c.body;
             EXPECT_EQ(calls[0].second, *c.calledPort) << c.body;
             // The host goes on untrimmed.
-            EXPECT_EQ(calls[0].first, Json::parse(c.body)["host"].get<std::string>());
-            EXPECT_EQ(Json::parse(r.body)["ok"], true) << c.body;
+            EXPECT_EQ(calls[0].first, JSON::parse(c.body)["host"].get<std::string>());
+            EXPECT_EQ(JSON::parse(r.body)["ok"], true) << c.body;
         } else {
             EXPECT_TRUE(calls.empty()) << c.body;
             if (c.status == 200) {
-                EXPECT_EQ(Json::parse(r.body), Json::parse(std::string(R"({"ok":false,"error":")") + c.error + "\"}"))
+                EXPECT_EQ(JSON::parse(r.body), JSON::parse(std::string(R"({"ok":false,"error":")") + c.error + "\"}"))
                     << c.body;
             } else {
                 EXPECT_EQ(errorText(r), c.error) << c.body;
@@ -201,7 +201,7 @@ TEST(ProPresenterRoutes, MappingChangeNeedsAdminAndRefusesWhatIsNoMapping)
 
     r = test::put(p.s.port, "/api/propresenter/mapping", mapping, admin);
     ASSERT_EQ(r.status, 200);
-    EXPECT_EQ(Json::parse(r.body)["entries"][0]["scene"], "predigt");
+    EXPECT_EQ(JSON::parse(r.body)["entries"][0]["scene"], "predigt");
     // The body reaches the session unchanged.
     EXPECT_EQ(p.s.controller->mappingWrites(), std::vector<std::string>{mapping});
 
@@ -237,15 +237,15 @@ TEST(SceneEndpoint, ListsTheScenesWithTheButtonsOfTheControlSettings)
     s.controller->setTokens({{"technik", Role::technik}});
     const auto r = test::get(s.port, "/api/scenes", technik);
     ASSERT_EQ(r.status, 200);
-    const Json scenes = Json::parse(r.body);
+    const JSON scenes = JSON::parse(r.body);
     ASSERT_EQ(scenes.size(), 7u);
     for (const auto& entry : scenes) {
         if (entry["id"] == "lied")
             EXPECT_EQ(
                 entry["vuvezivirButtons"],
-                Json::parse(R"([{"column":1,"role":"scene:lied","row":0},{"column":3,"role":"scene:lied","row":2}])"));
+                JSON::parse(R"([{"column":1,"role":"scene:lied","row":0},{"column":3,"role":"scene:lied","row":2}])"));
         else
-            EXPECT_EQ(entry["vuvezivirButtons"], Json::array()) << entry["id"];
+            EXPECT_EQ(entry["vuvezivirButtons"], JSON::array()) << entry["id"];
     }
 }
 

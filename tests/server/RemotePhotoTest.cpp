@@ -8,7 +8,7 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using test::Rgb;
+using test::RGB;
 
 TEST(RemotePhotoCards, SpeakerProfilesBecomeCards)
 {
@@ -42,14 +42,14 @@ TEST(RemotePhotoCards, SpeakerProfilesBecomeCards)
 }
 
 // The PNG of squarePNG, decoded; fails the test when it is none or no RGB PNG.
-RgbImage squareOf(const std::string& photo, std::int64_t size)
+RGBImage squareOf(const std::string& photo, std::int64_t size)
 {
     const auto png = RemotePhoto::squarePNG(photo, size);
     if (!png) {
         ADD_FAILURE() << "kein PNG";
         return {};
     }
-    const auto decoded = test::decodePng(*png);
+    const auto decoded = test::decodePNG(*png);
     if (!decoded) {
         ADD_FAILURE() << "PNG nicht lesbar";
         return {};
@@ -59,7 +59,7 @@ RgbImage squareOf(const std::string& photo, std::int64_t size)
 }
 
 // Every pixel at least `margin` inside the edges has the colour.
-void expectFilled(const RgbImage& image, Rgb colour, int margin, const std::string& what)
+void expectFilled(const RGBImage& image, RGB colour, int margin, const std::string& what)
 {
     int wrong = 0;
     for (int y = margin; y < image.height - margin; ++y)
@@ -78,7 +78,7 @@ TEST(RemotePhotoSquare, TheCentredSquareOfAWideOrTallPhotoIsKept)
         std::string what;
         int width, height;
         std::int64_t size;
-        std::function<Rgb(int, int)> colourAt;
+        std::function<RGB(int, int)> colourAt;
         // JPEG blurs colour edges by a pixel, which enlarging widens.
         int margin = 2;
     };
@@ -102,8 +102,8 @@ TEST(RemotePhotoSquare, TheCentredSquareOfAWideOrTallPhotoIsKept)
                                            : test::red; }, 5},
     };
     for (const auto& c : cases) {
-        const auto photo = test::encodeJpeg(test::paint(c.width, c.height, c.colourAt));
-        const RgbImage square = squareOf(photo, c.size);
+        const auto photo = test::encodeJPEG(test::paint(c.width, c.height, c.colourAt));
+        const RGBImage square = squareOf(photo, c.size);
         EXPECT_EQ(square.width, c.size) << c.what;
         EXPECT_EQ(square.height, c.size) << c.what;
         expectFilled(square, test::red, c.margin, c.what);
@@ -112,7 +112,7 @@ TEST(RemotePhotoSquare, TheCentredSquareOfAWideOrTallPhotoIsKept)
 
 // An upright portrait, 192 × 320: a band above and below its centred square, which holds four
 // coloured quarters.
-Rgb portraitAt(int x, int y)
+RGB portraitAt(int x, int y)
 {
     if (y < 64) return test::magenta;
     if (y >= 256) return test::cyan;
@@ -149,16 +149,16 @@ TEST(RemotePhotoSquare, EveryOrientationComesOutUpright)
 {
     for (int orientation = 1; orientation <= 8; ++orientation) {
         const Stored stored = storedPortrait(orientation);
-        const RgbImage picture = test::paint(stored.width, stored.height, [&](int sx, int sy) {
+        const RGBImage picture = test::paint(stored.width, stored.height, [&](int sx, int sy) {
             const auto [x, y] = stored.uprightOf(sx, sy);
             return portraitAt(x, y);
         });
         // Both byte orders of the TIFF block occur in the wild.
-        const auto photo = test::encodeJpeg(picture, 95, test::exifOrientationBlock(orientation, orientation % 2 == 0));
+        const auto photo = test::encodeJPEG(picture, 95, test::exifOrientationBlock(orientation, orientation % 2 == 0));
         ASSERT_EQ(jpegOrientation(photo), orientation);
-        const RgbImage square = squareOf(photo, 120);
+        const RGBImage square = squareOf(photo, 120);
         ASSERT_EQ(square.width, 120);
-        const std::vector<std::pair<std::pair<int, int>, Rgb>> quarters{
+        const std::vector<std::pair<std::pair<int, int>, RGB>> quarters{
             {{30, 30}, test::red}, {{90, 30}, test::green}, {{30, 90}, test::blue}, {{90, 90}, test::yellow}};
         for (const auto& [at, colour] : quarters)
             EXPECT_TRUE(test::near(test::pixelAt(square, at.first, at.second), colour))
@@ -169,25 +169,25 @@ TEST(RemotePhotoSquare, EveryOrientationComesOutUpright)
 
 TEST(RemotePhotoSquare, TheEdgeIsClampedTo16To400)
 {
-    const auto photo = test::encodeJpeg(test::paint(500, 450, [](int, int) { return test::red; }));
+    const auto photo = test::encodeJPEG(test::paint(500, 450, [](int, int) { return test::red; }));
     for (const auto& [size, edge] : std::vector<std::pair<std::int64_t, int>>{
              {5, 16}, {-7, 16}, {16, 16}, {17, 17}, {72, 72}, {400, 400}, {1000, 400}, {INT64_MAX, 400}}) {
-        const RgbImage square = squareOf(photo, size);
+        const RGBImage square = squareOf(photo, size);
         EXPECT_EQ(square.width, edge) << size;
         EXPECT_EQ(square.height, edge) << size;
     }
 }
 
-TEST(RemotePhotoSquare, PngPhotosAreReadAndTransparencyTurnsBlack)
+TEST(RemotePhotoSquare, PNGPhotosAreReadAndTransparencyTurnsBlack)
 {
     // 40 × 20: outer quarters green, in the middle red above and transparent white below.
-    const RgbImage picture = test::paint(40, 20, [](int x, int y) {
+    const RGBImage picture = test::paint(40, 20, [](int x, int y) {
         if (x < 10 || x >= 30) return test::green;
-        return y < 10 ? test::red : Rgb{255, 255, 255};
+        return y < 10 ? test::red : RGB{255, 255, 255};
     });
     const auto photo = test::encodeRgbaPng(
         picture, [](int x, int y) -> std::uint8_t { return x >= 10 && x < 30 && y >= 10 ? 0 : 255; });
-    const RgbImage square = squareOf(photo, 20);
+    const RGBImage square = squareOf(photo, 20);
     ASSERT_EQ(square.width, 20);
     for (int x = 1; x < 19; ++x) {
         EXPECT_TRUE(test::near(test::pixelAt(square, x, 4), test::red, 2)) << x;
@@ -197,7 +197,7 @@ TEST(RemotePhotoSquare, PngPhotosAreReadAndTransparencyTurnsBlack)
 
 TEST(RemotePhotoSquare, DataThatIsNoReadablePictureGivesNothing)
 {
-    const auto jpeg = test::encodeJpeg(test::paint(64, 48, [](int, int) { return test::red; }));
+    const auto jpeg = test::encodeJPEG(test::paint(64, 48, [](int, int) { return test::red; }));
     const auto png = test::encodeRgbaPng(test::paint(8, 8, [](int, int) { return test::red; }),
                                          [](int, int) -> std::uint8_t { return 255; });
     const std::vector<std::pair<std::string, std::string>> cases{
@@ -254,7 +254,7 @@ TEST(ExifOrientationReader, ReadsTheTagAndOtherwiseSaysUpright)
 
 TEST(ExifOrientationReader, EveryCutOfTheDataIsReadWithinBounds)
 {
-    const auto photo = test::encodeJpeg(test::paint(16, 16, [](int, int) { return test::red; }), 90,
+    const auto photo = test::encodeJPEG(test::paint(16, 16, [](int, int) { return test::red; }), 90,
                                         test::exifOrientationBlock(6, true));
     const std::string_view whole(photo);
     // The tag stands in the first 60 bytes; each shorter cut loses it, none reads past the end.

@@ -136,11 +136,11 @@ TEST(RemoteRoutes, UnsafeParametersAreRefusedBeforeTheTokenExceptForPhotos)
     EXPECT_TRUE(r.s.controller->remoteCalls().empty());
 }
 
-TEST(RemoteRoutes, PhotosAreSquarePngButtonsOfTheAskedSize)
+TEST(RemoteRoutes, PhotosAreSquarePNGButtonsOfTheAskedSize)
 {
     RemoteServer r;
     const auto photo = r.s.dir / "karte.jpg";
-    test::writeText(photo, test::encodeJpeg(test::paint(300, 200, [](int, int) { return test::red; })));
+    test::writeText(photo, test::encodeJPEG(test::paint(300, 200, [](int, int) { return test::red; })));
     r.s.controller->setSpeakerPhotoFile("karte", photo);
     const std::vector<std::pair<std::string, int>> sizes{{"", 72},
                                                          {"&size=", 72},
@@ -157,7 +157,7 @@ TEST(RemoteRoutes, PhotosAreSquarePngButtonsOfTheAskedSize)
         EXPECT_EQ(reply.header("content-type"), "image/png");
         EXPECT_EQ(reply.header("cache-control"), "no-store");
         EXPECT_EQ(reply.header("content-length"), std::to_string(reply.body.size()));
-        const auto png = test::decodePng(reply.body);
+        const auto png = test::decodePNG(reply.body);
         ASSERT_TRUE(png) << query;
         EXPECT_EQ(png->image.width, edge) << query;
         EXPECT_EQ(png->image.height, edge) << query;

@@ -90,7 +90,7 @@ RunningServer::~RunningServer()
     for (auto& t : threads_) t.join();
 }
 
-HttpReply sendRaw(int port, const std::string& raw, bool headOnly)
+HTTPReply sendRaw(int port, const std::string& raw, bool headOnly)
 {
     asio::io_context io;
     tcp::socket socket(io);
@@ -106,7 +106,7 @@ HttpReply sendRaw(int port, const std::string& raw, bool headOnly)
     io.run_for(std::chrono::seconds(10));
     if (!result) throw std::runtime_error("keine Antwort in 10 s");
     if (*result) throw boost::system::system_error(*result);
-    HttpReply reply;
+    HTTPReply reply;
     auto& res = parser.get();
     reply.status = static_cast<int>(res.result_int());
     reply.reason = std::string(res.reason());
@@ -133,27 +133,27 @@ std::string requestText(const std::string& method, const std::string& target, co
 
 } // namespace
 
-HttpReply get(int port, const std::string& target, const std::vector<std::string>& headers)
+HTTPReply get(int port, const std::string& target, const std::vector<std::string>& headers)
 {
     return sendRaw(port, requestText("GET", target, headers, "", false));
 }
 
-HttpReply head(int port, const std::string& target)
+HTTPReply head(int port, const std::string& target)
 {
     return sendRaw(port, requestText("HEAD", target, {}, "", false), true);
 }
 
-HttpReply post(int port, const std::string& target, const std::string& body, const std::vector<std::string>& headers)
+HTTPReply post(int port, const std::string& target, const std::string& body, const std::vector<std::string>& headers)
 {
     return sendRaw(port, requestText("POST", target, headers, body, true));
 }
 
-HttpReply put(int port, const std::string& target, const std::string& body, const std::vector<std::string>& headers)
+HTTPReply put(int port, const std::string& target, const std::string& body, const std::vector<std::string>& headers)
 {
     return sendRaw(port, requestText("PUT", target, headers, body, true));
 }
 
-HttpReply upgrade(int port, const std::string& target, const std::vector<std::string>& headers, const std::string& host)
+HTTPReply upgrade(int port, const std::string& target, const std::vector<std::string>& headers, const std::string& host)
 {
     std::string raw = "GET " + target + " HTTP/1.1\r\nHost: " + host +
                       "\r\nConnection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"

@@ -56,7 +56,7 @@ private:
     Setup setup_;
 };
 
-struct HttpReply {
+struct HTTPReply {
     int status = 0;
     std::string reason;
     // Names lower-cased.
@@ -71,16 +71,16 @@ struct HttpReply {
 };
 
 // Sends the raw request text and reads one reply. `head` skips the body as for HEAD.
-HttpReply sendRaw(int port, const std::string& raw, bool head = false);
-HttpReply get(int port, const std::string& target, const std::vector<std::string>& headers = {});
-HttpReply head(int port, const std::string& target);
-HttpReply post(int port, const std::string& target, const std::string& body,
+HTTPReply sendRaw(int port, const std::string& raw, bool head = false);
+HTTPReply get(int port, const std::string& target, const std::vector<std::string>& headers = {});
+HTTPReply head(int port, const std::string& target);
+HTTPReply post(int port, const std::string& target, const std::string& body,
                const std::vector<std::string>& headers = {});
-HttpReply put(int port, const std::string& target, const std::string& body,
+HTTPReply put(int port, const std::string& target, const std::string& body,
               const std::vector<std::string>& headers = {});
 // The reply to a WebSocket upgrade request, for refused upgrades ("Host: 127.0.0.1" unless a
 // header sets another).
-HttpReply upgrade(int port, const std::string& target, const std::vector<std::string>& headers = {},
+HTTPReply upgrade(int port, const std::string& target, const std::vector<std::string>& headers = {},
                   const std::string& host = "127.0.0.1");
 
 class TestWebSocket {

@@ -17,7 +17,7 @@ struct Store {
     std::shared_ptr<SessionStore> open() { return SessionStore::create(file, pool.get_executor()); }
 };
 
-TEST(SessionStore, IdsAreRandomHexAndSurviveARestart)
+TEST(SessionStore, IDsAreRandomHexAndSurviveARestart)
 {
     Store s;
     auto store = s.open();
@@ -81,7 +81,7 @@ TEST(SessionStore, EvictsOneAtTwoHundredButLoadsAnyNumber)
     // The first store's last write must not land on the file written next.
     store->waitUntilWritten();
 
-    Json many = Json::object();
+    JSON many = JSON::object();
     for (int i = 0; i < 250; ++i) many["s" + std::to_string(i)] = "technik";
     test::writeText(s.file, many.dump());
     auto loaded = s.open();
@@ -90,7 +90,7 @@ TEST(SessionStore, EvictsOneAtTwoHundredButLoadsAnyNumber)
     EXPECT_EQ(loaded->roles().size(), 250u);
 }
 
-TEST(SessionStore, RemovingAnUnknownIdStillRewritesTheFile)
+TEST(SessionStore, RemovingAnUnknownIDStillRewritesTheFile)
 {
     Store s;
     test::writeText(s.file, R"({"a":"admin"})");

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "server/LiveServer.hpp"
-#include "server/ServerJson.hpp"
+#include "server/ServerJSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -188,25 +188,25 @@ TEST(AdminRenderer, Messages)
               R"({"lanes":[{"a":0,"b":1.25,"c":"en","i":0,"l":0,"p":0.3334,"q":0}],"type":"laneLevels"})");
     const auto status = LiveServer::eventMessages(ServerEvent{ServerEvent::Status{SessionInfo{}}}, now);
     ASSERT_EQ(status.size(), 1u);
-    EXPECT_EQ(Json::parse(status[0])["type"], "status");
+    EXPECT_EQ(JSON::parse(status[0])["type"], "status");
 }
 
-TEST(ServerJson, ObjectWithExtraKeys)
+TEST(ServerJSON, ObjectWithExtraKeys)
 {
     LogLine line{1.5, LogLevel::info, "a/b"};
-    EXPECT_EQ(jsonObjectString(line, Json{{"type", "log"}}),
+    EXPECT_EQ(jsonObjectString(line, JSON{{"type", "log"}}),
               R"({"level":"info","message":"a/b","t":1.5,"type":"log"})");
     LogLine broken{std::nan(""), LogLevel::info, "x"};
-    EXPECT_EQ(jsonObjectString(broken, Json{{"type", "log"}}), R"({"type":"log"})");
+    EXPECT_EQ(jsonObjectString(broken, JSON{{"type", "log"}}), R"({"type":"log"})");
     EXPECT_EQ(appVersionFrom("2.1", "57"), "2.1-57");
     EXPECT_EQ(appVersionFrom(nullptr, nullptr), "dev-0");
 }
 
 TEST(SceneList, EntriesAndButtons)
 {
-    const std::vector<Json> buttons{Json{{"role", "scene:lied"}, {"label", "L"}}, Json{{"role", "scene:Lied"}},
-                                    Json{{"role", 5}}};
-    const Json list = Json::parse(LiveServer::scenesJSON(buttons));
+    const std::vector<JSON> buttons{JSON{{"role", "scene:lied"}, {"label", "L"}}, JSON{{"role", "scene:Lied"}},
+                                    JSON{{"role", 5}}};
+    const JSON list = JSON::parse(LiveServer::scenesJSON(buttons));
     ASSERT_EQ(list.size(), 7u);
     EXPECT_EQ(list[4]["id"], "lied");
     EXPECT_EQ(list[4]["vuvezivirButtons"].size(), 1u);
@@ -227,14 +227,14 @@ TEST(PublicStatus, KeepsTwelveKeys)
     SessionInfo status;
     status.hints = "geheim";
     status.cpu = 12.0;
-    const Json doc = Json::parse(LiveServer::publicStatusDocument(status));
+    const JSON doc = JSON::parse(LiveServer::publicStatusDocument(status));
     EXPECT_FALSE(doc.contains("hints"));
     EXPECT_FALSE(doc.contains("cpu"));
     EXPECT_FALSE(doc.contains("uptime"));
     EXPECT_TRUE(doc.contains("languages"));
     EXPECT_EQ(doc["audioTransport"], "hls");
     status.uptime = 3.0;
-    EXPECT_EQ(Json::parse(LiveServer::publicStatusDocument(status))["uptime"], 3.0);
+    EXPECT_EQ(JSON::parse(LiveServer::publicStatusDocument(status))["uptime"], 3.0);
 }
 
 } // namespace KELVANE_FILE_LOCAL

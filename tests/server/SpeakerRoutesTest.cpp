@@ -7,7 +7,7 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using test::HttpReply;
+using test::HTTPReply;
 using test::RunningServer;
 
 const std::string adminAuth = "Authorization: Bearer admin-token";
@@ -17,7 +17,7 @@ struct SpeakerServer {
     RunningServer s;
     SpeakerServer() { s.controller->setTokens({{"admin-token", Role::admin}, {"technik-token", Role::technik}}); }
 
-    HttpReply send(const std::string& method, const std::string& target, const std::string& body,
+    HTTPReply send(const std::string& method, const std::string& target, const std::string& body,
                    const std::vector<std::string>& headers = {adminAuth})
     {
         std::string raw = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
@@ -27,7 +27,7 @@ struct SpeakerServer {
     }
     // Announces a body of `length` bytes and sends none of it: only a reply that needs no body
     // byte comes back (the client's read is bounded, a server waiting for the body fails it).
-    HttpReply announce(const std::string& method, const std::string& target, std::size_t length,
+    HTTPReply announce(const std::string& method, const std::string& target, std::size_t length,
                        const std::vector<std::string>& headers = {adminAuth})
     {
         std::string raw = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
@@ -102,7 +102,7 @@ TEST(SpeakerRoutes, AnUploadRefusedForItsRoleIsNeverAskedToBeSent)
     EXPECT_TRUE(t.s.controller->speakerCalls().empty());
 }
 
-TEST(SpeakerRoutes, UnsafeIdsAreRefusedBeforeAnyBodyIsRead)
+TEST(SpeakerRoutes, UnsafeIDsAreRefusedBeforeAnyBodyIsRead)
 {
     SpeakerServer t;
     const std::vector<std::pair<const char*, const char*>> routes = {

@@ -29,15 +29,15 @@ struct ControlServer {
         snapshot->primary = "wlan0";
         session.setTokens({{"tech", Role::technik}, {"adm", Role::admin}, {"lesen", Role::read}});
     }
-    test::HttpReply control(const std::string& action, const std::string& body)
+    test::HTTPReply control(const std::string& action, const std::string& body)
     {
         return test::post(s.port, "/api/control/" + action, body, technik);
     }
 };
 
-std::string message(const test::HttpReply& r)
+std::string message(const test::HTTPReply& r)
 {
-    const Json body = Json::parse(r.body, nullptr, false);
+    const JSON body = JSON::parse(r.body, nullptr, false);
     if (!body.is_object() || !body.contains("error")) return "";
     return body["error"].value("message", "");
 }
@@ -100,9 +100,9 @@ TEST(ControlRoutes, StartTakesAnyBodyAndRepliesTheStatusAfterTheAction)
         ASSERT_EQ(r.status, 200) << body;
         EXPECT_EQ(r.header("cache-control"), "no-store");
         EXPECT_EQ(r.header("content-type"), "application/json; charset=utf-8");
-        const Json status = Json::parse(r.body);
+        const JSON status = JSON::parse(r.body);
         EXPECT_TRUE(status["live"].get<bool>());
-        EXPECT_EQ(status["log"], Json::parse(R"([{"level":"info","message":"Bereit","t":1.5}])"));
+        EXPECT_EQ(status["log"], JSON::parse(R"([{"level":"info","message":"Bereit","t":1.5}])"));
     }
     EXPECT_EQ(c.session.controlCalls(), (std::vector<std::string>{"start", "start", "start"}));
 
@@ -158,19 +158,19 @@ TEST(StatusRoute, KeepsTheLast50LogLinesOldestFirst)
     auto r = test::get(c.s.port, "/api/status", technik);
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.header("cache-control"), "no-store");
-    Json status = Json::parse(r.body);
+    JSON status = JSON::parse(r.body);
     ASSERT_EQ(status["log"].size(), 50u);
-    EXPECT_EQ(status["log"][0], Json::parse(R"({"level":"info","message":"Zeile 150","t":1150.0})"));
+    EXPECT_EQ(status["log"][0], JSON::parse(R"({"level":"info","message":"Zeile 150","t":1150.0})"));
     EXPECT_EQ(status["log"][49]["message"], "Zeile 199");
     // The whole status besides the log.
-    Json expected = json::encode(SessionInfo{});
+    JSON expected = json::encode(SessionInfo{});
     status.erase("log");
     EXPECT_EQ(status, expected);
 
     lines.resize(3);
     c.session.setLog(lines);
     r = test::get(c.s.port, "/api/status", technik);
-    EXPECT_EQ(Json::parse(r.body)["log"].size(), 3u);
+    EXPECT_EQ(JSON::parse(r.body)["log"].size(), 3u);
 
     // A status that cannot be written goes out as "{}".
     lines.push_back({std::nan(""), LogLevel::error, "kaputt"});
@@ -187,7 +187,7 @@ const char* settingsDocument = R"({"passwords":{"admin":true,"technik":false},)"
 TEST(SettingsRoutes, TechnikSeesTheSecretsOnlyAsSetAdminSeesThemAll)
 {
     ControlServer c;
-    c.session.setSettings(Json::parse(settingsDocument));
+    c.session.setSettings(JSON::parse(settingsDocument));
     const auto asTechnik = test::get(c.s.port, "/api/settings", technik);
     ASSERT_EQ(asTechnik.status, 200);
     EXPECT_EQ(asTechnik.header("cache-control"), "no-store");
@@ -195,7 +195,7 @@ TEST(SettingsRoutes, TechnikSeesTheSecretsOnlyAsSetAdminSeesThemAll)
                               R"x("regie":{"macMale":"Markus","remoteToken":"(gesetzt)"},)x"
                               R"("tokens":{"admin":false,"control":true,"read":true,"weird":7},"url":"http://a/b"})");
     const auto asAdmin = test::get(c.s.port, "/api/settings", admin);
-    EXPECT_EQ(asAdmin.body, Json::parse(settingsDocument).dump());
+    EXPECT_EQ(asAdmin.body, JSON::parse(settingsDocument).dump());
     EXPECT_EQ(test::get(c.s.port, "/api/settings", reader).status, 403);
 
     EXPECT_EQ(LiveServer::settingsForTechnik(R"({"regie":{"remoteToken":""},"tokens":"x"})"),
@@ -207,7 +207,7 @@ TEST(SettingsRoutes, TechnikSeesTheSecretsOnlyAsSetAdminSeesThemAll)
 TEST(SettingsRoutes, OnlyAdminChangesAndTheReplyIsWhatTheSessionStored)
 {
     ControlServer c;
-    c.session.setSettings(Json::parse(R"({"port":8080,"translator":{"topic":""}})"));
+    c.session.setSettings(JSON::parse(R"({"port":8080,"translator":{"topic":""}})"));
     const auto byTechnik = test::put(c.s.port, "/api/settings", R"({"port":9090})", technik);
     EXPECT_EQ(byTechnik.status, 403);
     EXPECT_EQ(message(byTechnik), "Rolle admin nötig");
@@ -216,7 +216,7 @@ TEST(SettingsRoutes, OnlyAdminChangesAndTheReplyIsWhatTheSessionStored)
     const auto r = test::put(c.s.port, "/api/settings", R"({"translator":{"topic":"Advent"}})", admin);
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.header("cache-control"), "no-store");
-    EXPECT_EQ(Json::parse(r.body), Json::parse(R"({"port":8080,"translator":{"topic":"Advent"}})"));
+    EXPECT_EQ(JSON::parse(r.body), JSON::parse(R"({"port":8080,"translator":{"topic":"Advent"}})"));
     EXPECT_EQ(c.session.settingsUpdates(), (std::vector<std::string>{R"({"translator":{"topic":"Advent"}})"}));
 }
 
@@ -267,7 +267,7 @@ TEST(SettingsRoutes, FailuresOfTheChangeMapToTheirReplies)
         {std::make_exception_ptr(ControllerError::badRequest("Port belegt")), "{}", 400, "Port belegt"},
         {std::make_exception_ptr(ControllerError::unavailable("Einstellungen nicht verfügbar")), "{}", 503,
          "Einstellungen nicht verfügbar"},
-        {std::make_exception_ptr(HttpError(409, "Konflikt")), "{}", 409, "Konflikt"},
+        {std::make_exception_ptr(HTTPError(409, "Konflikt")), "{}", 409, "Konflikt"},
         // In force but not on disk: saying "invalid" would send the technician looking for a typo.
         {std::make_exception_ptr(FileError("write settings.json: No space left on device")), "{}", 500,
          "Einstellungen gelten, wurden aber nicht gespeichert: write settings.json: No space left on device"},
@@ -289,7 +289,7 @@ TEST(GlossaryRoutes, ReadByTechnikReplacedByAdminOnlyWithAnArray)
     c.session.setGlossaryEntries({grace});
     auto r = test::get(c.s.port, "/api/glossary", technik);
     ASSERT_EQ(r.status, 200);
-    EXPECT_EQ(Json::parse(r.body), json::encode(std::vector<GlossaryEntry>{grace}));
+    EXPECT_EQ(JSON::parse(r.body), json::encode(std::vector<GlossaryEntry>{grace}));
 
     for (const char* body : {R"({"term":"Gnade"})", "kein json", R"([{"term":5}])", R"([{"note":"ohne Begriff"}])"}) {
         r = test::put(c.s.port, "/api/glossary", body, admin);
@@ -304,7 +304,7 @@ TEST(GlossaryRoutes, ReadByTechnikReplacedByAdminOnlyWithAnArray)
                   admin);
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.header("cache-control"), "no-store");
-    EXPECT_EQ(Json::parse(r.body), Json::parse(R"([{"note":"","term":"Segen","translations":{"en":"blessing"}}])"));
+    EXPECT_EQ(JSON::parse(r.body), JSON::parse(R"([{"note":"","term":"Segen","translations":{"en":"blessing"}}])"));
     EXPECT_EQ(c.session.glossaryWrites(), 1);
 }
 

@@ -22,7 +22,7 @@ struct MediaServer {
         s.controller->setTestMedia("video/probe.mp4", {s.dir.path() / "probe.mp4", "video/mp4"});
     }
     FakeLiveSessionController& session() { return *s.controller; }
-    test::HttpReply media(const std::string& range, const std::string& id = "video/probe.mp4")
+    test::HTTPReply media(const std::string& range, const std::string& id = "video/probe.mp4")
     {
         std::vector<std::string> headers{adminToken};
         if (!range.empty()) headers.push_back("Range: " + range);
@@ -30,9 +30,9 @@ struct MediaServer {
     }
 };
 
-std::string errorText(const test::HttpReply& r)
+std::string errorText(const test::HTTPReply& r)
 {
-    const Json body = Json::parse(r.body, nullptr, false);
+    const JSON body = JSON::parse(r.body, nullptr, false);
     if (body.is_discarded() || !body.contains("error")) return "<" + r.body + ">";
     return body["error"]["message"].get<std::string>();
 }
@@ -148,7 +148,7 @@ TEST(TestFileMediaRoutes, MediaAnswersByteRanges)
     EXPECT_EQ(h.body, "");
 }
 
-TEST(TestFileMediaRoutes, MediaRefusesTunnelUnknownIdsAndEmptyFiles)
+TEST(TestFileMediaRoutes, MediaRefusesTunnelUnknownIDsAndEmptyFiles)
 {
     MediaServer m;
     // Through the tunnel the route is not there, also without a login.

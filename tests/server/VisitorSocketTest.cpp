@@ -30,11 +30,11 @@ SessionInfo liveStatus()
     return s;
 }
 
-Json next(TestWebSocket& ws, std::chrono::milliseconds wait = 3000ms)
+JSON next(TestWebSocket& ws, std::chrono::milliseconds wait = 3000ms)
 {
     auto text = ws.read(wait);
-    if (!text) return Json();
-    return Json::parse(*text);
+    if (!text) return JSON();
+    return JSON::parse(*text);
 }
 
 TEST(VisitorSocket, HelloBacklogThenLiveMessages)
@@ -129,7 +129,7 @@ TEST(VisitorSocket, PingsWhileIdle)
     EXPECT_EQ(next(ws, 1000ms)["type"], "ping");
 }
 
-TEST(VisitorSocket, HttpTimeOutsNeverCutAnOpenSocket)
+TEST(VisitorSocket, HTTPTimeOutsNeverCutAnOpenSocket)
 {
     auto timings = test::fastTimings();
     timings.headerTimeout = 100ms;
@@ -235,7 +235,7 @@ TEST(VisitorSocket, SlowReaderDoesNotHoldUpTheOthers)
     // The slow one still works and ends up at the newest events.
     std::int64_t last = 0;
     while (auto m = slow.read(500ms)) {
-        const Json message = Json::parse(*m);
+        const JSON message = JSON::parse(*m);
         if (message["type"] == "sentence") last = message["seq"].get<std::int64_t>();
     }
     EXPECT_EQ(last, 3000);

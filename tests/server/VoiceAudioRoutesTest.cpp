@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
-#include "server/ServerJson.hpp"
+#include "server/ServerJSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -20,7 +20,7 @@ struct VoiceServer {
         s.controller->setTokens({{"lesen", Role::read}, {"technik", Role::technik}, {"admin", Role::admin}});
     }
     FakeLiveSessionController& session() { return *s.controller; }
-    test::HttpReply send(bool isPost, const std::string& target, const std::vector<std::string>& headers,
+    test::HTTPReply send(bool isPost, const std::string& target, const std::vector<std::string>& headers,
                          const std::string& body = "{}")
     {
         return isPost ? test::post(s.port, target, body, headers) : test::get(s.port, target, headers);
@@ -34,9 +34,9 @@ struct VoiceServer {
     }
 };
 
-std::string errorText(const test::HttpReply& r)
+std::string errorText(const test::HTTPReply& r)
 {
-    const Json body = Json::parse(r.body, nullptr, false);
+    const JSON body = JSON::parse(r.body, nullptr, false);
     if (body.is_discarded() || !body.contains("error")) return "<" + r.body + ">";
     return body["error"]["message"].get<std::string>();
 }
@@ -163,14 +163,14 @@ TEST(VoiceAudioRoutes, TranscriptReadsSinceAsAnIntegerOrZero)
         SCOPED_TRACE(query);
         auto r = test::get(v.s.port, "/api/transcript" + query, {technikToken});
         ASSERT_EQ(r.status, 200);
-        const Json rows = Json::parse(r.body);
+        const JSON rows = JSON::parse(r.body);
         std::vector<std::int64_t> got;
         for (const auto& row : rows) got.push_back(row["seq"].get<std::int64_t>());
         EXPECT_EQ(got, seqs);
     }
     // The rows are the sentences as the shared encoder writes them.
     auto r = test::get(v.s.port, "/api/transcript?since=2", {technikToken});
-    EXPECT_EQ(r.body, jsonText(Json::array({json::encode(sentences.back())})));
+    EXPECT_EQ(r.body, jsonText(JSON::array({json::encode(sentences.back())})));
 }
 
 TEST(VoiceAudioRoutes, TranscriptAsksForTheNewest500)
@@ -179,13 +179,13 @@ TEST(VoiceAudioRoutes, TranscriptAsksForTheNewest500)
     std::vector<Sentence> sentences(620);
     for (std::size_t i = 0; i < sentences.size(); ++i) sentences[i].seq = static_cast<std::int64_t>(i + 1);
     v.session().setSentences(sentences);
-    const Json rows = Json::parse(test::get(v.s.port, "/api/transcript", {technikToken}).body);
+    const JSON rows = JSON::parse(test::get(v.s.port, "/api/transcript", {technikToken}).body);
     ASSERT_EQ(rows.size(), 500u);
     EXPECT_EQ(rows.front()["seq"], 121);
     EXPECT_EQ(rows.back()["seq"], 620);
 }
 
-TEST(VoiceAudioRoutes, NdiSearchTimeIsClampedAndNonFiniteCountsAsTwo)
+TEST(VoiceAudioRoutes, NDISearchTimeIsClampedAndNonFiniteCountsAsTwo)
 {
     VoiceServer v;
     const std::vector<std::pair<std::string, std::string>> cases{
@@ -272,7 +272,7 @@ TEST(VoiceAudioRoutes, AdminListenSignOffNeedsASafeLanguage)
     EXPECT_EQ(v.callsOf("adminAudioSignOff")[0].arguments, "uk|127.0.0.1");
 }
 
-TEST(VoiceAudioRoutes, PlayTestFileReadsIdAndAUsableStartSecond)
+TEST(VoiceAudioRoutes, PlayTestFileReadsIDAndAUsableStartSecond)
 {
     VoiceServer v;
     for (const char* body : {R"({"id":""})", R"({"from":3})", R"({"id":7})", "[]", "kein JSON"}) {
@@ -310,11 +310,11 @@ TEST(VoiceAudioRoutes, TestFileControlAnswersTheAdminStatus)
         auto r = test::post(v.s.port, target, R"({"id":"daten/a.wav"})", {adminToken});
         ASSERT_EQ(r.status, 200);
         EXPECT_EQ(r.header("content-type"), "application/json; charset=utf-8");
-        const Json body = Json::parse(r.body);
+        const JSON body = JSON::parse(r.body);
         EXPECT_EQ(body["live"], true);
-        EXPECT_EQ(body["log"], Json::array());
-        Json expected = json::encode(status);
-        expected["log"] = Json::array();
+        EXPECT_EQ(body["log"], JSON::array());
+        JSON expected = json::encode(status);
+        expected["log"] = JSON::array();
         EXPECT_EQ(body, expected);
     }
     EXPECT_EQ(v.callsOf("stopTestFile").size(), 1u);
@@ -364,7 +364,7 @@ TEST(VoiceAudioRoutes, WithoutTestFilesPlayIsUnavailableWhileStopStillAnswers)
     EXPECT_EQ(errorText(r), "Testdateien nicht verfügbar");
     r = test::post(v.s.port, "/api/testfiles/stop", "", {adminToken});
     EXPECT_EQ(r.status, 200);
-    EXPECT_TRUE(Json::parse(r.body).contains("log"));
+    EXPECT_TRUE(JSON::parse(r.body).contains("log"));
 }
 
 TEST(PronunciationRoutes, BodiesOver8KiBAreRefusedBeforeTheSession)

@@ -14,8 +14,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/system/system_error.hpp>
 
-#include "core/pipeline/Translator.hpp"
 #include "core/translation/TranslationError.hpp"
+#include "core/translation/Translator.hpp"
 
 namespace kelvane::test {
 

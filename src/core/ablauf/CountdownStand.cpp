@@ -11,7 +11,7 @@ constexpr auto countdownStandFields =
 
 } // namespace
 
-void to_json(Json& j, const CountdownStand& v) { json::putFields(j, v, countdownStandFields); }
-void from_json(const Json& j, CountdownStand& v) { v = json::readFields(j, countdownStandFields); }
+void to_json(JSON& j, const CountdownStand& v) { json::putFields(j, v, countdownStandFields); }
+void from_json(const JSON& j, CountdownStand& v) { v = json::readFields(j, countdownStandFields); }
 
 } // namespace kelvane

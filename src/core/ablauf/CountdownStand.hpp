@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -23,7 +23,7 @@ struct CountdownStand {
     bool operator==(const CountdownStand&) const = default;
 };
 
-void to_json(Json& j, const CountdownStand& v);
-void from_json(const Json& j, CountdownStand& v);
+void to_json(JSON& j, const CountdownStand& v);
+void from_json(const JSON& j, CountdownStand& v);
 
 } // namespace kelvane

@@ -14,7 +14,7 @@ constexpr auto leinwandStandFields = std::make_tuple(
 
 } // namespace
 
-void to_json(Json& j, const LeinwandStand& v) { json::putFields(j, v, leinwandStandFields); }
-void from_json(const Json& j, LeinwandStand& v) { v = json::readFields(j, leinwandStandFields); }
+void to_json(JSON& j, const LeinwandStand& v) { json::putFields(j, v, leinwandStandFields); }
+void from_json(const JSON& j, LeinwandStand& v) { v = json::readFields(j, leinwandStandFields); }
 
 } // namespace kelvane

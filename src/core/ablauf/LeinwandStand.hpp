@@ -7,7 +7,7 @@
 
 #include "core/ablauf/LeinwandZuordnung.hpp"
 #include "core/propresenter/SlideTextSource.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -29,7 +29,7 @@ struct LeinwandStand {
     bool operator==(const LeinwandStand&) const = default;
 };
 
-void to_json(Json& j, const LeinwandStand& v);
-void from_json(const Json& j, LeinwandStand& v);
+void to_json(JSON& j, const LeinwandStand& v);
+void from_json(const JSON& j, LeinwandStand& v);
 
 } // namespace kelvane

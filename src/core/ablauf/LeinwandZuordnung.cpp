@@ -21,7 +21,7 @@ LeinwandZuordnung LeinwandZuordnung::make(std::string id, AblaufArt art, std::op
     return LeinwandZuordnung{std::move(id), art, std::move(teil), std::move(label), s, std::move(grund)};
 }
 
-void to_json(Json& j, const LeinwandZuordnung& v) { json::putFields(j, v, leinwandZuordnungFields); }
-void from_json(const Json& j, LeinwandZuordnung& v) { v = json::readFields(j, leinwandZuordnungFields); }
+void to_json(JSON& j, const LeinwandZuordnung& v) { json::putFields(j, v, leinwandZuordnungFields); }
+void from_json(const JSON& j, LeinwandZuordnung& v) { v = json::readFields(j, leinwandZuordnungFields); }
 
 } // namespace kelvane

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/ablauf/AblaufArt.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -26,7 +26,7 @@ struct LeinwandZuordnung {
     bool operator==(const LeinwandZuordnung&) const = default;
 };
 
-void to_json(Json& j, const LeinwandZuordnung& v);
-void from_json(const Json& j, LeinwandZuordnung& v);
+void to_json(JSON& j, const LeinwandZuordnung& v);
+void from_json(const JSON& j, LeinwandZuordnung& v);
 
 } // namespace kelvane

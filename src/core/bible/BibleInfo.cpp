@@ -11,7 +11,7 @@ constexpr auto bibleInfoFields =
 
 } // namespace
 
-void to_json(Json& j, const BibleInfo& v) { json::putFields(j, v, bibleInfoFields); }
-void from_json(const Json& j, BibleInfo& v) { v = json::readFields(j, bibleInfoFields); }
+void to_json(JSON& j, const BibleInfo& v) { json::putFields(j, v, bibleInfoFields); }
+void from_json(const JSON& j, BibleInfo& v) { v = json::readFields(j, bibleInfoFields); }
 
 } // namespace kelvane

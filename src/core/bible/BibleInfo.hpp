@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -21,7 +21,7 @@ struct BibleInfo {
     bool operator==(const BibleInfo&) const = default;
 };
 
-void to_json(Json& j, const BibleInfo& v);
-void from_json(const Json& j, BibleInfo& v);
+void to_json(JSON& j, const BibleInfo& v);
+void from_json(const JSON& j, BibleInfo& v);
 
 } // namespace kelvane

@@ -59,8 +59,8 @@ constexpr auto bibleReferenceFields = std::make_tuple(
 
 } // namespace
 
-void to_json(Json& j, const BibleReference& r) { json::putFields(j, r, bibleReferenceFields); }
-void from_json(const Json& j, BibleReference& r) { r = json::readFields(j, bibleReferenceFields); }
+void to_json(JSON& j, const BibleReference& r) { json::putFields(j, r, bibleReferenceFields); }
+void from_json(const JSON& j, BibleReference& r) { r = json::readFields(j, bibleReferenceFields); }
 
 } // namespace kelvane
 

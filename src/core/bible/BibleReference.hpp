@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -57,9 +57,9 @@ struct BibleReference {
 
 std::ostream& operator<<(std::ostream& out, const BibleReference& reference);
 
-void to_json(Json& j, const BibleReference& r);
+void to_json(JSON& j, const BibleReference& r);
 // "book", "chapter" and "matchedText" are required; the values are kept as they are.
-void from_json(const Json& j, BibleReference& r);
+void from_json(const JSON& j, BibleReference& r);
 
 } // namespace kelvane
 

@@ -181,8 +181,8 @@ std::vector<BibleReference> BibleReferenceParser::references(std::string_view in
     std::vector<BibleReference> out;
     // The patterns read ill-formed bytes as U+FFFD; offsets must refer to the same text.
     std::string repaired;
-    if (!text::isValidUtf8(input)) {
-        repaired = text::toValidUtf8(input);
+    if (!text::isValidUTF8(input)) {
+        repaired = text::toValidUTF8(input);
         input = repaired;
     }
     std::size_t lastEnd = 0;
@@ -250,7 +250,7 @@ bool BibleReferenceParser::isReferenceOnly(std::string_view input)
 {
     const auto found = references(input);
     if (found.size() != 1) return false;
-    std::string rest = text::isValidUtf8(input) ? std::string(input) : text::toValidUtf8(input);
+    std::string rest = text::isValidUTF8(input) ? std::string(input) : text::toValidUTF8(input);
     const std::string& matched = found.front().matchedText;
     if (!matched.empty()) {
         for (auto at = rest.find(matched); at != std::string::npos; at = rest.find(matched, at))

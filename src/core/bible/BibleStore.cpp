@@ -26,7 +26,7 @@ bool isFile(const fs::path& p)
 }
 
 // Version-4 UUID, lower case: every name this program makes on disk is lower case.
-std::string lowerCaseUuid()
+std::string lowerCaseUUID()
 {
     std::string hex = randomHexToken(16);
     hex[12] = '4';
@@ -55,7 +55,7 @@ BibleStore::BibleStore(std::vector<fs::path> directories) : directories_(std::mo
 }
 
 BibleStore::BibleStore(std::map<std::string, Bible> bibles)
-    : directories_{fs::temp_directory_path() / ("kelvanelive-embedded-" + lowerCaseUuid())}
+    : directories_{fs::temp_directory_path() / ("kelvanelive-embedded-" + lowerCaseUUID())}
 {
     for (auto& [code, bible] : bibles) loaded_.emplace(code, std::make_shared<const Bible>(std::move(bible)));
 }

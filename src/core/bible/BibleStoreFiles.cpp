@@ -20,7 +20,7 @@ namespace {
 // Builds the verse table while the JSON text streams past, so a full Bible never exists as
 // a JSON tree in memory as well. Mirrors what reading the tree would keep: a later member
 // with the same key replaces an earlier one.
-class BibleSax final : public nlohmann::json_sax<Json> {
+class BibleSax final : public nlohmann::json_sax<JSON> {
 public:
     bool null() override { return scalar(false, {}); }
     bool boolean(bool) override { return scalar(false, {}); }
@@ -174,14 +174,14 @@ private:
 };
 
 // Reasons of a refused import, as the operator reads them.
-constexpr std::string_view notJsonObject = "kein JSON-Objekt";
+constexpr std::string_view notJSONObject = "kein JSON-Objekt";
 
 } // namespace
 
 std::optional<BibleStore::Parsed> BibleStore::parseBible(std::string_view data)
 {
     BibleSax sax;
-    const bool ok = Json::sax_parse(data.begin(), data.end(), &sax, nlohmann::detail::input_format_t::json, true);
+    const bool ok = JSON::sax_parse(data.begin(), data.end(), &sax, nlohmann::detail::input_format_t::json, true);
     if (!ok || !sax.topIsObject()) return std::nullopt;
     return sax.take();
 }
@@ -196,7 +196,7 @@ BibleInfo BibleStore::importBible(std::string_view language, std::string_view da
     if (data.size() > maxInflatedBytes) throw BibleImportError::notABible("Datei größer als 64 MiB");
 
     auto parsed = parseBible(data);
-    if (!parsed) throw BibleImportError::notABible(std::string(notJsonObject));
+    if (!parsed) throw BibleImportError::notABible(std::string(notJSONObject));
     const std::size_t count = parsed->bible.verseCount();
     const BibleChapter* john3 = parsed->bible.chapter("John", 3);
     if (count < minimumImportVerses || !john3 || !john3->text("16"))
@@ -225,7 +225,7 @@ std::map<std::string, std::string> BibleStore::readHeadMeta(const fs::path& file
     std::string head(8192, '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(in.gcount()));
-    head = text::toValidUtf8(head);
+    head = text::toValidUTF8(head);
     const auto name = head.find("\"_meta\"");
     if (name == std::string::npos) return {};
     const auto open = head.find('{', name + 7);
@@ -233,7 +233,7 @@ std::map<std::string, std::string> BibleStore::readHeadMeta(const fs::path& file
     const auto close = head.find('}', open);
     if (close == std::string::npos) return {};
     try {
-        Json meta = json::parse(std::string_view(head).substr(open, close - open + 1));
+        JSON meta = json::parse(std::string_view(head).substr(open, close - open + 1));
         std::map<std::string, std::string> out;
         if (!meta.is_object()) return {};
         for (const auto& [key, value] : meta.items())
@@ -246,12 +246,12 @@ std::map<std::string, std::string> BibleStore::readHeadMeta(const fs::path& file
 
 std::vector<BibleInfo> BibleStore::installed()
 {
-    std::map<std::string, Json> index;
+    std::map<std::string, JSON> index;
     for (std::size_t i = 1; i < directories_.size(); ++i) {
         try {
             auto data = readFile(directories_[i] / "index.json");
             if (!data) continue;
-            Json parsed = json::parse(*data);
+            JSON parsed = json::parse(*data);
             if (!parsed.is_object()) continue;
             bool allObjects = true;
             for (const auto& [code, entry] : parsed.items()) allObjects = allObjects && entry.is_object();

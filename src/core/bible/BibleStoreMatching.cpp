@@ -19,7 +19,7 @@ constexpr std::size_t minimumVerseWords = 3;
 // Word-set overlap below which the edit distance is not worth computing.
 constexpr double minimumOverlap = 0.4;
 
-bool isAsciiWordByte(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool isASCIIWordByte(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 bool isLeadingNumber(std::string_view word)
 {
@@ -44,7 +44,7 @@ void splitNormalized(std::string_view input, std::string& lowered, std::deque<st
         if (end > begin) {
             const std::string_view word(lowered.data() + begin, end - begin);
             // Canonically equivalent spellings must compare equal; ASCII is already in NFC.
-            if (ascii || text::isNfc(word)) {
+            if (ascii || text::isNFC(word)) {
                 words.push_back(word);
             } else {
                 composed.push_back(text::nfc(word));
@@ -57,7 +57,7 @@ void splitNormalized(std::string_view input, std::string& lowered, std::deque<st
     while (at < lowered.size()) {
         const auto byte = static_cast<unsigned char>(lowered[at]);
         if (byte < 0x80) {
-            if (!isAsciiWordByte(byte)) {
+            if (!isASCIIWordByte(byte)) {
                 finish(at);
                 begin = at + 1;
             }
@@ -161,32 +161,32 @@ std::optional<VerseMatch> BibleStore::match(std::string_view sentence, const std
     // Sentence words as small numbers, so each verse is compared by integers and needs no
     // strings of its own; a verse word that the sentence lacks equals no sentence word.
     std::unordered_map<std::string_view, int> ids;
-    std::vector<int> sentenceIds;
-    sentenceIds.reserve(words.size());
-    for (const auto& w : words) sentenceIds.push_back(ids.emplace(w, static_cast<int>(ids.size())).first->second);
+    std::vector<int> sentenceIDs;
+    sentenceIDs.reserve(words.size());
+    for (const auto& w : words) sentenceIDs.push_back(ids.emplace(w, static_cast<int>(ids.size())).first->second);
     const std::size_t sentenceDistinct = ids.size();
 
     std::optional<VerseMatch> best;
     std::string lowered;
     std::deque<std::string> composed;
     std::vector<std::string_view> verseWords, unknown;
-    std::vector<int> verseIds;
+    std::vector<int> verseIDs;
     std::vector<char> seen(sentenceDistinct);
     for (const auto& verse : verses) {
         splitNormalized(verse.text, lowered, composed, verseWords);
         if (verseWords.size() < minimumVerseWords) continue;
-        verseIds.clear();
+        verseIDs.clear();
         unknown.clear();
         std::fill(seen.begin(), seen.end(), 0);
         std::size_t common = 0;
         for (const auto& w : verseWords) {
             auto it = ids.find(w);
             if (it == ids.end()) {
-                verseIds.push_back(-1);
+                verseIDs.push_back(-1);
                 unknown.push_back(w);
                 continue;
             }
-            verseIds.push_back(it->second);
+            verseIDs.push_back(it->second);
             if (!seen[static_cast<std::size_t>(it->second)]) {
                 seen[static_cast<std::size_t>(it->second)] = 1;
                 ++common;
@@ -197,7 +197,7 @@ std::optional<VerseMatch> BibleStore::match(std::string_view sentence, const std
             static_cast<std::size_t>(std::unique(unknown.begin(), unknown.end()) - unknown.begin());
         const double overlap = static_cast<double>(common) / static_cast<double>(sentenceDistinct + distinctUnknown);
         if (overlap < minimumOverlap) continue;
-        const double s = similarityOf(distance(sentenceIds, verseIds), sentenceIds.size(), verseIds.size());
+        const double s = similarityOf(distance(sentenceIDs, verseIDs), sentenceIDs.size(), verseIDs.size());
         if (s < threshold) continue;
         if ((!best && s > 0) || (best && s > best->similarity))
             best = VerseMatch{verse.reference, s, verse.translations};

@@ -9,7 +9,7 @@ constexpr auto bibleVerseFields =
 
 } // namespace
 
-void to_json(Json& j, const BibleVerse& v) { json::putFields(j, v, bibleVerseFields); }
-void from_json(const Json& j, BibleVerse& v) { v = json::readFields(j, bibleVerseFields); }
+void to_json(JSON& j, const BibleVerse& v) { json::putFields(j, v, bibleVerseFields); }
+void from_json(const JSON& j, BibleVerse& v) { v = json::readFields(j, bibleVerseFields); }
 
 } // namespace kelvane

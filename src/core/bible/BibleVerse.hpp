@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/bible/BibleReference.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -15,7 +15,7 @@ struct BibleVerse {
     bool operator==(const BibleVerse&) const = default;
 };
 
-void to_json(Json& j, const BibleVerse& v);
-void from_json(const Json& j, BibleVerse& v);
+void to_json(JSON& j, const BibleVerse& v);
+void from_json(const JSON& j, BibleVerse& v);
 
 } // namespace kelvane

@@ -10,7 +10,7 @@ constexpr auto preparedVerseFields =
 
 } // namespace
 
-void to_json(Json& j, const PreparedVerse& v) { json::putFields(j, v, preparedVerseFields); }
-void from_json(const Json& j, PreparedVerse& v) { v = json::readFields(j, preparedVerseFields); }
+void to_json(JSON& j, const PreparedVerse& v) { json::putFields(j, v, preparedVerseFields); }
+void from_json(const JSON& j, PreparedVerse& v) { v = json::readFields(j, preparedVerseFields); }
 
 } // namespace kelvane

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/bible/BibleReference.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -19,7 +19,7 @@ struct PreparedVerse {
     bool operator==(const PreparedVerse&) const = default;
 };
 
-void to_json(Json& j, const PreparedVerse& v);
-void from_json(const Json& j, PreparedVerse& v);
+void to_json(JSON& j, const PreparedVerse& v);
+void from_json(const JSON& j, PreparedVerse& v);
 
 } // namespace kelvane

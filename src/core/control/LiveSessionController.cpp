@@ -26,7 +26,7 @@ Task<Bytes> LiveSessionController::audioDevicesJSON() { co_return "[]"; }
 Task<Bytes> LiveSessionController::elevenLabsVoicesJSON() { co_return "[]"; }
 Task<Bytes> LiveSessionController::appleVoicesJSON() { co_return "[]"; }
 Task<Bytes> LiveSessionController::elevenLabsAccountJSON() { co_return "{}"; }
-Task<std::optional<PcmSubscription>> LiveSessionController::pcmSubscribe(std::string) { co_return std::nullopt; }
+Task<std::optional<PCMSubscription>> LiveSessionController::pcmSubscribe(std::string) { co_return std::nullopt; }
 Task<void> LiveSessionController::pcmUnsubscribe(std::string, std::string) { co_return; }
 Task<Bytes> LiveSessionController::ndiSourcesJSON(double) { co_return "[]"; }
 

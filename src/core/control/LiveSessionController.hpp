@@ -53,7 +53,7 @@ struct StatusWithLog {
 
 // Raw audio of one voice lane: each element is 4 bytes little-endian sample rate, then
 // signed 16-bit little-endian mono samples.
-struct PcmSubscription {
+struct PCMSubscription {
     std::string id;
     AsyncStream<std::string> frames;
 };
@@ -117,7 +117,7 @@ public:
     virtual Task<Bytes> elevenLabsVoicesJSON();
     virtual Task<Bytes> appleVoicesJSON();
     virtual Task<Bytes> elevenLabsAccountJSON();
-    virtual Task<std::optional<PcmSubscription>> pcmSubscribe(std::string language);
+    virtual Task<std::optional<PCMSubscription>> pcmSubscribe(std::string language);
     virtual Task<void> pcmUnsubscribe(std::string language, std::string id);
     virtual Task<Bytes> ndiSourcesJSON(double timeout);
     virtual Task<Path> audioTestRecord(double seconds);

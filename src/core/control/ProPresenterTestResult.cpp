@@ -12,7 +12,7 @@ constexpr auto proPresenterTestResultFields =
 
 } // namespace
 
-void to_json(Json& j, const ProPresenterTestResult& v) { json::putFields(j, v, proPresenterTestResultFields); }
-void from_json(const Json& j, ProPresenterTestResult& v) { v = json::readFields(j, proPresenterTestResultFields); }
+void to_json(JSON& j, const ProPresenterTestResult& v) { json::putFields(j, v, proPresenterTestResultFields); }
+void from_json(const JSON& j, ProPresenterTestResult& v) { v = json::readFields(j, proPresenterTestResultFields); }
 
 } // namespace kelvane

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -18,8 +18,8 @@ struct ProPresenterTestResult {
     bool operator==(const ProPresenterTestResult&) const = default;
 };
 
-void to_json(Json& j, const ProPresenterTestResult& v);
+void to_json(JSON& j, const ProPresenterTestResult& v);
 // "ok" is required, the others may be absent.
-void from_json(const Json& j, ProPresenterTestResult& v);
+void from_json(const JSON& j, ProPresenterTestResult& v);
 
 } // namespace kelvane

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -29,7 +29,7 @@ inline std::optional<Role> fromRawValue(std::string_view raw) { return enumFromS
 
 } // namespace role
 
-inline void to_json(Json& j, Role r) { j = json::encode(r); }
-inline void from_json(const Json& j, Role& r) { r = json::decode<Role>(j); }
+inline void to_json(JSON& j, Role r) { j = json::encode(r); }
+inline void from_json(const JSON& j, Role& r) { r = json::decode<Role>(j); }
 
 } // namespace kelvane

@@ -63,10 +63,10 @@ constexpr auto cueFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const Cue::Kandidat& v) { json::putFields(j, v, cueKandidatFields); }
-void from_json(const Json& j, Cue::Kandidat& v) { v = json::readFields(j, cueKandidatFields); }
+void to_json(JSON& j, const Cue::Kandidat& v) { json::putFields(j, v, cueKandidatFields); }
+void from_json(const JSON& j, Cue::Kandidat& v) { v = json::readFields(j, cueKandidatFields); }
 
-void to_json(Json& j, const Cue& v) { json::putFields(j, v, cueFields); }
-void from_json(const Json& j, Cue& v) { v = json::readFields(j, cueFields); }
+void to_json(JSON& j, const Cue& v) { json::putFields(j, v, cueFields); }
+void from_json(const JSON& j, Cue& v) { v = json::readFields(j, cueFields); }
 
 } // namespace kelvane

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -126,9 +126,9 @@ template <> struct json::EnumNames<Cue::Quelle> {
     }};
 };
 
-void to_json(Json& j, const Cue::Kandidat& v);
-void from_json(const Json& j, Cue::Kandidat& v);
-void to_json(Json& j, const Cue& v);
-void from_json(const Json& j, Cue& v);
+void to_json(JSON& j, const Cue::Kandidat& v);
+void from_json(const JSON& j, Cue::Kandidat& v);
+void to_json(JSON& j, const Cue& v);
+void from_json(const JSON& j, Cue& v);
 
 } // namespace kelvane

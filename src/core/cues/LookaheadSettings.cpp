@@ -57,9 +57,9 @@ constexpr auto lookaheadSettingsFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const LookaheadSettings& s) { json::putFields(j, s, lookaheadSettingsFields); }
+void to_json(JSON& j, const LookaheadSettings& s) { json::putFields(j, s, lookaheadSettingsFields); }
 
 // Values out of range stay as stored; the planner clamps them when it uses them.
-void from_json(const Json& j, LookaheadSettings& s) { s = json::readLenient(j, lookaheadSettingsFields); }
+void from_json(const JSON& j, LookaheadSettings& s) { s = json::readLenient(j, lookaheadSettingsFields); }
 
 } // namespace kelvane

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -45,8 +45,8 @@ struct LookaheadSettings {
     bool operator==(const LookaheadSettings&) const = default;
 };
 
-void to_json(Json& j, const LookaheadSettings& s);
+void to_json(JSON& j, const LookaheadSettings& s);
 // Tolerant per key; fails only for a value that is no object.
-void from_json(const Json& j, LookaheadSettings& s);
+void from_json(const JSON& j, LookaheadSettings& s);
 
 } // namespace kelvane

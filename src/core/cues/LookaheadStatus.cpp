@@ -37,7 +37,7 @@ constexpr auto lookaheadStatusFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const LookaheadStatus& v) { json::putFields(j, v, lookaheadStatusFields); }
-void from_json(const Json& j, LookaheadStatus& v) { v = json::readFields(j, lookaheadStatusFields); }
+void to_json(JSON& j, const LookaheadStatus& v) { json::putFields(j, v, lookaheadStatusFields); }
+void from_json(const JSON& j, LookaheadStatus& v) { v = json::readFields(j, lookaheadStatusFields); }
 
 } // namespace kelvane

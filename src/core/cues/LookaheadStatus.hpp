@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/cues/Cue.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -49,7 +49,7 @@ struct LookaheadStatus {
     bool operator==(const LookaheadStatus&) const = default;
 };
 
-void to_json(Json& j, const LookaheadStatus& v);
-void from_json(const Json& j, LookaheadStatus& v);
+void to_json(JSON& j, const LookaheadStatus& v);
+void from_json(const JSON& j, LookaheadStatus& v);
 
 } // namespace kelvane

@@ -15,7 +15,7 @@ std::string VorausschauPause::clean(const std::optional<std::string>& name)
         for (char32_t c : text::toCodePoints(*name)) {
             auto category = u_charType(static_cast<UChar32>(c));
             if (category == U_CONTROL_CHAR || category == U_FORMAT_CHAR) continue;
-            text::appendUtf8(kept, c);
+            text::appendUTF8(kept, c);
         }
     }
     auto trimmed = text::trim(kept);
@@ -31,7 +31,7 @@ constexpr auto vorausschauPauseFields =
 
 } // namespace
 
-void to_json(Json& j, const VorausschauPause& v) { json::putFields(j, v, vorausschauPauseFields); }
-void from_json(const Json& j, VorausschauPause& v) { v = json::readFields(j, vorausschauPauseFields); }
+void to_json(JSON& j, const VorausschauPause& v) { json::putFields(j, v, vorausschauPauseFields); }
+void from_json(const JSON& j, VorausschauPause& v) { v = json::readFields(j, vorausschauPauseFields); }
 
 } // namespace kelvane

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -27,7 +27,7 @@ struct VorausschauPause {
     bool operator==(const VorausschauPause&) const = default;
 };
 
-void to_json(Json& j, const VorausschauPause& v);
-void from_json(const Json& j, VorausschauPause& v);
+void to_json(JSON& j, const VorausschauPause& v);
+void from_json(const JSON& j, VorausschauPause& v);
 
 } // namespace kelvane

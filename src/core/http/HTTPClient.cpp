@@ -1,4 +1,4 @@
-#include "core/http/HttpClient.hpp"
+#include "core/http/HTTPClient.hpp"
 
 #include <array>
 #include <limits>
@@ -16,8 +16,8 @@
 #include <boost/url/parse.hpp>
 #include <openssl/ssl.h>
 
-#include "core/http/HttpError.hpp"
-#include "core/http/UrlRules.hpp"
+#include "core/http/HTTPError.hpp"
+#include "core/http/URLRules.hpp"
 
 namespace kelvane {
 
@@ -33,13 +33,13 @@ namespace {
 constexpr auto tuple_awaitable = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t pieceSize = 16 * 1024;
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerASCII(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+        if (lowerASCII(a[i]) != lowerASCII(b[i])) return false;
     return true;
 }
 
@@ -71,15 +71,15 @@ bool isFieldValue(std::string_view s)
 
 } // namespace
 
-std::optional<std::string> HttpHeaders::get(std::string_view name) const
+std::optional<std::string> HTTPHeaders::get(std::string_view name) const
 {
     for (const auto& [n, v] : fields_)
         if (equalsIgnoringCase(n, name)) return v;
     return std::nullopt;
 }
 
-struct HttpClient::Shared {
-    explicit Shared(const HttpClientOptions& options) : context(ssl::context::tls_client), userAgent(options.userAgent)
+struct HTTPClient::Shared {
+    explicit Shared(const HTTPClientOptions& options) : context(ssl::context::tls_client), userAgent(options.userAgent)
     {
         SSL_CTX_set_min_proto_version(context.native_handle(), TLS1_2_VERSION);
         context.set_verify_mode(ssl::verify_peer);
@@ -96,7 +96,7 @@ struct HttpClient::Shared {
     std::string userAgent;
 };
 
-struct HttpResponseReader::Impl {
+struct HTTPResponseReader::Impl {
     std::unique_ptr<beast::tcp_stream> plain;
     std::unique_ptr<beast::ssl_stream<beast::tcp_stream>> secure;
     beast::flat_buffer buffer;
@@ -106,7 +106,7 @@ struct HttpResponseReader::Impl {
 
     int status = 0;
     std::string reason;
-    HttpHeaders headers;
+    HTTPHeaders headers;
     bool closed = false;
     bool done = false;
     std::array<char, pieceSize> piece{};
@@ -127,17 +127,17 @@ struct HttpResponseReader::Impl {
     {
         close();
         if (ec == asio::error::operation_aborted) throwCancelled();
-        client::HttpError::Kind kind = client::HttpError::Kind::protocol;
+        client::HTTPError::Kind kind = client::HTTPError::Kind::protocol;
         if (ec == beast::error::timeout) {
-            kind = client::HttpError::Kind::timeout;
+            kind = client::HTTPError::Kind::timeout;
         } else if (ec == asio::error::eof || ec == bhttp::error::end_of_stream || ec == bhttp::error::partial_message ||
                    ec == asio::error::connection_reset || ec == asio::error::broken_pipe ||
                    ec == ssl::error::stream_truncated) {
-            kind = client::HttpError::Kind::closed;
+            kind = client::HTTPError::Kind::closed;
         } else if (ec.category() == asio::error::get_ssl_category()) {
-            kind = client::HttpError::Kind::tls;
+            kind = client::HTTPError::Kind::tls;
         }
-        throw client::HttpError(kind, std::string(during) + " " + host + ": " + ec.message());
+        throw client::HTTPError(kind, std::string(during) + " " + host + ": " + ec.message());
     }
 
     // One read of whatever arrived; appends body bytes to `out`.
@@ -171,23 +171,23 @@ struct HttpResponseReader::Impl {
     }
 };
 
-HttpResponseReader::HttpResponseReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-HttpResponseReader::HttpResponseReader(HttpResponseReader&&) noexcept = default;
-HttpResponseReader& HttpResponseReader::operator=(HttpResponseReader&&) noexcept = default;
+HTTPResponseReader::HTTPResponseReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+HTTPResponseReader::HTTPResponseReader(HTTPResponseReader&&) noexcept = default;
+HTTPResponseReader& HTTPResponseReader::operator=(HTTPResponseReader&&) noexcept = default;
 
-HttpResponseReader::~HttpResponseReader()
+HTTPResponseReader::~HTTPResponseReader()
 {
     if (impl_) impl_->close();
 }
 
-int HttpResponseReader::status() const { return impl_->status; }
-const std::string& HttpResponseReader::reason() const { return impl_->reason; }
-const HttpHeaders& HttpResponseReader::headers() const { return impl_->headers; }
-bool HttpResponseReader::finished() const { return impl_->done; }
+int HTTPResponseReader::status() const { return impl_->status; }
+const std::string& HTTPResponseReader::reason() const { return impl_->reason; }
+const HTTPHeaders& HTTPResponseReader::headers() const { return impl_->headers; }
+bool HTTPResponseReader::finished() const { return impl_->done; }
 
-void HttpResponseReader::close() { impl_->close(); }
+void HTTPResponseReader::close() { impl_->close(); }
 
-asio::awaitable<std::optional<std::string>> HttpResponseReader::read()
+asio::awaitable<std::optional<std::string>> HTTPResponseReader::read()
 {
     Impl& impl = *impl_;
     std::string out;
@@ -198,7 +198,7 @@ asio::awaitable<std::optional<std::string>> HttpResponseReader::read()
     co_return out;
 }
 
-asio::awaitable<std::string> HttpResponseReader::readAll(std::size_t limit)
+asio::awaitable<std::string> HTTPResponseReader::readAll(std::size_t limit)
 {
     Impl& impl = *impl_;
     std::string out;
@@ -210,25 +210,25 @@ asio::awaitable<std::string> HttpResponseReader::readAll(std::size_t limit)
     co_return out;
 }
 
-HttpClient::HttpClient(HttpClientOptions options) : shared_(std::make_shared<const Shared>(options)) {}
+HTTPClient::HTTPClient(HTTPClientOptions options) : shared_(std::make_shared<const Shared>(options)) {}
 
 namespace {
 
-asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient::Shared> shared, HttpRequest request)
+asio::awaitable<HTTPResponseReader> openRequest(std::shared_ptr<const HTTPClient::Shared> shared, HTTPRequest request)
 {
     auto parsed = boost::urls::parse_absolute_uri(request.url);
     if (!parsed || !parsed->has_authority() || parsed->encoded_host().empty())
-        throw client::HttpError(client::HttpError::Kind::invalidUrl, "Ungültige Adresse");
+        throw client::HTTPError(client::HTTPError::Kind::invalidURL, "Ungültige Adresse");
     const boost::urls::url_view url = *parsed;
     const std::string scheme = [&] {
         std::string s(url.scheme());
-        for (char& c : s) c = lowerAscii(c);
+        for (char& c : s) c = lowerASCII(c);
         return s;
     }();
     if (scheme != "https" && scheme != "http")
-        throw client::HttpError(client::HttpError::Kind::invalidUrl, "Nicht unterstütztes Protokoll " + scheme);
-    if (!UrlRules::isSafeForSecrets(url))
-        throw client::HttpError(client::HttpError::Kind::insecureUrl,
+        throw client::HTTPError(client::HTTPError::Kind::invalidURL, "Nicht unterstütztes Protokoll " + scheme);
+    if (!URLRules::isSafeForSecrets(url))
+        throw client::HTTPError(client::HTTPError::Kind::insecureURL,
                                 "Unverschlüsseltes http nur zu diesem Rechner erlaubt");
     const bool tls = scheme == "https";
 
@@ -237,7 +237,7 @@ asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient
     case boost::urls::host_type::ipv4: host = url.host_ipv4_address().to_string(); break;
     case boost::urls::host_type::ipv6: host = url.host_ipv6_address().to_string(); break;
     case boost::urls::host_type::name: host = url.host(); break;
-    default: throw client::HttpError(client::HttpError::Kind::invalidUrl, "Nicht unterstützte Host-Angabe");
+    default: throw client::HTTPError(client::HTTPError::Kind::invalidURL, "Nicht unterstützte Host-Angabe");
     }
     // No conditional expression of class type in this coroutine: g++ 12 destroys such
     // temporaries twice.
@@ -246,7 +246,7 @@ asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient
 
     bhttp::request<bhttp::string_body> message;
     message.version(11);
-    if (!isToken(request.method)) throw client::HttpError(client::HttpError::Kind::invalidRequest, "Ungültige Methode");
+    if (!isToken(request.method)) throw client::HTTPError(client::HTTPError::Kind::invalidRequest, "Ungültige Methode");
     message.method_string(request.method);
     std::string target(url.encoded_path());
     if (target.empty()) target = "/";
@@ -256,7 +256,7 @@ asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient
     message.set(bhttp::field::connection, "close");
     for (const auto& [name, value] : request.headers) {
         if (!isToken(name) || !isFieldValue(value))
-            throw client::HttpError(client::HttpError::Kind::invalidRequest, "Ungültiges Header-Feld");
+            throw client::HTTPError(client::HTTPError::Kind::invalidRequest, "Ungültiges Header-Feld");
         message.insert(name, value);
     }
     if (!request.headers.contains("user-agent")) message.set(bhttp::field::user_agent, shared->userAgent);
@@ -264,7 +264,7 @@ asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient
     message.prepare_payload();
 
     auto executor = co_await asio::this_coro::executor;
-    auto impl = std::make_unique<HttpResponseReader::Impl>();
+    auto impl = std::make_unique<HTTPResponseReader::Impl>();
     impl->host = host;
     impl->idleTimeout = request.idleTimeout;
     if (tls) {
@@ -288,10 +288,10 @@ asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient
     auto& endpoints = std::get<1>(result1);
     resolveTimer.cancel();
     if (*timedOut)
-        throw client::HttpError(client::HttpError::Kind::timeout, "Namensauflösung von " + host + " dauert zu lange");
+        throw client::HTTPError(client::HTTPError::Kind::timeout, "Namensauflösung von " + host + " dauert zu lange");
     if (resolveError == asio::error::operation_aborted) throwCancelled();
     if (resolveError)
-        throw client::HttpError(client::HttpError::Kind::resolve,
+        throw client::HTTPError(client::HTTPError::Kind::resolve,
                                 "Namensauflösung von " + host + ": " + resolveError.message());
 
     auto& stream = impl->tcp();
@@ -302,14 +302,14 @@ asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient
     if (connectError) {
         if (connectError == asio::error::operation_aborted) throwCancelled();
         if (connectError == beast::error::timeout)
-            throw client::HttpError(client::HttpError::Kind::timeout, "Verbindung zu " + host + " dauert zu lange");
-        throw client::HttpError(client::HttpError::Kind::connect,
+            throw client::HTTPError(client::HTTPError::Kind::timeout, "Verbindung zu " + host + " dauert zu lange");
+        throw client::HTTPError(client::HTTPError::Kind::connect,
                                 "Keine Verbindung zu " + host + ": " + connectError.message());
     }
     // A name such as "localhost" could resolve elsewhere; plain text only stays on this machine.
     if (!tls && !endpoint.address().is_loopback()) {
         impl->close();
-        throw client::HttpError(client::HttpError::Kind::insecureUrl,
+        throw client::HTTPError(client::HTTPError::Kind::insecureURL,
                                 "Unverschlüsseltes http nur zu diesem Rechner erlaubt");
     }
 
@@ -318,7 +318,7 @@ asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient
         // SNI is for names only; an address literal is checked against the certificate's IP entries.
         if (url.host_type() == boost::urls::host_type::name &&
             !SSL_set_tlsext_host_name(secure.native_handle(), host.c_str()))
-            throw client::HttpError(client::HttpError::Kind::tls, "TLS-Servername für " + host + " nicht setzbar");
+            throw client::HTTPError(client::HTTPError::Kind::tls, "TLS-Servername für " + host + " nicht setzbar");
         secure.set_verify_mode(ssl::verify_peer);
         secure.set_verify_callback(ssl::host_name_verification(host));
         auto result3 = co_await secure.async_handshake(ssl::stream_base::client, tuple_awaitable);
@@ -327,7 +327,7 @@ asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient
             if (handshakeError == beast::error::timeout) impl->fail(handshakeError, "TLS-Verbindung zu");
             impl->close();
             if (handshakeError == asio::error::operation_aborted) throwCancelled();
-            throw client::HttpError(client::HttpError::Kind::tls,
+            throw client::HTTPError(client::HTTPError::Kind::tls,
                                     "TLS-Verbindung zu " + host + ": " + handshakeError.message());
         }
     }
@@ -364,14 +364,14 @@ asio::awaitable<HttpResponseReader> openRequest(std::shared_ptr<const HttpClient
         impl->done = true;
         impl->close();
     }
-    co_return HttpResponseReader(std::move(impl));
+    co_return HTTPResponseReader(std::move(impl));
 }
 
-asio::awaitable<HttpResponse> fetchRequest(std::shared_ptr<const HttpClient::Shared> shared, HttpRequest request,
+asio::awaitable<HTTPResponse> fetchRequest(std::shared_ptr<const HTTPClient::Shared> shared, HTTPRequest request,
                                            std::size_t bodyLimit)
 {
-    HttpResponseReader reader = co_await openRequest(std::move(shared), std::move(request));
-    HttpResponse response;
+    HTTPResponseReader reader = co_await openRequest(std::move(shared), std::move(request));
+    HTTPResponse response;
     response.status = reader.status();
     response.headers = reader.headers();
     response.body = co_await reader.readAll(bodyLimit);
@@ -382,15 +382,15 @@ asio::awaitable<HttpResponse> fetchRequest(std::shared_ptr<const HttpClient::Sha
 } // namespace
 
 // Plain functions that copy the request into the coroutine's own frame (see the header).
-asio::awaitable<HttpResponseReader> HttpClient::open(const HttpRequest& request) const
+asio::awaitable<HTTPResponseReader> HTTPClient::open(const HTTPRequest& request) const
 {
-    HttpRequest copy = request;
+    HTTPRequest copy = request;
     return openRequest(shared_, std::move(copy));
 }
 
-asio::awaitable<HttpResponse> HttpClient::fetch(const HttpRequest& request, std::size_t bodyLimit) const
+asio::awaitable<HTTPResponse> HTTPClient::fetch(const HTTPRequest& request, std::size_t bodyLimit) const
 {
-    HttpRequest copy = request;
+    HTTPRequest copy = request;
     return fetchRequest(shared_, std::move(copy), bodyLimit);
 }
 

@@ -2,22 +2,22 @@
 
 // HTTPS client for the outside services (LLM, cloud voices, account platform, ...).
 //
-//   HttpClient client;                                  // system CA store
-//   HttpRequest request{.method = "POST", .url = "https://api.example.com/v1/x"};  // named, see open()
+//   HTTPClient client;                                  // system CA store
+//   HTTPRequest request{.method = "POST", .url = "https://api.example.com/v1/x"};  // named, see open()
 //   request.headers.add("content-type", "application/json");
 //   request.body = payload;
-//   HttpResponseReader reader = co_await client.open(std::move(request));
+//   HTTPResponseReader reader = co_await client.open(std::move(request));
 //   if (reader.status() != 200) co_return handleError(co_await reader.readAll());  // ≤ 64 KiB
 //   while (auto piece = co_await reader.read()) consume(*piece);                   // streamed
 //
-//   HttpResponse whole = co_await client.fetch(request);  // body read up to a limit
+//   HTTPResponse whole = co_await client.fetch(request);  // body read up to a limit
 //
 // TLS: SNI, peer and host-name verification against the system CA store (or the test CA
-// given in HttpClientOptions). Plain http is refused unless the host is loopback.
+// given in HTTPClientOptions). Plain http is refused unless the host is loopback.
 // Cancelling the awaiting coroutine (terminal cancellation), a time-out, or destroying the
 // reader closes the connection. Every connection serves one request.
 //
-// Thread safety: an HttpClient may be shared by any number of coroutines on any executors
+// Thread safety: an HTTPClient may be shared by any number of coroutines on any executors
 // (it is a handle to immutable state). A reader belongs to one coroutine at a time. The
 // socket runs on the executor of the coroutine that calls open().
 
@@ -35,7 +35,7 @@
 namespace kelvane {
 
 // Header fields in the order given; names compare without regard to ASCII case.
-class HttpHeaders {
+class HTTPHeaders {
 public:
     using Field = std::pair<std::string, std::string>;
 
@@ -53,11 +53,11 @@ private:
     std::vector<Field> fields_;
 };
 
-struct HttpRequest {
+struct HTTPRequest {
     std::string method = "GET";
     // Absolute http(s) URL; path and query are sent as they stand here.
     std::string url{};
-    HttpHeaders headers{};
+    HTTPHeaders headers{};
     std::string body{};
     // From the start of the name lookup to the end of the TLS handshake.
     std::chrono::milliseconds connectTimeout{10'000};
@@ -65,7 +65,7 @@ struct HttpRequest {
     std::chrono::milliseconds idleTimeout{30'000};
 };
 
-struct HttpClientOptions {
+struct HTTPClientOptions {
     // PEM certificates trusted instead of the system CA store. For tests against a local
     // server with its own certificate; never set in the program.
     std::optional<std::string> trustedCaPem{};
@@ -73,20 +73,20 @@ struct HttpClientOptions {
 };
 
 // The answer of open(): status and header are read, the body is read on demand.
-class HttpResponseReader {
+class HTTPResponseReader {
 public:
     static constexpr std::size_t errorBodyLimit = 64 * 1024;
 
-    HttpResponseReader(HttpResponseReader&&) noexcept;
-    HttpResponseReader& operator=(HttpResponseReader&&) noexcept;
-    ~HttpResponseReader(); // closes the connection when the body was not read to its end
+    HTTPResponseReader(HTTPResponseReader&&) noexcept;
+    HTTPResponseReader& operator=(HTTPResponseReader&&) noexcept;
+    ~HTTPResponseReader(); // closes the connection when the body was not read to its end
 
     int status() const;
     const std::string& reason() const;
-    const HttpHeaders& headers() const;
+    const HTTPHeaders& headers() const;
 
     // The next piece of the body as it arrives (transfer coding removed), nullopt at its end.
-    // Never returns an empty piece. Throws client::HttpError on time-out, broken framing or a peer
+    // Never returns an empty piece. Throws client::HTTPError on time-out, broken framing or a peer
     // that closes before the body ends.
     boost::asio::awaitable<std::optional<std::string>> read();
     // The rest of the body, at most `limit` bytes; a longer body is cut there and the
@@ -98,34 +98,34 @@ public:
     void close();
 
     struct Impl;
-    explicit HttpResponseReader(std::unique_ptr<Impl> impl);
+    explicit HTTPResponseReader(std::unique_ptr<Impl> impl);
 
 private:
     std::unique_ptr<Impl> impl_;
 };
 
 // A whole answer (fetch()).
-struct HttpResponse {
+struct HTTPResponse {
     int status = 0;
-    HttpHeaders headers{};
+    HTTPHeaders headers{};
     std::string body{};
     // The body was longer than the limit and was cut.
     bool truncated = false;
 };
 
-class HttpClient {
+class HTTPClient {
 public:
-    explicit HttpClient(HttpClientOptions options = {});
+    explicit HTTPClient(HTTPClientOptions options = {});
 
     // Connects, sends the request and reads the status line and header. The request is
     // copied before the first suspension.
     //
-    // Inside a coroutine, name the request first (HttpRequest r{...}; co_await open(r)):
+    // Inside a coroutine, name the request first (HTTPRequest r{...}; co_await open(r)):
     // g++ 12 moves a braced temporary inside a co_await expression bit by bit, and its
     // strings then free memory of the coroutine frame.
-    boost::asio::awaitable<HttpResponseReader> open(const HttpRequest& request) const;
+    boost::asio::awaitable<HTTPResponseReader> open(const HTTPRequest& request) const;
     // open() and readAll(bodyLimit).
-    boost::asio::awaitable<HttpResponse> fetch(const HttpRequest& request, std::size_t bodyLimit = 1024 * 1024) const;
+    boost::asio::awaitable<HTTPResponse> fetch(const HTTPRequest& request, std::size_t bodyLimit = 1024 * 1024) const;
 
     struct Shared;
 

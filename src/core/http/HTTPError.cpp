@@ -1,21 +1,21 @@
-#include "core/http/HttpError.hpp"
+#include "core/http/HTTPError.hpp"
 
 namespace kelvane {
 
-client::HttpError::HttpError(Kind kind, std::string message) : std::runtime_error(std::move(message)), kind_(kind) {}
+client::HTTPError::HTTPError(Kind kind, std::string message) : std::runtime_error(std::move(message)), kind_(kind) {}
 
-std::string_view toString(client::HttpError::Kind kind)
+std::string_view toString(client::HTTPError::Kind kind)
 {
     switch (kind) {
-    case client::HttpError::Kind::invalidUrl: return "invalidUrl";
-    case client::HttpError::Kind::insecureUrl: return "insecureUrl";
-    case client::HttpError::Kind::invalidRequest: return "invalidRequest";
-    case client::HttpError::Kind::resolve: return "resolve";
-    case client::HttpError::Kind::connect: return "connect";
-    case client::HttpError::Kind::tls: return "tls";
-    case client::HttpError::Kind::timeout: return "timeout";
-    case client::HttpError::Kind::protocol: return "protocol";
-    case client::HttpError::Kind::closed: return "closed";
+    case client::HTTPError::Kind::invalidURL: return "invalidUrl";
+    case client::HTTPError::Kind::insecureURL: return "insecureUrl";
+    case client::HTTPError::Kind::invalidRequest: return "invalidRequest";
+    case client::HTTPError::Kind::resolve: return "resolve";
+    case client::HTTPError::Kind::connect: return "connect";
+    case client::HTTPError::Kind::tls: return "tls";
+    case client::HTTPError::Kind::timeout: return "timeout";
+    case client::HTTPError::Kind::protocol: return "protocol";
+    case client::HTTPError::Kind::closed: return "closed";
     }
     return "unknown";
 }

@@ -3,15 +3,15 @@
 #include <boost/asio/error.hpp>
 #include <boost/system/system_error.hpp>
 
-#include "core/http/HttpError.hpp"
+#include "core/http/HTTPError.hpp"
 
 namespace kelvane {
 
 bool isNetworkFailure(const std::exception& error)
 {
-    // Every client::HttpError of the client means the transfer itself failed; an HTTP status is not
+    // Every client::HTTPError of the client means the transfer itself failed; an HTTP status is not
     // one of them.
-    if (dynamic_cast<const client::HttpError*>(&error)) return true;
+    if (dynamic_cast<const client::HTTPError*>(&error)) return true;
     if (const auto* system = dynamic_cast<const boost::system::system_error*>(&error))
         return system->code() != boost::asio::error::operation_aborted;
     return false;

@@ -1,8 +1,8 @@
-#include "core/http/SseLineSplitter.hpp"
+#include "core/http/SSELineSplitter.hpp"
 
 namespace kelvane {
 
-std::vector<std::string> SseLineSplitter::feed(std::string_view bytes)
+std::vector<std::string> SSELineSplitter::feed(std::string_view bytes)
 {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -34,7 +34,7 @@ std::vector<std::string> SseLineSplitter::feed(std::string_view bytes)
     return lines;
 }
 
-std::vector<std::string> SseLineSplitter::finish()
+std::vector<std::string> SSELineSplitter::finish()
 {
     std::vector<std::string> lines;
     if (!pending_.empty()) lines.push_back(std::move(pending_));
@@ -43,17 +43,17 @@ std::vector<std::string> SseLineSplitter::finish()
     return lines;
 }
 
-std::vector<SseEvent> SseEventParser::feed(std::string_view bytes)
+std::vector<SSEEvent> SSEEventParser::feed(std::string_view bytes)
 {
-    std::vector<SseEvent> events;
+    std::vector<SSEEvent> events;
     for (const std::string& l : splitter_.feed(bytes)) line(l, events);
     return events;
 }
 
-void SseEventParser::line(std::string_view text, std::vector<SseEvent>& out)
+void SSEEventParser::line(std::string_view text, std::vector<SSEEvent>& out)
 {
     if (text.empty()) {
-        if (hasData_) out.push_back(SseEvent{event_.empty() ? "message" : event_, data_, id_});
+        if (hasData_) out.push_back(SSEEvent{event_.empty() ? "message" : event_, data_, id_});
         event_.clear();
         data_.clear();
         hasData_ = false;

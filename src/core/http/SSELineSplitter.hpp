@@ -9,7 +9,7 @@ namespace kelvane {
 // Cuts a server-sent-events stream into lines as the bytes arrive, in pieces of any size.
 // A line ends at CR LF, LF or CR (the SSE rules); a CR at the end of one piece and an LF at
 // the start of the next are one line end. Lines are returned without their end.
-class SseLineSplitter {
+class SSELineSplitter {
 public:
     // The lines completed by `bytes`.
     std::vector<std::string> feed(std::string_view bytes);
@@ -22,26 +22,26 @@ private:
 };
 
 // One dispatched event: the field values of the lines before a blank line.
-struct SseEvent {
+struct SSEEvent {
     std::string event; // "message" when the stream names none
     std::string data;  // data lines joined with "\n"
     std::string id;
 
-    friend bool operator==(const SseEvent&, const SseEvent&) = default;
+    friend bool operator==(const SSEEvent&, const SSEEvent&) = default;
 };
 
-// Assembles events from the lines of an SseLineSplitter: "field: value" lines, comments
+// Assembles events from the lines of an SSELineSplitter: "field: value" lines, comments
 // (":"), a blank line ends the event. An event without data lines is not dispatched.
-class SseEventParser {
+class SSEEventParser {
 public:
-    std::vector<SseEvent> feed(std::string_view bytes);
+    std::vector<SSEEvent> feed(std::string_view bytes);
     // An event left open when the stream ends is dropped, as the SSE rules ask.
     void finish() { splitter_.finish(); }
 
 private:
-    void line(std::string_view line, std::vector<SseEvent>& out);
+    void line(std::string_view line, std::vector<SSEEvent>& out);
 
-    SseLineSplitter splitter_;
+    SSELineSplitter splitter_;
     std::string event_;
     std::string data_;
     std::string id_;

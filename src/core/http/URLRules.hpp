@@ -8,8 +8,8 @@ namespace kelvane {
 
 // Where secrets may travel: keys and tokens go only over TLS, or in plain text to this
 // machine (local test servers). The HTTP client enforces the same rule for every request.
-struct UrlRules {
-    UrlRules() = delete;
+struct URLRules {
+    URLRules() = delete;
 
     // 127.0.0.0/8, ::1, "localhost" and names under ".localhost".
     static bool isLoopbackHost(const boost::urls::url_view& url);

@@ -18,8 +18,8 @@ constexpr auto guestNetSettingsFields = std::make_tuple(
 
 } // namespace
 
-void to_json(Json& j, const GuestNetSettings& s) { json::putFields(j, s, guestNetSettingsFields); }
-void from_json(const Json& j, GuestNetSettings& s) { s = json::readFields(j, guestNetSettingsFields); }
+void to_json(JSON& j, const GuestNetSettings& s) { json::putFields(j, s, guestNetSettingsFields); }
+void from_json(const JSON& j, GuestNetSettings& s) { s = json::readFields(j, guestNetSettingsFields); }
 
 } // namespace kelvane
 
@@ -51,7 +51,7 @@ bool validInterfaceName(std::string_view name)
     return true;
 }
 
-std::vector<std::string> rangeEntries(const Json& value)
+std::vector<std::string> rangeEntries(const JSON& value)
 {
     std::vector<std::string> entries;
     if (value.is_string()) {
@@ -88,7 +88,7 @@ std::vector<IPNetwork> GuestNetSettings::storedNetworks() const
     return out;
 }
 
-GuestNetSettings GuestNetSettings::merged(const GuestNetSettings& current, const Json& patch)
+GuestNetSettings GuestNetSettings::merged(const GuestNetSettings& current, const JSON& patch)
 {
     GuestNetSettings s = current;
     if (!patch.is_object()) return s;

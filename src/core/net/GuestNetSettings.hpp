@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/net/IPNetwork.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -31,13 +31,13 @@ struct GuestNetSettings {
     // The admin page's "guestNet" object applied to `current`, validated as a whole: either
     // every member passes or GuestNetError names the first that does not. Members of another
     // JSON type than expected are ignored, except "ranges".
-    static GuestNetSettings merged(const GuestNetSettings& current, const Json& patch);
+    static GuestNetSettings merged(const GuestNetSettings& current, const JSON& patch);
 };
 
 // All five keys are always written.
-void to_json(Json& j, const GuestNetSettings& s);
+void to_json(JSON& j, const GuestNetSettings& s);
 // Each key may be missing or null (default); a value of another JSON type fails the block.
 // Nothing is validated here.
-void from_json(const Json& j, GuestNetSettings& s);
+void from_json(const JSON& j, GuestNetSettings& s);
 
 } // namespace kelvane

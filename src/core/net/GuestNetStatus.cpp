@@ -15,7 +15,7 @@ constexpr auto guestNetStatusFields = std::make_tuple(
 
 } // namespace
 
-void to_json(Json& j, const GuestNetStatus& v) { json::putFields(j, v, guestNetStatusFields); }
-void from_json(const Json& j, GuestNetStatus& v) { v = json::readFields(j, guestNetStatusFields); }
+void to_json(JSON& j, const GuestNetStatus& v) { json::putFields(j, v, guestNetStatusFields); }
+void from_json(const JSON& j, GuestNetStatus& v) { v = json::readFields(j, guestNetStatusFields); }
 
 } // namespace kelvane

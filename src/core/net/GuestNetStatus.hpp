@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -32,7 +32,7 @@ struct GuestNetStatus {
     bool operator==(const GuestNetStatus&) const = default;
 };
 
-void to_json(Json& j, const GuestNetStatus& v);
-void from_json(const Json& j, GuestNetStatus& v);
+void to_json(JSON& j, const GuestNetStatus& v);
+void from_json(const JSON& j, GuestNetStatus& v);
 
 } // namespace kelvane

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/net/IPNetwork.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -63,8 +63,8 @@ constexpr auto languageFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const Language& v) { json::putFields(j, v, languageFields); }
-void from_json(const Json& j, Language& v) { v = json::readFields(j, languageFields); }
+void to_json(JSON& j, const Language& v) { json::putFields(j, v, languageFields); }
+void from_json(const JSON& j, Language& v) { v = json::readFields(j, languageFields); }
 
 } // namespace kelvane
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/pipeline/SourceLanguage.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -38,8 +38,8 @@ struct Language {
     bool operator==(const Language&) const = default;
 };
 
-void to_json(Json& j, const Language& l);
-void from_json(const Json& j, Language& l);
+void to_json(JSON& j, const Language& l);
+void from_json(const JSON& j, Language& l);
 
 } // namespace kelvane
 

@@ -64,7 +64,7 @@ constexpr auto languageStatusFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const LanguageStatus& v) { json::putFields(j, v, languageStatusFields); }
-void from_json(const Json& j, LanguageStatus& v) { v = json::readFields(j, languageStatusFields); }
+void to_json(JSON& j, const LanguageStatus& v) { json::putFields(j, v, languageStatusFields); }
+void from_json(const JSON& j, LanguageStatus& v) { v = json::readFields(j, languageStatusFields); }
 
 } // namespace kelvane

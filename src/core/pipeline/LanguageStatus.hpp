@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -40,7 +40,7 @@ struct LanguageStatus {
     bool operator==(const LanguageStatus&) const = default;
 };
 
-void to_json(Json& j, const LanguageStatus& v);
-void from_json(const Json& j, LanguageStatus& v);
+void to_json(JSON& j, const LanguageStatus& v);
+void from_json(const JSON& j, LanguageStatus& v);
 
 } // namespace kelvane

@@ -12,7 +12,7 @@ constexpr auto logLineFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const LogLine& v) { json::putFields(j, v, logLineFields); }
-void from_json(const Json& j, LogLine& v) { v = json::readFields(j, logLineFields); }
+void to_json(JSON& j, const LogLine& v) { json::putFields(j, v, logLineFields); }
+void from_json(const JSON& j, LogLine& v) { v = json::readFields(j, logLineFields); }
 
 } // namespace kelvane

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/pipeline/LogLevel.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -17,8 +17,8 @@ struct LogLine {
     bool operator==(const LogLine&) const = default;
 };
 
-void to_json(Json& j, const LogLine& v);
+void to_json(JSON& j, const LogLine& v);
 // All three keys are required.
-void from_json(const Json& j, LogLine& v);
+void from_json(const JSON& j, LogLine& v);
 
 } // namespace kelvane

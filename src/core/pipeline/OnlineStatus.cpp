@@ -12,7 +12,7 @@ constexpr auto onlineStatusFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const OnlineStatus& v) { json::putFields(j, v, onlineStatusFields); }
-void from_json(const Json& j, OnlineStatus& v) { v = json::readFields(j, onlineStatusFields); }
+void to_json(JSON& j, const OnlineStatus& v) { json::putFields(j, v, onlineStatusFields); }
+void from_json(const JSON& j, OnlineStatus& v) { v = json::readFields(j, onlineStatusFields); }
 
 } // namespace kelvane

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -22,7 +22,7 @@ struct OnlineStatus {
     bool operator==(const OnlineStatus&) const = default;
 };
 
-void to_json(Json& j, const OnlineStatus& v);
-void from_json(const Json& j, OnlineStatus& v);
+void to_json(JSON& j, const OnlineStatus& v);
+void from_json(const JSON& j, OnlineStatus& v);
 
 } // namespace kelvane

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -48,7 +48,7 @@ bool records(Scene s);
 
 } // namespace scene
 
-inline void to_json(Json& j, Scene s) { j = json::encode(s); }
-inline void from_json(const Json& j, Scene& s) { s = json::decode<Scene>(j); }
+inline void to_json(JSON& j, Scene s) { j = json::encode(s); }
+inline void from_json(const JSON& j, Scene& s) { s = json::decode<Scene>(j); }
 
 } // namespace kelvane

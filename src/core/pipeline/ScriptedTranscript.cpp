@@ -20,17 +20,17 @@ constexpr auto scriptedTranscriptEntryFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const ScriptedTranscript::Partial& v) { json::putFields(j, v, scriptedTranscriptPartialFields); }
-void from_json(const Json& j, ScriptedTranscript::Partial& v)
+void to_json(JSON& j, const ScriptedTranscript::Partial& v) { json::putFields(j, v, scriptedTranscriptPartialFields); }
+void from_json(const JSON& j, ScriptedTranscript::Partial& v)
 {
     v = json::readFields(j, scriptedTranscriptPartialFields);
 }
-void to_json(Json& j, const ScriptedTranscript::Entry& v) { json::putFields(j, v, scriptedTranscriptEntryFields); }
-void from_json(const Json& j, ScriptedTranscript::Entry& v) { v = json::readFields(j, scriptedTranscriptEntryFields); }
+void to_json(JSON& j, const ScriptedTranscript::Entry& v) { json::putFields(j, v, scriptedTranscriptEntryFields); }
+void from_json(const JSON& j, ScriptedTranscript::Entry& v) { v = json::readFields(j, scriptedTranscriptEntryFields); }
 
-void to_json(Json& j, const ScriptedTranscript& t) { j = json::encode(t.entries); }
+void to_json(JSON& j, const ScriptedTranscript& t) { j = json::encode(t.entries); }
 
-void from_json(const Json& j, ScriptedTranscript& t)
+void from_json(const JSON& j, ScriptedTranscript& t)
 {
     t.entries = json::decode<std::vector<ScriptedTranscript::Entry>>(j);
 }

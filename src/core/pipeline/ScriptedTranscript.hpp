@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -47,12 +47,12 @@ struct ScriptedTranscript {
     bool operator==(const ScriptedTranscript&) const = default;
 };
 
-void to_json(Json& j, const ScriptedTranscript::Partial& p);
-void from_json(const Json& j, ScriptedTranscript::Partial& p);
-void to_json(Json& j, const ScriptedTranscript::Entry& e);
-void from_json(const Json& j, ScriptedTranscript::Entry& e);
+void to_json(JSON& j, const ScriptedTranscript::Partial& p);
+void from_json(const JSON& j, ScriptedTranscript::Partial& p);
+void to_json(JSON& j, const ScriptedTranscript::Entry& e);
+void from_json(const JSON& j, ScriptedTranscript::Entry& e);
 // The transcript is the bare array of its entries.
-void to_json(Json& j, const ScriptedTranscript& t);
-void from_json(const Json& j, ScriptedTranscript& t);
+void to_json(JSON& j, const ScriptedTranscript& t);
+void from_json(const JSON& j, ScriptedTranscript& t);
 
 } // namespace kelvane

@@ -33,7 +33,7 @@ constexpr auto sentenceFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const Sentence& v) { json::putFields(j, v, sentenceFields); }
-void from_json(const Json& j, Sentence& v) { v = json::readFields(j, sentenceFields); }
+void to_json(JSON& j, const Sentence& v) { json::putFields(j, v, sentenceFields); }
+void from_json(const JSON& j, Sentence& v) { v = json::readFields(j, sentenceFields); }
 
 } // namespace kelvane

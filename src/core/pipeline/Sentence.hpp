@@ -8,7 +8,7 @@
 
 #include "core/pipeline/SentenceTimestamps.hpp"
 #include "core/pipeline/SourceLanguage.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -43,7 +43,7 @@ struct Sentence {
     bool operator==(const Sentence&) const = default;
 };
 
-void to_json(Json& j, const Sentence& v);
-void from_json(const Json& j, Sentence& v);
+void to_json(JSON& j, const Sentence& v);
+void from_json(const JSON& j, Sentence& v);
 
 } // namespace kelvane

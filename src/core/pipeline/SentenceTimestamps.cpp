@@ -15,7 +15,7 @@ constexpr auto sentenceTimestampsFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const SentenceTimestamps& v) { json::putFields(j, v, sentenceTimestampsFields); }
-void from_json(const Json& j, SentenceTimestamps& v) { v = json::readFields(j, sentenceTimestampsFields); }
+void to_json(JSON& j, const SentenceTimestamps& v) { json::putFields(j, v, sentenceTimestampsFields); }
+void from_json(const JSON& j, SentenceTimestamps& v) { v = json::readFields(j, sentenceTimestampsFields); }
 
 } // namespace kelvane

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -34,7 +34,7 @@ struct SentenceTimestamps {
     bool operator==(const SentenceTimestamps&) const = default;
 };
 
-void to_json(Json& j, const SentenceTimestamps& v);
-void from_json(const Json& j, SentenceTimestamps& v);
+void to_json(JSON& j, const SentenceTimestamps& v);
+void from_json(const JSON& j, SentenceTimestamps& v);
 
 } // namespace kelvane

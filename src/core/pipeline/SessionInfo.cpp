@@ -59,7 +59,7 @@ constexpr auto sessionInfoFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const SessionInfo& v) { json::putFields(j, v, sessionInfoFields); }
-void from_json(const Json& j, SessionInfo& v) { v = json::readFields(j, sessionInfoFields); }
+void to_json(JSON& j, const SessionInfo& v) { json::putFields(j, v, sessionInfoFields); }
+void from_json(const JSON& j, SessionInfo& v) { v = json::readFields(j, sessionInfoFields); }
 
 } // namespace kelvane

@@ -12,16 +12,16 @@
 #include "core/pipeline/ResourceLevel.hpp"
 #include "core/pipeline/Scene.hpp"
 #include "core/pipeline/SourceLanguage.hpp"
-#include "core/pipeline/SpeakerStatus.hpp"
 #include "core/pipeline/TestPlayerStatus.hpp"
-#include "core/pipeline/VoiceRegieStatus.hpp"
 #include "core/propresenter/ProPresenterStatus.hpp"
+#include "core/speakers/SpeakerStatus.hpp"
 #include "core/translation/TokenUsageSummary.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/ElevenCreditsStatus.hpp"
 #include "core/voice/InterfaceOutputStatus.hpp"
 #include "core/voice/LaneStatus.hpp"
 #include "core/voice/ListenStatus.hpp"
+#include "core/voice/VoiceRegieStatus.hpp"
 
 namespace kelvane {
 
@@ -90,7 +90,7 @@ struct SessionInfo {
     bool operator==(const SessionInfo&) const = default;
 };
 
-void to_json(Json& j, const SessionInfo& v);
-void from_json(const Json& j, SessionInfo& v);
+void to_json(JSON& j, const SessionInfo& v);
+void from_json(const JSON& j, SessionInfo& v);
 
 } // namespace kelvane

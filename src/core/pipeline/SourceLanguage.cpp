@@ -9,8 +9,8 @@ namespace kelvane {
 
 namespace {
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool isASCIILetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isASCIIDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Bytes of non-ASCII characters fail both tests, so counting bytes equals counting characters
 // for every part that passes.
@@ -21,7 +21,7 @@ bool allOf(std::string_view part, bool (*test)(char))
     return true;
 }
 
-bool isAsciiAlnum(char c) { return isAsciiLetter(c) || isAsciiDigit(c); }
+bool isASCIIAlnum(char c) { return isASCIILetter(c) || isASCIIDigit(c); }
 
 } // namespace
 
@@ -44,9 +44,9 @@ std::optional<SourceLanguage> SourceLanguage::fromRawValue(std::string_view text
     if (parts.empty()) return std::nullopt;
 
     const auto first = parts.front();
-    if (first.size() < 2 || first.size() > 3 || !allOf(first, isAsciiLetter)) return std::nullopt;
+    if (first.size() < 2 || first.size() > 3 || !allOf(first, isASCIILetter)) return std::nullopt;
     for (std::size_t i = 1; i < parts.size(); ++i)
-        if (parts[i].size() < 2 || parts[i].size() > 8 || !allOf(parts[i], isAsciiAlnum)) return std::nullopt;
+        if (parts[i].size() < 2 || parts[i].size() > 8 || !allOf(parts[i], isASCIIAlnum)) return std::nullopt;
 
     std::string out;
     for (char c : first) out.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
@@ -103,9 +103,9 @@ std::string SourceLanguage::englishName() const
     return out;
 }
 
-void to_json(Json& j, const SourceLanguage& s) { j = s.rawValue; }
+void to_json(JSON& j, const SourceLanguage& s) { j = s.rawValue; }
 
-void from_json(const Json& j, SourceLanguage& s)
+void from_json(const JSON& j, SourceLanguage& s)
 {
     auto text = json::decode<std::string>(j);
     auto normalized = SourceLanguage::fromRawValue(text);

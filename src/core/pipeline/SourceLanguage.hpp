@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -36,9 +36,9 @@ struct SourceLanguage {
     bool operator==(const SourceLanguage&) const = default;
 };
 
-void to_json(Json& j, const SourceLanguage& s);
+void to_json(JSON& j, const SourceLanguage& s);
 // Fails with "Ungültige Quellsprache <text>" for a string that does not normalize.
-void from_json(const Json& j, SourceLanguage& s);
+void from_json(const JSON& j, SourceLanguage& s);
 
 } // namespace kelvane
 

@@ -15,7 +15,7 @@ constexpr auto testPlayerStatusFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const TestPlayerStatus& v) { json::putFields(j, v, testPlayerStatusFields); }
-void from_json(const Json& j, TestPlayerStatus& v) { v = json::readFields(j, testPlayerStatusFields); }
+void to_json(JSON& j, const TestPlayerStatus& v) { json::putFields(j, v, testPlayerStatusFields); }
+void from_json(const JSON& j, TestPlayerStatus& v) { v = json::readFields(j, testPlayerStatusFields); }
 
 } // namespace kelvane

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -21,7 +21,7 @@ struct TestPlayerStatus {
     bool operator==(const TestPlayerStatus&) const = default;
 };
 
-void to_json(Json& j, const TestPlayerStatus& v);
-void from_json(const Json& j, TestPlayerStatus& v);
+void to_json(JSON& j, const TestPlayerStatus& v);
+void from_json(const JSON& j, TestPlayerStatus& v);
 
 } // namespace kelvane

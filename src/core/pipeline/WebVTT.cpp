@@ -36,7 +36,7 @@ std::string cueText(std::string_view raw)
         } else if (d.codePoint == '&') {
             oneLine += "&amp;";
         } else {
-            text::appendUtf8(oneLine, d.codePoint);
+            text::appendUTF8(oneLine, d.codePoint);
         }
     }
     return std::string(text::trim(oneLine));

@@ -12,13 +12,13 @@ namespace {
 const char* const takeoverText = "Die Übersetzung wurde auf der Website übernommen. Dieser Mac sendet nicht mehr. "
                                  "Erst wieder starten, wenn dort gestoppt wurde.";
 
-bool isText(const Json& object, const char* key, std::string_view expected)
+bool isText(const JSON& object, const char* key, std::string_view expected)
 {
     auto it = object.find(key);
     return it != object.end() && it->is_string() && it->get_ref<const std::string&>() == expected;
 }
 
-std::optional<std::string> textOf(const Json* object, const char* key)
+std::optional<std::string> textOf(const JSON* object, const char* key)
 {
     if (!object || !object->is_object()) return std::nullopt;
     auto it = object->find(key);
@@ -79,9 +79,9 @@ std::optional<double> parseInternetTime(std::string_view s)
     return static_cast<double>(::timegm(&tm) - offset) + fraction;
 }
 
-SenderMeldung activeSenderNotice(const Json& fehler)
+SenderMeldung activeSenderNotice(const JSON& fehler)
 {
-    const Json* sender = json::member(json::member(fehler, "details"), "sender");
+    const JSON* sender = json::member(json::member(fehler, "details"), "sender");
     const auto art = textOf(sender, "art");
     const auto name = textOf(sender, "name");
     const auto seit = textOf(sender, "seit");
@@ -103,7 +103,7 @@ SenderMeldung activeSenderNotice(const Json& fehler)
 
 } // namespace
 
-std::optional<SenderMeldung> SenderMeldung::lesen(const Json& value)
+std::optional<SenderMeldung> SenderMeldung::lesen(const JSON& value)
 {
     if (value.is_array()) {
         for (const auto& element : value)
@@ -113,7 +113,7 @@ std::optional<SenderMeldung> SenderMeldung::lesen(const Json& value)
     if (!value.is_object()) return std::nullopt;
     if (auto antworten = value.find("antworten"); antworten != value.end()) return lesen(*antworten);
     if (isText(value, "type", "ende") && isText(value, "grund", "uebernommen")) return uebernommen(takeoverText);
-    const Json* fehler = nullptr;
+    const JSON* fehler = nullptr;
     if (auto f = value.find("fehler"); f != value.end() && f->is_object())
         fehler = &*f;
     else if (isText(value, "type", "fehler"))
@@ -124,7 +124,7 @@ std::optional<SenderMeldung> SenderMeldung::lesen(const Json& value)
 
 std::optional<SenderMeldung> SenderMeldung::lesen(std::string_view bytes)
 {
-    Json parsed = Json::parse(bytes, nullptr, false);
+    JSON parsed = JSON::parse(bytes, nullptr, false);
     if (parsed.is_discarded() || !(parsed.is_array() || parsed.is_object())) return std::nullopt;
     return lesen(parsed);
 }

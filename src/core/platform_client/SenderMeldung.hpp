@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -28,7 +28,7 @@ struct SenderMeldung {
     static SenderMeldung senderAktiv(std::string text) { return {Art::senderAktiv, std::move(text)}; }
 
     // The notice a parsed reply carries, or nothing; never fails.
-    static std::optional<SenderMeldung> lesen(const Json& value);
+    static std::optional<SenderMeldung> lesen(const JSON& value);
     // The same for reply bytes: nothing unless they are JSON with an array or object on top.
     static std::optional<SenderMeldung> lesen(std::string_view bytes);
 

@@ -10,7 +10,7 @@ constexpr auto glossarySuggestionFields =
 
 } // namespace
 
-void to_json(Json& j, const GlossarySuggestion& v) { json::putFields(j, v, glossarySuggestionFields); }
-void from_json(const Json& j, GlossarySuggestion& v) { v = json::readFields(j, glossarySuggestionFields); }
+void to_json(JSON& j, const GlossarySuggestion& v) { json::putFields(j, v, glossarySuggestionFields); }
+void from_json(const JSON& j, GlossarySuggestion& v) { v = json::readFields(j, glossarySuggestionFields); }
 
 } // namespace kelvane

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -18,7 +18,7 @@ struct GlossarySuggestion {
     bool operator==(const GlossarySuggestion&) const = default;
 };
 
-void to_json(Json& j, const GlossarySuggestion& v);
-void from_json(const Json& j, GlossarySuggestion& v);
+void to_json(JSON& j, const GlossarySuggestion& v);
+void from_json(const JSON& j, GlossarySuggestion& v);
 
 } // namespace kelvane

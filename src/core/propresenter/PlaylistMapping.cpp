@@ -30,7 +30,7 @@ PlaylistMapping PlaylistMappingStore::decode(std::string_view data)
 {
     PlaylistMapping mapping;
     if (text::trim(data).empty()) return mapping;
-    const Json parsed = json::parse(data);
+    const JSON parsed = json::parse(data);
     if (parsed.is_array()) {
         mapping.entries = json::decode<std::vector<PlaylistMappingEntry>>(parsed);
         return mapping;
@@ -68,9 +68,9 @@ std::string PlaylistMappingStore::exportJSON() const
 
 void PlaylistMappingStore::save() const { writeFileAtomically(url_, exportJSON()); }
 
-void to_json(Json& j, const PlaylistMappingEntry& v) { json::putFields(j, v, playlistMappingEntryFields); }
-void from_json(const Json& j, PlaylistMappingEntry& v) { v = json::readFields(j, playlistMappingEntryFields); }
+void to_json(JSON& j, const PlaylistMappingEntry& v) { json::putFields(j, v, playlistMappingEntryFields); }
+void from_json(const JSON& j, PlaylistMappingEntry& v) { v = json::readFields(j, playlistMappingEntryFields); }
 
-void to_json(Json& j, const PlaylistMapping& v) { json::putFields(j, v, playlistMappingFields); }
+void to_json(JSON& j, const PlaylistMapping& v) { json::putFields(j, v, playlistMappingFields); }
 
 } // namespace kelvane

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/pipeline/Scene.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -56,8 +56,8 @@ private:
     PlaylistMapping mapping_;
 };
 
-void to_json(Json& j, const PlaylistMappingEntry& v);
-void from_json(const Json& j, PlaylistMappingEntry& v);
-void to_json(Json& j, const PlaylistMapping& v);
+void to_json(JSON& j, const PlaylistMappingEntry& v);
+void from_json(const JSON& j, PlaylistMappingEntry& v);
+void to_json(JSON& j, const PlaylistMapping& v);
 
 } // namespace kelvane

@@ -9,7 +9,7 @@ constexpr auto proPresenterPlaylistFields =
 
 } // namespace
 
-void to_json(Json& j, const ProPresenterPlaylist& v) { json::putFields(j, v, proPresenterPlaylistFields); }
-void from_json(const Json& j, ProPresenterPlaylist& v) { v = json::readFields(j, proPresenterPlaylistFields); }
+void to_json(JSON& j, const ProPresenterPlaylist& v) { json::putFields(j, v, proPresenterPlaylistFields); }
+void from_json(const JSON& j, ProPresenterPlaylist& v) { v = json::readFields(j, proPresenterPlaylistFields); }
 
 } // namespace kelvane

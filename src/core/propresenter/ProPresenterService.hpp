@@ -49,8 +49,8 @@ struct ProPresenterPlaylist {
     bool operator==(const ProPresenterPlaylist&) const = default;
 };
 
-void to_json(Json& j, const ProPresenterPlaylist& v);
-void from_json(const Json& j, ProPresenterPlaylist& v);
+void to_json(JSON& j, const ProPresenterPlaylist& v);
+void from_json(const JSON& j, ProPresenterPlaylist& v);
 
 struct ProPresenterEvent {
     struct Connection {

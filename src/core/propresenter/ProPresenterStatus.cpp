@@ -29,7 +29,7 @@ constexpr auto proPresenterStatusFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const ProPresenterStatus& v) { json::putFields(j, v, proPresenterStatusFields); }
-void from_json(const Json& j, ProPresenterStatus& v) { v = json::readFields(j, proPresenterStatusFields); }
+void to_json(JSON& j, const ProPresenterStatus& v) { json::putFields(j, v, proPresenterStatusFields); }
+void from_json(const JSON& j, ProPresenterStatus& v) { v = json::readFields(j, proPresenterStatusFields); }
 
 } // namespace kelvane

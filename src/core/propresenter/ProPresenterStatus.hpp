@@ -9,7 +9,7 @@
 #include "core/ablauf/LeinwandStand.hpp"
 #include "core/pipeline/Scene.hpp"
 #include "core/propresenter/SlideTextSource.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -43,7 +43,7 @@ struct ProPresenterStatus {
     bool operator==(const ProPresenterStatus&) const = default;
 };
 
-void to_json(Json& j, const ProPresenterStatus& v);
-void from_json(const Json& j, ProPresenterStatus& v);
+void to_json(JSON& j, const ProPresenterStatus& v);
+void from_json(const JSON& j, ProPresenterStatus& v);
 
 } // namespace kelvane

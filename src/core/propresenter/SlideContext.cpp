@@ -20,7 +20,7 @@ std::string isoTime(double seconds)
     return text;
 }
 
-double parseIsoTime(const std::string& text)
+double parseISOTime(const std::string& text)
 {
     std::tm utc{};
     char zone = 0;
@@ -69,25 +69,25 @@ constexpr auto slideContextFields = std::make_tuple(json::field("playlists", &Sl
 
 } // namespace
 
-void to_json(Json& j, const ContextSlide& v) { json::putFields(j, v, contextSlideFields); }
-void from_json(const Json& j, ContextSlide& v) { v = json::readFields(j, contextSlideFields); }
+void to_json(JSON& j, const ContextSlide& v) { json::putFields(j, v, contextSlideFields); }
+void from_json(const JSON& j, ContextSlide& v) { v = json::readFields(j, contextSlideFields); }
 
-void to_json(Json& j, const ContextPresentation& v) { json::putFields(j, v, contextPresentationFields); }
-void from_json(const Json& j, ContextPresentation& v) { v = json::readFields(j, contextPresentationFields); }
+void to_json(JSON& j, const ContextPresentation& v) { json::putFields(j, v, contextPresentationFields); }
+void from_json(const JSON& j, ContextPresentation& v) { v = json::readFields(j, contextPresentationFields); }
 
-void to_json(Json& j, const ContextPlaylist& v) { json::putFields(j, v, contextPlaylistFields); }
-void from_json(const Json& j, ContextPlaylist& v) { v = json::readFields(j, contextPlaylistFields); }
+void to_json(JSON& j, const ContextPlaylist& v) { json::putFields(j, v, contextPlaylistFields); }
+void from_json(const JSON& j, ContextPlaylist& v) { v = json::readFields(j, contextPlaylistFields); }
 
-void to_json(Json& j, const SlideContext& v)
+void to_json(JSON& j, const SlideContext& v)
 {
     json::putFields(j, v, slideContextFields);
     json::put(j, createdAtKey, isoTime(v.createdAt));
 }
 
-void from_json(const Json& j, SlideContext& v)
+void from_json(const JSON& j, SlideContext& v)
 {
     // Read first, so that a file with several faults names the same one as always.
-    const double createdAt = parseIsoTime(json::require<std::string>(j, createdAtKey));
+    const double createdAt = parseISOTime(json::require<std::string>(j, createdAtKey));
     v = json::readFields(j, slideContextFields);
     v.createdAt = createdAt;
 }

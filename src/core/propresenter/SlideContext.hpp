@@ -12,7 +12,7 @@
 #include "core/bible/BibleReference.hpp"
 #include "core/bible/PreparedVerse.hpp"
 #include "core/propresenter/SlideTextSource.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -55,13 +55,13 @@ struct SlideContext {
     bool operator==(const SlideContext&) const = default;
 };
 
-void to_json(Json& j, const ContextSlide& v);
-void from_json(const Json& j, ContextSlide& v);
-void to_json(Json& j, const ContextPresentation& v);
-void from_json(const Json& j, ContextPresentation& v);
-void to_json(Json& j, const ContextPlaylist& v);
-void from_json(const Json& j, ContextPlaylist& v);
-void to_json(Json& j, const SlideContext& v);
-void from_json(const Json& j, SlideContext& v);
+void to_json(JSON& j, const ContextSlide& v);
+void from_json(const JSON& j, ContextSlide& v);
+void to_json(JSON& j, const ContextPresentation& v);
+void from_json(const JSON& j, ContextPresentation& v);
+void to_json(JSON& j, const ContextPlaylist& v);
+void from_json(const JSON& j, ContextPlaylist& v);
+void to_json(JSON& j, const SlideContext& v);
+void from_json(const JSON& j, SlideContext& v);
 
 } // namespace kelvane

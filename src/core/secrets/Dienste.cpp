@@ -1,4 +1,4 @@
-#include "core/translation/Dienste.hpp"
+#include "core/secrets/Dienste.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,8 +8,8 @@
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 
-#include "core/http/HttpClient.hpp"
-#include "core/http/HttpError.hpp"
+#include "core/http/HTTPClient.hpp"
+#include "core/http/HTTPError.hpp"
 #include "core/secrets/FileSecretStore.hpp"
 #include "core/secrets/MemorySecretStore.hpp"
 #include "core/secrets/ServiceKeyText.hpp"
@@ -229,7 +229,7 @@ bool Dienste::keychainSave(std::string_view text, std::string_view service)
         config_.keychain->removeAll(serviceName);
         return true;
     }
-    if (!ServiceKeyText::isVisibleAscii(trimmed)) return false;
+    if (!ServiceKeyText::isVisibleASCII(trimmed)) return false;
     return config_.keychain->replace(serviceName, keychainAccount, serviceName, trimmed);
 }
 
@@ -258,10 +258,10 @@ std::optional<std::string> Dienste::schluessel(Art art)
 
 std::optional<std::string> Dienste::speichern(Art art, std::string_view entered)
 {
-    const std::string_view trimmed = text::isValidUtf8(entered) ? text::trim(entered) : entered;
-    const std::size_t length = text::isValidUtf8(trimmed) ? text::graphemeCount(trimmed) : trimmed.size();
+    const std::string_view trimmed = text::isValidUTF8(entered) ? text::trim(entered) : entered;
+    const std::size_t length = text::isValidUTF8(trimmed) ? text::graphemeCount(trimmed) : trimmed.size();
     // Visible ASCII only: also no blank inside, no control or invisible character.
-    if (length <= 7 || length > 400 || !ServiceKeyText::isVisibleAscii(trimmed))
+    if (length <= 7 || length > 400 || !ServiceKeyText::isVisibleASCII(trimmed))
         return "Schlüssel sieht nicht richtig aus";
     const std::string key(trimmed);
     const std::string service(keychainService(art));
@@ -333,13 +333,13 @@ Dienste::TestErgebnis Dienste::elevenAntwort(int status, std::string_view body)
 {
     if (status == 429) return ok("gültig (gerade ausgelastet)");
     if (status == 401) {
-        const std::string head = text::toValidUtf8(body.substr(0, 2000));
+        const std::string head = text::toValidUTF8(body.substr(0, 2000));
         if (head.find("missing_permissions") != std::string::npos)
             return ok("gültig (ohne „User: Read“ keine Credits-Anzeige)");
         return nichtOk("Schlüssel ungültig");
     }
     if (status != 200) return nichtOk("Antwort " + std::to_string(status));
-    const Json account = ElevenLabsAccount::parseAccount(body, 200);
+    const JSON account = ElevenLabsAccount::parseAccount(body, 200);
     std::string name;
     if (auto tier = account.find("tier"); tier != account.end() && tier->is_string())
         name = ElevenPreis::tarifName(tier->get<std::string>());
@@ -350,15 +350,15 @@ Dienste::TestErgebnis Dienste::elevenAntwort(int status, std::string_view body)
     return ok(name + " · " + ElevenPreis::ganzzahl(left) + " Credits übrig");
 }
 
-// A plain function that copies the argument into the coroutine (see HttpClient::open).
-asio::awaitable<Dienste::TestErgebnis> Dienste::testen(Art art, const HttpClient& client,
+// A plain function that copies the argument into the coroutine (see HTTPClient::open).
+asio::awaitable<Dienste::TestErgebnis> Dienste::testen(Art art, const HTTPClient& client,
                                                        const std::optional<asio::any_io_executor>& blockingPool)
 {
     std::optional<asio::any_io_executor> pool = blockingPool;
     return testeMit(art, client, std::move(pool));
 }
 
-asio::awaitable<Dienste::TestErgebnis> Dienste::testeMit(Art art, const HttpClient& client,
+asio::awaitable<Dienste::TestErgebnis> Dienste::testeMit(Art art, const HTTPClient& client,
                                                          std::optional<asio::any_io_executor> blockingPool)
 {
     if (auto fake = env("KELVANELIVE_FAKE_DIENST_TEST")) {
@@ -375,22 +375,22 @@ asio::awaitable<Dienste::TestErgebnis> Dienste::testeMit(Art art, const HttpClie
     }
     if (!key) co_return nichtOk("kein Schlüssel");
 
-    HttpRequest request{.method = "GET", .connectTimeout = keyTestTimeout, .idleTimeout = keyTestTimeout};
+    HTTPRequest request{.method = "GET", .connectTimeout = keyTestTimeout, .idleTimeout = keyTestTimeout};
     if (art == Art::claude) {
-        request.url = urlFor(config_.claudeBaseUrl, "v1/models", "limit=1");
+        request.url = urlFor(config_.claudeBaseURL, "v1/models", "limit=1");
         request.headers.add("x-api-key", *key);
         request.headers.add("anthropic-version", "2023-06-01");
     } else {
-        request.url = urlFor(config_.elevenBaseUrl, "v1/user/subscription", "");
+        request.url = urlFor(config_.elevenBaseURL, "v1/user/subscription", "");
         request.headers.add("xi-api-key", *key);
     }
     try {
-        HttpResponse response = co_await client.fetch(std::move(request), HttpResponseReader::errorBodyLimit);
+        HTTPResponse response = co_await client.fetch(std::move(request), HTTPResponseReader::errorBodyLimit);
         // No conditional expression of class type in a coroutine: g++ 12 destroys such
         // temporaries twice.
         if (art == Art::claude) co_return claudeAntwort(response.status);
         co_return elevenAntwort(response.status, response.body);
-    } catch (const client::HttpError&) {
+    } catch (const client::HTTPError&) {
         co_return nichtOk("nicht erreichbar");
     }
 }

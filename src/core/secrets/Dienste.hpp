@@ -34,7 +34,7 @@
 
 namespace kelvane {
 
-class HttpClient;
+class HTTPClient;
 
 class Dienste : public std::enable_shared_from_this<Dienste> {
 public:
@@ -57,8 +57,8 @@ public:
         std::shared_ptr<SecretStore> keychain; // the desktop keyring in the program
         std::shared_ptr<SecretStore> memory;   // the table of memory mode
         EmbeddedKeys::Slots embedded;
-        std::string claudeBaseUrl = "https://api.anthropic.com/";
-        std::string elevenBaseUrl = "https://api.elevenlabs.io/";
+        std::string claudeBaseURL = "https://api.anthropic.com/";
+        std::string elevenBaseURL = "https://api.elevenlabs.io/";
     };
 
     explicit Dienste(Config config);
@@ -114,13 +114,13 @@ public:
     // One cheap authenticated request; never fails, every problem is a verdict. The key is
     // looked up on `blockingPool` when one is given.
     boost::asio::awaitable<TestErgebnis> testen(
-        Art art, const HttpClient& client,
+        Art art, const HTTPClient& client,
         const std::optional<boost::asio::any_io_executor>& blockingPool = std::nullopt);
     static TestErgebnis claudeAntwort(int status);
     static TestErgebnis elevenAntwort(int status, std::string_view body);
 
 private:
-    boost::asio::awaitable<TestErgebnis> testeMit(Art art, const HttpClient& client,
+    boost::asio::awaitable<TestErgebnis> testeMit(Art art, const HTTPClient& client,
                                                   std::optional<boost::asio::any_io_executor> blockingPool);
     std::optional<std::string> env(std::string_view name) const;
     std::optional<std::string> memoryKey(Art art);

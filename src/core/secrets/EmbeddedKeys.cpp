@@ -1,7 +1,7 @@
 #include "core/secrets/EmbeddedKeys.hpp"
 
+#include "core/secrets/Dienste.hpp"
 #include "core/secrets/ServiceKeyText.hpp"
-#include "core/translation/Dienste.hpp"
 
 namespace kelvane {
 

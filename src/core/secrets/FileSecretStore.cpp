@@ -5,7 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/util/AtomicFile.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -32,13 +32,13 @@ std::optional<std::vector<Entry>> load(const std::filesystem::path& path)
     std::vector<Entry> entries;
     if (!text) return entries;
     try {
-        const Json json = Json::parse(*text);
-        for (const Json& item : json.at("items")) {
+        const JSON json = JSON::parse(*text);
+        for (const JSON& item : json.at("items")) {
             entries.push_back(Entry{item.at("service").get<std::string>(), item.at("account").get<std::string>(),
                                     item.value("label", std::string()), item.at("secret").get<std::string>()});
         }
         return entries;
-    } catch (const Json::exception&) {
+    } catch (const JSON::exception&) {
         try {
             auto aside = keepAside(path, "broken");
             spdlog::warn("Schlüsseldatei unlesbar, beiseitegelegt als {}", aside.filename().string());
@@ -52,11 +52,11 @@ std::optional<std::vector<Entry>> load(const std::filesystem::path& path)
 
 bool save(const std::filesystem::path& path, const std::vector<Entry>& entries)
 {
-    Json items = Json::array();
+    JSON items = JSON::array();
     for (const auto& e : entries)
         items.push_back({{"service", e.service}, {"account", e.account}, {"label", e.label}, {"secret", e.secret}});
     try {
-        writeFileAtomically(path, Json{{"items", items}}.dump(), 0600, 0700);
+        writeFileAtomically(path, JSON{{"items", items}}.dump(), 0600, 0700);
         return true;
     } catch (const FileError& e) {
         spdlog::error("Schlüsseldatei nicht schreibbar: {}", e.what());

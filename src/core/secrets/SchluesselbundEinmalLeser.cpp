@@ -26,7 +26,7 @@ std::optional<std::string> SchluesselbundEinmalLeser::lesen()
     auto [status, data] = abfrage_();
     if (status == statusNichtGefunden) return std::nullopt;
     if (status == statusOk) {
-        if (!data || data->empty() || !text::isValidUtf8(*data)) return std::nullopt;
+        if (!data || data->empty() || !text::isValidUTF8(*data)) return std::nullopt;
         return data;
     }
     std::lock_guard lock(mutex_);

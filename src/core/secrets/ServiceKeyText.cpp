@@ -4,7 +4,7 @@
 
 namespace kelvane {
 
-bool ServiceKeyText::isVisibleAscii(std::string_view text)
+bool ServiceKeyText::isVisibleASCII(std::string_view text)
 {
     for (unsigned char c : text)
         if (c < 0x21 || c > 0x7e) return false;
@@ -13,8 +13,8 @@ bool ServiceKeyText::isVisibleAscii(std::string_view text)
 
 std::optional<std::string> ServiceKeyText::usable(std::string_view text)
 {
-    std::string_view trimmed = text::isValidUtf8(text) ? text::trim(text) : text;
-    if (trimmed.empty() || !isVisibleAscii(trimmed)) return std::nullopt;
+    std::string_view trimmed = text::isValidUTF8(text) ? text::trim(text) : text;
+    if (trimmed.empty() || !isVisibleASCII(trimmed)) return std::nullopt;
     return std::string(trimmed);
 }
 

@@ -14,7 +14,7 @@ struct ServiceKeyText {
     ServiceKeyText() = delete;
 
     static std::optional<std::string> usable(std::string_view text);
-    static bool isVisibleAscii(std::string_view text);
+    static bool isVisibleASCII(std::string_view text);
 };
 
 } // namespace kelvane

@@ -23,27 +23,27 @@ template <std::size_t N> bool oneOf(const std::array<std::string_view, N>& list,
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-template <std::size_t N> Json textList(const std::array<std::string_view, N>& list)
+template <std::size_t N> JSON textList(const std::array<std::string_view, N>& list)
 {
-    Json out = Json::array();
+    JSON out = JSON::array();
     for (auto v : list) out.push_back(std::string(v));
     return out;
 }
 
-Json pair(double lower, double upper) { return Json::array({lower, upper}); }
+JSON pair(double lower, double upper) { return JSON::array({lower, upper}); }
 
 std::size_t characters(const std::string& s) { return text::graphemeCount(s); }
 
 // ---- reading the document's values ----
 
-const Json* section(const Json& document, std::string_view key)
+const JSON* section(const JSON& document, std::string_view key)
 {
-    const Json* s = json::member(document, key);
+    const JSON* s = json::member(document, key);
     return s && s->is_object() ? s : nullptr;
 }
 
 // The value when it is present and of the right type; anything else reads as absent.
-template <class T> std::optional<T> present(const Json& object, std::string_view key)
+template <class T> std::optional<T> present(const JSON& object, std::string_view key)
 {
     try {
         return json::optional<T>(object, key);
@@ -52,37 +52,37 @@ template <class T> std::optional<T> present(const Json& object, std::string_view
     }
 }
 
-std::optional<std::string> textAt(const Json& object, std::string_view key)
+std::optional<std::string> textAt(const JSON& object, std::string_view key)
 {
     return present<std::string>(object, key);
 }
 
-std::optional<bool> boolean(const Json& object, std::string_view key) { return present<bool>(object, key); }
+std::optional<bool> boolean(const JSON& object, std::string_view key) { return present<bool>(object, key); }
 
-std::optional<double> number(const Json& object, std::string_view key)
+std::optional<double> number(const JSON& object, std::string_view key)
 {
-    const Json* v = json::member(object, key);
+    const JSON* v = json::member(object, key);
     if (!v || !v->is_number()) return std::nullopt;
     const double d = v->get<double>();
     if (!std::isfinite(d)) return std::nullopt;
     return std::clamp(d, -numberLimit, numberLimit);
 }
 
-std::optional<std::int64_t> whole(const Json& object, std::string_view key)
+std::optional<std::int64_t> whole(const JSON& object, std::string_view key)
 {
     auto d = number(object, key);
     if (!d) return std::nullopt;
     return static_cast<std::int64_t>(std::trunc(*d));
 }
 
-std::optional<std::int64_t> integralNumber(const Json& object, std::string_view key)
+std::optional<std::int64_t> integralNumber(const JSON& object, std::string_view key)
 {
     auto d = number(object, key);
     if (!d || std::trunc(*d) != *d) return std::nullopt;
     return static_cast<std::int64_t>(*d);
 }
 
-std::optional<std::vector<std::string>> texts(const Json& object, std::string_view key)
+std::optional<std::vector<std::string>> texts(const JSON& object, std::string_view key)
 {
     return present<std::vector<std::string>>(object, key);
 }
@@ -95,7 +95,7 @@ template <class T> void set(std::optional<T> value, T& target)
 double roundTo(double x, double step) { return std::round(x / step) * step; }
 
 // Keeps word -> spoken form pairs whose word is not blank.
-std::optional<AppSettings::PronunciationList> pronunciationList(const Json& value)
+std::optional<AppSettings::PronunciationList> pronunciationList(const JSON& value)
 {
     if (!value.is_object()) return std::nullopt;
     AppSettings::PronunciationList out;
@@ -113,14 +113,14 @@ std::optional<AppSettings::PronunciationList> pronunciationList(const Json& valu
 
 AdminSettings::MergeError::MergeError(Kind kind) : std::runtime_error("Einstellungen ungültig"), kind_(kind) {}
 
-Json AdminSettings::object(const AppSettings& s)
+JSON AdminSettings::object(const AppSettings& s)
 {
-    Json d = Json::object();
+    JSON d = JSON::object();
     d["version"] = std::string(version);
     try {
         d["languages"] = json::encode(s.languages);
     } catch (const std::exception&) {
-        d["languages"] = Json::array();
+        d["languages"] = JSON::array();
     }
     d["sourceLanguage"] = s.sourceLanguage;
     d["sourceLanguageAuto"] = s.sourceLanguageAuto;
@@ -130,11 +130,11 @@ Json AdminSettings::object(const AppSettings& s)
     d["passwords"] = {{"technik", !s.technikPassword.empty()}, {"admin", !s.adminPassword.empty()}};
     d["tokens"] = {{"control", s.controlToken}, {"admin", s.adminToken}, {"read", s.readToken}};
 
-    auto voiceValue = [&](auto field) -> Json {
+    auto voiceValue = [&](auto field) -> JSON {
         if (!s.elevenLabsVoiceSettings) return nullptr;
         const auto& v = (*s.elevenLabsVoiceSettings).*field;
         if (!v) return nullptr;
-        return Json(*v);
+        return JSON(*v);
     };
     d["elevenlabs"] = {{"model", s.elevenLabsModel},
                        {"models", textList(elevenLabsModels)},
@@ -158,8 +158,8 @@ Json AdminSettings::object(const AppSettings& s)
                   {"soundGate", s.soundGate},
                   {"soundGateStrictness", s.soundGateStrictness},
                   {"remoteToken", s.remoteToken},
-                  {"macLanguages", Json::array()},
-                  {"elevenUnsupported", Json::array()}};
+                  {"macLanguages", JSON::array()},
+                  {"elevenUnsupported", JSON::array()}};
     d["online"] = {{"enabled", s.onlineAccess}, {"address", ""}, {"available", false}};
     d["guestNet"] = json::encode(s.guestNet);
     std::string engine = s.translatorEngine;
@@ -251,7 +251,7 @@ Json AdminSettings::object(const AppSettings& s)
         {"regieDenktext", l.regieDenktext},
         {"regieEfforts", textList(LookaheadSettings::regieEfforts)},
         {"ranges",
-         {{"minNewWords", Json::array({LookaheadSettings::minNewWordsMin, LookaheadSettings::minNewWordsMax})},
+         {{"minNewWords", JSON::array({LookaheadSettings::minNewWordsMin, LookaheadSettings::minNewWordsMax})},
           {"minInterval", pair(LookaheadSettings::minIntervalMin, LookaheadSettings::minIntervalMax)},
           {"expirySeconds", pair(LookaheadSettings::expiryMin, LookaheadSettings::expiryMax)},
           {"teilwechselAb", pair(LookaheadSettings::teilwechselMin, LookaheadSettings::teilwechselMax)},
@@ -271,7 +271,7 @@ Json AdminSettings::object(const AppSettings& s)
     d["pronunciations"] = s.pronunciations;
     d["pronunciationsByLanguage"] = s.pronunciationsByLanguage;
     // The account edition's platform languages come with the platform client.
-    d["platformLanguages"] = Json::array();
+    d["platformLanguages"] = JSON::array();
     return d;
 }
 
@@ -286,15 +286,15 @@ std::string AdminSettings::data(const AppSettings& settings)
 
 void AdminSettings::mergeJSON(std::string_view bytes, AppSettings& settings, double now)
 {
-    const Json document = json::parse(bytes);
+    const JSON document = json::parse(bytes);
     if (!document.is_object()) throw MergeError(MergeError::Kind::notAnObject);
     merge(document, settings, now);
 }
 
-void AdminSettings::merge(const Json& d, AppSettings& s, double now)
+void AdminSettings::merge(const JSON& d, AppSettings& s, double now)
 {
     if (!d.is_object()) throw MergeError(MergeError::Kind::notAnObject);
-    if (const Json* languages = json::member(d, "languages")) {
+    if (const JSON* languages = json::member(d, "languages")) {
         try {
             if (!languages->is_array()) throw MergeError(MergeError::Kind::badLanguages);
             auto list = json::decode<std::vector<Language>>(*languages);
@@ -316,16 +316,16 @@ void AdminSettings::merge(const Json& d, AppSettings& s, double now)
     for (auto [key, field] : {std::pair{"port", &AppSettings::port}, std::pair{"httpsPort", &AppSettings::httpsPort}})
         if (auto port = integralNumber(d, key); port && *port >= 1 && *port <= 65535) s.*field = *port;
 
-    if (const Json* p = section(d, "passwords")) {
+    if (const JSON* p = section(d, "passwords")) {
         if (auto v = textAt(*p, "technik"); v && !v->empty()) s.technikPassword = *v;
         if (auto v = textAt(*p, "admin"); v && !v->empty()) s.adminPassword = *v;
     }
-    if (const Json* t = section(d, "tokens")) {
+    if (const JSON* t = section(d, "tokens")) {
         set(textAt(*t, "control"), s.controlToken);
         set(textAt(*t, "admin"), s.adminToken);
         set(textAt(*t, "read"), s.readToken);
     }
-    if (const Json* v = section(d, "voices")) {
+    if (const JSON* v = section(d, "voices")) {
         set(textAt(*v, "elevenLabsVoiceID"), s.elevenLabsVoiceID);
         set(textAt(*v, "cloneVoiceID"), s.cloneVoiceID);
         set(boolean(*v, "appleFallback"), s.elevenLabsAppleFallback);
@@ -337,8 +337,8 @@ void AdminSettings::merge(const Json& d, AppSettings& s, double now)
             s.elevenLabsShownVoices = std::move(kept);
         }
     }
-    if (const Json* r = section(d, "regie")) {
-        if (const Json* rules = section(*r, "rules")) {
+    if (const JSON* r = section(d, "regie")) {
+        if (const JSON* rules = section(*r, "rules")) {
             std::map<std::string, AppSettings::PronunciationList> table;
             for (const auto& [state, plans] : rules->items()) {
                 if (!oneOf(ruleStates, state) || !plans.is_object()) continue;
@@ -358,8 +358,8 @@ void AdminSettings::merge(const Json& d, AppSettings& s, double now)
         set(boolean(*r, "soundGate"), s.soundGate);
         if (auto v = whole(*r, "soundGateStrictness")) s.soundGateStrictness = std::clamp<std::int64_t>(*v, 0, 2);
     }
-    if (const Json* o = section(d, "online")) set(boolean(*o, "enabled"), s.onlineAccess);
-    if (const Json* g = section(d, "guestNet")) {
+    if (const JSON* o = section(d, "online")) set(boolean(*o, "enabled"), s.onlineAccess);
+    if (const JSON* g = section(d, "guestNet")) {
         // The text of the refusal reaches the admin page through the server's own check of
         // the same block; the merge only says that the block was bad.
         try {
@@ -368,7 +368,7 @@ void AdminSettings::merge(const Json& d, AppSettings& s, double now)
             throw MergeError(MergeError::Kind::badGuestNet);
         }
     }
-    if (const Json* e = section(d, "elevenlabs")) {
+    if (const JSON* e = section(d, "elevenlabs")) {
         if (auto v = textAt(*e, "model"); v && oneOf(elevenLabsModels, *v)) s.elevenLabsModel = *v;
         ElevenVoiceSettings block = s.elevenLabsVoiceSettings.value_or(ElevenVoiceSettings{});
         for (auto [key, field] : {std::pair{"stability", &ElevenVoiceSettings::stability},
@@ -386,7 +386,7 @@ void AdminSettings::merge(const Json& d, AppSettings& s, double now)
         else
             s.elevenLabsVoiceSettings = block;
     }
-    if (const Json* t = section(d, "translator")) {
+    if (const JSON* t = section(d, "translator")) {
         if (auto v = textAt(*t, "engine"); v && oneOf(engines, *v)) s.translatorEngine = *v;
         if (auto v = textAt(*t, "model"); v && !v->empty()) s.claudeModel = *v;
         if (auto v = number(*t, "timeoutSeconds"); v && *v > 0) s.translationTimeout = *v;
@@ -400,7 +400,7 @@ void AdminSettings::merge(const Json& d, AppSettings& s, double now)
             s.claudeBalanceSetAt = now;
         }
     }
-    if (const Json* a = section(d, "audio")) {
+    if (const JSON* a = section(d, "audio")) {
         if (auto v = textAt(*a, "kind"); v && oneOf(audioKinds, *v)) s.audioInputKind = *v;
         auto device = json::member(*a, "deviceUID") ? textAt(*a, "deviceUID") : textAt(*a, "input");
         if (device) s.audioInputDeviceUID = device->empty() ? std::nullopt : std::optional<std::string>(*device);
@@ -415,7 +415,7 @@ void AdminSettings::merge(const Json& d, AppSettings& s, double now)
                                   std::pair{"testVideoFolder", &AppSettings::testVideoFolder}})
             if (auto v = textAt(*a, key); v && characters(*v) <= 1024) s.*field = std::string(text::trim(*v));
     }
-    if (const Json* p = section(d, "propresenter")) {
+    if (const JSON* p = section(d, "propresenter")) {
         set(boolean(*p, "enabled"), s.propresenterEnabled);
         if (auto v = textAt(*p, "host")) s.propresenterHost = std::string(text::trim(*v));
         if (auto v = whole(*p, "port"); v && *v >= 1 && *v <= 65535) s.propresenterPort = *v;
@@ -424,7 +424,7 @@ void AdminSettings::merge(const Json& d, AppSettings& s, double now)
         set(boolean(*p, "autoContext"), s.propresenterAutoContext);
         set(boolean(*p, "prepareVerses"), s.propresenterPrepareVerses);
     }
-    if (const Json* r = section(d, "resources")) {
+    if (const JSON* r = section(d, "resources")) {
         if (auto v = whole(*r, "yellowPercent")) s.resourceYellowPercent = std::clamp<std::int64_t>(*v, 1, 100);
         if (auto v = whole(*r, "redPercent")) s.resourceRedPercent = std::clamp<std::int64_t>(*v, 1, 100);
         s.resourceRedPercent = std::max(s.resourceRedPercent, s.resourceYellowPercent);
@@ -432,10 +432,10 @@ void AdminSettings::merge(const Json& d, AppSettings& s, double now)
         if (auto v = whole(*r, "maxCloneYellow")) s.maxCloneYellow = std::max<std::int64_t>(*v, 0);
         set(texts(*r, "cloneOrder"), s.cloneOrder);
     }
-    if (const Json* r = section(d, "runtime")) {
+    if (const JSON* r = section(d, "runtime")) {
         if (auto v = number(*r, "textStopSeconds")) s.textStopSeconds = std::clamp(std::round(*v), 60.0, 43200.0);
         if (auto v = number(*r, "voiceStopSeconds")) s.idleStreamStopSeconds = std::clamp(std::round(*v), 10.0, 3600.0);
-        if (const Json* tempo = section(*r, "voiceTempo"))
+        if (const JSON* tempo = section(*r, "voiceTempo"))
             for (auto [key, field] :
                  {std::pair{"mac", &VoiceBaseTempo::mac}, std::pair{"apple", &VoiceBaseTempo::apple},
                   std::pair{"eleven", &VoiceBaseTempo::eleven}})
@@ -444,7 +444,7 @@ void AdminSettings::merge(const Json& d, AppSettings& s, double now)
                                                   ? VoiceBaseTempo::rangeMin
                                                   : roundTo(std::min(*v, VoiceBaseTempo::rangeMax), 0.01);
     }
-    if (const Json* sp = section(d, "speed")) {
+    if (const JSON* sp = section(d, "speed")) {
         if (auto v = textAt(*sp, "concise"))
             if (auto level = enumFromString<ConciseLevel>(*v)) s.speed.concise = *level;
         set(number(*sp, "catchUpMaxRate"), s.speed.catchUpMaxRate);
@@ -454,7 +454,7 @@ void AdminSettings::merge(const Json& d, AppSettings& s, double now)
         s.speed = s.speed.clamped();
         s.audioBacklogSkipSeconds = s.speed.clampSkip(number(*sp, "skipBacklog").value_or(s.audioBacklogSkipSeconds));
     }
-    if (const Json* l = section(d, "lookahead")) {
+    if (const JSON* l = section(d, "lookahead")) {
         auto& la = s.lookahead;
         set(boolean(*l, "enabled"), la.enabled);
         if (auto v = textAt(*l, "model"); v && oneOf(LookaheadSettings::models, *v)) la.model = *v;
@@ -469,13 +469,13 @@ void AdminSettings::merge(const Json& d, AppSettings& s, double now)
         set(boolean(*l, "regieDenktext"), la.regieDenktext);
         la = la.clamped();
     }
-    if (const Json* r = section(d, "recording")) {
+    if (const JSON* r = section(d, "recording")) {
         set(boolean(*r, "enabled"), s.recordingEnabled);
         if (auto v = textAt(*r, "folder"); v && !v->empty()) s.recordingFolder = *v;
         if (auto v = whole(*r, "keepDays")) s.retentionDays = std::max<std::int64_t>(*v, 0);
     }
-    if (const Json* p = section(d, "pronunciations")) set(pronunciationList(*p), s.pronunciations);
-    if (const Json* p = section(d, "pronunciationsByLanguage")) {
+    if (const JSON* p = section(d, "pronunciations")) set(pronunciationList(*p), s.pronunciations);
+    if (const JSON* p = section(d, "pronunciationsByLanguage")) {
         std::map<std::string, AppSettings::PronunciationList> byLanguage;
         for (const auto& [language, list] : p->items())
             if (auto cleaned = pronunciationList(list); cleaned && !cleaned->empty() && characters(language) <= 8)

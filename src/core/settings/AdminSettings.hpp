@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "core/settings/AppSettings.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -37,7 +37,7 @@ public:
     static constexpr std::array<std::string_view, 3> elevenLabsModels{"eleven_flash_v2_5", "eleven_turbo_v2_5",
                                                                       "eleven_multilingual_v2"};
 
-    static Json object(const AppSettings& settings);
+    static JSON object(const AppSettings& settings);
     // Compact, keys sorted at every level, slashes unescaped; "{}" should writing fail.
     static std::string data(const AppSettings& settings);
 
@@ -46,7 +46,7 @@ public:
     static void mergeJSON(std::string_view json, AppSettings& settings, double now);
     // Throws badLanguages (nothing applied) or badGuestNet (the keys before the guest network
     // applied): callers merge into a copy and keep it only on success.
-    static void merge(const Json& document, AppSettings& settings, double now);
+    static void merge(const JSON& document, AppSettings& settings, double now);
 };
 
 } // namespace kelvane

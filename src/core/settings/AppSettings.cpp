@@ -112,7 +112,7 @@ bool AppSettings::isAudioTransport(std::string_view value)
 
 std::string AppSettings::makeRemoteToken() { return randomHexToken(12); }
 
-void to_json(Json& j, const AppSettings& s) { json::putFields(j, s, appSettingsFields); }
-void from_json(const Json& j, AppSettings& s) { s = json::readFields(j, appSettingsFields); }
+void to_json(JSON& j, const AppSettings& s) { json::putFields(j, s, appSettingsFields); }
+void from_json(const JSON& j, AppSettings& s) { s = json::readFields(j, appSettingsFields); }
 
 } // namespace kelvane

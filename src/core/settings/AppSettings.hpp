@@ -15,7 +15,7 @@
 #include "core/speakers/SpeedSettings.hpp"
 #include "core/speakers/VideoSprecherSettings.hpp"
 #include "core/speakers/VoiceBaseTempo.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/ElevenVoiceSettings.hpp"
 #include "core/voice/InterfaceOutputSettings.hpp"
 
@@ -164,9 +164,9 @@ private:
     static std::string defaultTranslatorEngine();
 };
 
-void to_json(Json& j, const AppSettings& s);
+void to_json(JSON& j, const AppSettings& s);
 // Strict: every non-optional key present with the right type. Settings files are read
 // through the overlay decode of SettingsDecoding, never this way directly.
-void from_json(const Json& j, AppSettings& s);
+void from_json(const JSON& j, AppSettings& s);
 
 } // namespace kelvane

@@ -5,7 +5,7 @@
 
 #include <boost/url/parse.hpp>
 
-#include "core/http/UrlRules.hpp"
+#include "core/http/URLRules.hpp"
 
 namespace kelvane {
 
@@ -21,7 +21,7 @@ std::optional<std::string_view> environment(const char* name)
 std::optional<boost::urls::url> usableKontoURL(std::string_view text)
 {
     auto parsed = boost::urls::parse_absolute_uri(text);
-    if (!parsed || !UrlRules::isSafeForSecrets(*parsed)) return std::nullopt;
+    if (!parsed || !URLRules::isSafeForSecrets(*parsed)) return std::nullopt;
     return boost::urls::url(*parsed);
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 // A JSON number that is exactly an integer and greater than `n`; text, fractions, booleans
 // and null count as missing.
-bool integerGreaterThan(const Json& file, std::string_view key, std::int64_t n)
+bool integerGreaterThan(const JSON& file, std::string_view key, std::int64_t n)
 {
     auto it = file.find(key);
     if (it == file.end()) return false;
@@ -24,7 +24,7 @@ bool integerGreaterThan(const Json& file, std::string_view key, std::int64_t n)
     return false;
 }
 
-bool hasKey(const Json& file, std::string_view key) { return file.find(key) != file.end(); }
+bool hasKey(const JSON& file, std::string_view key) { return file.find(key) != file.end(); }
 
 } // namespace
 
@@ -35,10 +35,10 @@ bool SettingsDecoding::isMaskedKey(std::string_view key)
 
 AppSettings SettingsDecoding::overlayDecode(const AppSettings& current, std::string_view bytes)
 {
-    Json base = json::encode(current);
+    JSON base = json::encode(current);
     if (!base.is_object()) throw SettingsError(SettingsError::Kind::notAnObject);
 
-    Json given = json::parse(bytes);
+    JSON given = json::parse(bytes);
     if (given.is_array()) throw SettingsError(SettingsError::Kind::notAnObject);
     if (!given.is_object())
         throw DecodeError("", "kein gültiges JSON: oben steht " + std::string(json::typeName(given)) +
@@ -51,18 +51,18 @@ AppSettings SettingsDecoding::overlayDecode(const AppSettings& current, std::str
     return json::decode<AppSettings>(base);
 }
 
-Json SettingsDecoding::fileObject(std::string_view bytes)
+JSON SettingsDecoding::fileObject(std::string_view bytes)
 {
     try {
-        Json file = json::parse(bytes);
+        JSON file = json::parse(bytes);
         if (file.is_object()) return file;
     } catch (const DecodeError&) {
         // A file that cannot be parsed again counts as one without any version key.
     }
-    return Json::object();
+    return JSON::object();
 }
 
-bool SettingsDecoding::migrateMacVoices(AppSettings& s, const Json& file)
+bool SettingsDecoding::migrateMacVoices(AppSettings& s, const JSON& file)
 {
     if (integerGreaterThan(file, "macVoiceDefaultsVersion", 1)) return false;
     const AppSettings before = s;
@@ -72,21 +72,21 @@ bool SettingsDecoding::migrateMacVoices(AppSettings& s, const Json& file)
     return !(s == before);
 }
 
-bool SettingsDecoding::migrateIdleStreamStop(AppSettings& s, const Json& file)
+bool SettingsDecoding::migrateIdleStreamStop(AppSettings& s, const JSON& file)
 {
     if (hasKey(file, "textStopSeconds") || s.idleStreamStopSeconds != 60) return false;
     s.idleStreamStopSeconds = 90;
     return true;
 }
 
-bool SettingsDecoding::migrateAudioTransport(AppSettings& s, const Json&)
+bool SettingsDecoding::migrateAudioTransport(AppSettings& s, const JSON&)
 {
     if (AppSettings::isAudioTransport(s.audioTransport)) return false;
     s.audioTransport = "hls";
     return true;
 }
 
-bool SettingsDecoding::migrateSourceLanguage(AppSettings& s, const Json& file)
+bool SettingsDecoding::migrateSourceLanguage(AppSettings& s, const JSON& file)
 {
     if (integerGreaterThan(file, "sourceDefaultsVersion", 0)) return false;
     const bool changed = s.sourceLanguageAuto || s.sourceLanguage != "de" ||
@@ -97,7 +97,7 @@ bool SettingsDecoding::migrateSourceLanguage(AppSettings& s, const Json& file)
     return changed;
 }
 
-bool SettingsDecoding::migrateLanguageTable(AppSettings& s, const Json& file)
+bool SettingsDecoding::migrateLanguageTable(AppSettings& s, const JSON& file)
 {
     if (integerGreaterThan(file, "languageDefaultsVersion", 0)) return false;
     bool changed = s.languageDefaultsVersion != AppSettings::currentLanguageDefaultsVersion;
@@ -113,7 +113,7 @@ bool SettingsDecoding::migrateLanguageTable(AppSettings& s, const Json& file)
 
 void SettingsDecoding::migrate(AppSettings& s, std::string_view bytes)
 {
-    const Json file = fileObject(bytes);
+    const JSON file = fileObject(bytes);
     migrateMacVoices(s, file);
     migrateIdleStreamStop(s, file);
     migrateAudioTransport(s, file);

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "core/settings/AppSettings.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -22,16 +22,16 @@ struct SettingsDecoding {
     static AppSettings overlayDecode(const AppSettings& current, std::string_view bytes);
 
     // The file's own top-level object, parsed again; an empty object when it is none.
-    static Json fileObject(std::string_view bytes);
+    static JSON fileObject(std::string_view bytes);
 
     // The five migration steps, in their order. Each looks only at the file's own keys
     // (a key the file lacks counts as missing even though the record holds a default) and
     // reports whether it changed the record.
-    static bool migrateMacVoices(AppSettings& settings, const Json& file);
-    static bool migrateIdleStreamStop(AppSettings& settings, const Json& file);
-    static bool migrateAudioTransport(AppSettings& settings, const Json& file);
-    static bool migrateSourceLanguage(AppSettings& settings, const Json& file);
-    static bool migrateLanguageTable(AppSettings& settings, const Json& file);
+    static bool migrateMacVoices(AppSettings& settings, const JSON& file);
+    static bool migrateIdleStreamStop(AppSettings& settings, const JSON& file);
+    static bool migrateAudioTransport(AppSettings& settings, const JSON& file);
+    static bool migrateSourceLanguage(AppSettings& settings, const JSON& file);
+    static bool migrateLanguageTable(AppSettings& settings, const JSON& file);
     static void migrate(AppSettings& settings, std::string_view bytes);
 };
 

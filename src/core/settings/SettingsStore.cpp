@@ -80,10 +80,10 @@ void SettingsStore::merge(std::string_view json)
 
 std::string SettingsStore::publicJSON() const
 {
-    Json out = json::encode(settings_);
+    JSON out = json::encode(settings_);
     for (auto& [key, value] : out.items())
         if (SettingsDecoding::isMaskedKey(key))
-            value = Json{{"gesetzt", value.is_string() && !value.get_ref<const std::string&>().empty()}};
+            value = JSON{{"gesetzt", value.is_string() && !value.get_ref<const std::string&>().empty()}};
     return json::dumpPretty(out);
 }
 

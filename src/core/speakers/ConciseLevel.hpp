@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -19,7 +19,7 @@ template <> struct json::EnumNames<ConciseLevel> {
     }};
 };
 
-inline void to_json(Json& j, ConciseLevel v) { j = json::encode(v); }
-inline void from_json(const Json& j, ConciseLevel& v) { v = json::decode<ConciseLevel>(j); }
+inline void to_json(JSON& j, ConciseLevel v) { j = json::encode(v); }
+inline void from_json(const JSON& j, ConciseLevel& v) { v = json::decode<ConciseLevel>(j); }
 
 } // namespace kelvane

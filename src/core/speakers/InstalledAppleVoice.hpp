@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

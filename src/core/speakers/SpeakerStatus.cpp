@@ -1,4 +1,4 @@
-#include "core/pipeline/SpeakerStatus.hpp"
+#include "core/speakers/SpeakerStatus.hpp"
 
 namespace kelvane {
 
@@ -22,9 +22,9 @@ constexpr auto speakerStatusFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const SpeakerStatusProfile& v) { json::putFields(j, v, speakerStatusProfileFields); }
-void from_json(const Json& j, SpeakerStatusProfile& v) { v = json::readFields(j, speakerStatusProfileFields); }
-void to_json(Json& j, const SpeakerStatus& v) { json::putFields(j, v, speakerStatusFields); }
-void from_json(const Json& j, SpeakerStatus& v) { v = json::readFields(j, speakerStatusFields); }
+void to_json(JSON& j, const SpeakerStatusProfile& v) { json::putFields(j, v, speakerStatusProfileFields); }
+void from_json(const JSON& j, SpeakerStatusProfile& v) { v = json::readFields(j, speakerStatusProfileFields); }
+void to_json(JSON& j, const SpeakerStatus& v) { json::putFields(j, v, speakerStatusFields); }
+void from_json(const JSON& j, SpeakerStatus& v) { v = json::readFields(j, speakerStatusFields); }
 
 } // namespace kelvane

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -33,9 +33,9 @@ struct SpeakerStatus {
     bool operator==(const SpeakerStatus&) const = default;
 };
 
-void to_json(Json& j, const SpeakerStatusProfile& v);
-void from_json(const Json& j, SpeakerStatusProfile& v);
-void to_json(Json& j, const SpeakerStatus& v);
-void from_json(const Json& j, SpeakerStatus& v);
+void to_json(JSON& j, const SpeakerStatusProfile& v);
+void from_json(const JSON& j, SpeakerStatusProfile& v);
+void to_json(JSON& j, const SpeakerStatus& v);
+void from_json(const JSON& j, SpeakerStatus& v);
 
 } // namespace kelvane

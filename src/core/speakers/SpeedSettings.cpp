@@ -69,7 +69,7 @@ constexpr auto speedSettingsFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const SpeedSettings& s) { json::putFields(j, s, speedSettingsFields); }
-void from_json(const Json& j, SpeedSettings& s) { s = json::readLenient(j, speedSettingsFields); }
+void to_json(JSON& j, const SpeedSettings& s) { json::putFields(j, s, speedSettingsFields); }
+void from_json(const JSON& j, SpeedSettings& s) { s = json::readLenient(j, speedSettingsFields); }
 
 } // namespace kelvane

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "core/speakers/ConciseLevel.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/LaneTempo.hpp"
 
 namespace kelvane {
@@ -38,8 +38,8 @@ struct SpeedSettings {
     bool operator==(const SpeedSettings&) const = default;
 };
 
-void to_json(Json& j, const SpeedSettings& s);
+void to_json(JSON& j, const SpeedSettings& s);
 // Tolerant per key, not clamped; fails only for a value that is no object.
-void from_json(const Json& j, SpeedSettings& s);
+void from_json(const JSON& j, SpeedSettings& s);
 
 } // namespace kelvane

@@ -134,7 +134,7 @@ std::optional<int> VideoAusschnitt::sprecherKachel(const VideoRaster& raster) co
     return kachelNr(raster, c.x + c.b / 2, c.y + c.h / 2);
 }
 
-std::optional<VideoAusschnitt> VideoAusschnitt::merged(const Json& patch) const
+std::optional<VideoAusschnitt> VideoAusschnitt::merged(const JSON& patch) const
 {
     VideoAusschnitt out = *this;
     if (!patch.is_object()) return std::nullopt;
@@ -154,9 +154,9 @@ std::optional<VideoAusschnitt> VideoAusschnitt::merged(const Json& patch) const
     return out.clamped();
 }
 
-Json VideoAusschnitt::dictionary() const
+JSON VideoAusschnitt::dictionary() const
 {
-    Json j;
+    JSON j;
     to_json(j, *this);
     return j;
 }
@@ -199,7 +199,7 @@ constexpr auto videoAusschnittFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const VideoAusschnitt& v) { json::putFields(j, v, videoAusschnittFields); }
-void from_json(const Json& j, VideoAusschnitt& v) { v = json::readFields(j, videoAusschnittFields); }
+void to_json(JSON& j, const VideoAusschnitt& v) { json::putFields(j, v, videoAusschnittFields); }
+void from_json(const JSON& j, VideoAusschnitt& v) { v = json::readFields(j, videoAusschnittFields); }
 
 } // namespace kelvane

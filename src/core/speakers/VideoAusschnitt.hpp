@@ -4,7 +4,7 @@
 
 #include "core/speakers/VideoGesichtRahmen.hpp"
 #include "core/speakers/VideoRaster.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -48,8 +48,8 @@ struct VideoAusschnitt {
 
     // Patches "x", "y", "b", "h" from a JSON object and clamps; nullopt when one of them is
     // no finite number. Booleans count as 1 and 0; other keys are ignored.
-    std::optional<VideoAusschnitt> merged(const Json& patch) const;
-    Json dictionary() const;
+    std::optional<VideoAusschnitt> merged(const JSON& patch) const;
+    JSON dictionary() const;
 
     // Face boxes between crop coordinates and source coordinates.
     VideoGesichtRahmen inQuelle(const VideoGesichtRahmen& imAusschnitt) const;
@@ -63,7 +63,7 @@ struct VideoAusschnitt {
 inline constexpr VideoAusschnitt VideoAusschnitt::voll{0, 0, 100, 100};
 
 // Keys "x", "y", "b", "h", all required numbers.
-void to_json(Json& j, const VideoAusschnitt& a);
-void from_json(const Json& j, VideoAusschnitt& a);
+void to_json(JSON& j, const VideoAusschnitt& a);
+void from_json(const JSON& j, VideoAusschnitt& a);
 
 } // namespace kelvane

@@ -19,9 +19,9 @@ VideoGesichtRahmen VideoGesichtRahmen::vision(double x, double y, double breite,
     return {percent(x), percent(1 - y - hoehe), percent(breite), percent(hoehe)};
 }
 
-Json VideoGesichtRahmen::dictionary() const
+JSON VideoGesichtRahmen::dictionary() const
 {
-    Json j;
+    JSON j;
     to_json(j, *this);
     return j;
 }
@@ -37,7 +37,7 @@ constexpr auto videoGesichtRahmenFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const VideoGesichtRahmen& v) { json::putFields(j, v, videoGesichtRahmenFields); }
-void from_json(const Json& j, VideoGesichtRahmen& v) { v = json::readFields(j, videoGesichtRahmenFields); }
+void to_json(JSON& j, const VideoGesichtRahmen& v) { json::putFields(j, v, videoGesichtRahmenFields); }
+void from_json(const JSON& j, VideoGesichtRahmen& v) { v = json::readFields(j, videoGesichtRahmenFields); }
 
 } // namespace kelvane

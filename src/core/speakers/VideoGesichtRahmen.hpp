@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -18,13 +18,13 @@ struct VideoGesichtRahmen {
     // `y` the lower edge. Not finite values become 0; one decimal.
     static VideoGesichtRahmen vision(double x, double y, double breite, double hoehe);
 
-    Json dictionary() const;
+    JSON dictionary() const;
 
     bool operator==(const VideoGesichtRahmen&) const = default;
 };
 
 // Keys "x", "y", "b", "h", all required numbers.
-void to_json(Json& j, const VideoGesichtRahmen& r);
-void from_json(const Json& j, VideoGesichtRahmen& r);
+void to_json(JSON& j, const VideoGesichtRahmen& r);
+void from_json(const JSON& j, VideoGesichtRahmen& r);
 
 } // namespace kelvane

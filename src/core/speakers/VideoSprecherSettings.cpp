@@ -68,7 +68,7 @@ VideoSprecherSettings VideoSprecherSettings::clamped() const
     return c;
 }
 
-bool VideoSprecherSettings::apply(const Json& change)
+bool VideoSprecherSettings::apply(const JSON& change)
 {
     if (!change.is_object()) return false;
     VideoSprecherSettings copy = *this;
@@ -141,9 +141,9 @@ bool VideoSprecherSettings::apply(const Json& change)
     return true;
 }
 
-Json VideoSprecherSettings::dictionary() const
+JSON VideoSprecherSettings::dictionary() const
 {
-    Json j;
+    JSON j;
     to_json(j, *this);
     return j;
 }
@@ -170,9 +170,9 @@ constexpr auto videoSprecherSettingsFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const VideoSprecherSettings& s) { json::putFields(j, s, videoSprecherSettingsFields); }
+void to_json(JSON& j, const VideoSprecherSettings& s) { json::putFields(j, s, videoSprecherSettingsFields); }
 
-void from_json(const Json& j, VideoSprecherSettings& s)
+void from_json(const JSON& j, VideoSprecherSettings& s)
 {
     s = json::readLenient(j, videoSprecherSettingsFields, &VideoSprecherSettings::clamped);
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/speakers/VideoAusschnitt.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -43,14 +43,14 @@ struct VideoSprecherSettings {
 
     VideoSprecherSettings clamped() const;
     // A partial change; false (and the block unchanged) when any listed value is refused.
-    bool apply(const Json& change);
-    Json dictionary() const;
+    bool apply(const JSON& change);
+    JSON dictionary() const;
 
     bool operator==(const VideoSprecherSettings&) const = default;
 };
 
-void to_json(Json& j, const VideoSprecherSettings& s);
+void to_json(JSON& j, const VideoSprecherSettings& s);
 // Tolerant per key, then clamped; fails only for a value that is no object.
-void from_json(const Json& j, VideoSprecherSettings& s);
+void from_json(const JSON& j, VideoSprecherSettings& s);
 
 } // namespace kelvane

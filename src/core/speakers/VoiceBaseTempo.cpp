@@ -25,7 +25,7 @@ constexpr auto voiceBaseTempoFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const VoiceBaseTempo& t) { json::putFields(j, t, voiceBaseTempoFields); }
-void from_json(const Json& j, VoiceBaseTempo& t) { t = json::readLenient(j, voiceBaseTempoFields); }
+void to_json(JSON& j, const VoiceBaseTempo& t) { json::putFields(j, t, voiceBaseTempoFields); }
+void from_json(const JSON& j, VoiceBaseTempo& t) { t = json::readLenient(j, voiceBaseTempoFields); }
 
 } // namespace kelvane

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -26,8 +26,8 @@ struct VoiceBaseTempo {
 
 inline constexpr VoiceBaseTempo VoiceBaseTempo::standard{1.05, 1.12, 1.03};
 
-void to_json(Json& j, const VoiceBaseTempo& t);
+void to_json(JSON& j, const VoiceBaseTempo& t);
 // Each key that is absent or no number takes its standard value; nothing is clamped.
-void from_json(const Json& j, VoiceBaseTempo& t);
+void from_json(const JSON& j, VoiceBaseTempo& t);
 
 } // namespace kelvane

@@ -17,7 +17,7 @@ constexpr auto glossaryEntryCompactFields =
 
 } // namespace
 
-void to_json(Json& j, const GlossaryEntry& e)
+void to_json(JSON& j, const GlossaryEntry& e)
 {
     json::putFields(j, e, glossaryEntryFields);
     const GlossaryEntry defaults;
@@ -28,7 +28,7 @@ void to_json(Json& j, const GlossaryEntry& e)
         glossaryEntryCompactFields);
 }
 
-void from_json(const Json& j, GlossaryEntry& e)
+void from_json(const JSON& j, GlossaryEntry& e)
 {
     e = json::readFields(j, glossaryEntryFields);
     std::apply([&](const auto&... f) { (json::readField(j, f, e), ...); }, glossaryEntryCompactFields);

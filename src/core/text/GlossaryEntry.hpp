@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/text/MisheardForm.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -39,9 +39,9 @@ struct GlossaryEntry {
 };
 
 // Compact: "term", "translations" and "note" always; the others only when not at their default.
-void to_json(Json& j, const GlossaryEntry& e);
+void to_json(JSON& j, const GlossaryEntry& e);
 // Only "term" is required; missing or null keys take their defaults, a present value of the
 // wrong kind fails.
-void from_json(const Json& j, GlossaryEntry& e);
+void from_json(const JSON& j, GlossaryEntry& e);
 
 } // namespace kelvane

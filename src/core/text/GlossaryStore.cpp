@@ -62,7 +62,7 @@ std::vector<GlossaryEntry> GlossaryStore::normalized(std::vector<GlossaryEntry> 
 std::vector<GlossaryEntry> GlossaryStore::decodeEntries(std::string_view data)
 {
     if (isBlankData(data)) return {};
-    Json parsed = text::isValidUtf8(data) ? json::parse(data) : json::parse(text::toValidUtf8(data));
+    JSON parsed = text::isValidUTF8(data) ? json::parse(data) : json::parse(text::toValidUTF8(data));
     return normalized(json::decode<std::vector<GlossaryEntry>>(parsed));
 }
 
@@ -70,7 +70,7 @@ std::string GlossaryStore::encode(const std::vector<GlossaryEntry>& entries)
 {
     try {
         return json::dumpPretty(json::encode(entries));
-    } catch (const Json::type_error& e) {
+    } catch (const JSON::type_error& e) {
         throw EncodeError(std::string("Glossar nicht schreibbar: ") + e.what());
     }
 }

@@ -171,7 +171,7 @@ MisheardCorrector::Result MisheardCorrector::correct(std::string_view input, std
     // The pattern holds NFC text; a decomposed sentence is matched in its composed form.
     std::string composed;
     std::string_view t = input;
-    if (!text::isNfc(input)) {
+    if (!text::isNFC(input)) {
         composed = text::nfc(input);
         t = composed;
     }

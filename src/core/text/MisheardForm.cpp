@@ -9,7 +9,7 @@ constexpr auto misheardFormFields =
 
 } // namespace
 
-void to_json(Json& j, const MisheardForm& m)
+void to_json(JSON& j, const MisheardForm& m)
 {
     if (!m.replace && m.context.empty()) {
         j = m.heard;
@@ -19,7 +19,7 @@ void to_json(Json& j, const MisheardForm& m)
     if (!m.context.empty()) json::put(j, "context", m.context);
 }
 
-void from_json(const Json& j, MisheardForm& m)
+void from_json(const JSON& j, MisheardForm& m)
 {
     if (j.is_string()) {
         m = MisheardForm{j.get<std::string>(), std::nullopt, {}};

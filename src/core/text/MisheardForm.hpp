@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -20,9 +20,9 @@ struct MisheardForm {
     bool operator==(const MisheardForm&) const = default;
 };
 
-void to_json(Json& j, const MisheardForm& m);
+void to_json(JSON& j, const MisheardForm& m);
 // Reads either form; in the object form "heard" is required, an empty "replace" counts as
 // absent and a missing "context" gives an empty list.
-void from_json(const Json& j, MisheardForm& m);
+void from_json(const JSON& j, MisheardForm& m);
 
 } // namespace kelvane

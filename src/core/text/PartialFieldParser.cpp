@@ -125,7 +125,7 @@ void PartialFieldParser::appendCodeUnit(std::uint32_t unit, std::string& target)
     if (unit >= 0xDC00 && unit <= 0xDFFF && pendingHighSurrogate_) {
         char32_t scalar = 0x10000 + ((*pendingHighSurrogate_ - 0xD800) << 10) + (unit - 0xDC00);
         pendingHighSurrogate_.reset();
-        text::appendUtf8(target, scalar);
+        text::appendUTF8(target, scalar);
         return;
     }
     if (unit >= 0xD800 && unit <= 0xDBFF) {
@@ -134,7 +134,7 @@ void PartialFieldParser::appendCodeUnit(std::uint32_t unit, std::string& target)
     }
     pendingHighSurrogate_.reset();
     bool usable = unit < 0x110000 && !(unit >= 0xD800 && unit <= 0xDFFF);
-    text::appendUtf8(target, usable ? static_cast<char32_t>(unit) : replacement);
+    text::appendUTF8(target, usable ? static_cast<char32_t>(unit) : replacement);
 }
 
 } // namespace kelvane

@@ -96,7 +96,7 @@ std::optional<std::string_view> Regex::Match::group(std::string_view searched, s
     return searched.substr(groups[i]->begin, groups[i]->end - groups[i]->begin);
 }
 
-Regex::Regex(std::string_view pattern, Options options) : pattern_(toValidUtf8(pattern))
+Regex::Regex(std::string_view pattern, Options options) : pattern_(toValidUTF8(pattern))
 {
     uint32_t flags = 0;
     if (options.caseInsensitive) flags |= UREGEX_CASE_INSENSITIVE;
@@ -155,7 +155,7 @@ std::string Regex::replaceAll(std::string_view text, std::string_view replacemen
     Subject subject(text);
     auto m = matcherFor(*compiled_, subject, pattern_);
     UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString result = m->replaceAll(icu::UnicodeString::fromUTF8(toValidUtf8(replacement)), status);
+    icu::UnicodeString result = m->replaceAll(icu::UnicodeString::fromUTF8(toValidUTF8(replacement)), status);
     check(status, pattern_);
     std::string out;
     result.toUTF8String(out);
@@ -176,7 +176,7 @@ std::string Regex::replaceAll(std::string_view text,
         int32_t end = m->end(status);
         check(status, pattern_);
         result.append(subject.string(), copied, start - copied);
-        result.append(icu::UnicodeString::fromUTF8(toValidUtf8(replacer(matchOf(*m, subject, pattern_), text))));
+        result.append(icu::UnicodeString::fromUTF8(toValidUTF8(replacer(matchOf(*m, subject, pattern_), text))));
         copied = end;
     }
     check(status, pattern_);

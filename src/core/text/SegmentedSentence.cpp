@@ -14,7 +14,7 @@ constexpr auto segmentedSentenceFields =
 
 std::size_t SegmentedSentence::wordCount() const { return kelvane::wordCount(text); }
 
-void to_json(Json& j, const SegmentedSentence& s) { json::putFields(j, s, segmentedSentenceFields); }
-void from_json(const Json& j, SegmentedSentence& s) { s = json::readFields(j, segmentedSentenceFields); }
+void to_json(JSON& j, const SegmentedSentence& s) { json::putFields(j, s, segmentedSentenceFields); }
+void from_json(const JSON& j, SegmentedSentence& s) { s = json::readFields(j, segmentedSentenceFields); }
 
 } // namespace kelvane

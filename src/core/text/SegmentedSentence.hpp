@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -23,7 +23,7 @@ struct SegmentedSentence {
 };
 
 // Keys "seq", "text", "start", "end", all required.
-void to_json(Json& j, const SegmentedSentence& s);
-void from_json(const Json& j, SegmentedSentence& s);
+void to_json(JSON& j, const SegmentedSentence& s);
+void from_json(const JSON& j, SegmentedSentence& s);
 
 } // namespace kelvane

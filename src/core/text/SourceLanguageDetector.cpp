@@ -159,7 +159,7 @@ std::vector<std::string> SourceLanguageDetector::words(std::string_view text)
         std::string word;
         for (std::size_t i = 0; i < run.size();) {
             text::Decoded d = text::decodeAt(run, i);
-            text::appendUtf8(word, d.codePoint == U'\u2019' ? U'\'' : d.codePoint);
+            text::appendUTF8(word, d.codePoint == U'\u2019' ? U'\'' : d.codePoint);
             i += d.length;
         }
         if (!word.empty()) out.push_back(text::nfc(word));

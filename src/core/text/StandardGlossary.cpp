@@ -13,8 +13,8 @@ constexpr auto standardGlossaryFields = std::make_tuple(json::field("version", &
 
 } // namespace
 
-void to_json(Json& j, const StandardGlossary& g) { json::putFields(j, g, standardGlossaryFields); }
-void from_json(const Json& j, StandardGlossary& g) { g = json::readFields(j, standardGlossaryFields); }
+void to_json(JSON& j, const StandardGlossary& g) { json::putFields(j, g, standardGlossaryFields); }
+void from_json(const JSON& j, StandardGlossary& g) { g = json::readFields(j, standardGlossaryFields); }
 
 std::optional<std::filesystem::path> StandardGlossary::bundledURL()
 {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/text/GlossaryEntry.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -30,7 +30,7 @@ struct StandardGlossary {
 };
 
 // "version" and "entries" required; "replaced" absent or null reads as empty.
-void to_json(Json& j, const StandardGlossary& g);
-void from_json(const Json& j, StandardGlossary& g);
+void to_json(JSON& j, const StandardGlossary& g);
+void from_json(const JSON& j, StandardGlossary& g);
 
 } // namespace kelvane

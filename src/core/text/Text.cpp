@@ -25,7 +25,7 @@ namespace {
 
 constexpr char32_t replacementCharacter = 0xFFFD;
 
-bool isAscii(std::string_view text)
+bool isASCII(std::string_view text)
 {
     for (unsigned char c : text)
         if (c >= 0x80) return false;
@@ -44,7 +44,7 @@ icu::StringPiece piece(std::string_view text) { return icu::StringPiece(text.dat
 
 icu::UnicodeString toUnicode(std::string_view text) { return icu::UnicodeString::fromUTF8(piece(text)); }
 
-std::string toUtf8(const icu::UnicodeString& s)
+std::string toUTF8(const icu::UnicodeString& s)
 {
     std::string out;
     s.toUTF8String(out);
@@ -59,9 +59,9 @@ void check(UErrorCode status, const char* what)
 // The argument itself when it is well-formed, otherwise a repaired copy.
 class Valid {
 public:
-    explicit Valid(std::string_view text) : original_(text), repaired_(!isValidUtf8(text))
+    explicit Valid(std::string_view text) : original_(text), repaired_(!isValidUTF8(text))
     {
-        if (repaired_) storage_ = toValidUtf8(text);
+        if (repaired_) storage_ = toValidUTF8(text);
     }
     std::string_view view() const { return repaired_ ? std::string_view(storage_) : original_; }
 
@@ -107,7 +107,7 @@ bool isSimpleClusterText(std::string_view text)
 template <class F> void forEachBoundary(std::string_view text, F boundary)
 {
     if (text.empty()) return;
-    if (isAscii(text)) {
+    if (isASCII(text)) {
         // In ASCII only CR LF forms a cluster of more than one character.
         for (std::size_t i = 1; i <= text.size(); ++i) {
             if (i < text.size() && text[i - 1] == '\r' && text[i] == '\n') continue;
@@ -156,7 +156,7 @@ const icu::Normalizer2& normalizer(bool composed)
 
 std::string normalize(std::string_view text, bool composed)
 {
-    if (isAscii(text)) return std::string(text);
+    if (isASCII(text)) return std::string(text);
     Valid valid(text);
     std::string out;
     icu::StringByteSink<std::string> sink(&out);
@@ -241,7 +241,7 @@ Decoded decodeBefore(std::string_view text, std::size_t offset)
     return {replacementCharacter, 1};
 }
 
-bool isValidUtf8(std::string_view text)
+bool isValidUTF8(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
         if (static_cast<unsigned char>(text[i]) < 0x80) {
@@ -256,13 +256,13 @@ bool isValidUtf8(std::string_view text)
     return true;
 }
 
-std::string toValidUtf8(std::string_view text)
+std::string toValidUTF8(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         Decoded d = decodeAt(text, i);
-        appendUtf8(out, d.codePoint);
+        appendUTF8(out, d.codePoint);
         i += d.length;
     }
     return out;
@@ -280,7 +280,7 @@ std::optional<char32_t> lastCodePoint(std::string_view text)
     return decodeBefore(text, text.size()).codePoint;
 }
 
-void appendUtf8(std::string& out, char32_t cp)
+void appendUTF8(std::string& out, char32_t cp)
 {
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = replacementCharacter;
     if (cp < 0x80) {
@@ -311,7 +311,7 @@ std::u32string toCodePoints(std::string_view text)
     return out;
 }
 
-std::u16string toUtf16(std::string_view text)
+std::u16string toUTF16(std::string_view text)
 {
     std::u16string out;
     out.reserve(text.size());
@@ -329,17 +329,17 @@ std::u16string toUtf16(std::string_view text)
     return out;
 }
 
-std::string fromUtf16(std::u16string_view text)
+std::string fromUTF16(std::u16string_view text)
 {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t u = text[i];
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            appendUTF8(out, 0x10000 + ((u - 0xD800) << 10) + (text[i + 1] - 0xDC00));
             ++i;
         } else {
-            appendUtf8(out, u); // a lone surrogate becomes U+FFFD
+            appendUTF8(out, u); // a lone surrogate becomes U+FFFD
         }
     }
     return out;
@@ -465,7 +465,7 @@ std::size_t utf16OffsetOfByte(std::string_view text, std::size_t byteOffset)
     return units;
 }
 
-std::optional<std::size_t> byteOffsetOfUtf16(std::string_view text, std::size_t utf16Offset)
+std::optional<std::size_t> byteOffsetOfUTF16(std::string_view text, std::size_t utf16Offset)
 {
     std::size_t units = 0;
     for (std::size_t i = 0; i < text.size();) {
@@ -520,7 +520,7 @@ bool isLetterOrMark(char32_t c) { return (U_GET_GC_MASK(static_cast<UChar32>(c))
 
 std::string lower(std::string_view text)
 {
-    if (isAscii(text)) return asciiLower(text);
+    if (isASCII(text)) return asciiLower(text);
     Valid valid(text);
     std::string out;
     icu::StringByteSink<std::string> sink(&out);
@@ -532,7 +532,7 @@ std::string lower(std::string_view text)
 
 std::string upper(std::string_view text)
 {
-    if (isAscii(text)) {
+    if (isASCII(text)) {
         std::string out(text);
         for (char& c : out)
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -549,7 +549,7 @@ std::string upper(std::string_view text)
 
 std::string foldCase(std::string_view text)
 {
-    if (isAscii(text)) return asciiLower(text);
+    if (isASCII(text)) return asciiLower(text);
     Valid valid(text);
     std::string out;
     icu::StringByteSink<std::string> sink(&out);
@@ -563,10 +563,10 @@ std::string nfc(std::string_view text) { return normalize(text, true); }
 
 std::string nfd(std::string_view text) { return normalize(text, false); }
 
-bool isNfc(std::string_view text)
+bool isNFC(std::string_view text)
 {
-    if (isAscii(text)) return true;
-    if (!isValidUtf8(text)) return false;
+    if (isASCII(text)) return true;
+    if (!isValidUTF8(text)) return false;
     UErrorCode status = U_ZERO_ERROR;
     bool result = normalizer(true).isNormalizedUTF8(piece(text), status);
     check(status, "Normalisierung");
@@ -611,7 +611,7 @@ std::string_view trimBlanks(std::string_view text) { return trimIf(text, isBlank
 
 std::string comparisonKey(std::string_view text, CompareOptions options)
 {
-    if (isAscii(text)) return options.caseInsensitive ? asciiLower(text) : std::string(text);
+    if (isASCII(text)) return options.caseInsensitive ? asciiLower(text) : std::string(text);
     Valid valid(text);
     icu::UnicodeString s = toUnicode(valid.view());
     if (options.diacriticInsensitive) s = withoutNonspacingMarks(decomposed(s));
@@ -623,7 +623,7 @@ std::string comparisonKey(std::string_view text, CompareOptions options)
     UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString composed = normalizer(true).normalize(s, status);
     check(status, "Normalisierung");
-    return toUtf8(composed);
+    return toUTF8(composed);
 }
 
 bool equals(std::string_view a, std::string_view b, CompareOptions options)
@@ -740,7 +740,7 @@ std::string formatGermanDate(double epochSeconds, std::string_view pattern, std:
     }
     icu::UnicodeString out;
     format.format(static_cast<UDate>(epochSeconds * 1000.0), out);
-    return toUtf8(out);
+    return toUTF8(out);
 }
 
 } // namespace kelvane::text

@@ -31,9 +31,9 @@ public:
 
 // ---- UTF-8 code points ----
 
-bool isValidUtf8(std::string_view text);
+bool isValidUTF8(std::string_view text);
 // Ill-formed sequences replaced by U+FFFD.
-std::string toValidUtf8(std::string_view text);
+std::string toValidUTF8(std::string_view text);
 
 struct Decoded {
     char32_t codePoint; // U+FFFD for an ill-formed sequence
@@ -48,10 +48,10 @@ Decoded decodeBefore(std::string_view text, std::size_t offset);
 std::optional<char32_t> firstCodePoint(std::string_view text);
 std::optional<char32_t> lastCodePoint(std::string_view text);
 
-void appendUtf8(std::string& out, char32_t codePoint);
+void appendUTF8(std::string& out, char32_t codePoint);
 std::u32string toCodePoints(std::string_view text);
-std::u16string toUtf16(std::string_view text);
-std::string fromUtf16(std::u16string_view text);
+std::u16string toUTF16(std::string_view text);
+std::string fromUTF16(std::u16string_view text);
 
 // ---- lengths and offsets ----
 
@@ -73,7 +73,7 @@ std::size_t graphemeIndexOfByte(std::string_view text, std::size_t byteOffset);
 std::size_t utf16OffsetOfByte(std::string_view text, std::size_t byteOffset);
 // Byte offset of the code point at UTF-16 offset `utf16Offset`; nullopt when the offset lies
 // inside a surrogate pair or beyond the end (the end itself is valid).
-std::optional<std::size_t> byteOffsetOfUtf16(std::string_view text, std::size_t utf16Offset);
+std::optional<std::size_t> byteOffsetOfUTF16(std::string_view text, std::size_t utf16Offset);
 // The first `count` graphemes (all of them when there are fewer).
 std::string_view prefixGraphemes(std::string_view text, std::size_t count);
 // Byte offset where the grapheme that starts at `begin` ends (begin < text.size()). Cheap
@@ -108,7 +108,7 @@ std::string foldCase(std::string_view text);
 
 std::string nfc(std::string_view text);
 std::string nfd(std::string_view text);
-bool isNfc(std::string_view text);
+bool isNFC(std::string_view text);
 // Equal as user text: canonically equivalent ("ü" precomposed or decomposed).
 bool canonicallyEqual(std::string_view a, std::string_view b);
 

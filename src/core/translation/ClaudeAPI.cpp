@@ -9,7 +9,7 @@ namespace kelvane {
 
 namespace {
 
-std::int64_t count(const Json& object, const char* key)
+std::int64_t count(const JSON& object, const char* key)
 {
     auto it = object.find(key);
     if (it == object.end() || !it->is_number()) return 0;
@@ -39,10 +39,10 @@ std::string ClaudeAPI::endpoint(std::string_view baseURL, std::string_view path,
     return std::string(buffer.data(), buffer.size());
 }
 
-HttpRequest ClaudeAPI::messagesRequest(std::string_view baseURL, std::string key, std::string body,
+HTTPRequest ClaudeAPI::messagesRequest(std::string_view baseURL, std::string key, std::string body,
                                        std::chrono::seconds timeout)
 {
-    HttpRequest request;
+    HTTPRequest request;
     request.method = "POST";
     request.url = endpoint(baseURL, messagesPath);
     request.headers.add("Content-Type", "application/json");
@@ -54,34 +54,34 @@ HttpRequest ClaudeAPI::messagesRequest(std::string_view baseURL, std::string key
     return request;
 }
 
-Json ClaudeAPI::translationBody(std::string_view model, int maxTokens, std::string_view stableSystem,
+JSON ClaudeAPI::translationBody(std::string_view model, int maxTokens, std::string_view stableSystem,
                                 std::string_view volatileSystem, std::string_view text)
 {
-    Json body{
+    JSON body{
         {"model", std::string(model)},
         {"max_tokens", maxTokens},
         {"stream", true},
         {"output_config", {{"effort", "low"}}},
         {"system",
-         Json::array({
+         JSON::array({
              {{"type", "text"}, {"text", std::string(stableSystem)}, {"cache_control", {{"type", "ephemeral"}}}},
              {{"type", "text"}, {"text", std::string(volatileSystem)}},
          })},
-        {"messages", Json::array({{{"role", "user"}, {"content", std::string(text)}}})},
+        {"messages", JSON::array({{{"role", "user"}, {"content", std::string(text)}}})},
     };
     if (startsWith(model, "claude-sonnet-5-5")) body["thinking"] = {{"type", "between_tools"}};
     return body;
 }
 
-Json ClaudeAPI::pronunciationBody(std::string_view model, int maxTokens, std::string_view system, std::string_view user,
-                                  const Json& schema)
+JSON ClaudeAPI::pronunciationBody(std::string_view model, int maxTokens, std::string_view system, std::string_view user,
+                                  const JSON& schema)
 {
-    Json body{
+    JSON body{
         {"model", std::string(model)},
         {"max_tokens", maxTokens},
         {"output_config", {{"effort", "low"}, {"format", {{"type", "json_schema"}, {"schema", schema}}}}},
         {"system", std::string(system)},
-        {"messages", Json::array({{{"role", "user"}, {"content", std::string(user)}}})},
+        {"messages", JSON::array({{{"role", "user"}, {"content", std::string(user)}}})},
     };
     if (startsWith(model, "claude-haiku"))
         body["thinking"] = {{"type", "disabled"}};
@@ -90,7 +90,7 @@ Json ClaudeAPI::pronunciationBody(std::string_view model, int maxTokens, std::st
     return body;
 }
 
-TokenUsage ClaudeAPI::usage(const Json& usage)
+TokenUsage ClaudeAPI::usage(const JSON& usage)
 {
     return TokenUsage{count(usage, "input_tokens"), count(usage, "output_tokens"),
                       count(usage, "cache_read_input_tokens"), count(usage, "cache_creation_input_tokens")};

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/http/HttpClient.hpp"
+#include "core/http/HTTPClient.hpp"
 #include "core/translation/TokenUsage.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -36,18 +36,18 @@ struct ClaudeAPI {
 
     // POST of `body` to the messages path with the key and version headers; the time-out
     // bounds connecting and every wait for the answer.
-    static HttpRequest messagesRequest(std::string_view baseURL, std::string key, std::string body,
+    static HTTPRequest messagesRequest(std::string_view baseURL, std::string key, std::string body,
                                        std::chrono::seconds timeout);
 
     // The streamed translation: the stable block is marked for the service's prompt cache.
-    static Json translationBody(std::string_view model, int maxTokens, std::string_view stableSystem,
+    static JSON translationBody(std::string_view model, int maxTokens, std::string_view stableSystem,
                                 std::string_view volatileSystem, std::string_view text);
     // The whole-answer pronunciation request with its answer schema.
-    static Json pronunciationBody(std::string_view model, int maxTokens, std::string_view system, std::string_view user,
-                                  const Json& schema);
+    static JSON pronunciationBody(std::string_view model, int maxTokens, std::string_view system, std::string_view user,
+                                  const JSON& schema);
 
     // The counts of an answer's "usage" object; a count that is absent or no integer is 0.
-    static TokenUsage usage(const Json& usage);
+    static TokenUsage usage(const JSON& usage);
 
     ClaudeAPI() = delete;
 };

@@ -1,6 +1,6 @@
 #include "core/translation/ClaudeKeys.hpp"
 
-#include "core/translation/Dienste.hpp"
+#include "core/secrets/Dienste.hpp"
 
 namespace kelvane {
 

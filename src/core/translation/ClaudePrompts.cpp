@@ -45,7 +45,7 @@ bool endsWith(std::string_view s, std::string_view suffix)
 {
     if (s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix) return true;
     // Texts already in composed form compare by their bytes; only the rare rest is normalized.
-    if (text::isNfc(s) && text::isNfc(suffix)) return false;
+    if (text::isNFC(s) && text::isNFC(suffix)) return false;
     const std::string a = text::nfc(s);
     const std::string b = text::nfc(suffix);
     return a.size() >= b.size() && a.compare(a.size() - b.size(), b.size(), b) == 0;

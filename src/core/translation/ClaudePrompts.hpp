@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/pipeline/TranslationRequest.hpp"
+#include "core/translation/TranslationRequest.hpp"
 
 namespace kelvane {
 

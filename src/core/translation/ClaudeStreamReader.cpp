@@ -4,15 +4,15 @@
 
 #include "core/text/Text.hpp"
 #include "core/translation/ClaudeAPI.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
 namespace {
 
-const std::string* stringMember(const Json* object, std::string_view key)
+const std::string* stringMember(const JSON* object, std::string_view key)
 {
-    const Json* m = json::member(object, key);
+    const JSON* m = json::member(object, key);
     return m && m->is_string() ? &m->get_ref<const std::string&>() : nullptr;
 }
 
@@ -25,7 +25,7 @@ std::vector<TranslationPiece> ClaudeStreamReader::line(std::string_view line)
     std::vector<TranslationPiece> pieces;
     if (ended_ || line.substr(0, 5) != "data:") return pieces;
     const std::string_view payload = text::trimBlanks(line.substr(5));
-    Json event = Json::parse(payload.begin(), payload.end(), nullptr, false);
+    JSON event = JSON::parse(payload.begin(), payload.end(), nullptr, false);
     if (event.is_discarded() || !event.is_object()) return pieces;
     const std::string* type = stringMember(&event, "type");
     if (!type) return pieces;
@@ -39,12 +39,12 @@ std::vector<TranslationPiece> ClaudeStreamReader::line(std::string_view line)
             pieces.push_back(TranslationPiece{std::move(field.key), std::move(field.value)});
         }
     } else if (*type == "message_start") {
-        const Json* usage = json::member(json::member(event, "message"), "usage");
+        const JSON* usage = json::member(json::member(event, "message"), "usage");
         if (usage && usage->is_object()) usage_ = ClaudeAPI::usage(*usage);
     } else if (*type == "message_delta") {
         const std::string* reason = stringMember(json::member(event, "delta"), "stop_reason");
         stopReason_ = reason ? std::optional<std::string>(*reason) : std::nullopt;
-        const Json* output = json::member(json::member(event, "usage"), "output_tokens");
+        const JSON* output = json::member(json::member(event, "usage"), "output_tokens");
         if (output && output->is_number()) {
             try {
                 usage_.output = json::decode<std::int64_t>(*output);

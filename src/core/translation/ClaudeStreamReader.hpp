@@ -11,10 +11,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/pipeline/TranslationPiece.hpp"
 #include "core/text/PartialFieldParser.hpp"
 #include "core/translation/TokenUsage.hpp"
 #include "core/translation/TranslationError.hpp"
+#include "core/translation/TranslationPiece.hpp"
 
 namespace kelvane {
 

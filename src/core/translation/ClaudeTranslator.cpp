@@ -1,6 +1,6 @@
 #include "core/translation/ClaudeTranslator.hpp"
 
-#include "core/http/SseLineSplitter.hpp"
+#include "core/http/SSELineSplitter.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/ClaudeStreamReader.hpp"
 #include "core/translation/PieceTask.hpp"
@@ -13,7 +13,7 @@ namespace asio = boost::asio;
 using Pieces = AsyncStream<TranslationPiece>;
 
 struct ClaudeTranslator::Exchange {
-    HttpClient session;
+    HTTPClient session;
     std::string baseURL;
     KeyProvider apiKeyProvider;
     std::string body;
@@ -27,11 +27,11 @@ namespace {
 // An error answer's body, its lines joined without separator, as the log shows it.
 std::string joinedLines(std::string_view body)
 {
-    SseLineSplitter splitter;
+    SSELineSplitter splitter;
     std::string joined;
     for (const auto& line : splitter.feed(body)) joined += line;
     for (const auto& line : splitter.finish()) joined += line;
-    return text::toValidUtf8(joined);
+    return text::toValidUTF8(joined);
 }
 
 TranslationError statusError(int status, std::string_view body)
@@ -44,7 +44,7 @@ TranslationError statusError(int status, std::string_view body)
 } // namespace
 
 ClaudeTranslator::ClaudeTranslator(asio::any_io_executor executor, std::string model_, std::string baseURL_,
-                                   KeyProvider apiKeyProvider_, HttpClient session_)
+                                   KeyProvider apiKeyProvider_, HTTPClient session_)
     : model(std::move(model_)), baseURL(std::move(baseURL_)), apiKeyProvider(std::move(apiKeyProvider_)),
       session(std::move(session_)), executor_(std::move(executor))
 {
@@ -56,7 +56,7 @@ asio::awaitable<bool> ClaudeTranslator::isAvailable(std::vector<std::string>, So
     co_return key && !key->empty();
 }
 
-Json ClaudeTranslator::body(const TranslationRequest& request) const
+JSON ClaudeTranslator::body(const TranslationRequest& request) const
 {
     return ClaudeAPI::translationBody(model, maxTokens, stableSystemPrompt(request), volatileSystemPrompt(request),
                                       request.text);
@@ -97,17 +97,17 @@ asio::awaitable<void> ClaudeTranslator::run(Exchange exchange)
         if (usage.total() > 0 && exchange.onUsage) exchange.onUsage(usage);
     };
     try {
-        HttpRequest request =
+        HTTPRequest request =
             ClaudeAPI::messagesRequest(exchange.baseURL, *key, std::move(exchange.body), ClaudeAPI::translationTimeout);
         key.reset();
-        HttpResponseReader response = co_await exchange.session.open(std::move(request));
+        HTTPResponseReader response = co_await exchange.session.open(std::move(request));
         if (response.status() != 200) {
-            const std::string body = co_await response.readAll(HttpResponseReader::errorBodyLimit);
+            const std::string body = co_await response.readAll(HTTPResponseReader::errorBodyLimit);
             out.finish(std::make_exception_ptr(statusError(response.status(), body)));
             co_return;
         }
         answered = true;
-        SseLineSplitter lines;
+        SSELineSplitter lines;
         bool more = true;
         while (more && !reader.ended()) {
             std::optional<std::string> bytes = co_await response.read();

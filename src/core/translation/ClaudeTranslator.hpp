@@ -17,12 +17,12 @@
 
 #include <boost/asio/any_io_executor.hpp>
 
-#include "core/http/HttpClient.hpp"
-#include "core/pipeline/Translator.hpp"
+#include "core/http/HTTPClient.hpp"
 #include "core/translation/ClaudeAPI.hpp"
 #include "core/translation/ClaudeKeys.hpp"
 #include "core/translation/ClaudePrompts.hpp"
 #include "core/translation/TokenUsage.hpp"
+#include "core/translation/Translator.hpp"
 
 namespace kelvane {
 
@@ -42,7 +42,7 @@ public:
 
     // Exchanges run on `executor` (their sockets too).
     ClaudeTranslator(boost::asio::any_io_executor executor, std::string model, std::string baseURL,
-                     KeyProvider apiKeyProvider, HttpClient session);
+                     KeyProvider apiKeyProvider, HTTPClient session);
 
     std::string name() const override { return "Claude"; }
     // Whether the key provider has a key; the languages are not consulted.
@@ -51,7 +51,7 @@ public:
     AsyncStream<TranslationPiece> translate(const TranslationRequest& request) override;
 
     // The body of the request for `request`, as it is sent.
-    Json body(const TranslationRequest& request) const;
+    JSON body(const TranslationRequest& request) const;
 
     static std::string stableSystemPrompt(const TranslationRequest& r) { return ClaudePrompts::stableSystemPrompt(r); }
     static std::string volatileSystemPrompt(const TranslationRequest& r)
@@ -62,7 +62,7 @@ public:
     std::string model;
     std::string baseURL;
     KeyProvider apiKeyProvider;
-    HttpClient session;
+    HTTPClient session;
     int maxTokens = ClaudeAPI::translationMaxTokens;
     UsageHandler onUsage;
 

@@ -20,8 +20,8 @@
 
 #include <boost/asio/any_io_executor.hpp>
 
-#include "core/pipeline/Translator.hpp"
 #include "core/translation/TranslationError.hpp"
+#include "core/translation/Translator.hpp"
 
 namespace kelvane {
 

@@ -11,8 +11,8 @@
 #include <boost/system/system_error.hpp>
 #include <openssl/rand.h>
 
-#include "core/http/HttpError.hpp"
-#include "core/http/UrlRules.hpp"
+#include "core/http/HTTPError.hpp"
+#include "core/http/URLRules.hpp"
 #include "core/platform_client/SenderMeldung.hpp"
 #include "core/secrets/ServiceKeyText.hpp"
 #include "core/settings/Produkt.hpp"
@@ -76,7 +76,7 @@ bool isCancellation(const boost::system::system_error& e) { return e.code() == a
 } // namespace
 
 struct KontoTranslator::Exchange {
-    HttpClient session;
+    HTTPClient session;
     std::string url;
     TokenProvider tokenProvider;
     std::chrono::milliseconds timeout;
@@ -85,11 +85,11 @@ struct KontoTranslator::Exchange {
     CostHandler onCost;
     Sleep sleep;
     TranslationRequest request;
-    std::string requestId;
+    std::string requestID;
     Pieces::Continuation out;
 };
 
-KontoTranslator::Antwort KontoTranslator::Antwort::decode(const Json& value)
+KontoTranslator::Antwort KontoTranslator::Antwort::decode(const JSON& value)
 {
     using Texts = std::map<std::string, std::string>;
     return Antwort{json::optional<std::string>(value, "id"), json::optional<Texts>(value, "uebersetzungen"),
@@ -97,7 +97,7 @@ KontoTranslator::Antwort KontoTranslator::Antwort::decode(const Json& value)
 }
 
 KontoTranslator::KontoTranslator(asio::any_io_executor executor, boost::urls::url baseURL_,
-                                 TokenProvider tokenProvider_, std::string boot_, HttpClient session_)
+                                 TokenProvider tokenProvider_, std::string boot_, HTTPClient session_)
     : baseURL(std::move(baseURL_)), tokenProvider(std::move(tokenProvider_)), boot(std::move(boot_)),
       session(std::move(session_)), sleep(steadySleep), executor_(std::move(executor))
 {
@@ -172,17 +172,17 @@ std::string KontoTranslator::contextText(const TranslationRequest& request, cons
     return text;
 }
 
-Json KontoTranslator::body(const TranslationRequest& request, const std::string& id,
+JSON KontoTranslator::body(const TranslationRequest& request, const std::string& id,
                            const std::vector<std::string>& targets)
 {
     std::vector<std::string> ziele(targets.begin(),
                                    targets.begin() + static_cast<std::ptrdiff_t>(std::min(targets.size(), maxTargets)));
-    Json body = Json::object();
+    JSON body = JSON::object();
     body["id"] = id;
     body["quelle"] = request.source.rawValue;
     body["satz"] = cut(request.text, maxSentenceCharacters);
     if (!request.context.empty()) {
-        Json vorher = Json::array();
+        JSON vorher = JSON::array();
         const std::size_t from = request.context.size() > 2 ? request.context.size() - 2 : 0;
         for (std::size_t i = from; i < request.context.size(); ++i)
             vorher.push_back(cut(request.context[i], maxSentenceCharacters));
@@ -229,7 +229,7 @@ asio::awaitable<void> KontoTranslator::run(Exchange exchange)
     Pieces::Continuation& out = exchange.out;
     try {
         const auto& targets = exchange.request.targets;
-        Antwort first = co_await send(exchange, exchange.requestId, targets);
+        Antwort first = co_await send(exchange, exchange.requestID, targets);
         std::vector<std::string> missing;
         for (const auto& code : targets) {
             const std::string* text = nullptr;
@@ -241,7 +241,7 @@ asio::awaitable<void> KontoTranslator::run(Exchange exchange)
                 missing.push_back(code);
         }
         if (!missing.empty()) {
-            Antwort second = co_await send(exchange, exchange.requestId + ":r", missing);
+            Antwort second = co_await send(exchange, exchange.requestID + ":r", missing);
             if (second.uebersetzungen)
                 for (const auto& code : missing)
                     if (auto it = second.uebersetzungen->find(code); it != second.uebersetzungen->end())
@@ -258,10 +258,10 @@ asio::awaitable<KontoTranslator::Antwort> KontoTranslator::send(const Exchange& 
 {
     auto token = usableToken(exchange.tokenProvider);
     if (!token) throw TranslationError::unavailable("nicht angemeldet");
-    if (!UrlRules::isSafeForSecrets(exchange.url))
+    if (!URLRules::isSafeForSecrets(exchange.url))
         throw TranslationError::unavailable("Konto: Adresse ohne https, Zugang nicht gesendet");
 
-    HttpRequest request;
+    HTTPRequest request;
     request.method = "POST";
     request.url = exchange.url;
     request.headers.add("Authorization", "Bearer " + *token);
@@ -277,14 +277,14 @@ asio::awaitable<KontoTranslator::Antwort> KontoTranslator::send(const Exchange& 
     auto mayRepeat = [&] { return attempts < exchange.retries; };
     for (;;) {
         throwIfCancelled(cancellation);
-        std::optional<HttpResponse> answer;
+        std::optional<HTTPResponse> answer;
         std::string transportError;
         try {
             answer = co_await exchange.session.fetch(request);
         } catch (const boost::system::system_error& e) {
             if (isCancellation(e)) throw;
             transportError = e.what();
-        } catch (const client::HttpError& e) {
+        } catch (const client::HTTPError& e) {
             transportError = e.what();
         }
         if (!answer) {
@@ -321,7 +321,7 @@ asio::awaitable<KontoTranslator::Antwort> KontoTranslator::send(const Exchange& 
         }
         if (status == 422) {
             const std::string_view head(bytes.data(), std::min<std::size_t>(bytes.size(), 200));
-            throw TranslationError::badResponse("Konto: Eingabe abgelehnt: " + text::toValidUtf8(head));
+            throw TranslationError::badResponse("Konto: Eingabe abgelehnt: " + text::toValidUTF8(head));
         }
         if (status == 429) {
             const double wait = retryAfterSeconds(answer->headers.get("Retry-After"));

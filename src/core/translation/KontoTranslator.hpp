@@ -29,9 +29,9 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/url/url.hpp>
 
-#include "core/http/HttpClient.hpp"
-#include "core/pipeline/Translator.hpp"
-#include "core/util/Json.hpp"
+#include "core/http/HTTPClient.hpp"
+#include "core/translation/Translator.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -57,12 +57,12 @@ public:
         std::optional<std::int64_t> kostenMikro;
 
         // Throws DecodeError when a key holds another type; absent or null keys stay empty.
-        static Antwort decode(const Json& value);
+        static Antwort decode(const JSON& value);
     };
 
     // Exchanges run on `executor`; `session` sends them.
     KontoTranslator(boost::asio::any_io_executor executor, boost::urls::url baseURL, TokenProvider tokenProvider,
-                    std::string boot, HttpClient session = HttpClient{});
+                    std::string boot, HTTPClient session = HTTPClient{});
 
     // "mac-" and a random 32-bit number in lower-case hexadecimal without leading zeros.
     static std::string newBoot();
@@ -77,7 +77,7 @@ public:
     AsyncStream<TranslationPiece> translate(const TranslationRequest& request) override;
 
     // The request body of one exchange, as it is sent.
-    static Json body(const TranslationRequest& request, const std::string& id, const std::vector<std::string>& targets);
+    static JSON body(const TranslationRequest& request, const std::string& id, const std::vector<std::string>& targets);
     // The context text: the hints, then "Begriffe: " with up to 20 glossary hits.
     static std::string contextText(const TranslationRequest& request, const std::vector<std::string>& targets);
     // The endpoint under `base`.
@@ -89,7 +89,7 @@ public:
     boost::urls::url baseURL;
     TokenProvider tokenProvider;
     std::string boot;
-    HttpClient session;
+    HTTPClient session;
     double requestTimeout = 6.0;
     int retries = 2;
     std::chrono::milliseconds retryPause{700};

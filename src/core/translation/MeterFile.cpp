@@ -11,7 +11,7 @@ MeterFile::MeterFile(std::optional<std::filesystem::path> path, std::string what
 {
 }
 
-std::optional<Json> MeterFile::load()
+std::optional<JSON> MeterFile::load()
 {
     if (!path_) return std::nullopt;
     try {
@@ -31,7 +31,7 @@ void MeterFile::markUnreadable(const std::string& why)
     spdlog::warn("{}: {} nicht lesbar, beginne bei null ({})", what_, path_ ? path_->string() : "", why);
 }
 
-void MeterFile::write(const Json& value, std::uint64_t version)
+void MeterFile::write(const JSON& value, std::uint64_t version)
 {
     if (!path_) return;
     std::string contents;

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -27,13 +27,13 @@ public:
 
     // The parsed file; nullopt when there is no file, or when it is unreadable or not JSON
     // (then it is marked for keeping aside).
-    std::optional<Json> load();
+    std::optional<JSON> load();
     // The owner could not decode what load() gave.
     void markUnreadable(const std::string& why);
 
     // Writes `value` compactly and atomically unless a snapshot with a higher `version` was
     // already written. Never throws.
-    void write(const Json& value, std::uint64_t version);
+    void write(const JSON& value, std::uint64_t version);
     // The same for text the owner encoded itself.
     void writeText(const std::string& contents, std::uint64_t version);
 

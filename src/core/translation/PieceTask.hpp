@@ -10,7 +10,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
-#include "core/pipeline/TranslationPiece.hpp"
+#include "core/translation/TranslationPiece.hpp"
 #include "core/util/AsyncStream.hpp"
 
 namespace kelvane {

@@ -4,7 +4,7 @@
 
 #include <boost/system/system_error.hpp>
 
-#include "core/http/HttpError.hpp"
+#include "core/http/HTTPError.hpp"
 #include "core/pipeline/Language.hpp"
 #include "core/text/Regex.hpp"
 #include "core/text/Text.hpp"
@@ -43,7 +43,7 @@ const text::Regex& ipaSymbols()
     return pattern;
 }
 
-std::string stringOr(const Json& object, const char* key)
+std::string stringOr(const JSON& object, const char* key)
 {
     auto it = object.find(key);
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -57,7 +57,7 @@ std::string bounded(std::string_view value, std::size_t limit)
 
 AdvisorError failureFor(int status, std::string_view body)
 {
-    const std::string start = text::lower(text::toValidUtf8(body.substr(0, 400)));
+    const std::string start = text::lower(text::toValidUTF8(body.substr(0, 400)));
     if (start.find("credit balance") != std::string::npos) return AdvisorError(AdvisorError::Kind::noCredit);
     if (status == 401 || status == 403) return AdvisorError(AdvisorError::Kind::unauthorized);
     if (status == 402) return AdvisorError(AdvisorError::Kind::noCredit);
@@ -88,7 +88,7 @@ std::string_view PronunciationAdvisor::AdvisorError::message() const noexcept
 }
 
 PronunciationAdvisor::PronunciationAdvisor(std::string model_, std::string baseURL_, KeyProvider apiKeyProvider_,
-                                           HttpClient session_)
+                                           HTTPClient session_)
     : model(std::move(model_)), baseURL(std::move(baseURL_)), apiKeyProvider(std::move(apiKeyProvider_)),
       session(std::move(session_)), maxTokens(ClaudeAPI::pronunciationMaxTokens)
 {
@@ -138,27 +138,27 @@ std::string PronunciationAdvisor::userPrompt(std::string_view word, std::string_
     return out;
 }
 
-const Json& PronunciationAdvisor::answerSchema()
+const JSON& PronunciationAdvisor::answerSchema()
 {
-    static const Json schema = [] {
-        Json item{
+    static const JSON schema = [] {
+        JSON item{
             {"type", "object"},
             {"properties",
              {{"spoken", {{"type", "string"}}}, {"ipa", {{"type", "string"}}}, {"note", {{"type", "string"}}}}},
-            {"required", Json::array({"spoken", "ipa", "note"})},
+            {"required", JSON::array({"spoken", "ipa", "note"})},
             {"additionalProperties", false},
         };
-        return Json{
+        return JSON{
             {"type", "object"},
             {"properties", {{"ipa", {{"type", "string"}}}, {"suggestions", {{"type", "array"}, {"items", item}}}}},
-            {"required", Json::array({"ipa", "suggestions"})},
+            {"required", JSON::array({"ipa", "suggestions"})},
             {"additionalProperties", false},
         };
     }();
     return schema;
 }
 
-Json PronunciationAdvisor::body(std::string_view word, std::string_view language, std::string_view hint) const
+JSON PronunciationAdvisor::body(std::string_view word, std::string_view language, std::string_view hint) const
 {
     return ClaudeAPI::pronunciationBody(model, maxTokens, systemPrompt(), userPrompt(word, language, hint),
                                         answerSchema());
@@ -173,15 +173,15 @@ boost::asio::awaitable<PronunciationAdvisor::Result> PronunciationAdvisor::sugge
     std::optional<std::string> key = apiKeyProvider ? apiKeyProvider() : std::nullopt;
     if (!key || key->empty()) throw AdvisorError(AdvisorError::Kind::noKey);
 
-    HttpRequest request = ClaudeAPI::messagesRequest(
+    HTTPRequest request = ClaudeAPI::messagesRequest(
         baseURL, *key, json::dump(body(*cleaned, language, cleanHint(hint))), ClaudeAPI::pronunciationTimeout);
     int status = 0;
     std::string answer;
     try {
-        HttpResponseReader reader = co_await session.open(std::move(request));
+        HTTPResponseReader reader = co_await session.open(std::move(request));
         status = reader.status();
-        answer = co_await reader.readAll(status == 200 ? answerLimit : HttpResponseReader::errorBodyLimit);
-    } catch (const client::HttpError&) {
+        answer = co_await reader.readAll(status == 200 ? answerLimit : HTTPResponseReader::errorBodyLimit);
+    } catch (const client::HTTPError&) {
         throw AdvisorError(AdvisorError::Kind::network);
     } catch (const boost::system::system_error&) {
         throw AdvisorError(AdvisorError::Kind::network);
@@ -189,7 +189,7 @@ boost::asio::awaitable<PronunciationAdvisor::Result> PronunciationAdvisor::sugge
     if (status != 200) throw failureFor(status, answer);
 
     // Counted before the answer is read, so an unusable answer is paid for in the meter too.
-    Json parsed = Json::parse(answer, nullptr, false);
+    JSON parsed = JSON::parse(answer, nullptr, false);
     if (onUsage && parsed.is_object()) {
         auto usage = parsed.find("usage");
         if (usage != parsed.end() && usage->is_object()) onUsage(ClaudeAPI::usage(*usage));
@@ -199,10 +199,10 @@ boost::asio::awaitable<PronunciationAdvisor::Result> PronunciationAdvisor::sugge
 
 PronunciationAdvisor::Result PronunciationAdvisor::parse(std::string_view body)
 {
-    return parseMessage(Json::parse(body.begin(), body.end(), nullptr, false));
+    return parseMessage(JSON::parse(body.begin(), body.end(), nullptr, false));
 }
 
-PronunciationAdvisor::Result PronunciationAdvisor::parseMessage(const Json& parsed)
+PronunciationAdvisor::Result PronunciationAdvisor::parseMessage(const JSON& parsed)
 {
     if (parsed.is_discarded() || !parsed.is_object()) throw AdvisorError::badResponse("kein JSON");
     std::string stop = "?";
@@ -254,10 +254,10 @@ PronunciationAdvisor::Result PronunciationAdvisor::parseText(std::string_view an
     if (open == std::string_view::npos || close == std::string_view::npos || open >= close)
         throw AdvisorError::badResponse("kein Objekt");
     const std::string_view inner = answer.substr(open, close - open + 1);
-    Json object = Json::parse(inner.begin(), inner.end(), nullptr, false);
+    JSON object = JSON::parse(inner.begin(), inner.end(), nullptr, false);
     if (object.is_discarded() || !object.is_object()) throw AdvisorError::badResponse("kein Objekt");
 
-    std::vector<const Json*> entries;
+    std::vector<const JSON*> entries;
     if (auto it = object.find("suggestions"); it != object.end() && it->is_array()) {
         for (const auto& entry : *it) {
             if (!entry.is_object()) {
@@ -269,7 +269,7 @@ PronunciationAdvisor::Result PronunciationAdvisor::parseText(std::string_view an
     }
     Result result;
     std::vector<std::string> seen;
-    for (const Json* entry : entries) {
+    for (const JSON* entry : entries) {
         auto spoken = checkedRespelling(stringOr(*entry, "spoken"));
         if (!spoken) continue;
         std::string key = text::lower(*spoken);
@@ -297,16 +297,16 @@ constexpr auto pronunciationResultFields =
 
 } // namespace
 
-void to_json(Json& j, const PronunciationAdvisor::Suggestion& s)
+void to_json(JSON& j, const PronunciationAdvisor::Suggestion& s)
 {
     json::putFields(j, s, pronunciationSuggestionFields);
 }
-void from_json(const Json& j, PronunciationAdvisor::Suggestion& s)
+void from_json(const JSON& j, PronunciationAdvisor::Suggestion& s)
 {
     s = json::readFields(j, pronunciationSuggestionFields);
 }
 
-void to_json(Json& j, const PronunciationAdvisor::Result& r) { json::putFields(j, r, pronunciationResultFields); }
-void from_json(const Json& j, PronunciationAdvisor::Result& r) { r = json::readFields(j, pronunciationResultFields); }
+void to_json(JSON& j, const PronunciationAdvisor::Result& r) { json::putFields(j, r, pronunciationResultFields); }
+void from_json(const JSON& j, PronunciationAdvisor::Result& r) { r = json::readFields(j, pronunciationResultFields); }
 
 } // namespace kelvane

@@ -18,9 +18,9 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/http/HttpClient.hpp"
+#include "core/http/HTTPClient.hpp"
 #include "core/translation/TokenUsage.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -66,12 +66,12 @@ public:
         std::string detail_;
     };
 
-    PronunciationAdvisor(std::string model, std::string baseURL, KeyProvider apiKeyProvider, HttpClient session);
+    PronunciationAdvisor(std::string model, std::string baseURL, KeyProvider apiKeyProvider, HTTPClient session);
 
     std::string model;
     std::string baseURL;
     KeyProvider apiKeyProvider;
-    HttpClient session;
+    HTTPClient session;
     int maxTokens;
     UsageHandler onUsage;
 
@@ -81,9 +81,9 @@ public:
     static std::string cleanHint(std::string_view hint);
     static const std::string& systemPrompt();
     static std::string userPrompt(std::string_view word, std::string_view language, std::string_view hint);
-    static const Json& answerSchema();
+    static const JSON& answerSchema();
 
-    Json body(std::string_view word, std::string_view language, std::string_view hint) const;
+    JSON body(std::string_view word, std::string_view language, std::string_view hint) const;
 
     // The whole exchange; throws AdvisorError.
     boost::asio::awaitable<Result> suggest(std::string word, std::string language, std::string hint) const;
@@ -97,12 +97,12 @@ public:
 
 private:
     // `parse` on the body already decoded (discarded when it was no JSON).
-    static Result parseMessage(const Json& parsed);
+    static Result parseMessage(const JSON& parsed);
 };
 
-void to_json(Json& j, const PronunciationAdvisor::Suggestion& s);
-void from_json(const Json& j, PronunciationAdvisor::Suggestion& s);
-void to_json(Json& j, const PronunciationAdvisor::Result& r);
-void from_json(const Json& j, PronunciationAdvisor::Result& r);
+void to_json(JSON& j, const PronunciationAdvisor::Suggestion& s);
+void from_json(const JSON& j, PronunciationAdvisor::Suggestion& s);
+void to_json(JSON& j, const PronunciationAdvisor::Result& r);
+void from_json(const JSON& j, PronunciationAdvisor::Result& r);
 
 } // namespace kelvane

@@ -40,8 +40,8 @@ constexpr auto tokenBucketFields =
 
 } // namespace
 
-void to_json(Json& j, const TokenUsageStore::Bucket& b) { json::putFields(j, b, tokenBucketFields); }
-void from_json(const Json& j, TokenUsageStore::Bucket& b) { b = json::readFields(j, tokenBucketFields); }
+void to_json(JSON& j, const TokenUsageStore::Bucket& b) { json::putFields(j, b, tokenBucketFields); }
+void from_json(const JSON& j, TokenUsageStore::Bucket& b) { b = json::readFields(j, tokenBucketFields); }
 
 TokenUsageStore::TokenUsageStore(std::optional<std::filesystem::path> file) : file_(std::move(file), "Token-Zähler")
 {

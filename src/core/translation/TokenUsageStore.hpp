@@ -22,7 +22,7 @@
 #include "core/translation/MeterFile.hpp"
 #include "core/translation/TokenUsage.hpp"
 #include "core/translation/TokenUsageSummary.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -91,7 +91,7 @@ private:
     bool writing_ = false;
 };
 
-void to_json(Json& j, const TokenUsageStore::Bucket& b);
-void from_json(const Json& j, TokenUsageStore::Bucket& b);
+void to_json(JSON& j, const TokenUsageStore::Bucket& b);
+void from_json(const JSON& j, TokenUsageStore::Bucket& b);
 
 } // namespace kelvane

@@ -11,7 +11,7 @@ constexpr auto tokenUsageSummaryFields = std::make_tuple(
 
 } // namespace
 
-void to_json(Json& j, const TokenUsageSummary& v) { json::putFields(j, v, tokenUsageSummaryFields); }
-void from_json(const Json& j, TokenUsageSummary& v) { v = json::readFields(j, tokenUsageSummaryFields); }
+void to_json(JSON& j, const TokenUsageSummary& v) { json::putFields(j, v, tokenUsageSummaryFields); }
+void from_json(const JSON& j, TokenUsageSummary& v) { v = json::readFields(j, tokenUsageSummaryFields); }
 
 } // namespace kelvane

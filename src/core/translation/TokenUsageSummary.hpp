@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -17,7 +17,7 @@ struct TokenUsageSummary {
     bool operator==(const TokenUsageSummary&) const = default;
 };
 
-void to_json(Json& j, const TokenUsageSummary& v);
-void from_json(const Json& j, TokenUsageSummary& v);
+void to_json(JSON& j, const TokenUsageSummary& v);
+void from_json(const JSON& j, TokenUsageSummary& v);
 
 } // namespace kelvane

@@ -47,7 +47,7 @@ constexpr auto trainingDataFields = std::make_tuple(json::fieldOr("examples", &T
 
 } // namespace
 
-void to_json(Json& j, const TrainingData& d) { json::putFields(j, d, trainingDataFields); }
-void from_json(const Json& j, TrainingData& d) { d = json::readFields(j, trainingDataFields); }
+void to_json(JSON& j, const TrainingData& d) { json::putFields(j, d, trainingDataFields); }
+void from_json(const JSON& j, TrainingData& d) { d = json::readFields(j, trainingDataFields); }
 
 } // namespace kelvane

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/translation/TranslationExample.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -26,8 +26,8 @@ struct TrainingData {
     bool operator==(const TrainingData&) const = default;
 };
 
-void to_json(Json& j, const TrainingData& d);
+void to_json(JSON& j, const TrainingData& d);
 // Missing or null lists read as empty; one example that does not decode fails the whole.
-void from_json(const Json& j, TrainingData& d);
+void from_json(const JSON& j, TrainingData& d);
 
 } // namespace kelvane

@@ -30,7 +30,7 @@ fs::path asidePath(const fs::path& path)
 }
 
 // Gives examples without an id their stable one; true when any was missing.
-bool fillMissingIds(Json& file)
+bool fillMissingIDs(JSON& file)
 {
     if (!file.is_object()) return false;
     auto examples = file.find("examples");
@@ -44,7 +44,7 @@ bool fillMissingIds(Json& file)
         if (text == example.end() || !text->is_string()) continue; // decoding reports it
         auto source = example.find("source");
         const std::string code = source != example.end() && source->is_string() ? source->get<std::string>() : "";
-        example["id"] = TrainingStore::stableExampleId(code, text->get_ref<const std::string&>());
+        example["id"] = TrainingStore::stableExampleID(code, text->get_ref<const std::string&>());
         filled = true;
     }
     return filled;
@@ -59,7 +59,7 @@ TrainingStore TrainingStore::nextTo(const fs::path& file)
     return TrainingStore(file.parent_path() / "training.json");
 }
 
-std::string TrainingStore::stableExampleId(std::string_view source, std::string_view text)
+std::string TrainingStore::stableExampleID(std::string_view source, std::string_view text)
 {
     std::string input = "kelvane-example\n" + std::string(source) + "\n" + std::string(text);
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -94,8 +94,8 @@ void TrainingStore::load()
     if (!bytes) return;
     bool idsFilled = false;
     try {
-        Json file = json::parse(*bytes);
-        idsFilled = fillMissingIds(file);
+        JSON file = json::parse(*bytes);
+        idsFilled = fillMissingIDs(file);
         data_ = json::decode<TrainingData>(file).sanitized();
     } catch (const std::exception& e) {
         brokenOnDisk_ = true;
@@ -142,7 +142,7 @@ void TrainingStore::write()
     const std::string contents = [&] {
         try {
             return json::dumpPretty(json::encode(data_));
-        } catch (const Json::type_error& e) {
+        } catch (const JSON::type_error& e) {
             throw EncodeError(std::string("Trainingsdatei nicht schreibbar: ") + e.what());
         }
     }();

@@ -31,7 +31,7 @@ public:
     const std::optional<std::filesystem::path>& keptAside() const { return keptAside_; }
 
     // The id an example without one gets: a UUID-formed digest of its source and text.
-    static std::string stableExampleId(std::string_view source, std::string_view text);
+    static std::string stableExampleID(std::string_view source, std::string_view text);
 
 private:
     void write();

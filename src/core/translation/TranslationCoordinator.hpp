@@ -30,14 +30,14 @@
 #include "core/pipeline/Clock.hpp"
 #include "core/pipeline/PipelineEvent.hpp"
 #include "core/pipeline/Sentence.hpp"
-#include "core/pipeline/TranslationPiece.hpp"
-#include "core/pipeline/TranslationRequest.hpp"
-#include "core/pipeline/Translator.hpp"
 #include "core/speakers/ConciseLevel.hpp"
 #include "core/text/GlossaryEntry.hpp"
 #include "core/text/GlossaryIndex.hpp"
 #include "core/translation/ExampleIndex.hpp"
 #include "core/translation/TranslationExample.hpp"
+#include "core/translation/TranslationPiece.hpp"
+#include "core/translation/TranslationRequest.hpp"
+#include "core/translation/Translator.hpp"
 #include "core/util/AsyncStream.hpp"
 
 namespace boost::asio {

@@ -62,12 +62,12 @@ bool TranslationExample::operator==(const TranslationExample& other) const
            text::canonicallyEqual(text, other.text) && normalizedMap(translations) == normalizedMap(other.translations);
 }
 
-void to_json(Json& j, const TranslationExample& v)
+void to_json(JSON& j, const TranslationExample& v)
 {
     json::putFields(j, StoredExample{v.id, v.source.rawValue, v.text, v.translations, v.created}, storedExampleFields);
 }
 
-void from_json(const Json& j, TranslationExample& v)
+void from_json(const JSON& j, TranslationExample& v)
 {
     auto stored = json::readFields(j, storedExampleFields);
     auto language = stored.source ? SourceLanguage::fromRawValue(*stored.source) : std::nullopt;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/pipeline/SourceLanguage.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -34,9 +34,9 @@ struct TranslationExample {
     bool operator==(const TranslationExample& other) const;
 };
 
-void to_json(Json& j, const TranslationExample& v);
+void to_json(JSON& j, const TranslationExample& v);
 // Only "text" is required. A missing id gets a new UUID, a missing or unusable source "de",
 // a missing "created" the current time.
-void from_json(const Json& j, TranslationExample& v);
+void from_json(const JSON& j, TranslationExample& v);
 
 } // namespace kelvane

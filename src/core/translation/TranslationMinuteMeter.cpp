@@ -15,8 +15,8 @@ constexpr auto minuteMeterSavedFields =
 
 } // namespace
 
-void to_json(Json& j, const TranslationMinuteMeter::Saved& s) { json::putFields(j, s, minuteMeterSavedFields); }
-void from_json(const Json& j, TranslationMinuteMeter::Saved& s) { s = json::readFields(j, minuteMeterSavedFields); }
+void to_json(JSON& j, const TranslationMinuteMeter::Saved& s) { json::putFields(j, s, minuteMeterSavedFields); }
+void from_json(const JSON& j, TranslationMinuteMeter::Saved& s) { s = json::readFields(j, minuteMeterSavedFields); }
 
 TranslationMinuteMeter::TranslationMinuteMeter(std::optional<std::filesystem::path> file)
     : file_(std::move(file), "Minutenzähler")
@@ -54,7 +54,7 @@ void TranslationMinuteMeter::resumed(double at)
 
 void TranslationMinuteMeter::sessionEnded(double usd, double at)
 {
-    Json snapshot;
+    JSON snapshot;
     std::uint64_t version = 0;
     {
         std::lock_guard lock(mutex_);

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "core/translation/MeterFile.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -60,7 +60,7 @@ private:
     std::uint64_t version_ = 0;
 };
 
-void to_json(Json& j, const TranslationMinuteMeter::Saved& s);
-void from_json(const Json& j, TranslationMinuteMeter::Saved& s);
+void to_json(JSON& j, const TranslationMinuteMeter::Saved& s);
+void from_json(const JSON& j, TranslationMinuteMeter::Saved& s);
 
 } // namespace kelvane

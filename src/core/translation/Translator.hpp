@@ -7,8 +7,8 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "core/pipeline/SourceLanguage.hpp"
-#include "core/pipeline/TranslationPiece.hpp"
-#include "core/pipeline/TranslationRequest.hpp"
+#include "core/translation/TranslationPiece.hpp"
+#include "core/translation/TranslationRequest.hpp"
 #include "core/util/AsyncStream.hpp"
 
 namespace kelvane {

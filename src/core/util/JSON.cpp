@@ -1,4 +1,4 @@
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -33,35 +33,35 @@ DecodeError DecodeError::withinIndex(std::size_t index) const
 
 namespace json {
 
-std::string_view typeName(const Json& value)
+std::string_view typeName(const JSON& value)
 {
     switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "boolean";
-    case Json::value_t::string: return "string";
-    case Json::value_t::array: return "array";
-    case Json::value_t::object: return "object";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer";
-    case Json::value_t::number_float: return "number";
+    case JSON::value_t::null: return "null";
+    case JSON::value_t::boolean: return "boolean";
+    case JSON::value_t::string: return "string";
+    case JSON::value_t::array: return "array";
+    case JSON::value_t::object: return "object";
+    case JSON::value_t::number_integer:
+    case JSON::value_t::number_unsigned: return "integer";
+    case JSON::value_t::number_float: return "number";
     default: return "value";
     }
 }
 
-void typeMismatch(const Json& value, std::string_view expected)
+void typeMismatch(const JSON& value, std::string_view expected)
 {
     throw DecodeError("", std::string(expected) + " erwartet, " + std::string(typeName(value)) + " gefunden");
 }
 
-std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::strict); }
+std::string dump(const JSON& value) { return value.dump(-1, ' ', false, JSON::error_handler_t::strict); }
 
-std::string dumpPretty(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::strict); }
+std::string dumpPretty(const JSON& value) { return value.dump(2, ' ', false, JSON::error_handler_t::strict); }
 
-Json parse(std::string_view text)
+JSON parse(std::string_view text)
 {
     try {
-        return Json::parse(text);
-    } catch (const Json::parse_error& e) {
+        return JSON::parse(text);
+    } catch (const JSON::parse_error& e) {
         throw DecodeError("", std::string("kein gültiges JSON: ") + e.what());
     }
 }

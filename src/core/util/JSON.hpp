@@ -25,7 +25,7 @@
 
 namespace kelvane {
 
-using Json = nlohmann::json;
+using JSON = nlohmann::json;
 
 // A required key is missing or a value has the wrong type.
 class DecodeError : public std::runtime_error {
@@ -62,19 +62,19 @@ template <class T> struct IsContainer<std::vector<T>> : std::true_type {};
 template <class T> struct IsContainer<std::map<std::string, T>> : std::true_type {};
 
 template <class T>
-concept Record = std::is_class_v<T> && !std::is_same_v<T, std::string> && !std::is_same_v<T, Json> &&
+concept Record = std::is_class_v<T> && !std::is_same_v<T, std::string> && !std::is_same_v<T, JSON> &&
                  !IsContainer<T>::value && !IsOptional<T>::value;
 
 // Decodes a whole value strictly.
-template <class T> T decode(const Json& value) { return Codec<T>::decode(value); }
+template <class T> T decode(const JSON& value) { return Codec<T>::decode(value); }
 
-template <class T> Json encode(const T& value) { return Codec<T>::encode(value); }
+template <class T> JSON encode(const T& value) { return Codec<T>::encode(value); }
 
-[[noreturn]] void typeMismatch(const Json& value, std::string_view expected);
-std::string_view typeName(const Json& value);
+[[noreturn]] void typeMismatch(const JSON& value, std::string_view expected);
+std::string_view typeName(const JSON& value);
 
 // Key must be present (and not null) and of the right type.
-template <class T> T require(const Json& object, std::string_view key)
+template <class T> T require(const JSON& object, std::string_view key)
 {
     if (!object.is_object()) typeMismatch(object, "object");
     auto it = object.find(key);
@@ -87,7 +87,7 @@ template <class T> T require(const Json& object, std::string_view key)
 }
 
 // Missing or null gives nullopt; a present value of the wrong type throws.
-template <class T> std::optional<T> optional(const Json& object, std::string_view key)
+template <class T> std::optional<T> optional(const JSON& object, std::string_view key)
 {
     if (!object.is_object()) typeMismatch(object, "object");
     auto it = object.find(key);
@@ -100,14 +100,14 @@ template <class T> std::optional<T> optional(const Json& object, std::string_vie
 }
 
 // Missing or null gives the default; a present value of the wrong type throws.
-template <class T> T valueOr(const Json& object, std::string_view key, T fallback)
+template <class T> T valueOr(const JSON& object, std::string_view key, T fallback)
 {
     auto v = optional<T>(object, key);
     return v ? std::move(*v) : std::move(fallback);
 }
 
 // Missing, null or unreadable gives the default (for records decoded tolerantly).
-template <class T> T lenient(const Json& object, std::string_view key, T fallback)
+template <class T> T lenient(const JSON& object, std::string_view key, T fallback)
 {
     if (!object.is_object()) return fallback;
     auto it = object.find(key);
@@ -120,7 +120,7 @@ template <class T> T lenient(const Json& object, std::string_view key, T fallbac
 }
 
 // Writes the key; an optional writes no key when empty.
-template <class T> void put(Json& object, std::string_view key, const T& value)
+template <class T> void put(JSON& object, std::string_view key, const T& value)
 {
     if constexpr (IsOptional<T>::value) {
         if (value) object[std::string(key)] = Codec<typename T::value_type>::encode(*value);
@@ -146,9 +146,9 @@ template <class R, class T> constexpr Field<R, T> fieldOr(std::string_view key, 
 }
 
 // The record as an object with every field of the table.
-template <class R, class... T> void putFields(Json& object, const R& record, const std::tuple<Field<R, T>...>& fields)
+template <class R, class... T> void putFields(JSON& object, const R& record, const std::tuple<Field<R, T>...>& fields)
 {
-    object = Json::object();
+    object = JSON::object();
     std::apply([&](const auto&... f) { (put(object, f.key, record.*f.member), ...); }, fields);
 }
 
@@ -157,7 +157,7 @@ template <class R, class... T> void putFields(Json& object, const R& record, con
 // default), then `clamp` (record -> record) brings the values into their ranges. Only a value
 // that is no object at all fails.
 template <class R, class... T, class Clamp = std::identity>
-R readLenient(const Json& object, const std::tuple<Field<R, T>...>& fields, Clamp clamp = {})
+R readLenient(const JSON& object, const std::tuple<Field<R, T>...>& fields, Clamp clamp = {})
 {
     if (!object.is_object()) typeMismatch(object, "object");
     R record{};
@@ -171,7 +171,7 @@ R readLenient(const Json& object, const std::tuple<Field<R, T>...>& fields, Clam
 // `std::optional` field's or a `fieldOr` field's key may be missing or null (the latter keeps
 // the record's default). A failure names the key path, as `require` does. Unknown keys are
 // ignored.
-template <class R, class T> void readField(const Json& object, const Field<R, T>& f, R& record)
+template <class R, class T> void readField(const JSON& object, const Field<R, T>& f, R& record)
 {
     if constexpr (IsOptional<T>::value)
         record.*f.member = optional<typename T::value_type>(object, f.key);
@@ -181,7 +181,7 @@ template <class R, class T> void readField(const Json& object, const Field<R, T>
         record.*f.member = require<T>(object, f.key);
 }
 
-template <class R, class... T> R readFields(const Json& object, const std::tuple<Field<R, T>...>& fields)
+template <class R, class... T> R readFields(const JSON& object, const std::tuple<Field<R, T>...>& fields)
 {
     if (!object.is_object()) typeMismatch(object, "object");
     R record{};
@@ -190,52 +190,52 @@ template <class R, class... T> R readFields(const Json& object, const std::tuple
 }
 
 // The member of an object under `key`, or null when the value is no object or has no such key.
-inline const Json* member(const Json& object, std::string_view key)
+inline const JSON* member(const JSON& object, std::string_view key)
 {
     if (!object.is_object()) return nullptr;
     auto it = object.find(key);
     return it == object.end() ? nullptr : &*it;
 }
 
-inline const Json* member(const Json* object, std::string_view key) { return object ? member(*object, key) : nullptr; }
+inline const JSON* member(const JSON* object, std::string_view key) { return object ? member(*object, key) : nullptr; }
 
 // Text output of the stored files: sorted keys (nlohmann objects are ordered maps),
 // slashes unescaped, UTF-8 as is. Pretty output uses two-space indentation.
-std::string dump(const Json& value);
-std::string dumpPretty(const Json& value);
+std::string dump(const JSON& value);
+std::string dumpPretty(const JSON& value);
 
 // Parses text; a syntax error becomes a DecodeError with an empty path.
-Json parse(std::string_view text);
+JSON parse(std::string_view text);
 
 // ---- codecs of the basic types ----
 
 template <> struct Codec<bool> {
-    static bool decode(const Json& v)
+    static bool decode(const JSON& v)
     {
         if (!v.is_boolean()) typeMismatch(v, "boolean");
         return v.get<bool>();
     }
-    static Json encode(bool b) { return b; }
+    static JSON encode(bool b) { return b; }
 };
 
 template <> struct Codec<std::string> {
-    static std::string decode(const Json& v)
+    static std::string decode(const JSON& v)
     {
         if (!v.is_string()) typeMismatch(v, "string");
         return v.get<std::string>();
     }
-    static Json encode(const std::string& s) { return s; }
+    static JSON encode(const std::string& s) { return s; }
 };
 
 template <class F>
     requires std::is_floating_point_v<F>
 struct Codec<F> {
-    static F decode(const Json& v)
+    static F decode(const JSON& v)
     {
         if (!v.is_number()) typeMismatch(v, "number");
         return v.get<F>();
     }
-    static Json encode(F f)
+    static JSON encode(F f)
     {
         if (!std::isfinite(f)) throw EncodeError("nicht endliche Zahl kann nicht geschrieben werden");
         return f;
@@ -245,7 +245,7 @@ struct Codec<F> {
 template <class I>
     requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
 struct Codec<I> {
-    static I decode(const Json& v)
+    static I decode(const JSON& v)
     {
         if (v.is_number_unsigned()) {
             auto u = v.get<std::uint64_t>();
@@ -268,7 +268,7 @@ struct Codec<I> {
         }
         typeMismatch(v, "integer");
     }
-    static Json encode(I i) { return i; }
+    static JSON encode(I i) { return i; }
 
 private:
     static bool inRange(std::int64_t i)
@@ -283,7 +283,7 @@ private:
 };
 
 template <class T> struct Codec<std::vector<T>> {
-    static std::vector<T> decode(const Json& v)
+    static std::vector<T> decode(const JSON& v)
     {
         if (!v.is_array()) typeMismatch(v, "array");
         std::vector<T> out;
@@ -297,16 +297,16 @@ template <class T> struct Codec<std::vector<T>> {
         }
         return out;
     }
-    static Json encode(const std::vector<T>& items)
+    static JSON encode(const std::vector<T>& items)
     {
-        Json out = Json::array();
+        JSON out = JSON::array();
         for (const auto& item : items) out.push_back(Codec<T>::encode(item));
         return out;
     }
 };
 
 template <class T> struct Codec<std::map<std::string, T>> {
-    static std::map<std::string, T> decode(const Json& v)
+    static std::map<std::string, T> decode(const JSON& v)
     {
         if (!v.is_object()) typeMismatch(v, "object");
         std::map<std::string, T> out;
@@ -319,30 +319,30 @@ template <class T> struct Codec<std::map<std::string, T>> {
         }
         return out;
     }
-    static Json encode(const std::map<std::string, T>& items)
+    static JSON encode(const std::map<std::string, T>& items)
     {
-        Json out = Json::object();
+        JSON out = JSON::object();
         for (const auto& [key, item] : items) out[key] = Codec<T>::encode(item);
         return out;
     }
 };
 
-template <> struct Codec<Json> {
-    static Json decode(const Json& v) { return v; }
-    static Json encode(const Json& v) { return v; }
+template <> struct Codec<JSON> {
+    static JSON decode(const JSON& v) { return v; }
+    static JSON encode(const JSON& v) { return v; }
 };
 
 // Records: any type with ADL to_json/from_json (see kelvane's record headers).
 template <Record T> struct Codec<T> {
-    static T decode(const Json& v)
+    static T decode(const JSON& v)
     {
         T out{};
         from_json(v, out);
         return out;
     }
-    static Json encode(const T& value)
+    static JSON encode(const T& value)
     {
-        Json out;
+        JSON out;
         to_json(out, value);
         return out;
     }
@@ -354,7 +354,7 @@ template <class E> struct EnumNames;
 template <class E>
     requires std::is_enum_v<E>
 struct Codec<E> {
-    static E decode(const Json& v)
+    static E decode(const JSON& v)
     {
         if (!v.is_string()) typeMismatch(v, "string");
         const auto& text = v.get_ref<const std::string&>();
@@ -362,7 +362,7 @@ struct Codec<E> {
             if (text == name) return value;
         throw DecodeError("", "unbekannter Wert \"" + text + "\"");
     }
-    static Json encode(E e)
+    static JSON encode(E e)
     {
         for (const auto& [value, name] : EnumNames<E>::table)
             if (value == e) return std::string(name);

@@ -39,7 +39,7 @@ NotificationCenter& NotificationCenter::defaultCenter()
 NotificationCenter::Registration NotificationCenter::observe(std::string name, Observer observer)
 {
     std::lock_guard lock(mutex_);
-    const std::uint64_t id = nextId_++;
+    const std::uint64_t id = nextID_++;
     observers_.emplace(id, Entry{std::move(name), std::make_shared<Observer>(std::move(observer))});
     return Registration(this, id);
 }

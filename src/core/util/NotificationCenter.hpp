@@ -54,7 +54,7 @@ private:
         std::shared_ptr<Observer> observer;
     };
     std::mutex mutex_;
-    std::uint64_t nextId_ = 1;
+    std::uint64_t nextID_ = 1;
     std::map<std::uint64_t, Entry> observers_;
 };
 

@@ -26,7 +26,7 @@ void TaskGroup::spawn(asio::awaitable<void> task, std::string name)
     std::uint64_t id;
     {
         std::lock_guard lock(shared_->mutex);
-        id = shared_->nextId++;
+        id = shared_->nextID++;
         shared_->tasks.emplace(id, signal);
     }
     std::weak_ptr<Shared> weak = shared_;

@@ -42,7 +42,7 @@ private:
     struct Shared {
         mutable std::mutex mutex;
         std::map<std::uint64_t, std::shared_ptr<boost::asio::cancellation_signal>> tasks;
-        std::uint64_t nextId = 1;
+        std::uint64_t nextID = 1;
     };
 
     boost::asio::any_io_executor executor_;

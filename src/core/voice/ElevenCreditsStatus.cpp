@@ -32,7 +32,7 @@ constexpr auto elevenCreditsStatusFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const ElevenCreditsStatus& v) { json::putFields(j, v, elevenCreditsStatusFields); }
-void from_json(const Json& j, ElevenCreditsStatus& v) { v = json::readFields(j, elevenCreditsStatusFields); }
+void to_json(JSON& j, const ElevenCreditsStatus& v) { json::putFields(j, v, elevenCreditsStatusFields); }
+void from_json(const JSON& j, ElevenCreditsStatus& v) { v = json::readFields(j, elevenCreditsStatusFields); }
 
 } // namespace kelvane

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/ElevenPreis.hpp"
 
 namespace kelvane {
@@ -45,7 +45,7 @@ struct ElevenCreditsStatus {
     bool operator==(const ElevenCreditsStatus&) const = default;
 };
 
-void to_json(Json& j, const ElevenCreditsStatus& v);
-void from_json(const Json& j, ElevenCreditsStatus& v);
+void to_json(JSON& j, const ElevenCreditsStatus& v);
+void from_json(const JSON& j, ElevenCreditsStatus& v);
 
 } // namespace kelvane

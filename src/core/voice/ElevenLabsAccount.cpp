@@ -3,14 +3,14 @@
 #include <cmath>
 #include <limits>
 
-#include "core/translation/Dienste.hpp"
+#include "core/secrets/Dienste.hpp"
 
 namespace kelvane {
 
 namespace {
 
 // An integer member unchanged, a floating-point one truncated toward zero, anything else 0.
-std::int64_t integerMember(const Json& object, const char* key)
+std::int64_t integerMember(const JSON& object, const char* key)
 {
     auto it = object.find(key);
     if (it == object.end()) return 0;
@@ -30,22 +30,22 @@ std::optional<std::string> ElevenLabsAccount::keychainAPIKey()
     return Dienste::shared().keychainAPIKey(Dienste::Art::elevenlabs);
 }
 
-Json ElevenLabsAccount::parseAccount(std::string_view body, int status)
+JSON ElevenLabsAccount::parseAccount(std::string_view body, int status)
 {
     if (status == 200) {
-        Json json = Json::parse(body, nullptr, false);
-        if (!json.is_object()) return Json{{"error", "HTTP 200"}};
+        JSON json = JSON::parse(body, nullptr, false);
+        if (!json.is_object()) return JSON{{"error", "HTTP 200"}};
         auto tier = json.find("tier");
-        return Json{
+        return JSON{
             {"used", integerMember(json, "character_count")},
             {"limit", integerMember(json, "character_limit")},
             {"resetUnix", integerMember(json, "next_character_count_reset_unix")},
             {"tier", tier != json.end() && tier->is_string() ? tier->get<std::string>() : std::string()},
         };
     }
-    if (status == 401 || status == 403) return Json{{"error", std::string(notReadableHint)}};
-    if (status == 429) return Json{{"error", "zu viele Anfragen, später erneut"}};
-    return Json{{"error", "HTTP " + std::to_string(status)}};
+    if (status == 401 || status == 403) return JSON{{"error", std::string(notReadableHint)}};
+    if (status == 429) return JSON{{"error", "zu viele Anfragen, später erneut"}};
+    return JSON{{"error", "HTTP " + std::to_string(status)}};
 }
 
 } // namespace kelvane

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -24,7 +24,7 @@ struct ElevenLabsAccount {
 
     // The answer of v1/user/subscription: {"used", "limit", "resetUnix", "tier"} for 200
     // with a JSON object, else {"error": German reason}.
-    static Json parseAccount(std::string_view body, int status);
+    static JSON parseAccount(std::string_view body, int status);
 };
 
 } // namespace kelvane

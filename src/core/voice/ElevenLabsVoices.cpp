@@ -1,14 +1,14 @@
 #include "core/voice/ElevenLabsVoices.hpp"
 
-#include "core/http/HttpClient.hpp"
-#include "core/util/Json.hpp"
+#include "core/http/HTTPClient.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
 std::vector<ElevenLabsVoices::Voice> ElevenLabsVoices::parse(std::string_view body)
 {
     std::vector<Voice> out;
-    Json answer;
+    JSON answer;
     try {
         answer = json::parse(body);
     } catch (const std::exception&) {
@@ -19,7 +19,7 @@ std::vector<ElevenLabsVoices::Voice> ElevenLabsVoices::parse(std::string_view bo
     if (voices == answer.end() || !voices->is_array()) return out;
     for (const auto& v : *voices) {
         if (!v.is_object()) continue;
-        auto textOf = [](const Json& object, std::string_view key) {
+        auto textOf = [](const JSON& object, std::string_view key) {
             return json::lenient<std::string>(object, key, "");
         };
         std::string gender;
@@ -32,14 +32,14 @@ std::vector<ElevenLabsVoices::Voice> ElevenLabsVoices::parse(std::string_view bo
     return out;
 }
 
-boost::asio::awaitable<std::vector<ElevenLabsVoices::Voice>> ElevenLabsVoices::list(const HttpClient& client,
-                                                                                    std::string baseUrl,
+boost::asio::awaitable<std::vector<ElevenLabsVoices::Voice>> ElevenLabsVoices::list(const HTTPClient& client,
+                                                                                    std::string baseURL,
                                                                                     std::optional<std::string> apiKey)
 {
     if (!apiKey || apiKey->empty()) co_return std::vector<Voice>{};
-    if (baseUrl.empty() || baseUrl.back() != '/') baseUrl += '/';
-    HttpRequest request;
-    request.url = baseUrl + "v1/voices";
+    if (baseURL.empty() || baseURL.back() != '/') baseURL += '/';
+    HTTPRequest request;
+    request.url = baseURL + "v1/voices";
     request.headers.add("xi-api-key", *apiKey);
     request.headers.add("accept", "application/json");
     try {

@@ -10,7 +10,7 @@
 
 namespace kelvane {
 
-class HttpClient;
+class HTTPClient;
 
 // The voices of the ElevenLabs account, as the admin page offers them.
 namespace ElevenLabsVoices {
@@ -21,9 +21,9 @@ using Voice = std::map<std::string, std::string>;
 // when the answer lacks them), in the answer's order; empty for anything else.
 std::vector<Voice> parse(std::string_view body);
 
-// GET v1/voices below `baseUrl` with the key. Never fails: without a key, on a refused
+// GET v1/voices below `baseURL` with the key. Never fails: without a key, on a refused
 // request or an unreadable answer the list is empty.
-boost::asio::awaitable<std::vector<Voice>> list(const HttpClient& client, std::string baseUrl,
+boost::asio::awaitable<std::vector<Voice>> list(const HTTPClient& client, std::string baseURL,
                                                 std::optional<std::string> apiKey);
 
 } // namespace ElevenLabsVoices

@@ -23,9 +23,9 @@ std::string twoDecimals(const std::optional<double>& v)
 
 } // namespace
 
-Json ElevenVoiceSettings::requestJson() const
+JSON ElevenVoiceSettings::requestJSON() const
 {
-    Json out = Json::object();
+    JSON out = JSON::object();
     if (stability) out["stability"] = unit(*stability);
     if (similarityBoost) out["similarity_boost"] = unit(*similarityBoost);
     if (style) out["style"] = unit(*style);
@@ -55,7 +55,7 @@ constexpr auto elevenVoiceSettingsFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const ElevenVoiceSettings& s) { json::putFields(j, s, elevenVoiceSettingsFields); }
-void from_json(const Json& j, ElevenVoiceSettings& s) { s = json::readFields(j, elevenVoiceSettingsFields); }
+void to_json(JSON& j, const ElevenVoiceSettings& s) { json::putFields(j, s, elevenVoiceSettingsFields); }
+void from_json(const JSON& j, ElevenVoiceSettings& s) { s = json::readFields(j, elevenVoiceSettingsFields); }
 
 } // namespace kelvane

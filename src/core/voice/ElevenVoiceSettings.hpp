@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -21,7 +21,7 @@ struct ElevenVoiceSettings {
     static constexpr double speedMax = 1.2;
 
     // The "voice_settings" member of a speech request; empty when nothing is to be sent.
-    Json requestJson() const;
+    JSON requestJSON() const;
     // Short summary for cache keys of preview audio ("0.50/-/-/1"); the speed is not part of it.
     std::string signature() const;
 
@@ -30,7 +30,7 @@ struct ElevenVoiceSettings {
 
 // Stored form: "stability", "similarity_boost", "style", "use_speaker_boost", "speed",
 // each only when present; a member of the wrong type fails the record.
-void to_json(Json& j, const ElevenVoiceSettings& s);
-void from_json(const Json& j, ElevenVoiceSettings& s);
+void to_json(JSON& j, const ElevenVoiceSettings& s);
+void from_json(const JSON& j, ElevenVoiceSettings& s);
 
 } // namespace kelvane

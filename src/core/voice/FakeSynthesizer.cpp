@@ -1,4 +1,4 @@
-#include "core/pipeline/FakeSynthesizer.hpp"
+#include "core/voice/FakeSynthesizer.hpp"
 
 #include <chrono>
 #include <cmath>

@@ -6,7 +6,7 @@
 
 #include <boost/asio/any_io_executor.hpp>
 
-#include "core/pipeline/SpeechSynthesizer.hpp"
+#include "core/voice/SpeechSynthesizer.hpp"
 
 namespace kelvane {
 

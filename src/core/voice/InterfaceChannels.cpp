@@ -16,7 +16,7 @@ std::string_view stripBlanks(std::string_view s)
 }
 
 // Channel codes are ASCII; other bytes pass unchanged and then fail the number test.
-std::string lowerAscii(std::string_view s)
+std::string lowerASCII(std::string_view s)
 {
     std::string out(s);
     for (char& c : out)
@@ -51,7 +51,7 @@ InterfaceChannels InterfaceChannels::make(std::int64_t first, bool mono)
 
 std::optional<InterfaceChannels> InterfaceChannels::fromCode(std::string_view text)
 {
-    std::string lower = lowerAscii(text);
+    std::string lower = lowerASCII(text);
     std::string_view trimmed = stripBlanks(lower);
     if (trimmed == "all" || trimmed == "alle") return allChannels;
 
@@ -125,9 +125,9 @@ std::vector<InterfaceChannels> InterfaceChannels::options(std::int64_t deviceCha
     return out;
 }
 
-void to_json(Json& j, const InterfaceChannels& c) { j = c.code(); }
+void to_json(JSON& j, const InterfaceChannels& c) { j = c.code(); }
 
-void from_json(const Json& j, InterfaceChannels& c)
+void from_json(const JSON& j, InterfaceChannels& c)
 {
     std::optional<InterfaceChannels> parsed;
     if (j.is_string()) parsed = InterfaceChannels::fromCode(j.get_ref<const std::string&>());

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -49,9 +49,9 @@ struct InterfaceChannels {
 inline constexpr InterfaceChannels InterfaceChannels::stereo{1, false, false};
 inline constexpr InterfaceChannels InterfaceChannels::allChannels{1, false, true};
 
-void to_json(Json& j, const InterfaceChannels& c);
+void to_json(JSON& j, const InterfaceChannels& c);
 // Never fails: a value that is no string or no code reads as the stereo pair 1/2.
-void from_json(const Json& j, InterfaceChannels& c);
+void from_json(const JSON& j, InterfaceChannels& c);
 
 } // namespace kelvane
 

@@ -19,9 +19,9 @@ constexpr auto interfaceLevelFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const InterfaceLineLevel& v) { json::putFields(j, v, interfaceLineLevelFields); }
-void from_json(const Json& j, InterfaceLineLevel& v) { v = json::readFields(j, interfaceLineLevelFields); }
-void to_json(Json& j, const InterfaceLevel& v) { json::putFields(j, v, interfaceLevelFields); }
-void from_json(const Json& j, InterfaceLevel& v) { v = json::readFields(j, interfaceLevelFields); }
+void to_json(JSON& j, const InterfaceLineLevel& v) { json::putFields(j, v, interfaceLineLevelFields); }
+void from_json(const JSON& j, InterfaceLineLevel& v) { v = json::readFields(j, interfaceLineLevelFields); }
+void to_json(JSON& j, const InterfaceLevel& v) { json::putFields(j, v, interfaceLevelFields); }
+void from_json(const JSON& j, InterfaceLevel& v) { v = json::readFields(j, interfaceLevelFields); }
 
 } // namespace kelvane

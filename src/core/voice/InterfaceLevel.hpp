@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/InterfaceOutputStatus.hpp"
 
 namespace kelvane {
@@ -29,9 +29,9 @@ struct InterfaceLevel {
     bool operator==(const InterfaceLevel&) const = default;
 };
 
-void to_json(Json& j, const InterfaceLineLevel& v);
-void from_json(const Json& j, InterfaceLineLevel& v);
-void to_json(Json& j, const InterfaceLevel& v);
-void from_json(const Json& j, InterfaceLevel& v);
+void to_json(JSON& j, const InterfaceLineLevel& v);
+void from_json(const JSON& j, InterfaceLineLevel& v);
+void to_json(JSON& j, const InterfaceLevel& v);
+void from_json(const JSON& j, InterfaceLevel& v);
 
 } // namespace kelvane

@@ -50,7 +50,7 @@ InterfaceLine withClampedGain(InterfaceLine line)
 
 } // namespace
 
-void to_json(Json& j, const InterfaceLine& l) { json::putFields(j, l, interfaceLineFields); }
-void from_json(const Json& j, InterfaceLine& l) { l = json::readLenient(j, interfaceLineFields, withClampedGain); }
+void to_json(JSON& j, const InterfaceLine& l) { json::putFields(j, l, interfaceLineFields); }
+void from_json(const JSON& j, InterfaceLine& l) { l = json::readLenient(j, interfaceLineFields, withClampedGain); }
 
 } // namespace kelvane

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/InterfaceChannels.hpp"
 
 namespace kelvane {
@@ -35,9 +35,9 @@ struct InterfaceLine {
     bool operator==(const InterfaceLine&) const = default;
 };
 
-void to_json(Json& j, const InterfaceLine& l);
+void to_json(JSON& j, const InterfaceLine& l);
 // Must be an object; inside it each key falls back to its default, the gain is clamped.
-void from_json(const Json& j, InterfaceLine& l);
+void from_json(const JSON& j, InterfaceLine& l);
 
 } // namespace kelvane
 

@@ -52,11 +52,11 @@ bool InterfaceOutputSettings::hasOriginal() const
     return false;
 }
 
-bool InterfaceOutputSettings::apply(const Json& change)
+bool InterfaceOutputSettings::apply(const JSON& change)
 {
     if (!change.is_object()) return false;
     bool ok = true;
-    auto find = [&](const char* key) -> const Json* {
+    auto find = [&](const char* key) -> const JSON* {
         auto it = change.find(key);
         return it == change.end() ? nullptr : &*it;
     };
@@ -89,7 +89,7 @@ bool InterfaceOutputSettings::apply(const Json& change)
         if (allObjects) {
             std::vector<InterfaceLine> next;
             for (std::size_t i = 0; i < v->size() && i < maxExtras; ++i) {
-                const Json& item = (*v)[i];
+                const JSON& item = (*v)[i];
                 auto lang = item.find("language");
                 auto chan = item.find("channels");
                 std::optional<InterfaceChannels> parsed;
@@ -141,9 +141,9 @@ constexpr auto interfaceOutputSettingsFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const InterfaceOutputSettings& s) { json::putFields(j, s, interfaceOutputSettingsFields); }
+void to_json(JSON& j, const InterfaceOutputSettings& s) { json::putFields(j, s, interfaceOutputSettingsFields); }
 
-void from_json(const Json& j, InterfaceOutputSettings& s)
+void from_json(const JSON& j, InterfaceOutputSettings& s)
 {
     s = json::readLenient(j, interfaceOutputSettingsFields, [](InterfaceOutputSettings read) {
         read.gainDb = InterfaceLine::clampGain(read.gainDb);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/InterfaceChannels.hpp"
 #include "core/voice/InterfaceLine.hpp"
 
@@ -37,13 +37,13 @@ struct InterfaceOutputSettings {
 
     // Validated partial update from the web admin. Fields already taken stay changed when a
     // later key is rejected, so callers apply it to a copy and drop the copy on false.
-    bool apply(const Json& change);
+    bool apply(const JSON& change);
 
     bool operator==(const InterfaceOutputSettings&) const = default;
 };
 
-void to_json(Json& j, const InterfaceOutputSettings& s);
+void to_json(JSON& j, const InterfaceOutputSettings& s);
 // Fails only for a value that is no object; every key falls back to its default.
-void from_json(const Json& j, InterfaceOutputSettings& s);
+void from_json(const JSON& j, InterfaceOutputSettings& s);
 
 } // namespace kelvane

@@ -26,7 +26,7 @@ constexpr auto interfaceOutputStatusFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const InterfaceOutputStatus& v) { json::putFields(j, v, interfaceOutputStatusFields); }
-void from_json(const Json& j, InterfaceOutputStatus& v) { v = json::readFields(j, interfaceOutputStatusFields); }
+void to_json(JSON& j, const InterfaceOutputStatus& v) { json::putFields(j, v, interfaceOutputStatusFields); }
+void from_json(const JSON& j, InterfaceOutputStatus& v) { v = json::readFields(j, interfaceOutputStatusFields); }
 
 } // namespace kelvane

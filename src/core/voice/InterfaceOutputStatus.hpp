@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/InterfaceLine.hpp"
 
 namespace kelvane {
@@ -53,7 +53,7 @@ template <> struct json::EnumNames<InterfaceOutputStatus::State> {
     }};
 };
 
-void to_json(Json& j, const InterfaceOutputStatus& v);
-void from_json(const Json& j, InterfaceOutputStatus& v);
+void to_json(JSON& j, const InterfaceOutputStatus& v);
+void from_json(const JSON& j, InterfaceOutputStatus& v);
 
 } // namespace kelvane

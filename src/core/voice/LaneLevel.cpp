@@ -16,7 +16,7 @@ constexpr auto laneLevelFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const LaneLevel& v) { json::putFields(j, v, laneLevelFields); }
-void from_json(const Json& j, LaneLevel& v) { v = json::readFields(j, laneLevelFields); }
+void to_json(JSON& j, const LaneLevel& v) { json::putFields(j, v, laneLevelFields); }
+void from_json(const JSON& j, LaneLevel& v) { v = json::readFields(j, laneLevelFields); }
 
 } // namespace kelvane

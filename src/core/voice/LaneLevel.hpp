@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -21,7 +21,7 @@ struct LaneLevel {
     bool operator==(const LaneLevel&) const = default;
 };
 
-void to_json(Json& j, const LaneLevel& v);
-void from_json(const Json& j, LaneLevel& v);
+void to_json(JSON& j, const LaneLevel& v);
+void from_json(const JSON& j, LaneLevel& v);
 
 } // namespace kelvane

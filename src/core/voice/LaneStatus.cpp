@@ -19,7 +19,7 @@ constexpr auto laneStatusFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const LaneStatus& v) { json::putFields(j, v, laneStatusFields); }
-void from_json(const Json& j, LaneStatus& v) { v = json::readFields(j, laneStatusFields); }
+void to_json(JSON& j, const LaneStatus& v) { json::putFields(j, v, laneStatusFields); }
+void from_json(const JSON& j, LaneStatus& v) { v = json::readFields(j, laneStatusFields); }
 
 } // namespace kelvane

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -26,7 +26,7 @@ struct LaneStatus {
     bool operator==(const LaneStatus&) const = default;
 };
 
-void to_json(Json& j, const LaneStatus& v);
-void from_json(const Json& j, LaneStatus& v);
+void to_json(JSON& j, const LaneStatus& v);
+void from_json(const JSON& j, LaneStatus& v);
 
 } // namespace kelvane

@@ -17,10 +17,10 @@
 #include "core/pipeline/AudioStreamWriter.hpp"
 #include "core/pipeline/Clock.hpp"
 #include "core/pipeline/PipelineEvent.hpp"
-#include "core/pipeline/SpeechSynthesizer.hpp"
 #include "core/util/TaskGroup.hpp"
 #include "core/voice/LaneTempo.hpp"
 #include "core/voice/LaneTiming.hpp"
+#include "core/voice/SpeechSynthesizer.hpp"
 
 namespace kelvane {
 

@@ -12,7 +12,7 @@ constexpr auto listenStatusFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const ListenStatus& v) { json::putFields(j, v, listenStatusFields); }
-void from_json(const Json& j, ListenStatus& v) { v = json::readFields(j, listenStatusFields); }
+void to_json(JSON& j, const ListenStatus& v) { json::putFields(j, v, listenStatusFields); }
+void from_json(const JSON& j, ListenStatus& v) { v = json::readFields(j, listenStatusFields); }
 
 } // namespace kelvane

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -23,7 +23,7 @@ struct ListenStatus {
     bool operator==(const ListenStatus&) const = default;
 };
 
-void to_json(Json& j, const ListenStatus& v);
-void from_json(const Json& j, ListenStatus& v);
+void to_json(JSON& j, const ListenStatus& v);
+void from_json(const JSON& j, ListenStatus& v);
 
 } // namespace kelvane

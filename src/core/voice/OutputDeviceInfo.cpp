@@ -14,7 +14,7 @@ constexpr auto outputDeviceInfoFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const OutputDeviceInfo& v) { json::putFields(j, v, outputDeviceInfoFields); }
-void from_json(const Json& j, OutputDeviceInfo& v) { v = json::readFields(j, outputDeviceInfoFields); }
+void to_json(JSON& j, const OutputDeviceInfo& v) { json::putFields(j, v, outputDeviceInfoFields); }
+void from_json(const JSON& j, OutputDeviceInfo& v) { v = json::readFields(j, outputDeviceInfoFields); }
 
 } // namespace kelvane

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -25,8 +25,8 @@ struct OutputDeviceInfo {
     bool operator==(const OutputDeviceInfo&) const = default;
 };
 
-void to_json(Json& j, const OutputDeviceInfo& d);
+void to_json(JSON& j, const OutputDeviceInfo& d);
 // All five keys are required.
-void from_json(const Json& j, OutputDeviceInfo& d);
+void from_json(const JSON& j, OutputDeviceInfo& d);
 
 } // namespace kelvane

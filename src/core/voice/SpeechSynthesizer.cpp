@@ -1,4 +1,4 @@
-#include "core/pipeline/SpeechSynthesizer.hpp"
+#include "core/voice/SpeechSynthesizer.hpp"
 
 namespace kelvane {
 

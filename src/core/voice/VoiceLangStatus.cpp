@@ -1,4 +1,4 @@
-#include "core/pipeline/VoiceLangStatus.hpp"
+#include "core/voice/VoiceLangStatus.hpp"
 
 namespace kelvane {
 
@@ -11,7 +11,7 @@ constexpr auto voiceLangStatusFields = std::make_tuple(
 
 } // namespace
 
-void to_json(Json& j, const VoiceLangStatus& v) { json::putFields(j, v, voiceLangStatusFields); }
-void from_json(const Json& j, VoiceLangStatus& v) { v = json::readFields(j, voiceLangStatusFields); }
+void to_json(JSON& j, const VoiceLangStatus& v) { json::putFields(j, v, voiceLangStatusFields); }
+void from_json(const JSON& j, VoiceLangStatus& v) { v = json::readFields(j, voiceLangStatusFields); }
 
 } // namespace kelvane

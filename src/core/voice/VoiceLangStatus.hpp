@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -22,7 +22,7 @@ struct VoiceLangStatus {
     bool operator==(const VoiceLangStatus&) const = default;
 };
 
-void to_json(Json& j, const VoiceLangStatus& v);
-void from_json(const Json& j, VoiceLangStatus& v);
+void to_json(JSON& j, const VoiceLangStatus& v);
+void from_json(const JSON& j, VoiceLangStatus& v);
 
 } // namespace kelvane

@@ -1,4 +1,4 @@
-#include "core/pipeline/VoiceRegieCard.hpp"
+#include "core/voice/VoiceRegieCard.hpp"
 
 namespace kelvane {
 
@@ -15,7 +15,7 @@ constexpr auto voiceRegieCardFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const VoiceRegieCard& v) { json::putFields(j, v, voiceRegieCardFields); }
-void from_json(const Json& j, VoiceRegieCard& v) { v = json::readFields(j, voiceRegieCardFields); }
+void to_json(JSON& j, const VoiceRegieCard& v) { json::putFields(j, v, voiceRegieCardFields); }
+void from_json(const JSON& j, VoiceRegieCard& v) { v = json::readFields(j, voiceRegieCardFields); }
 
 } // namespace kelvane

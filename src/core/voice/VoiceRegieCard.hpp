@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -22,7 +22,7 @@ struct VoiceRegieCard {
     bool operator==(const VoiceRegieCard&) const = default;
 };
 
-void to_json(Json& j, const VoiceRegieCard& v);
-void from_json(const Json& j, VoiceRegieCard& v);
+void to_json(JSON& j, const VoiceRegieCard& v);
+void from_json(const JSON& j, VoiceRegieCard& v);
 
 } // namespace kelvane

@@ -1,4 +1,4 @@
-#include "core/pipeline/VoiceRegieStatus.hpp"
+#include "core/voice/VoiceRegieStatus.hpp"
 
 namespace kelvane {
 
@@ -29,7 +29,7 @@ constexpr auto voiceRegieStatusFields = std::tuple{
 
 } // namespace
 
-void to_json(Json& j, const VoiceRegieStatus& v) { json::putFields(j, v, voiceRegieStatusFields); }
-void from_json(const Json& j, VoiceRegieStatus& v) { v = json::readFields(j, voiceRegieStatusFields); }
+void to_json(JSON& j, const VoiceRegieStatus& v) { json::putFields(j, v, voiceRegieStatusFields); }
+void from_json(const JSON& j, VoiceRegieStatus& v) { v = json::readFields(j, voiceRegieStatusFields); }
 
 } // namespace kelvane

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/pipeline/VoiceLangStatus.hpp"
-#include "core/pipeline/VoiceRegieCard.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
+#include "core/voice/VoiceLangStatus.hpp"
+#include "core/voice/VoiceRegieCard.hpp"
 
 namespace kelvane {
 
@@ -53,7 +53,7 @@ struct VoiceRegieStatus {
     bool operator==(const VoiceRegieStatus&) const = default;
 };
 
-void to_json(Json& j, const VoiceRegieStatus& v);
-void from_json(const Json& j, VoiceRegieStatus& v);
+void to_json(JSON& j, const VoiceRegieStatus& v);
+void from_json(const JSON& j, VoiceRegieStatus& v);
 
 } // namespace kelvane

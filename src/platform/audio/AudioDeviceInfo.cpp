@@ -10,7 +10,7 @@ constexpr auto audioDeviceInfoFields =
 
 } // namespace
 
-void to_json(Json& j, const AudioDeviceInfo& v) { json::putFields(j, v, audioDeviceInfoFields); }
-void from_json(const Json& j, AudioDeviceInfo& v) { v = json::readFields(j, audioDeviceInfoFields); }
+void to_json(JSON& j, const AudioDeviceInfo& v) { json::putFields(j, v, audioDeviceInfoFields); }
+void from_json(const JSON& j, AudioDeviceInfo& v) { v = json::readFields(j, audioDeviceInfoFields); }
 
 } // namespace kelvane

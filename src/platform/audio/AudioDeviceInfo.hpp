@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -18,7 +18,7 @@ struct AudioDeviceInfo {
     bool operator==(const AudioDeviceInfo&) const = default;
 };
 
-void to_json(Json& j, const AudioDeviceInfo& v);
-void from_json(const Json& j, AudioDeviceInfo& v);
+void to_json(JSON& j, const AudioDeviceInfo& v);
+void from_json(const JSON& j, AudioDeviceInfo& v);
 
 } // namespace kelvane

@@ -150,7 +150,7 @@ void DeviceInput::openDevice(bool retry)
 void DeviceInput::configure()
 {
     stopEngine();
-    std::uint64_t id = ++captureId_;
+    std::uint64_t id = ++captureID_;
     auto ring = ring_;
     auto wakeupFd = wakeupFd_;
     // The capture's channel is settled after opening, when its format is known.
@@ -214,9 +214,9 @@ void DeviceInput::startWaiting()
     armTicker();
 }
 
-void DeviceInput::deviceLost(std::uint64_t captureId)
+void DeviceInput::deviceLost(std::uint64_t captureID)
 {
-    if (captureId != captureId_ || !running_ || !engineRunning_) return;
+    if (captureID != captureID_ || !running_ || !engineRunning_) return;
     stopEngine();
     onLog_("Audio-Gerät geändert oder abgezogen: warte auf das Gerät, Stille läuft weiter.");
     startWaiting();
@@ -227,7 +227,7 @@ void DeviceInput::onTick()
     if (!running_) return;
     if (engineRunning_) {
         drainRing();
-        if (clock_->now() - lastBuffer_ > (gotBuffer_ ? watchdogTimeout : firstBufferTimeout)) deviceLost(captureId_);
+        if (clock_->now() - lastBuffer_ > (gotBuffer_ ? watchdogTimeout : firstBufferTimeout)) deviceLost(captureID_);
         return;
     }
     if (!waiting_) return;

@@ -100,7 +100,7 @@ private:
     void armWakeup();
     void drainRing();
     void deliver(AudioChunk chunk);
-    void deviceLost(std::uint64_t captureId);
+    void deviceLost(std::uint64_t captureID);
 
     const std::optional<std::string> deviceUID_;
     const int channel_;
@@ -129,7 +129,7 @@ private:
     int waitTicks_ = 0;
     bool warnedChannel_ = false;
     std::uint64_t generation_ = 0;
-    std::uint64_t captureId_ = 0;
+    std::uint64_t captureID_ = 0;
     double lastBuffer_ = 0;
     bool gotBuffer_ = false;
     bool wakeupArmed_ = false;

@@ -1,4 +1,4 @@
-#include "platform/hls/HlsLanguageDirectory.hpp"
+#include "platform/hls/HLSLanguageDirectory.hpp"
 
 #include <system_error>
 
@@ -20,7 +20,7 @@ bool within(const std::filesystem::path& inner, const std::filesystem::path& out
 
 } // namespace
 
-bool isHlsFolderCode(std::string_view code)
+bool isHLSFolderCode(std::string_view code)
 {
     std::size_t i = 0;
     while (i < code.size() && isLetter(code[i])) ++i;
@@ -36,7 +36,7 @@ bool isHlsFolderCode(std::string_view code)
 
 std::optional<std::filesystem::path> hlsLanguageDirectory(const std::filesystem::path& root, std::string_view code)
 {
-    if (!isHlsFolderCode(code)) return std::nullopt;
+    if (!isHLSFolderCode(code)) return std::nullopt;
     std::filesystem::path folder = root / std::string(code);
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(folder, ec))) {

@@ -12,6 +12,6 @@ namespace kelvane {
 // settings and peers; a code such as "../x" must never reach the file system.
 std::optional<std::filesystem::path> hlsLanguageDirectory(const std::filesystem::path& root, std::string_view code);
 
-bool isHlsFolderCode(std::string_view code);
+bool isHLSFolderCode(std::string_view code);
 
 } // namespace kelvane

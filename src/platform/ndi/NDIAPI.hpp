@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ndi/NdiLib.hpp"
+#include "platform/ndi/NDILib.hpp"
 
 namespace kelvane {
 

@@ -19,7 +19,7 @@ struct Source {
 struct FindCreate {
     bool showLocalSources = true;
     const char* groups = nullptr;
-    const char* extraIps = nullptr;
+    const char* extraIPs = nullptr;
 };
 
 struct RecvCreateV3 {

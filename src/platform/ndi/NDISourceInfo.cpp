@@ -9,7 +9,7 @@ constexpr auto nDISourceInfoFields =
 
 } // namespace
 
-void to_json(Json& j, const NDISourceInfo& v) { json::putFields(j, v, nDISourceInfoFields); }
-void from_json(const Json& j, NDISourceInfo& v) { v = json::readFields(j, nDISourceInfoFields); }
+void to_json(JSON& j, const NDISourceInfo& v) { json::putFields(j, v, nDISourceInfoFields); }
+void from_json(const JSON& j, NDISourceInfo& v) { v = json::readFields(j, nDISourceInfoFields); }
 
 } // namespace kelvane

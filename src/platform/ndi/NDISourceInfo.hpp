@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -18,7 +18,7 @@ struct NDISourceInfo {
     bool operator==(const NDISourceInfo&) const = default;
 };
 
-void to_json(Json& j, const NDISourceInfo& v);
-void from_json(const Json& j, NDISourceInfo& v);
+void to_json(JSON& j, const NDISourceInfo& v);
+void from_json(const JSON& j, NDISourceInfo& v);
 
 } // namespace kelvane

@@ -9,7 +9,7 @@
 #include <espeak-ng/speak_lib.h>
 
 #include "core/text/Text.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 #include "platform/system/Espeak.hpp"
 
 namespace kelvane {
@@ -106,9 +106,9 @@ asio::awaitable<AudioChunk> AppleSynthesizer::synthesizeAtRate(std::string text,
 
 std::string toJSON(const std::vector<AppleSynthesizer::InstalledVoice>& voices)
 {
-    Json list = Json::array();
+    JSON list = JSON::array();
     for (const auto& v : voices)
-        list.push_back(Json{{"id", v.id},
+        list.push_back(JSON{{"id", v.id},
                             {"name", v.name},
                             {"locale", v.locale},
                             {"language", v.language},

@@ -5,7 +5,7 @@
 
 #include <boost/asio/thread_pool.hpp>
 
-#include "core/pipeline/SpeechSynthesizer.hpp"
+#include "core/voice/SpeechSynthesizer.hpp"
 
 namespace kelvane {
 

@@ -19,13 +19,13 @@ constexpr auto controlAdaptersStatusFields = std::make_tuple(
 
 } // namespace
 
-void to_json(Json& j, const ControlLogLine& v) { json::putFields(j, v, controlLogLineFields); }
-void from_json(const Json& j, ControlLogLine& v) { v = json::readFields(j, controlLogLineFields); }
+void to_json(JSON& j, const ControlLogLine& v) { json::putFields(j, v, controlLogLineFields); }
+void from_json(const JSON& j, ControlLogLine& v) { v = json::readFields(j, controlLogLineFields); }
 
-void to_json(Json& j, const ControlAdapterStatus& v) { json::putFields(j, v, controlAdapterStatusFields); }
-void from_json(const Json& j, ControlAdapterStatus& v) { v = json::readFields(j, controlAdapterStatusFields); }
+void to_json(JSON& j, const ControlAdapterStatus& v) { json::putFields(j, v, controlAdapterStatusFields); }
+void from_json(const JSON& j, ControlAdapterStatus& v) { v = json::readFields(j, controlAdapterStatusFields); }
 
-void to_json(Json& j, const ControlAdaptersStatus& v) { json::putFields(j, v, controlAdaptersStatusFields); }
-void from_json(const Json& j, ControlAdaptersStatus& v) { v = json::readFields(j, controlAdaptersStatusFields); }
+void to_json(JSON& j, const ControlAdaptersStatus& v) { json::putFields(j, v, controlAdaptersStatusFields); }
+void from_json(const JSON& j, ControlAdaptersStatus& v) { v = json::readFields(j, controlAdaptersStatusFields); }
 
 } // namespace kelvane

@@ -18,7 +18,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 #include "server/control/ControlSettings.hpp"
 
 namespace kelvane {
@@ -61,12 +61,12 @@ struct ControlAdaptersStatus {
     bool operator==(const ControlAdaptersStatus&) const = default;
 };
 
-void to_json(Json& j, const ControlLogLine& v);
-void from_json(const Json& j, ControlLogLine& v);
-void to_json(Json& j, const ControlAdapterStatus& v);
-void from_json(const Json& j, ControlAdapterStatus& v);
-void to_json(Json& j, const ControlAdaptersStatus& v);
-void from_json(const Json& j, ControlAdaptersStatus& v);
+void to_json(JSON& j, const ControlLogLine& v);
+void from_json(const JSON& j, ControlLogLine& v);
+void to_json(JSON& j, const ControlAdapterStatus& v);
+void from_json(const JSON& j, ControlAdapterStatus& v);
+void to_json(JSON& j, const ControlAdaptersStatus& v);
+void from_json(const JSON& j, ControlAdaptersStatus& v);
 
 class ControlAdapters {
 public:

@@ -33,17 +33,17 @@ void checkControlPort(std::int64_t port, const char* name)
 
 } // namespace
 
-void to_json(Json& j, const ControlSettings& v) { json::putFields(j, v, controlSettingsFields); }
+void to_json(JSON& j, const ControlSettings& v) { json::putFields(j, v, controlSettingsFields); }
 
-void from_json(const Json& j, ControlSettings& v) { v = json::readFields(j, controlSettingsFields); }
+void from_json(const JSON& j, ControlSettings& v) { v = json::readFields(j, controlSettingsFields); }
 
 ControlSettings ControlSettings::merging(std::string_view text) const
 {
-    const Json parsed = json::parse(text);
+    const JSON parsed = json::parse(text);
     // A bare value at the top is no settings text at all, as for the JSON reader of the files.
     if (!parsed.is_object() && !parsed.is_array()) throw DecodeError("", "kein JSON-Objekt");
     if (!parsed.is_object()) throw ControlError::badArgument("JSON-Objekt erwartet");
-    Json combined = json::encode(*this);
+    JSON combined = json::encode(*this);
     for (const auto& [key, value] : parsed.items()) combined[key] = value;
     auto merged = json::decode<ControlSettings>(combined);
     merged.validate();

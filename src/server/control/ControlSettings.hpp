@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 #include "server/control/VuvezivirButton.hpp"
 
 namespace kelvane {
@@ -43,7 +43,7 @@ struct ControlSettings {
     void validate() const;
 };
 
-void to_json(Json& j, const ControlSettings& v);
-void from_json(const Json& j, ControlSettings& v);
+void to_json(JSON& j, const ControlSettings& v);
+void from_json(const JSON& j, ControlSettings& v);
 
 } // namespace kelvane

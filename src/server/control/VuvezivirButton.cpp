@@ -10,7 +10,7 @@ constexpr auto vuvezivirButtonFields =
 
 } // namespace
 
-void to_json(Json& j, const VuvezivirButton& v) { json::putFields(j, v, vuvezivirButtonFields); }
-void from_json(const Json& j, VuvezivirButton& v) { v = json::readFields(j, vuvezivirButtonFields); }
+void to_json(JSON& j, const VuvezivirButton& v) { json::putFields(j, v, vuvezivirButtonFields); }
+void from_json(const JSON& j, VuvezivirButton& v) { v = json::readFields(j, vuvezivirButtonFields); }
 
 } // namespace kelvane

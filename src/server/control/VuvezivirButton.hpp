@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -18,7 +18,7 @@ struct VuvezivirButton {
 };
 
 // All three keys required; others ignored.
-void to_json(Json& j, const VuvezivirButton& v);
-void from_json(const Json& j, VuvezivirButton& v);
+void to_json(JSON& j, const VuvezivirButton& v);
+void from_json(const JSON& j, VuvezivirButton& v);
 
 } // namespace kelvane

@@ -55,7 +55,7 @@ asio::awaitable<void> historyWriteGlossary(ControllerPtr c, std::string state)
 asio::awaitable<Bytes> historyReadHints(ControllerPtr c)
 {
     const auto status = co_await c->status();
-    co_return VerlaufJSON::daten(Json{{"hints", status.hints}});
+    co_return VerlaufJSON::daten(JSON{{"hints", status.hints}});
 }
 
 asio::awaitable<void> historyWriteHints(ControllerPtr c, std::string state)
@@ -125,44 +125,44 @@ VerlaufListe glossaryList() { return VerlaufListe{std::nullopt, "term", true, {}
 VerlaufListe speakerList() { return VerlaufListe{std::nullopt, "id", false, {}, {"photoBase64"}}; }
 VerlaufListe trainingList() { return VerlaufListe{"examples", "id", false, {"ignored"}, {}}; }
 
-std::optional<Json> arrayOfObjects(std::string_view bytes)
+std::optional<JSON> arrayOfObjects(std::string_view bytes)
 {
     auto parsed = VerlaufJSON::lesen(bytes);
     if (!parsed || !VerlaufJSON::liste(*parsed, std::nullopt)) return std::nullopt;
     return parsed;
 }
 
-std::string cardID(const Json& card)
+std::string cardID(const JSON& card)
 {
     auto it = card.find("id");
     if (it != card.end() && it->is_string()) return it->get<std::string>();
     return {};
 }
 
-const Json* cardMember(const Json& card, const std::string& key)
+const JSON* cardMember(const JSON& card, const std::string& key)
 {
     auto it = card.find(key);
     return it == card.end() ? nullptr : &*it;
 }
 
-std::string cardText(const Json& card, const std::string& key)
+std::string cardText(const JSON& card, const std::string& key)
 {
-    const Json* value = cardMember(card, key);
+    const JSON* value = cardMember(card, key);
     return value && value->is_string() ? value->get<std::string>() : std::string{};
 }
 
 // The attributes saveSpeaker takes, from a stored card.
-Json savedAttributes(const Json& card)
+JSON savedAttributes(const JSON& card)
 {
-    Json out{
+    JSON out{
         {"id", cardID(card)}, {"name", cardText(card, "name")}, {"elevenVoiceID", cardText(card, "elevenVoiceID")}};
-    if (const Json* gender = cardMember(card, "gender"); gender && gender->is_string()) out["gender"] = *gender;
-    const Json* consent = cardMember(card, "cloneConsentAt");
-    out["cloneConsentAt"] = consent && consent->is_string() ? *consent : Json(nullptr);
-    const Json* color = cardMember(card, "color");
-    out["color"] = color ? *color : Json(nullptr);
-    const Json* hidden = cardMember(card, "hidden");
-    out["hidden"] = hidden && hidden->is_boolean() ? *hidden : Json(false);
+    if (const JSON* gender = cardMember(card, "gender"); gender && gender->is_string()) out["gender"] = *gender;
+    const JSON* consent = cardMember(card, "cloneConsentAt");
+    out["cloneConsentAt"] = consent && consent->is_string() ? *consent : JSON(nullptr);
+    const JSON* color = cardMember(card, "color");
+    out["color"] = color ? *color : JSON(nullptr);
+    const JSON* hidden = cardMember(card, "hidden");
+    out["hidden"] = hidden && hidden->is_boolean() ? *hidden : JSON(false);
     return out;
 }
 
@@ -225,7 +225,7 @@ asio::awaitable<void> VerlaufBereiche::sprecherkartenSchreiben(LiveSessionContro
 
     for (const auto& card : *target) {
         const std::string id = cardID(card);
-        const Json* now = nullptr;
+        const JSON* now = nullptr;
         for (const auto& existing : *current)
             if (cardID(existing) == id) {
                 now = &existing;
@@ -233,14 +233,14 @@ asio::awaitable<void> VerlaufBereiche::sprecherkartenSchreiben(LiveSessionContro
             }
         if (now && VerlaufJSON::gleich(now, &card)) continue;
 
-        Json imported = card;
+        JSON imported = card;
         imported.erase("photoBase64");
         // A card the session lacks arrives with its picture; an existing card's picture is
         // only touched below, and only when it differs.
-        const Json* photo = cardMember(card, "photoBase64");
+        const JSON* photo = cardMember(card, "photoBase64");
         const bool hasPhoto = photo && photo->is_string() && !photo->get_ref<const std::string&>().empty();
         if (!now && hasPhoto) imported["photoBase64"] = *photo;
-        Json importList = Json::array();
+        JSON importList = JSON::array();
         importList.push_back(std::move(imported));
         std::string importBytes = VerlaufJSON::daten(importList);
         co_await controller->importSpeakers(std::move(importBytes));

@@ -43,7 +43,7 @@ struct VerlaufBereiche {
     static std::string appsBeschreiben(const VerlaufAenderung& aenderung);
     // Whether the first language object with that "code" differs between the two lists; a
     // language in only one of them counts as changed.
-    static bool spracheGeaendert(std::string_view code, const Json& alt, const Json& neu);
+    static bool spracheGeaendert(std::string_view code, const JSON& alt, const JSON& neu);
 
     // The canonical bytes of the member "settings" of a controller answer; none without it.
     static std::optional<std::string> settingsObjekt(std::string_view antwort);

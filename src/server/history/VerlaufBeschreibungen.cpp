@@ -22,7 +22,7 @@ std::string historyQuoted(std::string_view text)
     return out;
 }
 
-const Json* textMember(const Json* object, std::string_view key)
+const JSON* textMember(const JSON* object, std::string_view key)
 {
     if (!object || !object->is_object()) return nullptr;
     auto it = object->find(key);
@@ -30,22 +30,22 @@ const Json* textMember(const Json* object, std::string_view key)
     return &*it;
 }
 
-bool isListOfObjects(const Json* value)
+bool isListOfObjects(const JSON* value)
 {
     return value && value->is_array() &&
-           std::all_of(value->begin(), value->end(), [](const Json& item) { return item.is_object(); });
+           std::all_of(value->begin(), value->end(), [](const JSON& item) { return item.is_object(); });
 }
 
-const Json* languageWithCode(const Json& languages, std::string_view code)
+const JSON* languageWithCode(const JSON& languages, std::string_view code)
 {
     if (!languages.is_array()) return nullptr;
     for (const auto& language : languages)
-        if (const Json* c = textMember(&language, "code"); c && c->get_ref<const std::string&>() == code)
+        if (const JSON* c = textMember(&language, "code"); c && c->get_ref<const std::string&>() == code)
             return &language;
     return nullptr;
 }
 
-const Json* languagesOf(const std::optional<Json>& part)
+const JSON* languagesOf(const std::optional<JSON>& part)
 {
     if (!part || !part->is_object()) return nullptr;
     auto it = part->find("languages");
@@ -56,23 +56,23 @@ const Json* languagesOf(const std::optional<Json>& part)
 std::optional<std::string> oneLanguageChange(const VerlaufAenderung& a)
 {
     if (a.pfade.size() != 1 || a.pfade.front() != "languages") return std::nullopt;
-    const Json* before = languagesOf(a.alt);
-    const Json* after = languagesOf(a.neu);
+    const JSON* before = languagesOf(a.alt);
+    const JSON* after = languagesOf(a.neu);
     if (!isListOfObjects(before) || !isListOfObjects(after)) return std::nullopt;
     std::set<std::string> codes;
-    for (const Json* list : {before, after})
+    for (const JSON* list : {before, after})
         for (const auto& language : *list)
-            if (const Json* c = textMember(&language, "code")) codes.insert(c->get<std::string>());
+            if (const JSON* c = textMember(&language, "code")) codes.insert(c->get<std::string>());
     std::vector<std::string> changed;
     for (const auto& code : codes)
         if (VerlaufBereiche::spracheGeaendert(code, *before, *after)) changed.push_back(code);
     if (changed.size() != 1) return std::nullopt;
     const std::string& code = changed.front();
-    const Json* inBefore = languageWithCode(*before, code);
-    const Json* inAfter = languageWithCode(*after, code);
-    const Json* shown = inAfter ? inAfter : inBefore;
+    const JSON* inBefore = languageWithCode(*before, code);
+    const JSON* inAfter = languageWithCode(*after, code);
+    const JSON* shown = inAfter ? inAfter : inBefore;
     std::string name = code;
-    if (const Json* native = textMember(shown, "nativeName"); native && !native->get_ref<const std::string&>().empty())
+    if (const JSON* native = textMember(shown, "nativeName"); native && !native->get_ref<const std::string&>().empty())
         name = native->get<std::string>();
     if (!inBefore) return "Sprache " + historyQuoted(name) + " angelegt";
     if (!inAfter) return "Sprache " + historyQuoted(name) + " entfernt";
@@ -143,7 +143,7 @@ const std::map<std::string, std::string, std::less<>>& VerlaufBereiche::einstell
     return labels;
 }
 
-bool VerlaufBereiche::spracheGeaendert(std::string_view code, const Json& alt, const Json& neu)
+bool VerlaufBereiche::spracheGeaendert(std::string_view code, const JSON& alt, const JSON& neu)
 {
     return !VerlaufJSON::gleich(languageWithCode(alt, code), languageWithCode(neu, code));
 }
@@ -170,16 +170,16 @@ std::string VerlaufBereiche::listeBeschreiben(const VerlaufAenderung& aenderung,
                                               std::string_view mehrere, std::string_view feld)
 {
     const auto& pairs = aenderung.eintraege;
-    auto nameIn = [&](const std::optional<Json>& item) -> const Json* {
+    auto nameIn = [&](const std::optional<JSON>& item) -> const JSON* {
         return item ? textMember(&*item, feld) : nullptr;
     };
     const std::string single(einzeln);
     if (pairs.size() == 1) {
         const auto& [before, after] = pairs.front();
-        const Json* named = after ? nameIn(after) : nameIn(before);
+        const JSON* named = after ? nameIn(after) : nameIn(before);
         const std::string name = named ? named->get<std::string>() : "?";
         if (before && after) {
-            const Json* old = nameIn(before);
+            const JSON* old = nameIn(before);
             if (old && old->get_ref<const std::string&>() != name)
                 return single + " " + historyQuoted(old->get<std::string>()) + std::string(arrow) + historyQuoted(name);
             return single + " " + historyQuoted(name);
@@ -195,8 +195,8 @@ std::string VerlaufBereiche::listeBeschreiben(const VerlaufAenderung& aenderung,
             if (!pair.alt && pair.neu) added = &pair;
         }
         if (removed && added) {
-            const Json* from = nameIn(removed->alt);
-            const Json* to = nameIn(added->neu);
+            const JSON* from = nameIn(removed->alt);
+            const JSON* to = nameIn(added->neu);
             if (from && to)
                 return single + " " + historyQuoted(from->get<std::string>()) + std::string(arrow) +
                        historyQuoted(to->get<std::string>());

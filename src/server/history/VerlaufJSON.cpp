@@ -24,9 +24,9 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 
 // The key by which a list item is matched: the text of its key field, lower-cased when the
 // list compares keys without case.
-std::optional<std::string> listItemKey(const Json& item, const VerlaufListe& liste)
+std::optional<std::string> listItemKey(const JSON& item, const VerlaufListe& liste)
 {
-    const Json* key = json::member(item, liste.schluessel);
+    const JSON* key = json::member(item, liste.schluessel);
     if (!key || !key->is_string()) return std::nullopt;
     const auto& text = key->get_ref<const std::string&>();
     if (liste.klein) return text::lower(text);
@@ -35,11 +35,11 @@ std::optional<std::string> listItemKey(const Json& item, const VerlaufListe& lis
 
 struct ListPlace {
     std::size_t index;
-    const Json* item;
+    const JSON* item;
 };
 
 // Key to place; of two items with one key the later one counts.
-std::map<std::string, ListPlace> indexedList(const Json& list, const VerlaufListe& liste)
+std::map<std::string, ListPlace> indexedList(const JSON& list, const VerlaufListe& liste)
 {
     std::map<std::string, ListPlace> index;
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -47,18 +47,18 @@ std::map<std::string, ListPlace> indexedList(const Json& list, const VerlaufList
     return index;
 }
 
-Json objectOrEmpty(std::string_view bytes)
+JSON objectOrEmpty(std::string_view bytes)
 {
     auto value = VerlaufJSON::lesen(bytes);
     if (value && value->is_object()) return std::move(*value);
-    return Json::object();
+    return JSON::object();
 }
 
-Json arrayMemberOrEmpty(const Json& object, const std::string& key)
+JSON arrayMemberOrEmpty(const JSON& object, const std::string& key)
 {
-    const Json* member = json::member(object, key);
+    const JSON* member = json::member(object, key);
     if (member && member->is_array()) return *member;
-    return Json::array();
+    return JSON::array();
 }
 
 } // namespace
@@ -77,53 +77,53 @@ bool VerlaufJSON::istGeheim(std::string_view key)
                        [&](const std::string& word) { return lowered.find(word) != std::string::npos; });
 }
 
-Json VerlaufJSON::ohneGeheimnisse(const Json& value)
+JSON VerlaufJSON::ohneGeheimnisse(const JSON& value)
 {
     if (value.is_object()) {
-        Json out = Json::object();
+        JSON out = JSON::object();
         for (const auto& [key, member] : value.items())
             if (!istGeheim(key)) out[key] = ohneGeheimnisse(member);
         return out;
     }
     if (value.is_array()) {
-        Json out = Json::array();
+        JSON out = JSON::array();
         for (const auto& element : value) out.push_back(ohneGeheimnisse(element));
         return out;
     }
     return value;
 }
 
-std::string VerlaufJSON::daten(const Json& value)
+std::string VerlaufJSON::daten(const JSON& value)
 {
     try {
         return json::dump(value);
-    } catch (const Json::exception&) {
+    } catch (const JSON::exception&) {
         // Text that is no UTF-8 cannot be written; the state then reads as null.
         return "null";
     }
 }
 
-std::optional<Json> VerlaufJSON::lesen(std::string_view bytes)
+std::optional<JSON> VerlaufJSON::lesen(std::string_view bytes)
 {
-    Json value = Json::parse(bytes, nullptr, false);
+    JSON value = JSON::parse(bytes, nullptr, false);
     if (value.is_discarded()) return std::nullopt;
     return value;
 }
 
-bool VerlaufJSON::gleich(const Json* a, const Json* b)
+bool VerlaufJSON::gleich(const JSON* a, const JSON* b)
 {
     if (!a || !b) return !a && !b;
     return daten(*a) == daten(*b);
 }
 
-bool VerlaufJSON::gleich(const std::optional<Json>& a, const std::optional<Json>& b)
+bool VerlaufJSON::gleich(const std::optional<JSON>& a, const std::optional<JSON>& b)
 {
     return gleich(a ? &*a : nullptr, b ? &*b : nullptr);
 }
 
 bool VerlaufJSON::gleicheDaten(std::string_view a, std::string_view b) { return gleich(lesen(a), lesen(b)); }
 
-std::optional<std::pair<Json, Json>> VerlaufJSON::teilUnterschied(const Json* alt, const Json* neu,
+std::optional<std::pair<JSON, JSON>> VerlaufJSON::teilUnterschied(const JSON* alt, const JSON* neu,
                                                                   const std::string& pfad,
                                                                   const std::set<std::string, std::less<>>& ausnehmen,
                                                                   std::vector<std::string>& pfade)
@@ -132,8 +132,8 @@ std::optional<std::pair<Json, Json>> VerlaufJSON::teilUnterschied(const Json* al
         std::set<std::string> keys;
         for (const auto& [key, member] : alt->items()) keys.insert(key);
         for (const auto& [key, member] : neu->items()) keys.insert(key);
-        Json before = Json::object();
-        Json after = Json::object();
+        JSON before = JSON::object();
+        JSON after = JSON::object();
         bool changed = false;
         for (const auto& key : keys) {
             if (istGeheim(key)) continue;
@@ -151,23 +151,23 @@ std::optional<std::pair<Json, Json>> VerlaufJSON::teilUnterschied(const Json* al
     if (!alt && !neu) return std::nullopt;
     if (alt && neu && gleich(alt, neu)) return std::nullopt;
     pfade.push_back(pfad);
-    return std::pair{alt ? ohneGeheimnisse(*alt) : Json(nullptr), neu ? ohneGeheimnisse(*neu) : Json(nullptr)};
+    return std::pair{alt ? ohneGeheimnisse(*alt) : JSON(nullptr), neu ? ohneGeheimnisse(*neu) : JSON(nullptr)};
 }
 
-const Json* VerlaufJSON::liste(const Json& dokument, const std::optional<std::string>& pfad)
+const JSON* VerlaufJSON::liste(const JSON& dokument, const std::optional<std::string>& pfad)
 {
-    const Json* list = pfad ? json::member(dokument, *pfad) : &dokument;
+    const JSON* list = pfad ? json::member(dokument, *pfad) : &dokument;
     if (!list || !list->is_array()) return nullptr;
     for (const auto& item : *list)
         if (!item.is_object()) return nullptr;
     return list;
 }
 
-std::optional<VerlaufJSON::Unterschied> VerlaufJSON::listenUnterschied(const Json& alt, const Json& neu,
+std::optional<VerlaufJSON::Unterschied> VerlaufJSON::listenUnterschied(const JSON& alt, const JSON& neu,
                                                                        const VerlaufListe& liste)
 {
-    const Json* before = VerlaufJSON::liste(alt, liste.pfad);
-    const Json* after = VerlaufJSON::liste(neu, liste.pfad);
+    const JSON* before = VerlaufJSON::liste(alt, liste.pfad);
+    const JSON* after = VerlaufJSON::liste(neu, liste.pfad);
     if (!before || !after) return std::nullopt;
     const auto beforeIndex = indexedList(*before, liste);
     const auto afterIndex = indexedList(*after, liste);
@@ -183,26 +183,26 @@ std::optional<VerlaufJSON::Unterschied> VerlaufJSON::listenUnterschied(const Jso
         if (!beforeIndex.contains(key)) changed.emplace_back(place.index, key);
     std::sort(changed.begin(), changed.end());
 
-    Json fieldsBefore = Json::object();
-    Json fieldsAfter = Json::object();
+    JSON fieldsBefore = JSON::object();
+    JSON fieldsAfter = JSON::object();
     std::vector<std::string> changedFields;
     if (alt.is_object() && neu.is_object()) {
         for (const auto& name : liste.felder) {
             if (istGeheim(name)) continue;
-            const Json* a = json::member(alt, name);
-            const Json* b = json::member(neu, name);
+            const JSON* a = json::member(alt, name);
+            const JSON* b = json::member(neu, name);
             if (gleich(a, b)) continue;
-            fieldsBefore[name] = a ? *a : Json(nullptr);
-            fieldsAfter[name] = b ? *b : Json(nullptr);
+            fieldsBefore[name] = a ? *a : JSON(nullptr);
+            fieldsAfter[name] = b ? *b : JSON(nullptr);
             changedFields.push_back(name);
         }
     }
     if (changed.empty() && changedFields.empty()) return std::nullopt;
 
-    Json itemsBefore = Json::array();
-    Json placesBefore = Json::array();
-    Json itemsAfter = Json::array();
-    Json placesAfter = Json::array();
+    JSON itemsBefore = JSON::array();
+    JSON placesBefore = JSON::array();
+    JSON itemsAfter = JSON::array();
+    JSON placesAfter = JSON::array();
     std::vector<std::string> signature;
     VerlaufAenderung aenderung;
     for (const auto& [position, key] : changed) {
@@ -210,8 +210,8 @@ std::optional<VerlaufJSON::Unterschied> VerlaufJSON::listenUnterschied(const Jso
         auto b = afterIndex.find(key);
         const ListPlace* from = a == beforeIndex.end() ? nullptr : &a->second;
         const ListPlace* to = b == afterIndex.end() ? nullptr : &b->second;
-        std::optional<Json> stored = from ? std::optional<Json>(*from->item) : std::nullopt;
-        std::optional<Json> restored = to ? std::optional<Json>(*to->item) : std::nullopt;
+        std::optional<JSON> stored = from ? std::optional<JSON>(*from->item) : std::nullopt;
+        std::optional<JSON> restored = to ? std::optional<JSON>(*to->item) : std::nullopt;
         if (stored && restored) {
             for (const auto& big : liste.gross) {
                 const bool hasBefore = stored->contains(big);
@@ -238,17 +238,17 @@ std::optional<VerlaufJSON::Unterschied> VerlaufJSON::listenUnterschied(const Jso
         if (!from) mark = "+";
         if (!to) mark = "-";
         signature.push_back(mark + key);
-        aenderung.eintraege.push_back(VerlaufPaar{from ? std::optional<Json>(*from->item) : std::nullopt,
-                                                  to ? std::optional<Json>(*to->item) : std::nullopt});
+        aenderung.eintraege.push_back(VerlaufPaar{from ? std::optional<JSON>(*from->item) : std::nullopt,
+                                                  to ? std::optional<JSON>(*to->item) : std::nullopt});
     }
     std::string signatur = joined(signature, ",");
     if (!changedFields.empty()) {
         std::sort(changedFields.begin(), changedFields.end());
         signatur += "|" + joined(changedFields, ",");
     }
-    Json storedBefore{
+    JSON storedBefore{
         {"eintraege", std::move(itemsBefore)}, {"felder", fieldsBefore}, {"positionen", std::move(placesBefore)}};
-    Json storedAfter{
+    JSON storedAfter{
         {"eintraege", std::move(itemsAfter)}, {"felder", fieldsAfter}, {"positionen", std::move(placesAfter)}};
     aenderung.alt = std::move(fieldsBefore);
     aenderung.neu = std::move(fieldsAfter);
@@ -286,17 +286,17 @@ std::string VerlaufJSON::listeAnwenden(std::string_view stand, const VerlaufList
                                        std::string_view weg)
 {
     const auto current = lesen(stand);
-    const Json* list = current ? VerlaufJSON::liste(*current, liste.pfad) : nullptr;
+    const JSON* list = current ? VerlaufJSON::liste(*current, liste.pfad) : nullptr;
     if (!list) throw VerlaufFehler::fehlgeschlagen("Stand nicht lesbar");
 
-    const Json target = objectOrEmpty(ziel);
-    const Json leaving = objectOrEmpty(weg);
-    const Json targetItems = arrayMemberOrEmpty(target, "eintraege");
-    const Json positions = arrayMemberOrEmpty(target, "positionen");
-    const Json* targetFields = json::member(target, "felder");
-    const Json leavingItems = arrayMemberOrEmpty(leaving, "eintraege");
+    const JSON target = objectOrEmpty(ziel);
+    const JSON leaving = objectOrEmpty(weg);
+    const JSON targetItems = arrayMemberOrEmpty(target, "eintraege");
+    const JSON positions = arrayMemberOrEmpty(target, "positionen");
+    const JSON* targetFields = json::member(target, "felder");
+    const JSON leavingItems = arrayMemberOrEmpty(leaving, "eintraege");
 
-    std::map<std::string, const Json*> targetByKey;
+    std::map<std::string, const JSON*> targetByKey;
     std::set<std::string> touched;
     for (const auto& item : targetItems)
         if (auto key = listItemKey(item, liste)) {
@@ -306,7 +306,7 @@ std::string VerlaufJSON::listeAnwenden(std::string_view stand, const VerlaufList
     for (const auto& item : leavingItems)
         if (auto key = listItemKey(item, liste)) touched.insert(std::move(*key));
 
-    Json result = Json::array();
+    JSON result = JSON::array();
     std::set<std::string> done;
     for (const auto& item : *list) {
         const auto key = listItemKey(item, liste);
@@ -316,7 +316,7 @@ std::string VerlaufJSON::listeAnwenden(std::string_view stand, const VerlaufList
         }
         auto restored = targetByKey.find(*key);
         if (restored == targetByKey.end() || done.contains(*key)) continue;
-        Json replacement = *restored->second;
+        JSON replacement = *restored->second;
         // A large field the stored copy left out because it did not change stays as it is now.
         for (const auto& big : liste.gross)
             if (!replacement.contains(big) && item.contains(big)) replacement[big] = item[big];
@@ -335,7 +335,7 @@ std::string VerlaufJSON::listeAnwenden(std::string_view stand, const VerlaufList
     }
 
     if (!liste.pfad) return daten(result);
-    Json document = *current;
+    JSON document = *current;
     document[*liste.pfad] = std::move(result);
     if (targetFields && targetFields->is_object())
         for (const auto& [name, value] : targetFields->items())
@@ -349,7 +349,7 @@ std::string VerlaufJSON::fehlerText(std::exception_ptr failure)
         std::rethrow_exception(failure);
     } catch (const ControllerError& e) {
         return e.text();
-    } catch (const HttpError& e) {
+    } catch (const HTTPError& e) {
         return e.message().value_or(e.what());
     } catch (const std::exception& e) {
         return e.what();

@@ -42,26 +42,26 @@ struct VerlaufJSON {
 
     // Both parse to equal values; two unparsable buffers are equal too.
     static bool gleicheDaten(std::string_view a, std::string_view b);
-    static std::string daten(const Json& value);
+    static std::string daten(const JSON& value);
     // None (a missing value) is equal only to none; JSON null is a value.
-    static bool gleich(const Json* a, const Json* b);
-    static bool gleich(const std::optional<Json>& a, const std::optional<Json>& b);
+    static bool gleich(const JSON* a, const JSON* b);
+    static bool gleich(const std::optional<JSON>& a, const std::optional<JSON>& b);
     // Parses a document, bare top-level values allowed; none when it is no JSON.
-    static std::optional<Json> lesen(std::string_view bytes);
+    static std::optional<JSON> lesen(std::string_view bytes);
 
     // The changed parts of `alt` and `neu` below `pfad`, mirroring the nesting down to each
     // changed value; appends the changed paths to `pfade`. None when nothing changed.
-    static std::optional<std::pair<Json, Json>> teilUnterschied(const Json* alt, const Json* neu,
+    static std::optional<std::pair<JSON, JSON>> teilUnterschied(const JSON* alt, const JSON* neu,
                                                                 const std::string& pfad,
                                                                 const std::set<std::string, std::less<>>& ausnehmen,
                                                                 std::vector<std::string>& pfade);
-    static std::optional<Unterschied> listenUnterschied(const Json& alt, const Json& neu, const VerlaufListe& liste);
+    static std::optional<Unterschied> listenUnterschied(const JSON& alt, const JSON& neu, const VerlaufListe& liste);
     // The item list (an array of objects) of a document: the document itself without `pfad`,
     // else its member `pfad`; none otherwise.
-    static const Json* liste(const Json& dokument, const std::optional<std::string>& pfad);
-    static Json ohneGeheimnisse(const Json& value);
+    static const JSON* liste(const JSON& dokument, const std::optional<std::string>& pfad);
+    static JSON ohneGeheimnisse(const JSON& value);
     static bool istGeheim(std::string_view key);
-    // The failure's own text (a VerlaufFehler's, a ControllerError's, an HttpError's message),
+    // The failure's own text (a VerlaufFehler's, a ControllerError's, an HTTPError's message),
     // else what() of any other exception.
     static std::string fehlerText(std::exception_ptr failure);
 };

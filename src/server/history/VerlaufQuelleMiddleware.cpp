@@ -1,7 +1,7 @@
 #include "server/history/VerlaufQuelleMiddleware.hpp"
 
 #include "core/control/Credentials.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -38,17 +38,17 @@ std::string VerlaufBereich::beschreibe(const VerlaufAenderung& aenderung) const
     return beschreiben(aenderung);
 }
 
-Json VerlaufEintrag::json(const std::optional<std::string>& titel, bool werte) const
+JSON VerlaufEintrag::json(const std::optional<std::string>& titel, bool werte) const
 {
-    Json out{{"id", id},
+    JSON out{{"id", id},
              {"zeit", verlaufZeit(zeit)},
              {"bereich", bereich},
              {"was", was},
              {"quelle", std::string(toString(quelle))}};
     if (titel) out["bereichTitel"] = *titel;
     if (werte) {
-        out["alt"] = VerlaufJSON::lesen(alt).value_or(Json(nullptr));
-        out["neu"] = VerlaufJSON::lesen(neu).value_or(Json(nullptr));
+        out["alt"] = VerlaufJSON::lesen(alt).value_or(JSON(nullptr));
+        out["neu"] = VerlaufJSON::lesen(neu).value_or(JSON(nullptr));
     }
     return out;
 }

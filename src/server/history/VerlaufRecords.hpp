@@ -19,8 +19,8 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/util/Json.hpp"
-#include "server/http/HttpTypes.hpp"
+#include "core/util/JSON.hpp"
+#include "server/http/HTTPTypes.hpp"
 
 namespace kelvane {
 
@@ -71,8 +71,8 @@ using VerlaufArt = std::variant<VerlaufTeil, VerlaufListe, VerlaufGanz>;
 
 // One list item before and after a change; none on the side where it does not exist.
 struct VerlaufPaar {
-    std::optional<Json> alt;
-    std::optional<Json> neu;
+    std::optional<JSON> alt;
+    std::optional<JSON> neu;
 };
 
 // What changed, for an area's describer.
@@ -83,8 +83,8 @@ struct VerlaufAenderung {
     std::vector<VerlaufPaar> eintraege;
     // The before and after sides: the changed part (`teil`), the changed extra fields
     // (`liste`) or the whole document (`ganz`).
-    std::optional<Json> alt;
-    std::optional<Json> neu;
+    std::optional<JSON> alt;
+    std::optional<JSON> neu;
 };
 
 // One settings area as the history sees it. The operations may be called from any thread,
@@ -126,7 +126,7 @@ struct VerlaufEintrag {
 
     // "id", "zeit" (ISO 8601 UTC with milliseconds), "bereich", "was", "quelle"; "bereichTitel"
     // with a title; "alt" and "neu" parsed (null when they do not parse) with `werte`.
-    Json json(const std::optional<std::string>& titel, bool werte) const;
+    JSON json(const std::optional<std::string>& titel, bool werte) const;
 };
 
 // The summary observers receive.

@@ -8,7 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include "server/LiveServer.hpp"
-#include "server/ServerJson.hpp"
+#include "server/ServerJSON.hpp"
 #include "server/history/VerlaufBereiche.hpp"
 #include "server/history/VerlaufQuelleMiddleware.hpp"
 
@@ -33,11 +33,11 @@ int historyLimit(const std::optional<std::string>& text)
     return static_cast<int>(std::clamp<long long>(value, 0, historyMaxLimit));
 }
 
-Json historyNext(const std::vector<VerlaufEintrag>& newestFirst)
+JSON historyNext(const std::vector<VerlaufEintrag>& newestFirst)
 {
     if (newestFirst.empty()) return nullptr;
     const auto& e = newestFirst.front();
-    return Json{{"id", e.id}, {"was", e.was}, {"bereich", e.bereich}};
+    return JSON{{"id", e.id}, {"was", e.was}, {"bereich", e.bereich}};
 }
 
 } // namespace
@@ -54,7 +54,7 @@ Middleware LiveServer::verlaufQuelleMiddleware()
 
 std::vector<VerlaufBereich> LiveServer::verlaufBereiche() const { return VerlaufBereiche::fuer(config_.controller); }
 
-asio::awaitable<Json> LiveServer::verlaufAntwort(int limit)
+asio::awaitable<JSON> LiveServer::verlaufAntwort(int limit)
 {
     auto& history = verlauf();
     // The next undo and redo are always at hand, also with limit 0.
@@ -62,14 +62,14 @@ asio::awaitable<Json> LiveServer::verlaufAntwort(int limit)
     const auto& [stand, listing] = both;
     const auto keep = static_cast<std::size_t>(std::max(limit, 0));
     auto written = [&](const std::vector<VerlaufEintrag>& entries) {
-        Json out = Json::array();
+        JSON out = JSON::array();
         for (std::size_t i = 0; i < entries.size() && i < keep; ++i) {
             const auto area = history.bereich(entries[i].bereich);
             out.push_back(entries[i].json(area ? std::optional<std::string>(area->titel) : std::nullopt, true));
         }
         return out;
     };
-    Json answer = Json::object();
+    JSON answer = JSON::object();
     answer["widerrufen"] = historyNext(listing.rueck);
     answer["wiederholen"] = historyNext(listing.vor);
     answer["schritte"] = stand.schritte;
@@ -81,7 +81,7 @@ asio::awaitable<Json> LiveServer::verlaufAntwort(int limit)
     co_return answer;
 }
 
-asio::awaitable<Json> LiveServer::schrittAntwort(bool rueck, VerlaufQuelle quelle)
+asio::awaitable<JSON> LiveServer::schrittAntwort(bool rueck, VerlaufQuelle quelle)
 {
     std::optional<VerlaufEintrag> entry;
     try {
@@ -90,9 +90,9 @@ asio::awaitable<Json> LiveServer::schrittAntwort(bool rueck, VerlaufQuelle quell
         else
             entry = co_await verlauf().wiederholen();
     } catch (const VerlaufFehler& e) {
-        throw HttpError(400, std::string(e.what()));
+        throw HTTPError(400, std::string(e.what()));
     }
-    Json answer = co_await verlaufAntwort(0);
+    JSON answer = co_await verlaufAntwort(0);
     answer.erase("eintraege");
     answer.erase("wiederholbar");
     if (!entry) {
@@ -121,19 +121,19 @@ void LiveServer::addVerlaufRoutes(Router& router)
     auto api = router.group("/api/v1");
     api.get("/verlauf", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
         auto self = weak.lock();
-        if (!self) throw HttpError(503);
+        if (!self) throw HTTPError(503);
         co_await self->requireRole(Role::read, request, context);
         const int limit = historyLimit(request.queryParameter("limit"));
-        const Json answer = co_await self->verlaufAntwort(limit);
+        const JSON answer = co_await self->verlaufAntwort(limit);
         co_return Response::json(jsonText(answer));
     });
     for (const bool rueck : {true, false}) {
         api.post(rueck ? "/undo" : "/redo",
                  [weak, rueck](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
                      auto self = weak.lock();
-                     if (!self) throw HttpError(503);
+                     if (!self) throw HTTPError(503);
                      co_await self->requireRole(Role::admin, request, context);
-                     const Json answer = co_await self->schrittAntwort(rueck, VerlaufKontext::quelle(context));
+                     const JSON answer = co_await self->schrittAntwort(rueck, VerlaufKontext::quelle(context));
                      co_return Response::json(jsonText(answer));
                  });
     }

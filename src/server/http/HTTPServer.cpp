@@ -1,4 +1,4 @@
-#include "server/http/HttpServer.hpp"
+#include "server/http/HTTPServer.hpp"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -83,17 +83,17 @@ DateHeader& dateHeader()
     return instance;
 }
 
-HttpMethod methodOf(http::verb verb)
+HTTPMethod methodOf(http::verb verb)
 {
     switch (verb) {
-    case http::verb::get: return HttpMethod::get;
-    case http::verb::head: return HttpMethod::head;
-    case http::verb::post: return HttpMethod::post;
-    case http::verb::put: return HttpMethod::put;
-    case http::verb::patch: return HttpMethod::patch;
-    case http::verb::delete_: return HttpMethod::del;
-    case http::verb::options: return HttpMethod::options;
-    default: return HttpMethod::other;
+    case http::verb::get: return HTTPMethod::get;
+    case http::verb::head: return HTTPMethod::head;
+    case http::verb::post: return HTTPMethod::post;
+    case http::verb::put: return HTTPMethod::put;
+    case http::verb::patch: return HTTPMethod::patch;
+    case http::verb::delete_: return HTTPMethod::del;
+    case http::verb::options: return HTTPMethod::options;
+    default: return HTTPMethod::other;
     }
 }
 
@@ -237,7 +237,7 @@ public:
     {
         if (done_) co_return std::move(body_);
         // Refused at once, without reading: the connection closes after the reply.
-        if (auto length = parser_.content_length(); length && *length > limit) throw HttpError(413);
+        if (auto length = parser_.content_length(); length && *length > limit) throw HTTPError(413);
         if (auto expect = parser_.get()[http::field::expect]; equalsIgnoringCase(expect, "100-continue")) {
             static constexpr std::string_view proceed = "HTTP/1.1 100 Continue\r\n\r\n";
             connection_.expiresAfter(timeout_);
@@ -254,7 +254,7 @@ public:
         connection_.expiresAfter(timeout_);
         auto [ec, n] = co_await http::async_read(connection_.socket, buffer_, parser, noThrow);
         connection_.expiresNever();
-        if (ec == http::error::body_limit) throw HttpError(413);
+        if (ec == http::error::body_limit) throw HTTPError(413);
         if (ec) throw boost::system::system_error(ec);
         done_ = true;
         co_return std::move(parser.get().body());
@@ -334,9 +334,9 @@ std::string logTarget(const Request& request)
 
 } // namespace
 
-struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
+struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
     asio::any_io_executor executor;
-    HttpServerOptions options;
+    HTTPServerOptions options;
     std::shared_ptr<const Router> router;
     std::shared_ptr<const WebSocketRouter> webSockets;
     std::shared_ptr<spdlog::logger> logger;
@@ -393,10 +393,10 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
 
     asio::awaitable<Response> handle(Request& request, LiveRequestContext& context)
     {
-        std::optional<HttpError> failure;
+        std::optional<HTTPError> failure;
         try {
             co_return co_await router->respond(request, context);
-        } catch (const HttpError& e) {
+        } catch (const HTTPError& e) {
             failure = e;
         } catch (const ControllerError& e) {
             failure.emplace(e.kind() == ControllerError::Kind::badRequest ? 400 : 503, e.text());
@@ -447,7 +447,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     asio::awaitable<bool> write(Connection& connection, std::string& head, const Request& request, Response& reply,
                                 bool keepAlive)
     {
-        const bool headOnly = request.method == HttpMethod::head;
+        const bool headOnly = request.method == HTTPMethod::head;
         const std::uint64_t length =
             reply.file ? reply.fileLength.value_or(reply.file->size() - std::min(reply.fileOffset, reply.file->size()))
                        : (reply.sharedBody ? reply.sharedBody->size() : reply.body.size());
@@ -648,10 +648,10 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
                                   LiveRequestContext& context, const WebSocketRouter::Route& route)
     {
         Response decision;
-        std::optional<HttpError> failure;
+        std::optional<HTTPError> failure;
         try {
             decision = co_await webSockets->decide(route, request, context);
-        } catch (const HttpError& e) {
+        } catch (const HTTPError& e) {
             failure = e;
         } catch (const std::exception& e) {
             logger->error("Anfrage {} fehlgeschlagen: {}", logTarget(request), e.what());
@@ -691,7 +691,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     }
 };
 
-HttpServer::HttpServer(asio::any_io_executor executor, HttpServerOptions options, std::shared_ptr<const Router> router,
+HTTPServer::HTTPServer(asio::any_io_executor executor, HTTPServerOptions options, std::shared_ptr<const Router> router,
                        std::shared_ptr<const WebSocketRouter> webSockets, std::shared_ptr<spdlog::logger> logger)
     : impl_(std::make_shared<Impl>())
 {
@@ -703,9 +703,9 @@ HttpServer::HttpServer(asio::any_io_executor executor, HttpServerOptions options
 }
 
 // Open connections end through run()'s grace period, which holds the state.
-HttpServer::~HttpServer() = default;
+HTTPServer::~HTTPServer() = default;
 
-void HttpServer::listen()
+void HTTPServer::listen()
 {
     ignoreBrokenPipes();
     auto address = asio::ip::make_address_v4(impl_->options.host);
@@ -719,15 +719,15 @@ void HttpServer::listen()
     impl_->acceptor.emplace(std::move(acceptor));
 }
 
-std::uint16_t HttpServer::port() const { return impl_->port; }
+std::uint16_t HTTPServer::port() const { return impl_->port; }
 
-std::size_t HttpServer::connectionCount() const
+std::size_t HTTPServer::connectionCount() const
 {
     std::lock_guard lock(impl_->mutex);
     return impl_->connections.size();
 }
 
-asio::awaitable<void> HttpServer::run()
+asio::awaitable<void> HTTPServer::run()
 {
     auto impl = impl_;
     if (!impl->acceptor) co_return;

@@ -29,7 +29,7 @@ class logger;
 
 namespace kelvane {
 
-struct HttpServerOptions {
+struct HTTPServerOptions {
     std::string host = "0.0.0.0";
     std::uint16_t port = 0;
     std::string serverName = "KelvaneLive";
@@ -50,11 +50,11 @@ struct HttpServerOptions {
     std::chrono::milliseconds shutdownGrace{2'000};
 };
 
-class HttpServer : public std::enable_shared_from_this<HttpServer> {
+class HTTPServer : public std::enable_shared_from_this<HTTPServer> {
 public:
-    HttpServer(boost::asio::any_io_executor executor, HttpServerOptions options, std::shared_ptr<const Router> router,
+    HTTPServer(boost::asio::any_io_executor executor, HTTPServerOptions options, std::shared_ptr<const Router> router,
                std::shared_ptr<const WebSocketRouter> webSockets, std::shared_ptr<spdlog::logger> logger);
-    ~HttpServer();
+    ~HTTPServer();
 
     // Opens, binds and listens; throws boost::system::system_error.
     void listen();

@@ -1,4 +1,4 @@
-#include "server/http/HttpTypes.hpp"
+#include "server/http/HTTPTypes.hpp"
 
 #include <unistd.h>
 
@@ -9,21 +9,21 @@
 #include <boost/url/pct_string_view.hpp>
 #include <boost/url/url_view.hpp>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
-std::string_view toString(HttpMethod method)
+std::string_view toString(HTTPMethod method)
 {
     switch (method) {
-    case HttpMethod::get: return "GET";
-    case HttpMethod::head: return "HEAD";
-    case HttpMethod::post: return "POST";
-    case HttpMethod::put: return "PUT";
-    case HttpMethod::patch: return "PATCH";
-    case HttpMethod::del: return "DELETE";
-    case HttpMethod::options: return "OPTIONS";
-    case HttpMethod::other: break;
+    case HTTPMethod::get: return "GET";
+    case HTTPMethod::head: return "HEAD";
+    case HTTPMethod::post: return "POST";
+    case HTTPMethod::put: return "PUT";
+    case HTTPMethod::patch: return "PATCH";
+    case HTTPMethod::del: return "DELETE";
+    case HTTPMethod::options: return "OPTIONS";
+    case HTTPMethod::other: break;
     }
     return "OTHER";
 }
@@ -140,7 +140,7 @@ std::size_t OpenFile::readAt(char* data, std::size_t size, std::uint64_t offset)
 
 Response& Response::set(std::string_view name, std::string value)
 {
-    std::erase_if(headers, [&](const HttpHeader& h) { return equalsIgnoringCase(h.name, name); });
+    std::erase_if(headers, [&](const HTTPHeader& h) { return equalsIgnoringCase(h.name, name); });
     headers.push_back({std::string(name), std::move(value)});
     return *this;
 }
@@ -163,7 +163,7 @@ Response Response::json(std::string body)
 
 Response Response::empty(int status) { return Response(status); }
 
-HttpError::HttpError(int status, std::optional<std::string> message, std::vector<HttpHeader> headers)
+HTTPError::HTTPError(int status, std::optional<std::string> message, std::vector<HTTPHeader> headers)
     : std::runtime_error(message ? *message : std::to_string(status)), status_(status), message_(std::move(message)),
       headers_(std::move(headers))
 {
@@ -212,17 +212,17 @@ std::string_view reasonPhrase(int status)
     return "Unknown";
 }
 
-Response errorResponse(const HttpError& error)
+Response errorResponse(const HTTPError& error)
 {
     Response r(error.status());
     for (const auto& h : error.headers()) r.headers.push_back(h);
     if (error.message()) {
         r.set("Content-Type", "application/json; charset=utf-8");
-        Json body = Json::object();
-        body["error"] = Json{{"message", *error.message()}};
+        JSON body = JSON::object();
+        body["error"] = JSON{{"message", *error.message()}};
         try {
             r.body = json::dump(body);
-        } catch (const Json::exception&) {
+        } catch (const JSON::exception&) {
             // A message that is no valid UTF-8 cannot be written as JSON.
             r.body = R"({"error":{"message":""}})";
         }

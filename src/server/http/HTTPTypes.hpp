@@ -2,7 +2,7 @@
 
 // The server's own view of one HTTP exchange: requests, replies, errors and the request
 // context that both routers hand to middlewares and handlers. Beast stays behind
-// HttpServer.cpp; nothing here needs it.
+// HTTPServer.cpp; nothing here needs it.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,11 +24,11 @@ class logger;
 
 namespace kelvane {
 
-enum class HttpMethod { get, head, post, put, patch, del, options, other };
+enum class HTTPMethod { get, head, post, put, patch, del, options, other };
 
-std::string_view toString(HttpMethod method);
+std::string_view toString(HTTPMethod method);
 
-struct HttpHeader {
+struct HTTPHeader {
     std::string name;
     std::string value;
 };
@@ -42,16 +42,16 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
 class BodySource {
 public:
     virtual ~BodySource() = default;
-    // The whole body; throws HttpError 413 when it is longer than `limit`.
+    // The whole body; throws HTTPError 413 when it is longer than `limit`.
     virtual boost::asio::awaitable<std::string> read(std::size_t limit) = 0;
 };
 
 class Request {
 public:
-    HttpMethod method = HttpMethod::get;
+    HTTPMethod method = HTTPMethod::get;
     // As received: path and query, nothing decoded.
     std::string target;
-    std::vector<HttpHeader> headers;
+    std::vector<HTTPHeader> headers;
     BodySource* body = nullptr;
 
     // The raw path: the target up to "?".
@@ -66,7 +66,7 @@ public:
     // The authority of the request: the Host header, or empty.
     std::string_view host() const;
 
-    // The body, at most `limit` bytes (HttpError 413 beyond). A request without a body gives "".
+    // The body, at most `limit` bytes (HTTPError 413 beyond). A request without a body gives "".
     boost::asio::awaitable<std::string> collectBody(std::size_t limit);
 };
 
@@ -127,7 +127,7 @@ public:
     int status = 200;
     // Empty: the standard phrase of the status.
     std::string reason;
-    std::vector<HttpHeader> headers;
+    std::vector<HTTPHeader> headers;
     std::string body;
     // When set, the body is these bytes instead, shared with whoever else holds them.
     std::shared_ptr<const std::string> sharedBody;
@@ -153,26 +153,26 @@ public:
 
 // A handler's failure that becomes an error reply: with a message, the body is
 // {"error":{"message":…}}; without, the body is empty.
-class HttpError : public std::runtime_error {
+class HTTPError : public std::runtime_error {
 public:
-    explicit HttpError(int status, std::optional<std::string> message = std::nullopt,
-                       std::vector<HttpHeader> headers = {});
+    explicit HTTPError(int status, std::optional<std::string> message = std::nullopt,
+                       std::vector<HTTPHeader> headers = {});
     int status() const noexcept { return status_; }
     const std::optional<std::string>& message() const noexcept { return message_; }
-    const std::vector<HttpHeader>& headers() const noexcept { return headers_; }
+    const std::vector<HTTPHeader>& headers() const noexcept { return headers_; }
 
 private:
     int status_;
     std::optional<std::string> message_;
-    std::vector<HttpHeader> headers_;
+    std::vector<HTTPHeader> headers_;
 };
 
 // The reason phrases of the replies ("Content Too Large" for 413, as the clients expect).
 std::string_view reasonPhrase(int status);
 
-// The reply of a failure: HttpError as it says, ControllerError as 400/503 with its text,
+// The reply of a failure: HTTPError as it says, ControllerError as 400/503 with its text,
 // anything else 500 with an empty body (logged by the caller).
-Response errorResponse(const HttpError& error);
+Response errorResponse(const HTTPError& error);
 
 // Percent-decodes; none when the text holds a malformed escape.
 std::optional<std::string> percentDecode(std::string_view text);

@@ -58,19 +58,19 @@ bool RoutePattern::match(const std::vector<std::string_view>& segments, LiveRequ
     return true;
 }
 
-void Router::add(HttpMethod method, std::string_view pattern, Handler handler)
+void Router::add(HTTPMethod method, std::string_view pattern, Handler handler)
 {
     routes_.push_back(Route{method, RoutePattern(pattern), std::move(handler)});
 }
 
-void Router::Group::add(HttpMethod method, std::string_view pattern, Handler handler)
+void Router::Group::add(HTTPMethod method, std::string_view pattern, Handler handler)
 {
     std::string full = prefix_;
     if (!(pattern == "/" && !prefix_.empty())) full += pattern;
     router_.add(method, full, std::move(handler));
 }
 
-const Handler* Router::match(HttpMethod method, std::string_view path, LiveRequestContext& context) const
+const Handler* Router::match(HTTPMethod method, std::string_view path, LiveRequestContext& context) const
 {
     const auto segments = splitPath(path);
     for (const auto& route : routes_)

@@ -13,7 +13,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "server/http/HttpTypes.hpp"
+#include "server/http/HTTPTypes.hpp"
 
 namespace kelvane {
 
@@ -47,22 +47,22 @@ std::vector<std::string_view> splitPath(std::string_view path);
 class Router {
 public:
     // Routes match in registration order; the router is immutable once the server runs.
-    void add(HttpMethod method, std::string_view pattern, Handler handler);
-    void get(std::string_view pattern, Handler handler) { add(HttpMethod::get, pattern, std::move(handler)); }
-    void post(std::string_view pattern, Handler handler) { add(HttpMethod::post, pattern, std::move(handler)); }
-    void put(std::string_view pattern, Handler handler) { add(HttpMethod::put, pattern, std::move(handler)); }
-    void del(std::string_view pattern, Handler handler) { add(HttpMethod::del, pattern, std::move(handler)); }
-    void head(std::string_view pattern, Handler handler) { add(HttpMethod::head, pattern, std::move(handler)); }
+    void add(HTTPMethod method, std::string_view pattern, Handler handler);
+    void get(std::string_view pattern, Handler handler) { add(HTTPMethod::get, pattern, std::move(handler)); }
+    void post(std::string_view pattern, Handler handler) { add(HTTPMethod::post, pattern, std::move(handler)); }
+    void put(std::string_view pattern, Handler handler) { add(HTTPMethod::put, pattern, std::move(handler)); }
+    void del(std::string_view pattern, Handler handler) { add(HTTPMethod::del, pattern, std::move(handler)); }
+    void head(std::string_view pattern, Handler handler) { add(HTTPMethod::head, pattern, std::move(handler)); }
 
     // Registers relative to a prefix such as "/api/v1".
     class Group {
     public:
         Group(Router& router, std::string prefix) : router_(router), prefix_(std::move(prefix)) {}
-        void add(HttpMethod method, std::string_view pattern, Handler handler);
-        void get(std::string_view p, Handler h) { add(HttpMethod::get, p, std::move(h)); }
-        void post(std::string_view p, Handler h) { add(HttpMethod::post, p, std::move(h)); }
-        void put(std::string_view p, Handler h) { add(HttpMethod::put, p, std::move(h)); }
-        void del(std::string_view p, Handler h) { add(HttpMethod::del, p, std::move(h)); }
+        void add(HTTPMethod method, std::string_view pattern, Handler handler);
+        void get(std::string_view p, Handler h) { add(HTTPMethod::get, p, std::move(h)); }
+        void post(std::string_view p, Handler h) { add(HTTPMethod::post, p, std::move(h)); }
+        void put(std::string_view p, Handler h) { add(HTTPMethod::put, p, std::move(h)); }
+        void del(std::string_view p, Handler h) { add(HTTPMethod::del, p, std::move(h)); }
         Group group(std::string_view prefix) const { return Group(router_, prefix_ + std::string(prefix)); }
 
     private:
@@ -76,7 +76,7 @@ public:
     void use(Middleware middleware) { middlewares_.push_back(std::move(middleware)); }
 
     // The matched handler, with the parameters and endpoint path set in the context.
-    const Handler* match(HttpMethod method, std::string_view path, LiveRequestContext& context) const;
+    const Handler* match(HTTPMethod method, std::string_view path, LiveRequestContext& context) const;
 
     // Middlewares, then the matched handler or 404 with an empty body. Failures propagate.
     boost::asio::awaitable<Response> respond(Request& request, LiveRequestContext& context) const;
@@ -85,7 +85,7 @@ public:
 
 private:
     struct Route {
-        HttpMethod method;
+        HTTPMethod method;
         RoutePattern pattern;
         Handler handler;
     };

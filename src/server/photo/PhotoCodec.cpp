@@ -43,35 +43,35 @@ bool startsWithBytes(std::string_view data, std::string_view magic) { return dat
 
 // ---- JPEG ----
 
-struct JpegFailure {
+struct JPEGFailure {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
 };
 
-[[noreturn]] void leaveJpegDecode(j_common_ptr info)
+[[noreturn]] void leaveJPEGDecode(j_common_ptr info)
 {
-    std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1);
+    std::longjmp(reinterpret_cast<JPEGFailure*>(info->err)->jump, 1);
 }
 
 // Warnings about damaged data are no reason to refuse the picture; libjpeg fills the gaps.
-void ignoreJpegMessage(j_common_ptr) {}
+void ignoreJPEGMessage(j_common_ptr) {}
 
 // Everything the decode touches lives here, in the caller's frame, so that libjpeg's jump
 // back on an error skips no destructor.
-struct JpegDecode {
+struct JPEGDecode {
     jpeg_decompress_struct info{};
-    JpegFailure failure{};
+    JPEGFailure failure{};
     std::string_view data;
     int maxSide = 1;
     std::vector<std::uint8_t> samples;
     std::vector<std::uint8_t> rgb;
     std::optional<RowScaler> scaler;
 
-    ~JpegDecode() { jpeg_destroy_decompress(&info); }
+    ~JPEGDecode() { jpeg_destroy_decompress(&info); }
 };
 
 // Ink values (after undoing Adobe's inversion) to screen colours, without a colour profile.
-void cmykRowToRgb(const std::uint8_t* cmyk, std::uint8_t* rgb, std::size_t pixels, bool adobeInverted)
+void cmykRowToRGB(const std::uint8_t* cmyk, std::uint8_t* rgb, std::size_t pixels, bool adobeInverted)
 {
     for (std::size_t i = 0; i < pixels; ++i, cmyk += 4, rgb += 3) {
         auto paper = [&](int k) { return adobeInverted ? cmyk[k] : 255 - cmyk[k]; };
@@ -82,11 +82,11 @@ void cmykRowToRgb(const std::uint8_t* cmyk, std::uint8_t* rgb, std::size_t pixel
 
 // Keep to plain C calls and members of `d` here: no local object with a destructor may be
 // alive when libjpeg jumps back to the setjmp.
-bool runJpegDecode(JpegDecode& d)
+bool runJPEGDecode(JPEGDecode& d)
 {
     d.info.err = jpeg_std_error(&d.failure.manager);
-    d.failure.manager.error_exit = leaveJpegDecode;
-    d.failure.manager.output_message = ignoreJpegMessage;
+    d.failure.manager.error_exit = leaveJPEGDecode;
+    d.failure.manager.output_message = ignoreJPEGMessage;
     if (setjmp(d.failure.jump)) return false;
     jpeg_create_decompress(&d.info);
     jpeg_mem_src(&d.info, reinterpret_cast<const unsigned char*>(d.data.data()),
@@ -117,7 +117,7 @@ bool runJpegDecode(JpegDecode& d)
         JSAMPROW row = d.samples.data();
         if (jpeg_read_scanlines(&d.info, &row, 1) != 1) return false;
         if (cmyk) {
-            cmykRowToRgb(d.samples.data(), d.rgb.data(), decodedWidth, d.info.saw_Adobe_marker);
+            cmykRowToRGB(d.samples.data(), d.rgb.data(), decodedWidth, d.info.saw_Adobe_marker);
             d.scaler->addRow(d.rgb.data());
         } else {
             d.scaler->addRow(d.samples.data());
@@ -127,49 +127,49 @@ bool runJpegDecode(JpegDecode& d)
     return true;
 }
 
-std::optional<RgbImage> decodeJpeg(std::string_view data, int maxSide)
+std::optional<RGBImage> decodeJPEG(std::string_view data, int maxSide)
 {
-    JpegDecode d;
+    JPEGDecode d;
     d.data = data;
     d.maxSide = maxSide;
-    if (!runJpegDecode(d) || !d.scaler) return std::nullopt;
+    if (!runJPEGDecode(d) || !d.scaler) return std::nullopt;
     return d.scaler->finish();
 }
 
 // ---- PNG ----
 
-struct PngInput {
+struct PNGInput {
     std::string_view data;
     std::size_t at = 0;
 };
 
-void readPngBytes(png_structp png, png_bytep out, png_size_t count)
+void readPNGBytes(png_structp png, png_bytep out, png_size_t count)
 {
-    auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
+    auto* input = static_cast<PNGInput*>(png_get_io_ptr(png));
     if (input->data.size() - input->at < count) png_error(png, "unexpected end of data");
     std::memcpy(out, input->data.data() + input->at, count);
     input->at += count;
 }
 
-[[noreturn]] void leavePngDecode(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void ignorePngWarning(png_structp, png_const_charp) {}
+[[noreturn]] void leavePNGDecode(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void ignorePNGWarning(png_structp, png_const_charp) {}
 
-// As JpegDecode: what must survive libpng's jump back on an error.
-struct PngDecode {
+// As JPEGDecode: what must survive libpng's jump back on an error.
+struct PNGDecode {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    PngInput input;
+    PNGInput input;
     int maxSide = 1;
     int orientation = 1;
     std::vector<std::uint8_t> rgba;
     std::vector<std::uint8_t> rgb;
     std::optional<RowScaler> scaler;
 
-    ~PngDecode() { png_destroy_read_struct(&png, &info, nullptr); }
+    ~PNGDecode() { png_destroy_read_struct(&png, &info, nullptr); }
 };
 
 // Transparent parts come out black, as when the picture is drawn into an empty bitmap.
-void feedPngRow(PngDecode& d, const std::uint8_t* rgba, std::size_t pixels)
+void feedPNGRow(PNGDecode& d, const std::uint8_t* rgba, std::size_t pixels)
 {
     std::uint8_t* out = d.rgb.data();
     for (std::size_t i = 0; i < pixels; ++i, rgba += 4, out += 3)
@@ -177,11 +177,11 @@ void feedPngRow(PngDecode& d, const std::uint8_t* rgba, std::size_t pixels)
     d.scaler->addRow(d.rgb.data());
 }
 
-// Plain C calls and members of `d` only, as in runJpegDecode.
-bool runPngDecode(PngDecode& d)
+// Plain C calls and members of `d` only, as in runJPEGDecode.
+bool runPNGDecode(PNGDecode& d)
 {
     if (setjmp(png_jmpbuf(d.png))) return false;
-    png_set_read_fn(d.png, &d.input, readPngBytes);
+    png_set_read_fn(d.png, &d.input, readPNGBytes);
     png_read_info(d.png, d.info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colour = 0;
@@ -208,7 +208,7 @@ bool runPngDecode(PngDecode& d)
         d.rgba.resize(stride);
         for (png_uint_32 y = 0; y < height; ++y) {
             png_read_row(d.png, d.rgba.data(), nullptr);
-            feedPngRow(d, d.rgba.data(), width);
+            feedPNGRow(d, d.rgba.data(), width);
         }
         return true;
     }
@@ -217,37 +217,37 @@ bool runPngDecode(PngDecode& d)
     d.rgba.resize(stride * height);
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < height; ++y) png_read_row(d.png, d.rgba.data() + stride * y, nullptr);
-    for (png_uint_32 y = 0; y < height; ++y) feedPngRow(d, d.rgba.data() + stride * y, width);
+    for (png_uint_32 y = 0; y < height; ++y) feedPNGRow(d, d.rgba.data() + stride * y, width);
     return true;
 }
 
-std::optional<RgbImage> decodePng(std::string_view data, int maxSide, int& orientation)
+std::optional<RGBImage> decodePNG(std::string_view data, int maxSide, int& orientation)
 {
-    PngDecode d;
+    PNGDecode d;
     d.input.data = data;
     d.maxSide = maxSide;
-    d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, leavePngDecode, ignorePngWarning);
+    d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, leavePNGDecode, ignorePNGWarning);
     if (!d.png) return std::nullopt;
     d.info = png_create_info_struct(d.png);
-    if (!d.info || !runPngDecode(d) || !d.scaler) return std::nullopt;
+    if (!d.info || !runPNGDecode(d) || !d.scaler) return std::nullopt;
     orientation = d.orientation;
     return d.scaler->finish();
 }
 
 } // namespace
 
-std::optional<RgbImage> uprightThumbnail(std::string_view data, int maxSide)
+std::optional<RGBImage> uprightThumbnail(std::string_view data, int maxSide)
 {
     maxSide = std::max(maxSide, 1);
     try {
         if (startsWithBytes(data, "\xFF\xD8\xFF")) {
-            auto picture = decodeJpeg(data, maxSide);
+            auto picture = decodeJPEG(data, maxSide);
             if (!picture) return std::nullopt;
             return orientedUpright(*picture, jpegOrientation(data));
         }
         if (startsWithBytes(data, "\x89PNG\r\n\x1A\n")) {
             int orientation = 1;
-            auto picture = decodePng(data, maxSide, orientation);
+            auto picture = decodePNG(data, maxSide, orientation);
             if (!picture) return std::nullopt;
             return orientedUpright(*picture, orientation);
         }
@@ -257,7 +257,7 @@ std::optional<RgbImage> uprightThumbnail(std::string_view data, int maxSide)
     return std::nullopt;
 }
 
-std::optional<std::string> encodePng(const RgbImage& image)
+std::optional<std::string> encodePNG(const RGBImage& image)
 {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3)

@@ -10,16 +10,16 @@
 #include <string>
 #include <string_view>
 
-#include "server/photo/RgbImage.hpp"
+#include "server/photo/RGBImage.hpp"
 
 namespace kelvane {
 
 // The picture of a JPEG or PNG file, turned upright by its EXIF orientation, scaled down (never
 // up) to a longer side of at most `maxSide` (at least 1). None for data that is neither, or
 // that the decoder refuses.
-std::optional<RgbImage> uprightThumbnail(std::string_view data, int maxSide);
+std::optional<RGBImage> uprightThumbnail(std::string_view data, int maxSide);
 
 // An 8-bit RGB PNG of the picture; none when the picture is empty or writing fails.
-std::optional<std::string> encodePng(const RgbImage& image);
+std::optional<std::string> encodePNG(const RGBImage& image);
 
 } // namespace kelvane

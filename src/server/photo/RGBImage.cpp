@@ -1,16 +1,16 @@
-#include "server/photo/RgbImage.hpp"
+#include "server/photo/RGBImage.hpp"
 
 #include <cstring>
 
 namespace kelvane {
 
-RgbImage orientedUpright(const RgbImage& stored, int orientation)
+RGBImage orientedUpright(const RGBImage& stored, int orientation)
 {
     if (orientation < 2 || orientation > 8) return stored;
     const int w = stored.width, h = stored.height;
     // Orientations 5 to 8 swap the sides: each stored row becomes a column.
     const bool swaps = orientation >= 5;
-    RgbImage upright(swaps ? h : w, swaps ? w : h);
+    RGBImage upright(swaps ? h : w, swaps ? w : h);
     for (int y = 0; y < upright.height; ++y) {
         std::uint8_t* out = upright.row(y);
         for (int x = 0; x < upright.width; ++x) {

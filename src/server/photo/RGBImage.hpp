@@ -8,13 +8,13 @@
 
 namespace kelvane {
 
-struct RgbImage {
+struct RGBImage {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels;
 
-    RgbImage() = default;
-    RgbImage(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3)
+    RGBImage() = default;
+    RGBImage(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3)
     {
     }
 
@@ -29,6 +29,6 @@ struct RgbImage {
 };
 
 // The stored picture turned upright by its EXIF orientation (1 to 8; anything else as 1).
-RgbImage orientedUpright(const RgbImage& stored, int orientation);
+RGBImage orientedUpright(const RGBImage& stored, int orientation);
 
 } // namespace kelvane

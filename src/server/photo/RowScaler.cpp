@@ -91,13 +91,13 @@ void RowScaler::closeFinishedRows()
     }
 }
 
-RgbImage RowScaler::finish()
+RGBImage RowScaler::finish()
 {
     open_.clear();
     return std::move(result_);
 }
 
-RgbImage RowScaler::scaleRegion(const RgbImage& source, int left, int top, int regionWidth, int regionHeight, int width,
+RGBImage RowScaler::scaleRegion(const RGBImage& source, int left, int top, int regionWidth, int regionHeight, int width,
                                 int height)
 {
     RowScaler scaler(regionWidth, regionHeight, width, height);

@@ -9,7 +9,7 @@
 #include <deque>
 #include <vector>
 
-#include "server/photo/RgbImage.hpp"
+#include "server/photo/RGBImage.hpp"
 
 namespace kelvane {
 
@@ -22,10 +22,10 @@ public:
     // sourceHeight are ignored.
     void addRow(const std::uint8_t* row);
     // The result once every source row came; rows never reached stay black.
-    RgbImage finish();
+    RGBImage finish();
 
     // A region of `source` scaled to width × height in one go.
-    static RgbImage scaleRegion(const RgbImage& source, int left, int top, int regionWidth, int regionHeight, int width,
+    static RGBImage scaleRegion(const RGBImage& source, int left, int top, int regionWidth, int regionHeight, int width,
                                 int height);
 
     struct Taps {
@@ -44,7 +44,7 @@ private:
     int sourceHeight_;
     std::vector<Taps> columns_;
     std::vector<Taps> rows_;
-    RgbImage result_;
+    RGBImage result_;
     std::vector<float> scaledRow_;
     std::deque<OpenRow> open_;
     int nextSourceRow_ = 0;

@@ -62,7 +62,7 @@ TEST_F(BibleImportTest, NotABibleReasons)
     EXPECT_EQ(reasonOf("uk", deflateRaw(full)), "kein JSON-Objekt");
     EXPECT_EQ(reasonOf("uk", json::dump(test::bibleWithVerses(6999, "uk"))),
               "6999 Verse, Johannes 3,16 fehlt oder Buchnamen sind nicht OSIS (John, Ps, Rom …)");
-    Json otherCodes = test::bibleWithVerses(8000, "uk");
+    JSON otherCodes = test::bibleWithVerses(8000, "uk");
     otherCodes["Joh"] = otherCodes["John"];
     otherCodes.erase("John");
     EXPECT_EQ(reasonOf("uk", json::dump(otherCodes)).substr(0, 10), "8000 Verse");

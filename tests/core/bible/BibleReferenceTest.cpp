@@ -52,25 +52,25 @@ TEST(BibleReference, ReversedRangeSpansNothing)
 TEST(BibleReference, DecodedValuesAreKeptAndNormalizedDropsRedundantEnds)
 {
     auto decoded = json::decode<BibleReference>(
-        Json::parse(R"({"book":"John","chapter":3,"verseStart":16,"verseEnd":16,"matchedText":"Joh 3,16"})"));
+        JSON::parse(R"({"book":"John","chapter":3,"verseStart":16,"verseEnd":16,"matchedText":"Joh 3,16"})"));
     EXPECT_EQ(decoded.verseEnd, 16);
     EXPECT_EQ(decoded.normalized().verseEnd, std::nullopt);
     EXPECT_EQ(decoded.normalized().matchedText, "");
 
     auto endOnly =
-        json::decode<BibleReference>(Json::parse(R"({"book":"John","chapter":3,"verseEnd":18,"matchedText":""})"));
+        json::decode<BibleReference>(JSON::parse(R"({"book":"John","chapter":3,"verseEnd":18,"matchedText":""})"));
     EXPECT_EQ(endOnly.verseEnd, 18);
     EXPECT_EQ(endOnly.normalized(), BibleReference("John", 3));
     EXPECT_EQ(endOnly.normalized().verseEnd, std::nullopt);
 }
 
-TEST(BibleReference, JsonRoundTripAndRequiredKeys)
+TEST(BibleReference, JSONRoundTripAndRequiredKeys)
 {
     BibleReference r("Rom", 8, 28, std::nullopt, "Römer 8,28");
-    Json j = json::encode(r);
-    EXPECT_EQ(j, Json::parse(R"({"book":"Rom","chapter":8,"verseStart":28,"matchedText":"Römer 8,28"})"));
+    JSON j = json::encode(r);
+    EXPECT_EQ(j, JSON::parse(R"({"book":"Rom","chapter":8,"verseStart":28,"matchedText":"Römer 8,28"})"));
     EXPECT_EQ(json::decode<BibleReference>(j).matchedText, "Römer 8,28");
-    EXPECT_THROW(json::decode<BibleReference>(Json::parse(R"({"book":"Rom","chapter":8})")), DecodeError);
+    EXPECT_THROW(json::decode<BibleReference>(JSON::parse(R"({"book":"Rom","chapter":8})")), DecodeError);
 }
 
 TEST(BibleReference, MatchedTextTakesNoPartInEqualityOrHash)

@@ -56,7 +56,7 @@ TEST_F(BibleStoreTest, FirstFolderWinsAndIsNotBundled)
 TEST_F(BibleStoreTest, PlainFileWinsOverCompressedInOneFolder)
 {
     writePlain(user, "de", smallBible("de", "Klartext"));
-    Json other = smallBible("de", "Gepackt");
+    JSON other = smallBible("de", "Gepackt");
     other["John"]["3"]["16"] = "gepackt";
     writeCompressed(user, "de", other);
     BibleStore store(user);
@@ -92,10 +92,10 @@ TEST_F(BibleStoreTest, InflationIsCapped)
 
 TEST_F(BibleStoreTest, MalformedChapterIsDroppedAndTheRestLoads)
 {
-    Json bible = smallBible("de");
+    JSON bible = smallBible("de");
     bible["John"]["4"] = {{"1", "text"}, {"2", 5}};
     bible["Rom"] = "kein Buch";
-    bible["Luke"] = Json::object();
+    bible["Luke"] = JSON::object();
     writePlain(user, "de", bible);
     BibleStore store(user);
     auto loaded = store.bibel("de");
@@ -110,7 +110,7 @@ TEST_F(BibleStoreTest, MalformedChapterIsDroppedAndTheRestLoads)
 
 TEST_F(BibleStoreTest, WholeChapterInNumericOrderSkippingNonNumbers)
 {
-    Json bible = Json::object();
+    JSON bible = JSON::object();
     bible["Ps"]["1"] = {{"10", "zehn"}, {"2", "zwei"}, {"1", "eins"}, {"titel", "Titel"}};
     writePlain(user, "de", bible);
     BibleStore store(user);
@@ -122,7 +122,7 @@ TEST_F(BibleStoreTest, WholeChapterInNumericOrderSkippingNonNumbers)
 
 TEST_F(BibleStoreTest, RangesWalkExistingVersesOnly)
 {
-    Json bible = smallBible("de");
+    JSON bible = smallBible("de");
     bible["John"]["3"].erase("17");
     writePlain(user, "de", bible);
     BibleStore store(user);
@@ -145,7 +145,7 @@ TEST_F(BibleStoreTest, RangesWalkExistingVersesOnly)
 
 TEST_F(BibleStoreTest, OnlyPlainDecimalKeysAnswerSingleVerses)
 {
-    Json bible = Json::object();
+    JSON bible = JSON::object();
     bible["John"]["3"] = {{"016", "mit Null"}, {"+17", "mit Plus"}, {"18", "richtig"}};
     writePlain(user, "de", bible);
     BibleStore store(user);
@@ -165,7 +165,7 @@ TEST_F(BibleStoreTest, PrepareWithTranslationsAndFallback)
     EXPECT_EQ(prepared[1].text, "de John 3:17");
     EXPECT_EQ(prepared[1].translations, (std::map<std::string, std::string>{{"en", "en John 3:17"}}));
 
-    Json enOnly = Json::object();
+    JSON enOnly = JSON::object();
     enOnly["Rom"]["8"]["28"] = "en Rom 8:28";
     writePlain(user, "es", enOnly);
     auto fallback = store.prepare(BibleReference("Rom", 8, 28, std::nullopt, "Römer 8,28"), "de", {"es"}, "gesprochen");

@@ -28,14 +28,14 @@ TEST(CueTest, KandidatRoundsAndClamps)
                                                                        {std::numeric_limits<double>::infinity(), 1}})
         EXPECT_DOUBLE_EQ(K(std::nullopt, std::nullopt, std::nullopt, std::nullopt, input).sicherheit, stored) << input;
 
-    K read = json::decode<K>(Json::parse(R"({"sicherheit":1.5})"));
+    K read = json::decode<K>(JSON::parse(R"({"sicherheit":1.5})"));
     EXPECT_EQ(read.sicherheit, 1.5);
 }
 
-TEST(CueTest, JsonWithoutDirectorTiming)
+TEST(CueTest, JSONWithoutDirectorTiming)
 {
     Cue cue = sample();
-    Json j = json::encode(cue);
+    JSON j = json::encode(cue);
     EXPECT_EQ(json::dump(j), R"({"art":"vers","grund":"Stelle genannt","id":3,)"
                              R"("kandidaten":[{"id":"L1","sicherheit":0.8,"stelle":"Joh 3,16","teil":"a"}],)"
                              R"("quelle":"stelle","seq":12,"stufe":"sicher","t":1700000000.5})");
@@ -52,23 +52,23 @@ TEST(CueTest, JsonWithoutDirectorTiming)
 
 TEST(CueTest, StrictDecoding)
 {
-    const Json good = json::encode(sample());
+    const JSON good = json::encode(sample());
     for (const char* key : {"id", "art", "stufe", "kandidaten", "grund", "seq", "quelle", "t"}) {
-        Json missing = good;
+        JSON missing = good;
         missing.erase(key);
         EXPECT_THROW(json::decode<Cue>(missing), DecodeError) << key;
     }
-    for (auto [key, value] : std::vector<std::pair<std::string, Json>>{
+    for (auto [key, value] : std::vector<std::pair<std::string, JSON>>{
              {"stufe", "bald"}, {"art", "Vers"}, {"quelle", "regisseur"}, {"id", 1.5}, {"gelesen", "viel"}}) {
-        Json bad = good;
+        JSON bad = good;
         bad[key] = value;
         EXPECT_THROW(json::decode<Cue>(bad), DecodeError) << key;
     }
-    Json noConfidence = good;
+    JSON noConfidence = good;
     noConfidence["kandidaten"][0].erase("sicherheit");
     EXPECT_THROW(json::decode<Cue>(noConfidence), DecodeError);
 
-    Json extra = good;
+    JSON extra = good;
     extra["neu"] = true;
     extra["wann"] = nullptr;
     EXPECT_EQ(json::decode<Cue>(extra), sample());

@@ -26,7 +26,7 @@ TEST(LookaheadStatus, Coding)
 
 TEST(LookaheadStatus, EmptyStatusWritesNoOptionalKey)
 {
-    Json j = json::encode(LookaheadStatus{});
+    JSON j = json::encode(LookaheadStatus{});
     EXPECT_EQ(j.size(), 23u);
     EXPECT_EQ(j["model"], "");
     EXPECT_EQ(j["pausiert"], false);

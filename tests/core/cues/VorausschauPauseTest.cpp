@@ -29,17 +29,17 @@ TEST(VorausschauPauseTest, Clean)
     }
 }
 
-TEST(VorausschauPauseTest, JsonCoding)
+TEST(VorausschauPauseTest, JSONCoding)
 {
     VorausschauPause paused{true, 1700000000.5, "Anna/Technik"};
-    Json j = json::encode(paused);
+    JSON j = json::encode(paused);
     EXPECT_EQ(json::dump(j), R"({"pausiert":true,"seit":1700000000.5,"von":"Anna/Technik"})");
     EXPECT_EQ(json::decode<VorausschauPause>(j), paused);
     EXPECT_EQ(json::dump(json::encode(VorausschauPause{})), R"({"pausiert":false})");
 
-    EXPECT_EQ(json::decode<VorausschauPause>(Json::parse(R"({"pausiert":true})")), (VorausschauPause{true, {}, {}}));
+    EXPECT_EQ(json::decode<VorausschauPause>(JSON::parse(R"({"pausiert":true})")), (VorausschauPause{true, {}, {}}));
     for (const char* bad : {R"({})", R"({"pausiert":true,"seit":"gestern"})", R"({"pausiert":1})"})
-        EXPECT_THROW(json::decode<VorausschauPause>(Json::parse(bad)), DecodeError) << bad;
+        EXPECT_THROW(json::decode<VorausschauPause>(JSON::parse(bad)), DecodeError) << bad;
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -1,4 +1,4 @@
-#include "core/http/HttpClient.hpp"
+#include "core/http/HTTPClient.hpp"
 
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
@@ -9,8 +9,8 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <gtest/gtest.h>
 
-#include "core/http/HttpError.hpp"
-#include "fakes/FakeHttpServer.hpp"
+#include "core/http/HTTPError.hpp"
+#include "fakes/FakeHTTPServer.hpp"
 #include "support/RunAwaitable.hpp"
 
 namespace kelvane {
@@ -19,42 +19,42 @@ namespace KELVANE_FILE_LOCAL {
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
 using test::FakeChunk;
-using test::FakeHttpServer;
+using test::FakeHTTPServer;
 using test::FakeResponse;
 using test::runAwaitable;
 
-client::HttpError::Kind failureKind(const HttpClient& client, HttpRequest request)
+client::HTTPError::Kind failureKind(const HTTPClient& client, HTTPRequest request)
 {
     try {
         runAwaitable(client.fetch(std::move(request)));
-    } catch (const client::HttpError& e) {
+    } catch (const client::HTTPError& e) {
         return e.kind();
     }
     ADD_FAILURE() << "request did not fail";
-    return client::HttpError::Kind::protocol;
+    return client::HTTPError::Kind::protocol;
 }
 
-class HttpClientTest : public ::testing::TestWithParam<bool> {
+class HTTPClientTest : public ::testing::TestWithParam<bool> {
 protected:
-    HttpClientTest()
-        : server_(FakeHttpServer::Options{.tls = GetParam()}),
-          client_(GetParam() ? HttpClientOptions{.trustedCaPem = server_.certificatePem()} : HttpClientOptions{})
+    HTTPClientTest()
+        : server_(FakeHTTPServer::Options{.tls = GetParam()}),
+          client_(GetParam() ? HTTPClientOptions{.trustedCaPem = server_.certificatePEM()} : HTTPClientOptions{})
     {
     }
 
-    FakeHttpServer server_;
-    HttpClient client_;
+    FakeHTTPServer server_;
+    HTTPClient client_;
 };
 
-TEST_P(HttpClientTest, SendsTheRequestAndReadsTheWholeAnswer)
+TEST_P(HTTPClientTest, SendsTheRequestAndReadsTheWholeAnswer)
 {
     server_.enqueue({.status = 201, .headers = {{"X-Reply", "yes"}}, .body = "created"});
-    HttpRequest request{.method = "POST", .url = server_.url("/v1/messages?beta=1")};
+    HTTPRequest request{.method = "POST", .url = server_.url("/v1/messages?beta=1")};
     request.headers.add("x-api-key", "sk-test-123");
     request.headers.add("content-type", "application/json");
     request.body = R"({"a":1})";
 
-    HttpResponse response = runAwaitable(client_.fetch(request));
+    HTTPResponse response = runAwaitable(client_.fetch(request));
 
     EXPECT_EQ(response.status, 201);
     EXPECT_EQ(response.headers.get("x-reply"), "yes");
@@ -72,13 +72,13 @@ TEST_P(HttpClientTest, SendsTheRequestAndReadsTheWholeAnswer)
     EXPECT_EQ(requests[0].body, R"({"a":1})");
 }
 
-TEST_P(HttpClientTest, StreamsTheBodyPieceByPiece)
+TEST_P(HTTPClientTest, StreamsTheBodyPieceByPiece)
 {
     server_.enqueue({.headers = {{"content-type", "text/event-stream"}},
                      .chunks = {{"first"}, {"second", 150ms}, {"third", 20ms}}});
     runAwaitable([&]() -> asio::awaitable<void> {
-        const HttpRequest request1{.url = server_.url("/stream")};
-        HttpResponseReader reader = co_await client_.open(request1);
+        const HTTPRequest request1{.url = server_.url("/stream")};
+        HTTPResponseReader reader = co_await client_.open(request1);
         EXPECT_EQ(reader.status(), 200);
         // The first piece is handed on while the server still holds back the rest.
         auto first = co_await reader.read();
@@ -93,86 +93,86 @@ TEST_P(HttpClientTest, StreamsTheBodyPieceByPiece)
     }());
 }
 
-TEST_P(HttpClientTest, ErrorBodiesAreReadUpTo64KiB)
+TEST_P(HTTPClientTest, ErrorBodiesAreReadUpTo64KiB)
 {
     const std::string big(100 * 1024, 'x');
     server_.enqueue({.status = 500, .body = big});
     server_.enqueue({.status = 400, .chunks = {{std::string(40 * 1024, 'a')}, {std::string(40 * 1024, 'b')}}});
     runAwaitable([&]() -> asio::awaitable<void> {
         for (int i = 0; i < 2; ++i) {
-            const HttpRequest request2{.url = server_.url("/")};
-            HttpResponseReader reader = co_await client_.open(request2);
+            const HTTPRequest request2{.url = server_.url("/")};
+            HTTPResponseReader reader = co_await client_.open(request2);
             std::string body = co_await reader.readAll();
-            EXPECT_EQ(body.size(), HttpResponseReader::errorBodyLimit);
+            EXPECT_EQ(body.size(), HTTPResponseReader::errorBodyLimit);
             EXPECT_FALSE(reader.finished());
         }
     }());
     server_.enqueue({.status = 500, .body = big});
-    HttpResponse cut = runAwaitable(client_.fetch({.url = server_.url("/")}, 1000));
+    HTTPResponse cut = runAwaitable(client_.fetch({.url = server_.url("/")}, 1000));
     EXPECT_EQ(cut.body, std::string(1000, 'x'));
     EXPECT_TRUE(cut.truncated);
 }
 
-TEST_P(HttpClientTest, AnswersWithoutBody)
+TEST_P(HTTPClientTest, AnswersWithoutBody)
 {
     server_.enqueue({.status = 204});
     server_.enqueue({.status = 200, .headers = {{"content-length", "5"}}});
     runAwaitable([&]() -> asio::awaitable<void> {
-        const HttpRequest request3{.url = server_.url("/")};
-        HttpResponseReader noContent = co_await client_.open(request3);
+        const HTTPRequest request3{.url = server_.url("/")};
+        HTTPResponseReader noContent = co_await client_.open(request3);
         EXPECT_EQ(noContent.status(), 204);
         auto got2 = co_await noContent.read();
         EXPECT_EQ(got2, std::nullopt);
-        const HttpRequest request4{.method = "HEAD", .url = server_.url("/")};
-        HttpResponseReader head = co_await client_.open(request4);
+        const HTTPRequest request4{.method = "HEAD", .url = server_.url("/")};
+        HTTPResponseReader head = co_await client_.open(request4);
         EXPECT_EQ(head.status(), 200);
         auto got3 = co_await head.read();
         EXPECT_EQ(got3, std::nullopt);
     }());
 }
 
-TEST_P(HttpClientTest, APeerThatDropsTheStreamIsAnError)
+TEST_P(HTTPClientTest, APeerThatDropsTheStreamIsAnError)
 {
     server_.enqueue({.chunks = {{"partial"}}, .disconnectMidStream = true});
     server_.enqueue({.disconnectWithoutAnswer = true});
     runAwaitable([&]() -> asio::awaitable<void> {
-        const HttpRequest request5{.url = server_.url("/")};
-        HttpResponseReader reader = co_await client_.open(request5);
+        const HTTPRequest request5{.url = server_.url("/")};
+        HTTPResponseReader reader = co_await client_.open(request5);
         auto got4 = co_await reader.read();
         EXPECT_EQ(got4, "partial");
         try {
             co_await reader.read();
             ADD_FAILURE() << "no error";
-        } catch (const client::HttpError& e) {
-            EXPECT_EQ(e.kind(), client::HttpError::Kind::closed) << e.what();
+        } catch (const client::HTTPError& e) {
+            EXPECT_EQ(e.kind(), client::HTTPError::Kind::closed) << e.what();
         }
     }());
-    EXPECT_EQ(failureKind(client_, {.url = server_.url("/")}), client::HttpError::Kind::closed);
+    EXPECT_EQ(failureKind(client_, {.url = server_.url("/")}), client::HTTPError::Kind::closed);
 }
 
-TEST_P(HttpClientTest, SilenceLongerThanTheIdleTimeoutEndsTheTransfer)
+TEST_P(HTTPClientTest, SilenceLongerThanTheIdleTimeoutEndsTheTransfer)
 {
     server_.enqueue({.chunks = {{"a"}, {"b", 3000ms}}});
     server_.enqueue({.delayBeforeHeaders = 3000ms});
     runAwaitable([&]() -> asio::awaitable<void> {
-        const HttpRequest request6{.url = server_.url("/"), .idleTimeout = 100ms};
-        HttpResponseReader reader = co_await client_.open(request6);
+        const HTTPRequest request6{.url = server_.url("/"), .idleTimeout = 100ms};
+        HTTPResponseReader reader = co_await client_.open(request6);
         auto got5 = co_await reader.read();
         EXPECT_EQ(got5, "a");
         try {
             co_await reader.read();
             ADD_FAILURE() << "no time-out";
-        } catch (const client::HttpError& e) {
-            EXPECT_EQ(e.kind(), client::HttpError::Kind::timeout);
+        } catch (const client::HTTPError& e) {
+            EXPECT_EQ(e.kind(), client::HTTPError::Kind::timeout);
         }
     }());
-    EXPECT_EQ(failureKind(client_, {.url = server_.url("/"), .idleTimeout = 100ms}), client::HttpError::Kind::timeout);
+    EXPECT_EQ(failureKind(client_, {.url = server_.url("/"), .idleTimeout = 100ms}), client::HTTPError::Kind::timeout);
     EXPECT_TRUE(server_.waitForStreamsClosedByClient(1));
 }
 
 // The consumer that goes away (its coroutine cancelled, or the reader dropped) closes the
 // connection at once, so the server stops generating.
-TEST_P(HttpClientTest, CancellingTheReaderClosesTheConnection)
+TEST_P(HTTPClientTest, CancellingTheReaderClosesTheConnection)
 {
     server_.enqueue({.chunks = {{"a"}, {"never", 10'000ms}}});
     asio::io_context io;
@@ -181,8 +181,8 @@ TEST_P(HttpClientTest, CancellingTheReaderClosesTheConnection)
     bool done = false;
     // Named, so the captures outlive the coroutine that refers to them.
     auto consumer = [&]() -> asio::awaitable<void> {
-        const HttpRequest request7{.url = server_.url("/")};
-        HttpResponseReader reader = co_await client_.open(request7);
+        const HTTPRequest request7{.url = server_.url("/")};
+        HTTPResponseReader reader = co_await client_.open(request7);
         co_await reader.read();
         co_await reader.read();
     };
@@ -207,14 +207,14 @@ TEST_P(HttpClientTest, CancellingTheReaderClosesTheConnection)
     EXPECT_LT(*server_.lastStreamClosedByClient() - cancelledAt, 100ms);
 }
 
-TEST_P(HttpClientTest, DroppingTheReaderClosesTheConnection)
+TEST_P(HTTPClientTest, DroppingTheReaderClosesTheConnection)
 {
     server_.enqueue({.chunks = {{"a"}, {"never", 10'000ms}}});
     std::chrono::steady_clock::time_point droppedAt;
     runAwaitable([&]() -> asio::awaitable<void> {
         {
-            const HttpRequest request8{.url = server_.url("/")};
-            HttpResponseReader reader = co_await client_.open(request8);
+            const HTTPRequest request8{.url = server_.url("/")};
+            HTTPResponseReader reader = co_await client_.open(request8);
             auto got6 = co_await reader.read();
             EXPECT_EQ(got6, "a");
             droppedAt = std::chrono::steady_clock::now();
@@ -224,49 +224,49 @@ TEST_P(HttpClientTest, DroppingTheReaderClosesTheConnection)
     EXPECT_LT(*server_.lastStreamClosedByClient() - droppedAt, 100ms);
 }
 
-INSTANTIATE_TEST_SUITE_P(PlainAndTls, HttpClientTest, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(PlainAndTLS, HTTPClientTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "https" : "http"; });
 
-TEST(HttpClient, TlsSendsTheServerNameAndVerifiesTheCertificate)
+TEST(HTTPClient, TLSSendsTheServerNameAndVerifiesTheCertificate)
 {
-    FakeHttpServer server({.tls = true});
+    FakeHTTPServer server({.tls = true});
     server.enqueue({.body = "ok"});
-    HttpClient trusting({.trustedCaPem = server.certificatePem()});
+    HTTPClient trusting({.trustedCaPem = server.certificatePEM()});
     const std::string byName = "https://localhost:" + std::to_string(server.port()) + "/";
     EXPECT_EQ(runAwaitable(trusting.fetch({.url = byName})).body, "ok");
     EXPECT_EQ(server.requests().at(0).serverName, "localhost");
 
     // The system CA store does not know the test certificate.
-    EXPECT_EQ(failureKind(HttpClient(), {.url = server.url("/")}), client::HttpError::Kind::tls);
+    EXPECT_EQ(failureKind(HTTPClient(), {.url = server.url("/")}), client::HTTPError::Kind::tls);
 }
 
-TEST(HttpClient, TlsRefusesACertificateForAnotherHost)
+TEST(HTTPClient, TLSRefusesACertificateForAnotherHost)
 {
-    FakeHttpServer server({.tls = true, .certificate = test::TestCertificate::generate({"elsewhere.invalid"})});
-    HttpClient client({.trustedCaPem = server.certificatePem()});
-    EXPECT_EQ(failureKind(client, {.url = server.url("/")}), client::HttpError::Kind::tls);
+    FakeHTTPServer server({.tls = true, .certificate = test::TestCertificate::generate({"elsewhere.invalid"})});
+    HTTPClient client({.trustedCaPem = server.certificatePEM()});
+    EXPECT_EQ(failureKind(client, {.url = server.url("/")}), client::HTTPError::Kind::tls);
     EXPECT_TRUE(server.requests().empty());
 }
 
-TEST(HttpClient, RefusesRequestsThatWouldLeakOrBreak)
+TEST(HTTPClient, RefusesRequestsThatWouldLeakOrBreak)
 {
-    FakeHttpServer server;
-    HttpClient client;
-    EXPECT_EQ(failureKind(client, {.url = "http://example.com/v1/messages"}), client::HttpError::Kind::insecureUrl);
-    EXPECT_EQ(failureKind(client, {.url = "ftp://127.0.0.1/"}), client::HttpError::Kind::invalidUrl);
-    EXPECT_EQ(failureKind(client, {.url = "no url"}), client::HttpError::Kind::invalidUrl);
+    FakeHTTPServer server;
+    HTTPClient client;
+    EXPECT_EQ(failureKind(client, {.url = "http://example.com/v1/messages"}), client::HTTPError::Kind::insecureURL);
+    EXPECT_EQ(failureKind(client, {.url = "ftp://127.0.0.1/"}), client::HTTPError::Kind::invalidURL);
+    EXPECT_EQ(failureKind(client, {.url = "no url"}), client::HTTPError::Kind::invalidURL);
     EXPECT_EQ(failureKind(client, {.method = "GET /x", .url = server.url("/")}),
-              client::HttpError::Kind::invalidRequest);
-    HttpRequest injected{.url = server.url("/")};
+              client::HTTPError::Kind::invalidRequest);
+    HTTPRequest injected{.url = server.url("/")};
     injected.headers.add("x-api-key", "sk\r\nx-evil: 1");
-    EXPECT_EQ(failureKind(client, injected), client::HttpError::Kind::invalidRequest);
-    HttpRequest badName{.url = server.url("/")};
+    EXPECT_EQ(failureKind(client, injected), client::HTTPError::Kind::invalidRequest);
+    HTTPRequest badName{.url = server.url("/")};
     badName.headers.add("x api key", "v");
-    EXPECT_EQ(failureKind(client, badName), client::HttpError::Kind::invalidRequest);
+    EXPECT_EQ(failureKind(client, badName), client::HTTPError::Kind::invalidRequest);
     EXPECT_TRUE(server.requests().empty());
 }
 
-TEST(HttpClient, NoListenerIsAConnectError)
+TEST(HTTPClient, NoListenerIsAConnectError)
 {
     std::uint16_t port = 0;
     {
@@ -274,8 +274,8 @@ TEST(HttpClient, NoListenerIsAConnectError)
         asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
         port = acceptor.local_endpoint().port();
     }
-    EXPECT_EQ(failureKind(HttpClient(), {.url = "http://127.0.0.1:" + std::to_string(port) + "/"}),
-              client::HttpError::Kind::connect);
+    EXPECT_EQ(failureKind(HTTPClient(), {.url = "http://127.0.0.1:" + std::to_string(port) + "/"}),
+              client::HTTPError::Kind::connect);
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -1,4 +1,4 @@
-#include "core/http/SseLineSplitter.hpp"
+#include "core/http/SSELineSplitter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,24 +7,24 @@ namespace KELVANE_FILE_LOCAL {
 
 std::vector<std::string> splitInTwo(std::string_view input, std::size_t at)
 {
-    SseLineSplitter splitter;
+    SSELineSplitter splitter;
     auto lines = splitter.feed(input.substr(0, at));
     for (auto& l : splitter.feed(input.substr(at))) lines.push_back(l);
     for (auto& l : splitter.finish()) lines.push_back(l);
     return lines;
 }
 
-TEST(SseLineSplitter, EveryLineEndAtEverySplitPosition)
+TEST(SSELineSplitter, EveryLineEndAtEverySplitPosition)
 {
     const std::string input = "event: a\r\ndata: 1\n\r\ndata: 2\r\rdata: 3\r\n\r\nrest";
     const std::vector<std::string> expected{"event: a", "data: 1", "", "data: 2", "", "data: 3", "", "rest"};
     for (std::size_t at = 0; at <= input.size(); ++at) EXPECT_EQ(splitInTwo(input, at), expected) << "split at " << at;
 }
 
-TEST(SseLineSplitter, OneByteAtATime)
+TEST(SSELineSplitter, OneByteAtATime)
 {
     const std::string input = "a\r\n\r\nb\rc\n";
-    SseLineSplitter splitter;
+    SSELineSplitter splitter;
     std::vector<std::string> lines;
     for (char c : input)
         for (auto& l : splitter.feed(std::string_view(&c, 1))) lines.push_back(l);
@@ -32,7 +32,7 @@ TEST(SseLineSplitter, OneByteAtATime)
     EXPECT_TRUE(splitter.finish().empty());
 }
 
-TEST(SseEventParser, AssemblesEventsAtEverySplitPosition)
+TEST(SSEEventParser, AssemblesEventsAtEverySplitPosition)
 {
     const std::string input = ": comment\r\n"
                               "event: content_block_delta\r\n"
@@ -48,13 +48,13 @@ TEST(SseEventParser, AssemblesEventsAtEverySplitPosition)
                               "data: {}\n"
                               "\n"
                               "data: unterminated";
-    const std::vector<SseEvent> expected{
+    const std::vector<SSEEvent> expected{
         {"content_block_delta", "{\"a\":1}", ""},
         {"message", "first\nsecond", "7"},
         {"message_stop", "{}", "7"},
     };
     for (std::size_t at = 0; at <= input.size(); ++at) {
-        SseEventParser parser;
+        SSEEventParser parser;
         auto events = parser.feed(std::string_view(input).substr(0, at));
         for (auto& e : parser.feed(std::string_view(input).substr(at))) events.push_back(e);
         parser.finish();

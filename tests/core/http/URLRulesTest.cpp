@@ -1,11 +1,11 @@
-#include "core/http/UrlRules.hpp"
+#include "core/http/URLRules.hpp"
 
 #include <gtest/gtest.h>
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-TEST(UrlRules, SecretsOnlyOverTlsOrToThisMachine)
+TEST(URLRules, SecretsOnlyOverTLSOrToThisMachine)
 {
     const struct {
         const char* url;
@@ -29,7 +29,7 @@ TEST(UrlRules, SecretsOnlyOverTlsOrToThisMachine)
         {"not a url", false},
         {"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(UrlRules::isSafeForSecrets(c.url), c.safe) << c.url;
+    for (const auto& c : cases) EXPECT_EQ(URLRules::isSafeForSecrets(c.url), c.safe) << c.url;
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -8,7 +8,7 @@ namespace KELVANE_FILE_LOCAL {
 
 GuestNetSettings merged(const GuestNetSettings& current, const char* patch)
 {
-    return GuestNetSettings::merged(current, Json::parse(patch));
+    return GuestNetSettings::merged(current, JSON::parse(patch));
 }
 
 std::string refusal(const GuestNetSettings& current, const char* patch)

@@ -13,7 +13,7 @@ TEST(GuestNetStatus, AllTwelveKeysAlwaysWrittenAndRequired)
                        {"enabled", "mode", "active", "interface", "address", "url", "networks", "note",
                         "defaultRouteWarning", "phonesGuest", "phonesLocal", "phonesOnline"},
                        {});
-    Json initial = json::encode(GuestNetStatus{});
+    JSON initial = json::encode(GuestNetStatus{});
     EXPECT_EQ(initial.size(), 12u);
     EXPECT_EQ(initial["mode"], "interface");
 }

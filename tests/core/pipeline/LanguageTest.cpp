@@ -46,10 +46,10 @@ TEST(LanguageTest, AlwaysRunning)
         EXPECT_EQ(Language::alwaysRunning(SourceLanguage{source}), expected) << source;
 }
 
-TEST(LanguageTest, JsonCoding)
+TEST(LanguageTest, JSONCoding)
 {
     Language plain{"en", "English", "English", false, true, std::nullopt};
-    Json j = json::encode(plain);
+    JSON j = json::encode(plain);
     EXPECT_EQ(json::dump(j),
               R"({"code":"en","englishName":"English","nativeName":"English","offered":true,"rtl":false})");
     EXPECT_EQ(json::decode<Language>(j), plain);
@@ -57,16 +57,16 @@ TEST(LanguageTest, JsonCoding)
     for (const std::string voice : {"com.voice.anna", ""}) {
         Language withVoice = plain;
         withVoice.voiceIdentifier = voice;
-        Json v = json::encode(withVoice);
+        JSON v = json::encode(withVoice);
         EXPECT_EQ(v.at("voiceIdentifier"), voice);
         EXPECT_EQ(json::decode<Language>(v), withVoice);
     }
 
     for (const char* key : {"code", "nativeName", "englishName", "rtl", "offered"}) {
-        Json missing = j;
+        JSON missing = j;
         missing.erase(key);
         EXPECT_THROW(json::decode<Language>(missing), DecodeError) << key;
-        Json mistyped = j;
+        JSON mistyped = j;
         mistyped[key] = 3;
         EXPECT_THROW(json::decode<Language>(mistyped), DecodeError) << key;
     }
@@ -166,17 +166,17 @@ TEST(SourceLanguageTest, EnglishName)
     EXPECT_EQ(SourceLanguage{"qqq"}.englishName(), "qqq");
 }
 
-TEST(SourceLanguageTest, JsonIsAPlainString)
+TEST(SourceLanguageTest, JSONIsAPlainString)
 {
-    EXPECT_EQ(json::encode(SourceLanguage{"pt-BR"}), Json("pt-BR"));
-    EXPECT_EQ(json::decode<SourceLanguage>(Json("EN")), SourceLanguage::en());
+    EXPECT_EQ(json::encode(SourceLanguage{"pt-BR"}), JSON("pt-BR"));
+    EXPECT_EQ(json::decode<SourceLanguage>(JSON("EN")), SourceLanguage::en());
     try {
-        json::decode<SourceLanguage>(Json("english"));
+        json::decode<SourceLanguage>(JSON("english"));
         FAIL() << "english decoded";
     } catch (const DecodeError& e) {
         EXPECT_EQ(e.problem(), "Ungültige Quellsprache english");
     }
-    EXPECT_THROW(json::decode<SourceLanguage>(Json::object({{"rawValue", "de"}})), DecodeError);
+    EXPECT_THROW(json::decode<SourceLanguage>(JSON::object({{"rawValue", "de"}})), DecodeError);
     EXPECT_EQ(std::hash<SourceLanguage>{}(SourceLanguage{"de"}), std::hash<std::string>{}("de"));
 }
 
@@ -207,14 +207,14 @@ TEST(SceneTest, Table)
         EXPECT_EQ(scene::translates(c.scene), c.translates);
         EXPECT_EQ(scene::records(c.scene), c.records);
         EXPECT_EQ(scene::fromRawValue(c.raw), c.scene);
-        EXPECT_EQ(json::encode(c.scene), Json(c.raw));
-        EXPECT_EQ(json::decode<Scene>(Json(c.raw)), c.scene);
+        EXPECT_EQ(json::encode(c.scene), JSON(c.raw));
+        EXPECT_EQ(json::decode<Scene>(JSON(c.raw)), c.scene);
     }
     for (const char* bad : {"Predigt", "fürbitten", "", "PAUSE"}) {
         EXPECT_EQ(scene::fromRawValue(bad), std::nullopt) << bad;
-        EXPECT_THROW(json::decode<Scene>(Json(bad)), DecodeError) << bad;
+        EXPECT_THROW(json::decode<Scene>(JSON(bad)), DecodeError) << bad;
     }
-    EXPECT_THROW(json::decode<Scene>(Json(1)), DecodeError);
+    EXPECT_THROW(json::decode<Scene>(JSON(1)), DecodeError);
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -85,17 +85,17 @@ TEST(LogLevelTest, RawValues)
         EXPECT_EQ(json::decode<LogLevel>(json::encode(level)), level);
     }
     EXPECT_EQ(enumFromString<LogLevel>("Warning"), std::nullopt);
-    EXPECT_THROW(json::decode<LogLevel>(Json("Warning")), DecodeError);
+    EXPECT_THROW(json::decode<LogLevel>(JSON("Warning")), DecodeError);
 }
 
-TEST(LogLineTest, JsonCoding)
+TEST(LogLineTest, JSONCoding)
 {
     LogLine line{1700000000.25, LogLevel::warning, "Übersetzung fehlgeschlagen"};
-    Json j = json::encode(line);
+    JSON j = json::encode(line);
     EXPECT_EQ(json::dump(j), R"({"level":"warning","message":"Übersetzung fehlgeschlagen","t":1700000000.25})");
     EXPECT_EQ(json::decode<LogLine>(j), line);
     for (const char* key : {"t", "level", "message"}) {
-        Json missing = j;
+        JSON missing = j;
         missing.erase(key);
         EXPECT_THROW(json::decode<LogLine>(missing), DecodeError) << key;
     }

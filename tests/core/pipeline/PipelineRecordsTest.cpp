@@ -4,8 +4,8 @@
 
 #include "core/pipeline/AudioChunk.hpp"
 #include "core/pipeline/RecognitionEvent.hpp"
-#include "core/pipeline/TranslationPiece.hpp"
 #include "core/translation/TranslationError.hpp"
+#include "core/translation/TranslationPiece.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

@@ -13,7 +13,7 @@ TEST(SentenceTest, InitializerEncoding)
               R"("timestamps":{"firstAudio":{},"synthesized":{},"translated":{}},"translations":{}})");
 
     Sentence timed(5, SourceLanguage::en(), "Amen", 1.25, 2.5);
-    Json j = json::encode(timed);
+    JSON j = json::encode(timed);
     EXPECT_EQ(j.at("start"), 1.25);
     EXPECT_EQ(j.at("end"), 2.5);
     EXPECT_FALSE(j.contains("quoteReference"));
@@ -35,7 +35,7 @@ TEST(SentenceTest, RoundTripWithEveryField)
 
     Sentence emptyAudioAt = s;
     emptyAudioAt.timestamps.audioAt = std::map<std::string, double>{};
-    EXPECT_EQ(json::encode(emptyAudioAt).at("timestamps").at("audioAt"), Json::object());
+    EXPECT_EQ(json::encode(emptyAudioAt).at("timestamps").at("audioAt"), JSON::object());
     EXPECT_NE(emptyAudioAt, s);
     Sentence noAudioAt = s;
     noAudioAt.timestamps.audioAt.reset();
@@ -44,25 +44,25 @@ TEST(SentenceTest, RoundTripWithEveryField)
 
 TEST(SentenceTest, StrictDecoding)
 {
-    const Json good = json::encode(Sentence(1, SourceLanguage::de(), "Text"));
+    const JSON good = json::encode(Sentence(1, SourceLanguage::de(), "Text"));
     for (const char* key : {"seq", "source", "text", "translations", "failed", "isQuote", "timestamps"}) {
-        Json missing = good;
+        JSON missing = good;
         missing.erase(key);
         EXPECT_THROW(json::decode<Sentence>(missing), DecodeError) << key;
     }
     for (const char* key : {"translated", "synthesized", "firstAudio"}) {
-        Json missing = good;
+        JSON missing = good;
         missing["timestamps"].erase(key);
         EXPECT_THROW(json::decode<Sentence>(missing), DecodeError) << key;
     }
-    for (auto [key, value] : std::vector<std::pair<std::string, Json>>{
-             {"seq", 1.5}, {"failed", "no"}, {"translations", Json::array()}, {"start", "1"}, {"quoteReference", 3}}) {
-        Json mistyped = good;
+    for (auto [key, value] : std::vector<std::pair<std::string, JSON>>{
+             {"seq", 1.5}, {"failed", "no"}, {"translations", JSON::array()}, {"start", "1"}, {"quoteReference", 3}}) {
+        JSON mistyped = good;
         mistyped[key] = value;
         EXPECT_THROW(json::decode<Sentence>(mistyped), DecodeError) << key;
     }
 
-    Json nulls = good;
+    JSON nulls = good;
     nulls["start"] = nullptr;
     nulls["quoteReference"] = nullptr;
     nulls["timestamps"]["audioAt"] = nullptr;
@@ -74,7 +74,7 @@ TEST(SentenceTest, StrictDecoding)
 
 TEST(SentenceTest, SourceIsNormalizedOrRejected)
 {
-    Json j = json::encode(Sentence(1, SourceLanguage::de(), "Text"));
+    JSON j = json::encode(Sentence(1, SourceLanguage::de(), "Text"));
     j["source"] = "EN";
     EXPECT_EQ(json::decode<Sentence>(j).source, SourceLanguage::en());
     j["source"] = "english";

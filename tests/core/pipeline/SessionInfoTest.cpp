@@ -34,7 +34,7 @@ TEST(SessionInfo, FullSnapshotCodesEveryKey)
 
 TEST(SessionInfo, InitializerOnlyWritesTheAlwaysKeysWithInitialValues)
 {
-    Json j = json::encode(initializerOnly());
+    JSON j = json::encode(initializerOnly());
     EXPECT_EQ(test::keysOf(j), std::set<std::string>(alwaysKeys.begin(), alwaysKeys.end()));
     EXPECT_EQ(j["hints"], "");
     EXPECT_EQ(j["audioInputName"], "");
@@ -45,7 +45,7 @@ TEST(SessionInfo, InitializerOnlyWritesTheAlwaysKeysWithInitialValues)
     EXPECT_EQ(j["scene"], "pause");
     EXPECT_EQ(j["source"], "de");
     EXPECT_EQ(j["resourceLevel"], "green");
-    EXPECT_EQ(j["languages"], Json::array());
+    EXPECT_EQ(j["languages"], JSON::array());
     EXPECT_EQ(initializerOnly(), SessionInfo());
 }
 
@@ -54,7 +54,7 @@ TEST(SessionInfo, ZeroIsWrittenAndAbsentIsNot)
     SessionInfo s = initializerOnly();
     s.cpu = 0;
     s.uptime = 0;
-    Json j = json::encode(s);
+    JSON j = json::encode(s);
     EXPECT_EQ(j["cpu"], 0);
     EXPECT_EQ(j["uptime"], 0);
     EXPECT_FALSE(j.contains("memoryMB"));
@@ -63,14 +63,14 @@ TEST(SessionInfo, ZeroIsWrittenAndAbsentIsNot)
 
 TEST(SessionInfo, InitialValuesAreNotAppliedOnDecode)
 {
-    Json j = json::encode(initializerOnly());
+    JSON j = json::encode(initializerOnly());
     j.erase("audioTransport");
     EXPECT_THROW(json::decode<SessionInfo>(j), DecodeError);
 }
 
 TEST(SessionInfo, NestedFailureNamesThePath)
 {
-    Json j = json::encode(test::sampleSessionInfo());
+    JSON j = json::encode(test::sampleSessionInfo());
     j["languages"][1].erase("voice");
     try {
         json::decode<SessionInfo>(j);
@@ -85,7 +85,7 @@ TEST(SessionInfo, NestedFailureNamesThePath)
 
 TEST(SessionInfo, UnknownKeysAreIgnored)
 {
-    Json j = json::encode(test::sampleSessionInfo());
+    JSON j = json::encode(test::sampleSessionInfo());
     j["fromANewerBuild"] = {{"x", 1}};
     EXPECT_EQ(json::decode<SessionInfo>(j), test::sampleSessionInfo());
 }
@@ -97,7 +97,7 @@ TEST(SessionInfo, EmptyAndAbsentLanesDiffer)
     empty.lanes = std::vector<LaneStatus>{};
     EXPECT_NE(absent, empty);
     EXPECT_FALSE(json::encode(absent).contains("lanes"));
-    EXPECT_EQ(json::encode(empty)["lanes"], Json::array());
+    EXPECT_EQ(json::encode(empty)["lanes"], JSON::array());
     EXPECT_EQ(json::decode<SessionInfo>(json::encode(empty)), empty);
 }
 

@@ -7,10 +7,10 @@
 #include "core/pipeline/OnlineStatus.hpp"
 #include "core/pipeline/ResourceLevel.hpp"
 #include "core/pipeline/RuntimeFormat.hpp"
-#include "core/pipeline/SpeakerStatus.hpp"
 #include "core/pipeline/StatusSamples.hpp"
 #include "core/pipeline/TestPlayerStatus.hpp"
-#include "core/pipeline/VoiceRegieStatus.hpp"
+#include "core/speakers/SpeakerStatus.hpp"
+#include "core/voice/VoiceRegieStatus.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -29,7 +29,7 @@ TEST(StatusRecords, LanguageStatusRuntimeFields)
               (std::set<std::string>{"code", "name", "rtl", "audio", "active", "readers", "listeners", "voice"}));
 
     LanguageStatus run = row.withRuntime(false, std::nullopt, 12.345, true);
-    Json j = json::encode(run);
+    JSON j = json::encode(run);
     EXPECT_EQ(j["always"], false);
     EXPECT_EQ(j["voiceStopIn"], 12.3);
     EXPECT_EQ(j["voiceRunning"], true);
@@ -75,7 +75,7 @@ TEST(StatusRecords, ResourceLevelRawValues)
     EXPECT_EQ(enumFromString<ResourceLevel>("red"), ResourceLevel::red);
     EXPECT_EQ(enumFromString<ResourceLevel>("Red"), std::nullopt);
     EXPECT_EQ(json::encode(ResourceLevel::yellow), "yellow");
-    EXPECT_THROW(json::decode<ResourceLevel>(Json("Red")), DecodeError);
+    EXPECT_THROW(json::decode<ResourceLevel>(JSON("Red")), DecodeError);
 }
 
 TEST(StatusRecords, SpeakerAndTestPlayerCoding)
@@ -112,7 +112,7 @@ TEST(StatusRecords, VoiceRegieCoding)
 
 TEST(StatusRecords, VoiceRegieInitialValues)
 {
-    Json expected = json::parse(R"({"mode":"auto","automatic":true,"state":"male","detected":"","sound":"",
+    JSON expected = json::parse(R"({"mode":"auto","automatic":true,"state":"male","detected":"","sound":"",
         "soundGate":true,"dropped":0,"passed":0,"costPerMinute":0,"sessionUSD":0,"costLimitUSD":10,
         "costBlocked":false,"macVoices":"idle","languages":[],"cards":[]})");
     EXPECT_EQ(json::encode(VoiceRegieStatus{}), expected);

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/pipeline/SessionInfo.hpp"
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane::test {
 
@@ -209,7 +209,7 @@ inline SessionInfo sampleSessionInfo(std::size_t languageCount = 3)
     return s;
 }
 
-inline std::set<std::string> keysOf(const Json& object)
+inline std::set<std::string> keysOf(const JSON& object)
 {
     std::set<std::string> keys;
     for (const auto& item : object.items()) keys.insert(item.key());
@@ -221,7 +221,7 @@ inline std::set<std::string> keysOf(const Json& object)
 template <class T>
 void expectCoding(const T& filled, const std::vector<std::string>& required, const std::vector<std::string>& optional)
 {
-    Json encoded = json::encode(filled);
+    JSON encoded = json::encode(filled);
     std::set<std::string> expected(required.begin(), required.end());
     expected.insert(optional.begin(), optional.end());
     EXPECT_EQ(keysOf(encoded), expected);
@@ -229,7 +229,7 @@ void expectCoding(const T& filled, const std::vector<std::string>& required, con
 
     for (const auto& key : required) {
         for (bool asNull : {false, true}) {
-            Json broken = encoded;
+            JSON broken = encoded;
             if (asNull)
                 broken[key] = nullptr;
             else
@@ -243,9 +243,9 @@ void expectCoding(const T& filled, const std::vector<std::string>& required, con
         }
     }
     for (const auto& key : optional) {
-        Json missing = encoded;
+        JSON missing = encoded;
         missing.erase(key);
-        Json null = encoded;
+        JSON null = encoded;
         null[key] = nullptr;
         T decoded = json::decode<T>(missing);
         EXPECT_EQ(json::decode<T>(null), decoded) << key;

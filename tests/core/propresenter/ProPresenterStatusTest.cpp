@@ -18,7 +18,7 @@ TEST(ProPresenterStatus, Coding)
 
 TEST(ProPresenterStatus, InitialStatus)
 {
-    Json expected = json::parse(R"({"connected":false,"host":"","port":1025,"slideReferences":[],
+    JSON expected = json::parse(R"({"connected":false,"host":"","port":1025,"slideReferences":[],
         "preparedCount":0,"preparedVerses":0,"manualOverride":false,"timerNames":[]})");
     EXPECT_EQ(json::encode(ProPresenterStatus{}), expected);
     EXPECT_EQ(ProPresenterStatus{}.autoScene, std::nullopt);
@@ -31,7 +31,7 @@ TEST(ProPresenterStatus, TextValues)
     s.slideSource = SlideTextSource::api;
     s.autoScene = Scene::lied;
     s.lastContextUpdate = 1700000000.5;
-    Json j = json::encode(s);
+    JSON j = json::encode(s);
     EXPECT_EQ(j["slideSource"], "api");
     EXPECT_EQ(j["autoScene"], "lied");
     EXPECT_EQ(j["lastContextUpdate"], 1700000000.5);

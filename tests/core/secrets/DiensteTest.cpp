@@ -1,11 +1,11 @@
-#include "core/translation/Dienste.hpp"
+#include "core/secrets/Dienste.hpp"
 
 #include <boost/asio/thread_pool.hpp>
 #include <gtest/gtest.h>
 
-#include "core/http/HttpClient.hpp"
+#include "core/http/HTTPClient.hpp"
 #include "core/voice/ElevenLabsAccount.hpp"
-#include "fakes/FakeHttpServer.hpp"
+#include "fakes/FakeHTTPServer.hpp"
 #include "fakes/FakeSecretStore.hpp"
 #include "support/RunAwaitable.hpp"
 
@@ -14,7 +14,7 @@ namespace KELVANE_FILE_LOCAL {
 
 using Art = Dienste::Art;
 using Quelle = Dienste::Quelle;
-using test::FakeHttpServer;
+using test::FakeHTTPServer;
 using test::runAwaitable;
 
 const std::string claudeService = "Tavrolux-Claude-API";
@@ -35,8 +35,8 @@ protected:
         config.keychain = keychain;
         config.memory = memory;
         config.embedded = embedded;
-        config.claudeBaseUrl = std::move(claudeBase);
-        config.elevenBaseUrl = std::move(elevenBase);
+        config.claudeBaseURL = std::move(claudeBase);
+        config.elevenBaseURL = std::move(elevenBase);
         return std::make_shared<Dienste>(std::move(config));
     }
 
@@ -256,22 +256,22 @@ TEST(ElevenLabsAccount, ReadsTheSubscriptionAnswer)
         ElevenLabsAccount::parseAccount(
             R"({"tier":"pro","character_limit":500000.9,"character_count":12,"next_character_count_reset_unix":1700000000,"x":1})",
             200),
-        (Json{{"used", 12}, {"limit", 500000}, {"resetUnix", 1700000000}, {"tier", "pro"}}));
+        (JSON{{"used", 12}, {"limit", 500000}, {"resetUnix", 1700000000}, {"tier", "pro"}}));
     EXPECT_EQ(ElevenLabsAccount::parseAccount(R"({"tier":5,"character_count":"12"})", 200),
-              (Json{{"used", 0}, {"limit", 0}, {"resetUnix", 0}, {"tier", ""}}));
-    EXPECT_EQ(ElevenLabsAccount::parseAccount("[1]", 200), (Json{{"error", "HTTP 200"}}));
+              (JSON{{"used", 0}, {"limit", 0}, {"resetUnix", 0}, {"tier", ""}}));
+    EXPECT_EQ(ElevenLabsAccount::parseAccount("[1]", 200), (JSON{{"error", "HTTP 200"}}));
     EXPECT_EQ(ElevenLabsAccount::parseAccount("", 401),
-              (Json{{"error", std::string(ElevenLabsAccount::notReadableHint)}}));
+              (JSON{{"error", std::string(ElevenLabsAccount::notReadableHint)}}));
     EXPECT_EQ(ElevenLabsAccount::parseAccount("", 403),
-              (Json{{"error", std::string(ElevenLabsAccount::notReadableHint)}}));
-    EXPECT_EQ(ElevenLabsAccount::parseAccount("", 429), (Json{{"error", "zu viele Anfragen, später erneut"}}));
-    EXPECT_EQ(ElevenLabsAccount::parseAccount("", 502), (Json{{"error", "HTTP 502"}}));
+              (JSON{{"error", std::string(ElevenLabsAccount::notReadableHint)}}));
+    EXPECT_EQ(ElevenLabsAccount::parseAccount("", 429), (JSON{{"error", "zu viele Anfragen, später erneut"}}));
+    EXPECT_EQ(ElevenLabsAccount::parseAccount("", 502), (JSON{{"error", "HTTP 502"}}));
 }
 
 class DiensteKeyTest : public DiensteTest {
 protected:
-    FakeHttpServer server_{FakeHttpServer::Options{.tls = true}};
-    HttpClient client_{HttpClientOptions{.trustedCaPem = server_.certificatePem()}};
+    FakeHTTPServer server_{FakeHTTPServer::Options{.tls = true}};
+    HTTPClient client_{HTTPClientOptions{.trustedCaPem = server_.certificatePEM()}};
 };
 
 TEST_F(DiensteKeyTest, ClaudeAsksForOneModel)

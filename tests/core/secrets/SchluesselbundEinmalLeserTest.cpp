@@ -62,7 +62,7 @@ TEST(SchluesselbundRegel, KeychainOnlyInTheChurchEditionWithoutTheSwitch)
     EXPECT_EQ(SchluesselbundRegel::kopplungsDienstFuer(true), "Kanzelfunk-Kopplung");
 }
 
-TEST(ServiceKeyText, OnlyVisibleAsciiCountsAsAKey)
+TEST(ServiceKeyText, OnlyVisibleASCIICountsAsAKey)
 {
     const struct {
         const char* text;

@@ -24,10 +24,10 @@ TEST(AdminSettingsExport, ShowsPasswordsOnlyAsSetAndKeepsTheLayout)
     const std::string text = AdminSettings::data(s);
     EXPECT_EQ(text.find("geheim"), std::string::npos);
     EXPECT_NE(text.find("\"folder\":\"/Users/technik/Music\""), std::string::npos) << "slashes unescaped";
-    const Json d = Json::parse(text);
+    const JSON d = JSON::parse(text);
     EXPECT_EQ(d.size(), 25u);
     EXPECT_EQ(d["version"], "0.1");
-    EXPECT_EQ(d["passwords"], (Json{{"technik", false}, {"admin", true}}));
+    EXPECT_EQ(d["passwords"], (JSON{{"technik", false}, {"admin", true}}));
     EXPECT_EQ(d["audio"]["deviceUID"], "");
     EXPECT_EQ(d["audio"]["input"], "");
     EXPECT_EQ(d["audio"]["replayFile"], "");
@@ -35,7 +35,7 @@ TEST(AdminSettingsExport, ShowsPasswordsOnlyAsSetAndKeepsTheLayout)
     EXPECT_TRUE(d["elevenlabs"]["similarity"].is_null());
     EXPECT_TRUE(d["elevenlabs"]["speakerBoost"].is_null());
     EXPECT_EQ(d["speed"]["standard"]["skipBacklog"], AppSettings().audioBacklogSkipSeconds);
-    EXPECT_EQ(d["runtime"]["textStopRange"], Json::array({60, 43200}));
+    EXPECT_EQ(d["runtime"]["textStopRange"], JSON::array({60, 43200}));
     EXPECT_EQ(AdminSettings::data(s), text) << "the same record gives the same bytes";
 }
 

@@ -11,19 +11,19 @@ namespace KELVANE_FILE_LOCAL {
 
 TEST(AppSettings, DefaultRecordEncodesToAllButTheThreeOptionalKeys)
 {
-    Json j = json::encode(AppSettings{});
+    JSON j = json::encode(AppSettings{});
     EXPECT_EQ(j.size(), AppSettings::fieldCount - 3);
     for (const char* key : {"audioInputDeviceUID", "replayFile", "elevenLabsVoiceSettings"})
         EXPECT_FALSE(j.contains(key)) << key;
     EXPECT_EQ(j["languages"].size(), Language::defaults().size());
-    EXPECT_EQ(j["pronunciations"], Json::parse(R"({"Walther":"Walter"})"));
-    EXPECT_EQ(j["speed"], Json::parse(R"({"concise":"off","catchUpMaxRate":1.15,"catchUpStartBacklog":0.5,
+    EXPECT_EQ(j["pronunciations"], JSON::parse(R"({"Walther":"Walter"})"));
+    EXPECT_EQ(j["speed"], JSON::parse(R"({"concise":"off","catchUpMaxRate":1.15,"catchUpStartBacklog":0.5,
         "maxSpeechSeconds":0.0,"provisionalText":false})"));
     EXPECT_EQ(j["interfaceOutput"]["channels"], "1/2");
-    EXPECT_EQ(j["videoSprecher"]["ausschnitt"], Json::parse(R"({"x":0.0,"y":0.0,"b":100.0,"h":100.0})"));
+    EXPECT_EQ(j["videoSprecher"]["ausschnitt"], JSON::parse(R"({"x":0.0,"y":0.0,"b":100.0,"h":100.0})"));
     EXPECT_EQ(j["guestNet"]["mode"], "interface");
     EXPECT_EQ(j["lookahead"]["regieEffort"], "low");
-    EXPECT_EQ(j["voiceBaseTempo"], Json::parse(R"({"mac":1.05,"apple":1.12,"eleven":1.03})"));
+    EXPECT_EQ(j["voiceBaseTempo"], JSON::parse(R"({"mac":1.05,"apple":1.12,"eleven":1.03})"));
 }
 
 TEST(AppSettings, EncodeDecodeRoundTripIncludingOptionals)
@@ -59,7 +59,7 @@ TEST(AppSettings, MapOrderDoesNotMatterButLanguageOrderDoes)
 
 TEST(AppSettings, StrictDecodeNamesTheKey)
 {
-    Json j = json::encode(AppSettings{});
+    JSON j = json::encode(AppSettings{});
     j.erase("claudeModel");
     try {
         json::decode<AppSettings>(j);

@@ -44,7 +44,7 @@ TEST(Produkt, NamesAndTranslatorPerEdition)
     EXPECT_EQ(Produkt::standardUebersetzerFuer(false), "claude");
 }
 
-TEST(Produkt, KontoBasisAcceptsHttpsAndLoopbackHttpOnly)
+TEST(Produkt, KontoBasisAcceptsHTTPSAndLoopbackHTTPOnly)
 {
     const std::string standard(Produkt::standardKontoBasis);
     struct Case {

@@ -161,7 +161,7 @@ TEST(SettingsDecoding, SingleStepsLookOnlyAtTheFile)
     struct Case {
         const char* file;
         std::function<void(AppSettings&)> setup;
-        std::function<bool(AppSettings&, const Json&)> step;
+        std::function<bool(AppSettings&, const JSON&)> step;
         std::function<void(AppSettings&)> expect;
     };
     const std::vector<Case> cases{

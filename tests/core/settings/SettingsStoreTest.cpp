@@ -37,7 +37,7 @@ TEST(SettingsStore, FirstStartWritesTheFullSortedPrettyFile)
 
     const std::string text = test::readText(store.path());
     EXPECT_EQ(text, json::dumpPretty(json::encode(AppSettings{})));
-    Json j = Json::parse(text);
+    JSON j = JSON::parse(text);
     EXPECT_EQ(j.size(), AppSettings::fieldCount - 3);
     EXPECT_EQ(text.substr(0, 15), "{\n  \"adminPassw");
     EXPECT_NE(text.find("\"recordingFolder\": \"~/Music/KelvaneLive\""), std::string::npos);
@@ -59,7 +59,7 @@ TEST(SettingsStore, PartialFileLoadsOverDefaultsAndIsRewrittenOnlyOnSave)
     EXPECT_EQ(store.settings(), expected);
     EXPECT_EQ(test::readText(path), R"({"port": 9000})");
     store.save();
-    EXPECT_EQ(Json::parse(test::readText(path)).size(), AppSettings::fieldCount - 3);
+    EXPECT_EQ(JSON::parse(test::readText(path)).size(), AppSettings::fieldCount - 3);
 }
 
 TEST(SettingsStore, EmptyFileGivesDefaultsAndStaysEmpty)
@@ -119,13 +119,13 @@ TEST(SettingsStore, PublicJSONMasksSecretsAndRemoteToken)
     store.settings().recordingFolder = "/srv/a/b";
     store.save();
 
-    Json exported = Json::parse(store.publicJSON());
-    Json saved = Json::parse(test::readText(store.path()));
+    JSON exported = JSON::parse(store.publicJSON());
+    JSON saved = JSON::parse(test::readText(store.path()));
     const std::map<std::string, bool> masked{{"technikPassword", false}, {"adminPassword", true},
                                              {"controlToken", true},     {"adminToken", false},
                                              {"readToken", false},       {"remoteToken", true}};
     for (const auto& [key, set] : masked) {
-        EXPECT_EQ(exported[key], (Json{{"gesetzt", set}})) << key;
+        EXPECT_EQ(exported[key], (JSON{{"gesetzt", set}})) << key;
         exported.erase(key);
         saved.erase(key);
     }
@@ -142,7 +142,7 @@ TEST(SettingsStore, MergingAnExportBackKeepsSecretsAndAppliesTheRest)
     store.settings().remoteToken = "0123456789abcdef01234567";
     const AppSettings before = store.settings();
 
-    Json exported = Json::parse(store.publicJSON());
+    JSON exported = JSON::parse(store.publicJSON());
     exported["port"] = 9100;
     exported["speed"]["concise"] = "strong";
     store.merge(exported.dump());
@@ -151,7 +151,7 @@ TEST(SettingsStore, MergingAnExportBackKeepsSecretsAndAppliesTheRest)
     expected.port = 9100;
     expected.speed.concise = ConciseLevel::strong;
     EXPECT_EQ(store.settings(), expected);
-    EXPECT_EQ(json::decode<AppSettings>(Json::parse(test::readText(store.path()))), expected);
+    EXPECT_EQ(json::decode<AppSettings>(JSON::parse(test::readText(store.path()))), expected);
 }
 
 TEST(SettingsStore, FailedMergeChangesNeitherRecordNorFile)

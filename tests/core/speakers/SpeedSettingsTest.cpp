@@ -15,15 +15,15 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 TEST(SpeedSettings, TolerantDecoding)
 {
-    EXPECT_EQ(json::decode<SpeedSettings>(Json::object()), SpeedSettings{});
-    auto s = json::decode<SpeedSettings>(Json::parse(
+    EXPECT_EQ(json::decode<SpeedSettings>(JSON::object()), SpeedSettings{});
+    auto s = json::decode<SpeedSettings>(JSON::parse(
         R"({"concise": "medium", "catchUpMaxRate": "schnell", "catchUpStartBacklog": null, "maxSpeechSeconds": 9,
             "provisionalText": 1})"));
     SpeedSettings expected;
     expected.maxSpeechSeconds = 9;
     EXPECT_EQ(s, expected);
     EXPECT_EQ(s.clamped().maxSpeechSeconds, 6);
-    EXPECT_THROW(json::decode<SpeedSettings>(Json::array()), DecodeError);
+    EXPECT_THROW(json::decode<SpeedSettings>(JSON::array()), DecodeError);
 
     SpeedSettings custom{ConciseLevel::strong, 1.3, 1.0, 3.5, true};
     EXPECT_EQ(json::decode<SpeedSettings>(json::encode(custom)), custom);
@@ -100,9 +100,9 @@ TEST(VoiceBaseTempo, ClampAndDecode)
     };
     for (const Case& c : std::vector<Case>{{0.5, 0.9}, {1.156, 1.16}, {1.234, 1.2}, {1.5, 1.2}, {nan, 1.0}, {inf, 1.0}})
         EXPECT_EQ(VoiceBaseTempo::clamp(c.in), c.out) << c.in;
-    EXPECT_EQ(json::decode<VoiceBaseTempo>(Json::parse(R"({"mac": 2, "apple": "x", "eleven": null})")),
+    EXPECT_EQ(json::decode<VoiceBaseTempo>(JSON::parse(R"({"mac": 2, "apple": "x", "eleven": null})")),
               (VoiceBaseTempo{2.0, 1.12, 1.03}));
-    EXPECT_EQ(json::decode<VoiceBaseTempo>(Json::object()), VoiceBaseTempo::standard);
+    EXPECT_EQ(json::decode<VoiceBaseTempo>(JSON::object()), VoiceBaseTempo::standard);
     EXPECT_EQ((VoiceBaseTempo{2.0, 0.1, 1.119}).clamped(), (VoiceBaseTempo{1.2, 0.9, 1.12}));
 }
 

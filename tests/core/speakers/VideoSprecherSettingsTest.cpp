@@ -44,10 +44,10 @@ TEST(VideoAusschnitt, Tiles)
 
 TEST(VideoAusschnitt, MergeAndFaces)
 {
-    EXPECT_EQ(A::voll.merged(Json::parse(R"({"x": 10, "farbe": "rot"})")), (A{0, 0, 100, 100}));
-    EXPECT_EQ((A{0, 0, 50, 50}).merged(Json::parse(R"({"x": 10, "farbe": "rot"})")), (A{10, 0, 50, 50}));
-    EXPECT_FALSE(A::voll.merged(Json::parse(R"({"x": "10"})")));
-    EXPECT_EQ((A{30, 0, 50, 100}).merged(Json::parse(R"({"b": 500})")), (A{0, 0, 100, 100}));
+    EXPECT_EQ(A::voll.merged(JSON::parse(R"({"x": 10, "farbe": "rot"})")), (A{0, 0, 100, 100}));
+    EXPECT_EQ((A{0, 0, 50, 50}).merged(JSON::parse(R"({"x": 10, "farbe": "rot"})")), (A{10, 0, 50, 50}));
+    EXPECT_FALSE(A::voll.merged(JSON::parse(R"({"x": "10"})")));
+    EXPECT_EQ((A{30, 0, 50, 100}).merged(JSON::parse(R"({"b": 500})")), (A{0, 0, 100, 100}));
 
     A crop{50, 50, 50, 50};
     EXPECT_EQ(crop.inQuelle({10, 10, 20, 20}), (VideoGesichtRahmen{55, 55, 10, 10}));
@@ -56,7 +56,7 @@ TEST(VideoAusschnitt, MergeAndFaces)
     EXPECT_TRUE(crop.enthaelt({45, 45, 10, 10}));
     EXPECT_FALSE(crop.enthaelt({40, 40, 10, 10}));
     EXPECT_EQ(VideoGesichtRahmen::vision(0.25, 0.5, 0.1, 0.2), (VideoGesichtRahmen{25, 30, 10, 20}));
-    EXPECT_THROW(json::decode<A>(Json::parse(R"({"x": 0, "y": 0, "b": 100})")), DecodeError);
+    EXPECT_THROW(json::decode<A>(JSON::parse(R"({"x": 0, "y": 0, "b": 100})")), DecodeError);
 }
 
 TEST(VideoAusschnitt, CodingOfBothRectangles)
@@ -69,14 +69,14 @@ TEST(VideoAusschnitt, CodingOfBothRectangles)
               (VideoGesichtRahmen{1, 2, 3, 4}));
     for (const char* text : {R"({"x": 1, "y": 2, "b": 3})", R"({"x": 1, "y": 2, "b": 3, "h": null})"}) {
         try {
-            json::decode<VideoGesichtRahmen>(Json::parse(text));
+            json::decode<VideoGesichtRahmen>(JSON::parse(text));
             ADD_FAILURE() << text;
         } catch (const DecodeError& e) {
             EXPECT_EQ(e.path(), "h") << text;
         }
     }
     try {
-        json::decode<A>(Json::parse(R"({"x": 1, "y": "2", "b": 3, "h": 4})"));
+        json::decode<A>(JSON::parse(R"({"x": 1, "y": "2", "b": 3, "h": 4})"));
         ADD_FAILURE();
     } catch (const DecodeError& e) {
         EXPECT_EQ(e.path(), "y");
@@ -108,7 +108,7 @@ TEST(VideoRaster, Parsing)
 
 TEST(VideoSprecherSettings, DecodingClampsEveryField)
 {
-    EXPECT_EQ(json::decode<VideoSprecherSettings>(Json::object()), VideoSprecherSettings{});
+    EXPECT_EQ(json::decode<VideoSprecherSettings>(JSON::object()), VideoSprecherSettings{});
     struct Case {
         const char* json;
         std::function<void(VideoSprecherSettings&)> expect;
@@ -131,7 +131,7 @@ TEST(VideoSprecherSettings, DecodingClampsEveryField)
     for (const auto& c : cases) {
         VideoSprecherSettings expected;
         c.expect(expected);
-        EXPECT_EQ(json::decode<VideoSprecherSettings>(Json::parse(c.json)), expected) << c.json;
+        EXPECT_EQ(json::decode<VideoSprecherSettings>(JSON::parse(c.json)), expected) << c.json;
     }
     VideoSprecherSettings s;
     s.ndiSource = "KAMERA (Bühne)";
@@ -171,12 +171,12 @@ TEST(VideoSprecherSettings, ApplyIsAllOrNothing)
     for (const auto& c : cases) {
         VideoSprecherSettings s, expected;
         c.expect(expected);
-        EXPECT_EQ(s.apply(Json::parse(c.change)), c.ok) << c.change;
+        EXPECT_EQ(s.apply(JSON::parse(c.change)), c.ok) << c.change;
         EXPECT_EQ(s, expected) << c.change;
     }
     VideoSprecherSettings cropped;
     cropped.ausschnitt = {10, 10, 50, 50};
-    EXPECT_TRUE(cropped.apply(Json::parse(R"({"ausschnitt": null})")));
+    EXPECT_TRUE(cropped.apply(JSON::parse(R"({"ausschnitt": null})")));
     EXPECT_EQ(cropped.ausschnitt, VideoAusschnitt::voll);
 }
 

@@ -25,23 +25,23 @@ TEST(MisheardForm, CodingInBothForms)
          R"({"context":["Jerusalem"],"heard":"Saal"})"},
     };
     for (const auto& c : cases) {
-        MisheardForm m = json::decode<MisheardForm>(Json::parse(c.stored));
+        MisheardForm m = json::decode<MisheardForm>(JSON::parse(c.stored));
         EXPECT_EQ(m, c.form) << c.stored;
         EXPECT_EQ(json::dump(json::encode(m)), c.written) << c.stored;
     }
     for (const char* bad : {R"({"replace": "x"})", R"({"heard": 3})", "7", R"({"heard": "a", "context": "b"})"})
-        EXPECT_THROW(json::decode<MisheardForm>(Json::parse(bad)), DecodeError) << bad;
+        EXPECT_THROW(json::decode<MisheardForm>(JSON::parse(bad)), DecodeError) << bad;
 }
 
 TEST(GlossaryEntry, OnlyTermIsRequired)
 {
-    GlossaryEntry e = json::decode<GlossaryEntry>(Json::parse(R"({"term": "Gnade", "extra": 1})"));
+    GlossaryEntry e = json::decode<GlossaryEntry>(JSON::parse(R"({"term": "Gnade", "extra": 1})"));
     EXPECT_EQ(e, (GlossaryEntry{"Gnade", {}, "", "", std::nullopt, "", {}, false}));
     EXPECT_TRUE(e.isAlwaysInPrompt());
     EXPECT_FALSE(e.keepsTerm());
     EXPECT_EQ(json::dump(json::encode(e)), R"({"note":"","term":"Gnade","translations":{}})");
 
-    GlossaryEntry nulls = json::decode<GlossaryEntry>(Json::parse(
+    GlossaryEntry nulls = json::decode<GlossaryEntry>(JSON::parse(
         R"({"term": "Gnade", "translations": null, "note": null, "group": null, "core": null, "rule": null,
             "misheard": null, "uncertain": null})"));
     EXPECT_EQ(nulls, e);
@@ -49,7 +49,7 @@ TEST(GlossaryEntry, OnlyTermIsRequired)
     for (const char* bad :
          {R"({})", R"({"term": null})", R"({"term": "x", "core": "ja"})", R"({"term": "x", "translations": {"en": 1}})",
           R"({"term": "x", "misheard": "y"})", R"({"term": "x", "uncertain": 0})"})
-        EXPECT_THROW(json::decode<GlossaryEntry>(Json::parse(bad)), DecodeError) << bad;
+        EXPECT_THROW(json::decode<GlossaryEntry>(JSON::parse(bad)), DecodeError) << bad;
 }
 
 TEST(GlossaryEntry, CompactEncodingAndRoundTrip)
@@ -62,7 +62,7 @@ TEST(GlossaryEntry, CompactEncodingAndRoundTrip)
                     "wird übersetzt",
                     {{"Abend mal", std::nullopt, {}}, {"Abendmal", "Abendmahl", {"Brot"}}},
                     true};
-    Json j = json::encode(e);
+    JSON j = json::encode(e);
     EXPECT_EQ(j["core"], false);
     EXPECT_EQ(j["uncertain"], true);
     EXPECT_EQ(j["misheard"][0], "Abend mal");
@@ -74,7 +74,7 @@ TEST(GlossaryEntry, CompactEncodingAndRoundTrip)
     plain.group.clear();
     plain.rule.clear();
     plain.misheard.clear();
-    Json p = json::encode(plain);
+    JSON p = json::encode(plain);
     for (const char* key : {"core", "uncertain", "group", "rule", "misheard"}) EXPECT_FALSE(p.contains(key)) << key;
     EXPECT_NE(plain, [&] {
         GlossaryEntry x = plain;
@@ -106,7 +106,7 @@ TEST(GlossaryEntry, EqualityOrderRules)
 {
     GlossaryEntry a{"t", {{"en", "a"}, {"fr", "b"}}, "", "", std::nullopt, "", {{"x", {}, {}}, {"y", {}, {}}}, false};
     GlossaryEntry b = json::decode<GlossaryEntry>(
-        Json::parse(R"({"term":"t","translations":{"fr":"b","en":"a"},"misheard":["x","y"]})"));
+        JSON::parse(R"({"term":"t","translations":{"fr":"b","en":"a"},"misheard":["x","y"]})"));
     EXPECT_EQ(a, b);
     std::swap(b.misheard[0], b.misheard[1]);
     EXPECT_NE(a, b);

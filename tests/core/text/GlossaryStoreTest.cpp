@@ -151,7 +151,7 @@ TEST(GlossaryStoreTest, UnreadableFileIsCopiedAsideBeforeItIsWrittenOver)
     EXPECT_EQ(asideFiles(dir.path()).size(), 1u);
 }
 
-TEST(GlossaryStoreTest, InvalidUtf8IsRepairedOnReading)
+TEST(GlossaryStoreTest, InvalidUTF8IsRepairedOnReading)
 {
     auto entries = GlossaryStore::decodeEntries("[{\"term\": \"Gott\xFF\"}]");
     ASSERT_EQ(entries.size(), 1u);

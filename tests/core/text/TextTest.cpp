@@ -42,14 +42,14 @@ const std::vector<Counted>& countedTable()
     return table;
 }
 
-TEST(TextTest, CountsGraphemesUtf16AndCodePoints)
+TEST(TextTest, CountsGraphemesUTF16AndCodePoints)
 {
     for (const auto& c : countedTable()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(graphemeCount(c.text), c.graphemes);
         EXPECT_EQ(utf16Length(c.text), c.utf16);
         EXPECT_EQ(codePointCount(c.text), c.codePoints);
-        EXPECT_EQ(toUtf16(c.text).size(), c.utf16);
+        EXPECT_EQ(toUTF16(c.text).size(), c.utf16);
         auto bounds = graphemeBoundaries(c.text);
         ASSERT_EQ(bounds.size(), c.graphemes + 1);
         EXPECT_EQ(bounds.front(), 0u);
@@ -73,23 +73,23 @@ TEST(TextTest, GraphemesKeepClustersWhole)
     EXPECT_EQ(graphemeIndexOfByte("Grüße", 3), 2u); // inside "ü"
 }
 
-TEST(TextTest, ConvertsBetweenByteAndUtf16Offsets)
+TEST(TextTest, ConvertsBetweenByteAndUTF16Offsets)
 {
     const std::string t = "a\U0001F600b"; // a, 4 bytes / 2 units, b
-    EXPECT_EQ(byteOffsetOfUtf16(t, 0), 0u);
-    EXPECT_EQ(byteOffsetOfUtf16(t, 1), 1u);
-    EXPECT_EQ(byteOffsetOfUtf16(t, 2), std::nullopt); // between the surrogates
-    EXPECT_EQ(byteOffsetOfUtf16(t, 3), 5u);
-    EXPECT_EQ(byteOffsetOfUtf16(t, 4), 6u);
-    EXPECT_EQ(byteOffsetOfUtf16(t, 5), std::nullopt);
+    EXPECT_EQ(byteOffsetOfUTF16(t, 0), 0u);
+    EXPECT_EQ(byteOffsetOfUTF16(t, 1), 1u);
+    EXPECT_EQ(byteOffsetOfUTF16(t, 2), std::nullopt); // between the surrogates
+    EXPECT_EQ(byteOffsetOfUTF16(t, 3), 5u);
+    EXPECT_EQ(byteOffsetOfUTF16(t, 4), 6u);
+    EXPECT_EQ(byteOffsetOfUTF16(t, 5), std::nullopt);
     EXPECT_EQ(utf16OffsetOfByte(t, 5), 3u);
     EXPECT_EQ(utf16OffsetOfByte(t, 3), 1u); // inside the emoji
     EXPECT_EQ(utf16OffsetOfByte(t, 99), 4u);
-    EXPECT_EQ(fromUtf16(toUtf16(t)), t);
-    EXPECT_EQ(fromUtf16(u"x\xD800y"), "x\uFFFDy");
+    EXPECT_EQ(fromUTF16(toUTF16(t)), t);
+    EXPECT_EQ(fromUTF16(u"x\xD800y"), "x\uFFFDy");
 }
 
-TEST(TextTest, RepairsIllFormedUtf8)
+TEST(TextTest, RepairsIllFormedUTF8)
 {
     struct Case {
         std::string in;
@@ -108,10 +108,10 @@ TEST(TextTest, RepairsIllFormedUtf8)
         {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"}, // above U+10FFFF
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(toValidUtf8(c.in), c.out);
-        EXPECT_EQ(isValidUtf8(c.in), c.in == c.out);
-        EXPECT_TRUE(isValidUtf8(lower(c.in)));
-        EXPECT_TRUE(isValidUtf8(nfc(c.in)));
+        EXPECT_EQ(toValidUTF8(c.in), c.out);
+        EXPECT_EQ(isValidUTF8(c.in), c.in == c.out);
+        EXPECT_TRUE(isValidUTF8(lower(c.in)));
+        EXPECT_TRUE(isValidUTF8(nfc(c.in)));
     }
 }
 
@@ -125,8 +125,8 @@ TEST(TextTest, MapsCaseAndNormalizes)
     EXPECT_EQ(lower("Привет"), "привет");
     EXPECT_EQ(nfc("Gru\u0308\u00DFe"), "Grüße");
     EXPECT_EQ(nfd("ü"), "u\u0308");
-    EXPECT_TRUE(isNfc("Grüße"));
-    EXPECT_FALSE(isNfc("Gru\u0308\u00DFe"));
+    EXPECT_TRUE(isNFC("Grüße"));
+    EXPECT_FALSE(isNFC("Gru\u0308\u00DFe"));
     EXPECT_TRUE(canonicallyEqual("Mu\u0308ller", "Müller"));
     EXPECT_FALSE(canonicallyEqual("Muller", "Müller"));
 }

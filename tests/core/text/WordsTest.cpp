@@ -128,10 +128,10 @@ TEST(WordsTest, TrimsLeadingPunctuationOfOpenText)
     for (const auto& c : cases) EXPECT_EQ(trimmingLeadingPunctuation(c.in), c.out) << c.in;
 }
 
-TEST(SegmentedSentenceTest, JsonRoundTripAndWordCount)
+TEST(SegmentedSentenceTest, JSONRoundTripAndWordCount)
 {
     SegmentedSentence s{3, "Gott ist treu.", 1.5, 2.25};
-    Json j = json::encode(s);
+    JSON j = json::encode(s);
     EXPECT_EQ(json::dump(j), R"({"end":2.25,"seq":3,"start":1.5,"text":"Gott ist treu."})");
     EXPECT_EQ(json::decode<SegmentedSentence>(j), s);
     EXPECT_EQ(s.wordCount(), 3u);

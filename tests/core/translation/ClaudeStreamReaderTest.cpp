@@ -10,7 +10,7 @@ using Pieces = std::vector<TranslationPiece>;
 std::string delta(std::string_view text)
 {
     return "data: " +
-           Json{{"type", "content_block_delta"}, {"delta", {{"type", "text_delta"}, {"text", std::string(text)}}}}
+           JSON{{"type", "content_block_delta"}, {"delta", {{"type", "text_delta"}, {"text", std::string(text)}}}}
                .dump();
 }
 

@@ -10,7 +10,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <gtest/gtest.h>
 
-#include "core/http/HttpError.hpp"
+#include "core/http/HTTPError.hpp"
 #include "core/translation/ClaudePrices.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/translation/TranslationError.hpp"
@@ -24,7 +24,7 @@ namespace KELVANE_FILE_LOCAL {
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
 using test::FakeChunk;
-using test::Sse;
+using test::SSE;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* key = "sk-ant-test-0001";
@@ -39,10 +39,10 @@ TranslationRequest request(std::vector<std::string> targets = {"en", "fr"})
 // The streamed answer of `json`, the model's text, cut into deltas of `size` bytes.
 std::vector<FakeChunk> answer(std::string_view json, std::size_t size = 8, std::string stop = "end_turn")
 {
-    std::vector<FakeChunk> chunks{{Sse::messageStart(1200, 300, 50, 1)}};
-    for (auto& delta : Sse::deltas(json, size)) chunks.push_back({std::move(delta)});
-    chunks.push_back({Sse::messageDelta(stop, 80)});
-    chunks.push_back({Sse::messageStop()});
+    std::vector<FakeChunk> chunks{{SSE::messageStart(1200, 300, 50, 1)}};
+    for (auto& delta : SSE::deltas(json, size)) chunks.push_back({std::move(delta)});
+    chunks.push_back({SSE::messageDelta(stop, 80)});
+    chunks.push_back({SSE::messageStop()});
     return chunks;
 }
 
@@ -51,7 +51,7 @@ protected:
     ClaudeTranslatorPtr make(std::string model = "claude-sonnet-5-5")
     {
         auto translator = std::make_shared<ClaudeTranslator>(
-            ctx.get_executor(), std::move(model), server.baseURL(), [this] { return apiKey; }, HttpClient{});
+            ctx.get_executor(), std::move(model), server.baseURL(), [this] { return apiKey; }, HTTPClient{});
         translator->onUsage = [this](const TokenUsage& usage) { usages.push_back(usage); };
         return translator;
     }
@@ -91,8 +91,8 @@ TEST_F(ClaudeTranslatorTest, RequestMatchesTheGoldenBody)
 TEST_F(ClaudeTranslatorTest, ThinkingOnlyForSonnetModels)
 {
     auto r = request();
-    EXPECT_EQ(make("claude-sonnet-5-5")->body(r)["thinking"], (Json{{"type", "between_tools"}}));
-    EXPECT_EQ(make("claude-sonnet-5-5-20261101")->body(r)["thinking"], (Json{{"type", "between_tools"}}));
+    EXPECT_EQ(make("claude-sonnet-5-5")->body(r)["thinking"], (JSON{{"type", "between_tools"}}));
+    EXPECT_EQ(make("claude-sonnet-5-5-20261101")->body(r)["thinking"], (JSON{{"type", "between_tools"}}));
     EXPECT_FALSE(make("claude-haiku-5-5")->body(r).contains("thinking"));
     auto translator = make();
     translator->maxTokens = 300;
@@ -102,10 +102,10 @@ TEST_F(ClaudeTranslatorTest, ThinkingOnlyForSonnetModels)
 TEST_F(ClaudeTranslatorTest, FirstLanguageArrivesWhileTheRestIsStillWritten)
 {
     std::vector<FakeChunk> chunks{
-        {Sse::messageStart(10, 0, 0, 1)}, {Sse::textDelta(R"({"en":"Go)")}, {Sse::textDelta(R"(d is good.",)")}};
-    chunks.push_back({Sse::textDelta(R"("fr":"Dieu)"), 400ms});
-    chunks.push_back({Sse::textDelta(R"( est bon."})"), 100ms});
-    chunks.push_back({Sse::messageDelta("end_turn", 20) + Sse::messageStop()});
+        {SSE::messageStart(10, 0, 0, 1)}, {SSE::textDelta(R"({"en":"Go)")}, {SSE::textDelta(R"(d is good.",)")}};
+    chunks.push_back({SSE::textDelta(R"("fr":"Dieu)"), 400ms});
+    chunks.push_back({SSE::textDelta(R"( est bon."})"), 100ms});
+    chunks.push_back({SSE::messageDelta("end_turn", 20) + SSE::messageStop()});
     server.enqueueStream(std::move(chunks));
     auto out = run(request());
     ASSERT_EQ(out.pieces.size(), 2u);
@@ -131,8 +131,8 @@ TEST_F(ClaudeTranslatorTest, UsageIsBookedOnceAtTheModelsPrice)
 
 TEST_F(ClaudeTranslatorTest, EndingTheConsumerClosesTheConnection)
 {
-    std::vector<FakeChunk> chunks{{Sse::messageStart(10, 0, 0, 1)}, {Sse::textDelta(R"({"en":"Hi",)")}};
-    chunks.push_back({Sse::textDelta(R"("fr":"Salut"})"), 10s});
+    std::vector<FakeChunk> chunks{{SSE::messageStart(10, 0, 0, 1)}, {SSE::textDelta(R"({"en":"Hi",)")}};
+    chunks.push_back({SSE::textDelta(R"("fr":"Salut"})"), 10s});
     server.enqueueStream(std::move(chunks));
     auto translator = make();
     Clock::time_point cancelledAt;
@@ -223,42 +223,42 @@ TEST_P(ClaudeTranslatorStreams, MapAsDesigned)
     EXPECT_EQ(usages.size(), GetParam().usageReported ? 1u : 0u);
 }
 
-const std::string streamOpening = Sse::messageStart(100, 0, 0, 1);
+const std::string streamOpening = SSE::messageStart(100, 0, 0, 1);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClaudeTranslatorStreams,
     ::testing::Values(
         StreamCase{"RefusalWithNothingEmitted",
-                   {streamOpening, Sse::textDelta("I can't"), Sse::messageDelta("refusal", 3), Sse::messageStop()},
+                   {streamOpening, SSE::textDelta("I can't"), SSE::messageDelta("refusal", 3), SSE::messageStop()},
                    {},
                    TranslationError::refused()},
         StreamCase{
             "RefusalAfterOneLanguage",
-            {streamOpening, Sse::textDelta(R"({"en":"Yes",)"), Sse::messageDelta("refusal", 3), Sse::messageStop()},
+            {streamOpening, SSE::textDelta(R"({"en":"Yes",)"), SSE::messageDelta("refusal", 3), SSE::messageStop()},
             {{"en", "Yes"}},
             std::nullopt},
         StreamCase{"MaxTokensInTheThirdLanguage",
-                   {streamOpening, Sse::textDelta(R"({"en":"A","fr":"B","es":"C u)"),
-                    Sse::messageDelta("max_tokens", 9), Sse::messageStop()},
+                   {streamOpening, SSE::textDelta(R"({"en":"A","fr":"B","es":"C u)"),
+                    SSE::messageDelta("max_tokens", 9), SSE::messageStop()},
                    {{"en", "A"}, {"fr", "B"}},
                    std::nullopt},
         StreamCase{"MissingMessageStop",
-                   {streamOpening, Sse::textDelta(R"({"en":"A","fr":"B"})")},
+                   {streamOpening, SSE::textDelta(R"({"en":"A","fr":"B"})")},
                    {{"en", "A"}, {"fr", "B"}},
                    std::nullopt},
         StreamCase{"BrokenLinesAreSkipped",
-                   {streamOpening, "data: {broken\n\n", Sse::textDelta(R"({"en":"A",)"), "data: [1,2]\n\n",
-                    "data: {\"no\":\"type\"}\n\n", ": comment\n\n", Sse::ping(), Sse::textDelta(R"("fr":"B"})"),
-                    Sse::messageStop()},
+                   {streamOpening, "data: {broken\n\n", SSE::textDelta(R"({"en":"A",)"), "data: [1,2]\n\n",
+                    "data: {\"no\":\"type\"}\n\n", ": comment\n\n", SSE::ping(), SSE::textDelta(R"("fr":"B"})"),
+                    SSE::messageStop()},
                    {{"en", "A"}, {"fr", "B"}},
                    std::nullopt},
         StreamCase{
             "StopReasonClearedByALaterDelta",
-            {streamOpening, Sse::messageDelta("refusal", 1), Sse::messageDelta(std::nullopt, 2), Sse::messageStop()},
+            {streamOpening, SSE::messageDelta("refusal", 1), SSE::messageDelta(std::nullopt, 2), SSE::messageStop()},
             {},
             std::nullopt},
         StreamCase{"ErrorEvent",
-                   {streamOpening, Sse::textDelta(R"({"en":"A",)"), Sse::error("Overloaded")},
+                   {streamOpening, SSE::textDelta(R"({"en":"A",)"), SSE::error("Overloaded")},
                    {{"en", "A"}},
                    TranslationError::badResponse("Overloaded")},
         StreamCase{"ErrorEventWithoutMessage",
@@ -266,31 +266,31 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    TranslationError::badResponse("unbekannt")},
         StreamCase{"NotTargetsDuplicatesAndEmptyStrings",
-                   {streamOpening, Sse::textDelta(R"({"de":"X","en":"","en":"again","fr":"B"})"), Sse::messageStop()},
+                   {streamOpening, SSE::textDelta(R"({"de":"X","en":"","en":"again","fr":"B"})"), SSE::messageStop()},
                    {{"en", ""}, {"fr", "B"}},
                    std::nullopt},
         StreamCase{"NoCountsNoUsageReport",
-                   {"data: {\"type\":\"message_start\",\"message\":{}}\n\n", Sse::messageStop()},
+                   {"data: {\"type\":\"message_start\",\"message\":{}}\n\n", SSE::messageStop()},
                    {},
                    std::nullopt,
                    false},
         StreamCase{"LinesAfterMessageStopAreNotRead",
-                   {streamOpening, Sse::messageStop(), Sse::textDelta(R"({"en":"late"})")},
+                   {streamOpening, SSE::messageStop(), SSE::textDelta(R"({"en":"late"})")},
                    {},
                    std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClaudeTranslatorTest, DisconnectKeepsDeliveredPiecesAndFails)
 {
-    server.enqueueStream({{streamOpening}, {Sse::textDelta(R"({"en":"A","fr":"B)")}}, true);
+    server.enqueueStream({{streamOpening}, {SSE::textDelta(R"({"en":"A","fr":"B)")}}, true);
     auto out = run(request());
     EXPECT_EQ(out.pieces, (std::vector<TranslationPiece>{{"en", "A"}}));
     ASSERT_TRUE(out.error);
-    EXPECT_THROW(std::rethrow_exception(out.error), client::HttpError);
+    EXPECT_THROW(std::rethrow_exception(out.error), client::HTTPError);
     EXPECT_EQ(usages.size(), 1u);
 }
 
-TEST_F(ClaudeTranslatorTest, Utf8AndEscapesSplitAcrossReadsAndDeltas)
+TEST_F(ClaudeTranslatorTest, UTF8AndEscapesSplitAcrossReadsAndDeltas)
 {
     // The model's JSON with raw UTF-8 and \u escapes (one a surrogate pair), cut into deltas of
     // 3 bytes at code point boundaries, and the whole event stream cut into reads of 1 to 7 bytes.
@@ -299,12 +299,12 @@ TEST_F(ClaudeTranslatorTest, Utf8AndEscapesSplitAcrossReadsAndDeltas)
     for (std::size_t i = 0; i < model.size();) {
         std::size_t end = std::min(model.size(), i + 3);
         while (end < model.size() && (static_cast<unsigned char>(model[end]) & 0xC0) == 0x80) ++end;
-        deltas.push_back(Sse::textDelta(model.substr(i, end - i)));
+        deltas.push_back(SSE::textDelta(model.substr(i, end - i)));
         i = end;
     }
     std::string stream = streamOpening;
     for (auto& d : deltas) stream += d;
-    stream += Sse::messageStop();
+    stream += SSE::messageStop();
     std::vector<FakeChunk> reads;
     for (std::size_t i = 0, n = 1; i < stream.size(); i += n, n = n % 7 + 1) reads.push_back({stream.substr(i, n)});
     server.enqueueStream(std::move(reads));
@@ -314,13 +314,13 @@ TEST_F(ClaudeTranslatorTest, Utf8AndEscapesSplitAcrossReadsAndDeltas)
               (std::vector<TranslationPiece>{{"en", "Grüße \"Kim\" 🙏"}, {"fr", "Frère – cœur"}, {"es", "¡Sí!\n"}}));
 }
 
-TEST_F(ClaudeTranslatorTest, WorksOverTls)
+TEST_F(ClaudeTranslatorTest, WorksOverTLS)
 {
     test::FakeMessagesServer secure({.tls = true});
     secure.enqueueStream(answer(R"({"en":"Yes"})"));
     auto translator = std::make_shared<ClaudeTranslator>(
         ctx.get_executor(), "claude-haiku-5-5", secure.baseURL(), [] { return std::optional<std::string>(key); },
-        HttpClient({.trustedCaPem = secure.http().certificatePem()}));
+        HTTPClient({.trustedCaPem = secure.http().certificatePEM()}));
     auto out = run(request({"en"}), translator);
     EXPECT_FALSE(out.error);
     EXPECT_EQ(out.pieces, (std::vector<TranslationPiece>{{"en", "Yes"}}));

@@ -19,7 +19,7 @@
 #include "core/text/Text.hpp"
 #include "core/translation/TranslationError.hpp"
 #include "core/util/NotificationCenter.hpp"
-#include "fakes/FakeHttpServer.hpp"
+#include "fakes/FakeHTTPServer.hpp"
 #include "support/PieceCollector.hpp"
 #include "support/RunAwaitable.hpp"
 
@@ -78,10 +78,10 @@ protected:
         return test::translateAll(ctx, *translator, r);
     }
 
-    Json requestBody(std::size_t i) const { return Json::parse(server.requests().at(i).body); }
+    JSON requestBody(std::size_t i) const { return JSON::parse(server.requests().at(i).body); }
 
     asio::io_context ctx;
-    test::FakeHttpServer server;
+    test::FakeHTTPServer server;
     std::optional<std::string> currentToken = token;
     std::vector<std::chrono::milliseconds> pauses;
     std::vector<std::int64_t> costs;
@@ -107,7 +107,7 @@ TEST_F(KontoTranslatorTest, SendsTheGoldenRequestAndYieldsInTargetOrder)
     EXPECT_EQ(sent.header("Authorization"), std::string("Bearer ") + token);
     EXPECT_EQ(sent.header("Content-Type"), "application/json");
     EXPECT_EQ(sent.header("Accept"), "application/json");
-    const Json golden = Json::parse(R"({
+    const JSON golden = JSON::parse(R"({
         "id": "mac-1f3a9c07:42",
         "quelle": "de",
         "ziele": ["fr", "en"],
@@ -121,8 +121,8 @@ TEST_F(KontoTranslatorTest, SendsTheGoldenRequestAndYieldsInTargetOrder)
 TEST(KontoTranslatorBody, KeysAndLimits)
 {
     TranslationRequest bare(1, "Amen.", SourceLanguage::de(), {"en"});
-    Json minimal = KontoTranslator::body(bare, "b:1", bare.targets);
-    EXPECT_EQ(minimal, Json::parse(R"({"id":"b:1","quelle":"de","ziele":["en"],"satz":"Amen."})"));
+    JSON minimal = KontoTranslator::body(bare, "b:1", bare.targets);
+    EXPECT_EQ(minimal, JSON::parse(R"({"id":"b:1","quelle":"de","ziele":["en"],"satz":"Amen."})"));
 
     TranslationRequest hintsBlank = bare;
     hintsBlank.hints = " \n\t";
@@ -137,10 +137,10 @@ TEST(KontoTranslatorBody, KeysAndLimits)
     big.context = {"nur einer"};
     for (int i = 0; i < 25; ++i) big.glossaryHits.push_back(entry("T" + std::to_string(i), {}));
     for (int i = 0; i < 13; ++i) big.targets.push_back("x" + std::to_string(i));
-    Json limited = KontoTranslator::body(big, "b:1", big.targets);
+    JSON limited = KontoTranslator::body(big, "b:1", big.targets);
     EXPECT_EQ(text::graphemeCount(limited["satz"].get<std::string>()), 2000u);
     EXPECT_EQ(limited["ziele"].size(), 12u);
-    EXPECT_EQ(limited["vorher"], Json::parse(R"(["nur einer"])"));
+    EXPECT_EQ(limited["vorher"], JSON::parse(R"(["nur einer"])"));
     const std::string kontext = limited["kontext"];
     EXPECT_EQ(std::count(kontext.begin(), kontext.end(), '|'), 19);
     EXPECT_EQ(kontext.rfind("T19"), kontext.size() - 3);
@@ -172,23 +172,23 @@ TEST_F(KontoTranslatorTest, MissingLanguagesAreAskedForOnceMore)
     EXPECT_EQ(out.pieces, (std::vector<TranslationPiece>{{"en", "God is faithful."}, {"es", "Dios es fiel."}}));
     ASSERT_EQ(server.requests().size(), 2u);
     EXPECT_EQ(requestBody(1)["id"], "mac-1f3a9c07:42:r");
-    EXPECT_EQ(requestBody(1)["ziele"], Json::parse(R"(["fr","es"])"));
+    EXPECT_EQ(requestBody(1)["ziele"], JSON::parse(R"(["fr","es"])"));
 }
 
 TEST_F(KontoTranslatorTest, ThirteenthTargetGoesIntoTheSecondExchange)
 {
     TranslationRequest r(5, "Amen.", SourceLanguage::de(), {});
-    Json all = Json::object();
+    JSON all = JSON::object();
     for (int i = 0; i < 13; ++i) {
         r.targets.push_back("l" + std::to_string(i));
         if (i < 12) all[r.targets.back()] = "t";
     }
-    server.enqueue(json(200, json::dump(Json{{"uebersetzungen", all}})));
+    server.enqueue(json(200, json::dump(JSON{{"uebersetzungen", all}})));
     server.enqueue(json(200, R"({"uebersetzungen":{"l12":"t"}})"));
     auto out = run(r);
     EXPECT_EQ(out.pieces.size(), 13u);
     EXPECT_EQ(requestBody(0)["ziele"].size(), 12u);
-    EXPECT_EQ(requestBody(1)["ziele"], Json::parse(R"(["l12"])"));
+    EXPECT_EQ(requestBody(1)["ziele"], JSON::parse(R"(["l12"])"));
 }
 
 TEST_F(KontoTranslatorTest, AnswersAndRetries)
@@ -256,7 +256,7 @@ TEST_F(KontoTranslatorTest, AnswersAndRetries)
         SCOPED_TRACE(c.name);
         KontoTranslator::freigeben();
         pauses.clear();
-        test::FakeHttpServer local;
+        test::FakeHTTPServer local;
         for (const auto& a : c.answers) local.enqueue(a);
         auto translator = make(local.url("/"));
         auto out = run(TranslationRequest(1, "Amen.", SourceLanguage::de(), {"en"}), translator);

@@ -109,7 +109,7 @@ TEST_F(TrainingStoreTest, BrokenFileIsKeptAsideBeforeTheFirstOverwrite)
     EXPECT_EQ(aside, 1);
 }
 
-TEST_F(TrainingStoreTest, ExampleWithoutIdGetsAStableIdWrittenBackOnce)
+TEST_F(TrainingStoreTest, ExampleWithoutIDGetsAStableIDWrittenBackOnce)
 {
     writeFileAtomically(url,
                         R"({"examples":[{"text":"Gnade","source":"de","translations":{"en":"grace"},"created":3}]})");
@@ -117,7 +117,7 @@ TEST_F(TrainingStoreTest, ExampleWithoutIdGetsAStableIdWrittenBackOnce)
     first.load();
     ASSERT_EQ(first.data().examples.size(), 1u);
     const std::string id = first.data().examples[0].id;
-    EXPECT_EQ(id, TrainingStore::stableExampleId("de", "Gnade"));
+    EXPECT_EQ(id, TrainingStore::stableExampleID("de", "Gnade"));
     EXPECT_EQ(id.size(), 36u);
     const std::string rewritten = test::readText(url);
     EXPECT_NE(rewritten.find(id), std::string::npos);
@@ -130,7 +130,7 @@ TEST_F(TrainingStoreTest, ExampleWithoutIdGetsAStableIdWrittenBackOnce)
     EXPECT_EQ(test::readText(url), rewritten);
 }
 
-TEST_F(TrainingStoreTest, StableIdEvenWhenTheFileCannotBeWritten)
+TEST_F(TrainingStoreTest, StableIDEvenWhenTheFileCannotBeWritten)
 {
     writeFileAtomically(url, R"({"examples":[{"text":"Gnade","translations":{"en":"grace"}}]})");
     fs::permissions(url.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);

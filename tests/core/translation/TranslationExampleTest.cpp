@@ -10,9 +10,9 @@ TranslationExample sample()
     return {"ID-1", SourceLanguage::de(), "Gott ist gut", {{"en", "God is good"}}, 1700000000.5};
 }
 
-TEST(TranslationExampleTest, JsonRoundTrip)
+TEST(TranslationExampleTest, JSONRoundTrip)
 {
-    Json j = json::encode(sample());
+    JSON j = json::encode(sample());
     EXPECT_EQ(json::dump(j), R"({"created":1700000000.5,"id":"ID-1","source":"de","text":"Gott ist gut",)"
                              R"("translations":{"en":"God is good"}})");
     EXPECT_EQ(json::decode<TranslationExample>(j), sample());
@@ -20,7 +20,7 @@ TEST(TranslationExampleTest, JsonRoundTrip)
 
 TEST(TranslationExampleTest, TolerantDecoding)
 {
-    TranslationExample onlyText = json::decode<TranslationExample>(Json::parse(R"({"text":"Amen","created":null})"));
+    TranslationExample onlyText = json::decode<TranslationExample>(JSON::parse(R"({"text":"Amen","created":null})"));
     ASSERT_EQ(onlyText.id.size(), 36u);
     for (std::size_t i = 0; i < onlyText.id.size(); ++i) {
         char c = onlyText.id[i];
@@ -30,14 +30,14 @@ TEST(TranslationExampleTest, TolerantDecoding)
             EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) << onlyText.id;
     }
     EXPECT_EQ(onlyText.id[14], '4');
-    EXPECT_NE(json::decode<TranslationExample>(Json::parse(R"({"text":"Amen"})")).id, onlyText.id);
+    EXPECT_NE(json::decode<TranslationExample>(JSON::parse(R"({"text":"Amen"})")).id, onlyText.id);
     EXPECT_EQ(onlyText.source, SourceLanguage::de());
     EXPECT_TRUE(onlyText.translations.empty());
     EXPECT_GT(onlyText.created, 1.6e9);
 
     for (auto [source, expected] :
          std::vector<std::pair<std::string, std::string>>{{"EN", "en"}, {"english", "de"}, {"", "de"}}) {
-        Json j = json::encode(sample());
+        JSON j = json::encode(sample());
         j["source"] = source;
         EXPECT_EQ(json::decode<TranslationExample>(j).source.rawValue, expected) << source;
     }
@@ -45,7 +45,7 @@ TEST(TranslationExampleTest, TolerantDecoding)
     for (const char* bad :
          {R"({"id":"x"})", R"({"text":3})", R"({"text":"a","source":4})", R"({"text":"a","translations":{"en":1}})",
           R"({"text":"a","created":"heute"})", R"({"text":"a","id":5})"})
-        EXPECT_THROW(json::decode<TranslationExample>(Json::parse(bad)), DecodeError) << bad;
+        EXPECT_THROW(json::decode<TranslationExample>(JSON::parse(bad)), DecodeError) << bad;
 }
 
 TEST(TranslationExampleTest, EqualityIsCanonical)

@@ -1,4 +1,4 @@
-#include "core/pipeline/TranslationRequest.hpp"
+#include "core/translation/TranslationRequest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +34,10 @@ TEST(ConciseLevelTest, RawValues)
 {
     for (auto [level, raw] : std::vector<std::pair<ConciseLevel, std::string>>{
              {ConciseLevel::off, "off"}, {ConciseLevel::light, "light"}, {ConciseLevel::strong, "strong"}}) {
-        EXPECT_EQ(json::encode(level), Json(raw));
-        EXPECT_EQ(json::decode<ConciseLevel>(Json(raw)), level);
+        EXPECT_EQ(json::encode(level), JSON(raw));
+        EXPECT_EQ(json::decode<ConciseLevel>(JSON(raw)), level);
     }
-    EXPECT_THROW(json::decode<ConciseLevel>(Json("Light")), DecodeError);
+    EXPECT_THROW(json::decode<ConciseLevel>(JSON("Light")), DecodeError);
 }
 
 } // namespace KELVANE_FILE_LOCAL

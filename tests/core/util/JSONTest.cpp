@@ -1,4 +1,4 @@
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 
 #include <array>
 #include <cmath>
@@ -19,8 +19,8 @@ struct Inner {
 // Coded through a field table, so the key-path tests below read through `readFields`.
 constexpr auto innerFields = std::make_tuple(json::field("count", &Inner::count), json::field("note", &Inner::note));
 
-void to_json(Json& j, const Inner& v) { json::putFields(j, v, innerFields); }
-void from_json(const Json& j, Inner& v) { v = json::readFields(j, innerFields); }
+void to_json(JSON& j, const Inner& v) { json::putFields(j, v, innerFields); }
+void from_json(const JSON& j, Inner& v) { v = json::readFields(j, innerFields); }
 
 } // namespace KELVANE_FILE_LOCAL
 
@@ -34,7 +34,7 @@ template <> struct json::EnumNames<TestColour> {
 
 namespace KELVANE_FILE_LOCAL {
 
-TEST(Json, IntegersOnlyFromExactlyIntegralNumbers)
+TEST(JSON, IntegersOnlyFromExactlyIntegralNumbers)
 {
     struct Case {
         const char* text;
@@ -48,34 +48,34 @@ TEST(Json, IntegersOnlyFromExactlyIntegralNumbers)
                                            {"true", false, 0},
                                            {"\"3\"", false, 0},
                                            {"1e300", false, 0}}) {
-        Json j = Json::parse(std::string("{\"n\":") + c.text + "}");
+        JSON j = JSON::parse(std::string("{\"n\":") + c.text + "}");
         if (c.ok) {
             EXPECT_EQ(json::require<std::int64_t>(j, "n"), c.value) << c.text;
         } else {
             EXPECT_THROW(json::require<std::int64_t>(j, "n"), DecodeError) << c.text;
         }
     }
-    EXPECT_THROW(json::require<std::int8_t>(Json::parse(R"({"n":300})"), "n"), DecodeError);
+    EXPECT_THROW(json::require<std::int8_t>(JSON::parse(R"({"n":300})"), "n"), DecodeError);
 }
 
-TEST(Json, BooleansOnlyFromBooleans)
+TEST(JSON, BooleansOnlyFromBooleans)
 {
-    EXPECT_TRUE(json::require<bool>(Json::parse(R"({"b":true})"), "b"));
-    EXPECT_THROW(json::require<bool>(Json::parse(R"({"b":1})"), "b"), DecodeError);
-    EXPECT_THROW(json::require<bool>(Json::parse(R"({"b":"true"})"), "b"), DecodeError);
+    EXPECT_TRUE(json::require<bool>(JSON::parse(R"({"b":true})"), "b"));
+    EXPECT_THROW(json::require<bool>(JSON::parse(R"({"b":1})"), "b"), DecodeError);
+    EXPECT_THROW(json::require<bool>(JSON::parse(R"({"b":"true"})"), "b"), DecodeError);
 }
 
-TEST(Json, NullCountsAsMissingForOptionals)
+TEST(JSON, NullCountsAsMissingForOptionals)
 {
-    Json j = Json::parse(R"({"a":null})");
+    JSON j = JSON::parse(R"({"a":null})");
     EXPECT_EQ(json::optional<int>(j, "a"), std::nullopt);
     EXPECT_EQ(json::valueOr<int>(j, "a", 4), 4);
     EXPECT_THROW(json::require<int>(j, "a"), DecodeError);
-    EXPECT_THROW(json::optional<int>(Json::parse(R"({"a":"x"})"), "a"), DecodeError);
-    EXPECT_EQ(json::lenient<int>(Json::parse(R"({"a":"x"})"), "a", 9), 9);
+    EXPECT_THROW(json::optional<int>(JSON::parse(R"({"a":"x"})"), "a"), DecodeError);
+    EXPECT_EQ(json::lenient<int>(JSON::parse(R"({"a":"x"})"), "a", 9), 9);
 }
 
-TEST(Json, FieldTableReadsStrictly)
+TEST(JSON, FieldTableReadsStrictly)
 {
     struct Case {
         const char* text;
@@ -94,7 +94,7 @@ TEST(Json, FieldTableReadsStrictly)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         try {
-            const auto inner = json::decode<Inner>(Json::parse(c.text));
+            const auto inner = json::decode<Inner>(JSON::parse(c.text));
             ASSERT_TRUE(c.read);
             EXPECT_EQ(inner.count, c.read->count);
             EXPECT_EQ(inner.note, c.read->note);
@@ -110,15 +110,15 @@ TEST(Json, FieldTableReadsStrictly)
         int level = 5;
     };
     constexpr auto levelled = std::make_tuple(json::fieldOr("level", &Levelled::level));
-    EXPECT_EQ(json::readFields(Json::parse("{}"), levelled).level, 5);
-    EXPECT_EQ(json::readFields(Json::parse(R"({"level":null})"), levelled).level, 5);
-    EXPECT_EQ(json::readFields(Json::parse(R"({"level":2})"), levelled).level, 2);
-    EXPECT_THROW(json::readFields(Json::parse(R"({"level":"x"})"), levelled), DecodeError);
+    EXPECT_EQ(json::readFields(JSON::parse("{}"), levelled).level, 5);
+    EXPECT_EQ(json::readFields(JSON::parse(R"({"level":null})"), levelled).level, 5);
+    EXPECT_EQ(json::readFields(JSON::parse(R"({"level":2})"), levelled).level, 2);
+    EXPECT_THROW(json::readFields(JSON::parse(R"({"level":"x"})"), levelled), DecodeError);
 }
 
-TEST(Json, ErrorsNameTheKeyPath)
+TEST(JSON, ErrorsNameTheKeyPath)
 {
-    Json j = Json::parse(R"({"list":[{"count":1},{"count":"x"}]})");
+    JSON j = JSON::parse(R"({"list":[{"count":1},{"count":"x"}]})");
     try {
         json::require<std::vector<Inner>>(j, "list");
         FAIL();
@@ -126,27 +126,27 @@ TEST(Json, ErrorsNameTheKeyPath)
         EXPECT_EQ(e.path(), "list[1].count");
     }
     try {
-        json::require<std::map<std::string, Inner>>(Json::parse(R"({"m":{"de":{}}})"), "m");
+        json::require<std::map<std::string, Inner>>(JSON::parse(R"({"m":{"de":{}}})"), "m");
         FAIL();
     } catch (const DecodeError& e) {
         EXPECT_EQ(e.path(), "m.de.count");
     }
 }
 
-TEST(Json, AbsentOptionalWritesNoKeyAndNonFiniteIsRefused)
+TEST(JSON, AbsentOptionalWritesNoKeyAndNonFiniteIsRefused)
 {
     EXPECT_EQ(json::dump(json::encode(Inner{2, std::nullopt})), R"({"count":2})");
     EXPECT_EQ(json::dump(json::encode(Inner{2, "a/b"})), R"({"count":2,"note":"a/b"})");
-    Json j = Json::object();
+    JSON j = JSON::object();
     EXPECT_THROW(json::put(j, "x", std::nan("")), EncodeError);
     EXPECT_THROW(json::put(j, "x", INFINITY), EncodeError);
 }
 
-TEST(Json, EnumerationsByRawValueCaseSensitive)
+TEST(JSON, EnumerationsByRawValueCaseSensitive)
 {
-    EXPECT_EQ(json::decode<TestColour>(Json("green")), TestColour::green);
-    EXPECT_THROW(json::decode<TestColour>(Json("Green")), DecodeError);
-    EXPECT_EQ(json::encode(TestColour::red), Json("red"));
+    EXPECT_EQ(json::decode<TestColour>(JSON("green")), TestColour::green);
+    EXPECT_THROW(json::decode<TestColour>(JSON("Green")), DecodeError);
+    EXPECT_EQ(json::encode(TestColour::red), JSON("red"));
     EXPECT_EQ(toString(TestColour::green), "green");
     EXPECT_EQ(enumFromString<TestColour>("blue"), std::nullopt);
 }

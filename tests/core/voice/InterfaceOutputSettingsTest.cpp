@@ -106,41 +106,41 @@ TEST(InterfaceOutputSettings, ApplyValidatesEachKey)
 {
     InterfaceOutputSettings s;
     EXPECT_TRUE(
-        s.apply(Json::parse(R"({"language": "  DE ", "gainDb": 3.14159, "channels": "3/4", "enabled": true})")));
+        s.apply(JSON::parse(R"({"language": "  DE ", "gainDb": 3.14159, "channels": "3/4", "enabled": true})")));
     EXPECT_EQ(s.language, "de");
     EXPECT_EQ(s.gainDb, 3.1);
     EXPECT_EQ(s.channels, InterfaceChannels::make(3, false));
     EXPECT_TRUE(s.enabled);
 
-    EXPECT_TRUE(s.apply(Json::parse(R"({"gainDb": 99, "deviceUID": ")" + std::string(600, 'u') + R"("})")));
+    EXPECT_TRUE(s.apply(JSON::parse(R"({"gainDb": 99, "deviceUID": ")" + std::string(600, 'u') + R"("})")));
     EXPECT_EQ(s.gainDb, 12);
     EXPECT_EQ(s.deviceUID, "");
 
-    Json extras = Json::array();
+    JSON extras = JSON::array();
     for (int i = 0; i < 40; ++i) extras.push_back({{"language", "en"}, {"channels", "1/2"}, {"gainDb", 99}});
     extras[0] = {{"language", "EN"}, {"channels", "3"}, {"gainDb", 3.14159}};
-    EXPECT_TRUE(s.apply(Json{{"extras", extras}}));
+    EXPECT_TRUE(s.apply(JSON{{"extras", extras}}));
     EXPECT_EQ(s.extras.size(), 32u);
     EXPECT_EQ(s.extras[0], InterfaceLine::make("en", InterfaceChannels::make(3, true), 3.14159));
     EXPECT_EQ(s.extras[1].gainDb, 12);
 
-    EXPECT_FALSE(s.apply(Json::parse(R"({"extras": [{"language": " en", "channels": "1/2"}, {"language": "fr"},
+    EXPECT_FALSE(s.apply(JSON::parse(R"({"extras": [{"language": " en", "channels": "1/2"}, {"language": "fr"},
                                                     {"language": "uk", "channels": "5/6"}]})")));
     ASSERT_EQ(s.extras.size(), 1u);
     EXPECT_EQ(s.extras[0].language, "uk");
 
     InterfaceOutputSettings before = s;
-    EXPECT_FALSE(s.apply(Json::parse(R"({"language": "Deutsch"})")));
-    EXPECT_FALSE(s.apply(Json::parse(R"({"channels": "9/11"})")));
-    EXPECT_TRUE(s.apply(Json::parse(R"({"language": 5, "enabled": "ja", "extras": [1]})")));
+    EXPECT_FALSE(s.apply(JSON::parse(R"({"language": "Deutsch"})")));
+    EXPECT_FALSE(s.apply(JSON::parse(R"({"channels": "9/11"})")));
+    EXPECT_TRUE(s.apply(JSON::parse(R"({"language": 5, "enabled": "ja", "extras": [1]})")));
     EXPECT_EQ(s, before);
 }
 
 TEST(InterfaceOutputSettings, DecodingIsTolerant)
 {
     InterfaceOutputSettings d;
-    EXPECT_EQ(json::decode<InterfaceOutputSettings>(Json::object()), d);
-    auto s = json::decode<InterfaceOutputSettings>(Json::parse(
+    EXPECT_EQ(json::decode<InterfaceOutputSettings>(JSON::object()), d);
+    auto s = json::decode<InterfaceOutputSettings>(JSON::parse(
         R"({"enabled": "ja", "language": 3, "channels": "Kanal 5", "gainDb": -100, "extras": [{"language": "fr"}, 2],
             "confirmedRoomDevices": ["a", 1]})"));
     EXPECT_FALSE(s.enabled);
@@ -150,9 +150,9 @@ TEST(InterfaceOutputSettings, DecodingIsTolerant)
     EXPECT_TRUE(s.extras.empty());
     EXPECT_TRUE(s.confirmedRoomDevices.empty());
 
-    auto e = json::decode<InterfaceOutputSettings>(Json::parse(R"({"extras": [{"language": "fr", "channels": 3}]})"));
+    auto e = json::decode<InterfaceOutputSettings>(JSON::parse(R"({"extras": [{"language": "fr", "channels": 3}]})"));
     EXPECT_EQ(e.extras, (std::vector<InterfaceLine>{InterfaceLine::make("fr", InterfaceChannels::stereo, 0)}));
-    EXPECT_THROW(json::decode<InterfaceOutputSettings>(Json::array()), DecodeError);
+    EXPECT_THROW(json::decode<InterfaceOutputSettings>(JSON::array()), DecodeError);
 
     s.extras = {InterfaceLine::make("original", InterfaceChannels::allChannels, -3)};
     EXPECT_EQ(json::decode<InterfaceOutputSettings>(json::encode(s)), s);
@@ -180,12 +180,12 @@ TEST(LaneTempo, RatesAndPauses)
 TEST(ElevenVoiceSettings, RequestAndSignature)
 {
     ElevenVoiceSettings none;
-    EXPECT_EQ(none.requestJson(), Json::object());
+    EXPECT_EQ(none.requestJSON(), JSON::object());
     EXPECT_EQ(none.signature(), "-/-/-/-");
 
     ElevenVoiceSettings s{1.5, 0.755, -0.2, false, std::nullopt};
-    EXPECT_EQ(s.requestJson(),
-              Json::parse(R"({"stability":1,"similarity_boost":0.755,"style":0,"use_speaker_boost":false})"));
+    EXPECT_EQ(s.requestJSON(),
+              JSON::parse(R"({"stability":1,"similarity_boost":0.755,"style":0,"use_speaker_boost":false})"));
     EXPECT_EQ(s.signature(), "1.50/0.76/-0.20/0");
 
     struct Case {
@@ -194,7 +194,7 @@ TEST(ElevenVoiceSettings, RequestAndSignature)
     };
     for (const Case& c :
          std::vector<Case>{{1.0005, std::nullopt}, {1.002, 1.002}, {0.5, 0.7}, {1.3, 1.2}, {0.81234, 0.812}}) {
-        Json j = ElevenVoiceSettings{std::nullopt, std::nullopt, std::nullopt, std::nullopt, c.speed}.requestJson();
+        JSON j = ElevenVoiceSettings{std::nullopt, std::nullopt, std::nullopt, std::nullopt, c.speed}.requestJSON();
         if (c.sent)
             EXPECT_DOUBLE_EQ(j.at("speed").get<double>(), *c.sent) << c.speed;
         else
@@ -204,13 +204,13 @@ TEST(ElevenVoiceSettings, RequestAndSignature)
 
 TEST(ElevenVoiceSettings, StoredForm)
 {
-    auto s = json::decode<ElevenVoiceSettings>(Json::parse(R"({"speed": 1.1, "other": true})"));
+    auto s = json::decode<ElevenVoiceSettings>(JSON::parse(R"({"speed": 1.1, "other": true})"));
     EXPECT_EQ(s, (ElevenVoiceSettings{std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1.1}));
     EXPECT_EQ(json::dump(json::encode(s)), R"({"speed":1.1})");
     ElevenVoiceSettings all{0.1, 0.2, 0.3, true, 0.9};
     EXPECT_EQ(json::decode<ElevenVoiceSettings>(json::encode(all)), all);
     EXPECT_TRUE(json::encode(all).contains("similarity_boost"));
-    EXPECT_THROW(json::decode<ElevenVoiceSettings>(Json::parse(R"({"use_speaker_boost": 1})")), DecodeError);
+    EXPECT_THROW(json::decode<ElevenVoiceSettings>(JSON::parse(R"({"use_speaker_boost": 1})")), DecodeError);
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
-#include "core/pipeline/FakeSynthesizer.hpp"
+#include "core/voice/FakeSynthesizer.hpp"
 #include "fakes/ManualClock.hpp"
 
 namespace kelvane {

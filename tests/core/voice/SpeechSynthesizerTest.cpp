@@ -1,4 +1,4 @@
-#include "core/pipeline/SpeechSynthesizer.hpp"
+#include "core/voice/SpeechSynthesizer.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>

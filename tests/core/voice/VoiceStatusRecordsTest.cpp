@@ -25,9 +25,9 @@ TEST(VoiceStatusRecords, InterfaceOutputStatusEdges)
     InterfaceOutputStatus s;
     EXPECT_EQ(json::encode(s).size(), 12u);
     s.extras = std::vector<InterfaceLine>{};
-    EXPECT_EQ(json::encode(s)["extras"], Json::array());
+    EXPECT_EQ(json::encode(s)["extras"], JSON::array());
 
-    Json j = json::encode(test::sampleInterfaceOutputStatus());
+    JSON j = json::encode(test::sampleInterfaceOutputStatus());
     EXPECT_EQ(j["state"], "running");
     j["state"] = "Running";
     EXPECT_THROW(json::decode<InterfaceOutputStatus>(j), DecodeError);

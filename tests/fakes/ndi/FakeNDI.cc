@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ndi/NdiLib.hpp"
+#include "platform/ndi/NDILib.hpp"
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -53,7 +53,7 @@ struct World {
     std::set<Finder*> finders;
     std::set<Receiver*> receivers;
     int receiversCreated = 0;
-    std::string lastUrl;
+    std::string lastURL;
     std::string lastReceiverName;
     int lastBandwidth = -1;
 };
@@ -134,7 +134,7 @@ FAKE_EXPORT void* NDIlib_recv_create_v3(const RecvCreateV3* settings)
     r->linked = !r->url.empty() || announced(w, r->source);
     w.receivers.insert(r);
     ++w.receiversCreated;
-    w.lastUrl = r->url;
+    w.lastURL = r->url;
     w.lastReceiverName = r->name;
     w.lastBandwidth = settings->bandwidth;
     w.changed.notify_all();
@@ -260,7 +260,7 @@ FAKE_EXPORT const char* fake_ndi_last_receiver(int* bandwidth, const char** rece
     auto& w = world();
     std::lock_guard lock(w.mutex);
     static std::string url, name;
-    url = w.lastUrl;
+    url = w.lastURL;
     name = w.lastReceiverName;
     if (bandwidth) *bandwidth = w.lastBandwidth;
     if (receiverName) *receiverName = name.c_str();

@@ -3,7 +3,7 @@
 # fake_ndi/nocapture/libndi.so.6 lacks a required entry point.
 # The sources end in .cc so the fakes library (which globs *.cpp) does not take them in.
 foreach(variant good nocapture)
-  add_library(fake_ndi_${variant} SHARED ${CMAKE_CURRENT_LIST_DIR}/FakeNdi.cc)
+  add_library(fake_ndi_${variant} SHARED ${CMAKE_CURRENT_LIST_DIR}/FakeNDI.cc)
   target_include_directories(fake_ndi_${variant} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   set_target_properties(fake_ndi_${variant} PROPERTIES
     OUTPUT_NAME ndi

@@ -280,7 +280,7 @@ TEST(DeviceInputTest, DroppingTheInputFinishesItsStream)
     EXPECT_TRUE(collector.waitFinished());
 }
 
-TEST(DeviceInputTest, DeviceInfoJson)
+TEST(DeviceInputTest, DeviceInfoJSON)
 {
     AudioDeviceInfo info{"alsa_input.usb-1", "Pult", 4};
     auto j = json::encode(info);

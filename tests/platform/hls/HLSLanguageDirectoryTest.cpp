@@ -1,4 +1,4 @@
-#include "platform/hls/HlsLanguageDirectory.hpp"
+#include "platform/hls/HLSLanguageDirectory.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-TEST(HlsLanguageDirectory, OnlyLanguageCodesNameAFolder)
+TEST(HLSLanguageDirectory, OnlyLanguageCodesNameAFolder)
 {
     struct Case {
         const char* code;
@@ -18,13 +18,13 @@ TEST(HlsLanguageDirectory, OnlyLanguageCodesNameAFolder)
                           Case{"", false}, Case{"..", false}, Case{"../en", false}, Case{"en/x", false},
                           Case{"en-", false}, Case{"en-x", false}, Case{"en-abcdefghi", false}, Case{"en_US", false},
                           Case{"de ", false}, Case{"dé", false}, Case{"en--US", false}}) {
-        EXPECT_EQ(isHlsFolderCode(c.code), c.ok) << c.code;
+        EXPECT_EQ(isHLSFolderCode(c.code), c.ok) << c.code;
         test::TempDir root;
         EXPECT_EQ(hlsLanguageDirectory(root.path(), c.code).has_value(), c.ok) << c.code;
     }
 }
 
-TEST(HlsLanguageDirectory, AFolderLinkedOutsideTheRootIsRefused)
+TEST(HLSLanguageDirectory, AFolderLinkedOutsideTheRootIsRefused)
 {
     test::TempDir root;
     test::TempDir elsewhere;

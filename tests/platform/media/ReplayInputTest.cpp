@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/ChunkCollector.hpp"
-#include "fakes/WavFile.hpp"
+#include "fakes/WAVFile.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -58,7 +58,7 @@ struct Rig {
     std::string file(const std::string& name, int rate, int channels, const std::vector<std::int16_t>& frames)
     {
         auto path = (dir.path() / name).string();
-        test::writeWav(path, rate, channels, frames);
+        test::writeWAV(path, rate, channels, frames);
         return path;
     }
 

@@ -27,7 +27,7 @@ const std::string goodLibrary = std::string(KELVANE_FAKE_NDI_DIR) + "/good/libnd
 const std::string badLibrary = std::string(KELVANE_FAKE_NDI_DIR) + "/nocapture/libndi.so.6";
 
 // The test's handle on the fake runtime: what the network announces and sends.
-struct FakeNdi {
+struct FakeNDI {
     void (*setSources)(const char* const*, const char* const*, int);
     void (*send)(const char*, int, int, int, int, std::uint32_t, const float*, int);
     int (*queued)(const char*);
@@ -36,12 +36,12 @@ struct FakeNdi {
     const char* (*lastReceiver)(int*, const char**);
     void (*reset)();
 
-    static FakeNdi& get()
+    static FakeNDI& get()
     {
-        static FakeNdi fake = [] {
+        static FakeNDI fake = [] {
             // The loader opened it already; this only finds the same handle.
             void* handle = ::dlopen(goodLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
-            FakeNdi f{};
+            FakeNDI f{};
             f.setSources = reinterpret_cast<decltype(f.setSources)>(::dlsym(handle, "fake_ndi_set_sources"));
             f.send = reinterpret_cast<decltype(f.send)>(::dlsym(handle, "fake_ndi_send"));
             f.queued = reinterpret_cast<decltype(f.queued)>(::dlsym(handle, "fake_ndi_queued"));
@@ -91,7 +91,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fakeRuntime().api) << fakeRuntime().error.value_or("");
-        FakeNdi::get().reset();
+        FakeNDI::get().reset();
     }
 
     // An input may end on its own queue's thread, which nobody joins; its receiving thread must
@@ -99,7 +99,7 @@ protected:
     void TearDown() override
     {
         if (fakeRuntime().api) {
-            EXPECT_TRUE(FakeNdi::get().waitLive(0, 0, 5000)) << "a receiving thread outlived its test";
+            EXPECT_TRUE(FakeNDI::get().waitLive(0, 0, 5000)) << "a receiving thread outlived its test";
         }
     }
 
@@ -119,7 +119,7 @@ protected:
         ASSERT_TRUE(collector.waitFor(before + static_cast<std::size_t>(n)));
     }
 
-    FakeNdi& fake_ = FakeNdi::get();
+    FakeNDI& fake_ = FakeNDI::get();
     std::shared_ptr<test::ManualClock> clock_ = std::make_shared<test::ManualClock>(50.0);
     LogRecorder log_;
 };

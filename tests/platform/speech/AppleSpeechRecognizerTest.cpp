@@ -151,7 +151,7 @@ TEST(AppleSpeechRecognizerPocketSphinx, RecognizesEnglishSpeechWithTimesOnTheChu
     if (!fs::exists(clip) || !SpeechModels::standard().find("en_US"))
         GTEST_SKIP() << "pocketsphinx-testdata or pocketsphinx-en-us is not installed";
     auto samples = std::vector<std::int16_t>(16000, 0);
-    auto speech = test::readWav(clip);
+    auto speech = test::readWAV(clip);
     samples.insert(samples.end(), speech.begin(), speech.end());
     samples.resize(samples.size() + 16000, 0);
     test::LogLines log;

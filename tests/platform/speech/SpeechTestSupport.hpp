@@ -99,7 +99,7 @@ inline AudioChunk chunkAt(double time, std::int16_t level, std::size_t samples =
 }
 
 // 16-bit mono PCM of a WAV file (its "data" chunk).
-inline std::vector<std::int16_t> readWav(const std::string& path)
+inline std::vector<std::int16_t> readWAV(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

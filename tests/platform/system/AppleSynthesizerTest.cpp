@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/util/Json.hpp"
+#include "core/util/JSON.hpp"
 #include "support/RunAwaitable.hpp"
 
 namespace kelvane {
@@ -27,7 +27,7 @@ TEST(AppleSynthesizer, SpeaksWithTheSystemVoices)
     EXPECT_FALSE(test::runAwaitable(synthesizer.voiceDescription("xx-nicht")));
     EXPECT_THROW(test::runAwaitable(synthesizer.synthesize("Hallo", "xx-nicht")), std::runtime_error);
 
-    const Json list = json::parse(toJSON(german));
+    const JSON list = json::parse(toJSON(german));
     ASSERT_TRUE(list.is_array());
     for (const char* key : {"id", "name", "locale", "language", "quality", "gender"})
         EXPECT_TRUE(list[0].contains(key)) << key;

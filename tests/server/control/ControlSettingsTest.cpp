@@ -59,15 +59,15 @@ TEST(ControlSettings, MergingLaysKeysOverTheSettingsAndChecksTheResult)
     for (const auto& [body, failure] : cases) EXPECT_EQ(mergeFailure(defaults, body), failure) << body;
 }
 
-TEST(ControlSettings, JsonFormHasAllElevenKeysAndDecodesStrictly)
+TEST(ControlSettings, JSONFormHasAllElevenKeysAndDecodesStrictly)
 {
-    const Json encoded = json::encode(ControlSettings{});
-    EXPECT_EQ(encoded, Json::parse(R"({"allowedSenders":[],"oscEnabled":false,"oscPort":9000,"oscStatusHost":"",)"
+    const JSON encoded = json::encode(ControlSettings{});
+    EXPECT_EQ(encoded, JSON::parse(R"({"allowedSenders":[],"oscEnabled":false,"oscPort":9000,"oscStatusHost":"",)"
                                    R"("oscStatusPort":9001,"rossTalkEnabled":false,"rossTalkPort":7788,)"
                                    R"("vuvezivirBaseURL":"","vuvezivirButtons":[],"vuvezivirEnabled":false,)"
                                    R"("vuvezivirPage":1})"));
     EXPECT_EQ(json::decode<ControlSettings>(encoded), ControlSettings{});
-    Json partial = encoded;
+    JSON partial = encoded;
     partial.erase("oscPort");
     EXPECT_THROW(json::decode<ControlSettings>(partial), DecodeError);
     EXPECT_THROW(ControlSettings{}.merging(R"({"oscEnabled":"yes"})"), DecodeError);

@@ -20,7 +20,7 @@ namespace kelvane::test {
 
 // Members present in `patch` replace those of `base`, objects merged member by member, as the
 // session's settings update does.
-inline void mergeHistoryPatch(Json& base, const Json& patch)
+inline void mergeHistoryPatch(JSON& base, const JSON& patch)
 {
     if (!base.is_object() || !patch.is_object()) {
         base = patch;
@@ -49,11 +49,11 @@ class HistorySession : public FakeLiveSessionController {
 
 public:
     // ---- scripting and observation ----
-    void setSettings(Json settings)
+    void setSettings(JSON settings)
     {
         locked([&] { settings_ = std::move(settings); });
     }
-    Json settings() const
+    JSON settings() const
     {
         return locked([&] { return settings_; });
     }
@@ -73,11 +73,11 @@ public:
     {
         return locked([&] { return glossary_; });
     }
-    void setCards(Json cards)
+    void setCards(JSON cards)
     {
         locked([&] { cards_ = std::move(cards); });
     }
-    Json cards() const
+    JSON cards() const
     {
         return locked([&] { return cards_; });
     }
@@ -106,7 +106,7 @@ public:
     }
     Task<Bytes> updateSettings(Bytes json) override
     {
-        const Json patch = json::parse(json);
+        const JSON patch = json::parse(json);
         co_return locked([&] {
             mergeHistoryPatch(settings_, patch);
             return VerlaufJSON::daten(settings_);
@@ -141,7 +141,7 @@ public:
     {
         note("deleteSpeaker " + id);
         locked([&] {
-            Json kept = Json::array();
+            JSON kept = JSON::array();
             for (const auto& card : cards_)
                 if (card.value("id", "") != id) kept.push_back(card);
             cards_ = kept;
@@ -151,7 +151,7 @@ public:
     Task<Bytes> importSpeakers(Bytes json) override
     {
         note("importSpeakers " + json);
-        const Json cards = json::parse(json);
+        const JSON cards = json::parse(json);
         locked([&] {
             for (const auto& card : cards) {
                 bool found = false;
@@ -165,7 +165,7 @@ public:
     Task<Bytes> saveSpeaker(Bytes json) override
     {
         note("saveSpeaker " + json);
-        const Json saved = json::parse(json);
+        const JSON saved = json::parse(json);
         locked([&] {
             for (auto& card : cards_)
                 if (card.value("id", "") == saved.value("id", ""))
@@ -201,10 +201,10 @@ private:
     }
 
     mutable std::mutex mutex_;
-    Json settings_ = Json::object();
+    JSON settings_ = JSON::object();
     std::string hints_;
     std::vector<GlossaryEntry> glossary_;
-    Json cards_ = Json::array();
+    JSON cards_ = JSON::array();
     std::string interfaceAnswer_ = R"({"settings":null})";
     std::vector<std::string> calls_;
     std::vector<std::string> log_;

@@ -57,7 +57,7 @@ TEST_F(HistoryAreas, TenAreasWithoutControlAdapters)
 
 TEST_F(HistoryAreas, SettingsRecordOnlyComparedPathsAndUndoThroughTheSession)
 {
-    session->setSettings(Json::parse(
+    session->setSettings(JSON::parse(
         R"({"audio":{"gainDb":0,"input":"a"},"online":{"address":"x"},"lookahead":{"ranges":{}},"adminPassword":"p"})"));
     auto update = [this](const char* patch) {
         return [this, patch]() -> asio::awaitable<std::string> { co_return co_await session->updateSettings(patch); };
@@ -71,9 +71,9 @@ TEST_F(HistoryAreas, SettingsRecordOnlyComparedPathsAndUndoThroughTheSession)
     EXPECT_EQ(listed[0].was, "Einstellungen: Gain");
     EXPECT_EQ(listed[0].alt, R"({"audio":{"gainDb":0}})");
 
-    session->setSettings(Json::parse(R"({"audio":{"gainDb":6,"input":"c"},"adminPassword":"r"})"));
+    session->setSettings(JSON::parse(R"({"audio":{"gainDb":6,"input":"c"},"adminPassword":"r"})"));
     ASSERT_TRUE(loop.run(verlauf->rueckgaengig()));
-    EXPECT_EQ(session->settings(), Json::parse(R"({"audio":{"gainDb":0,"input":"c"},"adminPassword":"r"})"));
+    EXPECT_EQ(session->settings(), JSON::parse(R"({"audio":{"gainDb":0,"input":"c"},"adminPassword":"r"})"));
     ASSERT_TRUE(loop.run(verlauf->wiederholen()));
     EXPECT_EQ(session->settings()["audio"]["gainDb"], 6);
 }
@@ -138,7 +138,7 @@ TEST_F(HistoryAreas, GlossaryAndHintsWriters)
 TEST_F(HistoryAreas, RestoringSpeakerCardsDeletesImportsAndSetsPictures)
 {
     const std::string picture = base64Encode("JPEG-bytes");
-    session->setCards(Json::parse(R"([{"id":"a","name":"Anna","photoBase64":"old"},{"id":"b","name":"Bert"}])"));
+    session->setCards(JSON::parse(R"([{"id":"a","name":"Anna","photoBase64":"old"},{"id":"b","name":"Bert"}])"));
     writeCards(R"([{"id":"a","name":"Anna","photoBase64":")" + picture +
                R"("},{"id":"c","name":"Carl","gender":"m","hidden":"ja","photoBase64":")" + picture + R"("}])");
     EXPECT_EQ(
@@ -159,7 +159,7 @@ TEST_F(HistoryAreas, ARestoredCardWithoutAUsablePictureLosesIt)
     for (const char* photo : {"", R"(,"photoBase64":"")", R"(,"photoBase64":"ä!")"}) {
         session = std::make_shared<HistorySession>();
         verlauf->anschliessen(VerlaufBereiche::fuer(session));
-        session->setCards(Json::parse(R"([{"id":"a","name":"Anna","photoBase64":"cGhvdG8="}])"));
+        session->setCards(JSON::parse(R"([{"id":"a","name":"Anna","photoBase64":"cGhvdG8="}])"));
         writeCards(std::string(R"([{"id":"a","name":"Anna")") + photo + "}]");
         const auto calls = session->calls();
         ASSERT_FALSE(calls.empty()) << photo;
@@ -169,7 +169,7 @@ TEST_F(HistoryAreas, ARestoredCardWithoutAUsablePictureLosesIt)
 
 TEST_F(HistoryAreas, AFailingDeletionEndsTheSpeakerWrite)
 {
-    session->setCards(Json::parse(R"([{"id":"a"},{"id":"b"},{"id":"c","name":"C"}])"));
+    session->setCards(JSON::parse(R"([{"id":"a"},{"id":"b"},{"id":"c","name":"C"}])"));
     session->failOn("deleteSpeaker a");
     EXPECT_EQ(failureOf(verlauf->bereich("sprecher")->schreiben(R"([{"id":"c","name":"D"}])")), "kaputt");
     EXPECT_EQ(session->calls(), std::vector<std::string>{"deleteSpeaker a"});
@@ -178,7 +178,7 @@ TEST_F(HistoryAreas, AFailingDeletionEndsTheSpeakerWrite)
 
 TEST_F(HistoryAreas, SpeakerCardRenameUndoneAndRedone)
 {
-    session->setCards(Json::parse(R"([{"id":"1","name":"Anna","photoBase64":"cGhvdG8="}])"));
+    session->setCards(JSON::parse(R"([{"id":"1","name":"Anna","photoBase64":"cGhvdG8="}])"));
     auto rename = [this]() -> asio::awaitable<std::string> {
         co_return co_await session->saveSpeaker(R"({"id":"1","name":"Anne"})");
     };

@@ -10,7 +10,7 @@ using B = VerlaufBereiche;
 
 VerlaufAenderung paths(std::vector<std::string> p, const char* alt = "{}", const char* neu = "{}")
 {
-    return VerlaufAenderung{std::move(p), {}, Json::parse(alt), Json::parse(neu)};
+    return VerlaufAenderung{std::move(p), {}, JSON::parse(alt), JSON::parse(neu)};
 }
 
 // The difference the history computes, so the texts are checked on what it really hands over.

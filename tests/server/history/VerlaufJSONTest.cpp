@@ -11,16 +11,16 @@ const VerlaufListe glossaryKind{std::nullopt, "term", true, {}, {}};
 const VerlaufListe speakerKind{std::nullopt, "id", false, {}, {"photoBase64"}};
 const VerlaufListe trainingKind{"examples", "id", false, {"ignored"}, {}};
 
-std::string canonical(std::string_view text) { return VerlaufJSON::daten(Json::parse(text)); }
+std::string canonical(std::string_view text) { return VerlaufJSON::daten(JSON::parse(text)); }
 
 TEST(VerlaufJSON, CanonicalBytesSortKeysKeepSlashesAndRefuseBrokenText)
 {
-    EXPECT_EQ(VerlaufJSON::daten(Json::parse(R"({"b":"a/b","a":[1,{"d":1,"c":2}]})")),
+    EXPECT_EQ(VerlaufJSON::daten(JSON::parse(R"({"b":"a/b","a":[1,{"d":1,"c":2}]})")),
               R"({"a":[1,{"c":2,"d":1}],"b":"a/b"})");
-    EXPECT_EQ(VerlaufJSON::daten(Json("\xff")), "null");
-    EXPECT_EQ(VerlaufJSON::daten(Json(5)), "5");
+    EXPECT_EQ(VerlaufJSON::daten(JSON("\xff")), "null");
+    EXPECT_EQ(VerlaufJSON::daten(JSON(5)), "5");
 
-    const Json null(nullptr);
+    const JSON null(nullptr);
     EXPECT_TRUE(VerlaufJSON::gleich(nullptr, nullptr));
     EXPECT_FALSE(VerlaufJSON::gleich(nullptr, &null));
     EXPECT_TRUE(VerlaufJSON::gleicheDaten(R"({ "a" : 1, "b": 2 })", R"({"b":2,"a":1})"));
@@ -37,8 +37,8 @@ TEST(VerlaufJSON, SecretKeysByLowerCasedSubstring)
         EXPECT_TRUE(VerlaufJSON::istGeheim(key)) << key;
     for (const char* key : {"name", "term", "apiUrl", "passage"}) EXPECT_FALSE(VerlaufJSON::istGeheim(key)) << key;
 
-    EXPECT_EQ(VerlaufJSON::ohneGeheimnisse(Json::parse(R"({"a":{"token":1,"b":[{"passwort":2,"c":3}]},"d":4})")),
-              Json::parse(R"({"a":{"b":[{"c":3}]},"d":4})"));
+    EXPECT_EQ(VerlaufJSON::ohneGeheimnisse(JSON::parse(R"({"a":{"token":1,"b":[{"passwort":2,"c":3}]},"d":4})")),
+              JSON::parse(R"({"a":{"b":[{"c":3}]},"d":4})"));
 }
 
 struct TeilCase {
@@ -65,8 +65,8 @@ TEST_P(TeilDifference, StoresOnlyTheChangedValues)
     EXPECT_EQ(d->alt, canonical(c.alt));
     EXPECT_EQ(d->neu, canonical(c.neu));
     EXPECT_EQ(d->aenderung.pfade, c.pfade);
-    EXPECT_EQ(d->aenderung.alt, Json::parse(c.alt));
-    EXPECT_EQ(d->aenderung.neu, Json::parse(c.neu));
+    EXPECT_EQ(d->aenderung.alt, JSON::parse(c.alt));
+    EXPECT_EQ(d->aenderung.neu, JSON::parse(c.neu));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -219,8 +219,8 @@ TEST(VerlaufJSON, ListChangeDescribesTheUnalteredItems)
                                             R"([{"id":"a","name":"Anne","photoBase64":"p","token":"t"}])");
     ASSERT_TRUE(d);
     ASSERT_EQ(d->aenderung.eintraege.size(), 1u);
-    EXPECT_EQ(d->aenderung.eintraege[0].alt, Json::parse(R"({"id":"a","name":"Anna","photoBase64":"p","token":"t"})"));
-    EXPECT_EQ(d->aenderung.alt, Json::object());
+    EXPECT_EQ(d->aenderung.eintraege[0].alt, JSON::parse(R"({"id":"a","name":"Anna","photoBase64":"p","token":"t"})"));
+    EXPECT_EQ(d->aenderung.alt, JSON::object());
 }
 
 TEST(VerlaufJSON, WholeDocumentsKeepEverythingAndNeverShareASignature)
@@ -234,7 +234,7 @@ TEST(VerlaufJSON, WholeDocumentsKeepEverythingAndNeverShareASignature)
     EXPECT_EQ(first->signatur.rfind("ganz-", 0), 0u);
     EXPECT_EQ(first->signatur.size(), 5u + 36u);
     EXPECT_NE(first->signatur, second->signatur);
-    EXPECT_EQ(first->aenderung.neu, Json::parse(R"({"hints":"b","token":2})"));
+    EXPECT_EQ(first->aenderung.neu, JSON::parse(R"({"hints":"b","token":2})"));
 }
 
 struct ApplyCase {
@@ -320,7 +320,7 @@ TEST(VerlaufJSON, FailureTextsAreTheFailuresOwn)
     auto text = [](auto error) { return VerlaufJSON::fehlerText(std::make_exception_ptr(error)); };
     EXPECT_EQ(text(VerlaufFehler::bereichFehlt("glossar")), "Bereich glossar ist gerade nicht verfügbar");
     EXPECT_EQ(text(ControllerError::unavailable("Sprecherkarten nicht verfügbar")), "Sprecherkarten nicht verfügbar");
-    EXPECT_EQ(text(HttpError(400, std::string("Port ungültig"))), "Port ungültig");
+    EXPECT_EQ(text(HTTPError(400, std::string("Port ungültig"))), "Port ungültig");
     EXPECT_EQ(text(std::runtime_error("Platte voll")), "Platte voll");
 }
 

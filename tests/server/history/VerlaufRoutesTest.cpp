@@ -34,17 +34,17 @@ protected:
     void recordGains(int count)
     {
         for (int n = 1; n <= count; ++n)
-            onServer(verlauf().aufzeichnen("einstellungen", Json{{"gain", n - 1}}.dump(), Json{{"gain", n}}.dump(),
+            onServer(verlauf().aufzeichnen("einstellungen", JSON{{"gain", n - 1}}.dump(), JSON{{"gain", n}}.dump(),
                                            std::nullopt, VerlaufQuelle::api, 100.0 * n));
     }
-    Json history(const std::string& query, const std::string& token = "lesen")
+    JSON history(const std::string& query, const std::string& token = "lesen")
     {
         const auto reply = test::get(server.port, "/api/v1/verlauf" + query, {"Authorization: Bearer " + token});
         EXPECT_EQ(reply.status, 200) << reply.body;
         EXPECT_EQ(reply.header("cache-control"), "no-store");
-        return Json::parse(reply.body);
+        return JSON::parse(reply.body);
     }
-    test::HttpReply step(const std::string& which, std::vector<std::string> headers = {"Authorization: Bearer adm"})
+    test::HTTPReply step(const std::string& which, std::vector<std::string> headers = {"Authorization: Bearer adm"})
     {
         return test::post(server.port, "/api/v1/" + which, "", headers);
     }
@@ -53,7 +53,7 @@ protected:
     RunningServer server;
 };
 
-std::vector<std::int64_t> ids(const Json& entries)
+std::vector<std::int64_t> ids(const JSON& entries)
 {
     std::vector<std::int64_t> out;
     for (const auto& e : entries) out.push_back(e["id"].get<std::int64_t>());
@@ -65,20 +65,20 @@ TEST_F(HistoryRoutes, ListingAndItsLimit)
     EXPECT_EQ(test::get(server.port, "/api/v1/verlauf").status, 401);
     recordGains(3);
 
-    const Json two = history("?limit=2");
+    const JSON two = history("?limit=2");
     EXPECT_EQ(ids(two["eintraege"]), (std::vector<std::int64_t>{3, 2}));
-    EXPECT_EQ(two["widerrufen"], Json::parse(R"({"id":3,"was":"Einstellungen: gain","bereich":"einstellungen"})"));
+    EXPECT_EQ(two["widerrufen"], JSON::parse(R"({"id":3,"was":"Einstellungen: gain","bereich":"einstellungen"})"));
     EXPECT_TRUE(two["wiederholen"].is_null());
     EXPECT_EQ(two["schritte"], 3);
     EXPECT_EQ(two["grenze"], 200);
     EXPECT_EQ(two["bereiche"].size(), 10u);
-    const Json& entry = two["eintraege"][0];
+    const JSON& entry = two["eintraege"][0];
     EXPECT_EQ(entry["bereichTitel"], "Einstellungen");
     EXPECT_EQ(entry["quelle"], "api");
-    EXPECT_EQ(entry["alt"], Json::parse(R"({"gain":2})"));
+    EXPECT_EQ(entry["alt"], JSON::parse(R"({"gain":2})"));
     EXPECT_FALSE(entry.contains("signatur"));
 
-    const Json none = history("?limit=0");
+    const JSON none = history("?limit=0");
     EXPECT_TRUE(none["eintraege"].empty());
     EXPECT_EQ(none["widerrufen"]["id"], 3);
     for (const char* query : {"?limit=500", "?limit=abc", "", "?limit=99999999999999999999"})
@@ -87,7 +87,7 @@ TEST_F(HistoryRoutes, ListingAndItsLimit)
 
     // An undone entry is listed as the next redo.
     ASSERT_EQ(step("undo").status, 200);
-    const Json after = history("?limit=0");
+    const JSON after = history("?limit=0");
     EXPECT_EQ(after["wiederholen"]["id"], 3);
     EXPECT_TRUE(after["wiederholbar"].empty());
     EXPECT_EQ(ids(history("")["wiederholbar"]), std::vector<std::int64_t>{3});
@@ -98,13 +98,13 @@ TEST_F(HistoryRoutes, AnEntryOfAnAreaNoLongerThereHasNoTitleAndCannotBeUndone)
     onServer(verlauf().aufzeichnen("hinweise", R"({"hints":"a"})", R"({"hints":"b"})", std::nullopt,
                                    VerlaufQuelle::mensch, 1));
     verlauf().trennen("hinweise");
-    const Json listed = history("");
+    const JSON listed = history("");
     ASSERT_EQ(listed["eintraege"].size(), 1u);
     EXPECT_FALSE(listed["eintraege"][0].contains("bereichTitel"));
 
     const auto refused = step("undo");
     EXPECT_EQ(refused.status, 400);
-    EXPECT_EQ(Json::parse(refused.body)["error"]["message"], "Bereich hinweise ist gerade nicht verfügbar");
+    EXPECT_EQ(JSON::parse(refused.body)["error"]["message"], "Bereich hinweise ist gerade nicht verfügbar");
     EXPECT_TRUE(session->logLines().empty());
 }
 
@@ -114,7 +114,7 @@ TEST_F(HistoryRoutes, StepsNeedTheAdminRole)
     EXPECT_EQ(step("undo", {}).status, 401);
     const auto refused = step("undo", {"Authorization: Bearer tech"});
     EXPECT_EQ(refused.status, 403);
-    EXPECT_EQ(Json::parse(refused.body)["error"]["message"], "Rolle admin nötig");
+    EXPECT_EQ(JSON::parse(refused.body)["error"]["message"], "Rolle admin nötig");
     EXPECT_EQ(history("")["schritte"], 1);
 }
 
@@ -122,35 +122,35 @@ TEST_F(HistoryRoutes, NothingToDoIsNoFailure)
 {
     const auto reply = step("undo");
     ASSERT_EQ(reply.status, 200);
-    const Json body = Json::parse(reply.body);
+    const JSON body = JSON::parse(reply.body);
     EXPECT_EQ(body["ok"], false);
     EXPECT_EQ(body["hinweis"], "Nichts zum Rückgängigmachen");
     EXPECT_TRUE(body["widerrufen"].is_null());
     EXPECT_EQ(body["schritte"], 0);
     EXPECT_FALSE(body.contains("eintraege") || body.contains("wiederholbar") || body.contains("was"));
-    EXPECT_EQ(Json::parse(step("redo").body)["hinweis"], "Nichts zum Wiederholen");
+    EXPECT_EQ(JSON::parse(step("redo").body)["hinweis"], "Nichts zum Wiederholen");
 }
 
 TEST_F(HistoryRoutes, UndoAndRedoAnswerAndLogWithTheRequestsSource)
 {
-    session->setSettings(Json::parse(R"({"gain":2})"));
+    session->setSettings(JSON::parse(R"({"gain":2})"));
     recordGains(2);
 
     const auto undone = step("undo");
     ASSERT_EQ(undone.status, 200) << undone.body;
-    const Json u = Json::parse(undone.body);
+    const JSON u = JSON::parse(undone.body);
     EXPECT_EQ(u["ok"], true);
     EXPECT_EQ(u["was"], "Einstellungen: gain");
     EXPECT_EQ(u["bereich"], "einstellungen");
     EXPECT_EQ(u["hinweis"], "Einstellungen: gain rückgängig gemacht");
     EXPECT_EQ(u["widerrufen"]["id"], 1);
     EXPECT_EQ(u["wiederholen"]["id"], 2);
-    EXPECT_EQ(session->settings(), Json::parse(R"({"gain":1})"));
+    EXPECT_EQ(session->settings(), JSON::parse(R"({"gain":1})"));
 
-    const Json r = Json::parse(step("redo", {"Authorization: Bearer adm", "X-Kelvane-Quelle: claude"}).body);
+    const JSON r = JSON::parse(step("redo", {"Authorization: Bearer adm", "X-Kelvane-Quelle: claude"}).body);
     EXPECT_EQ(r["hinweis"], "Einstellungen: gain wiederholt");
     EXPECT_TRUE(r["wiederholen"].is_null());
-    EXPECT_EQ(session->settings(), Json::parse(R"({"gain":2})"));
+    EXPECT_EQ(session->settings(), JSON::parse(R"({"gain":2})"));
 
     EXPECT_EQ(session->logLines(), (std::vector<std::string>{"Verlauf: Einstellungen: gain rückgängig gemacht (API)",
                                                              "Verlauf: Einstellungen: gain wiederholt (Claude)"}));
@@ -160,7 +160,7 @@ TEST_F(HistoryRoutes, UndoAndRedoAnswerAndLogWithTheRequestsSource)
 struct SourceCase {
     const char* name;
     const char* target;
-    std::vector<HttpHeader> headers;
+    std::vector<HTTPHeader> headers;
     VerlaufQuelle quelle;
 };
 
@@ -211,7 +211,7 @@ TEST(ChangeSourceWithoutHub, AnEmptyInternHeaderIsNoApp)
 TEST_F(HistoryRoutes, TheMiddlewareBindsTheSourceWithTheHubsSecret)
 {
     const auto middleware = server.server->verlaufQuelleMiddleware();
-    auto sourceOf = [&](std::vector<HttpHeader> headers) {
+    auto sourceOf = [&](std::vector<HTTPHeader> headers) {
         auto run = [&]() -> asio::awaitable<VerlaufQuelle> {
             Request request;
             request.target = "/api/v1/undo";

@@ -41,8 +41,8 @@ asio::awaitable<void> writeMemory(MemoryAreaPtr m, bool merge, std::string state
         m->state = std::move(state);
         co_return;
     }
-    Json current = Json::parse(m->state);
-    test::mergeHistoryPatch(current, Json::parse(state));
+    JSON current = JSON::parse(m->state);
+    test::mergeHistoryPatch(current, JSON::parse(state));
     m->state = VerlaufJSON::daten(current);
 }
 
@@ -74,7 +74,7 @@ protected:
     // A settings change of "gain" from a to b.
     std::optional<VerlaufEintrag> gain(int a, int b, double at, VerlaufQuelle quelle = VerlaufQuelle::mensch)
     {
-        return record("einstellungen", Json{{"gain", a}}.dump(), Json{{"gain", b}}.dump(), at, quelle);
+        return record("einstellungen", JSON{{"gain", a}}.dump(), JSON{{"gain", b}}.dump(), at, quelle);
     }
     std::vector<std::int64_t> undoIDs()
     {
@@ -114,10 +114,10 @@ TEST(VerlaufRecords, EntryJSONAndErrors)
 {
     VerlaufEintrag e{7,  1'700'000'000.25, 1'700'000'001.0, "glossar", "Glossar", VerlaufQuelle::api, "{kaputt", "5",
                      "x"};
-    const Json plain = e.json(std::nullopt, false);
-    EXPECT_EQ(plain, Json::parse(R"({"id":7,"zeit":"2023-11-14T22:13:20.250Z","bereich":"glossar","was":"Glossar",
+    const JSON plain = e.json(std::nullopt, false);
+    EXPECT_EQ(plain, JSON::parse(R"({"id":7,"zeit":"2023-11-14T22:13:20.250Z","bereich":"glossar","was":"Glossar",
                                    "quelle":"api"})"));
-    const Json full = e.json("Glossar", true);
+    const JSON full = e.json("Glossar", true);
     EXPECT_EQ(full["bereichTitel"], "Glossar");
     EXPECT_TRUE(full["alt"].is_null());
     EXPECT_EQ(full["neu"], 5);
@@ -129,7 +129,7 @@ TEST(VerlaufRecords, EntryJSONAndErrors)
     EXPECT_EQ(verlaufZeit(0.9996), "1970-01-01T00:00:01.000Z");
 
     VerlaufBereich undescribed{"x", "Titel", VerlaufGanz{}, {}, {}, {}};
-    EXPECT_EQ(undescribed.beschreibe(VerlaufAenderung{{"a"}, {}, Json(1), Json(2)}), "Titel");
+    EXPECT_EQ(undescribed.beschreibe(VerlaufAenderung{{"a"}, {}, JSON(1), JSON(2)}), "Titel");
 }
 
 TEST_F(VerlaufActor, LimitKeepsTheNewestEntries)
@@ -217,13 +217,13 @@ TEST_F(VerlaufActor, UndoAndRedoWriteTheStoredStatesBack)
     ASSERT_TRUE(undone);
     EXPECT_EQ(undone->quelle, VerlaufQuelle::api);
     // Only the recorded paths go back; "added" is written as null, "other" keeps its value.
-    EXPECT_EQ(Json::parse(settings->state), Json::parse(R"({"gain":1,"other":false,"added":null})"));
+    EXPECT_EQ(JSON::parse(settings->state), JSON::parse(R"({"gain":1,"other":false,"added":null})"));
     EXPECT_EQ(loop.run(verlauf->stand()).wiederholen, undone->was);
 
     const auto redone = loop.run(verlauf->wiederholen());
     ASSERT_TRUE(redone);
     EXPECT_EQ(redone->id, undone->id);
-    EXPECT_EQ(Json::parse(settings->state), Json::parse(R"({"gain":5,"other":false,"added":1})"));
+    EXPECT_EQ(JSON::parse(settings->state), JSON::parse(R"({"gain":5,"other":false,"added":1})"));
     EXPECT_EQ(loop.run(verlauf->wiederholen()), std::nullopt);
 
     // A list area: undo removes the added term and leaves a term added since.
@@ -369,7 +369,7 @@ TEST_F(VerlaufActor, TheWrapperRecordsAroundTheChange)
 {
     auto setGain = [&](int value) {
         return [this, value]() -> asio::awaitable<int> {
-            settings->state = Json{{"gain", value}, {"other", true}}.dump();
+            settings->state = JSON{{"gain", value}, {"other", true}}.dump();
             co_return value * 10;
         };
     };
