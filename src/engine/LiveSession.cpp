@@ -158,7 +158,7 @@ void LiveSession::shutdown()
     if (interface_) interface_->closeAll();
 }
 
-asio::awaitable<std::optional<PCMSubscription>> LiveSession::pcmSubscribe(std::string language)
+LiveSession::Task<std::optional<PCMSubscription>> LiveSession::pcmSubscribe(std::string language)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::pcmSubscribe, std::move(language));
     std::optional<PCMSubscription> none;
@@ -180,7 +180,7 @@ asio::awaitable<std::optional<PCMSubscription>> LiveSession::pcmSubscribe(std::s
     co_return subscription;
 }
 
-asio::awaitable<void> LiveSession::pcmUnsubscribe(std::string language, std::string id)
+LiveSession::Task<void> LiveSession::pcmUnsubscribe(std::string language, std::string id)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::pcmUnsubscribe, std::move(language), std::move(id));
     // Ids are handed out as plain decimal numbers; any other text names no subscriber.

@@ -12,19 +12,19 @@ namespace kelvane {
 
 namespace asio = boost::asio;
 
-asio::awaitable<std::optional<Role>> LiveSession::checkPassword(std::string password)
+LiveSession::Task<std::optional<Role>> LiveSession::checkPassword(std::string password)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::checkPassword, std::move(password));
     co_return credentials::passwordRole(settings(), password);
 }
 
-asio::awaitable<std::optional<Role>> LiveSession::checkToken(std::string token)
+LiveSession::Task<std::optional<Role>> LiveSession::checkToken(std::string token)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::checkToken, std::move(token));
     co_return credentials::tokenRole(settings(), token);
 }
 
-asio::awaitable<std::optional<std::string>> LiveSession::passwordStamp(Role role)
+LiveSession::Task<std::optional<std::string>> LiveSession::passwordStamp(Role role)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::passwordStamp, role);
     std::optional<std::string> stamp = credentials::passwordStamp(settings(), role);
@@ -57,9 +57,7 @@ void LiveSession::startRecordingIfWanted()
     }
     service_.recorder = recorder;
     control_.recorderSwitch = true;
-    auto first = [](SessionRecorderPtr r, Scene scene, double at) -> asio::awaitable<void> {
-        co_await r->noteScene(scene, at);
-    };
+    auto first = [](SessionRecorderPtr r, Scene scene, double at) -> Task<void> { co_await r->noteScene(scene, at); };
     asio::co_spawn(strand_, first(recorder, service_.scene, pipeline_.lastChunkAudioEnd), asio::detached);
     const double late = now() - *service_.sessionStart;
     if (late >= 1)
@@ -70,7 +68,7 @@ void LiveSession::startRecordingIfWanted()
         note(LogLevel::info, "Aufzeichnung läuft: " + s.recordingFolder);
 }
 
-asio::awaitable<void> LiveSession::setRecording(bool on)
+LiveSession::Task<void> LiveSession::setRecording(bool on)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::setRecording, on);
     service_.recordingOn = on;

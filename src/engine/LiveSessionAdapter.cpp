@@ -9,14 +9,14 @@ namespace kelvane {
 
 namespace asio = boost::asio;
 
-asio::awaitable<StatusWithLog> LiveSession::statusWithLog()
+LiveSession::Task<StatusWithLog> LiveSession::statusWithLog()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::statusWithLog);
     StatusWithLog result{statusSnapshot(), logTail(statusLogLines)};
     co_return result;
 }
 
-asio::awaitable<std::vector<Sentence>> LiveSession::sentences(std::int64_t since, std::int64_t limit)
+LiveSession::Task<std::vector<Sentence>> LiveSession::sentences(std::int64_t since, std::int64_t limit)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::sentences, since, limit);
     std::vector<Sentence> out;
@@ -30,25 +30,25 @@ asio::awaitable<std::vector<Sentence>> LiveSession::sentences(std::int64_t since
     co_return out;
 }
 
-asio::awaitable<std::vector<LogLine>> LiveSession::recentLog(std::int64_t limit)
+LiveSession::Task<std::vector<LogLine>> LiveSession::recentLog(std::int64_t limit)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::recentLog, limit);
     co_return logTail(static_cast<int>(std::clamp<std::int64_t>(limit, 0, static_cast<std::int64_t>(logLimit))));
 }
 
-asio::awaitable<void> LiveSession::noteLine(LogLevel level, std::string message)
+LiveSession::Task<void> LiveSession::noteLine(LogLevel level, std::string message)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::noteLine, level, std::move(message));
     note(level, std::move(message));
 }
 
-asio::awaitable<std::optional<LiveSession::Path>> LiveSession::recordingsFolder()
+LiveSession::Task<std::optional<LiveSession::Path>> LiveSession::recordingsFolder()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::recordingsFolder);
     co_return settings().recordingFolderPath();
 }
 
-asio::awaitable<std::optional<LiveSession::Path>> LiveSession::logFolder()
+LiveSession::Task<std::optional<LiveSession::Path>> LiveSession::logFolder()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::logFolder);
     co_return AppPaths::current().logs;

@@ -44,10 +44,10 @@ asio::thread_pool& lookupThread()
 
 } // namespace
 
-asio::awaitable<std::string> LiveSession::elevenLabsVoicesJSON()
+LiveSession::Task<std::string> LiveSession::elevenLabsVoicesJSON()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::elevenLabsVoicesJSON);
-    auto lookup = [](std::function<std::optional<std::string>()> key) -> asio::awaitable<std::optional<std::string>> {
+    auto lookup = [](std::function<std::optional<std::string>()> key) -> Task<std::optional<std::string>> {
         co_return key ? key() : std::nullopt;
     }(config_.elevenLabsKey);
     std::optional<std::string> key;
@@ -65,7 +65,7 @@ asio::awaitable<std::string> LiveSession::elevenLabsVoicesJSON()
     }
 }
 
-asio::awaitable<std::string> LiveSession::appleVoicesJSON()
+LiveSession::Task<std::string> LiveSession::appleVoicesJSON()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::appleVoicesJSON);
     std::vector<std::string> codes;
@@ -77,13 +77,13 @@ asio::awaitable<std::string> LiveSession::appleVoicesJSON()
     }
 }
 
-asio::awaitable<std::string> LiveSession::audioDevicesJSON()
+LiveSession::Task<std::string> LiveSession::audioDevicesJSON()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::audioDevicesJSON);
     co_return arrayJSON(DeviceInput::availableDevices());
 }
 
-asio::awaitable<std::string> LiveSession::ndiSourcesJSON(double timeout)
+LiveSession::Task<std::string> LiveSession::ndiSourcesJSON(double timeout)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::ndiSourcesJSON, timeout);
     if (!NDIInput::isAvailable()) co_return "[]";

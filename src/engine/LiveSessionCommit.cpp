@@ -79,7 +79,7 @@ std::map<std::string, std::string> LiveSession::detectQuotation(Sentence& senten
     return verseTranslations;
 }
 
-asio::awaitable<void> LiveSession::commit(std::vector<SegmentedSentence> segments)
+LiveSession::Task<void> LiveSession::commit(std::vector<SegmentedSentence> segments)
 {
     assertOnStrand();
     if (segments.empty()) co_return;
@@ -142,7 +142,7 @@ asio::awaitable<void> LiveSession::commit(std::vector<SegmentedSentence> segment
 
 // The one drain of the hand-over queue; a commit that finds it running leaves its sentences
 // to it, so cues, recorder, lanes and coordinator see the sentences in seq order.
-asio::awaitable<void> LiveSession::handOverSentences()
+LiveSession::Task<void> LiveSession::handOverSentences()
 {
     commit_.handingOver = true;
     ClearOnExit done{commit_.handingOver};

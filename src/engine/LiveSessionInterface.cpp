@@ -81,7 +81,7 @@ bool LiveSession::interfaceCarries(const std::string& code) const
     return configured && interface_ && interface_->isActive();
 }
 
-asio::awaitable<void> LiveSession::refreshOutputs()
+LiveSession::Task<void> LiveSession::refreshOutputs()
 {
     assertOnStrand();
     if (!config_.audioEnabled) co_return;
@@ -153,7 +153,7 @@ void LiveSession::updateInterfaceTaps()
     if (interface_ || !feeds.empty()) interface().setFeeds(std::move(feeds));
 }
 
-asio::awaitable<void> LiveSession::setOnlineAusgang(bool on)
+LiveSession::Task<void> LiveSession::setOnlineAusgang(bool on)
 {
     assertOnStrand();
     if (on == ifRuntime_.online) co_return;
@@ -180,7 +180,7 @@ void LiveSession::onlineTon(const std::string& code, std::span<const float> samp
     interface().feedRemote(code, samples, rate);
 }
 
-asio::awaitable<std::optional<InterfaceOutputStatus>> LiveSession::saveInterfaceOutput(InterfaceOutputSettings next)
+LiveSession::Task<std::optional<InterfaceOutputStatus>> LiveSession::saveInterfaceOutput(InterfaceOutputSettings next)
 {
     assertOnStrand();
     const InterfaceOutputSettings old = settings().interfaceOutput;
@@ -192,7 +192,7 @@ asio::awaitable<std::optional<InterfaceOutputStatus>> LiveSession::saveInterface
     co_return interfaceOutputStatus();
 }
 
-asio::awaitable<void> LiveSession::noteInterfaceChange(InterfaceOutputSettings old)
+LiveSession::Task<void> LiveSession::noteInterfaceChange(InterfaceOutputSettings old)
 {
     assertOnStrand();
     const InterfaceOutputSettings s = settings().interfaceOutput;
@@ -420,13 +420,13 @@ std::string LiveSession::interfaceOutputDocument()
     }
 }
 
-asio::awaitable<std::string> LiveSession::interfaceOutputJSON()
+LiveSession::Task<std::string> LiveSession::interfaceOutputJSON()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::interfaceOutputJSON);
     co_return interfaceOutputDocument();
 }
 
-asio::awaitable<std::string> LiveSession::setInterfaceOutput(std::string body)
+LiveSession::Task<std::string> LiveSession::setInterfaceOutput(std::string body)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::setInterfaceOutput, std::move(body));
     JSON change;

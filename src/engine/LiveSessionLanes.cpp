@@ -38,7 +38,7 @@ bool LiveSession::laneStartAllowed(const std::string& code) const
            code != service_.source.rawValue;
 }
 
-asio::awaitable<void> LiveSession::startLane(std::string code)
+LiveSession::Task<void> LiveSession::startLane(std::string code)
 {
     assertOnStrand();
     if (!laneStartAllowed(code)) co_return;
@@ -164,8 +164,8 @@ asio::awaitable<void> LiveSession::startLane(std::string code)
     l.startingLanes.erase(code);
 }
 
-asio::awaitable<void> LiveSession::runPlaylistWatch(std::weak_ptr<LiveSession> weak, std::string code,
-                                                    fs::path playlist, std::shared_ptr<bool> cancelled)
+LiveSession::Task<void> LiveSession::runPlaylistWatch(std::weak_ptr<LiveSession> weak, std::string code,
+                                                      fs::path playlist, std::shared_ptr<bool> cancelled)
 {
     std::optional<asio::steady_timer> timer;
     if (auto self = weak.lock()) timer.emplace(self->strand_);
@@ -196,7 +196,7 @@ void LiveSession::markPlaylistReady(const std::string& code)
     emit(PipelineEvent::AudioAvailable{code, true});
 }
 
-asio::awaitable<void> LiveSession::stopLane(std::string code)
+LiveSession::Task<void> LiveSession::stopLane(std::string code)
 {
     assertOnStrand();
     auto& l = languages_;
@@ -229,7 +229,7 @@ void LiveSession::laneWentIdle(const std::string& code)
     emit(PipelineEvent::AudioAvailable{code, false});
 }
 
-asio::awaitable<void> LiveSession::stopAllLanes()
+LiveSession::Task<void> LiveSession::stopAllLanes()
 {
     assertOnStrand();
     std::vector<std::string> codes;
@@ -237,7 +237,7 @@ asio::awaitable<void> LiveSession::stopAllLanes()
     for (const auto& code : codes) co_await stopLane(code);
 }
 
-asio::awaitable<void> LiveSession::recordLaneTiming(LaneTiming timing)
+LiveSession::Task<void> LiveSession::recordLaneTiming(LaneTiming timing)
 {
     assertOnStrand();
     auto& sentences = commit_.sentences;

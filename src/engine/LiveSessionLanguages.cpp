@@ -21,7 +21,7 @@ bool usableCode(const std::string& code) { return !code.empty() && code.size() <
 
 } // namespace
 
-asio::awaitable<void> LiveSession::setLanguage(std::string code, bool active)
+LiveSession::Task<void> LiveSession::setLanguage(std::string code, bool active)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::setLanguage, std::move(code), active);
     auto language = Language::byCode(code, settings().languages);
@@ -44,7 +44,7 @@ asio::awaitable<void> LiveSession::setLanguage(std::string code, bool active)
     co_await updateActiveLanguages();
 }
 
-asio::awaitable<void> LiveSession::clientConnected(std::string language, bool)
+LiveSession::Task<void> LiveSession::clientConnected(std::string language, bool)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::clientConnected, std::move(language), false);
     // Only offered languages are counted, so visitors cannot grow the maps with made-up codes.
@@ -55,7 +55,7 @@ asio::awaitable<void> LiveSession::clientConnected(std::string language, bool)
     if (*readers == 1) co_await updateActiveLanguages();
 }
 
-asio::awaitable<void> LiveSession::clientDisconnected(std::string language, bool)
+LiveSession::Task<void> LiveSession::clientDisconnected(std::string language, bool)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::clientDisconnected, std::move(language), false);
     auto it = languages_.audience.find(language);
@@ -69,7 +69,7 @@ asio::awaitable<void> LiveSession::clientDisconnected(std::string language, bool
     if (readers == 0) co_await updateActiveLanguages();
 }
 
-asio::awaitable<void> LiveSession::audioHeartbeat(std::string language, std::string client)
+LiveSession::Task<void> LiveSession::audioHeartbeat(std::string language, std::string client)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::audioHeartbeat, std::move(language), std::move(client));
     if (!service_.live) co_return;
@@ -190,7 +190,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> LiveSession::recon
     return {std::move(started), std::move(stopped)};
 }
 
-asio::awaitable<void> LiveSession::updateActiveLanguages()
+LiveSession::Task<void> LiveSession::updateActiveLanguages()
 {
     assertOnStrand();
     auto [started, stopped] = reconcileTextLanguages();
@@ -226,7 +226,7 @@ std::optional<double> LiveSession::voiceIdleSince(const std::string& code) const
     return std::max(lane->second.startedAt, lastUse + heartbeatWindow);
 }
 
-asio::awaitable<void> LiveSession::listenerTick()
+LiveSession::Task<void> LiveSession::listenerTick()
 {
     assertOnStrand();
     if (++languages_.runtimeTicks % 5 == 0) co_await recountListeners();
@@ -278,7 +278,7 @@ bool LiveSession::noteSourceChange(const SourceLanguage& language, double at)
     emit(PipelineEvent::Partial{"", language});
     std::weak_ptr<LiveSession> weak = weak_from_this();
     tasks_.spawn(
-        [](std::weak_ptr<LiveSession> weak) -> asio::awaitable<void> {
+        [](std::weak_ptr<LiveSession> weak) -> Task<void> {
             if (auto self = weak.lock()) co_await self->updateActiveLanguages();
         }(weak),
         "Sprachen nach Quellsprache");
@@ -286,7 +286,7 @@ bool LiveSession::noteSourceChange(const SourceLanguage& language, double at)
     return true;
 }
 
-asio::awaitable<void> LiveSession::flushOpenSentence()
+LiveSession::Task<void> LiveSession::flushOpenSentence()
 {
     assertOnStrand();
     if (translating())
@@ -310,7 +310,7 @@ void LiveSession::onDualSourceChange()
     if (!changed) return;
     std::weak_ptr<LiveSession> weak = weak_from_this();
     tasks_.spawn(
-        [](std::weak_ptr<LiveSession> weak) -> asio::awaitable<void> {
+        [](std::weak_ptr<LiveSession> weak) -> Task<void> {
             if (auto self = weak.lock()) co_await self->flushOpenSentence();
         }(weak),
         "Offener Satz nach Sprachwechsel");

@@ -14,7 +14,7 @@ namespace kelvane {
 
 namespace asio = boost::asio;
 
-asio::awaitable<void> LiveSession::prepare()
+LiveSession::Task<void> LiveSession::prepare()
 {
     assertOnStrand();
     using Prepare = LifecycleState::Prepare;
@@ -56,7 +56,7 @@ asio::awaitable<void> LiveSession::prepare()
     lifecycle_.prepareDone->cancel();
 }
 
-asio::awaitable<void> LiveSession::runListenerTimer(std::weak_ptr<LiveSession> weak)
+LiveSession::Task<void> LiveSession::runListenerTimer(std::weak_ptr<LiveSession> weak)
 {
     std::optional<asio::steady_timer> timer;
     if (auto self = weak.lock()) timer.emplace(self->strand_);
@@ -70,7 +70,7 @@ asio::awaitable<void> LiveSession::runListenerTimer(std::weak_ptr<LiveSession> w
     }
 }
 
-asio::awaitable<void> LiveSession::refreshVoiceDescriptions()
+LiveSession::Task<void> LiveSession::refreshVoiceDescriptions()
 {
     assertOnStrand();
     std::map<std::string, std::string> descriptions;
@@ -97,7 +97,7 @@ asio::awaitable<void> LiveSession::refreshVoiceDescriptions()
     languages_.laneCapable = std::move(capable);
 }
 
-asio::awaitable<void> LiveSession::refreshTranslatorName()
+LiveSession::Task<void> LiveSession::refreshTranslatorName()
 {
     assertOnStrand();
     std::vector<std::string> targets;
@@ -134,7 +134,7 @@ void LiveSession::noteVoiceFallback(std::string text)
     }
 }
 
-asio::awaitable<void> LiveSession::start()
+LiveSession::Task<void> LiveSession::start()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::start);
     if (service_.live || service_.stopping || service_.starting) co_return;
@@ -210,7 +210,7 @@ asio::awaitable<void> LiveSession::start()
     co_await refreshOutputs();
 }
 
-asio::awaitable<void> LiveSession::pause()
+LiveSession::Task<void> LiveSession::pause()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::pause);
     if (!service_.live || service_.paused) co_return;
@@ -226,7 +226,7 @@ asio::awaitable<void> LiveSession::pause()
     note(LogLevel::info, "Pause");
 }
 
-asio::awaitable<void> LiveSession::resume()
+LiveSession::Task<void> LiveSession::resume()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::resume);
     if (!service_.live || !service_.paused) co_return;
@@ -238,7 +238,7 @@ asio::awaitable<void> LiveSession::resume()
     co_return;
 }
 
-asio::awaitable<void> LiveSession::stop()
+LiveSession::Task<void> LiveSession::stop()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::stop);
     if (!service_.live || service_.stopping) co_return;

@@ -139,8 +139,8 @@ ListenStatus LiveSession::applyListening(std::optional<bool> on, std::optional<d
     return none;
 }
 
-asio::awaitable<ListenStatus> LiveSession::setListening(std::optional<bool> on, std::optional<double> volume,
-                                                        std::optional<std::string> source)
+LiveSession::Task<ListenStatus> LiveSession::setListening(std::optional<bool> on, std::optional<double> volume,
+                                                          std::optional<std::string> source)
 {
     assertOnStrand();
     std::optional<std::string> previous;
@@ -161,7 +161,7 @@ asio::awaitable<ListenStatus> LiveSession::setListening(std::optional<bool> on, 
     co_return result;
 }
 
-asio::awaitable<std::string> LiveSession::listenJSON(std::string body)
+LiveSession::Task<std::string> LiveSession::listenJSON(std::string body)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::listenJSON, std::move(body));
     JSON request = JSON::object();
@@ -189,7 +189,7 @@ asio::awaitable<std::string> LiveSession::listenJSON(std::string body)
 
 // ---- admin listening in ----
 
-asio::awaitable<void> LiveSession::adminAudioHeartbeat(std::string language, std::string client)
+LiveSession::Task<void> LiveSession::adminAudioHeartbeat(std::string language, std::string client)
 {
     if (!onStrand())
         co_return co_await enter(&LiveSession::adminAudioHeartbeat, std::move(language), std::move(client));
@@ -214,7 +214,7 @@ asio::awaitable<void> LiveSession::adminAudioHeartbeat(std::string language, std
     }
 }
 
-asio::awaitable<void> LiveSession::adminAudioSignOff(std::string language, std::string client)
+LiveSession::Task<void> LiveSession::adminAudioSignOff(std::string language, std::string client)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::adminAudioSignOff, std::move(language), std::move(client));
     auto& l = languages_;
@@ -252,7 +252,7 @@ bool LiveSession::laneHasAudience(const std::string& code) const
     return audience.readers.value_or(0) > 0;
 }
 
-asio::awaitable<void> LiveSession::releaseLaneIfUnheard(std::string code)
+LiveSession::Task<void> LiveSession::releaseLaneIfUnheard(std::string code)
 {
     assertOnStrand();
     if (!service_.live || adminListenerCount(code) > 0 || laneHasAudience(code) || interfaceCarries(code)) co_return;
@@ -274,7 +274,7 @@ asio::awaitable<void> LiveSession::releaseLaneIfUnheard(std::string code)
     co_await updateActiveLanguages();
 }
 
-asio::awaitable<void> LiveSession::recountListeners()
+LiveSession::Task<void> LiveSession::recountListeners()
 {
     assertOnStrand();
     std::set<std::string> codes;
@@ -290,7 +290,7 @@ asio::awaitable<void> LiveSession::recountListeners()
     }
 }
 
-asio::awaitable<void> LiveSession::setAdminInputMeter(std::string client, bool on)
+LiveSession::Task<void> LiveSession::setAdminInputMeter(std::string client, bool on)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::setAdminInputMeter, std::move(client), on);
     if (client.empty() || client.size() > clientIDLimit) co_return;
@@ -299,7 +299,7 @@ asio::awaitable<void> LiveSession::setAdminInputMeter(std::string client, bool o
 
 // ---- lane meters ----
 
-asio::awaitable<void> LiveSession::setOutputMetering(bool on)
+LiveSession::Task<void> LiveSession::setOutputMetering(bool on)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::setOutputMetering, on);
     metering_.clients = std::max(0, metering_.clients + (on ? 1 : -1));
@@ -330,7 +330,7 @@ void LiveSession::updateMeterTask()
     }
 }
 
-asio::awaitable<void> LiveSession::runMeterTask(std::weak_ptr<LiveSession> weak, std::uint64_t generation)
+LiveSession::Task<void> LiveSession::runMeterTask(std::weak_ptr<LiveSession> weak, std::uint64_t generation)
 {
     std::optional<asio::steady_timer> timer;
     if (auto self = weak.lock()) timer.emplace(self->strand_);
@@ -348,7 +348,7 @@ asio::awaitable<void> LiveSession::runMeterTask(std::weak_ptr<LiveSession> weak,
     }
 }
 
-asio::awaitable<void> LiveSession::meterTick()
+LiveSession::Task<void> LiveSession::meterTick()
 {
     assertOnStrand();
     const std::int64_t tick = ++metering_.ticks;

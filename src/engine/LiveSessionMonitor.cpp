@@ -41,8 +41,8 @@ void LiveSession::startInputMonitor()
     tasks_.spawn(runMonitor(weak_from_this(), std::move(input), generation), "Eingangsmonitor");
 }
 
-asio::awaitable<void> LiveSession::runMonitor(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input,
-                                              std::uint64_t generation)
+LiveSession::Task<void> LiveSession::runMonitor(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input,
+                                                std::uint64_t generation)
 {
     for (;;) {
         auto chunk = co_await input.next();
@@ -120,8 +120,8 @@ bool LiveSession::feedTestRecording(const std::vector<std::int16_t>& samples, do
     return !buffer->full();
 }
 
-asio::awaitable<void> LiveSession::runTestRecordingReader(std::weak_ptr<LiveSession> weak,
-                                                          AsyncStream<AudioChunk> input)
+LiveSession::Task<void> LiveSession::runTestRecordingReader(std::weak_ptr<LiveSession> weak,
+                                                            AsyncStream<AudioChunk> input)
 {
     for (;;) {
         auto chunk = co_await input.next();
@@ -134,7 +134,7 @@ asio::awaitable<void> LiveSession::runTestRecordingReader(std::weak_ptr<LiveSess
     }
 }
 
-asio::awaitable<std::filesystem::path> LiveSession::audioTestRecord(double seconds)
+LiveSession::Task<std::filesystem::path> LiveSession::audioTestRecord(double seconds)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::audioTestRecord, seconds);
     if (!std::isfinite(seconds) || seconds <= 0 || seconds > testRecordingLimit)
@@ -186,7 +186,7 @@ asio::awaitable<std::filesystem::path> LiveSession::audioTestRecord(double secon
     co_return url;
 }
 
-asio::awaitable<std::optional<std::filesystem::path>> LiveSession::audioTestRecordingURL()
+LiveSession::Task<std::optional<std::filesystem::path>> LiveSession::audioTestRecordingURL()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::audioTestRecordingURL);
     co_return monitor_.testRecordingURL;

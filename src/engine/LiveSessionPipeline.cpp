@@ -95,7 +95,7 @@ void LiveSession::stopPipeline()
     pipeline_.segmenter->discard();
 }
 
-asio::awaitable<void> LiveSession::restartPipeline(double from)
+LiveSession::Task<void> LiveSession::restartPipeline(double from)
 {
     assertOnStrand();
     stopPipeline();
@@ -106,10 +106,10 @@ asio::awaitable<void> LiveSession::restartPipeline(double from)
     co_await clearProvisional();
 }
 
-asio::awaitable<void> LiveSession::runPipeline(std::weak_ptr<LiveSession> weak, SpeechRecognizerPtr recognizer,
-                                               SourceLanguage language, std::shared_ptr<PipelineState::Run> run,
-                                               std::vector<std::string> contextual, double base,
-                                               std::uint64_t generation)
+LiveSession::Task<void> LiveSession::runPipeline(std::weak_ptr<LiveSession> weak, SpeechRecognizerPtr recognizer,
+                                                 SourceLanguage language, std::shared_ptr<PipelineState::Run> run,
+                                                 std::vector<std::string> contextual, double base,
+                                                 std::uint64_t generation)
 {
     // Model preparation only reads the model folders, so it runs here directly.
     std::optional<std::string> ready;
@@ -154,9 +154,9 @@ asio::awaitable<void> LiveSession::runPipeline(std::weak_ptr<LiveSession> weak, 
               runRecognition(weak, std::move(events), base, generation));
 }
 
-asio::awaitable<void> LiveSession::runPump(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input,
-                                           AsyncStream<AudioChunk>::Continuation pipe, double base,
-                                           std::uint64_t generation)
+LiveSession::Task<void> LiveSession::runPump(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input,
+                                             AsyncStream<AudioChunk>::Continuation pipe, double base,
+                                             std::uint64_t generation)
 {
     try {
         for (;;) {
@@ -180,8 +180,9 @@ asio::awaitable<void> LiveSession::runPump(std::weak_ptr<LiveSession> weak, Asyn
     pipe.finish();
 }
 
-asio::awaitable<void> LiveSession::runRecognition(std::weak_ptr<LiveSession> weak, AsyncStream<RecognitionEvent> events,
-                                                  double base, std::uint64_t generation)
+LiveSession::Task<void> LiveSession::runRecognition(std::weak_ptr<LiveSession> weak,
+                                                    AsyncStream<RecognitionEvent> events, double base,
+                                                    std::uint64_t generation)
 {
     try {
         for (;;) {
@@ -196,8 +197,8 @@ asio::awaitable<void> LiveSession::runRecognition(std::weak_ptr<LiveSession> wea
     }
 }
 
-asio::awaitable<void> LiveSession::handleInputChunk(std::vector<std::int16_t> samples, std::uint64_t generation,
-                                                    double sampleRate, double at)
+LiveSession::Task<void> LiveSession::handleInputChunk(std::vector<std::int16_t> samples, std::uint64_t generation,
+                                                      double sampleRate, double at)
 {
     assertOnStrand();
     if (generation != pipeline_.generation || !service_.live) co_return;

@@ -33,7 +33,7 @@ std::vector<std::string> LiveSession::offeredTargetCodes() const
     return out;
 }
 
-asio::awaitable<void> LiveSession::applyPropresenterSettings()
+LiveSession::Task<void> LiveSession::applyPropresenterSettings()
 {
     assertOnStrand();
     const auto& s = settings();
@@ -99,8 +99,8 @@ asio::awaitable<void> LiveSession::applyPropresenterSettings()
                              ", Bibeln: " + c.bibleLanguages);
 }
 
-asio::awaitable<void> LiveSession::runPropresenterEvents(std::weak_ptr<LiveSession> weak,
-                                                         AsyncStream<ProPresenterEvent> events, std::uint64_t link)
+LiveSession::Task<void> LiveSession::runPropresenterEvents(std::weak_ptr<LiveSession> weak,
+                                                           AsyncStream<ProPresenterEvent> events, std::uint64_t link)
 {
     try {
         while (auto event = co_await events.next()) {
@@ -115,7 +115,7 @@ asio::awaitable<void> LiveSession::runPropresenterEvents(std::weak_ptr<LiveSessi
     }
 }
 
-asio::awaitable<void> LiveSession::handlePropresenterEvent(ProPresenterEvent event)
+LiveSession::Task<void> LiveSession::handlePropresenterEvent(ProPresenterEvent event)
 {
     assertOnStrand();
     auto& c = control_;
@@ -171,7 +171,7 @@ void LiveSession::refreshContextInBackground()
     if (!service || control_.contextRefreshing) return;
     control_.contextRefreshing = true;
     tasks_.spawn(
-        [](std::weak_ptr<LiveSession> weak, ProPresenterServicePtr service) -> asio::awaitable<void> {
+        [](std::weak_ptr<LiveSession> weak, ProPresenterServicePtr service) -> Task<void> {
             std::optional<std::string> failure;
             try {
                 std::optional<std::vector<std::string>> allPlaylists;
@@ -208,13 +208,13 @@ std::string LiveSession::updateTranslationContext() const
     return out;
 }
 
-asio::awaitable<std::optional<ProPresenterStatus>> LiveSession::propresenterStatus()
+LiveSession::Task<std::optional<ProPresenterStatus>> LiveSession::propresenterStatus()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::propresenterStatus);
     co_return control_.propresenterStatus;
 }
 
-asio::awaitable<ProPresenterTestResult> LiveSession::propresenterTest(std::string host, int port)
+LiveSession::Task<ProPresenterTestResult> LiveSession::propresenterTest(std::string host, int port)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::propresenterTest, std::move(host), port);
     if (auto refused = refusedTestPort(port)) co_return *refused;
@@ -236,7 +236,7 @@ asio::awaitable<ProPresenterTestResult> LiveSession::propresenterTest(std::strin
     co_return result;
 }
 
-asio::awaitable<std::vector<ProPresenterPlaylist>> LiveSession::propresenterPlaylists(bool reload)
+LiveSession::Task<std::vector<ProPresenterPlaylist>> LiveSession::propresenterPlaylists(bool reload)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::propresenterPlaylists, reload);
     auto service = control_.propresenter;
@@ -244,7 +244,7 @@ asio::awaitable<std::vector<ProPresenterPlaylist>> LiveSession::propresenterPlay
     co_return co_await service->playlists(reload);
 }
 
-asio::awaitable<PlaylistMapping> LiveSession::propresenterMapping()
+LiveSession::Task<PlaylistMapping> LiveSession::propresenterMapping()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::propresenterMapping);
     if (auto service = control_.propresenter) co_return co_await service->mapping();
@@ -257,7 +257,7 @@ asio::awaitable<PlaylistMapping> LiveSession::propresenterMapping()
     co_return store.mapping();
 }
 
-asio::awaitable<PlaylistMapping> LiveSession::setPropresenterMapping(Bytes json)
+LiveSession::Task<PlaylistMapping> LiveSession::setPropresenterMapping(Bytes json)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::setPropresenterMapping, std::move(json));
     PlaylistMappingStore store(config_.propresenterMappingURL);
@@ -272,7 +272,7 @@ asio::awaitable<PlaylistMapping> LiveSession::setPropresenterMapping(Bytes json)
     co_return mapping;
 }
 
-asio::awaitable<SlideContext> LiveSession::propresenterRefresh()
+LiveSession::Task<SlideContext> LiveSession::propresenterRefresh()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::propresenterRefresh);
     auto service = control_.propresenter;
@@ -283,14 +283,14 @@ asio::awaitable<SlideContext> LiveSession::propresenterRefresh()
     co_return co_await service->refreshContext(std::move(allPlaylists));
 }
 
-asio::awaitable<std::optional<SlideContext>> LiveSession::propresenterContext()
+LiveSession::Task<std::optional<SlideContext>> LiveSession::propresenterContext()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::propresenterContext);
     if (auto service = control_.propresenter) co_return co_await service->currentContext();
     co_return control_.slideContext;
 }
 
-asio::awaitable<LiveSession::Bytes> LiveSession::propresenterThumbnail(std::int64_t index)
+LiveSession::Task<LiveSession::Bytes> LiveSession::propresenterThumbnail(std::int64_t index)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::propresenterThumbnail, index);
     auto service = control_.propresenter;
@@ -298,7 +298,7 @@ asio::awaitable<LiveSession::Bytes> LiveSession::propresenterThumbnail(std::int6
     co_return co_await service->thumbnail(index, 400);
 }
 
-asio::awaitable<std::vector<GlossarySuggestion>> LiveSession::propresenterSuggestions()
+LiveSession::Task<std::vector<GlossarySuggestion>> LiveSession::propresenterSuggestions()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::propresenterSuggestions);
     std::set<std::string> existing;

@@ -29,7 +29,7 @@ ProvisionalTextPtr LiveSession::ensureProvisional()
     if (!translator && config_.translatorMakers.apple) translator = config_.translatorMakers.apple();
     if (!translator) return nullptr;
     std::weak_ptr<LiveSession> weak = weak_from_this();
-    auto deliver = [weak](std::int64_t seq, std::string language, std::string text) -> asio::awaitable<void> {
+    auto deliver = [weak](std::int64_t seq, std::string language, std::string text) -> Task<void> {
         if (auto self = weak.lock()) co_await self->deliverProvisional(seq, std::move(language), std::move(text));
     };
     control_.provisional = ProvisionalText::create(strand_, std::move(translator), config_.clock, std::move(deliver),
@@ -37,7 +37,7 @@ ProvisionalTextPtr LiveSession::ensureProvisional()
     return control_.provisional;
 }
 
-asio::awaitable<void> LiveSession::refreshProvisional()
+LiveSession::Task<void> LiveSession::refreshProvisional()
 {
     assertOnStrand();
     if (!provisionalOn()) co_return;
@@ -68,7 +68,7 @@ asio::awaitable<void> LiveSession::refreshProvisional()
     }
 }
 
-asio::awaitable<void> LiveSession::deliverProvisional(std::int64_t seq, std::string language, std::string text)
+LiveSession::Task<void> LiveSession::deliverProvisional(std::int64_t seq, std::string language, std::string text)
 {
     assertOnStrand();
     if (!text.empty()) {
@@ -85,7 +85,7 @@ asio::awaitable<void> LiveSession::deliverProvisional(std::int64_t seq, std::str
     emit(PipelineEvent::Provisional{seq, std::move(language), std::move(text)});
 }
 
-asio::awaitable<void> LiveSession::clearProvisional()
+LiveSession::Task<void> LiveSession::clearProvisional()
 {
     assertOnStrand();
     translation_.provisionalOpen.clear();

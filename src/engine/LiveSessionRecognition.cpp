@@ -9,7 +9,7 @@ namespace asio = boost::asio;
 
 bool LiveSession::translating() const { return service_.live && !service_.paused && scene::translates(service_.scene); }
 
-asio::awaitable<void> LiveSession::handleRecognition(RecognitionEvent event, std::uint64_t generation)
+LiveSession::Task<void> LiveSession::handleRecognition(RecognitionEvent event, std::uint64_t generation)
 {
     assertOnStrand();
     if (generation != pipeline_.generation || !service_.live) co_return;

@@ -6,14 +6,14 @@ namespace kelvane {
 
 namespace asio = boost::asio;
 
-asio::awaitable<std::string> LiveSession::remoteToken()
+LiveSession::Task<std::string> LiveSession::remoteToken()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::remoteToken);
     if (!settings().remoteToken.empty()) co_return settings().remoteToken;
     co_return co_await regenerateRemoteToken();
 }
 
-asio::awaitable<std::string> LiveSession::regenerateRemoteToken()
+LiveSession::Task<std::string> LiveSession::regenerateRemoteToken()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::regenerateRemoteToken);
     std::string token = AppSettings::makeRemoteToken();

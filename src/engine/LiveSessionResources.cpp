@@ -25,7 +25,7 @@ ResourceLevel levelOf(double usedPercent, std::int64_t yellowPercent, std::int64
 
 } // namespace
 
-asio::awaitable<void> LiveSession::runResourceTimer(std::weak_ptr<LiveSession> weak)
+LiveSession::Task<void> LiveSession::runResourceTimer(std::weak_ptr<LiveSession> weak)
 {
     std::optional<asio::steady_timer> timer;
     if (auto self = weak.lock()) timer.emplace(self->strand_);
@@ -41,7 +41,7 @@ asio::awaitable<void> LiveSession::runResourceTimer(std::weak_ptr<LiveSession> w
     }
 }
 
-asio::awaitable<void> LiveSession::resourceTick()
+LiveSession::Task<void> LiveSession::resourceTick()
 {
     assertOnStrand();
     auto& r = resources_;

@@ -14,7 +14,7 @@ bool sourceLine(const SourceLanguage& s) { return s == SourceLanguage::de() || s
 
 } // namespace
 
-asio::awaitable<void> LiveSession::setScene(Scene scene)
+LiveSession::Task<void> LiveSession::setScene(Scene scene)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::setScene, scene);
     service_.sceneSource = "manual";
@@ -22,7 +22,7 @@ asio::awaitable<void> LiveSession::setScene(Scene scene)
     co_await applyScene(scene, "manuell");
 }
 
-asio::awaitable<void> LiveSession::applyScene(Scene scene, std::string reason)
+LiveSession::Task<void> LiveSession::applyScene(Scene scene, std::string reason)
 {
     assertOnStrand();
     service_.scene = scene;
@@ -34,7 +34,7 @@ asio::awaitable<void> LiveSession::applyScene(Scene scene, std::string reason)
     note(LogLevel::info, "Szene " + std::string(toString(scene)) + " (" + reason + ")");
 }
 
-asio::awaitable<void> LiveSession::setSourceLanguage(SourceLanguage language)
+LiveSession::Task<void> LiveSession::setSourceLanguage(SourceLanguage language)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::setSourceLanguage, std::move(language));
     auto& service = service_;
@@ -71,7 +71,7 @@ asio::awaitable<void> LiveSession::setSourceLanguage(SourceLanguage language)
     }
 }
 
-asio::awaitable<void> LiveSession::setSourceAuto(bool on)
+LiveSession::Task<void> LiveSession::setSourceAuto(bool on)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::setSourceAuto, on);
     auto& service = service_;
@@ -114,7 +114,7 @@ asio::awaitable<void> LiveSession::setSourceAuto(bool on)
     }
 }
 
-asio::awaitable<void> LiveSession::sourceDetected(SourceLanguage source)
+LiveSession::Task<void> LiveSession::sourceDetected(SourceLanguage source)
 {
     assertOnStrand();
     if (noteSourceChange(source, pipeline_.lastChunkAudioEnd)) co_await flushOpenSentence();

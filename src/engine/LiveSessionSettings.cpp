@@ -25,13 +25,13 @@ void LiveSession::saveSettings(const std::function<void(AppSettings&)>& change)
     setSettingsStore(std::move(copy));
 }
 
-asio::awaitable<LiveSession::Bytes> LiveSession::settingsJSON()
+LiveSession::Task<LiveSession::Bytes> LiveSession::settingsJSON()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::settingsJSON);
     co_return AdminSettings::data(settings());
 }
 
-asio::awaitable<LiveSession::Bytes> LiveSession::updateSettings(Bytes json)
+LiveSession::Task<LiveSession::Bytes> LiveSession::updateSettings(Bytes json)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::updateSettings, std::move(json));
     // No suspension from here on: merge, save and the store's replacement are one step.
@@ -82,7 +82,7 @@ asio::awaitable<LiveSession::Bytes> LiveSession::updateSettings(Bytes json)
     if (!control_.applying) {
         control_.applying = true;
         tasks_.spawn(
-            [](std::weak_ptr<LiveSession> weak) -> asio::awaitable<void> {
+            [](std::weak_ptr<LiveSession> weak) -> Task<void> {
                 if (auto self = weak.lock()) co_await self->drainSettingsApplications();
             }(weak_from_this()),
             "Einstellungen anwenden");
@@ -92,7 +92,7 @@ asio::awaitable<LiveSession::Bytes> LiveSession::updateSettings(Bytes json)
     co_return AdminSettings::data(settings());
 }
 
-asio::awaitable<void> LiveSession::drainSettingsApplications()
+LiveSession::Task<void> LiveSession::drainSettingsApplications()
 {
     assertOnStrand();
     ClearOnExit done{control_.applying};
@@ -103,7 +103,7 @@ asio::awaitable<void> LiveSession::drainSettingsApplications()
     }
 }
 
-asio::awaitable<void> LiveSession::applySettings(AppSettings old, SourceLanguage source, bool inputTaken)
+LiveSession::Task<void> LiveSession::applySettings(AppSettings old, SourceLanguage source, bool inputTaken)
 {
     assertOnStrand();
     {
@@ -169,7 +169,7 @@ asio::awaitable<void> LiveSession::applySettings(AppSettings old, SourceLanguage
     if (!(settings().interfaceOutput == old.interfaceOutput)) co_await noteInterfaceChange(old.interfaceOutput);
 }
 
-asio::awaitable<void> LiveSession::setHints(std::string text)
+LiveSession::Task<void> LiveSession::setHints(std::string text)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::setHints, std::move(text));
     saveSettings([&](AppSettings& s) { s.hintsForToday = text; });
@@ -179,13 +179,13 @@ asio::awaitable<void> LiveSession::setHints(std::string text)
     note(LogLevel::info, "Hinweise geändert (" + std::to_string(text::graphemeCount(text)) + " Zeichen)");
 }
 
-asio::awaitable<std::vector<GlossaryEntry>> LiveSession::glossary()
+LiveSession::Task<std::vector<GlossaryEntry>> LiveSession::glossary()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::glossary);
     co_return stores_.glossary.entries();
 }
 
-asio::awaitable<void> LiveSession::setGlossary(std::vector<GlossaryEntry> entries)
+LiveSession::Task<void> LiveSession::setGlossary(std::vector<GlossaryEntry> entries)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::setGlossary, std::move(entries));
     try {

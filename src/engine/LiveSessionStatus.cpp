@@ -15,7 +15,7 @@ constexpr double voiceWarningWindow = 60.0;
 
 } // namespace
 
-asio::awaitable<SessionInfo> LiveSession::status()
+LiveSession::Task<SessionInfo> LiveSession::status()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::status);
     co_return statusSnapshot();

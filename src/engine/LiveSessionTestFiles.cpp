@@ -95,7 +95,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::testFilesJSON()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::testFilesJSON);
     const auto folders = testFolders();
-    auto scan = [folders]() -> asio::awaitable<std::vector<TestFiles::File>> {
+    auto scan = [folders]() -> Task<std::vector<TestFiles::File>> {
         for (const auto& folder : folders)
             if (folder.id == "daten") {
                 std::error_code ec;

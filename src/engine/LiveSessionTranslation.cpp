@@ -58,8 +58,8 @@ void LiveSession::startCoordinator()
     coordinator->setTranslating(scene::translates(service_.scene) && !service_.paused);
 }
 
-asio::awaitable<void> LiveSession::runCoordinatorEvents(std::weak_ptr<LiveSession> weak,
-                                                        TranslationCoordinatorPtr coordinator, std::uint64_t epoch)
+LiveSession::Task<void> LiveSession::runCoordinatorEvents(std::weak_ptr<LiveSession> weak,
+                                                          TranslationCoordinatorPtr coordinator, std::uint64_t epoch)
 {
     try {
         for (;;) {
@@ -74,7 +74,7 @@ asio::awaitable<void> LiveSession::runCoordinatorEvents(std::weak_ptr<LiveSessio
     }
 }
 
-asio::awaitable<void> LiveSession::handleCoordinatorEvent(PipelineEvent event, std::uint64_t epoch)
+LiveSession::Task<void> LiveSession::handleCoordinatorEvent(PipelineEvent event, std::uint64_t epoch)
 {
     assertOnStrand();
     // A result of an ended service never lands on the next service's sentence of that number.
@@ -128,7 +128,7 @@ asio::awaitable<void> LiveSession::handleCoordinatorEvent(PipelineEvent event, s
     }
 }
 
-asio::awaitable<void> LiveSession::applySpeedSettings(AppSettings previous)
+LiveSession::Task<void> LiveSession::applySpeedSettings(AppSettings previous)
 {
     assertOnStrand();
     const auto& s = settings();
