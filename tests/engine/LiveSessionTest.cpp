@@ -387,7 +387,9 @@ TEST(LiveSessionLifecycle, ConcurrentPrepareRunsOnceAndStartBeginsOneService)
     int done = 0;
     for (int i = 0; i < 2; ++i) asio::co_spawn(rig.session->strand(), rig.session->prepare(), [&](auto) { ++done; });
     for (int i = 0; i < 2; ++i) asio::co_spawn(rig.session->strand(), rig.session->start(), [&](auto) { ++done; });
-    EXPECT_TRUE(rig.runUntil([&] { return done == 4; }));
+    // The Live event travels through the subscriber stream after start() returns, which can take
+    // longer than a few milliseconds on a loaded machine: wait for it, then a little for a second one.
+    EXPECT_TRUE(rig.runUntil([&] { return done == 4 && !rig.all<PipelineEvent::Live>().empty(); }));
     rig.runFor(5ms);
     EXPECT_EQ(slow->asked, 1);
     EXPECT_EQ(source->starts, 1);
