@@ -217,29 +217,29 @@ class EventReader {
 public:
     explicit EventReader(AsyncStream<RecognitionEvent> stream) : stream_(std::move(stream))
     {
-        thread_ = std::thread([this] {
-            asio::co_spawn(
-                context_,
-                [this]() -> asio::awaitable<void> {
-                    // The test's cancel reaches the pending read only; asio must not throw it
-                    // again after the loop, outside the catch.
-                    co_await asio::this_coro::throw_if_cancelled(false);
-                    try {
-                        while (auto event = co_await stream_.next()) {
-                            std::lock_guard lock(mutex_);
-                            events_.push_back(*event);
-                            changed_.notify_all();
-                        }
-                    } catch (const boost::system::system_error&) {
-                        // cancelled by the test
+        // Spawned here, not on the thread: its first step is then queued before any cancel(),
+        // which would otherwise reach asio's entry before the coroutine turned exceptions off.
+        asio::co_spawn(
+            context_,
+            [this]() -> asio::awaitable<void> {
+                // The test's cancel reaches the pending read only; asio must not throw it
+                // again after the loop, outside the catch.
+                co_await asio::this_coro::throw_if_cancelled(false);
+                try {
+                    while (auto event = co_await stream_.next()) {
+                        std::lock_guard lock(mutex_);
+                        events_.push_back(*event);
+                        changed_.notify_all();
                     }
-                    std::lock_guard lock(mutex_);
-                    over_ = true;
-                    changed_.notify_all();
-                },
-                asio::bind_cancellation_slot(stop_.slot(), asio::detached));
-            context_.run();
-        });
+                } catch (const boost::system::system_error&) {
+                    // cancelled by the test
+                }
+                std::lock_guard lock(mutex_);
+                over_ = true;
+                changed_.notify_all();
+            },
+            asio::bind_cancellation_slot(stop_.slot(), asio::detached));
+        thread_ = std::thread([this] { context_.run(); });
     }
     ~EventReader() { join(); }
 
