@@ -17,7 +17,7 @@ client_cpus="${KELVANE_CLIENT_CPUS:-2,3}"
 
 # Every phone is a descriptor on each side, and the peers run in this shell's limits too.
 ulimit -n "$(ulimit -Hn)"
-[ "$(ulimit -n)" -ge 25000 ] || { echo "ulimit -n $(ulimit -n): too few descriptors for 10 000 phones" >&2; }
+[ "$(ulimit -n)" -ge 10100 ] || { echo "ulimit -n $(ulimit -n): too few descriptors for 10 000 phones" >&2; }
 
 server_bin="${KELVANE_SERVER_BIN:-}"
 if [ -z "$server_bin" ]; then

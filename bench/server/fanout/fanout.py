@@ -6,7 +6,8 @@ phones on other cores. Per size and server: join time for all phones, bytes per 
 (the server's resident memory after the joins less before, per phone), then 20 translation
 events a second over 4 languages for the given seconds with 200-byte texts: p99 latency and
 the server's CPU seconds, the client's CPU seconds, messages lost by reading phones; then the
-same again with one stalled phone (never reads) beside them. Medians of the repetitions.
+same again with one stalled phone (never reads) beside them at the largest size. Medians of
+the repetitions.
 Called by bench/server/fanout.sh, which prepares the programs.
 """
 import json, os, statistics, subprocess, sys, time
@@ -119,7 +120,8 @@ def main():
         # on all of them alike.
         for rep in range(reps):
             for name, argv in servers:
-                for stalled in (0, 1):
+                # The stalled phone is tried at the largest size only, where it matters most.
+                for stalled in ((0, 1) if phones == max(sizes) else (0,)):
                     r = run_once(name, argv, phones, seconds, rate, cfg["client"], cfg["serverCPUs"],
                                  cfg["clientCPUs"], stalled)
                     result.setdefault((name, stalled), []).append(r)
@@ -132,10 +134,11 @@ def main():
     print("|---|---|---|---|---|---|---|---|---|")
     for phones, result in rows:
         for name, _ in servers:
-            runs, stalled = result[(name, 0)], result[(name, 1)]
+            runs, stalled = result[(name, 0)], result.get((name, 1))
+            stalled_p99 = f"{median(stalled, 'p99'):.2f}" if stalled else "-"
             print(f"| {phones} | {name} | {median(runs, 'p99'):.2f} | {median(runs, 'cpu'):.2f} | "
                   f"{median(runs, 'bytesPerPhone'):.0f} | {median(runs, 'join'):.3f} s | {median(runs, 'lost'):.0f} | "
-                  f"{median(runs, 'clientCPU'):.2f} | {median(stalled, 'p99'):.2f} |")
+                  f"{median(runs, 'clientCPU'):.2f} | {stalled_p99} |")
     print()
     print("| phones | peer | p99 ours/peer | CPU ours/peer | bytes ours/peer | join ours/peer |")
     print("|---|---|---|---|---|---|")
