@@ -90,6 +90,7 @@ void Broadcaster::stop()
         ++windowGeneration_;
         ending.swap(subscribers_);
         readers_.clear();
+        tapReaders_ = 0;
         rebuildSnapshot();
     }
     // Each reader still gets what its buffer holds, then the end.
@@ -129,6 +130,30 @@ void Broadcaster::unsubscribe(std::int64_t id, std::optional<std::string> langua
     feed.finish();
 }
 
+void Broadcaster::setTap(Tap tap)
+{
+    std::lock_guard lock(mutex_);
+    tap_ = std::move(tap);
+}
+
+void Broadcaster::joinReader(const std::string& language)
+{
+    std::unique_lock lock(mutex_);
+    ++tapReaders_;
+    ++readers_[language];
+    markStatusDirty(lock);
+}
+
+void Broadcaster::leaveReader(const std::string& language)
+{
+    std::unique_lock lock(mutex_);
+    auto entry = readers_.find(language);
+    if (entry == readers_.end()) return;
+    if (tapReaders_ > 0) --tapReaders_;
+    if (--entry->second <= 0) readers_.erase(entry);
+    markStatusDirty(lock);
+}
+
 void Broadcaster::rebuildSnapshot()
 {
     auto feeds = std::make_shared<std::vector<Feed>>();
@@ -140,10 +165,14 @@ void Broadcaster::rebuildSnapshot()
 void Broadcaster::handOut(const SharedServerEvent& event)
 {
     Snapshot receivers;
+    const Tap* tap = nullptr;
     {
         std::lock_guard lock(mutex_);
         receivers = snapshot_;
+        // Set once before the events flow and never changed, so it is read outside the lock.
+        if (tap_) tap = &tap_;
     }
+    if (tap) (*tap)(event);
     // Never waits: a full buffer drops its oldest event, a finished one swallows it.
     for (const auto& feed : *receivers) feed.yield(event);
 }
@@ -195,7 +224,7 @@ asio::awaitable<void> Broadcaster::sendStatus(std::uint64_t generation)
         std::lock_guard lock(mutex_);
         if (generation != windowGeneration_) co_return;
         windowOpen_ = false;
-        const bool due = statusDirty_ && !subscribers_.empty();
+        const bool due = statusDirty_ && (!subscribers_.empty() || tapReaders_ > 0);
         statusDirty_ = false;
         if (!due) co_return;
     }
@@ -213,7 +242,7 @@ std::map<std::string, std::int64_t> Broadcaster::readers() const
 std::size_t Broadcaster::subscriberCount() const
 {
     std::lock_guard lock(mutex_);
-    return subscribers_.size();
+    return subscribers_.size() + tapReaders_;
 }
 
 } // namespace kelvane

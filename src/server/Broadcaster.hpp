@@ -10,12 +10,17 @@
 // A status snapshot follows shortly after status-relevant changes: the first change marks the
 // status dirty and starts one 0.25 s window; at its end one snapshot goes to all.
 //
+// Visitor phones do not subscribe one by one: the visitor fan-out takes every event once,
+// synchronously, through the tap (on the thread that hands the event out), groups its phones
+// by language and counts them here with joinReader/leaveReader.
+//
 // Thread safety: every public operation may be called from any thread; the fields below
 // `mutex_` are guarded by it. The pump and the debounce run on the broadcaster's strand and
 // hold it weakly.
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,7 +51,7 @@ public:
     // Starts reading the session's events; a second call while a pump exists does nothing.
     void start();
     // Ends the pump and the pending window, finishes every subscriber's stream and forgets
-    // subscriptions and counts. Ids keep counting.
+    // subscriptions and counts (the tap's readers leave on their own). Ids keep counting.
     void stop();
 
     // With a language the subscription counts as a reader of it and marks the status dirty.
@@ -54,6 +59,15 @@ public:
     // An unknown id changes nothing.
     void unsubscribe(std::int64_t id, std::optional<std::string> language);
     void broadcast(ServerEvent event);
+
+    // Takes every event before the subscriptions get it, on the thread that hands it out;
+    // it must not wait. Set once, before start().
+    using Tap = std::function<void(const SharedServerEvent&)>;
+    void setTap(Tap tap);
+    // A reader of a language that takes its events through the tap; it counts like a
+    // visitor subscription in readers(), subscriberCount() and reloadAll().
+    void joinReader(const std::string& language);
+    void leaveReader(const std::string& language);
     // Hands `reload` to everyone; the number of open visitor subscriptions.
     std::int64_t reloadAll();
 
@@ -88,6 +102,8 @@ private:
     Snapshot snapshot_;
     std::int64_t nextID_ = 1;
     std::map<std::string, std::int64_t> readers_;
+    std::size_t tapReaders_ = 0;
+    Tap tap_;
     bool pumping_ = false;
     std::shared_ptr<boost::asio::cancellation_signal> pumpSignal_;
     bool statusDirty_ = false;

@@ -82,6 +82,11 @@ LiveServer::LiveServer(asio::any_io_executor executor, LiveServerConfig config)
     // Eight hexadecimal characters tell the pages that the server object is a new one.
     bootID_ = randomHexToken(4);
     broadcaster_ = std::make_shared<Broadcaster>(executor_, config_.controller, config_.timings.statusDelay);
+    fanout_ =
+        std::make_shared<VisitorFanout>(executor_, config_.controller, config_.clock, config_.timings.visitorPing);
+    broadcaster_->setTap([weak = std::weak_ptr<VisitorFanout>(fanout_)](const SharedServerEvent& event) {
+        if (auto fanout = weak.lock()) fanout->take(event);
+    });
     // Pages, icons and HLS segments with their bytes; larger files as descriptors.
     fileCache_ = std::make_shared<FileCache>(128 * 1024, 32 * 1024 * 1024, 64, 1024);
     auto sink = std::make_shared<QuietLogHandler>(std::make_shared<spdlog::sinks::stderr_sink_mt>());
@@ -153,6 +158,7 @@ asio::awaitable<void> LiveServer::start()
         throw LiveServerError(LiveServerError::Kind::forbiddenPort, forbiddenPort);
     }
     broadcaster_->start();
+    fanout_->startPings();
     co_await notePasswordStamps();
 
     HTTPServerOptions options;
@@ -193,8 +199,10 @@ asio::awaitable<void> LiveServer::start()
 void LiveServer::afterRun()
 {
     portState_->ended();
-    // Ends every event socket through the end of its subscription stream.
+    // Ends every event socket through the end of its subscription stream, every phone by
+    // cutting it off.
     broadcaster_->stop();
+    fanout_->stop();
 }
 
 std::shared_ptr<Router> LiveServer::buildRouter()

@@ -31,6 +31,7 @@
 #include "server/LoginThrottle.hpp"
 #include "server/PortState.hpp"
 #include "server/SessionStore.hpp"
+#include "server/VisitorFanout.hpp"
 #include "server/VisitorState.hpp"
 #include "server/http/Router.hpp"
 
@@ -334,6 +335,7 @@ private:
     std::shared_ptr<spdlog::logger> logger_;
     std::shared_ptr<PortState> portState_;
     BroadcasterPtr broadcaster_;
+    VisitorFanoutPtr fanout_;
     std::string bootID_;
     std::shared_ptr<FileCache> fileCache_;
     AccessHooks access_;

@@ -318,6 +318,7 @@ void LiveServer::visitorTexts(const ServerEvent& event, VisitorState& state, dou
     // One moment for every visitor of this event, so they share its texts.
     const double now = cache.now(callerNow);
     auto timeOf = [&](std::int64_t seq) {
+        if (state.sharedTimes) return state.sharedTimes->timeFor(seq, state.joinedAt, now);
         auto it = state.times.find(seq);
         return it == state.times.end() ? now : it->second;
     };
@@ -328,7 +329,7 @@ void LiveServer::visitorTexts(const ServerEvent& event, VisitorState& state, dou
     } else if (auto x = p->get<PipelineEvent::Sentence>()) {
         const Sentence& s = x->value;
         const double t = sentenceTime(s, now);
-        state.times[s.seq] = t;
+        if (!state.sharedTimes) state.times[s.seq] = t;
         if (state.times.size() > 300) {
             const auto keepAbove = s.seq - 200;
             std::erase_if(state.times, [&](const auto& kv) { return kv.first <= keepAbove; });

@@ -1,6 +1,6 @@
 // The live text channel of the visitor page: hello, backlog, then every event rendered for the
-// visitor's language, with a ping every 15 s. The four tasks of an event socket are shared
-// with the admin socket.
+// visitor's language, with a ping every 15 s, all through the visitor fan-out. The four tasks
+// of an event socket serve the admin socket.
 
 #include <charconv>
 #include <mutex>
@@ -33,11 +33,9 @@ std::int64_t integerOr0(const std::optional<std::string>& text)
 
 // Gives the counts back once the connection is over, in a task of its own so it completes
 // although the handler has returned.
-asio::awaitable<void> signOff(std::shared_ptr<LiveServer> server, PeerNet net, std::int64_t id, std::string language,
-                              bool audio)
+asio::awaitable<void> signOff(std::shared_ptr<LiveServer> server, PeerNet net, std::string language, bool audio)
 {
     server->guestNetwork().visitorDisconnected(net);
-    server->broadcaster().unsubscribe(id, language);
     co_await server->controller()->clientDisconnected(language, audio);
 }
 
@@ -54,55 +52,48 @@ asio::awaitable<void> LiveServer::visitorSocket(WebSocket& socket, Request& requ
     const std::int64_t since = integerOr0(request.queryParameter("since"));
     const auto audioText = request.queryParameter("audio");
     const bool audio = audioText == std::optional<std::string>("1") || audioText == std::optional<std::string>("true");
+    auto sink = socket.frames();
+    if (!sink) throw std::logic_error("WebSocket ohne Frame-Ausgang");
 
     const PeerNet net = peerNet(request, context);
     config_.guestNetwork->visitorConnected(net);
-    auto [id, events] = broadcaster_->subscribe(language);
+    auto phone = fanout_->join(language, sink);
+    broadcaster_->joinReader(language);
     struct SignOff {
         std::shared_ptr<LiveServer> server;
+        VisitorFanout::PhonePtr phone;
         PeerNet net;
-        std::int64_t id;
         std::string language;
         bool audio;
         bool armed = false;
         ~SignOff()
         {
-            if (armed) asio::co_spawn(server->executor_, signOff(server, net, id, language, audio), asio::detached);
+            if (!armed) return;
+            server->fanout_->leave(phone);
+            server->broadcaster_->leaveReader(language);
+            asio::co_spawn(server->executor_, signOff(server, net, language, audio), asio::detached);
         }
-    } signOffGuard{self, net, id, language, audio};
-    // From here on the subscription is given back whatever happens.
+    } signOffGuard{self, phone, net, language, audio};
+    // From here on the phone is given back whatever happens.
     signOffGuard.armed = true;
     co_await config_.controller->clientConnected(language, audio);
 
-    const SessionInfo status = co_await config_.controller->status();
-    const auto newest = co_await config_.controller->sentences(0, 1);
-    const std::int64_t latest = newest.empty() ? 0 : newest.front().seq;
-    // A page from an earlier run of the session, whose numbers were higher, gets everything.
-    const auto backlog = co_await config_.controller->sentences(latest < since ? 0 : since, 50);
-    const double now = config_.clock->now();
-
+    const auto intro = co_await fanout_->intro(phone);
     VisitorState state;
     state.language = language;
-    state.source = status.source;
-    for (const auto& l : status.languages)
+    state.source = intro->status.source;
+    for (const auto& l : intro->status.languages)
         if (l.code == language) {
             state.audio = l.audio;
             break;
         }
-    for (const auto& s : backlog)
-        if (visitorEntry(s, language, now)) state.sent.insert(s.seq);
+    const auto frames = intro->forLanguage(language, since, bootID_);
+    state.sent = frames.sent;
+    fanout_->introduce(phone, std::move(state), frames);
 
-    auto [queue, feed] = OutgoingQueue::makeStream(outgoingBuffering());
-    feed.yield(std::make_shared<const std::string>(helloMessage(status, language, latest, bootID_)));
-    feed.yield(std::make_shared<const std::string>(backlogMessage(backlog, language, now)));
-
-    std::mutex stateMutex;
-    auto clock = config_.clock;
-    Renderer render = [&state, &stateMutex, clock](const ServerEvent& event, std::vector<SharedText>& out) {
-        std::lock_guard lock(stateMutex);
-        visitorTexts(event, state, clock->now(), out);
-    };
-    co_await runEventSocket(socket, std::move(events), std::move(queue), feed, nullptr, render);
+    // Everything else reaches the phone through the fan-out; the page's own messages are
+    // read only to notice that it is there.
+    while (auto message = co_await socket.read(incomingLimit)) {}
 }
 
 asio::awaitable<void> LiveServer::endsQuietly(asio::awaitable<void> child, std::string_view socketName)

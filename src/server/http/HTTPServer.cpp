@@ -37,6 +37,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/control/ControllerError.hpp"
+#include "server/http/SocketFrameSink.hpp"
 
 namespace kelvane {
 
@@ -121,6 +122,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
     tcp::socket socket;
     // On the bare socket: the WebSocket keeps its own time-outs.
     std::unique_ptr<websocket::stream<tcp::socket>> ws;
+    // Writes from other threads end before the socket closes.
+    std::weak_ptr<SocketFrameSink> frames;
 
     void expiresAfter(std::chrono::milliseconds timeout) { expiresAt(Clock::now() + timeout); }
     void expiresNever() { deadline_ = Clock::time_point::max(); }
@@ -135,6 +138,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
 
     void closeSocket()
     {
+        if (auto sink = frames.lock()) sink->detach();
         boost::system::error_code ignored;
         if (ws)
             ws->next_layer().close(ignored);
@@ -271,7 +275,12 @@ private:
 
 class BeastWebSocket final : public WebSocket {
 public:
-    explicit BeastWebSocket(websocket::stream<tcp::socket>& ws) : ws_(ws) {}
+    BeastWebSocket(std::shared_ptr<Connection> connection, std::chrono::milliseconds pingInterval,
+                   std::chrono::milliseconds closeTimeout)
+        : connection_(std::move(connection)), ws_(*connection_->ws), pingInterval_(pingInterval),
+          closeTimeout_(closeTimeout)
+    {
+    }
 
     asio::awaitable<std::optional<Message>> read(std::size_t limit) override
     {
@@ -283,6 +292,7 @@ public:
             co_return std::nullopt;
         }
         if (ec) throw boost::system::system_error(ec);
+        if (frames_) frames_->heard();
         co_return Message{ws_.got_text(), beast::buffers_to_string(buffer.data())};
     }
 
@@ -298,10 +308,41 @@ public:
         co_await ws_.async_write(asio::buffer(*data), use_awaitable);
     }
 
+    FrameSinkPtr frames() override
+    {
+        if (frames_) return frames_;
+        frames_ = std::make_shared<SocketFrameSink>(ws_.next_layer(), connection_, pingInterval_);
+        connection_->frames = frames_;
+        // The sink pings and finds dead peers itself; the stream's own pings would cut into
+        // its frames.
+        websocket::stream_base::timeout timeouts{};
+        timeouts.handshake_timeout = closeTimeout_;
+        timeouts.idle_timeout = websocket::stream_base::none();
+        timeouts.keep_alive_pings = false;
+        ws_.set_option(timeouts);
+        // The stream answers a ping or a close itself, at once: never into a half-written frame.
+        std::weak_ptr<SocketFrameSink> weak = frames_;
+        ws_.control_callback([weak](websocket::frame_type kind, beast::string_view) {
+            auto sink = weak.lock();
+            if (!sink) return;
+            sink->heard();
+            if (kind != websocket::frame_type::pong && sink->midFrame()) sink->cutOff();
+        });
+        return frames_;
+    }
+
     asio::awaitable<void> close(std::uint16_t code, std::string reason) override
     {
+        // Ends the sink's writes in every case, also after the peer's close.
+        const bool clean = !frames_ || frames_->detach();
         if (closed_) co_return;
         closed_ = true;
+        if (!clean) {
+            // A half-written frame leaves no room for a close frame.
+            boost::system::error_code ignored;
+            ws_.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
+            co_return;
+        }
         websocket::close_reason why(static_cast<websocket::close_code>(code), reason);
         auto [ec] = co_await ws_.async_close(why, noThrow);
         (void)ec;
@@ -310,7 +351,11 @@ public:
     bool closed() const { return closed_; }
 
 private:
+    std::shared_ptr<Connection> connection_;
     websocket::stream<tcp::socket>& ws_;
+    std::chrono::milliseconds pingInterval_;
+    std::chrono::milliseconds closeTimeout_;
+    std::shared_ptr<SocketFrameSink> frames_;
     bool closed_ = false;
 };
 
@@ -624,6 +669,10 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
 
             if (websocket::is_upgrade(fields)) {
                 if (const auto* route = webSockets->match(request.path(), context)) {
+                    // An open socket may stay for hours: it keeps none of the request's buffers.
+                    buffer.clear();
+                    buffer.shrink_to_fit();
+                    head = std::string();
                     co_await upgrade(connection, parser, head, request, context, *route);
                     co_return;
                 }
@@ -680,8 +729,10 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
         ws.write_buffer_bytes(16'384);
         auto [aec] = co_await ws.async_accept(parser.get(), noThrow);
         if (aec) co_return;
+        // The request's fields were for the handshake; the session has its own copy.
+        (void)parser.release();
 
-        BeastWebSocket socket(ws);
+        BeastWebSocket socket(connection, options.webSocketPingInterval, options.webSocketCloseTimeout);
         try {
             co_await route.session(socket, request, context);
         } catch (const std::exception& e) {

@@ -13,6 +13,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "server/http/FrameSink.hpp"
 #include "server/http/HTTPTypes.hpp"
 
 namespace kelvane {
@@ -106,6 +107,10 @@ public:
     virtual boost::asio::awaitable<std::optional<Message>> read(std::size_t limit) = 0;
     virtual boost::asio::awaitable<void> writeText(std::shared_ptr<const std::string> text) = 0;
     virtual boost::asio::awaitable<void> writeBinary(std::shared_ptr<const std::string> data) = 0;
+    // The socket's fan-out writer, made on the first call; null where there is none. Once it
+    // exists, every frame goes through it (writeText and writeBinary are not used any more)
+    // and it sends the keep-alive pings.
+    virtual FrameSinkPtr frames() { return nullptr; }
     // Sends a close frame with that code and reason and waits for the peer's (bounded).
     virtual boost::asio::awaitable<void> close(std::uint16_t code, std::string reason) = 0;
 };

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Visitor fan-out against Bun (publish/subscribe on uWebSockets) and Node with `ws`, in one
+# run with the same C/epoll client and the same message bytes: join time, bytes per idle
+# phone, p99 latency and CPU under 20 translation events a second over 4 languages, with and
+# without a stalled phone. The servers are pinned to cores 0,1 (KELVANE_SERVER_CPUS), the
+# client to 2,3 (KELVANE_CLIENT_CPUS). Bun and ws come from npm into build/fanout-peers, here
+# only; CI never runs this.
+# Usage: bench/server/fanout.sh [SIZES [REPEAT [SECONDS]]]   e.g. bench/server/fanout.sh 1000,5000,10000 3 10
+#   (KELVANE_SERVER_BIN=FILE: that build of the scripted server)
+set -euo pipefail
+source "$(dirname "$0")/../../scripts/env.sh"
+sizes="${1:-1000,5000,10000}"
+repeat="${2:-3}"
+seconds="${3:-10}"
+server_cpus="${KELVANE_SERVER_CPUS:-0,1}"
+client_cpus="${KELVANE_CLIENT_CPUS:-2,3}"
+
+# Every phone is a descriptor on each side, and the peers run in this shell's limits too.
+ulimit -n "$(ulimit -Hn)"
+[ "$(ulimit -n)" -ge 10100 ] || { echo "ulimit -n $(ulimit -n): too few descriptors for 10 000 phones" >&2; }
+
+server_bin="${KELVANE_SERVER_BIN:-}"
+if [ -z "$server_bin" ]; then
+  cmake --preset bench >/dev/null
+  cmake --build --preset bench -j "${KELVANE_JOBS:-3}" --target kelvane_scripted_server >/dev/null
+  server_bin=build/bench/bench/kelvane_scripted_server
+fi
+
+peers=build/fanout-peers
+if [ ! -x "$peers/node_modules/.bin/bun" ] || [ ! -f "$peers/node_modules/ws/package.json" ]; then
+  mkdir -p "$peers"
+  echo '{"private":true}' >"$peers/package.json"
+  (cd "$peers" && npm install --no-save --no-audit --no-fund bun@1.4.4 ws@8.23.0 >/dev/null)
+fi
+
+# The peers find their packages beside them.
+cp bench/server/fanout/peer-bun.js bench/server/fanout/peer-node.mjs "$peers/"
+client=build/fanout-peers/fanout-client
+cc -O2 -o "$client" bench/server/fanout/fanout-client.c
+
+web="$(mktemp -d)"
+trap 'rm -rf "$web"' EXIT
+echo '<!doctype html>' >"$web/index.html"
+mkdir -p "$web/hls"
+
+config=$(
+  cat <<JSON
+{"sizes":[${sizes}],"repeat":${repeat},"seconds":${seconds},"rate":20,"client":"${client}",
+ "serverCPUs":"${server_cpus}","clientCPUs":"${client_cpus}",
+ "servers":[["ours",["${server_bin}","--web","${web}","--hls","${web}/hls","--port","0"]],
+            ["Bun",["${peers}/node_modules/.bin/bun","${peers}/peer-bun.js","0"]],
+            ["Node ws",["node","${peers}/peer-node.mjs","0"]]]}
+JSON
+)
+python3 bench/server/fanout/fanout.py "$config"

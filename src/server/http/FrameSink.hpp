@@ -1,0 +1,41 @@
+#pragma once
+
+// The write side of a WebSocket for fan-out: frames made once and handed to many sockets.
+// A server frame is not masked, so its header and payload are the same bytes for every
+// socket, and one buffer serves them all.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kelvane {
+
+// A complete frame, header included.
+using SharedFrame = std::shared_ptr<const std::string>;
+
+// One final text frame carrying `payload`.
+SharedFrame makeTextFrame(std::string_view payload);
+
+// Thread safety: every operation may be called from any thread at any time, also after the
+// socket is gone (it then does nothing).
+class FrameSink {
+public:
+    // Frames a phone that is not reading may hold; beyond them the oldest give way.
+    static constexpr std::size_t queueLimit = 1000;
+
+    virtual ~FrameSink() = default;
+    // Never waits: the frame goes out at once when the socket takes it, which costs no trip
+    // through the scheduler, else it waits in this socket's own queue, which exists only
+    // while something waits in it.
+    virtual void send(const SharedFrame& frame) = 0;
+    // For the owner's timer: a peer silent for the ping interval is pinged, one silent for
+    // twice as long is cut off, which ends its read.
+    virtual void checkAlive() = 0;
+    // Ends the connection: the pending read ends.
+    virtual void cutOff() = 0;
+};
+
+using FrameSinkPtr = std::shared_ptr<FrameSink>;
+
+} // namespace kelvane

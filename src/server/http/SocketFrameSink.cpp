@@ -1,0 +1,204 @@
+#include "server/http/SocketFrameSink.hpp"
+
+#include <sys/socket.h>
+#include <sys/uio.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+#include <boost/asio/post.hpp>
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+SharedFrame makeTextFrame(std::string_view payload)
+{
+    std::string frame;
+    const std::size_t n = payload.size();
+    frame.reserve(n + 10);
+    frame.push_back(static_cast<char>(0x81));
+    if (n < 126) {
+        frame.push_back(static_cast<char>(n));
+    } else if (n <= 0xFFFF) {
+        frame.push_back(static_cast<char>(126));
+        frame.push_back(static_cast<char>(n >> 8));
+        frame.push_back(static_cast<char>(n & 0xFF));
+    } else {
+        frame.push_back(static_cast<char>(127));
+        for (int shift = 56; shift >= 0; shift -= 8)
+            frame.push_back(static_cast<char>((static_cast<std::uint64_t>(n) >> shift) & 0xFF));
+    }
+    frame.append(payload);
+    return std::make_shared<const std::string>(std::move(frame));
+}
+
+namespace {
+
+const SharedFrame& protocolPingFrame()
+{
+    static const SharedFrame frame = std::make_shared<const std::string>(std::string("\x89\x00", 2));
+    return frame;
+}
+
+} // namespace
+
+SocketFrameSink::SocketFrameSink(asio::ip::tcp::socket& socket, std::shared_ptr<void> owner,
+                                 std::chrono::milliseconds pingInterval)
+    : pingInterval_(pingInterval), lastHeard_(nowNanoseconds()), socket_(&socket), owner_(std::move(owner)),
+      fd_(socket.native_handle())
+{
+}
+
+std::int64_t SocketFrameSink::nowNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void SocketFrameSink::send(const SharedFrame& frame)
+{
+    std::lock_guard lock(mutex_);
+    if (fd_ < 0 || broken_) return;
+    if (!waiting_ && (!queue_ || queue_->empty())) {
+        const ssize_t n = ::send(fd_, frame->data(), frame->size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n == static_cast<ssize_t>(frame->size())) return;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            // The read finds the same fault and ends the connection.
+            broken_ = true;
+            return;
+        }
+        if (!queue_) queue_ = std::make_unique<std::deque<SharedFrame>>();
+        queue_->push_back(frame);
+        offset_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+        waitForRoomLocked();
+        return;
+    }
+    if (!queue_) queue_ = std::make_unique<std::deque<SharedFrame>>();
+    queue_->push_back(frame);
+    if (queue_->size() > queueLimit) {
+        // A frame already begun must be finished; the one after it gives way instead.
+        queue_->erase(queue_->begin() + (offset_ > 0 ? 1 : 0));
+    }
+}
+
+bool SocketFrameSink::drainLocked()
+{
+    while (queue_ && !queue_->empty()) {
+        std::array<iovec, 64> parts{};
+        std::size_t count = 0;
+        for (auto it = queue_->begin(); it != queue_->end() && count < parts.size(); ++it, ++count) {
+            const std::size_t skip = count == 0 ? offset_ : 0;
+            parts[count].iov_base = const_cast<char*>((*it)->data() + skip);
+            parts[count].iov_len = (*it)->size() - skip;
+        }
+        msghdr message{};
+        message.msg_iov = parts.data();
+        message.msg_iovlen = count;
+        const ssize_t n = ::sendmsg(fd_, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) broken_ = true;
+            return false;
+        }
+        auto left = static_cast<std::size_t>(n);
+        while (left > 0) {
+            const std::size_t rest = queue_->front()->size() - offset_;
+            if (left < rest) {
+                offset_ += left;
+                break;
+            }
+            left -= rest;
+            offset_ = 0;
+            queue_->pop_front();
+        }
+        if (offset_ > 0) return false;
+    }
+    // Drained: an idle phone holds no queue.
+    queue_.reset();
+    return true;
+}
+
+void SocketFrameSink::waitForRoomLocked()
+{
+    waiting_ = true;
+    // The socket's operations belong to its strand.
+    asio::post(socket_->get_executor(), [self = shared_from_this()] {
+        std::lock_guard lock(self->mutex_);
+        if (self->fd_ < 0 || self->broken_) return;
+        self->socket_->async_wait(asio::ip::tcp::socket::wait_write, [self](boost::system::error_code ec) {
+            if (ec) {
+                std::lock_guard inner(self->mutex_);
+                self->waiting_ = false;
+                return;
+            }
+            self->onRoom();
+        });
+    });
+}
+
+void SocketFrameSink::onRoom()
+{
+    std::lock_guard lock(mutex_);
+    waiting_ = false;
+    if (fd_ < 0 || broken_) return;
+    if (!drainLocked() && !broken_) waitForRoomLocked();
+}
+
+void SocketFrameSink::heard()
+{
+    lastHeard_.store(nowNanoseconds(), std::memory_order_relaxed);
+    std::lock_guard lock(mutex_);
+    pinged_ = false;
+}
+
+void SocketFrameSink::checkAlive()
+{
+    const auto silent = std::chrono::nanoseconds(nowNanoseconds() - lastHeard_.load(std::memory_order_relaxed));
+    if (silent >= 2 * pingInterval_) {
+        cutOff();
+        return;
+    }
+    if (silent < pingInterval_) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (pinged_) return;
+        pinged_ = true;
+    }
+    send(protocolPingFrame());
+}
+
+void SocketFrameSink::cutOff()
+{
+    std::lock_guard lock(mutex_);
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+}
+
+bool SocketFrameSink::midFrame() const
+{
+    std::lock_guard lock(mutex_);
+    return offset_ > 0;
+}
+
+bool SocketFrameSink::detach()
+{
+    // The socket's owner lets go only after the lock, which a pending wait's handler may want.
+    std::shared_ptr<void> owner;
+    std::lock_guard lock(mutex_);
+    const bool clean = offset_ == 0 && !broken_;
+    fd_ = -1;
+    socket_ = nullptr;
+    queue_.reset();
+    offset_ = 0;
+    owner = std::move(owner_);
+    return clean;
+}
+
+std::size_t SocketFrameSink::queued() const
+{
+    std::lock_guard lock(mutex_);
+    return queue_ ? queue_->size() : 0;
+}
+
+} // namespace kelvane

@@ -1,0 +1,71 @@
+#pragma once
+
+// The frame sink of one upgraded TCP socket. Frames are written with a plain non-blocking
+// send from whichever thread hands them over, so a phone that keeps up costs one system call
+// per frame and nothing on the scheduler; only a socket whose buffer is full waits for room,
+// on the connection's strand. The queue of waiting frames is allocated when the first frame
+// has to wait and freed when the last one is written.
+//
+// The WebSocket stream around the socket must not write while the sink is attached, except
+// after detach(): the owner turns off the stream's own pings (checkAlive() sends them) and
+// cuts the connection off when the peer's ping or close would be answered while a frame is
+// half written (midFrame()).
+//
+// Thread safety: every member below `mutex_` is guarded by it; `lastHeard_` is atomic.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include <boost/asio/ip/tcp.hpp>
+
+#include "server/http/FrameSink.hpp"
+
+namespace kelvane {
+
+class SocketFrameSink final : public FrameSink, public std::enable_shared_from_this<SocketFrameSink> {
+public:
+    // `owner` keeps `socket` alive while a wait for room is pending.
+    SocketFrameSink(boost::asio::ip::tcp::socket& socket, std::shared_ptr<void> owner,
+                    std::chrono::milliseconds pingInterval);
+
+    void send(const SharedFrame& frame) override;
+    void checkAlive() override;
+    void cutOff() override;
+
+    // The peer sent something: a message or a control frame.
+    void heard();
+    bool midFrame() const;
+    // Ends all writing, on the connection's strand before the socket closes. True when no
+    // frame was left half written, so the stream's close frame may follow.
+    bool detach();
+
+    // Frames waiting now, for tests.
+    std::size_t queued() const;
+
+private:
+    // Writes what the socket takes; true when the queue is empty afterwards.
+    bool drainLocked();
+    void waitForRoomLocked();
+    void onRoom();
+    static std::int64_t nowNanoseconds();
+
+    const std::chrono::nanoseconds pingInterval_;
+    std::atomic<std::int64_t> lastHeard_;
+
+    mutable std::mutex mutex_;
+    boost::asio::ip::tcp::socket* socket_;
+    std::shared_ptr<void> owner_;
+    int fd_;
+    std::unique_ptr<std::deque<SharedFrame>> queue_;
+    // Bytes of the queue's first frame already written.
+    std::size_t offset_ = 0;
+    bool waiting_ = false;
+    bool broken_ = false;
+    bool pinged_ = false;
+};
+
+} // namespace kelvane

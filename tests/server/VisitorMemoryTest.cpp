@@ -1,0 +1,90 @@
+#include <arpa/inet.h>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "ServerHarness.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator keeps its own count; g++ ships no header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+using namespace std::chrono_literals;
+
+// Bytes handed out by the allocator now.
+std::size_t heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// A phone that holds nothing on this side but its descriptor: upgrade, then read until hello
+// and backlog are in.
+int idlePhone(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    timeval wait{3, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return -1;
+    const std::string request = "GET /ws?lang=en HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                                "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                "Sec-WebSocket-Version: 13\r\n\r\n";
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return -1;
+    std::string got;
+    char buffer[4096];
+    while (got.find("\"backlog\"") == std::string::npos) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return fd;
+}
+
+// What an idle phone costs the server (in this build, whose coroutine frames are larger than
+// an optimised one's): its connection with the WebSocket stream, its place among the readers
+// of its language and its pending read, and no buffers. A phone with a queue, a subscription
+// stream and tasks of its own cost three times as much.
+TEST(VisitorMemory, AnIdlePhoneStaysUnderItsBound)
+{
+    constexpr std::size_t bytesPerIdlePhone = 13'000;
+    constexpr int phones = 200;
+    test::RunningServer s;
+    // Warms the server's paths (first connection, caches, the pool) before it is measured.
+    std::vector<int> fds;
+    for (int i = 0; i < 5; ++i) fds.push_back(idlePhone(s.port));
+    ASSERT_TRUE(test::eventually([&] { return s.server->broadcaster().subscriberCount() == 5; }));
+    const std::size_t before = heapInUse();
+    for (int i = 0; i < phones; ++i) {
+        const int fd = idlePhone(s.port);
+        ASSERT_GE(fd, 0);
+        fds.push_back(fd);
+    }
+    ASSERT_TRUE(test::eventually([&] { return s.server->broadcaster().subscriberCount() == phones + 5; }));
+    std::this_thread::sleep_for(100ms);
+    const std::size_t after = heapInUse();
+    const std::size_t perPhone = after > before ? (after - before) / phones : 0;
+    EXPECT_LE(perPhone, bytesPerIdlePhone);
+    std::cout << "bytes per idle phone: " << perPhone << '\n';
+    for (int fd : fds) ::close(fd);
+    EXPECT_TRUE(test::eventually([&] { return s.server->broadcaster().subscriberCount() == 0; }, 5000ms));
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane

@@ -1,0 +1,120 @@
+#include "server/http/SocketFrameSink.hpp"
+
+#include <thread>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/strand.hpp>
+#include <gtest/gtest.h>
+
+#include "server/ServerHarness.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+using namespace std::chrono_literals;
+
+TEST(TextFrame, HeaderForEachLengthClass)
+{
+    struct Case {
+        std::size_t length;
+        std::string head;
+    };
+    const std::vector<Case> cases = {
+        {0, std::string("\x81\x00", 2)},
+        {125, "\x81\x7d"},
+        {126, std::string("\x81\x7e\x00\x7e", 4)},
+        {65535, "\x81\x7e\xff\xff"},
+        {65536, std::string("\x81\x7f\x00\x00\x00\x00\x00\x01\x00\x00", 10)},
+    };
+    for (const auto& c : cases) {
+        const auto frame = makeTextFrame(std::string(c.length, 'x'));
+        EXPECT_EQ(frame->substr(0, c.head.size()), c.head) << c.length;
+        EXPECT_EQ(frame->size(), c.head.size() + c.length) << c.length;
+    }
+}
+
+// A connected pair on loopback, the server side on a strand of a running context.
+class SocketFrameSinkTest : public ::testing::Test {
+protected:
+    SocketFrameSinkTest() : work_(asio::make_work_guard(io_)), server_(asio::make_strand(io_)), client_(io_)
+    {
+        tcp::acceptor acceptor(io_, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
+        client_.connect(acceptor.local_endpoint());
+        acceptor.accept(server_);
+        server_.non_blocking(true);
+        thread_ = std::thread([this] { io_.run(); });
+        sink_ = std::make_shared<SocketFrameSink>(server_, nullptr, 10s);
+    }
+    ~SocketFrameSinkTest() override
+    {
+        sink_->detach();
+        work_.reset();
+        io_.stop();
+        thread_.join();
+    }
+
+    std::string readClient(std::size_t n)
+    {
+        std::string got(n, '\0');
+        asio::read(client_, asio::buffer(got));
+        return got;
+    }
+
+    asio::io_context io_;
+    asio::executor_work_guard<asio::io_context::executor_type> work_;
+    tcp::socket server_;
+    tcp::socket client_;
+    std::thread thread_;
+    std::shared_ptr<SocketFrameSink> sink_;
+};
+
+TEST_F(SocketFrameSinkTest, AFrameThatFitsGoesOutAtOnceAndHoldsNoQueue)
+{
+    sink_->send(makeTextFrame("hallo"));
+    EXPECT_EQ(sink_->queued(), 0u);
+    EXPECT_EQ(readClient(7), "\x81\x05hallo");
+}
+
+TEST_F(SocketFrameSinkTest, AStalledPeerKeepsTheNewestFramesAndGetsThemWhole)
+{
+    const std::string text(16'000, 'w');
+    const int frames = 3000;
+    for (int i = 0; i < frames; ++i) sink_->send(makeTextFrame(std::to_string(100000 + i) + text));
+    EXPECT_LE(sink_->queued(), FrameSink::queueLimit);
+    EXPECT_GT(sink_->queued(), 0u);
+    // Reading now: every frame arrives whole, the last one among them, and the queue goes away.
+    std::size_t whole = 0;
+    std::string lastNumber;
+    while (lastNumber != std::to_string(100000 + frames - 1)) {
+        const std::string head = readClient(4);
+        ASSERT_EQ(head.substr(0, 2), "\x81\x7e");
+        const auto length =
+            static_cast<std::size_t>(static_cast<unsigned char>(head[2]) << 8 | static_cast<unsigned char>(head[3]));
+        ASSERT_EQ(length, 16'006u);
+        lastNumber = readClient(length).substr(0, 6);
+        ++whole;
+    }
+    EXPECT_LT(whole, static_cast<std::size_t>(frames));
+    EXPECT_TRUE(test::eventually([&] { return sink_->queued() == 0; }));
+}
+
+TEST_F(SocketFrameSinkTest, DetachedSinkWritesNothing)
+{
+    EXPECT_TRUE(sink_->detach());
+    sink_->send(makeTextFrame("x"));
+    sink_->cutOff();
+    sink_->send(makeTextFrame("y"));
+    client_.non_blocking(true);
+    char byte;
+    boost::system::error_code ec;
+    client_.read_some(asio::buffer(&byte, 1), ec);
+    EXPECT_EQ(ec, asio::error::would_block);
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane
