@@ -127,7 +127,9 @@ TEST_P(LiveSessionRecordingSwitch, Table)
     s.setUp(R"({"recordingEnabled": false, "recordingFolder": "~/Aufnahmen"})", 0,
             [&](LiveSessionConfig& config) { config.recordingOverride = c.override; });
     if (c.recorderAvailable)
-        s.onSession([&] { s.probe().extensions().makeRecorder = [recorder] { return recorder; }; });
+        s.onSession([&] {
+            s.probe().extensions().makeRecorder = [recorder](const std::filesystem::path&, double) { return recorder; };
+        });
     if (c.live) {
         s.await([&] { return s.session->start(); });
         s.clock->advance(75.4);
@@ -173,7 +175,9 @@ TEST(LiveSessionRecording, OffDuringAServiceKeepsTheRecorderAndSwitchesIt)
     IdleService s;
     auto recorder = std::make_shared<test::FakeRecorder>();
     s.setUp(R"({"recordingEnabled": true})");
-    s.onSession([&] { s.probe().extensions().makeRecorder = [recorder] { return recorder; }; });
+    s.onSession([&] {
+        s.probe().extensions().makeRecorder = [recorder](const std::filesystem::path&, double) { return recorder; };
+    });
     s.await([&] { return s.session->start(); });
     ASSERT_TRUE(s.session->service().recorder);
     EXPECT_TRUE(s.logged("Aufzeichnung läuft: ~/Music/KelvaneLive"));
