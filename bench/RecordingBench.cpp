@@ -1,15 +1,14 @@
 // The session recording: recorder CPU per second of session audio (AAC at 48 kHz), the
 // archive's listing of 200 sessions, and a search over 200 sessions of 1000 sentences.
 
-#include <stdlib.h>
-#include <time.h>
-
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <time.h>
 
 #include "core/recording/SessionLog.hpp"
 #include "core/util/AtomicFile.hpp"
@@ -46,8 +45,8 @@ double processCPUSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-const char* const words[] = {"Gott", "Gnade", "Brüder", "Schwestern", "Jesus", "Straße", "Liebe", "treu",
-                             "Herr", "Frieden", "Hoffnung", "Gemeinde", "Glaube", "heute", "über", "Welt"};
+const char* const words[] = {"Gott", "Gnade",   "Brüder",   "Schwestern", "Jesus",  "Straße", "Liebe", "treu",
+                             "Herr", "Frieden", "Hoffnung", "Gemeinde",   "Glaube", "heute",  "über",  "Welt"};
 
 Sentence benchSentence(std::int64_t seq, std::mt19937& random)
 {

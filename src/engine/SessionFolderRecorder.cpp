@@ -16,6 +16,7 @@
 #include "core/pipeline/WebVTT.hpp"
 #include "core/recording/RecordingFolderName.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSONSlashes.hpp"
 #include "platform/recording/AACFileWriter.hpp"
 
 namespace kelvane {
@@ -475,16 +476,8 @@ void SessionFolderRecorder::queueCueLine(JSON line)
     cueQueue_.post([path = directory_ / "cues.jsonl", clock = clock_, line = std::move(line)]() mutable {
         try {
             line["t"] = recorderRounded(clock->now(), 3);
-            std::string bytes = json::dump(line);
-            std::string escaped;
-            escaped.reserve(bytes.size() + 8);
-            for (char c : bytes) {
-                if (c == '/') escaped += '\\';
-                escaped += c;
-            }
-            escaped += '\n';
             // A line that cannot be written is lost; the cue itself went out already.
-            appendCueBytes(path, escaped);
+            appendCueBytes(path, json::withEscapedSlashes(json::dump(line)) + '\n');
         } catch (const std::exception&) {
             // An unencodable cue (a non-finite number) is dropped the same way.
         }

@@ -48,8 +48,7 @@ struct SessionRecorderOptions {
     double checkpointSeconds = 30;
 };
 
-class SessionFolderRecorder final : public SessionRecorder,
-                                    public std::enable_shared_from_this<SessionFolderRecorder> {
+class SessionFolderRecorder final : public SessionRecorder, public std::enable_shared_from_this<SessionFolderRecorder> {
 public:
     using Options = SessionRecorderOptions;
 
@@ -69,7 +68,8 @@ public:
     boost::asio::awaitable<void> noteScene(Scene scene, double at) override;
     boost::asio::awaitable<void> setEnabled(bool on) override;
     boost::asio::awaitable<void> noteListeners(std::map<std::string, std::int64_t> counts) override;
-    boost::asio::awaitable<void> noteEngines(std::string translator, std::map<std::string, std::string> voices) override;
+    boost::asio::awaitable<void> noteEngines(std::string translator,
+                                             std::map<std::string, std::string> voices) override;
     void noteCue(const Cue& cue, double sessionTime) override;
     void noteGezeigt(std::string id, std::optional<std::string> teil, std::optional<double> assistantTime,
                      double sessionTime) override;
@@ -91,8 +91,7 @@ public:
     // Deletes the session folders in `folder` whose name is older than `days` days before
     // `now`; entries that are links, files or other names are left alone, and a folder that
     // resolves to / or the home folder is refused. Throws std::runtime_error.
-    static std::vector<std::filesystem::path> purge(const std::filesystem::path& folder, std::int64_t days,
-                                                    double now);
+    static std::vector<std::filesystem::path> purge(const std::filesystem::path& folder, std::int64_t days, double now);
 
     // Silence is written in blocks of this length, so a long gap needs no long buffer.
     static constexpr double silenceBlockSeconds = 1;

@@ -24,7 +24,7 @@ std::optional<std::string> archiveRead(const fs::path& path, std::size_t limit)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
-    struct stat info {};
+    struct stat info{};
     std::optional<std::string> result;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) <= limit) {
         std::string bytes;
@@ -151,9 +151,9 @@ RecordingArchive::Entry RecordingArchive::entry(const std::string& id) const
         if (const JSON* count = json::member(*log, "sentenceCount"); count && count->is_number_integer())
             e.sentenceCount = count->get<std::int64_t>();
         e.audioSeconds = archiveNumber(*log, "audioSeconds");
-        if (const JSON* languages = json::member(*log, "languages"); languages && languages->is_array() &&
-                                                                      std::all_of(languages->begin(), languages->end(),
-                                                                                  [](const JSON& v) { return v.is_string(); }))
+        if (const JSON* languages = json::member(*log, "languages");
+            languages && languages->is_array() &&
+            std::all_of(languages->begin(), languages->end(), [](const JSON& v) { return v.is_string(); }))
             for (const auto& code : *languages) e.languages.push_back(code.get<std::string>());
         e.finished = log->contains("finishedAt");
     }
@@ -168,9 +168,8 @@ RecordingArchive::Entry RecordingArchive::entry(const std::string& id) const
             std::error_code kind;
             if (files->symlink_status(kind).type() != fs::file_type::regular || kind) continue;
             // "transcript.vtt" shares its dot between both ends and names the empty code.
-            const std::size_t inner = name.size() >= prefix.size() + suffix.size()
-                                          ? name.size() - prefix.size() - suffix.size()
-                                          : 0;
+            const std::size_t inner =
+                name.size() >= prefix.size() + suffix.size() ? name.size() - prefix.size() - suffix.size() : 0;
             e.vtt.push_back(name.substr(std::min(prefix.size(), name.size()), inner));
         }
         std::sort(e.vtt.begin(), e.vtt.end());

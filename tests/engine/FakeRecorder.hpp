@@ -39,7 +39,11 @@ public:
         co_return;
     }
     void noteCue(const Cue&, double) override {}
-    boost::asio::awaitable<void> purgeOlderThan(std::int64_t) override { co_return; }
+    boost::asio::awaitable<void> purgeOlderThan(std::int64_t days) override
+    {
+        purgedDays.push_back(days);
+        co_return;
+    }
     void noteGezeigt(std::string, std::optional<std::string>, std::optional<double>, double) override {}
     boost::asio::awaitable<void> finish() override
     {
@@ -49,6 +53,7 @@ public:
     std::vector<Sentence> recorded;
     std::vector<Scene> scenes;
     std::vector<bool> switches;
+    std::vector<std::int64_t> purgedDays;
     std::vector<std::map<std::string, std::int64_t>> listeners;
     std::vector<std::pair<std::string, std::map<std::string, std::string>>> engines;
     bool finished = false;

@@ -187,5 +187,32 @@ TEST(LiveSessionRecording, OffDuringAServiceKeepsTheRecorderAndSwitchesIt)
     EXPECT_TRUE(s.logged("Aufzeichnung aus"));
 }
 
+TEST(LiveSessionRecording, TheRecorderStartsInTheFolderAndHearsEnginesSceneAndListeners)
+{
+    IdleService s;
+    auto recorder = std::make_shared<test::FakeRecorder>();
+    std::filesystem::path folder;
+    std::optional<double> started;
+    s.setUp(R"({"recordingEnabled": true, "recordingFolder": "/srv/Aufnahmen", "retentionDays": 30})");
+    s.onSession([&] {
+        s.probe().extensions().makeRecorder = [&, recorder](const std::filesystem::path& f, double t) {
+            folder = f;
+            started = t;
+            return recorder;
+        };
+    });
+    s.goLive();
+    EXPECT_EQ(folder, "/srv/Aufnahmen");
+    EXPECT_EQ(started, s.session->service().sessionStart);
+    ASSERT_EQ(recorder->engines.size(), 1u);
+    EXPECT_EQ(recorder->engines[0].first, s.session->settings().translatorEngine);
+    EXPECT_EQ(recorder->scenes.size(), 1u);
+    EXPECT_EQ(recorder->purgedDays, std::vector<std::int64_t>{30});
+    for (int i = 0; i < 5; ++i) s.await([&] { return s.probe().listenerTick(); });
+    EXPECT_EQ(recorder->listeners.size(), 1u);
+    s.await([&] { return s.session->stop(); });
+    EXPECT_TRUE(recorder->finished);
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

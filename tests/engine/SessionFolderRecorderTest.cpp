@@ -61,7 +61,8 @@ struct RecorderRig {
         o.clock = clock;
         o.checkpointSeconds = 3600;
         if (!realAudio)
-            o.openAudio = [audio = audio](const fs::path&, int rate, int bitRate) -> std::unique_ptr<RecordingAudioFile> {
+            o.openAudio = [audio = audio](const fs::path&, int rate,
+                                          int bitRate) -> std::unique_ptr<RecordingAudioFile> {
                 if (std::count(audio->refusedBitRates.begin(), audio->refusedBitRates.end(), bitRate))
                     throw RecordingAudioError("Bitrate " + std::to_string(bitRate) + " abgelehnt");
                 audio->openedRate = rate;
@@ -139,8 +140,8 @@ TEST(SessionFolderRecorder, JitterMakesNoSilenceAndBrokenTimesMakeNoGap)
     auto r = rig.make();
     rig.at(1);
     runAwaitable(r->append(chunkAt(0.0)));
-    runAwaitable(r->append(chunkAt(0.149)));  // 0.049 s late: less than half a chunk
-    runAwaitable(r->append(chunkAt(0.17)));   // early: overlaps are not trimmed
+    runAwaitable(r->append(chunkAt(0.149))); // 0.049 s late: less than half a chunk
+    runAwaitable(r->append(chunkAt(0.17)));  // early: overlaps are not trimmed
     runAwaitable(r->append(chunkAt(std::numeric_limits<double>::quiet_NaN())));
     runAwaitable(r->append(chunkAt(-5)));
     runAwaitable(r->append(chunkAt(std::numeric_limits<double>::infinity())));
@@ -155,8 +156,9 @@ TEST(SessionFolderRecorder, AGapFarAheadOfTheClockIsCapped)
     rig.at(10);
     runAwaitable(r->append(chunkAt(1e9, 0.1, 16000)));
     EXPECT_EQ(rig.audio->frames, (10 + 60) * 16000 + 1600);
-    EXPECT_EQ(errorsOf(r), std::vector<std::string>{
-                               "Audio-Lücke von 1000000000 s auf 70 s gekürzt: Chunk-Zeit 1000000000 s liegt hinter der Uhr"});
+    EXPECT_EQ(errorsOf(r),
+              std::vector<std::string>{
+                  "Audio-Lücke von 1000000000 s auf 70 s gekürzt: Chunk-Zeit 1000000000 s liegt hinter der Uhr"});
 }
 
 TEST(SessionFolderRecorder, AnotherRateIsDroppedChunkByChunk)
@@ -274,8 +276,7 @@ TEST(SessionFolderRecorder, ListenersKeepTheLatestSampleOfEachMinute)
     runAwaitable(r->noteListeners({{"en", 2}}));
     rig.at(120);
     runAwaitable(r->noteListeners({{"fr", 4}}));
-    EXPECT_EQ(logOf(r).listeners,
-              (std::vector<SessionLog::ListenerSample>{{119, {{"en", 2}}}, {120, {{"fr", 4}}}}));
+    EXPECT_EQ(logOf(r).listeners, (std::vector<SessionLog::ListenerSample>{{119, {{"en", 2}}}, {120, {{"fr", 4}}}}));
 }
 
 TEST(SessionFolderRecorder, CheckpointAndFinishWriteTheFiles)

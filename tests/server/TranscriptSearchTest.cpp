@@ -69,7 +69,8 @@ TEST(TranscriptSearch, SourceFirstThenTheLowestAdmittedTranslation)
 
 TEST(TranscriptSearch, NoMatchAcrossSentences)
 {
-    EXPECT_TRUE(search("treu amen", {spoken(1, "Gott ist treu"), spoken(2, "Amen")}, "s", LangFilter::all(), 5).empty());
+    EXPECT_TRUE(
+        search("treu amen", {spoken(1, "Gott ist treu"), spoken(2, "Amen")}, "s", LangFilter::all(), 5).empty());
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -1,16 +1,17 @@
 #include "core/recording/SessionLog.hpp"
 
 #include "core/util/ISOTime.hpp"
+#include "core/util/JSONSlashes.hpp"
 
 namespace kelvane {
 
 namespace {
 
-constexpr auto sceneChangeFields =
-    std::make_tuple(json::field("time", &SessionLog::SceneChange::time), json::field("scene", &SessionLog::SceneChange::scene));
-constexpr auto gapFields = std::make_tuple(json::field("start", &SessionLog::Gap::start),
-                                           json::field("end", &SessionLog::Gap::end),
-                                           json::field("reason", &SessionLog::Gap::reason));
+constexpr auto sceneChangeFields = std::make_tuple(json::field("time", &SessionLog::SceneChange::time),
+                                                   json::field("scene", &SessionLog::SceneChange::scene));
+constexpr auto gapFields =
+    std::make_tuple(json::field("start", &SessionLog::Gap::start), json::field("end", &SessionLog::Gap::end),
+                    json::field("reason", &SessionLog::Gap::reason));
 constexpr auto listenerSampleFields = std::make_tuple(json::field("time", &SessionLog::ListenerSample::time),
                                                       json::field("counts", &SessionLog::ListenerSample::counts));
 constexpr auto enginesFields = std::make_tuple(json::field("translator", &SessionLog::Engines::translator),
@@ -61,17 +62,6 @@ void from_json(const JSON& j, SessionLog& v)
         v.finishedAt = sessionLogDate(j, "finishedAt");
 }
 
-std::string recordingFileText(const JSON& value)
-{
-    const std::string plain = json::dumpPretty(value);
-    std::string out;
-    out.reserve(plain.size() + plain.size() / 32);
-    // Outside strings JSON has no slash, so every one of them lies in a string.
-    for (char c : plain) {
-        if (c == '/') out += '\\';
-        out += c;
-    }
-    return out;
-}
+std::string recordingFileText(const JSON& value) { return json::withEscapedSlashes(json::dumpPretty(value)); }
 
 } // namespace kelvane

@@ -104,8 +104,8 @@ std::string formatLocalMinute(double unixSeconds)
     std::tm local{};
     ::localtime_r(&whole, &local);
     char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d_%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d_%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                  local.tm_hour, local.tm_min);
     return text;
 }
 

@@ -121,8 +121,7 @@ struct AACFileWriter::State {
     }
 };
 
-std::unique_ptr<RecordingAudioFile> AACFileWriter::open(const std::filesystem::path& path, int sampleRate,
-                                                        int bitRate)
+std::unique_ptr<RecordingAudioFile> AACFileWriter::open(const std::filesystem::path& path, int sampleRate, int bitRate)
 {
     // The encoder's statistics lines would fill the service's output; a level someone chose on
     // purpose is left alone.

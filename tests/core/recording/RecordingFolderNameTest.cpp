@@ -24,13 +24,20 @@ TEST(RecordingFolderName, ReadsNamesBackByCounterRule)
         bool listing;  // any decimal counter
     };
     const Case cases[] = {
-        {"2026-12-14_0930", true, true},      {"2026-12-14_0930-2", true, true},
-        {"2026-12-14_0930-17", true, true},   {"2026-12-14_0930-1", false, true},
-        {"2026-12-14_0930-0", false, true},   {"2026-12-14_0930-", false, false},
-        {"2026-12-14_0930x", false, false},   {"2026-12-14_0930-x", false, false},
-        {"2026-12-14_0930--2", false, false}, {"2026-12-14", false, false},
-        {"2026-12-14_093", false, false},     {"2026-12-14_0961", false, false},
-        {"notes", false, false},              {".hidden", false, false},
+        {"2026-12-14_0930", true, true},
+        {"2026-12-14_0930-2", true, true},
+        {"2026-12-14_0930-17", true, true},
+        {"2026-12-14_0930-1", false, true},
+        {"2026-12-14_0930-0", false, true},
+        {"2026-12-14_0930-", false, false},
+        {"2026-12-14_0930x", false, false},
+        {"2026-12-14_0930-x", false, false},
+        {"2026-12-14_0930--2", false, false},
+        {"2026-12-14", false, false},
+        {"2026-12-14_093", false, false},
+        {"2026-12-14_0961", false, false},
+        {"notes", false, false},
+        {".hidden", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(recordingfolder::date(c.name, Counter::fromTwo).has_value(), c.recorder) << c.name;
