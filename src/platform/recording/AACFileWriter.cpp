@@ -150,6 +150,9 @@ std::unique_ptr<RecordingAudioFile> AACFileWriter::open(const std::filesystem::p
     c->time_base = AVRational{1, encoderRate};
     av_channel_layout_default(&c->ch_layout, 1);
     if (s->format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // Speech at 64 kbit/s mono needs no search for the best quantisation; the fast coder costs a
+    // fraction of the default's CPU over a whole service.
+    av_opt_set(c->priv_data, "aac_coder", "fast", 0);
     if (const int rc = avcodec_open2(c, encoder, nullptr); rc < 0) State::fail("AAC-Kodierer", rc);
     s->frameSize = c->frame_size > 0 ? c->frame_size : 1024;
 
@@ -175,8 +178,9 @@ std::unique_ptr<RecordingAudioFile> AACFileWriter::open(const std::filesystem::p
     if (const int rc = avio_open(&s->format->pb, file.c_str(), AVIO_FLAG_WRITE); rc < 0) State::fail(file, rc);
     AVDictionary* options = nullptr;
     // No moov index at the end to wait for: the header describes the track, and every
-    // fragment carries its own sample table.
-    av_dict_set(&options, "movflags", "empty_moov+default_base_moof", 0);
+    // fragment carries its own sample table. The header waits for the first fragment, so its
+    // edit list can hide the encoder's priming and position 0 is the first input sample.
+    av_dict_set(&options, "movflags", "empty_moov+default_base_moof+delay_moov", 0);
     av_dict_set_int(&options, "frag_duration", static_cast<std::int64_t>(fragmentSeconds * 1'000'000), 0);
     const int rc = avformat_write_header(s->format, &options);
     av_dict_free(&options);

@@ -3,7 +3,8 @@
 // The session recording's audio file on FFmpeg: libavcodec's AAC encoder, mono, at the
 // input's rate (libswresample converts where the encoder does not offer it), into libavformat's
 // MPEG-4 muxer as a fragmented file of about ten-second fragments. A fragment on disk is
-// complete and playable on its own, so a kill leaves every fragment but the one being filled.
+// complete and playable on its own, so a kill leaves every fragment but the one being filled
+// (the file's header goes out with the first fragment).
 
 #include <memory>
 

@@ -41,6 +41,16 @@ double probedSeconds(const fs::path& file)
     return r.status == 0 && !r.out.empty() ? std::stod(r.out) : -1;
 }
 
+// Where the presentation ends: the priming before 0 is hidden by the edit list, so this is
+// the length of the input.
+double probedEnd(const fs::path& file)
+{
+    const auto r = test::runCommand("ffprobe -v error -select_streams a:0 -show_entries stream=start_time -of "
+                                    "csv=p=0 '" +
+                                    file.string() + "' 2>/dev/null");
+    return r.status == 0 && !r.out.empty() ? std::stod(r.out) + probedSeconds(file) : -1;
+}
+
 int fragments(const fs::path& file)
 {
     const std::string bytes = test::readText(file);
@@ -64,6 +74,7 @@ TEST_P(AACFileWriterRates, WritesMonoAACOfTheInputLength)
     EXPECT_EQ(probed.substr(0, 4), "aac\n") << probed;
     EXPECT_NE(probed.find("\n1\n"), std::string::npos) << probed;
     EXPECT_NEAR(probedSeconds(file), 25.0, 0.1);
+    EXPECT_NEAR(probedEnd(file), 25.0, 0.01);
     EXPECT_GE(fragments(file), 3);
     EXPECT_THROW(writer->write(samples), RecordingAudioError);
 }
