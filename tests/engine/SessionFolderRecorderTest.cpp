@@ -21,7 +21,9 @@ namespace KELVANE_FILE_LOCAL {
 namespace fs = std::filesystem;
 using test::runAwaitable;
 
-constexpr double startedAt = 1797237000; // 2026-12-14 09:30 in Berlin
+// 2026-12-14 08:30 UTC. The machine's zone names the folders; the tests leave it alone, since
+// setting it races with the threads the session tests leave behind.
+constexpr double startedAt = 1797237000;
 
 // What the recorder wrote into its audio file, without an encoder.
 struct FakeAudio {
@@ -51,7 +53,6 @@ private:
 
 struct RecorderRig {
     test::TempDir dir;
-    test::ScopedTimeZone berlin{"Europe/Berlin"};
     std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>(startedAt);
     std::shared_ptr<FakeAudio> audio = std::make_shared<FakeAudio>();
 
@@ -103,9 +104,13 @@ TEST(SessionFolderRecorder, FoldersOfOneMinuteGetCounters)
 {
     RecorderRig rig;
     auto a = rig.make(), b = rig.make(), c = rig.make();
-    EXPECT_EQ(a->directory().filename(), "2026-12-14_0930");
-    EXPECT_EQ(b->directory().filename(), "2026-12-14_0930-2");
-    EXPECT_EQ(c->directory().filename(), "2026-12-14_0930-3");
+    const std::string name = SessionFolderRecorder::directoryName(startedAt);
+    EXPECT_EQ(name.substr(0, 10), "2026-12-14");
+    EXPECT_EQ(a->directory().filename(), name);
+    EXPECT_EQ(b->directory().filename(), name + "-2");
+    EXPECT_EQ(c->directory().filename(), name + "-3");
+    EXPECT_EQ(SessionFolderRecorder::date(name + "-3"), startedAt);
+    EXPECT_FALSE(SessionFolderRecorder::date(name + "-1"));
     EXPECT_TRUE(fs::is_empty(a->directory()));
 }
 
