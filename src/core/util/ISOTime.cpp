@@ -62,13 +62,23 @@ std::optional<CalendarFields> isoDateAndMinute(std::string_view text, char separ
     return CalendarFields{*year, *month, *day, *hour, *minute, 0};
 }
 
+// The calendar fields of the instant, the fraction cut off towards the past.
+std::tm isoBrokenDown(double unixSeconds, bool local)
+{
+    const auto whole = static_cast<std::time_t>(std::floor(std::isfinite(unixSeconds) ? unixSeconds : 0));
+    std::tm fields{};
+    if (local)
+        ::localtime_r(&whole, &fields);
+    else
+        ::gmtime_r(&whole, &fields);
+    return fields;
+}
+
 } // namespace
 
 std::string format(double unixSeconds)
 {
-    const auto whole = static_cast<std::time_t>(std::floor(std::isfinite(unixSeconds) ? unixSeconds : 0));
-    std::tm utc{};
-    ::gmtime_r(&whole, &utc);
+    const std::tm utc = isoBrokenDown(unixSeconds, false);
     char text[40];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
                   utc.tm_hour, utc.tm_min, utc.tm_sec);
@@ -100,9 +110,7 @@ std::optional<double> parse(std::string_view text)
 
 std::string formatLocalMinute(double unixSeconds)
 {
-    const auto whole = static_cast<std::time_t>(std::floor(std::isfinite(unixSeconds) ? unixSeconds : 0));
-    std::tm local{};
-    ::localtime_r(&whole, &local);
+    const std::tm local = isoBrokenDown(unixSeconds, true);
     char text[40];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d_%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                   local.tm_hour, local.tm_min);
