@@ -30,6 +30,7 @@
 #include "core/util/AppPaths.hpp"
 #include "core/util/BundledResources.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/SessionFolderRecorder.hpp"
 #include "platform/secrets/LibsecretStore.hpp"
 #include "platform/system/AppleSynthesizer.hpp"
 #include "server/ServerStart.hpp"
@@ -198,6 +199,7 @@ int main(int argc, char** argv)
     }
     // The system voices speak the lanes.
     config->synthesizer = std::make_shared<kelvane::AppleSynthesizer>();
+    config->makeRecorder = kelvane::SessionFolderRecorder::factory();
 
     kelvane::Dienste::install(
         std::make_shared<kelvane::Dienste>(kelvane::Dienste::processConfig(kelvane::makeKeychainStore())));

@@ -36,6 +36,7 @@ LiveSession::LiveSession(Private, Strand strand, LiveSessionConfig config)
       guestNetwork_(config_.guestNetwork ? config_.guestNetwork : GuestNetwork::makeSystem())
 {
     pipeline_.segmenter = std::make_unique<PartialSegmenter>(0.7, 25, 12, 0.4, 1.5);
+    extensions_.makeRecorder = config_.makeRecorder;
 }
 
 LiveSession::~LiveSession() { tasks_.cancelAll(); }

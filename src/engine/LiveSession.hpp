@@ -448,8 +448,8 @@ private:
     struct Extensions {
         SpeakerAnalysisPtr speakers = std::make_shared<NoSpeakerAnalysis>();
         CuePlannerPtr cues = std::make_shared<NoCuePlanner>();
-        // Makes the recorder of a service; none until the recorder is built.
-        std::function<std::shared_ptr<SessionRecorder>()> makeRecorder;
+        // Makes the recorder of a service; from the configuration.
+        RecorderFactory makeRecorder;
     };
 
     // The translation's stores and meters (LiveSessionStores.cpp). The meters are shared with

@@ -46,7 +46,8 @@ void LiveSession::startRecordingIfWanted()
     const auto& s = settings();
     SessionRecorderPtr recorder;
     try {
-        if (extensions_.makeRecorder) recorder = extensions_.makeRecorder();
+        if (extensions_.makeRecorder)
+            recorder = extensions_.makeRecorder(s.recordingFolderPath(), *service_.sessionStart);
     } catch (const std::exception& e) {
         note(LogLevel::error, std::string("Aufzeichnung nicht gestartet: ") + e.what());
         return;
@@ -57,8 +58,16 @@ void LiveSession::startRecordingIfWanted()
     }
     service_.recorder = recorder;
     control_.recorderSwitch = true;
-    auto first = [](SessionRecorderPtr r, Scene scene, double at) -> Task<void> { co_await r->noteScene(scene, at); };
-    asio::co_spawn(strand_, first(recorder, service_.scene, pipeline_.lastChunkAudioEnd), asio::detached);
+    auto first = [](SessionRecorderPtr r, std::string translator, std::map<std::string, std::string> voices,
+                    Scene scene, double at, std::int64_t keepDays) -> Task<void> {
+        co_await r->noteEngines(std::move(translator), std::move(voices));
+        co_await r->noteScene(scene, at);
+        co_await r->purgeOlderThan(keepDays);
+    };
+    asio::co_spawn(strand_,
+                   first(recorder, s.translatorEngine, voices_.voiceDescriptions, service_.scene,
+                         pipeline_.lastChunkAudioEnd, s.retentionDays),
+                   asio::detached);
     const double late = now() - *service_.sessionStart;
     if (late >= 1)
         note(LogLevel::info, "Aufzeichnung läuft ab jetzt (" +

@@ -25,12 +25,14 @@
 #include "core/voice/ListenSink.hpp"
 #include "core/voice/OutputDeviceProvider.hpp"
 #include "core/voice/SpeechSynthesizer.hpp"
+#include "engine/SessionRecorder.hpp"
 #include "engine/SystemStats.hpp"
 #include "engine/TranslatorChain.hpp"
 
 namespace kelvane {
 
 class PronunciationAdvisor;
+
 class SoundClassifier;
 struct SoundGateWindow;
 
@@ -62,6 +64,9 @@ struct LiveSessionConfig {
     std::function<boost::asio::awaitable<void>(double seconds)> provisionalSleep;
     // Wins over the recording setting when set.
     std::optional<bool> recordingOverride;
+    // Makes the recorder of a service in the recording folder with its start (wall clock);
+    // may throw. Empty: services are not recorded.
+    RecorderFactory makeRecorder;
     std::filesystem::path propresenterMappingURL;
     std::optional<std::filesystem::path> propresenterContextURL;
     // How the ProPresenter link is made and a host tested; without them the link stays off.

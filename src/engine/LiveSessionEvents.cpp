@@ -64,8 +64,11 @@ void LiveSession::note(LogLevel level, std::string message)
     service_.log.push_back(LogLine{t, level, message});
     while (service_.log.size() > logLimit) service_.log.pop_front();
     if (level == LogLevel::error && service_.recorder) {
-        auto recorder = service_.recorder;
-        asio::co_spawn(strand_, recorder->noteError(message), asio::detached);
+        // The task holds the recorder, which a stop may drop before the note runs.
+        auto noteRecorderError = [](SessionRecorderPtr recorder, std::string text) -> Task<void> {
+            co_await recorder->noteError(std::move(text));
+        };
+        asio::co_spawn(strand_, noteRecorderError(service_.recorder, message), asio::detached);
     }
     emit(PipelineEvent::Log{level, std::move(message)});
 }

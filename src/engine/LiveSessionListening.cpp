@@ -11,6 +11,7 @@
 #include "core/util/JSON.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/SessionRecorder.hpp"
 
 namespace kelvane {
 
@@ -287,6 +288,12 @@ LiveSession::Task<void> LiveSession::recountListeners()
         if (lane == languages_.lanes.end()) continue;
         auto handle = lane->second.lane;
         co_await handle->setListeners(listenerCount(code));
+    }
+    if (auto recorder = service_.recorder; recorder && service_.live) {
+        std::map<std::string, std::int64_t> counts;
+        for (const auto& [code, audience] : languages_.audience)
+            if (audience.listeners) counts[code] = *audience.listeners;
+        co_await recorder->noteListeners(std::move(counts));
     }
 }
 

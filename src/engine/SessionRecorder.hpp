@@ -1,16 +1,24 @@
 #pragma once
 
-// The recording of one service (transcript, audio, errors). The session asks its
-// RecorderFactory for one at the start of a service; until the recorder is built the
-// factory makes none and the session says so in its log.
+// The recording of one service (audio, transcript, subtitles, cues and its log). The session
+// asks its recorder factory for one when a service with recording on starts, or when the
+// switch goes on during a service; without a factory the service is not recorded and the
+// session says so in its log.
 //
-// Called only on the engine strand; operations may suspend.
+// The awaited operations are called on the engine strand and may suspend; the two cue notes
+// return at once and may be called from any thread.
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <boost/asio/awaitable.hpp>
 
+#include "core/cues/Cue.hpp"
 #include "core/pipeline/AudioChunk.hpp"
 #include "core/pipeline/Scene.hpp"
 #include "core/pipeline/Sentence.hpp"
@@ -27,11 +35,27 @@ public:
     virtual boost::asio::awaitable<void> noteError(std::string message) = 0;
     // The scene from this audio time (session time) on.
     virtual boost::asio::awaitable<void> noteScene(Scene scene, double at) = 0;
-    // The recording switch during the service: off keeps the recorder but records nothing.
+    // The recording switch during the service: off keeps the recorder but records no audio.
     virtual boost::asio::awaitable<void> setEnabled(bool on) = 0;
+    // Listeners per language code, as counted now.
+    virtual boost::asio::awaitable<void> noteListeners(std::map<std::string, std::int64_t> counts) = 0;
+    // The translator and the voice per language code in use.
+    virtual boost::asio::awaitable<void> noteEngines(std::string translator,
+                                                     std::map<std::string, std::string> voices) = 0;
+    // A cue as planned or shown, at this session time.
+    virtual void noteCue(const Cue& cue, double sessionTime) = 0;
+    // A running-order entry (and part) shown on screen; `assistantTime` as the entry reported it.
+    virtual void noteGezeigt(std::string id, std::optional<std::string> teil, std::optional<double> assistantTime,
+                             double sessionTime) = 0;
     virtual boost::asio::awaitable<void> finish() = 0;
+    // Deletes the recorded services older than `days` (none for 0) beside this one.
+    virtual boost::asio::awaitable<void> purgeOlderThan(std::int64_t days) = 0;
 };
 
 using SessionRecorderPtr = std::shared_ptr<SessionRecorder>;
+
+// Makes the recorder of a service in the recording folder with its start (wall clock); throws
+// when it cannot.
+using RecorderFactory = std::function<SessionRecorderPtr(const std::filesystem::path& folder, double startedAt)>;
 
 } // namespace kelvane

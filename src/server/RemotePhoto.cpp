@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/util/JSON.hpp"
+#include "core/util/JSONSlashes.hpp"
 #include "server/photo/PhotoCodec.hpp"
 #include "server/photo/RowScaler.hpp"
 
@@ -12,19 +13,6 @@ namespace {
 
 constexpr std::int64_t smallestEdge = 16;
 constexpr std::int64_t largestEdge = 400;
-
-// The button panel's client was written against a serializer that escapes "/"; outside
-// strings JSON has no "/", so every one in the text is inside a string.
-std::string withEscapedSlashes(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '/') out += '\\';
-        out += c;
-    }
-    return out;
-}
 
 JSON cardOf(const JSON& profile)
 {
@@ -57,7 +45,8 @@ std::string cardsJSON(std::string_view speakers)
     const auto current = input.find("currentID");
     result["currentID"] = current != input.end() ? *current : JSON(nullptr);
     try {
-        return withEscapedSlashes(result.dump());
+        // The button panel's client was written against a serializer that escapes "/".
+        return json::withEscapedSlashes(result.dump());
     } catch (const JSON::exception&) {
         return R"({"cards":[]})";
     }

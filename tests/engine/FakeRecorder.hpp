@@ -2,6 +2,7 @@
 
 // A recorder that keeps what the session tells it.
 
+#include <utility>
 #include <vector>
 
 #include "engine/SessionRecorder.hpp"
@@ -27,6 +28,23 @@ public:
         switches.push_back(on);
         co_return;
     }
+    boost::asio::awaitable<void> noteListeners(std::map<std::string, std::int64_t> counts) override
+    {
+        listeners.push_back(std::move(counts));
+        co_return;
+    }
+    boost::asio::awaitable<void> noteEngines(std::string translator, std::map<std::string, std::string> voices) override
+    {
+        engines.emplace_back(std::move(translator), std::move(voices));
+        co_return;
+    }
+    void noteCue(const Cue&, double) override {}
+    boost::asio::awaitable<void> purgeOlderThan(std::int64_t days) override
+    {
+        purgedDays.push_back(days);
+        co_return;
+    }
+    void noteGezeigt(std::string, std::optional<std::string>, std::optional<double>, double) override {}
     boost::asio::awaitable<void> finish() override
     {
         finished = true;
@@ -35,6 +53,9 @@ public:
     std::vector<Sentence> recorded;
     std::vector<Scene> scenes;
     std::vector<bool> switches;
+    std::vector<std::int64_t> purgedDays;
+    std::vector<std::map<std::string, std::int64_t>> listeners;
+    std::vector<std::pair<std::string, std::map<std::string, std::string>>> engines;
     bool finished = false;
 };
 

@@ -127,7 +127,9 @@ TEST_P(LiveSessionRecordingSwitch, Table)
     s.setUp(R"({"recordingEnabled": false, "recordingFolder": "~/Aufnahmen"})", 0,
             [&](LiveSessionConfig& config) { config.recordingOverride = c.override; });
     if (c.recorderAvailable)
-        s.onSession([&] { s.probe().extensions().makeRecorder = [recorder] { return recorder; }; });
+        s.onSession([&] {
+            s.probe().extensions().makeRecorder = [recorder](const std::filesystem::path&, double) { return recorder; };
+        });
     if (c.live) {
         s.await([&] { return s.session->start(); });
         s.clock->advance(75.4);
@@ -173,7 +175,9 @@ TEST(LiveSessionRecording, OffDuringAServiceKeepsTheRecorderAndSwitchesIt)
     IdleService s;
     auto recorder = std::make_shared<test::FakeRecorder>();
     s.setUp(R"({"recordingEnabled": true})");
-    s.onSession([&] { s.probe().extensions().makeRecorder = [recorder] { return recorder; }; });
+    s.onSession([&] {
+        s.probe().extensions().makeRecorder = [recorder](const std::filesystem::path&, double) { return recorder; };
+    });
     s.await([&] { return s.session->start(); });
     ASSERT_TRUE(s.session->service().recorder);
     EXPECT_TRUE(s.logged("Aufzeichnung läuft: ~/Music/KelvaneLive"));
@@ -181,6 +185,33 @@ TEST(LiveSessionRecording, OffDuringAServiceKeepsTheRecorderAndSwitchesIt)
     EXPECT_EQ(recorder->switches, std::vector<bool>{false});
     EXPECT_FALSE(s.probe().control().recorderSwitch);
     EXPECT_TRUE(s.logged("Aufzeichnung aus"));
+}
+
+TEST(LiveSessionRecording, TheRecorderStartsInTheFolderAndHearsEnginesSceneAndListeners)
+{
+    IdleService s;
+    auto recorder = std::make_shared<test::FakeRecorder>();
+    std::filesystem::path folder;
+    std::optional<double> started;
+    s.setUp(R"({"recordingEnabled": true, "recordingFolder": "/srv/Aufnahmen", "retentionDays": 30})");
+    s.onSession([&] {
+        s.probe().extensions().makeRecorder = [&, recorder](const std::filesystem::path& f, double t) {
+            folder = f;
+            started = t;
+            return recorder;
+        };
+    });
+    s.goLive();
+    EXPECT_EQ(folder, "/srv/Aufnahmen");
+    EXPECT_EQ(started, s.session->service().sessionStart);
+    ASSERT_EQ(recorder->engines.size(), 1u);
+    EXPECT_EQ(recorder->engines[0].first, s.session->settings().translatorEngine);
+    EXPECT_EQ(recorder->scenes.size(), 1u);
+    EXPECT_EQ(recorder->purgedDays, std::vector<std::int64_t>{30});
+    for (int i = 0; i < 5; ++i) s.await([&] { return s.probe().listenerTick(); });
+    EXPECT_EQ(recorder->listeners.size(), 1u);
+    s.await([&] { return s.session->stop(); });
+    EXPECT_TRUE(recorder->finished);
 }
 
 } // namespace KELVANE_FILE_LOCAL

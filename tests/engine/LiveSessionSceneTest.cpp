@@ -19,7 +19,9 @@ TEST(LiveSessionScene, ASongDropsTheOpenSentenceAndStopsTranslating)
     IdleService s;
     auto recorder = std::make_shared<test::FakeRecorder>();
     s.start("", 0, [&](LiveSessionConfig& c) { c.recordingOverride = true; });
-    s.onSession([&] { s.probe().extensions().makeRecorder = [recorder] { return recorder; }; });
+    s.onSession([&] {
+        s.probe().extensions().makeRecorder = [recorder](const std::filesystem::path&, double) { return recorder; };
+    });
     s.await([&] { return s.session->setRecording(true); });
     s.await([&] {
         return s.probe().handleRecognition(RecognitionEvent::partial("Und nun singen wir", 1),

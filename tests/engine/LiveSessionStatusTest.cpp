@@ -57,7 +57,9 @@ TEST(LiveSessionStatus, SnapshotOfARunningService)
             return r;
         };
     });
-    s.onSession([&] { s.probe().extensions().makeRecorder = [recorder] { return recorder; }; });
+    s.onSession([&] {
+        s.probe().extensions().makeRecorder = [recorder](const std::filesystem::path&, double) { return recorder; };
+    });
     s.await([&] { return s.session->setRecording(true); });
     s.await([&] { return s.session->clientConnected("ar", false); });
     s.commitText("Der Herr sei mit euch.", 1, 2);
@@ -94,7 +96,9 @@ TEST(LiveSessionStatus, RecordingFollowsTheSessionSceneAndTheGateShowsTheVisitor
     IdleService s;
     auto recorder = std::make_shared<test::FakeRecorder>();
     s.start(R"({"soundGate": true})", 0, [&](LiveSessionConfig& c) { c.recordingOverride = true; });
-    s.onSession([&] { s.probe().extensions().makeRecorder = [recorder] { return recorder; }; });
+    s.onSession([&] {
+        s.probe().extensions().makeRecorder = [recorder](const std::filesystem::path&, double) { return recorder; };
+    });
     s.await([&] { return s.session->setRecording(true); });
     s.await([&] { return s.probe().applyScene(Scene::fuerbitten, "Test"); });
     SessionInfo info = statusOf(s);

@@ -1,8 +1,6 @@
 #include "core/propresenter/SlideContext.hpp"
 
-#include <cmath>
-#include <cstdio>
-#include <ctime>
+#include "core/util/ISOTime.hpp"
 
 namespace kelvane {
 
@@ -10,27 +8,11 @@ namespace {
 
 constexpr std::string_view createdAtKey = "createdAt";
 
-std::string isoTime(double seconds)
+double parseCreatedAt(const std::string& text)
 {
-    const auto whole = static_cast<std::time_t>(std::floor(seconds));
-    std::tm utc{};
-    gmtime_r(&whole, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
-}
-
-double parseISOTime(const std::string& text)
-{
-    std::tm utc{};
-    char zone = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &utc.tm_year, &utc.tm_mon, &utc.tm_mday, &utc.tm_hour,
-                    &utc.tm_min, &utc.tm_sec, &zone) != 7 ||
-        zone != 'Z')
-        throw DecodeError(std::string(createdAtKey), "keine ISO-8601-Zeit");
-    utc.tm_year -= 1900;
-    utc.tm_mon -= 1;
-    return static_cast<double>(timegm(&utc));
+    const auto t = isotime::parse(text);
+    if (!t) throw DecodeError(std::string(createdAtKey), "keine ISO-8601-Zeit");
+    return *t;
 }
 
 } // namespace
@@ -81,13 +63,13 @@ void from_json(const JSON& j, ContextPlaylist& v) { v = json::readFields(j, cont
 void to_json(JSON& j, const SlideContext& v)
 {
     json::putFields(j, v, slideContextFields);
-    json::put(j, createdAtKey, isoTime(v.createdAt));
+    json::put(j, createdAtKey, isotime::format(v.createdAt));
 }
 
 void from_json(const JSON& j, SlideContext& v)
 {
     // Read first, so that a file with several faults names the same one as always.
-    const double createdAt = parseISOTime(json::require<std::string>(j, createdAtKey));
+    const double createdAt = parseCreatedAt(json::require<std::string>(j, createdAtKey));
     v = json::readFields(j, slideContextFields);
     v.createdAt = createdAt;
 }

@@ -177,6 +177,30 @@ icu::UnicodeString withoutNonspacingMarks(const icu::UnicodeString& s)
     return out;
 }
 
+// The forms of the Halfwidth and Fullwidth Forms block and the ideographic space, as their
+// compatibility mappings; every other character stays as it is.
+icu::UnicodeString withoutWidthForms(const icu::UnicodeString& s)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* compatible = icu::Normalizer2::getNFKCInstance(status);
+    check(status, "Normalisierung");
+    icu::UnicodeString out;
+    for (int32_t i = 0; i < s.length();) {
+        UChar32 c = s.char32At(i);
+        if ((c >= 0xFF00 && c <= 0xFFEF) || c == 0x3000) {
+            icu::UnicodeString mapped;
+            if (compatible->getDecomposition(c, mapped))
+                out.append(mapped);
+            else
+                out.append(c);
+        } else {
+            out.append(c);
+        }
+        i += U16_LENGTH(c);
+    }
+    return out;
+}
+
 icu::UnicodeString decomposed(const icu::UnicodeString& s)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -614,6 +638,7 @@ std::string comparisonKey(std::string_view text, CompareOptions options)
     if (isASCII(text)) return options.caseInsensitive ? asciiLower(text) : std::string(text);
     Valid valid(text);
     icu::UnicodeString s = toUnicode(valid.view());
+    if (options.widthInsensitive) s = withoutWidthForms(s);
     if (options.diacriticInsensitive) s = withoutNonspacingMarks(decomposed(s));
     if (options.caseInsensitive) {
         s.foldCase(U_FOLD_CASE_DEFAULT);

@@ -143,6 +143,9 @@ template <class Predicate> std::string_view trimIf(std::string_view text, Predic
 struct CompareOptions {
     bool caseInsensitive = false;
     bool diacriticInsensitive = false;
+    // Full-width and half-width forms count as their normal letters ("Ｇｏｔｔ" matches "Gott",
+    // "ｶ" matches "カ").
+    bool widthInsensitive = false;
 
     static constexpr CompareOptions insensitive() { return {true, true}; }
 };
