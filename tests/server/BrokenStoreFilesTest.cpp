@@ -2,6 +2,7 @@
 // in the middle, and a byte that is no UTF-8 inside a string. Opening never ends the program,
 // every error text is UTF-8 (it goes into the log and into JSON), the next write leaves a
 // well-formed file, and what the user had stays on disk unless the store could read it.
+// Opening also clears the temp files that a writer killed mid-write left behind.
 
 #include <functional>
 #include <string>
@@ -170,6 +171,19 @@ TEST(BrokenStoreFiles, everyStoreOpensKeepsWhatItCannotReadAndWritesAWellFormedF
                 EXPECT_TRUE(someFileHolds(dir.path(), bytes)) << error;
             }
         }
+    }
+}
+
+TEST(BrokenStoreFiles, everyStoreRemovesTheTemporaryFilesAKilledWriterLeft)
+{
+    for (const auto& store : stores()) {
+        SCOPED_TRACE(store.name);
+        test::TempDir dir;
+        const fs::path stale = dir / ("." + store.file + ".tmp-k1LLed");
+        test::writeText(stale, "{\"halb");
+        store.openAndWrite(dir.path());
+        EXPECT_FALSE(fs::exists(stale));
+        EXPECT_TRUE(fs::exists(dir / store.file));
     }
 }
 

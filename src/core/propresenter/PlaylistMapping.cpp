@@ -42,6 +42,7 @@ PlaylistMapping PlaylistMappingStore::decode(std::string_view data)
 
 void PlaylistMappingStore::load()
 {
+    removeStaleTemporaries(url_);
     auto bytes = readFile(url_);
     if (!bytes) {
         mapping_ = {};
