@@ -2,7 +2,12 @@
 // login session with the cookie that carries it.
 
 #include <chrono>
+#include <list>
+#include <mutex>
 
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -52,6 +57,49 @@ std::string peerText(const LiveRequestContext& context)
 
 } // namespace
 
+// A waiting login holds no socket operation: closing its connection would not end the wait,
+// and the timer would keep the program from ending for up to minutes.
+struct LiveServer::LoginWaits {
+    std::mutex mutex;
+    bool ended = false;
+    // Each wakes its login when cancelled, on the login's own executor.
+    std::list<std::shared_ptr<asio::steady_timer>> stops;
+};
+
+std::shared_ptr<LiveServer::LoginWaits> LiveServer::makeLoginWaits() { return std::make_shared<LoginWaits>(); }
+
+void LiveServer::endLoginWaits()
+{
+    std::lock_guard lock(loginWaits_->mutex);
+    loginWaits_->ended = true;
+    for (const auto& stop : loginWaits_->stops) asio::post(stop->get_executor(), [stop] { stop->cancel(); });
+}
+
+asio::awaitable<bool> LiveServer::loginPause(double seconds)
+{
+    using namespace asio::experimental::awaitable_operators;
+    auto waits = loginWaits_;
+    auto stop =
+        std::make_shared<asio::steady_timer>(co_await asio::this_coro::executor, asio::steady_timer::time_point::max());
+    std::list<std::shared_ptr<asio::steady_timer>>::iterator entry;
+    {
+        std::lock_guard lock(waits->mutex);
+        if (waits->ended) co_return false;
+        entry = waits->stops.insert(waits->stops.end(), stop);
+    }
+    const Pause pause = loginPause_ ? loginPause_ : Pause(sleepFor);
+    auto untilStopped = [](std::shared_ptr<asio::steady_timer> timer) -> asio::awaitable<void> {
+        auto [ec] = co_await timer->async_wait(asio::as_tuple(asio::use_awaitable));
+        (void)ec;
+    };
+    const auto first = co_await (pause(seconds) || untilStopped(stop));
+    {
+        std::lock_guard lock(waits->mutex);
+        waits->stops.erase(entry);
+    }
+    co_return first.index() == 0;
+}
+
 void LiveServer::addLoginRoutes(Router& router)
 {
     router.post(
@@ -67,11 +115,7 @@ void LiveServer::addLoginRoutes(Router& router)
             if (!wait) throw HTTPError(401, "Passwort falsch");
             std::optional<Role> role;
             try {
-                if (*wait > 0) {
-                    Pause pause = self.loginPause_;
-                    if (!pause) pause = sleepFor;
-                    co_await pause(*wait);
-                }
+                if (*wait > 0 && !co_await self.loginPause(*wait)) throw HTTPError(503);
                 if (auto password = jsonString(body, "password"))
                     role = co_await self.config_.controller->checkPassword(*password);
             } catch (...) {
