@@ -110,19 +110,32 @@ void LiveServer::addLoginRoutes(Router& router)
             auto& throttle = self.loginThrottle_;
             const auto clock = self.config_.clock;
 
+            auto check = [&]() -> asio::awaitable<std::optional<Role>> {
+                auto password = jsonString(body, "password");
+                if (!password) co_return std::nullopt;
+                co_return co_await self.config_.controller->checkPassword(*password);
+            };
+
             const auto wait = throttle.admit(peer, clock->now());
-            // Too many attempts of this address are waiting already: answered unchecked.
-            if (!wait) throw HTTPError(401, "Passwort falsch");
             std::optional<Role> role;
-            try {
-                if (*wait > 0 && !co_await self.loginPause(*wait)) throw HTTPError(503);
-                if (auto password = jsonString(body, "password"))
-                    role = co_await self.config_.controller->checkPassword(*password);
-            } catch (...) {
-                throttle.finished(peer, clock->now(), false);
-                throw;
+            std::size_t failures = 0;
+            if (!wait) {
+                // Too many attempts of this address are waiting already. Refusing this one
+                // unchecked would let anyone behind the same address keep the technician
+                // out; its password is compared at once (in constant time), and only a wrong
+                // one is refused.
+                role = co_await check();
+                failures = throttle.unqueued(peer, clock->now(), role.has_value());
+            } else {
+                try {
+                    if (*wait > 0 && !co_await self.loginPause(*wait)) throw HTTPError(503);
+                    role = co_await check();
+                } catch (...) {
+                    throttle.finished(peer, clock->now(), false);
+                    throw;
+                }
+                failures = throttle.finished(peer, clock->now(), role.has_value());
             }
-            const auto failures = throttle.finished(peer, clock->now(), role.has_value());
             if (!role) {
                 self.logger_->warn("Anmeldung fehlgeschlagen von {} ({} Fehlversuche in 10 Minuten)", peer, failures);
                 throw HTTPError(401, "Passwort falsch");

@@ -232,6 +232,14 @@ struct StuckLoginServer {
     }
 };
 
+TEST(Login, TheRightPasswordPassesAFullQueueOfGuessesAndAWrongOneIsRefusedAtOnce)
+{
+    StuckLoginServer l;
+    EXPECT_EQ(login(l.s.port, R"({"password":"falsch"})").status, 401);
+    EXPECT_EQ(login(l.s.port, R"({"password":"technik-pw"})").body, R"({"role":"technik"})");
+    EXPECT_EQ(l.waiting->load(), static_cast<int>(LoginThrottle::maxWaiting));
+}
+
 TEST(Login, StoppingTheServerEndsWaitingLoginsAtOnce)
 {
     StuckLoginServer l;
