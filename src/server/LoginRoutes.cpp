@@ -50,6 +50,13 @@ asio::awaitable<void> sleepFor(double seconds)
     co_await timer.async_wait(asio::use_awaitable);
 }
 
+// Logging in and out change what the browser's cookie does, as other cookie-authenticated
+// changes do: another site's page may do neither.
+void refuseForeignPage(const Request& request)
+{
+    if (!LiveServer::cookieMayAct(request)) throw HTTPError(403, "Anfrage von einer fremden Seite abgelehnt");
+}
+
 std::string peerText(const LiveRequestContext& context)
 {
     return context.remoteAddress ? context.remoteAddress->ip.to_string() : std::string("?");
@@ -105,6 +112,7 @@ void LiveServer::addLoginRoutes(Router& router)
     router.post(
         "/api/login",
         guarded([](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+            refuseForeignPage(request);
             const std::string body = co_await request.collectBody(loginBodyLimit);
             const std::string peer = peerText(context);
             auto& throttle = self.loginThrottle_;
@@ -154,6 +162,7 @@ void LiveServer::addLoginRoutes(Router& router)
                }));
     router.post("/api/logout",
                 guarded([](LiveServer& self, Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
+                    refuseForeignPage(request);
                     if (auto cookie = request.cookie(cookieName)) self.sessions_->remove(*cookie);
                     Response reply = Response::json(R"({"ok":true})");
                     reply.set("Set-Cookie", clearingCookie());

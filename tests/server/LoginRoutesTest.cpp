@@ -252,6 +252,26 @@ TEST(Login, StoppingTheServerEndsWaitingLoginsAtOnce)
     for (int status : l.statuses) EXPECT_EQ(status, 503);
 }
 
+TEST(CookieOrigin, AnotherSitesPageCanNeitherLogInNorLogOut)
+{
+    LoginServer l;
+    const auto id = cookieOf(login(l.s.port, R"({"password":"technik-pw"})"));
+    const std::string foreign = "Origin: http://evil.example";
+    auto out = test::post(l.s.port, "/api/logout", "", {cookieHeader(id), foreign});
+    EXPECT_EQ(out.status, 403);
+    EXPECT_EQ(out.body, R"({"error":{"message":"Anfrage von einer fremden Seite abgelehnt"}})");
+    EXPECT_FALSE(out.has("set-cookie"));
+    EXPECT_EQ(test::get(l.s.port, "/api/me", {cookieHeader(id)}).status, 200);
+    auto in = test::post(l.s.port, "/api/login", R"({"password":"technik-pw"})", {foreign});
+    EXPECT_EQ(in.status, 403);
+    EXPECT_FALSE(in.has("set-cookie"));
+    // The page's own origin, or none, may.
+    EXPECT_EQ(test::post(l.s.port, "/api/login", R"({"password":"technik-pw"})", {"Origin: http://127.0.0.1"}).status,
+              200);
+    EXPECT_EQ(test::post(l.s.port, "/api/logout", "", {cookieHeader(id), "Origin: http://127.0.0.1"}).status, 200);
+    EXPECT_EQ(test::get(l.s.port, "/api/me", {cookieHeader(id)}).status, 401);
+}
+
 TEST(CookieOrigin, AnotherSitesPageCannotActWithTheCookie)
 {
     LoginServer l;
