@@ -146,9 +146,8 @@ protected:
 
     unsigned short serve(HTTPServerOptions options, asio::cancellation_signal& stop)
     {
-        auto server =
-            std::make_shared<HTTPServer>(io_.get_executor(), options, router_, std::make_shared<WebSocketRouter>(),
-                                         std::make_shared<spdlog::logger>("t", log));
+        auto server = std::make_shared<HTTPServer>(io_.get_executor(), options, router_, std::make_shared<WebSocketRouter>(),
+                                                   std::make_shared<spdlog::logger>("t", log));
         server->listen();
         asio::co_spawn(io_, server->run(), asio::bind_cancellation_slot(stop.slot(), asio::detached));
         servers_.push_back(server);
@@ -262,6 +261,18 @@ TEST_F(HTTPServerTest, ChunkedBodiesAreCountedWhileRead)
     auto small = exchange("POST /echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n"
                           "5\r\nhello\r\n0\r\n\r\n");
     EXPECT_NE(small.find("\r\n\r\n5"), std::string::npos);
+}
+
+TEST_F(HTTPServerTest, MalformedChunksAre400AndClose)
+{
+    const std::string head = "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (const std::string body : {"zz\r\nhello\r\n0\r\n\r\n", "-5\r\nhello\r\n0\r\n\r\n",
+                                   "ffffffffffffffffff\r\nhello\r\n0\r\n\r\n", "5\r\nhelloXX0\r\n\r\n"}) {
+        const auto r = exchange(head + body + "GET /header HTTP/1.1\r\nHost: x\r\n\r\n");
+        EXPECT_EQ(r.rfind("HTTP/1.1 400 Bad Request\r\n", 0), 0u) << body << "\n" << r;
+        EXPECT_NE(r.find("Connection: close\r\n"), std::string::npos);
+        EXPECT_EQ(occurrences(r, "HTTP/1.1 "), 1u) << r;
+    }
 }
 
 TEST_F(HTTPServerTest, ExpectContinueIsAnsweredWhenTheBodyIsRead)
