@@ -275,6 +275,33 @@ TEST_F(HTTPServerTest, MalformedChunksAre400AndClose)
     }
 }
 
+TEST_F(HTTPServerTest, AmbiguousFramingOrHostIs400AndClose)
+{
+    const std::vector<std::string> heads{
+        // Framed by the length behind a proxy that takes the list for chunked, or the reverse.
+        "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked, identity\r\nContent-Length: 5\r\n\r\n",
+        "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: xchunked\r\nContent-Length: 5\r\n\r\n",
+        "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n",
+        "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: identity\r\n\r\n",
+        "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: identity\r\n\r\n",
+        "GET /header HTTP/1.1\r\n\r\n",
+        "GET /header HTTP/1.1\r\nHost: x\r\nHost: y\r\n\r\n",
+    };
+    for (const auto& head : heads) {
+        const auto r = exchange(head + "hello" + "GET /header HTTP/1.1\r\nHost: x\r\n\r\n");
+        EXPECT_EQ(r.rfind("HTTP/1.1 400 Bad Request\r\n", 0), 0u) << head << "\n" << r;
+        EXPECT_NE(r.find("Connection: close\r\n"), std::string::npos) << head;
+        EXPECT_EQ(occurrences(r, "HTTP/1.1 "), 1u) << r;
+    }
+    EXPECT_EQ(handled.load(), 0);
+    // HTTP/1.0 has no Host to require; a plain chunked body is read.
+    EXPECT_EQ(exchange("GET /header HTTP/1.0\r\n\r\n").rfind("HTTP/1.1 200 OK", 0), 0u);
+    EXPECT_NE(exchange("POST /echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\nTransfer-Encoding: Chunked\r\n\r\n"
+                       "2\r\nhi\r\n0\r\n\r\n")
+                  .find("\r\n\r\n2"),
+              std::string::npos);
+}
+
 TEST_F(HTTPServerTest, ExpectContinueIsAnsweredWhenTheBodyIsRead)
 {
     asio::io_context io;

@@ -9,12 +9,14 @@
 
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <ctime>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include <boost/asio/as_tuple.hpp>
@@ -331,6 +333,37 @@ void ignoreBrokenPipes()
     });
 }
 
+// The last coding of a Transfer-Encoding list, lower-cased.
+std::string lastCoding(std::string_view list)
+{
+    const auto comma = list.rfind(',');
+    std::string_view last = comma == std::string_view::npos ? list : list.substr(comma + 1);
+    while (!last.empty() && (last.front() == ' ' || last.front() == '\t')) last.remove_prefix(1);
+    while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.remove_suffix(1);
+    std::string out(last);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// A head whose body or target a proxy in front of us could read differently: no Host or more
+// than one, or a body whose framing is not plainly chunked or plainly by length. Answered 400
+// and closed, since nothing after it can be trusted to start a request.
+bool ambiguousHead(const http::request_parser<http::empty_body>& parser)
+{
+    const auto& fields = parser.get();
+    const auto hosts = fields.count(http::field::host);
+    if (hosts > 1 || (hosts == 0 && fields.version() >= 11)) return true;
+    if (fields.count(http::field::transfer_encoding) == 0) return false;
+    if (fields.count(http::field::content_length) > 0) return true;
+    std::string list;
+    const auto [first, end] = fields.equal_range(http::field::transfer_encoding);
+    for (auto it = first; it != end; ++it) {
+        if (!list.empty()) list += ',';
+        list += it->value();
+    }
+    return lastCoding(list) != "chunked";
+}
+
 // How a request appears in the log: method and path, never the query (it may hold tokens).
 std::string logTarget(const Request& request)
 {
@@ -612,6 +645,11 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
             const auto& fields = parser.get();
             if (static_cast<std::size_t>(std::distance(fields.begin(), fields.end())) > options.maxHeaderFields) {
                 Response refusal(431);
+                co_await writeAndClose(*connection, head, request, refusal);
+                co_return;
+            }
+            if (ambiguousHead(parser)) {
+                Response refusal(400);
                 co_await writeAndClose(*connection, head, request, refusal);
                 co_return;
             }
