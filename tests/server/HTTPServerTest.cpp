@@ -302,6 +302,17 @@ TEST_F(HTTPServerTest, AmbiguousFramingOrHostIs400AndClose)
               std::string::npos);
 }
 
+TEST_F(HTTPServerTest, AHeadTooLargeIsAlways431)
+{
+    // Around the size Beast can hold in one field, and around the limit of the whole head.
+    for (const std::size_t size : {60'000, 65'533, 65'534, 70'000, 81'000, 90'000, 100'000}) {
+        const auto r = exchange("GET /header HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(size, 'a') + "\r\n\r\n");
+        const bool fits = size <= 65'533;
+        EXPECT_EQ(r.rfind(fits ? "HTTP/1.1 200 OK" : "HTTP/1.1 431 Request Header Fields Too Large", 0), 0u)
+            << size << ": " << r.substr(0, 60);
+    }
+}
+
 TEST_F(HTTPServerTest, ExpectContinueIsAnsweredWhenTheBodyIsRead)
 {
     asio::io_context io;

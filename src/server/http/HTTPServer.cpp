@@ -16,6 +16,7 @@
 #include <ctime>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -580,7 +581,14 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
         while (true) {
             if (buffer.size() > 0) {
                 boost::system::error_code ec;
-                const std::size_t used = parser.put(buffer.data(), ec);
+                std::size_t used = 0;
+                try {
+                    used = parser.put(buffer.data(), ec);
+                } catch (const std::length_error&) {
+                    // A single field of 64 KiB or more, which Beast cannot hold even when the
+                    // whole head is within the limit: refused like any head too large.
+                    co_return http::error::header_limit;
+                }
                 buffer.consume(used);
                 if (ec && ec != http::error::need_more) co_return ec;
                 if (parser.is_header_done()) co_return boost::system::error_code{};
