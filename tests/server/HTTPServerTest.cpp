@@ -99,6 +99,12 @@ protected:
             r.file = std::make_shared<OpenFile>(fd, bigFileSize);
             co_return r;
         });
+        // Reads until the peer closes.
+        sockets_->add(
+            "/ws", [](Request&, LiveRequestContext&) -> asio::awaitable<bool> { co_return true; },
+            [](WebSocket& socket, Request&, LiveRequestContext&) -> asio::awaitable<void> {
+                while (co_await socket.read(1024)) {}
+            });
         HTTPServerOptions options;
         options.host = "127.0.0.1";
         options.headerTimeout = 300ms;
@@ -146,7 +152,7 @@ protected:
 
     unsigned short serve(HTTPServerOptions options, asio::cancellation_signal& stop)
     {
-        auto server = std::make_shared<HTTPServer>(io_.get_executor(), options, router_, std::make_shared<WebSocketRouter>(),
+        auto server = std::make_shared<HTTPServer>(io_.get_executor(), options, router_, sockets_,
                                                    std::make_shared<spdlog::logger>("t", log));
         server->listen();
         asio::co_spawn(io_, server->run(), asio::bind_cancellation_slot(stop.slot(), asio::detached));
@@ -162,6 +168,7 @@ protected:
     asio::cancellation_signal stop_;
     asio::cancellation_signal stopOther_;
     std::shared_ptr<Router> router_ = std::make_shared<Router>();
+    std::shared_ptr<WebSocketRouter> sockets_ = std::make_shared<WebSocketRouter>();
     std::vector<std::shared_ptr<HTTPServer>> servers_;
     std::vector<std::thread> threads_;
     std::atomic<int> handled{0};
@@ -310,6 +317,41 @@ TEST_F(HTTPServerTest, AHeadTooLargeIsAlways431)
         const bool fits = size <= 65'533;
         EXPECT_EQ(r.rfind(fits ? "HTTP/1.1 200 OK" : "HTTP/1.1 431 Request Header Fields Too Large", 0), 0u)
             << size << ": " << r.substr(0, 60);
+    }
+}
+
+TEST_F(HTTPServerTest, WebSocketKeysAndCloseCodesAreChecked)
+{
+    const auto upgrade = [](const std::string& key) {
+        return "GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+               "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: " +
+               key + "\r\n\r\n";
+    };
+    for (const std::string key :
+         {"", "abc", "dGhlIHNhbXBsZSBub25jZQ", "dGhlIHNhbXBsZSBub25jZSE=", "!!!!!!!!!!!!!!!!!!!!!!=="}) {
+        const auto r = exchange(upgrade(key), 500ms);
+        EXPECT_EQ(r.rfind("HTTP/1.1 400", 0), 0u) << key << ": " << r;
+    }
+    struct Case {
+        std::uint16_t sent;
+        std::uint16_t answered;
+    };
+    for (const auto c : {Case{1000, 1000}, Case{4999, 4999}, Case{5000, 1002}, Case{65535, 1002}}) {
+        RawClient client(port);
+        client.send(upgrade("dGhlIHNhbXBsZSBub25jZQ=="));
+        ASSERT_TRUE(client.pumpUntil("\r\n\r\n"));
+        ASSERT_EQ(client.received.rfind("HTTP/1.1 101", 0), 0u) << client.received;
+        client.received.clear();
+        // A masked close frame (mask 0, so the payload is as sent).
+        std::string frame{'\x88', '\x82', 0, 0, 0, 0};
+        frame += static_cast<char>(c.sent >> 8);
+        frame += static_cast<char>(c.sent & 0xff);
+        client.send(frame);
+        ASSERT_TRUE(client.pump([&] { return client.received.size() >= 4; }, 2000ms)) << c.sent;
+        EXPECT_EQ(static_cast<unsigned char>(client.received[0]), 0x88);
+        const unsigned answered =
+            (static_cast<unsigned char>(client.received[2]) << 8) | static_cast<unsigned char>(client.received[3]);
+        EXPECT_EQ(answered, c.answered) << c.sent;
     }
 }
 

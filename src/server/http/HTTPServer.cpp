@@ -40,6 +40,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/control/ControllerError.hpp"
+#include "core/util/Base64.hpp"
 
 namespace kelvane {
 
@@ -363,6 +364,27 @@ bool ambiguousHead(const http::request_parser<http::empty_body>& parser)
         list += it->value();
     }
     return lastCoding(list) != "chunked";
+}
+
+// The client's nonce is 16 bytes in Base64; Beast takes any short text.
+bool validWebSocketKey(std::string_view key)
+{
+    const auto nonce = base64Decode(key);
+    return nonce && nonce->size() == 16;
+}
+
+// Codes from 5000 up are no close codes at all, but Beast accepts every code from 3000 and
+// would send the peer's own code back. The peer is answered 1002 instead, straight on the
+// socket, whose sending side then ends, so Beast's own echo cannot follow.
+constexpr std::uint16_t maxCloseCode = 4999;
+
+void refuseCloseCode(websocket::stream<tcp::socket>& ws)
+{
+    static constexpr std::array<unsigned char, 4> protocolError{0x88, 0x02, 0x03, 0xEA};
+    auto& socket = ws.next_layer();
+    boost::system::error_code ignored;
+    socket.send(asio::buffer(protocolError), 0, ignored);
+    socket.shutdown(tcp::socket::shutdown_send, ignored);
 }
 
 // How a request appears in the log: method and path, never the query (it may hold tokens).
@@ -698,6 +720,11 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
                                   http::request_parser<http::empty_body>& parser, std::string& head, Request& request,
                                   LiveRequestContext& context, const WebSocketRouter::Route& route)
     {
+        if (!validWebSocketKey(parser.get()[http::field::sec_websocket_key])) {
+            Response refusal(400);
+            co_await writeAndClose(*connection, head, request, refusal);
+            co_return;
+        }
         Response decision;
         std::optional<HTTPError> failure;
         try {
@@ -731,6 +758,9 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
         ws.write_buffer_bytes(16'384);
         auto [aec] = co_await ws.async_accept(parser.get(), noThrow);
         if (aec) co_return;
+        ws.control_callback([&ws](websocket::frame_type kind, beast::string_view) {
+            if (kind == websocket::frame_type::close && ws.reason().code > maxCloseCode) refuseCloseCode(ws);
+        });
 
         BeastWebSocket socket(ws);
         try {
