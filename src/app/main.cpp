@@ -33,6 +33,7 @@
 #include "engine/SessionFolderRecorder.hpp"
 #include "platform/secrets/LibsecretStore.hpp"
 #include "platform/system/AppleSynthesizer.hpp"
+#include "server/ServerJSON.hpp"
 #include "server/ServerStart.hpp"
 
 namespace {
@@ -167,7 +168,8 @@ std::string eventLine(const PipelineEvent& event)
             }
         },
         event.value);
-    return kelvane::json::dump(j);
+    // A recognizer or a quoted file may hand over bytes that are no UTF-8; the line goes out.
+    return kelvane::jsonText(j);
 }
 
 } // namespace

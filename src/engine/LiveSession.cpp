@@ -11,6 +11,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include "core/text/PartialSegmenter.hpp"
+#include "core/text/Text.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "engine/AppLog.hpp"
@@ -45,6 +46,8 @@ void LiveSession::assertOnStrand() const { assert(strand_.running_in_this_thread
 
 void LiveSession::noteAtConstruction(LogLevel level, std::string message)
 {
+    // As in note(): a quoted file may carry bytes that are no UTF-8.
+    if (!text::isValidUTF8(message)) message = text::toValidUTF8(message);
     const double t = now();
     AppLog::append(level, message, t);
     service_.log.push_back(LogLine{t, level, std::move(message)});

@@ -3,6 +3,7 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/post.hpp>
 
+#include "core/text/Text.hpp"
 #include "engine/AppLog.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRecorder.hpp"
@@ -59,6 +60,9 @@ void LiveSession::emit(PipelineEvent event)
 void LiveSession::note(LogLevel level, std::string message)
 {
     assertOnStrand();
+    // Messages quote files, peers and recognizers; every reader of the log and its events
+    // writes JSON, which holds only UTF-8.
+    if (!text::isValidUTF8(message)) message = text::toValidUTF8(message);
     const double t = now();
     AppLog::append(level, message, t);
     service_.log.push_back(LogLine{t, level, message});

@@ -126,6 +126,7 @@ void LiveServer::stop()
         signal = std::exchange(runTask_, nullptr);
     }
     if (signal) asio::post(runStrand_, [signal] { signal->emit(asio::cancellation_type::terminal); });
+    endLoginWaits();
 }
 
 asio::awaitable<std::optional<int>> LiveServer::listeningPort() { co_return co_await portState_->wait(); }

@@ -327,6 +327,12 @@ private:
     void addVisitorReloadRoute(Router& router);
     void addPublicSessionRoute(Router& router);
     void addFileRoutes(Router& router);
+    // Waits out a throttled login's slow-down; false when the server stopped meanwhile, which
+    // ends every such wait at once.
+    boost::asio::awaitable<bool> loginPause(double seconds);
+    struct LoginWaits;
+    static std::shared_ptr<LoginWaits> makeLoginWaits();
+    void endLoginWaits();
 
     boost::asio::any_io_executor executor_;
     // The run task and its cancellation live here, so stop() may come from any thread.
@@ -342,6 +348,7 @@ private:
     SessionStorePtr sessions_;
     LoginThrottle loginThrottle_;
     Pause loginPause_;
+    const std::shared_ptr<LoginWaits> loginWaits_ = makeLoginWaits();
 
     mutable std::mutex runMutex_;
     std::shared_ptr<boost::asio::cancellation_signal> runTask_;

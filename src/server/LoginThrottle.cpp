@@ -65,11 +65,21 @@ std::optional<double> LoginThrottle::admit(const std::string& peer, double now)
 
 std::size_t LoginThrottle::finished(const std::string& peer, double now, bool success)
 {
+    return record(peer, now, success, true);
+}
+
+std::size_t LoginThrottle::unqueued(const std::string& peer, double now, bool success)
+{
+    return record(peer, now, success, false);
+}
+
+std::size_t LoginThrottle::record(const std::string& peer, double now, bool success, bool queued)
+{
     std::lock_guard lock(mutex_);
     auto it = peers_.find(peer);
     if (it == peers_.end()) return 0;
     Peer& p = it->second;
-    if (p.waiting > 0) --p.waiting;
+    if (queued && p.waiting > 0) --p.waiting;
     if (success) {
         p.failures.clear();
         p.nextTurn = 0;

@@ -21,9 +21,9 @@ std::string jsonText(const JSON& value) noexcept
 {
     try {
         if (!allFinite(value)) return "{}";
-        return json::dump(value);
+        return value.dump(-1, ' ', false, JSON::error_handler_t::replace);
     } catch (const std::exception&) {
-        // Invalid UTF-8 in a text, or no memory: the message still goes out, empty.
+        // No memory: the message still goes out, empty.
         return "{}";
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // JSON that the server writes itself: sorted keys, unescaped slashes, records encoded with
-// their own to_json (dates as seconds since 1970). Writing never throws: a value that cannot
-// be written (a number that is not finite, text that is no UTF-8) becomes "{}".
+// their own to_json (dates as seconds since 1970). Writing never throws: ill-formed UTF-8 in a
+// text is written as U+FFFD, and a value that cannot be written (a number that is not finite)
+// becomes "{}".
 
 #include <string>
 

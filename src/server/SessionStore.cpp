@@ -50,6 +50,8 @@ SessionStore::SessionStore(std::optional<std::filesystem::path> file, asio::any_
     : file_(std::move(file)), writer_(std::move(writer)), onWriteFailure_(std::move(onWriteFailure))
 {
     if (!file_) return;
+    // A temp file left by a killed writer holds live session ids.
+    removeStaleTemporaries(*file_);
     try {
         if (auto text = readFile(*file_)) roles_ = decode(*text);
     } catch (const std::exception&) {

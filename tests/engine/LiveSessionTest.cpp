@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/pipeline/ScriptedRecognizer.hpp"
+#include "core/text/Text.hpp"
 #include "core/text/Words.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "engine/SessionRig.hpp"
@@ -62,6 +63,25 @@ TEST(LiveSessionConstruction, KeepsACorruptSettingsFileAside)
     ASSERT_TRUE(rig.probe().settingsStore().keptAside());
     EXPECT_EQ(test::readText(*rig.probe().settingsStore().keptAside()), "{kaputt");
     EXPECT_EQ(rig.session->settings(), AppSettings());
+}
+
+TEST(LiveSessionConstruction, FilesAndMessagesWithBytesThatAreNoUTF8AreLoggedAsUTF8)
+{
+    SessionRig rig;
+    // The parser quotes the first byte of "ä" alone; the glossary's stray byte likewise.
+    test::writeText(rig.dir / "glossary.json", "[\xc3\x28]");
+    rig.build("{\"port\": \xc3\xa4}");
+    rig.onSession([&] { rig.session->note(LogLevel::warning, "Gerät \xff\xfe meldet sich"); });
+    const auto messages = rig.logMessages();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].rfind("Einstellungen nicht lesbar: ", 0), 0u);
+    EXPECT_EQ(messages[1].rfind("Glossar nicht lesbar: ", 0), 0u);
+    EXPECT_EQ(messages[2], "Gerät \uFFFD\uFFFD meldet sich");
+    for (const auto& message : messages) EXPECT_TRUE(text::isValidUTF8(message)) << message;
+    ASSERT_TRUE(rig.runUntil([&] { return !rig.all<PipelineEvent::Log>().empty(); }));
+    EXPECT_EQ(rig.all<PipelineEvent::Log>().back().message, messages[2]);
+    // The glossary stays as it was until a save keeps it aside.
+    EXPECT_EQ(test::readText(rig.dir / "glossary.json"), "[\xc3\x28]");
 }
 
 TEST(LiveSessionConstruction, CreatesTheStreamRootAndCleansStaleLanguageFolders)

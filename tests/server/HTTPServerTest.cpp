@@ -99,6 +99,12 @@ protected:
             r.file = std::make_shared<OpenFile>(fd, bigFileSize);
             co_return r;
         });
+        // Reads until the peer closes.
+        sockets_->add(
+            "/ws", [](Request&, LiveRequestContext&) -> asio::awaitable<bool> { co_return true; },
+            [](WebSocket& socket, Request&, LiveRequestContext&) -> asio::awaitable<void> {
+                while (co_await socket.read(1024)) {}
+            });
         HTTPServerOptions options;
         options.host = "127.0.0.1";
         options.headerTimeout = 300ms;
@@ -146,9 +152,8 @@ protected:
 
     unsigned short serve(HTTPServerOptions options, asio::cancellation_signal& stop)
     {
-        auto server =
-            std::make_shared<HTTPServer>(io_.get_executor(), options, router_, std::make_shared<WebSocketRouter>(),
-                                         std::make_shared<spdlog::logger>("t", log));
+        auto server = std::make_shared<HTTPServer>(io_.get_executor(), options, router_, sockets_,
+                                                   std::make_shared<spdlog::logger>("t", log));
         server->listen();
         asio::co_spawn(io_, server->run(), asio::bind_cancellation_slot(stop.slot(), asio::detached));
         servers_.push_back(server);
@@ -163,6 +168,7 @@ protected:
     asio::cancellation_signal stop_;
     asio::cancellation_signal stopOther_;
     std::shared_ptr<Router> router_ = std::make_shared<Router>();
+    std::shared_ptr<WebSocketRouter> sockets_ = std::make_shared<WebSocketRouter>();
     std::vector<std::shared_ptr<HTTPServer>> servers_;
     std::vector<std::thread> threads_;
     std::atomic<int> handled{0};
@@ -262,6 +268,91 @@ TEST_F(HTTPServerTest, ChunkedBodiesAreCountedWhileRead)
     auto small = exchange("POST /echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n"
                           "5\r\nhello\r\n0\r\n\r\n");
     EXPECT_NE(small.find("\r\n\r\n5"), std::string::npos);
+}
+
+TEST_F(HTTPServerTest, MalformedChunksAre400AndClose)
+{
+    const std::string head = "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (const std::string body : {"zz\r\nhello\r\n0\r\n\r\n", "-5\r\nhello\r\n0\r\n\r\n",
+                                   "ffffffffffffffffff\r\nhello\r\n0\r\n\r\n", "5\r\nhelloXX0\r\n\r\n"}) {
+        const auto r = exchange(head + body + "GET /header HTTP/1.1\r\nHost: x\r\n\r\n");
+        EXPECT_EQ(r.rfind("HTTP/1.1 400 Bad Request\r\n", 0), 0u) << body << "\n" << r;
+        EXPECT_NE(r.find("Connection: close\r\n"), std::string::npos);
+        EXPECT_EQ(occurrences(r, "HTTP/1.1 "), 1u) << r;
+    }
+}
+
+TEST_F(HTTPServerTest, AmbiguousFramingOrHostIs400AndClose)
+{
+    const std::vector<std::string> heads{
+        // Framed by the length behind a proxy that takes the list for chunked, or the reverse.
+        "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked, identity\r\nContent-Length: 5\r\n\r\n",
+        "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: xchunked\r\nContent-Length: 5\r\n\r\n",
+        "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n",
+        "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: identity\r\n\r\n",
+        "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: identity\r\n\r\n",
+        "GET /header HTTP/1.1\r\n\r\n",
+        "GET /header HTTP/1.1\r\nHost: x\r\nHost: y\r\n\r\n",
+    };
+    for (const auto& head : heads) {
+        const auto r = exchange(head + "hello" + "GET /header HTTP/1.1\r\nHost: x\r\n\r\n");
+        EXPECT_EQ(r.rfind("HTTP/1.1 400 Bad Request\r\n", 0), 0u) << head << "\n" << r;
+        EXPECT_NE(r.find("Connection: close\r\n"), std::string::npos) << head;
+        EXPECT_EQ(occurrences(r, "HTTP/1.1 "), 1u) << r;
+    }
+    EXPECT_EQ(handled.load(), 0);
+    // HTTP/1.0 has no Host to require; a plain chunked body is read.
+    EXPECT_EQ(exchange("GET /header HTTP/1.0\r\n\r\n").rfind("HTTP/1.1 200 OK", 0), 0u);
+    EXPECT_NE(exchange("POST /echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\nTransfer-Encoding: Chunked\r\n\r\n"
+                       "2\r\nhi\r\n0\r\n\r\n")
+                  .find("\r\n\r\n2"),
+              std::string::npos);
+}
+
+TEST_F(HTTPServerTest, AHeadTooLargeIsAlways431)
+{
+    // Around the size Beast can hold in one field, and around the limit of the whole head.
+    for (const std::size_t size : {60'000, 65'533, 65'534, 70'000, 81'000, 90'000, 100'000}) {
+        const auto r = exchange("GET /header HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(size, 'a') + "\r\n\r\n");
+        const bool fits = size <= 65'533;
+        EXPECT_EQ(r.rfind(fits ? "HTTP/1.1 200 OK" : "HTTP/1.1 431 Request Header Fields Too Large", 0), 0u)
+            << size << ": " << r.substr(0, 60);
+    }
+}
+
+TEST_F(HTTPServerTest, WebSocketKeysAndCloseCodesAreChecked)
+{
+    const auto upgrade = [](const std::string& key) {
+        return "GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+               "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: " +
+               key + "\r\n\r\n";
+    };
+    for (const std::string key :
+         {"", "abc", "dGhlIHNhbXBsZSBub25jZQ", "dGhlIHNhbXBsZSBub25jZSE=", "!!!!!!!!!!!!!!!!!!!!!!=="}) {
+        const auto r = exchange(upgrade(key), 500ms);
+        EXPECT_EQ(r.rfind("HTTP/1.1 400", 0), 0u) << key << ": " << r;
+    }
+    struct Case {
+        std::uint16_t sent;
+        std::uint16_t answered;
+    };
+    for (const auto c : {Case{1000, 1000}, Case{4999, 4999}, Case{5000, 1002}, Case{65535, 1002}}) {
+        RawClient client(port);
+        client.send(upgrade("dGhlIHNhbXBsZSBub25jZQ=="));
+        ASSERT_TRUE(client.pumpUntil("\r\n\r\n"));
+        ASSERT_EQ(client.received.rfind("HTTP/1.1 101", 0), 0u) << client.received;
+        client.received.clear();
+        // A masked close frame (mask 0, so the payload is as sent).
+        std::string frame{'\x88', '\x82', 0, 0, 0, 0};
+        frame += static_cast<char>(c.sent >> 8);
+        frame += static_cast<char>(c.sent & 0xff);
+        client.send(frame);
+        ASSERT_TRUE(client.pump([&] { return client.received.size() >= 4; }, 2000ms)) << c.sent;
+        EXPECT_EQ(static_cast<unsigned char>(client.received[0]), 0x88);
+        const unsigned answered =
+            (static_cast<unsigned char>(client.received[2]) << 8) | static_cast<unsigned char>(client.received[3]);
+        EXPECT_EQ(answered, c.answered) << c.sent;
+    }
 }
 
 TEST_F(HTTPServerTest, ExpectContinueIsAnsweredWhenTheBodyIsRead)

@@ -1,7 +1,12 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
@@ -193,6 +198,78 @@ TEST(Login, RepeatedFailuresAreSlowedLoggedWithoutThePasswordAndThenStillAnswere
     // Success forgets the failures.
     EXPECT_EQ(login(l.s.port, R"({"password":"falsch"})").status, 401);
     EXPECT_EQ(l.pauses->size(), 3u);
+}
+
+// Logins whose slow-down never ends by itself: only the server's stop can end them.
+struct StuckLoginServer {
+    std::shared_ptr<std::atomic<int>> waiting = std::make_shared<std::atomic<int>>(0);
+    RunningServer s{
+        RunningServer::Setup{[](LiveServerConfig& c) { c.clock = std::make_shared<test::ManualClock>(); },
+                             [this](LiveServer& server) {
+                                 server.setLoginPause([w = waiting](double) -> boost::asio::awaitable<void> {
+                                     ++*w;
+                                     boost::asio::steady_timer never(co_await boost::asio::this_coro::executor,
+                                                                     boost::asio::steady_timer::time_point::max());
+                                     co_await never.async_wait(boost::asio::use_awaitable);
+                                 });
+                             }}};
+    std::vector<std::thread> clients;
+    std::vector<int> statuses = std::vector<int>(LoginThrottle::maxWaiting, 0);
+
+    StuckLoginServer()
+    {
+        s.controller->setPasswords("admin-pw", "technik-pw");
+        for (std::size_t i = 0; i < LoginThrottle::freeFailures; ++i)
+            EXPECT_EQ(login(s.port, R"({"password":"geraten"})").status, 401);
+        for (std::size_t i = 0; i < LoginThrottle::maxWaiting; ++i)
+            clients.emplace_back([this, i] { statuses[i] = login(s.port, R"({"password":"geraten"})").status; });
+        EXPECT_TRUE(test::eventually([&] { return waiting->load() == static_cast<int>(LoginThrottle::maxWaiting); }));
+    }
+    ~StuckLoginServer()
+    {
+        s.stopServer();
+        for (auto& c : clients) c.join();
+    }
+};
+
+TEST(Login, TheRightPasswordPassesAFullQueueOfGuessesAndAWrongOneIsRefusedAtOnce)
+{
+    StuckLoginServer l;
+    EXPECT_EQ(login(l.s.port, R"({"password":"falsch"})").status, 401);
+    EXPECT_EQ(login(l.s.port, R"({"password":"technik-pw"})").body, R"({"role":"technik"})");
+    EXPECT_EQ(l.waiting->load(), static_cast<int>(LoginThrottle::maxWaiting));
+}
+
+TEST(Login, StoppingTheServerEndsWaitingLoginsAtOnce)
+{
+    StuckLoginServer l;
+    const auto start = std::chrono::steady_clock::now();
+    l.s.stopServer();
+    for (auto& c : l.clients) c.join();
+    l.clients.clear();
+    // A client gives up after 10 s; the waits themselves would never end.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    for (int status : l.statuses) EXPECT_EQ(status, 503);
+}
+
+TEST(CookieOrigin, AnotherSitesPageCanNeitherLogInNorLogOut)
+{
+    LoginServer l;
+    const auto id = cookieOf(login(l.s.port, R"({"password":"technik-pw"})"));
+    const std::string foreign = "Origin: http://evil.example";
+    auto out = test::post(l.s.port, "/api/logout", "", {cookieHeader(id), foreign});
+    EXPECT_EQ(out.status, 403);
+    EXPECT_EQ(out.body, R"({"error":{"message":"Anfrage von einer fremden Seite abgelehnt"}})");
+    EXPECT_FALSE(out.has("set-cookie"));
+    EXPECT_EQ(test::get(l.s.port, "/api/me", {cookieHeader(id)}).status, 200);
+    auto in = test::post(l.s.port, "/api/login", R"({"password":"technik-pw"})", {foreign});
+    EXPECT_EQ(in.status, 403);
+    EXPECT_FALSE(in.has("set-cookie"));
+    // The page's own origin, or none, may.
+    EXPECT_EQ(test::post(l.s.port, "/api/login", R"({"password":"technik-pw"})", {"Origin: http://127.0.0.1"}).status,
+              200);
+    EXPECT_EQ(test::post(l.s.port, "/api/logout", "", {cookieHeader(id), "Origin: http://127.0.0.1"}).status, 200);
+    EXPECT_EQ(test::get(l.s.port, "/api/me", {cookieHeader(id)}).status, 401);
 }
 
 TEST(CookieOrigin, AnotherSitesPageCannotActWithTheCookie)

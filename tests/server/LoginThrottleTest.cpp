@@ -62,5 +62,21 @@ TEST(LoginThrottle, ParallelGuessesQueueAndAnOverfullQueueIsRefused)
     for (int i = 0; i < 50; ++i) EXPECT_EQ(fresh.admit("q", 0), 0.0);
 }
 
+TEST(LoginThrottle, AnAttemptPastAFullQueueTakesNoTurnAndASuccessForgetsTheFailures)
+{
+    LoginThrottle t;
+    double now = 0;
+    for (int i = 0; i < 5; ++i) attempt(t, "p", now);
+    for (std::size_t i = 0; i < LoginThrottle::maxWaiting; ++i) ASSERT_TRUE(t.admit("p", now));
+    ASSERT_EQ(t.admit("p", now), std::nullopt);
+    // A wrong one counts as a failure; the queue stays as full as it was.
+    EXPECT_EQ(t.unqueued("p", now, false), 6u);
+    EXPECT_EQ(t.admit("p", now), std::nullopt);
+    EXPECT_EQ(t.unqueued("p", now, true), 0u);
+    // The waiting attempts still hold their turns and end one by one.
+    for (std::size_t i = 0; i < LoginThrottle::maxWaiting; ++i) t.finished("p", now, false);
+    EXPECT_EQ(t.trackedPeers(), 1u);
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

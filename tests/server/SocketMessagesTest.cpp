@@ -138,7 +138,10 @@ TEST(VisitorRenderer, InvalidTextNeverBreaksTheEncoder)
     auto de = visitor("de");
     const auto msgs = LiveServer::visitorMessages(
         pipeline(PipelineEvent::Partial{std::string("bad \xff\xfe utf8"), SourceLanguage::de()}), de, now);
-    EXPECT_EQ(msgs, std::vector<std::string>{"{}"});
+    // Bytes that are no UTF-8 go out as U+FFFD; a number that is not finite empties the message.
+    EXPECT_EQ(msgs, std::vector<std::string>{R"({"source":"de","text":"bad )"
+                                             "\uFFFD\uFFFD"
+                                             R"( utf8","type":"partial"})"});
     auto s = sentence(1, "de", "x");
     s.timestamps.speechEnd = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(LiveServer::visitorMessages(pipeline(PipelineEvent::Sentence{s}), de, now),

@@ -1,5 +1,7 @@
 #include "core/propresenter/PlaylistMapping.hpp"
 
+#include <spdlog/spdlog.h>
+
 #include "core/text/Text.hpp"
 #include "core/util/AtomicFile.hpp"
 
@@ -40,12 +42,25 @@ PlaylistMapping PlaylistMappingStore::decode(std::string_view data)
 
 void PlaylistMappingStore::load()
 {
+    removeStaleTemporaries(url_);
     auto bytes = readFile(url_);
     if (!bytes) {
         mapping_ = {};
         return;
     }
-    mapping_ = decode(*bytes);
+    try {
+        mapping_ = decode(*bytes);
+    } catch (const DecodeError& e) {
+        // Out of the way before an import writes over what the operator mapped.
+        try {
+            const auto aside = keepAside(url_, "defekt");
+            spdlog::error("ProPresenter-Zuordnung nicht lesbar ({}), beiseitegelegt als {}", e.what(), aside.string());
+        } catch (const FileError& failure) {
+            spdlog::error("ProPresenter-Zuordnung nicht lesbar ({}), beiseitelegen fehlgeschlagen: {}", e.what(),
+                          failure.what());
+        }
+        throw;
+    }
 }
 
 void PlaylistMappingStore::importJSON(std::string_view data)

@@ -37,7 +37,9 @@ class PlaylistMappingStore {
 public:
     explicit PlaylistMappingStore(std::filesystem::path url) : url_(std::move(url)) {}
 
-    // No file: no entries. A file that cannot be read or decoded throws and changes nothing.
+    // No file: no entries. A file that cannot be read or decoded throws and leaves the mapping
+    // as it was; one that cannot be decoded is first moved aside
+    // ("propresenter-mapping.json.defekt-<time>"), so that no import writes over it.
     void load();
     // Replaces the mapping with the decoded data and writes the file; bad data throws and
     // changes neither.

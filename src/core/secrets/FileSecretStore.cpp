@@ -66,7 +66,11 @@ bool save(const std::filesystem::path& path, const std::vector<Entry>& entries)
 
 } // namespace
 
-FileSecretStore::FileSecretStore(std::filesystem::path path) : path_(std::move(path)) {}
+FileSecretStore::FileSecretStore(std::filesystem::path path) : path_(std::move(path))
+{
+    // A temp file left by a killed writer holds the secrets in clear.
+    removeStaleTemporaries(path_);
+}
 
 SecretLookup FileSecretStore::find(const std::string& service, const std::optional<std::string>& account)
 {

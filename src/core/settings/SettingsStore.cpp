@@ -38,6 +38,7 @@ void SettingsStore::setAsideBroken(const std::string& reason)
 
 void SettingsStore::load()
 {
+    removeStaleTemporaries(path_);
     settings_ = AppSettings();
     std::optional<std::string> bytes;
     try {

@@ -77,6 +77,7 @@ std::string GlossaryStore::encode(const std::vector<GlossaryEntry>& entries)
 
 bool GlossaryStore::readEntries()
 {
+    removeStaleTemporaries(url_);
     std::optional<std::string> data;
     std::vector<GlossaryEntry> decoded;
     try {

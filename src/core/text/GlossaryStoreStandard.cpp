@@ -70,6 +70,7 @@ std::vector<GlossaryEntry> GlossaryStore::merge(std::vector<GlossaryEntry> user,
 int GlossaryStore::loadMergingStandard(const std::optional<StandardGlossary>& standard)
 {
     const bool existed = readEntries();
+    removeStaleTemporaries(standardVersionURL());
 
     if (!standard || standard->entries.empty()) {
         if (!existed) save();

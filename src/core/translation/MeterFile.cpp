@@ -14,6 +14,7 @@ MeterFile::MeterFile(std::optional<std::filesystem::path> path, std::string what
 std::optional<JSON> MeterFile::load()
 {
     if (!path_) return std::nullopt;
+    removeStaleTemporaries(*path_);
     try {
         auto data = readFile(*path_);
         if (!data) return std::nullopt;

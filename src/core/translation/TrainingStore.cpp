@@ -81,6 +81,7 @@ std::string TrainingStore::stableExampleID(std::string_view source, std::string_
 
 void TrainingStore::load()
 {
+    removeStaleTemporaries(url_);
     data_ = {};
     std::optional<std::string> bytes;
     try {

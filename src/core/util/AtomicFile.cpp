@@ -1,6 +1,7 @@
 #include "core/util/AtomicFile.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace kelvane {
 
@@ -40,7 +42,51 @@ void writeAll(int fd, std::string_view data, const fs::path& path)
     }
 }
 
+std::string temporaryPrefix(const fs::path& path) { return "." + path.filename().string() + ".tmp-"; }
+
+// A temp file of our own name, locked by its writer. A cleaner may have removed the name
+// between mkstemp and the lock, when it found the file unlocked: then another is made.
+int lockedTemporary(std::string& name, const std::string& pattern)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        name = pattern;
+        int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) return -1;
+        struct stat info{};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0) return fd;
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 } // namespace
+
+std::size_t removeStaleTemporaries(const fs::path& path)
+{
+    fs::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    const std::string prefix = temporaryPrefix(path);
+    // mkstemp's six characters.
+    const std::size_t nameLength = prefix.size() + 6;
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != nameLength || !name.starts_with(prefix)) continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat held{}, named{};
+        // Its writer holds the lock until the file has its final name; the lock ends with the
+        // writer's process.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            ::lstat(it->path().c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev &&
+            ::unlink(it->path().c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
 
 void writeFileAtomically(const fs::path& path, std::string_view contents, mode_t fileMode, mode_t folderMode)
 {
@@ -48,23 +94,23 @@ void writeFileAtomically(const fs::path& path, std::string_view contents, mode_t
     if (folder.empty()) folder = ".";
     createFolders(folder, folderMode);
 
-    std::string tmpl = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
-    int fd = ::mkstemp(tmpl.data());
+    std::string name;
+    int fd = lockedTemporary(name, (folder / (temporaryPrefix(path) + "XXXXXX")).string());
     if (fd < 0) fail("Temporäre Datei nicht anlegbar", folder);
-    fs::path tmp = tmpl;
+    fs::path tmp = name;
+    bool renamed = false;
     try {
         if (::fchmod(fd, fileMode) != 0) fail("Rechte nicht setzbar", tmp);
         writeAll(fd, contents, tmp);
         if (::fsync(fd) != 0) fail("fsync fehlgeschlagen", tmp);
-        if (::close(fd) != 0) {
-            fd = -1;
-            fail("Schließen fehlgeschlagen", tmp);
-        }
-        fd = -1;
+        // Renamed while still open and locked: until then a cleaner takes it for a live write.
         if (::rename(tmp.c_str(), path.c_str()) != 0) fail("Umbenennen fehlgeschlagen", path);
+        renamed = true;
+        const int closing = std::exchange(fd, -1);
+        if (::close(closing) != 0) fail("Schließen fehlgeschlagen", path);
     } catch (...) {
         if (fd >= 0) ::close(fd);
-        ::unlink(tmp.c_str());
+        if (!renamed) ::unlink(tmp.c_str());
         throw;
     }
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);

@@ -17,9 +17,16 @@ public:
 
 // Replaces `path` with `contents` so that a reader sees either the old file or the
 // whole new one, also after a power cut: temp file in the same folder, fsync,
-// rename, fsync of the folder. Missing folders are created with `folderMode`.
+// rename, fsync of the folder. Missing folders are created with `folderMode`. The temp file
+// (".<name>.tmp-XXXXXX") is locked until it has its final name, so a writer that died can be
+// told from one still writing.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view contents, mode_t fileMode = 0644,
                          mode_t folderMode = 0755);
+
+// Removes the temp files of writes to `path` that their writer left behind (a process killed
+// while writing, or a power cut); those of writers still at work stay. Each store calls it
+// when it opens its file. Never throws; the number removed.
+std::size_t removeStaleTemporaries(const std::filesystem::path& path);
 
 // Whole file as bytes; nullopt when it does not exist; FileError when unreadable.
 std::optional<std::string> readFile(const std::filesystem::path& path);

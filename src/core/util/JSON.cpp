@@ -1,5 +1,7 @@
 #include "core/util/JSON.hpp"
 
+#include "core/text/Text.hpp"
+
 namespace kelvane {
 
 namespace {
@@ -16,10 +18,15 @@ std::string message(const std::string& path, const std::string& problem)
     return path.empty() ? problem : path + ": " + problem;
 }
 
+// The parser quotes the bytes it stopped at, which may be half a character or raw garbage;
+// the text of the error goes into logs and JSON answers, so it must be UTF-8.
+std::string wellFormed(std::string text) { return text::isValidUTF8(text) ? text : text::toValidUTF8(text); }
+
 } // namespace
 
 DecodeError::DecodeError(std::string path, std::string problem)
-    : std::runtime_error(message(path, problem)), path_(std::move(path)), problem_(std::move(problem))
+    : std::runtime_error(message(wellFormed(path), wellFormed(problem))), path_(wellFormed(std::move(path))),
+      problem_(wellFormed(std::move(problem)))
 {
 }
 

@@ -9,12 +9,15 @@
 
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <ctime>
 #include <map>
 #include <optional>
+#include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include <boost/asio/as_tuple.hpp>
@@ -37,6 +40,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/control/ControllerError.hpp"
+#include "core/util/Base64.hpp"
 #include "server/http/SocketFrameSink.hpp"
 
 namespace kelvane {
@@ -259,6 +263,11 @@ public:
         auto [ec, n] = co_await http::async_read(connection_.socket, buffer_, parser, noThrow);
         connection_.expiresNever();
         if (ec == http::error::body_limit) throw HTTPError(413);
+        // A malformed chunk is the client's fault; the connection closes after the answer,
+        // since the rest of the body cannot be found.
+        if (ec && ec.category() == http::make_error_code(http::error::bad_chunk).category() &&
+            ec != http::error::partial_message)
+            throw HTTPError(400);
         if (ec) throw boost::system::system_error(ec);
         done_ = true;
         co_return std::move(parser.get().body());
@@ -272,6 +281,20 @@ private:
     bool done_;
     std::string body_;
 };
+
+// Codes from 5000 up are no close codes at all, but Beast accepts every code from 3000 and
+// would send the peer's own code back. The peer is answered 1002 instead, straight on the
+// socket, whose sending side then ends, so Beast's own echo cannot follow.
+constexpr std::uint16_t maxCloseCode = 4999;
+
+void refuseCloseCode(websocket::stream<tcp::socket>& ws)
+{
+    static constexpr std::array<unsigned char, 4> protocolError{0x88, 0x02, 0x03, 0xEA};
+    auto& socket = ws.next_layer();
+    boost::system::error_code ignored;
+    socket.send(asio::buffer(protocolError), 0, ignored);
+    socket.shutdown(tcp::socket::shutdown_send, ignored);
+}
 
 class BeastWebSocket final : public WebSocket {
 public:
@@ -322,11 +345,15 @@ public:
         ws_.set_option(timeouts);
         // The stream answers a ping or a close itself, at once: never into a half-written frame.
         std::weak_ptr<SocketFrameSink> weak = frames_;
-        ws_.control_callback([weak](websocket::frame_type kind, beast::string_view) {
+        ws_.control_callback([weak, &ws = ws_](websocket::frame_type kind, beast::string_view) {
             auto sink = weak.lock();
             if (!sink) return;
             sink->heard();
-            if (kind != websocket::frame_type::pong && sink->midFrame()) sink->cutOff();
+            if (kind != websocket::frame_type::pong && sink->midFrame()) {
+                sink->cutOff();
+            } else if (kind == websocket::frame_type::close && ws.reason().code > maxCloseCode) {
+                refuseCloseCode(ws);
+            }
         });
         return frames_;
     }
@@ -369,6 +396,44 @@ void ignoreBrokenPipes()
         struct sigaction current{};
         if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
     });
+}
+
+// The last coding of a Transfer-Encoding list, lower-cased.
+std::string lastCoding(std::string_view list)
+{
+    const auto comma = list.rfind(',');
+    std::string_view last = comma == std::string_view::npos ? list : list.substr(comma + 1);
+    while (!last.empty() && (last.front() == ' ' || last.front() == '\t')) last.remove_prefix(1);
+    while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.remove_suffix(1);
+    std::string out(last);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// A head whose body or target a proxy in front of us could read differently: no Host or more
+// than one, or a body whose framing is not plainly chunked or plainly by length. Answered 400
+// and closed, since nothing after it can be trusted to start a request.
+bool ambiguousHead(const http::request_parser<http::empty_body>& parser)
+{
+    const auto& fields = parser.get();
+    const auto hosts = fields.count(http::field::host);
+    if (hosts > 1 || (hosts == 0 && fields.version() >= 11)) return true;
+    if (fields.count(http::field::transfer_encoding) == 0) return false;
+    if (fields.count(http::field::content_length) > 0) return true;
+    std::string list;
+    const auto [first, end] = fields.equal_range(http::field::transfer_encoding);
+    for (auto it = first; it != end; ++it) {
+        if (!list.empty()) list += ',';
+        list += it->value();
+    }
+    return lastCoding(list) != "chunked";
+}
+
+// The client's nonce is 16 bytes in Base64; Beast takes any short text.
+bool validWebSocketKey(std::string_view key)
+{
+    const auto nonce = base64Decode(key);
+    return nonce && nonce->size() == 16;
 }
 
 // How a request appears in the log: method and path, never the query (it may hold tokens).
@@ -587,7 +652,14 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
         while (true) {
             if (buffer.size() > 0) {
                 boost::system::error_code ec;
-                const std::size_t used = parser.put(buffer.data(), ec);
+                std::size_t used = 0;
+                try {
+                    used = parser.put(buffer.data(), ec);
+                } catch (const std::length_error&) {
+                    // A single field of 64 KiB or more, which Beast cannot hold even when the
+                    // whole head is within the limit: refused like any head too large.
+                    co_return http::error::header_limit;
+                }
                 buffer.consume(used);
                 if (ec && ec != http::error::need_more) co_return ec;
                 if (parser.is_header_done()) co_return boost::system::error_code{};
@@ -655,6 +727,11 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
                 co_await writeAndClose(*connection, head, request, refusal);
                 co_return;
             }
+            if (ambiguousHead(parser)) {
+                Response refusal(400);
+                co_await writeAndClose(*connection, head, request, refusal);
+                co_return;
+            }
             request.method = methodOf(fields.method());
             request.target = std::string(fields.target());
             request.headers.reserve(16);
@@ -696,6 +773,11 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
                                   http::request_parser<http::empty_body>& parser, std::string& head, Request& request,
                                   LiveRequestContext& context, const WebSocketRouter::Route& route)
     {
+        if (!validWebSocketKey(parser.get()[http::field::sec_websocket_key])) {
+            Response refusal(400);
+            co_await writeAndClose(*connection, head, request, refusal);
+            co_return;
+        }
         Response decision;
         std::optional<HTTPError> failure;
         try {
@@ -729,6 +811,9 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
         ws.write_buffer_bytes(16'384);
         auto [aec] = co_await ws.async_accept(parser.get(), noThrow);
         if (aec) co_return;
+        ws.control_callback([&ws](websocket::frame_type kind, beast::string_view) {
+            if (kind == websocket::frame_type::close && ws.reason().code > maxCloseCode) refuseCloseCode(ws);
+        });
         // The request's fields were for the handshake; the session has its own copy.
         (void)parser.release();
 

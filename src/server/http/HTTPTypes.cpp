@@ -10,6 +10,7 @@
 #include <boost/url/url_view.hpp>
 
 #include "core/util/JSON.hpp"
+#include "server/ServerJSON.hpp"
 
 namespace kelvane {
 
@@ -220,12 +221,7 @@ Response errorResponse(const HTTPError& error)
         r.set("Content-Type", "application/json; charset=utf-8");
         JSON body = JSON::object();
         body["error"] = JSON{{"message", *error.message()}};
-        try {
-            r.body = json::dump(body);
-        } catch (const JSON::exception&) {
-            // A message that is no valid UTF-8 cannot be written as JSON.
-            r.body = R"({"error":{"message":""}})";
-        }
+        r.body = jsonText(body);
     }
     return r;
 }

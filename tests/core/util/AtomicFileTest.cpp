@@ -1,0 +1,62 @@
+#include "core/util/AtomicFile.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "support/TestSupport.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+namespace fs = std::filesystem;
+
+TEST(AtomicFile, StaleTemporariesOfTheFileAreRemovedThoseOfALiveWriterAndOthersStay)
+{
+    test::TempDir dir;
+    const fs::path file = dir / "settings.json";
+    writeFileAtomically(file, "{}");
+    // What a write killed before its rename leaves behind.
+    test::writeText(dir / ".settings.json.tmp-a1B2c3", R"({"adminPassword":"geheim"})");
+    test::writeText(dir / ".settings.json.tmp-zzzzzz", "");
+    // A writer at work holds the lock on its temp file.
+    const fs::path live = dir / ".settings.json.tmp-LIVE00";
+    test::writeText(live, "{");
+    const int fd = ::open(live.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    // Not of this file's pattern.
+    const std::vector<std::string> others{".glossary.json.tmp-a1B2c3", "settings.json.tmp-a1B2c3",
+                                          ".settings.json.tmp-a1B2c3d", ".settings.json.tmp-"};
+    for (const auto& name : others) test::writeText(dir / name, "x");
+
+    EXPECT_EQ(removeStaleTemporaries(file), 2u);
+    EXPECT_FALSE(fs::exists(dir / ".settings.json.tmp-a1B2c3"));
+    EXPECT_FALSE(fs::exists(dir / ".settings.json.tmp-zzzzzz"));
+    EXPECT_TRUE(fs::exists(live));
+    for (const auto& name : others) EXPECT_TRUE(fs::exists(dir / name)) << name;
+    EXPECT_EQ(test::readText(file), "{}");
+
+    ::close(fd);
+    EXPECT_EQ(removeStaleTemporaries(file), 1u);
+    // A folder that does not exist has nothing to remove.
+    EXPECT_EQ(removeStaleTemporaries(dir / "fehlt" / "settings.json"), 0u);
+}
+
+TEST(AtomicFile, AWriteLeavesNoTemporaryAndReplacesTheFileWhole)
+{
+    test::TempDir dir;
+    const fs::path file = dir / "glossary.json";
+    for (const std::string contents : {"[]", "[1,2,3]", ""}) {
+        writeFileAtomically(file, contents);
+        EXPECT_EQ(test::readText(file), contents);
+    }
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1u);
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane
