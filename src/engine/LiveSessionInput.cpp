@@ -93,9 +93,8 @@ SpeechRecognizerPtr LiveSession::makeRecognizer()
     }
     const auto& s = settings();
     if (s.sourceLanguageAuto && !service_.sourceLocked && service_.source.automatikFaehig()) {
-        const auto& models = SpeechModels::standard();
-        const bool german = models.find(AppleSpeechRecognizer::locale(SourceLanguage::de())).has_value();
-        const bool english = models.find(AppleSpeechRecognizer::locale(SourceLanguage::en())).has_value();
+        const bool german = AppleSpeechRecognizer::hasModel(SourceLanguage::de());
+        const bool english = AppleSpeechRecognizer::hasModel(SourceLanguage::en());
         if (german && english) {
             std::weak_ptr<LiveSession> weak = weak_from_this();
             auto strand = strand_;
