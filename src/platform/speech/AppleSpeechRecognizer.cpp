@@ -229,7 +229,7 @@ AsyncStream<RecognitionEvent> AppleSpeechRecognizer::recognize(AsyncStream<Audio
         SpeechDecoderPtr decoder;
         if (auto whisper = self.whisper_->find(language)) {
             WhisperDecoder::Options options{*WhisperModels::whisperLanguage(language), contextualStrings,
-                                            WhisperModel::threads()};
+                                            self.whisperThreads_ > 0 ? self.whisperThreads_ : WhisperModel::threads()};
             shared->log("Spracherkennung: Whisper " + whisper->name + " (" + options.language + ", " +
                         std::to_string(options.threads) + " Threads)");
             decoder = std::make_unique<WhisperDecoder>(self.whisperEngines_(*whisper), std::move(options), shared->log);

@@ -47,6 +47,9 @@ public:
 
     std::string name() const override { return "Apple Speech"; }
     bool fastResults() const { return fastResults_; }
+    // Decoding threads of a Whisper recognition; 0: WhisperModel::threads(). The dual
+    // recognizer gives each of its two sides half.
+    void setWhisperThreads(int threads) { whisperThreads_ = threads; }
 
     // Ends with exactly one `ended`. Without a model for the language it logs
     // "Spracherkennung abgebrochen: …" and yields only `ended`.
@@ -90,6 +93,7 @@ private:
     ClockPtr clock_;
     std::shared_ptr<const WhisperModels> whisper_;
     WhisperFactory whisperEngines_;
+    int whisperThreads_ = 0;
 };
 
 } // namespace kelvane

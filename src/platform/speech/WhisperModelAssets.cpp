@@ -96,24 +96,6 @@ private:
     bool installed_ = false;
 };
 
-struct Digest {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context{EVP_MD_CTX_new(), &EVP_MD_CTX_free};
-    Digest() { EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr); }
-    void add(const std::string& piece) { EVP_DigestUpdate(context.get(), piece.data(), piece.size()); }
-    std::string hex()
-    {
-        std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-        unsigned int length = 0;
-        EVP_DigestFinal_ex(context.get(), digest.data(), &length);
-        std::string out;
-        char byte[3];
-        for (unsigned int i = 0; i < length; ++i) {
-            std::snprintf(byte, sizeof byte, "%02x", digest[i]);
-            out += byte;
-        }
-        return out;
-    }
-};
 
 asio::awaitable<void> fetchModel(HTTPClient client, std::string modelURL, fs::path target, fs::path partial,
                                  WhisperModelAssets::Progress progress)
@@ -135,7 +117,7 @@ asio::awaitable<void> fetchModel(HTTPClient client, std::string modelURL, fs::pa
     double total = 0;
     if (auto length = reader.headers().get("content-length")) total = std::strtod(length->c_str(), nullptr);
     PartialFile out(partial);
-    Digest digest;
+    WhisperModelAssets::Digest digest;
     double received = 0;
     while (auto piece = co_await reader.read()) {
         out.write(*piece);
@@ -151,6 +133,30 @@ asio::awaitable<void> fetchModel(HTTPClient client, std::string modelURL, fs::pa
 }
 
 } // namespace
+
+WhisperModelAssets::Digest::Digest() : context_(EVP_MD_CTX_new(), &EVP_MD_CTX_free)
+{
+    EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr);
+}
+
+void WhisperModelAssets::Digest::add(std::string_view piece)
+{
+    EVP_DigestUpdate(context_.get(), piece.data(), piece.size());
+}
+
+std::string WhisperModelAssets::Digest::hex()
+{
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context_.get(), digest.data(), &length);
+    std::string out;
+    char byte[3];
+    for (unsigned int i = 0; i < length; ++i) {
+        std::snprintf(byte, sizeof byte, "%02x", digest[i]);
+        out += byte;
+    }
+    return out;
+}
 
 std::optional<std::string> WhisperModelAssets::catalogue()
 {

@@ -9,8 +9,8 @@
 
 #include <whisper.h>
 
-#include "core/util/AppPaths.hpp"
 #include "platform/speech/SpeechModelError.hpp"
+#include "platform/speech/SpeechModels.hpp"
 
 namespace kelvane {
 namespace fs = std::filesystem;
@@ -103,7 +103,7 @@ WhisperModels::WhisperModels(fs::path folder) : folder_(std::move(folder)) {}
 
 const WhisperModels& WhisperModels::standard()
 {
-    static const WhisperModels models(AppPaths::supportDirectory() / "models");
+    static const WhisperModels models(SpeechModels::modelsFolder());
     return models;
 }
 

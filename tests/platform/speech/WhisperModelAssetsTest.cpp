@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include "fakes/FakeHTTPServer.hpp"
 #include "fakes/WhisperModelWriter.hpp"
@@ -19,16 +18,9 @@ using test::FakeResponse;
 
 std::string sha256Hex(const std::string& data)
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr);
-    std::string out;
-    char byte[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(byte, sizeof byte, "%02x", digest[i]);
-        out += byte;
-    }
-    return out;
+    WhisperModelAssets::Digest digest;
+    digest.add(data);
+    return digest.hex();
 }
 
 std::vector<std::string> filesIn(const fs::path& folder)
