@@ -114,7 +114,12 @@ SpeechRecognizerPtr LiveSession::makeRecognizer()
                                     ", es hört nur die Erkennung für „" + service_.source.rawValue + "“");
     }
     pipeline_.dualControl = nullptr;
-    return std::make_shared<AppleSpeechRecognizer>(true, [](const std::string&) {});
+    // The recognizer's own counts stay out of the log; what Whisper says of itself (model,
+    // threads, falling behind) is for the technician.
+    auto log = postingLog(LogLevel::info);
+    return std::make_shared<AppleSpeechRecognizer>(true, [log](const std::string& line) {
+        if (line.starts_with("Spracherkennung: Whisper")) log(line);
+    });
 }
 
 } // namespace kelvane

@@ -211,8 +211,8 @@ fs::path writeWhisperModel(const fs::path& target, const WhisperModelShape& shap
         w.norm(p + ".attn_ln", a);
         w.attention(p + ".attn", a);
     }
-    w.tensor("decoder.positional_embedding", {t, textContext}, false, Fill::random, 0.1f);
-    w.tensor("decoder.token_embedding.weight", {t, shape.vocabulary}, true, Fill::random, 0.5f);
+    w.tensor("decoder.positional_embedding", {t, textContext}, false, Fill::random, 2.0f);
+    w.tensor("decoder.token_embedding.weight", {t, shape.vocabulary}, true, Fill::random, 0.1f);
     w.norm("decoder.ln", t);
     for (int i = 0; i < shape.textLayers; ++i) {
         auto p = "decoder.blocks." + std::to_string(i);

@@ -96,7 +96,6 @@ private:
     bool installed_ = false;
 };
 
-
 asio::awaitable<void> fetchModel(HTTPClient client, std::string modelURL, fs::path target, fs::path partial,
                                  WhisperModelAssets::Progress progress)
 {
