@@ -1,7 +1,7 @@
 // Whisper on a generated base-shaped model (random weights: the compute is that of a real base
 // model, the words are noise, so word accuracy cannot be measured here).
 //   decode: seconds of decoding per second of audio for a 10 s segment, on 1 and 2 threads
-//   segment end to final: from the end of the speech to the final event, on 2 threads
+//   segment end to final: from the end of the speech to the final event, on 1 and 2 threads
 //   memory: resident memory of one loaded model and of one recognition's decoding state
 
 #include <unistd.h>
@@ -114,7 +114,7 @@ void BM_WhisperSegmentEndToFinal(benchmark::State& state)
     int finals = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        WhisperDecoder decoder(model->makeEngine(), {"de", {}, 2});
+        WhisperDecoder decoder(model->makeEngine(), {"de", {}, int(state.range(0))});
         bool final = false;
         StreamTranscriber transcriber(decoder, [&](RecognitionEvent e) {
             if (std::holds_alternative<RecognitionEvent::Final>(e.value)) final = true;
@@ -137,7 +137,13 @@ void BM_WhisperSegmentEndToFinal(benchmark::State& state)
     state.counters["end_to_final_s"] = compute / double(state.iterations()) + WhisperDecoder::pauseLength;
     state.counters["finals"] = finals;
 }
-BENCHMARK(BM_WhisperSegmentEndToFinal)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WhisperSegmentEndToFinal)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 double residentMiB()
 {

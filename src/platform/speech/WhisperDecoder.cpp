@@ -22,6 +22,7 @@ constexpr std::size_t preRollSamples = whisperRate * 3 / 10;
 constexpr std::int64_t voiceTail = whisperRate / 5;
 // Shorter segments are not decoded for a partial: too little for Whisper to say anything.
 constexpr std::int64_t shortestPartial = whisperRate / 2;
+constexpr std::int64_t quietBeforeFinal = whisperRate / 5;
 // Health is measured over about this much recent audio.
 constexpr double healthWindow = 10;
 constexpr std::size_t hintsLimit = 600;
@@ -191,6 +192,9 @@ std::string WhisperDecoder::hypothesis()
     if (!speaking_ || voiceStart_ < 0) return lastText_;
     if (fed_ - voiceStart_ < shortestPartial) return lastText_;
     if (fed_ - lastPartialAt_ < std::int64_t(partialEvery * whisperRate)) return lastText_;
+    // In what may be the pause that ends the segment, the final is due: a partial decode now
+    // would only hold it up.
+    if (silentRun_ * std::int64_t(gateFrame) >= quietBeforeFinal) return lastText_;
     lastPartialAt_ = fed_;
     if (health() > skipPartialsAbove) {
         ++counts_.skippedPartials;
