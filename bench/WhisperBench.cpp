@@ -73,6 +73,12 @@ std::vector<float> asFloat(const std::vector<std::int16_t>& samples)
     return out;
 }
 
+// Three runs each on one and on two decoding threads, timed on the wall clock.
+void onOneAndTwoThreads(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("threads")->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 void BM_WhisperDecodePerAudioSecond(benchmark::State& state)
 {
     auto pcm = asFloat(speech());
@@ -92,13 +98,7 @@ void BM_WhisperDecodePerAudioSecond(benchmark::State& state)
     state.counters["audio_s"] = double(pcm.size()) / 16000;
     state.counters["decode_s_per_audio_s"] = seconds / audio;
 }
-BENCHMARK(BM_WhisperDecodePerAudioSecond)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(2)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_WhisperDecodePerAudioSecond)->Apply(onOneAndTwoThreads);
 
 // The speech is fed as it comes (partials included); timed is what follows its last chunk:
 // the pause the detector waits for (audio time, 0.5 s) and the final decode (compute).
@@ -137,13 +137,7 @@ void BM_WhisperSegmentEndToFinal(benchmark::State& state)
     state.counters["end_to_final_s"] = compute / double(state.iterations()) + WhisperDecoder::pauseLength;
     state.counters["finals"] = finals;
 }
-BENCHMARK(BM_WhisperSegmentEndToFinal)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(2)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_WhisperSegmentEndToFinal)->Apply(onOneAndTwoThreads);
 
 double residentMiB()
 {
