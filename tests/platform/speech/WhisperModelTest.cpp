@@ -40,7 +40,7 @@ const std::string sentence = "Der Herr ist mein Hirte, mir wird nichts mangeln."
 
 TEST(WhisperModel, AGeneratedModelLoadsAndDecodesSpeech)
 {
-    auto speech = asFloat(germanSpeech(sentence));
+    auto speech = asFloat(germanSpeech("Der Herr ist mein Hirte."));
     ASSERT_GT(speech.size(), 16000u) << "espeak-ng or ffmpeg missing";
     auto model = WhisperModel::shared(test::sharedTinyWhisperModel());
     EXPECT_TRUE(model->multilingual());
