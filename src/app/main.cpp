@@ -32,6 +32,7 @@
 #include "engine/LiveSession.hpp"
 #include "engine/SessionFolderRecorder.hpp"
 #include "platform/secrets/LibsecretStore.hpp"
+#include "platform/speech/SpeechModels.hpp"
 #include "platform/system/AppleSynthesizer.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/ServerStart.hpp"
@@ -196,6 +197,8 @@ int main(int argc, char** argv)
         if (!fs::exists(dataDir, ignored) && fs::create_directories(dataDir, ignored))
             fs::permissions(dataDir, fs::perms::owner_all, ignored);
         config.emplace(kelvane::LiveSessionConfig::forDataDirectory(dataDir));
+        // The speech models the user adds (Whisper's ggml files among them) live in DIR/models.
+        kelvane::SpeechModels::setModelsFolder(dataDir / "models");
     } else {
         config.emplace(kelvane::AppPaths::current().caches / "hls");
     }

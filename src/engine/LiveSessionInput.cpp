@@ -93,9 +93,8 @@ SpeechRecognizerPtr LiveSession::makeRecognizer()
     }
     const auto& s = settings();
     if (s.sourceLanguageAuto && !service_.sourceLocked && service_.source.automatikFaehig()) {
-        const auto& models = SpeechModels::standard();
-        const bool german = models.find(AppleSpeechRecognizer::locale(SourceLanguage::de())).has_value();
-        const bool english = models.find(AppleSpeechRecognizer::locale(SourceLanguage::en())).has_value();
+        const bool german = AppleSpeechRecognizer::hasModel(SourceLanguage::de());
+        const bool english = AppleSpeechRecognizer::hasModel(SourceLanguage::en());
         if (german && english) {
             std::weak_ptr<LiveSession> weak = weak_from_this();
             auto strand = strand_;
@@ -115,7 +114,12 @@ SpeechRecognizerPtr LiveSession::makeRecognizer()
                                     ", es hört nur die Erkennung für „" + service_.source.rawValue + "“");
     }
     pipeline_.dualControl = nullptr;
-    return std::make_shared<AppleSpeechRecognizer>(true, [](const std::string&) {});
+    // The recognizer's own counts stay out of the log; what Whisper says of itself (model,
+    // threads, falling behind) is for the technician.
+    auto log = postingLog(LogLevel::info);
+    return std::make_shared<AppleSpeechRecognizer>(true, [log](const std::string& line) {
+        if (line.starts_with("Spracherkennung: Whisper")) log(line);
+    });
 }
 
 } // namespace kelvane

@@ -111,14 +111,17 @@ LiveSession::Task<void> LiveSession::runPipeline(std::weak_ptr<LiveSession> weak
                                                  std::vector<std::string> contextual, double base,
                                                  std::uint64_t generation)
 {
-    // Model preparation only reads the model folders, so it runs here directly.
+    // Model preparation reads the model folders; a model download runs on a thread of its own.
     std::optional<std::string> ready;
     std::optional<std::string> failed;
     try {
         if (auto apple = std::dynamic_pointer_cast<AppleSpeechRecognizer>(recognizer)) {
-            auto report = apple->prepare(language);
+            auto report = co_await apple->prepareAsync(language);
+            auto engine = apple->engine(language);
             if (report.statusAfter == AppleSpeechRecognizer::statusUnsupported)
-                failed = "kein Sprachmodell für " + report.locale + " installiert";
+                failed = apple->missingText(language);
+            else if (engine.starts_with("Whisper"))
+                ready = "Erkennung bereit: " + language.rawValue + ", " + engine;
             else
                 ready = "Erkennung bereit: " + report.locale + ", " +
                         (report.downloaded ? "Modell geladen" : "Modell vorhanden");

@@ -4,14 +4,21 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <thread>
 
+#include <boost/asio/async_result.hpp>
 #include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <boost/system/system_error.hpp>
 
 #include "platform/speech/PocketSphinxDecoder.hpp"
 #include "platform/speech/RecognitionThread.hpp"
 #include "platform/speech/SpeechRecognitionFailure.hpp"
 #include "platform/speech/StreamTranscriber.hpp"
+#include "platform/speech/WhisperDecoder.hpp"
+#include "platform/speech/WhisperModel.hpp"
+#include "platform/speech/WhisperModelAssets.hpp"
 
 namespace kelvane {
 namespace asio = boost::asio;
@@ -39,13 +46,24 @@ AppleSpeechRecognizer::AppleSpeechRecognizer(bool fastResults, Log log)
 }
 
 AppleSpeechRecognizer::AppleSpeechRecognizer(bool fastResults, Log log, std::shared_ptr<const SpeechModels> models,
-                                             DecoderFactory decoders, ClockPtr clock)
+                                             DecoderFactory decoders, ClockPtr clock,
+                                             std::shared_ptr<const WhisperModels> whisper,
+                                             WhisperFactory whisperEngines)
     : fastResults_(fastResults), log_(std::move(log)), models_(std::move(models)), decoders_(std::move(decoders)),
-      clock_(std::move(clock))
+      clock_(std::move(clock)), whisper_(std::move(whisper)), whisperEngines_(std::move(whisperEngines))
 {
     if (!log_) log_ = [](const std::string&) {};
-    if (!models_) models_ = std::shared_ptr<const SpeechModels>(&SpeechModels::standard(), [](const SpeechModels*) {});
+    if (!models_) {
+        models_ = std::shared_ptr<const SpeechModels>(&SpeechModels::standard(), [](const SpeechModels*) {});
+        if (!whisper_)
+            whisper_ = std::shared_ptr<const WhisperModels>(&WhisperModels::standard(), [](const WhisperModels*) {});
+    }
+    if (!whisper_)
+        whisper_ = std::make_shared<WhisperModels>(models_->roots().empty() ? std::filesystem::path()
+                                                                            : models_->roots().front());
     if (!decoders_) decoders_ = &PocketSphinxDecoder::acquire;
+    if (!whisperEngines_)
+        whisperEngines_ = [](const WhisperModelFile& file) { return WhisperModel::shared(file.path)->makeEngine(); };
     if (!clock_) clock_ = std::make_shared<WallClock>();
 }
 
@@ -96,19 +114,92 @@ std::vector<SourceLanguage> AppleSpeechRecognizer::hoerbareSprachen(const Speech
     return hoerbareSprachen(models.locales());
 }
 
-std::vector<SourceLanguage> AppleSpeechRecognizer::hoerbareSprachen()
+std::vector<SourceLanguage> AppleSpeechRecognizer::hoerbareSprachen(const SpeechModels& models,
+                                                                    const WhisperModels& whisper)
 {
-    return hoerbareSprachen(SpeechModels::standard());
+    auto locales = models.locales();
+    auto files = whisper.all();
+    bool multilingual = std::any_of(files.begin(), files.end(), [](const auto& f) { return f.multilingual; });
+    bool english = !files.empty();
+    std::vector<std::string> codes{"de", "en"};
+    for (const auto& [code, region] : regionTable()) codes.push_back(code);
+    for (const auto& code : codes) {
+        auto language = SourceLanguage::fromRawValue(code);
+        auto whisperCode = language ? WhisperModels::whisperLanguage(*language) : std::nullopt;
+        if (whisperCode && (multilingual || (english && *whisperCode == "en"))) locales.push_back(locale(*language));
+    }
+    return hoerbareSprachen(locales);
 }
 
-bool AppleSpeechRecognizer::isAvailable() { return !SpeechModels::standard().locales().empty(); }
+std::vector<SourceLanguage> AppleSpeechRecognizer::hoerbareSprachen()
+{
+    return hoerbareSprachen(SpeechModels::standard(), WhisperModels::standard());
+}
 
-AssetReport AppleSpeechRecognizer::prepare(const SourceLanguage& language, const Progress&) const
+bool AppleSpeechRecognizer::isAvailable()
+{
+    return !SpeechModels::standard().locales().empty() || !WhisperModels::standard().all().empty();
+}
+
+bool AppleSpeechRecognizer::hasModel(const SourceLanguage& language)
+{
+    return WhisperModels::standard().find(language) || SpeechModels::standard().find(locale(language));
+}
+
+AssetReport AppleSpeechRecognizer::prepare(const SourceLanguage& language, const Progress& progress) const
 {
     double started = clock_->now();
     auto id = locale(language);
+    if (whisper_->find(language))
+        return AssetReport{id, statusInstalled, statusInstalled, false, clock_->now() - started};
+    auto catalogue = WhisperModelAssets::catalogue();
+    if (catalogue && WhisperModels::whisperLanguage(language)) {
+        WhisperModelAssets::download(*catalogue, WhisperModels::chosenDownload(), whisper_->folder(), progress);
+        const char* after = whisper_->find(language) ? statusInstalled : statusUnsupported;
+        return AssetReport{id, statusMissing, after, true, clock_->now() - started};
+    }
     const char* status = models_->find(id) ? statusInstalled : statusUnsupported;
     return AssetReport{id, status, status, false, clock_->now() - started};
+}
+
+asio::awaitable<AssetReport> AppleSpeechRecognizer::prepareAsync(SourceLanguage language, Progress progress) const
+{
+    // A download takes minutes; the caller's executor (the engine strand) must not wait for it.
+    // Without one ahead, preparing only reads the models folder.
+    if (!WhisperModelAssets::catalogue() || whisper_->find(language)) co_return prepare(language, progress);
+    auto self = *this;
+    co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr, AssetReport)>(
+        [self, language, progress](auto handler) mutable {
+            // Tracked, so the caller's context stays alive until the answer is posted.
+            auto executor =
+                asio::prefer(asio::get_associated_executor(handler), asio::execution::outstanding_work.tracked);
+            std::thread([self, language, progress, executor, handler = std::move(handler)]() mutable {
+                std::exception_ptr error;
+                AssetReport report;
+                try {
+                    report = self.prepare(language, progress);
+                } catch (...) {
+                    error = std::current_exception();
+                }
+                asio::post(executor, [handler = std::move(handler), error, report]() mutable {
+                    std::move(handler)(error, std::move(report));
+                });
+            }).detach();
+        },
+        asio::use_awaitable);
+}
+
+std::string AppleSpeechRecognizer::engine(const SourceLanguage& language) const
+{
+    if (auto model = whisper_->find(language)) return "Whisper " + model->name;
+    if (models_->find(locale(language))) return "PocketSphinx";
+    return {};
+}
+
+std::string AppleSpeechRecognizer::missingText(const SourceLanguage& language) const
+{
+    if (WhisperModels::whisperLanguage(language)) return whisper_->missingText(language);
+    return "kein Sprachmodell für " + locale(language) + " installiert";
 }
 
 namespace {
@@ -124,20 +215,29 @@ struct Recognition {
 
 AsyncStream<RecognitionEvent> AppleSpeechRecognizer::recognize(AsyncStream<AudioChunk> audio,
                                                                const SourceLanguage& language,
-                                                               std::vector<std::string> /*contextualStrings*/)
+                                                               std::vector<std::string> contextualStrings)
 {
-    // PocketSphinx has no way to favour phrases without a grammar of its own; the contextual
-    // strings are accepted and not used.
+    // Whisper takes the contextual strings as its prompt. PocketSphinx has no way to favour
+    // phrases without a grammar of its own; there they are accepted and not used.
     auto [stream, events] = AsyncStream<RecognitionEvent>::makeStream();
     auto shared = std::make_shared<Recognition>(Recognition{events, std::move(audio), log_});
     auto self = *this;
 
-    auto body = [shared, self, language](RecognitionThread& thread) -> asio::awaitable<void> {
+    auto body = [shared, self, language, contextualStrings](RecognitionThread& thread) -> asio::awaitable<void> {
         auto report = self.prepare(language);
         if (report.downloaded) shared->log(report.description());
-        auto model = self.models_->find(report.locale);
-        if (!model) throw SpeechRecognitionFailure::unavailable(report.locale);
-        auto decoder = self.decoders_(*model, self.fastResults_);
+        SpeechDecoderPtr decoder;
+        if (auto whisper = self.whisper_->find(language)) {
+            WhisperDecoder::Options options{*WhisperModels::whisperLanguage(language), contextualStrings,
+                                            self.whisperThreads_ > 0 ? self.whisperThreads_ : WhisperModel::threads()};
+            shared->log("Spracherkennung: Whisper " + whisper->name + " (" + options.language + ", " +
+                        std::to_string(options.threads) + " Threads)");
+            decoder = std::make_unique<WhisperDecoder>(self.whisperEngines_(*whisper), std::move(options), shared->log);
+        } else {
+            auto model = self.models_->find(report.locale);
+            if (!model) throw SpeechRecognitionFailure::unavailable(report.locale);
+            decoder = self.decoders_(*model, self.fastResults_);
+        }
 
         std::int64_t finals = 0, partials = 0, skipped = 0;
         StreamTranscriber transcriber(*decoder, [&](RecognitionEvent event) {

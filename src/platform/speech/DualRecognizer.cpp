@@ -1,5 +1,7 @@
 #include "platform/speech/DualRecognizer.hpp"
 
+#include <algorithm>
+
 #include <boost/asio/error.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/post.hpp>
@@ -8,6 +10,7 @@
 #include "platform/speech/AppleSpeechRecognizer.hpp"
 #include "platform/speech/DualRecognizerArbiter.hpp"
 #include "platform/speech/RecognitionThread.hpp"
+#include "platform/speech/WhisperModel.hpp"
 
 namespace kelvane {
 namespace asio = boost::asio;
@@ -74,10 +77,18 @@ DualRecognizer::DualRecognizer(SpeechRecognizerPtr german, SpeechRecognizerPtr e
     if (!log_) log_ = [](const std::string&) {};
 }
 
+namespace {
+// Both sides decode at once: each gets half the threads, so their pools do not fight for cores.
+SpeechRecognizerPtr dualSide(bool fastResults, const DualRecognizer::Log& log)
+{
+    auto side = std::make_shared<AppleSpeechRecognizer>(fastResults, log);
+    side->setWhisperThreads(std::max(1, WhisperModel::threads() / 2));
+    return side;
+}
+} // namespace
+
 DualRecognizer::DualRecognizer(bool fastResults, bool autoSwitch, OnSourceChange onSourceChange, Log log)
-    : DualRecognizer(std::make_shared<AppleSpeechRecognizer>(fastResults, log),
-                     std::make_shared<AppleSpeechRecognizer>(fastResults, log), autoSwitch, std::move(onSourceChange),
-                     log)
+    : DualRecognizer(dualSide(fastResults, log), dualSide(fastResults, log), autoSwitch, std::move(onSourceChange), log)
 {
 }
 

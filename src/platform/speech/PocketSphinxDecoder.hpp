@@ -1,20 +1,14 @@
 #pragma once
 
 #include <memory>
-#include <stdexcept>
 
 #include "platform/speech/SpeechDecoder.hpp"
+#include "platform/speech/SpeechModelError.hpp"
 #include "platform/speech/SpeechModels.hpp"
 
 struct ps_decoder_s;
 
 namespace kelvane {
-
-// The model files cannot be loaded.
-class SpeechModelError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class PocketSphinxDecoder final : public SpeechDecoder {
 public:

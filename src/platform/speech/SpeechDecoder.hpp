@@ -41,6 +41,9 @@ public:
     // Best hypothesis of the utterance so far; empty when there is none.
     virtual std::string hypothesis() = 0;
     virtual Utterance endUtterance() = 0;
+    // Longest utterance, seconds, before it is closed even without a pause; decoders that
+    // decode whole segments keep theirs short, and may shorten it while they fall behind.
+    virtual double longestUtterance() const { return 50; }
 };
 
 using SpeechDecoderPtr = std::unique_ptr<SpeechDecoder>;

@@ -104,10 +104,23 @@ std::string localeOfFolder(const std::string& name)
 
 SpeechModels::SpeechModels(std::vector<fs::path> roots) : roots_(std::move(roots)) {}
 
-std::vector<fs::path> SpeechModels::standardRoots()
+namespace {
+std::optional<fs::path>& modelsFolderOverride()
 {
-    return {AppPaths::supportDirectory() / "models", "/usr/share/pocketsphinx/model"};
+    static std::optional<fs::path> folder;
+    return folder;
 }
+} // namespace
+
+fs::path SpeechModels::modelsFolder()
+{
+    if (auto& folder = modelsFolderOverride()) return *folder;
+    return AppPaths::supportDirectory() / "models";
+}
+
+void SpeechModels::setModelsFolder(fs::path folder) { modelsFolderOverride() = std::move(folder); }
+
+std::vector<fs::path> SpeechModels::standardRoots() { return {modelsFolder(), "/usr/share/pocketsphinx/model"}; }
 
 const SpeechModels& SpeechModels::standard()
 {

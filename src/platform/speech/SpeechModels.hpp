@@ -34,6 +34,10 @@ public:
     // Data directory's `models`, then /usr/share/pocketsphinx/model.
     static const SpeechModels& standard();
     static std::vector<std::filesystem::path> standardRoots();
+    // The program's own models folder (Whisper's too): the data directory's `models`, or the
+    // folder given here. Called by the program before any recognizer looks for a model.
+    static std::filesystem::path modelsFolder();
+    static void setModelsFolder(std::filesystem::path folder);
 
     // The model for a locale identifier ("de_DE"): a folder named like the locale in any
     // spelling (de_DE, de-DE, de-de, de_de), else one named after its language ("de").

@@ -1,5 +1,6 @@
 #include "platform/speech/StreamTranscriber.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -31,7 +32,7 @@ void StreamTranscriber::feed(const AudioChunk& chunk)
         lastPartial_.clear();
     }
     if (!speaking_) return;
-    if (!speech || fedUntil_ - utteranceStart_ >= maxUtterance) {
+    if (!speech || fedUntil_ - utteranceStart_ >= std::min(maxUtterance, decoder_.longestUtterance())) {
         closeUtterance();
         decoder_.startUtterance();
         return;

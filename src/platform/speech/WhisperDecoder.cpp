@@ -1,0 +1,257 @@
+#include "platform/speech/WhisperDecoder.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "core/text/Text.hpp"
+
+namespace kelvane {
+
+namespace {
+
+constexpr int whisperRate = 16000;
+constexpr std::size_t gateFrame = 160; // 10 ms
+constexpr double gateFloorDistance = 12;
+constexpr double gateMinimum = -50;
+constexpr int gateOnsetFrames = 3;
+constexpr std::size_t preRollSamples = whisperRate * 3 / 10;
+// Audio after the last voiced frame that still goes to the decoder.
+constexpr std::int64_t voiceTail = whisperRate / 5;
+// Shorter segments are not decoded for a partial: too little for Whisper to say anything.
+constexpr std::int64_t shortestPartial = whisperRate / 2;
+constexpr std::int64_t quietBeforeFinal = whisperRate / 5;
+// Health is measured over about this much recent audio.
+constexpr double healthWindow = 10;
+constexpr std::size_t hintsLimit = 600;
+
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Lower-case ASCII letters and everything beyond ASCII, punctuation dropped: "You," == "you".
+std::string repetitionKey(std::string_view word)
+{
+    std::string key;
+    for (char c : word) {
+        auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80 || std::isalnum(u)) key += static_cast<char>(std::tolower(u));
+    }
+    return key;
+}
+
+bool repeatsShortWord(std::string_view text)
+{
+    std::string previous;
+    int run = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        auto end = text.find(' ', at);
+        if (end == std::string_view::npos) end = text.size();
+        auto key = repetitionKey(text.substr(at, end - at));
+        at = end + 1;
+        if (key.empty()) continue;
+        run = key == previous ? run + 1 : 1;
+        previous = key;
+        if (run >= 3 && key.size() <= 6) return true;
+    }
+    return false;
+}
+
+bool onlyANote(std::string_view text)
+{
+    if (text.size() < 2) return false;
+    char open = text.front(), close = text.back();
+    return (open == '[' && close == ']') || (open == '(' && close == ')') || (open == '*' && close == '*');
+}
+
+} // namespace
+
+WhisperDecoder::WhisperDecoder(WhisperEnginePtr engine, Options options, Log log, Now now)
+    : engine_(std::move(engine)), options_(std::move(options)), log_(std::move(log)), now_(std::move(now))
+{
+    if (!log_) log_ = [](const std::string&) {};
+    if (!now_) now_ = &steadySeconds;
+}
+
+void WhisperDecoder::startStream()
+{
+    fed_ = 0;
+    pendingFrame_.clear();
+    voicedRun_ = silentRun_ = 0;
+    speaking_ = false;
+    preRoll_.clear();
+    startUtterance();
+}
+
+void WhisperDecoder::startUtterance()
+{
+    segment_.clear();
+    segmentStart_ = fed_;
+    voiceStart_ = speaking_ ? fed_ : -1;
+    voiceEnd_ = fed_;
+    lastPartialAt_ = fed_;
+    lastText_.clear();
+}
+
+void WhisperDecoder::process(const std::int16_t* samples, std::size_t count)
+{
+    double seconds = double(count) / whisperRate;
+    double keep = std::exp(-seconds / healthWindow);
+    decodeSum_ *= keep;
+    audioSum_ = audioSum_ * keep + seconds;
+    if (health() < skipPartialsAbove) behind_ = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        pendingFrame_.push_back(float(samples[i]) / 32768.0f);
+        if (pendingFrame_.size() == gateFrame) {
+            frame(pendingFrame_.data());
+            pendingFrame_.clear();
+        }
+    }
+}
+
+void WhisperDecoder::frame(const float* samples)
+{
+    double energy = 0;
+    for (std::size_t i = 0; i < gateFrame; ++i) energy += double(samples[i]) * samples[i];
+    double level = 10 * std::log10(energy / gateFrame + 1e-12);
+    bool voiced = level > std::max(gateMinimum, noiseFloor_ + gateFloorDistance);
+    // The floor falls fast to a quieter room and rises slowly (about 20 s), so speech, which
+    // always has its gaps, never lifts it far.
+    noiseFloor_ =
+        level < noiseFloor_ ? noiseFloor_ + (level - noiseFloor_) * 0.1 : noiseFloor_ + (level - noiseFloor_) * 0.0005;
+
+    auto frameStart = fed_;
+    fed_ += std::int64_t(gateFrame);
+    voicedRun_ = voiced ? voicedRun_ + 1 : 0;
+    silentRun_ = voiced ? 0 : silentRun_ + 1;
+
+    if (!speaking_) {
+        preRoll_.insert(preRoll_.end(), samples, samples + gateFrame);
+        if (preRoll_.size() > preRollSamples)
+            preRoll_.erase(preRoll_.begin(), preRoll_.begin() + std::ptrdiff_t(preRoll_.size() - preRollSamples));
+        if (voicedRun_ < gateOnsetFrames) return;
+        speaking_ = true;
+        segment_ = preRoll_;
+        preRoll_.clear();
+        segmentStart_ = fed_ - std::int64_t(segment_.size());
+        voiceStart_ = fed_ - std::int64_t(gateOnsetFrames * gateFrame);
+        voiceEnd_ = fed_;
+        lastPartialAt_ = voiceStart_;
+        return;
+    }
+    segment_.insert(segment_.end(), samples, samples + gateFrame);
+    if (voiced) {
+        if (voiceStart_ < 0) voiceStart_ = frameStart;
+        voiceEnd_ = fed_;
+    }
+    if (silentRun_ * std::int64_t(gateFrame) >= std::int64_t(pauseLength * whisperRate)) speaking_ = false;
+}
+
+double WhisperDecoder::health() const { return audioSum_ >= 1 ? decodeSum_ / audioSum_ : 0; }
+
+std::string WhisperDecoder::prompt() const
+{
+    std::string hints;
+    for (const auto& hint : options_.hints) {
+        if (hint.empty()) continue;
+        if (hints.size() + hint.size() + 2 > hintsLimit) break;
+        if (!hints.empty()) hints += ", ";
+        hints += hint;
+    }
+    if (hints.empty()) return carry_;
+    if (carry_.empty()) return hints + ".";
+    return hints + ". " + carry_;
+}
+
+WhisperEngine::Result WhisperDecoder::decode(std::size_t samples)
+{
+    WhisperEngine::Request request{segment_.data(), std::min(samples, segment_.size()), options_.language, prompt(),
+                                   options_.threads};
+    double started = now_();
+    auto result = engine_->transcribe(request);
+    decodeSum_ += std::max(0.0, now_() - started);
+    if (!result.language.empty()) lastLanguage_ = result.language;
+    double load = health();
+    if (load > behindAbove) behind_ = true;
+    if (behind_ && !warnedBehind_) {
+        warnedBehind_ = true;
+        char figure[32];
+        std::snprintf(figure, sizeof figure, "%.2f", load);
+        log_(std::string("Spracherkennung: Whisper kommt nicht nach (") + figure +
+             " s Rechenzeit je s Audio), Abschnitte höchstens " + std::to_string(int(longestWhileBehind)) + " s");
+    }
+    return result;
+}
+
+std::string WhisperDecoder::hypothesis()
+{
+    if (!speaking_ || voiceStart_ < 0) return lastText_;
+    if (fed_ - voiceStart_ < shortestPartial) return lastText_;
+    if (fed_ - lastPartialAt_ < std::int64_t(partialEvery * whisperRate)) return lastText_;
+    // In what may be the pause that ends the segment, the final is due: a partial decode now
+    // would only hold it up.
+    if (silentRun_ * std::int64_t(gateFrame) >= quietBeforeFinal) return lastText_;
+    lastPartialAt_ = fed_;
+    if (health() > skipPartialsAbove) {
+        ++counts_.skippedPartials;
+        return lastText_;
+    }
+    ++counts_.partialDecodes;
+    auto text = acceptable(decode(segment_.size()));
+    if (!text.empty()) lastText_ = std::move(text);
+    return lastText_;
+}
+
+SpeechDecoder::Utterance WhisperDecoder::endUtterance()
+{
+    Utterance out;
+    if (voiceStart_ >= 0 && !segment_.empty()) {
+        auto until = std::min<std::int64_t>(fed_, voiceEnd_ + voiceTail);
+        ++counts_.finalDecodes;
+        out.text = acceptable(decode(std::size_t(std::max<std::int64_t>(0, until - segmentStart_))));
+        if (out.text.empty()) {
+            ++counts_.droppedFinals;
+        } else {
+            carry_ = out.text;
+            // Whisper gives no word times here; the words share the voiced stretch by length.
+            int first = int(std::max(voiceStart_, segmentStart_) / std::int64_t(gateFrame));
+            int last = std::max(first, int(voiceEnd_ / std::int64_t(gateFrame)) - 1);
+            std::vector<std::string> words;
+            std::size_t at = 0;
+            while (at < out.text.size()) {
+                auto end = out.text.find(' ', at);
+                if (end == std::string::npos) end = out.text.size();
+                if (end > at) words.push_back(out.text.substr(at, end - at));
+                at = end + 1;
+            }
+            std::size_t letters = 0;
+            for (const auto& w : words) letters += w.size();
+            std::size_t done = 0;
+            for (const auto& w : words) {
+                int from = first + int(double(last - first + 1) * double(done) / double(letters));
+                done += w.size();
+                int to = first + int(double(last - first + 1) * double(done) / double(letters)) - 1;
+                out.words.push_back(Word{w, from, std::max(from, to)});
+            }
+        }
+    }
+    segment_.clear();
+    segmentStart_ = fed_;
+    voiceStart_ = speaking_ ? fed_ : -1;
+    lastText_.clear();
+    return out;
+}
+
+std::string WhisperDecoder::acceptable(const WhisperEngine::Result& result)
+{
+    if (result.noSpeech > noSpeechLimit) return {};
+    auto text = std::string(text::trim(text::toValidUTF8(result.text)));
+    if (text.empty() || onlyANote(text) || repeatsShortWord(text)) return {};
+    return text;
+}
+
+} // namespace kelvane

@@ -1,0 +1,122 @@
+#pragma once
+
+// Whisper behind the decoder seam of StreamTranscriber. Whisper decodes whole stretches of
+// audio, not a stream, so this decoder cuts the stream itself:
+//  - An energy gate over 10 ms frames is the voice-activity detector: a frame is voiced when
+//    it is 12 dB above the tracked noise floor and above -50 dBFS; three voiced frames in a
+//    row start speech, 0.5 s without one ends it. Nothing is decoded outside speech.
+//  - While speech runs, the growing segment is decoded about once a second of audio; its
+//    text is the hypothesis (the partial). When the gate closes, or the segment reaches 15 s,
+//    StreamTranscriber ends the utterance and the segment is decoded once more (the final).
+//  - The glossary hints and the last final are the prompt of every decode, so names stay
+//    spelled alike.
+//  - Health is decode time over audio time, over about the last 10 s of audio. Above 0.8 the
+//    partial decodes are skipped; above 1.0 it says so once in the log and segments end at 8 s
+//    until it is back below 0.8.
+//  - A final is dropped when Whisper rates it likely silence (no-speech probability above
+//    0.6), when a short word repeats three times or more in a row, or when it is only a
+//    bracketed note such as "[Musik]".
+//
+// Frames count 10 ms (100 per second) from the last startStream(). Single-threaded: one
+// recognition drives it.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/speech/SpeechDecoder.hpp"
+#include "platform/speech/WhisperEngine.hpp"
+
+namespace kelvane {
+
+class WhisperDecoder final : public SpeechDecoder {
+public:
+    struct Options {
+        // Whisper's language code; empty: Whisper detects it.
+        std::string language;
+        // Words and names to favour: the session's contextual strings.
+        std::vector<std::string> hints;
+        int threads = 1;
+    };
+    // Monotonic seconds; tests pass a clock their fake engine advances.
+    using Now = std::function<double()>;
+    using Log = std::function<void(const std::string&)>;
+
+    static constexpr double partialEvery = 1.0;
+    static constexpr double pauseLength = 0.5;
+    static constexpr double longest = 15;
+    static constexpr double longestWhileBehind = 8;
+    static constexpr double skipPartialsAbove = 0.8;
+    static constexpr double behindAbove = 1.0;
+    static constexpr float noSpeechLimit = 0.6f;
+
+    WhisperDecoder(WhisperEnginePtr engine, Options options, Log log = {}, Now now = {});
+
+    double frameRate() const override { return 100; }
+    void startStream() override;
+    void startUtterance() override;
+    void process(const std::int16_t* samples, std::size_t count) override;
+    bool inSpeech() const override { return speaking_; }
+    std::string hypothesis() override;
+    Utterance endUtterance() override;
+    double longestUtterance() const override { return behind_ ? longestWhileBehind : longest; }
+
+    // Decode seconds per second of audio, recent; 0 before a second of audio.
+    double health() const;
+    // The prompt the next decode gets.
+    std::string prompt() const;
+    // The language of the last decode (Whisper's code).
+    const std::string& lastLanguage() const { return lastLanguage_; }
+
+    struct Counts {
+        std::int64_t partialDecodes = 0;
+        std::int64_t skippedPartials = 0;
+        std::int64_t finalDecodes = 0;
+        std::int64_t droppedFinals = 0;
+    };
+    const Counts& counts() const { return counts_; }
+
+    // The drop rules on a decoded text: empty when it is to be dropped, else the text trimmed
+    // and in well-formed UTF-8.
+    static std::string acceptable(const WhisperEngine::Result& result);
+
+private:
+    void frame(const float* samples);
+    WhisperEngine::Result decode(std::size_t samples);
+
+    WhisperEnginePtr engine_;
+    Options options_;
+    Log log_;
+    Now now_;
+
+    // Samples fed since startStream().
+    std::int64_t fed_ = 0;
+    // Samples of an unfinished 10 ms frame.
+    std::vector<float> pendingFrame_;
+    double noiseFloor_ = -70;
+    int voicedRun_ = 0;
+    int silentRun_ = 0;
+    bool speaking_ = false;
+
+    // The segment: audio from shortly before the onset on; segmentStart_ is its first sample.
+    std::vector<float> segment_;
+    std::int64_t segmentStart_ = 0;
+    std::int64_t voiceStart_ = -1; // first voiced sample of the segment, -1: none yet
+    std::int64_t voiceEnd_ = 0;    // end of its last voiced frame
+    std::int64_t lastPartialAt_ = 0;
+    std::string lastText_;
+    // The last frames before an onset, so a soft first syllable is not cut.
+    std::vector<float> preRoll_;
+
+    std::string carry_;
+    std::string lastLanguage_;
+    double decodeSum_ = 0;
+    double audioSum_ = 0;
+    // Set above behindAbove, cleared again below skipPartialsAbove.
+    bool behind_ = false;
+    bool warnedBehind_ = false;
+    Counts counts_;
+};
+
+} // namespace kelvane

@@ -1,0 +1,41 @@
+#pragma once
+
+// One decode of a stretch of audio by Whisper: the seam between the streaming logic
+// (WhisperDecoder) and whisper.cpp (WhisperModel), so the streaming rules are tested without
+// a model. An engine serves one recognition at a time; not thread-safe.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kelvane {
+
+class WhisperEngine {
+public:
+    struct Request {
+        // 16 kHz mono, -1 … 1.
+        const float* samples = nullptr;
+        std::size_t count = 0;
+        // Whisper's language code; empty: detect it.
+        std::string language;
+        // Text the decoder is primed with (names to spell alike, the sentence before).
+        std::string prompt;
+        int threads = 1;
+    };
+    struct Result {
+        std::string text;
+        // The model's probability that the audio holds no speech, 0 … 1.
+        float noSpeech = 0;
+        // The language it decoded in (detected or as asked).
+        std::string language;
+    };
+
+    virtual ~WhisperEngine() = default;
+    // Throws SpeechModelError when whisper.cpp fails.
+    virtual Result transcribe(const Request& request) = 0;
+};
+
+using WhisperEnginePtr = std::unique_ptr<WhisperEngine>;
+
+} // namespace kelvane

@@ -1,0 +1,122 @@
+#include "platform/speech/WhisperModel.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <whisper.h>
+
+#include "platform/speech/SpeechModelError.hpp"
+#include "platform/speech/WhisperModels.hpp"
+
+namespace kelvane {
+
+namespace {
+
+// whisper.cpp and ggml write their progress to stderr; the program's log is ours.
+void quietWhisper(enum ggml_log_level, const char*, void*) {}
+
+// Real speech carries at most about six tokens a second; the bound keeps a decode that runs
+// away (a model that repeats itself, or random weights) from taking the length of a page.
+int tokenLimit(double seconds) { return 16 + int(seconds * 8); }
+
+// The encoder's context in frames of 20 ms: only what the audio fills, not Whisper's fixed
+// 30 s, so a decode of two seconds costs about two seconds' worth of encoder.
+int audioContext(double seconds) { return std::min(1500, int(std::ceil(seconds * 50)) + 64); }
+
+class WhisperStateEngine final : public WhisperEngine {
+public:
+    WhisperStateEngine(std::shared_ptr<const WhisperModel> model, whisper_context* context)
+        : model_(std::move(model)), context_(context), state_(whisper_init_state(context))
+    {
+        if (!state_) throw SpeechModelError("Whisper: kein Speicher für den Decoder von " + model_->path().string());
+    }
+    ~WhisperStateEngine() override { whisper_free_state(state_); }
+
+    Result transcribe(const Request& request) override
+    {
+        double seconds = double(request.count) / WHISPER_SAMPLE_RATE;
+        whisper_full_params p = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
+        p.n_threads = std::max(1, request.threads);
+        p.no_context = true; // the prompt we pass is the whole context
+        p.no_timestamps = true;
+        p.single_segment = true;
+        p.print_special = false;
+        p.print_progress = false;
+        p.print_realtime = false;
+        p.print_timestamps = false;
+        // No second decodes at higher temperatures: live, a late text is worth less than a
+        // rough one, and the next segment comes in a second.
+        p.temperature_inc = 0;
+        p.max_tokens = tokenLimit(seconds);
+        p.audio_ctx = audioContext(seconds);
+        p.language = request.language.empty() ? "auto" : request.language.c_str();
+        p.initial_prompt = request.prompt.empty() ? nullptr : request.prompt.c_str();
+        if (whisper_full_with_state(context_, state_, p, request.samples, int(request.count)) != 0)
+            throw SpeechModelError("Whisper: Dekodieren fehlgeschlagen");
+        Result result;
+        int segments = whisper_full_n_segments_from_state(state_);
+        for (int i = 0; i < segments; ++i) {
+            if (const char* text = whisper_full_get_segment_text_from_state(state_, i)) result.text += text;
+            result.noSpeech = std::max(result.noSpeech, whisper_full_get_segment_no_speech_prob_from_state(state_, i));
+        }
+        int language = whisper_full_lang_id_from_state(state_);
+        if (language >= 0) {
+            if (const char* code = whisper_lang_str(language)) result.language = code;
+        }
+        return result;
+    }
+
+private:
+    std::shared_ptr<const WhisperModel> model_;
+    whisper_context* context_;
+    whisper_state* state_;
+};
+
+} // namespace
+
+WhisperModel::WhisperModel(const std::filesystem::path& path) : path_(path)
+{
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { whisper_log_set(&quietWhisper, nullptr); });
+    WhisperModels::check(path);
+    whisper_context_params params = whisper_context_default_params();
+    params.use_gpu = false;
+    context_ = whisper_init_from_file_with_params_no_state(path.c_str(), params);
+    if (!context_) throw SpeechModelError("Whisper-Modell " + path.filename().string() + " nicht ladbar");
+}
+
+WhisperModel::~WhisperModel() { whisper_free(context_); }
+
+std::shared_ptr<WhisperModel> WhisperModel::shared(const std::filesystem::path& path)
+{
+    static std::mutex mutex;
+    static auto* loaded = new std::map<std::filesystem::path, std::shared_ptr<WhisperModel>>; // kept to the end
+    std::lock_guard lock(mutex);
+    auto& model = (*loaded)[path];
+    if (!model) model = std::make_shared<WhisperModel>(path);
+    return model;
+}
+
+WhisperEnginePtr WhisperModel::makeEngine() const
+{
+    // The engine keeps the model (and its context) alive.
+    return std::make_unique<WhisperStateEngine>(shared_from_this(), context_);
+}
+
+bool WhisperModel::multilingual() const { return whisper_is_multilingual(context_) != 0; }
+
+int WhisperModel::threads()
+{
+    if (const char* set = std::getenv("KELVANELIVE_WHISPER_THREADS")) {
+        char* end = nullptr;
+        long n = std::strtol(set, &end, 10);
+        if (end != set && *end == '\0' && n >= 1 && n <= 256) return int(n);
+    }
+    return std::max(1, int(std::thread::hardware_concurrency()) - 1);
+}
+
+} // namespace kelvane

@@ -1,0 +1,189 @@
+#include "platform/speech/WhisperDecoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/speech/SpeechTestSupport.hpp"
+#include "platform/speech/StreamTranscriber.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+using test::chunkAt;
+
+// Answers each decode with the next scripted text ("t1", "t2", … once the script is used up)
+// and lets the test's time run by `secondsPerSecond` for each second of audio it decodes.
+struct ScriptedWhisper {
+    struct Call {
+        std::size_t samples;
+        std::string language;
+        std::string prompt;
+    };
+    std::vector<WhisperEngine::Result> script;
+    double secondsPerSecond = 0.05;
+    double fixedCost = 0;
+    double now = 0;
+    std::vector<Call> calls;
+};
+
+class ScriptedEngine final : public WhisperEngine {
+public:
+    explicit ScriptedEngine(ScriptedWhisper& s) : s_(s) {}
+    Result transcribe(const Request& r) override
+    {
+        s_.calls.push_back({r.count, r.language, r.prompt});
+        s_.now += s_.fixedCost + s_.secondsPerSecond * double(r.count) / 16000;
+        auto n = s_.calls.size();
+        if (n <= s_.script.size()) return s_.script[n - 1];
+        return Result{"t" + std::to_string(n), 0.01f, r.language};
+    }
+
+private:
+    ScriptedWhisper& s_;
+};
+
+struct DecoderRun {
+    explicit DecoderRun(WhisperDecoder::Options options = {"de", {}, 2})
+        : decoder(std::make_unique<ScriptedEngine>(whisper), std::move(options), log.sink(),
+                  [this] { return whisper.now; })
+    {
+    }
+    ScriptedWhisper whisper;
+    test::LogLines log;
+    WhisperDecoder decoder;
+    test::Events events;
+    StreamTranscriber transcriber{decoder, [this](RecognitionEvent e) { events.push_back(std::move(e)); }};
+
+    // `seconds` of chunks of one level from `start` on; returns where they end.
+    double feed(double start, double seconds, std::int16_t level)
+    {
+        int chunks = int(seconds * 10 + 0.5);
+        for (int i = 0; i < chunks; ++i) transcriber.feed(chunkAt(start + 0.1 * i, level));
+        return start + 0.1 * chunks;
+    }
+};
+
+constexpr std::int16_t loud = 8000;
+
+TEST(WhisperDecoder, PartialsAboutOnceASecondThenTheFinalAtThePauseOnTheChunkAxis)
+{
+    DecoderRun run;
+    double t = run.feed(100.0, 0.5, 0);
+    t = run.feed(t, 3.0, loud);
+    run.feed(t, 1.0, 0);
+
+    auto partials = test::partialsOf(run.events);
+    auto finals = test::finalsOf(run.events);
+    ASSERT_EQ(finals.size(), 1u);
+    ASSERT_GE(partials.size(), 2u);
+    ASSERT_LE(partials.size(), 4u);
+    for (std::size_t i = 1; i < partials.size(); ++i) EXPECT_GT(partials[i].at, partials[i - 1].at + 0.9);
+    EXPECT_TRUE(std::holds_alternative<RecognitionEvent::Final>(run.events.back().value));
+    EXPECT_NEAR(finals[0].start, 100.5, 0.011);
+    EXPECT_NEAR(finals[0].end, 103.5, 0.011);
+    EXPECT_EQ(finals[0].text, "t" + std::to_string(run.whisper.calls.size()));
+    // The final decodes the voiced stretch with its lead-in and a short tail, not the pause.
+    EXPECT_NEAR(double(run.whisper.calls.back().samples) / 16000, 3.0 + 0.3 + 0.2 - 0.03, 0.011);
+    EXPECT_EQ(run.whisper.calls.back().language, "de");
+}
+
+TEST(WhisperDecoder, SilenceAndAQuietRoomAreNeverDecoded)
+{
+    DecoderRun run;
+    double t = run.feed(0, 3.0, 0);
+    run.feed(t, 3.0, 90); // -51 dBFS: below the gate
+    run.transcriber.finish();
+    EXPECT_TRUE(run.whisper.calls.empty());
+    EXPECT_TRUE(run.events.empty());
+}
+
+TEST(WhisperDecoder, LongSpeechEndsASegmentAtFifteenSeconds)
+{
+    DecoderRun run;
+    run.feed(0, 20.0, loud);
+    run.transcriber.finish();
+    auto finals = test::finalsOf(run.events);
+    ASSERT_EQ(finals.size(), 2u);
+    EXPECT_NEAR(finals[0].end - finals[0].start, WhisperDecoder::longest, 0.15);
+    EXPECT_NEAR(finals[1].start, finals[0].end, 0.15);
+    EXPECT_NEAR(finals[1].end, 20.0, 0.011);
+}
+
+TEST(WhisperDecoder, ADecoderThatFallsBehindSkipsPartialsSaysSoOnceAndCutsShorter)
+{
+    DecoderRun run;
+    run.whisper.secondsPerSecond = 1.2;
+    run.feed(0, 20.0, loud);
+    run.transcriber.finish();
+
+    EXPECT_GT(run.decoder.health(), WhisperDecoder::behindAbove);
+    EXPECT_GT(run.decoder.counts().skippedPartials, 5);
+    std::vector<std::string> behind;
+    for (const auto& line : run.log.lines())
+        if (line.find("kommt nicht nach") != std::string::npos) behind.push_back(line);
+    ASSERT_EQ(behind.size(), 1u);
+    EXPECT_EQ(behind[0].rfind("Spracherkennung: Whisper kommt nicht nach (1.", 0), 0u) << behind[0];
+    EXPECT_NE(behind[0].find("Abschnitte höchstens 8 s"), std::string::npos);
+    auto finals = test::finalsOf(run.events);
+    ASSERT_GE(finals.size(), 3u);
+    EXPECT_NEAR(finals[0].end - finals[0].start, WhisperDecoder::longestWhileBehind, 0.15);
+}
+
+TEST(WhisperDecoder, ADecoderThatKeepsUpDecodesEveryPartial)
+{
+    DecoderRun run;
+    run.whisper.secondsPerSecond = 0.1;
+    run.feed(0, 6.0, loud);
+    EXPECT_LT(run.decoder.health(), WhisperDecoder::skipPartialsAbove);
+    EXPECT_EQ(run.decoder.counts().skippedPartials, 0);
+    EXPECT_GE(run.decoder.counts().partialDecodes, 5);
+}
+
+TEST(WhisperDecoder, TheDropRules)
+{
+    struct Case {
+        const char* text;
+        float noSpeech;
+        const char* kept;
+    };
+    std::vector<Case> cases{
+        {" Der Herr sei mit euch.", 0.1f, "Der Herr sei mit euch."},
+        {"Der Herr sei mit euch.", 0.7f, ""},
+        {" you you you", 0.1f, ""},
+        {"Amen, amen, Amen.", 0.1f, ""},
+        {"Das ist ein Wort, ein Wort.", 0.1f, "Das ist ein Wort, ein Wort."},
+        {"Barmherzigkeit Barmherzigkeit Barmherzigkeit", 0.1f, "Barmherzigkeit Barmherzigkeit Barmherzigkeit"},
+        {" [Musik]", 0.1f, ""},
+        {"(Applaus)", 0.1f, ""},
+        {"   ", 0.1f, ""},
+        {"Gr\xc3\xbc\xc3", 0.1f, "Grü\xef\xbf\xbd"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WhisperDecoder::acceptable({c.text, c.noSpeech, "de"}), c.kept) << c.text;
+}
+
+TEST(WhisperDecoder, ADroppedFinalEmitsNothingAndIsCounted)
+{
+    DecoderRun run;
+    run.whisper.script = {{"you", 0.9f, "de"}, {"you you you", 0.1f, "de"}, {"you you you", 0.1f, "de"}};
+    double t = run.feed(0, 1.5, loud);
+    run.feed(t, 1.0, 0);
+    EXPECT_TRUE(test::finalsOf(run.events).empty());
+    EXPECT_TRUE(test::partialsOf(run.events).empty());
+    EXPECT_EQ(run.decoder.counts().droppedFinals, 1);
+}
+
+TEST(WhisperDecoder, HintsAndTheLastFinalAreThePromptOfTheNextDecode)
+{
+    DecoderRun run({"de", {"Kelvane", "Bethlehem"}, 2});
+    EXPECT_EQ(run.decoder.prompt(), "Kelvane, Bethlehem.");
+    run.whisper.script = {{"Der Herr", 0, "de"}, {"Der Herr sei mit euch.", 0, "de"}};
+    double t = run.feed(0, 1.5, loud);
+    t = run.feed(t, 1.0, 0);
+    ASSERT_EQ(test::finalsOf(run.events).size(), 1u);
+    EXPECT_EQ(run.whisper.calls[0].prompt, "Kelvane, Bethlehem.");
+    EXPECT_EQ(run.decoder.prompt(), "Kelvane, Bethlehem. Der Herr sei mit euch.");
+    run.feed(t, 1.5, loud);
+    EXPECT_EQ(run.whisper.calls.back().prompt, "Kelvane, Bethlehem. Der Herr sei mit euch.");
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane

@@ -1,0 +1,182 @@
+#include "platform/speech/WhisperModelAssets.hpp"
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "fakes/FakeHTTPServer.hpp"
+#include "fakes/WhisperModelWriter.hpp"
+#include "platform/speech/AppleSpeechRecognizer.hpp"
+#include "platform/speech/SpeechModelError.hpp"
+#include "support/TestSupport.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+namespace fs = std::filesystem;
+using test::FakeResponse;
+
+std::string sha256Hex(const std::string& data)
+{
+    WhisperModelAssets::Digest digest;
+    digest.add(data);
+    return digest.hex();
+}
+
+std::vector<std::string> filesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    return names;
+}
+
+// A catalogue on 127.0.0.1 serving one small model.
+struct Catalogue {
+    Catalogue()
+    {
+        test::TempDir source;
+        model = test::readText(test::writeWhisperModel(source / "m.bin", {"base", 8, 1, 1, 8, 1, 1, 51865}));
+        digest = sha256Hex(model);
+        server.setHandler([this](const test::RecordedRequest& r) {
+            if (r.target == "/models/ggml-base.bin.sha256") return FakeResponse{.body = digest + "  ggml-base.bin\n"};
+            if (r.target == "/models/ggml-base.bin") return modelAnswer;
+            return FakeResponse{.status = 404};
+        });
+        modelAnswer.body = model;
+    }
+    std::string model;
+    std::string digest;
+    FakeResponse modelAnswer;
+    test::FakeHTTPServer server;
+};
+
+TEST(WhisperModelAssets, DownloadsChecksAndInstallsTheModelUnderItsName)
+{
+    Catalogue catalogue;
+    test::TempDir dir;
+    std::vector<double> fractions;
+    auto path = WhisperModelAssets::download(catalogue.server.url("/models/"), "base", dir / "models",
+                                             [&](double f) { fractions.push_back(f); });
+    EXPECT_EQ(path, dir / "models" / "ggml-base.bin");
+    EXPECT_EQ(test::readText(path), catalogue.model);
+    EXPECT_EQ(filesIn(dir / "models"), std::vector<std::string>{"ggml-base.bin"});
+    ASSERT_FALSE(fractions.empty());
+    EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+}
+
+TEST(WhisperModelAssets, AFailedDownloadLeavesNoFile)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Catalogue&)> spoil;
+        const char* says;
+    };
+    std::vector<Case> cases{
+        {"wrong checksum", [](Catalogue& c) { c.digest = std::string(64, 'a'); }, "Prüfsumme stimmt nicht"},
+        {"no checksum", [](Catalogue& c) { c.digest = "nichts"; }, "Prüfsummendatei unlesbar"},
+        {"model refused", [](Catalogue& c) { c.modelAnswer = FakeResponse{.status = 403}; }, "HTTP 403"},
+        {"cut off",
+         [](Catalogue& c) {
+             c.modelAnswer = FakeResponse{.chunks = {{c.model.substr(0, 1000)}}, .disconnectMidStream = true};
+         },
+         "Download fehlgeschlagen"},
+        {"no model inside",
+         [](Catalogue& c) {
+             c.modelAnswer.body = "<html>gone</html>";
+             c.digest = sha256Hex(c.modelAnswer.body);
+         },
+         "keine ggml-Datei"},
+    };
+    for (const auto& c : cases) {
+        Catalogue catalogue;
+        c.spoil(catalogue);
+        test::TempDir dir;
+        try {
+            WhisperModelAssets::download(catalogue.server.url("/models"), "base", dir.path());
+            ADD_FAILURE() << c.name;
+        } catch (const SpeechModelError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.name << ": " << e.what();
+        }
+        EXPECT_TRUE(filesIn(dir.path()).empty()) << c.name;
+    }
+}
+
+TEST(WhisperModelAssets, OnlyHTTPSOrThisMachineIsAsked)
+{
+    test::TempDir dir;
+    for (const char* url : {"http://192.0.2.10/models", "ftp://127.0.0.1/models", "file:///etc"}) {
+        try {
+            WhisperModelAssets::download(url, "base", dir.path());
+            ADD_FAILURE() << url;
+        } catch (const SpeechModelError& e) {
+            EXPECT_NE(std::string(e.what()).find("abgelehnt"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(WhisperModelAssets::download("https://example.invalid", "../base", dir.path()), SpeechModelError);
+    EXPECT_TRUE(filesIn(dir.path()).empty());
+}
+
+// Sets environment variables for one test and restores them.
+class ScopedEnvironment {
+public:
+    void set(const char* name, const std::string& value)
+    {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(WhisperModelAssets, PrepareDownloadsAMissingModelFromTheConfiguredCatalogue)
+{
+    Catalogue catalogue;
+    test::TempDir dir;
+    ScopedEnvironment env;
+    env.set("KELVANELIVE_WHISPER_MODEL_URL", catalogue.server.url("/models"));
+    env.set("KELVANELIVE_WHISPER_MODEL", "base");
+    AppleSpeechRecognizer recognizer(true, {}, std::make_shared<SpeechModels>(std::vector{dir.path()}));
+    std::vector<double> fractions;
+    auto first = recognizer.prepare(SourceLanguage::de(), [&](double f) { fractions.push_back(f); });
+    EXPECT_EQ(first.statusBefore, AppleSpeechRecognizer::statusMissing);
+    EXPECT_EQ(first.statusAfter, AppleSpeechRecognizer::statusInstalled);
+    EXPECT_TRUE(first.downloaded);
+    EXPECT_FALSE(fractions.empty());
+    EXPECT_EQ(recognizer.engine(SourceLanguage::de()), "Whisper base");
+
+    auto second = recognizer.prepare(SourceLanguage::de());
+    EXPECT_FALSE(second.downloaded);
+    EXPECT_EQ(second.statusBefore, AppleSpeechRecognizer::statusInstalled);
+    EXPECT_EQ(catalogue.server.requests().size(), 2u);
+}
+
+TEST(WhisperModelAssets, WithoutACatalogueTheReportSaysWhichFileGoesWhere)
+{
+    test::TempDir dir;
+    ScopedEnvironment env;
+    env.set("KELVANELIVE_WHISPER_MODEL_URL", "");
+    AppleSpeechRecognizer recognizer(true, {}, std::make_shared<SpeechModels>(std::vector{dir.path()}));
+    auto report = recognizer.prepare(SourceLanguage::de());
+    EXPECT_EQ(report.statusAfter, AppleSpeechRecognizer::statusUnsupported);
+    EXPECT_FALSE(report.downloaded);
+    EXPECT_EQ(recognizer.missingText(SourceLanguage::de()),
+              "Sprachmodell für de fehlt: ggml-base.bin in " + dir.path().string() + " ablegen");
+    EXPECT_EQ(recognizer.engine(SourceLanguage::de()), "");
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane

@@ -1,0 +1,150 @@
+#include "platform/speech/WhisperModel.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "core/text/Text.hpp"
+#include "fakes/RunCommand.hpp"
+#include "fakes/WhisperModelWriter.hpp"
+#include "platform/speech/AppleSpeechRecognizer.hpp"
+#include "platform/speech/SpeechModelError.hpp"
+#include "platform/speech/SpeechTestSupport.hpp"
+#include "support/TestSupport.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+namespace fs = std::filesystem;
+
+// German speech from espeak-ng, 16 kHz mono; empty when espeak-ng or ffmpeg is missing.
+std::vector<std::int16_t> germanSpeech(const std::string& sentence)
+{
+    auto r = test::runCommand("espeak-ng -v de --stdout '" + sentence +
+                              "' 2>/dev/null | ffmpeg -loglevel error -i - -ar 16000 -ac 1 -f s16le - 2>/dev/null");
+    std::vector<std::int16_t> samples(r.out.size() / 2);
+    std::memcpy(samples.data(), r.out.data(), samples.size() * 2);
+    return samples;
+}
+
+std::vector<float> asFloat(const std::vector<std::int16_t>& samples)
+{
+    std::vector<float> out(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) out[i] = float(samples[i]) / 32768.0f;
+    return out;
+}
+
+const std::string sentence = "Der Herr ist mein Hirte, mir wird nichts mangeln.";
+
+TEST(WhisperModel, AGeneratedModelLoadsAndDecodesSpeech)
+{
+    auto speech = asFloat(germanSpeech("Der Herr ist mein Hirte."));
+    ASSERT_GT(speech.size(), 16000u) << "espeak-ng or ffmpeg missing";
+    auto model = WhisperModel::shared(test::sharedTinyWhisperModel());
+    EXPECT_TRUE(model->multilingual());
+    auto engine = model->makeEngine();
+    auto result = engine->transcribe({speech.data(), speech.size(), "de", "Hirte, Herr.", 2});
+    // Random weights say noise, but as text of the model's vocabulary.
+    EXPECT_TRUE(text::isValidUTF8(result.text));
+    EXPECT_EQ(result.language, "de");
+    EXPECT_GE(result.noSpeech, 0.0f);
+    EXPECT_LE(result.noSpeech, 1.0f);
+
+    auto detected = engine->transcribe({speech.data(), speech.size(), "", "", 2});
+    EXPECT_FALSE(detected.language.empty());
+}
+
+TEST(WhisperModel, ACutOrForeignFileGivesAClearError)
+{
+    test::TempDir dir;
+    auto cut = test::writeWhisperModel(dir / "ggml-tiny.bin", {"tiny", 8, 1, 1, 8, 1, 1, 51865});
+    fs::resize_file(cut, fs::file_size(cut) - 1);
+    test::writeText(dir / "ggml-base.bin", std::string(4096, 'x'));
+    for (const auto& file : {cut, dir / "ggml-base.bin", dir / "ggml-small.bin"}) {
+        try {
+            WhisperModel model(file);
+            ADD_FAILURE() << file;
+        } catch (const SpeechModelError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Whisper-Modell " + file.filename().string(), 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST(WhisperModel, TheRecognizerRunsWhisperWhereAModelServesTheLanguage)
+{
+    // Two threads: ggml's pool waits by spinning, so more threads than free cores on a busy
+    // test machine only slow it down.
+    const char* threads = std::getenv("KELVANELIVE_WHISPER_THREADS");
+    std::optional<std::string> saved = threads ? std::optional<std::string>(threads) : std::nullopt;
+    ::setenv("KELVANELIVE_WHISPER_THREADS", "2", 1);
+    struct Restore {
+        std::optional<std::string> value;
+        ~Restore()
+        {
+            if (value)
+                ::setenv("KELVANELIVE_WHISPER_THREADS", value->c_str(), 1);
+            else
+                ::unsetenv("KELVANELIVE_WHISPER_THREADS");
+        }
+    } restore{saved};
+    auto speech = germanSpeech("Der Herr ist mein Hirte.");
+    ASSERT_GT(speech.size(), 16000u) << "espeak-ng or ffmpeg missing";
+    test::TempDir dir;
+    fs::create_symlink(test::sharedTinyWhisperModel(), dir / "ggml-tiny.bin");
+    test::LogLines log;
+    AppleSpeechRecognizer recognizer(true, log.sink(), std::make_shared<SpeechModels>(std::vector{dir.path()}));
+    auto de = SourceLanguage::de();
+    EXPECT_EQ(recognizer.engine(de), "Whisper tiny");
+    auto report = recognizer.prepare(de);
+    EXPECT_EQ(report.statusAfter, AppleSpeechRecognizer::statusInstalled);
+    EXPECT_FALSE(report.downloaded);
+
+    // Speech, a pause, the same speech again: two segments at their places on the chunk axis.
+    auto audio = speech;
+    audio.insert(audio.end(), 16000, 0);
+    audio.insert(audio.end(), speech.begin(), speech.end());
+    audio.insert(audio.end(), 16000, 0);
+    auto stream = recognizer.recognize(test::audioOf(test::chunksOf(audio, 40.0)), de, {"Hirte"});
+    auto events = test::collect(stream);
+
+    ASSERT_FALSE(events.empty());
+    EXPECT_TRUE(events.back().isEnded());
+    EXPECT_EQ(test::endedCount(events), 1);
+    double duration = double(audio.size()) / 16000;
+    double lastEnd = 40.0;
+    for (const auto& e : events) {
+        if (auto f = std::get_if<RecognitionEvent::Final>(&e.value)) {
+            EXPECT_GE(f->start, lastEnd - 0.01);
+            EXPECT_LE(f->end, 40.0 + duration + 0.01);
+            EXPECT_LT(f->start, f->end);
+            EXPECT_TRUE(text::isValidUTF8(f->text));
+            lastEnd = f->end;
+        } else if (auto p = std::get_if<RecognitionEvent::Partial>(&e.value)) {
+            EXPECT_GE(p->at, lastEnd);
+        }
+    }
+    auto lines = log.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Spracherkennung: Whisper tiny (de, 2 Threads)");
+    EXPECT_EQ(lines.back().rfind("Spracherkennung: ", 0), 0u);
+}
+
+// With a real model (KELVANELIVE_WHISPER_TEST_MODEL=/path/ggml-base.bin) the words can be checked.
+TEST(WhisperModel, ARealModelHearsTheGermanSentence)
+{
+    const char* path = std::getenv("KELVANELIVE_WHISPER_TEST_MODEL");
+    if (!path || !*path) GTEST_SKIP() << "KELVANELIVE_WHISPER_TEST_MODEL names no model file";
+    auto speech = asFloat(germanSpeech(sentence));
+    ASSERT_GT(speech.size(), 16000u);
+    auto model = WhisperModel::shared(path);
+    auto result = model->makeEngine()->transcribe({speech.data(), speech.size(), "de", "", WhisperModel::threads()});
+    auto heard = text::lower(result.text);
+    EXPECT_NE(heard.find("herr"), std::string::npos) << result.text;
+    EXPECT_NE(heard.find("hirte"), std::string::npos) << result.text;
+    EXPECT_NE(heard.find("mangeln"), std::string::npos) << result.text;
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane

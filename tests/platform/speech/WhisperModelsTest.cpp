@@ -1,0 +1,120 @@
+#include "platform/speech/WhisperModels.hpp"
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "fakes/WhisperModelWriter.hpp"
+#include "platform/speech/SpeechModelError.hpp"
+#include "support/TestSupport.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+namespace fs = std::filesystem;
+
+SourceLanguage lang(const char* code) { return *SourceLanguage::fromRawValue(code); }
+
+// The real layout in the smallest shapes, so a folder of "models" is written in milliseconds.
+fs::path writeSmall(const fs::path& folder, const std::string& name, int vocabulary = 51865)
+{
+    return test::writeWhisperModel(folder / ("ggml-" + name + ".bin"), {name, 8, 1, 1, 8, 1, 1, vocabulary});
+}
+
+TEST(WhisperModels, FileNamesOfModels)
+{
+    struct Case {
+        const char* file;
+        const char* size; // "" : no model name
+        bool multilingual;
+    };
+    std::vector<Case> cases{
+        {"ggml-base.bin", "base", true},
+        {"ggml-tiny.en.bin", "tiny", false},
+        {"ggml-small-q5_1.bin", "small", true},
+        {"ggml-medium.en-q8_0.bin", "medium", false},
+        {"ggml-large-v3.bin", "large-v3", true},
+        {"ggml-large-v3.en.bin", "", false},
+        {"ggml-huge.bin", "", true},
+        {"base.bin", "", true},
+        {"ggml-base.bin.sha256", "", true},
+    };
+    for (const auto& c : cases) {
+        auto model = WhisperModels::parse(c.file);
+        if (!*c.size) {
+            EXPECT_FALSE(model) << c.file;
+            continue;
+        }
+        ASSERT_TRUE(model) << c.file;
+        EXPECT_EQ(model->size, c.size) << c.file;
+        EXPECT_EQ(model->multilingual, c.multilingual) << c.file;
+    }
+    EXPECT_EQ(WhisperModels::fileName("small-q5_1"), "ggml-small-q5_1.bin");
+    EXPECT_FALSE(WhisperModels::fileName("../../etc/passwd"));
+}
+
+TEST(WhisperModels, TheLargestModelThatServesTheLanguageWins)
+{
+    test::TempDir dir;
+    writeSmall(dir.path(), "tiny");
+    writeSmall(dir.path(), "base-q5_1");
+    writeSmall(dir.path(), "base");
+    writeSmall(dir.path(), "small.en", 51864);
+    WhisperModels models(dir.path());
+    EXPECT_EQ(models.find(lang("de"))->name, "base");
+    EXPECT_EQ(models.find(lang("fr-CA"))->name, "base");
+    EXPECT_EQ(models.find(lang("en"))->name, "small.en");
+    EXPECT_FALSE(models.find(lang("xx"))); // no language of Whisper's
+    EXPECT_EQ(models.all().front().name, "small.en");
+}
+
+TEST(WhisperModels, OnlyEnglishModelsServeNoOtherLanguage)
+{
+    test::TempDir dir;
+    writeSmall(dir.path(), "base.en", 51864);
+    WhisperModels models(dir.path());
+    EXPECT_FALSE(models.find(lang("de")));
+    EXPECT_TRUE(models.find(lang("en")));
+}
+
+TEST(WhisperModels, ABrokenFileIsPassedOverAndNamedByTheCheck)
+{
+    test::TempDir dir;
+    writeSmall(dir.path(), "tiny");
+    auto broken = writeSmall(dir.path(), "small");
+    fs::resize_file(broken, fs::file_size(broken) - 10);
+    test::writeText(dir / "ggml-medium.bin", "not a model");
+    WhisperModels models(dir.path());
+    EXPECT_EQ(models.find(lang("de"))->name, "tiny");
+
+    struct Case {
+        fs::path file;
+        const char* says;
+    };
+    std::vector<Case> cases{{broken, "Tensor decoder"}, {dir / "ggml-medium.bin", "keine ggml-Datei"}};
+    for (const auto& c : cases) {
+        try {
+            WhisperModels::check(c.file);
+            ADD_FAILURE() << c.file;
+        } catch (const SpeechModelError& e) {
+            std::string what = e.what();
+            EXPECT_EQ(
+                what.rfind("Whisper-Modell " + c.file.filename().string() + " ist unvollständig oder beschädigt: ", 0),
+                0u)
+                << what;
+            EXPECT_NE(what.find(c.says), std::string::npos) << what;
+        }
+    }
+}
+
+TEST(WhisperModels, WhisperLanguagesAndTheMissingModelLine)
+{
+    EXPECT_EQ(WhisperModels::whisperLanguage(lang("de")), "de");
+    EXPECT_EQ(WhisperModels::whisperLanguage(lang("pt-PT")), "pt");
+    EXPECT_EQ(WhisperModels::whisperLanguage(lang("yue")), "yue");
+    WhisperModels models("/srv/daten/models");
+    EXPECT_EQ(models.missingText(lang("de")), "Sprachmodell für de fehlt: ggml-base.bin in /srv/daten/models ablegen");
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane
