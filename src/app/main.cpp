@@ -31,7 +31,7 @@
 #include "core/util/BundledResources.hpp"
 #include "engine/LiveSession.hpp"
 #include "platform/secrets/LibsecretStore.hpp"
-#include "platform/system/AppleSynthesizer.hpp"
+#include "platform/system/EspeakNeuralVoice.hpp"
 #include "server/ServerStart.hpp"
 
 namespace {
@@ -196,8 +196,9 @@ int main(int argc, char** argv)
     } else {
         config.emplace(kelvane::AppPaths::current().caches / "hls");
     }
-    // The system voices speak the lanes.
-    config->synthesizer = std::make_shared<kelvane::AppleSynthesizer>();
+    // The voice director speaks the lanes: cloud, on-device and system voices.
+    config->voiceDirector.emplace();
+    config->voiceDirector->neuralEngine = kelvane::EspeakNeuralVoice::factory();
 
     kelvane::Dienste::install(
         std::make_shared<kelvane::Dienste>(kelvane::Dienste::processConfig(kelvane::makeKeychainStore())));
