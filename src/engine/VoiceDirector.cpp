@@ -193,7 +193,8 @@ asio::awaitable<AudioChunk> VoiceDirector::systemVoice(const std::string& text, 
 
 asio::awaitable<AudioChunk> VoiceDirector::synthesizeAtRate(std::string text, std::string language, double rate)
 {
-    co_return co_await speakWith(currentContext(), std::move(text), std::move(language), rate);
+    Context context = currentContext();
+    co_return co_await speakWith(std::move(context), std::move(text), std::move(language), rate);
 }
 
 asio::awaitable<AudioChunk> VoiceDirector::synthesizeForSentence(std::string text, std::string language, double rate,
@@ -223,9 +224,13 @@ asio::awaitable<AudioChunk> VoiceDirector::speakWith(Context c, std::string inpu
     const VoiceBaseTempo tempo = baseTempo();
     switch (chosen.kind) {
     case VoiceChoice::Kind::text: co_return AudioChunk{{}, 24000, 0};
-    case VoiceChoice::Kind::apple: co_return co_await systemVoice(text, language, rate, genericGender(c), std::nullopt);
-    case VoiceChoice::Kind::appleVoice:
-        co_return co_await systemVoice(text, language, rate, genericGender(c), chosen.value);
+    case VoiceChoice::Kind::apple:
+    case VoiceChoice::Kind::appleVoice: {
+        std::optional<std::string> gender = genericGender(c);
+        std::optional<std::string> identifier;
+        if (chosen.kind == VoiceChoice::Kind::appleVoice) identifier = chosen.value;
+        co_return co_await systemVoice(text, language, rate, std::move(gender), std::move(identifier));
+    }
     case VoiceChoice::Kind::mac: {
         const double started = clock_->now();
         AudioChunk out = co_await MacVoiceTempo::speak(*mac_, text, language, chosen.value, rate * tempo.mac);
@@ -254,7 +259,8 @@ asio::awaitable<AudioChunk> VoiceDirector::speakWith(Context c, std::string inpu
         const std::string voice = genericGender(c) == "female" ? c.plan.macFemale : c.plan.macMale;
         co_return co_await MacVoiceTempo::speak(*mac_, text, language, voice, rate * tempo.mac);
     }
-    co_return co_await systemVoice(text, language, rate, genericGender(c), std::nullopt);
+    std::optional<std::string> gender = genericGender(c);
+    co_return co_await systemVoice(text, language, rate, std::move(gender), std::nullopt);
 }
 
 asio::awaitable<AudioChunk> VoiceDirector::preview(std::string input, std::string language, std::string voice)
@@ -262,12 +268,15 @@ asio::awaitable<AudioChunk> VoiceDirector::preview(std::string input, std::strin
     using Kind = PreviewError::Kind;
     const std::string text = SpokenText::forSpeech(input, language);
     const VoiceBaseTempo tempo = baseTempo();
-    if (voice == "apple" || voice == "apple:male" || voice == "apple:female")
-        co_return co_await systemVoice(text, language, 1.0, voice == "apple:female" ? "female" : "male", std::nullopt);
+    if (voice == "apple" || voice == "apple:male" || voice == "apple:female") {
+        std::optional<std::string> gender = std::string(voice == "apple:female" ? "female" : "male");
+        co_return co_await systemVoice(text, language, 1.0, std::move(gender), std::nullopt);
+    }
     if (voice.starts_with("apple:")) {
         const std::string id = voice.substr(6);
         if (!AppleSynthesizer::voiceName(id)) throw PreviewError(Kind::unknownVoice);
-        co_return co_await systemVoice(text, language, 1.0, std::nullopt, id);
+        std::optional<std::string> identifier = id;
+        co_return co_await systemVoice(text, language, 1.0, std::nullopt, std::move(identifier));
     }
     if (voice.starts_with("mac:")) {
         const std::string name = voice.substr(4);

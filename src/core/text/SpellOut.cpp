@@ -16,6 +16,8 @@ std::optional<std::string> spellOut(std::int64_t number, std::string_view locale
     icu::UnicodeString out;
     format.format(static_cast<int64_t>(number), out, status);
     if (U_FAILURE(status) || out.isEmpty()) return std::nullopt;
+    // German rules mark syllables with soft hyphens, which a voice would stumble over.
+    out.findAndReplace(icu::UnicodeString(static_cast<UChar32>(0x00AD)), icu::UnicodeString());
     std::string utf8;
     out.toUTF8String(utf8);
     return utf8;

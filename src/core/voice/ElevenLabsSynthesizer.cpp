@@ -205,8 +205,10 @@ bool ElevenLabsSynthesizer::isUsable()
 asio::awaitable<std::vector<std::string>> ElevenLabsSynthesizer::availableLanguages()
 {
     std::set<std::string> all(languages_.begin(), languages_.end());
-    if (fallback_)
-        for (auto& code : co_await fallback_->availableLanguages()) all.insert(std::move(code));
+    if (fallback_) {
+        auto fallbackLanguages = co_await fallback_->availableLanguages();
+        for (auto& code : fallbackLanguages) all.insert(std::move(code));
+    }
     co_return std::vector<std::string>(all.begin(), all.end());
 }
 
@@ -349,7 +351,12 @@ asio::awaitable<AudioChunk> ElevenLabsSynthesizer::request(std::string text, std
         silence.samples.assign(std::max<std::size_t>(2400, 1600 * n), 0);
         co_return silence;
     }
-    std::string chosen = voice && !voice->empty() ? *voice : co_await chooseVoice(key);
+    // Named steps, no co_await inside a conditional: g++ 12 mishandles the temporary there.
+    std::string chosen;
+    if (voice && !voice->empty())
+        chosen = *voice;
+    else
+        chosen = co_await chooseVoice(key);
     // Only a plain id may stand in the path; anything else is an unknown voice.
     if (!isValidVoiceID(chosen)) throw ElevenError(ElevenError::Kind::http, 404);
 
@@ -385,7 +392,9 @@ asio::awaitable<void> ElevenLabsSynthesizer::warmUp(std::string voiceID)
     if (fakeSpeech_) key = std::string(fakeKey);
     if (!key || voiceID.empty()) co_return;
     try {
-        co_await request("Hi.", "en", *key, std::move(voiceID), std::nullopt);
+        std::string text = "Hi.", language = "en";
+        std::optional<std::string> voice = std::move(voiceID);
+        co_await request(std::move(text), std::move(language), *key, std::move(voice), std::nullopt);
     } catch (const std::exception&) {
     }
 }
@@ -396,7 +405,8 @@ asio::awaitable<void> ElevenLabsSynthesizer::warmUp()
     if (fakeSpeech_) key = std::string(fakeKey);
     if (!key || languages_.empty()) co_return;
     try {
-        co_await request("Hi.", *languages_.begin(), *key, std::nullopt, std::nullopt);
+        std::string text = "Hi.", language = *languages_.begin();
+        co_await request(std::move(text), std::move(language), *key, std::nullopt, std::nullopt);
     } catch (const std::exception&) {
     }
 }

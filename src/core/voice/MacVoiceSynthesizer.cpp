@@ -168,7 +168,8 @@ AudioChunk MacVoiceSynthesizer::renderParts(const std::string& text, const std::
 
 asio::awaitable<void> MacVoiceSynthesizer::ensureReady()
 {
-    co_await onPool(pool_, [this] { loadEngine(); });
+    auto work = [this] { loadEngine(); };
+    co_await onPool(pool_, std::move(work));
 }
 
 asio::awaitable<AudioChunk> MacVoiceSynthesizer::synthesize(std::string text, std::string language, std::string voice,
@@ -191,7 +192,8 @@ asio::awaitable<AudioChunk> MacVoiceSynthesizer::synthesizeRaw(std::string text,
 asio::awaitable<void> MacVoiceSynthesizer::warmUp(std::string voice)
 {
     try {
-        co_await synthesize("Hello.", "en", std::move(voice), 1.0);
+        std::string text = "Hello.", language = "en";
+        co_await synthesize(std::move(text), std::move(language), std::move(voice), 1.0);
     } catch (const std::exception&) {
     }
 }

@@ -25,7 +25,7 @@ TEST(SpeechParts, ShortTextsAreOnePartAndEmptyTextsNone)
 TEST(SpeechParts, ALongSentenceIsCutBeforeAConjunction)
 {
     std::string text;
-    for (int i = 0; i < 14; ++i) text += (i == 9 ? "und " : "wortlein ");
+    for (int i = 0; i < 14; ++i) text += (i == 5 ? "und " : "wortlein ");
     text += "ende";
     const auto parts = SpeechParts::split(text, 70);
     ASSERT_GE(parts.size(), 2u);
