@@ -166,7 +166,7 @@ std::string VoiceDirector::describe(const VoiceChoice& choice) const
         std::lock_guard lock(mutex_);
         auto name = elevenNames_.find(choice.value);
         if (!choice.clone)
-            return (name == elevenNames_.end() ? std::string("ElevenLabs") : name->second) + " · ElevenLabs";
+            return name == elevenNames_.end() ? std::string("ElevenLabs") : name->second + " · ElevenLabs";
         std::string n = name == elevenNames_.end() ? context_.speakerName : name->second;
         return (n.empty() ? std::string("Klon") : n) + " (Klon)";
     }

@@ -38,7 +38,7 @@ TEST(LiveSessionDirector, TheCloudVoiceAndASystemVoiceSpeakTheirLanguagesThrough
         false);
     rig.await([&] { return rig.session->start(); });
     ASSERT_TRUE(rig.probe().voices().director);
-    EXPECT_EQ(rig.probe().voices().voiceDescriptions.at("fr"), "ElevenLabs · ElevenLabs");
+    EXPECT_EQ(rig.probe().voices().voiceDescriptions.at("fr"), "ElevenLabs");
     EXPECT_EQ(rig.probe().voices().voiceDescriptions.at("uk"), "Systemstimme");
     rig.await([&] { return rig.session->audioHeartbeat("fr", "besucher"); });
     rig.await([&] { return rig.session->audioHeartbeat("uk", "besucher"); });

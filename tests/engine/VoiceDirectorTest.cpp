@@ -8,26 +8,14 @@
 #include "fakes/FakeElevenLabsServer.hpp"
 #include "fakes/ManualClock.hpp"
 #include "platform/system/AppleSynthesizer.hpp"
+#include "support/RunAwaitable.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
 using test::FakeElevenLabsServer;
-
-template <class T> T run(asio::io_context& io, asio::awaitable<T> op)
-{
-    std::optional<T> result;
-    std::exception_ptr error;
-    asio::co_spawn(io, std::move(op), [&](std::exception_ptr e, T v) {
-        error = e;
-        if (!e) result = std::move(v);
-    });
-    io.restart();
-    io.run();
-    if (error) std::rethrow_exception(error);
-    return std::move(*result);
-}
+using test::runOn;
 
 // Speaks 0.3 s of a 200 Hz float tone for every text and counts the calls.
 class ToneEngine final : public NeuralVoiceEngine {
@@ -75,12 +63,13 @@ struct Rig {
     {
         VoiceDirector::Context c;
         c.state = state;
-        c.plan.rules = {{"male", {{"de", "eleven:anna1"}, {"fr", "eleven:anna1"}}}};
+        c.plan.rules = {{"male", {{"de", "eleven:anna1"}, {"fr", "eleven:anna1"}}},
+                        {"female", {{"de", "eleven:anna1"}}}};
         return c;
     }
     AudioChunk speak(const std::string& text, const std::string& language, std::int64_t seq)
     {
-        return run(io, director->synthesize(text, language, 1.0, seq));
+        return runOn(io, director->synthesize(text, language, 1.0, seq));
     }
 };
 
@@ -164,14 +153,16 @@ TEST(VoiceDirector, StampsAreBoundedAndTempoClamped)
 {
     Rig rig;
     for (std::int64_t seq = 1; seq <= 801; ++seq) rig.director->stamp(seq, VoiceDirector::Stamp{});
-    rig.director->setBaseTempo(VoiceBaseTempo{0.5, 1.234, std::nan("")});
-    EXPECT_EQ(rig.director->baseTempo(), (VoiceBaseTempo{0.9, 1.23, 1.0}));
+    rig.director->setBaseTempo(VoiceBaseTempo{0.5, 1.134, std::nan("")});
+    EXPECT_EQ(rig.director->baseTempo(), (VoiceBaseTempo{0.9, 1.13, 1.0}));
+    rig.director->setBaseTempo(VoiceBaseTempo{1.5, 1.0, 1.0});
+    EXPECT_EQ(rig.director->baseTempo().mac, 1.2);
 }
 
 TEST(VoiceDirector, LabelsAndTextOnly)
 {
     Rig rig;
-    EXPECT_EQ(rig.director->describe(VoiceChoice::eleven("zz", false)), "ElevenLabs · ElevenLabs");
+    EXPECT_EQ(rig.director->describe(VoiceChoice::eleven("zz", false)), "ElevenLabs");
     EXPECT_EQ(rig.director->describe(VoiceChoice::eleven("zz", true)), "Klon (Klon)");
     rig.director->setElevenNames({{"zz", "Zora"}});
     EXPECT_EQ(rig.director->describe(VoiceChoice::eleven("zz", false)), "Zora · ElevenLabs");
@@ -181,7 +172,7 @@ TEST(VoiceDirector, LabelsAndTextOnly)
     c.plan.rules = {{"male", {{"de", "text"}}}};
     rig.director->setContext(c);
     EXPECT_EQ(rig.speak("Hallo", "de", 1), (AudioChunk{{}, 24000, 0}));
-    EXPECT_EQ(run(rig.io, rig.director->voiceDescription("de")), "nur Text");
+    EXPECT_EQ(runOn(rig.io, rig.director->voiceDescription("de")), "nur Text");
 }
 
 TEST(VoiceDirector, PreviewChecksItsVoice)
@@ -190,7 +181,7 @@ TEST(VoiceDirector, PreviewChecksItsVoice)
     using Kind = VoiceDirector::PreviewError::Kind;
     auto kindOf = [&](const std::string& voice, const std::string& language) -> std::optional<Kind> {
         try {
-            run(rig.io, rig.director->preview("Hallo", language, voice));
+            runOn(rig.io, rig.director->preview("Hallo", language, voice));
         } catch (const VoiceDirector::PreviewError& e) {
             return e.kind();
         }
@@ -206,7 +197,7 @@ TEST(VoiceDirector, PreviewChecksItsVoice)
     EXPECT_EQ(kindOf("eleven:anna1", "de"), std::nullopt);
     rig.eleven.failNext({404});
     try {
-        run(rig.io, rig.director->preview("Hallo", "de", "eleven:gone"));
+        runOn(rig.io, rig.director->preview("Hallo", "de", "eleven:gone"));
         FAIL();
     } catch (const VoiceDirector::PreviewError& e) {
         EXPECT_STREQ(e.what(), "ElevenLabs: Stimme nicht gefunden");

@@ -175,18 +175,21 @@ asio::awaitable<void> MacVoiceSynthesizer::ensureReady()
 asio::awaitable<AudioChunk> MacVoiceSynthesizer::synthesize(std::string text, std::string language, std::string voice,
                                                             double rate)
 {
-    co_return co_await onPool(pool_,
-                              [this, text = std::move(text), language = std::move(language), voice = std::move(voice),
-                               rate] { return renderParts(text, language, voice, rate); });
+    auto work = [this, text = std::move(text), language = std::move(language), voice = std::move(voice), rate] {
+        return renderParts(text, language, voice, rate);
+    };
+    auto chunk = co_await onPool(pool_, std::move(work));
+    co_return chunk;
 }
 
 asio::awaitable<AudioChunk> MacVoiceSynthesizer::synthesizeRaw(std::string text, std::string language,
                                                                std::string voice, double rate)
 {
-    co_return co_await onPool(
-        pool_, [this, text = std::move(text), language = std::move(language), voice = std::move(voice), rate] {
-            return AudioChunk{render(text, language, voice, rate), NeuralVoiceEngine::sampleRate, 0};
-        });
+    auto work = [this, text = std::move(text), language = std::move(language), voice = std::move(voice), rate] {
+        return AudioChunk{render(text, language, voice, rate), NeuralVoiceEngine::sampleRate, 0};
+    };
+    auto chunk = co_await onPool(pool_, std::move(work));
+    co_return chunk;
 }
 
 asio::awaitable<void> MacVoiceSynthesizer::warmUp(std::string voice)

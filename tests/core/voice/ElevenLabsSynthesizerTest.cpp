@@ -8,26 +8,14 @@
 #include "core/voice/FakeSynthesizer.hpp"
 #include "fakes/FakeElevenLabsServer.hpp"
 #include "fakes/ManualClock.hpp"
+#include "support/RunAwaitable.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
 using test::FakeElevenLabsServer;
-
-template <class T> T run(asio::io_context& io, asio::awaitable<T> op)
-{
-    std::optional<T> result;
-    std::exception_ptr error;
-    asio::co_spawn(io, std::move(op), [&](std::exception_ptr e, T v) {
-        error = e;
-        if (!e) result = std::move(v);
-    });
-    io.restart();
-    io.run();
-    if (error) std::rethrow_exception(error);
-    return std::move(*result);
-}
+using test::runOn;
 
 struct Rig {
     asio::io_context io;
@@ -58,11 +46,11 @@ struct Rig {
     }
     AudioChunk say(const std::string& text, const std::string& language = "de", double rate = 1.0)
     {
-        return run(io, synth->synthesize(text, language, rate));
+        return runOn(io, synth->synthesize(text, language, rate));
     }
     AudioChunk speak(const std::string& text, const std::string& voice, std::optional<double> speed = {})
     {
-        return run(io, synth->speak(text, "de", voice, speed));
+        return runOn(io, synth->speak(text, "de", voice, speed));
     }
     JSON lastBody() const { return JSON::parse(eleven.speechRequests().back().body); }
 };
@@ -101,10 +89,11 @@ TEST(ElevenLabsSynthesizer, OtherLanguagesGoToTheFallbackUncounted)
 {
     Rig rig;
     const auto chunk = rig.say("Hello there", "en", 1.5);
-    EXPECT_EQ(chunk.samples.size(), FakeSynthesizer::secondsFor("Hello there", 1.5) * 24000);
+    EXPECT_EQ(chunk.samples.size(),
+              static_cast<std::size_t>(FakeSynthesizer::secondsFor("Hello there", 1.5) * chunk.sampleRate));
     EXPECT_TRUE(rig.eleven.speechRequests().empty());
     EXPECT_TRUE(rig.characters.empty());
-    EXPECT_EQ(run(rig.io, rig.synth->availableLanguages()), (std::vector<std::string>{"de", "en", "uk"}));
+    EXPECT_EQ(runOn(rig.io, rig.synth->availableLanguages()), (std::vector<std::string>{"de", "en", "uk"}));
 }
 
 TEST(ElevenLabsSynthesizer, ThreeFailuresPauseForThirtySeconds)
@@ -179,7 +168,7 @@ TEST(ElevenLabsSynthesizer, WithoutAVoiceTheFirstMaleOneIsChosenOnce)
     rig.speak("Nochmal", "");
     EXPECT_EQ(rig.eleven.voiceListRequests().size(), 1u);
     EXPECT_EQ(rig.eleven.speechRequests().back().target, "/v1/text-to-speech/bert2?output_format=pcm_24000");
-    EXPECT_EQ(run(rig.io, rig.synth->voiceDescription("de")), "Bert · ElevenLabs");
+    EXPECT_EQ(runOn(rig.io, rig.synth->voiceDescription("de")), "Bert · ElevenLabs");
 
     Rig empty(std::nullopt);
     empty.eleven.setVoices(JSON::array());
@@ -218,10 +207,10 @@ TEST(ElevenLabsSynthesizer, DescriptionsOfSpeakerAndDefaultVoices)
 {
     Rig rig;
     rig.synth->setSpeakerVoice("clone7", "");
-    EXPECT_EQ(run(rig.io, rig.synth->voiceDescription("de")), "ElevenLabs");
+    EXPECT_EQ(runOn(rig.io, rig.synth->voiceDescription("de")), "ElevenLabs");
     rig.synth->setSpeakerVoice(std::nullopt, std::nullopt);
-    EXPECT_EQ(run(rig.io, rig.synth->voiceDescription("de")), "Anna · ElevenLabs");
-    EXPECT_EQ(run(rig.io, rig.synth->voiceDescription("de")), "Anna · ElevenLabs");
+    EXPECT_EQ(runOn(rig.io, rig.synth->voiceDescription("de")), "Anna · ElevenLabs");
+    EXPECT_EQ(runOn(rig.io, rig.synth->voiceDescription("de")), "Anna · ElevenLabs");
     EXPECT_EQ(rig.eleven.http().requests().size(), 1u) << "the name is fetched once";
 }
 
@@ -237,19 +226,20 @@ TEST(ElevenLabsSynthesizer, VoiceListOrderAndAccount)
         {"name": "no id"}
     ])"));
     const HTTPClient client;
-    const auto voices = run(io, ElevenLabsSynthesizer::listVoices(client, eleven.baseURL(), FakeElevenLabsServer::key));
+    const auto voices =
+        runOn(io, ElevenLabsSynthesizer::listVoices(client, eleven.baseURL(), FakeElevenLabsServer::key));
     std::vector<std::string> names;
     for (const auto& v : voices) names.push_back(v.at("name"));
     EXPECT_EQ(names, (std::vector<std::string>{"z", "a", "b", "q"}));
     EXPECT_EQ(voices[1].at("gender"), "female");
-    EXPECT_TRUE(run(io, ElevenLabsSynthesizer::listVoices(client, eleven.baseURL(), std::nullopt)).empty());
+    EXPECT_TRUE(runOn(io, ElevenLabsSynthesizer::listVoices(client, eleven.baseURL(), std::nullopt)).empty());
 
-    auto account = run(io, ElevenLabsSynthesizer::account(client, eleven.baseURL(), FakeElevenLabsServer::key));
+    auto account = runOn(io, ElevenLabsSynthesizer::account(client, eleven.baseURL(), FakeElevenLabsServer::key));
     EXPECT_EQ(account, (JSON{{"used", 1200}, {"limit", 100000}, {"resetUnix", 1767225600}, {"tier", "creator"}}));
     eleven.setSubscription(403, "{}");
-    account = run(io, ElevenLabsSynthesizer::account(client, eleven.baseURL(), FakeElevenLabsServer::key));
+    account = runOn(io, ElevenLabsSynthesizer::account(client, eleven.baseURL(), FakeElevenLabsServer::key));
     EXPECT_EQ(account["error"], "Schlüssel braucht „User: Read“ (elevenlabs.io › Developers › API Keys)");
-    EXPECT_EQ(run(io, ElevenLabsSynthesizer::account(client, eleven.baseURL(), std::nullopt))["error"],
+    EXPECT_EQ(runOn(io, ElevenLabsSynthesizer::account(client, eleven.baseURL(), std::nullopt))["error"],
               "kein Schlüssel");
 }
 
@@ -267,7 +257,7 @@ TEST(ElevenLabsSynthesizer, FakeSpeechIsSilenceByLength)
         std::size_t samples;
     };
     for (const auto& c : {Case{"0123456789", 16000}, Case{"a", 2400}, Case{"", 2400}}) {
-        const auto chunk = run(io, synth.synthesize(c.text, "de"));
+        const auto chunk = runOn(io, synth.synthesize(c.text, "de"));
         EXPECT_EQ(chunk.samples.size(), c.samples) << c.text;
     }
 }

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "core/voice/MacVoices.hpp"
+#include "support/RunAwaitable.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
+using test::runOn;
 
 // Records what it was asked; each call renders 0.1 s of a float value per character.
 struct Calls {
@@ -50,29 +52,6 @@ private:
     std::shared_ptr<Calls> calls_;
 };
 
-template <class T> T run(asio::io_context& io, asio::awaitable<T> op)
-{
-    std::optional<T> result;
-    std::exception_ptr error;
-    asio::co_spawn(io, std::move(op), [&](std::exception_ptr e, T v) {
-        error = e;
-        if (!e) result = std::move(v);
-    });
-    io.restart();
-    io.run();
-    if (error) std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-void run(asio::io_context& io, asio::awaitable<void> op)
-{
-    std::exception_ptr error;
-    asio::co_spawn(io, std::move(op), [&](std::exception_ptr e) { error = e; });
-    io.restart();
-    io.run();
-    if (error) std::rethrow_exception(error);
-}
-
 struct Rig {
     asio::io_context io;
     std::shared_ptr<Calls> calls = std::make_shared<Calls>();
@@ -82,10 +61,10 @@ struct Rig {
 TEST(MacVoiceSynthesizer, StylesAreKeyedByUpperCaseAndUnknownNamesSpeakM4)
 {
     Rig rig;
-    run(rig.io, rig.voice.synthesize("Hallo.", "de", "f5", 1.0));
-    run(rig.io, rig.voice.synthesize("Hallo.", "de", "F5", 1.0));
-    run(rig.io, rig.voice.synthesize("Hallo.", "de", "", 1.0));
-    run(rig.io, rig.voice.synthesize("Hallo.", "de", "x9", 1.0));
+    runOn(rig.io, rig.voice.synthesize("Hallo.", "de", "f5", 1.0));
+    runOn(rig.io, rig.voice.synthesize("Hallo.", "de", "F5", 1.0));
+    runOn(rig.io, rig.voice.synthesize("Hallo.", "de", "", 1.0));
+    runOn(rig.io, rig.voice.synthesize("Hallo.", "de", "x9", 1.0));
     EXPECT_EQ(rig.calls->styles, (std::vector<std::string>{"F5", "M4", "M4"}));
     EXPECT_EQ(rig.calls->initialized, 1) << "one load";
     EXPECT_EQ(rig.voice.state(), MacVoiceSynthesizer::State::ready);
@@ -109,12 +88,12 @@ TEST(MacVoiceSynthesizer, LongTextsAreRenderedInPartsAndJoined)
     Rig rig;
     const std::string text = "Der erste Satz ist nicht sehr lang, aber er reicht. Der zweite Satz folgt sogleich "
                              "und schließt an. Und zum Schluss noch ein dritter.";
-    const auto chunk = run(rig.io, rig.voice.synthesize(text, "de", "M1", 1.0));
+    const auto chunk = runOn(rig.io, rig.voice.synthesize(text, "de", "M1", 1.0));
     EXPECT_EQ(chunk.sampleRate, 44100);
     EXPECT_EQ(rig.calls->texts.size(), 3u);
     EXPECT_GT(chunk.samples.size(), 3u * 4410);
 
-    run(rig.io, rig.voice.synthesize("Kurz.", "de", "M1", 1.0));
+    runOn(rig.io, rig.voice.synthesize("Kurz.", "de", "M1", 1.0));
     EXPECT_EQ(rig.calls->texts.back(), "Kurz.");
 }
 
@@ -123,17 +102,17 @@ TEST(MacVoiceSynthesizer, AFailedLoadIsReportedAndRetried)
     Rig rig;
     rig.calls->failLoad = true;
     try {
-        run(rig.io, rig.voice.synthesize("Hallo.", "de", "M1", 1.0));
+        runOn(rig.io, rig.voice.synthesize("Hallo.", "de", "M1", 1.0));
         FAIL();
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Modell fehlt");
     }
     EXPECT_EQ(rig.voice.state(), MacVoiceSynthesizer::State::failed);
     EXPECT_EQ(rig.voice.lastError(), "KI-Stimmen nicht geladen: Modell fehlt");
-    run(rig.io, rig.voice.warmUp("M1")); // swallows the failure
+    runOn(rig.io, rig.voice.warmUp("M1")); // swallows the failure
 
     rig.calls->failLoad = false;
-    run(rig.io, rig.voice.ensureReady());
+    runOn(rig.io, rig.voice.ensureReady());
     EXPECT_EQ(rig.voice.state(), MacVoiceSynthesizer::State::ready);
     EXPECT_EQ(rig.voice.lastError(), "KI-Stimmen nicht geladen: Modell fehlt") << "kept after a later success";
     EXPECT_EQ(rig.calls->initialized, 3);
