@@ -33,7 +33,7 @@
 #include "engine/SessionFolderRecorder.hpp"
 #include "platform/secrets/LibsecretStore.hpp"
 #include "platform/speech/SpeechModels.hpp"
-#include "platform/system/AppleSynthesizer.hpp"
+#include "platform/system/EspeakNeuralVoice.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/ServerStart.hpp"
 
@@ -202,8 +202,9 @@ int main(int argc, char** argv)
     } else {
         config.emplace(kelvane::AppPaths::current().caches / "hls");
     }
-    // The system voices speak the lanes.
-    config->synthesizer = std::make_shared<kelvane::AppleSynthesizer>();
+    // The voice director speaks the lanes: cloud, on-device and system voices.
+    config->voiceDirector.emplace();
+    config->voiceDirector->neuralEngine = kelvane::EspeakNeuralVoice::factory();
     config->makeRecorder = kelvane::SessionFolderRecorder::factory();
 
     kelvane::Dienste::install(

@@ -60,6 +60,8 @@
 #include "core/util/AsyncStream.hpp"
 #include "core/util/TaskGroup.hpp"
 #include "core/voice/LaneStatus.hpp"
+#include "core/voice/LatencyTracker.hpp"
+#include "core/voice/LevelMeter.hpp"
 #include "core/voice/ListenSink.hpp"
 #include "core/voice/ListenStatus.hpp"
 #include "engine/CuePlanner.hpp"
@@ -88,6 +90,7 @@ class SoundClassifier;
 class TokenUsageStore;
 class TranslationCoordinator;
 class TranslationMinuteMeter;
+class VoiceDirector;
 struct LaneTiming;
 struct SegmentedSentence;
 struct TokenUsage;
@@ -227,6 +230,9 @@ public:
     Task<std::vector<LogLine>> recentLog(std::int64_t limit) override;
     Task<void> noteLine(LogLevel level, std::string message) override;
 
+    // Mean, median and count per stage and language over the newest sentences of this service.
+    Task<LatencyReport> latencyReport();
+
     // Private by intent; public for make_shared.
     struct Private {};
     LiveSession(Private, Strand strand, LiveSessionConfig config);
@@ -274,8 +280,8 @@ private:
         // Chunks the recognizer fell too far behind to read (the pipe keeps the newest).
         std::int64_t droppedChunks = 0;
         double inputLevel = 0;
-        double levelPending = 0;
-        double levelLastEmit = -1e300;
+        // The input level events, at most 30 a second.
+        PeakAccumulator inputPeaks{1.0 / 30};
         double lastLoud = 0;
         bool silenceWarned = false;
         InputTap inputTap;
@@ -423,6 +429,8 @@ private:
     // Voices (LiveSessionLifecycle.cpp).
     struct VoiceState {
         SpeechSynthesizerPtr synthesizer;
+        // The same object as `synthesizer` when the director speaks (LiveSessionDirector.cpp).
+        std::shared_ptr<VoiceDirector> director;
         std::map<std::string, std::string> voiceDescriptions;
         struct Warning {
             std::string text;
@@ -430,6 +438,8 @@ private:
         };
         std::optional<Warning> voiceWarning;
         double lastVoiceWarningLog = -1e300;
+        // Recorded whenever a sentence's stage times change; emptied at every start.
+        LatencyTracker latency{20};
     };
 
     // The sound classifier of the sound gate (LiveSessionSound.cpp).
@@ -635,7 +645,18 @@ private:
     Task<void> applySpeedSettings(AppSettings previous);
 
     // --- Lifecycle (LiveSessionLifecycle.cpp) ---
+    // The set-up steps of prepare(), which owns the state and the waiters.
+    Task<void> prepareSteps();
     Task<void> refreshVoiceDescriptions();
+    // --- Voice director (LiveSessionDirector.cpp) ---
+    // Made once, at the first prepare(), when the configuration asks for it.
+    std::shared_ptr<VoiceDirector> makeVoiceDirector();
+    // Model, voice settings, base tempo and the plan of the settings into the director.
+    void configureVoiceDirector();
+    // The speaker of this moment onto the sentence, so a later speaker change does not reach it.
+    void stampVoice(std::int64_t seq);
+    // Feeds the sentence's current stage times to the latency statistics.
+    void recordLatency(const Sentence& sentence) { voices_.latency.record(sentence); }
     Task<void> refreshTranslatorName();
     void noteVoiceFallback(std::string text);
 

@@ -33,7 +33,15 @@ std::map<std::string, std::string> LiveSession::detectQuotation(Sentence& senten
 {
     std::map<std::string, std::string> verseTranslations;
     const auto candidate = commit_.previousQuoteCandidate;
-    const auto& verses = translationStores_.preparedVerses;
+    // The verses of the slide context count as well as the session's own (hints, running order).
+    const std::vector<PreparedVerse>* own = &translationStores_.preparedVerses;
+    std::vector<PreparedVerse> joined;
+    if (const auto& context = control_.slideContext; context && !context->preparedVerses.empty()) {
+        joined = *own;
+        joined.insert(joined.end(), context->preparedVerses.begin(), context->preparedVerses.end());
+        own = &joined;
+    }
+    const auto& verses = *own;
     std::optional<BibleStore::JoinedMatch> found;
     if (settings().propresenterPrepareVerses && !verses.empty()) {
         std::optional<BibleStore::Previous> previous;
@@ -133,6 +141,8 @@ LiveSession::Task<void> LiveSession::commit(std::vector<SegmentedSentence> segme
         if (stored.size() >= sentenceLimit)
             stored.erase(stored.begin(), stored.end() - static_cast<std::ptrdiff_t>(sentenceLimit - 1));
         stored.push_back(sentence);
+        recordLatency(sentence);
+        stampVoice(sentence.seq);
         emit(PipelineEvent::Sentence{sentence});
         commit_.handOver.push_back(
             CommitState::HandOver{std::move(sentence), std::move(verseTranslations), service_.epoch});

@@ -23,6 +23,7 @@
 #include "core/voice/ElevenLabsAccount.hpp"
 #include "core/voice/InterfaceSink.hpp"
 #include "core/voice/ListenSink.hpp"
+#include "core/voice/NeuralVoiceEngine.hpp"
 #include "core/voice/OutputDeviceProvider.hpp"
 #include "core/voice/SpeechSynthesizer.hpp"
 #include "engine/SessionRecorder.hpp"
@@ -31,6 +32,7 @@
 
 namespace kelvane {
 
+class HTTPClient;
 class PronunciationAdvisor;
 
 class SoundClassifier;
@@ -49,6 +51,17 @@ struct LiveSessionConfig {
     // When present, exactly the translator chain.
     std::optional<std::vector<TranslatorPtr>> translators;
     SpeechSynthesizerPtr synthesizer;
+    // What the voice director is made of; with it (and no `synthesizer`) the director is the
+    // one synthesizer of every lane.
+    struct VoiceDirectorSetup {
+        // The on-device voice; none: it never loads and the system voices stand in.
+        NeuralVoiceEngineFactory neuralEngine;
+        // The cloud voices' key; called for every sentence, so it must not block. Dienste's
+        // cached lookup when empty.
+        std::function<std::optional<std::string>()> elevenKey;
+        std::shared_ptr<const HTTPClient> elevenClient;
+    };
+    std::optional<VoiceDirectorSetup> voiceDirector;
     // False: text only, no spoken audio.
     bool audioEnabled = true;
     bool onlineTunnelEnabled = false;

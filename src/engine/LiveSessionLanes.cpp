@@ -12,6 +12,7 @@
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRecorder.hpp"
 #include "engine/TeeAudioWriter.hpp"
+#include "engine/VoiceDirector.hpp"
 #include "platform/hls/HLSLanguageDirectory.hpp"
 #include "platform/hls/HLSWriter.hpp"
 
@@ -262,6 +263,7 @@ LiveSession::Task<void> LiveSession::recordLaneTiming(LaneTiming timing)
     } else {
         stamps.synthesized[language] = timing.time;
     }
+    recordLatency(*it);
     if (auto recorder = service_.recorder) {
         Sentence updated = *it;
         co_await recorder->record(std::move(updated));
@@ -279,6 +281,7 @@ std::vector<LaneStatus> LiveSession::laneStatuses() const
         row.name = language ? language->nativeName : code;
         auto voice = voices_.voiceDescriptions.find(code);
         row.voice = voice == voices_.voiceDescriptions.end() ? "" : voice->second;
+        row.paid = voices_.director && voices_.director->choice(code).isPaid();
         row.listeners = listenerCount(code);
         row.adminListeners = adminListenerCount(code);
         row.backlog = state.backlog;

@@ -58,9 +58,11 @@ LiveSession::Task<void> LiveSession::clientConnected(std::string language, bool)
 LiveSession::Task<void> LiveSession::clientDisconnected(std::string language, bool)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::clientDisconnected, std::move(language), false);
+    // The rule of clientConnected: a visitor who was never counted is never taken off.
+    auto known = Language::byCode(language, settings().languages);
+    if (!usableCode(language) || !known || !known->offered) co_return;
     auto it = languages_.audience.find(language);
     if (it == languages_.audience.end() || !it->second.readers) {
-        if (!Language::byCode(language, settings().languages)) co_return;
         it = languages_.audience.try_emplace(language).first;
         it->second.readers = 0;
     }
@@ -73,6 +75,8 @@ LiveSession::Task<void> LiveSession::audioHeartbeat(std::string language, std::s
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::audioHeartbeat, std::move(language), std::move(client));
     if (!service_.live) co_return;
+    // Red resources take the voices off; a player still polling must not keep its language wanted.
+    if (resources_.level == ResourceLevel::red) co_return;
     if (!Language::byCode(language, settings().languages)) co_return;
     if (language == service_.source.rawValue || !languages_.laneCapable.contains(language)) co_return;
     if (client.empty() || client.size() > clientIDLimit) co_return;

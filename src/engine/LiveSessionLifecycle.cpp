@@ -9,6 +9,7 @@
 #include "core/translation/TranslationCoordinator.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRecorder.hpp"
+#include "engine/VoiceDirector.hpp"
 
 namespace kelvane {
 
@@ -29,8 +30,24 @@ LiveSession::Task<void> LiveSession::prepare()
     }
     lifecycle_.prepare = Prepare::running;
     lifecycle_.prepareDone = std::make_unique<asio::steady_timer>(strand_, asio::steady_timer::time_point::max());
+    try {
+        co_await prepareSteps();
+    } catch (...) {
+        // A failed step leaves prepare() to be tried again; waiters are released either way.
+        lifecycle_.prepare = Prepare::notYet;
+        if (lifecycle_.prepareDone) lifecycle_.prepareDone->cancel();
+        throw;
+    }
+    lifecycle_.prepare = Prepare::done;
+    lifecycle_.prepareDone->cancel();
+}
 
-    if (config_.audioEnabled) voices_.synthesizer = config_.synthesizer;
+LiveSession::Task<void> LiveSession::prepareSteps()
+{
+    if (config_.audioEnabled && !voices_.synthesizer) {
+        if (!config_.synthesizer && !voices_.director) voices_.director = makeVoiceDirector();
+        voices_.synthesizer = config_.synthesizer ? config_.synthesizer : voices_.director;
+    }
     if (!lifecycle_.missingLogged) {
         lifecycle_.missingLogged = true;
         std::string missing = "Noch nicht eingebaut: ";
@@ -46,14 +63,14 @@ LiveSession::Task<void> LiveSession::prepare()
     co_await applyPropresenterSettings();
     pipeline_.audioInputDescription = describeInput();
 
-    tasks_.spawn(runListenerTimer(weak_from_this()), "Hörer-Takt");
-    lifecycle_.listenerTimer = 1;
+    if (!lifecycle_.listenerTimer) {
+        tasks_.spawn(runListenerTimer(weak_from_this()), "Hörer-Takt");
+        lifecycle_.listenerTimer = 1;
+    }
     if (config_.monitorResources && !resources_.timer) {
         resources_.timer = true;
         tasks_.spawn(runResourceTimer(weak_from_this()), "Ressourcen");
     }
-    lifecycle_.prepare = Prepare::done;
-    lifecycle_.prepareDone->cancel();
 }
 
 LiveSession::Task<void> LiveSession::runListenerTimer(std::weak_ptr<LiveSession> weak)
@@ -73,6 +90,7 @@ LiveSession::Task<void> LiveSession::runListenerTimer(std::weak_ptr<LiveSession>
 LiveSession::Task<void> LiveSession::refreshVoiceDescriptions()
 {
     assertOnStrand();
+    configureVoiceDirector();
     std::map<std::string, std::string> descriptions;
     std::set<std::string> capable;
     const auto languages = settings().languages;
@@ -85,7 +103,8 @@ LiveSession::Task<void> LiveSession::refreshVoiceDescriptions()
             auto description = co_await synthesizer->voiceDescription(language.code);
             if (description) {
                 descriptions[language.code] = *description;
-                capable.insert(language.code);
+                // A plan that gives the language no voice leaves it to the text.
+                if (*description != "nur Text") capable.insert(language.code);
             } else {
                 descriptions[language.code] = "keine Stimme installiert";
             }
@@ -160,6 +179,7 @@ LiveSession::Task<void> LiveSession::start()
     commit_.previousQuoteCandidate.reset();
     commit_.quoteBlocked.clear();
     commit_.handOver.clear();
+    voices_.latency.reset();
     if (s.propresenterPrepareVerses)
         if (auto references = BibleReferenceParser::references(s.hintsForToday); !references.empty())
             prepareVerses(references, "der Hinweise");
@@ -277,10 +297,11 @@ LiveSession::Task<void> LiveSession::stop()
     emit(PipelineEvent::Live{false});
     emit(PipelineEvent::Scene{Scene::pause});
     note(LogLevel::info, "Sitzung beendet, " + std::to_string(count) + " Sätze");
-    if (listening_.on) applyListening(false, std::nullopt, std::nullopt);
+    // A test file restarts the service at once: listening and the input monitor carry over.
+    if (listening_.on && !testFiles_.restarting) applyListening(false, std::nullopt, std::nullopt);
     if (!testFiles_.restarting) endTestFile();
     pipeline_.replayFrom = 0;
-    if (!monitor_.holders.empty()) startMonitorForHold();
+    if (!monitor_.holders.empty() && !testFiles_.restarting) startMonitorForHold();
     service_.stopping = false;
 }
 

@@ -19,14 +19,7 @@ void LiveSession::noteInputLevel(double level)
 {
     auto& p = pipeline_;
     p.inputLevel = level;
-    if (level > p.levelPending) p.levelPending = level;
-    const double wall = now();
-    if (1.0 / 30.0 <= wall - p.levelLastEmit) {
-        p.levelLastEmit = wall;
-        const double highest = p.levelPending;
-        p.levelPending = 0;
-        emit(PipelineEvent::InputLevel{highest});
-    }
+    if (auto highest = p.inputPeaks.add(level, now())) emit(PipelineEvent::InputLevel{*highest});
 }
 
 void LiveSession::startInputMonitor()

@@ -4,6 +4,7 @@
 
 #include "core/text/Text.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/VoiceDirector.hpp"
 
 namespace kelvane {
 
@@ -21,6 +22,12 @@ LiveSession::Task<SessionInfo> LiveSession::status()
     co_return statusSnapshot();
 }
 
+LiveSession::Task<LatencyReport> LiveSession::latencyReport()
+{
+    if (!onStrand()) co_return co_await enter(&LiveSession::latencyReport);
+    co_return voices_.latency.report();
+}
+
 LanguageStatus LiveSession::languageStatus(const Language& language) const
 {
     const std::string& code = language.code;
@@ -30,15 +37,15 @@ LanguageStatus LiveSession::languageStatus(const Language& language) const
     auto voice = voices_.voiceDescriptions.find(code);
     LanguageStatus row(code, language.nativeName, language.rtl, voiceCapable,
                        service_.live && languages_.textRunning.contains(code), readerCount(code), listenerCount(code),
-                       std::nullopt, std::nullopt,
+                       voices_.latency.textLatency(code), voices_.latency.audioLatency(code),
                        voice == voices_.voiceDescriptions.end() ? std::string("nur Text") : voice->second);
     std::optional<double> voiceStopIn;
     if (auto since = voiceIdleSince(code))
         voiceStopIn = std::max(0.0, settings().idleStreamStopSeconds - (now() - *since));
     row = row.withRuntime(code == Language::alwaysRunning(service_.source), textStopIn(code), voiceStopIn,
                           languages_.lanes.contains(code));
-    // Without a voice director no voice is a paid one.
-    if (voiceCapable) row = row.withVoicePaid(false);
+    // Only the director's cloud voices are paid ones.
+    if (voiceCapable) row = row.withVoicePaid(voices_.director && voices_.director->choice(code).isPaid());
     return row;
 }
 

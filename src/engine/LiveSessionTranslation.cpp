@@ -112,6 +112,7 @@ LiveSession::Task<void> LiveSession::handleCoordinatorEvent(PipelineEvent event,
     if (sentence) {
         sentence->translations[language] = text;
         sentence->timestamps.translated.try_emplace(language, now());
+        recordLatency(*sentence);
         updated = *sentence;
     }
     emit(std::move(event));

@@ -102,6 +102,26 @@ TEST(LiveSessionLanes, AVisitorHeartbeatDuringAReplayGivesAPlayableStream)
     ASSERT_TRUE(sentences.front().timestamps.audioAt);
     EXPECT_TRUE(sentences.front().timestamps.audioAt->contains("fr"));
 
+    // Every stage time reached the latency statistics, which the status rows show.
+    LatencyReport report;
+    rig.await([&]() -> asio::awaitable<void> { report = co_await rig.session->latencyReport(); });
+    ASSERT_TRUE(report.recognized);
+    ASSERT_TRUE(report.languages.contains("fr"));
+    const auto& fr = report.languages.at("fr");
+    ASSERT_TRUE(fr.translated && fr.synthesized && fr.firstAudio);
+    EXPECT_GE(fr.firstAudio->count, static_cast<std::int64_t>(utterances.size()));
+    EXPECT_LE(fr.translated->mean, fr.firstAudio->mean);
+    SessionInfo info;
+    rig.await([&]() -> asio::awaitable<void> { info = co_await rig.session->status(); });
+    bool rowSeen = false;
+    for (const auto& row : info.languages)
+        if (row.code == "fr") {
+            rowSeen = true;
+            EXPECT_EQ(row.textLatency, report.textLatency("fr"));
+            EXPECT_EQ(row.audioLatency, report.audioLatency("fr"));
+        }
+    EXPECT_TRUE(rowSeen);
+
     const fs::path folder = rig.dir / "hls" / "fr";
     EXPECT_TRUE(fs::exists(folder / "stream.m3u8"));
     EXPECT_TRUE(fs::exists(folder / "init.mp4"));

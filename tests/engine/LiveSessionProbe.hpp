@@ -44,6 +44,7 @@ public:
     KELVANE_PROBE_FORWARD(resources)
     KELVANE_PROBE_FORWARD(sound)
     KELVANE_PROBE_FORWARD(translation)
+    KELVANE_PROBE_FORWARD(voices)
     KELVANE_PROBE_FORWARD(settingsStore)
     KELVANE_PROBE_FORWARD(preparedVerses)
     KELVANE_PROBE_FORWARD(inputMeterHolders)

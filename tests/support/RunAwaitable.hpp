@@ -10,28 +10,42 @@
 
 namespace kelvane::test {
 
-// Runs one coroutine on a fresh io_context to its end and returns its result (or rethrows).
-template <class T> T runAwaitable(boost::asio::awaitable<T> task)
+// Runs one coroutine on `io` until the context has nothing left to do and returns its result (or
+// rethrows). The context may have run before.
+template <class T> T runOn(boost::asio::io_context& io, boost::asio::awaitable<T> task)
 {
-    boost::asio::io_context io;
     std::exception_ptr error;
     std::optional<T> result;
     boost::asio::co_spawn(io, std::move(task), [&](std::exception_ptr e, T value) {
         error = e;
         if (!e) result.emplace(std::move(value));
     });
+    io.restart();
     io.run();
     if (error) std::rethrow_exception(error);
     return std::move(*result);
 }
 
+inline void runOn(boost::asio::io_context& io, boost::asio::awaitable<void> task)
+{
+    std::exception_ptr error;
+    boost::asio::co_spawn(io, std::move(task), [&](std::exception_ptr e) { error = e; });
+    io.restart();
+    io.run();
+    if (error) std::rethrow_exception(error);
+}
+
+// Runs one coroutine on a fresh io_context to its end and returns its result (or rethrows).
+template <class T> T runAwaitable(boost::asio::awaitable<T> task)
+{
+    boost::asio::io_context io;
+    return runOn(io, std::move(task));
+}
+
 inline void runAwaitable(boost::asio::awaitable<void> task)
 {
     boost::asio::io_context io;
-    std::exception_ptr error;
-    boost::asio::co_spawn(io, std::move(task), [&](std::exception_ptr e) { error = e; });
-    io.run();
-    if (error) std::rethrow_exception(error);
+    runOn(io, std::move(task));
 }
 
 } // namespace kelvane::test

@@ -203,9 +203,9 @@ SchluesselbundEinmalLeser& Dienste::reader(std::string_view service)
 
 std::optional<std::string> Dienste::keychainAPIKey(Art art)
 {
-    // The cloud voices' lookup has no environment override of its own.
-    if (art == Art::claude)
-        if (auto key = runtimeAPIKey(art)) return key;
+    // The same order as the key status and the key test, so no key is reported that a request
+    // could not use.
+    if (auto key = runtimeAPIKey(art)) return key;
     if (!kelvaneErlaubt()) return std::nullopt;
     if (auto text = reader(keychainService(art)).lesen())
         if (auto key = ServiceKeyText::usable(*text)) return key;

@@ -1,14 +1,16 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
 namespace kelvane {
 
-// Keys a deployment could provision with the build. This build carries none: every slot
-// is empty, and keys come from the keychain or the environment only, never from the
-// binary. The slots stay so that the lookup order and the key source "eingebaut" keep
-// their place.
+// Keys supplied with the installation. None is compiled into the binary: they come from the
+// installation's key file (KELVANELIVE_INSTALL_KEYS, else etc/kelvane-live/keys.json beside the
+// installed tree), a JSON object {"claude", "elevenlabs", "tunnel", "upload"} that only its
+// owner may read (mode 0600); a file others could read is ignored. The key source stays
+// "eingebaut".
 struct EmbeddedKeys {
     struct Slots {
         std::optional<std::string> claudeKey;
@@ -19,8 +21,10 @@ struct EmbeddedKeys {
 
     EmbeddedKeys() = delete;
 
-    // The build's slots, read once, each trimmed; empty values are none.
+    // The installation's slots, read once, each trimmed; empty values are none.
     static const Slots& slots();
+    // The slots of one key file; empty when it is missing, unreadable or readable by others.
+    static Slots fromFile(const std::filesystem::path& file);
     static std::optional<std::string> claudeKey() { return slots().claudeKey; }
     static std::optional<std::string> elevenLabsKey() { return slots().elevenLabsKey; }
     static std::optional<std::string> tunnelToken() { return slots().tunnelToken; }

@@ -157,7 +157,9 @@ asio::awaitable<void> LanguageAudioLane::startHere()
     streamStart_ = t;
     // A lane counts as unheard until its creator reports listeners.
     noListenerSince_ = t;
-    if (options_.tickInterval) ticker_.spawn(runTicker(weak_from_this(), *options_.tickInterval), "Audio-Takt");
+    // A tick of zero would spin the strand.
+    if (options_.tickInterval)
+        ticker_.spawn(runTicker(weak_from_this(), std::max(*options_.tickInterval, 0.01)), "Audio-Takt");
 }
 
 asio::awaitable<void> LanguageAudioLane::stopHere()
@@ -292,6 +294,11 @@ asio::awaitable<void> LanguageAudioLane::render(std::int64_t seq, std::string te
         error = e.what();
     } catch (const std::exception& e) {
         error = e.what();
+    }
+    // Audio without a usable rate cannot be placed in the stream: a failed synthesis.
+    if (chunk && !(std::isfinite(chunk->sampleRate) && chunk->sampleRate > 0)) {
+        chunk.reset();
+        error = "ungültige Abtastrate";
     }
     if (chunk && trim) {
         const double before = chunk->duration();

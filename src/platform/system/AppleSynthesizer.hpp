@@ -36,6 +36,24 @@ public:
     static std::vector<InstalledVoice> installedVoices(const std::vector<std::string>& languages);
     // Blocking: the text spoken in `language` at `rate` (1.0 normal), mono 16-bit.
     static AudioChunk speak(const std::string& text, const std::string& language, double rate);
+    // Blocking: with the installed voice `identifier` when given and installed, else the
+    // language's main voice in the wanted gender ("male", "female").
+    static AudioChunk speakWith(const std::string& text, const std::string& language, double rate,
+                                const std::optional<std::string>& gender, const std::optional<std::string>& identifier);
+    // The language's own voice (en → English (Great Britain), fr → French (France)), never a
+    // regional variant that merely comes first in the list.
+    static std::optional<InstalledVoice> mainVoice(const std::string& language);
+    // The display name of an installed voice; none for an unknown identifier.
+    static std::optional<std::string> voiceName(const std::string& identifier);
+
+    struct Measured {
+        AudioChunk chunk;
+        double firstBuffer = 0;
+        double total = 0;
+    };
+    boost::asio::awaitable<Measured> synthesizeMeasured(std::string text, std::string language, double rate,
+                                                        std::optional<std::string> gender,
+                                                        std::optional<std::string> identifier);
 
 protected:
     boost::asio::awaitable<AudioChunk> synthesizeAtRate(std::string text, std::string language, double rate) override;

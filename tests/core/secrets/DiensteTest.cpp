@@ -167,9 +167,9 @@ TEST_F(DiensteTest, KeysFromTheKeychainAndSlotsMustBeUsable)
     EXPECT_EQ(dienste->keychainAPIKey(Art::elevenlabs), "sk_eleven");
     // The broken item counts as no key; the slot comes next.
     EXPECT_EQ(dienste->keychainAPIKey(Art::claude), "sk-ant-slot");
-    // The cloud voices' lookup takes no environment override.
+    // Requests and the key test take the same key: the environment override first.
     env["KELVANELIVE_ELEVEN_KEY"] = "sk_env";
-    EXPECT_EQ(dienste->keychainAPIKey(Art::elevenlabs), "sk_eleven");
+    EXPECT_EQ(dienste->keychainAPIKey(Art::elevenlabs), "sk_env");
     EXPECT_EQ(dienste->schluessel(Art::elevenlabs), "sk_env");
 }
 

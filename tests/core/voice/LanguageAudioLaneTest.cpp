@@ -1,6 +1,8 @@
 #include "core/voice/LanguageAudioLane.hpp"
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include <boost/asio/co_spawn.hpp>
@@ -187,6 +189,45 @@ TEST(LanguageAudioLane, FailedSynthesisAndFailedWritesAreLoggedAndPassedOver)
     rig.run(rig.lane->tick());
     EXPECT_EQ(rig.lines.back(), "Audio fr: Schreiben von Satz 6 fehlgeschlagen (Platte voll)");
     EXPECT_TRUE(rig.timingsOf(LaneStage::firstAudio).empty());
+}
+
+// Answers every text with a second of samples at a rate no stream can place.
+class RatelessSynthesizer final : public SpeechSynthesizer {
+public:
+    explicit RatelessSynthesizer(double rate) : rate_(rate) {}
+    std::string name() const override { return "kaputt"; }
+    asio::awaitable<std::vector<std::string>> availableLanguages() override { co_return std::vector<std::string>{}; }
+    asio::awaitable<std::optional<std::string>> voiceDescription(std::string) override { co_return std::nullopt; }
+
+protected:
+    asio::awaitable<AudioChunk> synthesizeAtRate(std::string, std::string, double) override
+    {
+        co_return AudioChunk{std::vector<std::int16_t>(24000, 100), rate_, 0};
+    }
+
+private:
+    double rate_;
+};
+
+TEST(LanguageAudioLane, AudioWithoutAUsableRateIsAFailedSynthesis)
+{
+    for (double rate : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+        LaneRig rig;
+        LanguageAudioLane::Options o;
+        o.audioBacklogSkipSeconds = 12;
+        o.leadSeconds = 0.5;
+        o.tickInterval = 0; // raised to 0.01 s: the ticker must not spin
+        o.onEvent = [&](PipelineEvent e) {
+            if (auto log = e.get<PipelineEvent::Log>()) rig.lines.push_back(log->message);
+        };
+        auto lane = LanguageAudioLane::create(rig.io.get_executor(), "fr", std::make_shared<RatelessSynthesizer>(rate),
+                                              rig.writer, rig.clock, std::move(o));
+        rig.run(lane->start());
+        rig.run(lane->enqueue(1, "Bonjour."));
+        ASSERT_FALSE(rig.lines.empty()) << rate;
+        EXPECT_EQ(rig.lines.back(), "Stimme fr: Satz 1 nicht gerendert (ungültige Abtastrate)") << rate;
+        rig.run(lane->stop());
+    }
 }
 
 TEST(LanguageAudioLane, StopsItselfAfterTheIdleTime)
