@@ -211,17 +211,19 @@ int main(int argc, char** argv)
             session->strand(),
             [&]() -> asio::awaitable<void> {
                 const int port = line.port.value_or(static_cast<int>((co_await engine->networkSettings()).port));
+                std::string logLine;
+                kelvane::LogLevel level = kelvane::LogLevel::info;
                 try {
                     co_await engine->startServer(port);
                     std::optional<int> bound;
                     if (auto server = engine->server()) bound = co_await server->listeningPort();
-                    co_await session->noteLine(kelvane::LogLevel::info,
-                                               "Server gestartet auf Port " + std::to_string(bound.value_or(port)) +
-                                                   ", Web-Ordner " + engine->webRoot().filename().string());
+                    logLine = "Server gestartet auf Port " + std::to_string(bound.value_or(port)) + ", Web-Ordner " +
+                              engine->webRoot().filename().string();
                 } catch (const kelvane::LiveEngineError& e) {
-                    co_await session->noteLine(kelvane::LogLevel::error,
-                                               std::string("Server nicht gestartet: ") + e.what());
+                    level = kelvane::LogLevel::error;
+                    logLine = std::string("Server nicht gestartet: ") + e.what();
                 }
+                co_await session->noteLine(level, logLine);
                 if (stopRequested) co_return;
                 co_await engine->start();
             },

@@ -502,9 +502,12 @@ LiveEngine::Task<void> LiveEngine::noteHere(LogLevel level, std::string message)
 LiveEngine::Task<void> LiveEngine::saveNetworkSettings(AppNetworkSettings settings)
 {
     auto self = shared_from_this();
-    co_await verlauf_->mit<void>(
-        "einstellungen", std::string("Netzwerk (Port, Adresse)"), quelle,
-        [self, settings]() -> Task<void> { co_await self->enter(&LiveEngine::storeNetworkSettings, settings); });
+    // Named, not temporaries of the co_await expression: g++ 12 may destroy those twice.
+    std::function<Task<void>()> change = [self, settings]() -> Task<void> {
+        co_await self->enter(&LiveEngine::storeNetworkSettings, settings);
+    };
+    std::optional<std::string> was = "Netzwerk (Port, Adresse)";
+    co_await verlauf_->mit<void>("einstellungen", std::move(was), quelle, std::move(change));
 }
 
 LiveEngine::Task<void> LiveEngine::storeNetworkSettings(AppNetworkSettings settings)
@@ -527,10 +530,11 @@ LiveEngine::Task<void> LiveEngine::mergeSettings(std::string document, std::stri
 {
     auto self = shared_from_this();
     std::optional<std::string> refused;
+    std::function<Task<void>()> change = [self, document]() -> Task<void> {
+        co_await self->session_->updateSettings(document);
+    };
     try {
-        co_await verlauf_->mit<void>("einstellungen", std::nullopt, quelle, [self, document]() -> Task<void> {
-            co_await self->session_->updateSettings(document);
-        });
+        co_await verlauf_->mit<void>("einstellungen", std::nullopt, quelle, std::move(change));
     } catch (const FileError&) {
         // The session has logged the failed save itself and keeps the change in memory.
     } catch (const std::exception& e) {
@@ -589,10 +593,12 @@ LiveEngine::Task<void> LiveEngine::setOnlineAccess(bool on)
 LiveEngine::Task<std::optional<InterfaceOutputStatus>> LiveEngine::saveInterfaceOutput(InterfaceOutputSettings settings)
 {
     auto self = shared_from_this();
-    co_return co_await verlauf_->mit<std::optional<InterfaceOutputStatus>>(
-        "interface", std::nullopt, quelle, [self, settings]() -> Task<std::optional<InterfaceOutputStatus>> {
-            co_return co_await self->enter(&LiveEngine::interfaceOutputHere, settings);
-        });
+    std::function<Task<std::optional<InterfaceOutputStatus>>()> change =
+        [self, settings]() -> Task<std::optional<InterfaceOutputStatus>> {
+        co_return co_await self->enter(&LiveEngine::interfaceOutputHere, settings);
+    };
+    co_return co_await verlauf_->mit<std::optional<InterfaceOutputStatus>>("interface", std::nullopt, quelle,
+                                                                           std::move(change));
 }
 
 LiveEngine::Task<std::optional<InterfaceOutputStatus>> LiveEngine::interfaceOutputHere(InterfaceOutputSettings settings)

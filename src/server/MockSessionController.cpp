@@ -112,7 +112,7 @@ SessionInfo MockSessionController::snapshot() const
     info.resourceLevel = ResourceLevel::green;
     info.inputLevel = live_ && !paused_ ? 0.4 : 0;
     if (!sentences_.empty()) info.lastSentence = sentences_.back().text;
-    info.recording = recording_ && live_ && records(scene_);
+    info.recording = recording_ && live_ && scene::records(scene_);
     info.cpu = 12.0;
     info.memoryMB = 800.0;
     info.freeMemoryMB = 9000.0;
@@ -296,7 +296,7 @@ MockSessionController::Task<void> MockSessionController::setScene(Scene scene)
     if (!onStrand()) co_return co_await enter(&MockSessionController::setScene, scene);
     scene_ = scene;
     emit(PipelineEvent::Scene{scene});
-    log(LogLevel::info, "Szene " + std::string(id(scene)));
+    log(LogLevel::info, "Szene " + std::string(scene::id(scene)));
 }
 
 MockSessionController::Task<void> MockSessionController::setSourceLanguage(SourceLanguage source)
@@ -559,6 +559,12 @@ MockSessionController::Task<VorausschauPause> MockSessionController::setVoraussc
     }
     emit(PipelineEvent::Vorausschau{kiPause_});
     co_return kiPause_;
+}
+
+MockSessionController::Task<std::optional<TestFileMedia>> MockSessionController::testFileMedia(std::string id)
+{
+    if (id != testMediaID || !config_.testMedia) co_return std::nullopt;
+    co_return TestFileMedia{*config_.testMedia, "video/mp4"};
 }
 
 // ---- logs and folders ----

@@ -61,7 +61,10 @@ public:
         std::string tokenRead;
         std::optional<std::filesystem::path> recordingsFolder;
         std::optional<std::filesystem::path> logFolder;
+        // The one test video, served under `testMediaID`; none: no video.
+        std::optional<std::filesystem::path> testMedia;
     };
+    static constexpr const char* testMediaID = "video/probe.mp4";
 
     // updateSettings with JSON that is no object.
     class BadJSON : public std::runtime_error {
@@ -118,6 +121,7 @@ public:
     Task<std::vector<LogLine>> recentLog(std::int64_t limit) override;
     Task<void> noteLine(LogLevel level, std::string message) override;
     Task<std::vector<Cue>> recentCues(std::int64_t limit, std::optional<double> after) override;
+    Task<std::optional<TestFileMedia>> testFileMedia(std::string id) override;
     Task<VorausschauPause> vorausschauPause() override;
     Task<VorausschauPause> setVorausschauPause(bool paused, std::optional<std::string> von) override;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <boost/asio/detached.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
 
@@ -86,6 +87,17 @@ struct EngineRig : test::IdleService {
     }
 };
 
+// Reads `stream` on the session's strand into `into` until it ends.
+template <class T> void collect(test::SessionRig& rig, AsyncStream<T>& stream, std::vector<T>& into)
+{
+    asio::co_spawn(
+        rig.session->strand(),
+        [&]() -> asio::awaitable<void> {
+            while (auto value = co_await stream.next()) into.push_back(std::move(*value));
+        },
+        asio::detached);
+}
+
 std::optional<LiveEngineError> engineError(std::exception_ptr e)
 {
     if (!e) return std::nullopt;
@@ -112,6 +124,30 @@ TEST(LiveEngineServer, StartsOnAFreePortWithAdaptersFromTheControlFile)
     EXPECT_TRUE(rig.adapters[0]->applied[0].oscEnabled);
     EXPECT_EQ(rig.adapters[0]->observed, 1);
     EXPECT_EQ(rig.engine->controlAdapters(), rig.adapters[0]);
+}
+
+bool loggedAt(const test::SessionRig& rig, LogLevel level, const std::string& start)
+{
+    for (const auto& line : rig.session->service().log)
+        if (line.level == level && line.message.starts_with(start)) return true;
+    return false;
+}
+
+TEST(LiveEngineServer, ABrokenControlFileIsKeptAsideAndAFailedSaveIsLogged)
+{
+    EngineRig rig;
+    rig.make();
+    test::writeText(rig.dir / "control-adapters.json", "{kaputt");
+    EXPECT_FALSE(rig.run([&] { return rig.engine->startServer(0); }));
+    EXPECT_TRUE(rig.adapters[0]->applied.at(0) == ControlSettings{});
+    EXPECT_TRUE(loggedAt(rig, LogLevel::warning, "Steuerungs-Einstellungen unlesbar, beiseitegelegt"));
+
+    // A folder where the file should be: the save fails, the operator reads why.
+    std::filesystem::create_directories(rig.dir / "control-adapters.json" / "x");
+    ControlSettings changed;
+    changed.oscEnabled = true;
+    rig.run([&] { return rig.engine->server()->config().onControlSettingsChanged(changed); });
+    EXPECT_TRUE(loggedAt(rig, LogLevel::error, "Steuerungs-Einstellungen nicht gespeichert"));
 }
 
 TEST(LiveEngineServer, ASecondStartWhileTheFirstWaitsIsRefused)
@@ -220,17 +256,12 @@ TEST(LiveEngineStreams, StatusAtOnceThenAtTheInterval)
     options.statusInterval = 100ms;
     rig.make("", options);
     auto stream = rig.engine->statusStream();
-    int received = 0;
-    asio::co_spawn(
-        rig.session->strand(),
-        [&]() -> asio::awaitable<void> {
-            while (co_await stream.next()) ++received;
-        },
-        asio::detached);
+    std::vector<SessionInfo> received;
+    collect(rig, stream, received);
     const auto begin = std::chrono::steady_clock::now();
-    ASSERT_TRUE(rig.runUntil([&] { return received >= 1; }));
+    ASSERT_TRUE(rig.runUntil([&] { return received.size() >= 1; }));
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 90ms);
-    ASSERT_TRUE(rig.runUntil([&] { return received >= 3; }));
+    ASSERT_TRUE(rig.runUntil([&] { return received.size() >= 3; }));
     EXPECT_GE(std::chrono::steady_clock::now() - begin, 200ms);
     stream.cancel();
     rig.runFor(20ms);
@@ -244,12 +275,7 @@ TEST(LiveEngineStreams, LogGivesTheBacklogThenLiveLinesStampedOnArrival)
     rig.onSession([&] { rig.session->note(LogLevel::warning, "vorher"); });
     auto stream = rig.engine->logStream();
     std::vector<AppLogLine> lines;
-    asio::co_spawn(
-        rig.session->strand(),
-        [&]() -> asio::awaitable<void> {
-            while (auto line = co_await stream.next()) lines.push_back(*line);
-        },
-        asio::detached);
+    collect(rig, stream, lines);
     ASSERT_TRUE(rig.runUntil([&] { return !lines.empty() && lines.back().message == "vorher"; }));
     const auto backlog = lines.size();
     EXPECT_EQ(lines.back().t, 1000);
@@ -272,12 +298,7 @@ TEST(LiveEngineStreams, EventsPassLogLinesOnAsWell)
     rig.make();
     auto stream = rig.engine->events();
     std::vector<PipelineEvent> events;
-    asio::co_spawn(
-        rig.session->strand(),
-        [&]() -> asio::awaitable<void> {
-            while (auto event = co_await stream.next()) events.push_back(*event);
-        },
-        asio::detached);
+    collect(rig, stream, events);
     rig.runFor(10ms);
     rig.onSession([&] { rig.session->note(LogLevel::info, "Zeile"); });
     ASSERT_TRUE(rig.runUntil([&] { return !events.empty(); }));
@@ -334,30 +355,26 @@ TEST(LiveEngineSettings, AFailedSaveKeepsTheChangeAndTellsTheOperator)
     });
     rig.run([&] { return rig.engine->saveNetworkSettings(AppNetworkSettings{8097, ""}); });
     EXPECT_EQ(rig.session->settings().port, 8097);
-    bool logged = false;
-    for (const auto& line : rig.session->service().log)
-        logged |= line.level == LogLevel::error && line.message.starts_with("Netzwerk-Einstellungen nicht gespeichert");
-    EXPECT_TRUE(logged);
+    EXPECT_TRUE(loggedAt(rig, LogLevel::error, "Netzwerk-Einstellungen nicht gespeichert"));
 }
 
 TEST(LiveEngineSettings, ReadsAndVoiceSetupFollowTheSettings)
 {
     EngineRig rig;
-    rig.make(R"({"audioInputKind": "ndi", "ndiSourceName": "MISCHER (Programm)", "adminToken": "geheim"
-})");
+    rig.make(R"J({"audioInputKind": "ndi", "ndiSourceName": "MISCHER (Programm)", "adminToken": "geheim"})J");
     AppAudioSettings audio;
-AppVoiceSetup voices;
-AppMCPStand mcp;
-rig.run([&]() -> asio::awaitable<void> {
-    audio = co_await rig.engine->audioSettings();
-    voices = co_await rig.engine->voiceSetup();
-    mcp = co_await rig.engine->mcpStand();
-});
-EXPECT_EQ(audio.kind, "ndi");
-EXPECT_EQ(audio.ndiSource, "MISCHER (Programm)");
-EXPECT_FALSE(voices.languages.empty());
-EXPECT_EQ(voices.plan.macMale, rig.session->settings().macVoiceMale);
-EXPECT_TRUE(mcp.tokenGesetzt);
+    AppVoiceSetup voices;
+    AppMCPStand mcp;
+    rig.run([&]() -> asio::awaitable<void> {
+        audio = co_await rig.engine->audioSettings();
+        voices = co_await rig.engine->voiceSetup();
+        mcp = co_await rig.engine->mcpStand();
+    });
+    EXPECT_EQ(audio.kind, "ndi");
+    EXPECT_EQ(audio.ndiSource, "MISCHER (Programm)");
+    EXPECT_FALSE(voices.languages.empty());
+    EXPECT_EQ(voices.plan.macMale, rig.session->settings().macVoiceMale);
+    EXPECT_TRUE(mcp.tokenGesetzt);
 }
 
 } // namespace KELVANE_FILE_LOCAL

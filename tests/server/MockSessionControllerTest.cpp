@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 struct MockRig {
     asio::io_context io;
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000);
+    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>(1000);
     MockSessionControllerPtr mock;
     std::optional<AsyncStream<PipelineEvent>> stream;
     std::vector<PipelineEvent> events;
@@ -165,8 +165,12 @@ TEST(MockSession, CountsReadersAndSwitchesTheirLanguageOnOnce)
     auto status = rig.get<SessionInfo>([&] { return rig.mock->status(); });
     EXPECT_EQ(status.listeners, 1);
     for (const auto& row : status.languages) {
-        if (row.code == "uk") EXPECT_EQ(row.readers, 2);
-        if (row.code == "ar") EXPECT_EQ(row.readers, 0);
+        if (row.code == "uk") {
+            EXPECT_EQ(row.readers, 2);
+        }
+        if (row.code == "ar") {
+            EXPECT_EQ(row.readers, 0);
+        }
     }
 }
 
@@ -192,7 +196,7 @@ TEST(MockSession, TheSettingsShowWhetherATokenIsSetNeverTheToken)
     EXPECT_EQ(rig.get<std::optional<Role>>([&] { return rig.mock->checkToken("t-token"); }), Role::technik);
     EXPECT_EQ(rig.get<std::optional<Role>>([&] { return rig.mock->checkToken(""); }), std::nullopt);
     EXPECT_EQ(rig.get<std::optional<Role>>([&] { return rig.mock->checkPassword("orgel"); }), Role::admin);
-    EXPECT_THROW(rig.call([&] { return rig.mock->updateSettings("[1]"); }), MockSessionController::BadJSON);
+    EXPECT_THROW(rig.get<std::string>([&] { return rig.mock->updateSettings("[1]"); }), MockSessionController::BadJSON);
 }
 
 TEST(MockSession, TheServerRunsAgainstIt)
@@ -201,6 +205,7 @@ TEST(MockSession, TheServerRunsAgainstIt)
     MockSessionController::Config config;
     config.sentenceInterval = 10s;
     config.tokenRead = "lesen";
+    config.tokenTechnik = "technik";
     auto mock = MockSessionController::create(io.get_executor(), config);
     test::TempDir dir;
     LiveServerConfig serverConfig(0, "127.0.0.1", dir.path(), dir / "hls", mock, ServerLogLevel::warning);
@@ -211,7 +216,9 @@ TEST(MockSession, TheServerRunsAgainstIt)
     asio::co_spawn(io, [&]() -> asio::awaitable<void> { port = co_await server->listeningPort(); }, asio::detached);
     std::thread thread([&] { io.run_for(3s); });
     ASSERT_TRUE(test::eventually([&] { return port.has_value(); }));
-    auto reply = test::get(*port, "/api/status");
+    EXPECT_EQ(test::get(*port, "/api/status").status, 401);
+    EXPECT_EQ(test::get(*port, "/api/status", {"Authorization: Bearer lesen"}).status, 403);
+    auto reply = test::get(*port, "/api/status", {"Authorization: Bearer technik"});
     EXPECT_EQ(reply.status, 200);
     EXPECT_NE(reply.body.find("Beispielsitzung"), std::string::npos);
     server->stop();

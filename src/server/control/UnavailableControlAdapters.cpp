@@ -62,7 +62,7 @@ UnavailableControlAdapters::Task<std::string> UnavailableControlAdapters::test(C
     const char* name = kind == ControlAdapterKind::osc        ? "OSC"
                        : kind == ControlAdapterKind::rosstalk ? "RossTalk"
                                                               : "Vuvezivir";
-    throw ControlError::unsupported(std::string(name) + " nicht verfügbar");
+    throw ControlError::unsupported(name);
 }
 
 UnavailableControlAdapters::Task<void> UnavailableControlAdapters::observe(LiveSessionControllerPtr) { co_return; }

@@ -3,7 +3,7 @@
 // The show-control adapters while OSC, RossTalk and Vuvezivir are not built: the settings
 // are kept (so the admin page edits them and the engine stores them in control-adapters.json),
 // but nothing listens. The status says so for every adapter that is switched on, and a
-// self-test is refused with "… nicht verfügbar".
+// self-test is refused ("OSC wird noch nicht unterstützt").
 //
 // An actor on its own strand, like the adapters it stands in for.
 
