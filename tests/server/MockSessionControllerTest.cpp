@@ -187,7 +187,7 @@ TEST(MockSession, TheSettingsShowWhetherATokenIsSetNeverTheToken)
     EXPECT_EQ(settings.dump().find("a-token"), std::string::npos);
     EXPECT_EQ(settings.dump().find("orgel"), std::string::npos);
 
-    rig.call(
+    rig.get<std::string>(
         [&] { return rig.mock->updateSettings(R"({"tokens": {"control": "t-token"}, "tokenAdmin": 5, "x": 1})"); });
     settings = json::parse(rig.get<std::string>([&] { return rig.mock->settingsJSON(); }));
     EXPECT_EQ(settings["tokenTechnikSet"], true);
