@@ -61,9 +61,10 @@ struct EngineRig : test::IdleService {
         };
         auto configure = options.configureServer;
         options.configureServer = [configure](LiveServerConfig& c) {
+            // The test's own hook sees the configuration as the engine made it.
+            if (configure) configure(c);
             c.host = "127.0.0.1";
             c.bonjour = false;
-            if (configure) configure(c);
         };
         engine = LiveEngine::create(session, dir / "web", dir / "hls", nullptr, std::move(options));
     }
@@ -235,6 +236,27 @@ TEST(LiveEngineServer, StopEndsTheSessionThenTheAdaptersThenTheServer)
     EXPECT_FALSE(rig.run([&] { return rig.engine->stopServer(); }));
     EXPECT_FALSE(rig.run([&] { return rig.engine->startServer(0); }));
     EXPECT_EQ(rig.adapters.size(), 2u);
+}
+
+TEST(LiveEngineServer, TheServerGetsTheEnginesFilesHistoryAndBonjourSwitch)
+{
+    EngineRig rig;
+    std::optional<LiveServerConfig> seen;
+    LiveEngine::Options options;
+    options.configureServer = [&](LiveServerConfig& c) { seen = c; };
+    rig.make("", options);
+    // Present, even empty, the variable switches Bonjour off.
+    ::setenv("KELVANELIVE_NO_BONJOUR", "", 1);
+    rig.run([&] { return rig.engine->startServer(0); });
+    ::unsetenv("KELVANELIVE_NO_BONJOUR");
+    ASSERT_TRUE(seen);
+    EXPECT_FALSE(seen->bonjour);
+    EXPECT_EQ(seen->sessionsFile, rig.dir / "admin-sessions.json");
+    EXPECT_EQ(seen->zentraleFile, rig.dir / "zentrale.json");
+    EXPECT_EQ(seen->playbackFile, rig.dir / "playback.json");
+    EXPECT_EQ(seen->verlauf, rig.engine->verlauf());
+    EXPECT_EQ(seen->controller, rig.session);
+    EXPECT_EQ(seen->guestNetwork, rig.session->guestNetwork());
 }
 
 TEST(LiveEngineServer, ReloadVisitorsAnswersOnlyWithARunningServer)
