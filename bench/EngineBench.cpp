@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include <benchmark/benchmark.h>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 
 #include "engine/AppLog.hpp"
 #include "engine/LiveEngine.hpp"
@@ -64,7 +66,19 @@ void BM_EngineStartAndStopServer(benchmark::State& state)
         const auto t0 = Clock::now();
         runOn(io, session, [&] { return engine->startServer(0); });
         const auto t1 = Clock::now();
+        std::optional<int> port;
+        runOn(io, session, [&]() -> asio::awaitable<void> { port = co_await engine->server()->listeningPort(); });
         runOn(io, session, [&] { return engine->stopServer(); });
+        // Stopped once the port takes no more connections.
+        for (;;) {
+            io.restart();
+            io.run_for(std::chrono::milliseconds(1));
+            asio::io_context probe;
+            asio::ip::tcp::socket socket(probe);
+            boost::system::error_code ec;
+            socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(*port)}, ec);
+            if (ec) break;
+        }
         const auto t2 = Clock::now();
         startMax = std::max(startMax, std::chrono::duration<double, std::milli>(t1 - t0).count());
         stopMax = std::max(stopMax, std::chrono::duration<double, std::milli>(t2 - t1).count());
@@ -85,8 +99,10 @@ void BM_AppLogAppend(benchmark::State& state)
     ::unsetenv("KELVANELIVE_NO_DISK_LOG");
     double t = 1741508130;
     for (auto _ : state) AppLog::append(LogLevel::info, "Satz 17 übersetzt (en, 1,2 s)", t += 0.001);
+    // The queue writes on after the loop; the next benchmark starts on an idle disk.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
 }
-BENCHMARK(BM_AppLogAppend)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppLogAppend)->Iterations(50000)->Unit(benchmark::kMicrosecond);
 
 // 5000 lines a second for 10 s: every line in the file, in order.
 void BM_AppLogSustained(benchmark::State& state)
@@ -121,7 +137,8 @@ void BM_AppLogSustained(benchmark::State& state)
         state.counters["lines_in_file"] = count;
         state.counters["in_order"] = ordered ? 1 : 0;
     }
-    fs::remove_all(benchStateFolder());
+    std::error_code ignored;
+    fs::remove_all(benchStateFolder(), ignored);
 }
 BENCHMARK(BM_AppLogSustained)->Iterations(1)->Unit(benchmark::kSecond);
 

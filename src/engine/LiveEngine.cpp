@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double ndiSearchSeconds = 2.0;
+constexpr double engineNDISearchSeconds = 2.0;
 constexpr std::size_t engineLogBuffer = 1000;
 constexpr std::size_t engineEventBuffer = 1000;
 
@@ -425,7 +425,7 @@ LiveEngine::Task<std::vector<AudioDeviceInfo>> LiveEngine::audioDevices() { co_r
 LiveEngine::Task<std::vector<NDISourceInfo>> LiveEngine::ndiSources()
 {
     if (!NDIInput::isAvailable()) co_return std::vector<NDISourceInfo>{};
-    co_return co_await NDIInput::discoverSources(ndiSearchSeconds);
+    co_return co_await NDIInput::discoverSources(engineNDISearchSeconds);
 }
 
 LiveEngine::Task<void> LiveEngine::resetAdminPassword()
