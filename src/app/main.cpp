@@ -1,9 +1,10 @@
-// Headless entry point until the engine and the desktop shell exist: builds the session from
-// the command line (`--data-dir DIR`), starts the web server on the settings' port (or
-// `--port N`) with the session behind it, so phones open the visitor page, starts a service
-// with the input and recognizer the settings choose, prints every pipeline event as one JSON
-// line on the standard output, and on SIGINT or SIGTERM stops the server, then the service.
-// `--no-start` starts neither. The other options are accepted and left alone.
+// Headless entry point until the desktop shell exists: builds the session from the command
+// line (`--data-dir DIR`) and the engine around it, starts the web server through the engine
+// on the settings' port (or `--port N`), so phones open the visitor page, then starts a
+// service with the input and recognizer the settings choose. Every log line and pipeline
+// event goes to the standard output as one JSON line. On SIGINT or SIGTERM the engine stops
+// the service, the show-control adapters and the server, in this order. `--no-start` starts
+// neither. The other options are accepted and left alone.
 
 #include <csignal>
 #include <cstdlib>
@@ -18,24 +19,22 @@
 #include <thread>
 #include <vector>
 
-#include <boost/asio/bind_cancellation_slot.hpp>
-#include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "core/coupling/Kopplung.hpp"
 #include "core/secrets/Dienste.hpp"
 #include "core/util/AppPaths.hpp"
-#include "core/util/BundledResources.hpp"
-#include "engine/LiveSession.hpp"
+#include "engine/EnginePaths.hpp"
+#include "engine/LiveEngine.hpp"
 #include "engine/SessionFolderRecorder.hpp"
 #include "platform/secrets/LibsecretStore.hpp"
 #include "platform/speech/SpeechModels.hpp"
 #include "platform/system/EspeakNeuralVoice.hpp"
 #include "server/ServerJSON.hpp"
-#include "server/ServerStart.hpp"
 
 namespace {
 
@@ -96,36 +95,6 @@ CommandLine parse(const std::vector<std::string>& args)
 
 using kelvane::JSON;
 using kelvane::PipelineEvent;
-
-// The served web folder: the installed one, else the one the build made beside the program
-// (with the HLS player bundled), else the sources' web/.
-fs::path webFolder()
-{
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (const fs::path& candidate : {exe.parent_path().parent_path() / "share" / "kelvane-live" / "web",
-                                          exe.parent_path().parent_path() / "web"})
-            if (fs::is_regular_file(candidate / "index.html", ec)) return candidate;
-    }
-    return kelvane::BundledResources::url("web").value_or(fs::path("web"));
-}
-
-// The web server's configuration as the engine will fill it: all interfaces, the session as
-// the only way in, the server's files beside the settings.
-kelvane::LiveServerConfig serverConfig(const kelvane::LiveSessionPtr& session, int port, kelvane::VerlaufPtr verlauf)
-{
-    kelvane::LiveServerConfig config(port, "0.0.0.0", webFolder(), session->config().hlsRoot, session,
-                                     kelvane::ServerLogLevel::warning);
-    const fs::path folder = session->config().settingsURL.parent_path();
-    config.sessionsFile = folder / "admin-sessions.json";
-    config.guestNetwork = session->guestNetwork();
-    config.zentraleFile = folder / "zentrale.json";
-    config.playbackFile = folder / "playback.json";
-    config.bonjour = std::getenv("KELVANELIVE_NO_BONJOUR") == nullptr;
-    config.verlauf = std::move(verlauf);
-    return config;
-}
 
 // One event as a JSON line: "type" names the case, the payload follows under its own keys.
 std::string eventLine(const PipelineEvent& event)
@@ -189,6 +158,7 @@ int main(int argc, char** argv)
     }
 
     std::optional<kelvane::LiveSessionConfig> config;
+    fs::path hlsRoot;
     if (line.dataDir) {
         fs::path dataDir = fs::absolute(kelvane::AppPaths::expandTilde(*line.dataDir));
         std::error_code ignored;
@@ -197,10 +167,12 @@ int main(int argc, char** argv)
         if (!fs::exists(dataDir, ignored) && fs::create_directories(dataDir, ignored))
             fs::permissions(dataDir, fs::perms::owner_all, ignored);
         config.emplace(kelvane::LiveSessionConfig::forDataDirectory(dataDir));
+        hlsRoot = dataDir / "hls";
         // The speech models the user adds (Whisper's ggml files among them) live in DIR/models.
         kelvane::SpeechModels::setModelsFolder(dataDir / "models");
     } else {
-        config.emplace(kelvane::AppPaths::current().caches / "hls");
+        hlsRoot = kelvane::EnginePaths::hlsRoot();
+        config.emplace(kelvane::LiveEngine::defaultSessionConfig(hlsRoot));
     }
     // The voice director speaks the lanes: cloud, on-device and system voices.
     config->voiceDirector.emplace();
@@ -213,53 +185,58 @@ int main(int argc, char** argv)
 
     asio::io_context io;
     auto session = kelvane::LiveSession::create(io.get_executor(), std::move(*config));
-    // The change history lives as long as the program, across server restarts.
-    auto verlauf = std::make_shared<kelvane::Verlauf>(io.get_executor(), kelvane::Verlauf::standardGrenze);
-    asio::cancellation_signal stopPrinting;
-    bool stopRequested = false;    // on the session's strand
-    kelvane::LiveServerPtr server; // on the session's strand
+    auto engine = kelvane::LiveEngine::create(session, kelvane::EnginePaths::webRoot(), hlsRoot,
+                                              std::make_shared<kelvane::Kopplung>());
+    bool stopRequested = false; // on the engine's strand
+    bool shutDown = false;      // on the engine's strand
 
-    asio::post(session->strand(), [&] {
-        for (const auto& entry : session->logTail(static_cast<int>(kelvane::LiveSession::logLimit)))
-            std::cout << eventLine(PipelineEvent::Log{entry.level, entry.message}) << std::endl;
-        asio::co_spawn(
-            session->strand(),
-            [&, stream = session->subscribe()]() mutable -> asio::awaitable<void> {
-                try {
-                    while (auto event = co_await stream.next()) {
-                        std::cout << eventLine(*event) << std::endl;
-                        // The stop's last line is printed before the session winds down.
-                        auto log = event->get<PipelineEvent::Log>();
-                        if (stopRequested && log && log->message.rfind("Sitzung beendet", 0) == 0) break;
-                    }
-                } catch (const boost::system::system_error&) {
-                }
-                session->shutdown();
-            },
-            asio::bind_cancellation_slot(stopPrinting.slot(), asio::detached));
-        if (line.noStart) return;
+    auto shutdownOnce = [&]() -> asio::awaitable<void> {
+        if (std::exchange(shutDown, true)) co_return;
+        co_await engine->shutdown();
+    };
+
+    // The log stream starts with the lines logged while the session was built.
+    asio::co_spawn(
+        session->strand(),
+        [&, stream = engine->logStream()]() mutable -> asio::awaitable<void> {
+            while (auto entry = co_await stream.next()) {
+                std::cout << eventLine(PipelineEvent::Log{entry->level, entry->message}) << std::endl;
+                // The stop's last line is printed before the engine winds down.
+                if (stopRequested && entry->message.rfind("Sitzung beendet", 0) == 0) co_await shutdownOnce();
+            }
+        },
+        asio::detached);
+    asio::co_spawn(
+        session->strand(),
+        [stream = engine->events()]() mutable -> asio::awaitable<void> {
+            while (auto event = co_await stream.next())
+                if (!event->get<PipelineEvent::Log>()) std::cout << eventLine(*event) << std::endl;
+        },
+        asio::detached);
+
+    if (!line.noStart) {
         asio::co_spawn(
             session->strand(),
             [&]() -> asio::awaitable<void> {
-                co_await session->prepare();
-                if (stopRequested) co_return;
-                const int port = line.port.value_or(static_cast<int>(session->settings().port));
-                auto settings = serverConfig(session, port, verlauf);
+                const int port = line.port.value_or(static_cast<int>((co_await engine->networkSettings()).port));
+                std::string logLine;
+                kelvane::LogLevel level = kelvane::LogLevel::info;
                 try {
-                    auto started = co_await kelvane::startLiveServer(io.get_executor(), std::move(settings));
-                    // A stop during the start ends the new server at once.
-                    if (stopRequested)
-                        started.server->stop();
-                    else
-                        server = started.server;
-                    session->note(kelvane::LogLevel::info, started.logLine);
-                } catch (const kelvane::ServerStartError& e) {
-                    session->note(kelvane::LogLevel::error, std::string("Server nicht gestartet: ") + e.what());
+                    co_await engine->startServer(port);
+                    std::optional<int> bound;
+                    if (auto server = engine->server()) bound = co_await server->listeningPort();
+                    logLine = "Server gestartet auf Port " + std::to_string(bound.value_or(port)) + ", Web-Ordner " +
+                              engine->webRoot().filename().string();
+                } catch (const kelvane::LiveEngineError& e) {
+                    level = kelvane::LogLevel::error;
+                    logLine = std::string("Server nicht gestartet: ") + e.what();
                 }
+                co_await session->noteLine(level, logLine);
+                if (stopRequested) co_return;
+                co_await engine->start();
             },
             asio::detached);
-        asio::co_spawn(session->strand(), session->start(), asio::detached);
-    });
+    }
 
     asio::signal_set signals(io, SIGINT, SIGTERM);
     signals.async_wait([&](const boost::system::error_code& error, int) {
@@ -268,19 +245,16 @@ int main(int argc, char** argv)
             session->strand(),
             [&]() -> asio::awaitable<void> {
                 stopRequested = true;
-                // Phones lose the server first; the stop ends every socket.
-                if (server) server->stop();
-                server.reset();
                 const bool live = session->service().live;
-                co_await session->stop();
+                co_await engine->stopServer();
                 // Without a service there is no closing line to wait for.
-                if (!live) stopPrinting.emit(asio::cancellation_type::terminal);
+                if (!live) co_await shutdownOnce();
             },
             asio::detached);
     });
 
     // Blocking work (file decoding, recognition) runs on threads of its own; two threads keep
-    // the session's strand and the translators' timers moving.
+    // the engine's strand and the translators' timers moving.
     std::thread helper([&] { io.run(); });
     io.run();
     helper.join();

@@ -83,6 +83,7 @@ class LiveSessionProbe;
 class LaneTap;
 class LanguageAudioLane;
 class LiveSession;
+class LiveEngine;
 class PronunciationAdvisor;
 class ProvisionalText;
 class SessionRecorder;
@@ -240,6 +241,10 @@ public:
 private:
     // Tests read the state and drive the steps of tasks and timers through it.
     friend class test::LiveSessionProbe;
+    // The engine forwards the desktop's operations that no web route has (listening, the input
+    // monitor and its meter hold, the interface output, the admin password, the network
+    // settings); they stay private to everyone else.
+    friend class LiveEngine;
 
     using InputTap = std::function<void(const AudioChunk&)>;
 

@@ -6,7 +6,9 @@
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <boost/system/system_error.hpp>
 #include <spdlog/sinks/sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
@@ -161,6 +163,10 @@ asio::awaitable<void> LiveServer::start()
     broadcaster_->start();
     fanout_->startPings();
     co_await notePasswordStamps();
+    if (config_.timings.listenDelay.count() > 0) {
+        asio::steady_timer delay(executor_, config_.timings.listenDelay);
+        co_await delay.async_wait(asio::use_awaitable);
+    }
 
     HTTPServerOptions options;
     options.host = config_.host;

@@ -31,6 +31,8 @@ struct LiveServerTimings {
     std::chrono::milliseconds webSocketPing{30'000};
     std::chrono::milliseconds webSocketCloseTimeout{15'000};
     std::chrono::milliseconds shutdownGrace{2'000};
+    // Waited before the port is bound; tests lengthen it to play a server that is slow to listen.
+    std::chrono::milliseconds listenDelay{0};
 };
 
 struct LiveServerConfig {

@@ -18,6 +18,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "core/control/LiveSessionController.hpp"
 #include "core/util/JSON.hpp"
 #include "server/control/ControlSettings.hpp"
 
@@ -81,6 +82,10 @@ public:
     virtual Task<ControlAdaptersStatus> status() = 0;
     // A German result text; a refusal is a ControlError, other failures pass as they are.
     virtual Task<std::string> test(ControlAdapterKind kind) = 0;
+    // Follows the session's state, to send status out; the default follows nothing.
+    virtual Task<void> observe(LiveSessionControllerPtr controller);
+    // Stops every adapter; afterwards nothing listens. The default has nothing to stop.
+    virtual Task<void> stop();
 };
 
 using ControlAdaptersPtr = std::shared_ptr<ControlAdapters>;

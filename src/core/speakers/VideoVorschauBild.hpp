@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kelvane {
+
+// The latest preview of the stage picture: a JPEG with the face boxes drawn in, and the size
+// of the source picture it was made from.
+struct VideoVorschauBild {
+    std::string jpeg;
+    std::int64_t breite = 0;
+    std::int64_t hoehe = 0;
+
+    bool operator==(const VideoVorschauBild&) const = default;
+};
+
+} // namespace kelvane

@@ -1,0 +1,602 @@
+#include "engine/LiveEngine.hpp"
+
+#include <cstdlib>
+#include <exception>
+#include <utility>
+
+#include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/system/system_error.hpp>
+
+#include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
+#include "engine/ControlSettingsFile.hpp"
+#include "platform/audio/DeviceInput.hpp"
+#include "platform/ndi/NDIInput.hpp"
+#include "server/ServerStart.hpp"
+#include "server/control/UnavailableControlAdapters.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double engineNDISearchSeconds = 2.0;
+constexpr std::size_t engineLogBuffer = 1000;
+constexpr std::size_t engineEventBuffer = 1000;
+
+// Clears the start flag on every way out of a start.
+struct EngineStartingFlag {
+    bool& flag;
+    ~EngineStartingFlag() { flag = false; }
+};
+
+} // namespace
+
+LiveEngineError::LiveEngineError(Kind kind, int port, std::string reason, const std::string& text)
+    : std::runtime_error(text), kind_(kind), port_(port), reason_(std::move(reason))
+{
+}
+
+LiveEngineError LiveEngineError::startFailed(int port, std::string reason)
+{
+    const std::string text = "Port " + std::to_string(port) + ": " + reason;
+    return LiveEngineError(Kind::startFailed, port, std::move(reason), text);
+}
+
+LiveEngineError LiveEngineError::alreadyRunning()
+{
+    return LiveEngineError(Kind::alreadyRunning, 0, {}, "Server läuft schon oder startet gerade");
+}
+
+std::shared_ptr<LiveEngine> LiveEngine::create(LiveSessionPtr session, fs::path webRoot, fs::path hlsRoot,
+                                               KopplungPtr kopplung, Options options)
+{
+    return std::make_shared<LiveEngine>(Private{}, std::move(session), std::move(webRoot), std::move(hlsRoot),
+                                        std::move(kopplung), std::move(options));
+}
+
+LiveSessionConfig LiveEngine::defaultSessionConfig(fs::path hlsRoot)
+{
+    LiveSessionConfig config(std::move(hlsRoot));
+    config.onlineTunnelEnabled = true;
+    config.bundledSpeakers = true;
+    return config;
+}
+
+std::shared_ptr<LiveEngine> LiveEngine::create(asio::any_io_executor executor, fs::path webRoot, fs::path hlsRoot,
+                                               KopplungPtr kopplung, Options options)
+{
+    auto session = LiveSession::create(std::move(executor), defaultSessionConfig(hlsRoot));
+    return create(std::move(session), std::move(webRoot), std::move(hlsRoot), std::move(kopplung), std::move(options));
+}
+
+LiveEngine::LiveEngine(Private, LiveSessionPtr session, fs::path webRoot, fs::path hlsRoot, KopplungPtr kopplung,
+                       Options options)
+    : session_(std::move(session)), webRoot_(std::move(webRoot)), hlsRoot_(std::move(hlsRoot)),
+      kopplung_(kopplung ? std::move(kopplung) : std::make_shared<Kopplung>()),
+      verlauf_(
+          std::make_shared<Verlauf>(session_->strand().get_inner_executor(), verlaufGrenze, session_->config().clock)),
+      options_(std::move(options))
+{
+}
+
+// ---- server ----
+
+LiveEngine::Task<void> LiveEngine::startServer(int port)
+{
+    // The caller's cancellation reaches the listening check: a cancelled start cleans up.
+    if (!onStrand()) co_return co_await asio::co_spawn(session_->strand(), startServerHere(port), asio::use_awaitable);
+    co_await startServerHere(port);
+}
+
+LiveEngine::Task<void> LiveEngine::startServerHere(int port)
+{
+    if (server_ || starting_) throw LiveEngineError::alreadyRunning();
+    starting_ = true;
+    EngineStartingFlag clear{starting_};
+
+    co_await session_->prepare();
+
+    auto adapters = options_.makeControlAdapters
+                        ? options_.makeControlAdapters()
+                        : std::make_shared<UnavailableControlAdapters>(session_->strand().get_inner_executor());
+    const auto file = ControlSettingsFile::nextTo(session_->config().settingsURL);
+    auto loaded = file.load();
+    if (loaded.keptAside)
+        session_->note(LogLevel::warning, "Steuerungs-Einstellungen unlesbar, beiseitegelegt als " +
+                                              loaded.keptAside->filename().string() +
+                                              "; es gelten die Voreinstellungen");
+    co_await adapters->apply(std::move(loaded.settings));
+    co_await adapters->observe(session_);
+    controlAdapters_ = adapters;
+
+    auto config = serverConfig(port, adapters);
+    auto stopAdapters = [this, adapters]() -> Task<void> {
+        co_await adapters->stop();
+        if (controlAdapters_ == adapters) controlAdapters_.reset();
+    };
+    std::exception_ptr failure;
+    std::string reason;
+    try {
+        auto started =
+            co_await startLiveServer(session_->strand().get_inner_executor(), std::move(config), options_.listenWait);
+        server_ = std::move(started.server);
+        co_return;
+    } catch (const ServerStartError& e) {
+        reason = e.reason();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await stopAdapters();
+    if (failure) std::rethrow_exception(failure);
+    // A start given up by its caller passes the cancellation on, not a reason of the server's.
+    const auto state = co_await asio::this_coro::cancellation_state;
+    if (state.cancelled() != asio::cancellation_type::none)
+        throw boost::system::system_error(asio::error::operation_aborted);
+    throw LiveEngineError::startFailed(port, reason);
+}
+
+LiveServerConfig LiveEngine::serverConfig(int port, const ControlAdaptersPtr& adapters) const
+{
+    LiveServerConfig config(port, "0.0.0.0", webRoot_, hlsRoot_, session_, ServerLogLevel::warning);
+    const fs::path folder = session_->config().settingsURL.parent_path();
+    config.sessionsFile = folder / "admin-sessions.json";
+    config.controlAdapters = adapters;
+    const auto file = ControlSettingsFile::nextTo(session_->config().settingsURL);
+    std::weak_ptr<LiveSession> weak = session_;
+    config.onControlSettingsChanged = [file, weak](ControlSettings settings) -> Task<void> {
+        std::optional<std::string> error;
+        try {
+            file.save(settings);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        // The adapters keep the change; the operator learns that it will not survive a restart.
+        if (auto session = weak.lock(); session && error)
+            co_await session->noteLine(LogLevel::error, "Steuerungs-Einstellungen nicht gespeichert: " + *error);
+    };
+    config.guestNetwork = session_->guestNetwork();
+    config.bonjour = std::getenv("KELVANELIVE_NO_BONJOUR") == nullptr;
+    config.zentraleFile = folder / "zentrale.json";
+    config.playbackFile = folder / "playback.json";
+    config.verlauf = verlauf_;
+    if (options_.configureServer) options_.configureServer(config);
+    return config;
+}
+
+LiveEngine::Task<void> LiveEngine::stopServer()
+{
+    if (!onStrand()) co_return co_await enter(&LiveEngine::stopServerHere);
+    co_await stopServerHere();
+}
+
+LiveEngine::Task<void> LiveEngine::stopServerHere()
+{
+    // The service ends before its server goes, so its last lines still reach the pages.
+    co_await session_->stop();
+    if (auto adapters = controlAdapters_) {
+        co_await adapters->stop();
+        if (controlAdapters_ == adapters) controlAdapters_.reset();
+    }
+    if (auto server = std::exchange(server_, nullptr)) server->stop();
+}
+
+LiveEngine::Task<void> LiveEngine::shutdown()
+{
+    if (!onStrand()) co_return co_await enter(&LiveEngine::shutdown);
+    co_await stopServerHere();
+    std::vector<std::weak_ptr<asio::cancellation_signal>> streams;
+    {
+        std::lock_guard lock(streamsMutex_);
+        streams.swap(streams_);
+    }
+    for (const auto& weak : streams)
+        if (auto signal = weak.lock()) signal->emit(asio::cancellation_type::terminal);
+    session_->shutdown();
+}
+
+// ---- streams ----
+
+template <class T> void LiveEngine::follow(const typename AsyncStream<T>::Continuation& out, Task<void> task)
+{
+    auto signal = std::make_shared<asio::cancellation_signal>();
+    {
+        std::lock_guard lock(streamsMutex_);
+        std::erase_if(streams_, [](const auto& weak) { return weak.expired(); });
+        streams_.push_back(signal);
+    }
+    const auto strand = session_->strand();
+    out.onTermination([strand, weak = std::weak_ptr(signal)](auto) {
+        asio::post(strand, [weak] {
+            if (auto s = weak.lock()) s->emit(asio::cancellation_type::terminal);
+        });
+    });
+    asio::co_spawn(strand, std::move(task),
+                   asio::bind_cancellation_slot(signal->slot(), [signal](std::exception_ptr) {}));
+}
+
+LiveEngine::Task<void> LiveEngine::feedStatus(std::weak_ptr<LiveSession> weak,
+                                              AsyncStream<SessionInfo>::Continuation out,
+                                              std::chrono::milliseconds interval)
+{
+    asio::steady_timer timer(co_await asio::this_coro::executor);
+    for (;;) {
+        auto session = weak.lock();
+        if (!session) break;
+        auto info = co_await session->status();
+        session.reset();
+        if (out.yield(std::move(info)) == AsyncStream<SessionInfo>::YieldResult::terminated) break;
+        timer.expires_after(interval);
+        co_await timer.async_wait(asio::use_awaitable);
+    }
+    out.finish();
+}
+
+LiveEngine::Task<void> LiveEngine::feedLog(std::weak_ptr<LiveSession> weak, AsyncStream<AppLogLine>::Continuation out)
+{
+    auto session = weak.lock();
+    if (!session) co_return;
+    // Backlog and subscription in one step on the strand: no line falls between them.
+    const auto backlog = session->logTail(static_cast<int>(LiveSession::logLimit));
+    auto events = session->subscribe();
+    const ClockPtr clock = session->config().clock;
+    session.reset();
+    for (const auto& line : backlog) out.yield(AppLogLine::from(line));
+    while (auto event = co_await events.next()) {
+        const auto* log = std::get_if<PipelineEvent::Log>(&event->value);
+        if (!log) continue;
+        // The moment the line reached the engine.
+        if (out.yield(AppLogLine(clock->now(), log->level, log->message)) ==
+            AsyncStream<AppLogLine>::YieldResult::terminated)
+            break;
+    }
+    out.finish();
+}
+
+LiveEngine::Task<void> LiveEngine::feedEvents(std::weak_ptr<LiveSession> weak,
+                                              AsyncStream<PipelineEvent>::Continuation out)
+{
+    auto session = weak.lock();
+    if (!session) co_return;
+    auto events = session->subscribe();
+    session.reset();
+    while (auto event = co_await events.next())
+        if (out.yield(std::move(*event)) == AsyncStream<PipelineEvent>::YieldResult::terminated) break;
+    out.finish();
+}
+
+AsyncStream<SessionInfo> LiveEngine::statusStream()
+{
+    // A window that stalls needs only the newest status.
+    auto [stream, out] = AsyncStream<SessionInfo>::makeStream(AsyncStream<SessionInfo>::Buffering::newest(1));
+    follow<SessionInfo>(out, feedStatus(session_, out, options_.statusInterval));
+    return std::move(stream);
+}
+
+AsyncStream<AppLogLine> LiveEngine::logStream()
+{
+    auto [stream, out] =
+        AsyncStream<AppLogLine>::makeStream(AsyncStream<AppLogLine>::Buffering::newest(engineLogBuffer));
+    follow<AppLogLine>(out, feedLog(session_, out));
+    return std::move(stream);
+}
+
+AsyncStream<PipelineEvent> LiveEngine::events()
+{
+    auto [stream, out] =
+        AsyncStream<PipelineEvent>::makeStream(AsyncStream<PipelineEvent>::Buffering::newest(engineEventBuffer));
+    follow<PipelineEvent>(out, feedEvents(session_, out));
+    return std::move(stream);
+}
+
+// ---- settings read as one step of the session ----
+
+LiveEngine::Task<AppNetworkSettings> LiveEngine::networkSettings()
+{
+    if (!onStrand()) co_return co_await enter(&LiveEngine::readNetworkSettings);
+    co_return co_await readNetworkSettings();
+}
+
+LiveEngine::Task<AppNetworkSettings> LiveEngine::readNetworkSettings()
+{
+    const auto& s = session_->settings();
+    co_return AppNetworkSettings{s.port, s.publicAddress};
+}
+
+LiveEngine::Task<AppAudioSettings> LiveEngine::audioSettings()
+{
+    if (!onStrand()) co_return co_await enter(&LiveEngine::readAudioSettings);
+    co_return co_await readAudioSettings();
+}
+
+LiveEngine::Task<AppAudioSettings> LiveEngine::readAudioSettings()
+{
+    const auto& s = session_->settings();
+    co_return AppAudioSettings{s.audioInputKind, s.audioInputDeviceUID, s.audioInputChannel, s.ndiSourceName,
+                               s.replayFile};
+}
+
+LiveEngine::Task<AppVoiceSetup> LiveEngine::voiceSetup()
+{
+    if (!onStrand()) co_return co_await enter(&LiveEngine::readVoiceSetup);
+    co_return co_await readVoiceSetup();
+}
+
+LiveEngine::Task<AppVoiceSetup> LiveEngine::readVoiceSetup()
+{
+    const auto& s = session_->settings();
+    AppVoiceSetup setup;
+    for (const auto& language : s.languages)
+        if (language.offered) setup.languages.push_back(language.code);
+    setup.plan = VoicePlan::fromSettings(s);
+    co_return setup;
+}
+
+LiveEngine::Task<InterfaceOutputSettings> LiveEngine::interfaceOutputSettings()
+{
+    if (!onStrand()) co_return co_await enter(&LiveEngine::readInterfaceOutput);
+    co_return co_await readInterfaceOutput();
+}
+
+LiveEngine::Task<InterfaceOutputSettings> LiveEngine::readInterfaceOutput()
+{
+    co_return session_->settings().interfaceOutput;
+}
+
+LiveEngine::Task<std::vector<OutputDeviceInfo>> LiveEngine::outputDevices()
+{
+    if (!onStrand()) co_return co_await enter(&LiveEngine::readOutputDevices);
+    co_return co_await readOutputDevices();
+}
+
+LiveEngine::Task<std::vector<OutputDeviceInfo>> LiveEngine::readOutputDevices()
+{
+    co_return session_->interfaceDevices();
+}
+
+LiveEngine::Task<AppMCPStand> LiveEngine::mcpStand()
+{
+    if (!onStrand()) co_return co_await enter(&LiveEngine::readMCPStand);
+    co_return co_await readMCPStand();
+}
+
+LiveEngine::Task<AppMCPStand> LiveEngine::readMCPStand()
+{
+    const auto& s = session_->settings();
+    co_return AppMCPStand{!s.adminToken.empty(), s.port};
+}
+
+LiveEngine::Task<std::optional<std::int64_t>> LiveEngine::reloadVisitors()
+{
+    if (!onStrand()) co_return co_await enter(&LiveEngine::reloadVisitorsHere);
+    co_return co_await reloadVisitorsHere();
+}
+
+LiveEngine::Task<std::optional<std::int64_t>> LiveEngine::reloadVisitorsHere()
+{
+    if (!server_) co_return std::nullopt;
+    co_return server_->reloadVisitors();
+}
+
+// ---- plain forwards ----
+
+LiveEngine::Task<SessionInfo> LiveEngine::status() { co_return co_await session_->status(); }
+LiveEngine::Task<void> LiveEngine::start() { co_await session_->start(); }
+LiveEngine::Task<void> LiveEngine::pause() { co_await session_->pause(); }
+LiveEngine::Task<void> LiveEngine::resume() { co_await session_->resume(); }
+LiveEngine::Task<void> LiveEngine::stop() { co_await session_->stop(); }
+LiveEngine::Task<void> LiveEngine::setScene(Scene scene) { co_await session_->setScene(scene); }
+LiveEngine::Task<void> LiveEngine::setOutputMetering(bool on) { co_await session_->setOutputMetering(on); }
+LiveEngine::Task<void> LiveEngine::keepLanguage(std::string code)
+{
+    co_await session_->setLanguage(std::move(code), true);
+}
+
+LiveEngine::Task<void> LiveEngine::restoreSourceLanguage(SourceLanguage source)
+{
+    co_await session_->setSourceLanguage(std::move(source));
+}
+
+LiveEngine::Task<void> LiveEngine::restoreSpeakerMode(std::string mode)
+{
+    try {
+        co_await session_->setSpeakerMode(std::move(mode));
+    } catch (const std::exception&) {
+        // A mode of an earlier run that no longer fits (a card since deleted) is dropped.
+    }
+}
+
+LiveEngine::Task<LatencyReport> LiveEngine::latencyReport() { co_return co_await session_->latencyReport(); }
+
+LiveEngine::Task<std::vector<AudioDeviceInfo>> LiveEngine::audioDevices() { co_return DeviceInput::availableDevices(); }
+
+LiveEngine::Task<std::vector<NDISourceInfo>> LiveEngine::ndiSources()
+{
+    if (!NDIInput::isAvailable()) co_return std::vector<NDISourceInfo>{};
+    co_return co_await NDIInput::discoverSources(engineNDISearchSeconds);
+}
+
+LiveEngine::Task<void> LiveEngine::resetAdminPassword()
+{
+    if (!onStrand()) co_return co_await enter(&LiveEngine::resetAdminPasswordHere);
+    co_await resetAdminPasswordHere();
+}
+
+LiveEngine::Task<void> LiveEngine::resetAdminPasswordHere()
+{
+    session_->resetAdminPassword();
+    co_return;
+}
+
+LiveEngine::Task<void> LiveEngine::startInputMonitor()
+{
+    if (!onStrand()) co_return co_await enter(&LiveEngine::inputMonitorHere, true);
+    co_await inputMonitorHere(true);
+}
+
+LiveEngine::Task<void> LiveEngine::stopInputMonitor()
+{
+    if (!onStrand()) co_return co_await enter(&LiveEngine::inputMonitorHere, false);
+    co_await inputMonitorHere(false);
+}
+
+LiveEngine::Task<void> LiveEngine::inputMonitorHere(bool on)
+{
+    if (on)
+        session_->startInputMonitor();
+    else
+        session_->stopInputMonitor();
+    co_return;
+}
+
+LiveEngine::Task<void> LiveEngine::setInputMeterVisible(bool visible)
+{
+    if (!onStrand()) co_return co_await enter(&LiveEngine::meterHoldHere, visible);
+    co_await meterHoldHere(visible);
+}
+
+LiveEngine::Task<void> LiveEngine::meterHoldHere(bool on)
+{
+    session_->setInputMeterHold(meterHolder, on, true);
+    co_return;
+}
+
+LiveEngine::Task<ListenStatus> LiveEngine::setListening(std::optional<bool> on, std::optional<double> volume)
+{
+    co_return co_await setListening(on, volume, std::nullopt);
+}
+
+LiveEngine::Task<ListenStatus> LiveEngine::setListening(std::optional<bool> on, std::optional<double> volume,
+                                                        std::optional<std::string> source)
+{
+    if (!onStrand()) co_return co_await enter(&LiveEngine::listenHere, on, volume, std::move(source));
+    co_return co_await listenHere(on, volume, std::move(source));
+}
+
+LiveEngine::Task<ListenStatus> LiveEngine::listenHere(std::optional<bool> on, std::optional<double> volume,
+                                                      std::optional<std::string> source)
+{
+    co_return co_await session_->setListening(on, volume, std::move(source));
+}
+
+LiveEngine::Task<void> LiveEngine::noteHere(LogLevel level, std::string message)
+{
+    session_->note(level, std::move(message));
+    co_return;
+}
+
+// ---- settings written through the change history ----
+
+LiveEngine::Task<void> LiveEngine::saveNetworkSettings(AppNetworkSettings settings)
+{
+    auto self = shared_from_this();
+    // Named, not temporaries of the co_await expression: g++ 12 may destroy those twice.
+    std::function<Task<void>()> change = [self, settings]() -> Task<void> {
+        co_await self->enter(&LiveEngine::storeNetworkSettings, settings);
+    };
+    std::optional<std::string> was = "Netzwerk (Port, Adresse)";
+    co_await verlauf_->mit<void>("einstellungen", std::move(was), quelle, std::move(change));
+}
+
+LiveEngine::Task<void> LiveEngine::storeNetworkSettings(AppNetworkSettings settings)
+{
+    SettingsStore copy = session_->settingsStore();
+    copy.settings().port = settings.port;
+    copy.settings().publicAddress = settings.publicAddress;
+    try {
+        copy.save();
+    } catch (const std::exception& e) {
+        // The change stays in memory and applies at the next start; the operator must know
+        // that it is gone after a restart.
+        session_->note(LogLevel::error, std::string("Netzwerk-Einstellungen nicht gespeichert: ") + e.what());
+    }
+    session_->setSettingsStore(std::move(copy));
+    co_return;
+}
+
+LiveEngine::Task<void> LiveEngine::mergeSettings(std::string document, std::string failure)
+{
+    auto self = shared_from_this();
+    std::optional<std::string> refused;
+    std::function<Task<void>()> change = [self, document]() -> Task<void> {
+        co_await self->session_->updateSettings(document);
+    };
+    try {
+        co_await verlauf_->mit<void>("einstellungen", std::nullopt, quelle, std::move(change));
+    } catch (const FileError&) {
+        // The session has logged the failed save itself and keeps the change in memory.
+    } catch (const std::exception& e) {
+        refused = failure + e.what();
+    }
+    if (refused) co_await enter(&LiveEngine::noteHere, LogLevel::error, std::move(*refused));
+}
+
+std::string LiveEngine::audioSettingsDocument(const AppAudioSettings& settings)
+{
+    JSON audio = JSON::object();
+    audio["kind"] = settings.kind;
+    audio["deviceUID"] = settings.deviceUID.value_or("");
+    audio["channel"] = settings.channel;
+    audio["ndiSource"] = settings.ndiSource;
+    audio["replayFile"] = settings.replayFile.value_or("");
+    JSON document = JSON::object();
+    document["audio"] = std::move(audio);
+    return json::dump(document);
+}
+
+std::optional<std::string> LiveEngine::predigtspracheDocument(const std::string& code, bool automatisch)
+{
+    const auto source = SourceLanguage::fromRawValue(code);
+    if (!source) return std::nullopt;
+    JSON document = JSON::object();
+    document["sourceLanguage"] = source->rawValue;
+    document["sourceLanguageAuto"] = automatisch && source->automatikFaehig();
+    return json::dump(document);
+}
+
+std::string LiveEngine::onlineAccessDocument(bool on)
+{
+    JSON document = JSON::object();
+    document["online"] = JSON{{"enabled", on}};
+    return json::dump(document);
+}
+
+LiveEngine::Task<void> LiveEngine::saveAudioSettings(AppAudioSettings settings)
+{
+    co_await mergeSettings(audioSettingsDocument(settings), "Eingang nicht übernommen: ");
+}
+
+LiveEngine::Task<void> LiveEngine::setPredigtsprache(std::string code, bool automatisch)
+{
+    auto document = predigtspracheDocument(code, automatisch);
+    if (!document) co_return;
+    co_await mergeSettings(std::move(*document), "Predigtsprache nicht übernommen: ");
+}
+
+LiveEngine::Task<void> LiveEngine::setOnlineAccess(bool on)
+{
+    co_await mergeSettings(onlineAccessDocument(on), "Online-Zugang nicht übernommen: ");
+}
+
+LiveEngine::Task<std::optional<InterfaceOutputStatus>> LiveEngine::saveInterfaceOutput(InterfaceOutputSettings settings)
+{
+    auto self = shared_from_this();
+    std::function<Task<std::optional<InterfaceOutputStatus>>()> change =
+        [self, settings]() -> Task<std::optional<InterfaceOutputStatus>> {
+        co_return co_await self->enter(&LiveEngine::interfaceOutputHere, settings);
+    };
+    co_return co_await verlauf_->mit<std::optional<InterfaceOutputStatus>>("interface", std::nullopt, quelle,
+                                                                           std::move(change));
+}
+
+LiveEngine::Task<std::optional<InterfaceOutputStatus>> LiveEngine::interfaceOutputHere(InterfaceOutputSettings settings)
+{
+    co_return co_await session_->saveInterfaceOutput(std::move(settings));
+}
+
+} // namespace kelvane

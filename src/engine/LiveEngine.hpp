@@ -1,0 +1,224 @@
+#pragma once
+
+// The real engine: it owns the live session, the web server while it runs, the show-control
+// adapters of that server, the coupling store and the change history, and it is the only
+// place where the web server is built, started and stopped. Most operations forward to the
+// session; the engine adds the streams to the window, the JSON it writes into the settings and
+// the changes it records in the history.
+//
+// Thread safety: an actor on the session's strand. Every operation may be awaited from any
+// executor and enters the strand first; `server_`, `controlAdapters_` and `starting_` are
+// touched only there. The three stream calls may come from any thread; their feeding tasks run
+// on the strand and depend only on the session. `streams_` has a lock of its own.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "core/coupling/Kopplung.hpp"
+#include "engine/AppEngine.hpp"
+#include "engine/LiveSession.hpp"
+#include "server/LiveServer.hpp"
+#include "server/control/ControlAdapters.hpp"
+#include "server/history/Verlauf.hpp"
+
+namespace kelvane {
+
+// "Port 8080: Port belegt (läuft schon eine andere Instanz?)" or "Server läuft schon oder
+// startet gerade".
+class LiveEngineError : public std::runtime_error {
+public:
+    enum class Kind { startFailed, alreadyRunning };
+
+    static LiveEngineError startFailed(int port, std::string reason);
+    static LiveEngineError alreadyRunning();
+
+    Kind kind() const noexcept { return kind_; }
+    int port() const noexcept { return port_; }
+    const std::string& reason() const noexcept { return reason_; }
+    bool operator==(const LiveEngineError& other) const
+    {
+        return kind_ == other.kind_ && port_ == other.port_ && reason_ == other.reason_;
+    }
+
+private:
+    LiveEngineError(Kind kind, int port, std::string reason, const std::string& text);
+    Kind kind_;
+    int port_;
+    std::string reason_;
+};
+
+// Settings of a LiveEngine beside its session and folders.
+struct LiveEngineOptions {
+    // How long a started server may take to listen.
+    std::chrono::milliseconds listenWait{3000};
+    std::chrono::milliseconds statusInterval{1000};
+    // The show-control adapters of each server start; none: the stand-in that keeps the
+    // settings while OSC, RossTalk and Vuvezivir are not built.
+    std::function<ControlAdaptersPtr()> makeControlAdapters;
+    // Last word on each server's configuration (tests shorten its timings).
+    std::function<void(LiveServerConfig&)> configureServer;
+};
+
+class LiveEngine final : public AppEngine, public std::enable_shared_from_this<LiveEngine> {
+public:
+    // Every change the engine records in the history comes from the person at this computer;
+    // the web routes, the API and MCP name their own source.
+    static constexpr VerlaufQuelle quelle = VerlaufQuelle::mensch;
+    static constexpr int verlaufGrenze = 200;
+    // Who holds the input meter for the desktop window.
+    static constexpr const char* meterHolder = "mac";
+
+    using Options = LiveEngineOptions;
+
+    // Holds `session`; nothing starts.
+    static std::shared_ptr<LiveEngine> create(LiveSessionPtr session, std::filesystem::path webRoot,
+                                              std::filesystem::path hlsRoot, KopplungPtr kopplung,
+                                              Options options = {});
+    // The configuration of the default session: its files in the application's support
+    // folder, the online tunnel and the bundled speaker cards allowed.
+    static LiveSessionConfig defaultSessionConfig(std::filesystem::path hlsRoot);
+    // Builds the default session.
+    static std::shared_ptr<LiveEngine> create(boost::asio::any_io_executor executor, std::filesystem::path webRoot,
+                                              std::filesystem::path hlsRoot, KopplungPtr kopplung,
+                                              Options options = {});
+
+    struct Private {};
+    LiveEngine(Private, LiveSessionPtr session, std::filesystem::path webRoot, std::filesystem::path hlsRoot,
+               KopplungPtr kopplung, Options options);
+
+    const LiveSessionPtr& session() const { return session_; }
+    const VerlaufPtr& verlauf() const { return verlauf_; }
+    const KopplungPtr& kopplung() const { return kopplung_; }
+    const std::filesystem::path& webRoot() const { return webRoot_; }
+    const std::filesystem::path& hlsRoot() const { return hlsRoot_; }
+    // On the strand: the running server (none while stopped or starting) and its adapters.
+    const LiveServerPtr& server() const { return server_; }
+    const ControlAdaptersPtr& controlAdapters() const { return controlAdapters_; }
+    bool starting() const { return starting_; }
+
+    // Stops the server, ends every stream's task and shuts the session down, so the executor
+    // runs dry. The engine is not used afterwards.
+    Task<void> shutdown();
+
+    Task<void> startServer(int port) override;
+    Task<void> stopServer() override;
+
+    AsyncStream<SessionInfo> statusStream() override;
+    AsyncStream<AppLogLine> logStream() override;
+    AsyncStream<PipelineEvent> events() override;
+
+    Task<AppNetworkSettings> networkSettings() override;
+    Task<void> saveNetworkSettings(AppNetworkSettings settings) override;
+    Task<void> resetAdminPassword() override;
+    Task<SessionInfo> status() override;
+    Task<void> start() override;
+    Task<void> pause() override;
+    Task<void> resume() override;
+    Task<void> stop() override;
+    Task<void> setScene(Scene scene) override;
+    Task<LatencyReport> latencyReport() override;
+    Task<std::vector<AudioDeviceInfo>> audioDevices() override;
+    Task<std::vector<NDISourceInfo>> ndiSources() override;
+    Task<AppAudioSettings> audioSettings() override;
+    Task<void> saveAudioSettings(AppAudioSettings settings) override;
+    Task<void> startInputMonitor() override;
+    Task<void> stopInputMonitor() override;
+
+    Task<void> setInputMeterVisible(bool visible) override;
+    Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume) override;
+    Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume,
+                                    std::optional<std::string> source) override;
+    Task<void> setOutputMetering(bool on) override;
+    Task<void> keepLanguage(std::string code) override;
+    Task<void> setOnlineAccess(bool on) override;
+    Task<void> restoreSpeakerMode(std::string mode) override;
+    Task<void> restoreSourceLanguage(SourceLanguage source) override;
+    Task<void> setPredigtsprache(std::string code, bool automatisch) override;
+    Task<AppVoiceSetup> voiceSetup() override;
+    Task<std::optional<std::int64_t>> reloadVisitors() override;
+    Task<InterfaceOutputSettings> interfaceOutputSettings() override;
+    Task<std::vector<OutputDeviceInfo>> outputDevices() override;
+    Task<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings settings) override;
+    Task<AppMCPStand> mcpStand() override;
+
+    // The documents the engine hands to the session's settings merge.
+    static std::string audioSettingsDocument(const AppAudioSettings& settings);
+    // None for a code that is no source language.
+    static std::optional<std::string> predigtspracheDocument(const std::string& code, bool automatisch);
+    static std::string onlineAccessDocument(bool on);
+
+private:
+    bool onStrand() const { return session_->strand().running_in_this_thread(); }
+    // Runs `op` on the strand for a caller elsewhere; as the session's entries, the caller's
+    // cancellation does not cut it off halfway.
+    template <class T, class... Params, class... Args>
+    Task<T> enter(Task<T> (LiveEngine::*op)(Params...), Args&&... args)
+    {
+        return boost::asio::co_spawn(
+            session_->strand(), (this->*op)(std::forward<Args>(args)...),
+            boost::asio::bind_cancellation_slot(boost::asio::cancellation_slot(), boost::asio::use_awaitable));
+    }
+
+    // ---- on the strand ----
+    Task<void> startServerHere(int port);
+    Task<void> stopServerHere();
+    Task<void> storeNetworkSettings(AppNetworkSettings settings);
+    Task<AppNetworkSettings> readNetworkSettings();
+    Task<AppAudioSettings> readAudioSettings();
+    Task<AppVoiceSetup> readVoiceSetup();
+    Task<InterfaceOutputSettings> readInterfaceOutput();
+    Task<std::vector<OutputDeviceInfo>> readOutputDevices();
+    Task<std::optional<std::int64_t>> reloadVisitorsHere();
+    Task<AppMCPStand> readMCPStand();
+    Task<void> resetAdminPasswordHere();
+    Task<void> inputMonitorHere(bool on);
+    Task<void> meterHoldHere(bool on);
+    Task<ListenStatus> listenHere(std::optional<bool> on, std::optional<double> volume,
+                                  std::optional<std::string> source);
+    Task<void> noteHere(LogLevel level, std::string message);
+    Task<std::optional<InterfaceOutputStatus>> interfaceOutputHere(InterfaceOutputSettings settings);
+
+    // A settings document merged by the session inside the history's area "einstellungen";
+    // a refusal is logged as `failure` followed by the reason.
+    Task<void> mergeSettings(std::string document, std::string failure);
+    LiveServerConfig serverConfig(int port, const ControlAdaptersPtr& adapters) const;
+    // Runs the feeding task of a stream that `out` fills, cancelled once its consumer leaves
+    // or the engine shuts down.
+    template <class T> void follow(const typename AsyncStream<T>::Continuation& out, Task<void> task);
+    static Task<void> feedStatus(std::weak_ptr<LiveSession> weak, AsyncStream<SessionInfo>::Continuation out,
+                                 std::chrono::milliseconds interval);
+    static Task<void> feedLog(std::weak_ptr<LiveSession> weak, AsyncStream<AppLogLine>::Continuation out);
+    static Task<void> feedEvents(std::weak_ptr<LiveSession> weak, AsyncStream<PipelineEvent>::Continuation out);
+
+    const LiveSessionPtr session_;
+    const std::filesystem::path webRoot_;
+    const std::filesystem::path hlsRoot_;
+    const KopplungPtr kopplung_;
+    const VerlaufPtr verlauf_;
+    const Options options_;
+
+    // On the strand.
+    LiveServerPtr server_;
+    ControlAdaptersPtr controlAdapters_;
+    bool starting_ = false;
+
+    std::mutex streamsMutex_;
+    std::vector<std::weak_ptr<boost::asio::cancellation_signal>> streams_;
+};
+
+using LiveEnginePtr = std::shared_ptr<LiveEngine>;
+
+} // namespace kelvane
