@@ -1,0 +1,43 @@
+// The streamed JSON field parser of the translators: any bytes, cut anywhere. For ASCII
+// (where no combining mark can join a quotation mark) the fields must not depend on the
+// pieces, and a flat object of string members must come back member by member.
+
+#include "FuzzSupport.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "core/text/PartialFieldParser.hpp"
+
+using namespace kelvane;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const auto all = fuzz::text(data, size);
+
+    PartialFieldParser whole;
+    const auto fields = whole.feed(all);
+
+    PartialFieldParser split;
+    std::vector<PartialFieldParser::Field> fromPieces;
+    for (auto piece : fuzz::pieces(all))
+        for (auto& field : split.feed(piece)) fromPieces.push_back(std::move(field));
+
+    const bool ascii = std::all_of(all.begin(), all.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) return 0;
+    fuzz::check(fields == fromPieces, "fields depend on the pieces");
+
+    const auto parsed = nlohmann::ordered_json::parse(all, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return 0;
+    std::vector<PartialFieldParser::Field> expected;
+    std::set<std::string> keys;
+    for (const auto& [key, value] : parsed.items()) {
+        if (!value.is_string() || !keys.insert(key).second) return 0;
+        expected.push_back({key, value.get<std::string>()});
+    }
+    // A duplicate key would have been merged by the JSON reader; checked above.
+    fuzz::check(fields == expected, "a flat object read differently");
+    return 0;
+}
