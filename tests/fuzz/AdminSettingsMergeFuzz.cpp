@@ -2,7 +2,6 @@
 // three refusals or a record that is stored and shown again as it was merged.
 
 #include "FuzzSupport.hpp"
-
 #include "core/settings/AdminSettings.hpp"
 #include "core/settings/SettingsDecoding.hpp"
 #include "core/settings/SettingsStore.hpp"
@@ -20,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string stored = SettingsStore::encode(settings);
-    fuzz::check(SettingsDecoding::overlayDecode(AppSettings(), stored) == settings, "merged settings read back differently");
+    fuzz::check(SettingsDecoding::overlayDecode(AppSettings(), stored) == settings,
+                "merged settings read back differently");
 
     // The page shows the merged record and sends it back unchanged. A balance that is sent
     // at all counts as newly entered and is stamped with the time, by design.

@@ -1,7 +1,6 @@
 // The Bible reference parser over any text, sermon sentences and file names alike.
 
 #include "FuzzSupport.hpp"
-
 #include "core/bible/BibleReferenceParser.hpp"
 
 using namespace kelvane;

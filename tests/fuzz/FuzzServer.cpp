@@ -68,6 +68,9 @@ struct Running {
         config.timings.idleTimeout = std::chrono::milliseconds(1000);
         config.timings.webSocketCloseTimeout = std::chrono::milliseconds(300);
         config.timings.shutdownGrace = std::chrono::milliseconds(100);
+        // A playlist fetch waits for a lane's first playlist by design; briefly here.
+        config.timings.playlistPoll = std::chrono::milliseconds(10);
+        config.timings.playlistPolls = 3;
         for (int i = 0; i < 2; ++i) threads.emplace_back([this] { io.run(); });
         auto started = asio::co_spawn(io, startLiveServer(io.get_executor(), std::move(config)), asio::use_future);
         const StartedServer s = started.get();

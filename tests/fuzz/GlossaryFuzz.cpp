@@ -2,7 +2,6 @@
 // U+FFFD), and what is written reads back as the same list.
 
 #include "FuzzSupport.hpp"
-
 #include "core/text/GlossaryStore.hpp"
 
 using namespace kelvane;

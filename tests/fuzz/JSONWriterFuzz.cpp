@@ -3,12 +3,11 @@
 // reads back as the same value. Text that is no UTF-8 or a number that is not finite is
 // refused as a whole ("{}" and "null"), never written half.
 
-#include "FuzzSupport.hpp"
-
 #include <cmath>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "FuzzSupport.hpp"
 #include "core/pipeline/Sentence.hpp"
 #include "core/text/Text.hpp"
 #include "server/ServerJSON.hpp"
@@ -23,7 +22,19 @@ struct Shape {
     bool finite = true;
 };
 
-JSON someValue(FuzzedDataProvider& input, int depth, Shape& shape)
+// Of the value as built: a key given twice keeps only its last value.
+void measure(const JSON& value, Shape& shape)
+{
+    if (value.is_number_float() && !std::isfinite(value.get<double>())) shape.finite = false;
+    if (value.is_string() && !text::isValidUTF8(value.get_ref<const std::string&>())) shape.utf8 = false;
+    if (value.is_object())
+        for (const auto& [key, item] : value.items())
+            if (!text::isValidUTF8(key)) shape.utf8 = false;
+    if (value.is_structured())
+        for (const auto& item : value) measure(item, shape);
+}
+
+JSON someValue(FuzzedDataProvider& input, int depth)
 {
     const int kind = input.ConsumeIntegralInRange(0, depth > 0 ? 8 : 6);
     switch (kind) {
@@ -31,21 +42,13 @@ JSON someValue(FuzzedDataProvider& input, int depth, Shape& shape)
     case 1: return input.ConsumeBool();
     case 2: return input.ConsumeIntegral<std::int64_t>();
     case 3: return input.ConsumeIntegral<std::uint64_t>();
-    case 4: {
-        const double d = input.ConsumeFloatingPoint<double>();
-        if (!std::isfinite(d)) shape.finite = false;
-        return d;
-    }
+    case 4: return input.ConsumeFloatingPoint<double>();
     case 5:
-    case 6: {
-        std::string s = input.ConsumeRandomLengthString(64);
-        if (!text::isValidUTF8(s)) shape.utf8 = false;
-        return s;
-    }
+    case 6: return input.ConsumeRandomLengthString(64);
     case 7: {
         JSON array = JSON::array();
         const int n = input.ConsumeIntegralInRange(0, 6);
-        for (int i = 0; i < n; ++i) array.push_back(someValue(input, depth - 1, shape));
+        for (int i = 0; i < n; ++i) array.push_back(someValue(input, depth - 1));
         return array;
     }
     default: {
@@ -53,8 +56,7 @@ JSON someValue(FuzzedDataProvider& input, int depth, Shape& shape)
         const int n = input.ConsumeIntegralInRange(0, 6);
         for (int i = 0; i < n; ++i) {
             std::string key = input.ConsumeRandomLengthString(16);
-            if (!text::isValidUTF8(key)) shape.utf8 = false;
-            object[key] = someValue(input, depth - 1, shape);
+            object[key] = someValue(input, depth - 1);
         }
         return object;
     }
@@ -66,8 +68,9 @@ JSON someValue(FuzzedDataProvider& input, int depth, Shape& shape)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzedDataProvider input(data, size);
+    const JSON value = someValue(input, 4);
     Shape shape;
-    const JSON value = someValue(input, 4, shape);
+    measure(value, shape);
     const bool writable = shape.utf8 && shape.finite;
 
     const std::string event = jsonText(value);
@@ -83,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(stored == "null", "a history state with broken text was written");
     } else if (shape.finite) {
         const auto back = VerlaufJSON::lesen(stored);
-        fuzz::check(back && *back == value && VerlaufJSON::daten(*back) == stored, "a history state does not read back");
+        fuzz::check(back && *back == value && VerlaufJSON::daten(*back) == stored,
+                    "a history state does not read back");
     }
 
     // A sentence, as the visitor and admin sockets carry it.

@@ -1,13 +1,12 @@
 // The usage meters' files (tokens.json, claude-minutes.json) of any content: a broken file
 // starts the meter empty, and whatever was read is reported without overflow.
 
-#include "FuzzSupport.hpp"
-
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "FuzzSupport.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/translation/TranslationMinuteMeter.hpp"
 
@@ -36,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const TokenUsageStore tokens(file);
-    for (double now : {0.0, 1.7e9, -1.0e9, 4.0e12})
-        (void)tokens.summary(now);
+    for (double now : {0.0, 1.7e9, -1.0e9, 4.0e12}) (void)tokens.summary(now);
     (void)tokens.totalUSD();
     for (const auto& [hour, bucket] : tokens.buckets()) {
         (void)hour;

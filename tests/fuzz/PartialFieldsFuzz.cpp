@@ -2,13 +2,12 @@
 // (where no combining mark can join a quotation mark) the fields must not depend on the
 // pieces, and a flat object of string members must come back member by member.
 
-#include "FuzzSupport.hpp"
-
 #include <algorithm>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
+#include "FuzzSupport.hpp"
 #include "core/text/PartialFieldParser.hpp"
 
 using namespace kelvane;

@@ -2,7 +2,6 @@
 // not depend on how the stream was cut into pieces.
 
 #include "FuzzSupport.hpp"
-
 #include "core/http/SSELineSplitter.hpp"
 
 using namespace kelvane;

@@ -1,7 +1,6 @@
 // admin-sessions.json of any content: never a failure, and what is written reads back.
 
 #include "FuzzSupport.hpp"
-
 #include "server/SessionStore.hpp"
 
 using namespace kelvane;

@@ -2,7 +2,6 @@
 // decoded over the defaults and migrated, then written and read again unchanged.
 
 #include "FuzzSupport.hpp"
-
 #include "core/settings/AdminSettings.hpp"
 #include "core/settings/SettingsDecoding.hpp"
 #include "core/settings/SettingsError.hpp"

@@ -2,7 +2,6 @@
 // they come from settings.json or an admin page: decoded strictly, written and read back.
 
 #include "FuzzSupport.hpp"
-
 #include "core/speakers/VideoSprecherSettings.hpp"
 
 using namespace kelvane;
@@ -13,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (parsed.is_discarded()) return 0;
     VideoSprecherSettings changed;
     if (changed.apply(parsed)) fuzz::check(changed.clamped() == changed, "a change left a value out of its range");
-    fuzz::check(json::decode<VideoSprecherSettings>(json::encode(changed)) == changed, "a changed block reads back differently");
+    fuzz::check(json::decode<VideoSprecherSettings>(json::encode(changed)) == changed,
+                "a changed block reads back differently");
 
     VideoSprecherSettings settings;
     try {

@@ -3,11 +3,11 @@
 // wire, except that a masked frame's payload is given in the clear and masked here, so that
 // the messages themselves can be found.
 
-#include "FuzzServer.hpp"
-#include "FuzzSupport.hpp"
-
 #include <array>
 #include <string>
+
+#include "FuzzServer.hpp"
+#include "FuzzSupport.hpp"
 
 namespace {
 

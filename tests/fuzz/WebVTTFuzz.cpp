@@ -1,10 +1,9 @@
 // Subtitle documents from sentences of any text and any times: every cue stays one block of
 // number, timing and one line of text, whatever the text holds.
 
-#include "FuzzSupport.hpp"
-
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "FuzzSupport.hpp"
 #include "core/pipeline/WebVTT.hpp"
 #include "core/text/Text.hpp"
 
