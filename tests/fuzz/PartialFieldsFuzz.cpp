@@ -28,15 +28,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ascii) return 0;
     fuzz::check(fields == fromPieces, "fields depend on the pieces");
 
-    const auto parsed = nlohmann::ordered_json::parse(all, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return 0;
-    std::vector<PartialFieldParser::Field> expected;
+    // The reader keeps only the last of two members of one name; those are seen as they pass.
     std::set<std::string> keys;
+    bool repeated = false;
+    const auto seeKeys = [&](int depth, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json& key) {
+        if (depth == 1 && event == nlohmann::ordered_json::parse_event_t::key &&
+            !keys.insert(key.get<std::string>()).second)
+            repeated = true;
+        return true;
+    };
+    const auto parsed = nlohmann::ordered_json::parse(all, seeKeys, false);
+    if (parsed.is_discarded() || !parsed.is_object() || repeated) return 0;
+    std::vector<PartialFieldParser::Field> expected;
     for (const auto& [key, value] : parsed.items()) {
-        if (!value.is_string() || !keys.insert(key).second) return 0;
+        if (!value.is_string()) return 0;
         expected.push_back({key, value.get<std::string>()});
     }
-    // A duplicate key would have been merged by the JSON reader; checked above.
     fuzz::check(fields == expected, "a flat object read differently");
     return 0;
 }
