@@ -28,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ascii) return 0;
     fuzz::check(fields == fromPieces, "fields depend on the pieces");
 
+    // The JSON reader takes a NUL byte for the end of the text, which the field parser reads on.
+    if (all.find('\0') != std::string_view::npos) return 0;
     // The reader keeps only the last of two members of one name; those are seen as they pass.
     std::set<std::string> keys;
     bool repeated = false;
