@@ -1,6 +1,10 @@
 # Strict warnings for our own targets only; third-party headers come in as SYSTEM.
 function(kelvane_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  # The fuzz build is the only one with clang, whose warnings the gcc builds do not police.
+  if(NOT KELVANE_FUZZ)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   # g++ 12 reports these falsely at -O2/-O3 inside libstdc++'s string, vector and optional
   # code; they stay visible as warnings. Asio's coroutine frames (their own operator
   # new/delete) trip a false mismatched-new-delete report.

@@ -70,6 +70,10 @@ JSON parse(std::string_view text)
         return JSON::parse(text);
     } catch (const JSON::parse_error& e) {
         throw DecodeError("", std::string("kein gültiges JSON: ") + e.what());
+    } catch (const JSON::out_of_range& e) {
+        // A number beyond double ("1e400") is refused by the reader with this other type; to
+        // the stores it is a broken file like any other, to be kept aside.
+        throw DecodeError("", std::string("kein gültiges JSON: ") + e.what());
     }
 }
 

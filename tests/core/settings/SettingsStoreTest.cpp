@@ -76,7 +76,7 @@ TEST(SettingsStore, EmptyFileGivesDefaultsAndStaysEmpty)
 
 TEST(SettingsStore, BrokenFileIsKeptAsideAndNeverOverwritten)
 {
-    for (const char* fixture : {"kaputt.json", "liste.json"}) {
+    for (const char* fixture : {"kaputt.json", "liste.json", "zahl-zu-gross.json"}) {
         test::TempDir dir;
         const fs::path path = dir / "settings.json";
         const std::string broken = test::readText(test::dataPath(std::string("settings/") + fixture));

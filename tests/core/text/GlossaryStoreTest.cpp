@@ -122,7 +122,8 @@ TEST(GlossaryStoreTest, BlankFileReadsEmptyAndStaysUntouched)
 
 TEST(GlossaryStoreTest, UnreadableFileFailsAndKeepsTheList)
 {
-    for (const char* bad : {R"({"term": "Gnade"})", R"([{"note": "ohne Begriff"}])", "[{", R"([{"term": 5}])"}) {
+    for (const char* bad : {R"({"term": "Gnade"})", R"([{"note": "ohne Begriff"}])", "[{", R"([{"term": 5}])",
+                            R"([{"term": "Gnade", "core": 1e400}])"}) {
         test::TempDir dir;
         GlossaryStore store(dir / "glossary.json");
         store.replace({notedEntry("Gnade")});

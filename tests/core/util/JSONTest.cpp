@@ -58,6 +58,12 @@ TEST(JSON, IntegersOnlyFromExactlyIntegralNumbers)
     EXPECT_THROW(json::require<std::int8_t>(JSON::parse(R"({"n":300})"), "n"), DecodeError);
 }
 
+TEST(JSON, NumberBeyondDoubleIsADecodeError)
+{
+    for (const char* text : {"1e400", R"({"n": -33e33333})", R"([1, 2, 111110e0011000])"})
+        EXPECT_THROW(json::parse(text), DecodeError) << text;
+}
+
 TEST(JSON, BooleansOnlyFromBooleans)
 {
     EXPECT_TRUE(json::require<bool>(JSON::parse(R"({"b":true})"), "b"));
