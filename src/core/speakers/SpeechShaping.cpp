@@ -163,7 +163,7 @@ std::vector<std::int16_t> BreathSoftener::apply(std::span<const std::int16_t> x,
 
 AudioChunk BreathSoftener::apply(const AudioChunk& chunk)
 {
-    return AudioChunk{apply(chunk.samples, chunk.sampleRate), chunk.sampleRate, chunk.time};
+    return AudioChunk{BreathSoftener::apply(chunk.samples, chunk.sampleRate), chunk.sampleRate, chunk.time};
 }
 
 std::optional<VoiceTail::EndLevel> VoiceTail::endLevel(std::span<const std::int16_t> x, double rate)
