@@ -52,8 +52,8 @@ LiveSession::Task<void> LiveSession::prepareSteps()
         lifecycle_.missingLogged = true;
         std::string missing = "Noch nicht eingebaut: ";
         if (config_.audioEnabled && !voices_.synthesizer) missing += "Stimmen (nur Text), ";
-        missing +=
-            extensions_.speakers->description() + ", " + extensions_.cues->description() + ", ProPresenter, Aufnahme";
+        missing += extensions_.speakers->description() + ", " + extensions_.cues->description() + ", ProPresenter";
+        if (!extensions_.makeRecorder) missing += ", Aufnahme";
         if (config_.onlineTunnelEnabled) missing += ", Online-Zugang";
         note(LogLevel::info, std::move(missing));
     }
