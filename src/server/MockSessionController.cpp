@@ -215,8 +215,10 @@ AsyncStream<PipelineEvent> MockSessionController::events()
             if (auto self = weak.lock()) self->dropSubscriber(id);
         });
     });
-    asio::post(strand_, [weak, id, continuation] {
-        if (auto self = weak.lock()) self->addSubscriber(id, continuation);
+    // A named copy: clang 14 (the fuzz build) cannot capture a structured binding.
+    auto subscriber = continuation;
+    asio::post(strand_, [weak, id, subscriber] {
+        if (auto self = weak.lock()) self->addSubscriber(id, subscriber);
     });
     return std::move(stream);
 }

@@ -71,14 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const JSON value = someValue(input, 4);
     Shape shape;
     measure(value, shape);
-    const bool writable = shape.utf8 && shape.finite;
-
+    // Events go out whatever the text: bytes that are no UTF-8 become U+FFFD, and only a
+    // value with a non-finite number is withheld.
     const std::string event = jsonText(value);
-    if (!writable) {
+    fuzz::check(text::isValidUTF8(event), "an event carries bytes that are no UTF-8");
+    if (!shape.finite) {
         fuzz::check(event == "{}", "an unwritable value was written");
     } else {
         const JSON back = JSON::parse(event, nullptr, false);
-        fuzz::check(!back.is_discarded() && back == value, "an event does not read back");
+        fuzz::check(!back.is_discarded(), "an event is no JSON");
+        if (shape.utf8) fuzz::check(back == value, "an event does not read back");
     }
 
     const std::string stored = VerlaufJSON::daten(value);
@@ -95,14 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sentence.translations["en"] = input.ConsumeRandomLengthString(64);
     if (input.ConsumeBool()) sentence.start = input.ConsumeFloatingPointInRange<double>(0, 1e9);
     const std::string sentenceText = jsonText(encodedObject(sentence));
-    if (sentenceText != "{}") {
-        const JSON back = JSON::parse(sentenceText, nullptr, false);
-        fuzz::check(!back.is_discarded(), "a sentence event is no JSON");
+    const JSON back = JSON::parse(sentenceText, nullptr, false);
+    fuzz::check(!back.is_discarded() && back.is_object() && !back.empty(), "a sentence event is no JSON");
+    if (text::isValidUTF8(sentence.text) && text::isValidUTF8(sentence.translations["en"])) {
         Sentence read = back.get<Sentence>();
         fuzz::check(read == sentence, "a sentence does not read back");
-    } else {
-        fuzz::check(!text::isValidUTF8(sentence.text) || !text::isValidUTF8(sentence.translations["en"]),
-                    "a writable sentence was not written");
     }
     return 0;
 }

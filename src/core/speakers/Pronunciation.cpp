@@ -123,7 +123,10 @@ std::string Pronunciation::apply(std::string_view input, const List& list)
         try {
             const text::Regex pattern(R"((?<![\p{L}\p{N}]))" + text::Regex::escape(word) + R"((?=s?(?![\p{L}\p{N}])))",
                                       text::Regex::Options{.caseInsensitive = true});
-            result = pattern.replaceAll(result, [&](const text::Regex::Match&, std::string_view) { return spoken; });
+            // clang 14 (the fuzz build) cannot capture a structured binding.
+            const std::string& replacement = spoken;
+            result =
+                pattern.replaceAll(result, [&](const text::Regex::Match&, std::string_view) { return replacement; });
         } catch (const std::exception&) {
             // A word the pattern cannot take is left as written.
         }
