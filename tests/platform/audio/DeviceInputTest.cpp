@@ -140,11 +140,19 @@ TEST(DeviceInputTest, EveryChunkHoldsExactly1600SamplesWhateverTheRateAndBlockSi
         ChunkCollector collector(input->start());
         ASSERT_TRUE(rig.log.waitFor("Audio-Eingang läuft: D · Kanal 1"));
         auto audio = tone(c.rate, 1, 0, 2.0);
-        for (std::size_t at = 0; at < audio.size(); at += c.block)
+        // Half a second at a time: 2 s at 96 kHz is more than the ring holds, and a loaded
+        // machine may not drain it while the whole file is pushed at once.
+        const auto half = static_cast<std::size_t>(c.rate / 2);
+        for (std::size_t at = 0, portion = 1; at < audio.size(); at += c.block) {
             rig.system->push(
                 std::vector<float>(audio.begin() + static_cast<std::ptrdiff_t>(at),
                                    audio.begin() + static_cast<std::ptrdiff_t>(std::min(at + c.block, audio.size()))));
-        // 2 s make 20 chunks, less what the filter still holds.
+            if (at + c.block >= portion * half) {
+                // Each half second makes 5 chunks, less what the filter still holds.
+                ASSERT_TRUE(collector.waitFor(5 * portion - 1)) << c.rate;
+                ++portion;
+            }
+        }
         ASSERT_TRUE(collector.waitFor(19)) << c.rate;
         input->stop();
         ASSERT_TRUE(collector.waitFinished());
