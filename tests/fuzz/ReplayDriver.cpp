@@ -37,7 +37,9 @@ void run(const Input& input)
 // duplicate a piece, splice with another input, cut.
 Input mutate(const std::vector<Input>& corpus, std::mt19937_64& random)
 {
-    auto pick = [&](std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    auto pick = [&](std::size_t n) {
+        return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
     Input out = corpus.empty() ? Input{} : corpus[pick(corpus.size())];
     const std::size_t steps = 1 + pick(4);
     for (std::size_t step = 0; step < steps; ++step) {
@@ -47,19 +49,21 @@ Input mutate(const std::vector<Input>& corpus, std::mt19937_64& random)
             if (!out.empty()) out[pick(out.size())] ^= static_cast<std::uint8_t>(1u << pick(8));
             break;
         case 1: {
-            static constexpr std::uint8_t interesting[] = {0, 0xff, 0x7f, 0x80, '"', '\\', '{', '}', '[', ']', ':', ',', '\n', '\r', 0xc3, 0xe2};
+            static constexpr std::uint8_t interesting[] = {0,   0xff, 0x7f, 0x80, '"',  '\\', '{',  '}',
+                                                           '[', ']',  ':',  ',',  '\n', '\r', 0xc3, 0xe2};
             if (!out.empty()) out[pick(out.size())] = interesting[pick(std::size(interesting))];
             break;
         }
-        case 2:
-            out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(pick(256)));
-            break;
+        case 2: out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(pick(256))); break;
         case 3:
-            if (at < out.size()) out.erase(out.begin() + static_cast<std::ptrdiff_t>(at), out.begin() + static_cast<std::ptrdiff_t>(std::min(out.size(), at + 1 + pick(8))));
+            if (at < out.size())
+                out.erase(out.begin() + static_cast<std::ptrdiff_t>(at),
+                          out.begin() + static_cast<std::ptrdiff_t>(std::min(out.size(), at + 1 + pick(8))));
             break;
         case 4:
             if (at < out.size()) {
-                const Input piece(out.begin() + static_cast<std::ptrdiff_t>(at), out.begin() + static_cast<std::ptrdiff_t>(std::min(out.size(), at + 1 + pick(16))));
+                const Input piece(out.begin() + static_cast<std::ptrdiff_t>(at),
+                                  out.begin() + static_cast<std::ptrdiff_t>(std::min(out.size(), at + 1 + pick(16))));
                 out.insert(out.begin() + static_cast<std::ptrdiff_t>(pick(out.size() + 1)), piece.begin(), piece.end());
             }
             break;
@@ -71,9 +75,7 @@ Input mutate(const std::vector<Input>& corpus, std::mt19937_64& random)
                 out.insert(out.end(), other.begin() + static_cast<std::ptrdiff_t>(from), other.end());
             }
             break;
-        default:
-            out.resize(at);
-            break;
+        default: out.resize(at); break;
         }
         if (out.size() > 64 * 1024) out.resize(64 * 1024);
     }
