@@ -55,13 +55,18 @@ LiveEngine::Task<AppAntwort> LiveEngine::antwort(std::function<Task<std::string>
     co_return AppAntwort{std::move(data), std::nullopt};
 }
 
+// The operations are handed on as named values, never as temporaries of a co_await
+// expression: g++ 12 may destroy those twice.
+using Operation = std::function<LiveEngine::Task<std::string>()>;
+
 LiveEngine::Task<AppAntwort> LiveEngine::sprecherAenderung(std::optional<std::string> was,
                                                            std::function<Task<std::string>()> op)
 {
     auto verlauf = verlauf_;
-    co_return co_await antwort([verlauf, was = std::move(was), op = std::move(op)]() -> Task<std::string> {
+    Operation recorded = [verlauf, was = std::move(was), op = std::move(op)]() -> Task<std::string> {
         co_return co_await verlauf->mit<std::string>("sprecher", was, std::nullopt, op);
-    });
+    };
+    co_return co_await antwort(std::move(recorded));
 }
 
 LiveEngine::Task<std::optional<LiveEngine::Bytes>> LiveEngine::sprecherkarten()
@@ -74,9 +79,10 @@ LiveEngine::Task<AppAntwort> LiveEngine::klonSamplePruefen(std::string karte, Pa
     auto file = readChosenFile(datei);
     if (!file) co_return AppAntwort::mitFehler(unreadableFile);
     auto session = session_;
-    co_return co_await antwort([session, karte = std::move(karte), file = std::move(*file)]() mutable {
+    Operation op = [session, karte = std::move(karte), file = std::move(*file)]() mutable {
         return session->checkCloneSample(karte, std::move(file.bytes), file.type, std::nullopt, std::nullopt);
-    });
+    };
+    co_return co_await antwort(std::move(op));
 }
 
 LiveEngine::Task<AppAntwort> LiveEngine::stimmeKlonen(std::string karte, Path datei, bool klonen, bool einverstanden)
@@ -84,25 +90,28 @@ LiveEngine::Task<AppAntwort> LiveEngine::stimmeKlonen(std::string karte, Path da
     auto file = readChosenFile(datei);
     if (!file) co_return AppAntwort::mitFehler(unreadableFile);
     auto session = session_;
-    if (!klonen)
-        co_return co_await antwort([session, karte = std::move(karte), file = std::move(*file)]() mutable {
+    if (!klonen) {
+        Operation op = [session, karte = std::move(karte), file = std::move(*file)]() mutable {
             return session->enrollSpeaker(karte, std::move(file.bytes), file.type);
-        });
-    co_return co_await sprecherAenderung(
-        "Stimme geklont und zugewiesen",
-        [session, karte = std::move(karte), file = std::move(*file), einverstanden]() mutable {
-            return session->cloneSpeakerVoice(karte, std::move(file.bytes), file.type, einverstanden, true,
-                                              std::nullopt, std::nullopt);
-        });
+        };
+        co_return co_await antwort(std::move(op));
+    }
+    Operation op = [session, karte = std::move(karte), file = std::move(*file), einverstanden]() mutable {
+        return session->cloneSpeakerVoice(karte, std::move(file.bytes), file.type, einverstanden, true, std::nullopt,
+                                          std::nullopt);
+    };
+    std::optional<std::string> was = "Stimme geklont und zugewiesen";
+    co_return co_await sprecherAenderung(std::move(was), std::move(op));
 }
 
 LiveEngine::Task<AppAntwort> LiveEngine::klonLoeschen(std::string karte, std::string stimme)
 {
     auto session = session_;
-    co_return co_await sprecherAenderung("Klon gelöscht", [session, karte = std::move(karte),
-                                                           stimme = std::move(stimme)] {
+    Operation op = [session, karte = std::move(karte), stimme = std::move(stimme)] {
         return session->deleteSpeakerClone(karte, stimme);
-    });
+    };
+    std::optional<std::string> was = "Klon gelöscht";
+    co_return co_await sprecherAenderung(std::move(was), std::move(op));
 }
 
 LiveEngine::Task<AppAntwort> LiveEngine::klonHoerprobe(std::string stimme, std::string sprache)
@@ -122,7 +131,8 @@ LiveEngine::Task<AppAntwort> LiveEngine::klonHoerprobe(std::string stimme, std::
     const JSON parsed = JSON::parse(reply, nullptr, false);
     const JSON* id = json::member(parsed, "id");
     if (!id || !id->is_string()) co_return AppAntwort::mitFehler(previewFailed);
-    auto audio = co_await session_->pronunciationPreviewAudio(id->get<std::string>());
+    std::string previewID = id->get<std::string>();
+    auto audio = co_await session_->pronunciationPreviewAudio(std::move(previewID));
     if (!audio) co_return AppAntwort::mitFehler(previewFailed);
     co_return AppAntwort{std::move(*audio), std::nullopt};
 }
@@ -130,30 +140,31 @@ LiveEngine::Task<AppAntwort> LiveEngine::klonHoerprobe(std::string stimme, std::
 LiveEngine::Task<AppAntwort> LiveEngine::sprecherWaehlen(std::string mode)
 {
     auto session = session_;
-    co_return co_await antwort([session, mode = std::move(mode)] { return session->setSpeakerMode(mode); });
+    Operation op = [session, mode = std::move(mode)] { return session->setSpeakerMode(mode); };
+    co_return co_await antwort(std::move(op));
 }
 
 LiveEngine::Task<AppAntwort> LiveEngine::sprecherSpeichern(Bytes json)
 {
     auto session = session_;
-    co_return co_await sprecherAenderung(std::nullopt, [session, json = std::move(json)] {
-        return session->saveSpeaker(json);
-    });
+    Operation op = [session, json = std::move(json)] { return session->saveSpeaker(json); };
+    co_return co_await sprecherAenderung(std::nullopt, std::move(op));
 }
 
 LiveEngine::Task<AppAntwort> LiveEngine::sprecherLoeschen(std::string karte)
 {
     auto session = session_;
-    co_return co_await sprecherAenderung(std::nullopt,
-                                         [session, karte = std::move(karte)] { return session->deleteSpeaker(karte); });
+    Operation op = [session, karte = std::move(karte)] { return session->deleteSpeaker(karte); };
+    co_return co_await sprecherAenderung(std::nullopt, std::move(op));
 }
 
 LiveEngine::Task<AppAntwort> LiveEngine::sprecherFoto(std::string karte, std::optional<Bytes> bild)
 {
     auto session = session_;
-    co_return co_await sprecherAenderung(std::nullopt, [session, karte = std::move(karte), bild = std::move(bild)] {
+    Operation op = [session, karte = std::move(karte), bild = std::move(bild)] {
         return bild ? session->setSpeakerPhoto(karte, *bild) : session->deleteSpeakerPhoto(karte);
-    });
+    };
+    co_return co_await sprecherAenderung(std::nullopt, std::move(op));
 }
 
 LiveEngine::Task<std::optional<LiveEngine::Path>> LiveEngine::sprecherFotoDatei(std::string karte)

@@ -626,6 +626,7 @@ private:
     const ResourceState& resources() const { return resources_; }
     const ControlState& control() const { return control_; }
     const SoundState& sound() const { return sound_; }
+    const SpeakerState& speakerState() const { return speakers_; }
     Extensions& extensions() { return extensions_; }
     bool translating() const;
 

@@ -230,7 +230,8 @@ std::string LiveSession::speakersDocument()
         // The embedding is the recogniser's business, not the page's.
         j.erase("embedding");
         j["enrolled"] = card.isEnrolled();
-        for (auto& [k, v] : cloneJSON(card).items()) j[k] = v;
+        const JSON clone = cloneJSON(card);
+        for (const auto& [k, v] : clone.items()) j[k] = v;
         profiles.push_back(std::move(j));
     }
     JSON doc{{"detection", settings().speakerDetection},
@@ -380,7 +381,8 @@ LiveSession::Task<void> LiveSession::enrollSamples(SpeakerProfile card, std::vec
     auto embedder = speakerEmbedder();
     std::pair<std::vector<float>, double> result;
     try {
-        result = co_await offStrand([embedder, samples = std::move(samples)] { return embedder->enroll(samples); });
+        auto job = [embedder, samples = std::move(samples)] { return embedder->enroll(samples); };
+        result = co_await offStrand(std::move(job));
     } catch (const SpeakerError& e) {
         throw ControllerError::badRequest(e.what());
     }
@@ -402,8 +404,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::enrollSpeaker(std::string id,
     audio.clear();
     std::vector<float> samples;
     try {
-        samples = co_await offStrand(
-            [file] { return SpeakerEmbedder::decodeAudioFile(file->path(), 300, 16000); });
+        auto job = [file] { return SpeakerEmbedder::decodeAudioFile(file->path(), 300, 16000); };
+        samples = co_await offStrand(std::move(job));
     } catch (const SpeakerError& e) {
         throw ControllerError::badRequest(e.what());
     }
@@ -425,7 +427,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::checkCloneSample(std::string 
     if (!speakerStore()->profile(id)) throw ControllerError::badRequest(unknownSpeaker);
     auto file = std::make_shared<CloneSampleFile>(audio, fileExtension);
     audio.clear();
-    auto prepared = co_await offStrand([file, start, end] { return prepareCloneSample(file->path(), start, end); });
+    auto job = [file, start, end] { return prepareCloneSample(file->path(), start, end); };
+    auto prepared = co_await offStrand(std::move(job));
     co_return speakerReply(JSON{{"check", prepared.check.dictionary()}});
 }
 
@@ -459,8 +462,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::cloneSpeakerVoice(std::string
         ClearOnExit clearEnrolling{speakers_.enrolling};
         std::vector<float> samples;
         try {
-            samples = co_await offStrand(
-                [file] { return SpeakerEmbedder::decodeAudioFile(file->path(), 300, 16000); });
+            auto job = [file] { return SpeakerEmbedder::decodeAudioFile(file->path(), 300, 16000); };
+            samples = co_await offStrand(std::move(job));
         } catch (const SpeakerError& e) {
             throw ControllerError::badRequest(e.what());
         }
@@ -476,7 +479,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::cloneSpeakerVoice(std::string
     JSON reply;
     std::optional<PreparedCloneSample> prepared;
     try {
-        prepared = co_await offStrand([file, start, end] { return prepareCloneSample(file->path(), start, end); });
+        auto job = [file, start, end] { return prepareCloneSample(file->path(), start, end); };
+        prepared = co_await offStrand(std::move(job));
     } catch (const ControllerError& e) {
         if (e.kind() != ControllerError::Kind::badRequest) throw;
         reply = JSON{{"ok", false}, {"code", "sample"}, {"error", e.what()}};
@@ -502,7 +506,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::cloneSpeakerVoice(std::string
         auto lookup = config_.elevenLabsKey;
         std::optional<std::string> key;
         try {
-            key = co_await offStrand([lookup] { return lookup ? lookup() : std::optional<std::string>(); });
+            auto job = [lookup] { return lookup ? lookup() : std::optional<std::string>(); };
+            key = co_await offStrand(std::move(job));
         } catch (const std::exception&) {
         }
         const ElevenVoiceClone client(key, config_.elevenLabsBaseURL);
@@ -559,7 +564,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::deleteSpeakerClone(std::strin
     auto lookup = config_.elevenLabsKey;
     std::optional<std::string> key;
     try {
-        key = co_await offStrand([lookup] { return lookup ? lookup() : std::optional<std::string>(); });
+        auto job = [lookup] { return lookup ? lookup() : std::optional<std::string>(); };
+        key = co_await offStrand(std::move(job));
     } catch (const std::exception&) {
     }
     const ElevenVoiceClone client(key, config_.elevenLabsBaseURL);
@@ -586,7 +592,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::elevenLabsAccountJSON()
     auto lookup = config_.elevenLabsKey;
     std::optional<std::string> key;
     try {
-        key = co_await offStrand([lookup] { return lookup ? lookup() : std::optional<std::string>(); });
+        auto job = [lookup] { return lookup ? lookup() : std::optional<std::string>(); };
+        key = co_await offStrand(std::move(job));
     } catch (const std::exception&) {
     }
     const HTTPClient client;

@@ -97,7 +97,7 @@ SessionInfo LiveSession::statusSnapshot()
     info.lanes = laneStatuses();
     info.guestNet = guestNetwork_->status();
     info.interfaceOutput = interfaceOutputStatus();
-    info.elevenCredits = creditMeter()->snapshot(now());
+    if (voices_.director) info.elevenCredits = creditMeter()->snapshot(now());
     return info;
 }
 

@@ -155,13 +155,15 @@ std::vector<float> SpeakerEmbedder::decodeAudioFile(const std::filesystem::path&
     if (inRate <= 0 || !(sampleRate > 0) || d.codec->ch_layout.nb_channels < 1)
         throw SpeakerError(SpeakerError::Kind::audio, "Format nicht unterstützt");
 
-    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    // The channels are resampled as they are and averaged here: FFmpeg's own downmix would
+    // raise two equal channels by 3 dB (and clip a loud file).
     AVChannelLayout in{};
     if (d.codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
         av_channel_layout_default(&in, d.codec->ch_layout.nb_channels);
     else
         av_channel_layout_copy(&in, &d.codec->ch_layout);
-    const int made = swr_alloc_set_opts2(&d.swr, &mono, AV_SAMPLE_FMT_FLT, static_cast<int>(std::lround(sampleRate)),
+    const int channels = in.nb_channels;
+    const int made = swr_alloc_set_opts2(&d.swr, &in, AV_SAMPLE_FMT_FLTP, static_cast<int>(std::lround(sampleRate)),
                                          &in, d.codec->sample_fmt, inRate, 0, nullptr);
     av_channel_layout_uninit(&in);
     if (made < 0 || !d.swr || swr_init(d.swr) < 0) throw SpeakerError(SpeakerError::Kind::audio, "Format nicht unterstützt");
@@ -174,17 +176,22 @@ std::vector<float> SpeakerEmbedder::decodeAudioFile(const std::filesystem::path&
         expected = std::min(expected, static_cast<double>(d.format->duration) / AV_TIME_BASE * inRate);
     out.reserve(static_cast<std::size_t>(expected * sampleRate / inRate) + 1024);
     std::int64_t read = 0;
+    std::vector<std::vector<float>> planes(static_cast<std::size_t>(channels));
+    std::vector<std::uint8_t*> targets(static_cast<std::size_t>(channels));
     auto convert = [&](const std::uint8_t** data, int count) {
         const int capacity = swr_get_out_samples(d.swr, count) + 64;
-        const std::size_t at = out.size();
-        out.resize(at + static_cast<std::size_t>(capacity));
-        auto* dst = reinterpret_cast<std::uint8_t*>(out.data() + at);
-        const int produced = swr_convert(d.swr, &dst, capacity, data, count);
-        if (produced < 0) {
-            out.resize(at);
-            throw SpeakerError(SpeakerError::Kind::audio, "Umwandlung fehlgeschlagen: " + ffmpegText(produced));
+        for (int c = 0; c < channels; ++c) {
+            planes[c].resize(static_cast<std::size_t>(capacity));
+            targets[c] = reinterpret_cast<std::uint8_t*>(planes[c].data());
         }
-        out.resize(at + static_cast<std::size_t>(produced));
+        const int produced = swr_convert(d.swr, targets.data(), capacity, data, count);
+        if (produced < 0)
+            throw SpeakerError(SpeakerError::Kind::audio, "Umwandlung fehlgeschlagen: " + ffmpegText(produced));
+        for (int i = 0; i < produced; ++i) {
+            float sum = 0;
+            for (int c = 0; c < channels; ++c) sum += planes[c][static_cast<std::size_t>(i)];
+            out.push_back(sum / static_cast<float>(channels));
+        }
     };
     bool flushing = false;
     while (read < maxFrames) {

@@ -1,6 +1,7 @@
 #include "core/voice/VoiceCloneLedger.hpp"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "core/util/AtomicFile.hpp"
 #include "core/util/ISOTime.hpp"
@@ -48,6 +49,10 @@ VoiceCloneLedger::VoiceCloneLedger(std::optional<std::filesystem::path> file,
 {
     if (!file_) return;
     removeStaleTemporaries(*file_);
+    // Something other than a file in its place is no broken list: it stays where it is, and
+    // every save reports that it cannot be written.
+    std::error_code ec;
+    if (std::filesystem::exists(*file_, ec) && !std::filesystem::is_regular_file(*file_, ec)) return;
     std::optional<std::string> text;
     try {
         text = readFile(*file_);
