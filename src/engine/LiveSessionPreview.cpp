@@ -18,6 +18,7 @@
 #include "core/voice/PronunciationPreview.hpp"
 #include "core/voice/WAVEncoder.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/ResumesOn.hpp"
 #include "engine/VoiceDirector.hpp"
 
 namespace kelvane {
@@ -131,7 +132,7 @@ std::shared_ptr<VoiceDirector> LiveSession::directorForPreview()
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationPreview(Bytes body)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::pronunciationPreview, std::move(body));
+    if (!co_await resumesOn(strand())) co_return co_await enter(&LiveSession::pronunciationPreview, std::move(body));
     const JSON request = previewRequest(body);
     const std::string voice = previewText(request, "voice").value_or("");
     if (voice.empty() || text::graphemeCount(voice) > 200) throw ControllerError::badRequest("Bitte eine Stimme wählen.");

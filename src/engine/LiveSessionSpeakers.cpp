@@ -34,6 +34,7 @@
 #include "core/voice/VoiceCloneLedger.hpp"
 #include "engine/CloneSamplePreparation.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/ResumesOn.hpp"
 #include "engine/VoiceDirector.hpp"
 #include "speakers/SpeakerEmbedder.hpp"
 
@@ -393,7 +394,7 @@ LiveSession::Task<void> LiveSession::enrollSamples(SpeakerProfile card, std::vec
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::enrollSpeaker(std::string id, Bytes audio, std::string fileExtension)
 {
-    if (!onStrand())
+    if (!co_await resumesOn(strand()))
         co_return co_await enter(&LiveSession::enrollSpeaker, std::move(id), std::move(audio), std::move(fileExtension));
     const auto card = speakerStore()->profile(id);
     if (!card) throw ControllerError::badRequest(unknownSpeaker);
@@ -411,6 +412,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::enrollSpeaker(std::string id,
     }
     file.reset();
     co_await enrollSamples(*card, std::move(samples), "datei");
+    // The reply shows the enrolment as finished.
+    speakers_.enrolling = false;
     co_return speakersDocument();
 }
 
@@ -421,7 +424,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::checkCloneSample(std::string 
                                                                     std::optional<double> start,
                                                                     std::optional<double> end)
 {
-    if (!onStrand())
+    if (!co_await resumesOn(strand()))
         co_return co_await enter(&LiveSession::checkCloneSample, std::move(id), std::move(audio),
                                  std::move(fileExtension), start, end);
     if (!speakerStore()->profile(id)) throw ControllerError::badRequest(unknownSpeaker);
@@ -437,7 +440,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::cloneSpeakerVoice(std::string
                                                                      bool enroll, std::optional<double> start,
                                                                      std::optional<double> end)
 {
-    if (!onStrand())
+    if (!co_await resumesOn(strand()))
         co_return co_await enter(&LiveSession::cloneSpeakerVoice, std::move(id), std::move(audio),
                                  std::move(fileExtension), consent, enroll, start, end);
     if (!Produkt::erlaubtStimmklonAnlegen())
@@ -553,7 +556,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::cloneSpeakerVoice(std::string
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::deleteSpeakerClone(std::string id, std::string voiceID)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::deleteSpeakerClone, std::move(id), std::move(voiceID));
+    if (!co_await resumesOn(strand())) co_return co_await enter(&LiveSession::deleteSpeakerClone, std::move(id), std::move(voiceID));
     const auto card = speakerStore()->profile(id);
     if (!card) throw ControllerError::badRequest(unknownSpeaker);
     const auto entry = cloneLedger()->entry(voiceID);
@@ -588,7 +591,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::deleteSpeakerClone(std::strin
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::elevenLabsAccountJSON()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::elevenLabsAccountJSON);
+    if (!co_await resumesOn(strand())) co_return co_await enter(&LiveSession::elevenLabsAccountJSON);
     auto lookup = config_.elevenLabsKey;
     std::optional<std::string> key;
     try {

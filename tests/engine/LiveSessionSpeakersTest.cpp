@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <gtest/gtest.h>
 
 #include "SessionRig.hpp"
@@ -285,6 +287,25 @@ TEST(LiveSessionSpeakers, BrokenFilesAreKeptAsideAndFailedLedgerWritesLogged)
             if (m.rfind("Klon-Liste nicht gespeichert (", 0) == 0) return true;
         return false;
     })) << testing::PrintToString(s.logMessages());
+}
+
+TEST(LiveSessionSpeakers, ACallerInsideTheStrandsTurnOnAnotherExecutorIsTakenOntoTheStrand)
+{
+    SpeakerSession s;
+    const auto id = s.card("Anna");
+    const std::string voice = s.clone(id, speechWAV(s.dir / "gut.wav", 40))["clone"]["voiceID"];
+    // Started from inside the strand's turn, but on the plain executor: the removal waits
+    // on the network and must still come back to the strand afterwards.
+    std::optional<std::string> reply;
+    boost::asio::dispatch(s.session->strand(), [&] {
+        boost::asio::co_spawn(s.io.get_executor(), s.session->deleteSpeakerClone(id, voice),
+                              [&](std::exception_ptr e, std::string r) {
+                                  if (!e) reply = std::move(r);
+                              });
+    });
+    ASSERT_TRUE(s.runUntil([&] { return reply.has_value(); }));
+    EXPECT_EQ(s.eleven.deletedVoices(), (std::vector<std::string>{voice}));
+    EXPECT_EQ(JSON::parse(*reply)["profiles"][0]["elevenVoiceID"], "");
 }
 
 TEST(LiveSessionSpeakers, PreviewsAreRenderedOnceAndServedFromTheCache)
