@@ -113,7 +113,8 @@ void BM_SpeakerStatusDuringCloneCheck(benchmark::State& state)
                 if (io.stopped()) io.restart();
                 io.run_one_for(std::chrono::milliseconds(1));
             }
-            slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
+            slowest =
+                std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
             ++requests;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             if (io.stopped()) io.restart();

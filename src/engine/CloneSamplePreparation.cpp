@@ -13,7 +13,7 @@
 namespace kelvane {
 
 std::optional<std::pair<std::size_t, std::size_t>> cloneCut(std::size_t count, double rate, std::optional<double> start,
-                                                           std::optional<double> end)
+                                                            std::optional<double> end)
 {
     std::size_t first = 0;
     if (start) first = static_cast<std::size_t>(std::max(0.0, std::floor(*start * rate)));
@@ -61,8 +61,7 @@ PreparedCloneSample prepareCloneSample(const std::filesystem::path& file, std::o
         const double gain = CloneSampleCut::gain(lufs, peakDB);
         AudioChunk chunk;
         chunk.sampleRate = cloneSampleRate;
-        chunk.samples =
-            CloneSampleCut::samples(samples, cloneSampleRate, ranges, CloneSampleCheck::maxSeconds, gain);
+        chunk.samples = CloneSampleCut::samples(samples, cloneSampleRate, ranges, CloneSampleCheck::maxSeconds, gain);
         prepared.wav = WAVEncoder::data(chunk);
     }
     return prepared;

@@ -27,6 +27,6 @@ PreparedCloneSample prepareCloneSample(const std::filesystem::path& file, std::o
 
 // The samples from start to end at `rate` (whole samples); none when the cut is empty.
 std::optional<std::pair<std::size_t, std::size_t>> cloneCut(std::size_t count, double rate, std::optional<double> start,
-                                                           std::optional<double> end);
+                                                            std::optional<double> end);
 
 } // namespace kelvane

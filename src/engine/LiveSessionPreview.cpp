@@ -135,7 +135,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationPreview(Bytes bo
     if (!co_await resumesOn(strand())) co_return co_await enter(&LiveSession::pronunciationPreview, std::move(body));
     const JSON request = previewRequest(body);
     const std::string voice = previewText(request, "voice").value_or("");
-    if (voice.empty() || text::graphemeCount(voice) > 200) throw ControllerError::badRequest("Bitte eine Stimme wählen.");
+    if (voice.empty() || text::graphemeCount(voice) > 200)
+        throw ControllerError::badRequest("Bitte eine Stimme wählen.");
     const std::string language = requestLanguage(request);
     auto director = directorForPreview();
     const auto s = settings();
@@ -154,7 +155,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationPreview(Bytes bo
     } else {
         static const text::Regex blanks("\\s+");
         static const text::Regex allowed("^[\\p{L}\\p{N}][\\p{L}\\p{N}'’ .,-]*$");
-        const std::string spoken(text::trim(blanks.replaceAll(text::trim(previewText(request, "spoken").value_or("")), " ")));
+        const std::string spoken(
+            text::trim(blanks.replaceAll(text::trim(previewText(request, "spoken").value_or("")), " ")));
         const auto length = text::graphemeCount(spoken);
         if (length < 1 || length > 60 || !allowed.matchesWhole(spoken))
             throw ControllerError::badRequest("Bitte ein Wort oder einen Vorschlag zum Anhören angeben.");
@@ -186,9 +188,10 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationPreview(Bytes bo
         } catch (const ControllerError&) {
             throw;
         } catch (const std::exception&) {
-            failure = voice.rfind("mac:", 0) == 0     ? "KI-Stimme nicht bereit (Modell lädt noch?)."
-                      : voice.rfind("apple", 0) == 0 ? "Apple-Stimme konnte nicht sprechen (für diese Sprache installiert?)."
-                                                      : "Hörprobe fehlgeschlagen.";
+            failure = voice.rfind("mac:", 0) == 0 ? "KI-Stimme nicht bereit (Modell lädt noch?)."
+                      : voice.rfind("apple", 0) == 0
+                          ? "Apple-Stimme konnte nicht sprechen (für diese Sprache installiert?)."
+                          : "Hörprobe fehlgeschlagen.";
         }
         if (failure) throw ControllerError::unavailable(*failure);
         if (chunk.samples.empty()) throw ControllerError::unavailable("Die Stimme hat nichts gesprochen.");

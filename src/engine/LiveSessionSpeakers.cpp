@@ -7,7 +7,6 @@
 // embedding run on a pool of their own, never on the strand.
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +17,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <stdlib.h>
 
 #include "core/http/HTTPClient.hpp"
 #include "core/settings/Produkt.hpp"
@@ -125,6 +125,15 @@ private:
     fs::path path_;
 };
 
+// Up to 80 MiB written to the private folder on the pool, not on the strand.
+LiveSession::Task<std::shared_ptr<CloneSampleFile>> storeSample(LiveSession::Bytes audio, std::string extension)
+{
+    auto job = [audio = std::move(audio), extension = std::move(extension)] {
+        return std::make_shared<CloneSampleFile>(audio, extension);
+    };
+    co_return co_await offStrand(std::move(job));
+}
+
 const char* embedderStateText(SpeakerEmbedder::State s)
 {
     switch (s) {
@@ -160,10 +169,9 @@ const std::shared_ptr<VoiceCloneLedger>& LiveSession::cloneLedger()
     auto& ledger = speakers_.ledger;
     if (!ledger) {
         auto log = postingLog(LogLevel::warning);
-        ledger = std::make_shared<VoiceCloneLedger>(config_.settingsURL.parent_path() / "eleven-clones.json",
-                                                    [log](const std::string& reason) {
-                                                        log("Klon-Liste nicht gespeichert (" + reason + ")");
-                                                    });
+        ledger = std::make_shared<VoiceCloneLedger>(
+            config_.settingsURL.parent_path() / "eleven-clones.json",
+            [log](const std::string& reason) { log("Klon-Liste nicht gespeichert (" + reason + ")"); });
         if (ledger->keptAside())
             note(LogLevel::warning,
                  "Klon-Liste unlesbar, beiseitegelegt als " + ledger->keptAside()->filename().string());
@@ -271,9 +279,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::saveSpeaker(Bytes body)
         if (!existing) throw ControllerError::badRequest(unknownSpeaker);
     }
     const std::string voice = text("elevenVoiceID").value_or(existing ? existing->elevenVoiceID : "");
-    const SpeakerProfile card =
-        store->upsert(existing ? std::optional(existing->id) : std::nullopt, text("name").value_or(""), voice,
-                      text("gender"));
+    const SpeakerProfile card = store->upsert(existing ? std::optional(existing->id) : std::nullopt,
+                                              text("name").value_or(""), voice, text("gender"));
     if (const JSON* consent = json::member(request, "cloneConsentAt")) {
         if (consent->is_null())
             store->setCloneConsent(card.id, std::nullopt);
@@ -356,9 +363,9 @@ void LiveSession::updateVoiceContext(const std::string& reason)
     }
     if (context == before) return;
     director->setContext(context);
-    const std::string who = context.state == kelvane::VoiceState::speaker ? "„" + context.speakerName + "“"
+    const std::string who = context.state == kelvane::VoiceState::speaker  ? "„" + context.speakerName + "“"
                             : context.state == kelvane::VoiceState::female ? std::string("weiblich")
-                                                                  : std::string("männlich");
+                                                                           : std::string("männlich");
     note(LogLevel::info, "Stimme: " + who + (context.cloneID.empty() ? "" : " mit eigenem Klon") + " (" + reason + ")");
 }
 
@@ -395,14 +402,14 @@ LiveSession::Task<void> LiveSession::enrollSamples(SpeakerProfile card, std::vec
 LiveSession::Task<LiveSession::Bytes> LiveSession::enrollSpeaker(std::string id, Bytes audio, std::string fileExtension)
 {
     if (!co_await resumesOn(strand()))
-        co_return co_await enter(&LiveSession::enrollSpeaker, std::move(id), std::move(audio), std::move(fileExtension));
+        co_return co_await enter(&LiveSession::enrollSpeaker, std::move(id), std::move(audio),
+                                 std::move(fileExtension));
     const auto card = speakerStore()->profile(id);
     if (!card) throw ControllerError::badRequest(unknownSpeaker);
     if (speakers_.enrolling) throw ControllerError::badRequest(alreadyEnrolling);
     speakers_.enrolling = true;
     ClearOnExit clear{speakers_.enrolling};
-    auto file = std::make_shared<CloneSampleFile>(audio, fileExtension);
-    audio.clear();
+    auto file = co_await storeSample(std::move(audio), std::move(fileExtension));
     std::vector<float> samples;
     try {
         auto job = [file] { return SpeakerEmbedder::decodeAudioFile(file->path(), 300, 16000); };
@@ -428,8 +435,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::checkCloneSample(std::string 
         co_return co_await enter(&LiveSession::checkCloneSample, std::move(id), std::move(audio),
                                  std::move(fileExtension), start, end);
     if (!speakerStore()->profile(id)) throw ControllerError::badRequest(unknownSpeaker);
-    auto file = std::make_shared<CloneSampleFile>(audio, fileExtension);
-    audio.clear();
+    auto file = co_await storeSample(std::move(audio), std::move(fileExtension));
     auto job = [file, start, end] { return prepareCloneSample(file->path(), start, end); };
     auto prepared = co_await offStrand(std::move(job));
     co_return speakerReply(JSON{{"check", prepared.check.dictionary()}});
@@ -445,8 +451,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::cloneSpeakerVoice(std::string
                                  std::move(fileExtension), consent, enroll, start, end);
     if (!Produkt::erlaubtStimmklonAnlegen())
         throw ControllerError::badRequest("Stimmen werden nur im Konto auf " +
-                                          std::string(Produkt::kontoBasis().host()) +
-                                          " angelegt; hier nur auswählen.");
+                                          std::string(Produkt::kontoBasis().host()) + " angelegt; hier nur auswählen.");
     const auto found = speakerStore()->profile(id);
     if (!found) throw ControllerError::badRequest(unknownSpeaker);
     const SpeakerProfile card = *found;
@@ -456,8 +461,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::cloneSpeakerVoice(std::string
     if (speakers_.cloning) throw ControllerError::badRequest("Es wird gerade schon eine Stimme geklont");
     speakers_.cloning = true;
     ClearOnExit clearCloning{speakers_.cloning};
-    auto file = std::make_shared<CloneSampleFile>(audio, fileExtension);
-    audio.clear();
+    auto file = co_await storeSample(std::move(audio), std::move(fileExtension));
 
     if (enroll) {
         if (speakers_.enrolling) throw ControllerError::badRequest(alreadyEnrolling);
@@ -498,8 +502,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::cloneSpeakerVoice(std::string
     } else if (prepared) {
         const double at = now();
         const std::string date = text::formatGermanDate(at, "dd.MM.yyyy");
-        const std::string voiceName =
-            std::string(text::prefixGraphemes(card.name + " (Kelvane)", 100));
+        const std::string voiceName = std::string(text::prefixGraphemes(card.name + " (Kelvane)", 100));
         const auto seconds = std::llround(prepared->check.usedSeconds);
         const std::string description = "Angelegt von Kelvane Live Translation am " + date + " (Sprecherkarte " +
                                         card.id + ", " + std::to_string(seconds) +
@@ -530,10 +533,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::cloneSpeakerVoice(std::string
             }
             note(LogLevel::warning,
                  "Stimme von „" + card.name + "“ nicht geklont: " + message + " (" + failure->status() + ")");
-            reply = JSON{{"ok", false},
-                         {"code", failure->code()},
-                         {"error", message},
-                         {"check", prepared->check.dictionary()}};
+            reply = JSON{
+                {"ok", false}, {"code", failure->code()}, {"error", message}, {"check", prepared->check.dictionary()}};
         } else {
             cloneLedger()->add(AppVoiceClone{*voiceID, card.id, voiceName, at, at, prepared->check.usedSeconds});
             speakerStore()->setClone(card.id, *voiceID, at);
@@ -542,10 +543,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::cloneSpeakerVoice(std::string
             note(LogLevel::info, "Stimme von „" + card.name + "“ geklont (ElevenLabs, " + std::to_string(seconds) +
                                      " s Sample) und der Karte zugewiesen");
             updateVoiceContext("Klon");
-            reply = JSON{{"ok", true},
-                         {"voiceID", *voiceID},
-                         {"name", voiceName},
-                         {"check", prepared->check.dictionary()}};
+            reply =
+                JSON{{"ok", true}, {"voiceID", *voiceID}, {"name", voiceName}, {"check", prepared->check.dictionary()}};
         }
     }
     JSON doc = JSON::parse(speakersDocument(), nullptr, false);
@@ -556,7 +555,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::cloneSpeakerVoice(std::string
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::deleteSpeakerClone(std::string id, std::string voiceID)
 {
-    if (!co_await resumesOn(strand())) co_return co_await enter(&LiveSession::deleteSpeakerClone, std::move(id), std::move(voiceID));
+    if (!co_await resumesOn(strand()))
+        co_return co_await enter(&LiveSession::deleteSpeakerClone, std::move(id), std::move(voiceID));
     const auto card = speakerStore()->profile(id);
     if (!card) throw ControllerError::badRequest(unknownSpeaker);
     const auto entry = cloneLedger()->entry(voiceID);

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <memory>
+#include <new>
+#include <span>
 #include <stdexcept>
 
 extern "C" {
+#include <libavutil/mem.h>
 #include <libavutil/tx.h>
 }
 
@@ -46,7 +50,8 @@ void LogMelSpeakerModel::load()
         for (std::size_t k = first; k <= last; ++k) {
             const double x = static_cast<double>(k);
             double w = 0;
-            if (x >= edges[b] && x <= edges[b + 1]) w = (x - edges[b]) / std::max(edges[b + 1] - edges[b], 1e-9);
+            if (x >= edges[b] && x <= edges[b + 1])
+                w = (x - edges[b]) / std::max(edges[b + 1] - edges[b], 1e-9);
             else if (x > edges[b + 1] && x <= edges[b + 2])
                 w = (edges[b + 2] - x) / std::max(edges[b + 2] - edges[b + 1], 1e-9);
             filters_[b].push_back(static_cast<float>(w));
@@ -59,8 +64,16 @@ std::vector<float> LogMelSpeakerModel::embedding(std::span<const float> s)
     load();
     std::vector<double> sum(bands, 0), sumSq(bands, 0);
     std::size_t voiced = 0;
-    std::vector<float> frame(fftSize, 0.0f);
-    std::vector<std::complex<float>> spectrum(fftSize / 2 + 1);
+    // The transform's buffers aligned as its vector code needs them (vectors give less).
+    struct AVFree {
+        void operator()(void* p) const { av_free(p); }
+    };
+    const std::unique_ptr<float[], AVFree> frameBuffer(static_cast<float*>(av_malloc(fftSize * sizeof(float))));
+    const std::unique_ptr<std::complex<float>[], AVFree> spectrumBuffer(
+        static_cast<std::complex<float>*>(av_malloc((fftSize / 2 + 1) * sizeof(std::complex<float>))));
+    if (!frameBuffer || !spectrumBuffer) throw std::bad_alloc();
+    const std::span<float> frame(frameBuffer.get(), fftSize);
+    const std::span<std::complex<float>> spectrum(spectrumBuffer.get(), fftSize / 2 + 1);
     std::vector<float> window(frameLength);
     for (std::size_t i = 0; i < frameLength; ++i)
         window[i] = static_cast<float>(0.54 - 0.46 * std::cos(2 * M_PI * static_cast<double>(i) / (frameLength - 1)));

@@ -48,7 +48,8 @@ struct EmbedderDecode {
 } // namespace
 
 SpeakerEmbedder::SpeakerEmbedder(SpeakerModelEngineFactory factory)
-    : factory_(factory ? std::move(factory) : [] { return std::unique_ptr<SpeakerModelEngine>(new LogMelSpeakerModel); })
+    : factory_(factory ? std::move(factory)
+                       : [] { return std::unique_ptr<SpeakerModelEngine>(new LogMelSpeakerModel); })
 {
 }
 
@@ -143,7 +144,8 @@ std::vector<float> SpeakerEmbedder::decodeAudioFile(const std::filesystem::path&
     if (!d.packet || !d.frame) throw SpeakerError(SpeakerError::Kind::audio, "Format nicht unterstützt");
     if (avformat_open_input(&d.format, file.c_str(), nullptr, nullptr) < 0)
         throw SpeakerError(SpeakerError::Kind::audio, unreadableAudio);
-    if (avformat_find_stream_info(d.format, nullptr) < 0) throw SpeakerError(SpeakerError::Kind::audio, unreadableAudio);
+    if (avformat_find_stream_info(d.format, nullptr) < 0)
+        throw SpeakerError(SpeakerError::Kind::audio, unreadableAudio);
     const AVCodec* decoder = nullptr;
     const int stream = av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     if (stream < 0 || !decoder) throw SpeakerError(SpeakerError::Kind::audio, unreadableAudio);
@@ -166,7 +168,8 @@ std::vector<float> SpeakerEmbedder::decodeAudioFile(const std::filesystem::path&
     const int made = swr_alloc_set_opts2(&d.swr, &in, AV_SAMPLE_FMT_FLTP, static_cast<int>(std::lround(sampleRate)),
                                          &in, d.codec->sample_fmt, inRate, 0, nullptr);
     av_channel_layout_uninit(&in);
-    if (made < 0 || !d.swr || swr_init(d.swr) < 0) throw SpeakerError(SpeakerError::Kind::audio, "Format nicht unterstützt");
+    if (made < 0 || !d.swr || swr_init(d.swr) < 0)
+        throw SpeakerError(SpeakerError::Kind::audio, "Format nicht unterstützt");
 
     const auto maxFrames = static_cast<std::int64_t>(std::max(0.0, maxSeconds) * inRate);
     std::vector<float> out;
@@ -229,8 +232,8 @@ std::vector<float> SpeakerResampler::convert(std::span<const float> samples, dou
     if (std::lround(from) == std::lround(to)) return {samples.begin(), samples.end()};
     SwrContext* swr = nullptr;
     AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    if (swr_alloc_set_opts2(&swr, &mono, AV_SAMPLE_FMT_FLT, static_cast<int>(std::lround(to)), &mono,
-                            AV_SAMPLE_FMT_FLT, static_cast<int>(std::lround(from)), 0, nullptr) < 0 ||
+    if (swr_alloc_set_opts2(&swr, &mono, AV_SAMPLE_FMT_FLT, static_cast<int>(std::lround(to)), &mono, AV_SAMPLE_FMT_FLT,
+                            static_cast<int>(std::lround(from)), 0, nullptr) < 0 ||
         !swr || swr_init(swr) < 0) {
         swr_free(&swr);
         return {};

@@ -94,9 +94,8 @@ struct SpeakerSession : SessionRig {
     }
     JSON clone(const std::string& id, const std::string& audio, bool consent = true, bool enroll = false)
     {
-        return call([&] {
-            return session->cloneSpeakerVoice(id, audio, "wav", consent, enroll, std::nullopt, std::nullopt);
-        });
+        return call(
+            [&] { return session->cloneSpeakerVoice(id, audio, "wav", consent, enroll, std::nullopt, std::nullopt); });
     }
     bool samplesLeft() const { return !fs::is_empty(dir / "tmp"); }
 };
@@ -158,9 +157,8 @@ TEST(LiveSessionSpeakers, ChecksASample)
     SpeakerSession s;
     const auto id = s.card("Anna");
     const auto audio = speechWAV(s.dir / "anna.wav", 45);
-    const auto check = s.call([&] {
-        return s.session->checkCloneSample(id, audio, "WAV", std::nullopt, std::nullopt);
-    })["check"];
+    const auto check =
+        s.call([&] { return s.session->checkCloneSample(id, audio, "WAV", std::nullopt, std::nullopt); })["check"];
     EXPECT_EQ(check["ok"], true);
     EXPECT_EQ(check["totalSeconds"], 45.0);
     EXPECT_EQ(check["usedSeconds"], 45.0);
@@ -182,10 +180,10 @@ TEST(LiveSessionSpeakers, ClonesWithConsentAndDeletesOnlyItsOwnClones)
     const auto id = s.card("Anna");
     const auto other = s.card("Bert", "male");
     const auto audio = speechWAV(s.dir / "anna.wav", 65);
-    EXPECT_EQ(s.refusal([&] {
-        return s.session->cloneSpeakerVoice(id, audio, "wav", false, false, std::nullopt, std::nullopt);
-    }),
-              "Ohne Einverständnis kein Klon: bitte bestätigen, dass die Person dem Klonen ihrer Stimme zugestimmt hat.");
+    EXPECT_EQ(
+        s.refusal(
+            [&] { return s.session->cloneSpeakerVoice(id, audio, "wav", false, false, std::nullopt, std::nullopt); }),
+        "Ohne Einverständnis kein Klon: bitte bestätigen, dass die Person dem Klonen ihrer Stimme zugestimmt hat.");
     EXPECT_TRUE(s.eleven.cloneRequests().empty());
 
     auto doc = s.clone(id, audio, true, true);
@@ -204,8 +202,7 @@ TEST(LiveSessionSpeakers, ClonesWithConsentAndDeletesOnlyItsOwnClones)
     EXPECT_FALSE(s.samplesLeft());
 
     const auto request = s.eleven.cloneRequests().at(0);
-    const auto parts =
-        FakeElevenLabsServer::parseMultipart(request.body, request.header("content-type").substr(30));
+    const auto parts = FakeElevenLabsServer::parseMultipart(request.body, request.header("content-type").substr(30));
     ASSERT_EQ(parts.size(), 5u);
     EXPECT_EQ(parts[0].body, "Anna (Kelvane)");
     EXPECT_NE(parts[1].body.find("(Sprecherkarte anna, 65 s Sample)"), std::string::npos);
@@ -239,8 +236,8 @@ TEST(LiveSessionSpeakers, ARefusedSampleOrAccountChangesNothing)
     EXPECT_TRUE(s.eleven.cloneRequests().empty());
 
     doc = s.clone(id, std::string(3000, 'x'));
-    EXPECT_EQ(doc["clone"], (JSON{{"ok", false}, {"code", "sample"},
-                                  {"error", "Datei nicht lesbar (WAV, M4A oder MP3 nehmen)"}}));
+    EXPECT_EQ(doc["clone"],
+              (JSON{{"ok", false}, {"code", "sample"}, {"error", "Datei nicht lesbar (WAV, M4A oder MP3 nehmen)"}}));
 
     s.eleven.failNextClone(400, R"({"detail":{"status":"voice_limit_reached","message":"limit"}})");
     doc = s.clone(id, speechWAV(s.dir / "gut.wav", 40));
@@ -252,8 +249,10 @@ TEST(LiveSessionSpeakers, ARefusedSampleOrAccountChangesNothing)
     EXPECT_FALSE(s.probe().speakerState().cloning);
 
     // Enrolment with too short a recording ends the clone before it is tried.
-    EXPECT_EQ(s.refusal([&] { return s.session->cloneSpeakerVoice(id, speechWAV(s.dir / "zehn.wav", 10), "wav", true,
-                                                                  true, std::nullopt, std::nullopt); }),
+    EXPECT_EQ(s.refusal([&] {
+        return s.session->cloneSpeakerVoice(id, speechWAV(s.dir / "zehn.wav", 10), "wav", true, true, std::nullopt,
+                                            std::nullopt);
+    }),
               "Zu kurz: mindestens 15 s, besser 30–120 s");
     EXPECT_FALSE(s.probe().speakerState().cloning);
     EXPECT_FALSE(s.probe().speakerState().enrolling);
@@ -336,18 +335,17 @@ TEST(LiveSessionSpeakers, PreviewsAreRenderedOnceAndServedFromTheCache)
     EXPECT_EQ(s.eleven.speechRequests().size(), 1u);
 
     std::optional<std::string> audio;
-    s.await([&]() -> boost::asio::awaitable<void> {
-        audio = co_await s.session->pronunciationPreviewAudio(first["id"]);
-    });
+    s.await(
+        [&]() -> boost::asio::awaitable<void> { audio = co_await s.session->pronunciationPreviewAudio(first["id"]); });
     ASSERT_TRUE(audio);
     EXPECT_EQ(audio->substr(0, 4), "RIFF");
 
-    const auto sample = s.call([&] { return s.session->pronunciationPreview(R"({"voice":"eleven:anna1","sample":-1})"); });
+    const auto sample =
+        s.call([&] { return s.session->pronunciationPreview(R"({"voice":"eleven:anna1","sample":-1})"); });
     EXPECT_EQ(sample["sample"], 9);
     EXPECT_EQ(sample["fallback"], false);
-    const auto probe = s.call([&] {
-        return s.session->pronunciationPreview(R"({"voice":"eleven:anna1","probe":true,"language":"fr"})");
-    });
+    const auto probe = s.call(
+        [&] { return s.session->pronunciationPreview(R"({"voice":"eleven:anna1","probe":true,"language":"fr"})"); });
     EXPECT_EQ(probe["text"], "Welcome! This is how my voice sounds in the translation.");
 }
 
@@ -386,8 +384,9 @@ TEST(LiveEngineSpeakers, TheWindowsOperationsReadTheFileAndAnswerWithText)
     const auto check = run([&] { return engine->klonSamplePruefen(id, s.dir / "Aufnahme"); });
     ASSERT_TRUE(check.daten) << check.fehler.value_or("");
     EXPECT_EQ(JSON::parse(*check.daten)["check"]["ok"], true);
-    EXPECT_EQ(run([&] { return engine->stimmeKlonen(id, s.dir / "Aufnahme", true, false); }).fehler,
-              "Ohne Einverständnis kein Klon: bitte bestätigen, dass die Person dem Klonen ihrer Stimme zugestimmt hat.");
+    EXPECT_EQ(
+        run([&] { return engine->stimmeKlonen(id, s.dir / "Aufnahme", true, false); }).fehler,
+        "Ohne Einverständnis kein Klon: bitte bestätigen, dass die Person dem Klonen ihrer Stimme zugestimmt hat.");
     const auto cloned = run([&] { return engine->stimmeKlonen(id, s.dir / "Aufnahme", true, true); });
     ASSERT_TRUE(cloned.daten);
     EXPECT_EQ(JSON::parse(*cloned.daten)["clone"]["ok"], true);

@@ -251,11 +251,11 @@ std::vector<std::pair<std::string, bool>> SpeakerProfileStore::importProfiles(co
                 continue;
             }
             SpeakerProfile fresh = in;
-            const bool usable = !in.id.empty() && in.id.size() <= 60 &&
-                                std::all_of(in.id.begin(), in.id.end(), [](char ch) {
-                                    const auto c = static_cast<unsigned char>(ch);
-                                    return c < 0x80 && (std::isalnum(c) || c == '-' || c == '_');
-                                });
+            const bool usable =
+                !in.id.empty() && in.id.size() <= 60 && std::all_of(in.id.begin(), in.id.end(), [](char ch) {
+                    const auto c = static_cast<unsigned char>(ch);
+                    return c < 0x80 && (std::isalnum(c) || c == '-' || c == '_');
+                });
             fresh.id = usable ? in.id : makeID(trimmed, takenIDs());
             fresh.name = trimmed.empty() ? "Sprecher " + std::to_string(items_.size() + 1) : trimmed;
             fresh.gender = in.gender == "female" ? "female" : "male";

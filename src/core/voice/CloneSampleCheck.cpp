@@ -62,9 +62,9 @@ std::vector<CloneSampleCheck::Range> CloneSampleCheck::keepRanges(std::vector<So
     return ranges;
 }
 
-std::pair<CloneSampleCheck, std::vector<CloneSampleCheck::Range>>
-CloneSampleCheck::evaluate(double total, const std::optional<std::vector<SoundGateWindow>>& windows, double window,
-                           std::optional<double> lufs, double peakDB)
+std::pair<CloneSampleCheck, std::vector<CloneSampleCheck::Range>> CloneSampleCheck::evaluate(
+    double total, const std::optional<std::vector<SoundGateWindow>>& windows, double window, std::optional<double> lufs,
+    double peakDB)
 {
     CloneSampleCheck c;
     c.totalSeconds = total;
@@ -108,8 +108,7 @@ CloneSampleCheck::evaluate(double total, const std::optional<std::vector<SoundGa
         c.problems.push_back("Viel zu leise (" + lufsText(*lufs) + " LUFS). Bitte eine lautere Aufnahme nehmen.");
     else if (*lufs < -30)
         c.warnings.push_back("Leise (" + lufsText(*lufs) + " LUFS) – wird angehoben, rauscht aber evtl. mit.");
-    if (peakDB > -0.1)
-        c.warnings.push_back("Übersteuert (Spitzen bei 0 dB) – verzerrte Stellen klont ElevenLabs mit.");
+    if (peakDB > -0.1) c.warnings.push_back("Übersteuert (Spitzen bei 0 dB) – verzerrte Stellen klont ElevenLabs mit.");
     c.usedSeconds = std::min(c.speechSeconds, maxSeconds);
     return {std::move(c), std::move(ranges)};
 }

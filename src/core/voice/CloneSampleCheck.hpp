@@ -40,9 +40,9 @@ struct CloneSampleCheck {
     bool operator==(const CloneSampleCheck&) const = default;
 
     static std::vector<Range> keepRanges(std::vector<SoundGateWindow> windows, double window, double total);
-    static std::pair<CloneSampleCheck, std::vector<Range>>
-    evaluate(double total, const std::optional<std::vector<SoundGateWindow>>& windows, double window,
-             std::optional<double> lufs, double peakDB);
+    static std::pair<CloneSampleCheck, std::vector<Range>> evaluate(
+        double total, const std::optional<std::vector<SoundGateWindow>>& windows, double window,
+        std::optional<double> lufs, double peakDB);
     // "2:05 min" from 90 s on, else whole seconds and " s".
     static std::string duration(double seconds);
     JSON dictionary() const;

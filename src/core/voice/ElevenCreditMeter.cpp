@@ -152,9 +152,9 @@ void ElevenCreditMeter::recordAccount(std::int64_t used, std::int64_t limit, std
             std::erase_if(samples_, [&](const Sample& x) { return x.at < at - window; });
             if (auto rate = measuredRate(); rate && rate->span >= minSpan) {
                 const double y = rate->perMinute / static_cast<double>(paid_.size());
-                persisted_.perLanguageCreditsPerMinute =
-                    persisted_.perLanguageCreditsPerMinute ? 0.8 * *persisted_.perLanguageCreditsPerMinute + 0.2 * y
-                                                           : y;
+                persisted_.perLanguageCreditsPerMinute = persisted_.perLanguageCreditsPerMinute
+                                                             ? 0.8 * *persisted_.perLanguageCreditsPerMinute + 0.2 * y
+                                                             : y;
                 changed = true;
             }
         }

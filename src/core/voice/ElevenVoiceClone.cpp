@@ -149,10 +149,14 @@ asio::awaitable<std::string> ElevenVoiceClone::add(std::string name, std::string
             const std::string which = fake_->substr(7);
             int code = 500;
             std::string status = "x";
-            if (which == "tier") code = 403, status = "can_not_use_instant_voice_cloning";
-            else if (which == "quota") code = 400, status = "voice_limit_reached";
-            else if (which == "permission") code = 401, status = "missing_permissions";
-            else if (which == "auth") code = 401, status = "invalid_api_key";
+            if (which == "tier")
+                code = 403, status = "can_not_use_instant_voice_cloning";
+            else if (which == "quota")
+                code = 400, status = "voice_limit_reached";
+            else if (which == "permission")
+                code = 401, status = "missing_permissions";
+            else if (which == "auth")
+                code = 401, status = "invalid_api_key";
             const std::string body = json::dump(JSON{{"detail", JSON{{"status", status}, {"message", ""}}}});
             throw *failure(code, body);
         }

@@ -82,7 +82,10 @@ TEST(CloneSynthesizer, ThreeFailuresInARowPauseTheCloneForAMinute)
 TEST(CloneSynthesizer, ASuccessResetsTheCountAndAHangCountsAsFailure)
 {
     CloneRig rig;
-    rig.server.script({{500, ""}, {500, ""}, {200, FakeCloneServer::wav(1, 1, 22050, 16, {})}, {500, ""},
+    rig.server.script({{500, ""},
+                       {500, ""},
+                       {200, FakeCloneServer::wav(1, 1, 22050, 16, {})},
+                       {500, ""},
                        {200, "", std::chrono::milliseconds(1500)}});
     for (int i = 0; i < 2; ++i) rig.say("de");
     // An empty data chunk is a success.

@@ -33,12 +33,13 @@ TEST(ElevenVoiceClone, TheMultipartBodyHasItsPartsInOrder)
 {
     const auto body = ElevenVoiceClone::multipart("Anna (Kelvane)", "Beschreibung", {{"card", "anna"}, {"app", "kl"}},
                                                   "WAV", "sample.wav", "audio/wav", "B");
-    EXPECT_EQ(body, "--B\r\nContent-Disposition: form-data; name=\"name\"\r\n\r\nAnna (Kelvane)\r\n"
-                    "--B\r\nContent-Disposition: form-data; name=\"description\"\r\n\r\nBeschreibung\r\n"
-                    "--B\r\nContent-Disposition: form-data; name=\"labels\"\r\n\r\n{\"app\":\"kl\",\"card\":\"anna\"}\r\n"
-                    "--B\r\nContent-Disposition: form-data; name=\"remove_background_noise\"\r\n\r\nfalse\r\n"
-                    "--B\r\nContent-Disposition: form-data; name=\"files\"; filename=\"sample.wav\"\r\n"
-                    "Content-Type: audio/wav\r\n\r\nWAV\r\n--B--\r\n");
+    EXPECT_EQ(body,
+              "--B\r\nContent-Disposition: form-data; name=\"name\"\r\n\r\nAnna (Kelvane)\r\n"
+              "--B\r\nContent-Disposition: form-data; name=\"description\"\r\n\r\nBeschreibung\r\n"
+              "--B\r\nContent-Disposition: form-data; name=\"labels\"\r\n\r\n{\"app\":\"kl\",\"card\":\"anna\"}\r\n"
+              "--B\r\nContent-Disposition: form-data; name=\"remove_background_noise\"\r\n\r\nfalse\r\n"
+              "--B\r\nContent-Disposition: form-data; name=\"files\"; filename=\"sample.wav\"\r\n"
+              "Content-Type: audio/wav\r\n\r\nWAV\r\n--B--\r\n");
     const auto bare = ElevenVoiceClone::multipart("N", "", {}, "W", "sample.wav", "audio/wav", "B");
     const auto parts = FakeElevenLabsServer::parseMultipart(bare, "B");
     ASSERT_EQ(parts.size(), 3u);
@@ -57,7 +58,8 @@ TEST(ElevenVoiceClone, ErrorRepliesMapToCodesByTheRuleOrder)
     };
     const std::vector<Case> cases{
         {400, R"({"detail":{"status":"voice_limit_reached","message":"x"}})", "quota", "HTTP 400 voice_limit_reached"},
-        {403, R"({"detail":{"status":"can_not_use_instant_voice_cloning"}})", "tier", "HTTP 403 can_not_use_instant_voice_cloning"},
+        {403, R"({"detail":{"status":"can_not_use_instant_voice_cloning"}})", "tier",
+         "HTTP 403 can_not_use_instant_voice_cloning"},
         {401, R"({"detail":"Invalid API Key given"})", "auth", "HTTP 401"},
         {401, R"({"detail":{"status":"nope"}})", "permission", "HTTP 401 nope"},
         {401, R"({"detail":{"status":"missing_permissions"}})", "permission", "HTTP 401 missing_permissions"},
@@ -146,9 +148,9 @@ TEST(ElevenVoiceClone, TheFakeModeSendsNothing)
         const char* value;
         const char* code;
     };
-    for (const Case c : {Case{"fehler:tier", "tier"}, Case{"fehler:quota", "quota"},
-                         Case{"fehler:permission", "permission"}, Case{"fehler:auth", "auth"},
-                         Case{"fehler:was", "http"}}) {
+    for (const Case c :
+         {Case{"fehler:tier", "tier"}, Case{"fehler:quota", "quota"}, Case{"fehler:permission", "permission"},
+          Case{"fehler:auth", "auth"}, Case{"fehler:was", "http"}}) {
         ScopedCloneFake fake(c.value);
         const ElevenVoiceClone client(std::nullopt, eleven.baseURL());
         try {

@@ -24,7 +24,9 @@ TEST(PronunciationPreviewCache, TheIdIsTheFNV1aHashOfVoiceLanguageAndText)
     // FNV-1a of the empty input is its offset basis; of "a" the published test value.
     EXPECT_EQ(PronunciationPreviewCache::id("", "", "").size(), 16u);
     std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (unsigned char b : std::string("eleven:anna\x1F" "de\x1F" "Hallo")) {
+    for (unsigned char b : std::string("eleven:anna\x1F"
+                                       "de\x1F"
+                                       "Hallo")) {
         h ^= b;
         h *= 0x100000001b3ULL;
     }

@@ -75,7 +75,8 @@ TEST(VoiceCloneLedger, AFailedWriteIsReportedAndWithoutAFileNothingIsWritten)
 {
     TempDir dir;
     std::filesystem::create_directory(dir / "nur-lesen");
-    std::filesystem::permissions(dir / "nur-lesen", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(dir / "nur-lesen",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     std::vector<std::string> reasons;
     VoiceCloneLedger ledger(dir / "nur-lesen" / "eleven-clones.json",
                             [&](const std::string& r) { reasons.push_back(r); });

@@ -72,7 +72,9 @@ TEST(WAVDecoder, ReadsTheFormsACloneServerSends)
         {"stereo averaged toward zero", FakeCloneServer::wav(1, 2, 16000, 16, {1000, 3000, -1, -2}), {2000, -1}, 16000},
         {"data before fmt", FakeCloneServer::wav(1, 2, 8000, 16, {5, 6}, true), {5, 6}, 24000},
         {"odd chunk skipped with its pad byte",
-         FakeCloneServer::wav(1, 1, 24000, 16, {9}, false, std::string("LIST\x03\0\0\0abc\0", 12)), {9}, 24000},
+         FakeCloneServer::wav(1, 1, 24000, 16, {9}, false, std::string("LIST\x03\0\0\0abc\0", 12)),
+         {9},
+         24000},
         {"size 0", FakeCloneServer::wav(1, 1, 24000, 16, {}), {}, 24000},
     };
     for (const auto& c : cases) {
@@ -94,8 +96,8 @@ TEST(WAVDecoder, CutsADataSizeBeyondTheBytesAndDropsAPartialFrame)
 TEST(WAVDecoder, RefusesWhatIsNoSixteenBitPCM)
 {
     // A format block whose fields lie past the end of the bytes.
-    const std::string shortFmt = std::string("RIFF\0\0\0\0WAVEJUNK\x10\0\0\0", 20) + std::string(16, '\0') +
-                                 std::string("fmt \x10\0\0\0", 8);
+    const std::string shortFmt =
+        std::string("RIFF\0\0\0\0WAVEJUNK\x10\0\0\0", 20) + std::string(16, '\0') + std::string("fmt \x10\0\0\0", 8);
     const std::vector<std::pair<std::string, Kind>> cases{
         {FakeCloneServer::wav(3, 1, 24000, 32, {1, 2}), Kind::unsupported},
         {FakeCloneServer::wav(0xFFFE, 1, 24000, 16, {1}), Kind::unsupported},
