@@ -154,6 +154,18 @@ public:
     Task<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings settings) override;
     Task<AppMCPStand> mcpStand() override;
 
+    // Speaker cards and voice clones (LiveEngineSpeakers.cpp).
+    Task<std::optional<Bytes>> sprecherkarten() override;
+    Task<AppAntwort> klonSamplePruefen(std::string karte, Path datei) override;
+    Task<AppAntwort> stimmeKlonen(std::string karte, Path datei, bool klonen, bool einverstanden) override;
+    Task<AppAntwort> klonLoeschen(std::string karte, std::string stimme) override;
+    Task<AppAntwort> klonHoerprobe(std::string stimme, std::string sprache) override;
+    Task<AppAntwort> sprecherWaehlen(std::string mode) override;
+    Task<AppAntwort> sprecherSpeichern(Bytes json) override;
+    Task<AppAntwort> sprecherLoeschen(std::string karte) override;
+    Task<AppAntwort> sprecherFoto(std::string karte, std::optional<Bytes> bild) override;
+    Task<std::optional<Path>> sprecherFotoDatei(std::string karte) override;
+
     // The documents the engine hands to the session's settings merge.
     static std::string audioSettingsDocument(const AppAudioSettings& settings);
     // None for a code that is no source language.
@@ -190,6 +202,10 @@ private:
                                   std::optional<std::string> source);
     Task<void> noteHere(LogLevel level, std::string message);
     Task<std::optional<InterfaceOutputStatus>> interfaceOutputHere(InterfaceOutputSettings settings);
+    // A session operation as an answer: its bytes, or the failure as text.
+    Task<AppAntwort> antwort(std::function<Task<std::string>()> op);
+    // The same inside the history's area "sprecher", titled `was` (none: the area describes it).
+    Task<AppAntwort> sprecherAenderung(std::optional<std::string> was, std::function<Task<std::string>()> op);
 
     // A settings document merged by the session inside the history's area "einstellungen";
     // a refusal is logged as `failure` followed by the reason.

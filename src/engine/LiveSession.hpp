@@ -80,8 +80,14 @@ namespace test {
 class LiveSessionProbe;
 }
 
+class ElevenCreditMeter;
 class LaneTap;
 class LanguageAudioLane;
+class PronunciationPreviewCache;
+class SpeakerEmbedder;
+class SpeakerProfileStore;
+class VoiceCloneLedger;
+struct SpeakerProfile;
 class LiveSession;
 class LiveEngine;
 class PronunciationAdvisor;
@@ -225,6 +231,23 @@ public:
 
     Task<Bytes> pronunciationInfoJSON() override;
     Task<Bytes> pronunciationSuggest(Bytes json) override;
+    Task<Bytes> pronunciationPreview(Bytes json) override;
+    Task<std::optional<Bytes>> pronunciationPreviewAudio(std::string id) override;
+
+    // Speaker cards, enrolment and voice clones (LiveSessionSpeakers.cpp).
+    Task<Bytes> speakersJSON() override;
+    Task<Bytes> saveSpeaker(Bytes json) override;
+    Task<Bytes> deleteSpeaker(std::string id) override;
+    Task<Bytes> setSpeakerMode(std::string mode) override;
+    Task<Bytes> enrollSpeaker(std::string id, Bytes audio, std::string fileExtension) override;
+    Task<Bytes> checkCloneSample(std::string id, Bytes audio, std::string fileExtension, std::optional<double> start,
+                                 std::optional<double> end) override;
+    Task<Bytes> cloneSpeakerVoice(std::string id, Bytes audio, std::string fileExtension, bool consent, bool enroll,
+                                  std::optional<double> start, std::optional<double> end) override;
+    Task<Bytes> deleteSpeakerClone(std::string id, std::string voiceID) override;
+    Task<Bytes> deleteSpeakerPhoto(std::string id) override;
+    Task<std::optional<Path>> speakerPhotoFile(std::string id) override;
+    Task<Bytes> elevenLabsAccountJSON() override;
 
     Task<std::optional<Path>> recordingsFolder() override;
     Task<std::optional<Path>> logFolder() override;
@@ -467,6 +490,27 @@ private:
         RecorderFactory makeRecorder;
     };
 
+    // Speaker cards, voice clones, cloud credits and voice previews (LiveSessionSpeakers.cpp,
+    // LiveSessionPreview.cpp). The stores are made on first use; they guard themselves, so the
+    // blocking work off the strand may read them.
+    struct SpeakerState {
+        std::shared_ptr<SpeakerProfileStore> store;
+        std::shared_ptr<VoiceCloneLedger> ledger;
+        std::shared_ptr<ElevenCreditMeter> credits;
+        std::shared_ptr<TokenUsageStore> voiceUsage;
+        std::shared_ptr<SpeakerEmbedder> embedder;
+        // One clone and one enrolment at a time.
+        bool cloning = false;
+        bool enrolling = false;
+        // Cloud voice id -> display name, also held by the voice director.
+        std::map<std::string, std::string> elevenNames;
+        // "auto", "male", "female", "guest" or a card id.
+        std::string mode = "auto";
+        std::shared_ptr<PronunciationPreviewCache> previews;
+        // Renders previews while the session has no voice director of its own.
+        std::shared_ptr<VoiceDirector> previewDirector;
+    };
+
     // The translation's stores and meters (LiveSessionStores.cpp). The meters are shared with
     // the translators' usage reports, which may outlive the session; their file writes run on
     // one background thread, in call order, never on the strand.
@@ -582,6 +626,7 @@ private:
     const ResourceState& resources() const { return resources_; }
     const ControlState& control() const { return control_; }
     const SoundState& sound() const { return sound_; }
+    const SpeakerState& speakerState() const { return speakers_; }
     Extensions& extensions() { return extensions_; }
     bool translating() const;
 
@@ -723,6 +768,27 @@ private:
     PronunciationAdvisor makePronunciationAdvisor();
     // A request's "language" when the settings or the default table know it, else "en".
     std::string requestLanguage(const JSON& request) const;
+
+    // --- Speaker cards and voice clones (LiveSessionSpeakers.cpp) ---
+    // "speakers.json", "eleven-clones.json" and "elevenlabs-credits.json" beside the settings.
+    const std::shared_ptr<SpeakerProfileStore>& speakerStore();
+    const std::shared_ptr<VoiceCloneLedger>& cloneLedger();
+    const std::shared_ptr<ElevenCreditMeter>& creditMeter();
+    // "elevenlabs-usage.json": the cloud voices' characters, priced.
+    const std::shared_ptr<TokenUsageStore>& voiceStore();
+    const std::shared_ptr<SpeakerEmbedder>& speakerEmbedder();
+    const std::shared_ptr<PronunciationPreviewCache>& pronunciationPreviews();
+    // The clone keys of one card: "cloneConsentAt", "cloneByApp", "appClones".
+    JSON cloneJSON(const SpeakerProfile& card);
+    std::string speakersDocument();
+    // Embeds 16 kHz samples (at least 15 s) for the card and stores the embedding.
+    Task<void> enrollSamples(SpeakerProfile card, std::vector<float> samples, std::string source);
+    // The voice director's speaker, clone and gender from the speaker mode and the cards.
+    void updateVoiceContext(const std::string& reason);
+    // Languages of running lanes whose chosen voice is a paid cloud voice.
+    std::set<std::string> paidVoiceLanguages();
+    // --- Voice previews (LiveSessionPreview.cpp) ---
+    std::shared_ptr<VoiceDirector> directorForPreview();
 
     // --- Test files (LiveSessionTestFiles.cpp) ---
     std::vector<TestFiles::Folder> testFolders() const;
@@ -893,6 +959,7 @@ private:
     TestFileState testFiles_;
     InterfaceOutputControllerPtr interface_;
     InterfaceRuntime ifRuntime_;
+    SpeakerState speakers_;
 };
 
 } // namespace kelvane

@@ -1,5 +1,7 @@
 #include "engine/LiveSessionConfig.hpp"
 
+#include <cstdlib>
+
 #include "core/util/AppPaths.hpp"
 #include "platform/audio/ListenOutput.hpp"
 
@@ -13,6 +15,9 @@ LiveSessionConfig::LiveSessionConfig(std::filesystem::path hlsRoot_) : hlsRoot(s
     propresenterMappingURL = support / "propresenter-mapping.json";
     propresenterContextURL = support / "propresenter-context.json";
     standardGlossary = StandardGlossary::bundled();
+    // The cloud voices' address: a local stand-in of the service for trials and tests (the
+    // client sends the key only over https or to this machine).
+    if (const char* url = std::getenv("KELVANELIVE_ELEVENLABS_URL"); url && *url) elevenLabsBaseURL = url;
     listenOutput = []() -> std::shared_ptr<ListenSink> { return std::make_shared<ListenOutput>(); };
 }
 

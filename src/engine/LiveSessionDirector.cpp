@@ -5,6 +5,7 @@
 
 #include "core/secrets/Dienste.hpp"
 #include "core/speakers/VoicePlan.hpp"
+#include "core/voice/ElevenCreditMeter.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/VoiceDirector.hpp"
 #include "platform/system/AppleSynthesizer.hpp"
@@ -46,7 +47,13 @@ std::shared_ptr<VoiceDirector> LiveSession::makeVoiceDirector()
     o.neuralEngine = setup.neuralEngine;
     o.executor = strand_;
     o.clock = config_.clock;
-    return std::make_shared<VoiceDirector>(std::move(o));
+    auto director = std::make_shared<VoiceDirector>(std::move(o));
+    // Every cloud sentence's characters reach the credit meter before the director is shared.
+    director->eleven().onLanguageCharacters = [meter = creditMeter(), clock = config_.clock](const std::string& code,
+                                                                                             std::int64_t n) {
+        meter->recordCharacters(n, code, clock->now());
+    };
+    return director;
 }
 
 void LiveSession::configureVoiceDirector()

@@ -187,7 +187,15 @@ LiveSession::Task<std::optional<InterfaceOutputStatus>> LiveSession::saveInterfa
     for (const auto& device : interfaceDevices())
         if (device.uid == next.deviceUID) next.deviceName = device.name;
     if (next == old) co_return interfaceOutputStatus();
-    saveSettings([&](AppSettings& s) { s.interfaceOutput = next; });
+    // The change applies either way; a failed save is one warning line of this area.
+    SettingsStore copy = stores_.settings;
+    copy.settings().interfaceOutput = next;
+    try {
+        copy.save();
+    } catch (const std::exception& e) {
+        note(LogLevel::warning, std::string("Ausgang Interface: Einstellungen nicht gespeichert (") + e.what() + ")");
+    }
+    setSettingsStore(std::move(copy));
     co_await noteInterfaceChange(old);
     co_return interfaceOutputStatus();
 }

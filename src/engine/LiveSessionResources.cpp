@@ -6,6 +6,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/system/system_error.hpp>
 
+#include "core/voice/ElevenCreditMeter.hpp"
 #include "engine/LiveSession.hpp"
 
 namespace kelvane {
@@ -54,6 +55,7 @@ LiveSession::Task<void> LiveSession::resourceTick()
     r.stats.lastWallNanos = reading.wallNanos;
     r.memoryMB = reading.processMB;
     r.freeMemoryMB = reading.freeMB;
+    creditMeter()->setPaidLanguages(paidVoiceLanguages(), now());
     if (!reading.freeMB) co_return;
 
     const auto& s = settings();

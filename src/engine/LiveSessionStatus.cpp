@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/text/Text.hpp"
+#include "core/voice/ElevenCreditMeter.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/VoiceDirector.hpp"
 
@@ -96,6 +97,7 @@ SessionInfo LiveSession::statusSnapshot()
     info.lanes = laneStatuses();
     info.guestNet = guestNetwork_->status();
     info.interfaceOutput = interfaceOutputStatus();
+    if (voices_.director) info.elevenCredits = creditMeter()->snapshot(now());
     return info;
 }
 

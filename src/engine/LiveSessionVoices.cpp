@@ -9,8 +9,11 @@
 #include "core/translation/PronunciationAdvisor.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/translation/TranslationMinuteMeter.hpp"
+#include "core/voice/ElevenCreditMeter.hpp"
 #include "core/voice/ElevenCreditsStatus.hpp"
+#include "core/voice/PronunciationPreview.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/VoiceDirector.hpp"
 
 namespace kelvane {
 
@@ -97,25 +100,6 @@ ControllerError suggestionFailure(const Advisor::AdvisorError& error)
     return ControllerError::unavailable("Claude hat keine brauchbaren Vorschläge geliefert – bitte nochmal versuchen.");
 }
 
-// The sentence into which the word under test is put, per language.
-const JSON& pronunciationSentences()
-{
-    static const JSON sentences{
-        {"en", "Pastor {word} is speaking today."},
-        {"de", "Heute predigt Pastor {word}."},
-        {"fa", "امروز کشیش {word} صحبت می\u200Cکند."},
-        {"uk", "Сьогодні говорить пастор {word}."},
-        {"ru", "Сегодня говорит пастор {word}."},
-        {"ar", "اليوم يتحدث القس {word}."},
-        {"tr", "Bugün Pastör {word} konuşuyor."},
-        {"es", "Hoy habla el pastor {word}."},
-        {"fr", "Aujourd'hui, le pasteur {word} prend la parole."},
-        {"pl", "Dziś przemawia pastor {word}."},
-        {"te", "ఈ రోజు పాస్టర్ {word} మాట్లాడుతున్నారు."},
-    };
-    return sentences;
-}
-
 double roundedTo(double value, double step) { return std::round(value / step) * step; }
 
 } // namespace
@@ -142,13 +126,11 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationInfoJSON()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::pronunciationInfoJSON);
     const auto advisor = makePronunciationAdvisor();
-    // Without the credit meter and the cloud synthesizer the price is the neutral one and
-    // the cloud voices are not usable.
-    const ElevenCreditsStatus credits;
+    auto director = directorForPreview();
     const bool key = fakePronunciation() || (advisor.apiKeyProvider && advisor.apiKeyProvider().has_value());
-    JSON reply{{"sentences", pronunciationSentences()},
-               {"creditsPerCharacter", credits.creditsPerCharacter},
-               {"elevenUsable", false},
+    JSON reply{{"sentences", PronunciationSentences::byLanguage()},
+               {"creditsPerCharacter", creditMeter()->creditsPerCharacter()},
+               {"elevenUsable", director->eleven().isUsable()},
                {"claudeKey", key},
                {"model", advisor.model}};
     co_return voicesReplyText(reply);
@@ -193,9 +175,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::costsJSON()
     if (!onStrand()) co_return co_await enter(&LiveSession::costsJSON);
     const double at = now();
 
-    // The cloud voices: without their credit meter and account reading (not built yet) only
-    // the neutral price and calibration figures, as of now.
-    const ElevenCreditsStatus credits;
+    const ElevenCreditsStatus credits = creditMeter()->snapshot(at);
     JSON eleven{{"fetchedAt", at},
                 {"perLanguageCreditsPerMinute", credits.perLanguageCreditsPerMinute},
                 {"creditsPerCharacter", credits.creditsPerCharacter},

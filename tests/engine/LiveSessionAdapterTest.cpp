@@ -105,7 +105,7 @@ TEST(LiveSessionAdapter, SentencesAfterANumber)
     }
 }
 
-TEST(LiveSessionAdapter, FoldersAreAlwaysThereAndMissingFeaturesAnswerAsDefaults)
+TEST(LiveSessionAdapter, FoldersAreAlwaysThereAndTheAccountAndCardOperationsAnswer)
 {
     SessionRig rig;
     rig.build(R"({"recordingFolder": "/srv/aufnahmen"})");
@@ -118,7 +118,7 @@ TEST(LiveSessionAdapter, FoldersAreAlwaysThereAndMissingFeaturesAnswerAsDefaults
         logs = co_await controller->logFolder();
         account = co_await controller->elevenLabsAccountJSON();
         try {
-            co_await controller->saveSpeaker("{}");
+            co_await controller->saveSpeaker("[]");
         } catch (const ControllerError& e) {
             saveError = e;
         }
@@ -127,9 +127,13 @@ TEST(LiveSessionAdapter, FoldersAreAlwaysThereAndMissingFeaturesAnswerAsDefaults
     EXPECT_EQ(*recordings, LiveSessionController::Path("/srv/aufnahmen"));
     ASSERT_TRUE(logs);
     EXPECT_FALSE(logs->empty());
-    EXPECT_EQ(account, "{}");
+    // Without a key the account answers with the reason and the meter's reading.
+    const JSON accountJSON = JSON::parse(account);
+    EXPECT_EQ(accountJSON["error"], "kein Schlüssel");
+    EXPECT_EQ(accountJSON["credits"]["known"], false);
+    // A card that is no object is refused as a bad request.
     ASSERT_TRUE(saveError);
-    EXPECT_EQ(*saveError, ControllerError::unavailable("Sprecherkarten nicht verfügbar"));
+    EXPECT_EQ(saveError->kind(), ControllerError::Kind::badRequest);
 }
 
 TEST(LiveSessionAdapter, AnUpdateErrorReachesTheCallerUnchanged)

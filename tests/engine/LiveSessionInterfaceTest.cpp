@@ -267,6 +267,27 @@ TEST(LiveSessionInterface, SettingsChangesAreAppliedAndOnlyWhatTheLinesPlayIsLog
     EXPECT_TRUE(s.logged("Ausgang Interface an: Sprache en, Focusrite, Kanal 5/6"));
 }
 
+TEST(LiveSessionInterface, AFailedSaveIsOneWarningAndTheChangeStillApplies)
+{
+    IfService s;
+    s.voices = {"en"};
+    s.begin();
+    // A folder in place of the settings file: every save of it fails.
+    std::filesystem::remove(s.dir / "settings.json");
+    std::filesystem::create_directories(s.dir / "settings.json" / "x");
+    auto next = s.session->settings().interfaceOutput;
+    next.enabled = true;
+    next.deviceUID = "usb-1";
+    std::optional<InterfaceOutputStatus> saved;
+    s.await([&]() -> boost::asio::awaitable<void> { saved = co_await s.probe().saveInterfaceOutput(next); });
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(s.session->settings().interfaceOutput.deviceUID, "usb-1");
+    std::size_t warnings = 0;
+    for (const auto& m : s.logMessages())
+        warnings += m.rfind("Ausgang Interface: Einstellungen nicht gespeichert (", 0) == 0 && m.ends_with(")");
+    EXPECT_EQ(warnings, 1u);
+}
+
 TEST(LiveSessionInterface, AStartFailureOfTheDeviceIsShownWithItsText)
 {
     IfService s;

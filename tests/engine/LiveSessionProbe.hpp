@@ -33,6 +33,7 @@ public:
 
     // State, read only; the extensions are where a test plugs in its own subsystems.
     KELVANE_PROBE_FORWARD(commits)
+    KELVANE_PROBE_FORWARD(speakerState)
     KELVANE_PROBE_FORWARD(control)
     KELVANE_PROBE_FORWARD(extensions)
     KELVANE_PROBE_FORWARD(interfaceRuntime)

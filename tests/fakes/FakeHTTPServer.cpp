@@ -133,13 +133,16 @@ struct FakeHTTPServer::Impl {
     {
         beast::flat_buffer buffer;
         for (;;) {
-            bhttp::request<bhttp::string_body> request;
+            // Bodies up to 64 MiB, like the services' uploads (beast stops at 1 MiB).
+            bhttp::request_parser<bhttp::string_body> parser;
+            parser.body_limit(64u << 20);
             lowest(stream).expires_never();
-            auto result1 = co_await bhttp::async_read(stream, buffer, request, tuple_awaitable);
+            auto result1 = co_await bhttp::async_read(stream, buffer, parser, tuple_awaitable);
             auto& readError = std::get<0>(result1);
             auto& readBytes = std::get<1>(result1);
             (void)readBytes;
             if (readError) co_return;
+            auto request = parser.release();
 
             RecordedRequest recorded{
                 std::string(request.method_string()), std::string(request.target()), {}, request.body(), serverName};

@@ -1,8 +1,10 @@
 #include "core/speakers/Pronunciation.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "core/text/Regex.hpp"
@@ -110,6 +112,23 @@ Pronunciation::List Pronunciation::merged(const List& base, const List& overridi
     return out;
 }
 
+namespace {
+
+// The compiled pattern of one written word, kept per thread: compiling a case-blind pattern
+// costs far more than applying it, and the same few words come with every sentence.
+const text::Regex& compiledWordPattern(const std::string& word)
+{
+    thread_local std::unordered_map<std::string, std::unique_ptr<const text::Regex>> patterns;
+    if (auto found = patterns.find(word); found != patterns.end()) return *found->second;
+    if (patterns.size() >= 4096) patterns.clear();
+    auto made = std::make_unique<const text::Regex>(R"((?<![\p{L}\p{N}]))" + text::Regex::escape(word) +
+                                                        R"((?=s?(?![\p{L}\p{N}])))",
+                                                    text::Regex::Options{.caseInsensitive = true});
+    return *patterns.emplace(word, std::move(made)).first->second;
+}
+
+} // namespace
+
 std::string Pronunciation::apply(std::string_view input, const List& list)
 {
     std::string result(input);
@@ -121,8 +140,7 @@ std::string Pronunciation::apply(std::string_view input, const List& list)
     for (const auto& [word, spoken] : entries) {
         if (word.empty() || spoken.empty()) continue;
         try {
-            const text::Regex pattern(R"((?<![\p{L}\p{N}]))" + text::Regex::escape(word) + R"((?=s?(?![\p{L}\p{N}])))",
-                                      text::Regex::Options{.caseInsensitive = true});
+            const text::Regex& pattern = compiledWordPattern(word);
             // clang 14 (the fuzz build) cannot capture a structured binding.
             const std::string& replacement = spoken;
             result =

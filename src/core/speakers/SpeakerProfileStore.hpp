@@ -1,0 +1,82 @@
+#pragma once
+
+// All speaker cards in "speakers.json" (pretty-printed, sorted keys, slashes escaped, ISO 8601
+// dates), their photos as JPEG files in "speaker-photos" beside it. Every change is written at
+// once, atomically. A file that cannot be decoded holds enrolments that cannot be made again
+// without the speaker: it is moved aside ("speakers.json.broken-<time>") before anything is
+// written over it, and the store starts empty.
+//
+// Thread safety: every operation may be called from any thread. `mutex_` guards items_ and is
+// held only for a change (an import for its whole loop) or a copy; encoding, writing and photo
+// files run outside it; `saveMutex_` keeps the writes in the order of the changes.
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/speakers/SpeakerProfile.hpp"
+
+namespace kelvane {
+
+class SpeakerProfileStore {
+public:
+    static constexpr std::size_t nameLimit = 60;
+    static constexpr std::size_t idLimit = 30;
+
+    // Leave, clear, or set to a value (clamped to 0...7).
+    struct KeepColor {};
+    struct ClearColor {};
+    using ColorChange = std::variant<KeepColor, ClearColor, std::int64_t>;
+
+    explicit SpeakerProfileStore(std::optional<std::filesystem::path> file);
+
+    // Where an undecodable file was moved at creation; none when nothing was moved.
+    const std::optional<std::filesystem::path>& keptAside() const { return keptAside_; }
+
+    std::vector<SpeakerProfile> profiles() const;
+    std::vector<SpeakerProfile> enrolled() const;
+    std::optional<SpeakerProfile> profile(std::string_view id) const;
+
+    SpeakerProfile upsert(std::optional<std::string> id, std::string_view name, std::string elevenVoiceID,
+                          std::optional<std::string> gender);
+    void remove(std::string_view id);
+    std::optional<std::filesystem::path> photoDirectory() const;
+    std::optional<std::filesystem::path> photoFile(std::string_view id) const;
+    // The new file name; none when no card has the id. Throws FileError when the folder or
+    // the file cannot be written (the card keeps its old photo).
+    std::optional<std::string> setPhoto(std::string_view id, std::string_view jpeg);
+    void removePhoto(std::string_view id);
+    // (id, added) per imported card, in their order.
+    std::vector<std::pair<std::string, bool>> importProfiles(const std::vector<SpeakerProfile>& cards);
+    void setClone(std::string_view id, std::string voiceID, std::optional<double> consentAt);
+    void setCloneConsent(std::string_view id, std::optional<double> consentAt);
+    void setLook(std::string_view id, ColorChange color, std::optional<bool> hidden);
+    void setEmbedding(std::string_view id, std::vector<float> embedding, double seconds, std::string from, double at);
+
+    // Case- and diacritic-folded, non-alphanumerics as single hyphens, at most 30 characters,
+    // "sprecher" for empty and reserved names, "-2", "-3" ... when taken.
+    static std::string makeID(std::string_view name, const std::vector<std::string>& taken);
+    // Trimmed of white space, at most 60 characters.
+    static std::string trimmedName(std::string_view name);
+    // The file's text for these cards.
+    static std::string encode(const std::vector<SpeakerProfile>& cards);
+
+private:
+    void save();
+    SpeakerProfile* find(std::string_view id);
+    std::vector<std::string> takenIDs() const;
+
+    const std::optional<std::filesystem::path> file_;
+    std::optional<std::filesystem::path> keptAside_;
+    mutable std::mutex mutex_;
+    std::mutex saveMutex_;
+    // Guarded by mutex_.
+    std::vector<SpeakerProfile> items_;
+};
+
+} // namespace kelvane
