@@ -30,6 +30,7 @@
 #include "core/util/AppPaths.hpp"
 #include "engine/EnginePaths.hpp"
 #include "engine/LiveEngine.hpp"
+#include "engine/OnlineTunnel.hpp"
 #include "engine/SessionFolderRecorder.hpp"
 #include "platform/secrets/LibsecretStore.hpp"
 #include "platform/speech/SpeechModels.hpp"
@@ -258,6 +259,8 @@ int main(int argc, char** argv)
     std::thread helper([&] { io.run(); });
     io.run();
     helper.join();
+    // A tunnel helper must not outlive the program.
+    kelvane::OnlineTunnel::terminateAll();
     std::cerr << "kelvane-live: beendet\n";
     return 0;
 }

@@ -41,6 +41,7 @@
 
 #include "core/bible/BibleReference.hpp"
 #include "core/bible/BibleStore.hpp"
+#include "core/control/BibleController.hpp"
 #include "core/control/LiveSessionController.hpp"
 #include "core/pipeline/AudioChunk.hpp"
 #include "core/pipeline/DualRecognizerControl.hpp"
@@ -97,7 +98,9 @@ struct SegmentedSentence;
 struct TokenUsage;
 using LiveSessionPtr = std::shared_ptr<LiveSession>;
 
-class LiveSession final : public LiveSessionController, public std::enable_shared_from_this<LiveSession> {
+class LiveSession final : public LiveSessionController,
+                          public BibleController,
+                          public std::enable_shared_from_this<LiveSession> {
 public:
     using Strand = boost::asio::strand<boost::asio::any_io_executor>;
     using EventStream = AsyncStream<PipelineEvent>;
@@ -230,6 +233,13 @@ public:
     Task<std::optional<Path>> logFolder() override;
     Task<std::vector<LogLine>> recentLog(std::int64_t limit) override;
     Task<void> noteLine(LogLevel level, std::string message) override;
+
+    // Bibles (LiveSessionBibles.cpp).
+    Task<Bytes> biblesJSON() override;
+    Task<Bytes> importBible(std::string language, Bytes data) override;
+
+    // The online tunnel, made by prepare() when the configuration allows it; none before.
+    const OnlineTunnelPtr& onlineTunnel() const { return control_.onlineTunnel; }
 
     // Mean, median and count per stage and language over the newest sentences of this service.
     Task<LatencyReport> latencyReport();
@@ -511,6 +521,8 @@ private:
         bool contextRefreshing = false;
         // The languages of the Bible store, for the link's log line.
         std::string bibleLanguages;
+        // Follows AppSettings::onlineAccess from prepare() on (LiveSessionLifecycle.cpp).
+        OnlineTunnelPtr onlineTunnel;
     };
 
     // prepare() and the timers (LiveSessionLifecycle.cpp).

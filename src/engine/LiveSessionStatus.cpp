@@ -96,6 +96,11 @@ SessionInfo LiveSession::statusSnapshot()
     info.lanes = laneStatuses();
     info.guestNet = guestNetwork_->status();
     info.interfaceOutput = interfaceOutputStatus();
+    if (control_.onlineTunnel) {
+        const auto tunnel = control_.onlineTunnel->snapshot();
+        info.online = OnlineStatus{s.onlineAccess, tunnel.state, tunnel.connections, tunnel.error,
+                                   std::string(OnlineTunnel::address)};
+    }
     return info;
 }
 
