@@ -3,9 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,10 +19,11 @@
 
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/buffer.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <spawn.h>
 
 #include "core/net/TunnelHelper.hpp"
 #include "core/secrets/Dienste.hpp"
@@ -44,7 +44,10 @@ namespace {
 
 // Glibc 2.36 declares these without C linkage, so they are called through the kernel directly.
 int tunnelPidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
-int tunnelPidfdSignal(int pidfd, int sig) { return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0)); }
+int tunnelPidfdSignal(int pidfd, int sig)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0));
+}
 
 } // namespace
 
@@ -215,9 +218,9 @@ void endChild(const std::shared_ptr<TunnelProcess>& process, std::chrono::millis
 
 bool isEnvironmentNameKept(std::string_view name)
 {
-    static constexpr std::array<std::string_view, 12> kept{
-        "PATH",        "HOME",       "LANG",        "LANGUAGE",    "http_proxy", "https_proxy",
-        "HTTP_PROXY",  "HTTPS_PROXY", "no_proxy",   "NO_PROXY",    "all_proxy",  "ALL_PROXY"};
+    static constexpr std::array<std::string_view, 12> kept{"PATH",       "HOME",        "LANG",       "LANGUAGE",
+                                                           "http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY",
+                                                           "no_proxy",   "NO_PROXY",    "all_proxy",  "ALL_PROXY"};
     return name.starts_with("LC_") || std::find(kept.begin(), kept.end(), name) != kept.end();
 }
 
@@ -414,41 +417,41 @@ void OnlineTunnel::readOutput(std::shared_ptr<TunnelProcess> process, std::uint6
     auto& pipe = process->pipe;
     pipe.async_read_some(
         asio::buffer(process->buffer),
-        asio::bind_executor(strand_, [weak = weak_from_this(), process, g](const boost::system::error_code& ec,
-                                                                            std::size_t n) {
-            auto self = weak.lock();
-            if (ec || n == 0) {
-                // End of output: a last line without a line feed still counts.
-                if (self && !process->partial.empty()) self->handleLine(text::toValidUTF8(process->partial), g);
-                process->partial.clear();
-                boost::system::error_code ignored;
-                process->pipe.close(ignored);
-                return;
-            }
-            std::string_view chunk(process->buffer.data(), n);
-            // Whole lines only: a phrase split across two reads would otherwise be missed.
-            std::size_t from = 0;
-            while (true) {
-                const auto lf = chunk.find('\n', from);
-                if (lf == std::string_view::npos) break;
-                process->partial.append(chunk.substr(from, lf - from));
-                if (self && !process->partial.empty()) self->handleLine(text::toValidUTF8(process->partial), g);
-                process->partial.clear();
-                from = lf + 1;
-            }
-            process->partial.append(chunk.substr(from));
-            if (process->partial.size() > tunnelPartialLineLimit) {
-                if (self) self->handleLine(text::toValidUTF8(process->partial), g);
-                process->partial.clear();
-            }
-            if (self) {
-                self->readOutput(process, g);
-            } else {
-                // Nobody reads any more; keep draining so the helper never blocks on a full pipe.
-                process->pipe.async_read_some(asio::buffer(process->buffer),
-                                              [process](const boost::system::error_code&, std::size_t) {});
-            }
-        }));
+        asio::bind_executor(
+            strand_, [weak = weak_from_this(), process, g](const boost::system::error_code& ec, std::size_t n) {
+                auto self = weak.lock();
+                if (ec || n == 0) {
+                    // End of output: a last line without a line feed still counts.
+                    if (self && !process->partial.empty()) self->handleLine(text::toValidUTF8(process->partial), g);
+                    process->partial.clear();
+                    boost::system::error_code ignored;
+                    process->pipe.close(ignored);
+                    return;
+                }
+                std::string_view chunk(process->buffer.data(), n);
+                // Whole lines only: a phrase split across two reads would otherwise be missed.
+                std::size_t from = 0;
+                while (true) {
+                    const auto lf = chunk.find('\n', from);
+                    if (lf == std::string_view::npos) break;
+                    process->partial.append(chunk.substr(from, lf - from));
+                    if (self && !process->partial.empty()) self->handleLine(text::toValidUTF8(process->partial), g);
+                    process->partial.clear();
+                    from = lf + 1;
+                }
+                process->partial.append(chunk.substr(from));
+                if (process->partial.size() > tunnelPartialLineLimit) {
+                    if (self) self->handleLine(text::toValidUTF8(process->partial), g);
+                    process->partial.clear();
+                }
+                if (self) {
+                    self->readOutput(process, g);
+                } else {
+                    // Nobody reads any more; keep draining so the helper never blocks on a full pipe.
+                    process->pipe.async_read_some(asio::buffer(process->buffer),
+                                                  [process](const boost::system::error_code&, std::size_t) {});
+                }
+            }));
 }
 
 void OnlineTunnel::watchExit(std::shared_ptr<TunnelProcess> process, std::uint64_t g)
@@ -458,8 +461,7 @@ void OnlineTunnel::watchExit(std::shared_ptr<TunnelProcess> process, std::uint64
         asio::bind_executor(strand_, [weak = weak_from_this(), process, g](const boost::system::error_code&) {
             int status = 0;
             // The pidfd is readable once the child has ended; reap it whatever else happens.
-            while (::waitpid(process->pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (::waitpid(process->pid, &status, 0) < 0 && errno == EINTR) {}
             process->exited = true;
             process->killTimer.cancel();
             forget(process);
@@ -582,7 +584,8 @@ void OnlineTunnel::terminateAll()
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     for (auto& p : all) {
         if (p->exited) continue;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (!waitForExit(p->exitWatch.native_handle(), std::max(left, std::chrono::milliseconds(0))))
             p->signal(SIGKILL);
     }

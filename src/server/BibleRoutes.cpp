@@ -32,18 +32,19 @@ void LiveServer::addBibleRoutes(Router& router)
                    // The controller's bytes go out unchanged.
                    co_return Response::json(co_await bibles->biblesJSON());
                }));
-    router.put("/api/bibles/{lang}",
-               guarded(Role::admin,
-                       [](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-                           const std::string language(context.parameter("lang").value_or(""));
-                           if (!isSafePathComponent(language)) throw HTTPError(400);
-                           auto* bibles = bibleController(self);
-                           if (!bibles) throw HTTPError(503, "Bibeln nicht verfügbar");
-                           auto body = co_await request.collectBody(bibleUploadLimit);
-                           // Keeps the session (and its controller) alive across the import.
-                           auto keep = self.controller();
-                           co_return Response::json(co_await bibles->importBible(language, std::move(body)));
-                       }));
+    router.put(
+        "/api/bibles/{lang}",
+        guarded(Role::admin,
+                [](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+                    const std::string language(context.parameter("lang").value_or(""));
+                    if (!isSafePathComponent(language)) throw HTTPError(400);
+                    auto* bibles = bibleController(self);
+                    if (!bibles) throw HTTPError(503, "Bibeln nicht verfügbar");
+                    auto body = co_await request.collectBody(bibleUploadLimit);
+                    // Keeps the session (and its controller) alive across the import.
+                    auto keep = self.controller();
+                    co_return Response::json(co_await bibles->importBible(language, std::move(body)));
+                }));
 }
 
 } // namespace kelvane

@@ -1,7 +1,6 @@
 #include "engine/OnlineTunnel.hpp"
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 
 #include "core/util/JSON.hpp"
 #include "engine/SessionRig.hpp"
@@ -165,9 +165,9 @@ TEST(OnlineTunnel, ChildEnvironmentKeepsOnlyPathHomeLocaleProxiesAndTheToken)
     for (auto& g : given) env.push_back(g.data());
     env.push_back(nullptr);
     const auto out = OnlineTunnel::childEnvironment(env.data(), "tok");
-    EXPECT_EQ(out, (std::vector<std::string>{"PATH=/usr/bin", "HOME=/home/kirche", "LANG=de_DE.UTF-8",
-                                             "LC_ALL=de_DE.UTF-8", "https_proxy=http://proxy:3128",
-                                             "NO_PROXY=localhost", "TUNNEL_TOKEN=tok"}));
+    EXPECT_EQ(out,
+              (std::vector<std::string>{"PATH=/usr/bin", "HOME=/home/kirche", "LANG=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8",
+                                        "https_proxy=http://proxy:3128", "NO_PROXY=localhost", "TUNNEL_TOKEN=tok"}));
     char* none[] = {nullptr};
     EXPECT_EQ(OnlineTunnel::childEnvironment(none, "t"),
               (std::vector<std::string>{"PATH=/usr/bin:/bin", "TUNNEL_TOKEN=t"}));
@@ -347,9 +347,9 @@ TEST(OnlineTunnel, StartEndsOnlyLeftoverTunnelsWhoseRecordStillMatches)
     ASSERT_TRUE(eventually([&] { return helper.runs().size() == 2; }));
     const auto exe = fs::read_symlink("/proc/" + std::to_string(leftover) + "/exe").string();
     fs::create_directories(helper.runtime);
-    test::writeText(helper.runtime / (std::to_string(leftover) + ".json"),
-                    R"({"pid":)" + std::to_string(leftover) + R"(,"start":)" + startTimeOf(leftover) +
-                        R"(,"exe":")" + exe + R"("})");
+    test::writeText(helper.runtime / (std::to_string(leftover) + ".json"), R"({"pid":)" + std::to_string(leftover) +
+                                                                               R"(,"start":)" + startTimeOf(leftover) +
+                                                                               R"(,"exe":")" + exe + R"("})");
     // Same id, but another start time: a different process now has that id.
     test::writeText(helper.runtime / (std::to_string(stranger) + ".json"),
                     R"({"pid":)" + std::to_string(stranger) + R"(,"start":1,"exe":")" + exe + R"("})");
