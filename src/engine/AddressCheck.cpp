@@ -27,8 +27,7 @@ std::string AddressCheck::note(const AddressStatus& status)
 {
     using C = AddressStatus::Case;
     switch (status.value) {
-    case C::otherIP:
-        return "löst auf eine andere IP auf (" + status.resolved + ") \u2013 dieser Mac hat " + status.own;
+    case C::otherIP: return "löst auf eine andere IP auf (" + status.resolved + ") \u2013 dieser Mac hat " + status.own;
     case C::unknown: return "";
     case C::reachable: return "erreichbar";
     case C::noDNS: return "hier nicht auflösbar";

@@ -1,6 +1,5 @@
 #include "engine/AddressChecker.hpp"
 
-#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -26,6 +25,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/url/parse.hpp>
+#include <netdb.h>
 
 namespace kelvane {
 
@@ -168,7 +168,8 @@ namespace {
 template <class Stream>
 asio::awaitable<bool> headExchange(Stream& stream, beast::http::request<beast::http::empty_body>& request)
 {
-    auto [writeError, written] = co_await beast::http::async_write(stream, request, asio::as_tuple(asio::use_awaitable));
+    auto [writeError, written] =
+        co_await beast::http::async_write(stream, request, asio::as_tuple(asio::use_awaitable));
     (void)written;
     if (writeError) co_return false;
     beast::flat_buffer buffer;
@@ -203,9 +204,8 @@ asio::awaitable<bool> AddressChecker::headProbe(std::string url, std::optional<s
     try {
         asio::ip::tcp::resolver resolver(executor);
         // A numeric address: no name server is asked here.
-        auto [resolveError, endpoints] =
-            co_await resolver.async_resolve(host, port, asio::ip::resolver_base::numeric_host,
-                                            asio::as_tuple(asio::use_awaitable));
+        auto [resolveError, endpoints] = co_await resolver.async_resolve(
+            host, port, asio::ip::resolver_base::numeric_host, asio::as_tuple(asio::use_awaitable));
         if (resolveError) co_return false;
         if (!tls) {
             beast::tcp_stream stream(executor);
@@ -265,7 +265,7 @@ asio::awaitable<AddressStatus> checkOne(AddressChecker self, AddressEntry entry,
 } // namespace
 
 asio::awaitable<std::map<std::string, AddressStatus>> AddressChecker::check(std::vector<AddressEntry> entries,
-                                                                           std::vector<OwnAddress> own) const
+                                                                            std::vector<OwnAddress> own) const
 {
     std::vector<std::string> ownIPs;
     for (const auto& o : own) ownIPs.push_back(o.ip);

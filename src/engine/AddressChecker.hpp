@@ -27,8 +27,7 @@ struct AddressChecker {
     // Host name → IPv4 addresses (empty when it does not resolve).
     using Resolve = std::function<boost::asio::awaitable<std::vector<std::string>>(std::string host)>;
     // (URL, Host header or none) → an HTTP server answered.
-    using Probe =
-        std::function<boost::asio::awaitable<bool>(std::string url, std::optional<std::string> hostHeader)>;
+    using Probe = std::function<boost::asio::awaitable<bool>(std::string url, std::optional<std::string> hostHeader)>;
 
     Resolve resolve;
     Probe probe;

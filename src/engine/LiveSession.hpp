@@ -66,6 +66,7 @@
 #include "core/voice/ListenSink.hpp"
 #include "core/voice/ListenStatus.hpp"
 #include "engine/CuePlanner.hpp"
+#include "engine/DiagnosticsUploader.hpp"
 #include "engine/InterfaceOutputController.hpp"
 #include "engine/LiveSessionConfig.hpp"
 #include "engine/SpeakerAnalysis.hpp"
@@ -233,6 +234,17 @@ public:
     Task<std::optional<Path>> logFolder() override;
     Task<std::vector<LogLine>> recentLog(std::int64_t limit) override;
     Task<void> noteLine(LogLevel level, std::string message) override;
+
+    // The diagnostics upload (LiveSessionDiagnostics.cpp).
+    Task<Bytes> startDiagnosticsUpload() override;
+    Task<Bytes> diagnosticsUploadJSON() override;
+    // Made on first use, kept for the session's life.
+    const DiagnosticsUploaderPtr& diagnosticsUploader();
+    // A package never holds more than this; recordings are left out first.
+    static constexpr std::uint64_t diagnosticsUploadLimit = 1'073'741'824;
+    // The admin settings document without tokens, passwords and the remote token, pretty,
+    // with sorted keys and "\/" for slashes.
+    static std::string diagnosticsSettingsCopy(const AppSettings& settings);
 
     // Bibles (LiveSessionBibles.cpp).
     Task<Bytes> biblesJSON() override;
@@ -523,6 +535,7 @@ private:
         std::string bibleLanguages;
         // Follows AppSettings::onlineAccess from prepare() on (LiveSessionLifecycle.cpp).
         OnlineTunnelPtr onlineTunnel;
+        DiagnosticsUploaderPtr diagnosticsUploader;
     };
 
     // prepare() and the timers (LiveSessionLifecycle.cpp).
@@ -848,6 +861,8 @@ private:
     void noteAtConstruction(LogLevel level, std::string message);
     // A log function for components on other threads: posts note() holding the session weakly.
     std::function<void(const std::string&)> postingLog(LogLevel level);
+    // The files of a diagnostics package, staged texts written into `staging`.
+    std::vector<DiagnosticsFile> diagnosticsFiles(const std::filesystem::path& staging, double at);
 
     static Task<void> runPipeline(std::weak_ptr<LiveSession> weak, SpeechRecognizerPtr recognizer,
                                   SourceLanguage language, std::shared_ptr<PipelineState::Run> run,

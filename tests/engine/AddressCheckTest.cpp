@@ -39,7 +39,10 @@ TEST(AddressCheck, EvaluateDecidesByKindResolutionAndProbe)
         {AddressKind::mdns, {}, own, std::nullopt, AddressStatus::of(C::noDNS)},
         {AddressKind::domain, {"8.8.8.8", "10.0.1.7"}, own, true, AddressStatus::of(C::reachable)},
         {AddressKind::domain, {"10.0.1.7"}, own, std::nullopt, AddressStatus::of(C::noAnswer)},
-        {AddressKind::domain, {"203.0.113.9", "203.0.113.10"}, own, std::nullopt,
+        {AddressKind::domain,
+         {"203.0.113.9", "203.0.113.10"},
+         own,
+         std::nullopt,
          AddressStatus::otherIP("203.0.113.9", "10.0.0.5")},
     };
     for (const auto& c : cases) EXPECT_EQ(AddressCheck::evaluate(c.kind, c.resolved, c.own, c.http), c.expected);
@@ -79,8 +82,7 @@ TEST(AddressCheck, NotesAndHints)
                   closing);
 
     const auto hint = AddressCheck::hint(domain, AddressStatus::of(C::noDNS), alt);
-    EXPECT_EQ(AddressCheck::macAdresse("http://kirche.example:8080", hint),
-              (AddressCheck::GuestAddress{alt, true}));
+    EXPECT_EQ(AddressCheck::macAdresse("http://kirche.example:8080", hint), (AddressCheck::GuestAddress{alt, true}));
     EXPECT_EQ(AddressCheck::macAdresse(alt, hint), (AddressCheck::GuestAddress{alt, false}));
     EXPECT_EQ(AddressCheck::macAdresse("g", AddressHint{S::warning, "t", std::string()}),
               (AddressCheck::GuestAddress{"g", false}));
@@ -141,16 +143,15 @@ TEST(AddressChecker, TheLiveCheckerProbesOnlyOwnAddressesWithTheNameAsHost)
 TEST(AddressChecker, ASecondOwnAddressOfANameIsProbedAndNoOwnAddressMeansNoNetwork)
 {
     auto log = std::make_shared<ProbeLog>();
-    AddressChecker checker{
-        [](std::string host) -> asio::awaitable<std::vector<std::string>> {
-            if (host == "leer.test") co_return std::vector<std::string>{};
-            co_return std::vector<std::string>{"203.0.113.9", "127.0.0.1"};
-        },
-        [log](std::string url, std::optional<std::string> host) -> asio::awaitable<bool> {
-            std::lock_guard lock(log->mutex);
-            log->calls.emplace_back(url, host);
-            co_return true;
-        }};
+    AddressChecker checker{[](std::string host) -> asio::awaitable<std::vector<std::string>> {
+                               if (host == "leer.test") co_return std::vector<std::string>{};
+                               co_return std::vector<std::string>{"203.0.113.9", "127.0.0.1"};
+                           },
+                           [log](std::string url, std::optional<std::string> host) -> asio::awaitable<bool> {
+                               std::lock_guard lock(log->mutex);
+                               log->calls.emplace_back(url, host);
+                               co_return true;
+                           }};
     const std::vector<OwnAddress> own{{"eth0", "Ethernet", "10.0.0.5"}, {"lo-test", "Test", "127.0.0.1"}};
     std::vector<AddressEntry> entries{{"domain", AddressKind::domain, "Domain", "kirche.test", "http", 8080},
                                       {"mdns", AddressKind::mdns, "Name im Netz", "leer.test", "http", 8080}};
@@ -175,8 +176,8 @@ TEST(AddressChecker, TheProbeAnswersFalseForWhatIsNoHTTPServer)
     asio::io_context io;
     EXPECT_FALSE(test::runOn(io, AddressChecker::headProbe("kein url", std::nullopt)));
     EXPECT_FALSE(test::runOn(io, AddressChecker::headProbe("ftp://127.0.0.1:21", std::nullopt)));
-    EXPECT_FALSE(test::runOn(
-        io, AddressChecker::headProbe("http://127.0.0.1:" + std::to_string(closedPort()), std::nullopt)));
+    EXPECT_FALSE(
+        test::runOn(io, AddressChecker::headProbe("http://127.0.0.1:" + std::to_string(closedPort()), std::nullopt)));
     // A TLS server whose certificate is not trusted by the system counts as no answer.
     test::FakeHTTPServer tls({.tls = true});
     EXPECT_FALSE(test::runOn(io, AddressChecker::headProbe(tls.url(), std::string("kirche.test"))));

@@ -60,8 +60,8 @@ TEST(AddressEntry, TheListComesInItsOrderWithLinks)
     EXPECT_EQ(list[2].label, "Ethernet");
     EXPECT_EQ(list[2].guestURL(), "http://10.0.0.5:8080");
     EXPECT_EQ(list[2].adminURL(), "http://10.0.0.5:8080/admin");
-    EXPECT_EQ(list[4], (AddressEntry{"online", AddressKind::online, "Online", "online.kirche.example", "https",
-                                     std::nullopt}));
+    EXPECT_EQ(list[4],
+              (AddressEntry{"online", AddressKind::online, "Online", "online.kirche.example", "https", std::nullopt}));
     EXPECT_EQ(list[4].guestURL(), "https://online.kirche.example");
     EXPECT_EQ(list[4].adminURL(), std::nullopt);
     EXPECT_EQ(list[0].guestURL("10.0.0.5"), "http://10.0.0.5:8080");
@@ -71,8 +71,9 @@ TEST(AddressEntry, TheListComesInItsOrderWithLinks)
     EXPECT_EQ(port80[0].adminURL(), "http://kirchen-pc.local/admin");
 
     // Without network: at most domain, local name and online.
-    EXPECT_EQ(AddressEntry::build("kirche.example", 8080, {}, "a.local", std::string("https://online.kirche.example")).size(),
-              3u);
+    EXPECT_EQ(
+        AddressEntry::build("kirche.example", 8080, {}, "a.local", std::string("https://online.kirche.example")).size(),
+        3u);
     EXPECT_TRUE(AddressEntry::build("", 8080, {}, std::nullopt, std::string("kein url")).empty());
 }
 
@@ -90,13 +91,13 @@ TEST(OwnAddress, OnlyUsableIPv4EntriesInDefaultRouteThenNameOrder)
 {
     using Raw = OwnAddress::Raw;
     const std::vector<Raw> raw{
-        {"wlan0", true, false, "10.0.1.7"},      {"eth0", true, false, "10.0.0.5"},
-        {"br0x", true, false, "10.0.9.1"},       {"eth0", true, false, "10.0.0.6"},
-        {"eth1", true, false, "169.254.3.4"},    {"lo", true, true, "127.0.0.1"},
-        {"tun0", true, false, "10.8.0.2"},       {"docker0", true, false, "172.17.0.1"},
-        {"veth12ab", true, false, "172.18.0.1"}, {"wg0", true, false, "10.7.0.1"},
-        {"br-1234", true, false, "172.19.0.1"},  {"eth2", false, false, "10.0.2.2"},
-        {"eth3", true, false, std::nullopt},     {"enp3s0", true, true, "10.0.3.3"},
+        {"wlan0", true, false, "10.0.1.7"},       {"eth0", true, false, "10.0.0.5"},
+        {"br0x", true, false, "10.0.9.1"},        {"eth0", true, false, "10.0.0.6"},
+        {"eth1", true, false, "169.254.3.4"},     {"lo", true, true, "127.0.0.1"},
+        {"tun0", true, false, "10.8.0.2"},        {"docker0", true, false, "172.17.0.1"},
+        {"veth12ab", true, false, "172.18.0.1"},  {"wg0", true, false, "10.7.0.1"},
+        {"br-1234", true, false, "172.19.0.1"},   {"eth2", false, false, "10.0.2.2"},
+        {"eth3", true, false, std::nullopt},      {"enp3s0", true, true, "10.0.3.3"},
         {"virbr0", true, false, "192.168.122.1"}, {"tap0", true, false, "10.0.4.4"},
     };
     const auto naming = [](const std::string& name) { return name == "wlan0" ? "WLAN" : "Ethernet"; };
