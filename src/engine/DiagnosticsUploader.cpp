@@ -178,14 +178,9 @@ DiagnosticsUploader::Progress DiagnosticsUploader::start(std::string folder, std
     {
         std::lock_guard lock(mutex_);
         if (progress_.state != "running") {
-            progress_ = Progress{"running",
-                                 folder,
-                                 0,
-                                 static_cast<std::int64_t>(files.size()),
-                                 0,
-                                 static_cast<std::int64_t>(total),
-                                 "",
-                                 {}};
+            progress_ = Progress{
+                "running", folder, 0, static_cast<std::int64_t>(files.size()), 0, static_cast<std::int64_t>(total),
+                "",        {}};
             started = true;
         }
         answer = progress_;
@@ -196,10 +191,10 @@ DiagnosticsUploader::Progress DiagnosticsUploader::start(std::string folder, std
     }
     if (log)
         log("Daten-Upload gestartet: " + std::to_string(files.size()) + " Dateien, " + byteText(total), LogLevel::info);
-    asio::co_spawn(uploadPool(),
-                   run(std::move(folder), std::move(files), std::move(sizes), *tokenValue, std::move(log),
-                       std::move(finished)),
-                   asio::detached);
+    asio::co_spawn(
+        uploadPool(),
+        run(std::move(folder), std::move(files), std::move(sizes), *tokenValue, std::move(log), std::move(finished)),
+        asio::detached);
     return answer;
 }
 

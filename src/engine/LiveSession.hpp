@@ -55,6 +55,7 @@
 #include "core/pipeline/SentenceSource.hpp"
 #include "core/pipeline/SourceLanguage.hpp"
 #include "core/settings/SettingsStore.hpp"
+#include "core/speakers/VideoSprecherStatus.hpp"
 #include "core/text/GlossaryStore.hpp"
 #include "core/text/MisheardCorrector.hpp"
 #include "core/translation/TrainingStore.hpp"
@@ -245,6 +246,13 @@ public:
     // The admin settings document without tokens, passwords and the remote token, pretty,
     // with sorted keys and "\/" for slashes.
     static std::string diagnosticsSettingsCopy(const AppSettings& settings);
+
+    // Speaker recognition from the picture (LiveSessionVideoSprecher.cpp): {"settings",
+    // "status", "ndiAvailable"}; a change applies the members given and saves the settings.
+    Task<Bytes> videoSprecherJSON() override;
+    Task<Bytes> setVideoSprecher(Bytes json) override;
+    // On the strand.
+    VideoSprecherStatus videoSprecherStatus() const;
 
     // Bibles (LiveSessionBibles.cpp).
     Task<Bytes> biblesJSON() override;
@@ -861,6 +869,7 @@ private:
     void noteAtConstruction(LogLevel level, std::string message);
     // A log function for components on other threads: posts note() holding the session weakly.
     std::function<void(const std::string&)> postingLog(LogLevel level);
+    std::string videoSprecherDocument() const;
     // The files of a diagnostics package, staged texts written into `staging`.
     std::vector<DiagnosticsFile> diagnosticsFiles(const std::filesystem::path& staging, double at);
 

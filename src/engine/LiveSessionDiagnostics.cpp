@@ -1,7 +1,6 @@
 // The diagnostics upload of the admin page: the files gathered for the maker's support and
 // their upload's progress.
 
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <stdlib.h>
 
 #include "core/settings/AdminSettings.hpp"
 #include "core/util/AppPaths.hpp"
@@ -26,9 +27,9 @@ namespace {
 
 constexpr double diagnosticsCutOff = 604'800;
 
-const char* const diagnosticsDataFiles[] = {"glossary.json",     "speakers.json",       "elevenlabs-credits.json",
-                                            "elevenlabs-usage.json", "claude-minutes.json", "tokens.json",
-                                            "propresenter-mapping.json"};
+const char* const diagnosticsDataFiles[] = {
+    "glossary.json",       "speakers.json", "elevenlabs-credits.json",  "elevenlabs-usage.json",
+    "claude-minutes.json", "tokens.json",   "propresenter-mapping.json"};
 
 bool isPlainFile(const fs::path& path)
 {
@@ -45,7 +46,7 @@ bool isPlainFolder(const fs::path& path)
 // Seconds since 1970 of the last change; none when unknown, which counts as infinitely old.
 std::optional<double> modified(const fs::path& path)
 {
-    struct stat info {};
+    struct stat info{};
     if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
     return static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9;
 }
@@ -185,7 +186,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::diagnosticsUploadJSON()
 
 const DiagnosticsUploaderPtr& LiveSession::diagnosticsUploader()
 {
-    if (!control_.diagnosticsUploader) control_.diagnosticsUploader = DiagnosticsUploader::create(config_.diagnosticsUpload);
+    if (!control_.diagnosticsUploader)
+        control_.diagnosticsUploader = DiagnosticsUploader::create(config_.diagnosticsUpload);
     return control_.diagnosticsUploader;
 }
 

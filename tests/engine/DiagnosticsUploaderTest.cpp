@@ -126,9 +126,9 @@ TEST(DiagnosticsUploader, LargeFilesGoInNumberedPiecesAndCountWhole)
     test::writeText(dir / "big", std::string(1000, 'a') + std::string(1000, 'b') + std::string(400, 'c'));
     LogSink log;
     auto uploader = DiagnosticsUploader::create(service.options(1000));
-    const auto started = uploader->start(
-        "F", {{dir / "exact", "daten/exact"}, {dir / "over", "over"}, {dir / "big", "aufnahmen/x/big"}},
-        log.callback());
+    const auto started =
+        uploader->start("F", {{dir / "exact", "daten/exact"}, {dir / "over", "over"}, {dir / "big", "aufnahmen/x/big"}},
+                        log.callback());
     EXPECT_EQ(started, (DiagnosticsProgress{"running", "F", 0, 3, 0, 4401, "", {}}));
     const auto end = waitForEnd(*uploader);
     EXPECT_EQ(end, (DiagnosticsProgress{"done", "F", 3, 3, 4401, 4401, "", {}}));
@@ -140,7 +140,8 @@ TEST(DiagnosticsUploader, LargeFilesGoInNumberedPiecesAndCountWhole)
     EXPECT_EQ(service.stored[p + "over.part002"], "o");
     EXPECT_EQ(service.stored[p + "aufnahmen/x/big.part003"], std::string(400, 'c'));
     ASSERT_EQ(log.lines.size(), 2u);
-    EXPECT_EQ(log.lines[0], (std::pair<std::string, LogLevel>{"Daten-Upload gestartet: 3 Dateien, 4 KB", LogLevel::info}));
+    EXPECT_EQ(log.lines[0],
+              (std::pair<std::string, LogLevel>{"Daten-Upload gestartet: 3 Dateien, 4 KB", LogLevel::info}));
     EXPECT_EQ(log.lines[1], (std::pair<std::string, LogLevel>{"Daten-Upload fertig: 3 Dateien in F", LogLevel::info}));
 }
 
@@ -152,7 +153,7 @@ TEST(DiagnosticsUploader, StatusesDecideRetries)
         bool ok;
     };
     const std::vector<Case> cases{
-        {{401}, 1, false}, {{413}, 1, false}, {{400}, 1, false}, {{500, 500, 500}, 3, false},
+        {{401}, 1, false},           {{413}, 1, false},     {{400}, 1, false},          {{500, 500, 500}, 3, false},
         {{201, 201, 201}, 3, false}, {{500, 200}, 2, true}, {{503, 502, 200}, 3, true},
     };
     for (const auto& c : cases) {

@@ -1,11 +1,11 @@
 #include <sys/stat.h>
-#include <utime.h>
 
 #include <chrono>
 #include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <utime.h>
 
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeHTTPServer.hpp"
@@ -117,10 +117,10 @@ TEST(LiveSessionDiagnostics, ThePackageTakesRecentLogsDataFilesAndRecordingsOnly
         if (name == "daten/settings-ohne-geheimnisse.json") settingsBody = r.body;
         if (name == "log/log-aktuell.txt") logBody = r.body;
     }
-    EXPECT_EQ(paths, (std::set<std::string>{"log/log-aktuell.txt", "log/app-neu.log",
-                                            "daten/settings-ohne-geheimnisse.json", "daten/glossary.json",
-                                            "aufnahmen/2025-03-09_Gottesdienst/session.json",
-                                            "aufnahmen/2025-03-09_Gottesdienst/Predigt__1_.m4a"}));
+    EXPECT_EQ(paths,
+              (std::set<std::string>{"log/log-aktuell.txt", "log/app-neu.log", "daten/settings-ohne-geheimnisse.json",
+                                     "daten/glossary.json", "aufnahmen/2025-03-09_Gottesdienst/session.json",
+                                     "aufnahmen/2025-03-09_Gottesdienst/Predigt__1_.m4a"}));
     EXPECT_EQ(settingsBody.find("geheim"), std::string::npos);
     EXPECT_NE(logBody.find("Z [warning] Testzeile"), std::string::npos) << logBody;
     EXPECT_TRUE(s.runUntil([&] { return s.logged("Daten-Upload fertig: 6 Dateien in " + folder); }));
