@@ -51,10 +51,7 @@ long peakKB()
     return 0;
 }
 
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void benchAddresses()
 {
@@ -123,7 +120,8 @@ void benchUpload()
     std::atomic<bool> stop{false};
     std::thread server([&] { discardingServer(acceptor, stop); });
     DiagnosticsUploader::Options options;
-    options.baseURL = "http://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()) + "/translation/api/upload/";
+    options.baseURL =
+        "http://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()) + "/translation/api/upload/";
     options.token = [] { return std::optional<std::string>("bench"); };
     auto uploader = DiagnosticsUploader::create(options);
     resetPeak();
@@ -134,8 +132,7 @@ void benchUpload()
     const double took = seconds(Clock::now() - start);
     const long peak = peakKB();
     std::printf("upload 120 MiB: %s in %.2f s, %.0f MB/s, peak memory +%.1f MB (start %.1f MB)\n",
-                uploader->current().state.c_str(), took, 125.8291456 / took, (peak - before) / 1024.0,
-                before / 1024.0);
+                uploader->current().state.c_str(), took, 125.8291456 / took, (peak - before) / 1024.0, before / 1024.0);
     stop = true;
     ::shutdown(acceptor.native_handle(), SHUT_RDWR);
     acceptor.close();

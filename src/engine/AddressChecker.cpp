@@ -67,16 +67,17 @@ struct PendingLookup {
     std::vector<std::function<void(const std::vector<std::string>&)>> waiters;
 };
 
+// Never destroyed, as the pool: a lookup may end while static objects go away.
 std::mutex& pendingMutex()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 std::map<std::string, std::shared_ptr<PendingLookup>>& pendingLookups()
 {
-    static std::map<std::string, std::shared_ptr<PendingLookup>> map;
-    return map;
+    static auto* map = new std::map<std::string, std::shared_ptr<PendingLookup>>;
+    return *map;
 }
 
 // Calls `deliver` once with the system's answer; joins a lookup of the same host still under way.

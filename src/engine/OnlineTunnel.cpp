@@ -87,17 +87,18 @@ asio::thread_pool& tunnelPool()
     return *pool;
 }
 
+// Never destroyed either: the pool's threads reach them while static objects go away.
 std::mutex& launchedMutex()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 // Every helper this process started that has not been reaped yet.
 std::vector<std::shared_ptr<TunnelProcess>>& launched()
 {
-    static std::vector<std::shared_ptr<TunnelProcess>> list;
-    return list;
+    static auto* list = new std::vector<std::shared_ptr<TunnelProcess>>;
+    return *list;
 }
 
 // Field 22 of /proc/<pid>/stat (start time in clock ticks since boot); none when gone.
