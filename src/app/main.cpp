@@ -175,6 +175,8 @@ int main(int argc, char** argv)
         hlsRoot = kelvane::EnginePaths::hlsRoot();
         config.emplace(kelvane::LiveEngine::defaultSessionConfig(hlsRoot));
     }
+    // Online access may run the tunnel with a data folder too: it is this program's usual way.
+    config->onlineTunnelEnabled = true;
     // The voice director speaks the lanes: cloud, on-device and system voices.
     config->voiceDirector.emplace();
     config->voiceDirector->neuralEngine = kelvane::EspeakNeuralVoice::factory();
