@@ -30,6 +30,7 @@
 #include "core/util/AppPaths.hpp"
 #include "engine/EnginePaths.hpp"
 #include "engine/LiveEngine.hpp"
+#include "engine/OnlineTunnel.hpp"
 #include "engine/SessionFolderRecorder.hpp"
 #include "platform/secrets/LibsecretStore.hpp"
 #include "platform/speech/SpeechModels.hpp"
@@ -174,6 +175,8 @@ int main(int argc, char** argv)
         hlsRoot = kelvane::EnginePaths::hlsRoot();
         config.emplace(kelvane::LiveEngine::defaultSessionConfig(hlsRoot));
     }
+    // Online access may run the tunnel with a data folder too: it is this program's usual way.
+    config->onlineTunnelEnabled = true;
     // The voice director speaks the lanes: cloud, on-device and system voices.
     config->voiceDirector.emplace();
     config->voiceDirector->neuralEngine = kelvane::EspeakNeuralVoice::factory();
@@ -258,6 +261,8 @@ int main(int argc, char** argv)
     std::thread helper([&] { io.run(); });
     io.run();
     helper.join();
+    // A tunnel helper must not outlive the program.
+    kelvane::OnlineTunnel::terminateAll();
     std::cerr << "kelvane-live: beendet\n";
     return 0;
 }

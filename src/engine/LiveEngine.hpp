@@ -165,6 +165,26 @@ public:
     Task<AppAntwort> sprecherLoeschen(std::string karte) override;
     Task<AppAntwort> sprecherFoto(std::string karte, std::optional<Bytes> bild) override;
     Task<std::optional<Path>> sprecherFotoDatei(std::string karte) override;
+    // Coupling with the sibling applications (LiveEngineServices.cpp). The coupling hub is not
+    // built yet: the snapshot shows the stopped form with the store's password state.
+    Task<std::optional<AppZentraleStand>> zentraleStand() override;
+    Task<std::optional<std::string>> kopplungsPasswortSetzen(std::optional<std::string> passwort) override;
+    Task<void> zentralePruefen() override;
+    Task<void> zentraleBonjour(bool on) override;
+    Task<std::optional<std::string>> zentraleAdresseSetzen(std::string art, std::string adresse) override;
+
+    // The change history and the picture's speaker recognition (LiveEngineServices.cpp).
+    Task<AsyncStream<AppVerlaufStand>> verlaufBeobachten() override;
+    Task<AppVerlaufErgebnis> rueckgaengig() override;
+    Task<AppVerlaufErgebnis> wiederholen() override;
+    Task<std::optional<AppVideoSprecher>> videoSprecher() override;
+    Task<std::optional<AppVideoSprecher>> videoSprecherAendern(std::optional<bool> enabled,
+                                                               std::optional<std::string> ndiSource) override;
+    Task<std::optional<AppVideoSprecher>> videoSprecherAendern(Bytes json) override;
+    Task<std::optional<VideoVorschauBild>> videoSprecherVorschau() override;
+    // {"enabled"?, "ndiSource"?}; none when both are absent.
+    static std::optional<std::string> videoSprecherDocument(std::optional<bool> enabled,
+                                                            std::optional<std::string> ndiSource);
 
     // The documents the engine hands to the session's settings merge.
     static std::string audioSettingsDocument(const AppAudioSettings& settings);
@@ -206,6 +226,10 @@ private:
     Task<AppAntwort> antwort(std::function<Task<std::string>()> op);
     // The same inside the history's area "sprecher", titled `was` (none: the area describes it).
     Task<AppAntwort> sprecherAenderung(std::optional<std::string> was, std::function<Task<std::string>()> op);
+    Task<AppVideoSprecher> readVideoSprecher();
+    Task<AppVerlaufErgebnis> verlaufSchritt(bool rueck);
+    Task<std::optional<AppZentraleStand>> readZentraleStand();
+    Task<std::optional<std::string>> zentraleAdresseHere(std::string art, std::string adresse);
 
     // A settings document merged by the session inside the history's area "einstellungen";
     // a refusal is logged as `failure` followed by the reason.

@@ -140,6 +140,7 @@ void LiveSession::shutdown()
 {
     assertOnStrand();
     tasks_.cancelAll();
+    if (control_.onlineTunnel) control_.onlineTunnel->stop();
     pipeline_.task.reset();
     if (pipeline_.run) {
         pipeline_.run->stopped = true;

@@ -41,6 +41,7 @@
 
 #include "core/bible/BibleReference.hpp"
 #include "core/bible/BibleStore.hpp"
+#include "core/control/BibleController.hpp"
 #include "core/control/LiveSessionController.hpp"
 #include "core/pipeline/AudioChunk.hpp"
 #include "core/pipeline/DualRecognizerControl.hpp"
@@ -54,6 +55,7 @@
 #include "core/pipeline/SentenceSource.hpp"
 #include "core/pipeline/SourceLanguage.hpp"
 #include "core/settings/SettingsStore.hpp"
+#include "core/speakers/VideoSprecherStatus.hpp"
 #include "core/text/GlossaryStore.hpp"
 #include "core/text/MisheardCorrector.hpp"
 #include "core/translation/TrainingStore.hpp"
@@ -65,6 +67,7 @@
 #include "core/voice/ListenSink.hpp"
 #include "core/voice/ListenStatus.hpp"
 #include "engine/CuePlanner.hpp"
+#include "engine/DiagnosticsUploader.hpp"
 #include "engine/InterfaceOutputController.hpp"
 #include "engine/LiveSessionConfig.hpp"
 #include "engine/SpeakerAnalysis.hpp"
@@ -103,7 +106,9 @@ struct SegmentedSentence;
 struct TokenUsage;
 using LiveSessionPtr = std::shared_ptr<LiveSession>;
 
-class LiveSession final : public LiveSessionController, public std::enable_shared_from_this<LiveSession> {
+class LiveSession final : public LiveSessionController,
+                          public BibleController,
+                          public std::enable_shared_from_this<LiveSession> {
 public:
     using Strand = boost::asio::strand<boost::asio::any_io_executor>;
     using EventStream = AsyncStream<PipelineEvent>;
@@ -253,6 +258,31 @@ public:
     Task<std::optional<Path>> logFolder() override;
     Task<std::vector<LogLine>> recentLog(std::int64_t limit) override;
     Task<void> noteLine(LogLevel level, std::string message) override;
+
+    // The diagnostics upload (LiveSessionDiagnostics.cpp).
+    Task<Bytes> startDiagnosticsUpload() override;
+    Task<Bytes> diagnosticsUploadJSON() override;
+    // Made on first use, kept for the session's life.
+    const DiagnosticsUploaderPtr& diagnosticsUploader();
+    // A package never holds more than this; recordings are left out first.
+    static constexpr std::uint64_t diagnosticsUploadLimit = 1'073'741'824;
+    // The admin settings document without tokens, passwords and the remote token, pretty,
+    // with sorted keys and "\/" for slashes.
+    static std::string diagnosticsSettingsCopy(const AppSettings& settings);
+
+    // Speaker recognition from the picture (LiveSessionVideoSprecher.cpp): {"settings",
+    // "status", "ndiAvailable"}; a change applies the members given and saves the settings.
+    Task<Bytes> videoSprecherJSON() override;
+    Task<Bytes> setVideoSprecher(Bytes json) override;
+    // On the strand.
+    VideoSprecherStatus videoSprecherStatus() const;
+
+    // Bibles (LiveSessionBibles.cpp).
+    Task<Bytes> biblesJSON() override;
+    Task<Bytes> importBible(std::string language, Bytes data) override;
+
+    // The online tunnel, made by prepare() when the configuration allows it; none before.
+    const OnlineTunnelPtr& onlineTunnel() const { return control_.onlineTunnel; }
 
     // Mean, median and count per stage and language over the newest sentences of this service.
     Task<LatencyReport> latencyReport();
@@ -555,6 +585,9 @@ private:
         bool contextRefreshing = false;
         // The languages of the Bible store, for the link's log line.
         std::string bibleLanguages;
+        // Follows AppSettings::onlineAccess from prepare() on (LiveSessionLifecycle.cpp).
+        OnlineTunnelPtr onlineTunnel;
+        DiagnosticsUploaderPtr diagnosticsUploader;
     };
 
     // prepare() and the timers (LiveSessionLifecycle.cpp).
@@ -902,6 +935,9 @@ private:
     void noteAtConstruction(LogLevel level, std::string message);
     // A log function for components on other threads: posts note() holding the session weakly.
     std::function<void(const std::string&)> postingLog(LogLevel level);
+    std::string videoSprecherDocument() const;
+    // The files of a diagnostics package, staged texts written into `staging`.
+    std::vector<DiagnosticsFile> diagnosticsFiles(const std::filesystem::path& staging, double at);
 
     static Task<void> runPipeline(std::weak_ptr<LiveSession> weak, SpeechRecognizerPtr recognizer,
                                   SourceLanguage language, std::shared_ptr<PipelineState::Run> run,

@@ -26,6 +26,8 @@
 #include "core/voice/NeuralVoiceEngine.hpp"
 #include "core/voice/OutputDeviceProvider.hpp"
 #include "core/voice/SpeechSynthesizer.hpp"
+#include "engine/DiagnosticsUploader.hpp"
+#include "engine/OnlineTunnel.hpp"
 #include "engine/SessionRecorder.hpp"
 #include "engine/SystemStats.hpp"
 #include "engine/TranslatorChain.hpp"
@@ -65,6 +67,12 @@ struct LiveSessionConfig {
     // False: text only, no spoken audio.
     bool audioEnabled = true;
     bool onlineTunnelEnabled = false;
+    // Helper, token and timings of the online tunnel (tests); empty: the installed ones.
+    OnlineTunnelOptions onlineTunnel;
+    // The upload service, its token and timings (tests); empty: the maker's.
+    DiagnosticsUploaderOptions diagnosticsUpload;
+    // The day log files a diagnostics package takes; none: the application's log folder.
+    std::optional<std::filesystem::path> diagnosticsLogFolder;
     bool bundledSpeakers = false;
     std::optional<std::filesystem::path> bundledSpeakersURL;
     // A replayed file starts again when it ends.

@@ -54,8 +54,14 @@ LiveSession::Task<void> LiveSession::prepareSteps()
         if (config_.audioEnabled && !voices_.synthesizer) missing += "Stimmen (nur Text), ";
         missing += extensions_.speakers->description() + ", " + extensions_.cues->description() + ", ProPresenter";
         if (!extensions_.makeRecorder) missing += ", Aufnahme";
-        if (config_.onlineTunnelEnabled) missing += ", Online-Zugang";
         note(LogLevel::info, std::move(missing));
+    }
+    if (config_.onlineTunnelEnabled && !control_.onlineTunnel) {
+        auto info = postingLog(LogLevel::info);
+        auto warning = postingLog(LogLevel::warning);
+        control_.onlineTunnel = OnlineTunnel::create(
+            [info, warning](const std::string& m, bool w) { (w ? warning : info)(m); }, config_.onlineTunnel);
+        control_.onlineTunnel->setEnabled(settings().onlineAccess);
     }
     co_await refreshVoiceDescriptions();
     co_await refreshTranslatorName();

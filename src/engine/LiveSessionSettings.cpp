@@ -116,6 +116,7 @@ LiveSession::Task<void> LiveSession::applySettings(AppSettings old, SourceLangua
         }
     }
     pipeline_.audioInputDescription = describeInput();
+    if (control_.onlineTunnel) control_.onlineTunnel->setEnabled(settings().onlineAccess);
     const bool restart =
         inputTaken || inputSettingsChanged(old, settings()) || old.sourceLanguageAuto != settings().sourceLanguageAuto;
     if (restart) {

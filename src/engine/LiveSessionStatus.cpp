@@ -98,6 +98,11 @@ SessionInfo LiveSession::statusSnapshot()
     info.guestNet = guestNetwork_->status();
     info.interfaceOutput = interfaceOutputStatus();
     if (voices_.director) info.elevenCredits = creditMeter()->snapshot(now());
+    if (control_.onlineTunnel) {
+        const auto tunnel = control_.onlineTunnel->snapshot();
+        info.online = OnlineStatus{s.onlineAccess, tunnel.state, tunnel.connections, tunnel.error,
+                                   std::string(OnlineTunnel::address)};
+    }
     return info;
 }
 

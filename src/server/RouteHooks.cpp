@@ -20,7 +20,6 @@ void LiveServer::addMCPRoutes(Router&) {}
 void LiveServer::addRegieRoutes(Router&) {}
 void LiveServer::addKopplungRoutes(Router&) {}
 void LiveServer::addDiensteRoutes(Router&) {}
-void LiveServer::addBibleRoutes(Router&) {}
 void LiveServer::addTrainingRoutes(Router&) {}
 void LiveServer::addVideoSpeakerRoutes(Router&) {}
 void LiveServer::addAPIWebSocketRoute(WebSocketRouter&) {}

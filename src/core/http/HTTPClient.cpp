@@ -394,4 +394,9 @@ asio::awaitable<HTTPResponse> HTTPClient::fetch(const HTTPRequest& request, std:
     return fetchRequest(shared_, std::move(copy), bodyLimit);
 }
 
+asio::awaitable<HTTPResponse> HTTPClient::fetch(HTTPRequest&& request, std::size_t bodyLimit) const
+{
+    return fetchRequest(shared_, std::move(request), bodyLimit);
+}
+
 } // namespace kelvane

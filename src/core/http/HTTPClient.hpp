@@ -126,6 +126,8 @@ public:
     boost::asio::awaitable<HTTPResponseReader> open(const HTTPRequest& request) const;
     // open() and readAll(bodyLimit).
     boost::asio::awaitable<HTTPResponse> fetch(const HTTPRequest& request, std::size_t bodyLimit = 1024 * 1024) const;
+    // The same, taking the request over instead of copying it: a large body is never held twice.
+    boost::asio::awaitable<HTTPResponse> fetch(HTTPRequest&& request, std::size_t bodyLimit = 1024 * 1024) const;
 
     struct Shared;
 

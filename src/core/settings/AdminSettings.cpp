@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/net/GuestNetError.hpp"
+#include "core/net/TunnelHelper.hpp"
 #include "core/settings/Produkt.hpp"
 #include "core/text/Text.hpp"
 
@@ -160,7 +161,9 @@ JSON AdminSettings::object(const AppSettings& s)
                   {"remoteToken", s.remoteToken},
                   {"macLanguages", JSON::array()},
                   {"elevenUnsupported", JSON::array()}};
-    d["online"] = {{"enabled", s.onlineAccess}, {"address", ""}, {"available", false}};
+    d["online"] = {{"enabled", s.onlineAccess},
+                   {"address", std::string(TunnelHelper::address)},
+                   {"available", TunnelHelper::binaryURL().has_value()}};
     d["guestNet"] = json::encode(s.guestNet);
     std::string engine = s.translatorEngine;
     if (Produkt::istKanzelfunk() && engine != "fake") engine = "konto";
