@@ -22,15 +22,15 @@
 namespace kelvane {
 
 // `work` answers a value that can be made empty (given with the error when the step throws).
-template <class Work>
-boost::asio::awaitable<std::invoke_result_t<Work&>> offThread(Work work)
+template <class Work> boost::asio::awaitable<std::invoke_result_t<Work&>> offThread(Work work)
 {
     namespace asio = boost::asio;
     using Result = std::invoke_result_t<Work&>;
     static_assert(std::is_default_constructible_v<Result>, "offThread wants a step whose answer can be empty");
     return asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr, Result)>(
         [step = std::move(work)](auto handler) mutable {
-            auto executor = asio::prefer(asio::get_associated_executor(handler), asio::execution::outstanding_work.tracked);
+            auto executor =
+                asio::prefer(asio::get_associated_executor(handler), asio::execution::outstanding_work.tracked);
             std::thread([step = std::move(step), executor, handler = std::move(handler)]() mutable {
                 std::exception_ptr error;
                 Result result{};

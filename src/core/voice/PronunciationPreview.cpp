@@ -51,6 +51,8 @@ std::string PronunciationPreviewCache::id(std::string_view voice, std::string_vi
     return buffer;
 }
 
+// clang-format breaks the right-to-left texts differently on every run.
+// clang-format off
 const std::vector<std::map<std::string, std::string>>& PreviewSamples::sentences()
 {
     static const std::vector<std::map<std::string, std::string>> all{
@@ -335,6 +337,7 @@ const std::vector<std::map<std::string, std::string>>& PreviewSamples::sentences
     };
     return all;
 }
+// clang-format on
 
 const std::set<std::string>& PreviewSamples::languages()
 {
