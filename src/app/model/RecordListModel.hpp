@@ -75,7 +75,7 @@ public:
         if (i >= rows_.size() || rows_[i] == row) return;
         rows_[i] = std::move(row);
         const QModelIndex at = index(static_cast<int>(i));
-        emit dataChanged(at, at, {recordRole});
+        Q_EMIT dataChanged(at, at, {recordRole});
     }
 
     // Brings the list to `next`: rows that stay are updated in place, the tail is inserted or

@@ -24,10 +24,10 @@ public:
     {
         if (hint == hint_) return;
         hint_ = std::move(hint);
-        emit hintChanged();
+        Q_EMIT hintChanged();
     }
 
-signals:
+Q_SIGNALS:
     void hintChanged();
 
 private:
