@@ -2,8 +2,6 @@
 
 #include "app/model/AppModel.hpp"
 
-#include <boost/asio/bind_cancellation_slot.hpp>
-#include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -115,9 +113,8 @@ AppModel::AppModel(AppModelSetup setup, QObject* parent)
 
 AppModel::~AppModel()
 {
-    // The stream tasks end on the engine's executor, where their cancellation belongs.
-    for (auto& signal : tasks_)
-        asio::post(executor_, [signal] { signal->emit(asio::cancellation_type::all); });
+    // The stream tasks end with their next element, or when the engine ends the stream.
+    alive_->store(false);
     for (auto* timer : {&statsTimer_, &verlaufHinweisTimer_, &interfaceSaveTimer_, &listenVolumeTimer_})
         if (*timer) (*timer)->cancel();
 }
@@ -145,14 +142,17 @@ template <class T>
 void AppModel::follow(std::function<asio::awaitable<AsyncStream<T>>(AppEngine&)> open,
                       std::function<void(AppModel&, T)> each)
 {
-    auto signal = std::make_shared<asio::cancellation_signal>();
-    tasks_.push_back(signal);
     QPointer<AppModel> self(this);
     asio::co_spawn(
         executor_,
-        [engine = engine_, open = std::move(open), each = std::move(each), self]() -> asio::awaitable<void> {
+        [engine = engine_, open = std::move(open), each = std::move(each), self,
+         alive = alive_]() mutable -> asio::awaitable<void> {
             auto stream = co_await open(*engine);
+            // The stream holds what it needs; an engine waiting on its reader must not be kept
+            // alive by it.
+            engine.reset();
             while (auto value = co_await stream.next()) {
+                if (!alive->load()) co_return;
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(),
                     [self, each, v = std::move(*value)]() mutable {
@@ -161,7 +161,7 @@ void AppModel::follow(std::function<asio::awaitable<AsyncStream<T>>(AppEngine&)>
                     Qt::QueuedConnection);
             }
         },
-        asio::bind_cancellation_slot(signal->slot(), asio::detached));
+        asio::detached);
 }
 
 void AppModel::startTasks()

@@ -11,6 +11,7 @@
 // of order are dropped by a request counter per operation, so a slower older answer never
 // overwrites a newer one. A property's NOTIFY signal goes out only when its value changes.
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -173,6 +174,8 @@ public:
 
     // ---- voices and interface outputs ----
     const std::vector<LaneStatus>& lanes() const { return lanes_.rows(); }
+    RecordListModel<LaneStatus>& laneRows() { return lanes_; }
+    RecordListModel<LiveSentence>& sentenceRows() { return sentences_; }
     const std::map<std::string, LaneLevel>& laneLive() const { return laneLive_; }
     const std::map<std::string, MeterState>& laneMeters() const { return laneMeters_; }
     const InterfaceOutputSettings& interfaceSettings() const { return interfaceSettings_; }
@@ -376,6 +379,7 @@ private:
                 std::function<void(AppModel&, T)> each);
     void scheduleStats();
     void sendInputMeter(bool on);
+    void sendNextInputMeter();
     void verlaufErgebnisAnwenden(bool ok, const std::string& hinweis);
     void setMetering(bool& flag, bool on);
     void setStatusSourceAuto(bool automatic);
@@ -504,8 +508,8 @@ private:
     std::unique_ptr<KelvaneVerbindungenModell> verbindungen_;
 
     std::map<std::string, std::uint64_t> requests_;
-    // The engine streams' tasks; cancelled when the model goes.
-    std::vector<std::shared_ptr<boost::asio::cancellation_signal>> tasks_;
+    // Cleared when the model goes: the engine streams' tasks then end with their next element.
+    const std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     bool shuttingDown_ = false;
 };
 

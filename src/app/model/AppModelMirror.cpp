@@ -238,18 +238,20 @@ void AppModel::sendInputMeter(bool on)
     // The engine receives the switches in the order they were made: the next one goes only
     // once the previous one has been answered.
     inputMeterQueue_.push_back(on);
-    if (inputMeterSending_) return;
+    if (!inputMeterSending_) sendNextInputMeter();
+}
+
+void AppModel::sendNextInputMeter()
+{
+    if (inputMeterQueue_.empty()) {
+        inputMeterSending_ = false;
+        return;
+    }
     inputMeterSending_ = true;
     const bool next = inputMeterQueue_.front();
     inputMeterQueue_.erase(inputMeterQueue_.begin());
     run([next](AppEngine& e) { return e.setInputMeterVisible(next); },
-        [](AppModel& m, std::exception_ptr) {
-            m.inputMeterSending_ = false;
-            if (m.inputMeterQueue_.empty()) return;
-            const bool following = m.inputMeterQueue_.front();
-            m.inputMeterQueue_.erase(m.inputMeterQueue_.begin());
-            m.sendInputMeter(following);
-        });
+        [](AppModel& m, std::exception_ptr) { m.sendNextInputMeter(); });
 }
 
 } // namespace kelvane
