@@ -308,7 +308,8 @@ void AppModel::shutdown(std::function<void()> done)
     auto end = [race](AppModel& m, bool inTime) {
         if (race->finished) return;
         race->finished = true;
-        if (race->limit) race->limit->cancel();
+        // The timer's callback holds the race: letting it go breaks that circle.
+        if (auto limit = std::exchange(race->limit, nullptr)) limit->cancel();
         m.assign(m.serverRunning_, false, &AppModel::serverRunningChanged);
         if (!inTime) m.log(LogLevel::warning, "Beenden dauerte über 5 s, Abbruch");
         if (race->done) race->done();
@@ -328,7 +329,7 @@ void AppModel::shutdown(std::function<void()> done)
             if (!m.serverRunning_ && !m.sessionLive_) {
                 // Nothing runs: no time limit to wait for, and no warning.
                 race->finished = true;
-                if (race->limit) race->limit->cancel();
+                if (auto limit = std::exchange(race->limit, nullptr)) limit->cancel();
                 if (race->done) race->done();
                 Q_EMIT m.shutdownFinished();
                 return;
