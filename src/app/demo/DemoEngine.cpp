@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <boost/asio/bind_cancellation_slot.hpp>
-#include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/detached.hpp>
@@ -445,18 +443,19 @@ AppEngine::Task<AsyncStream<AppVerlaufStand>> DemoEngine::verlaufBeobachten()
 {
     auto [stream, out] = AsyncStream<AppVerlaufStand>::makeStream();
     auto source = std::make_shared<AsyncStream<VerlaufStand>>(co_await verlauf_->beobachten());
-    auto stop = std::make_shared<asio::cancellation_signal>();
-    out.onTermination([stop, executor = executor_](auto) {
-        asio::post(executor, [stop] { stop->emit(asio::cancellation_type::all); });
-    });
+    // The task ends when the history's stream ends, or with the first report after the
+    // window stopped reading.
     asio::co_spawn(
         executor_,
         [](std::shared_ptr<AsyncStream<VerlaufStand>> in,
            AsyncStream<AppVerlaufStand>::Continuation to) -> asio::awaitable<void> {
-            while (auto stand = co_await in->next()) to.yield(AppVerlaufStand{stand->widerrufen, stand->wiederholen});
+            while (auto stand = co_await in->next())
+                if (to.yield(AppVerlaufStand{stand->widerrufen, stand->wiederholen}) ==
+                    AsyncStream<AppVerlaufStand>::YieldResult::terminated)
+                    co_return;
             to.finish();
         }(source, out),
-        asio::bind_cancellation_slot(stop->slot(), asio::detached));
+        asio::detached);
     co_return std::move(stream);
 }
 
