@@ -192,12 +192,15 @@ void DemoEngine::startTicker()
     tickerRunning_ = true;
     ++tickersStarted_;
     if (!options_.ticker) return;
-    asio::co_spawn(executor_,
-                   demoRunTicker(weak_from_this(), tickerGeneration_, options_.tickInterval,
-                                 [](DemoEngine& engine, std::uint64_t generation) {
-                                     return engine.tickIf(generation);
-                                 }),
-                   asio::detached);
+    // Posted: on the engine's own executor co_spawn would start the ticker at once, inside
+    // the caller's lock.
+    asio::post(executor_, [weak = weak_from_this(), generation = tickerGeneration_, interval = options_.tickInterval,
+                           executor = executor_] {
+        asio::co_spawn(executor,
+                       demoRunTicker(weak, generation, interval,
+                                     [](DemoEngine& engine, std::uint64_t g) { return engine.tickIf(g); }),
+                       asio::detached);
+    });
 }
 
 void DemoEngine::cancelTicker()

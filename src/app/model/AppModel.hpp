@@ -176,6 +176,7 @@ public:
     const std::vector<LaneStatus>& lanes() const { return lanes_.rows(); }
     RecordListModel<LaneStatus>& laneRows() { return lanes_; }
     RecordListModel<LiveSentence>& sentenceRows() { return sentences_; }
+    RecordListModel<AppLogLine>& logRows() { return logLines_; }
     const std::map<std::string, LaneLevel>& laneLive() const { return laneLive_; }
     const std::map<std::string, MeterState>& laneMeters() const { return laneMeters_; }
     const InterfaceOutputSettings& interfaceSettings() const { return interfaceSettings_; }

@@ -377,6 +377,20 @@ TEST_F(DemoFixture, TheSampleCheckPhotoAndListeningSampleHaveFixedReplies)
     EXPECT_EQ(run(engine->klonHoerprobe("", "")), AppAntwort::mitFehler("In der Demo gibt es keine Hörprobe."));
 }
 
+TEST_F(DemoFixture, TheTickerRunsWhileTheServerRunsAndStopsWithIt)
+{
+    DemoEngineOptions options;
+    options.clock = clock;
+    options.tickInterval = std::chrono::milliseconds(1);
+    auto engine = DemoEngine::create(io.get_executor(), options);
+    auto stream = engine->statusStream();
+    run(engine->startServer(8080));
+    // The status at subscription, the one of the start, then ticks.
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(run(stream.next()));
+    run(engine->stopServer());
+    EXPECT_FALSE(engine->tickerRunning());
+}
+
 TEST_F(DemoFixture, TheSameSeedGivesTheSameSession)
 {
     auto a = make();
