@@ -9,6 +9,7 @@
 // are printed the same way until SIGINT or SIGTERM, which quit through the model. The other
 // options are accepted and left alone.
 
+#include <QCoreApplication>
 #include <csignal>
 #include <cstdlib>
 #include <exception>
@@ -24,12 +25,10 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/use_awaitable.hpp>
-
-#include <boost/asio/executor_work_guard.hpp>
-#include <QCoreApplication>
 
 #include "app/demo/DemoEngine.hpp"
 #include "app/model/AppModel.hpp"
@@ -187,12 +186,13 @@ int runDemo(int argc, char** argv, const std::vector<std::string>& args, const C
     setup.defaults = options.defaults;
     auto model = std::make_unique<kelvane::AppModel>(std::move(setup));
     auto& logRows = model->logRows();
-    QObject::connect(&logRows, &QAbstractItemModel::rowsInserted, &app, [&logRows](const QModelIndex&, int first, int last) {
-        for (int i = first; i <= last; ++i) {
-            const auto& entry = logRows.rows().at(static_cast<std::size_t>(i));
-            std::cout << eventLine(PipelineEvent::Log{entry.level, entry.message}) << std::endl;
-        }
-    });
+    QObject::connect(&logRows, &QAbstractItemModel::rowsInserted, &app,
+                     [&logRows](const QModelIndex&, int first, int last) {
+                         for (int i = first; i <= last; ++i) {
+                             const auto& entry = logRows.rows().at(static_cast<std::size_t>(i));
+                             std::cout << eventLine(PipelineEvent::Log{entry.level, entry.message}) << std::endl;
+                         }
+                     });
     if (!line.noStart)
         QObject::connect(model.get(), &kelvane::AppModel::serverRunningChanged, &app, [&model] {
             if (model->serverRunning() && !model->sessionLive()) model->startSession();

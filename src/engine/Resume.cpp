@@ -16,8 +16,8 @@ ResumeState::ResumeState(const SessionInfo& status, double savedAt_)
 
 bool ResumeState::sameSession(const ResumeState& other) const
 {
-    return live == other.live && paused == other.paused && speakerMode == other.speakerMode &&
-           source == other.source && sourceLocked == other.sourceLocked;
+    return live == other.live && paused == other.paused && speakerMode == other.speakerMode && source == other.source &&
+           sourceLocked == other.sourceLocked;
 }
 
 void to_json(JSON& j, const ResumeState& v)

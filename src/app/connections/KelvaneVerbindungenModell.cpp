@@ -14,7 +14,10 @@ namespace {
 // The maker's help page of the church edition.
 constexpr const char* verbindungenHilfeKirche = "https://www.kelvane.invalid/apps/hilfe";
 
-std::string verbindungenText(const char* text) { return QCoreApplication::translate("Verbindungen", text).toStdString(); }
+std::string verbindungenText(const char* text)
+{
+    return QCoreApplication::translate("Verbindungen", text).toStdString();
+}
 } // namespace
 
 KelvaneVerbindungenModell::KelvaneVerbindungenModell(bool kanzelfunk, QObject* parent)
@@ -44,7 +47,7 @@ void KelvaneVerbindungenModell::angezeigteAppsBerechnen()
     {                                                                                                                  \
         if (member == v) return;                                                                                       \
         member = std::move(v);                                                                                         \
-        Q_EMIT signal();                                                                                                 \
+        Q_EMIT signal();                                                                                               \
     }
 KELVANE_VERBINDUNGEN_SETTER(setPasswortGesetzt, passwortGesetzt_, bool, passwortGesetztChanged)
 KELVANE_VERBINDUNGEN_SETTER(setApps, apps_, std::vector<KelvaneVerbundeneApp>, appsChanged)
@@ -111,7 +114,8 @@ void KelvaneVerbindungenModell::anbinden(AppModel& app)
     std::vector<KelvaneDienst> dienste;
     if (!app.kanzelfunk())
         for (auto art : Dienste::allCases)
-            dienste.push_back(KelvaneDienst{std::string(Dienste::rawValue(art)), std::string(Dienste::zweck(art)), "", false});
+            dienste.push_back(
+                KelvaneDienst{std::string(Dienste::rawValue(art)), std::string(Dienste::zweck(art)), "", false});
     setDienste(std::move(dienste));
 }
 

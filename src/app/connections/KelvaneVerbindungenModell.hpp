@@ -6,12 +6,11 @@
 //
 // Thread safety: a QObject of the GUI thread.
 
+#include <QObject>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QObject>
 
 #include "app/UserDefaults.hpp"
 
@@ -99,10 +98,10 @@ public:
     void setAppsHinweis(std::optional<std::string> v);
 
     // The pages' actions; the defaults answer as a model that is tied to nothing.
-    std::function<void(std::optional<std::string> passwort, Antwort)> passwortSetzen =
-        [](std::optional<std::string>, Antwort antwort) {
-            if (antwort) antwort(std::nullopt);
-        };
+    std::function<void(std::optional<std::string> passwort, Antwort)> passwortSetzen = [](std::optional<std::string>,
+                                                                                          Antwort antwort) {
+        if (antwort) antwort(std::nullopt);
+    };
     std::function<void(std::string art, std::string adresse, Antwort)> adresseSetzen;
     std::function<std::string(std::string art)> adresseVonHand = [](std::string) { return std::string(); };
     std::function<void(std::string art, std::string schluessel, Antwort)> schluesselSetzen =

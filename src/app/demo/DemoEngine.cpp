@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -135,7 +135,10 @@ const char* DemoEngine::sceneLabel(Scene scene)
 // ---- state under the lock ----
 
 int DemoEngine::draw(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
-double DemoEngine::drawReal(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random_); }
+double DemoEngine::drawReal(double low, double high)
+{
+    return std::uniform_real_distribution<double>(low, high)(random_);
+}
 
 void DemoEngine::log(LogLevel level, std::string message)
 {
@@ -160,11 +163,11 @@ LanguageStatus DemoEngine::languageStatus(const Language& language) const
         return it == map.end() ? std::int64_t{0} : it->second;
     };
     const std::int64_t listeners = count(listenersByLanguage_, language.code);
-    return LanguageStatus(language.code, language.nativeName, language.rtl, running_ && language.code != "de",
-                          running_ && (language.code == "en" || listeners > 0), count(readersByLanguage_, language.code),
-                          listeners, running_ ? std::optional<double>(1.8) : std::nullopt,
-                          running_ ? std::optional<double>(3.1) : std::nullopt,
-                          language.code == "de" ? "nur Text" : "Standardstimme");
+    return LanguageStatus(
+        language.code, language.nativeName, language.rtl, running_ && language.code != "de",
+        running_ && (language.code == "en" || listeners > 0), count(readersByLanguage_, language.code), listeners,
+        running_ ? std::optional<double>(1.8) : std::nullopt, running_ ? std::optional<double>(3.1) : std::nullopt,
+        language.code == "de" ? "nur Text" : "Standardstimme");
 }
 
 SessionInfo DemoEngine::makeStatus()
@@ -250,7 +253,7 @@ void DemoEngine::tick()
 // ---- streams ----
 
 template <class T>
-AsyncStream<T> DemoEngine::subscribe(std::map<std::uint64_t, typename AsyncStream<T>::Continuation> DemoEngine::*map,
+AsyncStream<T> DemoEngine::subscribe(std::map<std::uint64_t, typename AsyncStream<T>::Continuation> DemoEngine::* map,
                                      std::function<std::optional<T>()> first)
 {
     auto [stream, out] = AsyncStream<T>::makeStream();
@@ -474,9 +477,11 @@ AppEngine::Task<AppVerlaufErgebnis> DemoEngine::schritt(bool rueck)
     } catch (const std::exception&) {
         eintrag.reset();
     }
-    if (!eintrag) co_return AppVerlaufErgebnis{false, rueck ? "Nichts zum Rückgängigmachen" : "Nichts zum Wiederholen",
-                                               std::nullopt};
-    co_return AppVerlaufErgebnis{true, eintrag->was + (rueck ? " rückgängig gemacht" : " wiederholt"), eintrag->bereich};
+    if (!eintrag)
+        co_return AppVerlaufErgebnis{false, rueck ? "Nichts zum Rückgängigmachen" : "Nichts zum Wiederholen",
+                                     std::nullopt};
+    co_return AppVerlaufErgebnis{true, eintrag->was + (rueck ? " rückgängig gemacht" : " wiederholt"),
+                                 eintrag->bereich};
 }
 
 AppEngine::Task<AppVerlaufErgebnis> DemoEngine::rueckgaengig() { co_return co_await schritt(true); }

@@ -150,7 +150,7 @@ private:
 
     bool tickIf(std::uint64_t generation);
     template <class T>
-    AsyncStream<T> subscribe(std::map<std::uint64_t, typename AsyncStream<T>::Continuation> DemoEngine::*map,
+    AsyncStream<T> subscribe(std::map<std::uint64_t, typename AsyncStream<T>::Continuation> DemoEngine::* map,
                              std::function<std::optional<T>()> first);
     void startKarten(bool klonFertig);
     void startVideo(const std::vector<std::string>& arguments);

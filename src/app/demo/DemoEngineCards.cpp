@@ -1,14 +1,13 @@
 // The demo's speaker cards and voice clones, held in memory, and the fixed replies of the
 // sample check, the card photo and the listening sample.
 
-#include "app/demo/DemoEngine.hpp"
-
 #include <algorithm>
 
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "app/demo/DemoEngine.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/ISOTime.hpp"
 
@@ -48,8 +47,8 @@ std::string demoTrimmed(const std::string& text)
 
 void DemoEngine::startKarten(bool klonFertig)
 {
-    JSON finn = {{"id", "finn-adler"},   {"name", "Finn Adler"}, {"elevenVoiceID", ""},       {"enrolled", false},
-                 {"gender", "male"},     {"cloneByApp", false},  {"appClones", JSON::array()}};
+    JSON finn = {{"id", "finn-adler"}, {"name", "Finn Adler"}, {"elevenVoiceID", ""},       {"enrolled", false},
+                 {"gender", "male"},   {"cloneByApp", false},  {"appClones", JSON::array()}};
     JSON ute = {{"id", "ute-kern"},
                 {"name", "Ute Kern"},
                 {"elevenVoiceID", ""},
@@ -119,7 +118,8 @@ AppEngine::Task<std::optional<AppEngine::Bytes>> DemoEngine::sprecherkarten()
 AppEngine::Task<AppAntwort> DemoEngine::sprecherWaehlen(std::string id)
 {
     std::lock_guard lock(mutex_);
-    if (id != "auto" && id != "male" && id != "female" && !karte(id)) co_return AppAntwort::mitFehler("Sprecher unbekannt");
+    if (id != "auto" && id != "male" && id != "female" && !karte(id))
+        co_return AppAntwort::mitFehler("Sprecher unbekannt");
     demoModus_ = id;
     co_return demoCardAnswer(kartenJSON(std::nullopt));
 }
@@ -155,12 +155,12 @@ AppEngine::Task<AppAntwort> DemoEngine::sprecherSpeichern(Bytes data)
         std::string slug = text::lower(name);
         std::replace(slug.begin(), slug.end(), ' ', '-');
         JSON created = {{"id", slug + "-" + std::to_string(draw(10, 99))},
-                     {"name", name},
-                     {"elevenVoiceID", textOf("elevenVoiceID", "")},
-                     {"enrolled", false},
-                     {"gender", textOf("gender", "male")},
-                     {"cloneByApp", false},
-                     {"appClones", JSON::array()}};
+                        {"name", name},
+                        {"elevenVoiceID", textOf("elevenVoiceID", "")},
+                        {"enrolled", false},
+                        {"gender", textOf("gender", "male")},
+                        {"cloneByApp", false},
+                        {"appClones", JSON::array()}};
         if (auto it = object.find("color"); it != object.end()) created["color"] = *it;
         if (hidden != object.end() && hidden->is_boolean() && hidden->get<bool>()) created["hidden"] = true;
         demoKarten_.push_back(std::move(created));

@@ -1,10 +1,9 @@
 // The demo's speaker-by-picture feature: settings in memory recorded in the change history,
 // a fixed status, and a drawn multiview test picture as the preview.
 
-#include "app/demo/DemoEngine.hpp"
-
 #include <algorithm>
 
+#include "app/demo/DemoEngine.hpp"
 #include "platform/vision/VideoTestbild.hpp"
 
 namespace kelvane {
@@ -101,8 +100,8 @@ AppEngine::Task<std::optional<AppVideoSprecher>> DemoEngine::videoSprecher()
     co_return videoStand();
 }
 
-AppEngine::Task<std::optional<AppVideoSprecher>>
-DemoEngine::videoAendern(std::function<void(VideoSprecherSettings&)> change)
+AppEngine::Task<std::optional<AppVideoSprecher>> DemoEngine::videoAendern(
+    std::function<void(VideoSprecherSettings&)> change)
 {
     // Named, not a temporary of the co_await expression: g++ 12 may destroy those twice.
     std::function<Task<void>()> step = [this, change]() -> Task<void> {

@@ -2,11 +2,12 @@
 
 #include "app/model/AppModel.hpp"
 
+#include <QJsonDocument>
+#include <QVariant>
+
 #include <boost/asio/detached.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <QJsonDocument>
-#include <QVariant>
 
 #include "app/connections/KelvaneVerbindungenModell.hpp"
 #include "app/shell/AppShell.hpp"
@@ -35,7 +36,8 @@ QVariant sentenceVariant(const LiveSentence& s)
     row["source"] = QString::fromStdString(s.source.rawValue);
     row["text"] = QString::fromStdString(s.text);
     QVariantMap translations;
-    for (const auto& [code, text] : s.translations) translations[QString::fromStdString(code)] = QString::fromStdString(text);
+    for (const auto& [code, text] : s.translations)
+        translations[QString::fromStdString(code)] = QString::fromStdString(text);
     row["translations"] = translations;
     row["failed"] = s.failed;
     row["isQuote"] = s.isQuote;
@@ -77,10 +79,9 @@ AppModel::AppModel(AppModelSetup setup, QObject* parent)
       readStats_(setup.readStats ? std::move(setup.readStats) : &SystemStats::read),
       localIPv4Address_(setup.localIPv4Address ? std::move(setup.localIPv4Address) : &modelLocalIPv4),
       defaultInputUID_(setup.defaultInputUID ? std::move(setup.defaultInputUID) : &DeviceInput::defaultInputUID),
-      hoerbareSprachenLesen_(setup.hoerbareSprachen
-                                 ? std::move(setup.hoerbareSprachen)
-                                 : std::function<std::vector<SourceLanguage>()>(
-                                       [] { return AppleSpeechRecognizer::hoerbareSprachen(); })),
+      hoerbareSprachenLesen_(setup.hoerbareSprachen ? std::move(setup.hoerbareSprachen)
+                                                    : std::function<std::vector<SourceLanguage>()>(
+                                                          [] { return AppleSpeechRecognizer::hoerbareSprachen(); })),
       dienstGesetzt_(setup.dienstGesetzt ? std::move(setup.dienstGesetzt) : &modelDienstGesetzt),
       kanzelfunk_(setup.kanzelfunk.value_or(Produkt::istKanzelfunk())), sentences_(&sentenceVariant, this),
       lanes_(&modelVariant<LaneStatus>, this), logLines_(&logVariant, this), addresses_(new AddressMonitor(this))
@@ -138,9 +139,8 @@ bool AppModel::latest(const std::string& operation, std::uint64_t number) const
     return it != requests_.end() && it->second == number;
 }
 
-template <class T>
-void AppModel::follow(std::function<asio::awaitable<AsyncStream<T>>(AppEngine&)> open,
-                      std::function<void(AppModel&, T)> each)
+template <class T> void AppModel::follow(std::function<asio::awaitable<AsyncStream<T>>(AppEngine&)> open,
+                                         std::function<void(AppModel&, T)> each)
 {
     QPointer<AppModel> self(this);
     asio::co_spawn(
@@ -201,18 +201,17 @@ void AppModel::scheduleStats()
 
 void AppModel::startTask()
 {
-    call<AppNetworkSettings>(
-        [](AppEngine& e) { return e.networkSettings(); },
-        [](AppModel& m, std::exception_ptr error, AppNetworkSettings network) {
-            if (!error) {
-                m.setPort(m.givenPort_ ? *m.givenPort_ : static_cast<int>(network.port));
-                m.assign(m.publicAddress_, network.publicAddress, &AppModel::publicAddressChanged);
-            }
-            m.loadAudioSettings([&m] {
-                if (commandLineHas(m.arguments_, "--no-start")) return;
-                if (!m.serverRunning_) m.startServer();
-            });
-        });
+    call<AppNetworkSettings>([](AppEngine& e) { return e.networkSettings(); },
+                             [](AppModel& m, std::exception_ptr error, AppNetworkSettings network) {
+                                 if (!error) {
+                                     m.setPort(m.givenPort_ ? *m.givenPort_ : static_cast<int>(network.port));
+                                     m.assign(m.publicAddress_, network.publicAddress, &AppModel::publicAddressChanged);
+                                 }
+                                 m.loadAudioSettings([&m] {
+                                     if (commandLineHas(m.arguments_, "--no-start")) return;
+                                     if (!m.serverRunning_) m.startServer();
+                                 });
+                             });
 }
 
 void AppModel::loadAudioSettings(std::function<void()> done)
@@ -238,7 +237,8 @@ void AppModel::loadAudioSettings(std::function<void()> done)
                             m.call<std::vector<OutputDeviceInfo>>(
                                 [](AppEngine& e) { return e.outputDevices(); },
                                 [done](AppModel& m, std::exception_ptr error, std::vector<OutputDeviceInfo> list) {
-                                    if (!error) m.assign(m.outputDevices_, std::move(list), &AppModel::outputDevicesChanged);
+                                    if (!error)
+                                        m.assign(m.outputDevices_, std::move(list), &AppModel::outputDevicesChanged);
                                     if (done) done();
                                 });
                         });
@@ -302,7 +302,10 @@ void AppModel::setInterfaceSettings(InterfaceOutputSettings settings)
 {
     assign(interfaceSettings_, std::move(settings), &AppModel::interfaceSettingsChanged);
 }
-void AppModel::setEinrichtungZeigen(bool show) { assign(einrichtungZeigen_, show, &AppModel::einrichtungZeigenChanged); }
+void AppModel::setEinrichtungZeigen(bool show)
+{
+    assign(einrichtungZeigen_, show, &AppModel::einrichtungZeigenChanged);
+}
 void AppModel::setSeiteWunsch(std::optional<AppPage> page)
 {
     assign(seiteWunsch_, std::move(page), &AppModel::seiteWunschChanged);

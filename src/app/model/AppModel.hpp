@@ -11,6 +11,12 @@
 // of order are dropped by a request counter per operation, so a slower older answer never
 // overwrites a newer one. A property's NOTIFY signal goes out only when its value changes.
 
+#include <QCoreApplication>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QSizeF>
+#include <QString>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -23,12 +29,6 @@
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/co_spawn.hpp>
-#include <QCoreApplication>
-#include <QImage>
-#include <QObject>
-#include <QPointer>
-#include <QSizeF>
-#include <QString>
 
 #include "app/UserDefaults.hpp"
 #include "app/model/AppClock.hpp"
@@ -294,9 +294,8 @@ public:
     // Runs an engine operation on the engine's executor and hands its result to `done` on
     // the GUI thread, unless the model is gone by then. An operation that throws passes the
     // error instead. Public for the models the app model owns.
-    template <class T>
-    void call(std::function<boost::asio::awaitable<T>(AppEngine&)> op,
-              std::function<void(AppModel&, std::exception_ptr, T)> done);
+    template <class T> void call(std::function<boost::asio::awaitable<T>(AppEngine&)> op,
+                                 std::function<void(AppModel&, std::exception_ptr, T)> done);
     // As call(), for operations without a result.
     void run(std::function<boost::asio::awaitable<void>(AppEngine&)> op,
              std::function<void(AppModel&, std::exception_ptr)> done = {});
@@ -375,9 +374,8 @@ private:
     void observeState(const SessionInfo& status);
     void startTasks();
     void startTask();
-    template <class T>
-    void follow(std::function<boost::asio::awaitable<AsyncStream<T>>(AppEngine&)> open,
-                std::function<void(AppModel&, T)> each);
+    template <class T> void follow(std::function<boost::asio::awaitable<AsyncStream<T>>(AppEngine&)> open,
+                                   std::function<void(AppModel&, T)> each);
     void scheduleStats();
     void sendInputMeter(bool on);
     void sendNextInputMeter();
@@ -516,15 +514,13 @@ private:
 
 // ---- template members ----
 
-template <class T>
-void AppModel::call(std::function<boost::asio::awaitable<T>(AppEngine&)> op,
-                    std::function<void(AppModel&, std::exception_ptr, T)> done)
+template <class T> void AppModel::call(std::function<boost::asio::awaitable<T>(AppEngine&)> op,
+                                       std::function<void(AppModel&, std::exception_ptr, T)> done)
 {
     QPointer<AppModel> self(this);
     auto engine = engine_;
     boost::asio::co_spawn(
-        executor_,
-        [engine, op = std::move(op)]() -> boost::asio::awaitable<T> { co_return co_await op(*engine); },
+        executor_, [engine, op = std::move(op)]() -> boost::asio::awaitable<T> { co_return co_await op(*engine); },
         [self, done = std::move(done)](std::exception_ptr error, T value) mutable {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),

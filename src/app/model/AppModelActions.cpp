@@ -1,10 +1,9 @@
 // The operator's server, session, scene, undo and quit actions, and the addresses shown.
 
-#include "app/model/AppModel.hpp"
-
 #include <cmath>
 #include <memory>
 
+#include "app/model/AppModel.hpp"
 #include "app/shell/AppShell.hpp"
 #include "engine/OnlineTunnel.hpp"
 
@@ -168,29 +167,29 @@ void AppModel::resumeAfterStart(std::function<void()> done)
                                 if (done) done();
                             });
     };
-    call<SessionInfo>(
-        [](AppEngine& e) { return e.status(); },
-        [finish](AppModel& m, std::exception_ptr, SessionInfo status) {
-            if (status.live || !m.pendingResume_) {
-                finish(m);
-                return;
-            }
-            const ResumePlan plan = *m.pendingResume_;
-            const long minutes = std::lround(plan.age / 60.0);
-            m.log(LogLevel::info, "Nach " + plan.reason + ": Sitzung läuft weiter (Stand vor " + std::to_string(minutes) +
-                                      " min)");
-            m.run([plan](AppEngine& e) -> boost::asio::awaitable<void> {
-                co_await e.stopInputMonitor();
-                if (plan.lockSource) {
-                    SessionInfo current = co_await e.status();
-                    if (current.sourceAuto) co_await e.restoreSourceLanguage(*plan.lockSource);
-                }
-                co_await e.start();
-                if (plan.speakerMode) co_await e.restoreSpeakerMode(*plan.speakerMode);
-                if (plan.paused) co_await e.pause();
-            },
-                  [finish](AppModel& m, std::exception_ptr) { finish(m); });
-        });
+    call<SessionInfo>([](AppEngine& e) { return e.status(); },
+                      [finish](AppModel& m, std::exception_ptr, SessionInfo status) {
+                          if (status.live || !m.pendingResume_) {
+                              finish(m);
+                              return;
+                          }
+                          const ResumePlan plan = *m.pendingResume_;
+                          const long minutes = std::lround(plan.age / 60.0);
+                          m.log(LogLevel::info, "Nach " + plan.reason + ": Sitzung läuft weiter (Stand vor " +
+                                                    std::to_string(minutes) + " min)");
+                          m.run(
+                              [plan](AppEngine& e) -> boost::asio::awaitable<void> {
+                                  co_await e.stopInputMonitor();
+                                  if (plan.lockSource) {
+                                      SessionInfo current = co_await e.status();
+                                      if (current.sourceAuto) co_await e.restoreSourceLanguage(*plan.lockSource);
+                                  }
+                                  co_await e.start();
+                                  if (plan.speakerMode) co_await e.restoreSpeakerMode(*plan.speakerMode);
+                                  if (plan.paused) co_await e.pause();
+                              },
+                              [finish](AppModel& m, std::exception_ptr) { finish(m); });
+                      });
 }
 
 // ---- session ----

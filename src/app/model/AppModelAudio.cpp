@@ -1,11 +1,10 @@
 // The input page (source, devices, sermon language, listening) and the output pages
 // (interface outputs, metering, speaker by picture).
 
-#include "app/model/AppModel.hpp"
-
+#include <QByteArray>
 #include <stdexcept>
 
-#include <QByteArray>
+#include "app/model/AppModel.hpp"
 
 namespace kelvane {
 
@@ -39,7 +38,8 @@ void AppModel::searchNDISources()
     assign(ndiSearching_, true, &AppModel::ndiSearchingChanged);
     call<std::vector<NDISourceInfo>>([](AppEngine& e) { return e.ndiSources(); },
                                      [](AppModel& m, std::exception_ptr error, std::vector<NDISourceInfo> sources) {
-                                         if (!error) m.assign(m.ndiSources_, std::move(sources), &AppModel::ndiSourcesChanged);
+                                         if (!error)
+                                             m.assign(m.ndiSources_, std::move(sources), &AppModel::ndiSourcesChanged);
                                          m.assign(m.ndiSearching_, false, &AppModel::ndiSearchingChanged);
                                      });
 }
@@ -60,7 +60,8 @@ void AppModel::chooseReplayFile()
     std::string folder;
     if (!replayFile_.empty()) folder = std::filesystem::path(replayFile_).parent_path().string();
     const std::string message =
-        QCoreApplication::translate("AppModel", "WAV-Datei, die statt des Eingangs in Echtzeit abgespielt wird").toStdString();
+        QCoreApplication::translate("AppModel", "WAV-Datei, die statt des Eingangs in Echtzeit abgespielt wird")
+            .toStdString();
     if (auto chosen = platform_->chooseAudioFile(message, folder)) setReplayFile(*chosen);
 }
 
@@ -158,19 +159,18 @@ void AppModel::setListenVolume(double volume)
     listenVolumeTimer_ = clock_->after(0.05, [self, volume] {
         if (!self) return;
         const auto number = self->request("listenVolume");
-        self->call<ListenStatus>(
-            [volume](AppEngine& e) { return e.setListening(std::nullopt, volume); },
-            [number](AppModel& m, std::exception_ptr error, ListenStatus status) {
-                if (!m.latest("listenVolume", number)) return;
-                if (!error) {
-                    ListenStatus merged = m.listen_;
-                    merged.on = status.on;
-                    merged.output = status.output;
-                    merged.feedbackRisk = status.feedbackRisk;
-                    m.assign(m.listen_, std::move(merged), &AppModel::listenChanged);
-                }
-                m.listenVolumeDragging_ = false;
-            });
+        self->call<ListenStatus>([volume](AppEngine& e) { return e.setListening(std::nullopt, volume); },
+                                 [number](AppModel& m, std::exception_ptr error, ListenStatus status) {
+                                     if (!m.latest("listenVolume", number)) return;
+                                     if (!error) {
+                                         ListenStatus merged = m.listen_;
+                                         merged.on = status.on;
+                                         merged.output = status.output;
+                                         merged.feedbackRisk = status.feedbackRisk;
+                                         m.assign(m.listen_, std::move(merged), &AppModel::listenChanged);
+                                     }
+                                     m.listenVolumeDragging_ = false;
+                                 });
     });
 }
 
@@ -287,8 +287,7 @@ void AppModel::videoVorschauLaden(std::function<void()> done)
                 if (preview) {
                     m.assign(m.videoVorschauFehlt_, false, &AppModel::videoVorschauFehltChanged);
                     // A new picture is always a new object, so its observers always hear of it.
-                    m.videoVorschau_ =
-                        QImage::fromData(QByteArray::fromStdString(preview->jpeg), "JPEG");
+                    m.videoVorschau_ = QImage::fromData(QByteArray::fromStdString(preview->jpeg), "JPEG");
                     Q_EMIT m.videoVorschauChanged();
                     m.assign(m.videoVorschauQuelle_,
                              QSizeF(static_cast<double>(preview->breite), static_cast<double>(preview->hoehe)),

@@ -1,10 +1,9 @@
 // How the engine's status snapshots, log lines and pipeline events end up in the model.
 
-#include "app/model/AppModel.hpp"
-
 #include <algorithm>
 #include <set>
 
+#include "app/model/AppModel.hpp"
 #include "core/voice/InterfaceChannels.hpp"
 
 namespace kelvane {
@@ -200,7 +199,9 @@ void AppModel::sampleStats()
 {
     const auto reading = readStats_();
     const auto wall = reading.wallNanos - stats_.lastWallNanos;
-    const double cpu = wall > 0 ? 100.0 * static_cast<double>(reading.cpuNanos - stats_.lastCPUNanos) / static_cast<double>(wall) : 0.0;
+    const double cpu =
+        wall > 0 ? 100.0 * static_cast<double>(reading.cpuNanos - stats_.lastCPUNanos) / static_cast<double>(wall)
+                 : 0.0;
     stats_.lastCPUNanos = reading.cpuNanos;
     stats_.lastWallNanos = reading.wallNanos;
     assign(cpuPercent_, std::max(0.0, cpu), &AppModel::cpuPercentChanged);

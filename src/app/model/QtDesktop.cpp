@@ -1,15 +1,14 @@
 // The model's clock and desktop services on Qt.
 
-#include <cstdio>
-
+#include <QClipboard>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <QClipboard>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
+#include <cstdio>
 
 #include "app/model/AppClock.hpp"
 #include "app/model/AppPlatform.hpp"
@@ -83,7 +82,8 @@ public:
     {
         auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
         if (!app) return;
-        QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [handler](Qt::ApplicationState) { handler(); });
+        QObject::connect(app, &QGuiApplication::applicationStateChanged, app,
+                         [handler](Qt::ApplicationState) { handler(); });
         QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [handler](QWindow*) { handler(); });
     }
     std::optional<std::string> chooseAudioFile(const std::string&, const std::string&) override { return std::nullopt; }

@@ -8,14 +8,13 @@
 //
 // Thread safety: the GUI thread only.
 
-#include <functional>
-#include <utility>
-#include <vector>
-
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QHash>
 #include <QVariant>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace kelvane {
 

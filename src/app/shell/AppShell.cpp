@@ -1,10 +1,9 @@
 #include "app/shell/AppShell.hpp"
 
-#include <algorithm>
-#include <mutex>
-
 #include <QCoreApplication>
 #include <QString>
+#include <algorithm>
+#include <mutex>
 
 namespace kelvane {
 

@@ -6,9 +6,8 @@
 //
 // Thread safety: the GUI thread only.
 
-#include <optional>
-
 #include <QObject>
+#include <optional>
 
 #include "engine/AddressCheck.hpp"
 

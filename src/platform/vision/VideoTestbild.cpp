@@ -128,7 +128,8 @@ std::optional<VideoFrame> VideoTestbild::multiview(int breite, int hoehe, const 
     for (std::size_t i = 0; i < all.size(); ++i) {
         const Rect& t = all[i];
         const auto shade = static_cast<std::uint8_t>(40 + (i % 4) * 8);
-        fill(frame, Rect{t.x0 + line, t.y0 + line, t.x1 - line, t.y1 - line}, shade, shade, static_cast<std::uint8_t>(shade + 6));
+        fill(frame, Rect{t.x0 + line, t.y0 + line, t.x1 - line, t.y1 - line}, shade, shade,
+             static_cast<std::uint8_t>(shade + 6));
         if (gesichtIn && *gesichtIn == static_cast<int>(i) + 1) face(frame, t);
     }
     return frame;
@@ -177,8 +178,7 @@ std::optional<VideoFrame> VideoFrameCrop::crop(const VideoFrame& frame, const Vi
     const int x0 = std::clamp(p.x, 0, frame.width - 1), y0 = std::clamp(p.y, 0, frame.height - 1);
     const int w = std::clamp(p.b, 1, frame.width - x0), h = std::clamp(p.h, 1, frame.height - y0);
     VideoFrame out(w, h);
-    for (int y = 0; y < h; ++y)
-        std::copy_n(frame.pixel(x0, y0 + y), static_cast<std::size_t>(w) * 3, out.pixel(0, y));
+    for (int y = 0; y < h; ++y) std::copy_n(frame.pixel(x0, y0 + y), static_cast<std::size_t>(w) * 3, out.pixel(0, y));
     return out;
 }
 

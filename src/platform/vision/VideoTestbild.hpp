@@ -24,10 +24,7 @@ struct VideoFrame {
     VideoFrame(int w, int h);
     bool empty() const { return width <= 0 || height <= 0; }
     std::uint8_t* pixel(int x, int y) { return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3; }
-    const std::uint8_t* pixel(int x, int y) const
-    {
-        return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
-    }
+    const std::uint8_t* pixel(int x, int y) const { return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3; }
 };
 
 namespace VideoTestbild {

@@ -1,5 +1,4 @@
 #include "app/connections/KelvaneVerbindungenModell.hpp"
-
 #include "app/model/AppModelHarness.hpp"
 #include "core/settings/Produkt.hpp"
 
@@ -11,7 +10,8 @@ TEST_F(AppModelFixture, TheConnectionsModelIsMadeOnceWithTheOtherThreeKinds)
     auto& m = make();
     auto& first = m.verbindungen();
     EXPECT_EQ(&first, &m.verbindungen());
-    EXPECT_EQ(first.angezeigteApps, (std::vector<KelvaneApp>{KelvaneApp::presenter, KelvaneApp::show, KelvaneApp::bridge}));
+    EXPECT_EQ(first.angezeigteApps,
+              (std::vector<KelvaneApp>{KelvaneApp::presenter, KelvaneApp::show, KelvaneApp::bridge}));
     EXPECT_FALSE(first.marke.name);
     EXPECT_FALSE(first.marke.zusatz);
     EXPECT_FALSE(first.marke.rolle);
@@ -40,7 +40,8 @@ TEST_F(AppModelFixture, TheConnectionsActionsGoThroughTheEngine)
 {
     AppZentraleStand stand;
     stand.passwortGesetzt = true;
-    stand.apps.push_back(AppZentraleStand::App{"presenter", "Pult", std::string("10.0.0.2:9000"), "gekoppelt", {}, {}, false});
+    stand.apps.push_back(
+        AppZentraleStand::App{"presenter", "Pult", std::string("10.0.0.2:9000"), "gekoppelt", {}, {}, false});
     engine->zentrale = stand;
     auto& m = make();
     auto& v = m.verbindungen();

@@ -44,7 +44,10 @@ struct DemoFixture : ::testing::Test {
         return DemoEngine::create(io.get_executor(), options);
     }
 
-    template <class T> T run(asio::awaitable<T> task) { return asio::co_spawn(io, std::move(task), asio::use_future).get(); }
+    template <class T> T run(asio::awaitable<T> task)
+    {
+        return asio::co_spawn(io, std::move(task), asio::use_future).get();
+    }
 
     // Everything the stream holds now, without waiting for more.
     template <class T> std::vector<T> drain(AsyncStream<T>& stream)
@@ -146,7 +149,8 @@ TEST_F(DemoFixture, SentencesAreNumberedFromOneInEverySessionAndOnlyWhileNotPaus
             ASSERT_TRUE(s->value.timestamps.speechEnd);
             EXPECT_GE(clock->now() - *s->value.timestamps.speechEnd, 0.5);
             ASSERT_GE(i, 1u);
-            EXPECT_EQ(got[i - 1].get<PipelineEvent::Partial>()->text, "Demo-Satz Nummer " + std::to_string(s->value.seq));
+            EXPECT_EQ(got[i - 1].get<PipelineEvent::Partial>()->text,
+                      "Demo-Satz Nummer " + std::to_string(s->value.seq));
             EXPECT_EQ(got[i + 1].get<PipelineEvent::Translation>()->text,
                       "Demo sentence number " + std::to_string(s->value.seq) + " from the stand-in.");
         }
@@ -268,7 +272,8 @@ TEST_F(DemoFixture, SavingCardsCreatesOrUpdates)
     EXPECT_FALSE(two["profiles"][3].contains("hidden"));
 
     const std::string id = created["id"];
-    auto updated = cards(run(engine->sprecherSpeichern(JSON{{"id", id}, {"hidden", false}, {"gender", "female"}}.dump())));
+    auto updated =
+        cards(run(engine->sprecherSpeichern(JSON{{"id", id}, {"hidden", false}, {"gender", "female"}}.dump())));
     const auto& card = updated["profiles"][2];
     EXPECT_FALSE(card.contains("hidden"));
     EXPECT_EQ(card["gender"], "female");

@@ -172,8 +172,9 @@ TEST_F(AppModelFixture, UndoShowsTheNoticeForTwoPointSixSecondsAndReadsTheSettin
     EXPECT_EQ(m.publicAddress(), "neu.example");
     EXPECT_EQ(m.port(), 8080);
     EXPECT_EQ(platform->beeps, 1);
-    EXPECT_EQ(engine->calls(), (std::vector<std::string>{"rueckgaengig", "audioSettings", "audioDevices", "interfaceOutputSettings",
-                                                         "outputDevices", "networkSettings", "videoSprecher"}));
+    EXPECT_EQ(engine->calls(),
+              (std::vector<std::string>{"rueckgaengig", "audioSettings", "audioDevices", "interfaceOutputSettings",
+                                        "outputDevices", "networkSettings", "videoSprecher"}));
 }
 
 TEST_F(AppModelFixture, ALiveRecordIsResumedAfterTheServerStartInOrder)
@@ -205,8 +206,8 @@ TEST_F(AppModelFixture, ALiveRecordIsResumedAfterTheServerStartInOrder)
     EXPECT_TRUE(m.resumeWritable());
     auto calls = without(engine->calls(), {"networkSettings", "audio", "interface", "output", "setInputMeter"});
     EXPECT_EQ(calls, (std::vector<std::string>{"startServer 8080", "status", "stopInputMonitor", "status",
-                                               "restoreSourceLanguage de", "start", "restoreSpeakerMode female", "pause",
-                                               "status"}));
+                                               "restoreSourceLanguage de", "start", "restoreSpeakerMode female",
+                                               "pause", "status"}));
     bool logged = false;
     for (const auto& line : m.logLines())
         logged |= line.message == "Nach Beenden: Sitzung läuft weiter (Stand vor 1 min)";
@@ -323,7 +324,8 @@ TEST(ResumeRules, APlanNeedsARecentLiveRecord)
     live.live = true;
     live.speakerMode = "auto";
     live.sourceLocked = false;
-    const std::vector<std::pair<double, bool>> ages{{-301, false}, {-300, true}, {0, true}, {21600, true}, {21601, false}};
+    const std::vector<std::pair<double, bool>> ages{
+        {-301, false}, {-300, true}, {0, true}, {21600, true}, {21601, false}};
     for (const auto& [age, planned] : ages) {
         live.savedAt = now - age;
         EXPECT_EQ(ResumeRules::plan(live, now).has_value(), planned) << age;

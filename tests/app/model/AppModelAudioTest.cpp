@@ -100,8 +100,9 @@ TEST_F(AppModelFixture, ChoosingTheHeardSourceAgainSwitchesListeningOff)
     EXPECT_FALSE(m.listen().on);
     m.setListening(true);
     ASSERT_TRUE(until([&] { return engine->count("setListening an 0.8 input") == 1; }));
-    EXPECT_EQ(starting(engine->calls(), "setListening"),
-              (std::vector<std::string>{"setListening an 0.8 en", "setListening aus 0.8 -", "setListening an 0.8 input"}));
+    EXPECT_EQ(
+        starting(engine->calls(), "setListening"),
+        (std::vector<std::string>{"setListening an 0.8 en", "setListening aus 0.8 -", "setListening an 0.8 input"}));
 }
 
 TEST_F(AppModelFixture, ADraggedVolumeSendsOnlyItsLastValue)
@@ -137,7 +138,8 @@ TEST_F(AppModelFixture, DebouncedInterfaceEditsSendTheLastOnceAndAnUndebouncedOn
     }
     clock->advance(0.15);
     ASSERT_TRUE(until([&] { return m.status().interfaceOutput.has_value(); }));
-    EXPECT_EQ(starting(engine->calls(), "saveInterfaceOutput"), (std::vector<std::string>{"saveInterfaceOutput en -5.000000"}));
+    EXPECT_EQ(starting(engine->calls(), "saveInterfaceOutput"),
+              (std::vector<std::string>{"saveInterfaceOutput en -5.000000"}));
     s.gainDb = -6;
     m.saveInterfaceOutput(s, true);
     s.gainDb = -7;

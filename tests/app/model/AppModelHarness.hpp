@@ -4,15 +4,16 @@
 // engine runs on an executor of its own thread, as in the program; the model on the test's
 // thread, whose Qt events the tests pump until what they wait for has happened.
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <deque>
-#include <future>
-#include <set>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,7 +25,6 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <gtest/gtest.h>
-#include <QCoreApplication>
 
 #include "app/model/AppClock.hpp"
 #include "app/model/AppModel.hpp"
@@ -54,8 +54,8 @@ public:
         for (;;) {
             std::shared_ptr<Timer> first;
             for (auto& t : timers_)
-                if (!t->cancelled && t->due <= end && (!first || t->due < first->due ||
-                                                       (t->due == first->due && t->order < first->order)))
+                if (!t->cancelled && t->due <= end &&
+                    (!first || t->due < first->due || (t->due == first->due && t->order < first->order)))
                     first = t;
             if (!first) break;
             now_ = std::max(now_, first->due);
@@ -67,7 +67,8 @@ public:
     }
     std::size_t pending() const
     {
-        return static_cast<std::size_t>(std::count_if(timers_.begin(), timers_.end(), [](auto& t) { return !t->cancelled; }));
+        return static_cast<std::size_t>(
+            std::count_if(timers_.begin(), timers_.end(), [](auto& t) { return !t->cancelled; }));
     }
 
 private:
@@ -213,19 +214,19 @@ public:
         co_return co_await answer("latencyReport", report);
     }
     Task<std::vector<AudioDeviceInfo>> audioDevices() override { co_return co_await answer("audioDevices", devices); }
-    Task<std::vector<NDISourceInfo>> ndiSources() override
-    {
-        co_return co_await answer("ndiSources", pult());
-    }
+    Task<std::vector<NDISourceInfo>> ndiSources() override { co_return co_await answer("ndiSources", pult()); }
     Task<AppAudioSettings> audioSettings() override { co_return co_await answer("audioSettings", audio); }
     Task<void> saveAudioSettings(AppAudioSettings s) override
     {
-        co_await step("saveAudioSettings " + s.kind + " " + s.deviceUID.value_or("-") + " " + std::to_string(s.channel) +
-                      " " + s.ndiSource + " " + s.replayFile.value_or("-"));
+        co_await step("saveAudioSettings " + s.kind + " " + s.deviceUID.value_or("-") + " " +
+                      std::to_string(s.channel) + " " + s.ndiSource + " " + s.replayFile.value_or("-"));
     }
     Task<void> startInputMonitor() override { co_await step("startInputMonitor"); }
     Task<void> stopInputMonitor() override { co_await step("stopInputMonitor"); }
-    Task<void> setInputMeterVisible(bool v) override { co_await step(std::string("setInputMeterVisible ") + (v ? "1" : "0")); }
+    Task<void> setInputMeterVisible(bool v) override
+    {
+        co_await step(std::string("setInputMeterVisible ") + (v ? "1" : "0"));
+    }
     Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume) override
     {
         co_return co_await answer("setListening " + flag(on) + " " + number(volume), listenAnswer);
@@ -236,10 +237,16 @@ public:
         co_return co_await answer("setListening " + flag(on) + " " + number(volume) + " " + source.value_or("-"),
                                   listenAnswer);
     }
-    Task<void> setOutputMetering(bool on) override { co_await step(std::string("setOutputMetering ") + (on ? "1" : "0")); }
+    Task<void> setOutputMetering(bool on) override
+    {
+        co_await step(std::string("setOutputMetering ") + (on ? "1" : "0"));
+    }
     Task<void> keepLanguage(std::string code) override { co_await step("keepLanguage " + code); }
     Task<void> restoreSpeakerMode(std::string mode) override { co_await step("restoreSpeakerMode " + mode); }
-    Task<void> restoreSourceLanguage(SourceLanguage s) override { co_await step("restoreSourceLanguage " + s.rawValue); }
+    Task<void> restoreSourceLanguage(SourceLanguage s) override
+    {
+        co_await step("restoreSourceLanguage " + s.rawValue);
+    }
     Task<void> setPredigtsprache(std::string code, bool automatic) override
     {
         co_await step("setPredigtsprache " + code + (automatic ? " auto" : " fest"));
@@ -248,15 +255,25 @@ public:
     {
         co_return co_await answer("interfaceOutputSettings", interfaceSettings);
     }
-    Task<std::vector<OutputDeviceInfo>> outputDevices() override { co_return co_await answer("outputDevices", outputs); }
+    Task<std::vector<OutputDeviceInfo>> outputDevices() override
+    {
+        co_return co_await answer("outputDevices", outputs);
+    }
     Task<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings s) override
     {
-        co_return co_await answer("saveInterfaceOutput " + s.language + " " + std::to_string(s.gainDb), interfaceAnswer);
+        co_return co_await answer("saveInterfaceOutput " + s.language + " " + std::to_string(s.gainDb),
+                                  interfaceAnswer);
     }
-    Task<std::optional<AppZentraleStand>> zentraleStand() override { co_return co_await answer("zentraleStand", zentrale); }
+    Task<std::optional<AppZentraleStand>> zentraleStand() override
+    {
+        co_return co_await answer("zentraleStand", zentrale);
+    }
     Task<AsyncStream<AppVerlaufStand>> verlaufBeobachten() override { co_return open<AppVerlaufStand>(historyOut_); }
     Task<AppVerlaufErgebnis> rueckgaengig() override { co_return co_await answer("rueckgaengig", undoResult); }
-    Task<std::optional<AppVideoSprecher>> videoSprecher() override { co_return co_await answer("videoSprecher", video); }
+    Task<std::optional<AppVideoSprecher>> videoSprecher() override
+    {
+        co_return co_await answer("videoSprecher", video);
+    }
     Task<std::optional<AppVideoSprecher>> videoSprecherAendern(std::optional<bool> enabled,
                                                                std::optional<std::string> source) override
     {

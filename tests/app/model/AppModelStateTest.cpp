@@ -23,7 +23,10 @@ SessionInfo liveStatus(bool live, std::vector<LanguageStatus> languages = {lang(
 
 struct Counter {
     int n = 0;
-    Counter(AppModel& m, void (AppModel::*signal)()) { QObject::connect(&m, signal, [this] { ++n; }); }
+    Counter(AppModel& m, void (AppModel::*signal)())
+    {
+        QObject::connect(&m, signal, [this] { ++n; });
+    }
 };
 
 TEST_F(AppModelFixture, AFreshModelShowsTheDefaults)
@@ -335,8 +338,9 @@ TEST_F(AppModelFixture, TheInputMeterRunsWhileShownAndTheWindowIsVisible)
     std::vector<std::string> meter;
     for (auto& c : calls)
         if (c.starts_with("setInputMeterVisible")) meter.push_back(c);
-    EXPECT_EQ(meter, (std::vector<std::string>{"setInputMeterVisible 1", "setInputMeterVisible 0", "setInputMeterVisible 1",
-                                               "setInputMeterVisible 0", "setInputMeterVisible 1"}));
+    EXPECT_EQ(meter,
+              (std::vector<std::string>{"setInputMeterVisible 1", "setInputMeterVisible 0", "setInputMeterVisible 1",
+                                        "setInputMeterVisible 0", "setInputMeterVisible 1"}));
 }
 
 TEST_F(AppModelFixture, StatisticsAreSampledEveryTwoSeconds)

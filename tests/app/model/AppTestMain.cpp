@@ -1,8 +1,8 @@
 // The models live on a Qt thread with an event loop: one application object for all tests.
 
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
+
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
