@@ -2,6 +2,8 @@
 # the 1.74 headers must never be picked up.
 find_package(Boost 1.81...<1.82 REQUIRED CONFIG COMPONENTS url)
 find_package(nlohmann_json 3.11 REQUIRED)
+# Only for reading the recorded transcripts back, where parsing speed is the search route's cost.
+find_package(simdjson REQUIRED)
 find_package(spdlog REQUIRED)
 find_package(fmt REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n)

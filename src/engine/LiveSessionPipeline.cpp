@@ -111,7 +111,7 @@ LiveSession::Task<void> LiveSession::runPipeline(std::weak_ptr<LiveSession> weak
                                                  std::vector<std::string> contextual, double base,
                                                  std::uint64_t generation)
 {
-    // Model preparation reads the model folders; a model download runs on a thread of its own.
+    // Model preparation (a scan of the model folders, perhaps a download) runs on a thread of its own.
     std::optional<std::string> ready;
     std::optional<std::string> failed;
     try {
@@ -126,7 +126,7 @@ LiveSession::Task<void> LiveSession::runPipeline(std::weak_ptr<LiveSession> weak
                 ready = "Erkennung bereit: " + report.locale + ", " +
                         (report.downloaded ? "Modell geladen" : "Modell vorhanden");
         } else if (auto dual = std::dynamic_pointer_cast<DualRecognizer>(recognizer)) {
-            auto reports = dual->prepare();
+            auto reports = co_await dual->prepareAsync();
             std::string locales;
             for (const auto& report : reports) {
                 if (!locales.empty()) locales += ", ";

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <system_error>
 
+#include <simdjson.h>
+
 #include "core/recording/RecordingFolderName.hpp"
 #include "core/util/ISOTime.hpp"
 #include "server/RequestHelpers.hpp"
@@ -77,31 +79,75 @@ std::optional<std::string> archiveText(const JSON& object, std::string_view key)
     return v->get<std::string>();
 }
 
-std::optional<Sentence> archiveSentence(const JSON& object)
+// transcript.json read with simdjson rather than as a value tree: the search reads every
+// transcript of the archive per request, and nlohmann's parser alone took over a second for
+// 200 services. Accepts what a tree-based reading accepts: an array of objects, a sentence
+// needing an integer "seq" and a text "text", the last of two equal keys winning, values of
+// other types counting as absent; anything else in the array, or bad JSON, gives nothing.
+std::optional<double> transcriptNumber(simdjson::dom::element value)
 {
-    const JSON* seq = json::member(object, "seq");
-    const JSON* text = json::member(object, "text");
-    if (!seq || !(seq->is_number_integer() || seq->is_number_unsigned()) || !text || !text->is_string())
-        return std::nullopt;
-    if (seq->is_number_unsigned() && seq->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
-        return std::nullopt;
-    SourceLanguage source = SourceLanguage::de();
-    if (auto code = archiveText(object, "source"))
-        if (auto parsed = SourceLanguage::fromRawValue(*code)) source = *parsed;
-    Sentence s(seq->get<std::int64_t>(), source, text->get<std::string>(), archiveNumber(object, "start"),
-               archiveNumber(object, "end"));
-    if (const JSON* translations = json::member(object, "translations"); translations && translations->is_object())
-        for (const auto& [code, value] : translations->items())
-            if (value.is_string()) s.translations[code] = value.get<std::string>();
-    if (const JSON* failed = json::member(object, "failed"); failed && failed->is_boolean())
-        s.failed = failed->get<bool>();
-    if (const JSON* quote = json::member(object, "isQuote"); quote && quote->is_boolean())
-        s.isQuote = quote->get<bool>();
-    s.quoteReference = archiveText(object, "quoteReference");
-    if (const JSON* stamps = json::member(object, "timestamps"); stamps && stamps->is_object()) {
-        s.timestamps.speechEnd = archiveNumber(*stamps, "speechEnd");
-        s.timestamps.recognized = archiveNumber(*stamps, "recognized");
+    double number = 0;
+    if (!value.is_number() || value.get_double().get(number)) return std::nullopt;
+    return number;
+}
+
+std::optional<std::string> transcriptText(simdjson::dom::element value)
+{
+    std::string_view text;
+    if (value.get_string().get(text)) return std::nullopt;
+    return std::string(text);
+}
+
+std::optional<Sentence> transcriptSentence(simdjson::dom::object object)
+{
+    std::optional<std::int64_t> seq;
+    std::optional<std::string> text, source;
+    Sentence s;
+    for (const auto field : object) {
+        const std::string_view key = field.key;
+        if (key == "seq") {
+            std::int64_t n = 0;
+            seq = field.value.is_int64() && !field.value.get_int64().get(n) ? std::optional(n) : std::nullopt;
+        } else if (key == "text") {
+            text = transcriptText(field.value);
+        } else if (key == "source") {
+            source = transcriptText(field.value);
+        } else if (key == "start") {
+            s.start = transcriptNumber(field.value);
+        } else if (key == "end") {
+            s.end = transcriptNumber(field.value);
+        } else if (key == "failed" || key == "isQuote") {
+            bool flag = false;
+            if (field.value.get_bool().get(flag)) flag = false;
+            (key == "failed" ? s.failed : s.isQuote) = flag;
+        } else if (key == "quoteReference") {
+            s.quoteReference = transcriptText(field.value);
+        } else if (key == "translations") {
+            s.translations.clear();
+            simdjson::dom::object translations;
+            if (!field.value.get_object().get(translations))
+                for (const auto translation : translations) {
+                    if (auto t = transcriptText(translation.value))
+                        s.translations[std::string(translation.key)] = std::move(*t);
+                    else
+                        s.translations.erase(std::string(translation.key));
+                }
+        } else if (key == "timestamps") {
+            s.timestamps.speechEnd = s.timestamps.recognized = std::nullopt;
+            simdjson::dom::object stamps;
+            if (!field.value.get_object().get(stamps))
+                for (const auto stamp : stamps) {
+                    if (stamp.key == "speechEnd") s.timestamps.speechEnd = transcriptNumber(stamp.value);
+                    if (stamp.key == "recognized") s.timestamps.recognized = transcriptNumber(stamp.value);
+                }
+        }
     }
+    if (!seq || !text) return std::nullopt;
+    s.seq = *seq;
+    s.text = std::move(*text);
+    s.source = SourceLanguage::de();
+    if (source)
+        if (auto parsed = SourceLanguage::fromRawValue(*source)) s.source = *parsed;
     return s;
 }
 
@@ -180,13 +226,20 @@ RecordingArchive::Entry RecordingArchive::entry(const std::string& id) const
 std::vector<Sentence> RecordingArchive::transcript(std::string_view session) const
 {
     if (!exists(session)) return {};
-    auto value = archiveJSON(folder / session / "transcript.json", transcriptLimit);
-    if (!value || !value->is_array()) return {};
+    auto text = archiveRead(folder / session / "transcript.json", transcriptLimit);
+    if (!text) return {};
+    // simdjson reads up to SIMDJSON_PADDING bytes past the end; the padding is ours to give.
+    const std::size_t size = text->size();
+    text->resize(size + simdjson::SIMDJSON_PADDING);
+    simdjson::dom::parser parser;
+    simdjson::dom::array array;
+    if (parser.parse(text->data(), size, false).get_array().get(array)) return {};
     std::vector<Sentence> sentences;
-    sentences.reserve(value->size());
-    for (const auto& element : *value) {
-        if (!element.is_object()) return {};
-        if (auto s = archiveSentence(element)) sentences.push_back(std::move(*s));
+    sentences.reserve(array.size());
+    for (const auto element : array) {
+        simdjson::dom::object object;
+        if (element.get_object().get(object)) return {};
+        if (auto s = transcriptSentence(object)) sentences.push_back(std::move(*s));
     }
     std::stable_sort(sentences.begin(), sentences.end(),
                      [](const Sentence& a, const Sentence& b) { return a.seq < b.seq; });

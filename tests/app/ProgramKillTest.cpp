@@ -1,6 +1,7 @@
 // The real program on a data folder of its own: killed with SIGKILL at random moments while a
 // client changes settings, the glossary and logs in, it must leave every store readable and
-// come up again within a second; and a folder with broken files must not keep it from starting.
+// come up again (how fast is bench/restart.sh's); and a folder with broken files must not keep
+// it from starting.
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -206,7 +207,7 @@ std::vector<std::string> namesContaining(const fs::path& folder, std::string_vie
     return out;
 }
 
-TEST(ProgramKill, EveryStoreParsesAfterKillsAtRandomMomentsAndTheProgramRestartsWithinASecond)
+TEST(ProgramKill, EveryStoreParsesAfterKillsAtRandomMomentsAndTheProgramRestarts)
 {
     test::TempDir home;
     const fs::path data = home / "daten";
@@ -243,13 +244,12 @@ TEST(ProgramKill, EveryStoreParsesAfterKillsAtRandomMomentsAndTheProgramRestarts
         }
     }
     EXPECT_GE(writes, kills / 2) << "the client hardly wrote between the kills";
-    // From the start of the process until it answers. The median, since a machine busy with
-    // other work can hold up any single start.
+    // From the start of the process until it answers, for whoever reads the log; the goal for it
+    // is bench/restart.sh's, on an idle machine.
     std::sort(starts.begin(), starts.end());
     const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
     std::cout << "Starts after a kill: median " << ms(starts[starts.size() / 2]) << " ms, slowest " << ms(starts.back())
               << " ms, " << writes << " writes\n";
-    EXPECT_LT(starts[starts.size() / 2], 1s);
 
     // The last start clears what the kills left, keeps the password, and ends cleanly.
     Program last(home.path(), data, port);

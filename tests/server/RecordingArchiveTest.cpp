@@ -134,6 +134,54 @@ TEST(RecordingArchive, ReadsTranscriptsBack)
     EXPECT_TRUE(rig.archive.transcript("2024-05-12_0930").empty());
 }
 
+// The transcript is read as a stream, not as a value tree; these are the cases where the two
+// could part: the last of two equal keys wins, and a container where a field's value stands
+// makes the field absent.
+TEST(RecordingArchive, TranscriptFieldsFollowTheLastValueOfTheirKey)
+{
+    ArchiveRig rig;
+    const auto dir = rig.session("2024-05-12_0930");
+    struct Case {
+        const char* json;
+        std::size_t count;
+        std::string text = {};
+        std::map<std::string, std::string> translations = {};
+    };
+    const std::vector<Case> cases = {
+        {R"([{"seq": 1, "text": "a", "text": "b"}])", 1, "b"},
+        {R"([{"seq": 1, "text": "a", "text": ["b"]}])", 0},
+        {R"([{"seq": 1, "seq": {"x": 2}, "text": "a"}])", 0},
+        {R"([{"seq": 1.0, "text": "a"}])", 0},
+        {R"([{"seq": 9223372036854775808, "text": "a"}])", 0},
+        {R"([{"seq": 9223372036854775807, "text": "a"}])", 1, "a"},
+        {R"([{"seq": 1, "text": "a", "translations": {"en": "x", "en": {"y": 1}, "fr": "z"}}])", 1, "a", {{"fr", "z"}}},
+        {R"([{"seq": 1, "text": "a", "translations": {"en": "x"}, "translations": {"fr": "z"}}])",
+         1,
+         "a",
+         {{"fr", "z"}}},
+        {R"([{"seq": 1, "text": "a", "translations": {"en": "x"}, "translations": ["fr"]}])", 1, "a"},
+        {R"([{"seq": 1, "text": "a", "extra": [[{"seq": 5, "text": "tief"}]]}])", 1, "a"},
+        {R"({"seq": 1, "text": "a"})", 0},
+        {R"([[{"seq": 1, "text": "a"}]])", 0},
+        {R"([])", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        test::writeText(dir / "transcript.json", c.json);
+        const auto sentences = rig.archive.transcript("2024-05-12_0930");
+        ASSERT_EQ(sentences.size(), c.count);
+        if (c.count == 0) continue;
+        EXPECT_EQ(sentences[0].text, c.text);
+        EXPECT_EQ(sentences[0].translations, c.translations);
+    }
+    test::writeText(dir / "transcript.json",
+                    R"([{"seq": 1, "text": "a", "timestamps": {"speechEnd": 1, "speechEnd": "x", "recognized": 2}}])");
+    const auto stamps = rig.archive.transcript("2024-05-12_0930").at(0).timestamps;
+    EXPECT_EQ(stamps.speechEnd, std::nullopt);
+    EXPECT_EQ(stamps.recognized, 2.0);
+}
+
 TEST(RecordingArchive, UnsafeNamesNeverTouchThePath)
 {
     ArchiveRig rig;

@@ -12,6 +12,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/system/system_error.hpp>
 
+#include "core/util/OffThread.hpp"
 #include "platform/speech/PocketSphinxDecoder.hpp"
 #include "platform/speech/RecognitionThread.hpp"
 #include "platform/speech/SpeechRecognitionFailure.hpp"
@@ -164,29 +165,12 @@ AssetReport AppleSpeechRecognizer::prepare(const SourceLanguage& language, const
 
 asio::awaitable<AssetReport> AppleSpeechRecognizer::prepareAsync(SourceLanguage language, Progress progress) const
 {
-    // A download takes minutes; the caller's executor (the engine strand) must not wait for it.
-    // Without one ahead, preparing only reads the models folder.
-    if (!WhisperModelAssets::catalogue() || whisper_->find(language)) co_return prepare(language, progress);
-    auto self = *this;
-    co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr, AssetReport)>(
-        [self, language, progress](auto handler) mutable {
-            // Tracked, so the caller's context stays alive until the answer is posted.
-            auto executor =
-                asio::prefer(asio::get_associated_executor(handler), asio::execution::outstanding_work.tracked);
-            std::thread([self, language, progress, executor, handler = std::move(handler)]() mutable {
-                std::exception_ptr error;
-                AssetReport report;
-                try {
-                    report = self.prepare(language, progress);
-                } catch (...) {
-                    error = std::current_exception();
-                }
-                asio::post(executor, [handler = std::move(handler), error, report]() mutable {
-                    std::move(handler)(error, std::move(report));
-                });
-            }).detach();
-        },
-        asio::use_awaitable);
+    // A download takes minutes and even a scan of the model folders waits on the disk; the
+    // caller's executor (the engine strand) must wait for neither.
+    // A named step: g++ 12 copies a lambda temporary of a co_await expression bytewise, which
+    // leaves its strings pointing into this frame.
+    auto step = [self = *this, language, progress] { return self.prepare(language, progress); };
+    co_return co_await offThread(std::move(step));
 }
 
 std::string AppleSpeechRecognizer::engine(const SourceLanguage& language) const

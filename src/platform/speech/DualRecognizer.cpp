@@ -7,6 +7,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/system/system_error.hpp>
 
+#include "core/util/OffThread.hpp"
 #include "platform/speech/AppleSpeechRecognizer.hpp"
 #include "platform/speech/DualRecognizerArbiter.hpp"
 #include "platform/speech/RecognitionThread.hpp"
@@ -102,18 +103,37 @@ std::optional<std::string> DualRecognizer::missingModel(const SpeechRecognizerPt
     return missingModelLine(report.locale);
 }
 
-std::vector<AssetReport> DualRecognizer::prepare(const Progress& progress) const
+namespace {
+
+std::vector<AssetReport> prepareSides(const SpeechRecognizerPtr& german, const SpeechRecognizerPtr& english,
+                                      const DualRecognizer::Log& log, const DualRecognizer::Progress& progress)
 {
     std::vector<AssetReport> reports;
     for (const auto& [side, language] :
-         {std::pair{german_, SourceLanguage::de()}, std::pair{english_, SourceLanguage::en()}}) {
+         {std::pair{german, SourceLanguage::de()}, std::pair{english, SourceLanguage::en()}}) {
         auto onDevice = std::dynamic_pointer_cast<AppleSpeechRecognizer>(side);
         if (!onDevice) continue;
         reports.push_back(onDevice->prepare(language, progress));
         if (reports.back().statusAfter != AppleSpeechRecognizer::statusInstalled)
-            log_(missingModelLine(reports.back().locale));
+            log(missingModelLine(reports.back().locale));
     }
     return reports;
+}
+
+} // namespace
+
+std::vector<AssetReport> DualRecognizer::prepare(const Progress& progress) const
+{
+    return prepareSides(german_, english_, log_, progress);
+}
+
+boost::asio::awaitable<std::vector<AssetReport>> DualRecognizer::prepareAsync(Progress progress) const
+{
+    // A named step: g++ 12 copies a lambda temporary of a co_await expression bytewise.
+    auto step = [german = german_, english = english_, log = log_, progress] {
+        return prepareSides(german, english, log, progress);
+    };
+    co_return co_await offThread(std::move(step));
 }
 
 AsyncStream<RecognitionEvent> DualRecognizer::recognize(AsyncStream<AudioChunk> audio, const SourceLanguage& language,

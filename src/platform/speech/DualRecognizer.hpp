@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/asio/awaitable.hpp>
+
 #include "core/pipeline/AssetReport.hpp"
 #include "core/pipeline/DualRecognizerControl.hpp"
 #include "core/pipeline/SpeechRecognizer.hpp"
@@ -39,6 +41,8 @@ public:
     // Reports of the on-device sides, German first; other recognizers contribute nothing.
     // A side without a model is logged, so the session can choose the single recognizer.
     std::vector<AssetReport> prepare(const Progress& progress = {}) const;
+    // prepare() on a thread of its own, resuming the caller on its executor.
+    boost::asio::awaitable<std::vector<AssetReport>> prepareAsync(Progress progress = {}) const;
 
     // `language` is the starting leader; anything but "en" starts with "de". Without a model
     // for one of the on-device sides it logs that and yields only `ended`, rather than
