@@ -1,4 +1,5 @@
-// The models live on a Qt thread with an event loop: one application object for all tests.
+// The models live on a Qt thread with an event loop: one application object for all tests, on
+// the offscreen platform unless the caller chose one, so no display is needed.
 
 #include <QCoreApplication>
 
@@ -6,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
