@@ -4,8 +4,12 @@
 // service with the input and recognizer the settings choose. Every log line and pipeline
 // event goes to the standard output as one JSON line. On SIGINT or SIGTERM the engine stops
 // the service, the show-control adapters and the server, in this order. `--no-start` starts
-// neither. The other options are accepted and left alone.
+// neither. With `--demo` the window's model runs on the demonstration engine instead: no
+// network service, audio device or outside service is touched, and its log lines and events
+// are printed the same way until SIGINT or SIGTERM, which quit through the model. The other
+// options are accepted and left alone.
 
+#include <QCoreApplication>
 #include <csignal>
 #include <cstdlib>
 #include <exception>
@@ -21,10 +25,14 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "app/demo/DemoEngine.hpp"
+#include "app/model/AppModel.hpp"
+#include "app/model/QSettingsDefaults.hpp"
 #include "core/coupling/Kopplung.hpp"
 #include "core/secrets/Dienste.hpp"
 #include "core/util/AppPaths.hpp"
@@ -45,6 +53,7 @@ struct CommandLine {
     std::optional<std::string> dataDir;
     std::optional<int> port;
     bool noStart = false;
+    bool demo = false;
 };
 
 struct UsageError {
@@ -72,6 +81,7 @@ CommandLine parse(const std::vector<std::string>& args)
         const std::string& arg = args[i];
         if (flags.contains(arg)) {
             if (arg == "--no-start") line.noStart = true;
+            if (arg == "--demo") line.demo = true;
             continue;
         }
         const bool text = withText.contains(arg);
@@ -143,6 +153,72 @@ std::string eventLine(const PipelineEvent& event)
     return kelvane::jsonText(j);
 }
 
+// The model on the demonstration engine, headless: the model's start task starts the simulated
+// server, this starts the session once the server runs, as the live engine's run does.
+int runDemo(int argc, char** argv, const std::vector<std::string>& args, const CommandLine& line)
+{
+    namespace asio = boost::asio;
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("Kelvane");
+    QCoreApplication::setApplicationName("KelvaneLive");
+    asio::io_context io;
+    auto work = asio::make_work_guard(io);
+    std::thread engineThread([&] { io.run(); });
+
+    kelvane::DemoEngineOptions options;
+    options.arguments = args;
+    options.defaults = std::make_shared<kelvane::QSettingsDefaults>();
+    auto engine = kelvane::DemoEngine::create(io.get_executor(), options);
+
+    asio::co_spawn(
+        io,
+        [stream = engine->events()]() mutable -> asio::awaitable<void> {
+            while (auto event = co_await stream.next())
+                if (!event->get<PipelineEvent::Log>() && !event->get<PipelineEvent::InputLevel>())
+                    std::cout << eventLine(*event) << std::endl;
+        },
+        asio::detached);
+
+    kelvane::AppModelSetup setup;
+    setup.engine = engine;
+    setup.executor = io.get_executor();
+    setup.port = line.port;
+    setup.arguments = args;
+    setup.defaults = options.defaults;
+    auto model = std::make_unique<kelvane::AppModel>(std::move(setup));
+    auto& logRows = model->logRows();
+    QObject::connect(&logRows, &QAbstractItemModel::rowsInserted, &app,
+                     [&logRows](const QModelIndex&, int first, int last) {
+                         for (int i = first; i <= last; ++i) {
+                             const auto& entry = logRows.rows().at(static_cast<std::size_t>(i));
+                             std::cout << eventLine(PipelineEvent::Log{entry.level, entry.message}) << std::endl;
+                         }
+                     });
+    if (!line.noStart)
+        QObject::connect(model.get(), &kelvane::AppModel::serverRunningChanged, &app, [&model] {
+            if (model->serverRunning() && !model->sessionLive()) model->startSession();
+        });
+
+    bool quitting = false;
+    asio::signal_set signals(io, SIGINT, SIGTERM);
+    signals.async_wait([&](const boost::system::error_code& error, int) {
+        if (error) return;
+        QMetaObject::invokeMethod(&app, [&] {
+            if (std::exchange(quitting, true)) return;
+            model->shutdown([] { QCoreApplication::quit(); });
+        });
+    });
+
+    const int code = app.exec();
+    model.reset();
+    signals.cancel();
+    work.reset();
+    io.stop();
+    engineThread.join();
+    std::cerr << "kelvane-live: beendet\n";
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,6 +233,7 @@ int main(int argc, char** argv)
                   << "Aufruf: kelvane-live [--data-dir ORDNER] [--demo] [--no-start] [--port N] [--page SEITE]\n";
         return 2;
     }
+    if (line.demo) return runDemo(argc, argv, args, line);
 
     std::optional<kelvane::LiveSessionConfig> config;
     fs::path hlsRoot;

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "core/speakers/VideoGesichtRahmen.hpp"
 
 namespace kelvane {
 
@@ -11,6 +14,8 @@ struct VideoVorschauBild {
     std::string jpeg;
     std::int64_t breite = 0;
     std::int64_t hoehe = 0;
+    // The faces found, in percent of the source picture.
+    std::vector<VideoGesichtRahmen> gesichter;
 
     bool operator==(const VideoVorschauBild&) const = default;
 };

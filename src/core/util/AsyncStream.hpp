@@ -271,6 +271,15 @@ public:
         terminate(state_, Termination::cancelled);
     }
 
+    // A value that is ready now, without waiting; none while the buffer is empty (also at the
+    // end, whose error this leaves for next()).
+    std::optional<T> tryNext()
+    {
+        if (!state_) return std::nullopt;
+        std::lock_guard lock(state_->mutex);
+        return takeReady();
+    }
+
 private:
     explicit AsyncStream(std::shared_ptr<State> state) : state_(std::move(state)) {}
 

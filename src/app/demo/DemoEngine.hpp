@@ -1,0 +1,197 @@
+#pragma once
+
+// The engine behind `--demo`: it opens no network service and touches no audio device,
+// recognizer, translator or voice service. From a one-second ticker it makes up listeners,
+// scenes, input levels and numbered sentences, keeps network, audio, speaker-by-picture and
+// speaker-card settings in memory (only the port and public address go to the user
+// defaults), and records speaker-by-picture changes in a change history of its own, so that
+// the desktop application can be shown and operated on any machine. It is deterministic for
+// a given seed, so screenshots repeat.
+//
+// Thread safety: an actor guarded by one lock (`mutex_`): every operation takes it for its
+// synchronous steps and never holds it across a suspension. Fan-out to the subscribers
+// happens under the lock, so every subscriber sees the values in the order they were made.
+// The ticker is a coroutine on the engine's executor that holds the engine weakly.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <boost/asio/any_io_executor.hpp>
+
+#include "app/UserDefaults.hpp"
+#include "core/pipeline/Clock.hpp"
+#include "core/pipeline/Language.hpp"
+#include "core/speakers/VideoGesichtRahmen.hpp"
+#include "engine/AppEngine.hpp"
+#include "server/history/Verlauf.hpp"
+
+namespace kelvane {
+
+struct DemoEngineOptions {
+    // The program's arguments; the demo reads --keine-quelle, --raster, --kachel,
+    // --sprecher-modus and --klon-fertig.
+    std::vector<std::string> arguments;
+    // Holds demo.port and demo.publicAddress; none: kept in memory only.
+    UserDefaultsPtr defaults;
+    std::uint32_t seed = 20261124;
+    // Seconds since 1970; none: the wall clock.
+    ClockPtr clock;
+    std::chrono::milliseconds tickInterval{1000};
+    // The simulated sampling before a clone, and the sample check.
+    std::chrono::milliseconds klonDauer{1000};
+    std::chrono::milliseconds pruefDauer{400};
+    // False: the ticker never runs, tests step with tick().
+    bool ticker = true;
+    // Faces in a picture (JPEG), in percent of it; none: no face detection, no frames.
+    std::function<std::vector<VideoGesichtRahmen>(const std::string& jpeg, double minBreite)> gesichterFinden;
+};
+
+class DemoEngine final : public AppEngine, public std::enable_shared_from_this<DemoEngine> {
+public:
+    using Options = DemoEngineOptions;
+    using Karte = JSON;
+
+    static std::shared_ptr<DemoEngine> create(boost::asio::any_io_executor executor, Options options = {});
+    struct Private {};
+    DemoEngine(Private, boost::asio::any_io_executor executor, Options options);
+    ~DemoEngine() override;
+
+    // One simulation step (the ticker calls it once a second).
+    void tick();
+
+    Task<void> startServer(int port) override;
+    Task<void> stopServer() override;
+    AsyncStream<SessionInfo> statusStream() override;
+    AsyncStream<AppLogLine> logStream() override;
+    AsyncStream<PipelineEvent> events() override;
+    Task<AppNetworkSettings> networkSettings() override;
+    Task<void> saveNetworkSettings(AppNetworkSettings settings) override;
+    Task<void> resetAdminPassword() override;
+    Task<SessionInfo> status() override;
+    Task<void> start() override;
+    Task<void> pause() override;
+    Task<void> resume() override;
+    Task<void> stop() override;
+    Task<void> setScene(Scene scene) override;
+    Task<LatencyReport> latencyReport() override;
+    Task<std::vector<AudioDeviceInfo>> audioDevices() override;
+    Task<std::vector<NDISourceInfo>> ndiSources() override;
+    Task<AppAudioSettings> audioSettings() override;
+    Task<void> saveAudioSettings(AppAudioSettings settings) override;
+    Task<void> startInputMonitor() override;
+    Task<void> stopInputMonitor() override;
+
+    Task<AsyncStream<AppVerlaufStand>> verlaufBeobachten() override;
+    Task<AppVerlaufErgebnis> rueckgaengig() override;
+    Task<AppVerlaufErgebnis> wiederholen() override;
+
+    Task<std::optional<AppVideoSprecher>> videoSprecher() override;
+    Task<std::optional<AppVideoSprecher>> videoSprecherAendern(std::optional<bool> enabled,
+                                                               std::optional<std::string> ndiSource) override;
+    Task<std::optional<AppVideoSprecher>> videoSprecherAendern(Bytes json) override;
+    Task<std::optional<VideoVorschauBild>> videoSprecherVorschau() override;
+
+    Task<std::optional<Bytes>> sprecherkarten() override;
+    Task<AppAntwort> klonSamplePruefen(std::string karte, Path datei) override;
+    Task<AppAntwort> stimmeKlonen(std::string karte, Path datei, bool klonen, bool einverstanden) override;
+    Task<AppAntwort> klonLoeschen(std::string karte, std::string stimme) override;
+    Task<AppAntwort> klonHoerprobe(std::string stimme, std::string sprache) override;
+    Task<AppAntwort> sprecherWaehlen(std::string mode) override;
+    Task<AppAntwort> sprecherSpeichern(Bytes json) override;
+    Task<AppAntwort> sprecherLoeschen(std::string karte) override;
+    Task<AppAntwort> sprecherFoto(std::string karte, std::optional<Bytes> bild) override;
+
+    // Read-outs for tests.
+    bool running() const;
+    bool sessionLive() const;
+    bool paused() const;
+    Scene scene() const;
+    std::int64_t seq() const;
+    std::string demoModus() const;
+    bool tickerRunning() const;
+    // How many tickers were started so far.
+    std::int64_t tickersStarted() const;
+    VideoSprecherSettings video() const;
+    const VerlaufPtr& verlauf() const { return verlauf_; }
+    // Sets the simulated audience (tests of the status rules).
+    void setAudience(std::map<std::string, std::int64_t> listeners, std::map<std::string, std::int64_t> readers);
+
+    // The first log line of every log subscriber.
+    static constexpr const char* readyLine = "Demo-Motor bereit, Pipeline noch nicht angeschlossen";
+    // "Demo" in the Kanzelfunk edition, "Kelvane" otherwise: the edition word of clone names.
+    static std::string editionWord();
+    static const char* sceneLabel(Scene scene);
+
+private:
+    // ---- under mutex_ ----
+    SessionInfo makeStatus();
+    LanguageStatus languageStatus(const Language& language) const;
+    void log(LogLevel level, std::string message);
+    void emit(const PipelineEvent& event);
+    void publishStatus(const SessionInfo& status);
+    void startTicker();
+    void cancelTicker();
+    int draw(int low, int high);
+    double drawReal(double low, double high);
+    std::optional<Bytes> kartenJSON(const std::optional<JSON>& clone) const;
+    JSON* karte(const std::string& id);
+    AppVideoSprecher videoStand();
+    std::vector<VideoGesichtRahmen> demoGesichter();
+    std::optional<std::string> testbild(bool atem);
+    double now() const { return clock_->now(); }
+
+    bool tickIf(std::uint64_t generation);
+    template <class T>
+    AsyncStream<T> subscribe(std::map<std::uint64_t, typename AsyncStream<T>::Continuation> DemoEngine::* map,
+                             std::function<std::optional<T>()> first);
+    void startKarten(bool klonFertig);
+    void startVideo(const std::vector<std::string>& arguments);
+    Task<AppVerlaufErgebnis> schritt(bool rueck);
+    Task<std::optional<AppVideoSprecher>> videoAendern(std::function<void(VideoSprecherSettings&)> change);
+
+    const boost::asio::any_io_executor executor_;
+    const Options options_;
+    const ClockPtr clock_;
+    // The engine as the history's area reaches it; set by create().
+    const std::shared_ptr<std::weak_ptr<DemoEngine>> selfForHistory_ = std::make_shared<std::weak_ptr<DemoEngine>>();
+    VerlaufPtr verlauf_;
+
+    mutable std::mutex mutex_;
+    bool running_ = false;
+    bool sessionLive_ = false;
+    bool paused_ = false;
+    std::optional<double> startedAt_;
+    std::map<std::string, std::int64_t> listenersByLanguage_;
+    std::map<std::string, std::int64_t> readersByLanguage_;
+    Scene scene_ = Scene::predigt;
+    // Raised whenever the ticker is cancelled, so an old ticker ends at its next step.
+    std::uint64_t tickerGeneration_ = 0;
+    bool tickerRunning_ = false;
+    std::int64_t tickersStarted_ = 0;
+    std::uint64_t nextSubscriber_ = 1;
+    std::map<std::uint64_t, AsyncStream<SessionInfo>::Continuation> statusSubscribers_;
+    std::map<std::uint64_t, AsyncStream<AppLogLine>::Continuation> logSubscribers_;
+    std::map<std::uint64_t, AsyncStream<PipelineEvent>::Continuation> eventSubscribers_;
+    AppNetworkSettings settings_;
+    AppAudioSettings audio_;
+    std::int64_t seq_ = 0;
+    VideoSprecherSettings video_;
+    std::optional<std::optional<std::string>> testbild_;
+    std::optional<std::optional<std::string>> testbildAtem_;
+    std::vector<JSON> demoKarten_;
+    std::string demoModus_ = "auto";
+    std::map<std::string, std::vector<VideoGesichtRahmen>> demoGesichterCache_;
+    std::mt19937 random_;
+};
+
+using DemoEnginePtr = std::shared_ptr<DemoEngine>;
+
+} // namespace kelvane

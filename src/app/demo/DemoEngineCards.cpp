@@ -1,0 +1,266 @@
+// The demo's speaker cards and voice clones, held in memory, and the fixed replies of the
+// sample check, the card photo and the listening sample.
+
+#include <algorithm>
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "app/demo/DemoEngine.hpp"
+#include "core/text/Text.hpp"
+#include "core/util/ISOTime.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+asio::awaitable<void> demoCardPause(std::chrono::milliseconds duration)
+{
+    if (duration <= std::chrono::milliseconds::zero()) co_return;
+    asio::steady_timer timer(co_await asio::this_coro::executor, duration);
+    try {
+        co_await timer.async_wait(asio::use_awaitable);
+    } catch (const boost::system::system_error&) {
+        // A cancelled wait only ends the pause early; the answer comes all the same.
+    }
+}
+
+AppAntwort demoCardAnswer(std::optional<std::string> daten)
+{
+    AppAntwort antwort;
+    antwort.daten = std::move(daten);
+    return antwort;
+}
+
+std::string demoTrimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\n\r");
+    if (first == std::string::npos) return "";
+    const auto last = text.find_last_not_of(" \t\n\r");
+    return text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+void DemoEngine::startKarten(bool klonFertig)
+{
+    JSON finn = {{"id", "finn-adler"}, {"name", "Finn Adler"}, {"elevenVoiceID", ""},       {"enrolled", false},
+                 {"gender", "male"},   {"cloneByApp", false},  {"appClones", JSON::array()}};
+    JSON ute = {{"id", "ute-kern"},
+                {"name", "Ute Kern"},
+                {"elevenVoiceID", ""},
+                {"enrolled", true},
+                {"enrolledAt", "2026-11-20T10:00:00Z"},
+                {"enrolledSeconds", 84.0},
+                {"gender", "female"},
+                {"cloneByApp", false},
+                {"appClones", JSON::array()}};
+    if (klonFertig) {
+        ute["elevenVoiceID"] = "demoklon1";
+        ute["cloneByApp"] = true;
+        ute["cloneConsentAt"] = "2026-11-24T19:30:00Z";
+        ute["appClones"] = JSON::array({JSON{{"voiceID", "demoklon1"},
+                                             {"name", "Ute Kern (" + editionWord() + ")"},
+                                             {"createdAt", "2026-11-24T19:30:00Z"},
+                                             {"sampleSeconds", 96.0},
+                                             {"assigned", true}}});
+    }
+    demoKarten_ = {std::move(finn), std::move(ute)};
+}
+
+JSON* DemoEngine::karte(const std::string& id)
+{
+    for (auto& card : demoKarten_) {
+        auto it = card.find("id");
+        if (it != card.end() && it->is_string() && it->get<std::string>() == id) return &card;
+    }
+    return nullptr;
+}
+
+std::optional<AppEngine::Bytes> DemoEngine::kartenJSON(const std::optional<JSON>& clone) const
+{
+    JSON out = JSON::object();
+    out["profiles"] = JSON(demoKarten_);
+    out["mode"] = demoModus_;
+    if (clone) out["clone"] = *clone;
+    const JSON* current = nullptr;
+    if (demoModus_ == "auto") {
+        if (!demoKarten_.empty()) current = &demoKarten_.back();
+    } else {
+        for (const auto& card : demoKarten_) {
+            auto it = card.find("id");
+            if (it != card.end() && it->is_string() && it->get<std::string>() == demoModus_) {
+                current = &card;
+                break;
+            }
+        }
+    }
+    if (current) {
+        if (auto it = current->find("id"); it != current->end()) out["currentID"] = *it;
+        if (auto it = current->find("name"); it != current->end()) out["currentName"] = *it;
+    }
+    try {
+        return json::dump(out);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+AppEngine::Task<std::optional<AppEngine::Bytes>> DemoEngine::sprecherkarten()
+{
+    std::lock_guard lock(mutex_);
+    co_return kartenJSON(std::nullopt);
+}
+
+AppEngine::Task<AppAntwort> DemoEngine::sprecherWaehlen(std::string id)
+{
+    std::lock_guard lock(mutex_);
+    if (id != "auto" && id != "male" && id != "female" && !karte(id))
+        co_return AppAntwort::mitFehler("Sprecher unbekannt");
+    demoModus_ = id;
+    co_return demoCardAnswer(kartenJSON(std::nullopt));
+}
+
+AppEngine::Task<AppAntwort> DemoEngine::sprecherSpeichern(Bytes data)
+{
+    JSON object;
+    try {
+        object = json::parse(data);
+    } catch (const std::exception&) {
+        co_return AppAntwort::mitFehler("JSON nötig");
+    }
+    if (!object.is_object()) co_return AppAntwort::mitFehler("JSON nötig");
+    std::lock_guard lock(mutex_);
+    const auto idValue = object.find("id");
+    const std::string id = idValue != object.end() && idValue->is_string() ? idValue->get<std::string>() : "";
+    const auto hidden = object.find("hidden");
+    if (JSON* card = karte(id)) {
+        for (const char* key : {"name", "elevenVoiceID", "gender", "color"})
+            if (auto it = object.find(key); it != object.end()) (*card)[key] = *it;
+        if (hidden != object.end() && hidden->is_boolean()) {
+            if (hidden->get<bool>())
+                (*card)["hidden"] = true;
+            else
+                card->erase("hidden");
+        }
+    } else {
+        auto textOf = [&](const char* key, std::string fallback) {
+            auto it = object.find(key);
+            return it != object.end() && it->is_string() ? it->get<std::string>() : fallback;
+        };
+        const std::string name = demoTrimmed(textOf("name", ""));
+        std::string slug = text::lower(name);
+        std::replace(slug.begin(), slug.end(), ' ', '-');
+        JSON created = {{"id", slug + "-" + std::to_string(draw(10, 99))},
+                        {"name", name},
+                        {"elevenVoiceID", textOf("elevenVoiceID", "")},
+                        {"enrolled", false},
+                        {"gender", textOf("gender", "male")},
+                        {"cloneByApp", false},
+                        {"appClones", JSON::array()}};
+        if (auto it = object.find("color"); it != object.end()) created["color"] = *it;
+        if (hidden != object.end() && hidden->is_boolean() && hidden->get<bool>()) created["hidden"] = true;
+        demoKarten_.push_back(std::move(created));
+    }
+    co_return demoCardAnswer(kartenJSON(std::nullopt));
+}
+
+AppEngine::Task<AppAntwort> DemoEngine::sprecherLoeschen(std::string id)
+{
+    std::lock_guard lock(mutex_);
+    std::erase_if(demoKarten_, [&](const JSON& card) {
+        auto it = card.find("id");
+        return it != card.end() && it->is_string() && it->get<std::string>() == id;
+    });
+    if (demoModus_ == id) demoModus_ = "auto";
+    co_return demoCardAnswer(kartenJSON(std::nullopt));
+}
+
+AppEngine::Task<AppAntwort> DemoEngine::stimmeKlonen(std::string id, Path, bool klonen, bool einverstanden)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!karte(id)) co_return AppAntwort::mitFehler("Sprecher unbekannt");
+    }
+    co_await demoCardPause(options_.klonDauer);
+    std::lock_guard lock(mutex_);
+    // The card may have gone during the wait; the demo then answers as for an unknown card.
+    JSON* card = karte(id);
+    if (!card) co_return AppAntwort::mitFehler("Sprecher unbekannt");
+    (*card)["enrolled"] = true;
+    if (!klonen) co_return demoCardAnswer(kartenJSON(std::nullopt));
+    if (!einverstanden) co_return AppAntwort::mitFehler("Ohne Einverständnis kein Klon.");
+    const std::string voice = "demoklon" + std::to_string(draw(100, 999));
+    const std::string jetzt = isotime::format(now());
+    JSON& clones = (*card)["appClones"];
+    if (!clones.is_array()) clones = JSON::array();
+    for (auto& clone : clones)
+        if (clone.is_object()) clone["assigned"] = false;
+    const auto name = card->find("name");
+    clones.push_back(JSON{{"voiceID", voice},
+                          {"name", (name != card->end() && name->is_string() ? name->get<std::string>() : "") + " (" +
+                                       editionWord() + ")"},
+                          {"createdAt", jetzt},
+                          {"sampleSeconds", 96.0},
+                          {"assigned", true}});
+    (*card)["elevenVoiceID"] = voice;
+    (*card)["cloneByApp"] = true;
+    (*card)["cloneConsentAt"] = jetzt;
+    co_return demoCardAnswer(kartenJSON(JSON{{"ok", true}, {"voiceID", voice}}));
+}
+
+AppEngine::Task<AppAntwort> DemoEngine::klonLoeschen(std::string id, std::string stimme)
+{
+    std::lock_guard lock(mutex_);
+    JSON* card = karte(id);
+    if (!card) co_return AppAntwort::mitFehler("Sprecher unbekannt");
+    if (auto clones = card->find("appClones"); clones != card->end() && clones->is_array()) {
+        JSON kept = JSON::array();
+        for (auto& clone : *clones) {
+            auto voice = clone.is_object() ? clone.find("voiceID") : clone.end();
+            if (clone.is_object() && voice != clone.end() && voice->is_string() && voice->get<std::string>() == stimme)
+                continue;
+            kept.push_back(clone);
+        }
+        *clones = std::move(kept);
+    }
+    if (auto voice = card->find("elevenVoiceID");
+        voice != card->end() && voice->is_string() && voice->get<std::string>() == stimme) {
+        (*card)["elevenVoiceID"] = "";
+        (*card)["cloneByApp"] = false;
+    }
+    co_return demoCardAnswer(kartenJSON(std::nullopt));
+}
+
+AppEngine::Task<AppAntwort> DemoEngine::klonSamplePruefen(std::string, Path)
+{
+    co_await demoCardPause(options_.pruefDauer);
+    JSON check = {{"ok", true},
+                  {"totalSeconds", 102.0},
+                  {"speechSeconds", 96.0},
+                  {"usedSeconds", 96.0},
+                  {"lufs", -19.4},
+                  {"speechShare", 0.93},
+                  {"problems", JSON::array()},
+                  {"warnings", JSON::array({"Gesang/Musik (6 s) wird herausgeschnitten."})}};
+    try {
+        co_return demoCardAnswer(json::dump(JSON{{"check", std::move(check)}}));
+    } catch (const std::exception&) {
+        co_return AppAntwort{};
+    }
+}
+
+AppEngine::Task<AppAntwort> DemoEngine::sprecherFoto(std::string, std::optional<Bytes>)
+{
+    co_return AppAntwort::mitFehler("In der Demo gibt es keine Fotos.");
+}
+
+AppEngine::Task<AppAntwort> DemoEngine::klonHoerprobe(std::string, std::string)
+{
+    co_return AppAntwort::mitFehler("In der Demo gibt es keine Hörprobe.");
+}
+
+} // namespace kelvane

@@ -1,0 +1,156 @@
+// The demo's speaker-by-picture feature: settings in memory recorded in the change history,
+// a fixed status, and a drawn multiview test picture as the preview.
+
+#include <algorithm>
+
+#include "app/demo/DemoEngine.hpp"
+#include "platform/vision/VideoTestbild.hpp"
+
+namespace kelvane {
+
+namespace {
+
+std::optional<int> demoVideoInteger(std::string_view text)
+{
+    std::string_view digits = text;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+    if (digits.empty() || digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoi(std::string(text));
+}
+
+std::optional<std::string> demoVideoValueAfter(const std::vector<std::string>& args, std::string_view flag)
+{
+    auto it = std::find(args.begin(), args.end(), flag);
+    if (it == args.end() || std::next(it) == args.end()) return std::nullopt;
+    return *std::next(it);
+}
+
+// The tile with the drawn face: tile 2 of the 2 × 2 picture, tile 4 of the mixer layout.
+VideoRaster demoVideoRaster(bool atem) { return atem ? VideoRaster::atem2plus8 : VideoRaster::make(2, 2); }
+int demoVideoFaceTile(bool atem) { return atem ? 4 : 2; }
+
+} // namespace
+
+void DemoEngine::startVideo(const std::vector<std::string>& arguments)
+{
+    video_ = VideoSprecherSettings{};
+    video_.enabled = true;
+    video_.ndiSource =
+        std::find(arguments.begin(), arguments.end(), "--keine-quelle") != arguments.end() ? "" : "MULTIVIEW (Nah)";
+    if (auto raster = demoVideoValueAfter(arguments, "--raster")) video_.raster = *raster;
+    if (auto kachel = demoVideoValueAfter(arguments, "--kachel")) {
+        auto n = demoVideoInteger(*kachel);
+        auto raster = VideoRaster::parse(video_.raster);
+        if (n && raster)
+            if (auto crop = VideoAusschnitt::kachel(*raster, *n)) video_.ausschnitt = *crop;
+    }
+}
+
+AppVideoSprecher DemoEngine::videoStand()
+{
+    AppVideoSprecher stand;
+    stand.settings = video_;
+    stand.ndiAvailable = true;
+    stand.status.running = video_.enabled;
+    stand.status.quelle = video_.ndiSource;
+    stand.status.karte = "Lena Beispiel";
+    return stand;
+}
+
+std::optional<std::string> DemoEngine::testbild(bool atem)
+{
+    auto& slot = atem ? testbildAtem_ : testbild_;
+    if (!slot) {
+        std::vector<std::string> titles;
+        const VideoRaster raster = demoVideoRaster(atem);
+        if (atem)
+            for (int n = 1; n <= raster.anzahl(); ++n) titles.push_back(raster.kachelTitel(n));
+        else
+            titles = {"CAM 1 · Totale", "CAM 2 · Nah (Mikro)", "CAM 3 · Halbtotale", "PGM"};
+        auto picture = VideoTestbild::multiview(1920, 1080, raster, demoVideoFaceTile(atem), titles);
+        slot = picture ? VideoFrameJPEG::encode(*picture, 640, 0.7) : std::nullopt;
+    }
+    return *slot;
+}
+
+std::vector<VideoGesichtRahmen> DemoEngine::demoGesichter()
+{
+    const auto raster = VideoRaster::parse(video_.raster);
+    const bool atem = raster && raster->atem;
+    const std::string key = std::string(atem ? "true" : "false") + "-" + json::dump(video_.ausschnitt.dictionary());
+    if (auto hit = demoGesichterCache_.find(key); hit != demoGesichterCache_.end()) return hit->second;
+    std::vector<VideoGesichtRahmen> faces;
+    if (options_.gesichterFinden) {
+        auto picture = VideoTestbild::multiview(1920, 1080, demoVideoRaster(atem), demoVideoFaceTile(atem));
+        const VideoAusschnitt crop = video_.ausschnitt.clamped();
+        auto part = picture ? VideoFrameCrop::crop(*picture, crop) : std::nullopt;
+        auto jpeg = part ? VideoFrameJPEG::encode(*part, part->width, 0.9) : std::nullopt;
+        if (jpeg)
+            for (const auto& frame : options_.gesichterFinden(*jpeg, 0.04)) faces.push_back(crop.inQuelle(frame));
+    }
+    demoGesichterCache_[key] = faces;
+    return faces;
+}
+
+AppEngine::Task<std::optional<AppVideoSprecher>> DemoEngine::videoSprecher()
+{
+    std::lock_guard lock(mutex_);
+    co_return videoStand();
+}
+
+AppEngine::Task<std::optional<AppVideoSprecher>> DemoEngine::videoAendern(
+    std::function<void(VideoSprecherSettings&)> change)
+{
+    // Named, not a temporary of the co_await expression: g++ 12 may destroy those twice.
+    std::function<Task<void>()> step = [this, change]() -> Task<void> {
+        std::lock_guard lock(mutex_);
+        change(video_);
+        co_return;
+    };
+    co_await verlauf_->mit<void>("video", std::nullopt, std::nullopt, std::move(step));
+    std::lock_guard lock(mutex_);
+    co_return videoStand();
+}
+
+AppEngine::Task<std::optional<AppVideoSprecher>> DemoEngine::videoSprecherAendern(std::optional<bool> enabled,
+                                                                                  std::optional<std::string> ndiSource)
+{
+    std::function<void(VideoSprecherSettings&)> change = [enabled, ndiSource](VideoSprecherSettings& video) {
+        if (enabled) video.enabled = *enabled;
+        if (ndiSource) video.ndiSource = *ndiSource;
+    };
+    co_return co_await videoAendern(std::move(change));
+}
+
+AppEngine::Task<std::optional<AppVideoSprecher>> DemoEngine::videoSprecherAendern(Bytes data)
+{
+    JSON object;
+    try {
+        object = json::parse(data);
+    } catch (const std::exception&) {
+        object = nullptr;
+    }
+    std::function<void(VideoSprecherSettings&)> change = [object](VideoSprecherSettings& video) {
+        if (object.is_object()) video.apply(object);
+    };
+    co_return co_await videoAendern(std::move(change));
+}
+
+AppEngine::Task<std::optional<VideoVorschauBild>> DemoEngine::videoSprecherVorschau()
+{
+    std::lock_guard lock(mutex_);
+    if (video_.ndiSource.empty()) co_return std::nullopt;
+    const auto raster = VideoRaster::parse(video_.raster);
+    auto jpeg = testbild(raster && raster->atem);
+    if (!jpeg) co_return std::nullopt;
+    VideoVorschauBild bild;
+    bild.jpeg = std::move(*jpeg);
+    bild.breite = 1920;
+    bild.hoehe = 1080;
+    if (video_.enabled) bild.gesichter = demoGesichter();
+    co_return bild;
+}
+
+} // namespace kelvane

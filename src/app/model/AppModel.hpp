@@ -1,0 +1,534 @@
+#pragma once
+
+// The one model behind every window, page and menu of the desktop application. It reaches the
+// engine only through AppEngine: six long-running tasks mirror the engine's status, log,
+// pipeline events and change history, the window's visibility and a 2-second statistics
+// clock into properties the views observe, and every user action goes through here.
+//
+// Thread safety: a QObject of the GUI thread; every property is read and written there. Engine
+// calls never block it: each is spawned on the engine's executor and its result comes back
+// as a queued call, dropped when the model is gone. Answers of one operation that arrive out
+// of order are dropped by a request counter per operation, so a slower older answer never
+// overwrites a newer one. A property's NOTIFY signal goes out only when its value changes.
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QSizeF>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/co_spawn.hpp>
+
+#include "app/UserDefaults.hpp"
+#include "app/model/AppClock.hpp"
+#include "app/model/AppPlatform.hpp"
+#include "app/model/LiveSentence.hpp"
+#include "app/model/MeterState.hpp"
+#include "app/model/RecordListModel.hpp"
+#include "app/shell/AppPage.hpp"
+#include "app/status/AddressMonitor.hpp"
+#include "engine/AppEngine.hpp"
+#include "engine/Resume.hpp"
+#include "engine/SystemStats.hpp"
+
+namespace kelvane {
+
+class KelvaneVerbindungenModell;
+
+// What the model is made of. Only `engine` and `executor` are required.
+struct AppModelSetup {
+    AppEnginePtr engine;
+    // Where engine calls and the engine's streams run.
+    boost::asio::any_io_executor executor;
+    // --port; it wins over the stored port for this run.
+    std::optional<int> port;
+    // The resume file; none with --demo or --no-start.
+    ResumeStorePtr resumeStore;
+    std::vector<std::string> arguments;
+    // None: Qt timers and the wall clock.
+    AppClockPtr clock;
+    // None: the desktop through Qt.
+    AppPlatformPtr platform;
+    // None: kept in memory.
+    UserDefaultsPtr defaults;
+    // The machine's figures (none: SystemStats::read), its local IPv4 address (none: the
+    // system's), the system's default input device, the languages the recognizer can hear
+    // and whether a service key is set ("claude", "elevenlabs"; none: the process's keys).
+    std::function<SystemStats::Reading()> readStats;
+    std::function<std::optional<std::string>()> localIPv4Address;
+    std::function<std::optional<std::string>()> defaultInputUID;
+    std::function<std::vector<SourceLanguage>()> hoerbareSprachen;
+    std::function<bool(const std::string&)> dienstGesetzt;
+    // The product edition; none: the process's.
+    std::optional<bool> kanzelfunk;
+};
+
+class AppModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool serverRunning READ serverRunning NOTIFY serverRunningChanged)
+    Q_PROPERTY(bool serverStarting READ serverStarting NOTIFY serverStartingChanged)
+    Q_PROPERTY(int port READ port NOTIFY portChanged)
+    Q_PROPERTY(QString publicAddress READ publicAddressText NOTIFY publicAddressChanged)
+    Q_PROPERTY(QString lastError READ lastErrorText NOTIFY lastErrorChanged)
+    Q_PROPERTY(bool sessionLive READ sessionLive NOTIFY sessionLiveChanged)
+    Q_PROPERTY(bool paused READ paused NOTIFY pausedChanged)
+    Q_PROPERTY(QString scene READ sceneText NOTIFY sceneChanged)
+    Q_PROPERTY(QString source READ sourceText NOTIFY sourceChanged)
+    Q_PROPERTY(qint64 listeners READ listeners NOTIFY listenersChanged)
+    Q_PROPERTY(qint64 readers READ readers NOTIFY readersChanged)
+    Q_PROPERTY(QString partialText READ partialTextText NOTIFY partialTextChanged)
+    Q_PROPERTY(QString controlLanguage READ controlLanguageText NOTIFY controlLanguageChanged)
+    Q_PROPERTY(QObject* sentences READ sentencesModel CONSTANT)
+    Q_PROPERTY(QObject* logLines READ logLinesModel CONSTANT)
+    Q_PROPERTY(QObject* lanes READ lanesModel CONSTANT)
+    Q_PROPERTY(QString audioKind READ audioKindText NOTIFY audioKindChanged)
+    Q_PROPERTY(int audioChannel READ audioChannel NOTIFY audioChannelChanged)
+    Q_PROPERTY(bool ndiSearching READ ndiSearching NOTIFY ndiSearchingChanged)
+    Q_PROPERTY(bool audioSaved READ audioSaved NOTIFY audioSavedChanged)
+    Q_PROPERTY(int inputChannelCount READ inputChannelCount NOTIFY devicesChanged)
+    Q_PROPERTY(double inputLevel READ inputLevel NOTIFY inputLevelChanged)
+    Q_PROPERTY(double silentSeconds READ silentSeconds NOTIFY silentSecondsChanged)
+    Q_PROPERTY(double interfaceRMS READ interfaceRMS NOTIFY interfaceRMSChanged)
+    Q_PROPERTY(QString undoTitel READ undoTitelText NOTIFY undoTitelChanged)
+    Q_PROPERTY(QString redoTitel READ redoTitelText NOTIFY redoTitelChanged)
+    Q_PROPERTY(QString verlaufHinweis READ verlaufHinweisText NOTIFY verlaufHinweisChanged)
+    Q_PROPERTY(QImage videoVorschau READ videoVorschau NOTIFY videoVorschauChanged)
+    Q_PROPERTY(QSizeF videoVorschauQuelle READ videoVorschauQuelle NOTIFY videoVorschauQuelleChanged)
+    Q_PROPERTY(bool videoVorschauFehlt READ videoVorschauFehlt NOTIFY videoVorschauFehltChanged)
+    Q_PROPERTY(int kartenVersion READ kartenVersion NOTIFY kartenVersionChanged)
+    Q_PROPERTY(double cpuPercent READ cpuPercent NOTIFY cpuPercentChanged)
+    Q_PROPERTY(double memoryMB READ memoryMB NOTIFY memoryMBChanged)
+    Q_PROPERTY(double freeMemoryMB READ freeMemoryMB NOTIFY freeMemoryMBChanged)
+    Q_PROPERTY(bool einrichtungZeigen READ einrichtungZeigen WRITE setEinrichtungZeigen NOTIFY einrichtungZeigenChanged)
+    Q_PROPERTY(bool addressCopied READ addressCopied NOTIFY addressCopiedChanged)
+    Q_PROPERTY(QString serverURL READ serverURLText NOTIFY addressesChanged)
+
+public:
+    static constexpr std::size_t sentenceLimit = 50;
+    static constexpr std::size_t logLimit = 500;
+    static constexpr double quitLimit = 5.0;
+
+    explicit AppModel(AppModelSetup setup, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // ---- server ----
+    bool serverRunning() const { return serverRunning_; }
+    bool serverStarting() const { return serverStarting_; }
+    int port() const { return port_; }
+    const std::string& publicAddress() const { return publicAddress_; }
+    const std::optional<std::string>& lastError() const { return lastError_; }
+    void setPort(int port);
+    void setPublicAddress(std::string address);
+
+    // ---- session ----
+    const SessionInfo& status() const { return status_; }
+    bool sessionLive() const { return sessionLive_; }
+    bool paused() const { return paused_; }
+    Scene scene() const { return scene_; }
+    const SourceLanguage& source() const { return source_; }
+    const std::vector<SourceLanguage>& hoerbareSprachen() const { return hoerbareSprachen_; }
+    qint64 listeners() const { return listeners_; }
+    qint64 readers() const { return readers_; }
+    ResourceLevel resourceLevel() const { return resourceLevel_; }
+    const std::string& partialText() const { return partialText_; }
+    const std::vector<LiveSentence>& sentences() const { return sentences_.rows(); }
+    const std::string& controlLanguage() const { return controlLanguage_; }
+    void setControlLanguage(std::string code);
+    const LatencyReport& latency() const { return latency_; }
+    const std::vector<AppLogLine>& logLines() const { return logLines_.rows(); }
+
+    // ---- audio input ----
+    const std::string& audioKind() const { return audioKind_; }
+    const std::optional<std::string>& audioDeviceUID() const { return audioDeviceUID_; }
+    int audioChannel() const { return audioChannel_; }
+    const std::string& ndiSource() const { return ndiSource_; }
+    const std::string& replayFile() const { return replayFile_; }
+    const std::vector<AudioDeviceInfo>& devices() const { return devices_; }
+    const std::vector<NDISourceInfo>& ndiSources() const { return ndiSources_; }
+    bool ndiSearching() const { return ndiSearching_; }
+    bool audioSaved() const { return audioSaved_; }
+    // The page edits these before saveAudioSettings().
+    void setAudioKind(std::string kind);
+    void setAudioDeviceUID(std::optional<std::string> uid);
+    void setAudioChannel(int channel);
+    void setNdiSource(std::string source);
+    void setReplayFile(std::string path);
+
+    double inputLevel() const { return inputLevel_; }
+    const MeterState& meter() const { return meter_; }
+    double lastLoud() const { return lastLoud_; }
+    double silentSeconds() const { return silentSeconds_; }
+    int inputMeterViews() const { return inputMeterViews_; }
+    bool inputMeterOn() const { return inputMeterOn_; }
+
+    // ---- voices and interface outputs ----
+    const std::vector<LaneStatus>& lanes() const { return lanes_.rows(); }
+    RecordListModel<LaneStatus>& laneRows() { return lanes_; }
+    RecordListModel<LiveSentence>& sentenceRows() { return sentences_; }
+    RecordListModel<AppLogLine>& logRows() { return logLines_; }
+    const std::map<std::string, LaneLevel>& laneLive() const { return laneLive_; }
+    const std::map<std::string, MeterState>& laneMeters() const { return laneMeters_; }
+    const InterfaceOutputSettings& interfaceSettings() const { return interfaceSettings_; }
+    // A page's edit; it shows at once and is sent with saveInterfaceOutput.
+    void setInterfaceSettings(InterfaceOutputSettings settings);
+    const std::vector<OutputDeviceInfo>& outputDevices() const { return outputDevices_; }
+    double interfaceRMS() const { return interfaceRMS_; }
+    const std::map<std::string, double>& interfaceLinePeaks() const { return interfaceLinePeaks_; }
+    const MeterState& interfaceMeter() const { return interfaceMeter_; }
+    const ListenStatus& listen() const { return listen_; }
+
+    // ---- history, picture, statistics, pages ----
+    const std::optional<std::string>& undoTitel() const { return undoTitel_; }
+    const std::optional<std::string>& redoTitel() const { return redoTitel_; }
+    const std::optional<std::string>& verlaufHinweis() const { return verlaufHinweis_; }
+    const std::optional<AppVideoSprecher>& videoSprecher() const { return videoSprecher_; }
+    const QImage& videoVorschau() const { return videoVorschau_; }
+    QSizeF videoVorschauQuelle() const { return videoVorschauQuelle_; }
+    bool videoVorschauFehlt() const { return videoVorschauFehlt_; }
+    const std::vector<VideoGesichtRahmen>& videoGesichter() const { return videoGesichter_; }
+    int kartenVersion() const { return kartenVersion_; }
+    double cpuPercent() const { return cpuPercent_; }
+    double memoryMB() const { return memoryMB_; }
+    double freeMemoryMB() const { return freeMemoryMB_; }
+    bool einrichtungZeigen() const { return einrichtungZeigen_; }
+    void setEinrichtungZeigen(bool show);
+    const std::optional<AppPage>& seiteWunsch() const { return seiteWunsch_; }
+    void setSeiteWunsch(std::optional<AppPage> page);
+    bool addressCopied() const { return addressCopied_; }
+    AddressMonitor& addresses() { return *addresses_; }
+    // Made on first use.
+    KelvaneVerbindungenModell& verbindungen();
+    const AppEnginePtr& engine() const { return engine_; }
+    const std::vector<std::string>& arguments() const { return arguments_; }
+    bool kanzelfunk() const { return kanzelfunk_; }
+
+    // ---- resume (for the shell and tests) ----
+    const std::optional<ResumePlan>& pendingResume() const { return pendingResume_; }
+    bool resumeWritable() const { return resumeWritable_; }
+    bool resuming() const { return resuming_; }
+    bool hasResumeRecorder() const { return resume_ != nullptr; }
+
+    // ---- mirroring ----
+    void applyStatus(const SessionInfo& info);
+    void appendLog(AppLogLine line);
+    void handleEvent(const PipelineEvent& event);
+    void checkControlLanguage();
+    void sampleStats();
+    ResumeState resumeSnapshot() const;
+    void updateInputMeter();
+    // A view that shows the input meter came on screen (+1) or left it (−1).
+    void inputMeterShown(bool shown);
+
+    // ---- start-up ----
+    void checkSetupAssistant();
+    void loadAudioSettings(std::function<void()> done = {});
+    void resumeAfterStart(std::function<void()> done = {});
+
+    // ---- server, session, quit ----
+    void startServer();
+    void stopServer();
+    void setOnlineAccess(bool on);
+    std::string serverURL() const;
+    std::optional<std::string> localNetworkURL() const;
+    struct AddressConfig {
+        std::string publicAddress;
+        int port = 8080;
+        bool serverRunning = false;
+        std::optional<std::string> onlineAddress;
+        bool operator==(const AddressConfig&) const = default;
+    };
+    AddressConfig addressConfig() const;
+    // The address this computer opens (the hint's alternative, when it has one).
+    std::string openableBase() const;
+    void openAdmin(const std::string& fragment = "");
+    void openVoiceSettings();
+    void copyAddress();
+    void resetAdminPassword();
+    void saveNetworkSettings();
+    void startSession();
+    void pauseSession();
+    void resumeSession();
+    void stopSession();
+    void setScene(Scene scene);
+    void rueckgaengig();
+    void wiederholen();
+    void verlaufHinweisZeigen(std::string text);
+    void refreshLatency();
+    // Ends the engine's work within quitLimit seconds; `done` runs once on the GUI thread.
+    void shutdown(std::function<void()> done = {});
+
+    // ---- audio input and listening ----
+    void refreshAudioDevices();
+    void searchNDISources();
+    int inputChannelCount() const;
+    void chooseReplayFile();
+    void saveAudioSettings();
+    void refreshHoerbareSprachen();
+    void setPredigtsprache(const std::string& code);
+    void setListening(bool on);
+    void setListenSource(const std::string& source);
+    void setListenVolume(double volume);
+
+    // ---- interface outputs and speaker by picture ----
+    void refreshOutputDevices();
+    void saveInterfaceOutput(InterfaceOutputSettings settings, bool debounce);
+    void setVoicesMetering(bool on);
+    void setInterfaceMetering(bool on);
+    void videoSprecherAendern(std::optional<bool> enabled, std::optional<std::string> ndiSource);
+    // Throws std::runtime_error when the patch cannot be encoded; nothing is sent then.
+    void videoAusschnittAendern(std::optional<VideoAusschnitt> ausschnitt, std::optional<std::string> raster);
+    void videoVorschauLaden(std::function<void()> done = {});
+    void einrichtungErledigtMerken();
+
+    // Runs an engine operation on the engine's executor and hands its result to `done` on
+    // the GUI thread, unless the model is gone by then. An operation that throws passes the
+    // error instead. Public for the models the app model owns.
+    template <class T> void call(std::function<boost::asio::awaitable<T>(AppEngine&)> op,
+                                 std::function<void(AppModel&, std::exception_ptr, T)> done);
+    // As call(), for operations without a result.
+    void run(std::function<boost::asio::awaitable<void>(AppEngine&)> op,
+             std::function<void(AppModel&, std::exception_ptr)> done = {});
+
+Q_SIGNALS:
+    void serverRunningChanged();
+    void serverStartingChanged();
+    void portChanged();
+    void publicAddressChanged();
+    void lastErrorChanged();
+    void statusChanged();
+    void sessionLiveChanged();
+    void pausedChanged();
+    void sceneChanged();
+    void sourceChanged();
+    void hoerbareSprachenChanged();
+    void listenersChanged();
+    void readersChanged();
+    void resourceLevelChanged();
+    void partialTextChanged();
+    void controlLanguageChanged();
+    void latencyChanged();
+    void audioKindChanged();
+    void audioDeviceUIDChanged();
+    void audioChannelChanged();
+    void ndiSourceChanged();
+    void replayFileChanged();
+    void devicesChanged();
+    void ndiSourcesChanged();
+    void ndiSearchingChanged();
+    void audioSavedChanged();
+    void inputLevelChanged();
+    void lastLoudChanged();
+    void silentSecondsChanged();
+    void laneLiveChanged();
+    void interfaceSettingsChanged();
+    void outputDevicesChanged();
+    void interfaceRMSChanged();
+    void interfaceLinePeaksChanged();
+    void listenChanged();
+    void undoTitelChanged();
+    void redoTitelChanged();
+    void verlaufHinweisChanged();
+    void videoSprecherChanged();
+    void videoVorschauChanged();
+    void videoVorschauQuelleChanged();
+    void videoVorschauFehltChanged();
+    void videoGesichterChanged();
+    void kartenVersionChanged();
+    void cpuPercentChanged();
+    void memoryMBChanged();
+    void freeMemoryMBChanged();
+    void einrichtungZeigenChanged();
+    void seiteWunschChanged();
+    void addressCopiedChanged();
+    // serverURL may have changed (status, public address, port).
+    void addressesChanged();
+    void shutdownFinished();
+
+private:
+    using Signal = void (AppModel::*)();
+    template <class T> bool assign(T& member, T value, Signal signal)
+    {
+        if (member == value) return false;
+        member = std::move(value);
+        Q_EMIT(this->*signal)();
+        return true;
+    }
+    double now() const { return clock_->now(); }
+    void log(LogLevel level, std::string message);
+    // A fresh number for the next request of `operation`; an answer whose number is no longer
+    // the latest is dropped.
+    std::uint64_t request(const std::string& operation) { return ++requests_[operation]; }
+    bool latest(const std::string& operation, std::uint64_t number) const;
+    void observeResume();
+    void observeState(const SessionInfo& status);
+    void startTasks();
+    void startTask();
+    template <class T> void follow(std::function<boost::asio::awaitable<AsyncStream<T>>(AppEngine&)> open,
+                                   std::function<void(AppModel&, T)> each);
+    void scheduleStats();
+    void sendInputMeter(bool on);
+    void sendNextInputMeter();
+    void verlaufErgebnisAnwenden(bool ok, const std::string& hinweis);
+    void setMetering(bool& flag, bool on);
+    void setStatusSourceAuto(bool automatic);
+    static QString q(const std::string& text) { return QString::fromStdString(text); }
+    QString publicAddressText() const { return q(publicAddress_); }
+    QString lastErrorText() const { return q(lastError_.value_or("")); }
+    QString sceneText() const { return q(std::string(toString(scene_))); }
+    QString sourceText() const { return q(source_.rawValue); }
+    QString partialTextText() const { return q(partialText_); }
+    QString controlLanguageText() const { return q(controlLanguage_); }
+    QString audioKindText() const { return q(audioKind_); }
+    QString undoTitelText() const { return q(undoTitel_.value_or("")); }
+    QString redoTitelText() const { return q(redoTitel_.value_or("")); }
+    QString verlaufHinweisText() const { return q(verlaufHinweis_.value_or("")); }
+    QString serverURLText() const { return q(serverURL()); }
+    QObject* sentencesModel() { return &sentences_; }
+    QObject* logLinesModel() { return &logLines_; }
+    QObject* lanesModel() { return &lanes_; }
+
+    const AppEnginePtr engine_;
+    const boost::asio::any_io_executor executor_;
+    const std::optional<int> givenPort_;
+    const std::vector<std::string> arguments_;
+    const AppClockPtr clock_;
+    const AppPlatformPtr platform_;
+    const UserDefaultsPtr defaults_;
+    const std::function<SystemStats::Reading()> readStats_;
+    const std::function<std::optional<std::string>()> localIPv4Address_;
+    const std::function<std::optional<std::string>()> defaultInputUID_;
+    const std::function<std::vector<SourceLanguage>()> hoerbareSprachenLesen_;
+    const std::function<bool(const std::string&)> dienstGesetzt_;
+    const bool kanzelfunk_;
+
+    bool serverRunning_ = false;
+    bool serverStarting_ = false;
+    int port_ = 8080;
+    std::string publicAddress_;
+    std::optional<std::string> lastError_;
+
+    SessionInfo status_;
+    bool sessionLive_ = false;
+    bool paused_ = false;
+    Scene scene_ = Scene::pause;
+    SourceLanguage source_;
+    std::vector<SourceLanguage> hoerbareSprachen_;
+    qint64 listeners_ = 0;
+    qint64 readers_ = 0;
+    ResourceLevel resourceLevel_ = ResourceLevel::green;
+    std::string partialText_;
+    RecordListModel<LiveSentence> sentences_;
+    std::string controlLanguage_ = "en";
+    LatencyReport latency_;
+
+    std::string audioKind_ = "device";
+    std::optional<std::string> audioDeviceUID_;
+    int audioChannel_ = 0;
+    std::string ndiSource_;
+    std::string replayFile_;
+    std::vector<AudioDeviceInfo> devices_;
+    std::vector<NDISourceInfo> ndiSources_;
+    bool ndiSearching_ = false;
+    bool audioSaved_ = false;
+
+    double inputLevel_ = 0;
+    MeterState meter_;
+    double lastLoud_ = 0;
+    double silentSeconds_ = 0;
+    int inputMeterViews_ = 0;
+    bool inputMeterOn_ = false;
+    // Switches of the input meter, sent one after another.
+    std::vector<bool> inputMeterQueue_;
+    bool inputMeterSending_ = false;
+
+    RecordListModel<LaneStatus> lanes_;
+    std::map<std::string, LaneLevel> laneLive_;
+    double laneLiveAt_ = 0;
+    std::map<std::string, MeterState> laneMeters_;
+    bool outputMeteringOn_ = false;
+
+    InterfaceOutputSettings interfaceSettings_;
+    std::vector<OutputDeviceInfo> outputDevices_;
+    double interfaceRMS_ = 0;
+    std::map<std::string, double> interfaceLinePeaks_;
+    MeterState interfaceMeter_;
+    bool interfaceMeteringOn_ = false;
+    AppTimerPtr interfaceSaveTimer_;
+    double interfaceChangedAt_ = 0;
+
+    ListenStatus listen_;
+    bool listenVolumeDragging_ = false;
+    AppTimerPtr listenVolumeTimer_;
+
+    std::string keptLanguage_;
+    double keptAt_ = 0;
+    std::optional<std::string> controlFallbackFrom_;
+    std::optional<std::string> controlFallbackTo_;
+
+    std::unique_ptr<ResumeRecorder> resume_;
+    std::optional<ResumePlan> pendingResume_;
+    bool resumeWritable_ = true;
+    bool resuming_ = false;
+
+    std::optional<std::string> undoTitel_;
+    std::optional<std::string> redoTitel_;
+    std::optional<std::string> verlaufHinweis_;
+    AppTimerPtr verlaufHinweisTimer_;
+
+    std::optional<AppVideoSprecher> videoSprecher_;
+    QImage videoVorschau_;
+    QSizeF videoVorschauQuelle_{0, 0};
+    bool videoVorschauFehlt_ = false;
+    std::vector<VideoGesichtRahmen> videoGesichter_;
+    int kartenVersion_ = 0;
+
+    double cpuPercent_ = 0;
+    double memoryMB_ = 0;
+    double freeMemoryMB_ = 0;
+    SystemStats stats_;
+    AppTimerPtr statsTimer_;
+    RecordListModel<AppLogLine> logLines_;
+
+    bool einrichtungZeigen_ = false;
+    std::optional<AppPage> seiteWunsch_;
+    bool addressCopied_ = false;
+    AddressMonitor* addresses_;
+    std::unique_ptr<KelvaneVerbindungenModell> verbindungen_;
+
+    std::map<std::string, std::uint64_t> requests_;
+    // Cleared when the model goes: the engine streams' tasks then end with their next element.
+    const std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+    bool shuttingDown_ = false;
+};
+
+// ---- template members ----
+
+template <class T> void AppModel::call(std::function<boost::asio::awaitable<T>(AppEngine&)> op,
+                                       std::function<void(AppModel&, std::exception_ptr, T)> done)
+{
+    QPointer<AppModel> self(this);
+    auto engine = engine_;
+    boost::asio::co_spawn(
+        executor_, [engine, op = std::move(op)]() -> boost::asio::awaitable<T> { co_return co_await op(*engine); },
+        [self, done = std::move(done)](std::exception_ptr error, T value) mutable {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, done = std::move(done), error, value = std::move(value)]() mutable {
+                    if (self && done) done(*self, error, std::move(value));
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+} // namespace kelvane

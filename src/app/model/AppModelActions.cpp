@@ -1,0 +1,345 @@
+// The operator's server, session, scene, undo and quit actions, and the addresses shown.
+
+#include <cmath>
+#include <memory>
+
+#include "app/model/AppModel.hpp"
+#include "app/shell/AppShell.hpp"
+#include "engine/OnlineTunnel.hpp"
+
+namespace kelvane {
+
+namespace {
+
+std::string actionsTrimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string actionsErrorText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unbekannter Fehler";
+    }
+}
+
+} // namespace
+
+// ---- addresses ----
+
+std::string AppModel::serverURL() const
+{
+    if (status_.guestNet && status_.guestNet->enabled && !status_.guestNet->url.empty()) return status_.guestNet->url;
+    const std::string address = actionsTrimmed(publicAddress_);
+    if (address.find("://") != std::string::npos) return address;
+    std::string host = address;
+    if (host.empty()) host = localIPv4Address_().value_or("localhost");
+    return "http://" + host + (port_ == 80 ? "" : ":" + std::to_string(port_));
+}
+
+std::optional<std::string> AppModel::localNetworkURL() const
+{
+    if (status_.guestNet && status_.guestNet->enabled && !status_.guestNet->url.empty()) return status_.guestNet->url;
+    auto address = localIPv4Address_();
+    if (!address) return std::nullopt;
+    return "http://" + *address + (port_ == 80 ? "" : ":" + std::to_string(port_));
+}
+
+AppModel::AddressConfig AppModel::addressConfig() const
+{
+    AddressConfig config;
+    config.publicAddress = actionsTrimmed(publicAddress_);
+    config.port = port_;
+    config.serverRunning = serverRunning_;
+    if (status_.online && status_.online->enabled) config.onlineAddress = std::string(OnlineTunnel::address);
+    return config;
+}
+
+std::string AppModel::openableBase() const { return AddressCheck::macAdresse(serverURL(), addresses_->hint()).url; }
+
+void AppModel::openAdmin(const std::string& fragment)
+{
+    const std::string url = openableBase() + "/admin" + (fragment.empty() ? "" : "/#" + fragment);
+    if (isOpenableURL(url)) platform_->openURL(url);
+}
+
+void AppModel::openVoiceSettings()
+{
+    const std::string url = serverURL() + "/admin#settings/voices";
+    if (isOpenableURL(url)) platform_->openURL(url);
+}
+
+void AppModel::copyAddress()
+{
+    platform_->copyText(openableBase());
+    assign(addressCopied_, true, &AppModel::addressCopiedChanged);
+    QPointer<AppModel> self(this);
+    // Each copy has its own timer: the mark goes 2 s after the latest copy at the earliest
+    // and 2 s after the first at the latest, as the operator sees it.
+    clock_->after(2.0, [self] {
+        if (self) self->assign(self->addressCopied_, false, &AppModel::addressCopiedChanged);
+    });
+}
+
+// ---- server ----
+
+void AppModel::startServer()
+{
+    if (serverStarting_ || serverRunning_) return;
+    assign(serverStarting_, true, &AppModel::serverStartingChanged);
+    assign(lastError_, std::optional<std::string>(), &AppModel::lastErrorChanged);
+    const int port = port_;
+    run([port](AppEngine& e) { return e.startServer(port); },
+        [](AppModel& m, std::exception_ptr error) {
+            if (error) {
+                const std::string text =
+                    QCoreApplication::translate("AppModel", "Server konnte nicht starten: ").toStdString() +
+                    actionsErrorText(error);
+                m.assign(m.lastError_, std::optional<std::string>(text), &AppModel::lastErrorChanged);
+                m.log(LogLevel::error, text);
+                m.assign(m.serverStarting_, false, &AppModel::serverStartingChanged);
+                return;
+            }
+            m.assign(m.serverRunning_, true, &AppModel::serverRunningChanged);
+            m.resumeAfterStart([&m] { m.assign(m.serverStarting_, false, &AppModel::serverStartingChanged); });
+        });
+}
+
+void AppModel::stopServer()
+{
+    run([](AppEngine& e) { return e.stopServer(); },
+        [](AppModel& m, std::exception_ptr) { m.assign(m.serverRunning_, false, &AppModel::serverRunningChanged); });
+}
+
+void AppModel::setOnlineAccess(bool on)
+{
+    run([on](AppEngine& e) { return e.setOnlineAccess(on); });
+}
+
+void AppModel::resetAdminPassword()
+{
+    run([](AppEngine& e) { return e.resetAdminPassword(); },
+        [](AppModel& m, std::exception_ptr) {
+            m.log(LogLevel::warning, "Admin-Passwort auf Voreinstellung zurückgesetzt");
+        });
+}
+
+void AppModel::saveNetworkSettings()
+{
+    const AppNetworkSettings settings{port_, actionsTrimmed(publicAddress_)};
+    run([settings](AppEngine& e) { return e.saveNetworkSettings(settings); });
+}
+
+// ---- resume ----
+
+void AppModel::observeState(const SessionInfo& status)
+{
+    if (resume_) resume_->observe(ResumeState(status, now()), now());
+}
+
+void AppModel::resumeAfterStart(std::function<void()> done)
+{
+    if (!pendingResume_ || resuming_) {
+        if (done) done();
+        return;
+    }
+    resuming_ = true;
+    // Each step waits for the engine's answer before the next one, in the order the session
+    // needs: the input is handed over, the language fixed, the session started, then the
+    // speaker and the pause restored.
+    auto finish = [done](AppModel& m) {
+        m.pendingResume_.reset();
+        m.resuming_ = false;
+        m.resumeWritable_ = true;
+        if (!m.resume_) {
+            if (done) done();
+            return;
+        }
+        m.call<SessionInfo>([](AppEngine& e) { return e.status(); },
+                            [done](AppModel& m, std::exception_ptr error, SessionInfo status) {
+                                if (!error) m.observeState(status);
+                                if (done) done();
+                            });
+    };
+    call<SessionInfo>([](AppEngine& e) { return e.status(); },
+                      [finish](AppModel& m, std::exception_ptr, SessionInfo status) {
+                          if (status.live || !m.pendingResume_) {
+                              finish(m);
+                              return;
+                          }
+                          const ResumePlan plan = *m.pendingResume_;
+                          const long minutes = std::lround(plan.age / 60.0);
+                          m.log(LogLevel::info, "Nach " + plan.reason + ": Sitzung läuft weiter (Stand vor " +
+                                                    std::to_string(minutes) + " min)");
+                          m.run(
+                              [plan](AppEngine& e) -> boost::asio::awaitable<void> {
+                                  co_await e.stopInputMonitor();
+                                  if (plan.lockSource) {
+                                      SessionInfo current = co_await e.status();
+                                      if (current.sourceAuto) co_await e.restoreSourceLanguage(*plan.lockSource);
+                                  }
+                                  co_await e.start();
+                                  if (plan.speakerMode) co_await e.restoreSpeakerMode(*plan.speakerMode);
+                                  if (plan.paused) co_await e.pause();
+                              },
+                              [finish](AppModel& m, std::exception_ptr) { finish(m); });
+                      });
+}
+
+// ---- session ----
+
+void AppModel::startSession()
+{
+    // Online sending through the platform is the online-sending model's; until it exists the
+    // product edition starts the local session like the church edition.
+    run([](AppEngine& e) -> boost::asio::awaitable<void> {
+        co_await e.stopInputMonitor();
+        co_await e.start();
+    });
+}
+
+void AppModel::pauseSession()
+{
+    run([](AppEngine& e) { return e.pause(); });
+}
+void AppModel::resumeSession()
+{
+    run([](AppEngine& e) { return e.resume(); });
+}
+void AppModel::stopSession()
+{
+    run([](AppEngine& e) { return e.stop(); });
+}
+
+void AppModel::setScene(Scene scene)
+{
+    assign(scene_, scene, &AppModel::sceneChanged);
+    run([scene](AppEngine& e) { return e.setScene(scene); });
+}
+
+void AppModel::refreshLatency()
+{
+    const auto number = request("latency");
+    call<LatencyReport>([](AppEngine& e) { return e.latencyReport(); },
+                        [number](AppModel& m, std::exception_ptr error, LatencyReport report) {
+                            if (error || !m.latest("latency", number)) return;
+                            m.assign(m.latency_, std::move(report), &AppModel::latencyChanged);
+                        });
+}
+
+// ---- undo and redo ----
+
+void AppModel::verlaufHinweisZeigen(std::string text)
+{
+    assign(verlaufHinweis_, std::optional<std::string>(std::move(text)), &AppModel::verlaufHinweisChanged);
+    if (verlaufHinweisTimer_) verlaufHinweisTimer_->cancel();
+    QPointer<AppModel> self(this);
+    verlaufHinweisTimer_ = clock_->after(2.6, [self] {
+        if (self) self->assign(self->verlaufHinweis_, std::optional<std::string>(), &AppModel::verlaufHinweisChanged);
+    });
+}
+
+void AppModel::verlaufErgebnisAnwenden(bool ok, const std::string& hinweis)
+{
+    verlaufHinweisZeigen(verlaufHinweisLokalisiert(hinweis));
+    if (!ok) {
+        platform_->beep();
+        return;
+    }
+    // The step may have changed any of these settings: read them back.
+    loadAudioSettings([this] {
+        interfaceChangedAt_ = 0;
+        call<AppNetworkSettings>(
+            [](AppEngine& e) { return e.networkSettings(); },
+            [](AppModel& m, std::exception_ptr error, AppNetworkSettings network) {
+                if (!error) m.assign(m.publicAddress_, network.publicAddress, &AppModel::publicAddressChanged);
+                m.call<std::optional<AppVideoSprecher>>(
+                    [](AppEngine& e) { return e.videoSprecher(); },
+                    [](AppModel& m, std::exception_ptr error, std::optional<AppVideoSprecher> video) {
+                        if (!error) m.assign(m.videoSprecher_, std::move(video), &AppModel::videoSprecherChanged);
+                        m.assign(m.kartenVersion_, m.kartenVersion_ + 1, &AppModel::kartenVersionChanged);
+                    });
+            });
+    });
+}
+
+void AppModel::rueckgaengig()
+{
+    call<AppVerlaufErgebnis>([](AppEngine& e) { return e.rueckgaengig(); },
+                             [](AppModel& m, std::exception_ptr error, AppVerlaufErgebnis result) {
+                                 if (error) result = AppVerlaufErgebnis{false, "Nichts zum Rückgängigmachen", {}};
+                                 m.verlaufErgebnisAnwenden(result.ok, result.hinweis);
+                             });
+}
+
+void AppModel::wiederholen()
+{
+    call<AppVerlaufErgebnis>([](AppEngine& e) { return e.wiederholen(); },
+                             [](AppModel& m, std::exception_ptr error, AppVerlaufErgebnis result) {
+                                 if (error) result = AppVerlaufErgebnis{false, "Nichts zum Wiederholen", {}};
+                                 m.verlaufErgebnisAnwenden(result.ok, result.hinweis);
+                             });
+}
+
+// ---- quit ----
+
+void AppModel::shutdown(std::function<void()> done)
+{
+    if (resume_ && resumeWritable_)
+        resume_->finish(resumeSnapshot(), UpdaterRelaunch::requested() ? "update" : "quit", now());
+    resumeWritable_ = false;
+
+    // Whatever the engine does, the quit ends within quitLimit: a hanging engine is left
+    // behind, the server counted as stopped and a warning logged.
+    struct Race {
+        bool finished = false;
+        std::function<void()> done;
+        AppTimerPtr limit;
+    };
+    auto race = std::make_shared<Race>();
+    race->done = std::move(done);
+    auto end = [race](AppModel& m, bool inTime) {
+        if (race->finished) return;
+        race->finished = true;
+        // The timer's callback holds the race: letting it go breaks that circle.
+        if (auto limit = std::exchange(race->limit, nullptr)) limit->cancel();
+        m.assign(m.serverRunning_, false, &AppModel::serverRunningChanged);
+        if (!inTime) m.log(LogLevel::warning, "Beenden dauerte über 5 s, Abbruch");
+        if (race->done) race->done();
+        Q_EMIT m.shutdownFinished();
+    };
+    QPointer<AppModel> self(this);
+    race->limit = clock_->after(quitLimit, [self, end] {
+        if (self) end(*self, false);
+    });
+    run(
+        [](AppEngine& e) -> boost::asio::awaitable<void> {
+            (void)co_await e.setListening(false, std::nullopt);
+            co_await e.stopInputMonitor();
+        },
+        [end, race](AppModel& m, std::exception_ptr) {
+            if (race->finished) return;
+            if (!m.serverRunning_ && !m.sessionLive_) {
+                // Nothing runs: no time limit to wait for, and no warning.
+                race->finished = true;
+                if (auto limit = std::exchange(race->limit, nullptr)) limit->cancel();
+                if (race->done) race->done();
+                Q_EMIT m.shutdownFinished();
+                return;
+            }
+            m.run(
+                [](AppEngine& e) -> boost::asio::awaitable<void> {
+                    co_await e.stop();
+                    co_await e.stopServer();
+                },
+                [end](AppModel& m, std::exception_ptr) { end(m, true); });
+        });
+}
+
+} // namespace kelvane

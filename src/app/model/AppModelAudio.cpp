@@ -1,0 +1,304 @@
+// The input page (source, devices, sermon language, listening) and the output pages
+// (interface outputs, metering, speaker by picture).
+
+#include <QByteArray>
+#include <stdexcept>
+
+#include "app/model/AppModel.hpp"
+
+namespace kelvane {
+
+namespace {
+
+std::string audioTrimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+} // namespace
+
+// ---- input ----
+
+void AppModel::refreshAudioDevices()
+{
+    const auto number = request("audioDevices");
+    call<std::vector<AudioDeviceInfo>>(
+        [](AppEngine& e) { return e.audioDevices(); },
+        [number](AppModel& m, std::exception_ptr error, std::vector<AudioDeviceInfo> devices) {
+            if (error || !m.latest("audioDevices", number)) return;
+            m.assign(m.devices_, std::move(devices), &AppModel::devicesChanged);
+        });
+}
+
+void AppModel::searchNDISources()
+{
+    if (ndiSearching_) return;
+    assign(ndiSearching_, true, &AppModel::ndiSearchingChanged);
+    call<std::vector<NDISourceInfo>>([](AppEngine& e) { return e.ndiSources(); },
+                                     [](AppModel& m, std::exception_ptr error, std::vector<NDISourceInfo> sources) {
+                                         if (!error)
+                                             m.assign(m.ndiSources_, std::move(sources), &AppModel::ndiSourcesChanged);
+                                         m.assign(m.ndiSearching_, false, &AppModel::ndiSearchingChanged);
+                                     });
+}
+
+int AppModel::inputChannelCount() const
+{
+    if (audioKind_ == "ndi") return 2;
+    if (audioKind_ != "device") return 1;
+    const std::optional<std::string> uid = audioDeviceUID_ ? audioDeviceUID_ : defaultInputUID_();
+    if (!uid) return 2;
+    for (const auto& device : devices_)
+        if (device.uid == *uid) return std::max(device.channels, 1);
+    return 2;
+}
+
+void AppModel::chooseReplayFile()
+{
+    std::string folder;
+    if (!replayFile_.empty()) folder = std::filesystem::path(replayFile_).parent_path().string();
+    const std::string message =
+        QCoreApplication::translate("AppModel", "WAV-Datei, die statt des Eingangs in Echtzeit abgespielt wird")
+            .toStdString();
+    if (auto chosen = platform_->chooseAudioFile(message, folder)) setReplayFile(*chosen);
+}
+
+void AppModel::saveAudioSettings()
+{
+    AppAudioSettings settings;
+    settings.kind = audioKind_;
+    if (audioKind_ == "device") settings.deviceUID = audioDeviceUID_;
+    settings.channel = audioChannel_;
+    settings.ndiSource = audioTrimmed(ndiSource_);
+    if (!replayFile_.empty()) settings.replayFile = replayFile_;
+    run([settings](AppEngine& e) { return e.saveAudioSettings(settings); },
+        [](AppModel& m, std::exception_ptr) {
+            m.assign(m.audioSaved_, true, &AppModel::audioSavedChanged);
+            QPointer<AppModel> self(&m);
+            m.clock_->after(2.0, [self] {
+                if (self) self->assign(self->audioSaved_, false, &AppModel::audioSavedChanged);
+            });
+        });
+}
+
+void AppModel::refreshHoerbareSprachen()
+{
+    // The recognizer looks for its models on disk: not on the GUI thread.
+    auto read = hoerbareSprachenLesen_;
+    call<std::vector<SourceLanguage>>(
+        [read](AppEngine&) -> boost::asio::awaitable<std::vector<SourceLanguage>> { co_return read(); },
+        [](AppModel& m, std::exception_ptr error, std::vector<SourceLanguage> languages) {
+            if (!error) m.assign(m.hoerbareSprachen_, std::move(languages), &AppModel::hoerbareSprachenChanged);
+        });
+}
+
+void AppModel::setStatusSourceAuto(bool automatic)
+{
+    if (status_.sourceAuto == automatic) return;
+    status_.sourceAuto = automatic;
+    Q_EMIT statusChanged();
+}
+
+void AppModel::setPredigtsprache(const std::string& code)
+{
+    if (code == "auto") {
+        const SourceLanguage language = source_.automatikFaehig() ? source_ : SourceLanguage::de();
+        setStatusSourceAuto(true);
+        run([code = language.rawValue](AppEngine& e) { return e.setPredigtsprache(code, true); });
+        return;
+    }
+    auto language = SourceLanguage::fromRawValue(code);
+    if (!language) return;
+    assign(source_, *language, &AppModel::sourceChanged);
+    setStatusSourceAuto(false);
+    run([code = language->rawValue](AppEngine& e) { return e.setPredigtsprache(code, false); });
+}
+
+void AppModel::setListening(bool on)
+{
+    ListenStatus next = listen_;
+    next.on = on;
+    assign(listen_, next, &AppModel::listenChanged);
+    const double volume = listen_.volume;
+    const std::optional<std::string> source = on ? std::optional<std::string>("input") : std::nullopt;
+    const auto number = request("listen");
+    call<ListenStatus>([on, volume, source](AppEngine& e) { return e.setListening(on, volume, source); },
+                       [number](AppModel& m, std::exception_ptr error, ListenStatus status) {
+                           if (error || !m.latest("listen", number)) return;
+                           m.assign(m.listen_, std::move(status), &AppModel::listenChanged);
+                       });
+}
+
+void AppModel::setListenSource(const std::string& source)
+{
+    const bool on = !(listen_.on && listen_.source == source);
+    ListenStatus next = listen_;
+    next.on = on;
+    if (on) next.source = source;
+    assign(listen_, next, &AppModel::listenChanged);
+    const double volume = listen_.volume;
+    const std::optional<std::string> heard = on ? std::optional<std::string>(source) : std::nullopt;
+    const auto number = request("listen");
+    call<ListenStatus>([on, volume, heard](AppEngine& e) { return e.setListening(on, volume, heard); },
+                       [number](AppModel& m, std::exception_ptr error, ListenStatus status) {
+                           if (error || !m.latest("listen", number)) return;
+                           m.assign(m.listen_, std::move(status), &AppModel::listenChanged);
+                       });
+}
+
+void AppModel::setListenVolume(double volume)
+{
+    ListenStatus next = listen_;
+    next.volume = volume;
+    assign(listen_, next, &AppModel::listenChanged);
+    listenVolumeDragging_ = true;
+    if (listenVolumeTimer_) listenVolumeTimer_->cancel();
+    QPointer<AppModel> self(this);
+    listenVolumeTimer_ = clock_->after(0.05, [self, volume] {
+        if (!self) return;
+        const auto number = self->request("listenVolume");
+        self->call<ListenStatus>([volume](AppEngine& e) { return e.setListening(std::nullopt, volume); },
+                                 [number](AppModel& m, std::exception_ptr error, ListenStatus status) {
+                                     if (!m.latest("listenVolume", number)) return;
+                                     if (!error) {
+                                         ListenStatus merged = m.listen_;
+                                         merged.on = status.on;
+                                         merged.output = status.output;
+                                         merged.feedbackRisk = status.feedbackRisk;
+                                         m.assign(m.listen_, std::move(merged), &AppModel::listenChanged);
+                                     }
+                                     m.listenVolumeDragging_ = false;
+                                 });
+    });
+}
+
+// ---- interface outputs ----
+
+void AppModel::refreshOutputDevices()
+{
+    const auto number = request("outputDevices");
+    call<std::vector<OutputDeviceInfo>>(
+        [](AppEngine& e) { return e.outputDevices(); },
+        [number](AppModel& m, std::exception_ptr error, std::vector<OutputDeviceInfo> list) {
+            if (error || !m.latest("outputDevices", number)) return;
+            m.assign(m.outputDevices_, std::move(list), &AppModel::outputDevicesChanged);
+        });
+}
+
+void AppModel::saveInterfaceOutput(InterfaceOutputSettings settings, bool debounce)
+{
+    interfaceChangedAt_ = now();
+    if (interfaceSaveTimer_) interfaceSaveTimer_->cancel();
+    interfaceSaveTimer_.reset();
+    auto send = [settings](AppModel& m) {
+        const auto number = m.request("interfaceOutput");
+        m.call<std::optional<InterfaceOutputStatus>>(
+            [settings](AppEngine& e) { return e.saveInterfaceOutput(settings); },
+            [number](AppModel& m, std::exception_ptr error, std::optional<InterfaceOutputStatus> status) {
+                if (error || !status || !m.latest("interfaceOutput", number)) return;
+                if (m.status_.interfaceOutput == status) return;
+                m.status_.interfaceOutput = std::move(status);
+                Q_EMIT m.statusChanged();
+            });
+    };
+    if (!debounce) {
+        send(*this);
+        return;
+    }
+    QPointer<AppModel> self(this);
+    interfaceSaveTimer_ = clock_->after(0.15, [self, send] {
+        if (self) send(*self);
+    });
+}
+
+void AppModel::setMetering(bool& flag, bool on)
+{
+    if (flag == on) return;
+    flag = on;
+    run([on](AppEngine& e) { return e.setOutputMetering(on); });
+}
+
+void AppModel::setVoicesMetering(bool on) { setMetering(outputMeteringOn_, on); }
+
+void AppModel::setInterfaceMetering(bool on)
+{
+    setMetering(interfaceMeteringOn_, on);
+    if (on) refreshOutputDevices();
+}
+
+// ---- speaker by picture ----
+
+void AppModel::videoSprecherAendern(std::optional<bool> enabled, std::optional<std::string> ndiSource)
+{
+    if (videoSprecher_) {
+        AppVideoSprecher next = *videoSprecher_;
+        if (enabled) next.settings.enabled = *enabled;
+        if (ndiSource) next.settings.ndiSource = *ndiSource;
+        assign(videoSprecher_, std::optional<AppVideoSprecher>(std::move(next)), &AppModel::videoSprecherChanged);
+    }
+    const auto number = request("videoSprecher");
+    call<std::optional<AppVideoSprecher>>(
+        [enabled, ndiSource](AppEngine& e) { return e.videoSprecherAendern(enabled, ndiSource); },
+        [number](AppModel& m, std::exception_ptr error, std::optional<AppVideoSprecher> answer) {
+            if (error || !answer || !m.latest("videoSprecher", number)) return;
+            m.assign(m.videoSprecher_, std::move(answer), &AppModel::videoSprecherChanged);
+        });
+}
+
+void AppModel::videoAusschnittAendern(std::optional<VideoAusschnitt> ausschnitt, std::optional<std::string> raster)
+{
+    JSON patch = JSON::object();
+    std::optional<AppVideoSprecher> next = videoSprecher_;
+    if (ausschnitt) {
+        const VideoAusschnitt clamped = ausschnitt->clamped();
+        if (next) next->settings.ausschnitt = clamped;
+        patch["ausschnitt"] = clamped.dictionary();
+    }
+    if (raster) {
+        if (next) next->settings.raster = *raster;
+        patch["raster"] = *raster;
+    }
+    if (patch.empty()) return;
+    std::string data;
+    try {
+        data = json::dump(patch);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("Ausschnitt nicht lesbar: ") + e.what());
+    }
+    assign(videoSprecher_, std::move(next), &AppModel::videoSprecherChanged);
+    const auto number = request("videoSprecher");
+    call<std::optional<AppVideoSprecher>>(
+        [data](AppEngine& e) { return e.videoSprecherAendern(data); },
+        [number](AppModel& m, std::exception_ptr error, std::optional<AppVideoSprecher> answer) {
+            if (error || !answer || !m.latest("videoSprecher", number)) return;
+            m.assign(m.videoSprecher_, std::move(answer), &AppModel::videoSprecherChanged);
+        });
+}
+
+void AppModel::videoVorschauLaden(std::function<void()> done)
+{
+    const auto number = request("videoVorschau");
+    call<std::optional<VideoVorschauBild>>(
+        [](AppEngine& e) { return e.videoSprecherVorschau(); },
+        [number, done](AppModel& m, std::exception_ptr error, std::optional<VideoVorschauBild> preview) {
+            if (!error && m.latest("videoVorschau", number)) {
+                if (preview) {
+                    m.assign(m.videoVorschauFehlt_, false, &AppModel::videoVorschauFehltChanged);
+                    // A new picture is always a new object, so its observers always hear of it.
+                    m.videoVorschau_ = QImage::fromData(QByteArray::fromStdString(preview->jpeg), "JPEG");
+                    Q_EMIT m.videoVorschauChanged();
+                    m.assign(m.videoVorschauQuelle_,
+                             QSizeF(static_cast<double>(preview->breite), static_cast<double>(preview->hoehe)),
+                             &AppModel::videoVorschauQuelleChanged);
+                    m.assign(m.videoGesichter_, preview->gesichter, &AppModel::videoGesichterChanged);
+                } else {
+                    m.assign(m.videoVorschauFehlt_, true, &AppModel::videoVorschauFehltChanged);
+                }
+            }
+            if (done) done();
+        });
+}
+
+} // namespace kelvane

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/pipeline/SourceLanguage.hpp"
+
+namespace kelvane {
+
+// One recognized sentence with the translations received so far, as the live pages list it.
+struct LiveSentence {
+    std::int64_t seq = 0;
+    SourceLanguage source;
+    std::string text;
+    std::map<std::string, std::string> translations;
+    // Seconds since 1970 at which each language's first piece arrived.
+    std::map<std::string, double> translatedAt;
+    std::optional<double> speechEnd;
+    bool failed = false;
+    bool isQuote = false;
+
+    bool operator==(const LiveSentence&) const = default;
+};
+
+} // namespace kelvane

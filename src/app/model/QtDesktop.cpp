@@ -1,0 +1,105 @@
+// The model's clock and desktop services on Qt.
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+#include <cstdio>
+
+#include "app/model/AppClock.hpp"
+#include "app/model/AppPlatform.hpp"
+
+namespace kelvane {
+
+namespace {
+
+class QtAppTimer final : public AppTimer {
+public:
+    QtAppTimer(double seconds, std::function<void()> callback) : timer_(new QTimer)
+    {
+        timer_->setSingleShot(true);
+        timer_->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer_, &QTimer::timeout, timer_, [timer = timer_, callback = std::move(callback)] {
+            timer->deleteLater();
+            callback();
+        });
+        timer_->start(static_cast<int>(seconds * 1000));
+    }
+    ~QtAppTimer() override = default;
+    void cancel() override
+    {
+        if (timer_) {
+            timer_->stop();
+            timer_->deleteLater();
+        }
+    }
+
+private:
+    QPointer<QTimer> timer_;
+};
+
+class QtAppClock final : public AppClock {
+public:
+    double now() const override { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+    AppTimerPtr after(double seconds, std::function<void()> callback) override
+    {
+        return std::make_shared<QtAppTimer>(seconds, std::move(callback));
+    }
+};
+
+class QtAppPlatform final : public AppPlatform {
+public:
+    void openURL(const std::string& url) override
+    {
+        if (!isOpenableURL(url) || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+        QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    }
+    void copyText(const std::string& text) override
+    {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+        auto* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        clipboard->setText(QString::fromStdString(text));
+    }
+    void beep() override
+    {
+        // Qt's beep belongs to the widgets module; the terminal bell reaches the same desktop.
+        std::fputs("\a", stderr);
+        std::fflush(stderr);
+    }
+    bool visible() const override
+    {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+        for (auto* window : QGuiApplication::topLevelWindows())
+            if (window->isExposed()) return true;
+        return false;
+    }
+    void onVisibilityChange(std::function<void()> handler) override
+    {
+        auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+        if (!app) return;
+        QObject::connect(app, &QGuiApplication::applicationStateChanged, app,
+                         [handler](Qt::ApplicationState) { handler(); });
+        QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [handler](QWindow*) { handler(); });
+    }
+    std::optional<std::string> chooseAudioFile(const std::string&, const std::string&) override { return std::nullopt; }
+};
+
+} // namespace
+
+bool isOpenableURL(const std::string& url)
+{
+    const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.host().isEmpty()) return false;
+    const QString scheme = parsed.scheme().toLower();
+    return scheme == "http" || scheme == "https";
+}
+
+AppClockPtr makeQtAppClock() { return std::make_shared<QtAppClock>(); }
+AppPlatformPtr makeQtAppPlatform() { return std::make_shared<QtAppPlatform>(); }
+
+} // namespace kelvane

@@ -1,0 +1,124 @@
+#include "engine/Resume.hpp"
+
+#include <cmath>
+#include <iostream>
+
+#include "core/util/AtomicFile.hpp"
+
+namespace kelvane {
+
+ResumeState::ResumeState(const SessionInfo& status, double savedAt_)
+    : live(status.live), paused(status.live && status.paused), source(status.source.rawValue),
+      sourceLocked(!status.sourceAuto), savedAt(savedAt_)
+{
+    if (status.speaker) speakerMode = status.speaker->mode;
+}
+
+bool ResumeState::sameSession(const ResumeState& other) const
+{
+    return live == other.live && paused == other.paused && speakerMode == other.speakerMode && source == other.source &&
+           sourceLocked == other.sourceLocked;
+}
+
+void to_json(JSON& j, const ResumeState& v)
+{
+    j = JSON::object();
+    j["live"] = v.live;
+    j["paused"] = v.paused;
+    json::put(j, "speakerMode", v.speakerMode);
+    j["source"] = v.source;
+    j["sourceLocked"] = v.sourceLocked;
+    j["savedAt"] = v.savedAt;
+    json::put(j, "ending", v.ending);
+}
+
+void from_json(const JSON& j, ResumeState& v)
+{
+    v = ResumeState{};
+    v.live = json::require<bool>(j, "live");
+    v.paused = json::valueOr<bool>(j, "paused", false);
+    v.speakerMode = json::optional<std::string>(j, "speakerMode");
+    v.source = json::valueOr<std::string>(j, "source", "de");
+    v.sourceLocked = json::valueOr<bool>(j, "sourceLocked", true);
+    v.savedAt = json::require<double>(j, "savedAt");
+    v.ending = json::optional<std::string>(j, "ending");
+}
+
+ResumeStore::ResumeStore(std::filesystem::path directory) : path_(std::move(directory) / fileName)
+{
+    removeStaleTemporaries(path_);
+}
+
+std::optional<ResumeState> ResumeStore::load() const
+{
+    try {
+        auto text = readFile(path_);
+        if (!text) return std::nullopt;
+        return json::parse(*text).get<ResumeState>();
+    } catch (const std::exception& e) {
+        std::error_code ignored;
+        if (std::filesystem::exists(path_, ignored)) {
+            auto aside = keepAside(path_, "broken");
+            std::cerr << "Fortsetzungsdatei unlesbar (" << e.what() << "), beiseitegelegt: " << aside.string() << "\n";
+        }
+        return std::nullopt;
+    }
+}
+
+bool ResumeStore::save(const ResumeState& state) const
+{
+    try {
+        writeFileAtomically(path_, json::dump(JSON(state)), 0600, 0700);
+        return true;
+    } catch (const std::exception& e) {
+        std::cerr << "Fortsetzungsdatei nicht geschrieben: " << e.what() << "\n";
+        return false;
+    }
+}
+
+std::optional<ResumePlan> ResumeRules::plan(const std::optional<ResumeState>& state, double now)
+{
+    if (!state || !state->live) return std::nullopt;
+    if (!std::isfinite(state->savedAt)) return std::nullopt;
+    const double age = now - state->savedAt;
+    if (age < -maxAhead || age > maxAge) return std::nullopt;
+    ResumePlan plan;
+    plan.paused = state->paused;
+    if (state->speakerMode && !state->speakerMode->empty() && *state->speakerMode != "auto")
+        plan.speakerMode = state->speakerMode;
+    if (state->sourceLocked) plan.lockSource = SourceLanguage::fromRawValue(state->source);
+    if (state->ending == "update")
+        plan.reason = "Update";
+    else if (state->ending == "quit")
+        plan.reason = "Beenden";
+    else
+        plan.reason = "Absturz oder Neustart";
+    plan.age = std::max(0.0, age);
+    return plan;
+}
+
+ResumeRecorder::ResumeRecorder(ResumeStorePtr store) : store_(std::move(store))
+{
+    if (store_) stored_ = store_->load();
+}
+
+bool ResumeRecorder::observe(ResumeState state, double now)
+{
+    if (!store_) return false;
+    if (written_ && written_->sameSession(state) && !(state.live && now - written_->savedAt >= refresh)) return false;
+    state.savedAt = now;
+    state.ending.reset();
+    if (!store_->save(state)) return false;
+    written_ = std::move(state);
+    return true;
+}
+
+void ResumeRecorder::finish(ResumeState state, const std::string& ending, double now)
+{
+    if (!store_) return;
+    state.savedAt = now;
+    state.ending = ending;
+    if (store_->save(state)) written_ = std::move(state);
+}
+
+} // namespace kelvane

@@ -1,0 +1,49 @@
+#pragma once
+
+// Pictures of the stage video that need no camera: the multiview test picture of the
+// demonstration (grid lines of a multiview layout with a drawn face in one tile), cropping to
+// a speaker-by-picture crop and JPEG encoding for the preview.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/speakers/VideoAusschnitt.hpp"
+#include "core/speakers/VideoRaster.hpp"
+
+namespace kelvane {
+
+// 8-bit RGB, rows top to bottom.
+struct VideoFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+
+    VideoFrame() = default;
+    VideoFrame(int w, int h);
+    bool empty() const { return width <= 0 || height <= 0; }
+    std::uint8_t* pixel(int x, int y) { return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3; }
+    const std::uint8_t* pixel(int x, int y) const { return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3; }
+};
+
+namespace VideoTestbild {
+// A dark picture with the tile borders of `raster`, each tile slightly lighter, and a face
+// (head, eyes, mouth) drawn in tile `gesichtIn` (from 1). Tile titles are not drawn: the
+// program carries no font. None for a size below 16 × 16 or above 8192 × 8192.
+std::optional<VideoFrame> multiview(int breite, int hoehe, const VideoRaster& raster, std::optional<int> gesichtIn,
+                                    const std::vector<std::string>& titel = {});
+} // namespace VideoTestbild
+
+namespace VideoFrameJPEG {
+// Scaled to `width` (keeping the aspect ratio; never enlarged) and encoded with `quality`
+// 0 … 1. None on failure.
+std::optional<std::string> encode(const VideoFrame& frame, int width, double quality);
+} // namespace VideoFrameJPEG
+
+namespace VideoFrameCrop {
+// The crop (clamped first) of the frame; none for an empty frame.
+std::optional<VideoFrame> crop(const VideoFrame& frame, const VideoAusschnitt& ausschnitt);
+} // namespace VideoFrameCrop
+
+} // namespace kelvane

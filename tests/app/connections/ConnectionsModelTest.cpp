@@ -1,0 +1,111 @@
+#include "app/connections/KelvaneVerbindungenModell.hpp"
+#include "app/model/AppModelHarness.hpp"
+#include "core/settings/Produkt.hpp"
+
+namespace kelvane::apptest {
+namespace KELVANE_FILE_LOCAL {
+
+TEST_F(AppModelFixture, TheConnectionsModelIsMadeOnceWithTheOtherThreeKinds)
+{
+    auto& m = make();
+    auto& first = m.verbindungen();
+    EXPECT_EQ(&first, &m.verbindungen());
+    EXPECT_EQ(first.angezeigteApps,
+              (std::vector<KelvaneApp>{KelvaneApp::presenter, KelvaneApp::show, KelvaneApp::bridge}));
+    EXPECT_FALSE(first.marke.name);
+    EXPECT_FALSE(first.marke.zusatz);
+    EXPECT_FALSE(first.marke.rolle);
+    EXPECT_TRUE(first.hilfeLink.ends_with("/apps/hilfe"));
+    EXPECT_EQ(first.dienste().size(), 2u);
+    EXPECT_EQ(first.netz().bewertung, KelvaneNetzStand::Bewertung::unbekannt);
+    first.einrichtungOeffnen();
+    EXPECT_TRUE(m.einrichtungZeigen());
+}
+
+TEST_F(AppModelFixture, TheProductEditionBringsItsBrandAndHelp)
+{
+    auto s = setup();
+    s.kanzelfunk = true;
+    auto& m = make(std::move(s));
+    auto& v = m.verbindungen();
+    EXPECT_EQ(v.marke.name, Produkt::nameFuer(true));
+    EXPECT_EQ(v.marke.zusatz, "Live-Übersetzung für Gottesdienste");
+    EXPECT_EQ(v.marke.rolle, "Übersetzt die Predigt live – als Text und Stimme aufs Handy.");
+    EXPECT_TRUE(v.hilfeLink.ends_with("/hilfe"));
+    EXPECT_TRUE(v.dienste().empty());
+    EXPECT_EQ(v.angezeigteApps.size(), 3u);
+}
+
+TEST_F(AppModelFixture, TheConnectionsActionsGoThroughTheEngine)
+{
+    AppZentraleStand stand;
+    stand.passwortGesetzt = true;
+    stand.apps.push_back(
+        AppZentraleStand::App{"presenter", "Pult", std::string("10.0.0.2:9000"), "gekoppelt", {}, {}, false});
+    engine->zentrale = stand;
+    auto& m = make();
+    auto& v = m.verbindungen();
+    v.aktualisieren();
+    ASSERT_TRUE(until([&] { return v.passwortGesetzt(); }));
+    ASSERT_EQ(v.apps().size(), 1u);
+    EXPECT_EQ(v.apps()[0].zustand, "gekoppelt");
+}
+
+TEST_F(AppModelFixture, TheSetupMarkerIsLeftAloneForDemoAndOtherDataFolders)
+{
+    const std::vector<std::pair<std::vector<std::string>, bool>> cases{
+        {{}, true},
+        {{"--data-dir"}, true},
+        {{"--data-dir", "/tmp/x"}, false},
+        {{"--port", "1", "--demo"}, false},
+    };
+    for (const auto& [args, marked] : cases) {
+        defaults = std::make_shared<MemoryDefaults>();
+        auto& m = make(args);
+        m.einrichtungErledigtMerken();
+        EXPECT_EQ(defaults->contains(KelvaneEinrichtungMerker::erledigtKey), marked) << args.size();
+        model.reset();
+    }
+}
+
+TEST_F(AppModelFixture, TheSetupAssistantOpensWhenNeededUnlessTheCommandLineSaysOtherwise)
+{
+    {
+        auto& m = make({"--demo"});
+        m.checkSetupAssistant();
+        settle();
+        EXPECT_EQ(engine->count("zentraleStand"), 0u);
+        EXPECT_FALSE(m.einrichtungZeigen());
+        model.reset();
+    }
+    {
+        auto& m = make({"--data-dir", "/tmp/x"});
+        m.checkSetupAssistant();
+        ASSERT_TRUE(until([&] { return engine->count("zentraleStand") == 1; }));
+        settle();
+        EXPECT_FALSE(m.einrichtungZeigen());
+        model.reset();
+    }
+    {
+        // No coupling state: the setup is needed, and nothing marked it done.
+        auto& m = make({"--no-start"});
+        m.checkSetupAssistant();
+        ASSERT_TRUE(until([&] { return m.einrichtungZeigen(); }));
+        model.reset();
+    }
+    {
+        AppZentraleStand stand;
+        stand.passwortGesetzt = true;
+        engine->zentrale = stand;
+        auto& m = make({"--no-start"});
+        m.checkSetupAssistant();
+        ASSERT_TRUE(until([&] { return defaults->contains(KelvaneEinrichtungMerker::erledigtKey); }));
+        EXPECT_FALSE(m.einrichtungZeigen());
+        model.reset();
+    }
+    EXPECT_TRUE(KelvaneEinrichtungMerker::beimStartZeigen(false, {"--einrichtung"}, *defaults));
+    EXPECT_FALSE(KelvaneEinrichtungMerker::beimStartZeigen(true, {"--ohne-einrichtung"}, *defaults));
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane::apptest

@@ -1,0 +1,417 @@
+#include "app/demo/DemoEngine.hpp"
+
+#include <future>
+#include <regex>
+#include <thread>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/use_future.hpp>
+#include <gtest/gtest.h>
+
+#include "fakes/ManualClock.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+namespace asio = boost::asio;
+
+// The engine's executor on a thread of its own, as in the program.
+struct DemoFixture : ::testing::Test {
+    asio::io_context io;
+    asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
+    std::thread thread{[this] { io.run(); }};
+    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>(1'800'000'000.0);
+    std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();
+
+    ~DemoFixture() override
+    {
+        work.reset();
+        io.stop();
+        thread.join();
+    }
+
+    DemoEnginePtr make(std::vector<std::string> args = {})
+    {
+        DemoEngineOptions options;
+        options.arguments = std::move(args);
+        options.defaults = defaults;
+        options.clock = clock;
+        options.ticker = false;
+        options.klonDauer = std::chrono::milliseconds(0);
+        options.pruefDauer = std::chrono::milliseconds(0);
+        return DemoEngine::create(io.get_executor(), options);
+    }
+
+    template <class T> T run(asio::awaitable<T> task)
+    {
+        return asio::co_spawn(io, std::move(task), asio::use_future).get();
+    }
+
+    // Everything the stream holds now, without waiting for more.
+    template <class T> std::vector<T> drain(AsyncStream<T>& stream)
+    {
+        std::vector<T> out;
+        while (auto value = stream.tryNext()) out.push_back(std::move(*value));
+        return out;
+    }
+};
+
+std::vector<PipelineEvent::Kind> kinds(const std::vector<PipelineEvent>& events)
+{
+    std::vector<PipelineEvent::Kind> out;
+    for (const auto& e : events)
+        if (!e.is<PipelineEvent::InputLevel>()) out.push_back(e.kind());
+    return out;
+}
+
+TEST_F(DemoFixture, EveryLogSubscriberStartsWithTheReadyLineOnlyOnce)
+{
+    auto engine = make();
+    auto first = engine->logStream();
+    auto lines = drain(first);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].message, DemoEngine::readyLine);
+    auto second = engine->logStream();
+    EXPECT_EQ(drain(second).size(), 1u);
+    EXPECT_TRUE(drain(first).empty());
+    run(engine->resetAdminPassword());
+    EXPECT_EQ(drain(first).at(0).message, "Admin-Passwort zurückgesetzt (Demo)");
+    EXPECT_EQ(drain(second).at(0).level, LogLevel::warning);
+}
+
+TEST_F(DemoFixture, ANewStatusSubscriberGetsTheStatusAtOnceAndBeforeTheServerItIsEmpty)
+{
+    auto engine = make();
+    auto stream = engine->statusStream();
+    auto statuses = drain(stream);
+    ASSERT_EQ(statuses.size(), 1u);
+    const SessionInfo& s = statuses[0];
+    EXPECT_EQ(s.title, "");
+    EXPECT_EQ(s.inputLevel, 0);
+    EXPECT_EQ(s.translator, "Demo");
+    EXPECT_EQ(s.scene, Scene::pause);
+    EXPECT_EQ(s.audioInputName, "Demo-Mikrofon · Kanal 1");
+    ASSERT_EQ(s.languages.size(), 11u);
+    for (const auto& language : s.languages) {
+        EXPECT_FALSE(language.active) << language.code;
+        EXPECT_FALSE(language.audio) << language.code;
+        EXPECT_FALSE(language.textLatency);
+        EXPECT_EQ(language.voice, language.code == "de" ? "nur Text" : "Standardstimme");
+    }
+    run(engine->startServer(8080));
+    auto running = drain(stream).at(0);
+    EXPECT_EQ(running.title, "Gottesdienst (Demo)");
+    EXPECT_GE(running.inputLevel, 0.1);
+    EXPECT_LE(running.inputLevel, 0.8);
+    for (const auto& language : running.languages) {
+        EXPECT_EQ(language.active, language.code == "en") << language.code;
+        EXPECT_EQ(language.audio, language.code != "de") << language.code;
+        EXPECT_EQ(language.textLatency, 1.8);
+        EXPECT_EQ(language.audioLatency, 3.1);
+    }
+}
+
+TEST_F(DemoFixture, StartTwiceIsLiveOnceAndStopWithoutSessionSaysNothing)
+{
+    auto engine = make();
+    auto events = engine->events();
+    run(engine->stop());
+    EXPECT_TRUE(drain(events).empty());
+    run(engine->start());
+    run(engine->start());
+    auto got = drain(events);
+    ASSERT_EQ(kinds(got), (std::vector{PipelineEvent::Kind::live, PipelineEvent::Kind::scene}));
+    EXPECT_EQ(*got[0].get<PipelineEvent::Live>(), PipelineEvent::Live{true});
+    // A session without a server keeps the ticker going.
+    EXPECT_TRUE(engine->tickerRunning());
+    run(engine->stop());
+    EXPECT_EQ(kinds(drain(events)), (std::vector{PipelineEvent::Kind::live}));
+    EXPECT_FALSE(engine->tickerRunning());
+}
+
+TEST_F(DemoFixture, SentencesAreNumberedFromOneInEverySessionAndOnlyWhileNotPaused)
+{
+    auto engine = make();
+    auto events = engine->events();
+    run(engine->start());
+    drain(events);
+    for (int i = 0; i < 40; ++i) engine->tick();
+    const auto first = engine->seq();
+    ASSERT_GT(first, 0);
+    auto got = drain(events);
+    std::vector<std::int64_t> numbers;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (auto s = got[i].get<PipelineEvent::Sentence>()) {
+            numbers.push_back(s->value.seq);
+            EXPECT_EQ(s->value.text, "Demo-Satz Nummer " + std::to_string(s->value.seq) + " aus der Attrappe.");
+            ASSERT_TRUE(s->value.timestamps.speechEnd);
+            EXPECT_GE(clock->now() - *s->value.timestamps.speechEnd, 0.5);
+            ASSERT_GE(i, 1u);
+            EXPECT_EQ(got[i - 1].get<PipelineEvent::Partial>()->text,
+                      "Demo-Satz Nummer " + std::to_string(s->value.seq));
+            EXPECT_EQ(got[i + 1].get<PipelineEvent::Translation>()->text,
+                      "Demo sentence number " + std::to_string(s->value.seq) + " from the stand-in.");
+        }
+    ASSERT_FALSE(numbers.empty());
+    for (std::size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], static_cast<std::int64_t>(i) + 1);
+    EXPECT_EQ(run(engine->latencyReport()).languages.at("en").translated->count, first);
+
+    run(engine->pause());
+    for (int i = 0; i < 40; ++i) engine->tick();
+    EXPECT_EQ(engine->seq(), first);
+    run(engine->stop());
+    run(engine->start());
+    EXPECT_EQ(engine->seq(), 0);
+    EXPECT_FALSE(engine->paused());
+}
+
+TEST_F(DemoFixture, PauseWithoutSessionStillSaysPaused)
+{
+    auto engine = make();
+    auto events = engine->events();
+    run(engine->pause());
+    auto got = drain(events);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(*got[0].get<PipelineEvent::Paused>(), PipelineEvent::Paused{true});
+}
+
+TEST_F(DemoFixture, StoppingTheServerEndsTheSessionWithoutALiveEvent)
+{
+    auto engine = make();
+    run(engine->startServer(8080));
+    run(engine->start());
+    run(engine->pause());
+    auto events = engine->events();
+    auto log = engine->logStream();
+    drain(log);
+    run(engine->stopServer());
+    EXPECT_TRUE(drain(events).empty());
+    EXPECT_FALSE(engine->sessionLive());
+    EXPECT_TRUE(engine->paused());
+    EXPECT_FALSE(engine->tickerRunning());
+    EXPECT_EQ(drain(log).at(0).message, "Server gestoppt");
+}
+
+TEST_F(DemoFixture, AServerStartDuringALiveSessionKeepsTheOneTicker)
+{
+    auto engine = make();
+    run(engine->start());
+    run(engine->startServer(9000));
+    run(engine->startServer(9000));
+    EXPECT_EQ(engine->tickersStarted(), 1);
+}
+
+TEST_F(DemoFixture, TheResourceLevelFollowsTheListeners)
+{
+    auto engine = make();
+    const std::vector<std::pair<std::int64_t, ResourceLevel>> table{
+        {6, ResourceLevel::green}, {7, ResourceLevel::yellow}, {12, ResourceLevel::yellow}, {13, ResourceLevel::red}};
+    for (const auto& [n, level] : table) {
+        engine->setAudience({{"en", n - 1}, {"fr", 1}}, {});
+        auto status = run(engine->status());
+        EXPECT_EQ(status.listeners, n);
+        EXPECT_EQ(status.resourceLevel, level) << n;
+    }
+}
+
+TEST_F(DemoFixture, NetworkSettingsOutliveTheEngineButAudioSettingsDoNot)
+{
+    {
+        auto engine = make();
+        run(engine->saveNetworkSettings(AppNetworkSettings{9123, "kirche.local"}));
+        AppAudioSettings audio;
+        audio.kind = "replay";
+        audio.channel = 3;
+        run(engine->saveAudioSettings(audio));
+        EXPECT_EQ(run(engine->status()).audioInputName, "Demo-Mikrofon · Kanal 4");
+    }
+    auto engine = make();
+    EXPECT_EQ(run(engine->networkSettings()), (AppNetworkSettings{9123, "kirche.local"}));
+    EXPECT_EQ(run(engine->audioSettings()).kind, "device");
+    defaults->put("demo.port", std::string("neun"));
+    EXPECT_EQ(run(make()->networkSettings()).port, 8080);
+}
+
+JSON cards(const AppAntwort& antwort)
+{
+    EXPECT_FALSE(antwort.fehler) << *antwort.fehler;
+    return json::parse(antwort.daten.value_or("null"));
+}
+
+TEST_F(DemoFixture, TheCurrentCardFollowsTheMode)
+{
+    auto engine = make();
+    auto start = json::parse(*run(engine->sprecherkarten()));
+    EXPECT_EQ(start["currentName"], "Ute Kern");
+    EXPECT_EQ(start["mode"], "auto");
+    auto male = cards(run(engine->sprecherWaehlen("male")));
+    EXPECT_FALSE(male.contains("currentID"));
+    EXPECT_EQ(cards(run(engine->sprecherWaehlen("finn-adler")))["currentID"], "finn-adler");
+    EXPECT_EQ(run(engine->sprecherWaehlen("niemand")).fehler, "Sprecher unbekannt");
+    auto deleted = cards(run(engine->sprecherLoeschen("finn-adler")));
+    EXPECT_EQ(deleted["mode"], "auto");
+    EXPECT_EQ(deleted["profiles"].size(), 1u);
+    EXPECT_EQ(cards(run(engine->sprecherLoeschen("niemand")))["profiles"].size(), 1u);
+}
+
+TEST_F(DemoFixture, SavingCardsCreatesOrUpdates)
+{
+    auto engine = make();
+    EXPECT_EQ(run(engine->sprecherSpeichern("[1]")).fehler, "JSON nötig");
+    EXPECT_EQ(run(engine->sprecherSpeichern("{kaputt")).fehler, "JSON nötig");
+    auto one = cards(run(engine->sprecherSpeichern(R"({"name":" Neue Karte ","hidden":true})")));
+    auto two = cards(run(engine->sprecherSpeichern(R"({"name":"Neue Karte"})")));
+    ASSERT_EQ(two["profiles"].size(), 4u);
+    const auto& created = one["profiles"][2];
+    EXPECT_TRUE(std::regex_match(created["id"].get<std::string>(), std::regex("neue-karte-[1-9][0-9]")));
+    EXPECT_EQ(created["name"], "Neue Karte");
+    EXPECT_EQ(created["gender"], "male");
+    EXPECT_EQ(created["hidden"], true);
+    EXPECT_FALSE(two["profiles"][3].contains("hidden"));
+
+    const std::string id = created["id"];
+    auto updated =
+        cards(run(engine->sprecherSpeichern(JSON{{"id", id}, {"hidden", false}, {"gender", "female"}}.dump())));
+    const auto& card = updated["profiles"][2];
+    EXPECT_FALSE(card.contains("hidden"));
+    EXPECT_EQ(card["gender"], "female");
+    EXPECT_EQ(card["name"], "Neue Karte");
+}
+
+TEST_F(DemoFixture, ClonesNeedConsentAndTheNewestIsAssigned)
+{
+    auto engine = make();
+    EXPECT_EQ(run(engine->stimmeKlonen("niemand", "probe.wav", true, true)).fehler, "Sprecher unbekannt");
+    EXPECT_EQ(run(engine->stimmeKlonen("finn-adler", "probe.wav", true, false)).fehler,
+              "Ohne Einverständnis kein Klon.");
+    EXPECT_EQ(json::parse(*run(engine->sprecherkarten()))["profiles"][0]["enrolled"], true);
+
+    auto first = cards(run(engine->stimmeKlonen("finn-adler", "probe.wav", true, true)));
+    auto second = cards(run(engine->stimmeKlonen("finn-adler", "probe.wav", true, true)));
+    EXPECT_EQ(second["clone"]["ok"], true);
+    const std::string newer = second["clone"]["voiceID"];
+    const auto& finn = second["profiles"][0];
+    ASSERT_EQ(finn["appClones"].size(), 2u);
+    EXPECT_EQ(finn["appClones"][0]["assigned"], false);
+    EXPECT_EQ(finn["appClones"][1]["assigned"], true);
+    EXPECT_EQ(finn["appClones"][1]["name"], "Finn Adler (" + DemoEngine::editionWord() + ")");
+    EXPECT_EQ(finn["elevenVoiceID"], newer);
+    EXPECT_EQ(finn["cloneByApp"], true);
+
+    const std::string older = first["clone"]["voiceID"];
+    auto keep = cards(run(engine->klonLoeschen("finn-adler", older)));
+    EXPECT_EQ(keep["profiles"][0]["elevenVoiceID"], newer);
+    auto gone = cards(run(engine->klonLoeschen("finn-adler", newer)));
+    EXPECT_EQ(gone["profiles"][0]["elevenVoiceID"], "");
+    EXPECT_EQ(gone["profiles"][0]["cloneByApp"], false);
+    EXPECT_TRUE(gone["profiles"][0]["appClones"].empty());
+    EXPECT_EQ(run(engine->klonLoeschen("niemand", newer)).fehler, "Sprecher unbekannt");
+}
+
+TEST_F(DemoFixture, OptionsSetTheStartingCardsModeAndPicture)
+{
+    auto engine = make({"--klon-fertig", "--sprecher-modus", "female", "--raster", "2x2", "--kachel", "+3"});
+    auto start = json::parse(*run(engine->sprecherkarten()));
+    EXPECT_EQ(start["mode"], "female");
+    EXPECT_EQ(start["profiles"][1]["elevenVoiceID"], "demoklon1");
+    EXPECT_EQ(start["profiles"][1]["appClones"][0]["sampleSeconds"], 96.0);
+    auto video = engine->video();
+    EXPECT_EQ(video.raster, "2x2");
+    EXPECT_EQ(video.ausschnitt, (VideoAusschnitt{0, 50, 50, 50}));
+    EXPECT_EQ(video.ndiSource, "MULTIVIEW (Nah)");
+    EXPECT_EQ(make({"--kachel", "7"})->video().ausschnitt, VideoAusschnitt::voll);
+}
+
+TEST_F(DemoFixture, WithoutASourceThereIsNoPreview)
+{
+    auto engine = make({"--keine-quelle"});
+    EXPECT_FALSE(run(engine->videoSprecherVorschau()));
+    auto preview = run(make()->videoSprecherVorschau());
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->breite, 1920);
+    EXPECT_EQ(preview->hoehe, 1080);
+    ASSERT_GT(preview->jpeg.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(preview->jpeg[0]), 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>(preview->jpeg[1]), 0xD8);
+}
+
+TEST_F(DemoFixture, PictureChangesAreRecordedUnderTheirTitles)
+{
+    auto engine = make();
+    auto history = run(engine->verlaufBeobachten());
+    auto changed = run(engine->videoSprecherAendern(R"({"enabled":false})"));
+    ASSERT_TRUE(changed);
+    EXPECT_FALSE(changed->settings.enabled);
+    auto undo = run(engine->rueckgaengig());
+    EXPECT_EQ(undo, (AppVerlaufErgebnis{true, "Sprecher über das Bild an/aus rückgängig gemacht", "video"}));
+    EXPECT_TRUE(engine->video().enabled);
+    auto redo = run(engine->wiederholen());
+    EXPECT_EQ(redo.hinweis, "Sprecher über das Bild an/aus wiederholt");
+    EXPECT_FALSE(engine->video().enabled);
+
+    run(engine->videoSprecherAendern(R"({"ausschnitt":{"x":10,"y":10,"b":30,"h":30}})"));
+    EXPECT_EQ(run(engine->rueckgaengig()).hinweis, "Sprecher über das Bild: Ausschnitt rückgängig gemacht");
+    run(engine->videoSprecherAendern(std::nullopt, std::string("CAM 9")));
+    EXPECT_EQ(engine->video().ndiSource, "CAM 9");
+    EXPECT_EQ(run(engine->rueckgaengig()).hinweis, "Sprecher über das Bild rückgängig gemacht");
+    // Undo went through every step there was; the next one finds nothing.
+    run(engine->rueckgaengig());
+    EXPECT_EQ(run(engine->rueckgaengig()), (AppVerlaufErgebnis{false, "Nichts zum Rückgängigmachen", std::nullopt}));
+    EXPECT_FALSE(drain(history).empty());
+}
+
+TEST_F(DemoFixture, TheSampleCheckPhotoAndListeningSampleHaveFixedReplies)
+{
+    auto engine = make();
+    auto check = run(engine->klonSamplePruefen("niemand", "/gibt/es/nicht.wav"));
+    ASSERT_TRUE(check.daten);
+    EXPECT_FALSE(check.fehler);
+    auto document = json::parse(*check.daten);
+    ASSERT_EQ(document.size(), 1u);
+    const auto& inner = document.at("check");
+    EXPECT_EQ(inner.size(), 8u);
+    EXPECT_EQ(inner["ok"], true);
+    EXPECT_EQ(inner["lufs"], -19.4);
+    EXPECT_TRUE(inner["problems"].empty());
+    EXPECT_EQ(inner["warnings"], JSON::array({"Gesang/Musik (6 s) wird herausgeschnitten."}));
+    for (auto bild : {std::optional<std::string>("jpeg"), std::optional<std::string>()})
+        EXPECT_EQ(run(engine->sprecherFoto("ute-kern", bild)),
+                  AppAntwort::mitFehler("In der Demo gibt es keine Fotos."));
+    EXPECT_EQ(run(engine->klonHoerprobe("", "")), AppAntwort::mitFehler("In der Demo gibt es keine Hörprobe."));
+}
+
+TEST_F(DemoFixture, TheTickerRunsWhileTheServerRunsAndStopsWithIt)
+{
+    DemoEngineOptions options;
+    options.clock = clock;
+    options.tickInterval = std::chrono::milliseconds(1);
+    auto engine = DemoEngine::create(io.get_executor(), options);
+    auto stream = engine->statusStream();
+    run(engine->startServer(8080));
+    // The status at subscription, the one of the start, then ticks.
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(run(stream.next()));
+    run(engine->stopServer());
+    EXPECT_FALSE(engine->tickerRunning());
+}
+
+TEST_F(DemoFixture, TheSameSeedGivesTheSameSession)
+{
+    auto a = make();
+    auto b = make();
+    run(a->startServer(8080));
+    run(b->startServer(8080));
+    for (int i = 0; i < 30; ++i) {
+        a->tick();
+        b->tick();
+    }
+    auto sa = run(a->status());
+    auto sb = run(b->status());
+    EXPECT_EQ(sa.listeners, sb.listeners);
+    EXPECT_EQ(sa.scene, sb.scene);
+    EXPECT_EQ(a->scene(), b->scene());
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane

@@ -1,0 +1,240 @@
+// The input page, listening, the interface outputs and the speaker-by-picture page.
+
+#include "app/model/AppModelHarness.hpp"
+#include "platform/vision/VideoTestbild.hpp"
+
+namespace kelvane::apptest {
+namespace KELVANE_FILE_LOCAL {
+
+std::vector<std::string> starting(const std::vector<std::string>& calls, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+        if (c.starts_with(prefix)) out.push_back(c);
+    return out;
+}
+
+TEST_F(AppModelFixture, TheChannelChoiceFollowsTheSourceAndDevice)
+{
+    auto& m = make();
+    m.setAudioKind("replay");
+    EXPECT_EQ(m.inputChannelCount(), 1);
+    m.setAudioKind("ndi");
+    EXPECT_EQ(m.inputChannelCount(), 2);
+    m.setAudioKind("device");
+    engine->devices = {AudioDeviceInfo{"null", "Stumm", 0}, AudioDeviceInfo{"eins", "Eins", 1},
+                       AudioDeviceInfo{"acht", "Acht", 8}, AudioDeviceInfo{"default-mic", "Standard", 6}};
+    m.refreshAudioDevices();
+    ASSERT_TRUE(until([&] { return m.devices().size() == 4; }));
+    const std::vector<std::pair<std::optional<std::string>, int>> table{
+        {"null", 1}, {"eins", 1}, {"acht", 8}, {"fehlt", 2}, {std::nullopt, 6}};
+    for (const auto& [uid, count] : table) {
+        m.setAudioDeviceUID(uid);
+        EXPECT_EQ(m.inputChannelCount(), count) << uid.value_or("default");
+    }
+}
+
+TEST_F(AppModelFixture, SavingTheInputSendsWhatTheKindUsesAndMarksItSaved)
+{
+    auto& m = make();
+    m.setAudioKind("ndi");
+    m.setAudioDeviceUID("mic");
+    m.setAudioChannel(2);
+    m.setNdiSource("  PULT (Programm)\t");
+    m.saveAudioSettings();
+    ASSERT_TRUE(until([&] { return m.audioSaved(); }));
+    EXPECT_EQ(engine->count("saveAudioSettings ndi - 2 PULT (Programm) -"), 1u);
+    clock->advance(2);
+    EXPECT_FALSE(m.audioSaved());
+
+    platform->chosenFile = "/musik/predigt.wav";
+    m.chooseReplayFile();
+    EXPECT_EQ(m.replayFile(), "/musik/predigt.wav");
+    platform->chosenFile.reset();
+    m.chooseReplayFile();
+    EXPECT_EQ(platform->dialogFolder, "/musik");
+    EXPECT_EQ(m.replayFile(), "/musik/predigt.wav");
+}
+
+TEST_F(AppModelFixture, OneNDISearchAtATime)
+{
+    engine->held.insert("ndiSources");
+    auto& m = make();
+    m.searchNDISources();
+    m.searchNDISources();
+    EXPECT_TRUE(m.ndiSearching());
+    ASSERT_TRUE(until([&] { return engine->count("ndiSources") == 1; }));
+    engine->release("ndiSources", 0);
+    ASSERT_TRUE(until([&] { return !m.ndiSearching(); }));
+    EXPECT_EQ(m.ndiSources().at(0).name, "PULT");
+    EXPECT_EQ(engine->count("ndiSources"), 1u);
+}
+
+TEST_F(AppModelFixture, TheSermonLanguageAndAutomaticDetection)
+{
+    auto& m = make();
+    m.setPredigtsprache("fr");
+    EXPECT_EQ(m.source().rawValue, "fr");
+    EXPECT_FALSE(m.status().sourceAuto);
+    m.setPredigtsprache("auto");
+    EXPECT_TRUE(m.status().sourceAuto);
+    EXPECT_EQ(m.source().rawValue, "fr");
+    m.setPredigtsprache("kein code!");
+    ASSERT_TRUE(until([&] { return engine->count("setPredigtsprache de auto") == 1; }));
+    settle();
+    EXPECT_EQ(starting(engine->calls(), "setPredigtsprache"),
+              (std::vector<std::string>{"setPredigtsprache fr fest", "setPredigtsprache de auto"}));
+    m.refreshHoerbareSprachen();
+    ASSERT_TRUE(until([&] { return m.hoerbareSprachen().size() == 2; }));
+}
+
+TEST_F(AppModelFixture, ChoosingTheHeardSourceAgainSwitchesListeningOff)
+{
+    engine->listenAnswer = ListenStatus{true, 0.8, "Kopfhörer", false, std::nullopt, "en"};
+    auto& m = make();
+    m.setListenSource("en");
+    EXPECT_TRUE(m.listen().on);
+    EXPECT_EQ(m.listen().source, "en");
+    ASSERT_TRUE(until([&] { return m.listen().output == "Kopfhörer"; }));
+    m.setListenSource("en");
+    EXPECT_FALSE(m.listen().on);
+    m.setListening(true);
+    ASSERT_TRUE(until([&] { return engine->count("setListening an 0.8 input") == 1; }));
+    EXPECT_EQ(
+        starting(engine->calls(), "setListening"),
+        (std::vector<std::string>{"setListening an 0.8 en", "setListening aus 0.8 -", "setListening an 0.8 input"}));
+}
+
+TEST_F(AppModelFixture, ADraggedVolumeSendsOnlyItsLastValue)
+{
+    engine->listenAnswer = ListenStatus{true, 0.1, "Lautsprecher", true, std::string("Fehler"), "x"};
+    auto& m = make();
+    for (int i = 1; i <= 10; ++i) {
+        m.setListenVolume(i / 10.0);
+        clock->advance(0.004);
+    }
+    EXPECT_EQ(m.listen().volume, 1.0);
+    clock->advance(0.05);
+    ASSERT_TRUE(until([&] { return m.listen().output == "Lautsprecher"; }));
+    EXPECT_EQ(starting(engine->calls(), "setListening"), (std::vector<std::string>{"setListening - 1"}));
+    // Only on, output and feedback risk come from the answer.
+    EXPECT_EQ(m.listen().volume, 1.0);
+    EXPECT_EQ(m.listen().source, "input");
+    EXPECT_FALSE(m.listen().error);
+    EXPECT_TRUE(m.listen().feedbackRisk);
+}
+
+TEST_F(AppModelFixture, DebouncedInterfaceEditsSendTheLastOnceAndAnUndebouncedOneAtOnce)
+{
+    InterfaceOutputStatus answer;
+    answer.language = "fr";
+    engine->interfaceAnswer = answer;
+    auto& m = make();
+    InterfaceOutputSettings s;
+    for (int i = 1; i <= 5; ++i) {
+        s.gainDb = -i;
+        m.saveInterfaceOutput(s, true);
+        clock->advance(0.02);
+    }
+    clock->advance(0.15);
+    ASSERT_TRUE(until([&] { return m.status().interfaceOutput.has_value(); }));
+    EXPECT_EQ(starting(engine->calls(), "saveInterfaceOutput"),
+              (std::vector<std::string>{"saveInterfaceOutput en -5.000000"}));
+    s.gainDb = -6;
+    m.saveInterfaceOutput(s, true);
+    s.gainDb = -7;
+    m.saveInterfaceOutput(s, false);
+    clock->advance(1);
+    settle();
+    EXPECT_EQ(starting(engine->calls(), "saveInterfaceOutput"),
+              (std::vector<std::string>{"saveInterfaceOutput en -5.000000", "saveInterfaceOutput en -7.000000"}));
+}
+
+TEST_F(AppModelFixture, EachMeteringHolderCountsOnceWithTheEngine)
+{
+    auto& m = make();
+    m.setInterfaceMetering(true);
+    m.setInterfaceMetering(true);
+    m.setVoicesMetering(true);
+    m.setVoicesMetering(false);
+    m.setVoicesMetering(false);
+    ASSERT_TRUE(until([&] { return engine->count("setOutputMetering 0") == 1; }));
+    settle();
+    EXPECT_EQ(engine->count("setOutputMetering 1"), 2u);
+    // The start's list, then one for each showing of the section.
+    EXPECT_EQ(engine->count("outputDevices"), 3u);
+}
+
+TEST_F(AppModelFixture, ACropIsClampedAndSentWithExactlyItsKeys)
+{
+    AppVideoSprecher answer;
+    answer.settings.raster = "2x2";
+    engine->video = answer;
+    auto& m = make();
+    ASSERT_FALSE(m.videoSprecher());
+    m.videoAusschnittAendern(VideoAusschnitt{90, -5, 30, 50}, std::string("2x2"));
+    ASSERT_TRUE(until([&] { return m.videoSprecher().has_value(); }));
+    auto calls = starting(engine->calls(), "videoSprecherAendern ");
+    ASSERT_EQ(calls.size(), 1u);
+    auto patch = json::parse(calls[0].substr(std::string("videoSprecherAendern ").size()));
+    EXPECT_EQ(patch.size(), 2u);
+    EXPECT_EQ(patch["raster"], "2x2");
+    EXPECT_EQ(patch["ausschnitt"], (JSON{{"x", 70.0}, {"y", 0.0}, {"b", 30.0}, {"h", 50.0}}));
+
+    // With a state, the change shows at once.
+    m.videoAusschnittAendern(VideoAusschnitt{0, 0, 1, 1}, std::nullopt);
+    EXPECT_EQ(m.videoSprecher()->settings.ausschnitt, (VideoAusschnitt{0, 0, 2, 2}));
+    m.videoAusschnittAendern(std::nullopt, std::nullopt);
+    settle();
+    EXPECT_EQ(starting(engine->calls(), "videoSprecherAendern ").size(), 2u);
+}
+
+TEST_F(AppModelFixture, AnOlderPictureAnswerNeverOverwritesANewerOne)
+{
+    AppVideoSprecher answer;
+    engine->video = answer;
+    engine->held.insert("videoSprecherAendern");
+    auto& m = make();
+    m.videoSprecherAendern(true, std::nullopt);
+    ASSERT_TRUE(until([&] { return engine->count("videoSprecherAendern an -") == 1; }));
+    answer.settings.ndiSource = "NEU";
+    engine->video = answer;
+    m.videoSprecherAendern(std::nullopt, std::string("NEU"));
+    ASSERT_TRUE(until([&] { return engine->count("videoSprecherAendern - NEU") == 1; }));
+    engine->release("videoSprecherAendern", 1);
+    ASSERT_TRUE(until([&] { return m.videoSprecher().has_value(); }));
+    EXPECT_EQ(m.videoSprecher()->settings.ndiSource, "NEU");
+    engine->release("videoSprecherAendern", 0);
+    settle();
+    EXPECT_EQ(m.videoSprecher()->settings.ndiSource, "NEU");
+}
+
+TEST_F(AppModelFixture, AMissingPreviewKeepsTheLastPicture)
+{
+    auto frame = VideoTestbild::multiview(320, 180, VideoRaster::make(2, 2), 2);
+    ASSERT_TRUE(frame);
+    VideoVorschauBild bild;
+    bild.jpeg = *VideoFrameJPEG::encode(*frame, 320, 0.7);
+    bild.breite = 1920;
+    bild.hoehe = 1080;
+    bild.gesichter = {VideoGesichtRahmen{60, 10, 10, 20}};
+    engine->preview = bild;
+    auto& m = make();
+    bool loaded = false;
+    m.videoVorschauLaden([&] { loaded = true; });
+    ASSERT_TRUE(until([&] { return loaded; }));
+    EXPECT_EQ(m.videoVorschau().width(), 320);
+    EXPECT_EQ(m.videoVorschauQuelle(), QSizeF(1920, 1080));
+    EXPECT_EQ(m.videoGesichter().size(), 1u);
+    EXPECT_FALSE(m.videoVorschauFehlt());
+    engine->preview.reset();
+    loaded = false;
+    m.videoVorschauLaden([&] { loaded = true; });
+    ASSERT_TRUE(until([&] { return loaded; }));
+    EXPECT_TRUE(m.videoVorschauFehlt());
+    EXPECT_EQ(m.videoVorschau().width(), 320);
+    EXPECT_EQ(m.videoGesichter().size(), 1u);
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane::apptest

@@ -1,0 +1,437 @@
+#pragma once
+
+// A scripted engine, a manual clock and a recording desktop for the app model's tests. The
+// engine runs on an executor of its own thread, as in the program; the model on the test's
+// thread, whose Qt events the tests pump until what they wait for has happened.
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <gtest/gtest.h>
+
+#include "app/model/AppClock.hpp"
+#include "app/model/AppModel.hpp"
+#include "app/model/AppPlatform.hpp"
+
+namespace kelvane::apptest {
+
+namespace asio = boost::asio;
+
+class ManualAppClock final : public AppClock {
+public:
+    explicit ManualAppClock(double start = 1'800'000'000.0) : now_(start) {}
+    double now() const override { return now_; }
+    AppTimerPtr after(double seconds, std::function<void()> callback) override
+    {
+        auto timer = std::make_shared<Timer>();
+        timer->due = now_ + seconds;
+        timer->order = next_++;
+        timer->callback = std::move(callback);
+        timers_.push_back(timer);
+        return timer;
+    }
+    // Moves time on, firing every timer that falls due, in time order.
+    void advance(double seconds)
+    {
+        const double end = now_ + seconds;
+        for (;;) {
+            std::shared_ptr<Timer> first;
+            for (auto& t : timers_)
+                if (!t->cancelled && t->due <= end &&
+                    (!first || t->due < first->due || (t->due == first->due && t->order < first->order)))
+                    first = t;
+            if (!first) break;
+            now_ = std::max(now_, first->due);
+            first->cancelled = true;
+            first->callback();
+        }
+        std::erase_if(timers_, [](auto& t) { return t->cancelled; });
+        now_ = end;
+    }
+    std::size_t pending() const
+    {
+        return static_cast<std::size_t>(
+            std::count_if(timers_.begin(), timers_.end(), [](auto& t) { return !t->cancelled; }));
+    }
+
+private:
+    struct Timer final : AppTimer {
+        double due = 0;
+        std::uint64_t order = 0;
+        bool cancelled = false;
+        std::function<void()> callback;
+        void cancel() override { cancelled = true; }
+    };
+    double now_;
+    std::uint64_t next_ = 0;
+    std::vector<std::shared_ptr<Timer>> timers_;
+};
+
+class RecordingPlatform final : public AppPlatform {
+public:
+    std::vector<std::string> opened;
+    std::vector<std::string> copied;
+    int beeps = 0;
+    bool isVisible = true;
+    std::function<void()> visibilityHandler;
+    std::optional<std::string> chosenFile;
+    std::string dialogFolder;
+
+    void openURL(const std::string& url) override { opened.push_back(url); }
+    void copyText(const std::string& text) override { copied.push_back(text); }
+    void beep() override { ++beeps; }
+    bool visible() const override { return isVisible; }
+    void onVisibilityChange(std::function<void()> handler) override { visibilityHandler = std::move(handler); }
+    std::optional<std::string> chooseAudioFile(const std::string&, const std::string& folder) override
+    {
+        dialogFolder = folder;
+        return chosenFile;
+    }
+};
+
+// An engine whose answers the test sets and whose calls it reads back. Calls may be held
+// ("gates") until the test lets them go, to make answers come back late or out of order.
+class ScriptedEngine final : public AppEngine {
+public:
+    explicit ScriptedEngine(asio::any_io_executor executor) : executor_(std::move(executor)) {}
+
+    // ---- what the engine answers (set before the model asks) ----
+    std::mutex mutex;
+    AppNetworkSettings network{8080, ""};
+    AppAudioSettings audio{"device", std::nullopt, 0, "", std::nullopt};
+    std::vector<AudioDeviceInfo> devices;
+    InterfaceOutputSettings interfaceSettings;
+    std::vector<OutputDeviceInfo> outputs;
+    SessionInfo currentStatus;
+    std::optional<std::string> startFailure;
+    std::optional<AppZentraleStand> zentrale;
+    AppVerlaufErgebnis undoResult{false, "Nichts zum Rückgängigmachen", std::nullopt};
+    std::optional<AppVideoSprecher> video;
+    std::optional<VideoVorschauBild> preview;
+    ListenStatus listenAnswer;
+    std::optional<InterfaceOutputStatus> interfaceAnswer;
+    // Operations whose calls wait until released.
+    std::set<std::string> held;
+
+    // ---- the streams, fed by the test ----
+    AsyncStream<SessionInfo>::Continuation* statusOut() { return statusOut_ ? &*statusOut_ : nullptr; }
+    void pushStatus(SessionInfo s) { waitStream(statusOut_)->yield(std::move(s)); }
+    void pushEvent(PipelineEvent e) { waitStream(eventOut_)->yield(std::move(e)); }
+    void pushLog(AppLogLine l) { waitStream(logOut_)->yield(std::move(l)); }
+    void pushHistory(AppVerlaufStand s) { waitStream(historyOut_)->yield(std::move(s)); }
+
+    std::vector<std::string> calls()
+    {
+        std::lock_guard lock(mutex);
+        return calls_;
+    }
+    std::size_t count(const std::string& name)
+    {
+        auto all = calls();
+        return static_cast<std::size_t>(std::count(all.begin(), all.end(), name));
+    }
+    void clearCalls()
+    {
+        std::lock_guard lock(mutex);
+        calls_.clear();
+    }
+    // Lets the held call number `i` (from 0, in call order) of `name` go on.
+    void release(const std::string& name, std::size_t i)
+    {
+        asio::post(executor_, [this, name, i] {
+            std::lock_guard lock(mutex);
+            auto& list = gates_[name];
+            if (i < list.size()) list[i]->cancel();
+        });
+    }
+    // Ends the four streams, as an engine that shuts down does.
+    void finishStreams()
+    {
+        std::lock_guard lock(mutex);
+        if (statusOut_) statusOut_->finish();
+        if (logOut_) logOut_->finish();
+        if (eventOut_) eventOut_->finish();
+        if (historyOut_) historyOut_->finish();
+    }
+    void releaseAll()
+    {
+        asio::post(executor_, [this] {
+            std::lock_guard lock(mutex);
+            for (auto& [name, list] : gates_)
+                for (auto& t : list) t->cancel();
+        });
+    }
+
+    Task<void> startServer(int port) override
+    {
+        note("startServer " + std::to_string(port));
+        co_await gate("startServer");
+        std::optional<std::string> failure;
+        {
+            std::lock_guard lock(mutex);
+            failure = startFailure;
+        }
+        if (failure) throw std::runtime_error(*failure);
+    }
+    Task<void> stopServer() override { co_await step("stopServer"); }
+    AsyncStream<SessionInfo> statusStream() override { return open<SessionInfo>(statusOut_); }
+    AsyncStream<AppLogLine> logStream() override { return open<AppLogLine>(logOut_); }
+    AsyncStream<PipelineEvent> events() override { return open<PipelineEvent>(eventOut_); }
+    Task<AppNetworkSettings> networkSettings() override { co_return co_await answer("networkSettings", network); }
+    Task<void> saveNetworkSettings(AppNetworkSettings s) override
+    {
+        co_await step("saveNetworkSettings " + std::to_string(s.port) + " " + s.publicAddress);
+    }
+    Task<void> resetAdminPassword() override { co_await step("resetAdminPassword"); }
+    Task<SessionInfo> status() override { co_return co_await answer("status", currentStatus); }
+    Task<void> start() override { co_await step("start"); }
+    Task<void> pause() override { co_await step("pause"); }
+    Task<void> resume() override { co_await step("resume"); }
+    Task<void> stop() override { co_await step("stop"); }
+    Task<void> setScene(Scene scene) override { co_await step("setScene " + std::string(toString(scene))); }
+    Task<LatencyReport> latencyReport() override
+    {
+        const auto n = count("latencyReport");
+        LatencyReport report;
+        report.languages["en"].translated = LatencyStat{1, 1, static_cast<std::int64_t>(n)};
+        co_return co_await answer("latencyReport", report);
+    }
+    Task<std::vector<AudioDeviceInfo>> audioDevices() override { co_return co_await answer("audioDevices", devices); }
+    Task<std::vector<NDISourceInfo>> ndiSources() override { co_return co_await answer("ndiSources", pult()); }
+    Task<AppAudioSettings> audioSettings() override { co_return co_await answer("audioSettings", audio); }
+    Task<void> saveAudioSettings(AppAudioSettings s) override
+    {
+        co_await step("saveAudioSettings " + s.kind + " " + s.deviceUID.value_or("-") + " " +
+                      std::to_string(s.channel) + " " + s.ndiSource + " " + s.replayFile.value_or("-"));
+    }
+    Task<void> startInputMonitor() override { co_await step("startInputMonitor"); }
+    Task<void> stopInputMonitor() override { co_await step("stopInputMonitor"); }
+    Task<void> setInputMeterVisible(bool v) override
+    {
+        co_await step(std::string("setInputMeterVisible ") + (v ? "1" : "0"));
+    }
+    Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume) override
+    {
+        co_return co_await answer("setListening " + flag(on) + " " + number(volume), listenAnswer);
+    }
+    Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume,
+                                    std::optional<std::string> source) override
+    {
+        co_return co_await answer("setListening " + flag(on) + " " + number(volume) + " " + source.value_or("-"),
+                                  listenAnswer);
+    }
+    Task<void> setOutputMetering(bool on) override
+    {
+        co_await step(std::string("setOutputMetering ") + (on ? "1" : "0"));
+    }
+    Task<void> keepLanguage(std::string code) override { co_await step("keepLanguage " + code); }
+    Task<void> restoreSpeakerMode(std::string mode) override { co_await step("restoreSpeakerMode " + mode); }
+    Task<void> restoreSourceLanguage(SourceLanguage s) override
+    {
+        co_await step("restoreSourceLanguage " + s.rawValue);
+    }
+    Task<void> setPredigtsprache(std::string code, bool automatic) override
+    {
+        co_await step("setPredigtsprache " + code + (automatic ? " auto" : " fest"));
+    }
+    Task<InterfaceOutputSettings> interfaceOutputSettings() override
+    {
+        co_return co_await answer("interfaceOutputSettings", interfaceSettings);
+    }
+    Task<std::vector<OutputDeviceInfo>> outputDevices() override
+    {
+        co_return co_await answer("outputDevices", outputs);
+    }
+    Task<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings s) override
+    {
+        co_return co_await answer("saveInterfaceOutput " + s.language + " " + std::to_string(s.gainDb),
+                                  interfaceAnswer);
+    }
+    Task<std::optional<AppZentraleStand>> zentraleStand() override
+    {
+        co_return co_await answer("zentraleStand", zentrale);
+    }
+    Task<AsyncStream<AppVerlaufStand>> verlaufBeobachten() override { co_return open<AppVerlaufStand>(historyOut_); }
+    Task<AppVerlaufErgebnis> rueckgaengig() override { co_return co_await answer("rueckgaengig", undoResult); }
+    Task<std::optional<AppVideoSprecher>> videoSprecher() override
+    {
+        co_return co_await answer("videoSprecher", video);
+    }
+    Task<std::optional<AppVideoSprecher>> videoSprecherAendern(std::optional<bool> enabled,
+                                                               std::optional<std::string> source) override
+    {
+        co_return co_await answer("videoSprecherAendern " + flag(enabled) + " " + source.value_or("-"), video);
+    }
+    Task<std::optional<AppVideoSprecher>> videoSprecherAendern(Bytes json) override
+    {
+        co_return co_await answer("videoSprecherAendern " + json, video);
+    }
+    Task<std::optional<VideoVorschauBild>> videoSprecherVorschau() override
+    {
+        co_return co_await answer("videoSprecherVorschau", preview);
+    }
+
+private:
+    static std::vector<NDISourceInfo> pult()
+    {
+        NDISourceInfo source;
+        source.name = "PULT";
+        return {source};
+    }
+    static std::string flag(std::optional<bool> v) { return v ? (*v ? "an" : "aus") : "-"; }
+    static std::string number(std::optional<double> v)
+    {
+        if (!v) return "-";
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", *v);
+        return text;
+    }
+    void note(const std::string& call)
+    {
+        std::lock_guard lock(mutex);
+        calls_.push_back(call);
+    }
+    // The operation's first word names its gate.
+    Task<void> gate(const std::string& call)
+    {
+        const std::string name = call.substr(0, call.find(' '));
+        std::shared_ptr<asio::steady_timer> timer;
+        {
+            std::lock_guard lock(mutex);
+            if (!held.contains(name)) co_return;
+            timer = std::make_shared<asio::steady_timer>(executor_, asio::steady_timer::time_point::max());
+            gates_[name].push_back(timer);
+        }
+        try {
+            co_await timer->async_wait(asio::use_awaitable);
+        } catch (const boost::system::system_error&) {
+        }
+    }
+    Task<void> step(std::string call)
+    {
+        note(call);
+        co_await gate(call);
+    }
+    template <class T> Task<T> answer(std::string call, T value)
+    {
+        note(call);
+        co_await gate(call);
+        co_return value;
+    }
+    template <class T> AsyncStream<T> open(std::optional<typename AsyncStream<T>::Continuation>& out)
+    {
+        auto [stream, continuation] = AsyncStream<T>::makeStream();
+        std::lock_guard lock(mutex);
+        out.emplace(continuation);
+        return std::move(stream);
+    }
+    template <class C> C* waitStream(std::optional<C>& out)
+    {
+        for (int i = 0; i < 5000; ++i) {
+            {
+                std::lock_guard lock(mutex);
+                if (out) return &*out;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        throw std::runtime_error("stream never opened");
+    }
+
+    asio::any_io_executor executor_;
+    std::vector<std::string> calls_;
+    std::map<std::string, std::vector<std::shared_ptr<asio::steady_timer>>> gates_;
+    std::optional<AsyncStream<SessionInfo>::Continuation> statusOut_;
+    std::optional<AsyncStream<AppLogLine>::Continuation> logOut_;
+    std::optional<AsyncStream<PipelineEvent>::Continuation> eventOut_;
+    std::optional<AsyncStream<AppVerlaufStand>::Continuation> historyOut_;
+};
+
+// The engine's thread, the clock, the desktop and the model.
+struct AppModelFixture : ::testing::Test {
+    asio::io_context io;
+    asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
+    std::thread thread{[this] { io.run(); }};
+    std::shared_ptr<ScriptedEngine> engine = std::make_shared<ScriptedEngine>(io.get_executor());
+    std::shared_ptr<ManualAppClock> clock = std::make_shared<ManualAppClock>();
+    std::shared_ptr<RecordingPlatform> platform = std::make_shared<RecordingPlatform>();
+    std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();
+    std::optional<std::string> localIPv4 = "192.168.7.20";
+    std::unique_ptr<AppModel> model;
+
+    ~AppModelFixture() override
+    {
+        model.reset();
+        engine->releaseAll();
+        engine->finishStreams();
+        settle();
+        work.reset();
+        io.stop();
+        thread.join();
+    }
+
+    AppModelSetup setup(std::vector<std::string> args = {"--no-start"})
+    {
+        AppModelSetup s;
+        s.engine = engine;
+        s.executor = io.get_executor();
+        s.arguments = std::move(args);
+        s.clock = clock;
+        s.platform = platform;
+        s.defaults = defaults;
+        s.readStats = [] { return SystemStats::Reading{}; };
+        s.localIPv4Address = [this] { return localIPv4; };
+        s.defaultInputUID = [] { return std::optional<std::string>("default-mic"); };
+        s.hoerbareSprachen = [] { return std::vector<SourceLanguage>{SourceLanguage::de(), SourceLanguage::en()}; };
+        s.dienstGesetzt = [](const std::string&) { return true; };
+        s.kanzelfunk = false;
+        return s;
+    }
+
+    AppModel& make(AppModelSetup s)
+    {
+        model = std::make_unique<AppModel>(std::move(s));
+        return *model;
+    }
+    AppModel& make(std::vector<std::string> args = {"--no-start"}) { return make(setup(std::move(args))); }
+
+    // Pumps Qt events until `done` holds; fails after 5 s of real time.
+    template <class F> bool until(F done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+    // Lets everything already under way come back.
+    void settle()
+    {
+        for (int round = 0; round < 20; ++round) {
+            std::promise<void> done;
+            asio::post(io, [&] { done.set_value(); });
+            done.get_future().wait();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+};
+
+} // namespace kelvane::apptest
