@@ -224,10 +224,12 @@ TEST(ProgramKill, EveryStoreParsesAfterKillsAtRandomMomentsAndTheProgramRestarts
     constexpr int kills = 20;
     std::vector<Clock::duration> starts;
     int writes = 0;
+    // A start may take seconds when sanitizer builds of other tests share the cores; how fast it
+    // is belongs to the benchmark, whether it comes up at all to this test.
     for (int k = 0; k < kills; ++k) {
         const auto started = Clock::now();
         Program program(home.path(), data, port);
-        const auto serving = program.waitUntilServing(started, 5000ms);
+        const auto serving = program.waitUntilServing(started, 20000ms);
         ASSERT_TRUE(serving) << "start " << k << " did not come up; " << test::readText(home / "output.txt");
         starts.push_back(*serving);
         {
@@ -253,7 +255,7 @@ TEST(ProgramKill, EveryStoreParsesAfterKillsAtRandomMomentsAndTheProgramRestarts
 
     // The last start clears what the kills left, keeps the password, and ends cleanly.
     Program last(home.path(), data, port);
-    ASSERT_TRUE(last.waitUntilServing(Clock::now(), 5000ms));
+    ASSERT_TRUE(last.waitUntilServing(Clock::now(), 20000ms));
     EXPECT_EQ(test::post(port, "/api/login", R"({"password":")" + password + R"("})").status, 200);
     last.kill(SIGTERM);
     EXPECT_EQ(namesContaining(data, ".tmp-"), std::vector<std::string>{});
@@ -274,7 +276,7 @@ TEST(ProgramKill, StartsWithStoreFilesThatAreNoUTF8AndKeepsThemAside)
     const int port = freePort();
 
     Program program(home.path(), data, port);
-    ASSERT_TRUE(program.waitUntilServing(Clock::now(), 5000ms)) << test::readText(home / "output.txt");
+    ASSERT_TRUE(program.waitUntilServing(Clock::now(), 20000ms)) << test::readText(home / "output.txt");
     const auto asideSettings = namesContaining(data, "settings.json.defekt-");
     ASSERT_EQ(asideSettings.size(), 1u);
     EXPECT_EQ(test::readText(data / asideSettings.front()), settings);

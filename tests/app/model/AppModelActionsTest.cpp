@@ -108,7 +108,9 @@ TEST_F(AppModelFixture, TheAdminPageOpensOnTheReachableAddressAndOnlyOverHTTP)
     m.setPublicAddress("kirche.example");
     m.openAdmin("");
     m.openAdmin("settings");
-    m.addresses().setHint(AddressHint{.alternativeURL = std::string("http://192.168.7.20:8080")});
+    AddressHint hint;
+    hint.alternativeURL = "http://192.168.7.20:8080";
+    m.addresses().setHint(hint);
     m.openAdmin("log");
     m.copyAddress();
     EXPECT_EQ(platform->opened, (std::vector<std::string>{"http://kirche.example:8080/admin",
