@@ -41,6 +41,7 @@
 
 #include "core/control/ControllerError.hpp"
 #include "core/util/Base64.hpp"
+#include "server/http/SocketFrameReader.hpp"
 #include "server/http/SocketFrameSink.hpp"
 
 namespace kelvane {
@@ -124,10 +125,15 @@ struct Connection : std::enable_shared_from_this<Connection> {
 
     asio::any_io_executor strand;
     tcp::socket socket;
-    // On the bare socket: the WebSocket keeps its own time-outs.
-    std::unique_ptr<websocket::stream<tcp::socket>> ws;
+    // Over `socket`, which stays where it is, so the stream can go while the socket stays
+    // open (see BeastWebSocket::readInBackground). The WebSocket keeps its own time-outs.
+    std::unique_ptr<websocket::stream<tcp::socket&>> ws;
     // Writes from other threads end before the socket closes.
     std::weak_ptr<SocketFrameSink> frames;
+    // Takes the connection off the server's list; set when it starts.
+    std::function<void()> forget;
+    // The serving task has handed the open connection to a reader without a task.
+    bool handedOver = false;
 
     void expiresAfter(std::chrono::milliseconds timeout) { expiresAt(Clock::now() + timeout); }
     void expiresNever() { deadline_ = Clock::time_point::max(); }
@@ -144,10 +150,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
     {
         if (auto sink = frames.lock()) sink->detach();
         boost::system::error_code ignored;
-        if (ws)
-            ws->next_layer().close(ignored);
-        else
-            socket.close(ignored);
+        socket.close(ignored);
     }
 
 private:
@@ -287,7 +290,7 @@ private:
 // socket, whose sending side then ends, so Beast's own echo cannot follow.
 constexpr std::uint16_t maxCloseCode = 4999;
 
-void refuseCloseCode(websocket::stream<tcp::socket>& ws)
+void refuseCloseCode(websocket::stream<tcp::socket&>& ws)
 {
     static constexpr std::array<unsigned char, 4> protocolError{0x88, 0x02, 0x03, 0xEA};
     auto& socket = ws.next_layer();
@@ -315,6 +318,7 @@ public:
             co_return std::nullopt;
         }
         if (ec) throw boost::system::system_error(ec);
+        readStarted_ = true;
         if (frames_) frames_->heard();
         co_return Message{ws_.got_text(), beast::buffers_to_string(buffer.data())};
     }
@@ -334,7 +338,7 @@ public:
     FrameSinkPtr frames() override
     {
         if (frames_) return frames_;
-        frames_ = std::make_shared<SocketFrameSink>(ws_.next_layer(), connection_, pingInterval_);
+        frames_ = std::make_shared<SocketFrameSink>(connection_->socket, connection_, pingInterval_);
         connection_->frames = frames_;
         // The sink pings and finds dead peers itself; the stream's own pings would cut into
         // its frames.
@@ -358,8 +362,30 @@ public:
         return frames_;
     }
 
+    // The stream's state, the session's task and every buffer go; what is left of the
+    // connection is its socket, the sink and a reader that holds nothing while the peer is
+    // silent. Before the first read only, since the stream may hold bytes it read ahead.
+    bool readInBackground(std::size_t limit, std::shared_ptr<void> heldUntilEnd) override
+    {
+        if (!frames_ || readStarted_ || handedOver_) return false;
+        handedOver_ = true;
+        closed_ = true;
+        connection_->handedOver = true;
+        connection_->ws.reset();
+        auto ended = [connection = connection_, held = std::move(heldUntilEnd)]() mutable {
+            held.reset();
+            connection->closeSocket();
+            if (auto forget = std::move(connection->forget)) forget();
+        };
+        auto reader =
+            std::make_shared<SocketFrameReader>(connection_->socket, frames_, limit, std::move(ended));
+        reader->start();
+        return true;
+    }
+
     asio::awaitable<void> close(std::uint16_t code, std::string reason) override
     {
+        if (handedOver_) co_return;
         // Ends the sink's writes in every case, also after the peer's close.
         const bool clean = !frames_ || frames_->detach();
         if (closed_) co_return;
@@ -379,11 +405,13 @@ public:
 
 private:
     std::shared_ptr<Connection> connection_;
-    websocket::stream<tcp::socket>& ws_;
+    websocket::stream<tcp::socket&>& ws_;
     std::chrono::milliseconds pingInterval_;
     std::chrono::milliseconds closeTimeout_;
     std::shared_ptr<SocketFrameSink> frames_;
     bool closed_ = false;
+    bool readStarted_ = false;
+    bool handedOver_ = false;
 };
 
 // sendfile, unlike Asio's sends, cannot be told to leave SIGPIPE out: a phone that leaves in
@@ -485,12 +513,20 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
             connections.emplace(id, connection);
         }
         std::weak_ptr<Impl> weak = shared_from_this();
-        asio::co_spawn(connection->strand, serve(shared_from_this(), connection), [weak, id](std::exception_ptr error) {
+        connection->forget = [weak, id] {
             auto self = weak.lock();
             if (!self) return;
-            {
-                std::lock_guard lock(self->mutex);
-                self->connections.erase(id);
+            std::lock_guard lock(self->mutex);
+            self->connections.erase(id);
+        };
+        std::weak_ptr<Connection> weakConnection = connection;
+        asio::co_spawn(connection->strand, serve(shared_from_this(), connection),
+                       [weak, weakConnection](std::exception_ptr error) {
+            auto self = weak.lock();
+            if (!self) return;
+            // A connection handed over stays on the list until its reader ends.
+            if (auto c = weakConnection.lock(); c && !c->handedOver) {
+                if (auto forget = std::move(c->forget)) forget();
             }
             if (!error) return;
             try {
@@ -796,7 +832,7 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
 
         // Upgraded sockets have no idle time-out of their own: the pings find dead peers.
         connection->stopWatching();
-        connection->ws = std::make_unique<websocket::stream<tcp::socket>>(std::move(connection->socket));
+        connection->ws = std::make_unique<websocket::stream<tcp::socket&>>(connection->socket);
         auto& ws = *connection->ws;
         websocket::stream_base::timeout timeouts{};
         timeouts.handshake_timeout = options.webSocketCloseTimeout;
@@ -823,6 +859,7 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
         } catch (const std::exception& e) {
             logger->debug("WebSocket {} beendet: {}", std::string(request.path()), e.what());
         }
+        // A connection handed to a background reader stays open; the reader ends it.
         co_await socket.close(websocket::close_code::normal, "");
     }
 };
