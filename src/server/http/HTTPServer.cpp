@@ -285,6 +285,13 @@ private:
     std::string body_;
 };
 
+// While corked, what is written waits in the socket to go out with what follows.
+void setCork(tcp::socket& socket, bool on)
+{
+    const int value = on ? 1 : 0;
+    ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_CORK, &value, sizeof value);
+}
+
 // Codes from 5000 up are no close codes at all, but Beast accepts every code from 3000 and
 // would send the peer's own code back. The peer is answered 1002 instead, straight on the
 // socket, whose sending side then ends, so Beast's own echo cannot follow.
@@ -310,6 +317,7 @@ public:
 
     asio::awaitable<std::optional<Message>> read(std::size_t limit) override
     {
+        uncork();
         ws_.read_message_max(limit);
         beast::flat_buffer buffer;
         auto [ec, n] = co_await ws_.async_read(buffer, noThrow);
@@ -325,12 +333,14 @@ public:
 
     asio::awaitable<void> writeText(std::shared_ptr<const std::string> text) override
     {
+        uncork();
         ws_.text(true);
         co_await ws_.async_write(asio::buffer(*text), use_awaitable);
     }
 
     asio::awaitable<void> writeBinary(std::shared_ptr<const std::string> data) override
     {
+        uncork();
         ws_.binary(true);
         co_await ws_.async_write(asio::buffer(*data), use_awaitable);
     }
@@ -368,6 +378,7 @@ public:
     bool readInBackground(std::size_t limit, std::shared_ptr<void> heldUntilEnd) override
     {
         if (!frames_ || readStarted_ || handedOver_) return false;
+        uncork();
         handedOver_ = true;
         closed_ = true;
         connection_->handedOver = true;
@@ -385,6 +396,7 @@ public:
 
     asio::awaitable<void> close(std::uint16_t code, std::string reason) override
     {
+        uncork();
         if (handedOver_) co_return;
         // Ends the sink's writes in every case, also after the peer's close.
         const bool clean = !frames_ || frames_->detach();
@@ -403,6 +415,17 @@ public:
 
     bool closed() const { return closed_; }
 
+    // The handshake's answer waits in the socket until the session first reads, writes or
+    // closes, so that what the session sends first (a visitor's hello and backlog) goes out
+    // with it in one segment, with one wake-up of the peer instead of three.
+    void corked() { corked_ = true; }
+    void uncork()
+    {
+        if (!corked_) return;
+        corked_ = false;
+        setCork(connection_->socket, false);
+    }
+
 private:
     std::shared_ptr<Connection> connection_;
     websocket::stream<tcp::socket&>& ws_;
@@ -412,6 +435,7 @@ private:
     bool closed_ = false;
     bool readStarted_ = false;
     bool handedOver_ = false;
+    bool corked_ = false;
 };
 
 // sendfile, unlike Asio's sends, cannot be told to leave SIGPIPE out: a phone that leaves in
@@ -619,12 +643,6 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
         setCork(socket, false);
         connection.expiresNever();
         co_return sent;
-    }
-
-    static void setCork(tcp::socket& socket, bool on)
-    {
-        const int value = on ? 1 : 0;
-        ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_CORK, &value, sizeof value);
     }
 
     // The file's bytes straight from the page cache into the socket; waits whenever the
@@ -845,6 +863,7 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
         }));
         ws.read_message_max(options.webSocketFrameLimit);
         ws.write_buffer_bytes(16'384);
+        setCork(connection->socket, true);
         auto [aec] = co_await ws.async_accept(parser.get(), noThrow);
         if (aec) co_return;
         ws.control_callback([&ws](websocket::frame_type kind, beast::string_view) {
@@ -854,6 +873,7 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
         (void)parser.release();
 
         BeastWebSocket socket(connection, options.webSocketPingInterval, options.webSocketCloseTimeout);
+        socket.corked();
         try {
             co_await route.session(socket, request, context);
         } catch (const std::exception& e) {

@@ -82,13 +82,17 @@ void SocketFrameReader::readAndWait()
         finish();
         return;
     }
-    socket_.async_wait(asio::ip::tcp::socket::wait_read, [self = shared_from_this()](boost::system::error_code ec) {
-        if (ec) {
-            self->finish();
-            return;
-        }
-        self->readAndWait();
-    });
+    // A read of one byte into the reader itself rather than a wait for readability: it is
+    // queued on the socket's registration as it stands, where a wait would change it first
+    // (one system call more per phone).
+    socket_.async_receive(asio::buffer(&first_, 1),
+                          [self = shared_from_this()](boost::system::error_code ec, std::size_t n) {
+                              if (ec || n == 0 || !self->take(std::span<const unsigned char>(&self->first_, 1))) {
+                                  self->finish();
+                                  return;
+                              }
+                              self->readAndWait();
+                          });
 }
 
 void SocketFrameReader::finish()

@@ -1,8 +1,8 @@
 #pragma once
 
 // The read side of a fan-out WebSocket whose peer only listens: no task waits on it and no
-// buffer is held while the peer is silent. A wait for readability (which holds no buffer)
-// wakes it; it reads what is there into the thread's scratch space, answers pings through the
+// buffer is held while the peer is silent. A pending read of one byte into the reader wakes
+// it; it reads what else is there into the thread's scratch space, answers pings through the
 // frame sink, checks the framing and the message limit, and drops the messages themselves.
 // Between reads it keeps only the header of a frame cut in two and, while one arrives, the
 // payload of a control frame (at most 125 bytes).
@@ -64,6 +64,7 @@ private:
     std::uint64_t left_ = 0;
     std::uint64_t messageBytes_ = 0;
     std::unique_ptr<std::string> control_;
+    unsigned char first_ = 0;
 };
 
 } // namespace kelvane
