@@ -388,8 +388,7 @@ public:
             connection->closeSocket();
             if (auto forget = std::move(connection->forget)) forget();
         };
-        auto reader =
-            std::make_shared<SocketFrameReader>(connection_->socket, frames_, limit, std::move(ended));
+        auto reader = std::make_shared<SocketFrameReader>(connection_->socket, frames_, limit, std::move(ended));
         reader->start();
         return true;
     }
@@ -546,19 +545,19 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
         std::weak_ptr<Connection> weakConnection = connection;
         asio::co_spawn(connection->strand, serve(shared_from_this(), connection),
                        [weak, weakConnection](std::exception_ptr error) {
-            auto self = weak.lock();
-            if (!self) return;
-            // A connection handed over stays on the list until its reader ends.
-            if (auto c = weakConnection.lock(); c && !c->handedOver) {
-                if (auto forget = std::move(c->forget)) forget();
-            }
-            if (!error) return;
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                self->logger->debug("Verbindung beendet: {}", e.what());
-            }
-        });
+                           auto self = weak.lock();
+                           if (!self) return;
+                           // A connection handed over stays on the list until its reader ends.
+                           if (auto c = weakConnection.lock(); c && !c->handedOver) {
+                               if (auto forget = std::move(c->forget)) forget();
+                           }
+                           if (!error) return;
+                           try {
+                               std::rethrow_exception(error);
+                           } catch (const std::exception& e) {
+                               self->logger->debug("Verbindung beendet: {}", e.what());
+                           }
+                       });
     }
 
     asio::awaitable<Response> handle(Request& request, LiveRequestContext& context)

@@ -107,8 +107,8 @@ TEST_F(SocketFrameReaderTest, FramesAreAnsweredAsTheProtocolAsks)
     const std::string atLimit(limit, 'x');
     const std::vector<Case> cases = {
         {"text", clientFrame(0x81, "hallo"), true, ""},
-        {"text at the limit, in two parts", clientFrame(0x01, atLimit.substr(0, 60)) + clientFrame(0x80, atLimit.substr(60)),
-         true, ""},
+        {"text at the limit, in two parts",
+         clientFrame(0x01, atLimit.substr(0, 60)) + clientFrame(0x80, atLimit.substr(60)), true, ""},
         {"ping between the parts of a message",
          clientFrame(0x02, "ab") + clientFrame(0x89, "hi") + clientFrame(0x80, "cd"), true, "\x8a\x02hi"},
         {"pong", clientFrame(0x8A, "x"), true, ""},
@@ -156,7 +156,8 @@ TEST_F(SocketFrameReaderTest, ReadsOffTheSocketUntilThePeerCloses)
     asio::write(client_, asio::buffer(clientFrame(0x89, "a") + clientFrame(0x81, "text")));
     std::string pong(3, '\0');
     asio::read(client_, asio::buffer(pong));
-    EXPECT_EQ(pong, "\x8a\x01" "a");
+    EXPECT_EQ(pong, "\x8a\x01"
+                    "a");
     EXPECT_EQ(ended_.load(), 0);
     client_.shutdown(tcp::socket::shutdown_send);
     EXPECT_TRUE(test::eventually([&] { return ended_.load() == 1; }));
