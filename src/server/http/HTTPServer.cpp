@@ -388,7 +388,8 @@ public:
             connection->closeSocket();
             if (auto forget = std::move(connection->forget)) forget();
         };
-        auto reader = std::make_shared<SocketFrameReader>(connection_->socket, frames_, limit, std::move(ended));
+        auto reader =
+            std::make_shared<SocketFrameReader>(connection_->socket, frames_, limit, closeTimeout_, std::move(ended));
         reader->start();
         return true;
     }

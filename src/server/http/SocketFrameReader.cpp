@@ -54,8 +54,10 @@ constexpr int readsPerTurn = 4;
 } // namespace
 
 SocketFrameReader::SocketFrameReader(asio::ip::tcp::socket& socket, std::shared_ptr<SocketFrameSink> sink,
-                                     std::size_t messageLimit, std::function<void()> ended)
-    : socket_(socket), sink_(std::move(sink)), messageLimit_(messageLimit), ended_(std::move(ended))
+                                     std::size_t messageLimit, std::chrono::milliseconds closeTimeout,
+                                     std::function<void()> ended)
+    : socket_(socket), sink_(std::move(sink)), messageLimit_(messageLimit), closeTimeout_(closeTimeout),
+      ended_(std::move(ended))
 {
 }
 
@@ -69,8 +71,8 @@ void SocketFrameReader::readAndWait()
     for (int turn = 0; turn < readsPerTurn; ++turn) {
         const ssize_t n = ::recv(fd, scratch.data(), scratch.size(), MSG_DONTWAIT);
         if (n > 0) {
-            if (!take(std::span<const unsigned char>(scratch.data(), static_cast<std::size_t>(n)))) {
-                finish();
+            if (!lingering_ && !take(std::span<const unsigned char>(scratch.data(), static_cast<std::size_t>(n)))) {
+                linger();
                 return;
             }
             if (static_cast<std::size_t>(n) < scratch.size()) break;
@@ -87,17 +89,39 @@ void SocketFrameReader::readAndWait()
     // (one system call more per phone).
     socket_.async_receive(asio::buffer(&first_, 1),
                           [self = shared_from_this()](boost::system::error_code ec, std::size_t n) {
-                              if (ec || n == 0 || !self->take(std::span<const unsigned char>(&self->first_, 1))) {
+                              if (ec || n == 0) {
                                   self->finish();
+                                  return;
+                              }
+                              if (!self->lingering_ && !self->take(std::span<const unsigned char>(&self->first_, 1))) {
+                                  self->linger();
                                   return;
                               }
                               self->readAndWait();
                           });
 }
 
+void SocketFrameReader::linger()
+{
+    // An answer still waiting in the sink cannot be waited for here: the peer is not reading.
+    if (!answered_ || sink_->queued() > 0) {
+        finish();
+        return;
+    }
+    lingering_ = true;
+    boost::system::error_code ignored;
+    socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+    lingerTimer_ = std::make_unique<asio::steady_timer>(socket_.get_executor(), closeTimeout_);
+    lingerTimer_->async_wait([self = shared_from_this()](boost::system::error_code ec) {
+        if (!ec) self->finish();
+    });
+    readAndWait();
+}
+
 void SocketFrameReader::finish()
 {
     done_ = true;
+    if (lingerTimer_) lingerTimer_->cancel();
     if (!ended_) return;
     auto ended = std::move(ended_);
     ended_ = nullptr;
@@ -193,6 +217,7 @@ bool SocketFrameReader::frameDone()
     if (payload->empty()) {
         sink_->send(controlFrame(0x8, {}));
         done_ = true;
+        answered_ = true;
         return false;
     }
     if (payload->size() < 2) return fail(1002);
@@ -201,6 +226,7 @@ bool SocketFrameReader::frameDone()
     if (!validCloseCode(code)) return fail(1002);
     sink_->send(closeFrame(code));
     done_ = true;
+    answered_ = true;
     return false;
 }
 
@@ -208,6 +234,7 @@ bool SocketFrameReader::fail(std::uint16_t code)
 {
     sink_->send(closeFrame(code));
     done_ = true;
+    answered_ = true;
     return false;
 }
 

@@ -56,7 +56,7 @@ protected:
         acceptor.accept(server_);
         server_.non_blocking(true);
         sink_ = std::make_shared<SocketFrameSink>(server_, nullptr, 10s);
-        reader_ = std::make_shared<SocketFrameReader>(server_, sink_, limit, [this] { ++ended_; });
+        reader_ = std::make_shared<SocketFrameReader>(server_, sink_, limit, 10s, [this] { ++ended_; });
         thread_ = std::thread([this] { io_.run(); });
     }
     ~SocketFrameReaderTest() override
@@ -133,7 +133,7 @@ TEST_F(SocketFrameReaderTest, FramesAreAnsweredAsTheProtocolAsks)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        reader_ = std::make_shared<SocketFrameReader>(server_, sink_, limit, [] {});
+        reader_ = std::make_shared<SocketFrameReader>(server_, sink_, limit, 10s, [] {});
         EXPECT_EQ(take(c.bytes), c.goesOn);
         EXPECT_EQ(answered(), c.answer);
     }
@@ -143,7 +143,7 @@ TEST_F(SocketFrameReaderTest, AFrameCutAnywhereIsReadTheSame)
 {
     const std::string bytes = clientFrame(0x81, std::string(200, 't')) + clientFrame(0x89, "ping!");
     for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
-        reader_ = std::make_shared<SocketFrameReader>(server_, sink_, 1000, [] {});
+        reader_ = std::make_shared<SocketFrameReader>(server_, sink_, 1000, 10s, [] {});
         ASSERT_TRUE(take(bytes.substr(0, cut))) << cut;
         ASSERT_TRUE(take(bytes.substr(cut))) << cut;
         ASSERT_EQ(answered(), "\x8a\x05ping!") << cut;
@@ -158,6 +158,25 @@ TEST_F(SocketFrameReaderTest, ReadsOffTheSocketUntilThePeerCloses)
     asio::read(client_, asio::buffer(pong));
     EXPECT_EQ(pong, "\x8a\x01"
                     "a");
+    EXPECT_EQ(ended_.load(), 0);
+    client_.shutdown(tcp::socket::shutdown_send);
+    EXPECT_TRUE(test::eventually([&] { return ended_.load() == 1; }));
+}
+
+TEST_F(SocketFrameReaderTest, AfterItsAnswerTheServerWaitsForThePeerToClose)
+{
+    asio::post(server_.get_executor(), [this] { reader_->start(); });
+    // Over the limit, with more of the message still to come.
+    asio::write(client_, asio::buffer(clientFrame(0x81, std::string(limit + 50, 'x'))));
+    std::string answer(4, '\0');
+    asio::read(client_, asio::buffer(answer));
+    EXPECT_EQ(answer, "\x88\x02" + code(1009));
+    // The server's side is done sending, and it reads on until the peer closes as well.
+    char byte;
+    boost::system::error_code ec;
+    client_.read_some(asio::buffer(&byte, 1), ec);
+    EXPECT_EQ(ec, asio::error::eof);
+    asio::write(client_, asio::buffer(std::string(300, 'y')));
     EXPECT_EQ(ended_.load(), 0);
     client_.shutdown(tcp::socket::shutdown_send);
     EXPECT_TRUE(test::eventually([&] { return ended_.load() == 1; }));
