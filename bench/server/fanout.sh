@@ -2,9 +2,9 @@
 # Visitor fan-out against Bun (publish/subscribe on uWebSockets) and Node with `ws`, in one
 # run with the same C/epoll client and the same message bytes: join time, bytes per idle
 # phone, p99 latency and CPU under 20 translation events a second over 4 languages, with and
-# without a stalled phone. The servers are pinned to cores 0,1 (KELVANE_SERVER_CPUS), the
-# client to 2,3 (KELVANE_CLIENT_CPUS). Bun and ws come from npm into build/fanout-peers, here
-# only; CI never runs this.
+# without a stalled phone. The servers are pinned to cores 4,5 (KELVANE_SERVER_CPUS), the
+# client to 6,7 (KELVANE_CLIENT_CPUS), away from cores 0-3 where CI measures. Bun and ws come
+# from npm into build/fanout-peers, here only; CI never runs this.
 # Usage: bench/server/fanout.sh [SIZES [REPEAT [SECONDS]]]   e.g. bench/server/fanout.sh 1000,5000,10000 3 10
 #   (KELVANE_SERVER_BIN=FILE: that build of the scripted server)
 set -euo pipefail
@@ -12,8 +12,8 @@ source "$(dirname "$0")/../../scripts/env.sh"
 sizes="${1:-1000,5000,10000}"
 repeat="${2:-3}"
 seconds="${3:-10}"
-server_cpus="${KELVANE_SERVER_CPUS:-0,1}"
-client_cpus="${KELVANE_CLIENT_CPUS:-2,3}"
+server_cpus="${KELVANE_SERVER_CPUS:-4,5}"
+client_cpus="${KELVANE_CLIENT_CPUS:-6,7}"
 
 # Every phone is a descriptor on each side, and the peers run in this shell's limits too.
 ulimit -n "$(ulimit -Hn)"

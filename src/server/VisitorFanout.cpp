@@ -195,24 +195,96 @@ void VisitorFanout::take(const SharedServerEvent& event)
             times_.note(x->value.seq, LiveServer::sentenceTime(x->value, now), handOuts_);
         }
     }
-    std::vector<SharedText> texts;
-    std::vector<FrameOf> frames;
-    auto reach = [&](Topic& topic) {
-        for (Phone* phone : topic.phones) {
-            if (!phone->introduced) {
-                if (phone->pending.size() >= pendingLimit) phone->pending.erase(phone->pending.begin());
-                phone->pending.push_back(event);
-                continue;
-            }
-            render(*phone, *event, callerNow, texts, frames);
+    auto reachTopic = [&](Topic& topic) {
+        Phone* const* phones = topic.phones.data();
+        const std::size_t count = topic.phones.size();
+        if (count < splitFrom) {
+            reach(phones, count, event, callerNow);
+            return;
         }
+        // Phones are distinct, each touched by one thread only; the event's texts are shared
+        // under their own lock.
+        const std::size_t half = count / 2;
+        sender_.start([this, phones, half, &event, callerNow] { reach(phones, half, event, callerNow); });
+        // The other half is done before the lock goes, also when this one fails.
+        std::exception_ptr failure;
+        try {
+            reach(phones + half, count - half, event, callerNow);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        sender_.wait();
+        if (failure) std::rethrow_exception(failure);
     };
     if (route.reach == FanoutReach::language) {
         auto it = topics_.find(std::string(route.language));
-        if (it != topics_.end()) reach(it->second);
+        if (it != topics_.end()) reachTopic(it->second);
         return;
     }
-    for (auto& [language, topic] : topics_) reach(topic);
+    for (auto& entry : topics_) reachTopic(entry.second);
+}
+
+void VisitorFanout::reach(Phone* const* phones, std::size_t count, const SharedServerEvent& event, double now)
+{
+    std::vector<SharedText> texts;
+    std::vector<FrameOf> frames;
+    for (std::size_t i = 0; i < count; ++i) {
+        Phone* phone = phones[i];
+        if (!phone->introduced) {
+            if (phone->pending.size() >= pendingLimit) phone->pending.erase(phone->pending.begin());
+            phone->pending.push_back(event);
+            continue;
+        }
+        render(*phone, *event, now, texts, frames);
+    }
+}
+
+VisitorFanout::Sender::~Sender()
+{
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void VisitorFanout::Sender::start(std::function<void()> job)
+{
+    std::lock_guard lock(mutex_);
+    job_ = std::move(job);
+    busy_ = true;
+    // Made on first use: a congregation that never needs it has no thread for it.
+    if (!thread_.joinable()) {
+        thread_ = std::thread([this] {
+            std::unique_lock lock(mutex_);
+            while (true) {
+                changed_.wait(lock, [this] { return quit_ || busy_; });
+                if (quit_) return;
+                auto job = std::move(job_);
+                lock.unlock();
+                std::exception_ptr failure;
+                try {
+                    job();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                lock.lock();
+                failure_ = failure;
+                busy_ = false;
+                changed_.notify_all();
+            }
+        });
+    }
+    changed_.notify_all();
+}
+
+void VisitorFanout::Sender::wait()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    // The job's failure is the caller's.
+    if (auto failure = std::exchange(failure_, nullptr)) std::rethrow_exception(failure);
 }
 
 void VisitorFanout::renewIntro()

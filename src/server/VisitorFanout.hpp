@@ -5,17 +5,23 @@
 // it, with no task of the phone woken. An event reaches only the languages it concerns.
 // Joining and leaving take constant time; hello and backlog come from an introduction that
 // is fetched once per change of the session and shared by every phone that joins meanwhile.
-// One timer pings every phone.
+// One timer pings every phone. A language with many readers is written by two threads at
+// once, the caller's and a second sender of the fan-out's own, each to half of its phones, so
+// an event reaches them in half the time and a busy core does not hold them all up.
 //
 // Thread safety: every public operation may be called from any thread. `mutex_` guards the
 // topics, every phone's state and the sentence times; `introMutex_` guards the introduction.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -61,6 +67,8 @@ public:
 
     // The pending events a phone holds between joining and its introduction.
     static constexpr std::size_t pendingLimit = 500;
+    // Readers of one language from which on the second sender takes half of them.
+    static constexpr std::size_t splitFrom = 256;
 
     VisitorFanout(boost::asio::any_io_executor executor, LiveSessionControllerPtr controller, ClockPtr clock,
                   std::chrono::milliseconds pingEvery);
@@ -97,6 +105,26 @@ private:
 
     void render(Phone& phone, const ServerEvent& event, double now, std::vector<SharedText>& texts,
                 std::vector<FrameOf>& frames);
+    // Hands `phones` the event; the caller holds `mutex_`.
+    void reach(Phone* const* phones, std::size_t count, const SharedServerEvent& event, double now);
+
+    // The second sender: runs one job at a time, given and awaited by take() under `mutex_`.
+    // It takes no lock of the fan-out's, so the wait cannot deadlock.
+    class Sender {
+    public:
+        ~Sender();
+        void start(std::function<void()> job);
+        void wait();
+
+    private:
+        std::mutex mutex_;
+        std::condition_variable changed_;
+        std::function<void()> job_;
+        std::exception_ptr failure_;
+        bool busy_ = false;
+        bool quit_ = false;
+        std::thread thread_;
+    };
     void renewIntro();
     static boost::asio::awaitable<void> pingLoop(std::weak_ptr<VisitorFanout> weak,
                                                  std::shared_ptr<boost::asio::steady_timer> timer,
@@ -116,6 +144,7 @@ private:
     SentenceTimes times_;
     bool stopped_ = false;
     std::shared_ptr<boost::asio::steady_timer> pingTimer_;
+    Sender sender_;
 
     std::mutex introMutex_;
     IntroPtr intro_;

@@ -59,23 +59,30 @@ asio::awaitable<void> LiveServer::visitorSocket(WebSocket& socket, Request& requ
     config_.guestNetwork->visitorConnected(net);
     auto phone = fanout_->join(language, sink);
     broadcaster_->joinReader(language);
+    // Gives the phone back when the last holder lets go: this task, or the connection's
+    // background reader once the task has handed the socket to it.
     struct SignOff {
+        SignOff(std::shared_ptr<LiveServer> server_, VisitorFanout::PhonePtr phone_, PeerNet net_,
+                std::string language_, bool audio_)
+            : server(std::move(server_)), phone(std::move(phone_)), net(std::move(net_)),
+              language(std::move(language_)), audio(audio_)
+        {
+        }
+        SignOff(const SignOff&) = delete;
+        SignOff& operator=(const SignOff&) = delete;
         std::shared_ptr<LiveServer> server;
         VisitorFanout::PhonePtr phone;
         PeerNet net;
         std::string language;
         bool audio;
-        bool armed = false;
         ~SignOff()
         {
-            if (!armed) return;
             server->fanout_->leave(phone);
             server->broadcaster_->leaveReader(language);
             asio::co_spawn(server->executor_, signOff(server, net, language, audio), asio::detached);
         }
-    } signOffGuard{self, phone, net, language, audio};
-    // From here on the phone is given back whatever happens.
-    signOffGuard.armed = true;
+    };
+    auto signOffGuard = std::make_shared<SignOff>(self, phone, net, language, audio);
     co_await config_.controller->clientConnected(language, audio);
 
     const auto intro = co_await fanout_->intro(phone);
@@ -92,7 +99,9 @@ asio::awaitable<void> LiveServer::visitorSocket(WebSocket& socket, Request& requ
     fanout_->introduce(phone, std::move(state), frames);
 
     // Everything else reaches the phone through the fan-out; the page's own messages are
-    // read only to notice that it is there.
+    // read only to notice that it is there, where the socket can by a reader without a task,
+    // so an idle phone holds no task and no buffer.
+    if (socket.readInBackground(incomingLimit, std::move(signOffGuard))) co_return;
     while (auto message = co_await socket.read(incomingLimit)) {}
 }
 

@@ -57,13 +57,14 @@ int idlePhone(int port)
     return fd;
 }
 
-// What an idle phone costs the server (in this build, whose coroutine frames are larger than
-// an optimised one's): its connection with the WebSocket stream, its place among the readers
-// of its language and its pending read, and no buffers. A phone with a queue, a subscription
-// stream and tasks of its own cost three times as much.
+// What an idle phone costs the server: its socket and strand, its frame sink, its place among
+// the readers of its language and a reader without a task or buffer. The WebSocket stream,
+// the connection's task with its request, and read buffers are gone once the phone has its
+// backlog; any of them back would cost more than the bound (the stream alone is 2.5 KB, the
+// tasks of a connection 4 KB, a read buffer 1.5 KB).
 TEST(VisitorMemory, AnIdlePhoneStaysUnderItsBound)
 {
-    constexpr std::size_t bytesPerIdlePhone = 13'000;
+    constexpr std::size_t bytesPerIdlePhone = 3'000;
     constexpr int phones = 200;
     test::RunningServer s;
     // Warms the server's paths (first connection, caches, the pool) before it is measured.

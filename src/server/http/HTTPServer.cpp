@@ -41,6 +41,7 @@
 
 #include "core/control/ControllerError.hpp"
 #include "core/util/Base64.hpp"
+#include "server/http/SocketFrameReader.hpp"
 #include "server/http/SocketFrameSink.hpp"
 
 namespace kelvane {
@@ -124,10 +125,15 @@ struct Connection : std::enable_shared_from_this<Connection> {
 
     asio::any_io_executor strand;
     tcp::socket socket;
-    // On the bare socket: the WebSocket keeps its own time-outs.
-    std::unique_ptr<websocket::stream<tcp::socket>> ws;
+    // Over `socket`, which stays where it is, so the stream can go while the socket stays
+    // open (see BeastWebSocket::readInBackground). The WebSocket keeps its own time-outs.
+    std::unique_ptr<websocket::stream<tcp::socket&>> ws;
     // Writes from other threads end before the socket closes.
     std::weak_ptr<SocketFrameSink> frames;
+    // Takes the connection off the server's list; set when it starts.
+    std::function<void()> forget;
+    // The serving task has handed the open connection to a reader without a task.
+    bool handedOver = false;
 
     void expiresAfter(std::chrono::milliseconds timeout) { expiresAt(Clock::now() + timeout); }
     void expiresNever() { deadline_ = Clock::time_point::max(); }
@@ -144,10 +150,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
     {
         if (auto sink = frames.lock()) sink->detach();
         boost::system::error_code ignored;
-        if (ws)
-            ws->next_layer().close(ignored);
-        else
-            socket.close(ignored);
+        socket.close(ignored);
     }
 
 private:
@@ -282,12 +285,19 @@ private:
     std::string body_;
 };
 
+// While corked, what is written waits in the socket to go out with what follows.
+void setCork(tcp::socket& socket, bool on)
+{
+    const int value = on ? 1 : 0;
+    ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_CORK, &value, sizeof value);
+}
+
 // Codes from 5000 up are no close codes at all, but Beast accepts every code from 3000 and
 // would send the peer's own code back. The peer is answered 1002 instead, straight on the
 // socket, whose sending side then ends, so Beast's own echo cannot follow.
 constexpr std::uint16_t maxCloseCode = 4999;
 
-void refuseCloseCode(websocket::stream<tcp::socket>& ws)
+void refuseCloseCode(websocket::stream<tcp::socket&>& ws)
 {
     static constexpr std::array<unsigned char, 4> protocolError{0x88, 0x02, 0x03, 0xEA};
     auto& socket = ws.next_layer();
@@ -307,6 +317,7 @@ public:
 
     asio::awaitable<std::optional<Message>> read(std::size_t limit) override
     {
+        uncork();
         ws_.read_message_max(limit);
         beast::flat_buffer buffer;
         auto [ec, n] = co_await ws_.async_read(buffer, noThrow);
@@ -315,18 +326,21 @@ public:
             co_return std::nullopt;
         }
         if (ec) throw boost::system::system_error(ec);
+        readStarted_ = true;
         if (frames_) frames_->heard();
         co_return Message{ws_.got_text(), beast::buffers_to_string(buffer.data())};
     }
 
     asio::awaitable<void> writeText(std::shared_ptr<const std::string> text) override
     {
+        uncork();
         ws_.text(true);
         co_await ws_.async_write(asio::buffer(*text), use_awaitable);
     }
 
     asio::awaitable<void> writeBinary(std::shared_ptr<const std::string> data) override
     {
+        uncork();
         ws_.binary(true);
         co_await ws_.async_write(asio::buffer(*data), use_awaitable);
     }
@@ -334,7 +348,7 @@ public:
     FrameSinkPtr frames() override
     {
         if (frames_) return frames_;
-        frames_ = std::make_shared<SocketFrameSink>(ws_.next_layer(), connection_, pingInterval_);
+        frames_ = std::make_shared<SocketFrameSink>(connection_->socket, connection_, pingInterval_);
         connection_->frames = frames_;
         // The sink pings and finds dead peers itself; the stream's own pings would cut into
         // its frames.
@@ -358,8 +372,32 @@ public:
         return frames_;
     }
 
+    // The stream's state, the session's task and every buffer go; what is left of the
+    // connection is its socket, the sink and a reader that holds nothing while the peer is
+    // silent. Before the first read only, since the stream may hold bytes it read ahead.
+    bool readInBackground(std::size_t limit, std::shared_ptr<void> heldUntilEnd) override
+    {
+        if (!frames_ || readStarted_ || handedOver_) return false;
+        uncork();
+        handedOver_ = true;
+        closed_ = true;
+        connection_->handedOver = true;
+        connection_->ws.reset();
+        auto ended = [connection = connection_, held = std::move(heldUntilEnd)]() mutable {
+            held.reset();
+            connection->closeSocket();
+            if (auto forget = std::move(connection->forget)) forget();
+        };
+        auto reader =
+            std::make_shared<SocketFrameReader>(connection_->socket, frames_, limit, closeTimeout_, std::move(ended));
+        reader->start();
+        return true;
+    }
+
     asio::awaitable<void> close(std::uint16_t code, std::string reason) override
     {
+        uncork();
+        if (handedOver_) co_return;
         // Ends the sink's writes in every case, also after the peer's close.
         const bool clean = !frames_ || frames_->detach();
         if (closed_) co_return;
@@ -377,13 +415,27 @@ public:
 
     bool closed() const { return closed_; }
 
+    // The handshake's answer waits in the socket until the session first reads, writes or
+    // closes, so that what the session sends first (a visitor's hello and backlog) goes out
+    // with it in one segment, with one wake-up of the peer instead of three.
+    void corked() { corked_ = true; }
+    void uncork()
+    {
+        if (!corked_) return;
+        corked_ = false;
+        setCork(connection_->socket, false);
+    }
+
 private:
     std::shared_ptr<Connection> connection_;
-    websocket::stream<tcp::socket>& ws_;
+    websocket::stream<tcp::socket&>& ws_;
     std::chrono::milliseconds pingInterval_;
     std::chrono::milliseconds closeTimeout_;
     std::shared_ptr<SocketFrameSink> frames_;
     bool closed_ = false;
+    bool readStarted_ = false;
+    bool handedOver_ = false;
+    bool corked_ = false;
 };
 
 // sendfile, unlike Asio's sends, cannot be told to leave SIGPIPE out: a phone that leaves in
@@ -485,20 +537,28 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
             connections.emplace(id, connection);
         }
         std::weak_ptr<Impl> weak = shared_from_this();
-        asio::co_spawn(connection->strand, serve(shared_from_this(), connection), [weak, id](std::exception_ptr error) {
+        connection->forget = [weak, id] {
             auto self = weak.lock();
             if (!self) return;
-            {
-                std::lock_guard lock(self->mutex);
-                self->connections.erase(id);
-            }
-            if (!error) return;
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                self->logger->debug("Verbindung beendet: {}", e.what());
-            }
-        });
+            std::lock_guard lock(self->mutex);
+            self->connections.erase(id);
+        };
+        std::weak_ptr<Connection> weakConnection = connection;
+        asio::co_spawn(connection->strand, serve(shared_from_this(), connection),
+                       [weak, weakConnection](std::exception_ptr error) {
+                           auto self = weak.lock();
+                           if (!self) return;
+                           // A connection handed over stays on the list until its reader ends.
+                           if (auto c = weakConnection.lock(); c && !c->handedOver) {
+                               if (auto forget = std::move(c->forget)) forget();
+                           }
+                           if (!error) return;
+                           try {
+                               std::rethrow_exception(error);
+                           } catch (const std::exception& e) {
+                               self->logger->debug("Verbindung beendet: {}", e.what());
+                           }
+                       });
     }
 
     asio::awaitable<Response> handle(Request& request, LiveRequestContext& context)
@@ -583,12 +643,6 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
         setCork(socket, false);
         connection.expiresNever();
         co_return sent;
-    }
-
-    static void setCork(tcp::socket& socket, bool on)
-    {
-        const int value = on ? 1 : 0;
-        ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_CORK, &value, sizeof value);
     }
 
     // The file's bytes straight from the page cache into the socket; waits whenever the
@@ -796,7 +850,7 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
 
         // Upgraded sockets have no idle time-out of their own: the pings find dead peers.
         connection->stopWatching();
-        connection->ws = std::make_unique<websocket::stream<tcp::socket>>(std::move(connection->socket));
+        connection->ws = std::make_unique<websocket::stream<tcp::socket&>>(connection->socket);
         auto& ws = *connection->ws;
         websocket::stream_base::timeout timeouts{};
         timeouts.handshake_timeout = options.webSocketCloseTimeout;
@@ -809,6 +863,7 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
         }));
         ws.read_message_max(options.webSocketFrameLimit);
         ws.write_buffer_bytes(16'384);
+        setCork(connection->socket, true);
         auto [aec] = co_await ws.async_accept(parser.get(), noThrow);
         if (aec) co_return;
         ws.control_callback([&ws](websocket::frame_type kind, beast::string_view) {
@@ -818,11 +873,13 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
         (void)parser.release();
 
         BeastWebSocket socket(connection, options.webSocketPingInterval, options.webSocketCloseTimeout);
+        socket.corked();
         try {
             co_await route.session(socket, request, context);
         } catch (const std::exception& e) {
             logger->debug("WebSocket {} beendet: {}", std::string(request.path()), e.what());
         }
+        // A connection handed to a background reader stays open; the reader ends it.
         co_await socket.close(websocket::close_code::normal, "");
     }
 };

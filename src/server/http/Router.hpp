@@ -111,6 +111,17 @@ public:
     // exists, every frame goes through it (writeText and writeBinary are not used any more)
     // and it sends the keep-alive pings.
     virtual FrameSinkPtr frames() { return nullptr; }
+    // For a socket whose peer's messages only show that it is there: the connection goes on
+    // without the session, its messages read and dropped, pings and closes answered, the
+    // limit kept; `heldUntilEnd` is let go when it ends. The session then returns at once and
+    // must not use the socket again. Only with frames() and before the first read; false
+    // where the socket cannot, and the session reads itself.
+    virtual bool readInBackground(std::size_t limit, std::shared_ptr<void> heldUntilEnd)
+    {
+        (void)limit;
+        (void)heldUntilEnd;
+        return false;
+    }
     // Sends a close frame with that code and reason and waits for the peer's (bounded).
     virtual boost::asio::awaitable<void> close(std::uint16_t code, std::string reason) = 0;
 };
