@@ -15,7 +15,6 @@ Middleware passThrough()
 
 } // namespace
 
-void LiveServer::addAPIRoutes(Router&) {}
 void LiveServer::addMCPRoutes(Router&) {}
 void LiveServer::addRegieRoutes(Router&) {}
 void LiveServer::addKopplungRoutes(Router&) {}
@@ -23,7 +22,6 @@ void LiveServer::addDiensteRoutes(Router&) {}
 void LiveServer::addBibleRoutes(Router&) {}
 void LiveServer::addTrainingRoutes(Router&) {}
 void LiveServer::addVideoSpeakerRoutes(Router&) {}
-void LiveServer::addAPIWebSocketRoute(WebSocketRouter&) {}
 void LiveServer::addRegieWebSocketRoute(WebSocketRouter&) {}
 
 Middleware LiveServer::kopplungMiddleware() { return passThrough(); }
