@@ -138,28 +138,36 @@ std::optional<double> APIOperations::sessionStart(const SessionInfo& status, dou
     return APIFormat::rounded(at - *status.uptime, 3);
 }
 
+// Arguments are named before the co_await: g++ 12 may destroy temporaries of a co_await
+// expression twice.
 template <class T>
-APIOperations::Task<T> APIOperations::recorded(std::string area, std::optional<std::string> was,
-                                               std::function<Task<T>()> change)
+APIOperations::Task<T> APIOperations::recorded(const char* area, const char* was, std::function<Task<T>()>& change)
 {
     if (!shared_.verlauf) co_return co_await change();
-    co_return co_await shared_.verlauf->mit<T>(std::move(area), std::move(was), quelle_, std::move(change));
+    std::string name(area);
+    std::optional<std::string> title;
+    if (was) title = was;
+    co_return co_await shared_.verlauf->mit<T>(std::move(name), std::move(title), quelle_, change);
 }
 
 template <>
-APIOperations::Task<void> APIOperations::recorded<void>(std::string area, std::optional<std::string> was,
-                                                        std::function<Task<void>()> change)
+APIOperations::Task<void> APIOperations::recorded<void>(const char* area, const char* was,
+                                                        std::function<Task<void>()>& change)
 {
     if (!shared_.verlauf) {
         co_await change();
         co_return;
     }
-    co_await shared_.verlauf->mit<void>(std::move(area), std::move(was), quelle_, std::move(change));
+    std::string name(area);
+    std::optional<std::string> title;
+    if (was) title = was;
+    co_await shared_.verlauf->mit<void>(std::move(name), std::move(title), quelle_, change);
 }
 
-APIOperations::Task<void> APIOperations::note(std::string message)
+APIOperations::Task<void> APIOperations::note(std::string_view message)
 {
-    co_await controller_.noteLine(LogLevel::info, std::move(message));
+    std::string line(message);
+    co_await controller_.noteLine(LogLevel::info, std::move(line));
 }
 
 std::optional<std::string> APIOperations::idText(const JSON& object, std::string_view key)
@@ -195,7 +203,8 @@ APIOperations::Task<JSON> APIOperations::status()
 APIOperations::Task<JSON> APIOperations::languages()
 {
     const SessionInfo info = co_await controller_.status();
-    const JSON settings = objectOf(co_await controller_.settingsJSON());
+    const std::string bytes = co_await controller_.settingsJSON();
+    const JSON settings = objectOf(bytes);
     std::map<std::string, const LanguageStatus*> rows;
     for (const auto& row : info.languages) rows.emplace(row.code, &row);
     JSON out = JSON::array();
@@ -215,9 +224,11 @@ APIOperations::Task<JSON> APIOperations::languages()
                   {"rtl", rtl && rtl->is_boolean() && rtl->get<bool>()},
                   {"offered", offered && offered->is_boolean() && offered->get<bool>()},
                   {"isSource", c == info.source.rawValue}};
-        if (auto it = rows.find(c); it != rows.end())
-            for (auto& [key, value] : APIFormat::language(*it->second).items())
+        if (auto it = rows.find(c); it != rows.end()) {
+            const JSON row = APIFormat::language(*it->second);
+            for (const auto& [key, value] : row.items())
                 if (key != "code" && key != "name" && key != "rtl") item[key] = value;
+        }
         out.push_back(std::move(item));
     }
     co_return out;
@@ -370,10 +381,10 @@ APIOperations::Task<JSON> APIOperations::propresenter()
 APIOperations::Task<JSON> APIOperations::briefing()
 {
     const SessionInfo info = co_await controller_.status();
-    const JSON settings = objectOf(co_await controller_.settingsJSON());
-    const JSON* topic = textMember(json::member(settings, "translator") ? *json::member(settings, "translator")
-                                                                         : JSON::object(),
-                                   "topic");
+    const std::string bytes = co_await controller_.settingsJSON();
+    const JSON settings = objectOf(bytes);
+    const JSON* translator = json::member(settings, "translator");
+    const JSON* topic = translator ? textMember(*translator, "topic") : nullptr;
     co_return JSON{{"hints", info.hints}, {"topic", topic ? topic->get<std::string>() : std::string()}};
 }
 
@@ -448,8 +459,10 @@ APIOperations::Task<JSON> APIOperations::ablauf()
     const Ablauf order = co_await controller_.ablauf();
     JSON out = encodedObject(order);
     out["verse"] = order.verse();
-    out["gezeigt"] = co_await controller_.ablaufGezeigtListe();
-    out["warnungen"] = co_await controller_.ablaufWarnungen();
+    const auto shown = co_await controller_.ablaufGezeigtListe();
+    const auto warnings = co_await controller_.ablaufWarnungen();
+    out["gezeigt"] = shown;
+    out["warnungen"] = warnings;
     out["namen"] = order.namen();
     JSON stellen = JSON::array();
     for (const auto& s : order.stellen()) {
@@ -470,7 +483,8 @@ APIOperations::Task<JSON> APIOperations::ablauf()
 
 APIOperations::Task<JSON> APIOperations::vorausschau()
 {
-    JSON out = APIFormat::vorausschau(co_await controller_.vorausschauPause());
+    const VorausschauPause pause = co_await controller_.vorausschauPause();
+    JSON out = APIFormat::vorausschau(pause);
     const SessionInfo info = co_await controller_.status();
     const auto& la = info.lookahead;
     out["enabled"] = la && la->enabled;
@@ -488,8 +502,9 @@ APIOperations::Task<JSON> APIOperations::setVorausschau(std::string body)
     const JSON* paused = json::member(object, "pausiert");
     if (!paused || !paused->is_boolean()) throw APIError::badRequest("pausiert (true/false) fehlt");
     const JSON* von = textMember(object, "von");
-    co_await controller_.setVorausschauPause(paused->get<bool>(),
-                                             von ? std::optional<std::string>(von->get<std::string>()) : std::nullopt);
+    std::optional<std::string> name;
+    if (von) name = von->get<std::string>();
+    co_await controller_.setVorausschauPause(paused->get<bool>(), name);
     co_return co_await vorausschau();
 }
 
@@ -549,11 +564,11 @@ APIOperations::Task<JSON> APIOperations::setAblauf(std::string body)
 {
     LiveSessionController::AblaufGesetzt result;
     try {
-        result = co_await recorded<LiveSessionController::AblaufGesetzt>(
-            "ablauf", std::nullopt,
+        std::function<Task<LiveSessionController::AblaufGesetzt>()> change =
             [this, body = std::move(body)]() -> Task<LiveSessionController::AblaufGesetzt> {
-                co_return co_await controller_.setAblauf(body);
-            });
+            co_return co_await controller_.setAblauf(body);
+        };
+        result = co_await recorded<LiveSessionController::AblaufGesetzt>("ablauf", nullptr, change);
     } catch (const Ablauf::Fehler& e) {
         throw APIError::badRequest(e.text());
     } catch (const ControllerError& e) {
@@ -605,7 +620,8 @@ APIOperations::Task<JSON> APIOperations::setLanguage(std::string code, std::opti
     bool created = false;
     {
         auto guard = co_await shared_.edits.lock();
-        JSON settings = objectOf(co_await controller_.settingsJSON());
+        const std::string bytes = co_await controller_.settingsJSON();
+        JSON settings = objectOf(bytes);
         JSON list = JSON::array();
         if (const JSON* l = json::member(settings, "languages"); l && l->is_array())
             for (const auto& item : *l)
@@ -640,16 +656,19 @@ APIOperations::Task<JSON> APIOperations::setLanguage(std::string code, std::opti
         }
         const std::string update = jsonText(JSON{{"languages", std::move(list)}});
         try {
-            co_await recorded<void>("einstellungen", std::nullopt, [this, update]() -> Task<void> {
+            std::function<Task<void>()> change = [this, update]() -> Task<void> {
                 co_await controller_.updateSettings(update);
-            });
+            };
+            co_await recorded<void>("einstellungen", nullptr, change);
         } catch (const std::exception&) {
             throw APIError::badRequest("Sprachen nicht gespeichert");
         }
     }
-    co_await note("API: Sprache " + code + (created ? " hinzugefügt" : " geändert"));
+    const std::string line = "API: Sprache " + code + (created ? " hinzugefügt" : " geändert");
+    co_await note(line);
     JSON row = JSON::object();
-    for (auto& item : co_await languages())
+    const JSON rows = co_await languages();
+    for (const auto& item : rows)
         if (item.value("code", "") == code) {
             row = item;
             break;
@@ -667,16 +686,17 @@ APIOperations::Task<JSON> APIOperations::setBriefing(std::optional<std::string> 
             const SessionInfo info = co_await controller_.status();
             if (!info.hints.empty()) value = info.hints + "\n" + *hints;
         }
-        co_await recorded<void>("hinweise", std::nullopt,
-                                [this, value]() -> Task<void> { co_await controller_.setHints(value); });
+        std::function<Task<void>()> change = [this, value]() -> Task<void> { co_await controller_.setHints(value); };
+        co_await recorded<void>("hinweise", nullptr, change);
     }
     if (topic) {
         if (characters(*topic) > 500) throw APIError::badRequest("Thema zu lang (max. 500 Zeichen)");
         const std::string update = jsonText(JSON{{"translator", JSON{{"topic", *topic}}}});
         try {
-            co_await recorded<void>("einstellungen", std::string("Thema des Tages"), [this, update]() -> Task<void> {
+            std::function<Task<void>()> change = [this, update]() -> Task<void> {
                 co_await controller_.updateSettings(update);
-            });
+            };
+            co_await recorded<void>("einstellungen", "Thema des Tages", change);
         } catch (const std::exception&) {
             throw APIError::badRequest("Thema nicht gespeichert");
         }
@@ -760,10 +780,10 @@ APIOperations::Task<JSON> APIOperations::setGlossaryEntry(JSON body)
     else
         entries.push_back(entry);
     const std::size_t count = entries.size();
-    co_await recorded<void>("glossar", std::nullopt, [this, entries]() -> Task<void> {
-        co_await controller_.setGlossary(entries);
-    });
-    co_await note(std::string("API: Glossar-Eintrag ") + (created ? "hinzugefügt" : "geändert"));
+    std::function<Task<void>()> change = [this, entries]() -> Task<void> { co_await controller_.setGlossary(entries); };
+    co_await recorded<void>("glossar", nullptr, change);
+    const std::string line = std::string("API: Glossar-Eintrag ") + (created ? "hinzugefügt" : "geändert");
+    co_await note(line);
     co_return JSON{{"created", created}, {"entry", encodedObject(entry)}, {"count", count}};
 }
 
@@ -777,9 +797,8 @@ APIOperations::Task<JSON> APIOperations::deleteGlossaryEntry(std::string term)
     const std::string stored = entries[*found].term;
     entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(*found));
     const std::size_t count = entries.size();
-    co_await recorded<void>("glossar", std::nullopt, [this, entries]() -> Task<void> {
-        co_await controller_.setGlossary(entries);
-    });
+    std::function<Task<void>()> change = [this, entries]() -> Task<void> { co_await controller_.setGlossary(entries); };
+    co_await recorded<void>("glossar", nullptr, change);
     co_await note("API: Glossar-Eintrag gelöscht");
     co_return JSON{{"deleted", stored}, {"count", count}};
 }
@@ -792,7 +811,8 @@ APIOperations::Task<JSON> APIOperations::setSpeakerMode(std::string mode)
     } catch (const ControllerError& e) {
         throw APIError::badRequest(e.text());
     }
-    co_await note("API: Sprecher-Modus " + (isSafePathComponent(mode) ? mode : std::string("?")));
+    const std::string line = "API: Sprecher-Modus " + (isSafePathComponent(mode) ? mode : std::string("?"));
+    co_await note(line);
     co_return co_await status();
 }
 
@@ -808,7 +828,8 @@ APIOperations::Task<JSON> APIOperations::sessionAction(std::string action)
         co_await controller_.resume();
     else
         throw APIError::badRequest("Aktion muss start, stop, pause oder resume sein");
-    co_await note("API: Sitzung " + action);
+    const std::string line = "API: Sitzung " + action;
+    co_await note(line);
     co_return co_await status();
 }
 

@@ -101,9 +101,8 @@ public:
 private:
     double now() const;
     std::optional<double> sessionStart(const SessionInfo& status, double now) const;
-    template <class T> Task<T> recorded(std::string area, std::optional<std::string> was,
-                                        std::function<Task<T>()> change);
-    Task<void> note(std::string message);
+    template <class T> Task<T> recorded(const char* area, const char* was, std::function<Task<T>()>& change);
+    Task<void> note(std::string_view message);
 
     LiveSessionController& controller_;
     APIShared& shared_;

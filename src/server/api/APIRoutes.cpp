@@ -45,7 +45,8 @@ template <class Op> Handler answered(LiveServer& server, std::optional<Role> rol
         APIOperations ops(*self.controller(), self.apiShared(), VerlaufKontext::quelle(context));
         std::optional<HTTPError> failure;
         try {
-            co_return jsonResponse(co_await op(ops, self, request, context));
+            const JSON answer = co_await op(ops, self, request, context);
+            co_return jsonResponse(answer);
         } catch (const APIError& e) {
             failure.emplace(e.kind() == APIError::Kind::badRequest ? 400 : 404, e.message());
         } catch (const ControllerError&) {
@@ -233,20 +234,23 @@ void LiveServer::addAPIRoutes(Router& router)
                                   [](APIOperations& ops, LiveServer&, Request& request,
                                      LiveRequestContext&) -> asio::awaitable<JSON> {
                                       const std::string body = co_await request.collectBody(largeBody);
-                                      co_return co_await ops.setSpeakerMode(jsonString(body, "mode").value_or(""));
+                                      std::string mode = jsonString(body, "mode").value_or("");
+                                      co_return co_await ops.setSpeakerMode(std::move(mode));
                                   }));
     api.put("/briefing", answered(self, Role::technik,
                                   [](APIOperations& ops, LiveServer& server, Request& request,
                                      LiveRequestContext& context) -> asio::awaitable<JSON> {
-                                      const JSON body = APIFormat::parseObject(co_await request.collectBody(mediumBody));
-                                      const auto topic = textField(body, "topic");
+                                      const std::string bytes = co_await request.collectBody(mediumBody);
+                                      const JSON body = APIFormat::parseObject(bytes);
+                                      auto topic = textField(body, "topic");
                                       if (topic) {
                                           const auto role = co_await server.role(request, context);
                                           if (role != Role::admin)
                                               throw HTTPError(403, "Thema ändern braucht das Token „Alles“");
                                       }
-                                      co_return co_await ops.setBriefing(textField(body, "hints"), topic,
-                                                                         boolField(body, "append").value_or(false));
+                                      auto hints = textField(body, "hints");
+                                      const bool append = boolField(body, "append").value_or(false);
+                                      co_return co_await ops.setBriefing(std::move(hints), std::move(topic), append);
                                   }));
     api.get("/glossary",
             answered(self, Role::technik, [](APIOperations& ops, LiveServer&, Request& request, LiveRequestContext&) {
@@ -256,7 +260,8 @@ void LiveServer::addAPIRoutes(Router& router)
     api.post("/glossary", answered(self, Role::admin,
                                    [](APIOperations& ops, LiveServer&, Request& request,
                                       LiveRequestContext&) -> asio::awaitable<JSON> {
-                                       JSON body = APIFormat::parseObject(co_await request.collectBody(mediumBody));
+                                       const std::string bytes = co_await request.collectBody(mediumBody);
+                                       JSON body = APIFormat::parseObject(bytes);
                                        co_return co_await ops.setGlossaryEntry(std::move(body));
                                    }));
     api.del("/glossary",
@@ -268,10 +273,12 @@ void LiveServer::addAPIRoutes(Router& router)
                      [](APIOperations& ops, LiveServer&, Request& request,
                         LiveRequestContext& context) -> asio::awaitable<JSON> {
                          const std::string code(context.parameter("code").value_or(""));
-                         const JSON body = APIFormat::parseObject(co_await request.collectBody(largeBody));
-                         co_return co_await ops.setLanguage(code, boolField(body, "offered"),
-                                                            textField(body, "nativeName"),
-                                                            textField(body, "englishName"), boolField(body, "rtl"));
+                         const std::string bytes = co_await request.collectBody(largeBody);
+                         const JSON body = APIFormat::parseObject(bytes);
+                         auto nativeName = textField(body, "nativeName");
+                         auto englishName = textField(body, "englishName");
+                         co_return co_await ops.setLanguage(code, boolField(body, "offered"), std::move(nativeName),
+                                                            std::move(englishName), boolField(body, "rtl"));
                      }));
 }
 

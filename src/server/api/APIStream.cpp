@@ -136,7 +136,12 @@ public:
     // Feeds the output until the subscription ends or `send` fails (the client is gone);
     // `reader` (the socket's inbound side) ends it too.
     using Send = std::function<asio::awaitable<bool>(const std::string&)>;
-    asio::awaitable<void> run(Send send, std::function<asio::awaitable<void>()> reader = nullptr)
+    asio::awaitable<void> run(Send& send)
+    {
+        std::function<asio::awaitable<void>()> none;
+        co_await run(send, none);
+    }
+    asio::awaitable<void> run(Send& send, std::function<asio::awaitable<void>()>& reader)
     {
         using namespace asio::experimental::awaitable_operators;
         auto self = shared_from_this();
@@ -159,7 +164,8 @@ public:
             while (true) {
                 timer.expires_after(shared.statusEvery);
                 co_await timer.async_wait(asio::use_awaitable);
-                const ServerEvent status{ServerEvent::Status{co_await server_->controller()->status()}};
+                SessionInfo info = co_await server_->controller()->status();
+                const ServerEvent status{ServerEvent::Status{std::move(info)}};
                 pass(status);
             }
         };
@@ -260,10 +266,11 @@ void addAPIStreamRoute(LiveServer& server, Router::Group& api)
                 reply.stream = [connection, server, record](BodyStream& out) -> asio::awaitable<void> {
                     auto& monitor = server->apiShared().monitor;
                     const std::int64_t number = monitor.verbinden(record);
-                    if (co_await out.write("retry: 2000\n\n"))
-                        co_await connection->run([&out](const std::string& text) -> asio::awaitable<bool> {
-                            co_return co_await out.write(sseFrame(text));
-                        });
+                    APIConnection::Send send = [&out](const std::string& text) -> asio::awaitable<bool> {
+                        const std::string frame = sseFrame(text);
+                        co_return co_await out.write(frame);
+                    };
+                    if (co_await out.write("retry: 2000\n\n")) co_await connection->run(send);
                     connection->cleanUp();
                     monitor.trennen(number);
                 };
@@ -292,14 +299,15 @@ void LiveServer::addAPIWebSocketRoute(WebSocketRouter& router)
             auto& monitor = self->apiShared().monitor;
             const std::int64_t number = monitor.verbinden(
                 AssistantMonitor::Verbindung{"ws", role.value_or(Role::read), carriesToken(request), wallNow(*self)});
-            co_await connection->run(
-                [&socket](const std::string& text) -> asio::awaitable<bool> {
-                    co_await socket.writeText(std::make_shared<const std::string>(text));
-                    co_return true;
-                },
-                [&socket]() -> asio::awaitable<void> {
-                    while (co_await socket.read(LiveServer::incomingLimit)) {}
-                });
+            APIConnection::Send send = [&socket](const std::string& text) -> asio::awaitable<bool> {
+                auto shared = std::make_shared<const std::string>(text);
+                co_await socket.writeText(std::move(shared));
+                co_return true;
+            };
+            std::function<asio::awaitable<void>()> reader = [&socket]() -> asio::awaitable<void> {
+                while (co_await socket.read(LiveServer::incomingLimit)) {}
+            };
+            co_await connection->run(send, reader);
             monitor.trennen(number);
         });
 }
