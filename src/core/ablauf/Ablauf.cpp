@@ -12,11 +12,11 @@ constexpr auto teilFields =
     std::make_tuple(json::field("id", &Ablauf::Teil::id), json::field("stelle", &Ablauf::Teil::stelle),
                     json::field("titel", &Ablauf::Teil::titel));
 
-constexpr auto eintragFields = std::make_tuple(
-    json::field("id", &Ablauf::Eintrag::id), json::field("art", &Ablauf::Eintrag::art),
-    json::field("stelle", &Ablauf::Eintrag::stelle), json::fieldOr("teile", &Ablauf::Eintrag::teile),
-    json::field("name", &Ablauf::Eintrag::name), json::field("rolle", &Ablauf::Eintrag::rolle),
-    json::field("titel", &Ablauf::Eintrag::titel), json::field("text", &Ablauf::Eintrag::text));
+constexpr auto eintragFields =
+    std::make_tuple(json::field("id", &Ablauf::Eintrag::id), json::field("art", &Ablauf::Eintrag::art),
+                    json::field("stelle", &Ablauf::Eintrag::stelle), json::fieldOr("teile", &Ablauf::Eintrag::teile),
+                    json::field("name", &Ablauf::Eintrag::name), json::field("rolle", &Ablauf::Eintrag::rolle),
+                    json::field("titel", &Ablauf::Eintrag::titel), json::field("text", &Ablauf::Eintrag::text));
 
 constexpr auto ablaufFields =
     std::make_tuple(json::field("titel", &Ablauf::titel), json::fieldOr("eintraege", &Ablauf::eintraege),

@@ -276,9 +276,8 @@ LangFilter LangFilter::parse(const std::optional<std::string>& text)
     std::size_t from = 0;
     while (from <= trimmed.size()) {
         const std::size_t comma = trimmed.find(',', from);
-        const std::string_view piece =
-            KELVANE_FILE_LOCAL::trimSpaces(trimmed.substr(from, comma == std::string_view::npos ? std::string_view::npos
-                                                                                                : comma - from));
+        const std::string_view piece = KELVANE_FILE_LOCAL::trimSpaces(
+            trimmed.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
         if (!piece.empty() && piece.size() <= 12 && isSafePathComponent(piece)) {
             std::string code(piece);
             for (auto& c : code)

@@ -27,9 +27,7 @@ namespace kelvane {
 class APIError : public std::runtime_error {
 public:
     enum class Kind { badRequest, notFound };
-    APIError(Kind kind, std::string message) : std::runtime_error(message), kind_(kind), message_(std::move(message))
-    {
-    }
+    APIError(Kind kind, std::string message) : std::runtime_error(message), kind_(kind), message_(std::move(message)) {}
     static APIError badRequest(std::string message) { return APIError(Kind::badRequest, std::move(message)); }
     static APIError notFound(std::string message) { return APIError(Kind::notFound, std::move(message)); }
     Kind kind() const noexcept { return kind_; }

@@ -53,10 +53,7 @@ std::optional<std::size_t> findEntry(const std::vector<GlossaryEntry>& entries, 
 }
 
 // A translation's language key as the glossary takes it.
-bool usableCode(std::string_view code)
-{
-    return !code.empty() && characters(code) <= 12 && isSafePathComponent(code);
-}
+bool usableCode(std::string_view code) { return !code.empty() && characters(code) <= 12 && isSafePathComponent(code); }
 
 bool isLogDate(std::string_view date)
 {
@@ -150,9 +147,8 @@ APIOperations::Task<T> APIOperations::recorded(const char* area, const char* was
     co_return co_await shared_.verlauf->mit<T>(std::move(name), std::move(title), quelle_, change);
 }
 
-template <>
-APIOperations::Task<void> APIOperations::recorded<void>(const char* area, const char* was,
-                                                        std::function<Task<void>()>& change)
+template <> APIOperations::Task<void> APIOperations::recorded<void>(const char* area, const char* was,
+                                                                    std::function<Task<void>()>& change)
 {
     if (!shared_.verlauf) {
         co_await change();
@@ -329,8 +325,8 @@ APIOperations::Task<JSON> APIOperations::search(std::string query, LangFilter fi
         for (const auto& entry : archive.entries(clampTo(sessions, 1, 200))) {
             if (static_cast<std::int64_t>(hits.size()) >= n) break;
             const auto list = archive.transcript(entry.id);
-            for (auto& h : TranscriptSearch::search(q, list, entry.id, filter,
-                                                    n - static_cast<std::int64_t>(hits.size())))
+            for (auto& h :
+                 TranscriptSearch::search(q, list, entry.id, filter, n - static_cast<std::int64_t>(hits.size())))
                 hits.push_back(std::move(h));
             searched.push_back(entry.id);
         }
@@ -521,7 +517,9 @@ APIOperations::Task<JSON> APIOperations::glossary(std::optional<std::string> que
     for (const auto& e : entries) {
         if (group && !group->empty() && e.group != *group) continue;
         if (folded) {
-            const auto has = [&](std::string_view t) { return TranscriptSearch::fold(t).find(*folded) != std::string::npos; };
+            const auto has = [&](std::string_view t) {
+                return TranscriptSearch::fold(t).find(*folded) != std::string::npos;
+            };
             bool found = has(e.term);
             for (auto it = e.translations.begin(); !found && it != e.translations.end(); ++it) found = has(it->second);
             for (auto it = e.misheard.begin(); !found && it != e.misheard.end(); ++it) found = has(it->heard);
@@ -676,8 +674,8 @@ APIOperations::Task<JSON> APIOperations::setLanguage(std::string code, std::opti
     co_return JSON{{"created", created}, {"language", std::move(row)}};
 }
 
-APIOperations::Task<JSON> APIOperations::setBriefing(std::optional<std::string> hints,
-                                                     std::optional<std::string> topic, bool append)
+APIOperations::Task<JSON> APIOperations::setBriefing(std::optional<std::string> hints, std::optional<std::string> topic,
+                                                     bool append)
 {
     if (hints) {
         if (characters(*hints) > 20000) throw APIError::badRequest("Hinweise zu lang (max. 20 000 Zeichen)");

@@ -83,8 +83,8 @@ JSON sentence(const Sentence& s, const LangFilter& langs, std::optional<double> 
 
 JSON language(const LanguageStatus& row)
 {
-    JSON out{{"code", row.code},       {"name", row.name},           {"rtl", row.rtl},
-             {"active", row.active},   {"audio", row.audio},         {"readers", row.readers},
+    JSON out{{"code", row.code},           {"name", row.name},   {"rtl", row.rtl},
+             {"active", row.active},       {"audio", row.audio}, {"readers", row.readers},
              {"listeners", row.listeners}, {"voice", row.voice}};
     if (row.always) out["always"] = *row.always;
     if (row.voiceRunning) out["voiceRunning"] = *row.voiceRunning;
@@ -155,14 +155,10 @@ JSON status(const SessionInfo& s, std::int64_t seq, double now)
     if (s.voiceWarning) out["voiceWarning"] = *s.voiceWarning;
     if (s.interfaceOutput) {
         const auto& io = *s.interfaceOutput;
-        out["interfaceOutput"] = JSON{{"enabled", io.enabled},
-                                      {"language", io.language},
-                                      {"state", std::string(toString(io.state))},
-                                      {"stateText", io.stateText},
-                                      {"device", io.deviceName},
-                                      {"deviceUID", io.deviceUID},
-                                      {"channels", io.channels},
-                                      {"gainDb", io.gainDb}};
+        out["interfaceOutput"] =
+            JSON{{"enabled", io.enabled},     {"language", io.language}, {"state", std::string(toString(io.state))},
+                 {"stateText", io.stateText}, {"device", io.deviceName}, {"deviceUID", io.deviceUID},
+                 {"channels", io.channels},   {"gainDb", io.gainDb}};
     }
     return out;
 }
@@ -239,8 +235,8 @@ JSON vorausschau(const VorausschauPause& pause)
 JSON countdown(const std::optional<CountdownStand>& stand, double now)
 {
     if (!stand)
-        return JSON{{"name", nullptr}, {"rest", nullptr}, {"laeuft", false}, {"quelle", nullptr},
-                    {"t", rounded(now, 3)}};
+        return JSON{
+            {"name", nullptr}, {"rest", nullptr}, {"laeuft", false}, {"quelle", nullptr}, {"t", rounded(now, 3)}};
     return JSON{{"name", stand->name},
                 {"rest", stand->rest},
                 {"laeuft", stand->laeuft},

@@ -1,6 +1,8 @@
 // The JSON API under /api/v1: its routes with their roles, parameters, body limits and the
 // uniform answers and errors; the operations behind them are APIOperations'.
 
+#include "server/api/APIRoutes.hpp"
+
 #include <fstream>
 #include <iterator>
 
@@ -14,7 +16,6 @@
 #include "server/ServerJSON.hpp"
 #include "server/api/APIFormat.hpp"
 #include "server/api/APIOperations.hpp"
-#include "server/api/APIRoutes.hpp"
 #include "server/history/VerlaufRecords.hpp"
 
 namespace kelvane {
@@ -41,7 +42,8 @@ using ServerHandler = LiveServer::ServerHandler;
 // A ControllerError that an operation lets through is an internal error here, not a reply.
 template <class Op> Handler answered(LiveServer& server, std::optional<Role> role, Op op)
 {
-    ServerHandler body = [op](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+    ServerHandler body = [op](LiveServer& self, Request& request,
+                              LiveRequestContext& context) -> asio::awaitable<Response> {
         APIOperations ops(*self.controller(), self.apiShared(), VerlaufKontext::quelle(context));
         std::optional<HTTPError> failure;
         try {
@@ -161,27 +163,26 @@ void LiveServer::addAPIRoutes(Router& router)
             answered(self, Role::read, [](APIOperations& ops, LiveServer&, Request& request, LiveRequestContext&) {
                 return ops.sessions(queryInt(request, "limit", 50));
             }));
-    api.get("/sessions/{id}/transcript",
-            answered(self, Role::read,
-                     [](APIOperations& ops, LiveServer&, Request& request, LiveRequestContext& context) {
-                         const std::string id(context.parameter("id").value_or(""));
-                         if (!APIOperations::isLiveID(id) && !isSafePathComponent(id)) throw HTTPError(400);
-                         return ops.sessionTranscript(id, queryInt(request, "since", 0),
-                                                      queryInt(request, "limit", 5000),
-                                                      LangFilter::parse(request.queryParameter("lang")));
-                     }));
-    api.get("/sessions/{id}/vtt/{lang}",
-            guarded(Role::read,
-                    [](LiveServer& server, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
-                        const std::string id(context.parameter("id").value_or(""));
-                        const std::string lang(context.parameter("lang").value_or(""));
-                        const auto folder = co_await server.controller()->recordingsFolder();
-                        std::optional<std::filesystem::path> file;
-                        if (folder && isSafePathComponent(id) && isSafePathComponent(lang))
-                            file = RecordingArchive{*folder}.subtitleFile(id, lang);
-                        if (!file) throw HTTPError(404, "keine WebVTT-Datei");
-                        co_return co_await server.serveFile(*file, *folder, "no-store");
-                    }));
+    api.get(
+        "/sessions/{id}/transcript",
+        answered(self, Role::read, [](APIOperations& ops, LiveServer&, Request& request, LiveRequestContext& context) {
+            const std::string id(context.parameter("id").value_or(""));
+            if (!APIOperations::isLiveID(id) && !isSafePathComponent(id)) throw HTTPError(400);
+            return ops.sessionTranscript(id, queryInt(request, "since", 0), queryInt(request, "limit", 5000),
+                                         LangFilter::parse(request.queryParameter("lang")));
+        }));
+    api.get(
+        "/sessions/{id}/vtt/{lang}",
+        guarded(Role::read, [](LiveServer& server, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
+            const std::string id(context.parameter("id").value_or(""));
+            const std::string lang(context.parameter("lang").value_or(""));
+            const auto folder = co_await server.controller()->recordingsFolder();
+            std::optional<std::filesystem::path> file;
+            if (folder && isSafePathComponent(id) && isSafePathComponent(lang))
+                file = RecordingArchive{*folder}.subtitleFile(id, lang);
+            if (!file) throw HTTPError(404, "keine WebVTT-Datei");
+            co_return co_await server.serveFile(*file, *folder, "no-store");
+        }));
     api.get("/search",
             answered(self, Role::read, [](APIOperations& ops, LiveServer&, Request& request, LiveRequestContext&) {
                 return ops.search(request.queryParameter("q").value_or(""),
@@ -211,25 +212,24 @@ void LiveServer::addAPIRoutes(Router& router)
                                              co_return co_await ops.ablaufGezeigt(std::move(body));
                                          }));
     api.get("/vorausschau",
-            answered(self, Role::read, [](APIOperations& ops, LiveServer&, Request&, LiveRequestContext&) {
-                return ops.vorausschau();
-            }));
+            answered(self, Role::read,
+                     [](APIOperations& ops, LiveServer&, Request&, LiveRequestContext&) { return ops.vorausschau(); }));
     api.put("/vorausschau", answered(self, Role::technik,
                                      [](APIOperations& ops, LiveServer&, Request& request,
                                         LiveRequestContext&) -> asio::awaitable<JSON> {
                                          std::string body = co_await request.collectBody(smallBody);
                                          co_return co_await ops.setVorausschau(std::move(body));
                                      }));
-    api.get("/cues", answered(self, Role::read, [](APIOperations& ops, LiveServer&, Request& request, LiveRequestContext&) {
+    api.get("/cues",
+            answered(self, Role::read, [](APIOperations& ops, LiveServer&, Request& request, LiveRequestContext&) {
                 const auto after = request.queryParameter("after");
                 return ops.cues(queryInt(request, "limit", 50), after ? finiteDecimal(*after) : std::nullopt);
             }));
     addAPIStreamRoute(self, api);
     api.post("/session/{action}",
-             answered(self, Role::technik,
-                      [](APIOperations& ops, LiveServer&, Request&, LiveRequestContext& context) {
-                          return ops.sessionAction(std::string(context.parameter("action").value_or("")));
-                      }));
+             answered(self, Role::technik, [](APIOperations& ops, LiveServer&, Request&, LiveRequestContext& context) {
+                 return ops.sessionAction(std::string(context.parameter("action").value_or("")));
+             }));
     api.post("/speaker", answered(self, Role::technik,
                                   [](APIOperations& ops, LiveServer&, Request& request,
                                      LiveRequestContext&) -> asio::awaitable<JSON> {

@@ -183,7 +183,8 @@ public:
                 if (!co_await send(**text)) co_return;
         };
         auto inbound = [&]() -> asio::awaitable<void> {
-            if (reader) co_await reader();
+            if (reader)
+                co_await reader();
             else {
                 // Without an inbound side this child never ends on its own.
                 asio::steady_timer forever(co_await asio::this_coro::executor, asio::steady_timer::time_point::max());
@@ -246,36 +247,36 @@ using namespace KELVANE_FILE_LOCAL;
 
 void addAPIStreamRoute(LiveServer& server, Router::Group& api)
 {
-    api.get("/stream",
-            server.guarded([](LiveServer& self, Request& request,
-                              LiveRequestContext& context) -> asio::awaitable<Response> {
-                const auto role = co_await self.streamRole(request, context);
-                if (!role) throw HTTPError(401, "Anmeldung nötig");
-                auto connection = std::make_shared<APIConnection>(
-                    self.shared_from_this(), co_await asio::this_coro::executor, LangFilter::parse(request.queryParameter("lang")),
-                    request.queryParameter("partial") != std::optional<std::string>("0"));
-                co_await connection->open(sinceOf(request, true));
-                const AssistantMonitor::Verbindung record{"sse", *role, carriesToken(request), wallNow(self)};
+    api.get("/stream", server.guarded([](LiveServer& self, Request& request,
+                                         LiveRequestContext& context) -> asio::awaitable<Response> {
+        const auto role = co_await self.streamRole(request, context);
+        if (!role) throw HTTPError(401, "Anmeldung nötig");
+        auto connection =
+            std::make_shared<APIConnection>(self.shared_from_this(), co_await asio::this_coro::executor,
+                                            LangFilter::parse(request.queryParameter("lang")),
+                                            request.queryParameter("partial") != std::optional<std::string>("0"));
+        co_await connection->open(sinceOf(request, true));
+        const AssistantMonitor::Verbindung record{"sse", *role, carriesToken(request), wallNow(self)};
 
-                Response reply(200);
-                reply.set("Content-Type", "text/event-stream; charset=utf-8");
-                reply.set("Cache-Control", "no-store");
-                reply.set("X-Accel-Buffering", "no");
-                reply.closeConnection = true;
-                auto server = self.shared_from_this();
-                reply.stream = [connection, server, record](BodyStream& out) -> asio::awaitable<void> {
-                    auto& monitor = server->apiShared().monitor;
-                    const std::int64_t number = monitor.verbinden(record);
-                    APIConnection::Send send = [&out](const std::string& text) -> asio::awaitable<bool> {
-                        const std::string frame = sseFrame(text);
-                        co_return co_await out.write(frame);
-                    };
-                    if (co_await out.write("retry: 2000\n\n")) co_await connection->run(send);
-                    connection->cleanUp();
-                    monitor.trennen(number);
-                };
-                co_return reply;
-            }));
+        Response reply(200);
+        reply.set("Content-Type", "text/event-stream; charset=utf-8");
+        reply.set("Cache-Control", "no-store");
+        reply.set("X-Accel-Buffering", "no");
+        reply.closeConnection = true;
+        auto server = self.shared_from_this();
+        reply.stream = [connection, server, record](BodyStream& out) -> asio::awaitable<void> {
+            auto& monitor = server->apiShared().monitor;
+            const std::int64_t number = monitor.verbinden(record);
+            APIConnection::Send send = [&out](const std::string& text) -> asio::awaitable<bool> {
+                const std::string frame = sseFrame(text);
+                co_return co_await out.write(frame);
+            };
+            if (co_await out.write("retry: 2000\n\n")) co_await connection->run(send);
+            connection->cleanUp();
+            monitor.trennen(number);
+        };
+        co_return reply;
+    }));
 }
 
 void LiveServer::addAPIWebSocketRoute(WebSocketRouter& router)

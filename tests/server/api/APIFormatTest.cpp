@@ -40,8 +40,7 @@ TEST(APIFormatTest, WritesNumbersByTheNumberRule)
     };
     for (const auto& c : cases) EXPECT_EQ(written(c.value), c.text) << c.text;
     // Whatever the shortest form, it reads back as the same double.
-    for (double x : {0.1 + 0.2, 1.0 / 3.0, 123456.789e300, 5e-324})
-        EXPECT_EQ(JSON::parse(written(x)).get<double>(), x);
+    for (double x : {0.1 + 0.2, 1.0 / 3.0, 123456.789e300, 5e-324}) EXPECT_EQ(JSON::parse(written(x)).get<double>(), x);
 }
 
 TEST(APIFormatTest, WritesStringsWithTheSmallEscapingTable)

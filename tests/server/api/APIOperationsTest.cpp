@@ -110,11 +110,13 @@ TEST(APIOperationsTest, GlossaryEntryValidationRefusesWithItsTextsAndStoresNothi
         {JSON{{"term", std::string(121, 'x')}}, "400 term fehlt oder ist zu lang"},
         {JSON{{"term", "Gnade"}, {"newTerm", std::string(121, 'x')}}, "400 newTerm zu lang"},
         {JSON{{"term", "Gnade"}, {"translations", "grace"}}, "400 translations muss ein Objekt {Sprache: Text} sein"},
-        {JSON{{"term", "Gnade"}, {"translations", {{"abcdefghijklm", "x"}}}}, "400 Übersetzung für abcdefghijklm ungültig"},
+        {JSON{{"term", "Gnade"}, {"translations", {{"abcdefghijklm", "x"}}}},
+         "400 Übersetzung für abcdefghijklm ungültig"},
         {JSON{{"term", "Gnade"}, {"translations", {{"e/n", "x"}}}}, "400 Übersetzung für e/n ungültig"},
         {JSON{{"term", "Gnade"}, {"translations", {{"en", 5}}}}, "400 Übersetzung für en ungültig"},
         {JSON{{"term", "Gnade"}, {"rule", "egal"}}, R"(400 rule: "bleibt englisch", "wird übersetzt" oder leer)"},
-        {JSON{{"term", "Gnade"}, {"misheard", "gnade"}}, "400 misheard muss eine Liste sein (Text oder {heard, replace, context})"},
+        {JSON{{"term", "Gnade"}, {"misheard", "gnade"}},
+         "400 misheard muss eine Liste sein (Text oder {heard, replace, context})"},
         {JSON{{"term", "Gnade"}, {"misheard", JSON(std::vector<std::string>(51, "x"))}},
          "400 misheard muss eine Liste sein (Text oder {heard, replace, context})"},
         {JSON{{"term", "Gnade"}, {"misheard", JSON::array({JSON{{"replace", "x"}}})}},
@@ -149,11 +151,13 @@ TEST(APIOperationsTest, GlossaryEntryAddEditRenameAndDelete)
     EXPECT_EQ(edited["entry"]["translations"], (JSON{{"fr", "grâce"}}));
     EXPECT_FALSE(rig.run(rig.mock->glossary())[0].core.has_value());
 
-    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.setGlossaryEntry(JSON{{"term", "Gnade"}, {"newTerm", "SEGEN"}}); }),
+    EXPECT_EQ(rig.refusal(
+                  [](APIOperations& op) { return op.setGlossaryEntry(JSON{{"term", "Gnade"}, {"newTerm", "SEGEN"}}); }),
               "400 „SEGEN“ steht schon im Glossar");
     EXPECT_EQ(rig.run(o.setGlossaryEntry(JSON{{"term", "Gnade"}, {"newTerm", "GNADE"}}))["entry"]["term"], "GNADE");
 
-    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.deleteGlossaryEntry(""); }), "404 „“ steht nicht im Glossar");
+    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.deleteGlossaryEntry(""); }),
+              "404 „“ steht nicht im Glossar");
     const auto deleted = rig.run(o.deleteGlossaryEntry(" gnade "));
     EXPECT_EQ(deleted, (JSON{{"deleted", "GNADE"}, {"count", 1}}));
     EXPECT_TRUE(rig.logged("API: Glossar-Eintrag gelöscht"));
@@ -216,9 +220,11 @@ TEST(APIOperationsTest, BriefingLimitsAndAppend)
 {
     Rig rig;
     auto o = rig.ops();
-    EXPECT_EQ(rig.run(o.setBriefing(std::string(20000, 'h'), std::nullopt, false))["hints"].get<std::string>().size(), 20000u);
-    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.setBriefing(std::string(20001, 'h'), std::nullopt, false); }),
-              "400 Hinweise zu lang (max. 20 000 Zeichen)");
+    EXPECT_EQ(rig.run(o.setBriefing(std::string(20000, 'h'), std::nullopt, false))["hints"].get<std::string>().size(),
+              20000u);
+    EXPECT_EQ(
+        rig.refusal([](APIOperations& op) { return op.setBriefing(std::string(20001, 'h'), std::nullopt, false); }),
+        "400 Hinweise zu lang (max. 20 000 Zeichen)");
     rig.run(o.setBriefing("erst", std::nullopt, false));
     EXPECT_EQ(rig.run(o.setBriefing("dann", std::nullopt, true))["hints"], "erst\ndann");
     // The hints are stored before the topic is refused.

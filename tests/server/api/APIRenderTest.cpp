@@ -22,8 +22,10 @@ TEST(APIRenderTest, TimingObjectFromAudioTimesStampsAndSessionStart)
         JSON expected;
     } cases[] = {
         {timed(std::nullopt, std::nullopt, std::nullopt), std::nullopt, JSON::object()},
-        {timed(10.0, 12.5, 1000.0), std::nullopt, JSON{{"start", 10}, {"end", 12.5}, {"wallEnd", 1000}, {"wallStart", 997.5}}},
-        {timed(12.5, 10.0, 1000.0), std::nullopt, JSON{{"start", 12.5}, {"end", 10}, {"wallEnd", 1000}, {"wallStart", 1000}}},
+        {timed(10.0, 12.5, 1000.0), std::nullopt,
+         JSON{{"start", 10}, {"end", 12.5}, {"wallEnd", 1000}, {"wallStart", 997.5}}},
+        {timed(12.5, 10.0, 1000.0), std::nullopt,
+         JSON{{"start", 12.5}, {"end", 10}, {"wallEnd", 1000}, {"wallStart", 1000}}},
         {timed(3.25, std::nullopt, std::nullopt), 2000.0, JSON{{"start", 3.25}, {"wallStart", 2003.25}}},
         {timed(1.0, 3.0, std::nullopt), 2000.0, JSON{{"start", 1}, {"end", 3}, {"wallEnd", 2003}, {"wallStart", 2001}}},
         {timed(1.23456, std::nullopt, 5.0), 2000.0, JSON{{"start", 1.235}, {"wallEnd", 5}}},
@@ -78,13 +80,19 @@ TEST(APIRenderTest, StatusObjectRoundsAndFillsNulls)
     info.speaker->currentID = "p1";
     status = APIFormat::status(info, 7, 1000.0);
     EXPECT_EQ(status["sessionStart"], 987.66);
-    EXPECT_EQ(status["speaker"], (JSON{{"mode", "auto"}, {"state", "speaker"}, {"id", "p1"}, {"name", nullptr},
-                                       {"gender", nullptr}, {"detected", ""}}));
+    EXPECT_EQ(status["speaker"], (JSON{{"mode", "auto"},
+                                       {"state", "speaker"},
+                                       {"id", "p1"},
+                                       {"name", nullptr},
+                                       {"gender", nullptr},
+                                       {"detected", ""}}));
 }
 
 TEST(APIRenderTest, CurrentCuesKeepTheNewestStateOfEachCueNotOver)
 {
-    const auto cue = [](std::int64_t id, Cue::Stufe stufe) { return Cue(id, Cue::Art::vers, stufe, {}, "", 0, Cue::Quelle::stelle, 0); };
+    const auto cue = [](std::int64_t id, Cue::Stufe stufe) {
+        return Cue(id, Cue::Art::vers, stufe, {}, "", 0, Cue::Quelle::stelle, 0);
+    };
     const auto current = APIFormat::currentCues({cue(1, Cue::Stufe::sicher), cue(2, Cue::Stufe::vorahnung),
                                                  cue(1, Cue::Stufe::vorbei), cue(3, Cue::Stufe::sicher)});
     ASSERT_EQ(current.size(), 2u);
@@ -95,8 +103,9 @@ TEST(APIRenderTest, CurrentCuesKeepTheNewestStateOfEachCueNotOver)
     timedCue.t = 12.34567;
     timedCue.inS = 2.25;
     timedCue.kandidaten = {Cue::Kandidat(std::string("e1"), std::nullopt, std::nullopt, std::nullopt, 0.5)};
-    EXPECT_EQ(APIFormat::text(APIFormat::cue(timedCue)),
-              R"({"art":"vers","grund":"","id":9,"inS":2.3,"kandidaten":[{"id":"e1","sicherheit":0.5}],"quelle":"stelle","seq":0,"stufe":"sicher","t":12.346})");
+    EXPECT_EQ(
+        APIFormat::text(APIFormat::cue(timedCue)),
+        R"({"art":"vers","grund":"","id":9,"inS":2.3,"kandidaten":[{"id":"e1","sicherheit":0.5}],"quelle":"stelle","seq":0,"stufe":"sicher","t":12.346})");
 }
 
 TEST(APIRenderTest, CountdownAndScreenWithoutState)
@@ -109,7 +118,8 @@ TEST(APIRenderTest, CountdownAndScreenWithoutState)
     const auto screen = APIFormat::leinwand(stand);
     EXPECT_EQ(screen["eintrag"]["art"], "sprecher");
     EXPECT_FALSE(screen["eintrag"].contains("teil"));
-    EXPECT_EQ(APIFormat::vorausschau(VorausschauPause{}), (JSON{{"pausiert", false}, {"seit", nullptr}, {"von", nullptr}}));
+    EXPECT_EQ(APIFormat::vorausschau(VorausschauPause{}),
+              (JSON{{"pausiert", false}, {"seit", nullptr}, {"von", nullptr}}));
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -1,5 +1,7 @@
 // The /api/v1 routes and the event stream on a real server on a loopback port.
 
+#include "server/api/APIRoutes.hpp"
+
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -15,7 +17,6 @@
 #include "core/util/BundledResources.hpp"
 #include "server/ServerHarness.hpp"
 #include "server/api/APIOperations.hpp"
-#include "server/api/APIRoutes.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -29,10 +30,7 @@ struct APIServer {
                                                           server.apiShared().pingEvery = 100ms;
                                                           server.apiShared().statusEvery = 50ms;
                                                       }}};
-    APIServer()
-    {
-        rs.controller->setTokens({{"r", Role::read}, {"t", Role::technik}, {"a", Role::admin}});
-    }
+    APIServer() { rs.controller->setTokens({{"r", Role::read}, {"t", Role::technik}, {"a", Role::admin}}); }
     int port() const { return rs.port; }
 };
 
@@ -55,8 +53,7 @@ std::string errorMessage(const test::HTTPReply& reply)
 // A client that reads a streamed reply as it comes.
 class StreamClient {
 public:
-    StreamClient(int port, const std::string& target, const std::vector<std::string>& headers = {})
-        : socket_(io_)
+    StreamClient(int port, const std::string& target, const std::vector<std::string>& headers = {}) : socket_(io_)
     {
         socket_.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
         std::string raw = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n";
@@ -192,9 +189,11 @@ TEST(APIRoutesTest, QueryIntegersFallBackToTheDefault)
     APIServer api;
     api.rs.controller->setSentences(numbered(1, 30));
     const auto count = [&](const std::string& limit) {
-        return JSON::parse(test::get(api.port(), "/api/v1/transcript?limit=" + limit, {bearer("r")}).body)["sentences"].size();
+        return JSON::parse(test::get(api.port(), "/api/v1/transcript?limit=" + limit, {bearer("r")}).body)["sentences"]
+            .size();
     };
-    for (const std::string fallback : {"abc", "", "1.5", "99999999999999999999", "+", "%207"}) EXPECT_EQ(count(fallback), 30u) << fallback;
+    for (const std::string fallback : {"abc", "", "1.5", "99999999999999999999", "+", "%207"})
+        EXPECT_EQ(count(fallback), 30u) << fallback;
     EXPECT_EQ(count("%2B7"), 7u);
     EXPECT_EQ(count("-3"), 1u);
 }
@@ -333,8 +332,10 @@ TEST(APIRoutesTest, EventSocketSendsTheSameMessages)
 
 TEST(APIRoutesTest, SSEFramesAndLanguageValues)
 {
-    EXPECT_EQ(sseFrame(R"({"seq":4,"type":"sentence"})"), "event: sentence\nid: 4\ndata: {\"seq\":4,\"type\":\"sentence\"}\n\n");
-    EXPECT_EQ(sseFrame(R"({"seq":4,"type":"translation"})"), "event: translation\ndata: {\"seq\":4,\"type\":\"translation\"}\n\n");
+    EXPECT_EQ(sseFrame(R"({"seq":4,"type":"sentence"})"),
+              "event: sentence\nid: 4\ndata: {\"seq\":4,\"type\":\"sentence\"}\n\n");
+    EXPECT_EQ(sseFrame(R"({"seq":4,"type":"translation"})"),
+              "event: translation\ndata: {\"seq\":4,\"type\":\"translation\"}\n\n");
     EXPECT_EQ(sseFrame("kaputt"), "event: message\ndata: kaputt\n\n");
     EXPECT_EQ(langsValue(LangFilter::some({"fr", "en"})), JSON::array({"en", "fr"}));
 }

@@ -34,7 +34,8 @@ TEST(APIStreamStateTest, FiltersPartialsAndTranslations)
     state.langs = LangFilter::some({"en"});
     EXPECT_TRUE(send(state, E::Partial{"hallo", SourceLanguage::de()}).empty());
     EXPECT_TRUE(send(state, E::Translation{1, "fr", "bonjour"}).empty());
-    EXPECT_EQ(send(state, E::TranslationFailed{1}), std::vector<std::string>{R"({"seq":1,"type":"translation_failed"})"});
+    EXPECT_EQ(send(state, E::TranslationFailed{1}),
+              std::vector<std::string>{R"({"seq":1,"type":"translation_failed"})"});
     // Never rendered: only the translation's own keys.
     EXPECT_EQ(send(state, E::Translation{1, "en", "hi"}, 100.00049),
               std::vector<std::string>{R"({"lang":"en","seq":1,"t":100,"text":"hi","type":"translation"})"});
@@ -72,7 +73,8 @@ TEST(APIStreamStateTest, TranslationsCarryTheTimesOfTheirSentence)
 TEST(APIStreamStateTest, PrunesTheTimesOnceMoreThan400AreKept)
 {
     APIStreamState state;
-    for (std::int64_t n = 1; n <= 400; ++n) send(state, PipelineEvent::Sentence{Sentence(n, SourceLanguage::de(), "x")});
+    for (std::int64_t n = 1; n <= 400; ++n)
+        send(state, PipelineEvent::Sentence{Sentence(n, SourceLanguage::de(), "x")});
     EXPECT_EQ(state.times.size(), 400u);
     send(state, PipelineEvent::Sentence{Sentence(401, SourceLanguage::de(), "x")});
     EXPECT_EQ(state.times.size(), 300u);
