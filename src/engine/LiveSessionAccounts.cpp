@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/http/HTTPClient.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/translation/TranslationMinuteMeter.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
@@ -109,7 +110,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::costsJSON()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::costsJSON);
     const bool paid = !creditMeter()->paidLanguages().empty();
-    const AccountAnswer answer = co_await (paid ? elevenAccount(60, false) : elevenAccount(0, true));
+    const double maxAge = paid ? 60.0 : 0.0;
+    const AccountAnswer answer = co_await elevenAccount(maxAge, !paid);
     const double at = now();
     const ElevenCreditsStatus credits = creditMeter()->snapshot(at);
 
