@@ -7,6 +7,8 @@
 //                                 threads' CPU and whether any client missed a sentence
 //   api_bench backlog             connect with since=0 over 5 000 held sentences: time until
 //                                 the backlog of 500 has arrived
+//   api_bench writer              the JSON writer on a tree of about 1 MB: MB/s (the same
+//                                 measurement as kelvane_bench's APIWriterOnAMegabyteTree)
 
 #include <sys/resource.h>
 
@@ -33,6 +35,7 @@
 
 #include "fakes/FakeLiveSessionController.hpp"
 #include "server/LiveServer.hpp"
+#include "server/api/APIFormat.hpp"
 
 namespace {
 
@@ -250,6 +253,38 @@ int backlogBench()
     return times.back() <= 100.0 ? 0 : 1;
 }
 
+int writerBench()
+{
+    JSON sentences = JSON::array();
+    for (int n = 1; n <= 2000; ++n)
+        sentences.push_back(JSON{{"seq", n},
+                                 {"source", "de"},
+                                 {"text", "Und Gott sprach: „Es werde Licht!“ Und es ward Licht. Satz " + std::to_string(n)},
+                                 {"translations", {{"en", "And God said, \"Let there be light,\" and there was light."},
+                                                   {"fr", "Dieu dit : « Que la lumière soit ! » Et la lumière fut."},
+                                                   {"uk", "І сказав Бог: Хай станеться світло! І сталося світло."}}},
+                                 {"start", n * 2.5},
+                                 {"end", n * 2.5 + 1.75},
+                                 {"wallStart", 1734450000.125 + n},
+                                 {"wallEnd", 1734450001.875 + n},
+                                 {"references", JSON::array({"1. Mose 1,3"})}});
+    const JSON tree{{"session", "aktuell"}, {"live", true}, {"seq", 2000}, {"sentences", std::move(sentences)}};
+    std::string out;
+    std::size_t bytes = 0;
+    const auto t0 = Clock::now();
+    int rounds = 0;
+    while (Clock::now() - t0 < std::chrono::seconds(3)) {
+        out.clear();
+        APIFormat::appendJSON(tree, out);
+        bytes += out.size();
+        ++rounds;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double rate = static_cast<double>(bytes) / seconds / 1e6;
+    std::printf("writer: %.2f MB tree, %d rounds, %.0f MB/s\n", static_cast<double>(out.size()) / 1e6, rounds, rate);
+    return rate >= 50 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -260,6 +295,7 @@ int main(int argc, char** argv)
     if (mode == "status") return statusBench(seconds);
     if (mode == "stream") return streamBench(seconds);
     if (mode == "backlog") return backlogBench();
+    if (mode == "writer") return writerBench();
     std::fprintf(stderr, "Aufruf: api_bench status|stream|backlog [Sekunden]\n");
     return 2;
 }

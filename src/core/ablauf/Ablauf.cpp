@@ -6,7 +6,7 @@
 
 namespace kelvane {
 
-namespace {
+namespace KELVANE_FILE_LOCAL {
 
 constexpr auto teilFields =
     std::make_tuple(json::field("id", &Ablauf::Teil::id), json::field("stelle", &Ablauf::Teil::stelle),
@@ -30,7 +30,9 @@ std::optional<BibleReference> firstReference(const std::optional<std::string>& t
     return found.front();
 }
 
-} // namespace
+} // namespace KELVANE_FILE_LOCAL
+
+using namespace KELVANE_FILE_LOCAL;
 
 void to_json(JSON& j, const Ablauf::Teil& v) { json::putFields(j, v, teilFields); }
 void from_json(const JSON& j, Ablauf::Teil& v) { v = json::readFields(j, teilFields); }

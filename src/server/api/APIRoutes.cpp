@@ -71,11 +71,22 @@ std::optional<bool> boolField(const JSON& object, std::string_view key)
     return m && m->is_boolean() ? std::optional<bool>(m->get<bool>()) : std::nullopt;
 }
 
+std::optional<std::string> documentFile(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return data;
+}
+
 asio::awaitable<Response> documentation(std::string_view name)
 {
     const auto file = BundledResources::url(name);
     std::optional<std::string> data;
-    if (file) data = readWholeFile(*file);
+    if (file) data = documentFile(*file);
     if (!data) throw HTTPError(404, "Doku nicht gefunden");
     Response reply(200);
     reply.set("Content-Type", "text/markdown; charset=utf-8");
@@ -104,16 +115,6 @@ bool carriesToken(const Request& request)
     return token && !token->empty();
 }
 
-std::optional<std::string> readWholeFile(const std::filesystem::path& file)
-{
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return data;
-}
 
 APIShared& LiveServer::apiShared()
 {

@@ -26,7 +26,6 @@ std::int64_t queryInt(const Request& request, std::string_view name, std::int64_
 // The request presents a token itself: a Bearer header (whatever follows) or a non-empty
 // "token" query parameter. The token is not checked.
 bool carriesToken(const Request& request);
-std::optional<std::string> readWholeFile(const std::filesystem::path& file);
 
 // One message as a server-sent event: "event: <type>", "id: <seq>" for sentences, "data: …".
 std::string sseFrame(std::string_view message);

@@ -309,6 +309,31 @@ TEST(APIRoutesTest, StreamResumesAfterTheLastEventIDAndHonoursPartialOff)
     EXPECT_FALSE(noBacklog.waitFor("event: backlog", 300ms));
 }
 
+TEST(APIRoutesTest, AClientThatDoesNotReadHoldsUpNoOther)
+{
+    APIServer api;
+    auto& controller = *api.rs.controller;
+    StreamClient stuck(api.port(), "/api/v1/stream", {bearer("r")});
+    StreamClient reader(api.port(), "/api/v1/stream", {bearer("r")});
+    ASSERT_TRUE(reader.waitFor("event: hello\n"));
+    ASSERT_TRUE(test::eventually([&] { return controller.eventStreams() > 0; }));
+    // 20 MB of sentences: far more than the stuck client's socket holds.
+    const std::string text(20000, 'x');
+    std::int64_t seq = 0;
+    for (int round = 0; round < 10; ++round) {
+        for (int i = 0; i < 100; ++i)
+            controller.emit(PipelineEvent{PipelineEvent::Sentence{Sentence(++seq, SourceLanguage::de(), text)}});
+        ASSERT_TRUE(reader.waitFor("id: " + std::to_string(seq) + "\n", 10000ms)) << seq;
+    }
+    // Every sentence reached the reading client, in order.
+    std::size_t count = 0;
+    for (std::size_t at = reader.text().find("event: sentence\n"); at != std::string::npos;
+         at = reader.text().find("event: sentence\n", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1000u);
+    stuck.close();
+}
+
 TEST(APIRoutesTest, EventSocketSendsTheSameMessages)
 {
     APIServer api;
