@@ -127,7 +127,8 @@ TEST(LiveSessionAdapter, FoldersAreAlwaysThereAndMissingFeaturesAnswerAsDefaults
     EXPECT_EQ(*recordings, LiveSessionController::Path("/srv/aufnahmen"));
     ASSERT_TRUE(logs);
     EXPECT_FALSE(logs->empty());
-    EXPECT_EQ(account, "{}");
+    // Without an ElevenLabs key the account answers the failure form (Part 9.116), not an empty object.
+    EXPECT_EQ(account, "{\"error\":\"kein Schlüssel\"}");
     ASSERT_TRUE(saveError);
     EXPECT_EQ(*saveError, ControllerError::unavailable("Sprecherkarten nicht verfügbar"));
 }

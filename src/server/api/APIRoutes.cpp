@@ -115,7 +115,6 @@ bool carriesToken(const Request& request)
     return token && !token->empty();
 }
 
-
 APIShared& LiveServer::apiShared()
 {
     std::call_once(apiOnce_, [this] {
