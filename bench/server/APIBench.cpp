@@ -243,7 +243,8 @@ int backlogBench()
                                 "GET /api/v1/stream?token=r&lang=en&since=0 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")));
         asio::streambuf buffer;
         asio::read_until(socket, buffer, "event: backlog\n");
-        asio::read_until(socket, buffer, "]}\n\n");
+        // The message's keys are in byte order: "type" closes it.
+        asio::read_until(socket, buffer, "\"type\":\"backlog\"}\n\n");
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
     std::sort(times.begin(), times.end());
