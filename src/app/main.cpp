@@ -258,6 +258,11 @@ int main(int argc, char** argv)
     config->voiceDirector.emplace();
     config->voiceDirector->neuralEngine = kelvane::EspeakNeuralVoice::factory();
     config->makeRecorder = kelvane::SessionFolderRecorder::factory();
+    // A fixed cloud-voice account answer instead of the service, for tests and demonstrations.
+    if (const char* account = std::getenv("KELVANELIVE_FAKE_ELEVEN_ACCOUNT"))
+        config->elevenAccountFetch = [text = std::string(account)]() -> boost::asio::awaitable<std::string> {
+            co_return text;
+        };
 
     kelvane::Dienste::install(
         std::make_shared<kelvane::Dienste>(kelvane::Dienste::processConfig(kelvane::makeKeychainStore())));

@@ -100,6 +100,7 @@ class SoundClassifier;
 class TokenUsageStore;
 class TranslationCoordinator;
 class TranslationMinuteMeter;
+class ElevenCreditMeter;
 class VoiceDirector;
 struct LaneTiming;
 struct SegmentedSentence;
@@ -218,6 +219,20 @@ public:
     Task<std::optional<TestPlayerStatus>> testPlayerStatus() override;
     Task<std::optional<TestFileMedia>> testFileMedia(std::string id) override;
     Task<Bytes> costsJSON() override;
+    Task<Bytes> elevenLabsAccountJSON() override;
+
+    // --- Service accounts and costs (LiveSessionAccounts.cpp) ---
+    struct AccountAnswer {
+        JSON account;
+        double at = 0;
+    };
+    // The cloud-voice account answer, cached: a failure counts for at least 60 s (with
+    // standard ages exactly 60 s), any other answer for maxAge (standard: 300 s); while a
+    // fetch runs the cached answer is given. Never fails.
+    Task<AccountAnswer> elevenAccount(double maxAge, bool standardAges);
+    // A test account with "fakeCreditsPerChar" or "fakeCreditsPerMinute": "used" grows with
+    // the characters sent and the minutes since it was first seen.
+    JSON applyFakeCredits(JSON account);
 
     // The token of the settings; the first call on a fresh installation makes one.
     Task<std::string> remoteToken() override;
@@ -994,6 +1009,13 @@ private:
     TranslationStores translationStores_;
     TestFileState testFiles_;
     InterfaceOutputControllerPtr interface_;
+    // Service accounts (LiveSessionAccounts.cpp).
+    struct AccountState {
+        std::optional<AccountAnswer> cache;
+        bool fetching = false;
+        std::optional<double> fakeStart;
+    };
+    AccountState accounts_;
     InterfaceRuntime ifRuntime_;
     SpeakerState speakers_;
 };

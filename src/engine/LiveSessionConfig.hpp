@@ -85,6 +85,9 @@ struct LiveSessionConfig {
     std::function<boost::asio::awaitable<void>(double seconds)> provisionalSleep;
     // Wins over the recording setting when set.
     std::optional<bool> recordingOverride;
+    // Replaces the cloud-voice account request: its bytes (JSON text) are the account answer.
+    // Tests and the demonstration mode (KELVANELIVE_FAKE_ELEVEN_ACCOUNT) set it.
+    std::function<boost::asio::awaitable<std::string>()> elevenAccountFetch;
     // Makes the recorder of a service in the recording folder with its start (wall clock);
     // may throw. Empty: services are not recorded.
     RecorderFactory makeRecorder;

@@ -587,34 +587,5 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::deleteSpeakerClone(std::strin
     co_return speakersDocument();
 }
 
-// ---- the cloud account ----
-
-LiveSession::Task<LiveSession::Bytes> LiveSession::elevenLabsAccountJSON()
-{
-    if (!co_await resumesOn(strand())) co_return co_await enter(&LiveSession::elevenLabsAccountJSON);
-    auto lookup = config_.elevenLabsKey;
-    std::optional<std::string> key;
-    try {
-        auto job = [lookup] { return lookup ? lookup() : std::optional<std::string>(); };
-        key = co_await offStrand(std::move(job));
-    } catch (const std::exception&) {
-    }
-    const HTTPClient client;
-    JSON account = co_await ElevenLabsSynthesizer::account(client, config_.elevenLabsBaseURL, key);
-    const auto& meter = creditMeter();
-    if (const JSON* error = json::member(account, "error"); error && error->is_string()) {
-        meter->recordError(error->get<std::string>());
-    } else {
-        auto number = [&](std::string_view k) -> std::int64_t {
-            const JSON* v = json::member(account, k);
-            return v && v->is_number() ? v->get<std::int64_t>() : 0;
-        };
-        const JSON* tier = json::member(account, "tier");
-        meter->recordAccount(number("used"), number("limit"), number("resetUnix"),
-                             tier && tier->is_string() ? tier->get<std::string>() : std::string(), now());
-    }
-    account["credits"] = JSON(meter->snapshot(now()));
-    co_return speakerReply(account);
-}
 
 } // namespace kelvane

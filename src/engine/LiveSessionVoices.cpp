@@ -100,7 +100,6 @@ ControllerError suggestionFailure(const Advisor::AdvisorError& error)
     return ControllerError::unavailable("Claude hat keine brauchbaren Vorschläge geliefert – bitte nochmal versuchen.");
 }
 
-double roundedTo(double value, double step) { return std::round(value / step) * step; }
 
 } // namespace
 
@@ -168,45 +167,6 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationSuggest(Bytes js
         suggestions.push_back(JSON{{"spoken", s.spoken}, {"ipa", s.ipa}, {"note", s.note}});
     JSON reply{{"language", language}, {"ipa", result.ipa}, {"suggestions", std::move(suggestions)}};
     co_return voicesReplyText(reply);
-}
-
-LiveSession::Task<LiveSession::Bytes> LiveSession::costsJSON()
-{
-    if (!onStrand()) co_return co_await enter(&LiveSession::costsJSON);
-    const double at = now();
-
-    const ElevenCreditsStatus credits = creditMeter()->snapshot(at);
-    JSON eleven{{"fetchedAt", at},
-                {"perLanguageCreditsPerMinute", credits.perLanguageCreditsPerMinute},
-                {"creditsPerCharacter", credits.creditsPerCharacter},
-                {"calibrated", credits.calibrated},
-                {"calibrationCharacters", credits.calibrationCharacters},
-                {"usdPerCredit", credits.usdPerCredit},
-                {"priceAsOf", credits.priceAsOf},
-                {"priceSource", credits.priceSource}};
-
-    const auto& s = settings();
-    const auto& tokens = tokenStore();
-    const double total = tokens->totalUSD();
-    JSON claude{{"model", s.claudeModel},
-                {"engine", s.translatorEngine},
-                {"dayUSD", tokens->summary(at).dayUSD},
-                {"totalUSD", total}};
-    const auto rate = minuteMeter()->usdPerMinute(total, at);
-    if (rate) {
-        claude["usdPerMinute"] = rate->usd;
-        claude["measuredMinutes"] = roundedTo(rate->minutes, 0.1);
-    }
-    if (s.claudeBalanceUSD > 0 && s.claudeBalanceSetAt > 0) {
-        const double spent = std::max(total - s.claudeBalanceSpentBase, 0.0);
-        const double left = std::max(s.claudeBalanceUSD - spent, 0.0);
-        claude["balanceUSD"] = s.claudeBalanceUSD;
-        claude["balanceSetAt"] = s.claudeBalanceSetAt;
-        claude["spentSinceUSD"] = spent;
-        claude["leftUSD"] = left;
-        if (rate && rate->usd > 0) claude["minutesLeft"] = std::llround(left / rate->usd);
-    }
-    co_return voicesReplyText(JSON{{"eleven", std::move(eleven)}, {"claude", std::move(claude)}});
 }
 
 } // namespace kelvane

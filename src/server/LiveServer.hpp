@@ -42,6 +42,7 @@ class logger;
 namespace kelvane {
 
 struct LANAddress;
+struct APIShared;
 
 // How a Range header applies to n bytes.
 struct ByteRangeResult {
@@ -169,6 +170,13 @@ public:
     // failed read (a message over the limit) or a failed write would otherwise leave the other
     // children of a socket's session running and the connection open until the server stops.
     boost::asio::awaitable<void> endsQuietly(boost::asio::awaitable<void> child, std::string_view socketName);
+
+    // ---- JSON API (api/) ----
+    // What the API's requests share: history, assistant monitor, edit lock, stream timings.
+    APIShared& apiShared();
+    // The role of an event stream or event socket request: the usual lookup, else a
+    // non-empty "token" query parameter the session accepts (EventSource cannot send headers).
+    boost::asio::awaitable<std::optional<Role>> streamRole(const Request& request, const LiveRequestContext& context);
 
     // ---- routers ----
     std::shared_ptr<Router> buildRouter();
@@ -349,6 +357,9 @@ private:
     LoginThrottle loginThrottle_;
     Pause loginPause_;
     const std::shared_ptr<LoginWaits> loginWaits_ = makeLoginWaits();
+
+    std::once_flag apiOnce_;
+    std::shared_ptr<APIShared> api_;
 
     mutable std::mutex runMutex_;
     std::shared_ptr<boost::asio::cancellation_signal> runTask_;

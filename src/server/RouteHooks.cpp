@@ -15,14 +15,12 @@ Middleware passThrough()
 
 } // namespace
 
-void LiveServer::addAPIRoutes(Router&) {}
 void LiveServer::addMCPRoutes(Router&) {}
 void LiveServer::addRegieRoutes(Router&) {}
 void LiveServer::addKopplungRoutes(Router&) {}
 void LiveServer::addDiensteRoutes(Router&) {}
 void LiveServer::addTrainingRoutes(Router&) {}
 void LiveServer::addVideoSpeakerRoutes(Router&) {}
-void LiveServer::addAPIWebSocketRoute(WebSocketRouter&) {}
 void LiveServer::addRegieWebSocketRoute(WebSocketRouter&) {}
 
 Middleware LiveServer::kopplungMiddleware() { return passThrough(); }

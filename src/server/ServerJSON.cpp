@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "server/api/APIFormat.hpp"
+
 namespace kelvane {
 
 bool allFinite(const JSON& value)
@@ -21,7 +23,7 @@ std::string jsonText(const JSON& value) noexcept
 {
     try {
         if (!allFinite(value)) return "{}";
-        return value.dump(-1, ' ', false, JSON::error_handler_t::replace);
+        return APIFormat::text(value);
     } catch (const std::exception&) {
         // No memory: the message still goes out, empty.
         return "{}";

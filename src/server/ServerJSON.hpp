@@ -1,7 +1,8 @@
 #pragma once
 
-// JSON that the server writes itself: sorted keys, unescaped slashes, records encoded with
-// their own to_json (dates as seconds since 1970). Writing never throws: ill-formed UTF-8 in a
+// JSON that the server writes itself, through the one writer of APIFormat (sorted keys,
+// unescaped slashes, whole doubles as integers), records encoded with their own to_json
+// (dates as seconds since 1970). Writing never throws: ill-formed UTF-8 in a
 // text is written as U+FFFD, and a value that cannot be written (a number that is not finite)
 // becomes "{}".
 

@@ -19,7 +19,8 @@
 //                                     "glossary":[…]}: the control operations and the settings
 //                                     changes received, and the glossary as stored
 //
-// With --admin-password P (--technik-password P) that password logs in as admin (technik). The settings document starts
+// With --admin-password P (--technik-password P) that password logs in as admin (technik);
+// with --read-token T the token T grants the read role (the API's event stream takes it). The settings document starts
 // as the real admin settings of default settings.
 //
 // The standard input's end stops the server and the program.
@@ -52,6 +53,7 @@ struct Options {
     int port = 0;
     std::string adminPassword;
     std::string technikPassword;
+    std::string readToken;
 };
 
 Options parse(int argc, char** argv)
@@ -70,6 +72,8 @@ Options parse(int argc, char** argv)
             o.adminPassword = value;
         else if (key == "--technik-password")
             o.technikPassword = value;
+        else if (key == "--read-token")
+            o.readToken = value;
     }
     if (o.web.empty() || o.hls.empty()) throw std::invalid_argument("Aufruf: --web ORDNER --hls ORDNER [--port N]");
     return o;
@@ -83,6 +87,7 @@ public:
     Script(asio::io_context& io, Options options) : io_(io), options_(std::move(options))
     {
         controller_->setPasswords(options_.adminPassword, options_.technikPassword);
+        if (!options_.readToken.empty()) controller_->setTokens({{options_.readToken, Role::read}});
         controller_->setSettings(AdminSettings::object(AppSettings()));
     }
 

@@ -127,11 +127,8 @@ TEST(LiveSessionAdapter, FoldersAreAlwaysThereAndTheAccountAndCardOperationsAnsw
     EXPECT_EQ(*recordings, LiveSessionController::Path("/srv/aufnahmen"));
     ASSERT_TRUE(logs);
     EXPECT_FALSE(logs->empty());
-    // Without a key the account answers with the reason and the meter's reading.
-    const JSON accountJSON = JSON::parse(account);
-    EXPECT_EQ(accountJSON["error"], "kein Schlüssel");
-    EXPECT_EQ(accountJSON["credits"]["known"], false);
-    // A card that is no object is refused as a bad request.
+    // Without an ElevenLabs key the account answers the failure form (Part 9.116), not an empty object.
+    EXPECT_EQ(account, "{\"error\":\"kein Schlüssel\"}");
     ASSERT_TRUE(saveError);
     EXPECT_EQ(saveError->kind(), ControllerError::Kind::badRequest);
 }

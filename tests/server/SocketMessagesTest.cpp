@@ -34,12 +34,12 @@ TEST(VisitorRenderer, SermonLanguageReadersGetTheSentenceOthersTheTranslation)
     auto en = visitor("en");
     const auto s = pipeline(PipelineEvent::Sentence{sentence(7, "de", "Gott ist gut.")});
     EXPECT_EQ(LiveServer::visitorMessages(s, de, now),
-              std::vector<std::string>{R"({"seq":7,"t":1007.0,"text":"Gott ist gut.","type":"sentence"})"});
+              std::vector<std::string>{R"({"seq":7,"t":1007,"text":"Gott ist gut.","type":"sentence"})"});
     EXPECT_TRUE(LiveServer::visitorMessages(s, en, now).empty());
     // The translation carries the time the sentence was spoken.
     const auto t = pipeline(PipelineEvent::Translation{7, "en", "God is good."});
     EXPECT_EQ(LiveServer::visitorMessages(t, en, now),
-              std::vector<std::string>{R"({"seq":7,"t":1007.0,"text":"God is good.","type":"sentence"})"});
+              std::vector<std::string>{R"({"seq":7,"t":1007,"text":"God is good.","type":"sentence"})"});
     EXPECT_TRUE(LiveServer::visitorMessages(t, de, now).empty());
 }
 
@@ -159,8 +159,8 @@ TEST(Backlog, EntriesPerLanguage)
     c.timestamps.audioAt = std::map<std::string, double>{{"en", 8.5}};
     c.translations["en"] = "Three";
     EXPECT_EQ(LiveServer::backlogMessage({a, b, c}, "en", now),
-              R"({"sentences":[{"seq":1,"t":1001.0,"text":"One"},{"failed":true,"seq":2,"t":1002.0,"text":""},)"
-              R"({"a":8.5,"seq":3,"t":1003.0,"text":"Three"}],"type":"backlog"})");
+              R"({"sentences":[{"seq":1,"t":1001,"text":"One"},{"failed":true,"seq":2,"t":1002,"text":""},)"
+              R"({"a":8.5,"seq":3,"t":1003,"text":"Three"}],"type":"backlog"})");
     // Without a translation and not failed: no entry.
     EXPECT_FALSE(LiveServer::visitorEntry(c, "fr", now));
     EXPECT_EQ(LiveServer::backlogMessage({}, "de", now), R"({"sentences":[],"type":"backlog"})");

@@ -238,4 +238,19 @@ Task<VorausschauPause> LiveSessionController::setVorausschauPause(bool, std::opt
     co_return VorausschauPause{};
 }
 
+Task<Ablauf> LiveSessionController::ablauf() { co_return Ablauf{}; }
+Task<LiveSessionController::AblaufGesetzt> LiveSessionController::setAblauf(Bytes)
+{
+    throw ControllerError::unavailable("Ablauf nicht verfügbar");
+    co_return AblaufGesetzt{};
+}
+Task<std::vector<std::string>> LiveSessionController::ablaufGezeigt(std::string, std::optional<std::string>,
+                                                                    std::optional<double>)
+{
+    throw ControllerError::unavailable("Ablauf nicht verfügbar");
+    co_return std::vector<std::string>{};
+}
+Task<std::vector<std::string>> LiveSessionController::ablaufGezeigtListe() { co_return std::vector<std::string>{}; }
+Task<std::vector<std::string>> LiveSessionController::ablaufWarnungen() { co_return std::vector<std::string>{}; }
+
 } // namespace kelvane

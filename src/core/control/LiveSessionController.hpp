@@ -22,6 +22,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "core/ablauf/Ablauf.hpp"
 #include "core/control/ControllerError.hpp"
 #include "core/control/ProPresenterTestResult.hpp"
 #include "core/control/Role.hpp"
@@ -196,6 +197,21 @@ public:
     virtual Task<std::vector<Cue>> recentCues(std::int64_t limit, std::optional<double> after);
     virtual Task<VorausschauPause> vorausschauPause();
     virtual Task<VorausschauPause> setVorausschauPause(bool paused, std::optional<std::string> von);
+
+    // ---- running order ----
+    struct AblaufGesetzt {
+        Ablauf ablauf;
+        std::vector<std::string> warnungen;
+    };
+    virtual Task<Ablauf> ablauf();
+    // Parses, stores and passes on a running order; Ablauf::Fehler for invalid input.
+    virtual Task<AblaufGesetzt> setAblauf(Bytes json);
+    // Marks an entry (or one of its parts) as shown; the identifiers marked so far.
+    virtual Task<std::vector<std::string>> ablaufGezeigt(std::string id, std::optional<std::string> teil,
+                                                         std::optional<double> t);
+    // The entries shown on screen, as the cue coordinator keeps them.
+    virtual Task<std::vector<std::string>> ablaufGezeigtListe();
+    virtual Task<std::vector<std::string>> ablaufWarnungen();
 };
 
 using LiveSessionControllerPtr = std::shared_ptr<LiveSessionController>;

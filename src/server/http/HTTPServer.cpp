@@ -596,7 +596,7 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
         out.append("\r\n");
         appendField(out, "Server", options.serverName);
         appendField(out, "Date", dateHeader().now());
-        const bool hasLength = reply.status != 304 && !(reply.status >= 100 && reply.status < 200);
+        const bool hasLength = !reply.stream && reply.status != 304 && !(reply.status >= 100 && reply.status < 200);
         for (const auto& h : reply.headers) {
             // The length and the connection's fate are the server's to say.
             if (hasLength && equalsIgnoringCase(h.name, "content-length")) continue;
@@ -621,7 +621,8 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
         const std::uint64_t length =
             reply.file ? reply.fileLength.value_or(reply.file->size() - std::min(reply.fileOffset, reply.file->size()))
                        : (reply.sharedBody ? reply.sharedBody->size() : reply.body.size());
-        formatHead(head, reply, length, keepAlive);
+        formatHead(head, reply, length, keepAlive && !reply.stream);
+        if (reply.stream) co_return co_await writeStream(connection, head, headOnly, reply);
 
         connection.expiresAfter(options.idleTimeout);
         if (!reply.file || headOnly) {
@@ -643,6 +644,30 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
         setCork(socket, false);
         connection.expiresNever();
         co_return sent;
+    }
+
+    // A streamed body: the head, then whatever the reply's writer sends; each piece must be
+    // taken within the idle time-out. Always false: the end of the body is the connection's.
+    asio::awaitable<bool> writeStream(Connection& connection, const std::string& head, bool headOnly, Response& reply)
+    {
+        struct Sink final : BodyStream {
+            Connection& connection;
+            std::chrono::milliseconds timeout;
+            bool open = true;
+            Sink(Connection& c, std::chrono::milliseconds t) : connection(c), timeout(t) {}
+            asio::awaitable<bool> write(std::string_view piece) override
+            {
+                if (!open) co_return false;
+                connection.expiresAfter(timeout);
+                open = co_await sendAll(connection.socket, asio::buffer(piece.data(), piece.size()));
+                connection.expiresNever();
+                co_return open;
+            }
+        };
+        Sink sink(connection, options.idleTimeout);
+        if (!co_await sink.write(head) || headOnly) co_return false;
+        co_await reply.stream(sink);
+        co_return false;
     }
 
     // The file's bytes straight from the page cache into the socket; waits whenever the

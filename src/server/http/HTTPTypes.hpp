@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -122,6 +123,14 @@ private:
     std::uint64_t size_;
 };
 
+// The body of a reply written while the client reads (an event stream). `write` sends one
+// piece; false once the client is gone or has not taken a piece within the idle time-out.
+class BodyStream {
+public:
+    virtual ~BodyStream() = default;
+    virtual boost::asio::awaitable<bool> write(std::string_view piece) = 0;
+};
+
 class Response {
 public:
     int status = 200;
@@ -137,6 +146,9 @@ public:
     std::optional<std::uint64_t> fileLength;
     // The connection closes after this reply.
     bool closeConnection = false;
+    // When set, the body is what this writes, without a length; the connection closes when
+    // it returns.
+    std::function<boost::asio::awaitable<void>(BodyStream&)> stream;
 
     Response() = default;
     explicit Response(int status_) : status(status_) {}

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <boost/asio/awaitable.hpp>
@@ -83,6 +84,13 @@ public:
     boost::asio::awaitable<Response> respond(Request& request, LiveRequestContext& context) const;
 
     std::size_t size() const { return routes_.size(); }
+    // Method and pattern of every route, in registration order (for documentation checks).
+    std::vector<std::pair<HTTPMethod, std::string>> routeList() const
+    {
+        std::vector<std::pair<HTTPMethod, std::string>> out;
+        for (const auto& r : routes_) out.emplace_back(r.method, r.pattern.text());
+        return out;
+    }
 
 private:
     struct Route {

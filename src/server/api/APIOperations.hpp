@@ -1,0 +1,112 @@
+#pragma once
+
+// The operations behind the JSON API's routes (and the MCP tools, which call the same ones
+// with the same validation and texts): each asks the session through LiveSessionController,
+// shapes its answer with the renderers and returns a JSON value for the writer. Request
+// errors are APIError (400 or 404); everything else passes through.
+//
+// An APIOperations object is made per request over the session and the server's shared API
+// state; it keeps nothing between calls. Changing operations record their change in the
+// history with the request's source and write one "API: " log line after success only.
+// Read-modify-writes of the glossary and of the language list run under the shared edit
+// lock, so two concurrent edits never lose one.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+
+#include "core/control/LiveSessionController.hpp"
+#include "core/util/JSON.hpp"
+#include "server/LangFilter.hpp"
+#include "server/api/AssistantMonitor.hpp"
+#include "server/api/AsyncMutex.hpp"
+#include "server/history/Verlauf.hpp"
+
+namespace kelvane {
+
+// What every API request of one server shares.
+struct APIShared {
+    explicit APIShared(boost::asio::any_io_executor executor) : edits(std::move(executor)) {}
+
+    // None: changes are not recorded.
+    VerlaufPtr verlauf;
+    AssistantMonitor monitor;
+    AsyncMutex edits;
+    // {"claude": source, "elevenlabs": source} of the outside services' keys.
+    std::function<JSON()> schluessel;
+    // Wall-clock seconds since 1970.
+    std::function<double()> now;
+    // How often an event stream rechecks the status and sends a ping; tests shorten them.
+    std::chrono::milliseconds statusEvery{2000};
+    std::chrono::milliseconds pingEvery{15000};
+};
+
+class APIOperations {
+public:
+    template <class T> using Task = boost::asio::awaitable<T>;
+    static bool isLiveID(std::string_view id);
+    // Day files are read from their end, at most this much.
+    static constexpr std::size_t logReadLimit = 8u << 20;
+
+    APIOperations(LiveSessionController& controller, APIShared& shared,
+                  std::optional<VerlaufQuelle> quelle = std::nullopt);
+
+    // ---- reads ----
+    Task<std::int64_t> newestSeq();
+    Task<JSON> status();
+    // A list.
+    Task<JSON> languages();
+    Task<JSON> transcript(std::int64_t since, std::int64_t limit, LangFilter filter);
+    Task<JSON> sessions(std::int64_t limit);
+    Task<JSON> sessionTranscript(std::string id, std::int64_t since, std::int64_t limit, LangFilter filter);
+    Task<JSON> search(std::string query, LangFilter filter, std::int64_t sessions, std::int64_t limit);
+    Task<JSON> propresenter();
+    Task<JSON> briefing();
+    Task<JSON> log(std::int64_t lines, std::optional<std::string> level, std::optional<std::string> date,
+                   std::optional<std::string> contains);
+    Task<JSON> costs();
+    Task<JSON> ablauf();
+    Task<JSON> vorausschau();
+    Task<JSON> setVorausschau(std::string body);
+    Task<JSON> glossary(std::optional<std::string> query, std::optional<std::string> group, std::int64_t limit);
+    Task<JSON> cues(std::int64_t limit, std::optional<double> after);
+
+    // ---- changes ----
+    Task<JSON> setAblauf(std::string body);
+    Task<JSON> ablaufGezeigt(std::string body);
+    Task<JSON> setLanguage(std::string code, std::optional<bool> offered, std::optional<std::string> nativeName,
+                           std::optional<std::string> englishName, std::optional<bool> rtl);
+    Task<JSON> setBriefing(std::optional<std::string> hints, std::optional<std::string> topic, bool append);
+    Task<JSON> setGlossaryEntry(JSON body);
+    Task<JSON> deleteGlossaryEntry(std::string term);
+    Task<JSON> setSpeakerMode(std::string mode);
+    Task<JSON> sessionAction(std::string action);
+
+    // The identifier under `key`: a non-blank text (trimmed, at most 80 characters) or an
+    // integer in decimal; none otherwise.
+    static std::optional<std::string> idText(const JSON& object, std::string_view key);
+
+    struct Loaded {
+        std::vector<Sentence> sentences;
+        std::optional<double> start;
+    };
+    Task<Loaded> loadTranscript(const std::string& id);
+
+private:
+    double now() const;
+    std::optional<double> sessionStart(const SessionInfo& status, double now) const;
+    template <class T> Task<T> recorded(const char* area, const char* was, std::function<Task<T>()>& change);
+    Task<void> note(std::string_view message);
+
+    LiveSessionController& controller_;
+    APIShared& shared_;
+    std::optional<VerlaufQuelle> quelle_;
+};
+
+} // namespace kelvane

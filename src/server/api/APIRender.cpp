@@ -1,0 +1,247 @@
+#include "server/api/APIRender.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "core/bible/BibleReferenceParser.hpp"
+#include "core/pipeline/Scene.hpp"
+
+namespace kelvane::APIFormat {
+
+namespace KELVANE_FILE_LOCAL {
+
+JSON orNull(const std::optional<std::string>& value) { return value ? JSON(*value) : JSON(nullptr); }
+
+// Zuordnungen name a person as "sprecher" in the API, as cues do.
+std::string_view zuordnungArt(AblaufArt art)
+{
+    switch (art) {
+    case AblaufArt::vers: return "vers";
+    case AblaufArt::name: return "sprecher";
+    case AblaufArt::ansage: return "ansage";
+    }
+    return "vers";
+}
+
+} // namespace KELVANE_FILE_LOCAL
+
+double rounded(double x, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    return std::round(x * scale) / scale;
+}
+
+JSON times(const Sentence& s, std::optional<double> sessionStart)
+{
+    JSON out = JSON::object();
+    auto span = [&] {
+        const double d = *s.end - *s.start;
+        return std::isnan(d) || d < 0 ? 0.0 : d;
+    };
+    if (s.start) out["start"] = rounded(*s.start, 3);
+    if (s.end) out["end"] = rounded(*s.end, 3);
+    if (s.timestamps.speechEnd) {
+        const double wallEnd = *s.timestamps.speechEnd;
+        out["wallEnd"] = rounded(wallEnd, 3);
+        if (s.start && s.end) out["wallStart"] = rounded(wallEnd - span(), 3);
+    } else if (sessionStart) {
+        if (s.end) {
+            const double wallEnd = *sessionStart + *s.end;
+            out["wallEnd"] = rounded(wallEnd, 3);
+            if (s.start) out["wallStart"] = rounded(wallEnd - span(), 3);
+        } else if (s.start) {
+            out["wallStart"] = rounded(*sessionStart + *s.start, 3);
+        }
+    }
+    if (s.timestamps.recognized) out["recognized"] = rounded(*s.timestamps.recognized, 3);
+    return out;
+}
+
+JSON sentence(const Sentence& s, const LangFilter& langs, std::optional<double> sessionStart)
+{
+    JSON out = times(s, sessionStart);
+    out["seq"] = s.seq;
+    out["source"] = s.source.rawValue;
+    out["text"] = s.text;
+    if (s.isQuote) out["quote"] = s.quoteReference.value_or("");
+    const auto references = BibleReferenceParser::references(s.text);
+    if (!references.empty()) {
+        JSON list = JSON::array();
+        for (const auto& r : references) list.push_back(r.description());
+        out["references"] = std::move(list);
+    }
+    if (s.failed) out["failed"] = true;
+    if (langs.kind != LangFilter::Kind::none) {
+        JSON translations = JSON::object();
+        for (const auto& [code, text] : s.translations)
+            if (code != s.source.rawValue && langs.admits(code)) translations[code] = text;
+        out["translations"] = std::move(translations);
+    }
+    return out;
+}
+
+JSON language(const LanguageStatus& row)
+{
+    JSON out{{"code", row.code},           {"name", row.name},   {"rtl", row.rtl},
+             {"active", row.active},       {"audio", row.audio}, {"readers", row.readers},
+             {"listeners", row.listeners}, {"voice", row.voice}};
+    if (row.always) out["always"] = *row.always;
+    if (row.voiceRunning) out["voiceRunning"] = *row.voiceRunning;
+    if (row.textLatency) out["textLatency"] = rounded(*row.textLatency, 2);
+    if (row.audioLatency) out["audioLatency"] = rounded(*row.audioLatency, 2);
+    return out;
+}
+
+std::optional<JSON> speaker(const SessionInfo& status)
+{
+    using KELVANE_FILE_LOCAL::orNull;
+    if (status.voice) {
+        const auto& v = *status.voice;
+        return JSON{{"mode", v.mode},
+                    {"state", v.state},
+                    {"id", orNull(v.speakerID)},
+                    {"name", orNull(v.speakerName)},
+                    {"gender", orNull(v.gender)},
+                    {"detected", v.detected}};
+    }
+    if (status.speaker) {
+        const auto& s = *status.speaker;
+        return JSON{{"mode", s.mode},
+                    {"state", s.currentID ? "speaker" : ""},
+                    {"id", orNull(s.currentID)},
+                    {"name", orNull(s.currentName)},
+                    {"gender", nullptr},
+                    {"detected", ""}};
+    }
+    return std::nullopt;
+}
+
+std::optional<JSON> propresenter(const std::optional<ProPresenterStatus>& status)
+{
+    using KELVANE_FILE_LOCAL::orNull;
+    if (!status) return std::nullopt;
+    return JSON{{"connected", status->connected},
+                {"playlist", orNull(status->playlistName)},
+                {"presentation", orNull(status->presentationName)},
+                {"index", status->slideIndex ? JSON(*status->slideIndex) : JSON(nullptr)},
+                {"text", orNull(status->slideText)},
+                {"references", status->slideReferences}};
+}
+
+JSON status(const SessionInfo& s, std::int64_t seq, double now)
+{
+    JSON languages = JSON::array();
+    for (const auto& row : s.languages) languages.push_back(language(row));
+    JSON out{{"api", 1},
+             {"live", s.live},
+             {"paused", s.paused},
+             {"scene", std::string(toString(s.scene))},
+             {"source", s.source.rawValue},
+             {"sourceAuto", s.sourceAuto},
+             {"title", s.title},
+             {"seq", seq},
+             {"listeners", s.listeners},
+             {"recording", s.recording},
+             {"now", rounded(now, 3)},
+             {"uptime", s.uptime ? JSON(rounded(*s.uptime, 1)) : JSON(nullptr)},
+             {"sessionStart", s.live && s.uptime ? JSON(rounded(now - *s.uptime, 3)) : JSON(nullptr)},
+             {"languages", std::move(languages)}};
+    auto sp = speaker(s);
+    out["speaker"] = sp ? std::move(*sp) : JSON(nullptr);
+    out["sound"] = s.voice ? JSON(s.voice->sound) : JSON(nullptr);
+    auto pp = propresenter(s.propresenter);
+    out["propresenter"] = pp ? std::move(*pp) : JSON(nullptr);
+    if (s.voiceWarning) out["voiceWarning"] = *s.voiceWarning;
+    if (s.interfaceOutput) {
+        const auto& io = *s.interfaceOutput;
+        out["interfaceOutput"] =
+            JSON{{"enabled", io.enabled},     {"language", io.language}, {"state", std::string(toString(io.state))},
+                 {"stateText", io.stateText}, {"device", io.deviceName}, {"deviceUID", io.deviceUID},
+                 {"channels", io.channels},   {"gainDb", io.gainDb}};
+    }
+    return out;
+}
+
+JSON cue(const Cue& c)
+{
+    JSON kandidaten = JSON::array();
+    for (const auto& k : c.kandidaten) {
+        JSON item{{"sicherheit", k.sicherheit}};
+        if (k.id) item["id"] = *k.id;
+        if (k.teil) item["teil"] = *k.teil;
+        if (k.stelle) item["stelle"] = *k.stelle;
+        if (k.name) item["name"] = *k.name;
+        kandidaten.push_back(std::move(item));
+    }
+    JSON out{{"id", c.id},
+             {"art", std::string(toString(c.art))},
+             {"stufe", std::string(toString(c.stufe))},
+             {"grund", c.grund},
+             {"seq", c.seq},
+             {"quelle", std::string(toString(c.quelle))},
+             {"t", rounded(c.t, 3)},
+             {"kandidaten", std::move(kandidaten)}};
+    if (c.gelesen) out["gelesen"] = rounded(*c.gelesen, 2);
+    if (c.wann) out["wann"] = *c.wann;
+    if (c.inS) out["inS"] = rounded(*c.inS, 1);
+    if (c.ausblenden) out["ausblenden"] = *c.ausblenden;
+    if (c.ausblendenIn) out["ausblendenIn"] = rounded(*c.ausblendenIn, 1);
+    return out;
+}
+
+std::vector<Cue> currentCues(const std::vector<Cue>& cues)
+{
+    std::map<std::int64_t, const Cue*> newest;
+    for (const auto& c : cues) newest[c.id] = &c;
+    std::vector<Cue> out;
+    for (const auto& [id, c] : newest)
+        if (c->stufe != Cue::Stufe::vorbei) out.push_back(*c);
+    return out;
+}
+
+JSON leinwand(const std::optional<LeinwandStand>& stand)
+{
+    if (!stand) return nullptr;
+    JSON eintrag = nullptr;
+    if (stand->eintrag) {
+        const auto& z = *stand->eintrag;
+        eintrag = JSON{{"id", z.id},
+                       {"art", std::string(KELVANE_FILE_LOCAL::zuordnungArt(z.art))},
+                       {"label", z.label},
+                       {"sicherheit", z.sicherheit},
+                       {"grund", z.grund}};
+        if (z.teil) eintrag["teil"] = *z.teil;
+    }
+    return JSON{{"presentation", stand->presentation},
+                {"index", stand->index},
+                {"gruppe", stand->gruppe},
+                {"kurztext", stand->kurztext},
+                {"quelle", std::string(toString(stand->quelle))},
+                {"confidence", stand->confidence},
+                {"stellen", stand->stellen},
+                {"lied", stand->lied},
+                {"t", rounded(stand->t, 3)},
+                {"eintrag", std::move(eintrag)}};
+}
+
+JSON vorausschau(const VorausschauPause& pause)
+{
+    return JSON{{"pausiert", pause.pausiert},
+                {"seit", pause.seit ? JSON(rounded(*pause.seit, 3)) : JSON(nullptr)},
+                {"von", KELVANE_FILE_LOCAL::orNull(pause.von)}};
+}
+
+JSON countdown(const std::optional<CountdownStand>& stand, double now)
+{
+    if (!stand)
+        return JSON{
+            {"name", nullptr}, {"rest", nullptr}, {"laeuft", false}, {"quelle", nullptr}, {"t", rounded(now, 3)}};
+    return JSON{{"name", stand->name},
+                {"rest", stand->rest},
+                {"laeuft", stand->laeuft},
+                {"quelle", stand->quelle},
+                {"t", rounded(stand->t, 3)}};
+}
+
+} // namespace kelvane::APIFormat

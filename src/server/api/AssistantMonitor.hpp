@@ -1,0 +1,66 @@
+#pragma once
+
+// What the operator sees of the outside tools and assistants that use the API: the open
+// stream and socket connections, the last running order received and the last entry
+// reported as shown. Every field is changed under `mutex`; `version` rises with each change.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/control/Role.hpp"
+
+namespace kelvane {
+
+struct AssistantMonitor {
+    struct Verbindung {
+        // "sse" or "ws".
+        std::string art;
+        Role rolle = Role::read;
+        // The request carried a token itself.
+        bool token = false;
+        double seit = 0;
+    };
+    struct Gezeigt {
+        std::string id;
+        std::optional<std::string> teil;
+        double at = 0;
+        std::optional<double> t;
+    };
+
+    mutable std::mutex mutex;
+    std::map<std::int64_t, Verbindung> verbindungen;
+    std::int64_t next = 1;
+    std::optional<double> ablaufAt;
+    std::int64_t ablaufEintraege = 0;
+    std::vector<std::string> ablaufWarnungen;
+    std::optional<Gezeigt> gezeigt;
+    std::int64_t gezeigtAnzahl = 0;
+    std::uint64_t version = 0;
+
+    // Adds a connection; its number.
+    std::int64_t verbinden(Verbindung verbindung)
+    {
+        std::lock_guard lock(mutex);
+        const std::int64_t n = next++;
+        verbindungen[n] = std::move(verbindung);
+        ++version;
+        return n;
+    }
+    void trennen(std::int64_t n)
+    {
+        std::lock_guard lock(mutex);
+        verbindungen.erase(n);
+        ++version;
+    }
+    std::size_t anzahl() const
+    {
+        std::lock_guard lock(mutex);
+        return verbindungen.size();
+    }
+};
+
+} // namespace kelvane

@@ -1,0 +1,365 @@
+#include "server/api/APIOperations.hpp"
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/io_context.hpp>
+#include <gtest/gtest.h>
+
+#include "fakes/ManualClock.hpp"
+#include "server/MockSessionController.hpp"
+#include "server/api/APIFormat.hpp"
+#include "server/history/VerlaufBereiche.hpp"
+#include "support/RunAwaitable.hpp"
+#include "support/TestSupport.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+
+struct Rig {
+    asio::io_context io;
+    test::TempDir dir;
+    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>(1000);
+    MockSessionControllerPtr mock;
+    APIShared shared{io.get_executor()};
+
+    Rig()
+    {
+        MockSessionController::Config config;
+        config.sentenceInterval = 3600s;
+        config.logFolder = dir.path() / "logs";
+        config.recordingsFolder = dir.path() / "rec";
+        mock = MockSessionController::create(io.get_executor(), config, clock);
+        shared.verlauf = std::make_shared<Verlauf>(io.get_executor());
+        shared.verlauf->anschliessen(VerlaufBereiche::fuer(mock));
+        shared.now = [c = clock] { return c->now(); };
+        shared.schluessel = [] { return JSON{{"claude", "fehlt"}, {"elevenlabs", "fehlt"}}; };
+    }
+    ~Rig() { run(mock->stop()); }
+
+    APIOperations ops() { return APIOperations(*mock, shared, VerlaufQuelle::api); }
+    // Runs the context until the task is done (a running session keeps timers pending).
+    template <class T> T run(asio::awaitable<T> task)
+    {
+        std::exception_ptr error;
+        std::optional<T> result;
+        bool done = false;
+        asio::co_spawn(io, std::move(task), [&](std::exception_ptr e, T value) {
+            error = e;
+            if (!e) result.emplace(std::move(value));
+            done = true;
+        });
+        io.restart();
+        while (!done) io.run_one();
+        if (error) std::rethrow_exception(error);
+        return std::move(*result);
+    }
+    void run(asio::awaitable<void> task)
+    {
+        std::exception_ptr error;
+        bool done = false;
+        asio::co_spawn(io, std::move(task), [&](std::exception_ptr e) {
+            error = e;
+            done = true;
+        });
+        io.restart();
+        while (!done) io.run_one();
+        if (error) std::rethrow_exception(error);
+    }
+    // The message of the APIError the operation fails with; empty when it succeeds.
+    std::string refusal(std::function<asio::awaitable<JSON>(APIOperations&)> op)
+    {
+        auto o = ops();
+        try {
+            run(op(o));
+        } catch (const APIError& e) {
+            return (e.kind() == APIError::Kind::notFound ? "404 " : "400 ") + e.message();
+        }
+        return {};
+    }
+    std::int64_t historySteps() { return run(shared.verlauf->stand()).schritte; }
+    std::vector<std::string> logLines()
+    {
+        std::vector<std::string> out;
+        for (const auto& l : run(mock->recentLog(500))) out.push_back(l.message);
+        return out;
+    }
+    bool logged(const std::string& line)
+    {
+        const auto lines = logLines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+};
+
+TEST(APIOperationsTest, GlossaryEntryValidationRefusesWithItsTextsAndStoresNothing)
+{
+    Rig rig;
+    const auto body = [](JSON j) { return [j](APIOperations& o) { return o.setGlossaryEntry(j); }; };
+    const struct {
+        JSON body;
+        const char* refusal;
+    } cases[] = {
+        {JSON::object(), "400 term fehlt oder ist zu lang"},
+        {JSON{{"term", "  \n "}}, "400 term fehlt oder ist zu lang"},
+        {JSON{{"term", std::string(121, 'x')}}, "400 term fehlt oder ist zu lang"},
+        {JSON{{"term", "Gnade"}, {"newTerm", std::string(121, 'x')}}, "400 newTerm zu lang"},
+        {JSON{{"term", "Gnade"}, {"translations", "grace"}}, "400 translations muss ein Objekt {Sprache: Text} sein"},
+        {JSON{{"term", "Gnade"}, {"translations", {{"abcdefghijklm", "x"}}}},
+         "400 Übersetzung für abcdefghijklm ungültig"},
+        {JSON{{"term", "Gnade"}, {"translations", {{"e/n", "x"}}}}, "400 Übersetzung für e/n ungültig"},
+        {JSON{{"term", "Gnade"}, {"translations", {{"en", 5}}}}, "400 Übersetzung für en ungültig"},
+        {JSON{{"term", "Gnade"}, {"rule", "egal"}}, R"(400 rule: "bleibt englisch", "wird übersetzt" oder leer)"},
+        {JSON{{"term", "Gnade"}, {"misheard", "gnade"}},
+         "400 misheard muss eine Liste sein (Text oder {heard, replace, context})"},
+        {JSON{{"term", "Gnade"}, {"misheard", JSON(std::vector<std::string>(51, "x"))}},
+         "400 misheard muss eine Liste sein (Text oder {heard, replace, context})"},
+        {JSON{{"term", "Gnade"}, {"misheard", JSON::array({JSON{{"replace", "x"}}})}},
+         "400 misheard muss eine Liste sein (Text oder {heard, replace, context})"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rig.refusal(body(c.body)), c.refusal) << c.body;
+    EXPECT_TRUE(rig.run(rig.mock->glossary()).empty());
+    EXPECT_EQ(rig.historySteps(), 0);
+    EXPECT_FALSE(rig.logged("API: Glossar-Eintrag hinzugefügt"));
+}
+
+TEST(APIOperationsTest, GlossaryEntryAddEditRenameAndDelete)
+{
+    Rig rig;
+    auto o = rig.ops();
+    auto added = rig.run(o.setGlossaryEntry(JSON{{"term", " Gnade "},
+                                                 {"translations", {{"en", "grace"}, {"fr", "grâce"}}},
+                                                 {"misheard", JSON::array({"gnadde", JSON{{"heard", "  "}}})},
+                                                 {"core", true}}));
+    EXPECT_EQ(added["created"], true);
+    EXPECT_EQ(added["count"], 1);
+    EXPECT_EQ(added["entry"]["term"], "Gnade");
+    EXPECT_EQ(added["entry"]["misheard"], JSON::array({"gnadde"}));
+    EXPECT_EQ(rig.historySteps(), 1);
+    EXPECT_TRUE(rig.logged("API: Glossar-Eintrag hinzugefügt"));
+    rig.run(o.setGlossaryEntry(JSON{{"term", "Segen"}}));
+
+    // A case variant edits the entry and keeps its spelling; a blank translation removes one.
+    auto edited = rig.run(o.setGlossaryEntry(JSON{{"term", "gnade"}, {"translations", {{"en", " "}}}, {"core", "ja"}}));
+    EXPECT_EQ(edited["created"], false);
+    EXPECT_EQ(edited["entry"]["term"], "Gnade");
+    EXPECT_EQ(edited["entry"]["translations"], (JSON{{"fr", "grâce"}}));
+    EXPECT_FALSE(rig.run(rig.mock->glossary())[0].core.has_value());
+
+    EXPECT_EQ(rig.refusal(
+                  [](APIOperations& op) { return op.setGlossaryEntry(JSON{{"term", "Gnade"}, {"newTerm", "SEGEN"}}); }),
+              "400 „SEGEN“ steht schon im Glossar");
+    EXPECT_EQ(rig.run(o.setGlossaryEntry(JSON{{"term", "Gnade"}, {"newTerm", "GNADE"}}))["entry"]["term"], "GNADE");
+
+    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.deleteGlossaryEntry(""); }),
+              "404 „“ steht nicht im Glossar");
+    const auto deleted = rig.run(o.deleteGlossaryEntry(" gnade "));
+    EXPECT_EQ(deleted, (JSON{{"deleted", "GNADE"}, {"count", 1}}));
+    EXPECT_TRUE(rig.logged("API: Glossar-Eintrag gelöscht"));
+}
+
+TEST(APIOperationsTest, ConcurrentGlossaryEditsLoseNothing)
+{
+    Rig rig;
+    // Twenty edits at once, each a read-modify-write of the whole list: every one stays.
+    std::vector<std::unique_ptr<APIOperations>> ops;
+    int done = 0;
+    for (int i = 0; i < 20; ++i) {
+        ops.push_back(std::make_unique<APIOperations>(rig.ops()));
+        asio::co_spawn(rig.io, ops.back()->setGlossaryEntry(JSON{{"term", "Wort" + std::to_string(i)}}),
+                       [&](std::exception_ptr e, JSON) {
+                           EXPECT_FALSE(e);
+                           ++done;
+                       });
+    }
+    rig.io.restart();
+    while (done < 20) rig.io.run_one();
+    EXPECT_EQ(done, 20);
+    EXPECT_EQ(rig.run(rig.mock->glossary()).size(), 20u);
+}
+
+TEST(APIOperationsTest, LanguagesAreCheckedCreatedAndEdited)
+{
+    Rig rig;
+    const auto set = [](std::string code, std::optional<std::string> native, std::optional<std::string> english) {
+        return [=](APIOperations& o) { return o.setLanguage(code, std::nullopt, native, english, std::nullopt); };
+    };
+    EXPECT_EQ(rig.refusal(set("x", "X", "X")), "400 Sprachcode ungültig");
+    EXPECT_EQ(rig.refusal(set("abcdefghijklm", "X", "X")), "400 Sprachcode ungültig");
+    EXPECT_EQ(rig.refusal(set("e/n", "X", "X")), "400 Sprachcode ungültig");
+    EXPECT_EQ(rig.refusal(set("sw", "  ", "Swahili")), "400 Neue Sprache braucht nativeName und englishName");
+    EXPECT_EQ(rig.historySteps(), 0);
+
+    auto o = rig.ops();
+    const auto created = rig.run(o.setLanguage("sw", std::nullopt, "Kiswahili", "Swahili", std::nullopt));
+    EXPECT_EQ(created["created"], true);
+    EXPECT_EQ(created["language"]["offered"], true);
+    EXPECT_EQ(created["language"]["rtl"], false);
+    EXPECT_TRUE(rig.logged("API: Sprache sw hinzugefügt"));
+
+    const auto edited = rig.run(o.setLanguage(" EN ", false, "  ", std::nullopt, std::nullopt));
+    EXPECT_EQ(edited["created"], false);
+    EXPECT_EQ(edited["language"]["code"], "en");
+    EXPECT_EQ(edited["language"]["offered"], false);
+    EXPECT_EQ(edited["language"]["nativeName"], "English");
+    EXPECT_TRUE(rig.logged("API: Sprache en geändert"));
+    // Both changes of the settings within moments merge into one entry.
+    EXPECT_GE(rig.historySteps(), 1);
+
+    const auto list = rig.run(o.languages());
+    ASSERT_FALSE(list.empty());
+    EXPECT_TRUE(list[0].contains("isSource"));
+}
+
+TEST(APIOperationsTest, BriefingLimitsAndAppend)
+{
+    Rig rig;
+    auto o = rig.ops();
+    EXPECT_EQ(rig.run(o.setBriefing(std::string(20000, 'h'), std::nullopt, false))["hints"].get<std::string>().size(),
+              20000u);
+    EXPECT_EQ(
+        rig.refusal([](APIOperations& op) { return op.setBriefing(std::string(20001, 'h'), std::nullopt, false); }),
+        "400 Hinweise zu lang (max. 20 000 Zeichen)");
+    rig.run(o.setBriefing("erst", std::nullopt, false));
+    EXPECT_EQ(rig.run(o.setBriefing("dann", std::nullopt, true))["hints"], "erst\ndann");
+    // The hints are stored before the topic is refused.
+    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.setBriefing("neu", std::string(501, 't'), false); }),
+              "400 Thema zu lang (max. 500 Zeichen)");
+    EXPECT_EQ(rig.run(o.briefing())["hints"], "neu");
+    EXPECT_EQ(rig.run(o.setBriefing(std::nullopt, "Ostern", false))["topic"], "Ostern");
+
+    const auto lines = rig.logLines().size();
+    EXPECT_EQ(rig.run(o.setBriefing(std::nullopt, std::nullopt, false))["topic"], "Ostern");
+    EXPECT_EQ(rig.logLines().size(), lines);
+}
+
+TEST(APIOperationsTest, SessionActionsSpeakerModeAndRunningOrder)
+{
+    Rig rig;
+    auto o = rig.ops();
+    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.sessionAction("Start"); }),
+              "400 Aktion muss start, stop, pause oder resume sein");
+    EXPECT_EQ(rig.run(o.sessionAction("start"))["live"], true);
+    EXPECT_TRUE(rig.logged("API: Sitzung start"));
+    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.setSpeakerMode(""); }), "400 mode fehlt");
+    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.setSpeakerMode(std::string(81, 'm')); }), "400 mode fehlt");
+    // A session without speaker cards refuses; its text is the answer.
+    EXPECT_NE(rig.refusal([](APIOperations& op) { return op.setSpeakerMode("auto"); }), "");
+    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.ablaufGezeigt(R"({"id":"  "})"); }), "400 id fehlt");
+    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.ablaufGezeigt(R"({"id":7})"); }),
+              "400 Ablauf nicht verfügbar");
+    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.setAblauf("{}"); }), "400 Ablauf nicht verfügbar");
+    EXPECT_EQ(rig.historySteps(), 0);
+    EXPECT_EQ(APIOperations::idText(JSON{{"id", 7}}, "id"), "7");
+    EXPECT_EQ(APIOperations::idText(JSON{{"id", " a "}}, "id"), "a");
+    EXPECT_EQ(APIOperations::idText(JSON{{"id", 1.5}}, "id"), std::nullopt);
+
+    const auto view = rig.run(o.ablauf());
+    EXPECT_EQ(view["eintraege"], JSON::array());
+    EXPECT_FALSE(view.contains("vorausschau"));
+    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.setVorausschau(R"({"pausiert":"true"})"); }),
+              "400 pausiert (true/false) fehlt");
+    const auto paused = rig.run(o.setVorausschau(R"({"pausiert":true,"von":5})"));
+    EXPECT_EQ(paused["pausiert"], true);
+    EXPECT_EQ(paused["enabled"], false);
+    EXPECT_EQ(paused["model"], "");
+}
+
+TEST(APIOperationsTest, TranscriptsSearchAndSessions)
+{
+    Rig rig;
+    auto o = rig.ops();
+    rig.run(rig.mock->start());
+    for (int i = 0; i < 4; ++i) rig.run(rig.mock->step(false));
+    const auto transcript = rig.run(o.transcript(0, 0, LangFilter::none()));
+    EXPECT_EQ(transcript["sentences"].size(), 1u);
+    EXPECT_EQ(transcript["session"], "aktuell");
+
+    const auto live = rig.run(o.sessionTranscript("current", 4, 10, LangFilter::none()));
+    EXPECT_EQ(live["session"], "current");
+    EXPECT_GT(live["count"].get<int>(), 0);
+    EXPECT_TRUE(live["sentences"].empty());
+    EXPECT_FALSE(live.contains("info"));
+    for (const std::string id : {".hidden", "fehlt"})
+        EXPECT_EQ(rig.refusal([id](APIOperations& op) { return op.sessionTranscript(id, 0, 10, LangFilter::none()); }),
+                  "404 Sitzung " + id + " nicht gefunden");
+
+    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.search(" b ", LangFilter::none(), 10, 10); }),
+              "400 Suchtext zu kurz (mind. 2 Zeichen)");
+    const auto found = rig.run(o.search("beispielsatz", LangFilter::none(), 10, 3));
+    EXPECT_EQ(found["count"], 3);
+    EXPECT_EQ(found["searched"], JSON::array({"aktuell"}));
+    EXPECT_EQ(rig.run(o.sessions(50))["current"]["id"], "aktuell");
+}
+
+TEST(APIOperationsTest, LogReaderChecksInOrderAndReadsTheDayFileFromItsEnd)
+{
+    Rig rig;
+    auto o = rig.ops();
+    const auto log = [](std::optional<std::string> level, std::optional<std::string> date,
+                        std::optional<std::string> contains) {
+        return [=](APIOperations& op) { return op.log(100, level, date, contains); };
+    };
+    EXPECT_EQ(rig.refusal(log("Warning", std::nullopt, std::nullopt)), "400 level muss info, warning oder error sein");
+    EXPECT_EQ(rig.refusal(log(std::nullopt, "2025-3-1", std::nullopt)), "400 date im Format JJJJ-MM-TT");
+    EXPECT_EQ(rig.refusal(log(std::nullopt, "2025-03-01", std::nullopt)), "404 kein Log für 2025-03-01");
+
+    const auto folder = rig.dir.path() / "logs";
+    std::filesystem::create_directories(folder);
+    for (int day = 1; day <= 31; ++day) {
+        char name[32];
+        std::snprintf(name, sizeof name, "app-2025-01-%02d.log", day);
+        std::ofstream(folder / name) << "x\n";
+    }
+    {
+        std::ofstream out(folder / "app-2025-02-01.log");
+        // More than the part that is read: only the last lines count, the first cut one not.
+        const std::string filler(1000, 'f');
+        for (std::size_t n = 0; n < (APIOperations::logReadLimit / 1000) + 10; ++n)
+            out << "2025-02-01T08:00:00Z [info] " << filler << "\n";
+        out << "2025-02-01T09:00:00Z [warning] Über den Berg\n2025-02-01T09:00:01Z [info] Ende\n";
+    }
+    const auto day = rig.run(o.log(5, "warning", "2025-02-01", "UBER"));
+    EXPECT_EQ(day["lines"], JSON::array({"2025-02-01T09:00:00Z [warning] Über den Berg"}));
+    EXPECT_EQ(day["files"].size(), 30u);
+    EXPECT_EQ(day["files"][0], "app-2025-02-01.log");
+    EXPECT_EQ(rig.run(o.log(3, std::nullopt, "2025-02-01", std::nullopt))["lines"].size(), 3u);
+
+    rig.run(rig.mock->noteLine(LogLevel::warning, "Mikrofon leise"));
+    const auto memory = rig.run(o.log(10, "warning", std::nullopt, std::nullopt));
+    EXPECT_FALSE(memory.contains("date"));
+    ASSERT_EQ(memory["lines"].size(), 1u);
+    EXPECT_NE(memory["lines"][0].get<std::string>().find("Z [warning] Mikrofon leise"), std::string::npos);
+}
+
+TEST(APIOperationsTest, GlossaryListAndCues)
+{
+    Rig rig;
+    auto o = rig.ops();
+    rig.run(o.setGlossaryEntry(JSON{{"term", "Gnade"}, {"group", "Theologie"}}));
+    rig.run(o.setGlossaryEntry(JSON{{"term", "Segen"}, {"note", "GNADE allein"}}));
+    rig.run(o.setGlossaryEntry(JSON{{"term", "Ruhe"}, {"group", "Alltag"}}));
+    const auto found = rig.run(o.glossary("gnade", std::nullopt, 2000));
+    EXPECT_EQ(found["count"], 2);
+    EXPECT_EQ(found["total"], 3);
+    EXPECT_EQ(found["groups"], JSON::array({"Alltag", "Theologie"}));
+    EXPECT_EQ(rig.run(o.glossary(std::nullopt, "Alltag", 0))["entries"].size(), 1u);
+    EXPECT_EQ(rig.run(o.glossary("ü", std::nullopt, 5))["count"], 1);
+    EXPECT_EQ(rig.run(o.glossary("", std::nullopt, -1))["entries"].size(), 1u);
+
+    for (std::int64_t id = 1; id <= 3; ++id)
+        rig.run(rig.mock->injectCue(Cue(id, Cue::Art::vers, Cue::Stufe::sicher, {}, "", 0, Cue::Quelle::stelle,
+                                        1000.0 + static_cast<double>(id))));
+    const auto cues = rig.run(o.cues(500, 1003.0));
+    EXPECT_TRUE(cues["cues"].empty());
+    EXPECT_EQ(cues["aktiv"].size(), 3u);
+    EXPECT_EQ(rig.run(o.cues(2, std::nullopt))["cues"].size(), 2u);
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane

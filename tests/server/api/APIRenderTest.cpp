@@ -1,0 +1,126 @@
+#include "server/api/APIRender.hpp"
+
+#include <gtest/gtest.h>
+
+#include "server/api/APIFormat.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+Sentence timed(std::optional<double> start, std::optional<double> end, std::optional<double> speechEnd)
+{
+    Sentence s(1, SourceLanguage::de(), "Gnade sei mit euch.", start, end);
+    s.timestamps.speechEnd = speechEnd;
+    return s;
+}
+
+TEST(APIRenderTest, TimingObjectFromAudioTimesStampsAndSessionStart)
+{
+    const struct {
+        Sentence sentence;
+        std::optional<double> sessionStart;
+        JSON expected;
+    } cases[] = {
+        {timed(std::nullopt, std::nullopt, std::nullopt), std::nullopt, JSON::object()},
+        {timed(10.0, 12.5, 1000.0), std::nullopt,
+         JSON{{"start", 10}, {"end", 12.5}, {"wallEnd", 1000}, {"wallStart", 997.5}}},
+        {timed(12.5, 10.0, 1000.0), std::nullopt,
+         JSON{{"start", 12.5}, {"end", 10}, {"wallEnd", 1000}, {"wallStart", 1000}}},
+        {timed(3.25, std::nullopt, std::nullopt), 2000.0, JSON{{"start", 3.25}, {"wallStart", 2003.25}}},
+        {timed(1.0, 3.0, std::nullopt), 2000.0, JSON{{"start", 1}, {"end", 3}, {"wallEnd", 2003}, {"wallStart", 2001}}},
+        {timed(1.23456, std::nullopt, 5.0), 2000.0, JSON{{"start", 1.235}, {"wallEnd", 5}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(APIFormat::times(c.sentence, c.sessionStart), c.expected) << c.expected;
+}
+
+TEST(APIRenderTest, SentenceObjectFiltersTranslationsAndMarksQuotes)
+{
+    Sentence s(4, SourceLanguage::de(), "Wie in Johannes 3,16 steht.");
+    s.translations = {{"de", "x"}, {"en", "As John 3:16 says."}};
+    const auto all = APIFormat::sentence(s, LangFilter::all(), std::nullopt);
+    EXPECT_EQ(all["translations"], (JSON{{"en", "As John 3:16 says."}}));
+    EXPECT_EQ(all["seq"], 4);
+    EXPECT_EQ(all["source"], "de");
+    EXPECT_EQ(all["references"].size(), 1u);
+    EXPECT_FALSE(all.contains("quote"));
+    EXPECT_FALSE(all.contains("failed"));
+    EXPECT_FALSE(APIFormat::sentence(s, LangFilter::none(), std::nullopt).contains("translations"));
+    EXPECT_EQ(APIFormat::sentence(s, LangFilter::some({"fr"}), std::nullopt)["translations"], JSON::object());
+
+    Sentence quote(5, SourceLanguage::de(), "Denn also hat Gott die Welt geliebt.");
+    quote.isQuote = true;
+    quote.failed = true;
+    const auto q = APIFormat::sentence(quote, LangFilter::none(), std::nullopt);
+    EXPECT_EQ(q["quote"], "");
+    EXPECT_EQ(q["failed"], true);
+    EXPECT_FALSE(q.contains("references"));
+}
+
+TEST(APIRenderTest, StatusObjectRoundsAndFillsNulls)
+{
+    SessionInfo info;
+    info.uptime = 12.34;
+    info.languages = {LanguageStatus("en", "English", false, true, true, 2, 1, 0.456, std::nullopt, "Anna")};
+    auto status = APIFormat::status(info, 7, 1000.0004);
+    EXPECT_EQ(status["uptime"], 12.3);
+    EXPECT_EQ(status["sessionStart"], nullptr);
+    EXPECT_EQ(status["now"], 1000);
+    EXPECT_EQ(status["speaker"], nullptr);
+    EXPECT_EQ(status["sound"], nullptr);
+    EXPECT_EQ(status["propresenter"], nullptr);
+    EXPECT_EQ(status["seq"], 7);
+    EXPECT_EQ(status["api"], 1);
+    EXPECT_EQ(status["languages"][0]["textLatency"], 0.46);
+    EXPECT_FALSE(status["languages"][0].contains("audioLatency"));
+    EXPECT_FALSE(status.contains("voiceWarning"));
+    EXPECT_FALSE(status.contains("interfaceOutput"));
+
+    info.live = true;
+    info.speaker = SpeakerStatus{};
+    info.speaker->currentID = "p1";
+    status = APIFormat::status(info, 7, 1000.0);
+    EXPECT_EQ(status["sessionStart"], 987.66);
+    EXPECT_EQ(status["speaker"], (JSON{{"mode", "auto"},
+                                       {"state", "speaker"},
+                                       {"id", "p1"},
+                                       {"name", nullptr},
+                                       {"gender", nullptr},
+                                       {"detected", ""}}));
+}
+
+TEST(APIRenderTest, CurrentCuesKeepTheNewestStateOfEachCueNotOver)
+{
+    const auto cue = [](std::int64_t id, Cue::Stufe stufe) {
+        return Cue(id, Cue::Art::vers, stufe, {}, "", 0, Cue::Quelle::stelle, 0);
+    };
+    const auto current = APIFormat::currentCues({cue(1, Cue::Stufe::sicher), cue(2, Cue::Stufe::vorahnung),
+                                                 cue(1, Cue::Stufe::vorbei), cue(3, Cue::Stufe::sicher)});
+    ASSERT_EQ(current.size(), 2u);
+    EXPECT_EQ(current[0].id, 2);
+    EXPECT_EQ(current[1].id, 3);
+
+    Cue timedCue = cue(9, Cue::Stufe::sicher);
+    timedCue.t = 12.34567;
+    timedCue.inS = 2.25;
+    timedCue.kandidaten = {Cue::Kandidat(std::string("e1"), std::nullopt, std::nullopt, std::nullopt, 0.5)};
+    EXPECT_EQ(
+        APIFormat::text(APIFormat::cue(timedCue)),
+        R"({"art":"vers","grund":"","id":9,"inS":2.3,"kandidaten":[{"id":"e1","sicherheit":0.5}],"quelle":"stelle","seq":0,"stufe":"sicher","t":12.346})");
+}
+
+TEST(APIRenderTest, CountdownAndScreenWithoutState)
+{
+    EXPECT_EQ(APIFormat::countdown(std::nullopt, 5.0001),
+              (JSON{{"name", nullptr}, {"rest", nullptr}, {"laeuft", false}, {"quelle", nullptr}, {"t", 5}}));
+    EXPECT_EQ(APIFormat::leinwand(std::nullopt), nullptr);
+    LeinwandStand stand;
+    stand.eintrag = LeinwandZuordnung::make("p", AblaufArt::name, std::nullopt, "Pastor", 0.9, "Name");
+    const auto screen = APIFormat::leinwand(stand);
+    EXPECT_EQ(screen["eintrag"]["art"], "sprecher");
+    EXPECT_FALSE(screen["eintrag"].contains("teil"));
+    EXPECT_EQ(APIFormat::vorausschau(VorausschauPause{}),
+              (JSON{{"pausiert", false}, {"seit", nullptr}, {"von", nullptr}}));
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane

@@ -1,0 +1,369 @@
+// The /api/v1 routes and the event stream on a real server on a loopback port.
+
+#include "server/api/APIRoutes.hpp"
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+#include <gtest/gtest.h>
+
+#include "core/util/BundledResources.hpp"
+#include "server/ServerHarness.hpp"
+#include "server/api/APIOperations.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using namespace std::chrono_literals;
+
+struct APIServer {
+    test::RunningServer rs{test::RunningServer::Setup{nullptr, [](LiveServer& server) {
+                                                          server.apiShared().pingEvery = 100ms;
+                                                          server.apiShared().statusEvery = 50ms;
+                                                      }}};
+    APIServer() { rs.controller->setTokens({{"r", Role::read}, {"t", Role::technik}, {"a", Role::admin}}); }
+    int port() const { return rs.port; }
+};
+
+std::string bearer(const std::string& token) { return "Authorization: Bearer " + token; }
+
+test::HTTPReply del(int port, const std::string& target, const std::vector<std::string>& headers)
+{
+    std::string raw = "DELETE " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    for (const auto& h : headers) raw += h + "\r\n";
+    return test::sendRaw(port, raw + "\r\n");
+}
+
+std::string errorMessage(const test::HTTPReply& reply)
+{
+    const JSON body = JSON::parse(reply.body, nullptr, false);
+    if (!body.is_object() || !body.contains("error")) return "<" + reply.body + ">";
+    return body["error"]["message"].get<std::string>();
+}
+
+// A client that reads a streamed reply as it comes.
+class StreamClient {
+public:
+    StreamClient(int port, const std::string& target, const std::vector<std::string>& headers = {}) : socket_(io_)
+    {
+        socket_.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
+        std::string raw = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n";
+        for (const auto& h : headers) raw += h + "\r\n";
+        asio::write(socket_, asio::buffer(raw + "\r\n"));
+    }
+    // Reads until the received text holds `needle` (after what was consumed) or `wait` passes.
+    bool waitFor(const std::string& needle, std::chrono::milliseconds wait = 5000ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + wait;
+        while (text_.find(needle, consumed_) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > end || closed_) return false;
+            char buffer[4096];
+            bool done = false;
+            socket_.async_read_some(asio::buffer(buffer), [&](boost::system::error_code ec, std::size_t n) {
+                if (ec && ec != asio::error::operation_aborted) closed_ = true;
+                text_.append(buffer, n);
+                done = true;
+            });
+            io_.restart();
+            io_.run_for(100ms);
+            if (!done) {
+                socket_.cancel();
+                io_.restart();
+                io_.run();
+            }
+        }
+        consumed_ = text_.find(needle, consumed_) + needle.size();
+        return true;
+    }
+    const std::string& text() const { return text_; }
+    void close()
+    {
+        boost::system::error_code ec;
+        socket_.shutdown(tcp::socket::shutdown_both, ec);
+        socket_.close(ec);
+    }
+
+private:
+    asio::io_context io_;
+    tcp::socket socket_;
+    std::string text_;
+    std::size_t consumed_ = 0;
+    bool closed_ = false;
+};
+
+std::vector<Sentence> numbered(std::int64_t from, std::int64_t to)
+{
+    std::vector<Sentence> out;
+    for (auto n = from; n <= to; ++n) {
+        Sentence s(n, SourceLanguage::de(), "Satz " + std::to_string(n));
+        s.translations["en"] = "Sentence " + std::to_string(n);
+        out.push_back(s);
+    }
+    return out;
+}
+
+TEST(APIRoutesTest, RolesDecideWhoMayCallWhat)
+{
+    APIServer api;
+    const int port = api.port();
+    const auto anonymous = test::get(port, "/api/v1/status");
+    EXPECT_EQ(anonymous.status, 401);
+    EXPECT_EQ(errorMessage(anonymous), "Anmeldung nötig");
+    // A token in the query counts only on the stream.
+    EXPECT_EQ(test::get(port, "/api/v1/status?token=a").status, 401);
+
+    const auto docs = test::get(port, "/api/v1/docs");
+    EXPECT_EQ(docs.status, 200);
+    EXPECT_EQ(docs.header("content-type"), "text/markdown; charset=utf-8");
+    EXPECT_NE(docs.body.find("# Kelvane Live JSON API"), std::string::npos);
+
+    const auto readOnly = test::put(port, "/api/v1/ablauf", "{}", {bearer("r")});
+    EXPECT_EQ(readOnly.status, 403);
+    EXPECT_EQ(errorMessage(readOnly), "Rolle technik nötig");
+    EXPECT_EQ(errorMessage(test::post(port, "/api/v1/glossary", "{}", {bearer("t")})), "Rolle admin nötig");
+
+    const auto status = test::get(port, "/api/v1/status", {"Authorization: BEARER   r  "});
+    EXPECT_EQ(status.status, 200);
+    EXPECT_EQ(status.header("content-type"), "application/json; charset=utf-8");
+    EXPECT_EQ(status.header("cache-control"), "no-store");
+    const JSON body = JSON::parse(status.body);
+    EXPECT_EQ(body["api"], 1);
+    EXPECT_TRUE(body.contains("schluessel"));
+
+    for (const std::string target : {"/api/v1/languages", "/api/v1/transcript", "/api/v1/sessions", "/api/v1/briefing",
+                                     "/api/v1/propresenter", "/api/v1/ablauf", "/api/v1/vorausschau", "/api/v1/cues"})
+        EXPECT_EQ(test::get(port, target, {bearer("r")}).status, 200) << target;
+    EXPECT_EQ(test::get(port, "/api/v1/glossary", {bearer("t")}).status, 200);
+    EXPECT_EQ(del(port, "/api/v1/glossary?term=x", {bearer("a")}).status, 404);
+    EXPECT_EQ(errorMessage(del(port, "/api/v1/glossary", {bearer("a")})), "„“ steht nicht im Glossar");
+}
+
+TEST(APIRoutesTest, BodiesParametersAndIdentifiers)
+{
+    APIServer api;
+    const int port = api.port();
+    const auto over = test::post(port, "/api/v1/ablauf/gezeigt", std::string(4097, ' '), {bearer("t")});
+    EXPECT_EQ(over.status, 413);
+    EXPECT_TRUE(over.body.empty());
+    const auto at = test::post(port, "/api/v1/ablauf/gezeigt", std::string(4096, ' '), {bearer("t")});
+    EXPECT_EQ(at.status, 400);
+    EXPECT_EQ(errorMessage(at), "id fehlt");
+
+    for (const std::string& id : std::vector<std::string>{".hidden", "..", std::string(201, 'a'), "a%20b", "a%2Fb"}) {
+        const auto refused = test::get(port, "/api/v1/sessions/" + id + "/transcript", {bearer("r")});
+        EXPECT_EQ(refused.status, 400) << id;
+        EXPECT_TRUE(refused.body.empty());
+    }
+    EXPECT_EQ(test::get(port, "/api/v1/sessions/aktuell/transcript", {bearer("r")}).status, 200);
+    EXPECT_EQ(errorMessage(test::get(port, "/api/v1/sessions/" + std::string(200, 'a') + "/transcript", {bearer("r")})),
+              "Sitzung " + std::string(200, 'a') + " nicht gefunden");
+    EXPECT_EQ(errorMessage(test::get(port, "/api/v1/sessions/x/vtt/de", {bearer("r")})), "keine WebVTT-Datei");
+
+    const auto topic = test::put(port, "/api/v1/briefing", R"({"topic":"Ostern"})", {bearer("t")});
+    EXPECT_EQ(topic.status, 403);
+    EXPECT_EQ(errorMessage(topic), "Thema ändern braucht das Token „Alles“");
+    EXPECT_EQ(test::put(port, "/api/v1/briefing", R"({"hints":"Taufe"})", {bearer("t")}).status, 200);
+    EXPECT_EQ(test::put(port, "/api/v1/briefing", "kein JSON", {bearer("t")}).status, 200);
+    EXPECT_EQ(test::put(port, "/api/v1/briefing", R"({"topic":"Ostern"})", {bearer("a")}).status, 200);
+    EXPECT_EQ(errorMessage(test::post(port, "/api/v1/speaker", R"({"mode":5})", {bearer("t")})), "mode fehlt");
+    EXPECT_EQ(errorMessage(test::post(port, "/api/v1/session/Start", "", {bearer("t")})),
+              "Aktion muss start, stop, pause oder resume sein");
+    EXPECT_EQ(JSON::parse(test::post(port, "/api/v1/session/start", "", {bearer("t")}).body)["live"], true);
+
+    // A hostile body nested deep (within the body limit) is simply no object.
+    const std::string deep = std::string(30000, '[') + std::string(30000, ']');
+    EXPECT_EQ(errorMessage(test::post(port, "/api/v1/glossary", deep, {bearer("a")})), "term fehlt oder ist zu lang");
+}
+
+TEST(APIRoutesTest, QueryIntegersFallBackToTheDefault)
+{
+    APIServer api;
+    api.rs.controller->setSentences(numbered(1, 30));
+    const auto count = [&](const std::string& limit) {
+        return JSON::parse(test::get(api.port(), "/api/v1/transcript?limit=" + limit, {bearer("r")}).body)["sentences"]
+            .size();
+    };
+    for (const std::string fallback : {"abc", "", "1.5", "99999999999999999999", "+", "%207"})
+        EXPECT_EQ(count(fallback), 30u) << fallback;
+    EXPECT_EQ(count("%2B7"), 7u);
+    EXPECT_EQ(count("-3"), 1u);
+}
+
+TEST(APIRoutesTest, TheDocumentNamesEveryRouteOfTheGroup)
+{
+    APIServer api;
+    const auto file = BundledResources::url("docs/API.md");
+    ASSERT_TRUE(file);
+    std::ifstream in(*file);
+    std::vector<std::string> headings;
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("### ")) headings.push_back(line);
+    const auto named = [&](const std::string& method, const std::string& path) {
+        for (const auto& h : headings)
+            if (h.find(method + " " + path) != std::string::npos) {
+                const auto after = h.find(method + " " + path) + method.size() + 1 + path.size();
+                if (after == h.size() || h[after] == ',') return true;
+            }
+        return false;
+    };
+    const auto router = api.rs.server->buildRouter();
+    int checked = 0;
+    for (const auto& [method, pattern] : router->routeList()) {
+        if (!pattern.starts_with("/api/v1/")) continue;
+        const std::string path = pattern.substr(7);
+        EXPECT_TRUE(named(std::string(toString(method)), path)) << toString(method) << " " << pattern;
+        ++checked;
+    }
+    EXPECT_GE(checked, 25);
+    EXPECT_TRUE(named("", "/ws") || std::any_of(headings.begin(), headings.end(), [](const std::string& h) {
+                    return h.find("/ws") != std::string::npos;
+                }));
+}
+
+TEST(APIRoutesTest, StreamSendsHelloBacklogAndLiveMessages)
+{
+    APIServer api;
+    auto& controller = *api.rs.controller;
+    SessionInfo info;
+    info.live = true;
+    info.uptime = 5;
+    controller.setStatus(info);
+    controller.setSentences(numbered(1, 41));
+
+    EXPECT_EQ(test::get(api.port(), "/api/v1/stream").status, 401);
+
+    StreamClient client(api.port(), "/api/v1/stream?token=r&lang=de,en&since=39");
+    ASSERT_TRUE(client.waitFor("\r\n\r\n"));
+    EXPECT_NE(client.text().find("Content-Type: text/event-stream; charset=utf-8"), std::string::npos);
+    EXPECT_NE(client.text().find("X-Accel-Buffering: no"), std::string::npos);
+    ASSERT_TRUE(client.waitFor("retry: 2000\n\n"));
+    ASSERT_TRUE(client.waitFor("event: hello\ndata: {"));
+    ASSERT_TRUE(client.waitFor("\n\nevent: backlog\ndata: {\"sentences\":[{"));
+    EXPECT_TRUE(client.waitFor("\"seq\":40"));
+    EXPECT_TRUE(client.waitFor("\"seq\":41"));
+    // The source language is not counted: one reader of en.
+    EXPECT_TRUE(test::eventually([&] { return controller.readers()["en"] == 1; }));
+    EXPECT_EQ(controller.readers()["de"], 0);
+    EXPECT_TRUE(test::eventually([&] { return api.rs.server->apiShared().monitor.anzahl() == 1; }));
+    {
+        std::lock_guard lock(api.rs.server->apiShared().monitor.mutex);
+        EXPECT_TRUE(api.rs.server->apiShared().monitor.verbindungen.begin()->second.token);
+        EXPECT_EQ(api.rs.server->apiShared().monitor.verbindungen.begin()->second.art, "sse");
+    }
+
+    // Live messages once the server's pump runs.
+    ASSERT_TRUE(test::eventually([&] { return controller.eventStreams() > 0; }));
+    Sentence next(42, SourceLanguage::de(), "Amen.");
+    controller.emit(PipelineEvent{PipelineEvent::Sentence{next}});
+    ASSERT_TRUE(client.waitFor("event: sentence\nid: 42\ndata: {"));
+    controller.emit(PipelineEvent{PipelineEvent::Translation{42, "en", "Amen."}});
+    ASSERT_TRUE(client.waitFor("event: translation\ndata: {"));
+    controller.emit(PipelineEvent{PipelineEvent::Translation{42, "fr", "Ainsi soit-il."}});
+    controller.emit(PipelineEvent{PipelineEvent::Partial{"und", SourceLanguage::de()}});
+    ASSERT_TRUE(client.waitFor("event: partial\n"));
+    EXPECT_EQ(client.text().find("Ainsi"), std::string::npos);
+    EXPECT_TRUE(client.waitFor("event: ping\ndata: {\"type\":\"ping\"}\n\n"));
+
+    // A changed status comes by the poll.
+    info.listeners = 4;
+    controller.setStatus(info);
+    EXPECT_TRUE(client.waitFor("event: status\n"));
+
+    client.close();
+    EXPECT_TRUE(test::eventually([&] { return controller.readers()["en"] == 0; }));
+    EXPECT_TRUE(test::eventually([&] { return api.rs.server->apiShared().monitor.anzahl() == 0; }));
+}
+
+TEST(APIRoutesTest, StreamResumesAfterTheLastEventIDAndHonoursPartialOff)
+{
+    APIServer api;
+    api.rs.controller->setSentences(numbered(1, 50));
+    StreamClient resumed(api.port(), "/api/v1/stream?partial=0", {bearer("r"), "Last-Event-ID: 41"});
+    ASSERT_TRUE(resumed.waitFor("event: backlog\n"));
+    ASSERT_TRUE(resumed.waitFor("\n\n"));
+    const auto backlogAt = resumed.text().find("event: backlog");
+    const std::string backlog = resumed.text().substr(backlogAt);
+    EXPECT_EQ(backlog.find("\"seq\":41,"), std::string::npos);
+    EXPECT_NE(backlog.find("\"seq\":42,"), std::string::npos);
+    // No translations without a filter.
+    EXPECT_EQ(backlog.find("translations"), std::string::npos);
+    EXPECT_NE(resumed.text().find("\"partials\":false"), std::string::npos);
+    EXPECT_NE(resumed.text().find("\"langs\":[]"), std::string::npos);
+
+    // A since beyond the newest number (the numbering started again) reads from the start.
+    StreamClient restarted(api.port(), "/api/v1/stream?since=900", {bearer("r")});
+    ASSERT_TRUE(restarted.waitFor("event: backlog\n"));
+    EXPECT_TRUE(restarted.waitFor("\"seq\":1,"));
+
+    StreamClient noBacklog(api.port(), "/api/v1/stream", {bearer("r")});
+    ASSERT_TRUE(noBacklog.waitFor("event: hello\n"));
+    EXPECT_FALSE(noBacklog.waitFor("event: backlog", 300ms));
+}
+
+TEST(APIRoutesTest, AClientThatDoesNotReadHoldsUpNoOther)
+{
+    APIServer api;
+    auto& controller = *api.rs.controller;
+    StreamClient stuck(api.port(), "/api/v1/stream", {bearer("r")});
+    StreamClient reader(api.port(), "/api/v1/stream", {bearer("r")});
+    ASSERT_TRUE(reader.waitFor("event: hello\n"));
+    ASSERT_TRUE(test::eventually([&] { return controller.eventStreams() > 0; }));
+    // 20 MB of sentences: far more than the stuck client's socket holds.
+    const std::string text(20000, 'x');
+    std::int64_t seq = 0;
+    for (int round = 0; round < 10; ++round) {
+        for (int i = 0; i < 100; ++i)
+            controller.emit(PipelineEvent{PipelineEvent::Sentence{Sentence(++seq, SourceLanguage::de(), text)}});
+        ASSERT_TRUE(reader.waitFor("id: " + std::to_string(seq) + "\n", 10000ms)) << seq;
+    }
+    // Every sentence reached the reading client, in order.
+    std::size_t count = 0;
+    for (std::size_t at = reader.text().find("event: sentence\n"); at != std::string::npos;
+         at = reader.text().find("event: sentence\n", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1000u);
+    stuck.close();
+}
+
+TEST(APIRoutesTest, EventSocketSendsTheSameMessages)
+{
+    APIServer api;
+    EXPECT_NE(test::upgrade(api.port(), "/api/v1/ws").status, 101);
+    test::TestWebSocket socket(api.port(), "/api/v1/ws?token=r&lang=*");
+    const auto hello = socket.read();
+    ASSERT_TRUE(hello);
+    const JSON message = JSON::parse(*hello);
+    EXPECT_EQ(message["type"], "hello");
+    EXPECT_EQ(message["langs"], "*");
+    ASSERT_TRUE(test::eventually([&] { return api.rs.controller->eventStreams() > 0; }));
+    api.rs.controller->emit(PipelineEvent{PipelineEvent::Sentence{Sentence(3, SourceLanguage::de(), "Amen.")}});
+    std::optional<std::string> text;
+    while ((text = socket.read()) && JSON::parse(*text)["type"] != "sentence") {}
+    ASSERT_TRUE(text);
+    EXPECT_EQ(JSON::parse(*text)["seq"], 3);
+    EXPECT_TRUE(test::eventually([&] { return api.rs.server->apiShared().monitor.anzahl() == 1; }));
+    socket.close();
+    EXPECT_TRUE(test::eventually([&] { return api.rs.server->apiShared().monitor.anzahl() == 0; }));
+}
+
+TEST(APIRoutesTest, SSEFramesAndLanguageValues)
+{
+    EXPECT_EQ(sseFrame(R"({"seq":4,"type":"sentence"})"),
+              "event: sentence\nid: 4\ndata: {\"seq\":4,\"type\":\"sentence\"}\n\n");
+    EXPECT_EQ(sseFrame(R"({"seq":4,"type":"translation"})"),
+              "event: translation\ndata: {\"seq\":4,\"type\":\"translation\"}\n\n");
+    EXPECT_EQ(sseFrame("kaputt"), "event: message\ndata: kaputt\n\n");
+    EXPECT_EQ(langsValue(LangFilter::some({"fr", "en"})), JSON::array({"en", "fr"}));
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane
