@@ -233,6 +233,8 @@ public:
     // A test account with "fakeCreditsPerChar" or "fakeCreditsPerMinute": "used" grows with
     // the characters sent and the minutes since it was first seen.
     JSON applyFakeCredits(JSON account);
+    // The calibrated credit meter of the cloud voice, made on first use.
+    const std::shared_ptr<ElevenCreditMeter>& creditMeter();
 
     // The token of the settings; the first call on a fresh installation makes one.
     Task<std::string> remoteToken() override;
@@ -267,7 +269,6 @@ public:
     Task<Bytes> deleteSpeakerClone(std::string id, std::string voiceID) override;
     Task<Bytes> deleteSpeakerPhoto(std::string id) override;
     Task<std::optional<Path>> speakerPhotoFile(std::string id) override;
-    Task<Bytes> elevenLabsAccountJSON() override;
 
     Task<std::optional<Path>> recordingsFolder() override;
     Task<std::optional<Path>> logFolder() override;
@@ -821,7 +822,6 @@ private:
     // "speakers.json", "eleven-clones.json" and "elevenlabs-credits.json" beside the settings.
     const std::shared_ptr<SpeakerProfileStore>& speakerStore();
     const std::shared_ptr<VoiceCloneLedger>& cloneLedger();
-    const std::shared_ptr<ElevenCreditMeter>& creditMeter();
     // "elevenlabs-usage.json": the cloud voices' characters, priced.
     const std::shared_ptr<TokenUsageStore>& voiceStore();
     const std::shared_ptr<SpeakerEmbedder>& speakerEmbedder();

@@ -587,5 +587,4 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::deleteSpeakerClone(std::strin
     co_return speakersDocument();
 }
 
-
 } // namespace kelvane

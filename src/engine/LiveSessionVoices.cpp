@@ -100,7 +100,6 @@ ControllerError suggestionFailure(const Advisor::AdvisorError& error)
     return ControllerError::unavailable("Claude hat keine brauchbaren Vorschläge geliefert – bitte nochmal versuchen.");
 }
 
-
 } // namespace
 
 PronunciationAdvisor LiveSession::makePronunciationAdvisor()

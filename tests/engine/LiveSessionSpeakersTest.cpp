@@ -356,9 +356,11 @@ TEST(LiveSessionSpeakers, TheAccountReadingFeedsTheCreditMeter)
     EXPECT_EQ(account["used"], 1200);
     EXPECT_EQ(account["limit"], 100000);
     EXPECT_EQ(account["tier"], "creator");
-    EXPECT_EQ(account["credits"]["known"], true);
-    EXPECT_EQ(account["credits"]["left"], 98800);
-    EXPECT_EQ(account["credits"]["priceSource"], "Creator: 22 $ / 100.000 Credits");
+    // The account answer is passed on raw; the meter's reading of it is in the costs.
+    EXPECT_FALSE(account.contains("credits"));
+    const auto costs = s.call([&] { return s.session->costsJSON(); });
+    EXPECT_EQ(costs["eleven"]["left"], 98800);
+    EXPECT_EQ(costs["eleven"]["priceSource"], "Creator: 22 $ / 100.000 Credits");
     SessionInfo status;
     s.await([&]() -> boost::asio::awaitable<void> { status = co_await s.session->status(); });
     EXPECT_FALSE(status.elevenCredits) << "no voice director yet";
