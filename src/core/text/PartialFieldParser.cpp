@@ -22,9 +22,22 @@ bool is(std::string_view c, char ch) { return c.size() == 1 && c[0] == ch; }
 
 } // namespace
 
-std::vector<PartialFieldParser::Field> PartialFieldParser::feed(std::string_view piece)
+std::vector<PartialFieldParser::Field> PartialFieldParser::feed(std::string_view input)
 {
     std::vector<Field> closed;
+    std::string joined;
+    std::string_view piece = input;
+    if (heldCR_) {
+        joined.reserve(input.size() + 1);
+        joined += '\r';
+        joined += input;
+        piece = joined;
+        heldCR_ = false;
+    }
+    if (!piece.empty() && piece.back() == '\r') {
+        heldCR_ = true;
+        piece.remove_suffix(1);
+    }
     std::size_t i = 0;
     while (i < piece.size()) {
         // ASCII followed by ASCII is one character on its own (CR LF aside); the common case

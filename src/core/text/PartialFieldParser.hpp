@@ -44,6 +44,9 @@ private:
     std::optional<std::string> unicodeDigits_;
     std::uint8_t unicodeDigitCount_ = 0;
     std::optional<std::uint32_t> pendingHighSurrogate_;
+    // A CR at the end of a piece, held back: with an LF at the start of the next piece it is
+    // one character, as it would be had both come in one piece.
+    bool heldCR_ = false;
     std::string key_;
     std::string value_;
 };

@@ -61,6 +61,20 @@ TEST(PartialFieldParserTest, EscapesSplitAtEveryPosition)
     }
 }
 
+// CR LF is one character, also where a piece ends between the two: inside a \u escape that
+// decides which characters are its digits.
+TEST(PartialFieldParserTest, CRLFSplitBetweenPiecesIsOneCharacter)
+{
+    const std::string text = "{\"a\": \"x\\u0\r\n12\", \"b\": \"y\"}";
+    const Fields whole = feedWhole(text);
+    ASSERT_EQ(whole.size(), 2u);
+    const std::size_t cr = text.find('\r');
+    PartialFieldParser parser;
+    Fields split = parser.feed(text.substr(0, cr + 1));
+    for (auto& f : parser.feed(text.substr(cr + 1))) split.push_back(std::move(f));
+    EXPECT_EQ(split, whole);
+}
+
 TEST(PartialFieldParserTest, MultiByteTextSplitByCharacter)
 {
     const std::string text =
