@@ -219,6 +219,8 @@ template <class T> void LiveEngine::follow(const typename AsyncStream<T>::Contin
     asio::co_spawn(strand, std::move(task),
                    asio::bind_cancellation_slot(signal->slot(), [signal](std::exception_ptr) {}));
 }
+// The history's watch follows from LiveEngineServices.cpp.
+template void LiveEngine::follow<AppVerlaufStand>(const AsyncStream<AppVerlaufStand>::Continuation&, Task<void>);
 
 LiveEngine::Task<void> LiveEngine::feedStatus(std::weak_ptr<LiveSession> weak,
                                               AsyncStream<SessionInfo>::Continuation out,

@@ -44,20 +44,7 @@ LiveEngine::Task<AsyncStream<AppVerlaufStand>> LiveEngine::verlaufBeobachten()
 {
     auto source = co_await verlauf_->beobachten();
     auto [stream, out] = AsyncStream<AppVerlaufStand>::makeStream(AsyncStream<AppVerlaufStand>::Buffering::unbounded());
-    auto signal = std::make_shared<asio::cancellation_signal>();
-    {
-        std::lock_guard lock(streamsMutex_);
-        std::erase_if(streams_, [](const auto& weak) { return weak.expired(); });
-        streams_.push_back(signal);
-    }
-    const auto strand = session_->strand();
-    out.onTermination([strand, weak = std::weak_ptr(signal)](auto) {
-        asio::post(strand, [weak] {
-            if (auto s = weak.lock()) s->emit(asio::cancellation_type::terminal);
-        });
-    });
-    asio::co_spawn(strand, feedVerlauf(std::move(source), out),
-                   asio::bind_cancellation_slot(signal->slot(), [signal](std::exception_ptr) {}));
+    follow<AppVerlaufStand>(out, feedVerlauf(std::move(source), out));
     co_return std::move(stream);
 }
 
