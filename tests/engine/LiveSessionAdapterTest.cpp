@@ -127,7 +127,7 @@ TEST(LiveSessionAdapter, FoldersAreAlwaysThereAndTheAccountAndCardOperationsAnsw
     EXPECT_EQ(*recordings, LiveSessionController::Path("/srv/aufnahmen"));
     ASSERT_TRUE(logs);
     EXPECT_FALSE(logs->empty());
-    // Without an ElevenLabs key the account answers the failure form (Part 9.116), not an empty object.
+    // Without an ElevenLabs key the account answers the failure form, not an empty object.
     EXPECT_EQ(account, "{\"error\":\"kein Schlüssel\"}");
     ASSERT_TRUE(saveError);
     EXPECT_EQ(saveError->kind(), ControllerError::Kind::badRequest);
