@@ -33,6 +33,7 @@
 #include <boost/asio/use_future.hpp>
 #include <boost/asio/write.hpp>
 
+#include "APIWriterTree.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "server/LiveServer.hpp"
 #include "server/api/APIFormat.hpp"
@@ -256,22 +257,7 @@ int backlogBench()
 
 int writerBench()
 {
-    JSON sentences = JSON::array();
-    for (int n = 1; n <= 2000; ++n)
-        sentences.push_back(
-            JSON{{"seq", n},
-                 {"source", "de"},
-                 {"text", "Und Gott sprach: „Es werde Licht!“ Und es ward Licht. Satz " + std::to_string(n)},
-                 {"translations",
-                  {{"en", "And God said, \"Let there be light,\" and there was light."},
-                   {"fr", "Dieu dit : « Que la lumière soit ! » Et la lumière fut."},
-                   {"uk", "І сказав Бог: Хай станеться світло! І сталося світло."}}},
-                 {"start", n * 2.5},
-                 {"end", n * 2.5 + 1.75},
-                 {"wallStart", 1734450000.125 + n},
-                 {"wallEnd", 1734450001.875 + n},
-                 {"references", JSON::array({"1. Mose 1,3"})}});
-    const JSON tree{{"session", "aktuell"}, {"live", true}, {"seq", 2000}, {"sentences", std::move(sentences)}};
+    const JSON tree = bench::apiWriterTree();
     std::string out;
     std::size_t bytes = 0;
     const auto t0 = Clock::now();
