@@ -16,7 +16,7 @@ constexpr const char* verbindungenHilfeKirche = "https://www.kelvane.invalid/app
 
 std::string verbindungenText(const char* text)
 {
-    return QCoreApplication::translate("Verbindungen", text).toStdString();
+    return QCoreApplication::translate("Kelvane", text).toStdString();
 }
 } // namespace
 
