@@ -1,9 +1,12 @@
 #include "app/shell/DesktopApp.hpp"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QtQml>
 #include <chrono>
 #include <cstdlib>
@@ -54,8 +57,8 @@ DesktopShell::DesktopShell(std::vector<std::string> arguments, boost::asio::any_
     delegate_ = std::make_unique<AppDelegate>();
     updater_ = std::make_unique<Updater>(buildInfo());
     navigation_ = std::make_unique<Navigation>(model_.get(), arguments_, kanzelfunk);
-    shell_ = std::make_unique<ShellController>(model_.get(), navigation_.get(), delegate_.get(), updater_.get(),
-                                               kanzelfunk);
+    shell_ =
+        std::make_unique<ShellController>(model_.get(), navigation_.get(), delegate_.get(), updater_.get(), kanzelfunk);
     sprache_ = std::make_unique<AppSpracheModell>(defaults, std::move(runningLanguage), model_.get(), delegate_.get());
     tray_ = std::make_unique<TrayMenu>(model_.get(), shell_.get());
     shell_->setTrayAvailable(tray_->showIcon());
@@ -83,6 +86,13 @@ bool DesktopShell::load()
     // The main window is on screen: from now on quitting saves and stops through the model.
     delegate_->setModel(model_.get());
     mainWindowShown();
+    // Once per process, a second after launch: a main window closed before then comes back.
+    QTimer::singleShot(1000, mainWindow(), [this] {
+        if (QQuickWindow* window = mainWindow(); window && !window->isVisible()) {
+            window->show();
+            if (!isBackgroundLaunch()) window->requestActivate();
+        }
+    });
     return true;
 }
 
@@ -108,6 +118,7 @@ int runDesktop(int argc, char** argv, const std::vector<std::string>& arguments)
     QCoreApplication::setApplicationName("KelvaneLive");
     // Closing the main window quits only without a tray (ShellController::mainWindowClosed).
     app.setQuitOnLastWindowClosed(false);
+    app.setWindowIcon(QIcon(QPixmap::fromImage(renderSymbol("app.icon", Qt::white, 256))));
 
     auto defaults = std::make_shared<QSettingsDefaults>();
     AppSpracheTranslator language(defaults);

@@ -55,8 +55,7 @@ TEST(AppPageInfo, SearchTable)
         {"xyz", false, {}},
         {"Fehlersuche", false, {P::log}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(appPageTreffer(c.query, c.kanzelfunk), c.hits) << c.query.toStdString();
+    for (const auto& c : cases) EXPECT_EQ(appPageTreffer(c.query, c.kanzelfunk), c.hits) << c.query.toStdString();
 }
 
 TEST(AppPageInfo, SearchFindsTheEnglishWordsOfAnEnglishInterface)

@@ -1,10 +1,11 @@
 #include "app/shell/AppSprache.hpp"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QProcess>
 #include <fstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "app/model/AppModelHarness.hpp"
 #include "app/shell/AppDelegate.hpp"
@@ -44,9 +45,12 @@ TEST(AppSprache, EffectiveAndLaunchCodes)
 {
     EXPECT_EQ(appSpracheWirksamerCode(AppSprache::de, {"en_US.UTF-8"}), "de");
     EXPECT_EQ(appSpracheWirksamerCode(AppSprache::en, {"de_DE"}), "en");
-    const std::vector<std::pair<std::vector<std::string>, std::string>> orders{
-        {{"fr_FR.UTF-8", "en_GB.UTF-8"}, "en"}, {{"de_CH.UTF-8"}, "de"}, {{"en-US", "de-DE"}, "en"},
-        {{"fr"}, "de"}, {{}, "de"}, {{"english"}, "de"}};
+    const std::vector<std::pair<std::vector<std::string>, std::string>> orders{{{"fr_FR.UTF-8", "en_GB.UTF-8"}, "en"},
+                                                                               {{"de_CH.UTF-8"}, "de"},
+                                                                               {{"en-US", "de-DE"}, "en"},
+                                                                               {{"fr"}, "de"},
+                                                                               {{}, "de"},
+                                                                               {{"english"}, "de"}};
     for (const auto& [order, code] : orders) EXPECT_EQ(appSpracheWirksamerCode(AppSprache::system, order), code);
 
     MemoryDefaults defaults;
@@ -173,8 +177,8 @@ TEST(AppSprache, TheScriptStartsTheBinaryOnceTheOldProcessHasGone)
         script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << out.string() << "'\n";
     }
     fs::permissions(binary, fs::perms::owner_all);
-    const auto command = restartCommand(gone, QString::fromStdString(binary.string()),
-                                        {"--data-dir", "/tmp/a b", "$(touch x)"});
+    const auto command =
+        restartCommand(gone, QString::fromStdString(binary.string()), {"--data-dir", "/tmp/a b", "$(touch x)"});
     QProcess process;
     process.start(command.program, command.arguments);
     ASSERT_TRUE(process.waitForFinished(10000));

@@ -45,8 +45,7 @@ TEST(EngineFactory, DataDirExpandsTheTildeAndTheFirstOneCounts)
 {
     const char* home = std::getenv("HOME");
     ASSERT_NE(home, nullptr);
-    EXPECT_EQ(commandLineDataDir({"--data-dir", "~/kelvane-a", "--data-dir", "/tmp/b"}),
-              fs::path(home) / "kelvane-a");
+    EXPECT_EQ(commandLineDataDir({"--data-dir", "~/kelvane-a", "--data-dir", "/tmp/b"}), fs::path(home) / "kelvane-a");
     EXPECT_EQ(commandLineDataDir({"--data-dir", "relative"}), fs::current_path() / "relative");
     EXPECT_EQ(commandLineDataDir({"--data-dir"}), std::nullopt);
     EXPECT_EQ(commandLineDataDir({"--data-dir=/tmp/x"}), std::nullopt);

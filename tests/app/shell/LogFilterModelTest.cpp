@@ -23,8 +23,12 @@ struct LogFixture : AppModelFixture {
     {
         std::vector<std::string> out;
         for (int i = 0; i < filter.rowCount(); ++i)
-            out.push_back(filter.index(i, 0).data(RecordListModel<AppLogLine>::recordRole).toMap()
-                              .value("message").toString().toStdString());
+            out.push_back(filter.index(i, 0)
+                              .data(RecordListModel<AppLogLine>::recordRole)
+                              .toMap()
+                              .value("message")
+                              .toString()
+                              .toStdString());
         return out;
     }
 };

@@ -25,9 +25,12 @@ std::vector<QString> listedPages(const Navigation& nav)
 
 TEST(Navigation, StartsOnThePageTheCommandLineNames)
 {
-    const std::vector<std::pair<std::vector<std::string>, QString>> cases{
-        {{"--page", "live"}, "live"}, {{"--page", "Live"}, "status"}, {{"--page", "xyz"}, "status"},
-        {{"--demo", "--page"}, "status"}, {{}, "status"}, {{"--page", "log", "--page", "qr"}, "log"}};
+    const std::vector<std::pair<std::vector<std::string>, QString>> cases{{{"--page", "live"}, "live"},
+                                                                          {{"--page", "Live"}, "status"},
+                                                                          {{"--page", "xyz"}, "status"},
+                                                                          {{"--demo", "--page"}, "status"},
+                                                                          {{}, "status"},
+                                                                          {{"--page", "log", "--page", "qr"}, "log"}};
     for (const auto& [args, page] : cases) {
         Navigation nav(nullptr, args, false);
         EXPECT_EQ(nav.pageName(), page);

@@ -28,7 +28,10 @@ struct TextField {
         item.reset(component.create());
         EXPECT_NE(item, nullptr) << component.errorString().toStdString();
     }
-    void type(const QString& text) { QMetaObject::invokeMethod(item.get(), "insert", Q_ARG(int, 0), Q_ARG(QString, text)); }
+    void type(const QString& text)
+    {
+        QMetaObject::invokeMethod(item.get(), "insert", Q_ARG(int, 0), Q_ARG(QString, text));
+    }
     QString text() const { return item->property("text").toString(); }
 };
 
