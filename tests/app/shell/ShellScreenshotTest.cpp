@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QImage>
 #include <QQuickWindow>
+#include <QStringList>
 #include <QTest>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <thread>
 
@@ -60,8 +62,23 @@ double drawnShare(const QImage& image)
     return all == 0 ? 0 : 1.0 - static_cast<double>(most) / all;
 }
 
+// Warnings of our QML (a type that does not load, a binding that fails), kept for the test.
+QStringList& qmlWarnings()
+{
+    static QStringList warnings;
+    return warnings;
+}
+
+void keepQmlWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && message.contains("qrc:/qml/")) qmlWarnings() << message;
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 TEST(ShellScreenshots, DISABLED_everyPageOfTheDemoDraws)
 {
+    qmlWarnings().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&keepQmlWarnings);
     const QString folder = qEnvironmentVariable("KELVANE_SCREENSHOTS", QDir::tempPath() + "/kelvane-screenshots");
     ASSERT_TRUE(QDir().mkpath(folder));
 
@@ -84,6 +101,10 @@ TEST(ShellScreenshots, DISABLED_everyPageOfTheDemoDraws)
             const QString name = QString::fromStdString(appPageRawValue(page));
             desktop.navigation().select(name);
             pumpFor(std::chrono::milliseconds(150));
+            // The page's view (or its placeholder) loaded, not only the sidebar.
+            QObject* loader = window->findChild<QObject*>("pageLoader");
+            ASSERT_NE(loader, nullptr);
+            EXPECT_NE(loader->property("item").value<QObject*>(), nullptr) << name.toStdString() << " did not load";
             const QImage shot = window->grabWindow();
             ASSERT_FALSE(shot.isNull()) << name.toStdString();
             EXPECT_TRUE(shot.save(folder + "/" + name + ".png")) << name.toStdString();
@@ -105,6 +126,8 @@ TEST(ShellScreenshots, DISABLED_everyPageOfTheDemoDraws)
     work.reset();
     io.stop();
     thread.join();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join("\n").toStdString();
 }
 
 } // namespace KELVANE_FILE_LOCAL

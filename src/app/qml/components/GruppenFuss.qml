@@ -18,7 +18,7 @@ RowLayout {
     }
     HilfeKnopf {
         visible: hilfe.length > 0
-        text: hilfe
+        erklaerung: hilfe
         Layout.alignment: Qt.AlignTop
     }
 }

@@ -4,7 +4,7 @@ import QtQuick.Controls
 // The help button: a popover with a longer explanation.
 RoundButton {
     id: knopf
-    property string text
+    property string erklaerung
     property bool offen: false
 
     implicitWidth: 20
@@ -35,7 +35,7 @@ RoundButton {
             TextEdit {
                 id: inhalt
                 width: 332
-                text: qsTranslate("Kelvane", knopf.text)
+                text: qsTranslate("Kelvane", knopf.erklaerung)
                 readOnly: true
                 selectByMouse: true
                 wrapMode: TextEdit.WordWrap
