@@ -1,0 +1,97 @@
+#include "app/shell/AppSprache.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QProcess>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "app/UserDefaults.hpp"
+#include "app/shell/AppDelegate.hpp"
+#include "support/TestSupport.hpp"
+
+namespace kelvane::apptest {
+namespace KELVANE_FILE_LOCAL {
+
+namespace fs = std::filesystem;
+
+TEST(AppSprache, RawValuesAndTheStoredChoice)
+{
+    EXPECT_EQ(appSpracheFromRawValue("system"), AppSprache::system);
+    EXPECT_EQ(appSpracheFromRawValue("de"), AppSprache::de);
+    EXPECT_EQ(appSpracheFromRawValue("en"), AppSprache::en);
+    for (const char* other : {"System", "fr", "", "EN"}) EXPECT_EQ(appSpracheFromRawValue(other), std::nullopt);
+
+    MemoryDefaults defaults;
+    EXPECT_EQ(appSpracheGespeichert(defaults), AppSprache::system);
+    for (const char* stored : {"fr", "System", "system"}) {
+        defaults.set(appSpracheKey, std::string(stored));
+        EXPECT_EQ(appSpracheGespeichert(defaults), AppSprache::system) << stored;
+    }
+    defaults.put(appSpracheKey, true);
+    EXPECT_EQ(appSpracheGespeichert(defaults), AppSprache::system);
+
+    appSpracheSpeichern(AppSprache::en, defaults);
+    EXPECT_EQ(defaults.text(appSpracheKey), "en");
+    EXPECT_EQ(defaults.text(appLanguagesKey), "en");
+    EXPECT_EQ(appSpracheGespeichert(defaults), AppSprache::en);
+    appSpracheSpeichern(AppSprache::system, defaults);
+    EXPECT_EQ(defaults.text(appSpracheKey), "system");
+    EXPECT_FALSE(defaults.contains(appLanguagesKey));
+}
+
+TEST(AppSprache, EffectiveAndLaunchCodes)
+{
+    EXPECT_EQ(appSpracheWirksamerCode(AppSprache::de, {"en_US.UTF-8"}), "de");
+    EXPECT_EQ(appSpracheWirksamerCode(AppSprache::en, {"de_DE"}), "en");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> orders{{{"fr_FR.UTF-8", "en_GB.UTF-8"}, "en"},
+                                                                               {{"de_CH.UTF-8"}, "de"},
+                                                                               {{"en-US", "de-DE"}, "en"},
+                                                                               {{"fr"}, "de"},
+                                                                               {{}, "de"},
+                                                                               {{"english"}, "de"}};
+    for (const auto& [order, code] : orders) EXPECT_EQ(appSpracheWirksamerCode(AppSprache::system, order), code);
+
+    MemoryDefaults defaults;
+    EXPECT_EQ(launchLanguageCode(defaults, {"en_US"}), "en");
+    appSpracheSpeichern(AppSprache::de, defaults);
+    EXPECT_EQ(launchLanguageCode(defaults, {"en_US"}), "de");
+    EXPECT_EQ(appSpracheLabel(AppSprache::system), "Wie das System");
+    EXPECT_EQ(appSpracheLabel(AppSprache::en), "English");
+}
+
+TEST(AppSprache, TheScriptStartsTheBinaryOnceTheOldProcessHasGone)
+{
+    test::TempDir dir;
+    // A process that has ended: the script's wait is over at once.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+
+    // A binary in a folder with a blank and an argument with quotes reach it unchanged.
+    fs::create_directories(dir / "mit Leer");
+    const fs::path binary = dir / "mit Leer" / "kelvane \"live\"";
+    const fs::path out = dir / "args.txt";
+    {
+        std::ofstream script(binary);
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << out.string() << "'\n";
+    }
+    fs::permissions(binary, fs::perms::owner_all);
+    const auto command =
+        restartCommand(gone, QString::fromStdString(binary.string()), {"--data-dir", "/tmp/a b", "$(touch x)"});
+    QProcess process;
+    process.start(command.program, command.arguments);
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0);
+    QFile written(QString::fromStdString(out.string()));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), "--data-dir\n/tmp/a b\n$(touch x)\n");
+    EXPECT_FALSE(fs::exists(fs::current_path() / "x"));
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane::apptest
