@@ -103,6 +103,23 @@ AppModel::AppModel(AppModelSetup setup, QObject* parent)
         pendingResume_ = ResumeRules::plan(resume_->stored(), now());
         resumeWritable_ = !pendingResume_;
     }
+    AddressMonitorSetup monitor;
+    if (commandLineHas(arguments_, "--demo")) {
+        // The demonstration touches no network: its one address is the loopback, and every
+        // probe of it answers.
+        monitor.checker = AddressChecker{
+            [](std::string) -> asio::awaitable<std::vector<std::string>> { co_return std::vector<std::string>{}; },
+            [](std::string, std::optional<std::string>) -> asio::awaitable<bool> { co_return true; }};
+        monitor.ownAddresses = [] { return std::vector<OwnAddress>{{"lo", "Ethernet", "127.0.0.1"}}; };
+        monitor.localName = [] { return std::optional<std::string>(); };
+    }
+    monitor.executor = executor_;
+    monitor.clock = clock_;
+    if (setup.addressChecker) monitor.checker = std::move(setup.addressChecker);
+    if (setup.ownAddresses) monitor.ownAddresses = std::move(setup.ownAddresses);
+    if (setup.localName) monitor.localName = std::move(setup.localName);
+    monitor.pathWatch = std::move(setup.pathWatch);
+    addresses_->setUp(std::move(monitor));
     connect(this, &AppModel::statusChanged, this, &AppModel::addressesChanged);
     connect(this, &AppModel::publicAddressChanged, this, &AppModel::addressesChanged);
     connect(this, &AppModel::portChanged, this, &AppModel::addressesChanged);

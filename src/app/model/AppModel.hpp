@@ -72,6 +72,12 @@ struct AppModelSetup {
     std::function<bool(const std::string&)> dienstGesetzt;
     // The product edition; none: the process's.
     std::optional<bool> kanzelfunk;
+    // The address monitor's probes, own addresses, local name and network watch; none: the
+    // system's (tests and the demo use loopback only).
+    std::optional<AddressChecker> addressChecker;
+    std::function<std::vector<OwnAddress>()> ownAddresses;
+    std::function<std::optional<std::string>()> localName;
+    PathWatchFactory pathWatch;
 };
 
 class AppModel : public QObject {
@@ -145,6 +151,8 @@ public:
     const std::vector<LiveSentence>& sentences() const { return sentences_.rows(); }
     const std::string& controlLanguage() const { return controlLanguage_; }
     void setControlLanguage(std::string code);
+    // "Leeren" on the live page: the list and the partial text, nothing goes to the engine.
+    void clearSentences();
     const LatencyReport& latency() const { return latency_; }
     const std::vector<AppLogLine>& logLines() const { return logLines_.rows(); }
 
@@ -210,6 +218,11 @@ public:
     // Made on first use.
     KelvaneVerbindungenModell& verbindungen();
     const AppEnginePtr& engine() const { return engine_; }
+    AppPlatform& platform() const { return *platform_; }
+    UserDefaults& defaults() const { return *defaults_; }
+    AppClock& clock() const { return *clock_; }
+    // Whether a service key is stored ("claude", "elevenlabs").
+    bool dienstGesetzt(const std::string& kind) const { return dienstGesetzt_(kind); }
     const std::vector<std::string>& arguments() const { return arguments_; }
     bool kanzelfunk() const { return kanzelfunk_; }
 
@@ -241,13 +254,7 @@ public:
     void setOnlineAccess(bool on);
     std::string serverURL() const;
     std::optional<std::string> localNetworkURL() const;
-    struct AddressConfig {
-        std::string publicAddress;
-        int port = 8080;
-        bool serverRunning = false;
-        std::optional<std::string> onlineAddress;
-        bool operator==(const AddressConfig&) const = default;
-    };
+    using AddressConfig = kelvane::AddressConfig;
     AddressConfig addressConfig() const;
     // The address this computer opens (the hint's alternative, when it has one).
     std::string openableBase() const;
