@@ -25,6 +25,7 @@ public:
     virtual void set(const std::string& key, bool value) = 0;
     virtual void set(const std::string& key, std::int64_t value) = 0;
     virtual void set(const std::string& key, const std::string& value) = 0;
+    virtual void remove(const std::string& key) = 0;
 };
 
 using UserDefaultsPtr = std::shared_ptr<UserDefaults>;
@@ -40,6 +41,11 @@ public:
     void set(const std::string& key, bool value) override { put(key, value); }
     void set(const std::string& key, std::int64_t value) override { put(key, value); }
     void set(const std::string& key, const std::string& value) override { put(key, value); }
+    void remove(const std::string& key) override
+    {
+        std::lock_guard lock(mutex_);
+        values_.erase(key);
+    }
     // Any value, also of a type the readers do not expect.
     void put(const std::string& key, Value value)
     {

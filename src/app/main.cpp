@@ -1,4 +1,5 @@
-// Headless entry point until the desktop shell exists: builds the session from the command
+// The desktop window opens unless `--headless` is given (app/shell/DesktopApp). Headless:
+// builds the session from the command
 // line (`--data-dir DIR`) and the engine around it, starts the web server through the engine
 // on the settings' port (or `--port N`), so phones open the visitor page, then starts a
 // service with the input and recognizer the settings choose. Every log line and pipeline
@@ -33,6 +34,8 @@
 #include "app/demo/DemoEngine.hpp"
 #include "app/model/AppModel.hpp"
 #include "app/model/QSettingsDefaults.hpp"
+#include "app/shell/AppShell.hpp"
+#include "app/shell/DesktopApp.hpp"
 #include "core/coupling/Kopplung.hpp"
 #include "core/secrets/Dienste.hpp"
 #include "core/util/AppPaths.hpp"
@@ -72,7 +75,7 @@ bool isInteger(std::string_view text)
 CommandLine parse(const std::vector<std::string>& args)
 {
     static const std::set<std::string, std::less<>> flags{
-        "--demo", "--no-start", "--einrichtung", "--ohne-einrichtung", "--keine-quelle", "--klon-fertig"};
+        "--demo", "--headless", "--no-start", "--einrichtung", "--ohne-einrichtung", "--keine-quelle", "--klon-fertig"};
     static const std::set<std::string, std::less<>> withText{"--data-dir", "--page", "--raster", "--sprecher-modus"};
     static const std::set<std::string, std::less<>> withNumber{"--port", "--einrichtung-schritt", "--kachel"};
 
@@ -225,12 +228,13 @@ int main(int argc, char** argv)
 {
     namespace asio = boost::asio;
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (!kelvane::commandLineHas(args, "--headless")) return kelvane::runDesktop(argc, argv, args);
     CommandLine line;
     try {
         line = parse(args);
     } catch (const UsageError& e) {
         std::cerr << "kelvane-live: " << e.message << "\n"
-                  << "Aufruf: kelvane-live [--data-dir ORDNER] [--demo] [--no-start] [--port N] [--page SEITE]\n";
+                  << "Aufruf: kelvane-live [--headless] [--data-dir ORDNER] [--demo] [--no-start] [--port N] [--page SEITE]\n";
         return 2;
     }
     if (line.demo) return runDemo(argc, argv, args, line);

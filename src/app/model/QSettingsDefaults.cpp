@@ -56,4 +56,6 @@ void QSettingsDefaults::set(const std::string& key, const std::string& value)
     settings_->setValue(settingsKey(key), QString::fromStdString(value));
 }
 
+void QSettingsDefaults::remove(const std::string& key) { settings_->remove(settingsKey(key)); }
+
 } // namespace kelvane

@@ -24,6 +24,7 @@ public:
     void set(const std::string& key, bool value) override;
     void set(const std::string& key, std::int64_t value) override;
     void set(const std::string& key, const std::string& value) override;
+    void remove(const std::string& key) override;
 
 private:
     std::unique_ptr<QSettings> settings_;

@@ -1,0 +1,120 @@
+#pragma once
+
+// The interface language: German, English or what the system prefers. The choice is stored in
+// the user defaults ("KF.appSprache", and "AppleLanguages" holding the one code for this
+// application); the process picks its translation at launch, so a new choice takes effect
+// after a restart, which AppSpracheModell can perform at once.
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTranslator>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/UserDefaults.hpp"
+
+class QCoreApplication;
+
+namespace kelvane {
+
+class AppDelegate;
+class AppModel;
+
+enum class AppSprache { system, de, en };
+
+inline constexpr const char* appSpracheKey = "KF.appSprache";
+inline constexpr const char* appLanguagesKey = "AppleLanguages";
+
+std::optional<AppSprache> appSpracheFromRawValue(std::string_view raw);
+std::string appSpracheRawValue(AppSprache sprache);
+// "Wie das System" (translated), "Deutsch", "English".
+QString appSpracheLabel(AppSprache sprache);
+// The stored choice; any other text or none reads as system.
+AppSprache appSpracheGespeichert(const UserDefaults& defaults);
+// Stores the choice and, for de and en, the application's own language order; system removes it.
+void appSpracheSpeichern(AppSprache sprache, UserDefaults& defaults);
+// The system's language order: LANGUAGE, then LC_ALL, LC_MESSAGES, LANG, else Qt's list.
+std::vector<std::string> systemLanguageOrder();
+// The translation that fits the order best ("de" or "en"); "de" when none fits.
+std::string bestLocalization(const std::vector<std::string>& order);
+// The code the application runs in after a restart with this choice.
+std::string appSpracheWirksamerCode(AppSprache sprache, const std::vector<std::string>& systemOrder);
+// The code a launch picks: the application's own order when stored, else the system's.
+std::string launchLanguageCode(const UserDefaults& defaults, const std::vector<std::string>& systemOrder);
+
+// The restart: /bin/sh waits until this process has gone, then starts the binary again with
+// the same arguments. The binary and the arguments reach the script as its parameters, never
+// as part of its text.
+struct RestartCommand {
+    QString program;
+    QStringList arguments;
+};
+RestartCommand restartCommand(qint64 pid, const QString& binary, const QStringList& arguments);
+
+// Installs the English translation when the launch runs in English.
+class AppSpracheTranslator {
+public:
+    explicit AppSpracheTranslator(UserDefaultsPtr defaults,
+                                  std::vector<std::string> systemOrder = systemLanguageOrder());
+    void install(QCoreApplication& app);
+    const std::string& runningCode() const { return running_; }
+
+private:
+    std::string running_;
+    QTranslator translator_;
+};
+
+// The language group's state for QML.
+class AppSpracheModell : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString wahl READ wahl WRITE setWahl NOTIFY wahlChanged)
+    Q_PROPERTY(QStringList labels READ labels CONSTANT)
+    Q_PROPERTY(QStringList rawValues READ rawValues CONSTANT)
+    Q_PROPERTY(bool hinweisSichtbar READ hinweisSichtbar NOTIFY wahlChanged)
+    Q_PROPERTY(bool neustartFragen READ neustartFragen WRITE setNeustartFragen NOTIFY neustartFragenChanged)
+    Q_PROPERTY(QString dialogText READ dialogText NOTIFY dialogTextChanged)
+
+public:
+    using Starter = std::function<bool(const QString& program, const QStringList& arguments)>;
+
+    // `starter` starts the restart script detached (default QProcess::startDetached); `beep`
+    // sounds when it cannot start. `systemOrder` is read at each change (default: the system's).
+    AppSpracheModell(UserDefaultsPtr defaults, std::string runningCode, AppModel* model, AppDelegate* delegate,
+                     Starter starter = {}, std::function<void()> beep = {},
+                     std::function<std::vector<std::string>()> systemOrder = {}, QObject* parent = nullptr);
+
+    QString wahl() const;
+    // A picker change: stores it, and asks for the restart when the language would change.
+    void setWahl(const QString& raw);
+    QStringList labels() const;
+    QStringList rawValues() const;
+    bool hinweisSichtbar() const;
+    bool neustartFragen() const { return neustartFragen_; }
+    void setNeustartFragen(bool ask);
+    QString dialogText() const;
+
+    Q_INVOKABLE void neuStarten();
+
+Q_SIGNALS:
+    void wahlChanged();
+    void neustartFragenChanged();
+    void dialogTextChanged();
+
+private:
+    UserDefaultsPtr defaults_;
+    std::string running_;
+    QPointer<AppModel> model_;
+    QPointer<AppDelegate> delegate_;
+    Starter starter_;
+    std::function<void()> beep_;
+    std::function<std::vector<std::string>()> systemOrder_;
+    AppSprache wahl_;
+    bool neustartFragen_ = false;
+};
+
+} // namespace kelvane

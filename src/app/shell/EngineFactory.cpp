@@ -1,0 +1,117 @@
+#include "app/shell/EngineFactory.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <system_error>
+
+#include "app/demo/DemoEngine.hpp"
+#include "app/shell/AppShell.hpp"
+#include "core/coupling/Kopplung.hpp"
+#include "core/secrets/Dienste.hpp"
+#include "core/util/AppPaths.hpp"
+#include "engine/EnginePaths.hpp"
+#include "engine/LiveEngine.hpp"
+#include "engine/LiveSession.hpp"
+#include "engine/SessionFolderRecorder.hpp"
+#include "platform/secrets/LibsecretStore.hpp"
+#include "platform/speech/SpeechModels.hpp"
+#include "platform/system/EspeakNeuralVoice.hpp"
+
+namespace kelvane {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> processEnvironment(const std::string& name)
+{
+    if (const char* value = std::getenv(name.c_str())) return std::string(value);
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> commandLinePort(const std::vector<std::string>& arguments)
+{
+    auto value = commandLineValue(arguments, "--port");
+    if (!value) return std::nullopt;
+    std::string_view text = *value;
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    // Parsed with the sign, so the most negative number still fits.
+    const std::string signedText = (negative ? "-" : "") + std::string(text);
+    std::int64_t port = 0;
+    auto [end, error] = std::from_chars(signedText.data(), signedText.data() + signedText.size(), port);
+    if (error != std::errc() || end != signedText.data() + signedText.size()) return std::nullopt;
+    return port;
+}
+
+std::optional<fs::path> commandLineDataDir(const std::vector<std::string>& arguments)
+{
+    auto value = commandLineValue(arguments, "--data-dir");
+    if (!value) return std::nullopt;
+    std::error_code ignored;
+    fs::path path = AppPaths::expandTilde(*value);
+    fs::path absolute = fs::absolute(path, ignored);
+    return absolute.empty() ? path : absolute;
+}
+
+bool isBackgroundLaunch(const EnvironmentLookup& env) { return env("KELVANELIVE_HINTERGRUND").has_value(); }
+
+LiveSessionConfig dataDirSessionConfig(const fs::path& dataDir, const EnvironmentLookup& env)
+{
+    LiveSessionConfig config = LiveSessionConfig::forDataDirectory(dataDir);
+    config.propresenterContextURL = std::nullopt;
+    config.recordingOverride = false;
+    config.bundledSpeakers = env("KELVANELIVE_BUNDLED_SPEAKERS") == std::optional<std::string>("1");
+    if (auto account = env("KELVANELIVE_FAKE_ELEVEN_ACCOUNT"))
+        config.elevenAccountFetch = [text = *account]() -> boost::asio::awaitable<std::string> { co_return text; };
+    return config;
+}
+
+ResumeStorePtr makeResumeStore(const std::vector<std::string>& arguments)
+{
+    if (commandLineHas(arguments, "--demo") || commandLineHas(arguments, "--no-start")) return nullptr;
+    auto folder = commandLineDataDir(arguments);
+    return std::make_shared<ResumeStore>(folder ? *folder : AppPaths::supportDirectory());
+}
+
+ShellEngine makeEngine(const std::vector<std::string>& arguments, boost::asio::any_io_executor executor,
+                       UserDefaultsPtr defaults, const EnvironmentLookup& env)
+{
+    if (commandLineHas(arguments, "--demo")) {
+        DemoEngineOptions options;
+        options.arguments = arguments;
+        options.defaults = std::move(defaults);
+        return {DemoEngine::create(std::move(executor), std::move(options)), true};
+    }
+
+    std::optional<LiveSessionConfig> config;
+    fs::path hlsRoot;
+    if (auto dataDir = commandLineDataDir(arguments)) {
+        std::error_code ignored;
+        // A folder made here holds passwords and tokens: only the user may enter it.
+        if (!fs::exists(*dataDir, ignored) && fs::create_directories(*dataDir, ignored))
+            fs::permissions(*dataDir, fs::perms::owner_all, ignored);
+        config.emplace(dataDirSessionConfig(*dataDir, env));
+        hlsRoot = *dataDir / "hls";
+        SpeechModels::setModelsFolder(*dataDir / "models");
+    } else {
+        hlsRoot = EnginePaths::hlsRoot();
+        config.emplace(LiveEngine::defaultSessionConfig(hlsRoot));
+    }
+    config->voiceDirector.emplace();
+    config->voiceDirector->neuralEngine = EspeakNeuralVoice::factory();
+    config->makeRecorder = SessionFolderRecorder::factory();
+
+    Dienste::install(std::make_shared<Dienste>(Dienste::processConfig(makeKeychainStore())));
+    Dienste::shared().copyToKeychainIfMissing();
+
+    auto session = LiveSession::create(std::move(executor), std::move(*config));
+    auto engine = LiveEngine::create(session, EnginePaths::webRoot(), hlsRoot, std::make_shared<Kopplung>());
+    return {engine, false};
+}
+
+} // namespace kelvane

@@ -1,0 +1,80 @@
+#pragma once
+
+// The main window's navigation: the selected page, the page search and the sidebar's sections
+// built from the search result. Page requests of other parts (AppModel::seiteWunsch) are
+// consumed here. The QML sidebar and page loader only show what this holds.
+//
+// Thread safety: the GUI thread only.
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/shell/AppPageInfo.hpp"
+
+namespace kelvane {
+
+class AppModel;
+
+class Navigation : public QObject {
+    Q_OBJECT
+    // Raw name of the page shown ("status" while none is selected).
+    Q_PROPERTY(QString page READ pageName WRITE select NOTIFY pageChanged)
+    Q_PROPERTY(QString title READ title NOTIFY pageChanged)
+    Q_PROPERTY(QString suche READ suche WRITE setSuche NOTIFY sucheChanged)
+    // The header shows only while the search is empty.
+    Q_PROPERTY(bool headerVisible READ headerVisible NOTIFY sucheChanged)
+    // [{gruppe, pages: [{name, titel, symbol, farbe, beschreibung}]}], only groups with hits.
+    Q_PROPERTY(QVariantList sections READ sections NOTIFY sucheChanged)
+    // "Keine Treffer für „…“" while the search has no hit, else empty.
+    Q_PROPERTY(QString noHitText READ noHitText NOTIFY sucheChanged)
+
+public:
+    // `model` may be null (tests of the search alone). The first page is the one --page names,
+    // else status.
+    Navigation(AppModel* model, const std::vector<std::string>& arguments, bool kanzelfunk,
+               QObject* parent = nullptr);
+
+    std::optional<AppPage> selected() const { return page_; }
+    // None counts as status.
+    AppPage shownPage() const { return page_.value_or(AppPage::status); }
+    QString pageName() const;
+    QString title() const;
+    const QString& suche() const { return suche_; }
+    void setSuche(const QString& text);
+    bool headerVisible() const { return suche_.isEmpty(); }
+    QVariantList sections() const;
+    QString noHitText() const;
+    std::vector<AppPage> treffer() const { return appPageTreffer(suche_, kanzelfunk_); }
+
+    // Selects the page of that raw name; an unknown or empty name deselects (status shows).
+    void select(const QString& name);
+    void selectPage(std::optional<AppPage> page);
+    // A page request: selects it and empties the search.
+    void request(AppPage page);
+
+    // What the sidebar row and the page card show of a page.
+    Q_INVOKABLE QVariantMap pageInfo(const QString& name) const;
+    // The QML file of the page, when the build has one ("qrc:/qml/pages/LivePage.qml"), else "".
+    Q_INVOKABLE QString pageFile(const QString& name) const;
+
+Q_SIGNALS:
+    void pageChanged();
+    void sucheChanged();
+
+private:
+    AppModel* model_;
+    bool kanzelfunk_;
+    std::optional<AppPage> page_;
+    QString suche_;
+};
+
+// The file name a page's view has: "<Name>Page.qml", the raw name with a capital first letter.
+QString pageFileName(AppPage page);
+
+} // namespace kelvane

@@ -1,0 +1,144 @@
+#include "app/shell/ShellController.hpp"
+
+#include <QVariant>
+
+#include "app/model/AppModel.hpp"
+#include "app/shell/AppDelegate.hpp"
+#include "app/shell/EngineFactory.hpp"
+#include "app/shell/Navigation.hpp"
+#include "app/shell/UiText.hpp"
+#include "app/shell/Updater.hpp"
+#include "core/settings/Produkt.hpp"
+
+namespace kelvane {
+
+ShellController::ShellController(AppModel* model, Navigation* navigation, AppDelegate* delegate, Updater* updater,
+                                 bool kanzelfunk, QObject* parent)
+    : QObject(parent), model_(model), navigation_(navigation), delegate_(delegate), updater_(updater),
+      kanzelfunk_(kanzelfunk)
+{
+    if (model_) {
+        connect(model_, &AppModel::undoTitelChanged, this, &ShellController::undoTextChanged);
+        connect(model_, &AppModel::redoTitelChanged, this, &ShellController::redoTextChanged);
+        connect(model_, &AppModel::serverRunningChanged, this, &ShellController::headerChanged);
+        connect(model_, &AppModel::sessionLiveChanged, this, &ShellController::headerChanged);
+        connect(model_, &AppModel::pausedChanged, this, &ShellController::headerChanged);
+    }
+    if (updater_) connect(updater_, &Updater::canCheckChanged, this, &ShellController::updateCanCheckChanged);
+}
+
+QString ShellController::productName() const { return QString::fromStdString(Produkt::nameFuer(kanzelfunk_)); }
+
+QString ShellController::shortName() const
+{
+    return kanzelfunk_ ? uiText(QT_TRANSLATE_NOOP("Kelvane", "Übersetzer"))
+                       : uiText(QT_TRANSLATE_NOOP("Kelvane", "Live Translation"));
+}
+
+void ShellController::setTrayAvailable(bool available)
+{
+    if (available == trayAvailable_) return;
+    trayAvailable_ = available;
+    Q_EMIT trayAvailableChanged();
+}
+
+bool ShellController::updateActive() const { return updater_ && updater_->active(); }
+bool ShellController::updateCanCheck() const { return updater_ && updater_->canCheck(); }
+
+QString ShellController::undoText() const
+{
+    if (model_ && model_->undoTitel())
+        return uiText(QT_TRANSLATE_NOOP("Kelvane", "Widerrufen: %1")).arg(QString::fromStdString(*model_->undoTitel()));
+    return uiText(QT_TRANSLATE_NOOP("Kelvane", "Widerrufen"));
+}
+
+QString ShellController::redoText() const
+{
+    if (model_ && model_->redoTitel())
+        return uiText(QT_TRANSLATE_NOOP("Kelvane", "Wiederholen: %1"))
+            .arg(QString::fromStdString(*model_->redoTitel()));
+    return uiText(QT_TRANSLATE_NOOP("Kelvane", "Wiederholen"));
+}
+
+QString ShellController::serverLine() const
+{
+    return model_ && model_->serverRunning() ? uiText(QT_TRANSLATE_NOOP("Kelvane", "Server läuft"))
+                                             : uiText(QT_TRANSLATE_NOOP("Kelvane", "Server ist aus"));
+}
+
+QString ShellController::sessionLine() const
+{
+    if (!model_ || !model_->sessionLive()) return uiText(QT_TRANSLATE_NOOP("Kelvane", "Keine Sitzung"));
+    return model_->paused() ? uiText(QT_TRANSLATE_NOOP("Kelvane", "Sitzung: Pause"))
+                            : uiText(QT_TRANSLATE_NOOP("Kelvane", "Sitzung läuft"));
+}
+
+bool ShellController::textStep(QObject* focusItem, bool redo)
+{
+    // An editable text item (TextInput, TextEdit and the controls built on them) carries
+    // canUndo/canRedo and readOnly; the step is its own while it has one to take.
+    if (!focusItem) return false;
+    const QVariant can = focusItem->property(redo ? "canRedo" : "canUndo");
+    const QVariant readOnly = focusItem->property("readOnly");
+    if (!can.isValid() || !can.toBool() || (readOnly.isValid() && readOnly.toBool())) return false;
+    return QMetaObject::invokeMethod(focusItem, redo ? "redo" : "undo");
+}
+
+bool ShellController::undo(QObject* focusItem)
+{
+    if (textStep(focusItem, false)) return true;
+    if (model_) model_->rueckgaengig();
+    return false;
+}
+
+bool ShellController::redo(QObject* focusItem)
+{
+    if (textStep(focusItem, true)) return true;
+    if (model_) model_->wiederholen();
+    return false;
+}
+
+void ShellController::showMain() { Q_EMIT mainWindowRequested(true); }
+
+void ShellController::openLog() { Q_EMIT logWindowRequested(); }
+
+void ShellController::openSettings()
+{
+    if (model_) model_->setSeiteWunsch(AppPage::verbindungen);
+    Q_EMIT mainWindowRequested(true);
+}
+
+void ShellController::openSetupAssistant()
+{
+    Q_EMIT mainWindowRequested(true);
+    if (model_) model_->setEinrichtungZeigen(true);
+}
+
+void ShellController::resetAdminPassword()
+{
+    if (model_) model_->resetAdminPassword();
+}
+
+void ShellController::checkForUpdates()
+{
+    if (updater_) updater_->checkForUpdates();
+}
+
+void ShellController::quit()
+{
+    if (delegate_) delegate_->applicationShouldTerminate();
+}
+
+void ShellController::mainWindowClosed()
+{
+    if (!trayAvailable_) quit();
+}
+
+QString ShellController::symbol(const QString& name, const QString& color) const
+{
+    QString c = color;
+    if (c.startsWith('#')) c.remove(0, 1);
+    return "image://symbol/" + name + "/" + c;
+}
+
+} // namespace kelvane

@@ -1,0 +1,89 @@
+#pragma once
+
+// What the window's QML asks of the shell beside the model and the navigation: the product's
+// names, the menu texts that follow the model, the undo dispatch, the window requests (main
+// window, log window) and quitting. The tray menu and the signal handler use the same
+// requests, so every way in behaves alike.
+//
+// Thread safety: the GUI thread only.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace kelvane {
+
+class AppDelegate;
+class AppModel;
+class Navigation;
+class Updater;
+
+class ShellController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString productName READ productName CONSTANT)
+    Q_PROPERTY(QString shortName READ shortName CONSTANT)
+    Q_PROPERTY(bool kanzelfunk READ kanzelfunk CONSTANT)
+    Q_PROPERTY(bool trayAvailable READ trayAvailable NOTIFY trayAvailableChanged)
+    Q_PROPERTY(bool updateActive READ updateActive CONSTANT)
+    Q_PROPERTY(bool updateCanCheck READ updateCanCheck NOTIFY updateCanCheckChanged)
+    Q_PROPERTY(QString undoText READ undoText NOTIFY undoTextChanged)
+    Q_PROPERTY(QString redoText READ redoText NOTIFY redoTextChanged)
+    Q_PROPERTY(QString serverLine READ serverLine NOTIFY headerChanged)
+    Q_PROPERTY(QString sessionLine READ sessionLine NOTIFY headerChanged)
+
+public:
+    ShellController(AppModel* model, Navigation* navigation, AppDelegate* delegate, Updater* updater,
+                    bool kanzelfunk, QObject* parent = nullptr);
+
+    QString productName() const;
+    QString shortName() const;
+    bool kanzelfunk() const { return kanzelfunk_; }
+    bool trayAvailable() const { return trayAvailable_; }
+    void setTrayAvailable(bool available);
+    bool updateActive() const;
+    bool updateCanCheck() const;
+    QString undoText() const;
+    QString redoText() const;
+    // The sidebar header's two lines.
+    QString serverLine() const;
+    QString sessionLine() const;
+
+    // Undo and redo go to the focused text field when it can take the step, else to the
+    // change history through the model. Returns true when the text field took it.
+    Q_INVOKABLE bool undo(QObject* focusItem);
+    Q_INVOKABLE bool redo(QObject* focusItem);
+
+    Q_INVOKABLE void showMain();
+    Q_INVOKABLE void openLog();
+    Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void openSetupAssistant();
+    Q_INVOKABLE void resetAdminPassword();
+    Q_INVOKABLE void checkForUpdates();
+    Q_INVOKABLE void quit();
+    // The main window was closed: without a tray that was the last way back, so it quits.
+    Q_INVOKABLE void mainWindowClosed();
+    // "image://symbol/<name>/<colour>" for QML images.
+    Q_INVOKABLE QString symbol(const QString& name, const QString& color) const;
+
+Q_SIGNALS:
+    void trayAvailableChanged();
+    void updateCanCheckChanged();
+    void undoTextChanged();
+    void redoTextChanged();
+    void headerChanged();
+    // The QML windows follow these.
+    void mainWindowRequested(bool activate);
+    void logWindowRequested();
+
+private:
+    bool textStep(QObject* focusItem, bool redo);
+
+    QPointer<AppModel> model_;
+    QPointer<Navigation> navigation_;
+    QPointer<AppDelegate> delegate_;
+    QPointer<Updater> updater_;
+    bool kanzelfunk_;
+    bool trayAvailable_ = false;
+};
+
+} // namespace kelvane
