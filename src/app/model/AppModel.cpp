@@ -11,6 +11,8 @@
 
 #include "app/connections/KelvaneVerbindungenModell.hpp"
 #include "app/shell/AppShell.hpp"
+#include "app/status/LivePageModel.hpp"
+#include "app/status/StatusPageModel.hpp"
 #include "core/net/SystemAddressSource.hpp"
 #include "core/secrets/Dienste.hpp"
 #include "core/settings/Produkt.hpp"
@@ -131,6 +133,9 @@ AppModel::AppModel(AppModelSetup setup, QObject* parent)
 
 AppModel::~AppModel()
 {
+    // The page models read the model while they go.
+    delete statusPage_;
+    delete livePage_;
     // The stream tasks end with their next element, or when the engine ends the stream.
     alive_->store(false);
     for (auto* timer : {&statsTimer_, &verlaufHinweisTimer_, &interfaceSaveTimer_, &listenVolumeTimer_})
@@ -329,5 +334,17 @@ void AppModel::setSeiteWunsch(std::optional<AppPage> page)
 }
 
 void AppModel::log(LogLevel level, std::string message) { appendLog(AppLogLine(now(), level, std::move(message))); }
+
+QObject* AppModel::livePageObject()
+{
+    if (!livePage_) livePage_ = new LivePageModel(*this, this);
+    return livePage_;
+}
+
+QObject* AppModel::statusPageObject()
+{
+    if (!statusPage_) statusPage_ = new StatusPageModel(*this, {}, this);
+    return statusPage_;
+}
 
 } // namespace kelvane

@@ -45,6 +45,8 @@
 namespace kelvane {
 
 class KelvaneVerbindungenModell;
+class LivePageModel;
+class StatusPageModel;
 
 // What the model is made of. Only `engine` and `executor` are required.
 struct AppModelSetup {
@@ -119,6 +121,9 @@ class AppModel : public QObject {
     Q_PROPERTY(bool einrichtungZeigen READ einrichtungZeigen WRITE setEinrichtungZeigen NOTIFY einrichtungZeigenChanged)
     Q_PROPERTY(bool addressCopied READ addressCopied NOTIFY addressCopiedChanged)
     Q_PROPERTY(QString serverURL READ serverURLText NOTIFY addressesChanged)
+    // The live page's and the status and output pages' models, made on first use.
+    Q_PROPERTY(QObject* livePage READ livePageObject CONSTANT)
+    Q_PROPERTY(QObject* statusPage READ statusPageObject CONSTANT)
 
 public:
     static constexpr std::size_t sentenceLimit = 50;
@@ -404,6 +409,8 @@ private:
     QObject* sentencesModel() { return &sentences_; }
     QObject* logLinesModel() { return &logLines_; }
     QObject* lanesModel() { return &lanes_; }
+    QObject* livePageObject();
+    QObject* statusPageObject();
 
     const AppEnginePtr engine_;
     const boost::asio::any_io_executor executor_;
@@ -512,6 +519,8 @@ private:
     bool addressCopied_ = false;
     AddressMonitor* addresses_;
     std::unique_ptr<KelvaneVerbindungenModell> verbindungen_;
+    LivePageModel* livePage_ = nullptr;
+    StatusPageModel* statusPage_ = nullptr;
 
     std::map<std::string, std::uint64_t> requests_;
     // Cleared when the model goes: the engine streams' tasks then end with their next element.

@@ -13,12 +13,15 @@ QImage renderSymbol(const QString& name, const QColor& color, int edge)
     QFile file(":/qml/icons/" + name + ".svg");
     if (edge <= 0 || !file.open(QIODevice::ReadOnly)) return {};
     QByteArray svg = file.readAll();
-    svg.replace("currentColor", color.name(QColor::HexArgb).toLatin1());
+    // SVG reads eight hex digits as RRGGBBAA, so the colour goes in without its alpha and the
+    // alpha as the painter's opacity.
+    svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
     QSvgRenderer renderer(svg);
     if (!renderer.isValid()) return {};
     QImage image(edge, edge, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
+    painter.setOpacity(color.alphaF());
     renderer.render(&painter);
     return image;
 }

@@ -2,11 +2,14 @@
 
 #include <QLocale>
 
+#include "app/shell/UiText.hpp"
+
 namespace kelvane {
 
 namespace {
 
-QString liveQ(const std::string& text) { return QString::fromStdString(text); }
+// Fixed texts come out in the interface language; a sentence has no entry and stays.
+QString liveQ(const std::string& text) { return uiText(text); }
 
 } // namespace
 

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/shell/UiText.hpp"
 #include "app/status/LivePageModel.hpp"
+#include "app/status/QRCode.hpp"
 #include "core/settings/Produkt.hpp"
 #include "core/speakers/VoicePlan.hpp"
 #include "core/voice/LevelMeter.hpp"
@@ -22,7 +24,9 @@ namespace kelvane {
 
 namespace {
 
-QString statusQ(const std::string& text) { return QString::fromStdString(text); }
+// Fixed texts come out in the interface language; names, numbers and addresses have no
+// entry and stay as they are.
+QString statusQ(const std::string& text) { return uiText(text); }
 QString statusTon(Ton ton) { return statusQ(std::string(toString(ton))); }
 
 QVariantMap languageVariant(const StatusTexts::LanguageRow& r)
@@ -127,6 +131,9 @@ StatusPageModel::StatusPageModel(AppModel& model, StatusPageSetup setup, QObject
                         &AppModel::cpuPercentChanged, &AppModel::memoryMBChanged, &AppModel::freeMemoryMBChanged})
         connect(&m, signal, this, &StatusPageModel::updateFigures);
     connect(&m, &AppModel::sourceChanged, this, &StatusPageModel::updateOldRecognition);
+    connect(&m, &AppModel::interfaceSettingsChanged, this, &StatusPageModel::outputChanged);
+    connect(&m, &AppModel::devicesChanged, this, &StatusPageModel::outputChanged);
+    connect(&m, &AppModel::outputDevicesChanged, this, &StatusPageModel::outputChanged);
     connect(&m, &AppModel::portChanged, this, &StatusPageModel::networkChanged);
     connect(&m, &AppModel::publicAddressChanged, this, &StatusPageModel::networkChanged);
     connect(&m, &AppModel::serverRunningChanged, this, &StatusPageModel::networkChanged);
@@ -361,6 +368,16 @@ QVariantList StatusPageModel::inputMeter() const
     return statusMeter(&model_.meter(), model_.clock().sinceReferenceDate());
 }
 
+QVariantMap StatusPageModel::qrCode(const QString& text) const
+{
+    auto matrix = QRMatrix::encode(text.toStdString());
+    if (!matrix) return {{"ok", false}};
+    QString modules;
+    modules.reserve(static_cast<qsizetype>(matrix->modules.size()));
+    for (bool dark : matrix->modules) modules += dark ? QLatin1Char('1') : QLatin1Char('0');
+    return {{"ok", true}, {"size", matrix->size}, {"modules", modules}};
+}
+
 void StatusPageModel::updateFigures()
 {
     auto next = StatusTexts::figures(model_.readers(), model_.listeners(), model_.sessionLive(), model_.paused(),
@@ -439,6 +456,19 @@ QVariantMap StatusPageModel::network() const
             {"publicAddress", statusQ(model_.publicAddress())},
             {"portEnabled", !model_.serverRunning()},
             {"nextStartNote", model_.serverRunning()}};
+}
+
+QVariantMap StatusPageModel::output() const
+{
+    const auto& settings = model_.interfaceSettings();
+    QStringList inputs, outputs;
+    for (const auto& device : model_.devices()) inputs << QString::fromStdString(device.name);
+    for (const auto& device : model_.outputDevices()) outputs << QString::fromStdString(device.name);
+    return {{"enabled", settings.enabled},
+            {"language", QString::fromStdString(settings.language)},
+            {"deviceName", QString::fromStdString(settings.deviceName)},
+            {"inputs", inputs},
+            {"outputs", outputs}};
 }
 
 void StatusPageModel::setPortText(const QString& text)

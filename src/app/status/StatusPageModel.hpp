@@ -65,6 +65,7 @@ class StatusPageModel : public QObject {
     Q_PROPERTY(QString reloadNote READ reloadNote NOTIFY reloadNoteChanged)
     Q_PROPERTY(QString qrText READ qrText NOTIFY serverChanged)
     Q_PROPERTY(QVariantMap network READ network NOTIFY networkChanged)
+    Q_PROPERTY(QVariantMap output READ output NOTIFY outputChanged)
 
 public:
     static constexpr double checklistInterval = 30;
@@ -94,6 +95,8 @@ public:
     QString reloadNote() const { return QString::fromStdString(reloadNote_); }
     QString qrText() const { return QString::fromStdString(model_.serverURL()); }
     QVariantMap network() const;
+    // The interface output as the model holds it, and the devices last read.
+    QVariantMap output() const;
 
     // For the tests: the decisions behind the maps.
     const StatusTexts::ServerCard& serverCard() const { return server_; }
@@ -110,7 +113,11 @@ public:
     // The page came on screen (true) or left it (false).
     Q_INVOKABLE void setActive(bool active);
     // The output page came on screen: the device list is read afresh.
-    Q_INVOKABLE void outputShown() { model_.refreshAudioDevices(); }
+    Q_INVOKABLE void outputShown()
+    {
+        model_.refreshAudioDevices();
+        model_.refreshOutputDevices();
+    }
     Q_INVOKABLE void startStopServer();
     Q_INVOKABLE void copyAddress() { model_.copyAddress(); }
     Q_INVOKABLE void openAdmin() { model_.openAdmin(""); }
@@ -129,6 +136,8 @@ public:
     // The meters' fill from 0 to 1 now: [bar, hold]. Read by the views' repaint timer.
     Q_INVOKABLE QVariantList laneMeter(const QString& code) const;
     Q_INVOKABLE QVariantList inputMeter() const;
+    // {ok, size, modules}: the QR code of `text` as a row-by-row string of "1" (dark) and "0".
+    Q_INVOKABLE QVariantMap qrCode(const QString& text) const;
 
 Q_SIGNALS:
     void activeChanged();
@@ -144,6 +153,7 @@ Q_SIGNALS:
     void checklistChanged();
     void reloadNoteChanged();
     void networkChanged();
+    void outputChanged();
 
 private:
     void updateServer();
