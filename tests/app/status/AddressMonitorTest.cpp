@@ -27,7 +27,14 @@ struct MonitorFixture : AppModelFixture {
     std::function<void()> pathChanged;
 
     // The model's monitor holds a watch that points into this fixture.
-    ~MonitorFixture() override { model.reset(); }
+    // Probes still under way finish while the tables they read are here.
+    ~MonitorFixture() override
+    {
+        model.reset();
+        locked([&] { holdProbes = false; });
+        releaseProbes();
+        settle();
+    }
 
     AppModel& makeMonitored()
     {
