@@ -7,6 +7,16 @@
 
 #include <gtest/gtest.h>
 
+// Qt Quick keeps the pictures it loaded (our symbols among them) and their textures in
+// process-wide caches that it does not empty when the last window goes. The stacks of those
+// allocations end in Qt's libraries (built without frame pointers, so the fast unwinder stops
+// there); a leak of ours still shows with our frames at its top.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:QQuickPixmap::load\nleak:QSGRenderContext::textureForFactory\nleak:libQt6Gui.so\n"
+           "leak:QSGTexture::QSGTexture\nleak:libQt6Quick.so\nleak:QtSharedPointer::ExternalRefCountData::getAndRef\n";
+}
+
 int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
