@@ -17,7 +17,7 @@ port=$((19200 + RANDOM % 500))
 starts=()
 for k in $(seq "${KILLS:-20}"); do
   begin=$(date +%s%N)
-  KELVANELIVE_NO_KEYCHAIN=datei KELVANELIVE_NO_DISK_LOG=1 "$bin" --data-dir "$data" --port "$port" >/dev/null 2>&1 &
+  KELVANELIVE_NO_KEYCHAIN=datei KELVANELIVE_NO_DISK_LOG=1 "$bin" --headless --data-dir "$data" --port "$port" >/dev/null 2>&1 &
   pid=$!
   until curl -s -o /dev/null "http://127.0.0.1:$port/"; do
     kill -0 "$pid" 2>/dev/null || { echo "restart: the program ended at start $k" >&2; exit 1; }

@@ -234,7 +234,8 @@ int main(int argc, char** argv)
         line = parse(args);
     } catch (const UsageError& e) {
         std::cerr << "kelvane-live: " << e.message << "\n"
-                  << "Aufruf: kelvane-live [--headless] [--data-dir ORDNER] [--demo] [--no-start] [--port N] [--page SEITE]\n";
+                  << "Aufruf: kelvane-live [--headless] [--data-dir ORDNER] [--demo] [--no-start] [--port N] [--page "
+                     "SEITE]\n";
         return 2;
     }
     if (line.demo) return runDemo(argc, argv, args, line);

@@ -85,8 +85,8 @@ public:
               std::string("KELVANELIVE_NO_DISK_LOG=1"), std::string("KELVANELIVE_NO_BONJOUR=1"),
               std::string("KELVANELIVE_NO_KEYCHAIN=datei")})
             env.push_back(entry);
-        std::vector<std::string> args{KELVANE_LIVE_PROGRAM, "--data-dir", dataDir.string(), "--port",
-                                      std::to_string(port)};
+        std::vector<std::string> args{KELVANE_LIVE_PROGRAM, "--headless", "--data-dir",
+                                      dataDir.string(),     "--port",     std::to_string(port)};
         const std::string output = (home / "output.txt").string();
         pid_ = ::fork();
         if (pid_ == 0) {

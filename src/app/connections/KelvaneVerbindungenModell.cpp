@@ -14,10 +14,7 @@ namespace {
 // The maker's help page of the church edition.
 constexpr const char* verbindungenHilfeKirche = "https://www.kelvane.invalid/apps/hilfe";
 
-std::string verbindungenText(const char* text)
-{
-    return QCoreApplication::translate("Verbindungen", text).toStdString();
-}
+std::string verbindungenText(const char* text) { return QCoreApplication::translate("Kelvane", text).toStdString(); }
 } // namespace
 
 KelvaneVerbindungenModell::KelvaneVerbindungenModell(bool kanzelfunk, QObject* parent)

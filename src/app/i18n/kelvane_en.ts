@@ -4,8 +4,664 @@
 <context>
     <name>Kelvane</name>
     <message>
+        <source>Log</source>
+        <translation>Log</translation>
+    </message>
+    <message>
+        <source>Programm</source>
+        <translation>Program</translation>
+    </message>
+    <message>
+        <source>Einstellungen …</source>
+        <translation>Settings …</translation>
+    </message>
+    <message>
+        <source>Nach Updates suchen …</source>
+        <translation>Check for Updates …</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Bearbeiten</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Fenster</source>
+        <translation>Window</translation>
+    </message>
+    <message>
+        <source>Zugang</source>
+        <translation>Access</translation>
+    </message>
+    <message>
+        <source>Admin-Passwort zurücksetzen</source>
+        <translation>Reset Admin Password</translation>
+    </message>
+    <message>
+        <source>Hilfe</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Einrichtungsassistent …</source>
+        <translation>Setup Assistant …</translation>
+    </message>
+    <message>
+        <source>Einrichtungsassistent</source>
+        <translation>Setup Assistant</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Allgemein</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Sprache</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Wirkt nach einem Neustart der App.</source>
+        <translation>Takes effect after restarting the app.</translation>
+    </message>
+    <message>
+        <source>Jetzt neu starten</source>
+        <translation>Restart Now</translation>
+    </message>
+    <message>
+        <source>Gilt nur für diese App. Die Seite für die Handys der Besucher richtet sich weiter nach deren Sprache.</source>
+        <translation>Applies to this app only. The page on the visitors' phones keeps following their own language.</translation>
+    </message>
+    <message>
+        <source>App jetzt neu starten?</source>
+        <translation>Restart the app now?</translation>
+    </message>
+    <message>
+        <source>Später</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>Erklärung</source>
+        <translation>Explanation</translation>
+    </message>
+    <message>
+        <source>Suchen</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Suche leeren</source>
+        <translation>Clear Search</translation>
+    </message>
+    <message>
         <source>Status</source>
         <translation>Status</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>QR-Code</source>
+        <translation>QR Code</translation>
+    </message>
+    <message>
+        <source>Eingang</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>Sprecher über das Bild</source>
+        <translation>Speaker by Picture</translation>
+    </message>
+    <message>
+        <source>Sprecherkarten</source>
+        <translation>Speaker Cards</translation>
+    </message>
+    <message>
+        <source>Ausgang</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Verbindungen</source>
+        <translation>Connections</translation>
+    </message>
+    <message>
+        <source>Konto</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>Server, Adresse, Handys und Stimmen auf einen Blick.</source>
+        <translation>Server, address, phones and voices at a glance.</translation>
+    </message>
+    <message>
+        <source>Mitschrift und Übersetzung in Echtzeit.</source>
+        <translation>Transcript and translation in real time.</translation>
+    </message>
+    <message>
+        <source>QR-Code für die Besucher, groß und zum Drucken.</source>
+        <translation>QR code for the visitors, large and ready to print.</translation>
+    </message>
+    <message>
+        <source>Woher die Predigt kommt: Mikrofon, Audio-Interface oder NDI – mit Pegel und Reinhören.</source>
+        <translation>Where the sermon comes from: microphone, audio interface or NDI – with level and listening.</translation>
+    </message>
+    <message>
+        <source>Stimme nach dem Bild der Nahaufnahme wählen – mit Ausschnitt für ein Multiview.</source>
+        <translation>Choose the voice from the close-up picture – with a crop for a multiview.</translation>
+    </message>
+    <message>
+        <source>Redner einlernen, damit die App weiß, wer spricht. Prediger-Stimmen kommen aus dem Konto.</source>
+        <translation>Teach the app the speakers so it knows who is speaking. Preachers' voices come from the account.</translation>
+    </message>
+    <message>
+        <source>Redner einlernen und ihre Stimme klonen – mit Einverständnis und Hörprobe.</source>
+        <translation>Teach the app the speakers and clone their voices – with consent and a sample.</translation>
+    </message>
+    <message>
+        <source>Sprachen direkt auf ein Audio-Interface oder eine Übersetzeranlage ausgeben.</source>
+        <translation>Send languages straight to an audio interface or an interpreting system.</translation>
+    </message>
+    <message>
+        <source>Sprache der App, Claude und verbundene Apps.</source>
+        <translation>The app's language, Claude and connected apps.</translation>
+    </message>
+    <message>
+        <source>Gemeinsames Passwort, verbundene Apps, API-Schlüssel und Claude.</source>
+        <translation>Shared password, connected apps, API keys and Claude.</translation>
+    </message>
+    <message>
+        <source>Anmelden mit dem Konto der Gemeinde – Stimmen und Glossar kommen von dort.</source>
+        <translation>Sign in with the congregation's account – voices and glossary come from there.</translation>
+    </message>
+    <message>
+        <source>Was die App gerade tut – für die Fehlersuche.</source>
+        <translation>What the app is doing right now – for troubleshooting.</translation>
+    </message>
+    <message>
+        <source>Einstellungen</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Sprachen</source>
+        <translation>Languages</translation>
+    </message>
+    <message>
+        <source>Ausgangssprache</source>
+        <translation>Source language</translation>
+    </message>
+    <message>
+        <source>Ausgangssprache automatisch</source>
+        <translation>Automatic source language</translation>
+    </message>
+    <message>
+        <source>Besucher-Adresse</source>
+        <translation>Visitor address</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>HTTPS-Port</source>
+        <translation>HTTPS port</translation>
+    </message>
+    <message>
+        <source>Stimmen</source>
+        <translation>Voices</translation>
+    </message>
+    <message>
+        <source>Stimmen-Regie</source>
+        <translation>Voice direction</translation>
+    </message>
+    <message>
+        <source>Online-Zugang</source>
+        <translation>Online access</translation>
+    </message>
+    <message>
+        <source>Gäste-Netz</source>
+        <translation>Guest network</translation>
+    </message>
+    <message>
+        <source>Übersetzung</source>
+        <translation>Translation</translation>
+    </message>
+    <message>
+        <source>Audio-Eingang</source>
+        <translation>Audio input</translation>
+    </message>
+    <message>
+        <source>Ressourcen</source>
+        <translation>Resources</translation>
+    </message>
+    <message>
+        <source>Sprachen &amp; Laufzeit</source>
+        <translation>Languages &amp; runtime</translation>
+    </message>
+    <message>
+        <source>Aufzeichnung</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>Tempo &amp; Geschwindigkeit</source>
+        <translation>Pace &amp; speed</translation>
+    </message>
+    <message>
+        <source>Vorausschau</source>
+        <translation>Look-ahead</translation>
+    </message>
+    <message>
+        <source>Aussprache</source>
+        <translation>Pronunciation</translation>
+    </message>
+    <message>
+        <source>Testordner</source>
+        <translation>Test folder</translation>
+    </message>
+    <message>
+        <source>Testordner Video</source>
+        <translation>Video test folder</translation>
+    </message>
+    <message>
+        <source>Stille-Warnung</source>
+        <translation>Silence warning</translation>
+    </message>
+    <message>
+        <source>Thema des Tages</source>
+        <translation>Topic of the day</translation>
+    </message>
+    <message>
+        <source>Übersetzer</source>
+        <translation>Translator</translation>
+    </message>
+    <message>
+        <source>Claude-Modell</source>
+        <translation>Claude model</translation>
+    </message>
+    <message>
+        <source>Claude-Guthaben</source>
+        <translation>Claude balance</translation>
+    </message>
+    <message>
+        <source>Stimmen-Regeln</source>
+        <translation>Voice rules</translation>
+    </message>
+    <message>
+        <source>Kostengrenze Stimmen</source>
+        <translation>Voice cost limit</translation>
+    </message>
+    <message>
+        <source>Sprecher erkennen</source>
+        <translation>Recognise speakers</translation>
+    </message>
+    <message>
+        <source>Aufnahme-Ordner</source>
+        <translation>Recording folder</translation>
+    </message>
+    <message>
+        <source>Aufbewahrung</source>
+        <translation>Retention</translation>
+    </message>
+    <message>
+        <source>Grundtempo</source>
+        <translation>Base pace</translation>
+    </message>
+    <message>
+        <source>Netzwerk (Port, Adresse)</source>
+        <translation>Network (port, address)</translation>
+    </message>
+    <message>
+        <source>Glossar</source>
+        <translation>Glossary</translation>
+    </message>
+    <message>
+        <source>Glossar-Eintrag</source>
+        <translation>Glossary entry</translation>
+    </message>
+    <message>
+        <source>Hinweise für heute</source>
+        <translation>Notes for today</translation>
+    </message>
+    <message>
+        <source>Sprecherkarte</source>
+        <translation>Speaker card</translation>
+    </message>
+    <message>
+        <source>Ablauf</source>
+        <translation>Running order</translation>
+    </message>
+    <message>
+        <source>Training</source>
+        <translation>Training</translation>
+    </message>
+    <message>
+        <source>ProPresenter-Zuordnung</source>
+        <translation>ProPresenter mapping</translation>
+    </message>
+    <message>
+        <source>Ausgang zum Interface</source>
+        <translation>Interface output</translation>
+    </message>
+    <message>
+        <source>Verbundene Apps</source>
+        <translation>Connected apps</translation>
+    </message>
+    <message>
+        <source>Zugänge (OSC, RossTalk, Vuvezivir)</source>
+        <translation>Control access (OSC, RossTalk, Vuvezivir)</translation>
+    </message>
+    <message>
+        <source>an</source>
+        <translation>on</translation>
+    </message>
+    <message>
+        <source>aus</source>
+        <translation>off</translation>
+    </message>
+    <message>
+        <source>an/aus</source>
+        <translation>on/off</translation>
+    </message>
+    <message>
+        <source>Nichts zum Rückgängigmachen</source>
+        <translation>Nothing to undo</translation>
+    </message>
+    <message>
+        <source>Nichts zum Wiederholen</source>
+        <translation>Nothing to redo</translation>
+    </message>
+    <message>
+        <source>Einstellungen (%1 Bereiche)</source>
+        <translation>Settings (%1 areas)</translation>
+    </message>
+    <message>
+        <source>%1 ‚%2‘ angelegt</source>
+        <translation>%1 ‘%2’ added</translation>
+    </message>
+    <message>
+        <source>%1 ‚%2‘ gelöscht</source>
+        <translation>%1 ‘%2’ deleted</translation>
+    </message>
+    <message>
+        <source>%1 ‚%2‘ entfernt</source>
+        <translation>%1 ‘%2’ removed</translation>
+    </message>
+    <message>
+        <source>%1 (%2 Einträge)</source>
+        <translation>%1 (%2 entries)</translation>
+    </message>
+    <message>
+        <source>%1 rückgängig gemacht</source>
+        <translation>%1 undone</translation>
+    </message>
+    <message>
+        <source>%1 wiederholt</source>
+        <translation>%1 redone</translation>
+    </message>
+    <message>
+        <source>Wie das System</source>
+        <translation>Same as the system</translation>
+    </message>
+    <message>
+        <source>Gerade läuft eine Übersetzung. Beim Neustart setzt sie für einige Sekunden aus und läuft dann von selbst weiter. Besser nach dem Gottesdienst neu starten.</source>
+        <translation>A translation is running. A restart interrupts it for a few seconds, then it carries on by itself. Better restart after the service.</translation>
+    </message>
+    <message>
+        <source>Die App schließt sich und öffnet sich gleich wieder in der neuen Sprache.</source>
+        <translation>The app closes and opens again right away in the new language.</translation>
+    </message>
+    <message>
+        <source>Alle</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Warnungen</source>
+        <translation>Warnings</translation>
+    </message>
+    <message>
+        <source>Fehler</source>
+        <translation>Errors</translation>
+    </message>
+    <message>
+        <source>1 Zeile</source>
+        <translation>1 line</translation>
+    </message>
+    <message>
+        <source>%1 Zeilen</source>
+        <translation>%1 lines</translation>
+    </message>
+    <message>
+        <source>Keine Treffer für „%1“</source>
+        <translation>No results for “%1”</translation>
+    </message>
+    <message>
+        <source>Live Translation</source>
+        <translation>Live Translation</translation>
+    </message>
+    <message>
+        <source>Widerrufen: %1</source>
+        <translation>Undo: %1</translation>
+    </message>
+    <message>
+        <source>Widerrufen</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Wiederholen: %1</source>
+        <translation>Redo: %1</translation>
+    </message>
+    <message>
+        <source>Wiederholen</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>Server läuft</source>
+        <translation>Server running</translation>
+    </message>
+    <message>
+        <source>Server ist aus</source>
+        <translation>Server is off</translation>
+    </message>
+    <message>
+        <source>Keine Sitzung</source>
+        <translation>No session</translation>
+    </message>
+    <message>
+        <source>Sitzung: Pause</source>
+        <translation>Session: paused</translation>
+    </message>
+    <message>
+        <source>Sitzung läuft</source>
+        <translation>Session running</translation>
+    </message>
+    <message>
+        <source>Predigt</source>
+        <translation>Sermon</translation>
+    </message>
+    <message>
+        <source>Gebet</source>
+        <translation>Prayer</translation>
+    </message>
+    <message>
+        <source>Ansage</source>
+        <translation>Announcement</translation>
+    </message>
+    <message>
+        <source>Lesung</source>
+        <translation>Reading</translation>
+    </message>
+    <message>
+        <source>Lied</source>
+        <translation>Song</translation>
+    </message>
+    <message>
+        <source>Fürbitten</source>
+        <translation>Intercessions</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Break</translation>
+    </message>
+    <message>
+        <source>Admin öffnen</source>
+        <translation>Open Admin</translation>
+    </message>
+    <message>
+        <source>Fenster zeigen</source>
+        <translation>Show Window</translation>
+    </message>
+    <message>
+        <source>Server läuft auf %1</source>
+        <translation>Server running at %1</translation>
+    </message>
+    <message>
+        <source>%1 lesen, %2 hören, Szene %3</source>
+        <translation>%1 reading, %2 listening, scene %3</translation>
+    </message>
+    <message>
+        <source>Server stoppen</source>
+        <translation>Stop Server</translation>
+    </message>
+    <message>
+        <source>Server starten</source>
+        <translation>Start Server</translation>
+    </message>
+    <message>
+        <source>WAV-Datei, die statt des Eingangs in Echtzeit abgespielt wird</source>
+        <translation>WAV file played in real time instead of the input</translation>
+    </message>
+    <message>
+        <source>Server konnte nicht starten: </source>
+        <translation>Server could not start: </translation>
+    </message>
+    <message>
+        <source>Live-Übersetzung für Gottesdienste</source>
+        <translation>Live translation for church services</translation>
+    </message>
+    <message>
+        <source>Übersetzt die Predigt live – als Text und Stimme aufs Handy.</source>
+        <translation>Translates the sermon live – as text and voice on the phone.</translation>
+    </message>
+    <message>
+        <source>Mikrofon</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>Pegel</source>
+        <translation>Level</translation>
+    </message>
+    <message>
+        <source>Reinhören</source>
+        <translation>Listen</translation>
+    </message>
+    <message>
+        <source>Kanal</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>Drucken</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>Besucher</source>
+        <translation>Visitors</translation>
+    </message>
+    <message>
+        <source>Mitschrift</source>
+        <translation>Transcript</translation>
+    </message>
+    <message>
+        <source>Sätze</source>
+        <translation>Sentences</translation>
+    </message>
+    <message>
+        <source>Latenz</source>
+        <translation>Latency</translation>
+    </message>
+    <message>
+        <source>Meldungen</source>
+        <translation>Messages</translation>
+    </message>
+    <message>
+        <source>Protokoll</source>
+        <translation>Log</translation>
+    </message>
+    <message>
+        <source>Adresse</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Handys</source>
+        <translation>Phones</translation>
+    </message>
+    <message>
+        <source>Netzwerk</source>
+        <translation>Network</translation>
+    </message>
+    <message>
+        <source>Zertifikat</source>
+        <translation>Certificate</translation>
+    </message>
+    <message>
+        <source>Kamera</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <source>Gesicht</source>
+        <translation>Face</translation>
+    </message>
+    <message>
+        <source>Passwort</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Schlüssel</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>Dienste</source>
+        <translation>Services</translation>
+    </message>
+    <message>
+        <source>Einrichtung</source>
+        <translation>Setup</translation>
+    </message>
+    <message>
+        <source>Anmelden</source>
+        <translation>Sign in</translation>
+    </message>
+    <message>
+        <source>Abmelden</source>
+        <translation>Sign out</translation>
+    </message>
+    <message>
+        <source>Stimme</source>
+        <translation>Voice</translation>
+    </message>
+    <message>
+        <source>Klon</source>
+        <translation>Clone</translation>
+    </message>
+    <message>
+        <source>klonen</source>
+        <translation>clone</translation>
+    </message>
+    <message>
+        <source>Einverständnis</source>
+        <translation>Consent</translation>
+    </message>
+    <message>
+        <source>Hörprobe</source>
+        <translation>Sample</translation>
+    </message>
+    <message>
+        <source>Einlernen</source>
+        <translation>Enrol</translation>
     </message>
     <message>
         <source>API-Schlüssel</source>
@@ -14,10 +670,6 @@
     <message>
         <source>Admin</source>
         <translation>Admin</translation>
-    </message>
-    <message>
-        <source>Admin öffnen</source>
-        <translation>Open admin</translation>
     </message>
     <message>
         <source>Adresse für QR-Code</source>
@@ -32,10 +684,6 @@
         <translation>Reload all phones</translation>
     </message>
     <message>
-        <source>Ausgang</source>
-        <translation>Output</translation>
-    </message>
-    <message>
         <source>Ausgang zum Audio-Interface</source>
         <translation>Output to the audio interface</translation>
     </message>
@@ -44,20 +692,12 @@
         <translation>Outputs</translation>
     </message>
     <message>
-        <source>Beenden</source>
-        <translation>End</translation>
-    </message>
-    <message>
         <source>CPU der App</source>
         <translation>App CPU</translation>
     </message>
     <message>
         <source>Ein neuer Port gilt ab dem nächsten Serverstart.</source>
         <translation>A new port applies from the next server start.</translation>
-    </message>
-    <message>
-        <source>Eingang</source>
-        <translation>Input</translation>
     </message>
     <message>
         <source>Eingänge</source>
@@ -140,18 +780,6 @@
         <translation>No sentences yet</translation>
     </message>
     <message>
-        <source>Online-Zugang</source>
-        <translation>Online access</translation>
-    </message>
-    <message>
-        <source>Pause</source>
-        <translation>Pause</translation>
-    </message>
-    <message>
-        <source>Port</source>
-        <translation>Port</translation>
-    </message>
-    <message>
         <source>Prüfen</source>
         <translation>Check</translation>
     </message>
@@ -174,10 +802,6 @@
     <message>
         <source>Speichern</source>
         <translation>Save</translation>
-    </message>
-    <message>
-        <source>Sprache</source>
-        <translation>Language</translation>
     </message>
     <message>
         <source>Sprachen live</source>
@@ -216,14 +840,6 @@
         <translation>Continue</translation>
     </message>
     <message>
-        <source>an</source>
-        <translation>on</translation>
-    </message>
-    <message>
-        <source>aus</source>
-        <translation>off</translation>
-    </message>
-    <message>
         <source>ausgeklappt</source>
         <translation>expanded</translation>
     </message>
@@ -238,14 +854,6 @@
     <message>
         <source>Öffnet die Admin-Seite im Browser</source>
         <translation>Opens the admin page in the browser</translation>
-    </message>
-    <message>
-        <source>Keine Sitzung</source>
-        <translation>No session</translation>
-    </message>
-    <message>
-        <source>Live</source>
-        <translation>Live</translation>
     </message>
     <message>
         <source>Zwischenstand erscheint hier, sobald die Sitzung läuft.</source>
@@ -268,24 +876,12 @@
         <translation>English</translation>
     </message>
     <message>
-        <source>Server ist aus</source>
-        <translation>Server is off</translation>
-    </message>
-    <message>
         <source>Adresse kopieren</source>
         <translation>Copy address</translation>
     </message>
     <message>
         <source>Kopiert</source>
         <translation>Copied</translation>
-    </message>
-    <message>
-        <source>Server starten</source>
-        <translation>Start server</translation>
-    </message>
-    <message>
-        <source>Server stoppen</source>
-        <translation>Stop server</translation>
     </message>
     <message>
         <source>erreichbar</source>
@@ -338,30 +934,6 @@
     <message>
         <source>rot</source>
         <translation>red</translation>
-    </message>
-    <message>
-        <source>Predigt</source>
-        <translation>Sermon</translation>
-    </message>
-    <message>
-        <source>Gebet</source>
-        <translation>Prayer</translation>
-    </message>
-    <message>
-        <source>Ansage</source>
-        <translation>Announcement</translation>
-    </message>
-    <message>
-        <source>Lesung</source>
-        <translation>Reading</translation>
-    </message>
-    <message>
-        <source>Lied</source>
-        <translation>Song</translation>
-    </message>
-    <message>
-        <source>Fürbitten</source>
-        <translation>Intercessions</translation>
     </message>
     <message>
         <source>Credits –</source>

@@ -99,7 +99,7 @@ void AppModel::startServer()
         [](AppModel& m, std::exception_ptr error) {
             if (error) {
                 const std::string text =
-                    QCoreApplication::translate("AppModel", "Server konnte nicht starten: ").toStdString() +
+                    QCoreApplication::translate("Kelvane", "Server konnte nicht starten: ").toStdString() +
                     actionsErrorText(error);
                 m.assign(m.lastError_, std::optional<std::string>(text), &AppModel::lastErrorChanged);
                 m.log(LogLevel::error, text);

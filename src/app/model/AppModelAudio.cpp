@@ -60,7 +60,7 @@ void AppModel::chooseReplayFile()
     std::string folder;
     if (!replayFile_.empty()) folder = std::filesystem::path(replayFile_).parent_path().string();
     const std::string message =
-        QCoreApplication::translate("AppModel", "WAV-Datei, die statt des Eingangs in Echtzeit abgespielt wird")
+        QCoreApplication::translate("Kelvane", "WAV-Datei, die statt des Eingangs in Echtzeit abgespielt wird")
             .toStdString();
     if (auto chosen = platform_->chooseAudioFile(message, folder)) setReplayFile(*chosen);
 }

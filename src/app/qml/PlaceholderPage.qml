@@ -12,6 +12,12 @@ Item {
             page: parent.parent.page
             Layout.fillWidth: true
         }
+        // The product edition offers the interface language on its connections page.
+        AppSpracheGruppe {
+            visible: parent.parent.page === "verbindungen" && shell.kanzelfunk
+            Layout.fillWidth: true
+            Layout.topMargin: 16
+        }
         Item { Layout.fillHeight: true }
     }
 }

@@ -74,7 +74,8 @@ AppPageGruppe appPageGruppe(AppPage page) { return appPageRow(page).gruppe; }
 QString appPageBeschreibung(AppPage page, bool kanzelfunk)
 {
     switch (page) {
-    case AppPage::status: return uiText(QT_TRANSLATE_NOOP("Kelvane", "Server, Adresse, Handys und Stimmen auf einen Blick."));
+    case AppPage::status:
+        return uiText(QT_TRANSLATE_NOOP("Kelvane", "Server, Adresse, Handys und Stimmen auf einen Blick."));
     case AppPage::live: return uiText(QT_TRANSLATE_NOOP("Kelvane", "Mitschrift und Übersetzung in Echtzeit."));
     case AppPage::qr: return uiText(QT_TRANSLATE_NOOP("Kelvane", "QR-Code für die Besucher, groß und zum Drucken."));
     case AppPage::input:
@@ -85,20 +86,21 @@ QString appPageBeschreibung(AppPage page, bool kanzelfunk)
             "Kelvane", "Stimme nach dem Bild der Nahaufnahme wählen – mit Ausschnitt für ein Multiview."));
     case AppPage::karten:
         // Cloning is offered exactly in the church edition.
-        return kanzelfunk ? uiText(QT_TRANSLATE_NOOP("Kelvane", "Redner einlernen, damit die App weiß, wer spricht. "
-                                                                "Prediger-Stimmen kommen aus dem Konto."))
-                          : uiText(QT_TRANSLATE_NOOP(
-                                "Kelvane", "Redner einlernen und ihre Stimme klonen – mit Einverständnis und Hörprobe."));
+        return kanzelfunk
+                   ? uiText(QT_TRANSLATE_NOOP("Kelvane", "Redner einlernen, damit die App weiß, wer spricht. "
+                                                         "Prediger-Stimmen kommen aus dem Konto."))
+                   : uiText(QT_TRANSLATE_NOOP(
+                         "Kelvane", "Redner einlernen und ihre Stimme klonen – mit Einverständnis und Hörprobe."));
     case AppPage::output:
-        return uiText(
-            QT_TRANSLATE_NOOP("Kelvane", "Sprachen direkt auf ein Audio-Interface oder eine Übersetzeranlage ausgeben."));
+        return uiText(QT_TRANSLATE_NOOP(
+            "Kelvane", "Sprachen direkt auf ein Audio-Interface oder eine Übersetzeranlage ausgeben."));
     case AppPage::verbindungen:
         return kanzelfunk ? uiText(QT_TRANSLATE_NOOP("Kelvane", "Sprache der App, Claude und verbundene Apps."))
                           : uiText(QT_TRANSLATE_NOOP(
                                 "Kelvane", "Gemeinsames Passwort, verbundene Apps, API-Schlüssel und Claude."));
     case AppPage::konto:
-        return uiText(QT_TRANSLATE_NOOP(
-            "Kelvane", "Anmelden mit dem Konto der Gemeinde – Stimmen und Glossar kommen von dort."));
+        return uiText(
+            QT_TRANSLATE_NOOP("Kelvane", "Anmelden mit dem Konto der Gemeinde – Stimmen und Glossar kommen von dort."));
     case AppPage::log: return uiText(QT_TRANSLATE_NOOP("Kelvane", "Was die App gerade tut – für die Fehlersuche."));
     }
     return {};
@@ -113,15 +115,25 @@ std::vector<std::string> appPageSuchbegriffe(AppPage page)
     case AppPage::qr: return {"Drucken", "Aushang", "Besucher"};
     case AppPage::input: return {"Mikrofon", "Interface", "NDI", "Pegel", "Gain", "Reinhören", "Kanal"};
     case AppPage::bild:
-        return {"Sprecher über das Bild", "Bild",  "Haiku",  "Nahaufnahme", "Multiview", "Ausschnitt",
-                "Kachel",                 "Crop",  "Raster", "Kamera",      "NDI",       "Gesicht"};
+        return {"Sprecher über das Bild",
+                "Bild",
+                "Haiku",
+                "Nahaufnahme",
+                "Multiview",
+                "Ausschnitt",
+                "Kachel",
+                "Crop",
+                "Raster",
+                "Kamera",
+                "NDI",
+                "Gesicht"};
     case AppPage::karten:
         return {"Sprecherkarten", "Einlernen", "Klon", "klonen", "Stimme", "Sample", "Einverständnis", "Hörprobe"};
     case AppPage::output: return {"Audio-Interface", "Sprache", "Kanal", "Pegel"};
     case AppPage::verbindungen:
-        return {"Kopplung", "Passwort", "Presenter",     "Show",         "Bridge",   "Bonjour",  "verbunden",
-                "API-Schlüssel", "Schlüssel", "Claude", "ElevenLabs", "MCP", "Dienste", "Einrichtung",
-                "Einstellungen", "Sprache", "Language", "Deutsch", "English", "Allgemein", "General"};
+        return {"Kopplung",      "Passwort",  "Presenter", "Show",       "Bridge",  "Bonjour",   "verbunden",
+                "API-Schlüssel", "Schlüssel", "Claude",    "ElevenLabs", "MCP",     "Dienste",   "Einrichtung",
+                "Einstellungen", "Sprache",   "Language",  "Deutsch",    "English", "Allgemein", "General"};
     case AppPage::konto: return {"Konto", "Anmelden", "Abmelden", "Stimmen", "Glossar", "Zugang"};
     case AppPage::log: return {"Fehler", "Meldungen", "Protokoll"};
     }

@@ -18,10 +18,9 @@ namespace kelvane {
 // The four sidebar sections, in sidebar order.
 enum class AppPageGruppe { betrieb, ton, verbindungen, hilfe };
 
-inline constexpr std::array<AppPage, 10> allAppPages{AppPage::status, AppPage::live,  AppPage::qr,
-                                                     AppPage::input,  AppPage::bild,  AppPage::karten,
-                                                     AppPage::output, AppPage::verbindungen, AppPage::konto,
-                                                     AppPage::log};
+inline constexpr std::array<AppPage, 10> allAppPages{
+    AppPage::status, AppPage::live,   AppPage::qr,           AppPage::input, AppPage::bild,
+    AppPage::karten, AppPage::output, AppPage::verbindungen, AppPage::konto, AppPage::log};
 
 // The raw name must match exactly ("live", never "Live" or " live").
 std::optional<AppPage> appPageFromRawValue(std::string_view raw);

@@ -1,9 +1,14 @@
 #include "app/shell/AppShell.hpp"
 
-#include <QCoreApplication>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <mutex>
+
+#include "app/shell/UiText.hpp"
 
 namespace kelvane {
 
@@ -23,9 +28,118 @@ namespace {
 std::mutex relaunchMutex;
 bool relaunchFlag = false;
 
-std::string shellTranslated(const std::string& text)
+// The history's area names and fixed words, for the English file; looked up where they occur.
+[[maybe_unused]] constexpr const char* verlaufWoerter[] = {
+    QT_TRANSLATE_NOOP("Kelvane", "Einstellungen"),
+    QT_TRANSLATE_NOOP("Kelvane", "Sprache"),
+    QT_TRANSLATE_NOOP("Kelvane", "Sprachen"),
+    QT_TRANSLATE_NOOP("Kelvane", "Ausgangssprache"),
+    QT_TRANSLATE_NOOP("Kelvane", "Ausgangssprache automatisch"),
+    QT_TRANSLATE_NOOP("Kelvane", "Besucher-Adresse"),
+    QT_TRANSLATE_NOOP("Kelvane", "Port"),
+    QT_TRANSLATE_NOOP("Kelvane", "HTTPS-Port"),
+    QT_TRANSLATE_NOOP("Kelvane", "Stimmen"),
+    QT_TRANSLATE_NOOP("Kelvane", "Stimmen-Regie"),
+    QT_TRANSLATE_NOOP("Kelvane", "Online-Zugang"),
+    QT_TRANSLATE_NOOP("Kelvane", "Gäste-Netz"),
+    QT_TRANSLATE_NOOP("Kelvane", "Übersetzung"),
+    QT_TRANSLATE_NOOP("Kelvane", "Audio-Eingang"),
+    QT_TRANSLATE_NOOP("Kelvane", "Ressourcen"),
+    QT_TRANSLATE_NOOP("Kelvane", "Sprachen & Laufzeit"),
+    QT_TRANSLATE_NOOP("Kelvane", "Aufzeichnung"),
+    QT_TRANSLATE_NOOP("Kelvane", "Tempo & Geschwindigkeit"),
+    QT_TRANSLATE_NOOP("Kelvane", "Vorausschau"),
+    QT_TRANSLATE_NOOP("Kelvane", "Aussprache"),
+    QT_TRANSLATE_NOOP("Kelvane", "Testordner"),
+    QT_TRANSLATE_NOOP("Kelvane", "Testordner Video"),
+    QT_TRANSLATE_NOOP("Kelvane", "Stille-Warnung"),
+    QT_TRANSLATE_NOOP("Kelvane", "Thema des Tages"),
+    QT_TRANSLATE_NOOP("Kelvane", "Übersetzer"),
+    QT_TRANSLATE_NOOP("Kelvane", "Claude-Modell"),
+    QT_TRANSLATE_NOOP("Kelvane", "Claude-Guthaben"),
+    QT_TRANSLATE_NOOP("Kelvane", "Stimmen-Regeln"),
+    QT_TRANSLATE_NOOP("Kelvane", "Kostengrenze Stimmen"),
+    QT_TRANSLATE_NOOP("Kelvane", "Sprecher erkennen"),
+    QT_TRANSLATE_NOOP("Kelvane", "Aufnahme-Ordner"),
+    QT_TRANSLATE_NOOP("Kelvane", "Aufbewahrung"),
+    QT_TRANSLATE_NOOP("Kelvane", "Grundtempo"),
+    QT_TRANSLATE_NOOP("Kelvane", "Netzwerk (Port, Adresse)"),
+    QT_TRANSLATE_NOOP("Kelvane", "Glossar"),
+    QT_TRANSLATE_NOOP("Kelvane", "Glossar-Eintrag"),
+    QT_TRANSLATE_NOOP("Kelvane", "Hinweise für heute"),
+    QT_TRANSLATE_NOOP("Kelvane", "Sprecherkarte"),
+    QT_TRANSLATE_NOOP("Kelvane", "Sprecherkarten"),
+    QT_TRANSLATE_NOOP("Kelvane", "Ablauf"),
+    QT_TRANSLATE_NOOP("Kelvane", "Training"),
+    QT_TRANSLATE_NOOP("Kelvane", "ProPresenter-Zuordnung"),
+    QT_TRANSLATE_NOOP("Kelvane", "Ausgang zum Interface"),
+    QT_TRANSLATE_NOOP("Kelvane", "Sprecher über das Bild"),
+    QT_TRANSLATE_NOOP("Kelvane", "Verbundene Apps"),
+    QT_TRANSLATE_NOOP("Kelvane", "Zugänge (OSC, RossTalk, Vuvezivir)"),
+    QT_TRANSLATE_NOOP("Kelvane", "an"),
+    QT_TRANSLATE_NOOP("Kelvane", "aus"),
+    QT_TRANSLATE_NOOP("Kelvane", "an/aus"),
+    QT_TRANSLATE_NOOP("Kelvane", "Nichts zum Rückgängigmachen"),
+    QT_TRANSLATE_NOOP("Kelvane", "Nichts zum Wiederholen"),
+};
+
+QString verlaufNachschlagen(const QString& text) { return uiText(text.toStdString()); }
+
+// A digit run that fits a signed 64-bit number.
+std::optional<qint64> verlaufZahl(const QString& digits)
 {
-    return QCoreApplication::translate("Verlauf", text.c_str()).toStdString();
+    bool ok = false;
+    const qint64 n = digits.toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+QRegularExpressionMatch verlaufGanz(const char* pattern, const QString& text)
+{
+    const QRegularExpression expression(QRegularExpression::anchoredPattern(QString::fromUtf8(pattern)));
+    return expression.match(text);
+}
+
+QString verlaufTitel(const QString& titel)
+{
+    // A title of its own in the table wins over every rule.
+    const QString whole = verlaufNachschlagen(titel);
+    if (whole != titel) return whole;
+
+    if (auto m = verlaufGanz(R"(Einstellungen \((\d+) Bereiche\))", titel); m.hasMatch())
+        if (auto n = verlaufZahl(m.captured(1)))
+            return uiText(QT_TRANSLATE_NOOP("Kelvane", "Einstellungen (%1 Bereiche)")).arg(*n);
+
+    const QString prefix = "Einstellungen: ";
+    if (titel.startsWith(prefix)) {
+        QStringList areas = titel.mid(prefix.size()).split(", ");
+        for (QString& area : areas) area = verlaufNachschlagen(area);
+        return verlaufNachschlagen("Einstellungen") + ": " + areas.join(", ");
+    }
+
+    if (auto m = verlaufGanz("(.+) ‚(.*)‘ (angelegt|gelöscht|entfernt)", titel); m.hasMatch()) {
+        const QString was = m.captured(3);
+        const char* pattern = was == "angelegt"   ? QT_TRANSLATE_NOOP("Kelvane", "%1 ‚%2‘ angelegt")
+                              : was == "gelöscht" ? QT_TRANSLATE_NOOP("Kelvane", "%1 ‚%2‘ gelöscht")
+                                                  : QT_TRANSLATE_NOOP("Kelvane", "%1 ‚%2‘ entfernt");
+        // One arg() call, so a name holding "%1" stays as it is.
+        return uiText(pattern).arg(verlaufNachschlagen(m.captured(1)), m.captured(2));
+    }
+
+    if (auto m = verlaufGanz("(.+?) (‚.*‘( → ‚.*‘)?)", titel); m.hasMatch())
+        return verlaufNachschlagen(m.captured(1)) + " " + m.captured(2);
+
+    if (auto m = verlaufGanz(R"((.+) \((\d+) Einträge\))", titel); m.hasMatch())
+        if (auto n = verlaufZahl(m.captured(2)))
+            return uiText(QT_TRANSLATE_NOOP("Kelvane", "%1 (%2 Einträge)"))
+                .arg(verlaufNachschlagen(m.captured(1)), QString::number(*n));
+
+    if (auto m = verlaufGanz("Sprecher über das Bild (an|aus|an/aus)", titel); m.hasMatch())
+        return verlaufNachschlagen("Sprecher über das Bild") + " " + verlaufNachschlagen(m.captured(1));
+
+    if (auto m = verlaufGanz("([^:]+): (.+)", titel); m.hasMatch())
+        return verlaufNachschlagen(m.captured(1)) + ": " + verlaufNachschlagen(m.captured(2));
+
+    return titel;
 }
 } // namespace
 
@@ -41,17 +155,38 @@ bool UpdaterRelaunch::requested()
     return relaunchFlag;
 }
 
+std::string verlaufTitelLokalisiert(const std::string& titel)
+{
+    return verlaufTitel(QString::fromStdString(titel)).toStdString();
+}
+
 std::string verlaufHinweisLokalisiert(const std::string& hinweis)
 {
-    for (const std::string ending : {" rückgängig gemacht", " wiederholt"}) {
-        if (hinweis.size() > ending.size() && hinweis.ends_with(ending)) {
-            const std::string titel = shellTranslated(hinweis.substr(0, hinweis.size() - ending.size()));
-            // The pattern keeps the title in place in languages that put it elsewhere.
-            const std::string pattern = shellTranslated("%1" + ending);
-            return QString::fromStdString(pattern).arg(QString::fromStdString(titel)).toStdString();
-        }
-    }
-    return shellTranslated(hinweis);
+    const QString text = QString::fromStdString(hinweis);
+    const QString undone = " rückgängig gemacht";
+    const QString redone = " wiederholt";
+    if (text.endsWith(undone))
+        return uiText(QT_TRANSLATE_NOOP("Kelvane", "%1 rückgängig gemacht"))
+            .arg(verlaufTitel(text.chopped(undone.size())))
+            .toStdString();
+    if (text.endsWith(redone))
+        return uiText(QT_TRANSLATE_NOOP("Kelvane", "%1 wiederholt"))
+            .arg(verlaufTitel(text.chopped(redone.size())))
+            .toStdString();
+    return verlaufTitel(text).toStdString();
+}
+
+std::string zahlText(double value, int digits, bool alwaysSign)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString text = locale.toString(value, 'f', std::max(0, digits));
+    // "-0.0" after rounding reads as 0.
+    const bool negative = text.startsWith(locale.negativeSign()) &&
+                          text.mid(locale.negativeSign().size()).contains(QRegularExpression("[1-9]"));
+    if (!negative && text.startsWith(locale.negativeSign())) text.remove(0, locale.negativeSign().size());
+    if (alwaysSign && !negative) text.prepend(locale.positiveSign());
+    return text.toStdString();
 }
 
 } // namespace kelvane

@@ -70,7 +70,7 @@ std::vector<std::string> systemLanguageOrder()
             start = end + 1;
         }
     };
-    // As gettext reads them: LANGUAGE only counts together with a real locale.
+    // In the order gettext gives them precedence.
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
         if (const char* value = std::getenv(name); value && *value) add(value);
     if (order.empty())
@@ -106,8 +106,8 @@ std::string launchLanguageCode(const UserDefaults& defaults, const std::vector<s
 RestartCommand restartCommand(qint64 pid, const QString& binary, const QStringList& arguments)
 {
     // Only the process number, a decimal number, is part of the script.
-    const QString script = "while /bin/kill -0 " + QString::number(pid) +
-                           " 2>/dev/null; do /bin/sleep 0.2; done; exec \"$0\" \"$@\"";
+    const QString script =
+        "while /bin/kill -0 " + QString::number(pid) + " 2>/dev/null; do /bin/sleep 0.2; done; exec \"$0\" \"$@\"";
     QStringList shellArguments{"-c", script, binary};
     shellArguments += arguments;
     return {"/bin/sh", shellArguments};
@@ -121,8 +121,10 @@ AppSpracheTranslator::AppSpracheTranslator(UserDefaultsPtr defaults, std::vector
 void AppSpracheTranslator::install(QCoreApplication& app)
 {
     if (running_ != "en") return;
-    if (translator_.load(":/i18n/kelvane_en.qm")) app.installTranslator(&translator_);
-    else running_ = "de";
+    if (translator_.load(":/i18n/kelvane_en.qm"))
+        app.installTranslator(&translator_);
+    else
+        running_ = "de";
 }
 
 AppSpracheModell::AppSpracheModell(UserDefaultsPtr defaults, std::string runningCode, AppModel* model,
@@ -175,7 +177,8 @@ QString AppSpracheModell::dialogText() const
         return uiText(QT_TRANSLATE_NOOP("Kelvane", "Gerade läuft eine Übersetzung. Beim Neustart setzt sie für einige "
                                                    "Sekunden aus und läuft dann von selbst weiter. Besser nach dem "
                                                    "Gottesdienst neu starten."));
-    return uiText(QT_TRANSLATE_NOOP("Kelvane", "Die App schließt sich und öffnet sich gleich wieder in der neuen Sprache."));
+    return uiText(
+        QT_TRANSLATE_NOOP("Kelvane", "Die App schließt sich und öffnet sich gleich wieder in der neuen Sprache."));
 }
 
 void AppSpracheModell::neuStarten()

@@ -1,14 +1,14 @@
 #include "app/shell/DesktopApp.hpp"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QtQml>
-#include <QSocketNotifier>
+#include <QQuickWindow>
 #include <QTimer>
-#include <QWindow>
-#include <atomic>
-#include <csignal>
+#include <QtQml>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
@@ -36,6 +36,80 @@ namespace kelvane {
 
 void registerShellQmlTypes() { qmlRegisterType<LogFilterModel>("Kelvane", 1, 0, "LogFilterModel"); }
 
+DesktopShell::DesktopShell(std::vector<std::string> arguments, boost::asio::any_io_executor executor,
+                           UserDefaultsPtr defaults, std::string runningLanguage, AppEnginePtr engine)
+    : arguments_(std::move(arguments))
+{
+    const bool kanzelfunk = Produkt::istKanzelfunk();
+    if (!engine) engine = makeEngine(arguments_, executor, defaults).engine;
+
+    AppModelSetup setup;
+    setup.engine = std::move(engine);
+    setup.executor = executor;
+    if (auto port = commandLinePort(arguments_);
+        port && *port >= std::numeric_limits<int>::min() && *port <= std::numeric_limits<int>::max())
+        setup.port = static_cast<int>(*port);
+    setup.resumeStore = makeResumeStore(arguments_);
+    setup.arguments = arguments_;
+    setup.defaults = defaults;
+    model_ = std::make_unique<AppModel>(std::move(setup));
+
+    delegate_ = std::make_unique<AppDelegate>();
+    updater_ = std::make_unique<Updater>(buildInfo());
+    navigation_ = std::make_unique<Navigation>(model_.get(), arguments_, kanzelfunk);
+    shell_ =
+        std::make_unique<ShellController>(model_.get(), navigation_.get(), delegate_.get(), updater_.get(), kanzelfunk);
+    sprache_ = std::make_unique<AppSpracheModell>(defaults, std::move(runningLanguage), model_.get(), delegate_.get());
+    tray_ = std::make_unique<TrayMenu>(model_.get(), shell_.get());
+    shell_->setTrayAvailable(tray_->showIcon());
+}
+
+DesktopShell::~DesktopShell()
+{
+    // The views go before the objects they show.
+    qml_.reset();
+}
+
+bool DesktopShell::load()
+{
+    registerShellQmlTypes();
+    qml_ = std::make_unique<QQmlApplicationEngine>();
+    qml_->addImageProvider("symbol", new SymbolImageProvider);
+    QQmlContext* context = qml_->rootContext();
+    context->setContextProperty("appModel", model_.get());
+    context->setContextProperty("nav", navigation_.get());
+    context->setContextProperty("shell", shell_.get());
+    context->setContextProperty("sprache", sprache_.get());
+    context->setContextProperty("backgroundLaunch", isBackgroundLaunch());
+    qml_->load(QUrl("qrc:/qml/Main.qml"));
+    if (!mainWindow()) return false;
+    // The main window is on screen: from now on quitting saves and stops through the model.
+    delegate_->setModel(model_.get());
+    mainWindowShown();
+    // Once per process, a second after launch: a main window closed before then comes back.
+    QTimer::singleShot(1000, mainWindow(), [this] {
+        if (QQuickWindow* window = mainWindow(); window && !window->isVisible()) {
+            window->show();
+            if (!isBackgroundLaunch()) window->requestActivate();
+        }
+    });
+    return true;
+}
+
+void DesktopShell::mainWindowShown() { model_->checkSetupAssistant(); }
+
+QQuickWindow* DesktopShell::mainWindow() const
+{
+    if (!qml_ || qml_->rootObjects().isEmpty()) return nullptr;
+    return qobject_cast<QQuickWindow*>(qml_->rootObjects().front());
+}
+
+QQuickWindow* DesktopShell::logWindow() const
+{
+    auto* main = mainWindow();
+    return main ? main->findChild<QQuickWindow*>("logWindow") : nullptr;
+}
+
 int runDesktop(int argc, char** argv, const std::vector<std::string>& arguments)
 {
     namespace asio = boost::asio;
@@ -44,6 +118,7 @@ int runDesktop(int argc, char** argv, const std::vector<std::string>& arguments)
     QCoreApplication::setApplicationName("KelvaneLive");
     // Closing the main window quits only without a tray (ShellController::mainWindowClosed).
     app.setQuitOnLastWindowClosed(false);
+    app.setWindowIcon(QIcon(QPixmap::fromImage(renderSymbol("app.icon", Qt::white, 256))));
 
     auto defaults = std::make_shared<QSettingsDefaults>();
     AppSpracheTranslator language(defaults);
@@ -56,27 +131,7 @@ int runDesktop(int argc, char** argv, const std::vector<std::string>& arguments)
     std::thread engineThread([&] { io.run(); });
     std::thread helperThread([&] { io.run(); });
 
-    const bool kanzelfunk = Produkt::istKanzelfunk();
-    ShellEngine shellEngine = makeEngine(arguments, io.get_executor(), defaults);
-
-    AppModelSetup setup;
-    setup.engine = shellEngine.engine;
-    setup.executor = io.get_executor();
-    if (auto port = commandLinePort(arguments);
-        port && *port >= std::numeric_limits<int>::min() && *port <= std::numeric_limits<int>::max())
-        setup.port = static_cast<int>(*port);
-    setup.resumeStore = makeResumeStore(arguments);
-    setup.arguments = arguments;
-    setup.defaults = defaults;
-    auto model = std::make_unique<AppModel>(std::move(setup));
-
-    AppDelegate delegate;
-    Updater updater(buildInfo());
-    Navigation navigation(model.get(), arguments, kanzelfunk);
-    ShellController shell(model.get(), &navigation, &delegate, &updater, kanzelfunk);
-    AppSpracheModell sprache(defaults, language.runningCode(), model.get(), &delegate);
-    TrayMenu tray(model.get(), &shell);
-    shell.setTrayAvailable(tray.showIcon());
+    auto desktop = std::make_unique<DesktopShell>(arguments, io.get_executor(), defaults, language.runningCode());
 
     // SIGINT and SIGTERM quit through the delegate, as the menu does.
     asio::signal_set signals(io, SIGINT, SIGTERM);
@@ -84,43 +139,28 @@ int runDesktop(int argc, char** argv, const std::vector<std::string>& arguments)
     waitForSignal = [&] {
         signals.async_wait([&](const boost::system::error_code& error, int) {
             if (error) return;
-            QMetaObject::invokeMethod(&app, [&] { delegate.applicationShouldTerminate(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &app, [&] { desktop->delegate().applicationShouldTerminate(); }, Qt::QueuedConnection);
             waitForSignal();
         });
     };
     waitForSignal();
 
-    registerShellQmlTypes();
-    auto qmlEngine = std::make_unique<QQmlApplicationEngine>();
-    QQmlApplicationEngine& qml = *qmlEngine;
-    qml.addImageProvider("symbol", new SymbolImageProvider);
-    qml.rootContext()->setContextProperty("appModel", model.get());
-    qml.rootContext()->setContextProperty("nav", &navigation);
-    qml.rootContext()->setContextProperty("shell", &shell);
-    qml.rootContext()->setContextProperty("sprache", &sprache);
-    qml.rootContext()->setContextProperty("updater", &updater);
-    qml.rootContext()->setContextProperty("backgroundLaunch", isBackgroundLaunch());
-    qml.load(QUrl("qrc:/qml/Main.qml"));
-    if (qml.rootObjects().isEmpty()) {
+    if (!desktop->load()) {
         std::cerr << "kelvane-live: Hauptfenster lässt sich nicht laden\n";
         std::_Exit(1);
     }
-    // The main window is on screen: from now on quitting saves and stops through the model.
-    delegate.setModel(model.get());
-
     const int code = app.exec();
 
     // Whatever an engine task still waits for, the process ends: the model has had its
-    // 5 seconds, and a hanging step must not keep the window's process alive.
+    // 5 seconds, and a hanging step must not keep the process alive.
     std::thread([] {
         std::this_thread::sleep_for(std::chrono::seconds(2));
         std::cerr << "kelvane-live: beendet\n";
         std::_Exit(0);
     }).detach();
     OnlineTunnel::terminateAll();
-    // The views go before the model they show.
-    qmlEngine.reset();
-    model.reset();
+    desktop.reset();
     signals.cancel();
     work.reset();
     io.stop();

@@ -62,7 +62,8 @@ QString logTimeText(double t)
 LogFilterModel::LogFilterModel(QObject* parent) : QSortFilterProxyModel(parent)
 {
     auto recount = [this] {
-        if (count() == lastCount_) return;
+        // A refilter removes and inserts rows on its way; only its result counts.
+        if (refiltering_ || count() == lastCount_) return;
         lastCount_ = count();
         Q_EMIT countChanged();
     };
@@ -121,7 +122,9 @@ bool LogFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourcePa
 
 void LogFilterModel::refilter()
 {
+    refiltering_ = true;
     invalidateFilter();
+    refiltering_ = false;
     if (count() != lastCount_) {
         lastCount_ = count();
         Q_EMIT countChanged();

@@ -65,6 +65,7 @@ private:
     LogLevelFilter level_ = LogLevelFilter::all;
     QString search_;
     int lastCount_ = 0;
+    bool refiltering_ = false;
 };
 
 } // namespace kelvane

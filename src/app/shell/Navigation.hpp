@@ -37,8 +37,7 @@ class Navigation : public QObject {
 public:
     // `model` may be null (tests of the search alone). The first page is the one --page names,
     // else status.
-    Navigation(AppModel* model, const std::vector<std::string>& arguments, bool kanzelfunk,
-               QObject* parent = nullptr);
+    Navigation(AppModel* model, const std::vector<std::string>& arguments, bool kanzelfunk, QObject* parent = nullptr);
 
     std::optional<AppPage> selected() const { return page_; }
     // None counts as status.

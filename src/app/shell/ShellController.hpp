@@ -32,8 +32,8 @@ class ShellController : public QObject {
     Q_PROPERTY(QString sessionLine READ sessionLine NOTIFY headerChanged)
 
 public:
-    ShellController(AppModel* model, Navigation* navigation, AppDelegate* delegate, Updater* updater,
-                    bool kanzelfunk, QObject* parent = nullptr);
+    ShellController(AppModel* model, Navigation* navigation, AppDelegate* delegate, Updater* updater, bool kanzelfunk,
+                    QObject* parent = nullptr);
 
     QString productName() const;
     QString shortName() const;

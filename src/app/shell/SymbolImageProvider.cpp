@@ -13,8 +13,8 @@ QImage renderSymbol(const QString& name, const QColor& color, int edge)
     QFile file(":/qml/icons/" + name + ".svg");
     if (edge <= 0 || !file.open(QIODevice::ReadOnly)) return {};
     QByteArray svg = file.readAll();
-    // SVG reads eight hex digits as RRGGBBAA, so the colour goes in without its alpha and the
-    // alpha as the painter's opacity.
+    // SVG knows no alpha in a colour value: the colour goes in as #rrggbb, its alpha as the
+    // painter's opacity.
     svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
     QSvgRenderer renderer(svg);
     if (!renderer.isValid()) return {};

@@ -47,9 +47,9 @@ TrayMenu::TrayMenu(AppModel* model, ShellController* shell, QObject* parent)
         if (shell_) shell_->showMain();
     });
     if (model_)
-        for (auto signal : {&AppModel::serverRunningChanged, &AppModel::serverStartingChanged,
-                            &AppModel::addressesChanged, &AppModel::readersChanged, &AppModel::listenersChanged,
-                            &AppModel::sceneChanged})
+        for (auto signal :
+             {&AppModel::serverRunningChanged, &AppModel::serverStartingChanged, &AppModel::addressesChanged,
+              &AppModel::readersChanged, &AppModel::listenersChanged, &AppModel::sceneChanged})
             connect(model_, signal, this, &TrayMenu::refresh);
     refresh();
 }
@@ -69,8 +69,8 @@ void TrayMenu::refresh()
                              : uiText(QT_TRANSLATE_NOOP("Kelvane", "Server ist aus")));
     const qint64 readers = model_ ? model_->readers() : 0;
     const qint64 listeners = model_ ? model_->listeners() : 0;
-    const QString scene = sceneDisplayName(model_ ? QString::fromStdString(std::string(toString(model_->scene())))
-                                                  : QString("pause"));
+    const QString scene =
+        sceneDisplayName(model_ ? QString::fromStdString(std::string(toString(model_->scene()))) : QString("pause"));
     audience_->setText(uiText(QT_TRANSLATE_NOOP("Kelvane", "%1 lesen, %2 hören, Szene %3"))
                            .arg(QString::number(readers), QString::number(listeners), scene));
     server_->setText(running ? uiText(QT_TRANSLATE_NOOP("Kelvane", "Server stoppen"))

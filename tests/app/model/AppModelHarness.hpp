@@ -270,6 +270,7 @@ public:
     }
     Task<AsyncStream<AppVerlaufStand>> verlaufBeobachten() override { co_return open<AppVerlaufStand>(historyOut_); }
     Task<AppVerlaufErgebnis> rueckgaengig() override { co_return co_await answer("rueckgaengig", undoResult); }
+    Task<AppVerlaufErgebnis> wiederholen() override { co_return co_await answer("wiederholen", undoResult); }
     Task<std::optional<AppVideoSprecher>> videoSprecher() override
     {
         co_return co_await answer("videoSprecher", video);

@@ -1,0 +1,71 @@
+#include "app/shell/AppPageInfo.hpp"
+
+#include <gtest/gtest.h>
+
+#include "ShellTestSupport.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+using P = AppPage;
+
+TEST(AppPageInfo, RawNamesMatchExactly)
+{
+    for (AppPage page : allAppPages) EXPECT_EQ(appPageFromRawValue(appPageRawValue(page)), page);
+    EXPECT_EQ(appPageFromRawValue("live"), AppPage::live);
+    EXPECT_EQ(appPageFromRawValue("verbindungen"), AppPage::verbindungen);
+    for (const char* wrong : {"Live", "LIVE", " live", "live ", "", "Status"})
+        EXPECT_EQ(appPageFromRawValue(wrong), std::nullopt) << wrong;
+}
+
+TEST(AppPageInfo, EditionsShowTheAccountPageOnlyInTheProductEdition)
+{
+    const auto church = appPagesSichtbare(false);
+    EXPECT_EQ(church.size(), 9u);
+    EXPECT_EQ(std::count(church.begin(), church.end(), AppPage::konto), 0);
+    const auto product = appPagesSichtbare(true);
+    EXPECT_EQ(product, std::vector<AppPage>(allAppPages.begin(), allAppPages.end()));
+    EXPECT_EQ(appPageGruppe(AppPage::konto), AppPageGruppe::verbindungen);
+    EXPECT_EQ(appPageGruppe(AppPage::output), AppPageGruppe::ton);
+    EXPECT_EQ(appPageGruppe(AppPage::log), AppPageGruppe::hilfe);
+    EXPECT_NE(appPageBeschreibung(AppPage::karten, true), appPageBeschreibung(AppPage::karten, false));
+    EXPECT_EQ(appPageBeschreibung(AppPage::verbindungen, true), "Sprache der App, Claude und verbundene Apps.");
+}
+
+TEST(AppPageInfo, SearchTable)
+{
+    struct Case {
+        QString query;
+        bool kanzelfunk;
+        std::vector<AppPage> hits;
+    };
+    const auto church = appPagesSichtbare(false);
+    const std::vector<Case> cases{
+        {"", false, church},
+        {"  \n\t ", false, church},
+        {"NDI", false, {P::input, P::bild}},
+        {"ndi", false, {P::input, P::bild}},
+        {"NDI Kamera", false, {P::bild}},
+        {"  kamera\u00a0ndi ", false, {P::bild}},
+        {"Reinhoren", false, {P::input}},
+        {"PEGEL", false, {P::input, P::output}},
+        {"interf", false, {P::input, P::output}},
+        {"konto", false, {}},
+        {"konto", true, {P::karten, P::konto}},
+        {"xyz", false, {}},
+        {"Fehlersuche", false, {P::log}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(appPageTreffer(c.query, c.kanzelfunk), c.hits) << c.query.toStdString();
+}
+
+TEST(AppPageInfo, SearchFindsTheEnglishWordsOfAnEnglishInterface)
+{
+    apptest::ScopedEnglish english;
+    EXPECT_EQ(appPageTitel(AppPage::karten), "Speaker Cards");
+    EXPECT_EQ(appPageTreffer("microphone", false), std::vector<AppPage>{P::input});
+    // The German words still count.
+    EXPECT_EQ(appPageTreffer("Mikrofon", false), std::vector<AppPage>{P::input});
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane

@@ -1,0 +1,120 @@
+#include "app/shell/Navigation.hpp"
+
+#include <QSignalSpy>
+
+#include "app/model/AppModelHarness.hpp"
+
+namespace kelvane::apptest {
+namespace KELVANE_FILE_LOCAL {
+
+std::vector<QString> sectionGroups(const Navigation& nav)
+{
+    std::vector<QString> groups;
+    for (const QVariant& section : nav.sections()) groups.push_back(section.toMap().value("gruppe").toString());
+    return groups;
+}
+
+std::vector<QString> listedPages(const Navigation& nav)
+{
+    std::vector<QString> pages;
+    for (const QVariant& section : nav.sections())
+        for (const QVariant& page : section.toMap().value("pages").toList())
+            pages.push_back(page.toMap().value("name").toString());
+    return pages;
+}
+
+TEST(Navigation, StartsOnThePageTheCommandLineNames)
+{
+    const std::vector<std::pair<std::vector<std::string>, QString>> cases{{{"--page", "live"}, "live"},
+                                                                          {{"--page", "Live"}, "status"},
+                                                                          {{"--page", "xyz"}, "status"},
+                                                                          {{"--demo", "--page"}, "status"},
+                                                                          {{}, "status"},
+                                                                          {{"--page", "log", "--page", "qr"}, "log"}};
+    for (const auto& [args, page] : cases) {
+        Navigation nav(nullptr, args, false);
+        EXPECT_EQ(nav.pageName(), page);
+    }
+    Navigation live(nullptr, {"--page", "live"}, false);
+    EXPECT_EQ(live.title(), "Live");
+}
+
+TEST(Navigation, TypingSelectsTheFirstHitAndClearingKeepsTheSelection)
+{
+    Navigation nav(nullptr, {}, false);
+    EXPECT_TRUE(nav.headerVisible());
+    EXPECT_EQ(sectionGroups(nav), (std::vector<QString>{"betrieb", "ton", "verbindungen", "hilfe"}));
+    nav.setSuche("NDI");
+    EXPECT_EQ(nav.pageName(), "input");
+    EXPECT_FALSE(nav.headerVisible());
+    nav.setSuche("NDI Kamera");
+    EXPECT_EQ(nav.pageName(), "bild");
+    EXPECT_EQ(listedPages(nav), std::vector<QString>{"bild"});
+    nav.setSuche("");
+    EXPECT_EQ(nav.pageName(), "bild");
+    EXPECT_TRUE(nav.headerVisible());
+    EXPECT_EQ(listedPages(nav).size(), 9u);
+}
+
+TEST(Navigation, BlanksHideTheHeaderAndANoHitSearchKeepsThePage)
+{
+    Navigation nav(nullptr, {"--page", "output"}, false);
+    nav.setSuche("   ");
+    EXPECT_FALSE(nav.headerVisible());
+    EXPECT_EQ(listedPages(nav).size(), 9u);
+    EXPECT_EQ(nav.pageName(), "output");
+    EXPECT_TRUE(nav.noHitText().isEmpty());
+    nav.setSuche("xyz");
+    EXPECT_TRUE(nav.sections().isEmpty());
+    EXPECT_EQ(nav.noHitText(), "Keine Treffer für „xyz“");
+    EXPECT_EQ(nav.pageName(), "output");
+}
+
+TEST(Navigation, DeselectingShowsTheStatusPage)
+{
+    Navigation nav(nullptr, {"--page", "qr"}, false);
+    nav.select("");
+    EXPECT_EQ(nav.selected(), std::nullopt);
+    EXPECT_EQ(nav.pageName(), "status");
+    EXPECT_EQ(nav.title(), "Status");
+}
+
+TEST(Navigation, TheProductEditionListsTheAccountAfterTheConnections)
+{
+    Navigation nav(nullptr, {}, true);
+    const auto pages = listedPages(nav);
+    auto at = std::find(pages.begin(), pages.end(), "verbindungen");
+    ASSERT_NE(at, pages.end());
+    EXPECT_EQ(*std::next(at), "konto");
+}
+
+TEST(Navigation, PageFilesComeFromTheResourcesElseThePlaceholder)
+{
+    Navigation nav(nullptr, {}, false);
+    EXPECT_EQ(pageFileName(AppPage::status), "StatusPage.qml");
+    EXPECT_EQ(pageFileName(AppPage::verbindungen), "VerbindungenPage.qml");
+    EXPECT_EQ(nav.pageFile("log"), "qrc:/qml/pages/LogPage.qml");
+    EXPECT_EQ(nav.pageFile("nope"), "");
+    EXPECT_EQ(nav.pageInfo("qr").value("titel").toString(), "QR-Code");
+    EXPECT_EQ(nav.pageInfo("qr").value("symbol").toString(), "qrcode");
+}
+
+TEST_F(AppModelFixture, PageRequestsSelectTheirPageAndEmptyTheSearch)
+{
+    auto& m = make();
+    Navigation nav(&m, {}, false);
+    nav.setSuche("pegel");
+    ASSERT_EQ(nav.pageName(), "input");
+    m.setSeiteWunsch(AppPage::verbindungen);
+    EXPECT_EQ(nav.pageName(), "verbindungen");
+    EXPECT_EQ(nav.suche(), "");
+    EXPECT_EQ(m.seiteWunsch(), std::nullopt);
+    // The page already shown: the search still empties and the request is reset.
+    nav.setSuche("claude");
+    m.setSeiteWunsch(AppPage::verbindungen);
+    EXPECT_EQ(nav.suche(), "");
+    EXPECT_EQ(m.seiteWunsch(), std::nullopt);
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane::apptest
