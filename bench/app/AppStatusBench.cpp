@@ -10,10 +10,10 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include "app/demo/DemoEngine.hpp"
 #include "app/model/AppModel.hpp"
 #include "app/status/LivePageModel.hpp"
 #include "app/status/StatusPageModel.hpp"
-#include "app/demo/DemoEngine.hpp"
 
 namespace {
 

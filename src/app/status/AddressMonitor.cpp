@@ -1,13 +1,13 @@
 #include "app/status/AddressMonitor.hpp"
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
-#include <exception>
-
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <exception>
 
 #include <boost/asio/co_spawn.hpp>
 
@@ -171,8 +171,8 @@ void AddressMonitor::startPass()
     const auto pass = ++pass_;
     setChecking(true);
     passOwn_ = setup_.ownAddresses();
-    setEntries(AddressEntry::build(config_.publicAddress, config_.port, passOwn_, setup_.localName(),
-                                   config_.onlineAddress));
+    setEntries(
+        AddressEntry::build(config_.publicAddress, config_.port, passOwn_, setup_.localName(), config_.onlineAddress));
     if (!config_.serverRunning) {
         setStatuses({});
         setHint(std::nullopt);
@@ -187,8 +187,7 @@ void AddressMonitor::startPass()
     });
     auto checker = *setup_.checker;
     boost::asio::co_spawn(
-        setup_.executor,
-        [checker, entries = entries_, own = passOwn_]() { return checker.check(entries, own); },
+        setup_.executor, [checker, entries = entries_, own = passOwn_]() { return checker.check(entries, own); },
         [self, loop, pass](std::exception_ptr error, std::map<std::string, AddressStatus> result) {
             std::optional<std::map<std::string, AddressStatus>> answer;
             if (!error) answer = std::move(result);

@@ -53,16 +53,22 @@ QVariantMap languageVariant(const StatusTexts::LanguageRow& r)
 
 QVariantMap addressVariant(const StatusTexts::AddressRow& r)
 {
-    return {{"id", statusQ(r.id)},          {"label", statusQ(r.label)},     {"shown", statusQ(r.shown)},
-            {"guestURL", statusQ(r.guestURL)}, {"adminURL", statusQ(r.adminURL)}, {"dot", statusTon(r.dot)},
-            {"note", statusQ(r.note)},      {"noteTon", statusTon(r.noteTon)}};
+    return {{"id", statusQ(r.id)},
+            {"label", statusQ(r.label)},
+            {"shown", statusQ(r.shown)},
+            {"guestURL", statusQ(r.guestURL)},
+            {"adminURL", statusQ(r.adminURL)},
+            {"dot", statusTon(r.dot)},
+            {"note", statusQ(r.note)},
+            {"noteTon", statusTon(r.noteTon)}};
 }
 
 QVariantMap checklistVariant(const StatusTexts::ChecklistRow& r)
 {
-    return {{"code", statusQ(r.code)},         {"state", statusQ(r.state)},     {"stateLabel", statusQ(r.stateLabel)},
-            {"stateTon", statusTon(r.stateTon)}, {"name", statusQ(r.name)},       {"engines", statusQ(r.engines)},
-            {"hint", statusQ(r.hint)},         {"hintTon", statusTon(r.hintTon)}};
+    return {
+        {"code", statusQ(r.code)},           {"state", statusQ(r.state)},      {"stateLabel", statusQ(r.stateLabel)},
+        {"stateTon", statusTon(r.stateTon)}, {"name", statusQ(r.name)},        {"engines", statusQ(r.engines)},
+        {"hint", statusQ(r.hint)},           {"hintTon", statusTon(r.hintTon)}};
 }
 
 std::optional<std::string> statusFallbackRecognizer(const SourceLanguage& language)
@@ -94,9 +100,8 @@ StatusPageModel::StatusPageModel(AppModel& model, StatusPageSetup setup, QObject
 {
     if (!setup_.installedVoices) setup_.installedVoices = [] { return SystemChecks::installedAppleVoices(); };
     if (!setup_.fallbackRecognizer) setup_.fallbackRecognizer = &statusFallbackRecognizer;
-    if (!setup_.languageName) setup_.languageName = [](const std::string& code) {
-        return SystemChecks::languageName(code);
-    };
+    if (!setup_.languageName)
+        setup_.languageName = [](const std::string& code) { return SystemChecks::languageName(code); };
 
     auto& m = model_;
     for (auto signal : {&AppModel::serverRunningChanged, &AppModel::serverStartingChanged,
@@ -107,9 +112,9 @@ StatusPageModel::StatusPageModel(AppModel& model, StatusPageSetup setup, QObject
         Q_EMIT networkChanged();
     });
     auto& monitor = m.addresses();
-    for (auto signal : {&AddressMonitor::entriesChanged, &AddressMonitor::statusesChanged,
-                        &AddressMonitor::checkingChanged, &AddressMonitor::lastCheckChanged,
-                        &AddressMonitor::hintChanged})
+    for (auto signal :
+         {&AddressMonitor::entriesChanged, &AddressMonitor::statusesChanged, &AddressMonitor::checkingChanged,
+          &AddressMonitor::lastCheckChanged, &AddressMonitor::hintChanged})
         connect(&monitor, signal, this, &StatusPageModel::updateAddresses);
     connect(&m, &AppModel::serverRunningChanged, this, &StatusPageModel::updateAddresses);
     connect(&m, &AppModel::statusChanged, this, [this] {
@@ -236,7 +241,8 @@ void StatusPageModel::updateAddresses()
     addressRows_.assign(rows);
     auto banner = StatusTexts::addressBanner(monitor.hint());
     auto line = StatusTexts::checkLine(model_.serverRunning(), monitor.checking(), monitor.lastCheck(), [](double t) {
-        return QLocale().toString(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(t * 1000)).time(), "HH:mm:ss")
+        return QLocale()
+            .toString(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(t * 1000)).time(), "HH:mm:ss")
             .toStdString();
     });
     if (banner == banner_ && line == checkLine_) return;
@@ -390,10 +396,14 @@ void StatusPageModel::updateFigures()
 
 QVariantMap StatusPageModel::figures() const
 {
-    return {{"readers", statusQ(figures_.readers)}, {"listeners", statusQ(figures_.listeners)},
-            {"session", statusQ(figures_.session)}, {"scene", statusQ(figures_.scene)},
-            {"levelDot", statusTon(figures_.levelDot)}, {"level", statusQ(figures_.level)},
-            {"cpu", statusQ(figures_.cpu)},         {"memory", statusQ(figures_.memory)},
+    return {{"readers", statusQ(figures_.readers)},
+            {"listeners", statusQ(figures_.listeners)},
+            {"session", statusQ(figures_.session)},
+            {"scene", statusQ(figures_.scene)},
+            {"levelDot", statusTon(figures_.levelDot)},
+            {"level", statusQ(figures_.level)},
+            {"cpu", statusQ(figures_.cpu)},
+            {"memory", statusQ(figures_.memory)},
             {"freeMemory", statusQ(figures_.freeMemory)}};
 }
 
@@ -503,15 +513,14 @@ QVariantMap StatusPageModel::oldRecognition() const
 void StatusPageModel::runChecklist()
 {
     QPointer<StatusPageModel> self(this);
-    model_.call<AppVoiceSetup>([](AppEngine& e) { return e.voiceSetup(); },
-                               [self](AppModel& m, std::exception_ptr error, AppVoiceSetup voiceSetup) {
-                                   if (!self || error) return;
-                                   // The sermon language as it is when the answer is there.
-                                   auto codes = StatusTexts::checklistLanguages(voiceSetup.languages,
-                                                                                m.source().rawValue);
-                                   self->setChecks(VoiceChecklist::check(codes, voiceSetup.plan,
-                                                                         self->setup_.installedVoices()));
-                               });
+    model_.call<AppVoiceSetup>(
+        [](AppEngine& e) { return e.voiceSetup(); },
+        [self](AppModel& m, std::exception_ptr error, AppVoiceSetup voiceSetup) {
+            if (!self || error) return;
+            // The sermon language as it is when the answer is there.
+            auto codes = StatusTexts::checklistLanguages(voiceSetup.languages, m.source().rawValue);
+            self->setChecks(VoiceChecklist::check(codes, voiceSetup.plan, self->setup_.installedVoices()));
+        });
 }
 
 void StatusPageModel::scheduleChecklist()

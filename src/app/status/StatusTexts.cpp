@@ -284,8 +284,8 @@ VoicesLive voicesLive(const VoicesLiveInput& input)
         "Stimmen gerade: " + (entries.empty() ? std::string("keine Stimme aktiv") : statusJoined(entries, ", "));
     view.noSessionHint = !input.sessionLive;
     if (!idleNames.empty())
-        view.idleLabel = std::to_string(idleNames.size()) + " weitere ohne Ton (nur Text) \u00b7 " +
-                         statusJoined(idleNames, ", ");
+        view.idleLabel =
+            std::to_string(idleNames.size()) + " weitere ohne Ton (nur Text) \u00b7 " + statusJoined(idleNames, ", ");
     return view;
 }
 
@@ -356,10 +356,10 @@ Credits credits(const ElevenCreditsStatus& status, const NumberFormat& format)
     }
     if (consumption && status.creditsPerMinute) {
         const auto rate = static_cast<std::int64_t>(std::round(*status.creditsPerMinute));
-        c.rate = countText(rate, format) + (status.paidLanguages == 1
-                                                ? std::string(" Credits/min \u00b7 1 Sprache")
-                                                : " Credits/min \u00b7 " + std::to_string(status.paidLanguages) +
-                                                      " Sprachen");
+        c.rate =
+            countText(rate, format) +
+            (status.paidLanguages == 1 ? std::string(" Credits/min \u00b7 1 Sprache")
+                                       : " Credits/min \u00b7 " + std::to_string(status.paidLanguages) + " Sprachen");
     }
     if (status.error) {
         c.error = *status.error;
@@ -375,9 +375,9 @@ InputStrip inputStrip(const std::string& audioInputName, double silentSeconds)
     InputStrip strip;
     strip.name = audioInputName.empty() ? "\u2013" : audioInputName;
     strip.silent = silentSeconds >= 10;
-    strip.signal = strip.silent ? "Seit " + std::to_string(static_cast<std::int64_t>(std::trunc(silentSeconds))) +
-                                      " s kein Signal"
-                                : "Signal liegt an";
+    strip.signal =
+        strip.silent ? "Seit " + std::to_string(static_cast<std::int64_t>(std::trunc(silentSeconds))) + " s kein Signal"
+                     : "Signal liegt an";
     return strip;
 }
 

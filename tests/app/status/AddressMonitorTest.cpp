@@ -39,31 +39,31 @@ struct MonitorFixture : AppModelFixture {
     AppModel& makeMonitored()
     {
         auto s = setup();
-        s.addressChecker = AddressChecker{
-            [this](std::string host) -> asio::awaitable<std::vector<std::string>> {
-                std::lock_guard lock(probeMutex);
-                co_return dns[host];
-            },
-            [this](std::string url, std::optional<std::string>) -> asio::awaitable<bool> {
-                std::shared_ptr<asio::steady_timer> timer;
-                {
-                    std::lock_guard lock(probeMutex);
-                    ++probes;
-                    if (holdProbes) {
-                        timer = std::make_shared<asio::steady_timer>(co_await asio::this_coro::executor,
-                                                                     asio::steady_timer::time_point::max());
-                        heldProbes.push_back(timer);
-                    }
-                }
-                if (timer) {
-                    try {
-                        co_await timer->async_wait(asio::use_awaitable);
-                    } catch (const boost::system::system_error&) {
-                    }
-                }
-                std::lock_guard lock(probeMutex);
-                co_return answering.contains(url);
-            }};
+        s.addressChecker =
+            AddressChecker{[this](std::string host) -> asio::awaitable<std::vector<std::string>> {
+                               std::lock_guard lock(probeMutex);
+                               co_return dns[host];
+                           },
+                           [this](std::string url, std::optional<std::string>) -> asio::awaitable<bool> {
+                               std::shared_ptr<asio::steady_timer> timer;
+                               {
+                                   std::lock_guard lock(probeMutex);
+                                   ++probes;
+                                   if (holdProbes) {
+                                       timer = std::make_shared<asio::steady_timer>(
+                                           co_await asio::this_coro::executor, asio::steady_timer::time_point::max());
+                                       heldProbes.push_back(timer);
+                                   }
+                               }
+                               if (timer) {
+                                   try {
+                                       co_await timer->async_wait(asio::use_awaitable);
+                                   } catch (const boost::system::system_error&) {
+                                   }
+                               }
+                               std::lock_guard lock(probeMutex);
+                               co_return answering.contains(url);
+                           }};
         s.ownAddresses = [this] { return own; };
         s.localName = [] { return std::optional<std::string>(); };
         s.pathWatch = [this](std::function<void()> changed) {

@@ -140,7 +140,8 @@ struct PagesScene : ::testing::Test {
     {
         const auto shown = texts();
         const QString joined = shown.join("\n");
-        for (const auto& e : expected) EXPECT_TRUE(joined.contains(e)) << e.toStdString() << " in\n" << joined.toStdString();
+        for (const auto& e : expected)
+            EXPECT_TRUE(joined.contains(e)) << e.toStdString() << " in\n" << joined.toStdString();
         for (const auto& a : absent) EXPECT_FALSE(joined.contains(a)) << a.toStdString();
         const QString folder = qEnvironmentVariableIsSet("KELVANE_SCREENSHOTS")
                                    ? qEnvironmentVariable("KELVANE_SCREENSHOTS")
@@ -151,11 +152,11 @@ struct PagesScene : ::testing::Test {
         EXPECT_TRUE(picture.save(QDir(folder).filePath(name + ".png")));
     }
 
-    static LanguageStatus language(std::string code, std::string name, bool audio, bool active,
-                                   std::int64_t readers, std::int64_t listeners, std::string voice)
+    static LanguageStatus language(std::string code, std::string name, bool audio, bool active, std::int64_t readers,
+                                   std::int64_t listeners, std::string voice)
     {
-        return LanguageStatus(std::move(code), std::move(name), false, audio, active, readers, listeners,
-                              std::nullopt, std::nullopt, std::move(voice));
+        return LanguageStatus(std::move(code), std::move(name), false, audio, active, readers, listeners, std::nullopt,
+                              std::nullopt, std::move(voice));
     }
 
     SessionInfo liveStatus()
@@ -212,9 +213,10 @@ TEST_F(PagesScene, LivePageWithDemoSentences)
     }
     model->handleEvent(PipelineEvent::Partial{"und so gehen wir nun gemeinsam", SourceLanguage::de()});
     show("Live", {900, 640});
-    shoot("live", {"Live", "Beenden", "Quellsprache: DE", "Erkannt (DE)", "Demo-Satz Nummer 6 aus der Predigt.",
-                   "Demo sentence number 1.", "0,9 s", "2,7 s", "5,4 s", "Übersetzung fehlgeschlagen",
-                   "und so gehen wir nun gemeinsam", "English"},
+    shoot("live",
+          {"Live", "Beenden", "Quellsprache: DE", "Erkannt (DE)", "Demo-Satz Nummer 6 aus der Predigt.",
+           "Demo sentence number 1.", "0,9 s", "2,7 s", "5,4 s", "Übersetzung fehlgeschlagen",
+           "und so gehen wir nun gemeinsam", "English"},
           {"Noch keine Sätze"});
 }
 
@@ -235,9 +237,10 @@ TEST_F(PagesScene, StatusPageWithoutSessionAndMissingKeys)
     s.lanes.reset();
     s.elevenCredits.reset();
     model->applyStatus(s);
-    shoot("status-keine-sitzung", {"Server ist aus", "Server starten", "Keine Sitzung · Reinhören, sobald sie läuft",
-                                   "keine Stimme aktiv", "Handys lesen", "keine", "fehlt: Claude, ElevenLabs",
-                                   "Online-Zugang", "Signal liegt an", "212 MB", "5120 MB"},
+    shoot("status-keine-sitzung",
+          {"Server ist aus", "Server starten", "Keine Sitzung · Reinhören, sobald sie läuft", "keine Stimme aktiv",
+           "Handys lesen", "keine", "fehlt: Claude, ElevenLabs", "Online-Zugang", "Signal liegt an", "212 MB",
+           "5120 MB"},
           {"Stimmklon"});
 }
 
@@ -257,8 +260,8 @@ TEST_F(PagesScene, StatusPageLiveWithPaidAndLocalLanesAndCredits)
     model->applyStatus(s);
     show("Status", {900, 1600});
     shoot("status-live-credits",
-          {"3 Text · 2 Stimmen", "English (Jonas, kostet) · Українська (Standardstimme, lokal erzeugt)", "kostet · Jonas",
-           "lokal erzeugt · Standardstimme", "Rückstand 1,4 s", "Keine Leser – Text stoppt in 43 s",
+          {"3 Text · 2 Stimmen", "English (Jonas, kostet) · Українська (Standardstimme, lokal erzeugt)",
+           "kostet · Jonas", "lokal erzeugt · Standardstimme", "Rückstand 1,4 s", "Keine Leser – Text stoppt in 43 s",
            "12\u202f345 Credits übrig", "reicht ≈ 25 min bei jetzigem Verbrauch", "38 Credits/min · 1 Sprache",
            "1 weitere ohne Ton (nur Text) · Türkçe", "beide hinterlegt", "Live", "Predigt",
            "Server läuft auf http://192.168.7.20:8080", "212 MB"},

@@ -1,10 +1,11 @@
 // The decisions of the live and status pages, as tables: texts, colours and which parts show.
 
+#include "app/status/StatusTexts.hpp"
+
 #include <gtest/gtest.h>
 
 #include "app/status/LiveTexts.hpp"
 #include "app/status/QRCode.hpp"
-#include "app/status/StatusTexts.hpp"
 #include "core/pipeline/RuntimeFormat.hpp"
 
 namespace kelvane {
@@ -274,7 +275,8 @@ TEST(AddressList, BannerAndCheckLine)
 
     auto time = [](double) { return std::string("10:15:30"); };
     EXPECT_EQ(StatusTexts::checkLine(true, true, 5.0, time), (StatusTexts::CheckLine{false, true, ""}));
-    EXPECT_EQ(StatusTexts::checkLine(false, false, 5.0, time), (StatusTexts::CheckLine{false, false, "geprüft 10:15:30"}));
+    EXPECT_EQ(StatusTexts::checkLine(false, false, 5.0, time),
+              (StatusTexts::CheckLine{false, false, "geprüft 10:15:30"}));
     EXPECT_EQ(StatusTexts::checkLine(true, false, std::nullopt, time), (StatusTexts::CheckLine{true, false, ""}));
 }
 
@@ -325,8 +327,8 @@ TEST(VoicesLive, RowsSummaryAndVoicesNowLine)
     en.voiceRunning = true;
     auto idleOne = language("fa", false, false);
     auto idleTwo = language("tr", false, false);
-    s.languages = {language("de", true, true), en, language("uk", false, true), language("fr", true, true),
-                   idleOne, idleTwo};
+    s.languages = {language("de", true, true), en,      language("uk", false, true),
+                   language("fr", true, true), idleOne, idleTwo};
     auto view = StatusTexts::voicesLive(s.input(true));
     ASSERT_EQ(view.active.size(), 3u);
     EXPECT_EQ(view.active[0].code, "en");
@@ -381,7 +383,8 @@ TEST(VoicesLive, ListenerFigureAndHelp)
     const std::vector<Case> cases{
         {3, 1, 1, "3 +1 Admin +1 Interface",
          "Handys, die hören; dazu der Ausgang zum Audio-Interface (Seite Ausgang), hält die Stimme am Laufen"},
-        {3, 2, 0, "3 +2 Admin", "Handys, die hören; dazu Admin-Reinhören (Browser oder Mac), hält die Stimme am Laufen"},
+        {3, 2, 0, "3 +2 Admin",
+         "Handys, die hören; dazu Admin-Reinhören (Browser oder Mac), hält die Stimme am Laufen"},
         {0, 0, 2, "0 +1 Interface",
          "Handys, die hören; dazu der Ausgang zum Audio-Interface (Seite Ausgang), hält die Stimme am Laufen"},
         {4, 0, 0, "4", "Handys, die hören"},
@@ -447,7 +450,8 @@ TEST(VoicesLive, StartingTextWhileJustStartedAndNoVoiceBlockWithoutAudio)
     listen.source = "en";
     s.startedAt["en"] = 1000 - 10;
     auto row = StatusTexts::voicesLive(s.input(true, listen)).active.at(0);
-    EXPECT_EQ(row.voiceState, "Stimme startet \u2026 erste Sätze in einigen Sekunden \u00b7 kostet, solange du reinhörst");
+    EXPECT_EQ(row.voiceState,
+              "Stimme startet \u2026 erste Sätze in einigen Sekunden \u00b7 kostet, solange du reinhörst");
     EXPECT_EQ(row.voiceStateTon, Ton::orange);
     EXPECT_EQ(row.costLine, "kostet \u00b7 Jonas");
     EXPECT_TRUE(row.meter);
@@ -495,9 +499,14 @@ TEST(Credits, CountAndMinutesTexts)
         double minutes;
         std::string text;
     };
-    for (const auto& c : std::vector<Case>{{0.4, "unter 1 min"}, {45.4, "45 min"}, {9.96, "10 min"},
-                                           {119.6, "120 min"}, {120, "2 h"}, {125, "2 h 5 min"},
-                                           {179.6, "3 h"}, {200, "3 h 20 min"}})
+    for (const auto& c : std::vector<Case>{{0.4, "unter 1 min"},
+                                           {45.4, "45 min"},
+                                           {9.96, "10 min"},
+                                           {119.6, "120 min"},
+                                           {120, "2 h"},
+                                           {125, "2 h 5 min"},
+                                           {179.6, "3 h"},
+                                           {200, "3 h 20 min"}})
         EXPECT_EQ(StatusTexts::minutesText(c.minutes), c.text) << c.minutes;
 }
 
@@ -530,10 +539,11 @@ TEST(Credits, ModesColoursAndLines)
         bool strong;
         std::string reach;
     };
-    for (const auto& k : std::vector<Case>{{45.4, 1, Ton::secondary, false, "reicht \u2248 45 min bei jetzigem Verbrauch"},
-                                           {25, 1, Ton::orange, true, "reicht \u2248 25 min bei jetzigem Verbrauch"},
-                                           {9.96, 2, Ton::red, true, "reicht \u2248 10 min bei jetzigem Verbrauch"},
-                                           {0.4, 3, Ton::red, true, "reicht \u2248 unter 1 min bei jetzigem Verbrauch"}}) {
+    for (const auto& k :
+         std::vector<Case>{{45.4, 1, Ton::secondary, false, "reicht \u2248 45 min bei jetzigem Verbrauch"},
+                           {25, 1, Ton::orange, true, "reicht \u2248 25 min bei jetzigem Verbrauch"},
+                           {9.96, 2, Ton::red, true, "reicht \u2248 10 min bei jetzigem Verbrauch"},
+                           {0.4, 3, Ton::red, true, "reicht \u2248 unter 1 min bei jetzigem Verbrauch"}}) {
         ElevenCreditsStatus s;
         s.known = true;
         s.left = 1700;
@@ -586,7 +596,8 @@ TEST(KeysAndOnline, HintAndStatusLine)
               (StatusTexts::OnlineLine{true, Ton::orange, "verbindet \u2026"}));
     EXPECT_EQ(StatusTexts::onlineLine(online(true, "unavailable", 0, "Tunnel-Schlüssel fehlt")),
               (StatusTexts::OnlineLine{true, Ton::red, "Tunnel-Schlüssel fehlt"}));
-    EXPECT_EQ(StatusTexts::onlineLine(online(true, "error", 0, "")), (StatusTexts::OnlineLine{true, Ton::red, "Störung"}));
+    EXPECT_EQ(StatusTexts::onlineLine(online(true, "error", 0, "")),
+              (StatusTexts::OnlineLine{true, Ton::red, "Störung"}));
     EXPECT_EQ(StatusTexts::onlineExplanation("https://live.example.org"),
               "Auch über 5G: live.example.org \u00b7 von außen nur Text und Stimme, Admin bleibt im WLAN");
 }
@@ -594,8 +605,13 @@ TEST(KeysAndOnline, HintAndStatusLine)
 TEST(VoiceChecklist, SummaryAndRows)
 {
     auto name = [](const std::string& code) { return "L-" + code; };
-    VoiceCheck missing{"uk", VoiceCheck::State::missing, {VoiceCheck::Engine::ki, VoiceCheck::Engine::apple},
-                       false, false, true, {"männlich"}};
+    VoiceCheck missing{"uk",
+                       VoiceCheck::State::missing,
+                       {VoiceCheck::Engine::ki, VoiceCheck::Engine::apple},
+                       false,
+                       false,
+                       true,
+                       {"männlich"}};
     VoiceCheck textOnly{"fa", VoiceCheck::State::textOnly, {VoiceCheck::Engine::text}, false, false, false, {"m", "w"}};
     VoiceCheck ok{"en", VoiceCheck::State::ok, {VoiceCheck::Engine::eleven}, true, true, false, {}};
     auto summary = StatusTexts::checklistSummary({missing, textOnly, ok}, name);

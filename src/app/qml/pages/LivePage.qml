@@ -41,7 +41,7 @@ Item {
             Button {
                 visible: page.live.bar.showStart
                 text: qsTranslate("Kelvane", "Start")
-                icon.source: shell.symbol("play.fill", palette.highlightedText.toString())
+                icon.source: shell.symbol("play.fill", palette.buttonText.toString())
                 highlighted: true
                 onClicked: page.live.start()
             }

@@ -105,7 +105,7 @@ Item {
             Button {
                 Layout.fillWidth: true
                 text: qsTranslate("Kelvane", "Admin öffnen")
-                icon.source: shell.symbol("safari", palette.highlightedText.toString())
+                icon.source: shell.symbol("safari", palette.buttonText.toString())
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
                 topPadding: 10
