@@ -37,4 +37,9 @@ void AppDelegate::finish()
     terminate_();
 }
 
+void AppDelegate::setModel(AppModel* model) { model_ = model; }
+AppModel* AppDelegate::model() const { return model_; }
+
+AppDelegate::~AppDelegate() = default;
+
 } // namespace kelvane

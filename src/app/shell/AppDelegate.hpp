@@ -24,9 +24,10 @@ public:
     // QCoreApplication::quit; tests record them instead.
     explicit AppDelegate(std::function<void()> terminateTunnels = {}, std::function<void()> terminate = {},
                          QObject* parent = nullptr);
+    ~AppDelegate() override;
 
-    void setModel(AppModel* model) { model_ = model; }
-    AppModel* model() const { return model_; }
+    void setModel(AppModel* model);
+    AppModel* model() const;
 
     // The quit request. A second request while the first is under way changes nothing.
     TerminateReply applicationShouldTerminate();

@@ -195,4 +195,6 @@ void AppSpracheModell::neuStarten()
     if (delegate_) delegate_->applicationShouldTerminate();
 }
 
+AppSpracheModell::~AppSpracheModell() = default;
+
 } // namespace kelvane

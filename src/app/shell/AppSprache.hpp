@@ -87,6 +87,7 @@ public:
     AppSpracheModell(UserDefaultsPtr defaults, std::string runningCode, AppModel* model, AppDelegate* delegate,
                      Starter starter = {}, std::function<void()> beep = {},
                      std::function<std::vector<std::string>()> systemOrder = {}, QObject* parent = nullptr);
+    ~AppSpracheModell() override;
 
     QString wahl() const;
     // A picker change: stores it, and asks for the restart when the language would change.

@@ -141,4 +141,6 @@ QString ShellController::symbol(const QString& name, const QString& color) const
     return "image://symbol/" + name + "/" + c;
 }
 
+ShellController::~ShellController() = default;
+
 } // namespace kelvane

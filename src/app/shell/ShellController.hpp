@@ -34,6 +34,7 @@ class ShellController : public QObject {
 public:
     ShellController(AppModel* model, Navigation* navigation, AppDelegate* delegate, Updater* updater, bool kanzelfunk,
                     QObject* parent = nullptr);
+    ~ShellController() override;
 
     QString productName() const;
     QString shortName() const;

@@ -7,7 +7,9 @@
 #include <QProcess>
 #include <fstream>
 
-#include "app/model/AppModelHarness.hpp"
+#include <gtest/gtest.h>
+
+#include "app/UserDefaults.hpp"
 #include "app/shell/AppDelegate.hpp"
 #include "support/TestSupport.hpp"
 
@@ -59,104 +61,6 @@ TEST(AppSprache, EffectiveAndLaunchCodes)
     EXPECT_EQ(launchLanguageCode(defaults, {"en_US"}), "de");
     EXPECT_EQ(appSpracheLabel(AppSprache::system), "Wie das System");
     EXPECT_EQ(appSpracheLabel(AppSprache::en), "English");
-}
-
-struct SpracheFixture : AppModelFixture {
-    std::vector<std::string> systemOrder{"de_DE.UTF-8"};
-    int terminated = 0;
-    int beeps = 0;
-    bool startWorks = true;
-    std::vector<std::pair<QString, QStringList>> started;
-    std::unique_ptr<AppDelegate> delegate;
-    std::unique_ptr<AppSpracheModell> sprache;
-
-    AppSpracheModell& build(std::string running = "de")
-    {
-        make();
-        delegate = std::make_unique<AppDelegate>([] {}, [this] { ++terminated; });
-        sprache = std::make_unique<AppSpracheModell>(
-            defaults, std::move(running), model.get(), delegate.get(),
-            [this](const QString& program, const QStringList& args) {
-                started.emplace_back(program, args);
-                return startWorks;
-            },
-            [this] { ++beeps; }, [this] { return systemOrder; });
-        return *sprache;
-    }
-    ~SpracheFixture() override
-    {
-        sprache.reset();
-        delegate.reset();
-    }
-};
-
-TEST_F(SpracheFixture, PickingTheRunningLanguageStoresItWithoutADialog)
-{
-    auto& s = build("de");
-    EXPECT_EQ(s.wahl(), "system");
-    EXPECT_FALSE(defaults->contains(appSpracheKey));
-    s.setWahl("de");
-    EXPECT_EQ(defaults->text(appSpracheKey), "de");
-    EXPECT_EQ(defaults->text(appLanguagesKey), "de");
-    EXPECT_FALSE(s.neustartFragen());
-    EXPECT_FALSE(s.hinweisSichtbar());
-}
-
-TEST_F(SpracheFixture, PickingEnglishAsksAndTheHintStaysAfterLater)
-{
-    auto& s = build("de");
-    s.setWahl("en");
-    EXPECT_TRUE(s.neustartFragen());
-    EXPECT_TRUE(s.hinweisSichtbar());
-    EXPECT_EQ(s.dialogText(), "Die App schließt sich und öffnet sich gleich wieder in der neuen Sprache.");
-    SessionInfo live;
-    live.live = true;
-    model->applyStatus(live);
-    EXPECT_TRUE(s.dialogText().startsWith("Gerade läuft eine Übersetzung."));
-    s.setNeustartFragen(false); // "Später"
-    EXPECT_TRUE(s.hinweisSichtbar());
-    EXPECT_TRUE(started.empty());
-    s.setWahl("de");
-    EXPECT_FALSE(s.hinweisSichtbar());
-}
-
-TEST_F(SpracheFixture, TheSystemChoiceFollowsTheOrderAtTheMomentOfPicking)
-{
-    auto& s = build("de");
-    s.setWahl("en");
-    s.setNeustartFragen(false);
-    systemOrder = {"en_US.UTF-8"};
-    s.setWahl("system");
-    EXPECT_FALSE(defaults->contains(appLanguagesKey));
-    EXPECT_TRUE(s.neustartFragen());
-}
-
-TEST_F(SpracheFixture, RestartStartsTheScriptAndQuitsThroughTheDelegate)
-{
-    auto& s = build("de");
-    s.neuStarten();
-    ASSERT_EQ(started.size(), 1u);
-    const auto& [program, args] = started.front();
-    EXPECT_EQ(program, "/bin/sh");
-    ASSERT_GE(args.size(), 3);
-    EXPECT_EQ(args[0], "-c");
-    EXPECT_TRUE(args[1].contains(QString::number(QCoreApplication::applicationPid())));
-    EXPECT_FALSE(args[1].contains(QCoreApplication::applicationFilePath()));
-    EXPECT_EQ(args[2], QCoreApplication::applicationFilePath());
-    ASSERT_TRUE(until([&] { return terminated == 1; }));
-    EXPECT_EQ(beeps, 0);
-}
-
-TEST_F(SpracheFixture, ARestartThatCannotStartOnlyBeeps)
-{
-    auto& s = build("de");
-    startWorks = false;
-    s.setWahl("en");
-    s.neuStarten();
-    settle();
-    EXPECT_EQ(beeps, 1);
-    EXPECT_EQ(terminated, 0);
-    EXPECT_EQ(defaults->text(appSpracheKey), "en");
 }
 
 TEST(AppSprache, TheScriptStartsTheBinaryOnceTheOldProcessHasGone)

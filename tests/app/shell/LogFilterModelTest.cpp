@@ -2,22 +2,33 @@
 
 #include <QSignalSpy>
 
+#include <gtest/gtest.h>
+
 #include "ShellTestSupport.hpp"
-#include "app/model/AppModelHarness.hpp"
+#include "app/model/RecordListModel.hpp"
 
 namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {
 
-struct LogFixture : AppModelFixture {
+// The rows as the app model hands them to the views.
+QVariant logRow(const AppLogLine& line)
+{
+    return QVariantMap{{"id", QString::fromStdString(line.id)},
+                       {"t", line.t},
+                       {"level", QString::fromStdString(std::string(toString(line.level)))},
+                       {"message", QString::fromStdString(line.message)}};
+}
+
+struct LogFixture : ::testing::Test {
+    RecordListModel<AppLogLine> lines{&logRow};
     LogFilterModel filter;
     void fill()
     {
-        make();
-        model->appendLog(AppLogLine(1, LogLevel::info, "Tunnel verbunden"));
-        model->appendLog(AppLogLine(2, LogLevel::warning, "Stimme en langsam"));
-        model->appendLog(AppLogLine(3, LogLevel::error, "Tunnelfehler"));
-        model->appendLog(AppLogLine(4, LogLevel::warning, "Tunnel weg"));
-        filter.setLines(&model->logRows());
+        lines.append(AppLogLine(1, LogLevel::info, "Tunnel verbunden"));
+        lines.append(AppLogLine(2, LogLevel::warning, "Stimme en langsam"));
+        lines.append(AppLogLine(3, LogLevel::error, "Tunnelfehler"));
+        lines.append(AppLogLine(4, LogLevel::warning, "Tunnel weg"));
+        filter.setLines(&lines);
     }
     std::vector<std::string> messages() const
     {
@@ -35,8 +46,7 @@ struct LogFixture : AppModelFixture {
 
 TEST_F(LogFixture, AnEmptyLogCountsZeroLines)
 {
-    make();
-    filter.setLines(&model->logRows());
+    filter.setLines(&lines);
     EXPECT_EQ(filter.count(), 0);
     EXPECT_EQ(filter.countText(), "0 Zeilen");
     EXPECT_EQ(logCountText(1), "1 Zeile");
@@ -78,9 +88,9 @@ TEST_F(LogFixture, TheCountChangesOnlyWhenThePassingLinesDo)
     fill();
     filter.setLevel("Fehler");
     QSignalSpy counts(&filter, &LogFilterModel::countChanged);
-    model->appendLog(AppLogLine(5, LogLevel::info, "nicht durch den Filter"));
+    lines.append(AppLogLine(5, LogLevel::info, "nicht durch den Filter"));
     EXPECT_EQ(counts.count(), 0);
-    model->appendLog(AppLogLine(6, LogLevel::error, "neuer Fehler"));
+    lines.append(AppLogLine(6, LogLevel::error, "neuer Fehler"));
     EXPECT_EQ(counts.count(), 1);
     EXPECT_EQ(filter.count(), 2);
     // Another filter with the same number of lines sends nothing.

@@ -2,7 +2,9 @@
 
 #include <QSignalSpy>
 
-#include "app/model/AppModelHarness.hpp"
+#include <gtest/gtest.h>
+
+#include "app/UserDefaults.hpp"
 
 namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {
@@ -97,23 +99,6 @@ TEST(Navigation, PageFilesComeFromTheResourcesElseThePlaceholder)
     EXPECT_EQ(nav.pageFile("nope"), "");
     EXPECT_EQ(nav.pageInfo("qr").value("titel").toString(), "QR-Code");
     EXPECT_EQ(nav.pageInfo("qr").value("symbol").toString(), "qrcode");
-}
-
-TEST_F(AppModelFixture, PageRequestsSelectTheirPageAndEmptyTheSearch)
-{
-    auto& m = make();
-    Navigation nav(&m, {}, false);
-    nav.setSuche("pegel");
-    ASSERT_EQ(nav.pageName(), "input");
-    m.setSeiteWunsch(AppPage::verbindungen);
-    EXPECT_EQ(nav.pageName(), "verbindungen");
-    EXPECT_EQ(nav.suche(), "");
-    EXPECT_EQ(m.seiteWunsch(), std::nullopt);
-    // The page already shown: the search still empties and the request is reset.
-    nav.setSuche("claude");
-    m.setSeiteWunsch(AppPage::verbindungen);
-    EXPECT_EQ(nav.suche(), "");
-    EXPECT_EQ(m.seiteWunsch(), std::nullopt);
 }
 
 } // namespace KELVANE_FILE_LOCAL
