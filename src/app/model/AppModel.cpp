@@ -11,6 +11,8 @@
 
 #include "app/connections/KelvaneVerbindungenModell.hpp"
 #include "app/shell/AppShell.hpp"
+#include "app/status/LivePageModel.hpp"
+#include "app/status/StatusPageModel.hpp"
 #include "core/net/SystemAddressSource.hpp"
 #include "core/secrets/Dienste.hpp"
 #include "core/settings/Produkt.hpp"
@@ -103,6 +105,23 @@ AppModel::AppModel(AppModelSetup setup, QObject* parent)
         pendingResume_ = ResumeRules::plan(resume_->stored(), now());
         resumeWritable_ = !pendingResume_;
     }
+    AddressMonitorSetup monitor;
+    if (commandLineHas(arguments_, "--demo")) {
+        // The demonstration touches no network: its one address is the loopback, and every
+        // probe of it answers.
+        monitor.checker = AddressChecker{
+            [](std::string) -> asio::awaitable<std::vector<std::string>> { co_return std::vector<std::string>{}; },
+            [](std::string, std::optional<std::string>) -> asio::awaitable<bool> { co_return true; }};
+        monitor.ownAddresses = [] { return std::vector<OwnAddress>{{"lo", "Ethernet", "127.0.0.1"}}; };
+        monitor.localName = [] { return std::optional<std::string>(); };
+    }
+    monitor.executor = executor_;
+    monitor.clock = clock_;
+    if (setup.addressChecker) monitor.checker = std::move(setup.addressChecker);
+    if (setup.ownAddresses) monitor.ownAddresses = std::move(setup.ownAddresses);
+    if (setup.localName) monitor.localName = std::move(setup.localName);
+    monitor.pathWatch = std::move(setup.pathWatch);
+    addresses_->setUp(std::move(monitor));
     connect(this, &AppModel::statusChanged, this, &AppModel::addressesChanged);
     connect(this, &AppModel::publicAddressChanged, this, &AppModel::addressesChanged);
     connect(this, &AppModel::portChanged, this, &AppModel::addressesChanged);
@@ -114,6 +133,9 @@ AppModel::AppModel(AppModelSetup setup, QObject* parent)
 
 AppModel::~AppModel()
 {
+    // The page models read the model while they go.
+    delete statusPage_;
+    delete livePage_;
     // The stream tasks end with their next element, or when the engine ends the stream.
     alive_->store(false);
     for (auto* timer : {&statsTimer_, &verlaufHinweisTimer_, &interfaceSaveTimer_, &listenVolumeTimer_})
@@ -312,5 +334,17 @@ void AppModel::setSeiteWunsch(std::optional<AppPage> page)
 }
 
 void AppModel::log(LogLevel level, std::string message) { appendLog(AppLogLine(now(), level, std::move(message))); }
+
+QObject* AppModel::livePageObject()
+{
+    if (!livePage_) livePage_ = new LivePageModel(*this, this);
+    return livePage_;
+}
+
+QObject* AppModel::statusPageObject()
+{
+    if (!statusPage_) statusPage_ = new StatusPageModel(*this, {}, this);
+    return statusPage_;
+}
 
 } // namespace kelvane

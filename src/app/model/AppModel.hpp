@@ -45,6 +45,8 @@
 namespace kelvane {
 
 class KelvaneVerbindungenModell;
+class LivePageModel;
+class StatusPageModel;
 
 // What the model is made of. Only `engine` and `executor` are required.
 struct AppModelSetup {
@@ -72,6 +74,12 @@ struct AppModelSetup {
     std::function<bool(const std::string&)> dienstGesetzt;
     // The product edition; none: the process's.
     std::optional<bool> kanzelfunk;
+    // The address monitor's probes, own addresses, local name and network watch; none: the
+    // system's (tests and the demo use loopback only).
+    std::optional<AddressChecker> addressChecker;
+    std::function<std::vector<OwnAddress>()> ownAddresses;
+    std::function<std::optional<std::string>()> localName;
+    PathWatchFactory pathWatch;
 };
 
 class AppModel : public QObject {
@@ -113,6 +121,9 @@ class AppModel : public QObject {
     Q_PROPERTY(bool einrichtungZeigen READ einrichtungZeigen WRITE setEinrichtungZeigen NOTIFY einrichtungZeigenChanged)
     Q_PROPERTY(bool addressCopied READ addressCopied NOTIFY addressCopiedChanged)
     Q_PROPERTY(QString serverURL READ serverURLText NOTIFY addressesChanged)
+    // The live page's and the status and output pages' models, made on first use.
+    Q_PROPERTY(QObject* livePage READ livePageObject CONSTANT)
+    Q_PROPERTY(QObject* statusPage READ statusPageObject CONSTANT)
 
 public:
     static constexpr std::size_t sentenceLimit = 50;
@@ -145,6 +156,8 @@ public:
     const std::vector<LiveSentence>& sentences() const { return sentences_.rows(); }
     const std::string& controlLanguage() const { return controlLanguage_; }
     void setControlLanguage(std::string code);
+    // "Leeren" on the live page: the list and the partial text, nothing goes to the engine.
+    void clearSentences();
     const LatencyReport& latency() const { return latency_; }
     const std::vector<AppLogLine>& logLines() const { return logLines_.rows(); }
 
@@ -210,6 +223,11 @@ public:
     // Made on first use.
     KelvaneVerbindungenModell& verbindungen();
     const AppEnginePtr& engine() const { return engine_; }
+    AppPlatform& platform() const { return *platform_; }
+    UserDefaults& defaults() const { return *defaults_; }
+    AppClock& clock() const { return *clock_; }
+    // Whether a service key is stored ("claude", "elevenlabs").
+    bool dienstGesetzt(const std::string& kind) const { return dienstGesetzt_(kind); }
     const std::vector<std::string>& arguments() const { return arguments_; }
     bool kanzelfunk() const { return kanzelfunk_; }
 
@@ -241,13 +259,7 @@ public:
     void setOnlineAccess(bool on);
     std::string serverURL() const;
     std::optional<std::string> localNetworkURL() const;
-    struct AddressConfig {
-        std::string publicAddress;
-        int port = 8080;
-        bool serverRunning = false;
-        std::optional<std::string> onlineAddress;
-        bool operator==(const AddressConfig&) const = default;
-    };
+    using AddressConfig = kelvane::AddressConfig;
     AddressConfig addressConfig() const;
     // The address this computer opens (the hint's alternative, when it has one).
     std::string openableBase() const;
@@ -397,6 +409,8 @@ private:
     QObject* sentencesModel() { return &sentences_; }
     QObject* logLinesModel() { return &logLines_; }
     QObject* lanesModel() { return &lanes_; }
+    QObject* livePageObject();
+    QObject* statusPageObject();
 
     const AppEnginePtr engine_;
     const boost::asio::any_io_executor executor_;
@@ -505,6 +519,8 @@ private:
     bool addressCopied_ = false;
     AddressMonitor* addresses_;
     std::unique_ptr<KelvaneVerbindungenModell> verbindungen_;
+    LivePageModel* livePage_ = nullptr;
+    StatusPageModel* statusPage_ = nullptr;
 
     std::map<std::string, std::uint64_t> requests_;
     // Cleared when the model goes: the engine streams' tasks then end with their next element.

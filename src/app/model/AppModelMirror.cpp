@@ -103,6 +103,12 @@ void AppModel::checkControlLanguage()
     controlFallbackTo_ = replacement->code;
 }
 
+void AppModel::clearSentences()
+{
+    sentences_.clear();
+    assign(partialText_, std::string(), &AppModel::partialTextChanged);
+}
+
 void AppModel::appendLog(AppLogLine line)
 {
     logLines_.append(std::move(line));

@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "Farben.js" as F
+
+// The figures beside the QR shortcut: phones, session, scene, level, the machine's figures
+// and, while cloud voices are tracked, the credits.
+GridLayout {
+    id: grid
+    readonly property var status: appModel.statusPage
+    readonly property var f: status.figures
+    readonly property var c: status.credits
+    columns: 2
+    columnSpacing: 16
+    rowSpacing: 10
+
+    component Wert: Label {
+        font.pixelSize: 17
+        font.weight: Font.Medium
+    }
+    component Name: Label {
+        color: F.farbe("secondary", palette)
+    }
+
+    Name { text: qsTranslate("Kelvane", "Handys lesen") }
+    Wert { text: grid.f.readers }
+    Name { text: qsTranslate("Kelvane", "Handys hören") }
+    Wert { text: grid.f.listeners }
+    Item { width: 1; height: 1 }
+    RowLayout {
+        spacing: 8
+        Button {
+            text: qsTranslate("Kelvane", "Alle Handys neu laden")
+            icon.source: shell.symbol("arrow.clockwise", palette.buttonText.toString())
+            enabled: appModel.serverRunning
+            onClicked: grid.status.reloadVisitors()
+            ToolTip.visible: hovered
+            ToolTip.text: qsTranslate("Kelvane", "Lädt die Seite auf allen Besucher-Handys neu, z. B. nach einem Update")
+        }
+        Label {
+            visible: grid.status.reloadNote !== ""
+            text: grid.status.reloadNote
+            font.pixelSize: 11
+            color: F.farbe("secondary", palette)
+        }
+    }
+    Name { text: qsTranslate("Kelvane", "Sitzung") }
+    Wert { text: grid.f.session }
+    Name { text: qsTranslate("Kelvane", "Szene") }
+    Wert { text: grid.f.scene }
+    Name { text: qsTranslate("Kelvane", "Stufe") }
+    RowLayout {
+        spacing: 6
+        Punkt { ton: grid.f.levelDot; groesse: 12 }
+        Label { text: grid.f.level; font.pixelSize: 17 }
+    }
+    Rectangle { Layout.columnSpan: 2; Layout.fillWidth: true; height: 1; color: palette.mid }
+    Name { text: qsTranslate("Kelvane", "CPU der App") }
+    Wert { text: grid.f.cpu }
+    Name { text: qsTranslate("Kelvane", "RAM der App") }
+    Wert { text: grid.f.memory }
+    Name { text: qsTranslate("Kelvane", "Freier RAM") }
+    Wert { text: grid.f.freeMemory }
+    Rectangle { visible: grid.c.shown; Layout.columnSpan: 2; Layout.fillWidth: true; height: 1; color: palette.mid }
+    Name {
+        visible: grid.c.shown
+        text: qsTranslate("Kelvane", "Stimmklon")
+        Layout.alignment: Qt.AlignTop
+    }
+    ColumnLayout {
+        visible: grid.c.shown
+        spacing: 2
+        Wert { text: grid.c.headline || "" }
+        Label {
+            visible: (grid.c.reach || "") !== ""
+            text: grid.c.reach || ""
+            color: F.farbe(grid.c.reachTon || "secondary", palette)
+            font.weight: grid.c.reachStrong ? Font.DemiBold : Font.Normal
+        }
+        Label {
+            visible: (grid.c.rate || "") !== ""
+            text: grid.c.rate || ""
+            color: F.farbe("secondary", palette)
+        }
+        Label {
+            visible: (grid.c.error || "") !== ""
+            text: grid.c.error || ""
+            color: F.farbe(grid.c.errorTon || "secondary", palette)
+            wrapMode: Text.Wrap
+            Layout.maximumWidth: 320
+        }
+    }
+}

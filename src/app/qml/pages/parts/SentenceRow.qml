@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "Farben.js" as F
+
+// One recognized sentence: its text, the translation in the control language and the delay.
+RowLayout {
+    id: zeile
+    property var row
+    spacing: 12
+
+    TextEdit {
+        text: zeile.row.source
+        readOnly: true
+        selectByMouse: true
+        wrapMode: TextEdit.Wrap
+        color: palette.windowText
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        Layout.topMargin: 2
+        Layout.bottomMargin: 2
+        Layout.alignment: Qt.AlignTop
+    }
+    RowLayout {
+        spacing: 4
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        Layout.alignment: Qt.AlignTop
+        Layout.topMargin: 2
+        Symbol {
+            visible: zeile.row.translationKind === "failed"
+            name: "exclamationmark.triangle"
+            ton: "orange"
+            groesse: 14
+        }
+        TextEdit {
+            text: zeile.row.translation
+            readOnly: true
+            selectByMouse: zeile.row.translationKind === "text"
+            wrapMode: TextEdit.Wrap
+            color: F.farbe(zeile.row.translationTon, palette)
+            Layout.fillWidth: true
+        }
+    }
+    Item {
+        Layout.preferredWidth: 60
+        Layout.preferredHeight: badge.implicitHeight
+        Layout.alignment: Qt.AlignTop
+        Layout.topMargin: 2
+        Rectangle {
+            id: badge
+            visible: zeile.row.delayKind === "badge"
+            anchors.right: parent.right
+            implicitWidth: zahl.implicitWidth + 12
+            implicitHeight: zahl.implicitHeight + 4
+            radius: height / 2
+            color: F.fuellung(zeile.row.delayTon, palette, 0.3)
+            Label {
+                id: zahl
+                anchors.centerIn: parent
+                text: zeile.row.delay
+                font.pixelSize: 11
+            }
+            HoverHandler { id: badgeHover }
+            ToolTip.visible: badgeHover.hovered
+            ToolTip.text: zeile.row.delayTooltip
+        }
+        Symbol {
+            visible: zeile.row.delayKind === "quote"
+            anchors.right: parent.right
+            name: "book.closed"
+            ton: "secondary"
+            groesse: 14
+            HoverHandler { id: quoteHover }
+            ToolTip.visible: quoteHover.hovered
+            ToolTip.text: zeile.row.delayTooltip
+        }
+        Label {
+            visible: zeile.row.delayKind === "none"
+            anchors.right: parent.right
+            text: zeile.row.delay
+            color: F.farbe("tertiary", palette)
+        }
+    }
+}

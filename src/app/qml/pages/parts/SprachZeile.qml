@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "Farben.js" as F
+
+// One language of "Sprachen live": readers and listeners, text and voice state, the lane's
+// meter and the headphone button.
+ColumnLayout {
+    id: zeile
+    property var row
+    readonly property var status: appModel.statusPage
+    spacing: 4
+
+    RowLayout {
+        spacing: 6
+        Layout.fillWidth: true
+        Label {
+            text: zeile.row.name
+            font.weight: Font.DemiBold
+            elide: Text.ElideRight
+        }
+        Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+        Symbol { name: "text.alignleft"; ton: "secondary"; groesse: 13 }
+        Label {
+            text: zeile.row.readers
+            HoverHandler { id: lesenHover }
+            ToolTip.visible: lesenHover.hovered
+            ToolTip.text: qsTranslate("Kelvane", "Handys, die lesen")
+        }
+        Symbol { name: "headphones"; ton: "secondary"; groesse: 13 }
+        Label {
+            text: zeile.row.listeners
+            horizontalAlignment: Text.AlignRight
+            Layout.minimumWidth: 44
+            HoverHandler { id: hoerenHover }
+            ToolTip.visible: hoerenHover.hovered
+            ToolTip.text: zeile.row.listenersHelp
+        }
+    }
+    Label {
+        visible: zeile.row.textState !== ""
+        text: zeile.row.textState
+        font.pixelSize: 11
+        color: F.farbe(zeile.row.textStateTon, palette)
+    }
+    RowLayout {
+        visible: zeile.row.voiceBlock
+        spacing: 10
+        Layout.fillWidth: true
+        ColumnLayout {
+            spacing: 2
+            Label {
+                text: zeile.row.costLine
+                font.pixelSize: 11
+                color: F.farbe(zeile.row.costTon, palette)
+                elide: Text.ElideRight
+            }
+            Label {
+                visible: zeile.row.voiceState !== ""
+                text: zeile.row.voiceState
+                font.pixelSize: zeile.row.voiceStateStrong ? 13 : 11
+                font.weight: zeile.row.voiceStateStrong ? Font.DemiBold : Font.Normal
+                color: F.farbe(zeile.row.voiceStateTon, palette)
+            }
+        }
+        Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+        Pegel {
+            visible: zeile.row.meter
+            implicitWidth: 90
+            lesen: function () { return zeile.status.laneMeter(zeile.row.code) }
+        }
+        ToolButton {
+            icon.source: shell.symbol(zeile.row.listeningHere ? "headphones.circle.fill" : "headphones",
+                                      palette.buttonText.toString())
+            enabled: zeile.row.headphonesEnabled
+            onClicked: zeile.status.toggleListening(zeile.row.code)
+            Accessible.name: zeile.row.headphonesLabel
+            ToolTip.visible: hovered
+            ToolTip.text: zeile.row.headphonesHelp
+        }
+    }
+}

@@ -1,0 +1,183 @@
+#include "app/status/LivePageModel.hpp"
+
+#include <QLocale>
+
+#include "app/shell/UiText.hpp"
+
+namespace kelvane {
+
+namespace {
+
+// Fixed texts come out in the interface language; a sentence has no entry and stays.
+QString liveQ(const std::string& text) { return uiText(text); }
+
+} // namespace
+
+LivePageModel::LivePageModel(AppModel& model, QObject* parent)
+    : QObject(parent), model_(model),
+      rows_([](const LiveTexts::SentenceRowView& r) { return r.seq; },
+            [](const LiveTexts::SentenceRowView& r) { return QVariant(rowVariant(r)); }, this)
+{
+    connect(&model_, &AppModel::sessionLiveChanged, this, [this] {
+        updateBar();
+        updatePartial();
+    });
+    connect(&model_, &AppModel::pausedChanged, this, &LivePageModel::updateBar);
+    connect(&model_, &AppModel::sceneChanged, this, &LivePageModel::barChanged);
+    connect(&model_, &AppModel::sourceChanged, this, [this] {
+        Q_EMIT sourceChanged();
+        updateChoices();
+    });
+    connect(&model_, &AppModel::statusChanged, this, &LivePageModel::updateChoices);
+    connect(&model_, &AppModel::partialTextChanged, this, &LivePageModel::updatePartial);
+    connect(&model_, &AppModel::controlLanguageChanged, this, [this] {
+        updateChoices();
+        updateMeanDelay();
+        updateRows();
+    });
+    connect(&model_, &AppModel::latencyChanged, this, &LivePageModel::updateMeanDelay);
+    auto& sentences = model_.sentenceRows();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(&sentences, signal, this, &LivePageModel::updateRows);
+    connect(&sentences, &QAbstractItemModel::dataChanged, this, &LivePageModel::updateRows);
+    connect(&sentences, &QAbstractItemModel::modelReset, this, &LivePageModel::updateRows);
+    updateBar();
+    updatePartial();
+    updateChoices();
+    updateMeanDelay();
+    updateRows();
+}
+
+NumberFormat LivePageModel::localeFormat()
+{
+    const QLocale locale;
+    return {locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
+}
+
+QVariantMap LivePageModel::rowVariant(const LiveTexts::SentenceRowView& row)
+{
+    using T = LiveTexts::SentenceRowView::Translation;
+    using D = LiveTexts::SentenceRowView::Delay;
+    QVariantMap map;
+    map["seq"] = static_cast<qint64>(row.seq);
+    map["source"] = liveQ(row.source);
+    map["translation"] = liveQ(row.translation);
+    map["translationKind"] = row.translationKind == T::text     ? "text"
+                             : row.translationKind == T::failed ? "failed"
+                                                                : "waiting";
+    map["translationTon"] = liveQ(std::string(toString(row.translationTon)));
+    map["delay"] = liveQ(row.delay);
+    map["delayKind"] = row.delayKind == D::badge ? "badge" : row.delayKind == D::quote ? "quote" : "none";
+    map["delayTon"] = liveQ(std::string(toString(row.delayTon)));
+    map["delayTooltip"] = liveQ(row.delayTooltip);
+    return map;
+}
+
+void LivePageModel::updateBar()
+{
+    auto next = LiveTexts::controlBar(model_.sessionLive(), model_.paused());
+    if (next == bar_) return;
+    bar_ = next;
+    Q_EMIT barChanged();
+}
+
+void LivePageModel::updatePartial()
+{
+    auto next = LiveTexts::partialLine(model_.partialText(), model_.sessionLive());
+    if (next == partial_) return;
+    partial_ = std::move(next);
+    Q_EMIT partialChanged();
+}
+
+void LivePageModel::updateChoices()
+{
+    auto next = LiveTexts::controlChoices(model_.status().languages, model_.source().rawValue);
+    if (next == choices_) {
+        // The selection may have moved within the same choices.
+        Q_EMIT controlChanged();
+        return;
+    }
+    choices_ = std::move(next);
+    Q_EMIT controlChanged();
+}
+
+void LivePageModel::updateMeanDelay()
+{
+    auto next = LiveTexts::meanDelay(model_.latency().textLatency(model_.controlLanguage()), localeFormat());
+    if (next == meanDelay_) return;
+    meanDelay_ = std::move(next);
+    Q_EMIT meanDelayChanged();
+}
+
+void LivePageModel::updateRows()
+{
+    const auto format = localeFormat();
+    std::vector<LiveTexts::SentenceRowView> next;
+    next.reserve(model_.sentences().size());
+    for (const auto& sentence : model_.sentences())
+        next.push_back(LiveTexts::sentenceRow(sentence, model_.controlLanguage(), format));
+    const bool had = !rows_.rows().empty();
+    const auto before = rows_.rows().empty() ? -1 : rows_.rows().back().seq;
+    rows_.assign(next);
+    if (had != !next.empty() || before != lastSeq()) Q_EMIT sentencesChanged();
+}
+
+QVariantMap LivePageModel::bar() const
+{
+    QVariantMap map;
+    map["dot"] = liveQ(std::string(toString(bar_.dot)));
+    map["title"] = liveQ(bar_.title);
+    map["showStart"] = bar_.showStart;
+    map["showPause"] = bar_.showPause;
+    map["showResume"] = bar_.showResume;
+    map["showStop"] = bar_.showStop;
+    map["sceneEnabled"] = bar_.sceneEnabled;
+    return map;
+}
+
+int LivePageModel::sceneIndex() const
+{
+    const auto choices = LiveTexts::sceneChoices();
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (choices[i].scene == model_.scene()) return static_cast<int>(i);
+    return -1;
+}
+
+QStringList LivePageModel::sceneLabels() const
+{
+    QStringList labels;
+    for (const auto& choice : LiveTexts::sceneChoices()) labels << liveQ(choice.label);
+    return labels;
+}
+
+QString LivePageModel::sourceLine() const { return liveQ(LiveTexts::sourceLine(model_.source().rawValue)); }
+QString LivePageModel::listHeader() const { return liveQ(LiveTexts::listHeader(model_.source().rawValue)); }
+
+QVariantList LivePageModel::controlChoices() const
+{
+    QVariantList list;
+    for (const auto& choice : choices_) list << QVariantMap{{"name", liveQ(choice.name)}, {"code", liveQ(choice.code)}};
+    return list;
+}
+
+int LivePageModel::controlIndex() const
+{
+    for (std::size_t i = 0; i < choices_.size(); ++i)
+        if (choices_[i].code == model_.controlLanguage()) return static_cast<int>(i);
+    return -1;
+}
+
+void LivePageModel::chooseScene(int index)
+{
+    const auto choices = LiveTexts::sceneChoices();
+    if (index < 0 || static_cast<std::size_t>(index) >= choices.size()) return;
+    model_.setScene(choices[static_cast<std::size_t>(index)].scene);
+}
+
+void LivePageModel::chooseControl(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= choices_.size()) return;
+    model_.setControlLanguage(choices_[static_cast<std::size_t>(index)].code);
+}
+
+} // namespace kelvane

@@ -1,0 +1,93 @@
+#pragma once
+
+// What the live page binds to: the app model's session, scene, partial text, sentences and
+// delay turned into finished texts and colours (LiveTexts), and the page's actions. It keeps
+// no state of its own besides the rows, which follow the model's sentences by their number.
+//
+// Thread safety: a QObject of the GUI thread, like the app model it reads.
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <cstdint>
+
+#include "app/model/AppModel.hpp"
+#include "app/status/KeyedListModel.hpp"
+#include "app/status/LiveTexts.hpp"
+
+namespace kelvane {
+
+class LivePageModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap bar READ bar NOTIFY barChanged)
+    Q_PROPERTY(int sceneIndex READ sceneIndex NOTIFY barChanged)
+    Q_PROPERTY(QStringList sceneLabels READ sceneLabels CONSTANT)
+    Q_PROPERTY(QString sourceLine READ sourceLine NOTIFY sourceChanged)
+    Q_PROPERTY(QString listHeader READ listHeader NOTIFY sourceChanged)
+    Q_PROPERTY(QString partialText READ partialText NOTIFY partialChanged)
+    Q_PROPERTY(bool partialItalic READ partialItalic NOTIFY partialChanged)
+    Q_PROPERTY(QVariantList controlChoices READ controlChoices NOTIFY controlChanged)
+    Q_PROPERTY(int controlIndex READ controlIndex NOTIFY controlChanged)
+    Q_PROPERTY(QString meanDelay READ meanDelay NOTIFY meanDelayChanged)
+    Q_PROPERTY(bool hasSentences READ hasSentences NOTIFY sentencesChanged)
+    Q_PROPERTY(qint64 lastSeq READ lastSeq NOTIFY sentencesChanged)
+    Q_PROPERTY(QObject* rows READ rowsObject CONSTANT)
+
+public:
+    explicit LivePageModel(AppModel& model, QObject* parent = nullptr);
+
+    using Rows = KeyedListModel<LiveTexts::SentenceRowView, std::int64_t>;
+    const Rows& rows() const { return rows_; }
+    const LiveTexts::ControlBar& controlBar() const { return bar_; }
+    const std::vector<LiveTexts::Choice>& choices() const { return choices_; }
+
+    QVariantMap bar() const;
+    int sceneIndex() const;
+    QStringList sceneLabels() const;
+    QString sourceLine() const;
+    QString listHeader() const;
+    QString partialText() const { return QString::fromStdString(partial_.text); }
+    bool partialItalic() const { return partial_.italic; }
+    QVariantList controlChoices() const;
+    int controlIndex() const;
+    QString meanDelay() const { return QString::fromStdString(meanDelay_); }
+    bool hasSentences() const { return !model_.sentences().empty(); }
+    qint64 lastSeq() const { return model_.sentences().empty() ? -1 : model_.sentences().back().seq; }
+
+    Q_INVOKABLE void start() { model_.startSession(); }
+    Q_INVOKABLE void pause() { model_.pauseSession(); }
+    Q_INVOKABLE void resume() { model_.resumeSession(); }
+    Q_INVOKABLE void stop() { model_.stopSession(); }
+    Q_INVOKABLE void chooseScene(int index);
+    Q_INVOKABLE void chooseControl(int index);
+    Q_INVOKABLE void clear() { model_.clearSentences(); }
+
+    static QVariantMap rowVariant(const LiveTexts::SentenceRowView& row);
+    static NumberFormat localeFormat();
+
+Q_SIGNALS:
+    void barChanged();
+    void sourceChanged();
+    void partialChanged();
+    void controlChanged();
+    void meanDelayChanged();
+    void sentencesChanged();
+
+private:
+    void updateBar();
+    void updatePartial();
+    void updateChoices();
+    void updateMeanDelay();
+    void updateRows();
+    QObject* rowsObject() { return &rows_; }
+
+    AppModel& model_;
+    Rows rows_;
+    LiveTexts::ControlBar bar_;
+    LiveTexts::PartialLine partial_;
+    std::vector<LiveTexts::Choice> choices_;
+    std::string meanDelay_;
+};
+
+} // namespace kelvane

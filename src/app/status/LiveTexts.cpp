@@ -1,0 +1,145 @@
+#include "app/status/LiveTexts.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "core/text/Text.hpp"
+
+namespace kelvane {
+
+std::string_view toString(Ton ton)
+{
+    switch (ton) {
+    case Ton::primary: return "primary";
+    case Ton::secondary: return "secondary";
+    case Ton::tertiary: return "tertiary";
+    case Ton::green: return "green";
+    case Ton::yellow: return "yellow";
+    case Ton::orange: return "orange";
+    case Ton::red: return "red";
+    case Ton::grey: return "grey";
+    }
+    return "primary";
+}
+
+namespace LiveTexts {
+
+std::string seconds(double value, const NumberFormat& format)
+{
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.1f", value);
+    std::string text(digits);
+    if (auto dot = text.find('.'); dot != std::string::npos) text.replace(dot, 1, format.decimal);
+    return text + " s";
+}
+
+SentenceRowView sentenceRow(const LiveSentence& sentence, const std::string& code, const NumberFormat& format)
+{
+    SentenceRowView row;
+    row.seq = sentence.seq;
+    row.source = sentence.text;
+    if (auto it = sentence.translations.find(code); it != sentence.translations.end()) {
+        row.translationKind = SentenceRowView::Translation::text;
+        row.translation = it->second;
+        row.translationTon = Ton::primary;
+    } else if (sentence.failed) {
+        row.translationKind = SentenceRowView::Translation::failed;
+        row.translation = "Übersetzung fehlgeschlagen";
+        row.translationTon = Ton::orange;
+    } else {
+        row.translation = "\u2026";
+    }
+
+    auto at = sentence.translatedAt.find(code);
+    if (sentence.speechEnd && at != sentence.translatedAt.end()) {
+        const double delay = std::max(0.0, at->second - *sentence.speechEnd);
+        row.delayKind = SentenceRowView::Delay::badge;
+        row.delay = seconds(delay, format);
+        row.delayTon = delay < 2 ? Ton::green : delay < 4 ? Ton::orange : Ton::red;
+        row.delayTooltip = "Sprachende bis Übersetzung";
+    } else if (sentence.isQuote) {
+        row.delayKind = SentenceRowView::Delay::quote;
+        row.delayTon = Ton::secondary;
+        row.delayTooltip = "Bibelzitat, Übersetzung aus dem Bibeltext";
+    } else {
+        row.delay = "\u2013";
+    }
+    return row;
+}
+
+std::string partialTail(std::string_view text)
+{
+    constexpr std::size_t limit = 160;
+    const auto bounds = text::graphemeBoundaries(text);
+    const std::size_t count = bounds.size() - 1;
+    if (count <= limit) return std::string(text);
+    std::string_view piece = text.substr(bounds[count - limit]);
+    // The first space of the piece is a whole grapheme, so cutting after it keeps the rest whole.
+    if (auto space = piece.find(' '); space != std::string_view::npos) piece.remove_prefix(space + 1);
+    return "\u2026 " + std::string(piece);
+}
+
+PartialLine partialLine(const std::string& partial, bool sessionLive)
+{
+    if (!partial.empty()) return {partialTail(partial), false};
+    if (sessionLive) return {"\u2026", true};
+    return {"Zwischenstand erscheint hier, sobald die Sitzung läuft.", true};
+}
+
+ControlBar controlBar(bool sessionLive, bool paused)
+{
+    ControlBar bar;
+    if (!sessionLive) {
+        bar.dot = Ton::grey;
+        bar.title = "Keine Sitzung";
+        bar.showStart = true;
+        return bar;
+    }
+    bar.dot = paused ? Ton::yellow : Ton::green;
+    bar.title = paused ? "Pause" : "Live";
+    bar.showPause = !paused;
+    bar.showResume = paused;
+    bar.showStop = true;
+    bar.sceneEnabled = true;
+    return bar;
+}
+
+namespace {
+
+std::string liveUpper(std::string code)
+{
+    for (auto& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return code;
+}
+
+} // namespace
+
+std::string sourceLine(const std::string& sourceCode) { return "Quellsprache: " + liveUpper(sourceCode); }
+std::string listHeader(const std::string& sourceCode) { return "Erkannt (" + liveUpper(sourceCode) + ")"; }
+
+std::vector<Choice> controlChoices(const std::vector<LanguageStatus>& languages, const std::string& sourceCode)
+{
+    std::vector<Choice> choices;
+    for (const auto& language : languages)
+        if (language.code != sourceCode) choices.push_back({language.name, language.code});
+    if (choices.empty()) choices.push_back({"Englisch", "en"});
+    return choices;
+}
+
+std::string meanDelay(std::optional<double> mean, const NumberFormat& format)
+{
+    if (!mean) return "Ø \u2013 s";
+    return "Ø " + seconds(*mean, format);
+}
+
+std::vector<SceneChoice> sceneChoices()
+{
+    std::vector<SceneChoice> choices;
+    for (Scene s : scene::allCases) choices.push_back({s, std::string(scene::title(s))});
+    return choices;
+}
+
+} // namespace LiveTexts
+
+} // namespace kelvane

@@ -1,0 +1,200 @@
+#pragma once
+
+// What the status page and the output page bind to: the app model's server, addresses,
+// languages, figures, credits, input, keys, online access and voice checks turned into
+// finished texts and colours (StatusTexts), and the pages' actions. The status page calls
+// setActive(true) when it comes on screen and setActive(false) when it leaves: only in
+// between does the address monitor loop, the engine meter the lanes, the input meter count
+// this page and the voice checklist refresh itself every 30 seconds.
+//
+// Each group of texts is one map property with its own signal, sent only when a text in it
+// changed; the language, address and checklist rows are keyed list models, so a status per
+// second redraws only the rows whose texts changed.
+//
+// Thread safety: a QObject of the GUI thread, like the app model it reads.
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/model/AppModel.hpp"
+#include "app/status/KeyedListModel.hpp"
+#include "app/status/StatusTexts.hpp"
+#include "core/speakers/InstalledAppleVoice.hpp"
+
+namespace kelvane {
+
+struct StatusPageSetup {
+    // None: the system's voices (espeak-ng).
+    std::function<std::vector<InstalledAppleVoice>()> installedVoices;
+    // Whether the fallback recognizer serves the sermon language, and its name; none: asked
+    // of the installed speech models.
+    std::function<std::optional<std::string>(const SourceLanguage&)> fallbackRecognizer;
+    // None: the system's language names.
+    StatusTexts::LanguageNames languageName;
+};
+
+class StatusPageModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool kanzelfunk READ kanzelfunk CONSTANT)
+    Q_PROPERTY(QString productName READ productName CONSTANT)
+    Q_PROPERTY(QString logoURL READ logoURL CONSTANT)
+    Q_PROPERTY(bool active READ active NOTIFY activeChanged)
+    Q_PROPERTY(QVariantMap server READ server NOTIFY serverChanged)
+    Q_PROPERTY(QVariantMap banner READ banner NOTIFY addressesChanged)
+    Q_PROPERTY(QVariantMap checkLine READ checkLine NOTIFY addressesChanged)
+    Q_PROPERTY(bool addressesExpanded READ addressesExpanded WRITE setAddressesExpanded NOTIFY addressesExpandedChanged)
+    Q_PROPERTY(QObject* addressRows READ addressRowsObject CONSTANT)
+    Q_PROPERTY(QVariantMap input READ input NOTIFY inputChanged)
+    Q_PROPERTY(QVariantMap voices READ voices NOTIFY voicesChanged)
+    Q_PROPERTY(QObject* activeLanguages READ activeObject CONSTANT)
+    Q_PROPERTY(QObject* idleLanguages READ idleObject CONSTANT)
+    Q_PROPERTY(QVariantMap figures READ figures NOTIFY figuresChanged)
+    Q_PROPERTY(QVariantMap credits READ credits NOTIFY creditsChanged)
+    Q_PROPERTY(QVariantMap keys READ keys NOTIFY keysChanged)
+    Q_PROPERTY(QVariantMap online READ online NOTIFY onlineChanged)
+    Q_PROPERTY(QVariantMap oldRecognition READ oldRecognition NOTIFY checklistChanged)
+    Q_PROPERTY(QVariantMap checklist READ checklist NOTIFY checklistChanged)
+    Q_PROPERTY(QObject* checklistRows READ checklistObject CONSTANT)
+    Q_PROPERTY(QString reloadNote READ reloadNote NOTIFY reloadNoteChanged)
+    Q_PROPERTY(QString qrText READ qrText NOTIFY serverChanged)
+    Q_PROPERTY(QVariantMap network READ network NOTIFY networkChanged)
+    Q_PROPERTY(QVariantMap output READ output NOTIFY outputChanged)
+
+public:
+    static constexpr double checklistInterval = 30;
+    static constexpr double reloadNoteSeconds = 4;
+    static constexpr double justStartedSeconds = 25;
+
+    StatusPageModel(AppModel& model, StatusPageSetup setup = {}, QObject* parent = nullptr);
+    ~StatusPageModel() override;
+
+    bool kanzelfunk() const { return model_.kanzelfunk(); }
+    QString productName() const;
+    QString logoURL() const;
+    bool active() const { return active_; }
+    QVariantMap server() const;
+    QVariantMap banner() const;
+    QVariantMap checkLine() const;
+    bool addressesExpanded() const;
+    void setAddressesExpanded(bool expanded);
+    QVariantMap input() const;
+    QVariantMap voices() const;
+    QVariantMap figures() const;
+    QVariantMap credits() const;
+    QVariantMap keys() const;
+    QVariantMap online() const;
+    QVariantMap oldRecognition() const;
+    QVariantMap checklist() const;
+    QString reloadNote() const { return QString::fromStdString(reloadNote_); }
+    QString qrText() const { return QString::fromStdString(model_.serverURL()); }
+    QVariantMap network() const;
+    // The interface output as the model holds it, and the devices last read.
+    QVariantMap output() const;
+
+    // For the tests: the decisions behind the maps.
+    const StatusTexts::ServerCard& serverCard() const { return server_; }
+    const StatusTexts::VoicesLive& voicesLive() const { return voices_; }
+    const std::optional<StatusTexts::Credits>& creditsView() const { return credits_; }
+    const StatusTexts::Figures& figuresView() const { return figures_; }
+    const StatusTexts::KeysHint& keysView() const { return keys_; }
+    const std::vector<VoiceCheck>& checks() const { return checks_; }
+    const KeyedListModel<StatusTexts::AddressRow, std::string>& addressRows() const { return addressRows_; }
+    const KeyedListModel<StatusTexts::LanguageRow, std::string>& activeRows() const { return activeRows_; }
+    const KeyedListModel<StatusTexts::LanguageRow, std::string>& idleRows() const { return idleRows_; }
+    const std::optional<AppTimerPtr>& checklistTimer() const { return checklistTimer_; }
+
+    // The page came on screen (true) or left it (false).
+    Q_INVOKABLE void setActive(bool active);
+    // The output page came on screen: the device list is read afresh.
+    Q_INVOKABLE void outputShown()
+    {
+        model_.refreshAudioDevices();
+        model_.refreshOutputDevices();
+    }
+    Q_INVOKABLE void startStopServer();
+    Q_INVOKABLE void copyAddress() { model_.copyAddress(); }
+    Q_INVOKABLE void openAdmin() { model_.openAdmin(""); }
+    Q_INVOKABLE void openURL(const QString& url);
+    Q_INVOKABLE void copyText(const QString& text);
+    Q_INVOKABLE void checkNow() { model_.addresses().checkNow(); }
+    Q_INVOKABLE void reloadVisitors();
+    Q_INVOKABLE void toggleListening(const QString& code);
+    Q_INVOKABLE void setOnlineAccess(bool on) { model_.setOnlineAccess(on); }
+    Q_INVOKABLE void recheckVoices() { runChecklist(); }
+    Q_INVOKABLE void refreshKeys();
+    // Text that is no whole number leaves the port as it is.
+    Q_INVOKABLE void setPortText(const QString& text);
+    Q_INVOKABLE void setPublicAddress(const QString& text);
+    Q_INVOKABLE void saveNetwork() { model_.saveNetworkSettings(); }
+    // The meters' fill from 0 to 1 now: [bar, hold]. Read by the views' repaint timer.
+    Q_INVOKABLE QVariantList laneMeter(const QString& code) const;
+    Q_INVOKABLE QVariantList inputMeter() const;
+    // {ok, size, modules}: the QR code of `text` as a row-by-row string of "1" (dark) and "0".
+    Q_INVOKABLE QVariantMap qrCode(const QString& text) const;
+
+Q_SIGNALS:
+    void activeChanged();
+    void serverChanged();
+    void addressesChanged();
+    void addressesExpandedChanged();
+    void inputChanged();
+    void voicesChanged();
+    void figuresChanged();
+    void creditsChanged();
+    void keysChanged();
+    void onlineChanged();
+    void checklistChanged();
+    void reloadNoteChanged();
+    void networkChanged();
+    void outputChanged();
+
+private:
+    void updateServer();
+    void updateAddresses();
+    void updateInput();
+    void updateVoices();
+    void updateFigures();
+    void updateCredits();
+    void updateOnline();
+    void updateOldRecognition();
+    void runChecklist();
+    void scheduleChecklist();
+    void setChecks(std::vector<VoiceCheck> checks);
+    QObject* addressRowsObject() { return &addressRows_; }
+    QObject* activeObject() { return &activeRows_; }
+    QObject* idleObject() { return &idleRows_; }
+    QObject* checklistObject() { return &checklistRows_; }
+
+    AppModel& model_;
+    StatusPageSetup setup_;
+    bool active_ = false;
+
+    StatusTexts::ServerCard server_;
+    StatusTexts::AddressBanner banner_;
+    StatusTexts::CheckLine checkLine_;
+    KeyedListModel<StatusTexts::AddressRow, std::string> addressRows_;
+    StatusTexts::InputStrip input_;
+    StatusTexts::VoicesLive voices_;
+    KeyedListModel<StatusTexts::LanguageRow, std::string> activeRows_;
+    KeyedListModel<StatusTexts::LanguageRow, std::string> idleRows_;
+    std::map<std::string, double> startedAt_;
+    StatusTexts::Figures figures_;
+    std::optional<StatusTexts::Credits> credits_;
+    StatusTexts::KeysHint keys_;
+    StatusTexts::OnlineLine online_;
+    std::optional<std::string> fallback_;
+    std::vector<VoiceCheck> checks_;
+    KeyedListModel<StatusTexts::ChecklistRow, std::string> checklistRows_;
+    std::optional<AppTimerPtr> checklistTimer_;
+    std::string reloadNote_;
+    AppTimerPtr reloadTimer_;
+};
+
+} // namespace kelvane

@@ -1,0 +1,483 @@
+#include "app/status/StatusTexts.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <boost/url/parse.hpp>
+
+#include "core/pipeline/RuntimeFormat.hpp"
+#include "core/voice/MacVoices.hpp"
+
+namespace kelvane::StatusTexts {
+
+namespace {
+
+std::string statusRemoved(std::string text, std::string_view part)
+{
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
+    return text;
+}
+
+// A link is offered only for an address a browser can open: an http or https URL with a host.
+bool statusLinkable(const std::string& url)
+{
+    auto parsed = boost::urls::parse_absolute_uri(url);
+    if (!parsed) return false;
+    const auto scheme = parsed->scheme();
+    return (scheme == "http" || scheme == "https") && !parsed->host().empty();
+}
+
+std::string statusJoined(const std::vector<std::string>& parts, std::string_view separator)
+{
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += separator;
+        out += parts[i];
+    }
+    return out;
+}
+
+std::string statusFixed(double value, const char* pattern)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+} // namespace
+
+// ---- server card ----
+
+ServerCard serverCard(bool serverRunning, bool serverStarting, bool addressCopied, const std::string& serverURL,
+                      const std::optional<AddressHint>& hint)
+{
+    ServerCard card;
+    const auto address = AddressCheck::macAdresse(serverURL, hint);
+    card.running = serverRunning;
+    card.dot = serverRunning ? Ton::green : Ton::grey;
+    card.title = serverRunning ? "Server läuft auf " + address.url : "Server ist aus";
+    if (serverRunning && address.istIP)
+        card.secondLine = "Die Domain zeigt in diesem Netz nicht auf diesen Mac \u2013 hier gilt die IP. Der QR-Code "
+                          "bleibt bei " +
+                          statusRemoved(statusRemoved(serverURL, "https://"), "http://") + ".";
+    card.copyLabel = addressCopied ? "Kopiert" : "Adresse kopieren";
+    card.startStopLabel = serverRunning ? "Server stoppen" : "Server starten";
+    card.startStopEnabled = !serverStarting;
+    card.adminEnabled = serverRunning;
+    return card;
+}
+
+std::string reloadNote(std::optional<std::int64_t> visitors)
+{
+    if (!visitors) return "Server ist aus";
+    if (*visitors == 1) return "1 Handy neu geladen";
+    return std::to_string(*visitors) + " Handys neu geladen";
+}
+
+// ---- address list ----
+
+AddressRow addressRow(const AddressEntry& entry, bool serverRunning,
+                      const std::map<std::string, AddressStatus>& statuses,
+                      const std::optional<std::string>& onlineState)
+{
+    AddressRow row;
+    row.id = entry.id;
+    row.label = entry.label;
+    const std::string guest = entry.guestURL();
+    row.shown = statusRemoved(statusRemoved(guest, "http://"), "https://");
+    if (statusLinkable(guest)) row.guestURL = guest;
+    if (auto admin = entry.adminURL(); admin && statusLinkable(*admin)) row.adminURL = *admin;
+
+    if (entry.kind == AddressKind::online) {
+        if (onlineState == "online") {
+            row.dot = Ton::green;
+            row.note = "online";
+        } else if (onlineState == "starting") {
+            row.dot = Ton::orange;
+            row.note = "verbindet \u2026";
+        } else {
+            row.dot = Ton::red;
+            row.note = "Störung";
+        }
+    } else {
+        auto it = statuses.find(entry.id);
+        using C = AddressStatus::Case;
+        if (!serverRunning || it == statuses.end() || it->second.value == C::unknown) {
+            row.dot = Ton::grey;
+        } else {
+            row.note = AddressCheck::note(it->second);
+            switch (it->second.value) {
+            case C::reachable: row.dot = Ton::green; break;
+            case C::otherIP: row.dot = Ton::orange; break;
+            default: row.dot = Ton::red; break;
+            }
+        }
+    }
+    row.noteTon = row.dot == Ton::orange ? Ton::orange : row.dot == Ton::red ? Ton::red : Ton::secondary;
+    return row;
+}
+
+AddressBanner addressBanner(const std::optional<AddressHint>& hint)
+{
+    AddressBanner banner;
+    if (!hint) return banner;
+    banner.shown = true;
+    banner.error = hint->severity == AddressHint::Severity::error;
+    banner.ton = banner.error ? Ton::red : Ton::orange;
+    banner.text = hint->text;
+    if (hint->alternativeURL && statusLinkable(*hint->alternativeURL)) {
+        const std::string& alternative = *hint->alternativeURL;
+        banner.alternativeShown = statusRemoved(alternative, "http://");
+        banner.alternativeURL = alternative;
+        banner.alternativeAdminURL = alternative + (alternative.ends_with('/') ? "admin" : "/admin");
+    }
+    return banner;
+}
+
+CheckLine checkLine(bool serverRunning, bool checking, std::optional<double> lastCheck,
+                    const std::function<std::string(double)>& timeText)
+{
+    CheckLine line;
+    line.buttonEnabled = serverRunning && !checking;
+    line.progress = checking;
+    if (!checking && lastCheck) line.text = "geprüft " + timeText(*lastCheck);
+    return line;
+}
+
+// ---- languages live ----
+
+std::string backlogText(double seconds)
+{
+    std::string text = statusFixed(seconds, "%.1f");
+    if (auto dot = text.find('.'); dot != std::string::npos) text[dot] = ',';
+    return text + " s";
+}
+
+LanguageRow languageRow(const LanguageStatus& language, const VoicesLiveInput& input)
+{
+    LanguageRow row;
+    row.code = language.code;
+    row.name = language.name;
+    row.readers = language.readers;
+
+    const LaneStatus* lane = nullptr;
+    if (input.lanes)
+        for (const auto& l : *input.lanes)
+            if (l.code == language.code) {
+                lane = &l;
+                break;
+            }
+    std::int64_t listeners = language.listeners, admin = 0, interface = 0, pending = 0;
+    double backlog = 0;
+    const LaneLevel* live = nullptr;
+    if (input.laneLive)
+        if (auto it = input.laneLive->find(language.code); it != input.laneLive->end()) live = &it->second;
+    if (live) {
+        listeners = live->listeners;
+        admin = live->adminListeners;
+        interface = live->interfaceListeners;
+        backlog = live->backlog;
+        pending = live->pending;
+    } else if (lane) {
+        listeners = lane->listeners;
+        admin = lane->adminListeners;
+        interface = lane->interfaceListeners;
+        backlog = lane->backlog;
+        pending = lane->pending;
+    }
+    row.listeners = std::to_string(listeners);
+    if (admin >= 1) row.listeners += " +" + std::to_string(admin) + " Admin";
+    if (interface >= 1) row.listeners += " +1 Interface";
+    if (interface >= 1)
+        row.listenersHelp = "Handys, die hören; dazu der Ausgang zum Audio-Interface (Seite Ausgang), hält die Stimme "
+                            "am Laufen";
+    else if (admin >= 1)
+        row.listenersHelp = "Handys, die hören; dazu Admin-Reinhören (Browser oder Mac), hält die Stimme am Laufen";
+    else
+        row.listenersHelp = "Handys, die hören";
+
+    if (input.sessionLive && !language.always.value_or(false)) {
+        if (language.textStopIn) {
+            row.textState = "Keine Leser \u2013 Text stoppt in " + RuntimeFormat::countdown(*language.textStopIn);
+            row.textStateTon = Ton::orange;
+        } else if (language.active) {
+            row.textState = "Text läuft";
+            row.textStateTon = Ton::secondary;
+        }
+    }
+
+    row.listeningHere = input.listen.on && input.listen.source == language.code;
+    row.voiceBlock = lane || language.audio;
+    if (!row.voiceBlock) return row;
+
+    const bool paid = lane ? lane->paid : language.voicePaid.value_or(false);
+    const std::string voice = lane ? lane->voice : language.voice;
+    row.costLine = (paid ? "kostet \u00b7 " : "lokal erzeugt \u00b7 ") + voice;
+    row.costTon = paid ? Ton::orange : Ton::secondary;
+    bool justStarted = false;
+    if (input.startedAt)
+        if (auto it = input.startedAt->find(language.code); it != input.startedAt->end())
+            justStarted = input.now - it->second < 25;
+    if (row.listeningHere && (!lane || !lane->ready || justStarted)) {
+        row.voiceState = paid ? "Stimme startet \u2026 erste Sätze in einigen Sekunden \u00b7 kostet, solange du "
+                                "reinhörst"
+                              : "Stimme startet \u2026 erste Sätze in einigen Sekunden";
+        row.voiceStateTon = paid ? Ton::orange : Ton::secondary;
+    } else if (lane && language.voiceStopIn) {
+        row.voiceState = "Keine Hörer \u2013 Stimme stoppt in " + RuntimeFormat::countdown(*language.voiceStopIn);
+        row.voiceStateTon = Ton::orange;
+        row.voiceStateStrong = true;
+    } else if (lane && (backlog >= 0.5 || pending >= 1)) {
+        row.voiceState = "Rückstand " + backlogText(backlog);
+        row.voiceStateTon = backlog >= 6 ? Ton::orange : Ton::secondary;
+    }
+    row.meter = lane != nullptr;
+    row.headphonesEnabled = row.listeningHere || input.sessionLive;
+    if (!input.sessionLive)
+        row.headphonesHelp = "Erst die Sitzung starten, dann reinhören";
+    else if (row.listeningHere)
+        row.headphonesHelp = "Am Mac hören aus";
+    else if (lane)
+        row.headphonesHelp = "Am Mac hören \u2013 hält die Stimme am Laufen; aus ohne Handy-Hörer stoppt sie sofort";
+    else
+        row.headphonesHelp = "Am Mac hören \u2013 startet Text und Stimme dieser Sprache, auch ohne Handy";
+    row.headphonesLabel = row.listeningHere ? "Reinhören am Mac aus" : "Am Mac reinhören: " + language.name;
+    return row;
+}
+
+VoicesLive voicesLive(const VoicesLiveInput& input)
+{
+    VoicesLive view;
+    std::int64_t texts = 0, voices = 0;
+    std::vector<std::string> idleNames;
+    if (input.languages)
+        for (const auto& language : *input.languages) {
+            if (language.code == input.sourceCode) continue;
+            const bool active = language.audio || language.active || language.voiceRunning.value_or(false) ||
+                                language.readers > 0 || language.listeners > 0 ||
+                                (!input.sessionLive && language.always.value_or(false));
+            if (active) {
+                if (language.active) ++texts;
+                if (language.voiceRunning.value_or(false)) ++voices;
+                view.active.push_back(languageRow(language, input));
+            } else {
+                idleNames.push_back(language.name);
+                view.idle.push_back(languageRow(language, input));
+            }
+        }
+    if (input.sessionLive)
+        view.summary = voices == 1 ? std::to_string(texts) + " Text \u00b7 1 Stimme"
+                                   : std::to_string(texts) + " Text \u00b7 " + std::to_string(voices) + " Stimmen";
+
+    std::vector<std::string> entries;
+    bool anyPaid = false;
+    if (input.lanes)
+        for (const auto& lane : *input.lanes) {
+            anyPaid = anyPaid || lane.paid;
+            entries.push_back(lane.name + " (" + lane.voice + ", " + (lane.paid ? "kostet" : "lokal erzeugt") +
+                              (lane.ready ? "" : ", startet") + ")");
+        }
+    view.voicesNow = entries.empty() ? "keine Stimme aktiv" : statusJoined(entries, " \u00b7 ");
+    view.voicesNowTon = anyPaid ? Ton::orange : Ton::primary;
+    view.voicesNowLabel =
+        "Stimmen gerade: " + (entries.empty() ? std::string("keine Stimme aktiv") : statusJoined(entries, ", "));
+    view.noSessionHint = !input.sessionLive;
+    if (!idleNames.empty())
+        view.idleLabel =
+            std::to_string(idleNames.size()) + " weitere ohne Ton (nur Text) \u00b7 " + statusJoined(idleNames, ", ");
+    return view;
+}
+
+// ---- figures and credits ----
+
+Figures figures(std::int64_t readers, std::int64_t listeners, bool sessionLive, bool paused, Scene scene,
+                ResourceLevel level, double cpuPercent, double memoryMB, double freeMemoryMB)
+{
+    Figures f;
+    f.readers = std::to_string(readers);
+    f.listeners = std::to_string(listeners);
+    f.session = !sessionLive ? "keine" : paused ? "Pause" : "Live";
+    f.scene = std::string(scene::title(scene));
+    switch (level) {
+    case ResourceLevel::green:
+        f.levelDot = Ton::green;
+        f.level = "grün";
+        break;
+    case ResourceLevel::yellow:
+        f.levelDot = Ton::yellow;
+        f.level = "gelb";
+        break;
+    case ResourceLevel::red:
+        f.levelDot = Ton::red;
+        f.level = "rot";
+        break;
+    }
+    f.cpu = statusFixed(cpuPercent, "%.0f %%");
+    f.memory = statusFixed(memoryMB, "%.0f MB");
+    f.freeMemory = statusFixed(freeMemoryMB, "%.0f MB");
+    return f;
+}
+
+std::string countText(std::int64_t value, const NumberFormat& format)
+{
+    const std::string group = format.group == "." ? "\u202f" : format.group;
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) out += group;
+        out += digits[i];
+    }
+    return value < 0 ? "-" + out : out;
+}
+
+std::string minutesText(double minutes)
+{
+    if (minutes < 1) return "unter 1 min";
+    const auto whole = static_cast<std::int64_t>(std::round(minutes));
+    if (minutes < 120) return std::to_string(whole) + " min";
+    const auto hours = whole / 60, rest = whole % 60;
+    if (rest == 0) return std::to_string(hours) + " h";
+    return std::to_string(hours) + " h " + std::to_string(rest) + " min";
+}
+
+Credits credits(const ElevenCreditsStatus& status, const NumberFormat& format)
+{
+    Credits c;
+    const bool consumption = status.paidLanguages >= 1 && status.minutesLeft.has_value();
+    const std::optional<double> reach = consumption ? status.minutesLeft : status.minutesLeftPerLanguage;
+    c.headline = status.known ? countText(status.left, format) + " Credits übrig" : "Credits \u2013";
+    if (reach) {
+        c.reach = "reicht \u2248 " + minutesText(*reach) + (consumption ? " bei jetzigem Verbrauch" : " je Sprache");
+        if (consumption) {
+            c.reachTon = *reach < 10 ? Ton::red : *reach < 30 ? Ton::orange : Ton::secondary;
+            c.reachStrong = *reach < 30;
+        }
+    }
+    if (consumption && status.creditsPerMinute) {
+        const auto rate = static_cast<std::int64_t>(std::round(*status.creditsPerMinute));
+        c.rate =
+            countText(rate, format) +
+            (status.paidLanguages == 1 ? std::string(" Credits/min \u00b7 1 Sprache")
+                                       : " Credits/min \u00b7 " + std::to_string(status.paidLanguages) + " Sprachen");
+    }
+    if (status.error) {
+        c.error = *status.error;
+        c.errorTon = status.known ? Ton::secondary : Ton::orange;
+    }
+    return c;
+}
+
+// ---- input strip ----
+
+InputStrip inputStrip(const std::string& audioInputName, double silentSeconds)
+{
+    InputStrip strip;
+    strip.name = audioInputName.empty() ? "\u2013" : audioInputName;
+    strip.silent = silentSeconds >= 10;
+    strip.signal =
+        strip.silent ? "Seit " + std::to_string(static_cast<std::int64_t>(std::trunc(silentSeconds))) + " s kein Signal"
+                     : "Signal liegt an";
+    return strip;
+}
+
+// ---- keys and online access ----
+
+KeysHint keysHint(bool hasClaude, bool hasEleven)
+{
+    if (hasClaude && hasEleven) return {"beide hinterlegt", Ton::secondary};
+    std::vector<std::string> missing;
+    if (!hasClaude) missing.push_back("Claude");
+    if (!hasEleven) missing.push_back("ElevenLabs");
+    return {"fehlt: " + statusJoined(missing, ", "), Ton::orange};
+}
+
+OnlineLine onlineLine(const std::optional<OnlineStatus>& online)
+{
+    OnlineLine line;
+    line.on = online && online->enabled;
+    if (!line.on) return line;
+    if (online->state == "online") {
+        line.dot = Ton::green;
+        line.text = "online \u00b7 " + std::to_string(online->connections) + " Verbindungen zu Cloudflare";
+    } else if (online->state == "starting") {
+        line.dot = Ton::orange;
+        line.text = "verbindet \u2026";
+    } else {
+        line.dot = Ton::red;
+        line.text = online->error.empty() ? "Störung" : online->error;
+    }
+    return line;
+}
+
+std::string onlineExplanation(const std::string& onlineAddress)
+{
+    std::string host = onlineAddress;
+    if (auto parsed = boost::urls::parse_absolute_uri(onlineAddress); parsed && !parsed->host().empty())
+        host = parsed->host();
+    return "Auch über 5G: " + host + " \u00b7 von außen nur Text und Stimme, Admin bleibt im WLAN";
+}
+
+// ---- voice checklist ----
+
+ChecklistSummary checklistSummary(const std::vector<VoiceCheck>& checks, const LanguageNames& name)
+{
+    ChecklistSummary s;
+    std::vector<std::string> missing;
+    std::size_t complete = 0;
+    for (const auto& check : checks) {
+        if (check.state == VoiceCheck::State::missing)
+            missing.push_back(name(check.code));
+        else
+            ++complete;
+    }
+    s.complete = missing.empty();
+    s.text = "Stimmen: " + std::to_string(complete) + " von " + std::to_string(checks.size()) + " vollständig";
+    if (!missing.empty()) s.missing = "\u00b7 fehlt: " + statusJoined(missing, ", ");
+    return s;
+}
+
+ChecklistRow checklistRow(const VoiceCheck& check, const LanguageNames& name)
+{
+    ChecklistRow row;
+    row.code = check.code;
+    switch (check.state) {
+    case VoiceCheck::State::ok:
+        row.state = "ok";
+        row.stateLabel = "vollständig";
+        row.stateTon = Ton::green;
+        break;
+    case VoiceCheck::State::missing:
+        row.state = "missing";
+        row.stateLabel = "Stimme fehlt";
+        row.stateTon = Ton::orange;
+        break;
+    case VoiceCheck::State::textOnly:
+        row.state = "textOnly";
+        row.stateLabel = "nur Text";
+        row.stateTon = Ton::secondary;
+        break;
+    }
+    row.name = name(check.code);
+    std::vector<std::string> engines;
+    for (auto engine : check.engines) switch (engine) {
+        case VoiceCheck::Engine::ki: engines.push_back("KI-Stimme"); break;
+        case VoiceCheck::Engine::eleven: engines.push_back("ElevenLabs"); break;
+        case VoiceCheck::Engine::apple: engines.push_back("Apple"); break;
+        case VoiceCheck::Engine::text: engines.push_back("nur Text"); break;
+        }
+    row.engines = statusJoined(engines, " \u00b7 ");
+    row.hint = check.hint();
+    row.hintTon = check.state == VoiceCheck::State::missing ? Ton::orange : Ton::secondary;
+    return row;
+}
+
+std::vector<std::string> checklistLanguages(const std::vector<std::string>& offered, const std::string& sourceCode)
+{
+    std::vector<std::string> codes;
+    for (const auto& code : offered)
+        if (code != sourceCode) codes.push_back(code);
+    return codes;
+}
+
+} // namespace kelvane::StatusTexts

@@ -1,0 +1,240 @@
+#pragma once
+
+// What the status page shows, decided from the model's values: the server card, the address
+// rows and banner, the languages live, the figures and credits, the input strip, the keys
+// hint, the online line and the voice checklist. Pure functions; the page binds to their
+// texts and colours, the tests read them as tables.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/status/LiveTexts.hpp"
+#include "core/pipeline/OnlineStatus.hpp"
+#include "core/pipeline/ResourceLevel.hpp"
+#include "core/speakers/VoicePlan.hpp"
+#include "core/voice/ElevenCreditsStatus.hpp"
+#include "core/voice/LaneLevel.hpp"
+#include "core/voice/LaneStatus.hpp"
+#include "core/voice/ListenStatus.hpp"
+#include "engine/AddressCheck.hpp"
+
+namespace kelvane::StatusTexts {
+
+// ---- server card ----
+
+struct ServerCard {
+    Ton dot = Ton::grey;
+    std::string title;
+    // Empty: no second line.
+    std::string secondLine;
+    std::string copyLabel;
+    bool running = false;
+    std::string startStopLabel;
+    bool startStopEnabled = true;
+    bool adminEnabled = false;
+    bool operator==(const ServerCard&) const = default;
+};
+ServerCard serverCard(bool serverRunning, bool serverStarting, bool addressCopied, const std::string& serverURL,
+                      const std::optional<AddressHint>& hint);
+
+// "Server ist aus", "1 Handy neu geladen" or "n Handys neu geladen".
+std::string reloadNote(std::optional<std::int64_t> visitors);
+
+// ---- address list ----
+
+struct AddressRow {
+    std::string id;
+    std::string label;
+    // Without "http://" and "https://".
+    std::string shown;
+    // Empty when the address is no valid URL (no link then).
+    std::string guestURL;
+    std::string adminURL;
+    Ton dot = Ton::grey;
+    std::string note;
+    Ton noteTon = Ton::secondary;
+    bool operator==(const AddressRow&) const = default;
+};
+AddressRow addressRow(const AddressEntry& entry, bool serverRunning,
+                      const std::map<std::string, AddressStatus>& statuses,
+                      const std::optional<std::string>& onlineState);
+
+struct AddressBanner {
+    bool shown = false;
+    Ton ton = Ton::orange;
+    bool error = false;
+    std::string text;
+    // The alternative without "http://"; empty when it is no valid URL.
+    std::string alternativeShown;
+    std::string alternativeURL;
+    std::string alternativeAdminURL;
+    bool operator==(const AddressBanner&) const = default;
+};
+AddressBanner addressBanner(const std::optional<AddressHint>& hint);
+
+struct CheckLine {
+    bool buttonEnabled = false;
+    bool progress = false;
+    // "geprüft " and the time; empty without a pass.
+    std::string text;
+    bool operator==(const CheckLine&) const = default;
+};
+// `timeText` writes a time (seconds since 1970) in the locale's standard style.
+CheckLine checkLine(bool serverRunning, bool checking, std::optional<double> lastCheck,
+                    const std::function<std::string(double)>& timeText);
+
+// ---- languages live ----
+
+struct LanguageRow {
+    std::string code;
+    std::string name;
+    std::int64_t readers = 0;
+    std::string listeners;
+    std::string listenersHelp;
+    // Empty: no text state line.
+    std::string textState;
+    Ton textStateTon = Ton::secondary;
+    bool voiceBlock = false;
+    std::string costLine;
+    Ton costTon = Ton::secondary;
+    // Empty: no voice state line.
+    std::string voiceState;
+    Ton voiceStateTon = Ton::secondary;
+    // The stop countdown is callout semibold; the others caption.
+    bool voiceStateStrong = false;
+    bool meter = false;
+    bool listeningHere = false;
+    bool headphonesEnabled = false;
+    std::string headphonesHelp;
+    std::string headphonesLabel;
+    bool operator==(const LanguageRow&) const = default;
+};
+
+struct VoicesLive {
+    std::string summary;
+    // "keine Stimme aktiv" or the lanes' entries joined by " · ".
+    std::string voicesNow;
+    Ton voicesNowTon = Ton::primary;
+    std::string voicesNowLabel;
+    bool noSessionHint = false;
+    std::vector<LanguageRow> active;
+    std::vector<LanguageRow> idle;
+    std::string idleLabel;
+    bool operator==(const VoicesLive&) const = default;
+};
+
+struct VoicesLiveInput {
+    const std::vector<LanguageStatus>* languages = nullptr;
+    std::string sourceCode;
+    bool sessionLive = false;
+    const std::vector<LaneStatus>* lanes = nullptr;
+    const std::map<std::string, LaneLevel>* laneLive = nullptr;
+    ListenStatus listen;
+    // When listening was last switched on from the section, per code (seconds since 1970).
+    const std::map<std::string, double>* startedAt = nullptr;
+    double now = 0;
+};
+VoicesLive voicesLive(const VoicesLiveInput& input);
+// A row alone, as voicesLive builds it.
+LanguageRow languageRow(const LanguageStatus& language, const VoicesLiveInput& input);
+
+// "1,0 s" in the German format, whatever the locale.
+std::string backlogText(double seconds);
+
+// ---- figures and credits ----
+
+struct Figures {
+    std::string readers;
+    std::string listeners;
+    std::string session;
+    std::string scene;
+    Ton levelDot = Ton::green;
+    std::string level;
+    std::string cpu;
+    std::string memory;
+    std::string freeMemory;
+    bool operator==(const Figures&) const = default;
+};
+Figures figures(std::int64_t readers, std::int64_t listeners, bool sessionLive, bool paused, Scene scene,
+                ResourceLevel level, double cpuPercent, double memoryMB, double freeMemoryMB);
+
+// Grouped digits; a full stop as the locale's group separator becomes U+202F.
+std::string countText(std::int64_t value, const NumberFormat& format);
+// "unter 1 min", "45 min", "2 h", "2 h 5 min".
+std::string minutesText(double minutes);
+
+struct Credits {
+    std::string headline;
+    std::string reach;
+    Ton reachTon = Ton::secondary;
+    bool reachStrong = false;
+    std::string rate;
+    std::string error;
+    Ton errorTon = Ton::secondary;
+    bool operator==(const Credits&) const = default;
+};
+Credits credits(const ElevenCreditsStatus& status, const NumberFormat& format);
+
+// ---- input strip ----
+
+struct InputStrip {
+    std::string name;
+    bool silent = false;
+    std::string signal;
+    bool operator==(const InputStrip&) const = default;
+};
+InputStrip inputStrip(const std::string& audioInputName, double silentSeconds);
+
+// ---- keys and online access ----
+
+struct KeysHint {
+    std::string state;
+    Ton ton = Ton::secondary;
+    bool operator==(const KeysHint&) const = default;
+};
+KeysHint keysHint(bool hasClaude, bool hasEleven);
+
+struct OnlineLine {
+    bool on = false;
+    Ton dot = Ton::red;
+    std::string text;
+    bool operator==(const OnlineLine&) const = default;
+};
+OnlineLine onlineLine(const std::optional<OnlineStatus>& online);
+// "Auch über 5G: " and the online address's host.
+std::string onlineExplanation(const std::string& onlineAddress);
+
+// ---- voice checklist ----
+
+struct ChecklistSummary {
+    bool complete = true;
+    std::string text;
+    // "· fehlt: " and the names; empty when nothing is missing.
+    std::string missing;
+    bool operator==(const ChecklistSummary&) const = default;
+};
+using LanguageNames = std::function<std::string(const std::string& code)>;
+ChecklistSummary checklistSummary(const std::vector<VoiceCheck>& checks, const LanguageNames& name);
+
+struct ChecklistRow {
+    std::string code;
+    // "ok", "missing", "textOnly".
+    std::string state;
+    std::string stateLabel;
+    Ton stateTon = Ton::green;
+    std::string name;
+    std::string engines;
+    std::string hint;
+    Ton hintTon = Ton::secondary;
+    bool operator==(const ChecklistRow&) const = default;
+};
+ChecklistRow checklistRow(const VoiceCheck& check, const LanguageNames& name);
+
+// The languages the checklist looks at: the offered ones without the sermon language.
+std::vector<std::string> checklistLanguages(const std::vector<std::string>& offered, const std::string& sourceCode);
+
+} // namespace kelvane::StatusTexts

@@ -1,0 +1,289 @@
+// The live, status and output pages drawn in a window over the demonstration engine, in the
+// states the technician meets. Each picture is saved (the folder in KELVANE_SCREENSHOTS, else
+// "screenshots" in the working folder) and checked by the texts its visible items show.
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QStringList>
+
+#include "app/demo/DemoEngine.hpp"
+#include "app/model/AppModelHarness.hpp"
+#include "app/shell/AppDelegate.hpp"
+#include "app/shell/Navigation.hpp"
+#include "app/shell/ShellController.hpp"
+#include "app/shell/SymbolImageProvider.hpp"
+#include "app/shell/Updater.hpp"
+
+namespace kelvane::apptest {
+namespace KELVANE_FILE_LOCAL {
+
+void visibleTexts(QQuickItem* item, QStringList& out)
+{
+    if (!item || !item->isVisible()) return;
+    const QVariant text = item->property("text");
+    if (text.isValid() && !text.toString().isEmpty()) out << text.toString();
+    for (auto* child : item->childItems()) visibleTexts(child, out);
+}
+
+struct PagesScene : ::testing::Test {
+    asio::io_context io;
+    asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
+    std::thread thread{[this] { io.run(); }};
+    std::shared_ptr<DemoEngine> engine;
+    std::shared_ptr<ManualAppClock> clock = std::make_shared<ManualAppClock>();
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<Updater> updater;
+    std::unique_ptr<Navigation> navigation;
+    std::unique_ptr<ShellController> shell;
+    std::unique_ptr<QQuickView> view;
+    bool keys = true;
+
+    void SetUp() override
+    {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) GTEST_SKIP() << "no GUI application";
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        DemoEngine::Options options;
+        options.ticker = false;
+        options.arguments = {"--demo"};
+        engine = DemoEngine::create(io.get_executor(), options);
+        AppModelSetup s;
+        s.engine = engine;
+        s.executor = io.get_executor();
+        s.arguments = {"--demo", "--no-start"};
+        s.clock = clock;
+        s.platform = std::make_shared<RecordingPlatform>();
+        s.defaults = std::make_shared<MemoryDefaults>();
+        s.readStats = [] {
+            SystemStats::Reading r;
+            r.processMB = 212.4;
+            r.freeMB = 5120;
+            return r;
+        };
+        s.localIPv4Address = [] { return std::optional<std::string>("192.168.7.20"); };
+        s.defaultInputUID = [] { return std::optional<std::string>("default-mic"); };
+        s.hoerbareSprachen = [] { return std::vector<SourceLanguage>{SourceLanguage::de()}; };
+        s.dienstGesetzt = [this](const std::string&) { return keys; };
+        s.kanzelfunk = false;
+        s.pathWatch = [](std::function<void()>) { return std::unique_ptr<PathWatch>(); };
+        model = std::make_unique<AppModel>(std::move(s));
+        delegate = std::make_unique<AppDelegate>();
+        updater = std::make_unique<Updater>(QVariantMap{});
+        navigation = std::make_unique<Navigation>(model.get(), std::vector<std::string>{}, false);
+        shell = std::make_unique<ShellController>(model.get(), navigation.get(), delegate.get(), updater.get(), false);
+        // The demo's first status comes with the subscription; the scenes set their own after it.
+        ASSERT_TRUE(until([&] { return !model->status().languages.empty(); }));
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        shell.reset();
+        navigation.reset();
+        model.reset();
+        engine.reset();
+        work.reset();
+        io.stop();
+        thread.join();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    template <class F> bool until(F done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+
+    void show(const QString& page, QSize size)
+    {
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImageProvider("symbol", new SymbolImageProvider);
+        view->rootContext()->setContextProperty("appModel", model.get());
+        view->rootContext()->setContextProperty("nav", navigation.get());
+        view->rootContext()->setContextProperty("shell", shell.get());
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(size);
+        view->setSource(QUrl("qrc:/qml/pages/" + page + "Page.qml"));
+        ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
+        view->show();
+        settle();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 30; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    QStringList texts()
+    {
+        settle();
+        QStringList out;
+        visibleTexts(view->rootObject(), out);
+        return out;
+    }
+
+    // Saves the picture and checks that each of `expected` is part of a visible text.
+    void shoot(const QString& name, const QStringList& expected, const QStringList& absent = {})
+    {
+        const auto shown = texts();
+        const QString joined = shown.join("\n");
+        for (const auto& e : expected)
+            EXPECT_TRUE(joined.contains(e)) << e.toStdString() << " in\n" << joined.toStdString();
+        for (const auto& a : absent) EXPECT_FALSE(joined.contains(a)) << a.toStdString();
+        const QString folder = qEnvironmentVariableIsSet("KELVANE_SCREENSHOTS")
+                                   ? qEnvironmentVariable("KELVANE_SCREENSHOTS")
+                                   : QDir::current().filePath("screenshots");
+        QDir().mkpath(folder);
+        const QImage picture = view->grabWindow();
+        EXPECT_FALSE(picture.isNull());
+        EXPECT_TRUE(picture.save(QDir(folder).filePath(name + ".png")));
+    }
+
+    static LanguageStatus language(std::string code, std::string name, bool audio, bool active, std::int64_t readers,
+                                   std::int64_t listeners, std::string voice)
+    {
+        return LanguageStatus(std::move(code), std::move(name), false, audio, active, readers, listeners, std::nullopt,
+                              std::nullopt, std::move(voice));
+    }
+
+    SessionInfo liveStatus()
+    {
+        SessionInfo s = model->status();
+        s.live = true;
+        s.scene = Scene::predigt;
+        auto en = language("en", "English", true, true, 14, 3, "Jonas");
+        en.voiceRunning = true;
+        en.voicePaid = true;
+        en.always = true;
+        auto uk = language("uk", "Українська", true, true, 6, 2, "Standardstimme");
+        uk.voiceRunning = true;
+        auto fa = language("fa", "فارسی", true, true, 0, 0, "Standardstimme");
+        fa.textStopIn = 42.3;
+        s.languages = {language("de", "Deutsch", false, true, 2, 0, "nur Text"), en, uk, fa,
+                       language("tr", "Türkçe", false, false, 0, 0, "nur Text")};
+        LaneStatus paid;
+        paid.code = "en";
+        paid.name = "English";
+        paid.voice = "Jonas";
+        paid.paid = true;
+        paid.listeners = 3;
+        paid.ready = true;
+        LaneStatus local;
+        local.code = "uk";
+        local.name = "Українська";
+        local.voice = "Standardstimme";
+        local.listeners = 2;
+        local.backlog = 1.4;
+        local.ready = true;
+        s.lanes = std::vector<LaneStatus>{paid, local};
+        s.listeners = 5;
+        s.audioInputName = "Pult Kanal 1";
+        return s;
+    }
+};
+
+TEST_F(PagesScene, LivePageWithDemoSentences)
+{
+    SessionInfo status = liveStatus();
+    model->handleEvent(PipelineEvent::Live{true});
+    model->applyStatus(status);
+    const double now = clock->now();
+    for (int n = 1; n <= 6; ++n) {
+        Sentence s(n, SourceLanguage::de(), "Demo-Satz Nummer " + std::to_string(n) + " aus der Predigt.");
+        s.timestamps.speechEnd = now - 10;
+        if (n != 4) {
+            s.translations["en"] = "Demo sentence number " + std::to_string(n) + ".";
+            s.timestamps.translated["en"] = now - 10 + 0.9 * n;
+        }
+        s.failed = n == 4;
+        model->handleEvent(PipelineEvent::Sentence{std::move(s)});
+    }
+    model->handleEvent(PipelineEvent::Partial{"und so gehen wir nun gemeinsam", SourceLanguage::de()});
+    show("Live", {900, 640});
+    shoot("live",
+          {"Live", "Beenden", "Quellsprache: DE", "Erkannt (DE)", "Demo-Satz Nummer 6 aus der Predigt.",
+           "Demo sentence number 1.", "0,9 s", "2,7 s", "5,4 s", "Übersetzung fehlgeschlagen",
+           "und so gehen wir nun gemeinsam", "English"},
+          {"Noch keine Sätze"});
+}
+
+TEST_F(PagesScene, LivePageWithoutSession)
+{
+    show("Live", {900, 420});
+    shoot("live-keine-sitzung", {"Keine Sitzung", "Start", "Noch keine Sätze",
+                                 "Zwischenstand erscheint hier, sobald die Sitzung läuft.", "Ø – s"});
+}
+
+TEST_F(PagesScene, StatusPageWithoutSessionAndMissingKeys)
+{
+    keys = false;
+    clock->advance(2);
+    show("Status", {900, 1500});
+    SessionInfo s = model->status();
+    s.live = false;
+    s.lanes.reset();
+    s.elevenCredits.reset();
+    model->applyStatus(s);
+    shoot("status-keine-sitzung",
+          {"Server ist aus", "Server starten", "Keine Sitzung · Reinhören, sobald sie läuft", "keine Stimme aktiv",
+           "Handys lesen", "keine", "fehlt: Claude, ElevenLabs", "Online-Zugang", "Signal liegt an", "212 MB",
+           "5120 MB"},
+          {"Stimmklon"});
+}
+
+TEST_F(PagesScene, StatusPageLiveWithPaidAndLocalLanesAndCredits)
+{
+    SessionInfo s = liveStatus();
+    model->startServer();
+    ASSERT_TRUE(until([&] { return model->serverRunning(); }));
+    clock->advance(2);
+    ElevenCreditsStatus credits;
+    credits.known = true;
+    credits.left = 12345;
+    credits.paidLanguages = 1;
+    credits.creditsPerMinute = 37.6;
+    credits.minutesLeft = 25;
+    s.elevenCredits = credits;
+    model->applyStatus(s);
+    show("Status", {900, 1600});
+    shoot("status-live-credits",
+          {"3 Text · 2 Stimmen", "English (Jonas, kostet) · Українська (Standardstimme, lokal erzeugt)",
+           "kostet · Jonas", "lokal erzeugt · Standardstimme", "Rückstand 1,4 s", "Keine Leser – Text stoppt in 43 s",
+           "12\u202f345 Credits übrig", "reicht ≈ 25 min bei jetzigem Verbrauch", "38 Credits/min · 1 Sprache",
+           "1 weitere ohne Ton (nur Text) · Türkçe", "beide hinterlegt", "Live", "Predigt",
+           "Server läuft auf http://192.168.7.20:8080", "212 MB"},
+          {"Keine Sitzung · Reinhören"});
+}
+
+TEST_F(PagesScene, StatusPageWithCreditsUnknown)
+{
+    SessionInfo s = liveStatus();
+    ElevenCreditsStatus credits;
+    credits.error = "Konto nicht erreichbar";
+    s.elevenCredits = credits;
+    model->applyStatus(s);
+    show("Status", {900, 1600});
+    shoot("status-credits-unbekannt", {"Stimmklon", "Credits –", "Konto nicht erreichbar"}, {"Credits übrig"});
+}
+
+TEST_F(PagesScene, OutputPage)
+{
+    show("Output", {900, 500});
+    shoot("output", {"Ausgang zum Audio-Interface", "Sprache"});
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane::apptest

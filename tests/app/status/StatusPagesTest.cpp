@@ -1,0 +1,237 @@
+// The live and status pages' models over the app model: rows that follow the model by key,
+// what coming on screen and leaving switches, and the timed notes and checks.
+
+#include "app/model/AppModelHarness.hpp"
+#include "app/status/LivePageModel.hpp"
+#include "app/status/StatusPageModel.hpp"
+
+namespace kelvane::apptest {
+namespace KELVANE_FILE_LOCAL {
+
+Sentence numbered(std::int64_t seq, std::map<std::string, std::string> translations = {})
+{
+    Sentence s(seq, SourceLanguage::de(), "Satz " + std::to_string(seq));
+    s.translations = std::move(translations);
+    return s;
+}
+
+LanguageStatus statusLanguage(std::string code, bool audio, bool active, std::int64_t readers = 0)
+{
+    return LanguageStatus(code, "N-" + code, false, audio, active, readers, 0, std::nullopt, std::nullopt, "Anna");
+}
+
+// Counts the list model's signals of each kind.
+struct ListSignals {
+    int inserted = 0, removed = 0, changed = 0, moved = 0, reset = 0;
+    explicit ListSignals(const QAbstractItemModel& model)
+    {
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [this](auto&&...) { ++inserted; });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [this](auto&&...) { ++removed; });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, [this](auto&&...) { ++changed; });
+        QObject::connect(&model, &QAbstractItemModel::rowsMoved, [this](auto&&...) { ++moved; });
+        QObject::connect(&model, &QAbstractItemModel::modelReset, [this] { ++reset; });
+    }
+};
+
+TEST_F(AppModelFixture, LivePageRowsFollowTheSentencesByNumber)
+{
+    auto& m = make();
+    LivePageModel live(m);
+    ListSignals signals(live.rows());
+    for (int i = 1; i <= 50; ++i) m.handleEvent(PipelineEvent::Sentence{numbered(i)});
+    EXPECT_EQ(signals.inserted, 50);
+    m.handleEvent(PipelineEvent::Sentence{numbered(51)});
+    ASSERT_EQ(live.rows().rows().size(), 50u);
+    EXPECT_EQ(live.rows().rows().front().seq, 2);
+    EXPECT_EQ(signals.removed, 1);
+    EXPECT_EQ(signals.changed, 0);
+    EXPECT_EQ(live.lastSeq(), 51);
+
+    m.handleEvent(PipelineEvent::Translation{30, "en", "thirty"});
+    EXPECT_EQ(signals.changed, 1);
+    EXPECT_EQ(live.rows().rows()[28].translation, "thirty");
+    // Another control language redraws only the rows whose text changes.
+    m.setControlLanguage("uk");
+    EXPECT_EQ(signals.changed, 2);
+    EXPECT_EQ(live.rows().rows()[28].translation, "\u2026");
+    EXPECT_EQ(signals.reset, 0);
+
+    live.clear();
+    EXPECT_TRUE(live.rows().rows().empty());
+    EXPECT_FALSE(live.hasSentences());
+    m.handleEvent(PipelineEvent::Sentence{numbered(52)});
+    EXPECT_EQ(live.rows().rows().size(), 1u);
+}
+
+TEST_F(AppModelFixture, LivePageBeforeTheFirstStatus)
+{
+    auto& m = make();
+    LivePageModel live(m);
+    EXPECT_EQ(live.controlBar().title, "Keine Sitzung");
+    EXPECT_TRUE(live.controlBar().showStart);
+    EXPECT_FALSE(live.controlBar().sceneEnabled);
+    EXPECT_EQ(live.sceneIndex(), 6);
+    EXPECT_EQ(live.sourceLine(), "Quellsprache: DE");
+    EXPECT_EQ(live.choices(), (std::vector<LiveTexts::Choice>{{"Englisch", "en"}}));
+    EXPECT_EQ(live.controlIndex(), 0);
+    EXPECT_EQ(live.meanDelay().toStdString(), "Ø \u2013 s");
+    EXPECT_FALSE(live.hasSentences());
+    EXPECT_EQ(live.partialText(), "Zwischenstand erscheint hier, sobald die Sitzung läuft.");
+
+    SessionInfo status;
+    status.live = true;
+    status.languages = {statusLanguage("de", true, true), statusLanguage("uk", true, true),
+                        statusLanguage("en", true, true)};
+    m.applyStatus(status);
+    EXPECT_EQ(live.controlBar().title, "Live");
+    EXPECT_EQ(live.choices().size(), 2u);
+    EXPECT_EQ(live.controlIndex(), 1);
+    live.chooseControl(0);
+    EXPECT_EQ(m.controlLanguage(), "uk");
+    live.chooseScene(0);
+    EXPECT_EQ(m.scene(), Scene::predigt);
+}
+
+TEST_F(AppModelFixture, StatusPageSwitchesMeteringMonitorAndChecksOnlyWhileShown)
+{
+    auto s = setup();
+    s.ownAddresses = [] { return std::vector<OwnAddress>{{"eth0", "Ethernet", "127.0.0.1"}}; };
+    s.localName = [] { return std::optional<std::string>(); };
+    s.pathWatch = [](std::function<void()>) { return std::unique_ptr<PathWatch>(); };
+    auto& m = make(std::move(s));
+    StatusPageSetup pageSetup;
+    pageSetup.installedVoices = [] { return std::vector<InstalledAppleVoice>{}; };
+    pageSetup.fallbackRecognizer = [](const SourceLanguage&) { return std::optional<std::string>(); };
+    pageSetup.languageName = [](const std::string& code) { return code; };
+    StatusPageModel page(m, pageSetup);
+    EXPECT_FALSE(m.addresses().looping());
+
+    page.setActive(true);
+    EXPECT_TRUE(m.addresses().looping());
+    EXPECT_EQ(m.inputMeterViews(), 1);
+    EXPECT_EQ(page.addressRows().rows().size(), 1u);
+    ASSERT_TRUE(until([&] { return !page.checks().empty(); }));
+    EXPECT_TRUE(until([&] { return engine->count("setOutputMetering 1") == 1; }));
+    const auto checked = page.checks().size();
+    EXPECT_GT(checked, 0u);
+    // The sermon language is never listed.
+    for (const auto& check : page.checks()) EXPECT_NE(check.code, "de");
+
+    // The port changes the monitor's configuration: a new loop's pass runs at once.
+    const auto passes = m.addresses().passes();
+    m.setPort(9000);
+    EXPECT_EQ(m.addresses().passes(), passes + 1);
+    EXPECT_EQ(m.addresses().entries().at(0).port, 9000);
+
+    page.setActive(false);
+    EXPECT_FALSE(m.addresses().looping());
+    EXPECT_EQ(m.inputMeterViews(), 0);
+    EXPECT_TRUE(until([&] { return engine->count("setOutputMetering 0") == 1; }));
+    page.setActive(false);
+    EXPECT_EQ(m.inputMeterViews(), 0);
+    // No periodic check while the page is away.
+    engine->clearCalls();
+    clock->advance(StatusPageModel::checklistInterval * 2);
+    settle();
+    EXPECT_FALSE(page.checklistTimer());
+}
+
+TEST_F(AppModelFixture, StatusPageRowsAndGroupsFollowTheSnapshots)
+{
+    auto& m = make();
+    StatusPageSetup pageSetup;
+    pageSetup.installedVoices = [] { return std::vector<InstalledAppleVoice>{}; };
+    pageSetup.fallbackRecognizer = [](const SourceLanguage& l) {
+        return l.rawValue == "en" ? std::optional<std::string>("PocketSphinx") : std::nullopt;
+    };
+    StatusPageModel page(m, pageSetup);
+    int figures = 0, credits = 0;
+    QObject::connect(&page, &StatusPageModel::figuresChanged, [&] { ++figures; });
+    QObject::connect(&page, &StatusPageModel::creditsChanged, [&] { ++credits; });
+    ListSignals rows(page.activeRows());
+
+    SessionInfo status;
+    status.live = true;
+    status.languages = {statusLanguage("de", true, true), statusLanguage("en", true, true, 2),
+                        statusLanguage("uk", true, true, 1), statusLanguage("fa", false, false)};
+    status.languages[1].textStopIn = 30;
+    m.applyStatus(status);
+    EXPECT_EQ(page.activeRows().rows().size(), 2u);
+    EXPECT_EQ(page.idleRows().rows().size(), 1u);
+    EXPECT_EQ(page.figuresView().readers, "3");
+    EXPECT_FALSE(page.creditsView());
+    EXPECT_EQ(rows.inserted, 2);
+
+    // The next second: only the countdown of one row changes.
+    const int changedBefore = rows.changed;
+    status.languages[1].textStopIn = 29;
+    m.applyStatus(status);
+    EXPECT_EQ(rows.changed, changedBefore + 1);
+    EXPECT_EQ(rows.inserted, 2);
+    EXPECT_EQ(rows.reset, 0);
+    const int figuresBefore = figures;
+    m.applyStatus(status);
+    EXPECT_EQ(figures, figuresBefore);
+
+    ElevenCreditsStatus eleven;
+    eleven.known = true;
+    eleven.left = 500;
+    status.elevenCredits = eleven;
+    m.applyStatus(status);
+    ASSERT_TRUE(page.creditsView());
+    EXPECT_EQ(page.creditsView()->headline, "500 Credits übrig");
+    status.elevenCredits.reset();
+    m.applyStatus(status);
+    EXPECT_FALSE(page.creditsView());
+    EXPECT_EQ(credits, 2);
+
+    EXPECT_FALSE(page.oldRecognition()["shown"].toBool());
+    m.setPredigtsprache("en");
+    EXPECT_TRUE(page.oldRecognition()["shown"].toBool());
+    EXPECT_EQ(page.oldRecognition()["title"].toString(), "Ältere Spracherkennung (PocketSphinx)");
+}
+
+TEST_F(AppModelFixture, ReloadNoteStaysFourSecondsAndPortTextMustBeAWholeNumber)
+{
+    auto& m = make();
+    StatusPageModel page(m);
+    page.reloadVisitors();
+    ASSERT_TRUE(until([&] { return !page.reloadNote().isEmpty(); }));
+    EXPECT_EQ(page.reloadNote(), "Server ist aus");
+    clock->advance(3.9);
+    EXPECT_FALSE(page.reloadNote().isEmpty());
+    clock->advance(0.1);
+    EXPECT_TRUE(page.reloadNote().isEmpty());
+
+    page.setPortText("9100");
+    EXPECT_EQ(m.port(), 9100);
+    page.setPortText("91x");
+    EXPECT_EQ(m.port(), 9100);
+    page.setAddressesExpanded(false);
+    EXPECT_EQ(defaults->boolValue("addresses.expanded"), false);
+    EXPECT_FALSE(page.addressesExpanded());
+
+    // The output page reads the devices afresh each time it is shown.
+    engine->devices = {AudioDeviceInfo{"mic", "Mikro", 2}};
+    page.outputShown();
+    page.outputShown();
+    ASSERT_TRUE(until([&] { return engine->count("audioDevices") >= 2 && m.devices().size() == 1; }));
+}
+
+TEST_F(AppModelFixture, KeysHintIsAskedAgainWhenThePageComesBack)
+{
+    bool eleven = false;
+    auto s = setup();
+    s.dienstGesetzt = [&](const std::string& kind) { return kind == "claude" || eleven; };
+    auto& m = make(std::move(s));
+    StatusPageModel page(m);
+    EXPECT_EQ(page.keysView().state, "fehlt: ElevenLabs");
+    eleven = true;
+    EXPECT_EQ(page.keysView().state, "fehlt: ElevenLabs");
+    page.setActive(true);
+    EXPECT_EQ(page.keysView().state, "beide hinterlegt");
+    page.setActive(false);
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane::apptest
