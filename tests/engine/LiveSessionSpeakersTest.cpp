@@ -428,10 +428,11 @@ TEST(LiveSessionSpeakers, TheVoiceHasTheGenderOfTheCardChosenBeforeTheStart)
 {
     struct Case {
         std::string gender;
+        // As the card holds it: a card saved without a gender is a man's.
         std::string expectedGender;
         std::string voice;
     };
-    for (const auto& c : std::vector<Case>{{"female", "female", "F5"}, {"male", "male", "M4"}, {"", "", "M4"}}) {
+    for (const auto& c : std::vector<Case>{{"female", "female", "F5"}, {"male", "male", "M4"}, {"", "male", "M4"}}) {
         SpeakerSession s;
         const auto id = s.card("Gast", c.gender);
         s.call([&] { return s.session->setSpeakerMode(id); });
