@@ -376,6 +376,13 @@ void LiveSession::updateVoiceContext(const std::string& reason)
                             : context.state == kelvane::VoiceState::female ? std::string("weiblich")
                                                                            : std::string("männlich");
     note(LogLevel::info, "Stimme: " + who + (context.cloneID.empty() ? "" : " mit eigenem Klon") + " (" + reason + ")");
+    // The voice named for each language follows the new speaker.
+    std::weak_ptr<LiveSession> weak = weak_from_this();
+    tasks_.spawn(
+        [](std::weak_ptr<LiveSession> weak) -> Task<void> {
+            if (auto self = weak.lock()) co_await self->refreshVoiceDescriptions();
+        }(weak),
+        "Stimmen nach Sprecher");
 }
 
 std::set<std::string> LiveSession::paidVoiceLanguages()

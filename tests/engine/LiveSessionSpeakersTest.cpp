@@ -481,6 +481,14 @@ TEST(LiveSessionSpeakers, InAutomaticModeTheRecognisedSpeakerAndGenderChooseTheV
         EXPECT_EQ(context.state, c.state) << c.mode << " " << c.card.value_or("-") << " " << c.gender.value_or("-");
         EXPECT_EQ(context.speakerGender, c.speakerGender) << c.mode << " " << c.gender.value_or("-");
         EXPECT_EQ(context.speakerName, c.state == VoiceState::speaker ? "Pastorin Jäger" : "");
+        // The voice named for a language follows (a woman's on-device voice is F5, a man's M4).
+        const std::string shown =
+            context.speakerGender == "female" && c.state != VoiceState::male ? "KI-Stimme F5" : "KI-Stimme M4";
+        EXPECT_TRUE(s.runUntil([&] {
+            const auto& texts = s.probe().voices().voiceDescriptions;
+            return texts.contains("fr") && texts.at("fr") == shown;
+        })) << c.mode
+            << " " << shown;
     }
 }
 } // namespace KELVANE_FILE_LOCAL
