@@ -47,6 +47,9 @@ LiveSession::Task<void> LiveSession::prepareSteps()
     if (config_.audioEnabled && !voices_.synthesizer) {
         if (!config_.synthesizer && !voices_.director) voices_.director = makeVoiceDirector();
         voices_.synthesizer = config_.synthesizer ? config_.synthesizer : voices_.director;
+        // A speaker chosen before the director existed is its first context.
+        configureVoiceDirector();
+        updateVoiceContext("Start");
     }
     if (!lifecycle_.missingLogged) {
         lifecycle_.missingLogged = true;

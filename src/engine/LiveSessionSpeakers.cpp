@@ -349,17 +349,26 @@ void LiveSession::updateVoiceContext(const std::string& reason)
     const auto before = context;
     context.speakerName.clear();
     context.cloneID.clear();
-    if (auto card = speakerStore()->profile(speakers_.mode)) {
+    const std::string& mode = speakers_.mode;
+    const bool fixedMode = mode == "male" || mode == "female" || mode == "guest";
+    std::optional<SpeakerProfile> card;
+    if (mode == "auto") {
+        if (auto id = extensions_.speakers->recognizedCard()) card = speakerStore()->profile(*id);
+    } else if (!fixedMode) {
+        card = speakerStore()->profile(mode);
+    }
+    if (card) {
         context.state = kelvane::VoiceState::speaker;
         context.speakerName = card->name;
         context.cloneID = card->elevenVoiceID;
         context.speakerGender = card->gender;
-    } else if (speakers_.mode == "female") {
-        context.state = kelvane::VoiceState::female;
-        context.speakerGender = "female";
     } else {
-        context.state = kelvane::VoiceState::male;
-        context.speakerGender = "male";
+        // Without a card the voice is a generic one; in "auto" (or for a card that is gone)
+        // the gender the recognition hears picks it, a man's voice until it hears one.
+        const auto heard = extensions_.speakers->heardGender();
+        const std::string gender = heard == "female" ? "female" : "male";
+        context.speakerGender = mode == "female" ? "female" : fixedMode ? "male" : gender;
+        context.state = context.speakerGender == "female" ? kelvane::VoiceState::female : kelvane::VoiceState::male;
     }
     if (context == before) return;
     director->setContext(context);
@@ -367,6 +376,13 @@ void LiveSession::updateVoiceContext(const std::string& reason)
                             : context.state == kelvane::VoiceState::female ? std::string("weiblich")
                                                                            : std::string("männlich");
     note(LogLevel::info, "Stimme: " + who + (context.cloneID.empty() ? "" : " mit eigenem Klon") + " (" + reason + ")");
+    // The voice named for each language follows the new speaker.
+    std::weak_ptr<LiveSession> weak = weak_from_this();
+    tasks_.spawn(
+        [](std::weak_ptr<LiveSession> weak) -> Task<void> {
+            if (auto self = weak.lock()) co_await self->refreshVoiceDescriptions();
+        }(weak),
+        "Stimmen nach Sprecher");
 }
 
 std::set<std::string> LiveSession::paidVoiceLanguages()

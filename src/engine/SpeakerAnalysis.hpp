@@ -52,6 +52,10 @@ public:
     virtual void clearVisitorSinging() = 0;
     virtual void stampSpeaker(std::int64_t seq, std::optional<double> at) = 0;
     virtual void checkText(const Sentence& sentence) = 0;
+    // Whom the recognition hears now: the id of a speaker card, and the gender of the voice
+    // ("male" or "female"). None while nothing has been recognised.
+    virtual std::optional<std::string> recognizedCard() const { return std::nullopt; }
+    virtual std::optional<std::string> heardGender() const { return std::nullopt; }
 };
 
 using SpeakerAnalysisPtr = std::shared_ptr<SpeakerAnalysis>;

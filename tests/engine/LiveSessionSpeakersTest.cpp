@@ -9,6 +9,7 @@
 #include "SessionRig.hpp"
 #include "core/voice/VoiceCloneLedger.hpp"
 #include "engine/LiveEngine.hpp"
+#include "engine/VoiceDirector.hpp"
 #include "fakes/FakeElevenLabsServer.hpp"
 #include "fakes/WAVFile.hpp"
 
@@ -403,5 +404,92 @@ TEST(LiveEngineSpeakers, TheWindowsOperationsReadTheFileAndAnswerWithText)
     EXPECT_EQ(JSON::parse(*cards)["profiles"], JSON::array());
 }
 
+// Stands in for the speaker recognition: whom it hears now.
+class HeardSpeaker final : public SpeakerAnalysis {
+public:
+    std::optional<std::string> card;
+    std::optional<std::string> gender;
+    std::string description() const override { return "Sprechererkennung"; }
+    void feedAudio(const AudioChunk&) override {}
+    void resetForRun(bool) override {}
+    void resetForService() override {}
+    void addSoundWindow(const SoundGateWindow&, bool) override {}
+    void resetSoundGate() override {}
+    GateDecision decide(double, double, std::string_view, Strictness) override { return {true, ""}; }
+    bool visitorSinging() const override { return false; }
+    void clearVisitorSinging() override {}
+    void stampSpeaker(std::int64_t, std::optional<double>) override {}
+    void checkText(const Sentence&) override {}
+    std::optional<std::string> recognizedCard() const override { return card; }
+    std::optional<std::string> heardGender() const override { return gender; }
+};
+
+TEST(LiveSessionSpeakers, TheVoiceHasTheGenderOfTheCardChosenBeforeTheStart)
+{
+    struct Case {
+        std::string gender;
+        // As the card holds it: a card saved without a gender is a man's.
+        std::string expectedGender;
+        std::string voice;
+    };
+    for (const auto& c : std::vector<Case>{{"female", "female", "F5"}, {"male", "male", "M4"}, {"", "male", "M4"}}) {
+        SpeakerSession s;
+        const auto id = s.card("Gast", c.gender);
+        s.call([&] { return s.session->setSpeakerMode(id); });
+        s.await([&] { return s.session->prepare(); });
+        auto director = s.probe().voices().director;
+        ASSERT_TRUE(director);
+        const auto context = director->currentContext();
+        EXPECT_EQ(context.state, VoiceState::speaker) << c.gender;
+        EXPECT_EQ(context.speakerName, "Gast");
+        EXPECT_EQ(context.speakerGender, c.expectedGender);
+        // Without a clone of the card the generic voice of its gender speaks.
+        EXPECT_EQ(director->choice("de").value, c.voice) << c.gender;
+    }
+}
+
+TEST(LiveSessionSpeakers, InAutomaticModeTheRecognisedSpeakerAndGenderChooseTheVoice)
+{
+    SpeakerSession s;
+    const auto id = s.card("Pastorin Jäger", "female");
+    auto heard = std::make_shared<HeardSpeaker>();
+    s.onSession([&] { s.probe().extensions().speakers = heard; });
+    s.await([&] { return s.session->prepare(); });
+    auto director = s.probe().voices().director;
+    ASSERT_TRUE(director);
+    struct Case {
+        std::string mode;
+        std::optional<std::string> card;
+        std::optional<std::string> gender;
+        VoiceState state;
+        std::string speakerGender;
+    };
+    const std::vector<Case> cases{
+        {"auto", std::nullopt, std::nullopt, VoiceState::male, "male"},
+        {"auto", std::nullopt, "female", VoiceState::female, "female"},
+        {"auto", id, "male", VoiceState::speaker, "female"}, // the card knows better than the pitch
+        {"auto", "weg", "female", VoiceState::female, "female"},
+        {"male", std::nullopt, "female", VoiceState::male, "male"},
+        {"female", std::nullopt, std::nullopt, VoiceState::female, "female"},
+        {"guest", id, "female", VoiceState::male, "male"},
+    };
+    for (const auto& c : cases) {
+        heard->card = c.card;
+        heard->gender = c.gender;
+        s.call([&] { return s.session->setSpeakerMode(c.mode); });
+        const auto context = director->currentContext();
+        EXPECT_EQ(context.state, c.state) << c.mode << " " << c.card.value_or("-") << " " << c.gender.value_or("-");
+        EXPECT_EQ(context.speakerGender, c.speakerGender) << c.mode << " " << c.gender.value_or("-");
+        EXPECT_EQ(context.speakerName, c.state == VoiceState::speaker ? "Pastorin Jäger" : "");
+        // The voice named for a language follows (a woman's on-device voice is F5, a man's M4).
+        const std::string shown =
+            context.speakerGender == "female" && c.state != VoiceState::male ? "KI-Stimme F5" : "KI-Stimme M4";
+        EXPECT_TRUE(s.runUntil([&] {
+            const auto& texts = s.probe().voices().voiceDescriptions;
+            return texts.contains("fr") && texts.at("fr") == shown;
+        })) << c.mode
+            << " " << shown;
+    }
+}
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

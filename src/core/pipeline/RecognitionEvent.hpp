@@ -1,9 +1,18 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <variant>
 
 namespace kelvane {
+
+// How likely the audio behind a text is German and English, 0 … 1 each, as a recognizer that
+// hears the language itself (Whisper) rates it. Recognizers that only transcribe give none.
+struct SpokenLanguages {
+    double german = 0;
+    double english = 0;
+    bool operator==(const SpokenLanguages&) const = default;
+};
 
 // What a recognizer yields. Times are on the axis of the audio chunks it was given.
 struct RecognitionEvent {
@@ -11,6 +20,7 @@ struct RecognitionEvent {
     struct Partial {
         std::string text;
         double at = 0;
+        std::optional<SpokenLanguages> languages = std::nullopt;
         bool operator==(const Partial&) const = default;
     };
     // Settled text of one utterance.
@@ -18,6 +28,7 @@ struct RecognitionEvent {
         std::string text;
         double start = 0;
         double end = 0;
+        std::optional<SpokenLanguages> languages = std::nullopt;
         bool operator==(const Final&) const = default;
     };
     // Recognition is over; consumers treat it as the last event.
@@ -27,10 +38,15 @@ struct RecognitionEvent {
 
     std::variant<Partial, Final, Ended> value;
 
-    static RecognitionEvent partial(std::string text, double at) { return {Partial{std::move(text), at}}; }
-    static RecognitionEvent final(std::string text, double start, double end)
+    static RecognitionEvent partial(std::string text, double at,
+                                    std::optional<SpokenLanguages> languages = std::nullopt)
     {
-        return {Final{std::move(text), start, end}};
+        return {Partial{std::move(text), at, languages}};
+    }
+    static RecognitionEvent final(std::string text, double start, double end,
+                                  std::optional<SpokenLanguages> languages = std::nullopt)
+    {
+        return {Final{std::move(text), start, end, languages}};
     }
     static RecognitionEvent ended() { return {Ended{}}; }
 

@@ -78,8 +78,8 @@ struct HLSWriter::Encoder {
     int frameSize = 1024;
     std::int64_t priming = 0;
     double segmentSeconds = 2;
-    // Input samples waiting for a full encoder frame.
-    std::vector<float> pending;
+    // Input samples already in `frame`, waiting for it to fill.
+    int pending = 0;
     std::int64_t samplesSent = 0;
     // Encoded frames of the segment being collected.
     std::vector<std::uint8_t> segmentData;
@@ -126,41 +126,45 @@ struct HLSWriter::Encoder {
         }
     }
 
-    void sendFrame(const float* samples, int count, SegmentSink& sink)
+    // Sends the first `count` samples of `frame`.
+    void sendFrame(int count, SegmentSink& sink)
     {
-        if (int rc = av_frame_make_writable(frame.get()); rc < 0) fail(avError(rc));
         frame->nb_samples = count;
-        std::memcpy(frame->data[0], samples, sizeof(float) * static_cast<std::size_t>(count));
         frame->pts = samplesSent;
         if (int rc = avcodec_send_frame(codec.get(), frame.get()); rc < 0) fail(avError(rc));
         samplesSent += count;
         drain(sink);
     }
 
-    // `samples` null means n zeros.
+    // `samples` null means n zeros. The samples go straight into the encoder's frame: no
+    // buffer of our own to fill and copy once per frame.
     void encode(const std::int16_t* samples, std::size_t n, SegmentSink& sink)
     {
         std::size_t used = 0;
         while (used < n) {
-            const std::size_t take = std::min(n - used, static_cast<std::size_t>(frameSize) - pending.size());
+            // The encoder may still hold the frame's buffer; it is ours again once writable.
+            if (pending == 0)
+                if (int rc = av_frame_make_writable(frame.get()); rc < 0) fail(avError(rc));
+            const std::size_t take = std::min(n - used, static_cast<std::size_t>(frameSize - pending));
+            float* out = reinterpret_cast<float*>(frame->data[0]) + pending;
             if (samples)
-                for (std::size_t i = 0; i < take; ++i)
-                    pending.push_back(static_cast<float>(samples[used + i]) / 32768.0f);
+                for (std::size_t i = 0; i < take; ++i) out[i] = static_cast<float>(samples[used + i]) / 32768.0f;
             else
-                pending.resize(pending.size() + take, 0.0f);
+                std::fill(out, out + take, 0.0f);
             used += take;
-            if (pending.size() == static_cast<std::size_t>(frameSize)) {
-                sendFrame(pending.data(), frameSize, sink);
-                pending.clear();
+            pending += static_cast<int>(take);
+            if (pending == frameSize) {
+                sendFrame(frameSize, sink);
+                pending = 0;
             }
         }
     }
 
     void flush(SegmentSink& sink)
     {
-        if (!pending.empty()) {
-            sendFrame(pending.data(), static_cast<int>(pending.size()), sink);
-            pending.clear();
+        if (pending > 0) {
+            sendFrame(pending, sink);
+            pending = 0;
         }
         if (int rc = avcodec_send_frame(codec.get(), nullptr); rc < 0) fail(avError(rc));
         drain(sink);
@@ -259,7 +263,6 @@ HLSWriter::HLSWriter(std::filesystem::path directory, double sampleRate, double 
     f->nb_samples = e->frameSize;
     if (av_channel_layout_copy(&f->ch_layout, &c->ch_layout) < 0 || av_frame_get_buffer(f, 0) < 0)
         throw WriterError(Kind::cannotStart, "startWriting");
-    e->pending.reserve(static_cast<std::size_t>(e->frameSize));
 
     Fmp4Muxer::Track track;
     track.sampleRate = static_cast<std::uint32_t>(e->sampleRate);

@@ -1,8 +1,9 @@
 #pragma once
 
 // Runs a German and an English recognizer side by side on the same audio and publishes the
-// text of one of them, the leader. An arbiter scores both sides' words and hands the lead
-// over when the scores point at the other language often enough; it closes the old
+// text of one of them, the leader. An arbiter scores both sides' words (or, from recognizers
+// that hear the language, such as Whisper, how German and how English the audio sounds) and
+// hands the lead over when the scores point at the other language often enough; it closes the old
 // leader's unfinished text and leaves out the words of the new leader that the old one
 // already covered. Each switch is logged, recorded in the control and announced.
 //

@@ -32,6 +32,18 @@ std::string DualRecognizerArbiter::dropWords(int n, const std::string& text)
     return joined(words);
 }
 
+double DualRecognizerArbiter::sideScore(const Side& side, const std::vector<std::string>& words,
+                                        const SourceLanguage& language)
+{
+    auto heard = side.pendingLanguages();
+    if (heard.empty()) return SourceLanguageDetector::score(joined(words));
+    bool english = language == SourceLanguage::en();
+    double sum = 0;
+    for (const auto& l : heard) sum += english ? l.english : l.german;
+    double mean = sum / static_cast<double>(heard.size());
+    return english ? mean : -mean;
+}
+
 int DualRecognizerArbiter::terminatorCount(const std::string& text)
 {
     return static_cast<int>(
@@ -47,6 +59,13 @@ std::vector<std::string> DualRecognizerArbiter::Side::pendingWords() const
     return out;
 }
 
+std::vector<SpokenLanguages> DualRecognizerArbiter::Side::pendingLanguages() const
+{
+    auto out = carryLanguages;
+    if (partialLanguages) out.push_back(*partialLanguages);
+    return out;
+}
+
 void DualRecognizerArbiter::Side::finalize(const std::string& text)
 {
     if (flushed) {
@@ -55,7 +74,9 @@ void DualRecognizerArbiter::Side::finalize(const std::string& text)
         auto words = SourceLanguageDetector::words(text);
         for (std::size_t i = static_cast<std::size_t>(std::max(evaluatedWords, 0)); i < words.size(); ++i)
             carry.push_back(words[i]);
+        if (partialLanguages) carryLanguages.push_back(*partialLanguages);
     }
+    partialLanguages.reset();
     partialText.clear();
     partialFirstAt.reset();
     skipWords = 0;
@@ -121,6 +142,7 @@ void DualRecognizerArbiter::handle(const RecognitionEvent& event, const SourceLa
         side.partials += 1;
         side.partialText = p->text;
         side.partialAt = p->at;
+        if (p->languages) side.partialLanguages = p->languages;
         if (!side.partialFirstAt) side.partialFirstAt = p->at;
         int n = terminatorCount(p->text);
         if (leads) {
@@ -138,6 +160,7 @@ void DualRecognizerArbiter::handle(const RecognitionEvent& event, const SourceLa
         side.terminators = n;
     } else if (const auto* f = std::get_if<RecognitionEvent::Final>(&event.value)) {
         side.finals += 1;
+        if (f->languages) side.partialLanguages = f->languages;
         if (leads) {
             auto t = dropWords(side.skipWords, f->text);
             if (!t.empty()) {
@@ -182,11 +205,13 @@ void DualRecognizerArbiter::evaluate(bool force)
     auto d = german_.pendingWords();
     auto e = english_.pendingWords();
     if (d.empty() && e.empty()) return;
-    double ds = SourceLanguageDetector::score(joined(d));
-    double es = SourceLanguageDetector::score(joined(e));
+    double ds = sideScore(german_, d, SourceLanguage::de());
+    double es = sideScore(english_, e, SourceLanguage::en());
     for (Side* side : {&german_, &english_}) {
         side->carry.clear();
         side->evaluatedWords = static_cast<int>(SourceLanguageDetector::words(side->partialText).size());
+        side->carryLanguages.clear();
+        side->partialLanguages.reset();
     }
     double combined = std::clamp(ds + es, -1.0, 1.0);
     evaluations_ += 1;
@@ -210,6 +235,7 @@ void DualRecognizerArbiter::switchLeader(const SourceLanguage& next, const std::
         o.coveredUntil = std::max(o.coveredUntil, o.partialAt);
         o.finalize("");
         o.carry.clear();
+        o.carryLanguages.clear();
         o.flushed = true;
     }
     Side& n = sideOf(next);
@@ -236,6 +262,8 @@ void DualRecognizerArbiter::switchLeader(const SourceLanguage& next, const std::
     n.skipFrom = from;
     n.carry.clear();
     n.evaluatedWords = static_cast<int>(SourceLanguageDetector::words(n.partialText).size());
+    n.carryLanguages.clear();
+    n.partialLanguages.reset();
     switches_ += 1;
     log_("Quellsprache: " + leader_.rawValue + " → " + next.rawValue + " (" + reason + ")");
     leader_ = next;

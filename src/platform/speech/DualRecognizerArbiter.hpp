@@ -45,8 +45,13 @@ public:
         double coveredUntil = 0;
         // Chunks this side's buffer pushed out because its recognizer fell behind.
         std::int64_t dropped = 0;
+        // What the recognizer heard of the language (Whisper), not yet consumed: of the
+        // utterance in progress, and of finished utterances, like partialText and carry.
+        std::optional<SpokenLanguages> partialLanguages;
+        std::vector<SpokenLanguages> carryLanguages;
 
         std::vector<std::string> pendingWords() const;
+        std::vector<SpokenLanguages> pendingLanguages() const;
         void finalize(const std::string& text);
     };
 
@@ -92,6 +97,12 @@ public:
     // the text as it is.
     static std::string dropWords(int n, const std::string& text);
     static int terminatorCount(const std::string& text);
+    // One side's share of an evaluation's score. A recognizer that hears the language rates
+    // the audio itself, which weighs more than its words: asked to write German, Whisper
+    // writes German even for English speech. So the German side then scores minus its mean
+    // German probability, the English side plus its mean English one; other sides score
+    // their words.
+    static double sideScore(const Side& side, const std::vector<std::string>& words, const SourceLanguage& language);
 
 private:
     template <class F> void enqueue(F step);

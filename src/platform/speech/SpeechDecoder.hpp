@@ -7,8 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/pipeline/RecognitionEvent.hpp"
 
 namespace kelvane {
 
@@ -25,6 +28,8 @@ public:
         std::string text;
         // Spoken words only (no silence, sentence marks or fillers).
         std::vector<Word> words;
+        // How German or English the utterance's audio sounds, from decoders that can tell.
+        std::optional<SpokenLanguages> languages = std::nullopt;
     };
 
     virtual ~SpeechDecoder() = default;
@@ -40,6 +45,9 @@ public:
     virtual bool inSpeech() const = 0;
     // Best hypothesis of the utterance so far; empty when there is none.
     virtual std::string hypothesis() = 0;
+    // How German or English the audio of the current hypothesis sounds; none from decoders
+    // that cannot tell.
+    virtual std::optional<SpokenLanguages> hypothesisLanguages() const { return std::nullopt; }
     virtual Utterance endUtterance() = 0;
     // Longest utterance, seconds, before it is closed even without a pause; decoders that
     // decode whole segments keep theirs short, and may shorten it while they fall behind.

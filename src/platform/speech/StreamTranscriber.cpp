@@ -40,7 +40,7 @@ void StreamTranscriber::feed(const AudioChunk& chunk)
     auto hyp = decoder_.hypothesis();
     if (!hyp.empty() && hyp != lastPartial_) {
         lastPartial_ = hyp;
-        emit_(RecognitionEvent::partial(hyp, fedUntil_));
+        emit_(RecognitionEvent::partial(hyp, fedUntil_, decoder_.hypothesisLanguages()));
     }
 }
 
@@ -56,7 +56,7 @@ void StreamTranscriber::closeUtterance()
         start = base_ + utterance.words.front().startFrame / rate;
         end = base_ + (utterance.words.back().endFrame + 1) / rate;
     }
-    emit_(RecognitionEvent::final(utterance.text, start, end));
+    emit_(RecognitionEvent::final(utterance.text, start, end, utterance.languages));
 }
 
 void StreamTranscriber::finish()

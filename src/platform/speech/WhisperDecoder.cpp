@@ -201,8 +201,12 @@ std::string WhisperDecoder::hypothesis()
         return lastText_;
     }
     ++counts_.partialDecodes;
-    auto text = acceptable(decode(segment_.size()));
-    if (!text.empty()) lastText_ = std::move(text);
+    auto result = decode(segment_.size());
+    auto text = acceptable(result);
+    if (!text.empty()) {
+        lastText_ = std::move(text);
+        lastLanguages_ = result.languages;
+    }
     return lastText_;
 }
 
@@ -212,11 +216,13 @@ SpeechDecoder::Utterance WhisperDecoder::endUtterance()
     if (voiceStart_ >= 0 && !segment_.empty()) {
         auto until = std::min<std::int64_t>(fed_, voiceEnd_ + voiceTail);
         ++counts_.finalDecodes;
-        out.text = acceptable(decode(std::size_t(std::max<std::int64_t>(0, until - segmentStart_))));
+        auto result = decode(std::size_t(std::max<std::int64_t>(0, until - segmentStart_)));
+        out.text = acceptable(result);
         if (out.text.empty()) {
             ++counts_.droppedFinals;
         } else {
             carry_ = out.text;
+            out.languages = result.languages;
             // Whisper gives no word times here; the words share the voiced stretch by length.
             int first = int(std::max(voiceStart_, segmentStart_) / std::int64_t(gateFrame));
             int last = std::max(first, int(voiceEnd_ / std::int64_t(gateFrame)) - 1);
@@ -243,6 +249,7 @@ SpeechDecoder::Utterance WhisperDecoder::endUtterance()
     segmentStart_ = fed_;
     voiceStart_ = speaking_ ? fed_ : -1;
     lastText_.clear();
+    lastLanguages_.reset();
     return out;
 }
 

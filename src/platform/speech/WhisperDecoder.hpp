@@ -59,6 +59,7 @@ public:
     void process(const std::int16_t* samples, std::size_t count) override;
     bool inSpeech() const override { return speaking_; }
     std::string hypothesis() override;
+    std::optional<SpokenLanguages> hypothesisLanguages() const override { return lastLanguages_; }
     Utterance endUtterance() override;
     double longestUtterance() const override { return behind_ ? longestWhileBehind : longest; }
 
@@ -106,6 +107,7 @@ private:
     std::int64_t voiceEnd_ = 0;    // end of its last voiced frame
     std::int64_t lastPartialAt_ = 0;
     std::string lastText_;
+    std::optional<SpokenLanguages> lastLanguages_;
     // The last frames before an onset, so a soft first syllable is not cut.
     std::vector<float> preRoll_;
 

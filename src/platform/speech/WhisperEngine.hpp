@@ -6,8 +6,11 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/pipeline/RecognitionEvent.hpp"
 
 namespace kelvane {
 
@@ -29,6 +32,9 @@ public:
         float noSpeech = 0;
         // The language it decoded in (detected or as asked).
         std::string language;
+        // Whisper's own probabilities that the audio is German and English, whatever language
+        // it was asked to write; none from a model that knows only English.
+        std::optional<SpokenLanguages> languages = std::nullopt;
     };
 
     virtual ~WhisperEngine() = default;

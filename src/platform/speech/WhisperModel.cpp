@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <whisper.h>
@@ -27,10 +28,37 @@ int tokenLimit(double seconds) { return 16 + int(seconds * 8); }
 // 30 s, so a decode of two seconds costs about two seconds' worth of encoder.
 int audioContext(double seconds) { return std::min(1500, int(std::ceil(seconds * 50)) + 64); }
 
+// whisper.cpp encodes nothing shorter than 100 ms of audio.
+constexpr std::size_t shortestEncoded = WHISPER_SAMPLE_RATE / 10;
+
+// The language step of whisper_lang_auto_detect on the encoding the decode just made: one
+// decoder step from the start-of-transcript token, its logits over the language tokens in a
+// softmax. The encoder, which is nearly all of a decode's cost, does not run again; a forced
+// language (each side of the dual recognizer) thus still tells how German or English the audio
+// sounds.
+std::optional<SpokenLanguages> spokenLanguages(whisper_context* context, whisper_state* state, int threads)
+{
+    whisper_token start = whisper_token_sot(context);
+    if (whisper_decode_with_state(context, state, &start, 1, 0, threads) != 0) return std::nullopt;
+    const float* logits = whisper_get_logits_from_state(state);
+    if (!logits) return std::nullopt;
+    int languages = whisper_lang_max_id() + 1;
+    float top = -INFINITY;
+    for (int i = 0; i < languages; ++i) top = std::max(top, logits[whisper_token_lang(context, i)]);
+    if (!std::isfinite(top)) return std::nullopt;
+    double sum = 0;
+    for (int i = 0; i < languages; ++i) sum += std::exp(double(logits[whisper_token_lang(context, i)]) - top);
+    auto probability = [&](const char* code) {
+        return std::exp(double(logits[whisper_token_lang(context, whisper_lang_id(code))]) - top) / sum;
+    };
+    return SpokenLanguages{probability("de"), probability("en")};
+}
+
 class WhisperStateEngine final : public WhisperEngine {
 public:
     WhisperStateEngine(std::shared_ptr<const WhisperModel> model, whisper_context* context)
-        : model_(std::move(model)), context_(context), state_(whisper_init_state(context))
+        : model_(std::move(model)), context_(context), state_(whisper_init_state(context)),
+          multilingual_(whisper_is_multilingual(context) != 0)
     {
         if (!state_) throw SpeechModelError("Whisper: kein Speicher für den Decoder von " + model_->path().string());
     }
@@ -67,6 +95,8 @@ public:
         if (language >= 0) {
             if (const char* code = whisper_lang_str(language)) result.language = code;
         }
+        if (multilingual_ && request.count >= shortestEncoded)
+            result.languages = spokenLanguages(context_, state_, p.n_threads);
         return result;
     }
 
@@ -74,6 +104,7 @@ private:
     std::shared_ptr<const WhisperModel> model_;
     whisper_context* context_;
     whisper_state* state_;
+    bool multilingual_;
 };
 
 } // namespace

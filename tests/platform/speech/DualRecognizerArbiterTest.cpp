@@ -24,9 +24,10 @@ protected:
             context_.get_executor());
         arbiter_->attach();
     }
-    void partial(const SourceLanguage& side, const std::string& text, double at)
+    void partial(const SourceLanguage& side, const std::string& text, double at,
+                 std::optional<SpokenLanguages> heard = std::nullopt)
     {
-        arbiter_->handle(RecognitionEvent::partial(text, at), side);
+        arbiter_->handle(RecognitionEvent::partial(text, at, heard), side);
     }
     void final(const SourceLanguage& side, const std::string& text, double start, double end)
     {
@@ -116,6 +117,65 @@ TEST_F(Arbitration, TwoPiecesOfEvidenceSwitchTheDeadBandDoesNotResetAGermanScore
         EXPECT_EQ(arbiter_->leader() == en, c.switches) << c.sentences.size();
         EXPECT_EQ(control_->takeChanges().size(), c.switches ? 1u : 0u);
     }
+}
+
+TEST(DualRecognizerArbiterWords, ASideThatHearsTheLanguageScoresByItsProbabilities)
+{
+    DualRecognizerArbiter::Side words;
+    DualRecognizerArbiter::Side heard;
+    heard.carryLanguages = {{0.9, 0.05}};
+    heard.partialLanguages = SpokenLanguages{0.7, 0.25};
+    std::vector<std::string> church{"the", "church"};
+    EXPECT_DOUBLE_EQ(DualRecognizerArbiter::sideScore(words, church, SourceLanguage::de()), 0.5);
+    EXPECT_DOUBLE_EQ(DualRecognizerArbiter::sideScore(heard, church, SourceLanguage::de()), -0.8);
+    EXPECT_DOUBLE_EQ(DualRecognizerArbiter::sideScore(heard, church, SourceLanguage::en()), 0.15);
+}
+
+// Whisper asked for German writes German, asked for English writes English, whatever is
+// spoken: the words of the two sides cancel out, and what it heard decides.
+TEST_F(Arbitration, WhatTheRecognizersHeardOfTheLanguageDecidesWhereTheirWordsCancelOut)
+{
+    struct Case {
+        std::optional<SpokenLanguages> heard;
+        bool switches;
+    };
+    std::vector<Case> cases{
+        {std::nullopt, false},
+        {SpokenLanguages{0.1, 0.85}, true},
+        {SpokenLanguages{0.85, 0.1}, false},
+        {SpokenLanguages{0.3, 0.6}, false}, // inside the dead band
+    };
+    for (const auto& c : cases) {
+        control_ = std::make_shared<DualRecognizerControl>(true);
+        start();
+        partial(en, "we believe in god.", 1.0, c.heard);
+        partial(de, "Wir glauben an Gott.", 1.0, c.heard);
+        partial(en, "we believe in god. we pray to him.", 2.0, c.heard);
+        partial(de, "Wir glauben an Gott. Wir beten zu ihm.", 2.0, c.heard);
+        EXPECT_EQ(arbiter_->evaluations(), 2);
+        EXPECT_EQ(arbiter_->leader() == en, c.switches) << (c.heard ? c.heard->english : -1);
+        // An evaluation consumes what it scored.
+        EXPECT_TRUE(arbiter_->side(de).pendingLanguages().empty());
+        EXPECT_TRUE(arbiter_->side(en).pendingLanguages().empty());
+    }
+}
+
+TEST_F(Arbitration, WhatAFinishedUtteranceSoundedLikeWaitsForTheNextEvaluation)
+{
+    start();
+    SpokenLanguages english{0.05, 0.9};
+    // The non-leader's final: too few of the leader's words to evaluate, so it is carried.
+    partial(en, "we pray", 1.0, english);
+    arbiter_->handle(RecognitionEvent::final("we pray.", 0.5, 1.5, english), en);
+    ASSERT_EQ(arbiter_->side(en).pendingLanguages().size(), 1u);
+    EXPECT_EQ(arbiter_->side(en).pendingLanguages()[0], english);
+    EXPECT_EQ(arbiter_->evaluations(), 0);
+    // The next utterance is rated apart from the carried one; both count.
+    partial(en, "to him", 2.0, english);
+    EXPECT_EQ(arbiter_->side(en).pendingLanguages().size(), 2u);
+    partial(de, "Wir beten zu ihm.", 2.0, SpokenLanguages{0.1, 0.8});
+    EXPECT_EQ(arbiter_->evaluations(), 1);
+    EXPECT_TRUE(arbiter_->side(en).pendingLanguages().empty());
 }
 
 TEST_F(Arbitration, AnAutomaticSwitchIsLoggedWithItsScoreRecordedAndAnnounced)

@@ -185,5 +185,40 @@ TEST(WhisperDecoder, HintsAndTheLastFinalAreThePromptOfTheNextDecode)
     EXPECT_EQ(run.whisper.calls.back().prompt, "Kelvane, Bethlehem. Der Herr sei mit euch.");
 }
 
+TEST(WhisperDecoder, PartialsAndTheFinalCarryWhatWhisperHeardOfTheLanguage)
+{
+    DecoderRun run;
+    // Each decode rates the audio a little more English; the third one's text is dropped, so
+    // the partial keeps the text and the rating of the decode before.
+    for (int i = 0; i < 8; ++i) {
+        WhisperEngine::Result r{"t" + std::to_string(i + 1), 0.01f, "de", SpokenLanguages{0.5 - 0.05 * i, 0.1 * i}};
+        if (i == 2) r.text = "[Musik]";
+        run.whisper.script.push_back(r);
+    }
+    double t = run.feed(0, 0.5, 0);
+    t = run.feed(t, 4.0, loud);
+    run.feed(t, 1.0, 0);
+
+    auto partials = test::partialsOf(run.events);
+    auto finals = test::finalsOf(run.events);
+    ASSERT_GE(partials.size(), 2u);
+    ASSERT_EQ(finals.size(), 1u);
+    for (const auto& p : partials) {
+        ASSERT_TRUE(p.languages) << p.text;
+        int decode = std::stoi(p.text.substr(1)) - 1;
+        EXPECT_EQ(*p.languages, run.whisper.script[std::size_t(decode)].languages) << p.text;
+    }
+    ASSERT_TRUE(finals[0].languages);
+    EXPECT_EQ(*finals[0].languages, *run.whisper.script[run.whisper.calls.size() - 1].languages);
+
+    // A model that cannot tell gives events without a rating.
+    DecoderRun english;
+    t = english.feed(0, 0.5, 0);
+    t = english.feed(t, 2.0, loud);
+    english.feed(t, 1.0, 0);
+    ASSERT_FALSE(english.events.empty());
+    for (const auto& f : test::finalsOf(english.events)) EXPECT_FALSE(f.languages);
+    for (const auto& p : test::partialsOf(english.events)) EXPECT_FALSE(p.languages);
+}
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

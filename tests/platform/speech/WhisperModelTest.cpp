@@ -52,8 +52,26 @@ TEST(WhisperModel, AGeneratedModelLoadsAndDecodesSpeech)
     EXPECT_GE(result.noSpeech, 0.0f);
     EXPECT_LE(result.noSpeech, 1.0f);
 
+    // Whisper's rating of the language comes with a forced language too.
+    ASSERT_TRUE(result.languages);
+    EXPECT_GE(result.languages->german, 0.0);
+    EXPECT_GE(result.languages->english, 0.0);
+    EXPECT_LE(result.languages->german + result.languages->english, 1.0 + 1e-6);
+    EXPECT_GT(result.languages->german + result.languages->english, 0.0);
+
     auto detected = engine->transcribe({speech.data(), speech.size(), "", "", 2});
     EXPECT_FALSE(detected.language.empty());
+    ASSERT_TRUE(detected.languages);
+    // The rating is of the audio, not of what the decoder was asked to write.
+    EXPECT_NEAR(detected.languages->german, result.languages->german, 1e-3);
+    EXPECT_NEAR(detected.languages->english, result.languages->english, 1e-3);
+
+    // A model that knows only English cannot tell.
+    test::TempDir dir;
+    auto english = std::make_shared<WhisperModel>(
+        test::writeWhisperModel(dir / "ggml-tiny.en.bin", {"tiny", 8, 1, 1, 8, 1, 1, 51864}));
+    EXPECT_FALSE(english->multilingual());
+    EXPECT_FALSE(english->makeEngine()->transcribe({speech.data(), speech.size(), "en", "", 1}).languages);
 }
 
 TEST(WhisperModel, ACutOrForeignFileGivesAClearError)
