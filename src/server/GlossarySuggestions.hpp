@@ -1,0 +1,22 @@
+#pragma once
+
+// The glossary suggestions of a session: what the suggester makes of the running session's
+// sentences and the newest recordings, against the session's glossary. Sessions that offer
+// suggestions answer LiveSessionController::glossarySuggestions with it.
+
+#include <cstdint>
+#include <string>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "core/control/LiveSessionController.hpp"
+
+namespace kelvane {
+
+// `sessions` recordings (clamped to 1 … 50), names and terms seen at least `minCount` times
+// (clamped to 2 … 50), at most 25 per list. The running session counts as "aktuell" while it
+// is live. The archive is read and the words judged off the caller's executor.
+boost::asio::awaitable<std::string> glossarySuggestionsOf(LiveSessionController& session, std::int64_t sessions,
+                                                          std::int64_t minCount);
+
+} // namespace kelvane
