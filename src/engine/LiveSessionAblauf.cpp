@@ -47,8 +47,7 @@ LiveSession::Task<LiveSessionController::AblaufGesetzt> LiveSession::setAblauf(B
     co_return AblaufGesetzt{stored, std::move(parsed.warnungen)};
 }
 
-LiveSession::Task<std::vector<std::string>> LiveSession::ablaufGezeigt(std::string id,
-                                                                       std::optional<std::string> teil,
+LiveSession::Task<std::vector<std::string>> LiveSession::ablaufGezeigt(std::string id, std::optional<std::string> teil,
                                                                        std::optional<double> t)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::ablaufGezeigt, std::move(id), std::move(teil), t);

@@ -50,8 +50,8 @@ const std::set<std::string>& suggesterStopWords()
     return words;
 }
 
-constexpr std::string_view suggesterGermanSuffixes[] = {"en", "er", "es", "em", "e",   "n",    "s",  "st",  "t",
-                                               "et", "ete", "eten", "te", "ten", "est", "ere", "eres", "erer"};
+constexpr std::string_view suggesterGermanSuffixes[] = {"en", "er",  "es",   "em", "e",   "n",   "s",   "st",   "t",
+                                                        "et", "ete", "eten", "te", "ten", "est", "ere", "eres", "erer"};
 
 // Keys and set members are NFC, so canonically equivalent spellings meet.
 std::string suggesterLowered(std::string_view s) { return text::nfc(text::lower(s)); }
@@ -137,8 +137,8 @@ JSON suggesterListJSON(const std::vector<GlossarySuggester::Candidate>& list, st
 }
 
 void suggesterCount(std::map<std::string, GlossarySuggester::Candidate>& table, const std::string& key,
-           const std::string& spelling, const std::string& session, const std::string& sentence, const char* kind,
-           bool preferUpper)
+                    const std::string& spelling, const std::string& session, const std::string& sentence,
+                    const char* kind, bool preferUpper)
 {
     auto it = table.find(key);
     if (it == table.end()) {
@@ -255,9 +255,12 @@ JSON GlossarySuggester::suggest(const std::vector<Transcript>& sessions,
     suggesterSortCandidates(terms);
     suggesterSortCandidates(misheard);
     const auto n = static_cast<std::size_t>(std::max<std::int64_t>(limit, 0));
-    return JSON{{"sessions", std::move(ids)},    {"sentences", sentences},
-                {"names", suggesterListJSON(nameList, n)}, {"terms", suggesterListJSON(terms, n)},
-                {"misheard", suggesterListJSON(misheard, n)}, {"hint", hintText}};
+    return JSON{{"sessions", std::move(ids)},
+                {"sentences", sentences},
+                {"names", suggesterListJSON(nameList, n)},
+                {"terms", suggesterListJSON(terms, n)},
+                {"misheard", suggesterListJSON(misheard, n)},
+                {"hint", hintText}};
 }
 
 GlossarySuggester::Knowledge GlossarySuggester::defaultKnowledge(const std::string& word)
@@ -274,7 +277,8 @@ GlossarySuggester::Knowledge GlossarySuggester::knowledgeWith(const Vocabulary& 
     const auto& de = *vocabulary.german;
     const std::string given = text::nfc(word);
     const std::string l = suggesterLowered(given);
-    if (suggesterHas(de, l) || suggesterHas(de, given) || suggesterHas(de, suggesterCapitalised(l))) return Knowledge::german;
+    if (suggesterHas(de, l) || suggesterHas(de, given) || suggesterHas(de, suggesterCapitalised(l)))
+        return Knowledge::german;
     const auto letters = suggesterGraphemeList(l);
     const std::size_t length = letters.size();
     for (std::string_view suffix : suggesterGermanSuffixes) {
@@ -282,7 +286,8 @@ GlossarySuggester::Knowledge GlossarySuggester::knowledgeWith(const Vocabulary& 
         if (l.size() < suffix.size() || l.compare(l.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
         if (length - suffixLength <= 3) continue;
         const std::string stem = l.substr(0, l.size() - suffix.size());
-        if (suggesterHas(de, stem) || suggesterHas(de, suggesterCapitalised(stem)) || suggesterHas(de, stem + "en") || suggesterHas(de, stem + "n"))
+        if (suggesterHas(de, stem) || suggesterHas(de, suggesterCapitalised(stem)) || suggesterHas(de, stem + "en") ||
+            suggesterHas(de, stem + "n"))
             return Knowledge::german;
     }
     if (auto lem = lemma(given)) {
@@ -324,7 +329,8 @@ std::vector<std::string> GlossarySuggester::namesWith(const Vocabulary& vocabula
         if (text::upper(w) == w) return false;
         if (knowledgeWith(Vocabulary{vocabulary.german, std::nullopt}, w) == Knowledge::german) return false;
         if (!vocabulary.english) return true;
-        return suggesterHas(*vocabulary.english, text::nfc(w)) || !suggesterHas(*vocabulary.english, suggesterLowered(w));
+        return suggesterHas(*vocabulary.english, text::nfc(w)) ||
+               !suggesterHas(*vocabulary.english, suggesterLowered(w));
     };
     std::size_t previousEnd = 0;
     bool first = true;
@@ -406,27 +412,43 @@ std::string GlossarySuggester::phoneticKey(std::string_view word)
         if (c == U'ß') c = U's';
         if (text::isLetter(c)) letters.push_back(c);
     }
-    const auto in = [](char32_t c, std::u32string_view set) { return c != 0 && set.find(c) != std::u32string_view::npos; };
+    const auto in = [](char32_t c, std::u32string_view set) {
+        return c != 0 && set.find(c) != std::u32string_view::npos;
+    };
     std::string codes;
     for (std::size_t i = 0; i < letters.size(); ++i) {
         const char32_t c = letters[i];
         const char32_t before = i > 0 ? letters[i - 1] : 0;
         const char32_t after = i + 1 < letters.size() ? letters[i + 1] : 0;
-        if (in(c, U"aeijouy")) codes += '0';
-        else if (c == U'b') codes += '1';
-        else if (c == U'p') codes += after == U'h' ? '3' : '1';
-        else if (c == U'd' || c == U't') codes += in(after, U"csz") ? '8' : '2';
-        else if (in(c, U"fvw")) codes += '3';
-        else if (in(c, U"gkq")) codes += '4';
+        if (in(c, U"aeijouy"))
+            codes += '0';
+        else if (c == U'b')
+            codes += '1';
+        else if (c == U'p')
+            codes += after == U'h' ? '3' : '1';
+        else if (c == U'd' || c == U't')
+            codes += in(after, U"csz") ? '8' : '2';
+        else if (in(c, U"fvw"))
+            codes += '3';
+        else if (in(c, U"gkq"))
+            codes += '4';
         else if (c == U'c') {
-            if (i == 0) codes += in(after, U"ahkloqrux") ? '4' : '8';
-            else if (in(after, U"ahkoqux")) codes += in(before, U"sz") ? '8' : '4';
-            else codes += '8';
-        } else if (c == U'x') codes += in(before, U"ckq") ? "8" : "48";
-        else if (c == U'l') codes += '5';
-        else if (c == U'm' || c == U'n') codes += '6';
-        else if (c == U'r') codes += '7';
-        else if (c == U's' || c == U'z') codes += '8';
+            if (i == 0)
+                codes += in(after, U"ahkloqrux") ? '4' : '8';
+            else if (in(after, U"ahkoqux"))
+                codes += in(before, U"sz") ? '8' : '4';
+            else
+                codes += '8';
+        } else if (c == U'x')
+            codes += in(before, U"ckq") ? "8" : "48";
+        else if (c == U'l')
+            codes += '5';
+        else if (c == U'm' || c == U'n')
+            codes += '6';
+        else if (c == U'r')
+            codes += '7';
+        else if (c == U's' || c == U'z')
+            codes += '8';
     }
     std::string collapsed;
     for (char d : codes)

@@ -49,9 +49,9 @@ TEST(GlossarySuggesterTest, TermsNeedLengthCountAndNoGlossaryForm)
     known.translations["en"] = "Holy Spirit";
     known.misheard.push_back(MisheardForm{"Zebedeus", std::string("Zebedäus"), {}});
     const auto result = plain(3).suggest(
-        {{"a",
-          said({"Ohm Ohm Ohm Amos Amos Amos amos", "amos amos Abraham abraham Abraham", "Geist Spirit Zebedeus Zebedäus",
-                "Geist Spirit Zebedeus Zebedäus Geist Spirit Zebedeus Zebedäus", "vielleicht vielleicht vielleicht"})},
+        {{"a", said({"Ohm Ohm Ohm Amos Amos Amos amos", "amos amos Abraham abraham Abraham",
+                     "Geist Spirit Zebedeus Zebedäus", "Geist Spirit Zebedeus Zebedäus Geist Spirit Zebedeus Zebedäus",
+                     "vielleicht vielleicht vielleicht"})},
          {"b", said({"Einmal Zweimal", ""})},
          {"c", said({"Zweimal"})}},
         {known});
@@ -92,14 +92,13 @@ TEST(GlossarySuggesterTest, MisheardWordsResembleAGlossaryTerm)
     const std::vector<GlossaryEntry> glossary{term("Zacharias")};
     const auto twice = plain(5).suggest({{"a", said({"Sacharja sprach", "und Sacharja ging"})}}, glossary);
     ASSERT_EQ(twice["misheard"].size(), 1u);
-    EXPECT_EQ(twice["misheard"][0],
-              (JSON{{"word", "Sacharja"},
-                    {"count", 2},
-                    {"sessions", 1},
-                    {"example", "Sacharja sprach"},
-                    {"kind", "hoerfehler"},
-                    {"term", "Zacharias"},
-                    {"similarity", 0.67}}));
+    EXPECT_EQ(twice["misheard"][0], (JSON{{"word", "Sacharja"},
+                                          {"count", 2},
+                                          {"sessions", 1},
+                                          {"example", "Sacharja sprach"},
+                                          {"kind", "hoerfehler"},
+                                          {"term", "Zacharias"},
+                                          {"similarity", 0.67}}));
     const auto once = plain(2).suggest({{"a", said({"Sacharja sprach"})}}, glossary);
     EXPECT_EQ(once["misheard"], JSON::array());
     EXPECT_EQ(once["terms"], JSON::array());
@@ -132,8 +131,9 @@ TEST(GlossarySuggesterTest, HelperRules)
     const struct {
         const char* word;
         const char* key;
-    } phonetic[] = {{"Jesaja", "08"},    {"Hexe", "048"},     {"sacharja", "847"}, {"zacharias", "8478"},
-                    {"Christus", "47828"}, {"Kristus", "47828"}, {"", ""},          {"Müller", "657"}};
+    } phonetic[] = {
+        {"Jesaja", "08"},     {"Hexe", "048"}, {"sacharja", "847"}, {"zacharias", "8478"}, {"Christus", "47828"},
+        {"Kristus", "47828"}, {"", ""},        {"Müller", "657"}};
     for (const auto& c : phonetic) EXPECT_EQ(GlossarySuggester::phoneticKey(c.word), c.key) << c.word;
 
     const std::string long_ = std::string(80, 'a') + " Wort " + std::string(114, 'b');

@@ -95,7 +95,7 @@ std::string ablaufNotRecognised(const std::string& label, const std::string& ste
 }
 
 Ablauf::Eintrag ablaufImportedEntry(const JSON& value, const std::string& label, AblaufIDs& ids,
-                              std::vector<std::string>& warnungen)
+                                    std::vector<std::string>& warnungen)
 {
     if (!value.is_object()) throw Ablauf::Fehler(label + ": kein Objekt");
     Ablauf::Eintrag entry;

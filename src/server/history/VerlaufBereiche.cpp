@@ -75,7 +75,10 @@ asio::awaitable<Bytes> historyReadAblauf(ControllerPtr c)
     co_return VerlaufJSON::daten(JSON::object());
 }
 
-asio::awaitable<void> historyWriteAblauf(ControllerPtr c, std::string state) { co_await c->setAblauf(std::move(state)); }
+asio::awaitable<void> historyWriteAblauf(ControllerPtr c, std::string state)
+{
+    co_await c->setAblauf(std::move(state));
+}
 
 asio::awaitable<Bytes> historyReadSpeakers(ControllerPtr c) { co_return co_await c->speakerCardsJSON(); }
 

@@ -71,9 +71,11 @@ TEST(AblaufTest, ImportIsTolerantWhereTheFormAllows)
 
     const auto parsed = Ablauf::parse(R"({"einträge":[
         {"art":"Vers","id":" l1 ","stelle":"Johannes 3,16","teile":["t1",{"id":7,"stelle":"Joh 3,17","text":" Denn "}]},
-        {"art":"NAME","id":"N","name":")" + std::string(200, 'n') + R"(","rolle":"   ","text":5},
+        {"art":"NAME","id":"N","name":")" +
+                                          std::string(200, 'n') + R"(","rolle":"   ","text":5},
         {"art":"ansage","id":"n","teile":[]},
-        {"art":"vers","id":")" + std::string(80, 'v') + R"(","stelle":"Lied 5"}]})",
+        {"art":"vers","id":")" + std::string(80, 'v') +
+                                          R"(","stelle":"Lied 5"}]})",
                                       9);
     const auto& e = parsed.ablauf.eintraege;
     ASSERT_EQ(e.size(), 4u);

@@ -11,7 +11,7 @@
 
 #include "fakes/FakeLiveSessionController.hpp"
 #include "fakes/ManualClock.hpp"
-#include "server/GlossarySuggester.hpp"
+#include "server/GlossarySuggestions.hpp"
 #include "server/MockSessionController.hpp"
 #include "server/api/APIFormat.hpp"
 #include "server/history/VerlaufBereiche.hpp"
@@ -326,22 +326,47 @@ TEST(APIOperationsTest, RunningOrderIsSetShownAndUndone)
     EXPECT_EQ(back["titel"], "Sonntag");
 }
 
+GlossarySuggester unknownWords(std::int64_t minCount, std::int64_t limit)
+{
+    return GlossarySuggester{[](const std::string&) { return GlossarySuggester::Knowledge::unknown; },
+                             [](const std::string&) { return std::vector<std::string>{}; }, minCount, limit};
+}
+
+// A session whose suggestions are canned, so the operation is seen apart from the suggester.
+class CannedSuggestions : public FakeLiveSessionController {
+public:
+    std::pair<std::int64_t, std::int64_t> asked;
+    Task<Bytes> glossarySuggestions(std::int64_t sessions, std::int64_t minCount) override
+    {
+        asked = {sessions, minCount};
+        co_return R"({"hint":"h","names":[],"sentences":4})";
+    }
+};
+
 TEST(APIOperationsTest, GlossarySuggestionsComeFromTheSessionAndTheRecordings)
 {
     Rig rig;
-    auto o = rig.ops();
     const auto folder = rig.dir.path() / "rec" / "2024-03-03_1000";
     std::filesystem::create_directories(folder);
     JSON transcript = JSON::array();
     for (int n = 1; n <= 3; ++n)
-        transcript.push_back(JSON(Sentence(n, SourceLanguage::de(), "Wir singen mit Zebaoth und Zebaoth")));
+        transcript.push_back(JSON(Sentence(n, SourceLanguage::de(), "Wir singen mit Zebaoth")));
     std::ofstream(folder / "transcript.json") << transcript.dump();
     rig.run(rig.mock->start());
 
-    const auto answer = rig.run(o.glossarySuggestions(0, 0));
+    // Counts below 2 count as 2; no fewer than one recording is read.
+    const auto answer = JSON::parse(rig.run(glossarySuggestionsOf(*rig.mock, 0, 0, &unknownWords)));
     EXPECT_EQ(answer["sessions"], (JSON{"aktuell", "2024-03-03_1000"}));
     EXPECT_EQ(answer["sentences"], 3);
+    EXPECT_EQ(answer["terms"].size(), 2u);
+    // At equal counts the word that sorts last comes first: a lower-case initial before a capital.
+    EXPECT_EQ(answer["terms"][0]["word"], "singen");
     EXPECT_EQ(answer["hint"], GlossarySuggester::hintText);
+
+    CannedSuggestions canned;
+    APIOperations viaCanned(canned, rig.shared);
+    EXPECT_EQ(rig.run(viaCanned.glossarySuggestions(3, 7))["sentences"], 4);
+    EXPECT_EQ(canned.asked, (std::pair<std::int64_t, std::int64_t>{3, 7}));
     // A session that offers no suggestions says so.
     FakeLiveSessionController without;
     APIOperations other(without, rig.shared);

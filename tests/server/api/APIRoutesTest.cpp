@@ -239,7 +239,8 @@ TEST(APIRoutesTest, RunningOrderRoundTripsThroughTheMockSession)
 
     const JSON read = JSON::parse(test::get(port, "/api/v1/ablauf", {bearer("r")}).body);
     EXPECT_EQ(read["titel"], "Sonntag");
-    EXPECT_EQ(read["eintraege"][2], (JSON{{"art", "name"}, {"id", "p"}, {"name", "Anna Meier"}, {"rolle", "Lektorin"}}));
+    EXPECT_EQ(read["eintraege"][2],
+              (JSON{{"art", "name"}, {"id", "p"}, {"name", "Anna Meier"}, {"rolle", "Lektorin"}}));
     EXPECT_EQ(read["gezeigt"], (JSON{"l1"}));
     EXPECT_EQ(read["warnungen"], view["warnungen"]);
 }
