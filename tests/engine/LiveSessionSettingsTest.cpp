@@ -157,7 +157,7 @@ TEST(LiveSessionSettings, HintsAndGlossary)
 TEST(LiveSessionSettings, RunningOrderIsStoredBesideTheSettingsAndShown)
 {
     IdleService s;
-    writeText(s.dir / "ablauf.json", "{kaputt");
+    test::writeText(s.dir / "ablauf.json", "{kaputt");
     s.setUp(fixedSource);
     Ablauf read;
     s.await([&]() -> boost::asio::awaitable<void> { read = co_await s.session->ablauf(); });
