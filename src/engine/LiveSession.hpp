@@ -39,6 +39,7 @@
 #include <boost/asio/ts/netfwd.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "core/ablauf/AblaufStore.hpp"
 #include "core/bible/BibleReference.hpp"
 #include "core/bible/BibleStore.hpp"
 #include "core/control/BibleController.hpp"
@@ -296,6 +297,16 @@ public:
     // Bibles (LiveSessionBibles.cpp).
     Task<Bytes> biblesJSON() override;
     Task<Bytes> importBible(std::string language, Bytes data) override;
+
+    // The running order (LiveSessionAblauf.cpp), in ablauf.json beside the settings, and the
+    // glossary suggestions from this session and the recordings.
+    Task<Ablauf> ablauf() override;
+    Task<AblaufGesetzt> setAblauf(Bytes json) override;
+    Task<std::vector<std::string>> ablaufGezeigt(std::string id, std::optional<std::string> teil,
+                                                 std::optional<double> t) override;
+    Task<std::vector<std::string>> ablaufGezeigtListe() override;
+    Task<std::vector<std::string>> ablaufWarnungen() override;
+    Task<Bytes> glossarySuggestions(std::int64_t sessions, std::int64_t minCount) override;
 
     // The online tunnel, made by prepare() when the configuration allows it; none before.
     const OnlineTunnelPtr& onlineTunnel() const { return control_.onlineTunnel; }
@@ -1018,6 +1029,14 @@ private:
     AccountState accounts_;
     InterfaceRuntime ifRuntime_;
     SpeakerState speakers_;
+    // The running order (LiveSessionAblauf.cpp): its store, opened on first use, and the
+    // entries shown on screen in this run, in the order first shown.
+    struct AblaufState {
+        std::optional<AblaufStore> store;
+        std::vector<std::string> gezeigt;
+    };
+    AblaufState ablauf_;
+    AblaufStore& ablaufStore();
 };
 
 } // namespace kelvane

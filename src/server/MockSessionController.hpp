@@ -124,6 +124,13 @@ public:
     Task<std::optional<TestFileMedia>> testFileMedia(std::string id) override;
     Task<VorausschauPause> vorausschauPause() override;
     Task<VorausschauPause> setVorausschauPause(bool paused, std::optional<std::string> von) override;
+    Task<Ablauf> ablauf() override;
+    Task<AblaufGesetzt> setAblauf(Bytes json) override;
+    Task<std::vector<std::string>> ablaufGezeigt(std::string id, std::optional<std::string> teil,
+                                                 std::optional<double> t) override;
+    Task<std::vector<std::string>> ablaufGezeigtListe() override;
+    Task<std::vector<std::string>> ablaufWarnungen() override;
+    Task<Bytes> glossarySuggestions(std::int64_t sessions, std::int64_t minCount) override;
 
     // "Beispielsatz Nummer <n> für die Übersetzung."
     static std::string exampleText(std::int64_t n);
@@ -181,6 +188,10 @@ private:
     VorausschauPause kiPause_;
     bool sourceAuto_ = true;
     PlaylistMapping mapping_;
+    // In memory only: the running order, its warnings and the marks of what was shown.
+    Ablauf ablaufData_;
+    std::vector<std::string> ablaufWarnungenListe_;
+    std::vector<std::string> gezeigtListe_;
 };
 
 using MockSessionControllerPtr = std::shared_ptr<MockSessionController>;

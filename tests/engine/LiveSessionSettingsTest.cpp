@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings/AdminSettings.hpp"
+#include "core/util/AtomicFile.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 
@@ -151,6 +152,47 @@ TEST(LiveSessionSettings, HintsAndGlossary)
     s.await([&]() -> boost::asio::awaitable<void> { read = co_await s.session->glossary(); });
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].term, "Abendmahl");
+}
+
+TEST(LiveSessionSettings, RunningOrderIsStoredBesideTheSettingsAndShown)
+{
+    IdleService s;
+    test::writeText(s.dir / "ablauf.json", "{kaputt");
+    s.setUp(fixedSource);
+    Ablauf read;
+    s.await([&]() -> boost::asio::awaitable<void> { read = co_await s.session->ablauf(); });
+    EXPECT_EQ(read, Ablauf{});
+    EXPECT_EQ(count(s.logMessages(), "Ablauf nicht lesbar, beiseitegelegt als ablauf.json.unlesbar-"), 1);
+
+    LiveSessionController::AblaufGesetzt set;
+    s.await([&]() -> boost::asio::awaitable<void> {
+        set = co_await s.session->setAblauf(R"([{"art":"vers","id":"l","stelle":"Lied 5","teile":["a"]},
+            {"art":"vers","id":"m","stelle":"Markus 1,1"},{"art":"name","id":"p","name":"Anna"}])");
+    });
+    EXPECT_EQ(set.warnungen, std::vector<std::string>{"Eintrag 1: Stelle „Lied 5“ nicht erkannt"});
+    EXPECT_TRUE(s.logged("Ablauf übernommen: 2 Verse, 1 Namen, 3 Einträge, 1 Warnungen"));
+    EXPECT_EQ(json::parse(*readFile(s.dir / "ablauf.json")).get<Ablauf>(), set.ablauf);
+
+    const auto refusal = [&](std::string id, std::optional<std::string> teil) {
+        try {
+            s.await([&]() -> boost::asio::awaitable<void> { co_await s.session->ablaufGezeigt(id, teil, 1.0); });
+        } catch (const ControllerError& e) {
+            return e.text();
+        }
+        return std::string();
+    };
+    EXPECT_EQ(refusal("x", std::nullopt), "Kennung nicht im Ablauf");
+    EXPECT_EQ(refusal("l", std::string("b")), "Teil nicht im Ablauf");
+    EXPECT_EQ(refusal("l", std::string("a")), "");
+    EXPECT_EQ(refusal("a", std::nullopt), "");
+    EXPECT_TRUE(s.logged("Ablauf: Binde gezeigt (1 gezeigt)"));
+    std::vector<std::string> shown, warnings;
+    s.await([&]() -> boost::asio::awaitable<void> {
+        shown = co_await s.session->ablaufGezeigtListe();
+        warnings = co_await s.session->ablaufWarnungen();
+    });
+    EXPECT_EQ(shown, std::vector<std::string>{"a"});
+    EXPECT_EQ(warnings, set.warnungen);
 }
 
 TEST(LiveSessionSettings, AnInputChangeOutsideAServiceReopensARunningMonitor)

@@ -2,13 +2,15 @@
 
 // The running order of a service as the operator or a planning tool hands it over: a list of
 // entries (Bible readings, people, announcements), each possibly split into parts with a
-// passage of their own. The session that keeps it (and its parser) lives in the session; here
-// is what the API reads of it.
+// passage and wording of their own. The import (`parse`) is strict and all-or-nothing; the
+// stored form (`to_json`/`from_json`) is what ablauf.json, the API and the prompts show.
 
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/ablauf/AblaufArt.hpp"
@@ -18,21 +20,30 @@
 namespace kelvane {
 
 struct Ablauf {
+    using Art = AblaufArt;
+
+    static constexpr std::size_t maxEntries = 300;
+    static constexpr std::size_t maxIDLength = 80;
+
     struct Teil {
         std::string id;
         std::optional<std::string> stelle;
-        std::optional<std::string> titel;
+        std::optional<std::string> text;
         bool operator==(const Teil&) const = default;
     };
     struct Eintrag {
         std::string id;
         AblaufArt art = AblaufArt::vers;
         std::optional<std::string> stelle;
-        std::vector<Teil> teile;
+        // Absent and empty differ: an import that gave an empty list keeps it.
+        std::optional<std::vector<Teil>> teile;
         std::optional<std::string> name;
         std::optional<std::string> rolle;
         std::optional<std::string> titel;
         std::optional<std::string> text;
+
+        // The first Bible reference in `stelle`, normalized; none without one.
+        std::optional<BibleReference> reference() const;
         bool operator==(const Eintrag&) const = default;
     };
     // One Bible place of the order: the entry, the part when it belongs to one.
@@ -40,8 +51,9 @@ struct Ablauf {
         std::string eintrag;
         std::optional<std::string> teil;
         BibleReference reference;
+        bool operator==(const Stelle&) const = default;
     };
-    // The parser's refusal, with its German text.
+    // The import's refusal, with its German text.
     class Fehler : public std::runtime_error {
     public:
         explicit Fehler(std::string text) : std::runtime_error(text), text_(std::move(text)) {}
@@ -50,26 +62,48 @@ struct Ablauf {
     private:
         std::string text_;
     };
+    struct Parsed;
 
     std::optional<std::string> titel;
     std::vector<Eintrag> eintraege;
     // Seconds since 1970.
     std::optional<double> geaendert;
 
+    // The import of a running order from JSON bytes: the new order (geaendert = now) and its
+    // warnings, or Fehler with the first problem found.
+    static Parsed parse(std::string_view json, double now);
+    // Comparison form: ß as ss, case and diacritics folded, words of letters and digits joined
+    // by single spaces ("Jesus' Gebet – Teil 2!" -> "jesus gebet teil 2").
+    static std::string fold(std::string_view text);
+
+    bool isEmpty() const { return eintraege.empty(); }
+    std::vector<Eintrag> verse() const;
+    std::vector<Eintrag> namen() const;
+    std::vector<Eintrag> ansagen() const;
+    // Verse entries whose passage names no recognisable reference, as the import warns.
+    std::vector<std::string> stellenWarnungen() const;
     // The places of the entries of kind vers and of their parts, in order; a text that names
     // no passage gives none.
     std::vector<Stelle> stellen() const;
-    std::int64_t verse() const;
-    std::int64_t namen() const;
+    // The entry with this id, else the entry owning a part with this id.
+    const Eintrag* eintrag(std::string_view id) const;
+    // The passage of an entry or of one of its parts (see the rules in the source).
+    std::optional<std::string> stelle(std::string_view id, const std::optional<std::string>& teil) const;
+    std::optional<std::string> name(std::string_view id) const;
 
     bool operator==(const Ablauf&) const = default;
+};
+
+struct Ablauf::Parsed {
+    Ablauf ablauf;
+    std::vector<std::string> warnungen;
 };
 
 void to_json(JSON& j, const Ablauf::Teil& v);
 void from_json(const JSON& j, Ablauf::Teil& v);
 void to_json(JSON& j, const Ablauf::Eintrag& v);
 void from_json(const JSON& j, Ablauf::Eintrag& v);
-// "titel", "eintraege", "geaendert"; optional keys left out.
+// "titel", "eintraege", "geaendert"; optional keys left out; "eintraege" required when read.
 void to_json(JSON& j, const Ablauf& v);
 void from_json(const JSON& j, Ablauf& v);
 

@@ -253,4 +253,10 @@ Task<std::vector<std::string>> LiveSessionController::ablaufGezeigt(std::string,
 Task<std::vector<std::string>> LiveSessionController::ablaufGezeigtListe() { co_return std::vector<std::string>{}; }
 Task<std::vector<std::string>> LiveSessionController::ablaufWarnungen() { co_return std::vector<std::string>{}; }
 
+Task<Bytes> LiveSessionController::glossarySuggestions(std::int64_t, std::int64_t)
+{
+    throw unavailable("Glossar-Vorschläge nicht verfügbar");
+    co_return Bytes{};
+}
+
 } // namespace kelvane

@@ -212,6 +212,12 @@ public:
     // The entries shown on screen, as the cue coordinator keeps them.
     virtual Task<std::vector<std::string>> ablaufGezeigtListe();
     virtual Task<std::vector<std::string>> ablaufWarnungen();
+
+    // ---- glossary suggestions ----
+    // Proposed glossary entries (names, terms, mishearings) from the running session and the
+    // newest `sessions` recordings, as one JSON object; minCount is the fewest occurrences of a
+    // name or term. Both are clamped by the implementation.
+    virtual Task<Bytes> glossarySuggestions(std::int64_t sessions, std::int64_t minCount);
 };
 
 using LiveSessionControllerPtr = std::shared_ptr<LiveSessionController>;

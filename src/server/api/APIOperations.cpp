@@ -454,12 +454,12 @@ APIOperations::Task<JSON> APIOperations::ablauf()
 {
     const Ablauf order = co_await controller_.ablauf();
     JSON out = encodedObject(order);
-    out["verse"] = order.verse();
+    out["verse"] = order.verse().size();
     const auto shown = co_await controller_.ablaufGezeigtListe();
     const auto warnings = co_await controller_.ablaufWarnungen();
     out["gezeigt"] = shown;
     out["warnungen"] = warnings;
-    out["namen"] = order.namen();
+    out["namen"] = order.namen().size();
     JSON stellen = JSON::array();
     for (const auto& s : order.stellen()) {
         JSON item{{"id", s.eintrag}, {"stelle", s.reference.description()}};
@@ -475,6 +475,17 @@ APIOperations::Task<JSON> APIOperations::ablauf()
                                   {"model", info.lookahead->model},
                                   {"pausiert", info.lookahead->pausiert}};
     co_return out;
+}
+
+APIOperations::Task<JSON> APIOperations::glossarySuggestions(std::int64_t sessions, std::int64_t minCount)
+{
+    std::string answer;
+    try {
+        answer = co_await controller_.glossarySuggestions(sessions, minCount);
+    } catch (const ControllerError& e) {
+        throw APIError::badRequest(e.text());
+    }
+    co_return objectOf(answer);
 }
 
 APIOperations::Task<JSON> APIOperations::vorausschau()
@@ -560,6 +571,8 @@ APIOperations::Task<JSON> APIOperations::cues(std::int64_t limit, std::optional<
 
 APIOperations::Task<JSON> APIOperations::setAblauf(std::string body)
 {
+    // The parser of the running order sees no body nested beyond the API's limit.
+    if (!APIFormat::parse(body)) throw APIError::badRequest("kein gültiges JSON");
     LiveSessionController::AblaufGesetzt result;
     try {
         std::function<Task<LiveSessionController::AblaufGesetzt>()> change =

@@ -68,6 +68,18 @@ asio::awaitable<void> historyWriteHints(ControllerPtr c, std::string state)
     co_await c->setHints(std::move(hints));
 }
 
+asio::awaitable<Bytes> historyReadAblauf(ControllerPtr c)
+{
+    const auto order = co_await c->ablauf();
+    if (auto bytes = historyEncoded(order)) co_return bytes;
+    co_return VerlaufJSON::daten(JSON::object());
+}
+
+asio::awaitable<void> historyWriteAblauf(ControllerPtr c, std::string state)
+{
+    co_await c->setAblauf(std::move(state));
+}
+
 asio::awaitable<Bytes> historyReadSpeakers(ControllerPtr c) { co_return co_await c->speakerCardsJSON(); }
 
 asio::awaitable<Bytes> historyReadMapping(ControllerPtr c)
@@ -281,8 +293,9 @@ std::vector<VerlaufBereich> VerlaufBereiche::fuer(LiveSessionControllerPtr c)
         "sprecher", "Sprecherkarten", speakerList(), [c] { return historyReadSpeakers(c); },
         [c](std::string s) { return sprecherkartenSchreiben(c, std::move(s)); },
         [](const VerlaufAenderung& a) { return listeBeschreiben(a, "Sprecherkarte", "Sprecherkarten", "name"); }});
-    areas.push_back(VerlaufBereich{"ablauf", "Ablauf", VerlaufGanz{}, historyReadsNothing(),
-                                   historyWritesNothing("Ablauf"), &VerlaufBereiche::ablaufBeschreiben});
+    areas.push_back(VerlaufBereich{"ablauf", "Ablauf", VerlaufGanz{}, [c] { return historyReadAblauf(c); },
+                                   [c](std::string s) { return historyWriteAblauf(c, std::move(s)); },
+                                   &VerlaufBereiche::ablaufBeschreiben});
     areas.push_back(VerlaufBereich{"training", "Training", trainingList(), historyReadsNothing(),
                                    historyWritesNothing("Training"), &VerlaufBereiche::trainingBeschreiben});
     areas.push_back(VerlaufBereich{"zuordnung", "ProPresenter-Zuordnung", VerlaufGanz{},

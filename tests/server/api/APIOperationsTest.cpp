@@ -9,7 +9,9 @@
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
+#include "fakes/FakeLiveSessionController.hpp"
 #include "fakes/ManualClock.hpp"
+#include "server/GlossarySuggestions.hpp"
 #include "server/MockSessionController.hpp"
 #include "server/api/APIFormat.hpp"
 #include "server/history/VerlaufBereiche.hpp"
@@ -252,8 +254,7 @@ TEST(APIOperationsTest, SessionActionsSpeakerModeAndRunningOrder)
     EXPECT_NE(rig.refusal([](APIOperations& op) { return op.setSpeakerMode("auto"); }), "");
     EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.ablaufGezeigt(R"({"id":"  "})"); }), "400 id fehlt");
     EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.ablaufGezeigt(R"({"id":7})"); }),
-              "400 Ablauf nicht verfügbar");
-    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.setAblauf("{}"); }), "400 Ablauf nicht verfügbar");
+              "400 Kennung nicht im Ablauf");
     EXPECT_EQ(rig.historySteps(), 0);
     EXPECT_EQ(APIOperations::idText(JSON{{"id", 7}}, "id"), "7");
     EXPECT_EQ(APIOperations::idText(JSON{{"id", " a "}}, "id"), "a");
@@ -268,6 +269,109 @@ TEST(APIOperationsTest, SessionActionsSpeakerModeAndRunningOrder)
     EXPECT_EQ(paused["pausiert"], true);
     EXPECT_EQ(paused["enabled"], false);
     EXPECT_EQ(paused["model"], "");
+}
+
+TEST(APIOperationsTest, RunningOrderIsSetShownAndUndone)
+{
+    Rig rig;
+    auto o = rig.ops();
+    const struct {
+        std::string body;
+        const char* refusal;
+    } refused[] = {
+        {"kein JSON", "400 kein gültiges JSON"},
+        {std::string(200, '[') + std::string(200, ']'), "400 kein gültiges JSON"},
+        {R"({"eintraege":5})", "400 eintraege muss eine Liste sein"},
+        {R"([{"art":"vers","id":"a"}])", "400 Eintrag 1: Vers braucht stelle"},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(rig.refusal([&c](APIOperations& op) { return op.setAblauf(c.body); }), c.refusal) << c.body;
+    EXPECT_EQ(rig.historySteps(), 0);
+    EXPECT_FALSE(rig.logged("API: Ablauf gesetzt"));
+
+    const auto view = rig.run(o.setAblauf(R"({"titel":"Sonntag","eintraege":[
+        {"art":"vers","id":"l","stelle":"Johannes 3,16","teile":[{"id":7,"stelle":"Johannes 3,17"}]},
+        {"art":"vers","id":"v","stelle":"Lied 5"},
+        {"art":"name","id":"p","name":"Anna Meier"}]})"));
+    EXPECT_EQ(view["titel"], "Sonntag");
+    EXPECT_EQ(view["geaendert"], 1000.0);
+    EXPECT_EQ(view["verse"], 2);
+    EXPECT_EQ(view["namen"], 1);
+    EXPECT_EQ(view["warnungen"], (JSON{"Eintrag 2: Stelle „Lied 5“ nicht erkannt"}));
+    ASSERT_EQ(view["stellen"].size(), 2u);
+    EXPECT_EQ(view["stellen"][1]["teil"], "7");
+    EXPECT_FALSE(view["stellen"][0].contains("teil"));
+    EXPECT_EQ(rig.historySteps(), 1);
+    EXPECT_TRUE(rig.logged("API: Ablauf gesetzt"));
+    EXPECT_TRUE(rig.logged("Ablauf übernommen: 3 Einträge"));
+    {
+        std::lock_guard lock(rig.shared.monitor.mutex);
+        EXPECT_EQ(rig.shared.monitor.ablaufEintraege, 3);
+        EXPECT_EQ(rig.shared.monitor.ablaufWarnungen.size(), 1u);
+    }
+
+    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.ablaufGezeigt(R"({"id":"x"})"); }),
+              "400 Kennung nicht im Ablauf");
+    EXPECT_EQ(rig.run(o.ablaufGezeigt(R"({"id":7})"))["gezeigt"], (JSON{"7"}));
+    EXPECT_EQ(rig.run(o.ablaufGezeigt(R"({"id":"l","teil":7})"))["gezeigt"], (JSON{"7"}));
+    EXPECT_EQ(rig.run(o.ablaufGezeigt(R"({"id":"p","t":12.5})"))["gezeigt"], (JSON{"7", "p"}));
+    EXPECT_EQ(rig.run(o.ablauf())["gezeigt"], (JSON{"7", "p"}));
+
+    // The history brings the order before back, as a whole.
+    rig.run(o.setAblauf(R"([{"art":"ansage","id":"a","titel":"Kollekte"}])"));
+    EXPECT_EQ(rig.run(o.ablauf())["eintraege"].size(), 1u);
+    rig.run(rig.shared.verlauf->rueckgaengig());
+    const auto back = rig.run(o.ablauf());
+    EXPECT_EQ(back["eintraege"].size(), 3u);
+    EXPECT_EQ(back["titel"], "Sonntag");
+}
+
+GlossarySuggester unknownWords(std::int64_t minCount, std::int64_t limit)
+{
+    return GlossarySuggester{[](const std::string&) { return GlossarySuggester::Knowledge::unknown; },
+                             [](const std::string&) { return std::vector<std::string>{}; }, minCount, limit};
+}
+
+// A session whose suggestions are canned, so the operation is seen apart from the suggester.
+class CannedSuggestions : public FakeLiveSessionController {
+public:
+    std::pair<std::int64_t, std::int64_t> asked;
+    Task<Bytes> glossarySuggestions(std::int64_t sessions, std::int64_t minCount) override
+    {
+        asked = {sessions, minCount};
+        co_return R"({"hint":"h","names":[],"sentences":4})";
+    }
+};
+
+TEST(APIOperationsTest, GlossarySuggestionsComeFromTheSessionAndTheRecordings)
+{
+    Rig rig;
+    const auto folder = rig.dir.path() / "rec" / "2024-03-03_1000";
+    std::filesystem::create_directories(folder);
+    JSON transcript = JSON::array();
+    for (int n = 1; n <= 3; ++n)
+        transcript.push_back(JSON(Sentence(n, SourceLanguage::de(), "Wir singen mit Zebaoth")));
+    std::ofstream(folder / "transcript.json") << transcript.dump();
+    rig.run(rig.mock->start());
+
+    // Counts below 2 count as 2; no fewer than one recording is read.
+    const auto answer = JSON::parse(rig.run(glossarySuggestionsOf(*rig.mock, 0, 0, &unknownWords)));
+    EXPECT_EQ(answer["sessions"], (JSON{"aktuell", "2024-03-03_1000"}));
+    EXPECT_EQ(answer["sentences"], 3);
+    EXPECT_EQ(answer["terms"].size(), 2u);
+    // At equal counts the word that sorts last comes first: a lower-case initial before a capital.
+    EXPECT_EQ(answer["terms"][0]["word"], "singen");
+    EXPECT_EQ(answer["hint"], GlossarySuggester::hintText);
+
+    CannedSuggestions canned;
+    APIOperations viaCanned(canned, rig.shared);
+    EXPECT_EQ(rig.run(viaCanned.glossarySuggestions(3, 7))["sentences"], 4);
+    EXPECT_EQ(canned.asked, (std::pair<std::int64_t, std::int64_t>{3, 7}));
+    // A session that offers no suggestions says so.
+    FakeLiveSessionController without;
+    APIOperations other(without, rig.shared);
+    EXPECT_EQ(rig.refusal([&](APIOperations&) { return other.glossarySuggestions(1, 2); }),
+              "400 Glossar-Vorschläge nicht verfügbar");
 }
 
 TEST(APIOperationsTest, TranscriptsSearchAndSessions)

@@ -11,10 +11,12 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/write.hpp>
 #include <gtest/gtest.h>
 
 #include "core/util/BundledResources.hpp"
+#include "server/MockSessionController.hpp"
 #include "server/ServerHarness.hpp"
 #include "server/api/APIOperations.hpp"
 
@@ -196,6 +198,51 @@ TEST(APIRoutesTest, QueryIntegersFallBackToTheDefault)
         EXPECT_EQ(count(fallback), 30u) << fallback;
     EXPECT_EQ(count("%2B7"), 7u);
     EXPECT_EQ(count("-3"), 1u);
+}
+
+// The routes against the mock session, which keeps a running order.
+struct MockAPIServer {
+    boost::asio::thread_pool pool{1};
+    MockSessionControllerPtr mock = [this] {
+        MockSessionController::Config config;
+        config.sentenceInterval = 3600s;
+        config.tokenRead = "r";
+        config.tokenTechnik = "t";
+        config.tokenAdmin = "a";
+        return MockSessionController::create(pool.get_executor(), config);
+    }();
+    test::RunningServer rs{test::RunningServer::Setup{[m = mock](LiveServerConfig& c) { c.controller = m; }, nullptr}};
+};
+
+TEST(APIRoutesTest, RunningOrderRoundTripsThroughTheMockSession)
+{
+    MockAPIServer api;
+    const int port = api.rs.port;
+    const std::string order = R"({"titel":"Sonntag","eintraege":[
+        {"art":"vers","id":"l","stelle":"Psalm 23","teile":[{"id":"l1","stelle":"Psalm 23,1-3"}]},
+        {"art":"vers","id":"v","stelle":"Lied 5"},
+        {"art":"name","id":"p","name":"Anna Meier","rolle":"Lektorin"}]})";
+    const auto set = test::put(port, "/api/v1/ablauf", order, {bearer("t")});
+    ASSERT_EQ(set.status, 200) << set.body;
+    const JSON view = JSON::parse(set.body);
+    EXPECT_EQ(view["eintraege"].size(), 3u);
+    EXPECT_EQ(view["warnungen"], (JSON{"Eintrag 2: Stelle „Lied 5“ nicht erkannt"}));
+    EXPECT_EQ(view["stellen"].size(), 2u);
+
+    const auto refused = test::put(port, "/api/v1/ablauf", R"([{"art":"lied","id":"x"}])", {bearer("t")});
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(errorMessage(refused), "Eintrag 1: art muss vers, name oder ansage sein");
+    EXPECT_EQ(errorMessage(test::post(port, "/api/v1/ablauf/gezeigt", R"({"id":"z"})", {bearer("t")})),
+              "Kennung nicht im Ablauf");
+    const auto shown = test::post(port, "/api/v1/ablauf/gezeigt", R"({"id":"l","teil":"l1"})", {bearer("t")});
+    EXPECT_EQ(JSON::parse(shown.body), (JSON{{"ok", true}, {"gezeigt", {"l1"}}}));
+
+    const JSON read = JSON::parse(test::get(port, "/api/v1/ablauf", {bearer("r")}).body);
+    EXPECT_EQ(read["titel"], "Sonntag");
+    EXPECT_EQ(read["eintraege"][2],
+              (JSON{{"art", "name"}, {"id", "p"}, {"name", "Anna Meier"}, {"rolle", "Lektorin"}}));
+    EXPECT_EQ(read["gezeigt"], (JSON{"l1"}));
+    EXPECT_EQ(read["warnungen"], view["warnungen"]);
 }
 
 TEST(APIRoutesTest, TheDocumentNamesEveryRouteOfTheGroup)

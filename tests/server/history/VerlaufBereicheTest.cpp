@@ -96,8 +96,10 @@ TEST_F(HistoryAreas, ReadersOfTheSmallerAreas)
     ASSERT_EQ(entries().size(), 1u);
     EXPECT_EQ(entries()[0].was, "Ausgang zum Interface");
 
-    // Running order, training and connected apps have no owner here: nothing is recorded.
-    for (const char* area : {"ablauf", "training", "apps"})
+    // The running order is read in its stored form; training and connected apps have no owner
+    // here: nothing is recorded.
+    EXPECT_EQ(loop.run(verlauf->bereich("ablauf")->lesen()), std::optional<std::string>(R"({"eintraege":[]})"));
+    for (const char* area : {"training", "apps"})
         EXPECT_EQ(loop.run(verlauf->bereich(area)->lesen()), std::nullopt) << area;
     EXPECT_EQ(loop.run(verlauf->bereich("zuordnung")->lesen()), std::optional<std::string>(R"({"entries":[]})"));
 }

@@ -1,0 +1,36 @@
+#include "server/GlossarySuggestions.hpp"
+
+#include <algorithm>
+
+#include "core/util/OffThread.hpp"
+#include "server/RecordingArchive.hpp"
+
+namespace kelvane {
+
+boost::asio::awaitable<std::string> glossarySuggestionsOf(LiveSessionController& session, std::int64_t sessions,
+                                                          std::int64_t minCount, GlossarySuggesterMaker make)
+{
+    std::vector<GlossarySuggester::Transcript> transcripts;
+    const SessionInfo info = co_await session.status();
+    if (info.live) {
+        auto live = co_await session.sentences(0, 5000);
+        transcripts.emplace_back("aktuell", std::move(live));
+    }
+    const auto folder = co_await session.recordingsFolder();
+    auto glossary = co_await session.glossary();
+    const std::int64_t archived = std::clamp<std::int64_t>(sessions, 1, 50);
+    const std::int64_t fewest = std::clamp<std::int64_t>(minCount, 2, 50);
+    // Named, not a temporary inside the co_await: the compiler destroys such a temporary twice.
+    auto step = [transcripts = std::move(transcripts), folder, glossary = std::move(glossary), archived, fewest,
+                 make]() mutable {
+        if (folder) {
+            const RecordingArchive archive{*folder};
+            for (const auto& entry : archive.entries(archived))
+                transcripts.emplace_back(entry.id, archive.transcript(entry.id));
+        }
+        return json::dump(make(fewest, 25).suggest(transcripts, glossary));
+    };
+    co_return co_await offThread(std::move(step));
+}
+
+} // namespace kelvane

@@ -1,0 +1,213 @@
+#include "core/ablauf/Ablauf.hpp"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/ablauf/AblaufStore.hpp"
+#include "core/util/AtomicFile.hpp"
+#include "support/TestSupport.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+std::string refusalOf(const std::string& json)
+{
+    try {
+        Ablauf::parse(json, 1);
+    } catch (const Ablauf::Fehler& e) {
+        return e.text();
+    }
+    return {};
+}
+
+std::string entries(int n, const std::string& entry)
+{
+    std::string out = "[";
+    for (int i = 0; i < n; ++i) out += (i ? "," : "") + entry;
+    return out + "]";
+}
+
+TEST(AblaufTest, ImportRefusesWithTheFirstProblemFound)
+{
+    const std::string id81(81, 'x');
+    const struct {
+        std::string json;
+        std::string refusal;
+    } cases[] = {
+        {"\"text\"", "kein gültiges JSON"},
+        {"7", "kein gültiges JSON"},
+        {"{", "kein gültiges JSON"},
+        {R"({"eintraege":null})", "eintraege muss eine Liste sein"},
+        {R"({"einträge":{}})", "eintraege muss eine Liste sein"},
+        {entries(301, "5"), "höchstens 300 Einträge"},
+        {"[5]", "Eintrag 1: kein Objekt"},
+        {"[{}]", "Eintrag 1: art muss vers, name oder ansage sein"},
+        {R"([{"art":" vers","id":"a","stelle":"Joh 3,16"}])", "Eintrag 1: art muss vers, name oder ansage sein"},
+        {R"([{"art":"ansage"}])", "Eintrag 1: id fehlt"},
+        {R"([{"art":"ansage","id":1.5}])", "Eintrag 1: id fehlt"},
+        {R"([{"art":"ansage","id":"  "}])", "Eintrag 1: id leer oder zu lang"},
+        {R"([{"art":"ansage","id":")" + id81 + R"("}])", "Eintrag 1: id leer oder zu lang"},
+        {R"([{"art":"ansage","id":"a"},{"art":"ansage","id":" a "}])", "Eintrag 2: id „a“ doppelt"},
+        {R"([{"art":"ansage","id":"a","teile":["p"]},{"art":"ansage","id":"p"}])", "Eintrag 2: id „p“ doppelt"},
+        {R"([{"art":"ansage","id":"a","teile":null}])", "Eintrag 1: teile muss eine Liste sein (höchstens 30)"},
+        {R"([{"art":"ansage","id":"a","teile":)" + entries(31, "\"t\"") + "}]",
+         "Eintrag 1: teile muss eine Liste sein (höchstens 30)"},
+        {R"([{"art":"ansage","id":"a","teile":["p",true]}])", "Eintrag 1, Teil 2: kein Objekt"},
+        {R"([{"art":"ansage","id":"a","teile":[{"id":"a"}]}])", "Eintrag 1, Teil 1: id „a“ doppelt"},
+        {R"([{"art":"name","id":"a","name":"  "}])", "Eintrag 1: Name braucht name"},
+        {R"([{"art":"vers","id":"a"}])", "Eintrag 1: Vers braucht stelle"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(refusalOf(c.json), c.refusal) << c.json;
+}
+
+TEST(AblaufTest, ImportIsTolerantWhereTheFormAllows)
+{
+    EXPECT_EQ(Ablauf::parse("[]", 5).ablauf, (Ablauf{std::nullopt, {}, 5.0}));
+    EXPECT_EQ(Ablauf::parse("{}", 5).ablauf, (Ablauf{std::nullopt, {}, 5.0}));
+    EXPECT_EQ(Ablauf::parse(R"({"titel":""})", 5).ablauf.titel, "");
+    EXPECT_EQ(Ablauf::parse(R"({"titel":7})", 5).ablauf.titel, std::nullopt);
+    EXPECT_EQ(refusalOf(entries(300, R"({"art":"ansage","id":1})")), "Eintrag 2: id „1“ doppelt");
+
+    const auto parsed = Ablauf::parse(R"({"einträge":[
+        {"art":"Vers","id":" l1 ","stelle":"Johannes 3,16","teile":["t1",{"id":7,"stelle":"Joh 3,17","text":" Denn "}]},
+        {"art":"NAME","id":"N","name":")" +
+                                          std::string(200, 'n') + R"(","rolle":"   ","text":5},
+        {"art":"ansage","id":"n","teile":[]},
+        {"art":"vers","id":")" + std::string(80, 'v') +
+                                          R"(","stelle":"Lied 5"}]})",
+                                      9);
+    const auto& e = parsed.ablauf.eintraege;
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(e[0].art, AblaufArt::vers);
+    EXPECT_EQ(e[0].id, "l1");
+    ASSERT_TRUE(e[0].teile);
+    EXPECT_EQ((*e[0].teile)[0], (Ablauf::Teil{"t1", std::nullopt, std::nullopt}));
+    EXPECT_EQ((*e[0].teile)[1], (Ablauf::Teil{"7", "Joh 3,17", "Denn"}));
+    EXPECT_EQ(e[1].name, std::string(120, 'n'));
+    EXPECT_EQ(e[1].rolle, std::nullopt);
+    EXPECT_EQ(e[1].text, std::nullopt);
+    EXPECT_EQ(e[1].teile, std::nullopt);
+    EXPECT_EQ(e[2].teile, std::vector<Ablauf::Teil>{});
+    EXPECT_EQ(parsed.warnungen, std::vector<std::string>{"Eintrag 4: Stelle „Lied 5“ nicht erkannt"});
+    EXPECT_EQ(parsed.ablauf.stellenWarnungen(), parsed.warnungen);
+    EXPECT_EQ(parsed.ablauf.verse().size(), 2u);
+    EXPECT_EQ(parsed.ablauf.namen().size(), 1u);
+    EXPECT_EQ(parsed.ablauf.ansagen().size(), 1u);
+}
+
+TEST(AblaufTest, StoredFormRoundTripsAndLeavesOutWhatIsAbsent)
+{
+    const auto parsed = Ablauf::parse(R"({"titel":"Gottesdienst","eintraege":[
+        {"art":"name","id":"p","name":"Max Mustermann","rolle":"Pastor"},
+        {"art":"vers","id":"l","stelle":"Joh 3,16","teile":[{"id":"l2","text":"a/b"}]}]})",
+                                      1700000000.5);
+    const std::string stored = AblaufStore::encode(parsed.ablauf);
+    EXPECT_EQ(stored, R"({
+  "eintraege": [
+    {
+      "art": "name",
+      "id": "p",
+      "name": "Max Mustermann",
+      "rolle": "Pastor"
+    },
+    {
+      "art": "vers",
+      "id": "l",
+      "stelle": "Joh 3,16",
+      "teile": [
+        {
+          "id": "l2",
+          "text": "a/b"
+        }
+      ]
+    }
+  ],
+  "geaendert": 1700000000.5,
+  "titel": "Gottesdienst"
+})");
+    EXPECT_EQ(json::parse(stored).get<Ablauf>(), parsed.ablauf);
+    EXPECT_THROW(json::parse(R"({"titel":"x"})").get<Ablauf>(), DecodeError);
+    EXPECT_THROW(json::parse(R"({"eintraege":[{"art":"lied","id":"a"}]})").get<Ablauf>(), DecodeError);
+}
+
+TEST(AblaufTest, QueriesFindEntriesPartsAndPassages)
+{
+    const auto order = Ablauf::parse(R"([
+        {"art":"vers","id":"l","stelle":"Johannes 3,14-21","teile":[{"id":"a","stelle":"Johannes 3,16-17"},{"id":"b"}]},
+        {"art":"vers","id":"x","stelle":"kein Vers"},
+        {"art":"name","id":"p","name":"Anna"}])",
+                                     1)
+                           .ablauf;
+    const auto places = order.stellen();
+    ASSERT_EQ(places.size(), 2u);
+    EXPECT_EQ(places[0].eintrag, "l");
+    EXPECT_EQ(places[0].teil, std::nullopt);
+    EXPECT_EQ(places[1].teil, "a");
+    EXPECT_EQ(places[1].reference.matchedText, "");
+    EXPECT_EQ(order.eintrag("a")->id, "l");
+    EXPECT_EQ(order.eintrag("nichts"), nullptr);
+    EXPECT_EQ(order.stelle("l", std::string("b")), "Johannes 3,14-21");
+    EXPECT_EQ(order.stelle("a", std::nullopt), "Johannes 3,16-17");
+    EXPECT_EQ(order.stelle("b", std::nullopt), "Johannes 3,14-21");
+    EXPECT_EQ(order.name("p"), "Anna");
+    EXPECT_EQ(order.name("l"), std::nullopt);
+    ASSERT_TRUE(order.eintraege[0].reference());
+    EXPECT_EQ(order.eintraege[1].reference(), std::nullopt);
+}
+
+TEST(AblaufTest, FoldingKeepsWordsOfLettersAndDigits)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Jesus' Gebet – Teil 2!", "jesus gebet teil 2"},
+        {"Straße", "strasse"},
+        {"Ökumene", "okumene"},
+        {" . . ", ""},
+        {"  Café\n\tNoël  ", "cafe noel"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Ablauf::fold(c.in), c.out) << c.in;
+}
+
+TEST(AblaufStoreTest, LoadFallsBackToEmptyAndKeepsABrokenFileAside)
+{
+    test::TempDir dir;
+    const auto url = dir / "ablauf.json";
+    const struct {
+        std::optional<std::string> contents;
+        bool keptAside;
+    } cases[] = {{std::nullopt, false}, {"", false}, {R"({"titel":"ohne Liste"})", true}, {"{kaputt", true}};
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directories(dir.path());
+        if (c.contents) writeFileAtomically(url, *c.contents);
+        AblaufStore store(url);
+        store.load();
+        EXPECT_EQ(store.ablauf(), Ablauf{});
+        EXPECT_EQ(store.keptAside().has_value(), c.keptAside);
+        if (!c.keptAside) continue;
+        EXPECT_EQ(readFile(*store.keptAside()), c.contents);
+        const auto order = Ablauf::parse(R"([{"art":"ansage","id":"a"}])", 3).ablauf;
+        store.replace(order);
+        AblaufStore again(url);
+        again.load();
+        EXPECT_EQ(again.ablauf(), order);
+        EXPECT_EQ(readFile(*store.keptAside()), c.contents);
+    }
+}
+
+TEST(AblaufStoreTest, ReplaceKeepsTheOrderCurrentWhenTheWriteFails)
+{
+    test::TempDir dir;
+    writeFileAtomically(dir / "datei", "x");
+    AblaufStore store = AblaufStore::nextTo(dir / "datei" / "settings.json");
+    EXPECT_EQ(store.url(), dir / "datei" / "ablauf.json");
+    const auto order = Ablauf::parse(R"([{"art":"ansage","id":"a"}])", 3).ablauf;
+    EXPECT_THROW(store.replace(order), FileError);
+    EXPECT_EQ(store.ablauf(), order);
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane
