@@ -84,18 +84,23 @@ bool LiveServer::cookieMayAct(const Request& request)
     return from->host == to->host && from->port.value_or(defaultPort) == to->port.value_or(defaultPort);
 }
 
-asio::awaitable<LiveServer::ResolvedRole> LiveServer::resolveRole(const Request& request, const LiveRequestContext&)
+asio::awaitable<bool> LiveServer::isInternalRequest(const Request& request)
 {
+    // A present but wrong secret ends the check: the signature is then not looked at.
     if (auto intern = request.header("X-Kelvane-Intern")) {
         auto secret = access_.internSecret ? access_.internSecret() : std::nullopt;
-        if (secret && !secret->empty() && credentials::equalSecrets(*intern, *secret))
-            co_return resolved(Role::technik);
-    } else if (access_.hasCouplingSignature && access_.hasCouplingSignature(request)) {
-        if (request.method == HTTPMethod::get && access_.couplingSignatureValid) {
-            const bool valid = co_await access_.couplingSignatureValid(request);
-            if (valid) co_return resolved(Role::technik);
-        }
+        co_return secret && !secret->empty() && credentials::equalSecrets(*intern, *secret);
     }
+    if (!access_.hasCouplingSignature || !access_.hasCouplingSignature(request)) co_return false;
+    // Only a GET is signed over an empty body; any other signed request came past the hub.
+    if (request.method != HTTPMethod::get || !access_.couplingSignatureValid) co_return false;
+    co_return co_await access_.couplingSignatureValid(request);
+}
+
+asio::awaitable<LiveServer::ResolvedRole> LiveServer::resolveRole(const Request& request, const LiveRequestContext&)
+{
+    const bool internal = co_await isInternalRequest(request);
+    if (internal) co_return resolved(Role::technik);
     if (auto authorization = request.header("authorization")) {
         if (startsWithIgnoringCase(*authorization, "bearer ")) {
             std::string_view token = authorization->substr(7);

@@ -240,6 +240,7 @@ std::shared_ptr<Router> LiveServer::buildRouter()
     addRemoteRoutes(*router);
     addNetworkRoutes(*router);
     addSpeakerRoutes(*router);
+    addKontoSprecherRoutes(*router);
     addProPresenterRoutes(*router);
     addControlAdapterRoutes(*router);
     addFileRoutes(*router);

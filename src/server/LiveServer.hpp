@@ -120,6 +120,9 @@ public:
     // Set before run(); read-only while the server runs.
     AccessHooks& accessHooks() { return access_; }
 
+    // A request the coupling hub vouches for: the right internal header, or a GET with a valid
+    // coupling signature. Such a request acts for a sibling application, never as the admin.
+    boost::asio::awaitable<bool> isInternalRequest(const Request& request);
     boost::asio::awaitable<std::optional<Role>> role(const Request& request, const LiveRequestContext& context);
     // 401 "Anmeldung nötig" without a role, 403 "Rolle … nötig" with too low a role, 403 for a
     // login cookie that another site's page sent along.
@@ -139,6 +142,9 @@ public:
     // Whether a request that changes something or opens a socket may use the login cookie:
     // no Origin header, or one whose host and port are those of the Host header.
     static bool cookieMayAct(const Request& request);
+
+    // The service-key store of the key routes: the configuration's, else the process's.
+    std::shared_ptr<Dienste> dienste() const;
 
     // ---- login sessions ----
     SessionStore& sessions() { return *sessions_; }
@@ -204,6 +210,11 @@ public:
     void addTestFileMediaRoutes(Router& router);
     void addInterfaceRoutes(Router& router);
     void addVideoSpeakerRoutes(Router& router);
+    // The same two groups under the JSON API's prefix, registered by addAPIRoutes.
+    void addInterfaceAPIRoutes(Router::Group& api);
+    void addVideoSpeakerAPIRoutes(Router::Group& api);
+    // The account's speaker profiles, through the bridge the online-sending part installs.
+    void addKontoSprecherRoutes(Router& router);
     void addVoiceAndAudioRoutes(Router& router);
     void addRemoteRoutes(Router& router);
     void addNetworkRoutes(Router& router);

@@ -15,6 +15,8 @@
 
 namespace kelvane {
 
+class Dienste;
+
 // Threshold of the server's own log.
 enum class ServerLogLevel { trace, debug, info, notice, warning, error, critical };
 
@@ -64,6 +66,8 @@ struct LiveServerConfig {
     bool glasAdmin = false;
     // The change history of the settings areas; none: the server makes its own.
     VerlaufPtr verlauf;
+    // The service keys behind /api/v1/dienste; none: the process's store (Dienste::shared()).
+    std::shared_ptr<Dienste> dienste;
     // The show-control adapters; without them the control-adapter routes do not exist.
     ControlAdaptersPtr controlAdapters;
     // Awaited after the control-adapter settings were changed over the web; the engine

@@ -3,18 +3,26 @@
 #include <charconv>
 #include <cmath>
 
+#include "server/api/APIFormat.hpp"
+
 namespace kelvane {
+
+bool containsUnsafeCharacter(std::string_view text)
+{
+    for (unsigned char c : text) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '_' || c == '-';
+        if (!ok) return true;
+    }
+    return false;
+}
 
 bool isSafePathComponent(std::string_view text)
 {
     if (text.empty() || text.size() > 200) return false;
+    // Also rules out "." and "..".
     if (text.front() == '.') return false;
-    for (unsigned char c : text) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                        c == '_' || c == '-';
-        if (!ok) return false;
-    }
-    return true;
+    return !containsUnsafeCharacter(text);
 }
 
 std::optional<std::int64_t> decimalInteger(std::string_view text)
@@ -32,11 +40,13 @@ std::optional<std::int64_t> decimalInteger(std::string_view text)
 
 std::optional<JSON> jsonValue(std::string_view body, std::string_view key)
 {
-    JSON parsed = JSON::parse(body, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
-    auto it = parsed.find(key);
-    if (it == parsed.end()) return std::nullopt;
-    return *it;
+    // The API's parse: a body nested too deep or with a number beyond the double range is no
+    // JSON, so no field of it reaches a conversion.
+    auto parsed = APIFormat::parse(body);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    auto it = parsed->find(key);
+    if (it == parsed->end()) return std::nullopt;
+    return std::move(*it);
 }
 
 std::optional<std::string> jsonString(std::string_view body, std::string_view key)
@@ -49,8 +59,15 @@ std::optional<std::string> jsonString(std::string_view body, std::string_view ke
 std::optional<bool> jsonBool(std::string_view body, std::string_view key)
 {
     auto v = jsonValue(body, key);
-    if (!v || !v->is_boolean()) return std::nullopt;
-    return v->get<bool>();
+    if (!v) return std::nullopt;
+    if (v->is_boolean()) return v->get<bool>();
+    // Scripts often send 0 and 1 for a switch.
+    if (v->is_number()) {
+        const double d = v->get<double>();
+        if (d == 0) return false;
+        if (d == 1) return true;
+    }
+    return std::nullopt;
 }
 
 std::optional<double> jsonNumber(std::string_view body, std::string_view key)

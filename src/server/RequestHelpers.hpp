@@ -15,13 +15,17 @@ inline constexpr std::size_t smallBodyLimit = 1'048'576;
 
 // 1 to 200 bytes of ASCII letters, digits, ".", "_", "-"; not "." or ".."; no leading ".".
 bool isSafePathComponent(std::string_view text);
+// Whether any byte is outside ASCII letters, digits, ".", "_" and "-" (every byte of a
+// non-ASCII character counts).
+bool containsUnsafeCharacter(std::string_view text);
 
 // A decimal integer with at most one leading "+" or "-" and nothing else around it; none for
 // any other text and for values that do not fit 64 bits.
 std::optional<std::int64_t> decimalInteger(std::string_view text);
 
-// Members of a JSON object body; none when the body is no object, the key is missing or the
-// member has another type. Never throw.
+// Members of a JSON object body; none when the body is no object (also one nested deeper
+// than the API allows), the key is missing or the member has another type. A number 0 or 1
+// counts as a Boolean, a number never as a text. Never throw.
 std::optional<std::string> jsonString(std::string_view body, std::string_view key);
 std::optional<bool> jsonBool(std::string_view body, std::string_view key);
 // An integer member counts as a number.

@@ -861,10 +861,59 @@ public:
         co_return interfaceDocument_;
     }
 
+    // ---- speaker by picture ----
+    // The document holds the last settings object applied; a change is noted in opCalls()
+    // and fails with setOpFailure("setVideoSprecher", …).
+    Task<Bytes> videoSprecherJSON() override
+    {
+        std::lock_guard lock(mutex_);
+        co_return videoDocument_;
+    }
+    Task<Bytes> setVideoSprecher(Bytes json) override
+    {
+        scripted("setVideoSprecher", json, "");
+        std::lock_guard lock(mutex_);
+        JSON settings = JSON::parse(json, nullptr, false);
+        if (settings.is_object())
+            videoDocument_ = JSON{{"settings", settings}, {"status", nullptr}, {"ndiAvailable", false}}.dump();
+        co_return videoDocument_;
+    }
+    void setVideoPreview(std::optional<VideoVorschauBild> picture)
+    {
+        std::lock_guard lock(mutex_);
+        videoPreview_ = std::move(picture);
+    }
+    Task<std::optional<VideoVorschauBild>> videoVorschau() override
+    {
+        std::lock_guard lock(mutex_);
+        co_return videoPreview_;
+    }
+
+    // ---- the session's log lines written by the server ----
+    struct NotedLine {
+        LogLevel level;
+        std::string message;
+        bool operator==(const NotedLine&) const = default;
+    };
+    std::vector<NotedLine> notedLines() const
+    {
+        std::lock_guard lock(mutex_);
+        return notedLines_;
+    }
+    Task<void> noteLine(LogLevel level, std::string message) override
+    {
+        std::lock_guard lock(mutex_);
+        notedLines_.push_back({level, std::move(message)});
+        co_return;
+    }
+
 private:
     std::string interfaceDocument_ = "{}";
     std::optional<ControllerError> interfaceFailure_;
     std::vector<std::string> interfaceChanges_;
+    std::string videoDocument_ = R"({"ndiAvailable":false,"settings":null,"status":null})";
+    std::optional<VideoVorschauBild> videoPreview_;
+    std::vector<NotedLine> notedLines_;
     AppSettings passwords_ = [] {
         AppSettings s;
         s.adminPassword.clear();

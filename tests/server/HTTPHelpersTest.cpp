@@ -66,6 +66,8 @@ TEST(SafePathComponent, Table)
     EXPECT_TRUE(isSafePathComponent(std::string(200, 'a')));
     EXPECT_FALSE(isSafePathComponent(std::string(201, 'a')));
     EXPECT_FALSE(isSafePathComponent(std::string("a\0b", 3)));
+    EXPECT_FALSE(containsUnsafeCharacter("Video_1.mp4-x"));
+    for (const char* bad : {"a b", "ä", "a/b", "\x7f"}) EXPECT_TRUE(containsUnsafeCharacter(bad)) << bad;
 }
 
 TEST(StartFailureText, Table)
@@ -85,6 +87,24 @@ TEST(JSONReaders, Members)
     EXPECT_EQ(jsonString("nope", "a"), std::nullopt);
     EXPECT_EQ(jsonBool(R"({"on":true})", "on"), std::optional<bool>(true));
     EXPECT_EQ(jsonNumber(R"({"n":3})", "n"), std::optional<double>(3.0));
+    // 0 and 1 count as a switch; any other number and a text do not.
+    struct Case {
+        const char* body;
+        std::optional<bool> on;
+    };
+    for (const auto& c : {Case{R"({"on":0})", false}, Case{R"({"on":1})", true}, Case{R"({"on":1.0})", true},
+                          Case{R"({"on":2})", std::nullopt}, Case{R"({"on":0.5})", std::nullopt},
+                          Case{R"({"on":"true"})", std::nullopt}, Case{R"([true])", std::nullopt}})
+        EXPECT_EQ(jsonBool(c.body, "on"), c.on) << c.body;
+    // A body nested deeper than the API's limit is no JSON, also for a harmless member.
+    const std::string deep = R"({"a":"x","b":)" + std::string(200, '[') + std::string(200, ']') + "}";
+    EXPECT_EQ(jsonString(deep, "a"), std::nullopt);
+    const std::string shallow = R"({"a":"x","b":)" + std::string(100, '[') + std::string(100, ']') + "}";
+    EXPECT_EQ(jsonString(shallow, "a"), std::optional<std::string>("x"));
+    // A number beyond the double range is no number, never an infinity or a wrapped integer.
+    EXPECT_EQ(jsonNumber(R"({"n":1e999})", "n"), std::nullopt);
+    EXPECT_EQ(jsonInteger(R"({"n":1e300})", "n"), std::nullopt);
+    EXPECT_EQ(jsonSeconds(R"({"seconds":-1e999})", "seconds"), std::nullopt);
 }
 
 TEST(Routing, RawPathAndDecodedParameters)

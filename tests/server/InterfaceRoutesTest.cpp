@@ -69,5 +69,33 @@ TEST(InterfaceRoutes, TheSessionsRefusalsAndTheBodyLimit)
     EXPECT_EQ(test::post(port, "/api/audio/interface", std::string(4096, ' '), technik).status, 200);
 }
 
+TEST(InterfaceRoutes, TheAPIPathsLetReadersWatchAndTechnikChange)
+{
+    InterfaceServer i;
+    const int port = i.s.port;
+    const std::vector<std::string> reader{"Authorization: Bearer lesen"};
+    EXPECT_EQ(test::get(port, "/api/v1/interface").status, 401);
+    auto r = test::get(port, "/api/v1/interface", reader);
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(r.header("content-type"), "application/json; charset=utf-8");
+    EXPECT_EQ(r.body, R"({"devices":[],"settings":{"enabled":true}})");
+    // The admin page's older path stays technik only.
+    EXPECT_EQ(test::get(port, "/api/audio/interface", reader).status, 403);
+
+    r = test::put(port, "/api/v1/interface", "{}", reader);
+    EXPECT_EQ(r.status, 403);
+    EXPECT_EQ(r.body, R"({"error":{"message":"Rolle technik nötig"}})");
+    EXPECT_EQ(test::put(port, "/api/v1/interface", std::string(4097, ' '), technik).status, 413);
+    EXPECT_TRUE(i.s.controller->interfaceChanges().empty());
+    EXPECT_EQ(test::put(port, "/api/v1/interface", "", technik).status, 200);
+    EXPECT_EQ(i.s.controller->interfaceChanges(), std::vector<std::string>{""});
+
+    // A session without the outputs says so; the API does not turn it into a 500.
+    i.s.controller->failInterfaceChanges(ControllerError::unavailable("Ausgang zum Interface nicht verfügbar"));
+    r = test::put(port, "/api/v1/interface", "{}", technik);
+    EXPECT_EQ(r.status, 503);
+    EXPECT_EQ(r.body, R"({"error":{"message":"Ausgang zum Interface nicht verfügbar"}})");
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -66,6 +66,8 @@ Task<Bytes> LiveSessionController::setVideoSprecher(Bytes)
     co_return Bytes{};
 }
 
+Task<std::optional<VideoVorschauBild>> LiveSessionController::videoVorschau() { co_return std::nullopt; }
+
 Task<Bytes> LiveSessionController::testFilesJSON() { co_return R"({"folders":[],"files":[]})"; }
 
 Task<void> LiveSessionController::playTestFile(std::string)

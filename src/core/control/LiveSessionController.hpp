@@ -41,6 +41,7 @@
 #include "core/propresenter/ProPresenterService.hpp"
 #include "core/propresenter/ProPresenterStatus.hpp"
 #include "core/propresenter/SlideContext.hpp"
+#include "core/speakers/VideoVorschauBild.hpp"
 #include "core/text/GlossaryEntry.hpp"
 #include "core/util/AsyncStream.hpp"
 
@@ -128,6 +129,8 @@ public:
     virtual Task<Bytes> setInterfaceOutput(Bytes json);
     virtual Task<Bytes> videoSprecherJSON();
     virtual Task<Bytes> setVideoSprecher(Bytes json);
+    // The latest preview of the stage video with the faces found; none without a picture.
+    virtual Task<std::optional<VideoVorschauBild>> videoVorschau();
 
     // ---- test files, costs ----
     virtual Task<Bytes> testFilesJSON();

@@ -82,6 +82,8 @@ public:
     static std::string_view text(Quelle quelle);
     static std::optional<Art> artFromString(std::string_view raw);
 
+    // The product edition, which works through the vendor's account and needs no own keys.
+    bool kanzelfunk() const { return config_.kanzelfunk; }
     // Whether service keys may use the keychain in this run.
     bool kelvaneErlaubt() const;
     bool memoryMode() const;

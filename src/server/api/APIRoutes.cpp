@@ -144,6 +144,8 @@ void LiveServer::addAPIRoutes(Router& router)
     api.get("/docs", guarded([](LiveServer&, Request&, LiveRequestContext&) { return documentation("docs/API.md"); }));
     api.get("/docs/mcp",
             guarded([](LiveServer&, Request&, LiveRequestContext&) { return documentation("docs/MCP.md"); }));
+    addInterfaceAPIRoutes(api);
+    addVideoSpeakerAPIRoutes(api);
 
     api.get("/status", answered(self, Role::read, [](APIOperations& ops, LiveServer&, Request&, LiveRequestContext&) {
                 return ops.status();

@@ -1,0 +1,130 @@
+// The outside services' keys for the admin page: whether each key is there and where it
+// comes from, a new key, and the test of the key in force; and how an assistant reaches the
+// MCP endpoint. No answer, log line or error ever carries a key: only flags and sources.
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "core/http/HTTPClient.hpp"
+#include "core/secrets/Dienste.hpp"
+#include "server/LiveServer.hpp"
+#include "server/api/APIFormat.hpp"
+#include "server/http/BlockingPool.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr std::size_t diensteBodyLimit = 4096;
+constexpr std::string_view diensteUnbekannt = "Dienst unbekannt (claude, elevenlabs)";
+
+// Blocking: presence and source come from the keychain.
+JSON diensteEintrag(Dienste& dienste, Dienste::Art art)
+{
+    const auto quelle = dienste.quelle(art);
+    return JSON{
+        {"id", std::string(Dienste::rawValue(art))},        {"name", std::string(Dienste::name(art))},
+        {"zweck", std::string(Dienste::zweck(art))},        {"gesetzt", dienste.gesetzt(art)},
+        {"link", std::string(Dienste::link(art))},          {"platzhalter", std::string(Dienste::platzhalter(art))},
+        {"quelle", std::string(Dienste::rawValue(quelle))}, {"quelleText", std::string(Dienste::text(quelle))}};
+}
+
+asio::awaitable<JSON> diensteEintragAuf(std::shared_ptr<Dienste> dienste, Dienste::Art art)
+{
+    auto read = [dienste, art]() -> asio::awaitable<JSON> { co_return diensteEintrag(*dienste, art); };
+    co_return co_await asio::co_spawn(blockingPool(), std::move(read), asio::use_awaitable);
+}
+
+// "claude" or "elevenlabs" exactly; 404 for anything else.
+Dienste::Art diensteArt(const LiveRequestContext& context)
+{
+    const auto art = Dienste::artFromString(context.parameter("id").value_or(""));
+    if (!art) throw HTTPError(404, std::string(diensteUnbekannt));
+    return *art;
+}
+
+bool diensteAdminTokenGesetzt(std::string_view settings)
+{
+    const JSON document = APIFormat::parseObject(settings);
+    const JSON* admin = json::member(json::member(document, "tokens"), "admin");
+    return admin && admin->is_string() && !admin->get_ref<const std::string&>().empty();
+}
+
+Response diensteAntwort(const JSON& object) { return Response::json(APIFormat::text(object)); }
+
+const HTTPClient& diensteTestClient()
+{
+    static const HTTPClient client;
+    return client;
+}
+
+} // namespace
+
+void LiveServer::addDiensteRoutes(Router& router)
+{
+    auto api = router.group("/api/v1");
+    api.get("/dienste",
+            guarded(Role::admin, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                const std::string settings = co_await self.controller()->settingsJSON();
+                auto dienste = self.dienste();
+                JSON list = JSON::array();
+                // The product edition works through the vendor's account: no own keys to show.
+                if (!dienste->kanzelfunk())
+                    for (auto art : Dienste::allCases) list.push_back(co_await diensteEintragAuf(dienste, art));
+                JSON mcp{{"tokenGesetzt", diensteAdminTokenGesetzt(settings)},
+                         {"pfad", "/mcp"},
+                         {"doku", "/api/v1/docs/mcp"}};
+                co_return diensteAntwort(JSON{{"dienste", std::move(list)}, {"mcp", std::move(mcp)}});
+            }));
+    api.put("/dienste/{id}",
+            guarded([](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+                // A sibling application's relayed request acts as technik for it, never as the
+                // admin; a key is changed only with the admin's own credential.
+                const bool internal = co_await self.isInternalRequest(request);
+                if (internal) throw HTTPError(403, "Schlüssel nur über die Admin-Seite");
+                co_await self.requireRole(Role::admin, request, context);
+                auto dienste = self.dienste();
+                if (dienste->kanzelfunk())
+                    throw HTTPError(404,
+                                    "Keine eigenen Schlüssel nötig – Übersetzung und Stimmen laufen über das Konto");
+                const auto art = diensteArt(context);
+                const std::string body = co_await request.collectBody(diensteBodyLimit);
+                const JSON object = APIFormat::parseObject(body);
+                const JSON* key = json::member(object, "schluessel");
+                if (!key || !key->is_string()) throw HTTPError(400, "schluessel fehlt");
+                auto store = [dienste, art,
+                              text = key->get<std::string>()]() -> asio::awaitable<std::optional<std::string>> {
+                    co_return dienste->speichern(art, text);
+                };
+                const auto refused = co_await asio::co_spawn(blockingPool(), std::move(store), asio::use_awaitable);
+                if (refused) throw HTTPError(400, *refused);
+                co_await self.controller()->noteLine(
+                    LogLevel::info, std::string(Dienste::name(art)) +
+                                        "-Schlüssel geändert (Admin) – gilt ab dem nächsten Start der Sitzung");
+                co_return diensteAntwort(co_await diensteEintragAuf(dienste, art));
+            }));
+    api.post(
+        "/dienste/{id}/test",
+        guarded(Role::admin, [](LiveServer& self, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
+            const auto art = diensteArt(context);
+            auto dienste = self.dienste();
+            std::optional<asio::any_io_executor> pool = blockingPool().get_executor();
+            const auto ergebnis = co_await dienste->testen(art, diensteTestClient(), pool);
+            co_await self.controller()->noteLine(ergebnis.ok ? LogLevel::info : LogLevel::warning,
+                                                 std::string(Dienste::name(art)) + " getestet: " + ergebnis.text);
+            JSON entry = co_await diensteEintragAuf(dienste, art);
+            entry["test"] = JSON{{"ok", ergebnis.ok}, {"text", ergebnis.text}};
+            co_return diensteAntwort(entry);
+        }));
+}
+
+std::shared_ptr<Dienste> LiveServer::dienste() const
+{
+    if (config_.dienste) return config_.dienste;
+    // Held for the request, so a store installed meanwhile cannot end it under the request.
+    return Dienste::shared().shared_from_this();
+}
+
+} // namespace kelvane
