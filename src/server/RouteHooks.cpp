@@ -15,13 +15,10 @@ Middleware passThrough()
 
 } // namespace
 
-void LiveServer::addMCPRoutes(Router&) {}
-void LiveServer::addRegieRoutes(Router&) {}
 void LiveServer::addKopplungRoutes(Router&) {}
 void LiveServer::addDiensteRoutes(Router&) {}
 void LiveServer::addTrainingRoutes(Router&) {}
 void LiveServer::addVideoSpeakerRoutes(Router&) {}
-void LiveServer::addRegieWebSocketRoute(WebSocketRouter&) {}
 
 Middleware LiveServer::kopplungMiddleware() { return passThrough(); }
 

@@ -1,5 +1,7 @@
 #include "core/control/LiveSessionController.hpp"
 
+#include "core/cues/DenkFeed.hpp"
+
 #include <algorithm>
 
 namespace kelvane {
@@ -91,6 +93,12 @@ Task<void> LiveSessionController::seekTestFile(double)
 Task<std::optional<TestPlayerStatus>> LiveSessionController::testPlayerStatus() { co_return std::nullopt; }
 Task<std::optional<TestFileMedia>> LiveSessionController::testFileMedia(std::string) { co_return std::nullopt; }
 Task<Bytes> LiveSessionController::costsJSON() { co_return "{}"; }
+Task<std::shared_ptr<DenkFeed>> LiveSessionController::denkFeed() { co_return nullptr; }
+Task<Bytes> LiveSessionController::glossarySuggestionsJSON(std::int64_t, std::int64_t)
+{
+    throw unavailable("Glossar-Vorschläge nicht verfügbar");
+    co_return Bytes{};
+}
 Task<Bytes> LiveSessionController::speakersJSON() { co_return R"({"profiles":[]})"; }
 
 namespace {

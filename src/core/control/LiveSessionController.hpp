@@ -46,6 +46,8 @@
 
 namespace kelvane {
 
+class DenkFeed;
+
 struct StatusWithLog {
     SessionInfo status;
     // Oldest first.
@@ -139,6 +141,9 @@ public:
     // The video that belongs to the test file; none when it has none.
     virtual Task<std::optional<TestFileMedia>> testFileMedia(std::string id);
     virtual Task<Bytes> costsJSON();
+    // Glossary candidates from the running session and the `sessions` newest recordings,
+    // words seen at least `minCount` times (both already clamped by the caller).
+    virtual Task<Bytes> glossarySuggestionsJSON(std::int64_t sessions, std::int64_t minCount);
 
     // ---- speaker cards ----
     virtual Task<Bytes> speakersJSON();
@@ -197,6 +202,9 @@ public:
     virtual Task<std::vector<Cue>> recentCues(std::int64_t limit, std::optional<double> after);
     virtual Task<VorausschauPause> vorausschauPause();
     virtual Task<VorausschauPause> setVorausschauPause(bool paused, std::optional<std::string> von);
+    // The reasoning feed of the look-ahead and director; none without one. It guards itself,
+    // so callers may read and follow it from any thread.
+    virtual Task<std::shared_ptr<DenkFeed>> denkFeed();
 
     // ---- running order ----
     struct AblaufGesetzt {
