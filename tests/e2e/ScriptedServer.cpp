@@ -102,8 +102,15 @@ public:
     {
         LiveSessionControllerPtr session = controller_;
         if (!options_.mockAdminToken.empty()) {
-            MockSessionController::Config mock{std::chrono::milliseconds(100), "", "", "", options_.mockAdminToken, "",
-                                               std::nullopt, std::nullopt, std::nullopt};
+            MockSessionController::Config mock{std::chrono::milliseconds(100),
+                                               "",
+                                               "",
+                                               "",
+                                               options_.mockAdminToken,
+                                               "",
+                                               std::nullopt,
+                                               std::nullopt,
+                                               std::nullopt};
             session = MockSessionController::create(io_.get_executor(), std::move(mock));
         }
         LiveServerConfig config(port, "127.0.0.1", options_.web, options_.hls, session, ServerLogLevel::error);

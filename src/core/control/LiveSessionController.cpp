@@ -1,8 +1,8 @@
 #include "core/control/LiveSessionController.hpp"
 
-#include "core/cues/DenkFeed.hpp"
-
 #include <algorithm>
+
+#include "core/cues/DenkFeed.hpp"
 
 namespace kelvane {
 

@@ -44,8 +44,12 @@ void to_json(JSON& j, const DenkEintrag::Zeile& z)
 
 void to_json(JSON& j, const DenkEintrag& e)
 {
-    j = JSON{{"n", e.n},           {"t", e.t},           {"art", std::string(toString(e.art))},
-             {"zeilen", e.zeilen}, {"regeln", e.regeln}, {"folgen", e.folgen},
+    j = JSON{{"n", e.n},
+             {"t", e.t},
+             {"art", std::string(toString(e.art))},
+             {"zeilen", e.zeilen},
+             {"regeln", e.regeln},
+             {"folgen", e.folgen},
              {"kontext", e.kontext}};
     putOptional(j, "anfrage", e.anfrage);
     putOptional(j, "anlass", e.anlass);

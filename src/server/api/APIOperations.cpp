@@ -572,8 +572,7 @@ APIOperations::Task<JSON> APIOperations::setAblauf(std::string body)
     } catch (const ControllerError& e) {
         throw APIError::badRequest(e.text());
     }
-    shared_.monitor.ablaufGemeldet(static_cast<std::int64_t>(result.ablauf.eintraege.size()), result.warnungen,
-                                   now());
+    shared_.monitor.ablaufGemeldet(static_cast<std::int64_t>(result.ablauf.eintraege.size()), result.warnungen, now());
     JSON view = co_await ablauf();
     view["warnungen"] = result.warnungen;
     co_await note("API: Ablauf gesetzt");

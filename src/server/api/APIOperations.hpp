@@ -43,7 +43,7 @@ struct ShowSide {
     // What the presenter app last reported for one kind ("video", "liedtext", "countdown"),
     // or for all three under their names.
     std::function<JSON(std::optional<std::string> art, double now)> presenter = [](std::optional<std::string> art,
-                                                                                    double) {
+                                                                                   double) {
         const JSON nothing{{"vorhanden", false}};
         if (art) return nothing;
         return JSON{{"video", nothing}, {"liedtext", nothing}, {"countdown", nothing}};

@@ -28,12 +28,14 @@ JSON AssistantMonitor::statusObjekt() const
     std::vector<const Verbindung*> sorted;
     for (const auto& [n, v] : verbindungen) sorted.push_back(&v);
     // Numbers rise with the connect time, so ties keep the order of connecting.
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Verbindung* a, const Verbindung* b) { return a->seit < b->seit; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Verbindung* a, const Verbindung* b) { return a->seit < b->seit; });
     JSON list = JSON::array();
     std::int64_t mitToken = 0;
     std::optional<double> seit;
     for (const auto* v : sorted) {
-        list.push_back(JSON{{"art", v->art}, {"rolle", std::string(toString(v->rolle))}, {"token", v->token}, {"seit", v->seit}});
+        list.push_back(
+            JSON{{"art", v->art}, {"rolle", std::string(toString(v->rolle))}, {"token", v->token}, {"seit", v->seit}});
         if (v->token) {
             ++mitToken;
             if (!seit) seit = v->seit;

@@ -331,32 +331,32 @@ void LiveServer::addMCPRoutes(Router& router)
 {
     router.post("/mcp", guarded([](LiveServer& self, Request& request,
                                    LiveRequestContext& context) -> asio::awaitable<Response> {
-        const auto held = co_await self.resolveRole(request, context);
-        // A login cookie that another page sent along (an Origin of another host, also
-        // "null") gives no role here; the Origin rule below is for token clients.
-        if (held.foreignCookie) throw HTTPError(403, "Origin nicht erlaubt");
-        if (!held.role)
-            throw HTTPError(401, "Token „Alles“ nötig (Authorization: Bearer …)",
-                            {HTTPHeader{"WWW-Authenticate", "Bearer realm=\"kelvane-live\""}});
-        if (*held.role != Role::admin) throw HTTPError(403, "Token „Alles“ nötig");
-        if (!MCP::acceptsOrigin(request)) throw HTTPError(403, "Origin nicht erlaubt");
-        if (const auto version = request.header("MCP-Protocol-Version");
-            version && !MCP::supportedVersions().contains(*version))
-            co_return MCP::jsonResponse(
-                MCP::errorResponse(nullptr, invalidRequest, "Protokollversion " + std::string(*version) +
-                                                                " nicht unterstützt"),
-                400);
-        const std::string body = co_await request.collectBody(bodyLimit);
-        const auto parsed = APIFormat::parse(body);
-        if (!parsed || !(parsed->is_object() || parsed->is_array()))
-            co_return MCP::jsonResponse(MCP::errorResponse(nullptr, parseError, "JSON nicht lesbar"), 400);
-        if (parsed->is_array())
-            co_return MCP::jsonResponse(
-                MCP::errorResponse(nullptr, invalidRequest, "Nur einzelne Nachrichten, keine Stapel"), 400);
-        const auto answer = co_await MCP::handle(*parsed, self, VerlaufKontext::quelle(context));
-        if (answer) co_return MCP::jsonResponse(*answer, 200);
-        co_return Response::empty(202);
-    }));
+                    const auto held = co_await self.resolveRole(request, context);
+                    // A login cookie that another page sent along (an Origin of another host, also
+                    // "null") gives no role here; the Origin rule below is for token clients.
+                    if (held.foreignCookie) throw HTTPError(403, "Origin nicht erlaubt");
+                    if (!held.role)
+                        throw HTTPError(401, "Token „Alles“ nötig (Authorization: Bearer …)",
+                                        {HTTPHeader{"WWW-Authenticate", "Bearer realm=\"kelvane-live\""}});
+                    if (*held.role != Role::admin) throw HTTPError(403, "Token „Alles“ nötig");
+                    if (!MCP::acceptsOrigin(request)) throw HTTPError(403, "Origin nicht erlaubt");
+                    if (const auto version = request.header("MCP-Protocol-Version");
+                        version && !MCP::supportedVersions().contains(*version))
+                        co_return MCP::jsonResponse(
+                            MCP::errorResponse(nullptr, invalidRequest,
+                                               "Protokollversion " + std::string(*version) + " nicht unterstützt"),
+                            400);
+                    const std::string body = co_await request.collectBody(bodyLimit);
+                    const auto parsed = APIFormat::parse(body);
+                    if (!parsed || !(parsed->is_object() || parsed->is_array()))
+                        co_return MCP::jsonResponse(MCP::errorResponse(nullptr, parseError, "JSON nicht lesbar"), 400);
+                    if (parsed->is_array())
+                        co_return MCP::jsonResponse(
+                            MCP::errorResponse(nullptr, invalidRequest, "Nur einzelne Nachrichten, keine Stapel"), 400);
+                    const auto answer = co_await MCP::handle(*parsed, self, VerlaufKontext::quelle(context));
+                    if (answer) co_return MCP::jsonResponse(*answer, 200);
+                    co_return Response::empty(202);
+                }));
     auto notAllowed = [](LiveServer&, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
         Response reply(405);
         reply.set("Allow", "POST");

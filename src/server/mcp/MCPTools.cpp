@@ -47,8 +47,8 @@ struct Builder {
     void api(std::string name, std::string title, bool readOnly, bool destructive, std::string description,
              JSON properties, std::vector<std::string> required, Op op)
     {
-        direct(std::move(name), std::move(title), readOnly, destructive, std::move(description),
-               std::move(properties), std::move(required),
+        direct(std::move(name), std::move(title), readOnly, destructive, std::move(description), std::move(properties),
+               std::move(required),
                [op, q = quelle](LiveServer& s, const JSON& arguments) -> asio::awaitable<ToolOutput> {
                    APIOperations ops(*s.controller(), s.apiShared(), q);
                    co_return ToolOutput::json(co_await op(ops, arguments));
@@ -134,13 +134,12 @@ void readingTools(Builder& b)
               return ops.glossary(stringArgument(a, "query"), stringArgument(a, "group"), intArgument(a, "limit", 300));
           });
 
-    const JSON misheardItem{
-        {"type", "object"},
-        {"properties",
-         {{"heard", {{"type", "string"}}},
-          {"replace", {{"type", "string"}}},
-          {"context", {{"type", "array"}, {"items", {{"type", "string"}}}}}}},
-        {"required", JSON::array({"heard"})}};
+    const JSON misheardItem{{"type", "object"},
+                            {"properties",
+                             {{"heard", {{"type", "string"}}},
+                              {"replace", {{"type", "string"}}},
+                              {"context", {{"type", "array"}, {"items", {{"type", "string"}}}}}}},
+                            {"required", JSON::array({"heard"})}};
     b.api("glossar_eintrag_setzen", "Glossar-Eintrag setzen", change, harmless,
           "Eintrag anlegen oder ändern (Suche nach term ohne Groß/Klein). Nur übergebene Felder ändern sich; "
           "translations wird zusammengeführt (leerer Text löscht die Sprache), misheard ersetzt die Liste. Wirkt "
@@ -164,8 +163,8 @@ void readingTools(Builder& b)
           {"term"}, [](APIOperations& ops, const JSON& a) { return ops.setGlossaryEntry(a); });
 
     b.api("glossar_eintrag_loeschen", "Glossar-Eintrag löschen", change, destructive,
-          "Eintrag mit diesem Begriff löschen (ohne Groß/Klein). Wirkt sofort.",
-          {{"term", typed("string", "Begriff")}}, {"term"}, [](APIOperations& ops, const JSON& a) {
+          "Eintrag mit diesem Begriff löschen (ohne Groß/Klein). Wirkt sofort.", {{"term", typed("string", "Begriff")}},
+          {"term"}, [](APIOperations& ops, const JSON& a) {
               return ops.deleteGlossaryEntry(stringArgument(a, "term").value_or(""));
           });
 
@@ -201,9 +200,9 @@ void readingTools(Builder& b)
                  if (!APIOperations::isLiveID(session) && !isSafePathComponent(session))
                      throw APIError::badRequest("session ungültig");
                  APIOperations ops(*s.controller(), s.apiShared(), q);
-                 JSON transcript = co_await ops.sessionTranscript(session, intArgument(a, "since", 0),
-                                                                  intArgument(a, "limit", 200),
-                                                                  LangFilter::parse(stringArgument(a, "lang")));
+                 JSON transcript =
+                     co_await ops.sessionTranscript(session, intArgument(a, "since", 0), intArgument(a, "limit", 200),
+                                                    LangFilter::parse(stringArgument(a, "lang")));
                  if (stringArgument(a, "format") == "json") co_return ToolOutput::json(std::move(transcript));
                  co_return ToolOutput::plain(MCP::transcriptText(transcript));
              });
@@ -335,8 +334,7 @@ void speakerAndHistoryTools(Builder& b)
             if (kept.empty())
                 throw ControllerError::badRequest("enabled, modus, ndiSource, raster/kachel oder ausschnitt angeben");
             auto controller = s.controller();
-            std::function<asio::awaitable<std::string>()> set = [controller,
-                                                                 body = APIFormat::text(kept)]() {
+            std::function<asio::awaitable<std::string>()> set = [controller, body = APIFormat::text(kept)]() {
                 return controller->setVideoSprecher(body);
             };
             const std::string bytes = co_await s.verlauf().mit<std::string>("video", std::nullopt, q, set);
@@ -371,11 +369,12 @@ void speakerAndHistoryTools(Builder& b)
                  co_return ToolOutput::json(co_await s.schrittAntwort(false, q.value_or(VerlaufQuelle::mcp)));
              });
 
-    b.api("sitzung_steuern", "Sitzung steuern", change, destructive,
-          "Sitzung starten, beenden, pausieren oder fortsetzen. Nur auf ausdrückliche Bitte – stop beendet den "
-          "Gottesdienst für alle Handys.",
-          {{"action", stringProperty("Aktion", {"start", "stop", "pause", "resume"})}}, {"action"},
-          [](APIOperations& ops, const JSON& a) { return ops.sessionAction(stringArgument(a, "action").value_or("")); });
+    b.api(
+        "sitzung_steuern", "Sitzung steuern", change, destructive,
+        "Sitzung starten, beenden, pausieren oder fortsetzen. Nur auf ausdrückliche Bitte – stop beendet den "
+        "Gottesdienst für alle Handys.",
+        {{"action", stringProperty("Aktion", {"start", "stop", "pause", "resume"})}}, {"action"},
+        [](APIOperations& ops, const JSON& a) { return ops.sessionAction(stringArgument(a, "action").value_or("")); });
 }
 
 } // namespace KELVANE_FILE_LOCAL

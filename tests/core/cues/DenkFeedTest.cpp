@@ -5,7 +5,6 @@
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
-
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 

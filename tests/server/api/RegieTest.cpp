@@ -52,8 +52,7 @@ JSON readJSON(test::TestWebSocket& socket)
 TEST(RegieTest, MonitorStartsEmptyAndCountsTokenClients)
 {
     AssistantMonitor m;
-    EXPECT_EQ(m.statusObjekt(),
-              JSON::parse(R"({"verbindungen":[],"mitToken":0,"seit":null,"gezeigtAnzahl":0})"));
+    EXPECT_EQ(m.statusObjekt(), JSON::parse(R"({"verbindungen":[],"mitToken":0,"seit":null,"gezeigtAnzahl":0})"));
     const auto first = m.verbinden({"sse", Role::admin, true, 20});
     m.verbinden({"ws", Role::read, false, 10});
     JSON two = m.statusObjekt();

@@ -63,8 +63,10 @@ struct MCPServer {
     };
     Called call(const std::string& name, JSON arguments = JSON::object())
     {
-        const JSON answer =
-            rpc({{"jsonrpc", "2.0"}, {"id", 7}, {"method", "tools/call"}, {"params", {{"name", name}, {"arguments", arguments}}}});
+        const JSON answer = rpc({{"jsonrpc", "2.0"},
+                                 {"id", 7},
+                                 {"method", "tools/call"},
+                                 {"params", {{"name", name}, {"arguments", arguments}}}});
         const JSON& result = answer.at("result");
         return {result.at("content").at(0).at("text").get<std::string>(), result.at("isError").get<bool>()};
     }
@@ -147,8 +149,8 @@ TEST(MCPTest, OriginTable)
 TEST(MCPTest, LoginCookieActsOnlyFromTheServersOwnPages)
 {
     MCPServer s;
-    const std::string cookie = "Cookie: " + std::string(LiveServer::cookieName) + "=" +
-                               s.rs->server->sessions().create(Role::admin);
+    const std::string cookie =
+        "Cookie: " + std::string(LiveServer::cookieName) + "=" + s.rs->server->sessions().create(Role::admin);
     const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
     EXPECT_EQ(s.post(ping, {cookie}).status, 200);
     const auto null = s.post(ping, {cookie, "Origin: null"});
@@ -262,11 +264,13 @@ TEST(MCPTest, FailedToolsAnswerWithTheirText)
         {"transkript", {{"session", "a/b"}}, "session ungültig"},
         {"transkript", {{"session", ".versteckt"}}, "session ungültig"},
         {"glossar_eintrag_loeschen", {{"term", "Gnade"}}, "„Gnade“ steht nicht im Glossar"},
-        {"sprache_anbieten", {{"code", "it"}, {"nativeName", "Italiano"}},
+        {"sprache_anbieten",
+         {{"code", "it"}, {"nativeName", "Italiano"}},
          "Neue Sprache braucht nativeName und englishName"},
         {"video_sprecher_schalten", JSON::object(),
          "Fehler: badRequest(\"enabled, modus, ndiSource, raster/kachel oder ausschnitt angeben\")"},
-        {"video_sprecher_schalten", {{"fremd", 1}},
+        {"video_sprecher_schalten",
+         {{"fremd", 1}},
          "Fehler: badRequest(\"enabled, modus, ndiSource, raster/kachel oder ausschnitt angeben\")"},
         {"video_sprecher_schalten", {{"kachel", 4}}, "Fehler: unavailable(\"Sprecher über das Bild nicht verfügbar\")"},
         {"glossar_vorschlaege", {{"sessions", 500}}, "Fehler: unavailable(\"Glossar-Vorschläge nicht verfügbar\")"},
@@ -396,7 +400,7 @@ TEST(MCPTest, ArgumentReaders)
 TEST(MCPTest, ClockFormats)
 {
     const std::vector<std::pair<JSON, std::string>> cases{
-        {75.9, "01:15"}, {0, "00:00"},   {3599.99, "59:59"},   {3600, "1:00:00"},
+        {75.9, "01:15"},   {0, "00:00"},    {3599.99, "59:59"}, {3600, "1:00:00"},
         {3725, "1:02:05"}, {"12", "--:--"}, {nullptr, "--:--"}, {1e300, "--:--"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(MCP::clock(&value), text) << value.dump();
@@ -414,7 +418,8 @@ TEST(MCPTest, TranscriptTextLines)
                                                "  fa: او\n"
                                                "#5 1:02:05–--:-- Amen\n"
                                                "(weiter mit since=5)");
-    EXPECT_EQ(MCP::transcriptText(JSON::parse(R"({"sentences":[{"text":"x"}, 3]})")), "Sitzung ? · 0 Sätze · gezeigt 0");
+    EXPECT_EQ(MCP::transcriptText(JSON::parse(R"({"sentences":[{"text":"x"}, 3]})")),
+              "Sitzung ? · 0 Sätze · gezeigt 0");
     EXPECT_EQ(MCP::transcriptText(JSON::parse(R"({"sentences":[{"seq":"a"}]})")),
               "Sitzung ? · 1 Sätze · gezeigt 1\n#a --:--–--:-- ");
 }
