@@ -119,8 +119,11 @@ void LiveServer::addRegieWebSocketRoute(WebSocketRouter& router)
             std::optional<DenkFeed::Subscription> subscription;
             if (feed) subscription = feed->subscribe();
 
-            auto [queue, out] = AsyncStream<SharedText>::makeStream(
+            auto streams = AsyncStream<SharedText>::makeStream(
                 AsyncStream<SharedText>::Buffering::newest(Regie::queueLimit).resumingOnTheProducersExecutor());
+            // Named references, not a structured binding: clang 14 cannot capture those.
+            auto& queue = streams.first;
+            auto& out = streams.second;
             JSON first = co_await Regie::status(*self);
             first["type"] = "regie";
             first["denken"] = Regie::denken(feed.get());

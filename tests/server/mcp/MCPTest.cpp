@@ -246,6 +246,19 @@ TEST(MCPTest, ToolListMatchesTheGoldenFileByteForByte)
         EXPECT_EQ(APIFormat::text(tools[i]), APIFormat::text(golden[i])) << i;
 }
 
+TEST(MCPTest, TheDocumentNamesEveryTool)
+{
+    MCPServer s;
+    const auto doc = test::get(s.port(), "/api/v1/docs/mcp");
+    ASSERT_EQ(doc.status, 200);
+    const JSON answer = s.rpc({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/list"}});
+    for (const auto& tool : answer["result"]["tools"]) {
+        const std::string name = tool["name"];
+        EXPECT_NE(doc.body.find("### `" + name + "` — "), std::string::npos) << name;
+        EXPECT_NE(doc.body.find("{\"name\": \"" + name + "\", \"arguments\""), std::string::npos) << name;
+    }
+}
+
 TEST(MCPTest, FailedToolsAnswerWithTheirText)
 {
     MCPServer plain;
