@@ -18,13 +18,13 @@ std::string_view toString(DenkEintrag::Art art)
 
 namespace {
 
-template <class T> void putOptional(JSON& j, const char* key, const std::optional<T>& value)
+template <class T> void denkPutOptional(JSON& j, const char* key, const std::optional<T>& value)
 {
     if (value) j[key] = *value;
 }
 
 // The last `count` characters (graphemes) of `text`.
-std::string lastGraphemes(std::string_view text, std::size_t count)
+std::string denkLastGraphemes(std::string_view text, std::size_t count)
 {
     const std::size_t total = text::graphemeCount(text);
     if (total <= count) return std::string(text);
@@ -37,9 +37,9 @@ std::string lastGraphemes(std::string_view text, std::size_t count)
 void to_json(JSON& j, const DenkEintrag::Zeile& z)
 {
     j = JSON{{"art", z.art}, {"label", z.label}, {"sicherheit", z.sicherheit}, {"grund", z.grund}};
-    putOptional(j, "id", z.id);
-    putOptional(j, "wann", z.wann);
-    putOptional(j, "inS", z.inS);
+    denkPutOptional(j, "id", z.id);
+    denkPutOptional(j, "wann", z.wann);
+    denkPutOptional(j, "inS", z.inS);
 }
 
 void to_json(JSON& j, const DenkEintrag& e)
@@ -51,17 +51,17 @@ void to_json(JSON& j, const DenkEintrag& e)
              {"regeln", e.regeln},
              {"folgen", e.folgen},
              {"kontext", e.kontext}};
-    putOptional(j, "anfrage", e.anfrage);
-    putOptional(j, "anlass", e.anlass);
-    putOptional(j, "dauerMs", e.dauerMs);
-    putOptional(j, "usd", e.usd);
-    putOptional(j, "tokensIn", e.tokensIn);
-    putOptional(j, "tokensCache", e.tokensCache);
-    putOptional(j, "tokensOut", e.tokensOut);
-    putOptional(j, "tokensDenken", e.tokensDenken);
-    putOptional(j, "ausblenden", e.ausblenden);
-    putOptional(j, "denktext", e.denktext);
-    putOptional(j, "hinweis", e.hinweis);
+    denkPutOptional(j, "anfrage", e.anfrage);
+    denkPutOptional(j, "anlass", e.anlass);
+    denkPutOptional(j, "dauerMs", e.dauerMs);
+    denkPutOptional(j, "usd", e.usd);
+    denkPutOptional(j, "tokensIn", e.tokensIn);
+    denkPutOptional(j, "tokensCache", e.tokensCache);
+    denkPutOptional(j, "tokensOut", e.tokensOut);
+    denkPutOptional(j, "tokensDenken", e.tokensDenken);
+    denkPutOptional(j, "ausblenden", e.ausblenden);
+    denkPutOptional(j, "denktext", e.denktext);
+    denkPutOptional(j, "hinweis", e.hinweis);
     if (e.cue) j["cue"] = *e.cue;
 }
 
@@ -75,7 +75,7 @@ DenkEintrag DenkFeed::add(DenkEintrag entry)
         entry.denktext = std::string(text::prefixGraphemes(*entry.denktext, maxDenktext)) + " …";
     if (entry.kontext.size() > 3) entry.kontext.erase(entry.kontext.begin(), entry.kontext.end() - 3);
     for (auto& line : entry.kontext)
-        if (text::graphemeCount(line) > maxKontext) line = "…" + lastGraphemes(line, maxKontext);
+        if (text::graphemeCount(line) > maxKontext) line = "…" + denkLastGraphemes(line, maxKontext);
 
     std::vector<AsyncStream<DenkEintrag>::Continuation> targets;
     {

@@ -19,7 +19,7 @@ namespace asio = boost::asio;
 
 namespace KELVANE_FILE_LOCAL {
 
-bool isSet(const JSON& tokens, const char* key)
+bool regieTokenSet(const JSON& tokens, const char* key)
 {
     const JSON* m = json::member(tokens, key);
     if (!m) return false;
@@ -27,7 +27,7 @@ bool isSet(const JSON& tokens, const char* key)
     return m->is_boolean() && m->get<bool>();
 }
 
-JSON entryObject(const DenkEintrag& entry)
+JSON regieEntryObject(const DenkEintrag& entry)
 {
     try {
         return JSON(entry);
@@ -36,7 +36,7 @@ JSON entryObject(const DenkEintrag& entry)
     }
 }
 
-SharedText shared(const JSON& message) { return std::make_shared<const std::string>(jsonText(message)); }
+SharedText regieText(const JSON& message) { return std::make_shared<const std::string>(jsonText(message)); }
 
 } // namespace KELVANE_FILE_LOCAL
 
@@ -67,8 +67,9 @@ asio::awaitable<JSON> Regie::status(LiveServer& server)
     const JSON settings = APIFormat::parseObject(co_await controller->settingsJSON());
     const JSON* tokens = json::member(settings, "tokens");
     const JSON given = tokens && tokens->is_object() ? *tokens : JSON::object();
-    out["tokens"] =
-        JSON{{"steuern", isSet(given, "control")}, {"alles", isSet(given, "admin")}, {"lesen", isSet(given, "read")}};
+    out["tokens"] = JSON{{"steuern", regieTokenSet(given, "control")},
+                         {"alles", regieTokenSet(given, "admin")},
+                         {"lesen", regieTokenSet(given, "read")}};
     co_return out;
 }
 
@@ -76,7 +77,7 @@ JSON Regie::denken(const DenkFeed* feed)
 {
     JSON list = JSON::array();
     if (!feed) return list;
-    for (const auto& e : feed->recent(puffer)) list.push_back(entryObject(e));
+    for (const auto& e : feed->recent(puffer)) list.push_back(regieEntryObject(e));
     return list;
 }
 
@@ -127,7 +128,7 @@ void LiveServer::addRegieWebSocketRoute(WebSocketRouter& router)
             JSON first = co_await Regie::status(*self);
             first["type"] = "regie";
             first["denken"] = Regie::denken(feed.get());
-            out.yield(shared(first));
+            out.yield(regieText(first));
 
             auto reader = [&]() -> asio::awaitable<void> {
                 while (co_await socket.read(LiveServer::incomingLimit)) {}
@@ -142,11 +143,11 @@ void LiveServer::addRegieWebSocketRoute(WebSocketRouter& router)
                     if (!push.tick(api.monitor)) continue;
                     JSON message = co_await Regie::status(*self);
                     message["type"] = "regie";
-                    out.yield(shared(message));
+                    out.yield(regieText(message));
                 }
             };
             auto pinger = [&]() -> asio::awaitable<void> {
-                static const auto ping = shared(JSON{{"type", "ping"}});
+                static const auto ping = regieText(JSON{{"type", "ping"}});
                 asio::steady_timer timer(co_await asio::this_coro::executor);
                 while (true) {
                     timer.expires_after(pingEvery);
@@ -165,7 +166,7 @@ void LiveServer::addRegieWebSocketRoute(WebSocketRouter& router)
                     co_return;
                 }
                 while (auto entry = co_await subscription->events.next())
-                    out.yield(shared(JSON{{"type", "denk"}, {"e", entryObject(*entry)}}));
+                    out.yield(regieText(JSON{{"type", "denk"}, {"e", regieEntryObject(*entry)}}));
             };
             // The first task to end, normally or with an error, ends the feed and cancels the
             // others. Built outside the co_await (g++ 12 may destroy its temporaries twice).

@@ -21,22 +21,25 @@ namespace asio = boost::asio;
 
 namespace KELVANE_FILE_LOCAL {
 
-constexpr std::size_t bodyLimit = 1048576;
+constexpr std::size_t mcpBodyLimit = 1048576;
 
-constexpr int parseError = -32700;
-constexpr int invalidRequest = -32600;
-constexpr int methodNotFound = -32601;
-constexpr int invalidParams = -32602;
+constexpr int rpcParseError = -32700;
+constexpr int rpcInvalidRequest = -32600;
+constexpr int rpcMethodNotFound = -32601;
+constexpr int rpcInvalidParams = -32602;
 
-const char* const instructions =
+const char* const mcpInstructions =
     "Kelvane Live Translation: Live-Übersetzung von Gottesdiensten (Deutsch → mehrere Sprachen, Text und "
     "Stimme). Lesen ist immer erlaubt. Ändern (Glossar, Briefing, Sprachen, Sprecher, Sitzung) wirkt sofort im "
     "laufenden Gottesdienst – nur auf ausdrückliche Bitte, Sitzung starten/stoppen nie von selbst. Jede Änderung "
     "lässt sich mit „rueckgaengig“ zurücknehmen (Liste: „verlauf“). Satzinhalte nie ins Log schreiben.";
 
-JSON result(const JSON& id, JSON value) { return JSON{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(value)}}; }
+JSON rpcResult(const JSON& id, JSON value)
+{
+    return JSON{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(value)}};
+}
 
-JSON initializeResult(const JSON& params)
+JSON mcpInitializeResult(const JSON& params)
 {
     std::string version(MCP::ownVersion);
     if (const JSON* asked = json::member(params, "protocolVersion"); asked && asked->is_string()) {
@@ -46,25 +49,25 @@ JSON initializeResult(const JSON& params)
     return JSON{{"protocolVersion", version},
                 {"capabilities", {{"tools", {{"listChanged", false}}}}},
                 {"serverInfo", {{"name", "kelvane-live"}, {"title", Produkt::name()}, {"version", appVersion()}}},
-                {"instructions", instructions}};
+                {"instructions", mcpInstructions}};
 }
 
-std::string controllerDescription(const ControllerError& e)
+std::string mcpControllerDescription(const ControllerError& e)
 {
     const char* kind = e.kind() == ControllerError::Kind::badRequest ? "badRequest" : "unavailable";
     return std::string(kind) + "(\"" + e.text() + "\")";
 }
 
-JSON toolResult(std::string text, bool failed)
+JSON mcpToolResult(std::string text, bool failed)
 {
     return JSON{{"content", JSON::array({JSON{{"type", "text"}, {"text", std::move(text)}}})}, {"isError", failed}};
 }
 
-asio::awaitable<JSON> callTool(const JSON& id, const JSON& params, LiveServer& server,
-                               std::optional<VerlaufQuelle> quelle)
+asio::awaitable<JSON> mcpCallTool(const JSON& id, const JSON& params, LiveServer& server,
+                                  std::optional<VerlaufQuelle> quelle)
 {
     const JSON* name = json::member(params, "name");
-    if (!name || !name->is_string()) co_return MCP::errorResponse(id, invalidParams, "name fehlt");
+    if (!name || !name->is_string()) co_return MCP::errorResponse(id, rpcInvalidParams, "name fehlt");
     const auto& wanted = name->get_ref<const std::string&>();
     auto table = MCP::tools(server, quelle);
     const MCP::Tool* tool = nullptr;
@@ -73,7 +76,7 @@ asio::awaitable<JSON> callTool(const JSON& id, const JSON& params, LiveServer& s
             tool = &t;
             break;
         }
-    if (!tool) co_return MCP::errorResponse(id, invalidParams, "Unbekanntes Werkzeug: " + wanted);
+    if (!tool) co_return MCP::errorResponse(id, rpcInvalidParams, "Unbekanntes Werkzeug: " + wanted);
     const JSON* given = json::member(params, "arguments");
     const JSON arguments = given && given->is_object() ? *given : JSON::object();
 
@@ -81,18 +84,18 @@ asio::awaitable<JSON> callTool(const JSON& id, const JSON& params, LiveServer& s
     try {
         const MCP::ToolOutput output = co_await tool->run(arguments);
         std::string text = output.kind == MCP::ToolOutput::Kind::text ? output.text : APIFormat::text(output.value);
-        co_return result(id, toolResult(std::move(text), false));
+        co_return rpcResult(id, mcpToolResult(std::move(text), false));
     } catch (const APIError& e) {
         failure = e.message();
     } catch (const HTTPError& e) {
         // The history's refusals ("Gerade läuft schon ein Rückgängig-Schritt") carry their text.
         failure = e.message() ? *e.message() : "Fehler: " + std::string(e.what());
     } catch (const ControllerError& e) {
-        failure = "Fehler: " + controllerDescription(e);
+        failure = "Fehler: " + mcpControllerDescription(e);
     } catch (const std::exception& e) {
         failure = "Fehler: " + std::string(e.what());
     }
-    co_return result(id, toolResult(std::move(failure), true));
+    co_return rpcResult(id, mcpToolResult(std::move(failure), true));
 }
 
 } // namespace KELVANE_FILE_LOCAL
@@ -162,7 +165,7 @@ asio::awaitable<std::optional<JSON>> handle(const JSON& message, LiveServer& ser
     if (!method || !method->is_string()) {
         if (message.contains("result") || message.contains("error")) co_return std::nullopt;
         const JSON* id = json::member(message, "id");
-        co_return errorResponse(id ? *id : JSON(nullptr), invalidRequest, "Ungültige Anfrage");
+        co_return errorResponse(id ? *id : JSON(nullptr), rpcInvalidRequest, "Ungültige Anfrage");
     }
     const JSON* id = json::member(message, "id");
     if (!id) co_return std::nullopt;
@@ -170,15 +173,15 @@ asio::awaitable<std::optional<JSON>> handle(const JSON& message, LiveServer& ser
     const JSON* given = json::member(message, "params");
     const JSON params = given && given->is_object() ? *given : JSON::object();
     const auto& name = method->get_ref<const std::string&>();
-    if (name == "initialize") co_return result(*id, initializeResult(params));
-    if (name == "ping") co_return result(*id, JSON::object());
+    if (name == "initialize") co_return rpcResult(*id, mcpInitializeResult(params));
+    if (name == "ping") co_return rpcResult(*id, JSON::object());
     if (name == "tools/list") {
         JSON list = JSON::array();
         for (const auto& tool : tools(server, quelle)) list.push_back(tool.listing());
-        co_return result(*id, JSON{{"tools", std::move(list)}});
+        co_return rpcResult(*id, JSON{{"tools", std::move(list)}});
     }
-    if (name == "tools/call") co_return co_await callTool(*id, params, server, quelle);
-    co_return errorResponse(*id, methodNotFound, "Methode nicht unterstützt: " + name);
+    if (name == "tools/call") co_return co_await mcpCallTool(*id, params, server, quelle);
+    co_return errorResponse(*id, rpcMethodNotFound, "Methode nicht unterstützt: " + name);
 }
 
 // ---- arguments ----
@@ -249,7 +252,7 @@ std::string clock(const JSON* seconds)
 namespace {
 
 // A text unchanged, a whole number without a fraction, anything else by the writer.
-std::string plain(const JSON& value)
+std::string mcpPlainText(const JSON& value)
 {
     if (value.is_string()) return value.get<std::string>();
     return APIFormat::text(value);
@@ -269,13 +272,13 @@ std::string transcriptText(const JSON& transcript)
     }
     const JSON* session = json::member(transcript, "session");
     const JSON* count = json::member(transcript, "count");
-    std::string out = "Sitzung " + (session ? plain(*session) : std::string("?")) + " · " +
-                      (count ? plain(*count) : std::to_string(sentences.size())) + " Sätze · gezeigt " +
+    std::string out = "Sitzung " + (session ? mcpPlainText(*session) : std::string("?")) + " · " +
+                      (count ? mcpPlainText(*count) : std::to_string(sentences.size())) + " Sätze · gezeigt " +
                       std::to_string(sentences.size());
     for (const JSON* s : sentences) {
         const JSON* seq = json::member(*s, "seq");
         const JSON* text = json::member(*s, "text");
-        out += "\n#" + (seq ? plain(*seq) : std::string("?")) + " " + clock(json::member(*s, "start")) + "–" +
+        out += "\n#" + (seq ? mcpPlainText(*seq) : std::string("?")) + " " + clock(json::member(*s, "start")) + "–" +
                clock(json::member(*s, "end")) + " " + (text && text->is_string() ? text->get<std::string>() : "");
         if (const JSON* quote = json::member(*s, "quote"); quote && quote->is_string())
             out += " [Zitat " + quote->get<std::string>() + "]";
@@ -290,7 +293,7 @@ std::string transcriptText(const JSON& transcript)
     }
     if (!sentences.empty()) {
         const JSON* seq = json::member(*sentences.back(), "seq");
-        if (seq && seq->is_number_integer()) out += "\n(weiter mit since=" + plain(*seq) + ")";
+        if (seq && seq->is_number_integer()) out += "\n(weiter mit since=" + mcpPlainText(*seq) + ")";
     }
     return out;
 }
@@ -329,34 +332,35 @@ JSON withoutValues(JSON history)
 
 void LiveServer::addMCPRoutes(Router& router)
 {
-    router.post("/mcp", guarded([](LiveServer& self, Request& request,
-                                   LiveRequestContext& context) -> asio::awaitable<Response> {
-                    const auto held = co_await self.resolveRole(request, context);
-                    // A login cookie that another page sent along (an Origin of another host, also
-                    // "null") gives no role here; the Origin rule below is for token clients.
-                    if (held.foreignCookie) throw HTTPError(403, "Origin nicht erlaubt");
-                    if (!held.role)
-                        throw HTTPError(401, "Token „Alles“ nötig (Authorization: Bearer …)",
-                                        {HTTPHeader{"WWW-Authenticate", "Bearer realm=\"kelvane-live\""}});
-                    if (*held.role != Role::admin) throw HTTPError(403, "Token „Alles“ nötig");
-                    if (!MCP::acceptsOrigin(request)) throw HTTPError(403, "Origin nicht erlaubt");
-                    if (const auto version = request.header("MCP-Protocol-Version");
-                        version && !MCP::supportedVersions().contains(*version))
-                        co_return MCP::jsonResponse(
-                            MCP::errorResponse(nullptr, invalidRequest,
-                                               "Protokollversion " + std::string(*version) + " nicht unterstützt"),
-                            400);
-                    const std::string body = co_await request.collectBody(bodyLimit);
-                    const auto parsed = APIFormat::parse(body);
-                    if (!parsed || !(parsed->is_object() || parsed->is_array()))
-                        co_return MCP::jsonResponse(MCP::errorResponse(nullptr, parseError, "JSON nicht lesbar"), 400);
-                    if (parsed->is_array())
-                        co_return MCP::jsonResponse(
-                            MCP::errorResponse(nullptr, invalidRequest, "Nur einzelne Nachrichten, keine Stapel"), 400);
-                    const auto answer = co_await MCP::handle(*parsed, self, VerlaufKontext::quelle(context));
-                    if (answer) co_return MCP::jsonResponse(*answer, 200);
-                    co_return Response::empty(202);
-                }));
+    router.post(
+        "/mcp",
+        guarded([](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+            const auto held = co_await self.resolveRole(request, context);
+            // A login cookie that another page sent along (an Origin of another host, also
+            // "null") gives no role here; the Origin rule below is for token clients.
+            if (held.foreignCookie) throw HTTPError(403, "Origin nicht erlaubt");
+            if (!held.role)
+                throw HTTPError(401, "Token „Alles“ nötig (Authorization: Bearer …)",
+                                {HTTPHeader{"WWW-Authenticate", "Bearer realm=\"kelvane-live\""}});
+            if (*held.role != Role::admin) throw HTTPError(403, "Token „Alles“ nötig");
+            if (!MCP::acceptsOrigin(request)) throw HTTPError(403, "Origin nicht erlaubt");
+            if (const auto version = request.header("MCP-Protocol-Version");
+                version && !MCP::supportedVersions().contains(*version))
+                co_return MCP::jsonResponse(
+                    MCP::errorResponse(nullptr, rpcInvalidRequest,
+                                       "Protokollversion " + std::string(*version) + " nicht unterstützt"),
+                    400);
+            const std::string body = co_await request.collectBody(mcpBodyLimit);
+            const auto parsed = APIFormat::parse(body);
+            if (!parsed || !(parsed->is_object() || parsed->is_array()))
+                co_return MCP::jsonResponse(MCP::errorResponse(nullptr, rpcParseError, "JSON nicht lesbar"), 400);
+            if (parsed->is_array())
+                co_return MCP::jsonResponse(
+                    MCP::errorResponse(nullptr, rpcInvalidRequest, "Nur einzelne Nachrichten, keine Stapel"), 400);
+            const auto answer = co_await MCP::handle(*parsed, self, VerlaufKontext::quelle(context));
+            if (answer) co_return MCP::jsonResponse(*answer, 200);
+            co_return Response::empty(202);
+        }));
     auto notAllowed = [](LiveServer&, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
         Response reply(405);
         reply.set("Allow", "POST");
