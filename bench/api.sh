@@ -6,5 +6,6 @@ build="${1:-build/release}"
 cores="${KELVANE_BENCH_CORES:-4-6}"
 taskset -c "$cores" "$build/bench/api_bench" writer
 taskset -c "$cores" "$build/bench/api_bench" status 10
+taskset -c "$cores" "$build/bench/api_bench" mcp 10
 taskset -c "$cores" "$build/bench/api_bench" backlog
 taskset -c "$cores" "$build/bench/api_bench" stream "${2:-60}"

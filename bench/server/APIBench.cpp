@@ -3,6 +3,7 @@
 // process to three cores.
 //
 //   api_bench status [seconds]    GET /api/v1/status at 200 requests/s: latency percentiles
+//   api_bench mcp [seconds]       MCP tools/call status at 100 requests/s: latency percentiles
 //   api_bench stream [seconds]    100 event-stream clients, 20 sentences/s: the server
 //                                 threads' CPU and whether any client missed a sentence
 //   api_bench backlog             connect with since=0 over 5 000 held sentences: time until
@@ -67,7 +68,7 @@ struct Server {
     {
         std::filesystem::create_directories(dir / "web");
         std::filesystem::create_directories(dir / "hls");
-        controller->setTokens({{"r", Role::read}});
+        controller->setTokens({{"r", Role::read}, {"a", Role::admin}});
         SessionInfo info;
         info.live = true;
         info.uptime = 100;
@@ -120,15 +121,15 @@ void getOnce(tcp::socket& socket, asio::streambuf& buffer, const std::string& re
     buffer.consume(length);
 }
 
-int statusBench(int seconds)
+// One request at `perSecond` requests per second over one connection: latency percentiles.
+int latencyBench(const char* name, const std::string& request, int perSecond, int seconds)
 {
     Server server;
     asio::io_context io;
     auto socket = connectTo(io, server.port);
     asio::streambuf buffer;
-    const std::string request = "GET /api/v1/status HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer r\r\n\r\n";
     std::vector<double> latencies;
-    const auto every = std::chrono::microseconds(5000);
+    const auto every = std::chrono::microseconds(1000000 / perSecond);
     auto next = Clock::now();
     const auto end = next + std::chrono::seconds(seconds);
     while (Clock::now() < end) {
@@ -143,9 +144,26 @@ int statusBench(int seconds)
         return latencies[static_cast<std::size_t>(q * static_cast<double>(latencies.size() - 1))];
     };
     const double cpu = server.stop();
-    std::printf("status: %zu requests at 200/s, p50 %.2f ms, p99 %.2f ms, max %.2f ms, server CPU %.1f %% of 2 cores\n",
-                latencies.size(), at(0.5), at(0.99), latencies.back(), 100.0 * cpu / seconds / 2.0);
+    std::printf("%s: %zu requests at %d/s, p50 %.2f ms, p99 %.2f ms, max %.2f ms, server CPU %.1f %% of 2 cores\n",
+                name, latencies.size(), perSecond, at(0.5), at(0.99), latencies.back(), 100.0 * cpu / seconds / 2.0);
     return at(0.99) <= 5.0 ? 0 : 1;
+}
+
+int statusBench(int seconds)
+{
+    return latencyBench("status", "GET /api/v1/status HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer r\r\n\r\n",
+                        200, seconds);
+}
+
+int mcpBench(int seconds)
+{
+    const std::string body =
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"status","arguments":{}}})";
+    return latencyBench("mcp tools/call status",
+                        "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer a\r\nContent-Type: "
+                        "application/json\r\nContent-Length: " +
+                            std::to_string(body.size()) + "\r\n\r\n" + body,
+                        100, seconds);
 }
 
 struct StreamReader {
@@ -283,8 +301,9 @@ int main(int argc, char** argv)
     const int seconds = argc > 2 ? std::atoi(argv[2]) : (mode == "stream" ? 60 : 10);
     if (mode == "status") return statusBench(seconds);
     if (mode == "stream") return streamBench(seconds);
+    if (mode == "mcp") return mcpBench(seconds);
     if (mode == "backlog") return backlogBench();
     if (mode == "writer") return writerBench();
-    std::fprintf(stderr, "Aufruf: api_bench status|stream|backlog [Sekunden]\n");
+    std::fprintf(stderr, "Aufruf: api_bench status|mcp|stream|backlog|writer [Sekunden]\n");
     return 2;
 }

@@ -515,6 +515,8 @@ MockSessionController::Task<void> MockSessionController::injectCue(Cue cue)
     emit(PipelineEvent::Cue{std::move(cue)});
 }
 
+MockSessionController::Task<std::shared_ptr<DenkFeed>> MockSessionController::denkFeed() { co_return denk_; }
+
 MockSessionController::Task<std::vector<Cue>> MockSessionController::recentCues(std::int64_t limit,
                                                                                 std::optional<double> after)
 {

@@ -36,6 +36,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/control/LiveSessionController.hpp"
+#include "core/cues/DenkFeed.hpp"
 #include "core/pipeline/Clock.hpp"
 #include "core/pipeline/Language.hpp"
 #include "core/util/JSON.hpp"
@@ -121,6 +122,8 @@ public:
     Task<std::vector<LogLine>> recentLog(std::int64_t limit) override;
     Task<void> noteLine(LogLevel level, std::string message) override;
     Task<std::vector<Cue>> recentCues(std::int64_t limit, std::optional<double> after) override;
+    // Always the same feed; it guards itself, so this needs no trip to the strand.
+    Task<std::shared_ptr<DenkFeed>> denkFeed() override;
     Task<std::optional<TestFileMedia>> testFileMedia(std::string id) override;
     Task<VorausschauPause> vorausschauPause() override;
     Task<VorausschauPause> setVorausschauPause(bool paused, std::optional<std::string> von) override;
@@ -185,6 +188,7 @@ private:
     JSON extraSettings_;
     std::optional<ProPresenterStatus> ppLive_;
     std::deque<Cue> cues_;
+    const std::shared_ptr<DenkFeed> denk_ = DenkFeed::create();
     VorausschauPause kiPause_;
     bool sourceAuto_ = true;
     PlaylistMapping mapping_;

@@ -15,11 +15,8 @@ Middleware passThrough()
 
 } // namespace
 
-void LiveServer::addMCPRoutes(Router&) {}
-void LiveServer::addRegieRoutes(Router&) {}
 void LiveServer::addKopplungRoutes(Router&) {}
 void LiveServer::addTrainingRoutes(Router&) {}
-void LiveServer::addRegieWebSocketRoute(WebSocketRouter&) {}
 
 Middleware LiveServer::kopplungMiddleware() { return passThrough(); }
 

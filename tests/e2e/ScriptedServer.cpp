@@ -23,6 +23,9 @@
 // with --read-token T the token T grants the read role (the API's event stream takes it). The settings document starts
 // as the real admin settings of default settings.
 //
+// With --mock-admin-token T the server runs against the mock session instead (the commands
+// above then do nothing to it), with T as its admin token; the MCP client test uses it.
+//
 // The standard input's end stops the server and the program.
 
 #include <cstdio>
@@ -40,6 +43,7 @@
 
 #include "core/settings/AdminSettings.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
+#include "server/MockSessionController.hpp"
 #include "server/ServerStart.hpp"
 
 namespace {
@@ -54,6 +58,7 @@ struct Options {
     std::string adminPassword;
     std::string technikPassword;
     std::string readToken;
+    std::string mockAdminToken;
 };
 
 Options parse(int argc, char** argv)
@@ -74,6 +79,8 @@ Options parse(int argc, char** argv)
             o.technikPassword = value;
         else if (key == "--read-token")
             o.readToken = value;
+        else if (key == "--mock-admin-token")
+            o.mockAdminToken = value;
     }
     if (o.web.empty() || o.hls.empty()) throw std::invalid_argument("Aufruf: --web ORDNER --hls ORDNER [--port N]");
     return o;
@@ -93,7 +100,20 @@ public:
 
     void start(int port)
     {
-        LiveServerConfig config(port, "127.0.0.1", options_.web, options_.hls, controller_, ServerLogLevel::error);
+        LiveSessionControllerPtr session = controller_;
+        if (!options_.mockAdminToken.empty()) {
+            MockSessionController::Config mock{std::chrono::milliseconds(100),
+                                               "",
+                                               "",
+                                               "",
+                                               options_.mockAdminToken,
+                                               "",
+                                               std::nullopt,
+                                               std::nullopt,
+                                               std::nullopt};
+            session = MockSessionController::create(io_.get_executor(), std::move(mock));
+        }
+        LiveServerConfig config(port, "127.0.0.1", options_.web, options_.hls, session, ServerLogLevel::error);
         auto future = asio::co_spawn(io_, startLiveServer(io_.get_executor(), std::move(config)), asio::use_future);
         started_ = future.get();
         say(JSON{{"port", started_.port}});

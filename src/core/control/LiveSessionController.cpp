@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/cues/DenkFeed.hpp"
+
 namespace kelvane {
 
 using Bytes = LiveSessionController::Bytes;
@@ -93,6 +95,7 @@ Task<void> LiveSessionController::seekTestFile(double)
 Task<std::optional<TestPlayerStatus>> LiveSessionController::testPlayerStatus() { co_return std::nullopt; }
 Task<std::optional<TestFileMedia>> LiveSessionController::testFileMedia(std::string) { co_return std::nullopt; }
 Task<Bytes> LiveSessionController::costsJSON() { co_return "{}"; }
+Task<std::shared_ptr<DenkFeed>> LiveSessionController::denkFeed() { co_return nullptr; }
 Task<Bytes> LiveSessionController::speakersJSON() { co_return R"({"profiles":[]})"; }
 
 namespace {

@@ -47,6 +47,8 @@
 
 namespace kelvane {
 
+class DenkFeed;
+
 struct StatusWithLog {
     SessionInfo status;
     // Oldest first.
@@ -200,6 +202,9 @@ public:
     virtual Task<std::vector<Cue>> recentCues(std::int64_t limit, std::optional<double> after);
     virtual Task<VorausschauPause> vorausschauPause();
     virtual Task<VorausschauPause> setVorausschauPause(bool paused, std::optional<std::string> von);
+    // The reasoning feed of the look-ahead and director; none without one. It guards itself,
+    // so callers may read and follow it from any thread.
+    virtual Task<std::shared_ptr<DenkFeed>> denkFeed();
 
     // ---- running order ----
     struct AblaufGesetzt {

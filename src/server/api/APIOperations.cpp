@@ -585,13 +585,7 @@ APIOperations::Task<JSON> APIOperations::setAblauf(std::string body)
     } catch (const ControllerError& e) {
         throw APIError::badRequest(e.text());
     }
-    {
-        std::lock_guard lock(shared_.monitor.mutex);
-        shared_.monitor.ablaufAt = now();
-        shared_.monitor.ablaufEintraege = static_cast<std::int64_t>(result.ablauf.eintraege.size());
-        shared_.monitor.ablaufWarnungen = result.warnungen;
-        ++shared_.monitor.version;
-    }
+    shared_.monitor.ablaufGemeldet(static_cast<std::int64_t>(result.ablauf.eintraege.size()), result.warnungen, now());
     JSON view = co_await ablauf();
     view["warnungen"] = result.warnungen;
     co_await note("API: Ablauf gesetzt");
@@ -612,12 +606,7 @@ APIOperations::Task<JSON> APIOperations::ablaufGezeigt(std::string body)
     } catch (const ControllerError& e) {
         throw APIError::badRequest(e.text());
     }
-    {
-        std::lock_guard lock(shared_.monitor.mutex);
-        shared_.monitor.gezeigt = AssistantMonitor::Gezeigt{*id, teil, now(), t};
-        ++shared_.monitor.gezeigtAnzahl;
-        ++shared_.monitor.version;
-    }
+    shared_.monitor.gezeigtGemeldet(*id, teil, t, now());
     co_return JSON{{"ok", true}, {"gezeigt", shown}};
 }
 

@@ -30,6 +30,28 @@
 
 namespace kelvane {
 
+// What the coupling hub knows of the show side (the playback bridge, the presenter app, the
+// sibling applications), for the MCP tools. Until a hub fills these, each answers as if
+// nothing had come yet.
+struct ShowSide {
+    // The playback state; with `kurz` only its song lines for a prompt.
+    std::function<JSON(bool kurz)> playback = [](bool kurz) {
+        JSON out{{"vorhanden", false}};
+        if (kurz) out["zeilen"] = JSON::array();
+        return out;
+    };
+    // What the presenter app last reported for one kind ("video", "liedtext", "countdown"),
+    // or for all three under their names.
+    std::function<JSON(std::optional<std::string> art, double now)> presenter = [](std::optional<std::string> art,
+                                                                                   double) {
+        const JSON nothing{{"vorhanden", false}};
+        if (art) return nothing;
+        return JSON{{"video", nothing}, {"liedtext", nothing}, {"countdown", nothing}};
+    };
+    // The known sibling applications and whether a pairing password is set.
+    std::function<JSON()> apps = [] { return JSON{{"apps", JSON::array()}, {"passwortGesetzt", false}}; };
+};
+
 // What every API request of one server shares.
 struct APIShared {
     explicit APIShared(boost::asio::any_io_executor executor) : edits(std::move(executor)) {}
@@ -45,6 +67,7 @@ struct APIShared {
     // How often an event stream rechecks the status and sends a ping; tests shorten them.
     std::chrono::milliseconds statusEvery{2000};
     std::chrono::milliseconds pingEvery{15000};
+    ShowSide showSide;
 };
 
 class APIOperations {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/control/Role.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 
@@ -50,17 +51,29 @@ struct AssistantMonitor {
         ++version;
         return n;
     }
+    // A number that is not connected changes nothing.
     void trennen(std::int64_t n)
     {
         std::lock_guard lock(mutex);
-        verbindungen.erase(n);
-        ++version;
+        if (verbindungen.erase(n) > 0) ++version;
     }
     std::size_t anzahl() const
     {
         std::lock_guard lock(mutex);
         return verbindungen.size();
     }
+    // A running order was received through the API at `now`.
+    void ablaufGemeldet(std::int64_t eintraege, std::vector<std::string> warnungen, double now);
+    // An entry was reported as shown, at the client's time `t`, received at `now`.
+    void gezeigtGemeldet(std::string id, std::optional<std::string> teil, std::optional<double> t, double now);
+    std::uint64_t stand() const
+    {
+        std::lock_guard lock(mutex);
+        return version;
+    }
+    // The connections (earliest first), their token count and the running-order feedback,
+    // as one consistent picture.
+    JSON statusObjekt() const;
 };
 
 } // namespace kelvane

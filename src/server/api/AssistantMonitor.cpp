@@ -1,0 +1,58 @@
+#include "server/api/AssistantMonitor.hpp"
+
+#include <algorithm>
+
+namespace kelvane {
+
+void AssistantMonitor::ablaufGemeldet(std::int64_t eintraege, std::vector<std::string> warnungen, double now)
+{
+    std::lock_guard lock(mutex);
+    ablaufAt = now;
+    ablaufEintraege = eintraege;
+    ablaufWarnungen = std::move(warnungen);
+    ++version;
+}
+
+void AssistantMonitor::gezeigtGemeldet(std::string id, std::optional<std::string> teil, std::optional<double> t,
+                                       double now)
+{
+    std::lock_guard lock(mutex);
+    gezeigt = Gezeigt{std::move(id), std::move(teil), now, t};
+    ++gezeigtAnzahl;
+    ++version;
+}
+
+JSON AssistantMonitor::statusObjekt() const
+{
+    std::lock_guard lock(mutex);
+    std::vector<const Verbindung*> sorted;
+    for (const auto& [n, v] : verbindungen) sorted.push_back(&v);
+    // Numbers rise with the connect time, so ties keep the order of connecting.
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Verbindung* a, const Verbindung* b) { return a->seit < b->seit; });
+    JSON list = JSON::array();
+    std::int64_t mitToken = 0;
+    std::optional<double> seit;
+    for (const auto* v : sorted) {
+        list.push_back(
+            JSON{{"art", v->art}, {"rolle", std::string(toString(v->rolle))}, {"token", v->token}, {"seit", v->seit}});
+        if (v->token) {
+            ++mitToken;
+            if (!seit) seit = v->seit;
+        }
+    }
+    JSON out{{"verbindungen", std::move(list)},
+             {"mitToken", mitToken},
+             {"seit", seit ? JSON(*seit) : JSON(nullptr)},
+             {"gezeigtAnzahl", gezeigtAnzahl}};
+    if (ablaufAt)
+        out["ablaufEmpfangen"] = JSON{{"t", *ablaufAt}, {"eintraege", ablaufEintraege}, {"warnungen", ablaufWarnungen}};
+    if (gezeigt)
+        out["letzteGezeigt"] = JSON{{"id", gezeigt->id},
+                                    {"teil", gezeigt->teil ? JSON(*gezeigt->teil) : JSON(nullptr)},
+                                    {"t", gezeigt->at},
+                                    {"assistantT", gezeigt->t ? JSON(*gezeigt->t) : JSON(nullptr)}};
+    return out;
+}
+
+} // namespace kelvane

@@ -1,0 +1,183 @@
+// GET /api/regie and the director feed /api/regie/live.
+
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <spdlog/spdlog.h>
+
+#include "core/cues/DenkFeed.hpp"
+#include "server/LiveServer.hpp"
+#include "server/ServerJSON.hpp"
+#include "server/api/APIFormat.hpp"
+#include "server/api/APIOperations.hpp"
+#include "server/api/APIRoutes.hpp"
+#include "server/api/Regie.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace KELVANE_FILE_LOCAL {
+
+bool regieTokenSet(const JSON& tokens, const char* key)
+{
+    const JSON* m = json::member(tokens, key);
+    if (!m) return false;
+    if (m->is_string()) return !m->get_ref<const std::string&>().empty();
+    return m->is_boolean() && m->get<bool>();
+}
+
+JSON regieEntryObject(const DenkEintrag& entry)
+{
+    try {
+        return JSON(entry);
+    } catch (const std::exception&) {
+        return JSON::object();
+    }
+}
+
+SharedText regieText(const JSON& message) { return std::make_shared<const std::string>(jsonText(message)); }
+
+} // namespace KELVANE_FILE_LOCAL
+
+using namespace KELVANE_FILE_LOCAL;
+
+asio::awaitable<JSON> Regie::status(LiveServer& server)
+{
+    auto controller = server.controller();
+    const Ablauf ablauf = co_await controller->ablauf();
+    auto& api = server.apiShared();
+    JSON out{{"verbindungen", api.monitor.statusObjekt()}, {"jetzt", api.now()}, {"puffer", puffer}};
+    std::int64_t verse = 0, namen = 0, ansagen = 0;
+    for (const auto& e : ablauf.eintraege) {
+        if (e.art == AblaufArt::vers) ++verse;
+        if (e.art == AblaufArt::name) ++namen;
+        if (e.art == AblaufArt::ansage) ++ansagen;
+    }
+    const auto warnungen = co_await controller->ablaufWarnungen();
+    const auto gezeigt = co_await controller->ablaufGezeigtListe();
+    out["ablauf"] = JSON{{"eintraege", ablauf.eintraege.size()},
+                         {"verse", verse},
+                         {"namen", namen},
+                         {"ansagen", ansagen},
+                         {"titel", ablauf.titel ? JSON(*ablauf.titel) : JSON(nullptr)},
+                         {"geaendert", ablauf.geaendert ? JSON(*ablauf.geaendert) : JSON(nullptr)},
+                         {"warnungen", warnungen},
+                         {"gezeigt", gezeigt}};
+    const JSON settings = APIFormat::parseObject(co_await controller->settingsJSON());
+    const JSON* tokens = json::member(settings, "tokens");
+    const JSON given = tokens && tokens->is_object() ? *tokens : JSON::object();
+    out["tokens"] = JSON{{"steuern", regieTokenSet(given, "control")},
+                         {"alles", regieTokenSet(given, "admin")},
+                         {"lesen", regieTokenSet(given, "read")}};
+    co_return out;
+}
+
+JSON Regie::denken(const DenkFeed* feed)
+{
+    JSON list = JSON::array();
+    if (!feed) return list;
+    for (const auto& e : feed->recent(puffer)) list.push_back(regieEntryObject(e));
+    return list;
+}
+
+asio::awaitable<JSON> Regie::snapshot(LiveServer& server)
+{
+    JSON out = co_await status(server);
+    const auto feed = co_await server.controller()->denkFeed();
+    out["denken"] = denken(feed.get());
+    co_return out;
+}
+
+void LiveServer::addRegieRoutes(Router& router)
+{
+    router.get("/api/regie",
+               guarded(Role::admin, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                   co_return jsonResponse(co_await Regie::snapshot(self));
+               }));
+}
+
+void LiveServer::addRegieWebSocketRoute(WebSocketRouter& router)
+{
+    std::weak_ptr<LiveServer> weak = weak_from_this();
+    router.add(
+        "/api/regie/live",
+        [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<bool> {
+            auto self = weak.lock();
+            if (!self) co_return false;
+            // A login cookie counts only from this server's own pages (the role lookup
+            // refuses it for an upgrade from another origin); a token always does.
+            co_return co_await self->role(request, context) == Role::admin;
+        },
+        [weak](WebSocket& socket, Request&, LiveRequestContext&) -> asio::awaitable<void> {
+            using namespace asio::experimental::awaitable_operators;
+            auto self = weak.lock();
+            if (!self) co_return;
+            auto& api = self->apiShared();
+            const auto statusEvery = api.statusEvery;
+            const auto pingEvery = api.pingEvery;
+            const auto feed = co_await self->controller()->denkFeed();
+            std::optional<DenkFeed::Subscription> subscription;
+            if (feed) subscription = feed->subscribe();
+
+            auto streams = AsyncStream<SharedText>::makeStream(
+                AsyncStream<SharedText>::Buffering::newest(Regie::queueLimit).resumingOnTheProducersExecutor());
+            // Named references, not a structured binding: clang 14 cannot capture those.
+            auto& queue = streams.first;
+            auto& out = streams.second;
+            JSON first = co_await Regie::status(*self);
+            first["type"] = "regie";
+            first["denken"] = Regie::denken(feed.get());
+            out.yield(regieText(first));
+
+            auto reader = [&]() -> asio::awaitable<void> {
+                while (co_await socket.read(LiveServer::incomingLimit)) {}
+                out.finish();
+            };
+            auto pusher = [&]() -> asio::awaitable<void> {
+                asio::steady_timer timer(co_await asio::this_coro::executor);
+                Regie::Pusher push{api.monitor.stand(), 0};
+                while (true) {
+                    timer.expires_after(statusEvery);
+                    co_await timer.async_wait(asio::use_awaitable);
+                    if (!push.tick(api.monitor)) continue;
+                    JSON message = co_await Regie::status(*self);
+                    message["type"] = "regie";
+                    out.yield(regieText(message));
+                }
+            };
+            auto pinger = [&]() -> asio::awaitable<void> {
+                static const auto ping = regieText(JSON{{"type", "ping"}});
+                asio::steady_timer timer(co_await asio::this_coro::executor);
+                while (true) {
+                    timer.expires_after(pingEvery);
+                    co_await timer.async_wait(asio::use_awaitable);
+                    out.yield(ping);
+                }
+            };
+            auto writer = [&]() -> asio::awaitable<void> {
+                while (auto text = co_await queue.next()) co_await socket.writeText(std::move(*text));
+            };
+            auto forwarder = [&]() -> asio::awaitable<void> {
+                if (!subscription) {
+                    // Without a feed this task only waits for the others.
+                    asio::steady_timer idle(co_await asio::this_coro::executor, asio::steady_timer::time_point::max());
+                    co_await idle.async_wait(asio::use_awaitable);
+                    co_return;
+                }
+                while (auto entry = co_await subscription->events.next())
+                    out.yield(regieText(JSON{{"type", "denk"}, {"e", regieEntryObject(*entry)}}));
+            };
+            // The first task to end, normally or with an error, ends the feed and cancels the
+            // others. Built outside the co_await (g++ 12 may destroy its temporaries twice).
+            const std::string_view name = "Regie-Socket";
+            auto session = self->endsQuietly(reader(), name) || self->endsQuietly(pusher(), name) ||
+                           self->endsQuietly(pinger(), name) || self->endsQuietly(writer(), name) ||
+                           self->endsQuietly(forwarder(), name);
+            co_await std::move(session);
+            out.finish();
+            if (subscription) feed->unsubscribe(subscription->id);
+        });
+}
+
+} // namespace kelvane
