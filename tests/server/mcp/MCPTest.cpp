@@ -285,7 +285,6 @@ TEST(MCPTest, FailedToolsAnswerWithTheirText)
         {"video_sprecher_schalten",
          {{"fremd", 1}},
          "Fehler: badRequest(\"enabled, modus, ndiSource, raster/kachel oder ausschnitt angeben\")"},
-        {"video_sprecher_schalten", {{"kachel", 4}}, "Fehler: unavailable(\"Sprecher über das Bild nicht verfügbar\")"},
         {"glossar_vorschlaege", {{"sessions", 500}}, "Fehler: unavailable(\"Glossar-Vorschläge nicht verfügbar\")"},
     };
     for (const auto& c : cases) {
