@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -96,6 +98,23 @@ in_addr nextSource()
     return a;
 }
 
+// libFuzzer's timer signal (SIGALRM, every half timeout, its handler installed without
+// SA_RESTART) now and then lands in this thread's blocking calls, which then fail with EINTR.
+// An interrupted connect goes on in the background: wait until it is done.
+bool connectionCompleted(int fd)
+{
+    pollfd p{fd, POLLOUT, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&p, 1, 5000);
+    } while (ready < 0 && errno == EINTR);
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (ready <= 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return false;
+    errno = error;
+    return error == 0;
+}
+
 } // namespace
 
 int serverPort() { return running().port; }
@@ -113,7 +132,11 @@ void exchange(std::string_view bytes, std::string_view afterReply)
     server.sin_family = AF_INET;
     server.sin_port = htons(static_cast<std::uint16_t>(port));
     server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0) std::abort();
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0 &&
+        !(errno == EINTR && connectionCompleted(fd))) {
+        std::fprintf(stderr, "fuzz: connect failed: %s\n", std::strerror(errno));
+        std::abort();
+    }
 
     const auto deadline = Clock::now() + std::chrono::seconds(5);
     char scratch[16'384];
@@ -128,6 +151,7 @@ void exchange(std::string_view bytes, std::string_view afterReply)
             pollfd p{fd, POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
             const auto n = ::recv(fd, scratch, sizeof scratch, 0);
+            if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return false;
             if (into) into->append(scratch, static_cast<std::size_t>(n));
             return true;
@@ -139,6 +163,7 @@ void exchange(std::string_view bytes, std::string_view afterReply)
         std::size_t sent = 0;
         while (sent < piece.size()) {
             const auto n = ::send(fd, piece.data() + sent, piece.size() - sent, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return;
             sent += static_cast<std::size_t>(n);
         }

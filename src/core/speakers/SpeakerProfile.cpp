@@ -1,5 +1,8 @@
 #include "core/speakers/SpeakerProfile.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/util/ISOTime.hpp"
 
 namespace kelvane {
@@ -43,6 +46,11 @@ void from_json(const JSON& j, SpeakerProfile& c)
     card.name = json::require<std::string>(j, "name");
     card.elevenVoiceID = json::optional<std::string>(j, "elevenVoiceID").value_or("");
     card.embedding = json::optional<std::vector<float>>(j, "embedding");
+    // A number beyond the range of a float reads as infinity, which the next save would write as
+    // null: the whole file would then be unreadable at the next start.
+    if (card.embedding &&
+        !std::all_of(card.embedding->begin(), card.embedding->end(), [](float value) { return std::isfinite(value); }))
+        throw DecodeError("embedding", "expected numbers within the range of a float");
     card.enrolledAt = cardDate(j, "enrolledAt");
     card.enrolledSeconds = json::optional<double>(j, "enrolledSeconds");
     card.enrolledFrom = json::optional<std::string>(j, "enrolledFrom");

@@ -20,6 +20,10 @@ std::optional<int> isoDigits(std::string_view text, std::size_t at, std::size_t 
     return value;
 }
 
+// 0001-01-01T00:00:00Z and 9999-12-31T23:59:59Z: the instants format() writes in four digits.
+constexpr double isoEarliest = -62135596800.0;
+constexpr double isoLatest = 253402300799.0;
+
 bool isoLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int isoDaysInMonth(int year, int month)
@@ -105,7 +109,11 @@ std::optional<double> parse(std::string_view text)
         return std::nullopt;
     }
     std::tm tm = isoTm(*fields);
-    return static_cast<double>(::timegm(&tm) - offset);
+    const double at = static_cast<double>(::timegm(&tm) - offset);
+    // An offset can move the first or the last day of the years 1 to 9999 out of them; such an
+    // instant would be written as year 0 or 10000, which reads as no date.
+    if (at < isoEarliest || at > isoLatest) return std::nullopt;
+    return at;
 }
 
 std::string formatLocalMinute(double unixSeconds)

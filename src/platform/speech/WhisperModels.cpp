@@ -137,7 +137,8 @@ std::optional<WhisperModelFile> WhisperModels::parse(const fs::path& path)
 std::optional<std::string> WhisperModels::fileName(const std::string& name)
 {
     auto model = parse("ggml-" + name + ".bin");
-    if (!model) return std::nullopt;
+    // "x/ggml-base" would parse as the file name "ggml-base.bin" in a folder of its own.
+    if (!model || model->name != name) return std::nullopt;
     return "ggml-" + name + ".bin";
 }
 

@@ -78,8 +78,11 @@ TEST(SpeakerProfileStore, TheFileHoldsEveryChangeInItsForm)
 
 TEST(SpeakerProfileStore, AnUndecodableFileIsKeptAsideAndTheStoreStartsEmpty)
 {
+    // The last two hold values a save could not write back readably (a float beyond its range,
+    // a date before the year 1 in UTC): read, the next start would find the file broken.
     for (const char* broken : {R"([{"id":"a"}])", R"([{"id":"a","name":"A","enrolledAt":"2026-05-03T09:30:00.5Z"}])",
-                               R"({"id":"a"})", "kaputt"}) {
+                               R"({"id":"a"})", "kaputt", R"([{"id":"a","name":"A","embedding":[0.5,1e39]}])",
+                               R"([{"id":"a","name":"A","enrolledAt":"0001-01-01T00:30:00+01:00"}])"}) {
         TempDir dir;
         test::writeText(dir / "speakers.json", broken);
         SpeakerProfileStore store(dir / "speakers.json");

@@ -59,6 +59,9 @@ TEST(VoiceCloneLedger, ADamagedFileIsKeptAsideAndTheLedgerStartsEmpty)
 {
     for (const char* broken : {"kaputt", R"([{"voiceID":"v1"}])",
                                R"([{"voiceID":"v","cardID":"c","name":"n","createdAt":"2026-05-03T09:30:00.5Z",)"
+                               R"("consentAt":"2026-05-03T09:30:00Z","sampleSeconds":1}])",
+                               // After the year 9999 in UTC: it would be written as a date that reads as none.
+                               R"([{"voiceID":"v","cardID":"c","name":"n","createdAt":"9999-12-31T23:30:00-01:00",)"
                                R"("consentAt":"2026-05-03T09:30:00Z","sampleSeconds":1}])"}) {
         TempDir dir;
         test::writeText(dir / "eleven-clones.json", broken);

@@ -50,7 +50,9 @@ TEST(WhisperModels, FileNamesOfModels)
         EXPECT_EQ(model->multilingual, c.multilingual) << c.file;
     }
     EXPECT_EQ(WhisperModels::fileName("small-q5_1"), "ggml-small-q5_1.bin");
-    EXPECT_FALSE(WhisperModels::fileName("../../etc/passwd"));
+    // Names whose file name lies in another folder, though that file name is a model's.
+    for (const char* name : {"../../etc/passwd", "../../ggml-base", "x/ggml-small.en"})
+        EXPECT_FALSE(WhisperModels::fileName(name)) << name;
 }
 
 TEST(WhisperModels, TheLargestModelThatServesTheLanguageWins)

@@ -1,0 +1,43 @@
+#pragma once
+
+// A temporary folder of the fuzzing process for the stores that read their own file: the
+// input goes into the file, and the folder is emptied after each input so that the files a
+// store keeps aside never pile up over millions of runs.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "FuzzSupport.hpp"
+#include "core/util/AtomicFile.hpp"
+
+namespace kelvane::fuzz {
+
+inline const std::filesystem::path& folder()
+{
+    static const std::filesystem::path made = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-fuzz-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) fail("no temporary folder");
+        return std::filesystem::path(pattern);
+    }();
+    return made;
+}
+
+inline void writeInput(const std::filesystem::path& file, std::string_view bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    check(out.good(), "the input could not be written");
+}
+
+inline void emptyFolder()
+{
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder(), ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+}
+
+} // namespace kelvane::fuzz

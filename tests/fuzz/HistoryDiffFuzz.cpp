@@ -1,0 +1,76 @@
+// The change history's comparison of two states of an area (the settings, a list of cards or
+// glossary entries, a whole document) as web clients may leave them, split at the first NUL;
+// the first byte picks how they are compared. What is stored parses, holds no secret key, and
+// for a list with unique keys undo and redo bring back the states compared.
+
+#include "FuzzSupport.hpp"
+#include "server/history/VerlaufJSON.hpp"
+
+using namespace kelvane;
+
+namespace {
+
+bool holdsSecret(const JSON& value)
+{
+    if (value.is_object())
+        for (const auto& [key, member] : value.items())
+            if (VerlaufJSON::istGeheim(key) || holdsSecret(member)) return true;
+    if (value.is_array())
+        for (const auto& element : value)
+            if (holdsSecret(element)) return true;
+    return false;
+}
+
+// Every item an object with a text key of its own and nothing secret: what undo can bring back whole.
+bool restorable(const std::optional<JSON>& state, const VerlaufListe& list)
+{
+    if (!state || !state->is_array() || holdsSecret(*state)) return false;
+    std::set<std::string> keys;
+    for (const auto& item : *state) {
+        const JSON* key = json::member(item, list.schluessel);
+        if (!key || !key->is_string() || !keys.insert(key->get<std::string>()).second) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) return 0;
+    const auto all = fuzz::text(data + 1, size - 1);
+    const auto nul = all.find('\0');
+    if (nul == std::string_view::npos) return 0;
+    const auto vorher = all.substr(0, nul);
+    const auto nachher = all.substr(nul + 1);
+
+    VerlaufArt art;
+    switch (data[0] % 4) {
+    case 0: art = VerlaufTeil{{"server.port", "audio"}}; break;
+    case 1: art = VerlaufListe{std::nullopt, "id", false, {}, {}}; break;
+    case 2: art = VerlaufListe{"examples", "term", true, {"ignored"}, {"photoBase64"}}; break;
+    default: art = VerlaufGanz{}; break;
+    }
+    const auto diff = VerlaufJSON::unterschied(art, vorher, nachher);
+    if (!diff) return 0;
+    const auto alt = VerlaufJSON::lesen(diff->alt);
+    const auto neu = VerlaufJSON::lesen(diff->neu);
+    fuzz::check(alt && neu, "a stored state is no JSON");
+    if (std::holds_alternative<VerlaufTeil>(art))
+        fuzz::check(!holdsSecret(*alt) && !holdsSecret(*neu), "a secret entered a stored state");
+    const auto* list = std::get_if<VerlaufListe>(&art);
+    if (!list) return 0;
+    fuzz::check(!holdsSecret(json::member(*alt, "eintraege") ? (*alt)["eintraege"] : JSON()) &&
+                    !holdsSecret(json::member(*neu, "eintraege") ? (*neu)["eintraege"] : JSON()),
+                "a secret entered a stored list item");
+
+    const auto undone = VerlaufJSON::listeAnwenden(nachher, *list, diff->alt, diff->neu);
+    const auto redone = VerlaufJSON::listeAnwenden(vorher, *list, diff->neu, diff->alt);
+    fuzz::check(VerlaufJSON::lesen(undone) && VerlaufJSON::lesen(redone), "a restored state is no JSON");
+    if (!list->pfad && list->gross.empty() && restorable(VerlaufJSON::lesen(vorher), *list) &&
+        restorable(VerlaufJSON::lesen(nachher), *list)) {
+        fuzz::check(!VerlaufJSON::unterschied(art, vorher, undone), "undo did not bring back the earlier list");
+        fuzz::check(!VerlaufJSON::unterschied(art, nachher, redone), "redo did not bring back the later list");
+    }
+    return 0;
+}
