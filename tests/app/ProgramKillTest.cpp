@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -35,22 +37,36 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// A port nobody listens on now. The program binds it with SO_REUSEADDR, so a port left in
+// A port nobody listens on now, below the kernel's range of source ports: the program is
+// started on it twenty times, and in between any outgoing connection on this machine (the
+// test's own client among them) could take a port of that range as its source and make the
+// next start fail with "Port belegt". The program binds with SO_REUSEADDR, so a port left in
 // TIME_WAIT by the run before is no obstacle.
 int freePort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    // As the program binds it: every interface.
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    int firstSourcePort = 32768;
+    if (std::FILE* range = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        if (std::fscanf(range, "%d", &firstSourcePort) != 1) firstSourcePort = 32768;
+        std::fclose(range);
+    }
+    std::mt19937 pick(std::random_device{}());
+    std::uniform_int_distribution<int> ports(10000, std::max(10001, firstSourcePort - 1));
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int port = ports(pick);
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        // As the program binds it: every interface.
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (free) return port;
+    }
+    ADD_FAILURE() << "no free port below " << firstSourcePort;
+    return 0;
 }
 
 // The program may be gone or not yet there: no answer is status 0.
