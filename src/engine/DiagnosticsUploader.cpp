@@ -222,6 +222,18 @@ asio::awaitable<void> DiagnosticsUploader::run(std::string folder, std::vector<F
         failed = progress_.failed.size();
         done = progress_.filesDone;
         total = progress_.filesTotal;
+    }
+    // The closing log line comes before the end state is published: whoever sees the run
+    // ended finds its line in the log already.
+    if (log) {
+        if (failed > 0)
+            log("Daten-Upload: " + std::to_string(failed) + " von " + std::to_string(total) + " Dateien fehlgeschlagen",
+                LogLevel::warning);
+        else
+            log("Daten-Upload fertig: " + std::to_string(done) + " Dateien in " + folder, LogLevel::info);
+    }
+    {
+        std::lock_guard lock(mutex_);
         if (failed == 0) {
             progress_.state = "done";
         } else {
@@ -230,12 +242,6 @@ asio::awaitable<void> DiagnosticsUploader::run(std::string folder, std::vector<F
         }
     }
     if (finished) finished();
-    if (!log) co_return;
-    if (failed > 0)
-        log("Daten-Upload: " + std::to_string(failed) + " von " + std::to_string(total) + " Dateien fehlgeschlagen",
-            LogLevel::warning);
-    else
-        log("Daten-Upload fertig: " + std::to_string(done) + " Dateien in " + folder, LogLevel::info);
 }
 
 asio::awaitable<bool> DiagnosticsUploader::upload(const File& file, const std::string& remote, const std::string& token)
