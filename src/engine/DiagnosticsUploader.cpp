@@ -223,8 +223,9 @@ asio::awaitable<void> DiagnosticsUploader::run(std::string folder, std::vector<F
         done = progress_.filesDone;
         total = progress_.filesTotal;
     }
-    // The closing log line comes before the end state is published: whoever sees the run
-    // ended finds its line in the log already.
+    // No file is read any more: the staging folder goes first. The closing log line comes
+    // before the end state is published, so whoever sees the run ended finds its line.
+    if (finished) finished();
     if (log) {
         if (failed > 0)
             log("Daten-Upload: " + std::to_string(failed) + " von " + std::to_string(total) + " Dateien fehlgeschlagen",
@@ -241,7 +242,6 @@ asio::awaitable<void> DiagnosticsUploader::run(std::string folder, std::vector<F
             progress_.error = std::to_string(failed) + " Datei(en) nicht hochgeladen";
         }
     }
-    if (finished) finished();
 }
 
 asio::awaitable<bool> DiagnosticsUploader::upload(const File& file, const std::string& remote, const std::string& token)
