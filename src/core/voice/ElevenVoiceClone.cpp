@@ -173,6 +173,16 @@ asio::awaitable<std::string> ElevenVoiceClone::add(std::string name, std::string
     request.headers.add("Content-Type", "multipart/form-data; boundary=" + boundary);
     request.body = multipart(name, description, labels, wav, "sample.wav", "audio/wav", boundary);
     request.connectTimeout = request.idleTimeout = cloneSeconds(120);
+    const HTTPResponse response = co_await send(request);
+    if (auto f = failure(response.status, response.body)) throw *f;
+    const JSON body = JSON::parse(response.body, nullptr, false);
+    const std::string id = body.is_object() ? cloneText(json::member(body, "voice_id")) : std::string();
+    if (id.empty()) throw Failure("http", cloneNoID);
+    co_return id;
+}
+
+asio::awaitable<HTTPResponse> ElevenVoiceClone::send(const HTTPRequest& request) const
+{
     HTTPResponse response;
     bool reached = false;
     try {
@@ -181,11 +191,7 @@ asio::awaitable<std::string> ElevenVoiceClone::add(std::string name, std::string
     } catch (const std::exception&) {
     }
     if (!reached) throw Failure("network", cloneNetwork);
-    if (auto f = failure(response.status, response.body)) throw *f;
-    const JSON body = JSON::parse(response.body, nullptr, false);
-    const std::string id = body.is_object() ? cloneText(json::member(body, "voice_id")) : std::string();
-    if (id.empty()) throw Failure("http", cloneNoID);
-    co_return id;
+    co_return response;
 }
 
 asio::awaitable<void> ElevenVoiceClone::remove(std::string voiceID) const
@@ -197,14 +203,7 @@ asio::awaitable<void> ElevenVoiceClone::remove(std::string voiceID) const
     request.url = url("v1/voices/" + voiceID);
     request.headers.add("xi-api-key", *apiKey_);
     request.connectTimeout = request.idleTimeout = cloneSeconds(30);
-    HTTPResponse response;
-    bool reached = false;
-    try {
-        response = co_await client_->fetch(request);
-        reached = true;
-    } catch (const std::exception&) {
-    }
-    if (!reached) throw Failure("network", cloneNetwork);
+    const HTTPResponse response = co_await send(request);
     if (response.status == 404) co_return;
     if (auto f = failure(response.status, response.body)) throw *f;
 }

@@ -22,6 +22,8 @@
 namespace kelvane {
 
 class HTTPClient;
+struct HTTPRequest;
+struct HTTPResponse;
 
 class ElevenVoiceClone {
 public:
@@ -64,6 +66,8 @@ public:
 
 private:
     std::string url(std::string_view path) const;
+    // The account's answer, whatever its status; no answer at all is a "network" failure.
+    boost::asio::awaitable<HTTPResponse> send(const HTTPRequest& request) const;
 
     std::optional<std::string> apiKey_;
     std::string baseURL_;
