@@ -252,6 +252,9 @@ HLSWriter::HLSWriter(std::filesystem::path directory, double sampleRate, double 
     c->time_base = AVRational{1, e->sampleRate};
     c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_channel_layout_default(&c->ch_layout, 1);
+    // The encoder is nearly all the CPU a lane uses, and the default two-loop search costs about
+    // five times the fast one; for speech the recorder's fast search serves as well.
+    av_opt_set(c->priv_data, "aac_coder", "fast", 0);
     if (avcodec_open2(c, codec, nullptr) < 0 || c->extradata_size <= 0)
         throw WriterError(Kind::cannotStart, "Audio-Input abgelehnt");
     e->frameSize = c->frame_size > 0 ? c->frame_size : 1024;
