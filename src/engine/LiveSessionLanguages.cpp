@@ -36,8 +36,13 @@ LiveSession::Task<void> LiveSession::setLanguage(std::string code, bool active)
         l.textForListeningOnly.erase(code);
         if (service_.live && !l.textRunning.contains(code))
             note(LogLevel::info, "Sprache " + code + ": Text gestartet (Kontrolle/Steuerung)");
-        l.textRunning.insert(code);
+        const bool added = l.textRunning.insert(code).second;
         if (service_.live) emit(PipelineEvent::LanguageActive{code, true});
+        co_await updateActiveLanguages();
+        // The reconcile sees no change for a code put in here, so the translator learns of it
+        // only from this line.
+        if (added && translation_.coordinator) translation_.coordinator->setActiveLanguages(activeTextLanguages());
+        co_return;
     } else if (auto it = l.audience.find(code); it != l.audience.end() && it->second.textIdleSince) {
         it->second.textIdleSince = now() - settings().textStopSeconds;
     }

@@ -324,6 +324,20 @@ TEST(LiveSessionLanguages, TheAlwaysRunningLanguageCannotBeSwitchedOff)
     s.onSession([&] { EXPECT_EQ(s.probe().activeTextLanguages(), (std::vector<std::string>{"en"})); });
 }
 
+TEST(LiveSessionLanguages, ALanguageSwitchedOnByControlIsTranslated)
+{
+    IdleService s;
+    s.start("");
+    s.await([&] { return s.session->setLanguage("tr", true); });
+    s.commitText("Gnade sei mit euch.", 0, 1);
+    ASSERT_TRUE(s.runUntil(
+        [&] {
+            auto all = s.all<PipelineEvent::Translation>();
+            return std::ranges::any_of(all, [](const auto& t) { return t.language == "tr"; });
+        },
+        3s));
+}
+
 TEST(LiveSessionLanguages, CountsOnlyOfferedLanguagesAndCapsClientIDs)
 {
     IdleService s;
