@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const JSON parsed = JSON::parse(answer, nullptr, false);
     fuzz::check(parsed.is_object() && parsed.value("jsonrpc", "") == "2.0", "an answer is no JSON-RPC object");
-    fuzz::check(parsed.contains("result") != parsed.contains("error"), "an answer has neither or both result and error");
+    fuzz::check(parsed.contains("result") != parsed.contains("error"),
+                "an answer has neither or both result and error");
     return 0;
 }

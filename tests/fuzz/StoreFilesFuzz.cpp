@@ -58,7 +58,8 @@ void resumeSession(std::string_view bytes)
     const ResumeStore store(fuzz::folder());
     const auto state = store.load();
     if (!state) {
-        fuzz::check(keptAsideBytes(file) == std::string(bytes), "an unreadable resume state was not kept aside as it was");
+        fuzz::check(keptAsideBytes(file) == std::string(bytes),
+                    "an unreadable resume state was not kept aside as it was");
         return;
     }
     for (double now : {0.0, state->savedAt, state->savedAt + 60, 1.7e9, -1.0e300, 1.0e300})
@@ -96,7 +97,8 @@ void training(std::string_view bytes)
     const TrainingData read = store.data();
     store.replace(read);
     if (store.keptAside())
-        fuzz::check(readFile(*store.keptAside()) == std::string(bytes), "the file kept aside is not the file as it was");
+        fuzz::check(readFile(*store.keptAside()) == std::string(bytes),
+                    "the file kept aside is not the file as it was");
     fuzz::check(store.data() == read, "saving changed the training data");
     TrainingStore reread(file);
     reread.load();
