@@ -119,7 +119,7 @@ bool connectionCompleted(int fd)
 
 int serverPort() { return running().port; }
 
-void exchange(std::string_view bytes, std::string_view afterReply)
+void exchange(std::string_view bytes, std::string_view afterReply, std::string* reply)
 {
     const int port = serverPort();
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -171,13 +171,14 @@ void exchange(std::string_view bytes, std::string_view afterReply)
 
     sendAll(bytes);
     bool open = true;
+    std::string head;
     if (!afterReply.empty()) {
-        std::string head;
         while (open && head.find("\r\n\r\n") == std::string::npos) open = readSome(&head);
         if (open) sendAll(afterReply);
     }
     ::shutdown(fd, SHUT_WR);
-    while (open) open = readSome(nullptr);
+    if (reply) *reply = std::move(head);
+    while (open) open = readSome(reply);
     ::close(fd);
 }
 

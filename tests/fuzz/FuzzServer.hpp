@@ -6,6 +6,7 @@
 // slow-down of one address never makes later inputs wait.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace kelvane::fuzz {
@@ -19,7 +20,7 @@ int serverPort();
 // Sends `bytes`, then `afterReply` once the head of the server's reply has come (as a
 // WebSocket client sends its frames after the upgrade), ends the sending side and reads until
 // the server closes the connection. A server that has not closed it after a few seconds
-// stalls: the run stops there.
-void exchange(std::string_view bytes, std::string_view afterReply = {});
+// stalls: the run stops there. What the server sent goes to `reply` when one is given.
+void exchange(std::string_view bytes, std::string_view afterReply = {}, std::string* reply = nullptr);
 
 } // namespace kelvane::fuzz

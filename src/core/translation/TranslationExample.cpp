@@ -39,11 +39,13 @@ constexpr auto storedExampleFields = std::make_tuple(
 
 std::optional<TranslationExample> TranslationExample::sanitized() const
 {
-    std::string cleanText(text::prefixGraphemes(text::trim(text), maxTextLength));
+    // Trimmed again after the cut, which may end on a blank: a second pass (every save cleans
+    // the data again) must change nothing.
+    std::string cleanText(text::trim(text::prefixGraphemes(text::trim(text), maxTextLength)));
     std::map<std::string, std::string> cleanTranslations;
     for (const auto& [code, translation] : translations) {
         std::string cleanCode = text::lower(text::trimBlanks(code));
-        std::string cleanTranslation(text::prefixGraphemes(text::trim(translation), maxTranslationLength));
+        std::string cleanTranslation(text::trim(text::prefixGraphemes(text::trim(translation), maxTranslationLength)));
         if (cleanCode.empty() || text::graphemeCount(cleanCode) > maxCodeLength || cleanCode == source.rawValue ||
             cleanTranslation.empty())
             continue;

@@ -41,7 +41,8 @@ ElevenCreditMeter::ElevenCreditMeter(std::optional<std::filesystem::path> file) 
                 const JSON* chars = json::member(j, "calibrationCharacters");
                 if (cpc && cpc->is_number() && chars && chars->is_number_integer()) {
                     persisted_.creditsPerCharacter = cpc->get<double>();
-                    persisted_.calibrationCharacters = chars->get<std::int64_t>();
+                    // The meter never writes more; a larger count would only overflow the blend.
+                    persisted_.calibrationCharacters = std::min(chars->get<std::int64_t>(), maxCalibrationCharacters);
                     const JSON* rate = json::member(j, "perLanguageCreditsPerMinute");
                     if (rate && rate->is_number()) persisted_.perLanguageCreditsPerMinute = rate->get<double>();
                 }

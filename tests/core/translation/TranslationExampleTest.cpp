@@ -98,6 +98,16 @@ TEST(TranslationExampleTest, Sanitized)
     EXPECT_EQ(cut->text.size(), 400u);
     EXPECT_EQ(cut->translations.at("en").size(), 800u);
 
+    // A cut that ends on a blank leaves it out, so cleaning again changes nothing.
+    TranslationExample cutAtBlank = sample();
+    cutAtBlank.text = std::string(399, 'a') + " b";
+    cutAtBlank.translations = {{"en", std::string(799, 'b') + "\n c"}};
+    auto cleanCut = cutAtBlank.sanitized();
+    ASSERT_TRUE(cleanCut.has_value());
+    EXPECT_EQ(cleanCut->text, std::string(399, 'a'));
+    EXPECT_EQ(cleanCut->translations.at("en"), std::string(799, 'b'));
+    EXPECT_EQ(cleanCut->sanitized(), cleanCut);
+
     TranslationExample blank = sample();
     blank.text = "   ";
     EXPECT_EQ(blank.sanitized(), std::nullopt);

@@ -33,10 +33,12 @@ TEST(ElevenCreditMeter, TheFileIsClampedAndNeedsBothKeys)
         double cpc;
         std::int64_t chars;
     };
-    for (const Case c : {Case{R"({"creditsPerCharacter":5,"calibrationCharacters":10})", 3.0, 10},
-                         Case{R"({"creditsPerCharacter":0.01,"calibrationCharacters":10})", 0.1, 10},
-                         Case{R"({"creditsPerCharacter":2})", 1.0, 0}, Case{"kaputt", 1.0, 0},
-                         Case{R"({"creditsPerCharacter":1.5,"calibrationCharacters":-4})", 1.5, -4}}) {
+    for (const Case c :
+         {Case{R"({"creditsPerCharacter":5,"calibrationCharacters":10})", 3.0, 10},
+          Case{R"({"creditsPerCharacter":0.01,"calibrationCharacters":10})", 0.1, 10},
+          Case{R"({"creditsPerCharacter":2})", 1.0, 0}, Case{"kaputt", 1.0, 0},
+          Case{R"({"creditsPerCharacter":1.5,"calibrationCharacters":-4})", 1.5, -4},
+          Case{R"({"creditsPerCharacter":1.5,"calibrationCharacters":9223372036854775807})", 1.5, 50000}}) {
         TempDir dir;
         test::writeText(dir / "elevenlabs-credits.json", c.file);
         ElevenCreditMeter meter(dir / "elevenlabs-credits.json");
@@ -72,7 +74,9 @@ TEST(ElevenCreditMeter, BlendsWithTheStoredCalibrationUpToFiftyThousand)
         double expected;
         std::int64_t chars;
     };
-    for (const Case c : {Case{1500, 1.25, 2000}, Case{49800, (2.0 * 500 + 49800.0) / 50300, 50000}}) {
+    // A count beyond what the meter writes weighs as the cap, without overflowing the blend.
+    for (const Case c : {Case{1500, 1.25, 2000}, Case{49800, (2.0 * 500 + 49800.0) / 50300, 50000},
+                         Case{INT64_MAX, (2.0 * 500 + 50000.0) / 50500, 50000}}) {
         TempDir dir;
         test::writeText(dir / "elevenlabs-credits.json",
                         JSON{{"creditsPerCharacter", 1.0}, {"calibrationCharacters", c.stored}}.dump());
