@@ -4,9 +4,8 @@
 //   1 resume-session.json    (ResumeStore, and the resume plan made of it)
 //   2 elevenlabs-credits.json (ElevenCreditMeter, calibrated once so that it writes)
 //   3 training.json          (TrainingStore)
-// A file that does not decode is kept aside whole (the credit calibration, which the program
-// may recompute, counts as absent instead); what was read is written and read back as the
-// same value, so a save never turns a readable file into one the next start must put aside.
+// A file that does not decode is kept aside whole; what was read is written and read back as
+// the same value, so a save never turns a readable file into one the next start must put aside.
 
 #include <spdlog/spdlog.h>
 
@@ -72,9 +71,13 @@ void creditCalibration(std::string_view bytes)
 {
     const auto file = fuzz::folder() / "elevenlabs-credits.json";
     fuzz::writeInput(file, bytes);
+    const bool json = !JSON::parse(bytes, nullptr, false).is_discarded();
     double calibrated = 0;
     {
         ElevenCreditMeter meter(file);
+        if (!json)
+            fuzz::check(keptAsideBytes(file) == std::string(bytes),
+                        "a calibration that is not JSON was not kept aside as it was");
         (void)meter.snapshot(0);
         // Two account readings 600 characters apart calibrate the meter, which writes its file.
         meter.setPaidLanguages({"en"}, 0);

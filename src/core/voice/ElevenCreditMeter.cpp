@@ -37,6 +37,9 @@ ElevenCreditMeter::ElevenCreditMeter(std::optional<std::filesystem::path> file) 
         try {
             if (auto text = readFile(*file_)) {
                 JSON j = JSON::parse(*text, nullptr, false);
+                // The next calibration would write over it; a file that is not JSON at all may
+                // be a damaged disk or someone's edit, so it is kept for a look.
+                if (j.is_discarded()) keepAside(*file_, "broken");
                 const JSON* cpc = json::member(j, "creditsPerCharacter");
                 const JSON* chars = json::member(j, "calibrationCharacters");
                 if (cpc && cpc->is_number() && chars && chars->is_number_integer()) {

@@ -47,6 +47,19 @@ TEST(ElevenCreditMeter, TheFileIsClampedAndNeedsBothKeys)
     }
 }
 
+TEST(ElevenCreditMeter, AFileThatIsNotJSONIsKeptAsideBeforeTheNextCalibrationWrites)
+{
+    TempDir dir;
+    test::writeText(dir / "elevenlabs-credits.json", "{\"creditsPerCharacter\":1.2,");
+    ElevenCreditMeter meter(dir / "elevenlabs-credits.json");
+    EXPECT_EQ(meter.creditsPerCharacter(), 1.0);
+    std::vector<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_NE(aside[0].filename().string().find("elevenlabs-credits.json.broken"), std::string::npos);
+    EXPECT_EQ(test::readText(aside[0]), "{\"creditsPerCharacter\":1.2,");
+}
+
 TEST(ElevenCreditMeter, CalibratesOverTheWholeStretchSinceTheFirstReading)
 {
     TempDir dir;
