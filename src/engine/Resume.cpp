@@ -60,7 +60,8 @@ std::optional<ResumeState> ResumeStore::load() const
         std::error_code ignored;
         if (std::filesystem::exists(path_, ignored)) {
             auto aside = keepAside(path_, "broken");
-            std::cerr << "Fortsetzungsdatei unlesbar (" << text::toValidUTF8(e.what()) << "), beiseitegelegt: " << aside.string() << "\n";
+            std::cerr << "Fortsetzungsdatei unlesbar (" << text::toValidUTF8(e.what())
+                      << "), beiseitegelegt: " << aside.string() << "\n";
         }
         return std::nullopt;
     }
