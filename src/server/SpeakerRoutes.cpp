@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "server/DocumentRoutes.hpp"
 #include "server/LiveServer.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/history/Verlauf.hpp"
@@ -114,19 +115,6 @@ SpeakerHandler recordedSpeakerRemoval(SpeakerCardOp removal)
     };
 }
 
-// A card, or a whole import file, as the body: at most `limit` bytes, the change recorded.
-SpeakerHandler recordedSpeakerDocument(std::size_t limit, SpeakerCardOp op)
-{
-    return [limit, op](LiveServer& s, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        std::string json = co_await request.collectBody(limit);
-        auto controller = s.controller();
-        SpeakerChange change = [controller, op, json = std::move(json)]() mutable {
-            return ((*controller).*op)(std::move(json));
-        };
-        co_return co_await recordedSpeakerChange(s, context, nullptr, std::move(change));
-    };
-}
-
 asio::awaitable<Response> speakerList(LiveServer& s, Request&, LiveRequestContext&)
 {
     co_return Response::json(co_await s.controller()->speakersJSON());
@@ -218,15 +206,16 @@ void LiveServer::addSpeakerRoutes(Router& router)
 {
     using LSC = LiveSessionController;
     router.get("/api/speakers", guarded(Role::technik, speakerList));
-    router.post("/api/speakers", guarded(Role::admin, recordedSpeakerDocument(speakerJSONLimit, &LSC::saveSpeaker)));
+    router.post("/api/speakers",
+                guarded(Role::admin, recordedDocumentChange(sprecherBereich, speakerJSONLimit, &LSC::saveSpeaker)));
     router.post("/api/speakers/mode", guarded(Role::technik, speakerModeChoice));
     router.del("/api/speakers/{id}", guarded(Role::admin, recordedSpeakerRemoval(&LSC::deleteSpeaker)));
     router.post("/api/speakers/{id}/enroll", guarded(Role::admin, speakerEnrollUpload));
     router.post("/api/speakers/{id}/clone", guarded(Role::admin, speakerCloneVoice));
     router.post("/api/speakers/{id}/clone-check", guarded(Role::admin, speakerCloneCheck));
     router.del("/api/speakers/{id}/clone/{voice}", guarded(Role::admin, speakerCloneRemoval));
-    router.post("/api/speakers/import",
-                guarded(Role::admin, recordedSpeakerDocument(speakerImportLimit, &LSC::importSpeakers)));
+    router.post("/api/speakers/import", guarded(Role::admin, recordedDocumentChange(sprecherBereich, speakerImportLimit,
+                                                                                    &LSC::importSpeakers)));
     router.get("/api/speakers/{id}/photo", guarded(Role::technik, speakerPhotoFetch));
     router.post("/api/speakers/{id}/photo", guarded(Role::admin, speakerPhotoUpload));
     router.del("/api/speakers/{id}/photo", guarded(Role::admin, recordedSpeakerRemoval(&LSC::deleteSpeakerPhoto)));
