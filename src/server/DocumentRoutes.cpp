@@ -1,6 +1,5 @@
 #include "server/DocumentRoutes.hpp"
 
-#include <functional>
 #include <optional>
 #include <utility>
 
@@ -19,22 +18,29 @@ LiveServer::ServerHandler documentRead(DocumentRead read)
     };
 }
 
-LiveServer::ServerHandler recordedDocumentChange(std::string area, std::size_t bodyLimit, DocumentChange change)
+asio::awaitable<Response> recordedChange(LiveServer& server, const LiveRequestContext& context, const char* area,
+                                         const char* was, DocumentStep change)
 {
-    return [area = std::move(area), bodyLimit, change](LiveServer& self, Request& request,
-                                                       LiveRequestContext& context) -> asio::awaitable<Response> {
+    // Every argument named first: g++ 12 may destroy temporaries of a co_await expression twice.
+    std::string name = area;
+    std::optional<std::string> description;
+    if (was) description = was;
+    const std::optional<VerlaufQuelle> source = VerlaufKontext::quelle(context);
+    std::string document =
+        co_await server.verlauf().mit<std::string>(std::move(name), std::move(description), source, std::move(change));
+    co_return Response::json(std::move(document));
+}
+
+LiveServer::ServerHandler recordedDocumentChange(const char* area, std::size_t bodyLimit, DocumentChange change)
+{
+    return [area, bodyLimit, change](LiveServer& self, Request& request,
+                                     LiveRequestContext& context) -> asio::awaitable<Response> {
         std::string body = co_await request.collectBody(bodyLimit);
         auto controller = self.controller();
-        std::function<asio::awaitable<std::string>()> step = [controller, change, body = std::move(body)]() mutable {
+        DocumentStep step = [controller, change, body = std::move(body)]() mutable {
             return ((*controller).*change)(std::move(body));
         };
-        // Every argument named first: g++ 12 may destroy temporaries of a co_await expression twice.
-        std::string name = area;
-        std::optional<std::string> description;
-        std::optional<VerlaufQuelle> source = VerlaufKontext::quelle(context);
-        std::string document =
-            co_await self.verlauf().mit<std::string>(std::move(name), std::move(description), source, std::move(step));
-        co_return Response::json(std::move(document));
+        co_return co_await recordedChange(self, context, area, nullptr, std::move(step));
     };
 }
 

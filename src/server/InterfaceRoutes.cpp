@@ -7,8 +7,6 @@
 
 namespace kelvane {
 
-namespace asio = boost::asio;
-
 namespace {
 
 constexpr std::size_t interfaceBodyLimit = 4096;
