@@ -234,6 +234,10 @@ public:
     // A test account with "fakeCreditsPerChar" or "fakeCreditsPerMinute": "used" grows with
     // the characters sent and the minutes since it was first seen.
     JSON applyFakeCredits(JSON account);
+    // The cloud-voice key, looked up off the strand since the keychain may block; the lookup
+    // and the base address are the session's (tests point them at a fake). None when there is
+    // no lookup or it fails.
+    Task<std::optional<std::string>> elevenLabsKey();
     // The calibrated credit meter of the cloud voice, made on first use.
     const std::shared_ptr<ElevenCreditMeter>& creditMeter();
 

@@ -50,6 +50,17 @@ JSON LiveSession::applyFakeCredits(JSON account)
     return account;
 }
 
+LiveSession::Task<std::optional<std::string>> LiveSession::elevenLabsKey()
+{
+    auto lookup = config_.elevenLabsKey;
+    if (!lookup) co_return std::nullopt;
+    try {
+        co_return co_await offThread(std::move(lookup));
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+}
+
 LiveSession::Task<LiveSession::AccountAnswer> LiveSession::elevenAccount(double maxAge, bool standardAges)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::elevenAccount, maxAge, standardAges);
@@ -70,11 +81,7 @@ LiveSession::Task<LiveSession::AccountAnswer> LiveSession::elevenAccount(double 
             else
                 account = applyFakeCredits(std::move(parsed));
         } else {
-            // The keychain may block; the lookup and the base address are the session's
-            // (tests point them at a fake).
-            auto lookup = config_.elevenLabsKey;
-            auto job = [lookup] { return lookup ? lookup() : std::optional<std::string>(); };
-            const std::optional<std::string> key = co_await offThread(std::move(job));
+            const std::optional<std::string> key = co_await elevenLabsKey();
             const HTTPClient client;
             account = co_await ElevenLabsSynthesizer::account(client, config_.elevenLabsBaseURL, key);
         }

@@ -2,10 +2,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/thread_pool.hpp>
-#include <boost/asio/use_awaitable.hpp>
-
 #include "core/http/HTTPClient.hpp"
 #include "core/util/JSON.hpp"
 #include "core/voice/ElevenLabsVoices.hpp"
@@ -15,8 +11,6 @@
 #include "platform/system/AppleSynthesizer.hpp"
 
 namespace kelvane {
-
-namespace asio = boost::asio;
 
 namespace {
 
@@ -35,26 +29,12 @@ template <class T> std::string arrayJSON(const std::vector<T>& items)
     }
 }
 
-// Key lookups may wait for the desktop keyring: they run here, not on the session.
-asio::thread_pool& lookupThread()
-{
-    static asio::thread_pool pool(1);
-    return pool;
-}
-
 } // namespace
 
 LiveSession::Task<std::string> LiveSession::elevenLabsVoicesJSON()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::elevenLabsVoicesJSON);
-    auto lookup = [](std::function<std::optional<std::string>()> key) -> Task<std::optional<std::string>> {
-        co_return key ? key() : std::nullopt;
-    }(config_.elevenLabsKey);
-    std::optional<std::string> key;
-    try {
-        key = co_await asio::co_spawn(lookupThread(), std::move(lookup), asio::use_awaitable);
-    } catch (const std::exception&) {
-    }
+    std::optional<std::string> key = co_await elevenLabsKey();
     if (!key) co_return "[]";
     const HTTPClient client;
     const auto voices = co_await ElevenLabsVoices::list(client, config_.elevenLabsBaseURL, std::move(key));

@@ -525,13 +525,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::cloneSpeakerVoice(std::string
                                         " s Sample). Einverständnis der Person bestätigt am " + date + ".";
         std::map<std::string, std::string> labels{{"app", "kelvane-live"}, {"card", card.id}, {"language", "de"}};
         if (card.gender == "male" || card.gender == "female") labels["gender"] = card.gender;
-        auto lookup = config_.elevenLabsKey;
-        std::optional<std::string> key;
-        try {
-            auto job = [lookup] { return lookup ? lookup() : std::optional<std::string>(); };
-            key = co_await offStrand(std::move(job));
-        } catch (const std::exception&) {
-        }
+        const std::optional<std::string> key = co_await elevenLabsKey();
         const ElevenVoiceClone client(key, config_.elevenLabsBaseURL);
         std::optional<std::string> voiceID;
         std::optional<ElevenVoiceClone::Failure> failure;
@@ -580,13 +574,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::deleteSpeakerClone(std::strin
     if (!entry || entry->cardID != card->id)
         throw ControllerError::badRequest(
             "Nur Stimmen, die die App selbst für diese Karte angelegt hat, können hier gelöscht werden.");
-    auto lookup = config_.elevenLabsKey;
-    std::optional<std::string> key;
-    try {
-        auto job = [lookup] { return lookup ? lookup() : std::optional<std::string>(); };
-        key = co_await offStrand(std::move(job));
-    } catch (const std::exception&) {
-    }
+    const std::optional<std::string> key = co_await elevenLabsKey();
     const ElevenVoiceClone client(key, config_.elevenLabsBaseURL);
     std::optional<std::string> failure;
     try {

@@ -38,7 +38,8 @@ std::optional<double> SystemStats::meminfoMB(std::string_view meminfo, std::stri
         at = end + 1;
         if (line.size() <= field.size() || line.substr(0, field.size()) != field || line[field.size()] != ':') continue;
         line.remove_prefix(field.size() + 1);
-        while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+        // meminfo pads with spaces, /proc/self/status with a tab first.
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
         std::int64_t kb = 0;
         auto [ptr, ec] = std::from_chars(line.data(), line.data() + line.size(), kb);
         if (ec != std::errc() || ptr == line.data()) return std::nullopt;

@@ -24,7 +24,7 @@ struct SystemStats {
     };
 
     static Reading read();
-    // A field of /proc/meminfo ("MemAvailable", "MemTotal") in MB.
+    // A field of /proc/meminfo ("MemAvailable", "MemTotal") or /proc/self/status ("VmRSS") in MB.
     static std::optional<double> meminfoMB(std::string_view meminfo, std::string_view field);
 };
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <utility>
 
+#include "server/DocumentRoutes.hpp"
 #include "server/LiveServer.hpp"
 #include "server/RequestHelpers.hpp"
-#include "server/history/Verlauf.hpp"
 
 namespace kelvane {
 
@@ -82,24 +82,6 @@ double liveEnrolSeconds(std::string_view body)
     return std::min(*seconds, liveEnrolMaxSeconds);
 }
 
-using SpeakerChange = std::function<asio::awaitable<std::string>()>;
-
-// The change runs inside the history under "sprecher" with the request's source and the
-// description `was` (none: the area describes it); its result is the reply, and a failure
-// records nothing.
-asio::awaitable<Response> recordedSpeakerChange(LiveServer& server, const LiveRequestContext& context, const char* was,
-                                                SpeakerChange change)
-{
-    // Every argument named first: g++ 12 may destroy temporaries of a co_await expression twice.
-    std::string area = sprecherBereich;
-    const std::optional<VerlaufQuelle> quelle = VerlaufKontext::quelle(context);
-    std::optional<std::string> description;
-    if (was) description = was;
-    auto recorded =
-        server.verlauf().mit<std::string>(std::move(area), std::move(description), quelle, std::move(change));
-    co_return Response::json(co_await std::move(recorded));
-}
-
 // An operation on one text: a card id, or a JSON document passed on unchanged.
 using SpeakerCardOp = LiveSessionController::Task<LiveSessionController::Bytes> (LiveSessionController::*)(std::string);
 
@@ -109,21 +91,8 @@ SpeakerHandler recordedSpeakerRemoval(SpeakerCardOp removal)
     return [removal](LiveServer& s, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
         std::string id = safeSpeakerParameter(context, "id");
         auto controller = s.controller();
-        SpeakerChange change = [controller, removal, id = std::move(id)] { return ((*controller).*removal)(id); };
-        co_return co_await recordedSpeakerChange(s, context, nullptr, std::move(change));
-    };
-}
-
-// A card, or a whole import file, as the body: at most `limit` bytes, the change recorded.
-SpeakerHandler recordedSpeakerDocument(std::size_t limit, SpeakerCardOp op)
-{
-    return [limit, op](LiveServer& s, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        std::string json = co_await request.collectBody(limit);
-        auto controller = s.controller();
-        SpeakerChange change = [controller, op, json = std::move(json)]() mutable {
-            return ((*controller).*op)(std::move(json));
-        };
-        co_return co_await recordedSpeakerChange(s, context, nullptr, std::move(change));
+        DocumentStep change = [controller, removal, id = std::move(id)] { return ((*controller).*removal)(id); };
+        co_return co_await recordedChange(s, context, sprecherBereich, nullptr, std::move(change));
     };
 }
 
@@ -155,11 +124,11 @@ asio::awaitable<Response> speakerCloneVoice(LiveServer& s, Request& request, Liv
     std::string audio = co_await speakerAudioBody(request);
     auto controller = s.controller();
     // Moved along, never copied: the sample may be 80 MiB.
-    SpeakerChange change = [controller, id = std::move(id), audio = std::move(audio), q = std::move(q)]() mutable {
+    DocumentStep change = [controller, id = std::move(id), audio = std::move(audio), q = std::move(q)]() mutable {
         return controller->cloneSpeakerVoice(std::move(id), std::move(audio), std::move(q.ext), q.consent, q.enroll,
                                              q.start, q.end);
     };
-    co_return co_await recordedSpeakerChange(s, context, "Stimme geklont und zugewiesen", std::move(change));
+    co_return co_await recordedChange(s, context, sprecherBereich, "Stimme geklont und zugewiesen", std::move(change));
 }
 
 asio::awaitable<Response> speakerCloneCheck(LiveServer& s, Request& request, LiveRequestContext& context)
@@ -176,10 +145,10 @@ asio::awaitable<Response> speakerCloneRemoval(LiveServer& s, Request&, LiveReque
     std::string id = safeSpeakerParameter(context, "id");
     std::string voice = safeSpeakerParameter(context, "voice");
     auto controller = s.controller();
-    SpeakerChange change = [controller, id = std::move(id), voice = std::move(voice)] {
+    DocumentStep change = [controller, id = std::move(id), voice = std::move(voice)] {
         return controller->deleteSpeakerClone(id, voice);
     };
-    co_return co_await recordedSpeakerChange(s, context, "Klon gelöscht", std::move(change));
+    co_return co_await recordedChange(s, context, sprecherBereich, "Klon gelöscht", std::move(change));
 }
 
 asio::awaitable<Response> speakerPhotoFetch(LiveServer& s, Request&, LiveRequestContext& context)
@@ -199,10 +168,10 @@ asio::awaitable<Response> speakerPhotoUpload(LiveServer& s, Request& request, Li
     std::string image = co_await request.collectBody(speakerPhotoLimit);
     if (image.size() <= speakerPhotoMinimum) throw HTTPError(400, "Bild fehlt");
     auto controller = s.controller();
-    SpeakerChange change = [controller, id = std::move(id), image = std::move(image)]() mutable {
+    DocumentStep change = [controller, id = std::move(id), image = std::move(image)]() mutable {
         return controller->setSpeakerPhoto(std::move(id), std::move(image));
     };
-    co_return co_await recordedSpeakerChange(s, context, nullptr, std::move(change));
+    co_return co_await recordedChange(s, context, sprecherBereich, nullptr, std::move(change));
 }
 
 asio::awaitable<Response> speakerEnrollLive(LiveServer& s, Request& request, LiveRequestContext& context)
@@ -218,15 +187,16 @@ void LiveServer::addSpeakerRoutes(Router& router)
 {
     using LSC = LiveSessionController;
     router.get("/api/speakers", guarded(Role::technik, speakerList));
-    router.post("/api/speakers", guarded(Role::admin, recordedSpeakerDocument(speakerJSONLimit, &LSC::saveSpeaker)));
+    router.post("/api/speakers",
+                guarded(Role::admin, recordedDocumentChange(sprecherBereich, speakerJSONLimit, &LSC::saveSpeaker)));
     router.post("/api/speakers/mode", guarded(Role::technik, speakerModeChoice));
     router.del("/api/speakers/{id}", guarded(Role::admin, recordedSpeakerRemoval(&LSC::deleteSpeaker)));
     router.post("/api/speakers/{id}/enroll", guarded(Role::admin, speakerEnrollUpload));
     router.post("/api/speakers/{id}/clone", guarded(Role::admin, speakerCloneVoice));
     router.post("/api/speakers/{id}/clone-check", guarded(Role::admin, speakerCloneCheck));
     router.del("/api/speakers/{id}/clone/{voice}", guarded(Role::admin, speakerCloneRemoval));
-    router.post("/api/speakers/import",
-                guarded(Role::admin, recordedSpeakerDocument(speakerImportLimit, &LSC::importSpeakers)));
+    router.post("/api/speakers/import", guarded(Role::admin, recordedDocumentChange(sprecherBereich, speakerImportLimit,
+                                                                                    &LSC::importSpeakers)));
     router.get("/api/speakers/{id}/photo", guarded(Role::technik, speakerPhotoFetch));
     router.post("/api/speakers/{id}/photo", guarded(Role::admin, speakerPhotoUpload));
     router.del("/api/speakers/{id}/photo", guarded(Role::admin, recordedSpeakerRemoval(&LSC::deleteSpeakerPhoto)));

@@ -3,9 +3,9 @@
 // and the stage video's preview picture as a JPEG whose headers carry the source size and
 // the face boxes, so the page can draw them over the picture.
 
+#include "server/DocumentRoutes.hpp"
 #include "server/LiveServer.hpp"
 #include "server/api/APIFormat.hpp"
-#include "server/history/Verlauf.hpp"
 
 namespace kelvane {
 
@@ -15,27 +15,12 @@ namespace {
 
 constexpr std::size_t videoSprecherBodyLimit = 4096;
 
-asio::awaitable<Response> videoSprecherRead(LiveServer& self, Request&, LiveRequestContext&)
-{
-    auto controller = self.controller();
-    std::string document = co_await controller->videoSprecherJSON();
-    co_return Response::json(std::move(document));
-}
+LiveServer::ServerHandler videoSprecherRead() { return documentRead(&LiveSessionController::videoSprecherJSON); }
 
-// Recorded in the history under "video"; a refused change is not recorded.
-asio::awaitable<Response> videoSprecherChange(LiveServer& self, Request& request, LiveRequestContext& context)
+// Recorded in the history under "video".
+LiveServer::ServerHandler videoSprecherChange()
 {
-    std::string body = co_await request.collectBody(videoSprecherBodyLimit);
-    auto controller = self.controller();
-    std::function<asio::awaitable<std::string>()> change = [controller, body = std::move(body)] {
-        return controller->setVideoSprecher(body);
-    };
-    std::string area = "video";
-    std::optional<std::string> description;
-    std::optional<VerlaufQuelle> source = VerlaufKontext::quelle(context);
-    std::string document =
-        co_await self.verlauf().mit<std::string>(std::move(area), std::move(description), source, std::move(change));
-    co_return Response::json(std::move(document));
+    return recordedDocumentChange("video", videoSprecherBodyLimit, &LiveSessionController::setVideoSprecher);
 }
 
 // [[x,y,b,h],…] in the API's number form: 30.0 is written 30.
@@ -65,16 +50,16 @@ asio::awaitable<Response> videoPreview(LiveServer& self, Request&, LiveRequestCo
 
 void LiveServer::addVideoSpeakerRoutes(Router& router)
 {
-    router.get("/api/voices/video", guarded(Role::technik, videoSprecherRead));
-    router.post("/api/voices/video", guarded(Role::technik, videoSprecherChange));
+    router.get("/api/voices/video", guarded(Role::technik, videoSprecherRead()));
+    router.post("/api/voices/video", guarded(Role::technik, videoSprecherChange()));
     router.get("/api/voices/video/vorschau", guarded(Role::technik, videoPreview));
 }
 
 void LiveServer::addVideoSpeakerAPIRoutes(Router::Group& api)
 {
     // The state may be watched with the read role; the picture of the stage is for technik.
-    api.get("/video-sprecher", guarded(Role::read, videoSprecherRead));
-    api.put("/video-sprecher", guarded(Role::technik, videoSprecherChange));
+    api.get("/video-sprecher", guarded(Role::read, videoSprecherRead()));
+    api.put("/video-sprecher", guarded(Role::technik, videoSprecherChange()));
     api.get("/video-sprecher/vorschau", guarded(Role::technik, videoPreview));
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/text/Text.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSONListFile.hpp"
 #include "core/util/JSONSlashes.hpp"
 #include "core/util/RandomToken.hpp"
 
@@ -17,25 +18,9 @@ SpeakerProfileStore::SpeakerProfileStore(std::optional<fs::path> file) : file_(s
 {
     if (!file_) return;
     removeStaleTemporaries(*file_);
-    std::optional<std::string> text;
-    try {
-        text = readFile(*file_);
-    } catch (const std::exception&) {
-        return;
-    }
-    if (!text) return;
-    try {
-        const JSON j = json::parse(*text);
-        if (!j.is_array()) throw DecodeError("", "expected an array");
-        std::vector<SpeakerProfile> cards;
-        for (const auto& entry : j) cards.push_back(entry.get<SpeakerProfile>());
-        items_ = std::move(cards);
-    } catch (const std::exception&) {
-        try {
-            keptAside_ = keepAside(*file_, "broken");
-        } catch (const std::exception&) {
-        }
-    }
+    auto loaded = loadJSONList<SpeakerProfile>(*file_);
+    items_ = std::move(loaded.items);
+    keptAside_ = std::move(loaded.keptAside);
 }
 
 std::string SpeakerProfileStore::encode(const std::vector<SpeakerProfile>& cards)

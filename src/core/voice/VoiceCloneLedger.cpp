@@ -5,6 +5,7 @@
 
 #include "core/util/AtomicFile.hpp"
 #include "core/util/ISOTime.hpp"
+#include "core/util/JSONListFile.hpp"
 #include "core/util/JSONSlashes.hpp"
 
 namespace kelvane {
@@ -53,26 +54,11 @@ VoiceCloneLedger::VoiceCloneLedger(std::optional<std::filesystem::path> file,
     // every save reports that it cannot be written.
     std::error_code ec;
     if (std::filesystem::exists(*file_, ec) && !std::filesystem::is_regular_file(*file_, ec)) return;
-    std::optional<std::string> text;
-    try {
-        text = readFile(*file_);
-    } catch (const std::exception&) {
-        return;
-    }
-    if (!text) return;
-    try {
-        const JSON j = json::parse(*text);
-        if (!j.is_array()) throw DecodeError("", "expected an array");
-        std::vector<AppVoiceClone> list;
-        for (const auto& e : j) list.push_back(e.get<AppVoiceClone>());
-        items_ = std::move(list);
-    } catch (const std::exception&) {
-        // The only record of which voices may be deleted: kept for a person to look at.
-        try {
-            keptAside_ = keepAside(*file_, "broken");
-        } catch (const std::exception&) {
-        }
-    }
+    // A broken list is the only record of which voices may be deleted: kept for a person to
+    // look at.
+    auto loaded = loadJSONList<AppVoiceClone>(*file_);
+    items_ = std::move(loaded.items);
+    keptAside_ = std::move(loaded.keptAside);
 }
 
 std::vector<AppVoiceClone> VoiceCloneLedger::all() const

@@ -19,6 +19,7 @@ extern "C" {
 
 #include "platform/hls/Fmp4Muxer.hpp"
 #include "platform/hls/SegmentSink.hpp"
+#include "platform/media/FFmpegError.hpp"
 
 namespace kelvane {
 
@@ -32,13 +33,6 @@ std::string kindName(HLSWriter::WriterError::Kind kind)
     case HLSWriter::WriterError::Kind::conversion: return "conversion";
     }
     return "failed";
-}
-
-std::string avError(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
 }
 
 using Kind = HLSWriter::WriterError::Kind;
@@ -117,7 +111,7 @@ struct HLSWriter::Encoder {
         for (;;) {
             int rc = avcodec_receive_packet(codec.get(), packet.get());
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return;
-            if (rc < 0) fail(avError(rc));
+            if (rc < 0) fail(ffmpegErrorText(rc));
             segmentData.insert(segmentData.end(), packet->data, packet->data + packet->size);
             segmentSizes.push_back(static_cast<std::uint32_t>(packet->size));
             av_packet_unref(packet.get());
@@ -131,7 +125,7 @@ struct HLSWriter::Encoder {
     {
         frame->nb_samples = count;
         frame->pts = samplesSent;
-        if (int rc = avcodec_send_frame(codec.get(), frame.get()); rc < 0) fail(avError(rc));
+        if (int rc = avcodec_send_frame(codec.get(), frame.get()); rc < 0) fail(ffmpegErrorText(rc));
         samplesSent += count;
         drain(sink);
     }
@@ -144,7 +138,7 @@ struct HLSWriter::Encoder {
         while (used < n) {
             // The encoder may still hold the frame's buffer; it is ours again once writable.
             if (pending == 0)
-                if (int rc = av_frame_make_writable(frame.get()); rc < 0) fail(avError(rc));
+                if (int rc = av_frame_make_writable(frame.get()); rc < 0) fail(ffmpegErrorText(rc));
             const std::size_t take = std::min(n - used, static_cast<std::size_t>(frameSize - pending));
             float* out = reinterpret_cast<float*>(frame->data[0]) + pending;
             if (samples)
@@ -166,7 +160,7 @@ struct HLSWriter::Encoder {
             sendFrame(pending, sink);
             pending = 0;
         }
-        if (int rc = avcodec_send_frame(codec.get(), nullptr); rc < 0) fail(avError(rc));
+        if (int rc = avcodec_send_frame(codec.get(), nullptr); rc < 0) fail(ffmpegErrorText(rc));
         drain(sink);
         emitSegment(sink);
     }
@@ -205,7 +199,7 @@ struct HLSWriter::Encoder {
         // Each chunk is converted on its own, as one finished block; the converter starts
         // fresh for the next one.
         const int reset = swr_init(converter.get());
-        if (got < 0) throw WriterError(Kind::conversion, avError(got));
+        if (got < 0) throw WriterError(Kind::conversion, ffmpegErrorText(got));
         if (reset < 0) {
             converters.erase(r);
             throw WriterError(Kind::conversion, "convert");

@@ -15,18 +15,13 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "platform/media/FFmpegError.hpp"
+
 namespace kelvane {
 
 namespace {
 
 using Continuation = AsyncStream<AudioChunk>::Continuation;
-
-std::string ffmpegError(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 // The opened file: container, its best audio stream and a decoder for it.
 struct MediaFile {
@@ -157,14 +152,14 @@ private:
                 if (!flushed) avcodec_send_packet(file.codec, nullptr);
                 flushed = true;
             } else if (got < 0) {
-                throw std::runtime_error("Lesefehler: " + ffmpegError(got));
+                throw std::runtime_error("Lesefehler: " + ffmpegErrorText(got));
             } else {
                 bool ours = packet->stream_index == file.stream;
                 int sent = ours ? avcodec_send_packet(file.codec, packet) : 0;
                 av_packet_unref(packet);
                 // Damaged packets are skipped, as players do; anything else ends the replay.
                 if (sent < 0 && sent != AVERROR_INVALIDDATA)
-                    throw std::runtime_error("Dekodierfehler: " + ffmpegError(sent));
+                    throw std::runtime_error("Dekodierfehler: " + ffmpegErrorText(sent));
                 if (!ours) continue;
             }
             for (;;) {
@@ -177,7 +172,7 @@ private:
                     reading = false;
                     break;
                 }
-                if (received < 0) throw std::runtime_error("Dekodierfehler: " + ffmpegError(received));
+                if (received < 0) throw std::runtime_error("Dekodierfehler: " + ffmpegErrorText(received));
                 if (position < 0) {
                     position = frame->pts != AV_NOPTS_VALUE
                                    ? av_rescale_q(frame->pts, file.format->streams[file.stream]->time_base,
@@ -263,7 +258,7 @@ private:
         auto* out = reinterpret_cast<std::uint8_t*>(scratch_.data());
         int produced = swr_convert(swr_, &out, capacity, in, count);
         if (produced < 0)
-            throw ReplayError::conversion(ffmpegError(produced).empty() ? "convert" : ffmpegError(produced));
+            throw ReplayError::conversion(ffmpegErrorText(produced).empty() ? "convert" : ffmpegErrorText(produced));
         pending_.insert(pending_.end(), scratch_.begin(), scratch_.begin() + produced);
     }
 

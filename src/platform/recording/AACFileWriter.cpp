@@ -18,16 +18,11 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "platform/media/FFmpegError.hpp"
+
 namespace kelvane {
 
 namespace {
-
-std::string aacFileError(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 // The rate the encoder takes that is nearest to the input's (the input's own when offered).
 int aacEncoderRate(const AVCodec* codec, int wanted)
@@ -74,7 +69,7 @@ struct AACFileWriter::State {
 
     [[noreturn]] static void fail(const std::string& what, int code)
     {
-        throw RecordingAudioError(what + ": " + aacFileError(code));
+        throw RecordingAudioError(what + ": " + ffmpegErrorText(code));
     }
 
     void drainPackets()
