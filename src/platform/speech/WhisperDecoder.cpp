@@ -151,7 +151,18 @@ void WhisperDecoder::frame(const float* samples)
     if (voiced) {
         if (voiceStart_ < 0) voiceStart_ = frameStart;
         voiceEnd_ = fed_;
-        discardCandidate();
+        if (candidate_) {
+            // The speech goes on, so the early final is not the final; its text is the segment's
+            // so far, though, so it serves as the partial the resumed speech would call for,
+            // and a pause that does not end the segment costs no decode of its own.
+            auto text = acceptable(*candidate_);
+            if (!text.empty()) {
+                lastText_ = std::move(text);
+                lastLanguages_ = candidate_->languages;
+            }
+            lastPartialAt_ = candidateAt_;
+            discardCandidate();
+        }
     }
     if (silentRun_ * std::int64_t(gateFrame) >= std::int64_t(pauseLength * whisperRate)) speaking_ = false;
 }
@@ -228,6 +239,7 @@ void WhisperDecoder::decodeCandidate()
     ++counts_.candidateDecodes;
     candidate_ = decode(std::size_t(until - segmentStart_));
     candidateEnd_ = until;
+    candidateAt_ = fed_;
 }
 
 void WhisperDecoder::discardCandidate()

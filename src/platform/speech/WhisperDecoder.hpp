@@ -14,9 +14,10 @@
 //    a voiced frame before that discards it and the segment goes on. The decode blocks the
 //    recognition thread, so the chunks of the rest of the pause queue up meanwhile and are
 //    fed right after it: the final comes when the audio has confirmed the pause, at 0.5 s
-//    after the speech or as soon as the decode returns, whichever is later. While partials
-//    are skipped (health above 0.8) no candidate is decoded: one that speech discards would
-//    be work the decoder has no time for, so the final is then decoded at the pause.
+//    after the speech or as soon as the decode returns, whichever is later. A discarded
+//    candidate's text is the partial of the resumed speech, in place of a partial decode.
+//    While partials are skipped (health above 0.8) no candidate is decoded either: the final
+//    is then decoded at the pause.
 //  - The glossary hints and the last final are the prompt of every decode, so names stay
 //    spelled alike.
 //  - Health is decode time over audio time, over about the last 10 s of audio. Above 0.8 the
@@ -129,6 +130,7 @@ private:
     // language stay the same within a segment, so it is what the final's decode would give.
     std::optional<WhisperEngine::Result> candidate_;
     std::int64_t candidateEnd_ = 0;
+    std::int64_t candidateAt_ = 0;
     // The last frames before an onset, so a soft first syllable is not cut.
     std::vector<float> preRoll_;
 

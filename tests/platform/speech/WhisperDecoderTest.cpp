@@ -111,6 +111,28 @@ TEST(WhisperDecoder, TheFinalIsDecodedAfterAFifthOfASecondOfQuietAndEmittedOnceT
     EXPECT_EQ(run.decoder.counts().finalDecodes, 0);
 }
 
+TEST(WhisperDecoder, WhenSpeechResumesInThePauseTheEarlyFinalIsThePartialOfTheSegmentSoFar)
+{
+    DecoderRun run;
+    run.whisper.echoLength = true;
+    double t = run.feed(0, 3.0, loud);
+    t = run.feed(t, 0.3, 0);
+    auto decodes = run.whisper.calls.size();
+    ASSERT_EQ(run.decoder.counts().candidateDecodes, 1);
+    t = run.feed(t, 0.1, loud);
+    EXPECT_EQ(run.whisper.calls.size(), decodes);
+    EXPECT_EQ(run.decoder.counts().discardedCandidates, 1);
+    EXPECT_TRUE(test::finalsOf(run.events).empty());
+    auto partials = test::partialsOf(run.events);
+    ASSERT_FALSE(partials.empty());
+    EXPECT_EQ(partials.back().text, "n320");
+    EXPECT_NEAR(partials.back().at, 3.4, 0.011);
+    // The next partial decode is a second of audio after the early final's (at 3.2 s).
+    run.feed(t, 0.9, loud);
+    EXPECT_EQ(run.whisper.calls.size(), decodes + 1);
+    EXPECT_EQ(test::partialsOf(run.events).back().text, "n420");
+}
+
 // Whatever the final's decode began early, each final is what a decode of its audio at the
 // pause gives, with the same start and end.
 TEST(WhisperDecoder, EarlyDecodesLeaveTheFinalsAsTheyWere)
