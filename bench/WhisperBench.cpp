@@ -163,7 +163,7 @@ void BM_WhisperSegmentEndToFinal(benchmark::State& state)
     const double speechEnd = double(samples.size()) / 16000;
     double sum = 0, sumBacklog = 0, sumBehind = 0, sumCompute = 0;
     int finals = 0;
-    WhisperDecoder::Counts counts;
+    double candidates = 0, reused = 0, discarded = 0, partials = 0, skipped = 0;
     for (auto _ : state) {
         WhisperDecoder decoder(model->makeEngine(), {"de", {}, int(state.range(0))});
         std::optional<Clock::time_point> finalAt;
@@ -208,7 +208,12 @@ void BM_WhisperSegmentEndToFinal(benchmark::State& state)
         sumBacklog += withBacklog;
         sumBehind += behind;
         sumCompute += compute;
-        counts = decoder.counts();
+        const auto& counts = decoder.counts();
+        candidates += double(counts.candidateDecodes);
+        reused += double(counts.reusedCandidates);
+        discarded += double(counts.discardedCandidates);
+        partials += double(counts.partialDecodes);
+        skipped += double(counts.skippedPartials);
     }
     double n = double(state.iterations());
     state.counters["segment_s"] = speechEnd;
@@ -218,10 +223,13 @@ void BM_WhisperSegmentEndToFinal(benchmark::State& state)
     state.counters["with_backlog_s"] = sumBacklog / n;
     // Finals per run: more than one when the segment was cut before the speech ended.
     state.counters["finals"] = finals / n;
-    state.counters["partials"] = double(counts.partialDecodes);
-    state.counters["skipped"] = double(counts.skippedPartials);
-    state.counters["candidates"] = double(counts.candidateDecodes);
-    state.counters["discarded"] = double(counts.discardedCandidates);
+    // Per run: partial decodes made and skipped; early finals decoded, made the final, and
+    // discarded by resumed speech.
+    state.counters["partials"] = partials / n;
+    state.counters["skipped"] = skipped / n;
+    state.counters["candidates"] = candidates / n;
+    state.counters["reused"] = reused / n;
+    state.counters["discarded"] = discarded / n;
 }
 BENCHMARK(BM_WhisperSegmentEndToFinal)
     ->ArgName("threads")
