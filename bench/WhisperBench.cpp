@@ -140,6 +140,15 @@ void BM_WhisperDecodeByTokens(benchmark::State& state)
     state.counters["decode_40_tokens_s"] = seconds[1];
     state.counters["per_token_ms"] = perToken * 1000;
     state.counters["encoder_s"] = seconds[0] - perToken * tokens[0];
+    // What these decodes make of the time from the end of the speech to the final, for a
+    // decoder that keeps up: the pause and the decode after it, as it was; the final's decode
+    // begun after the first quiet, as it is.
+    auto endToFinal = [](double decode) {
+        return std::max(WhisperDecoder::pauseLength, WhisperDecoder::earlyFinalAfter + decode);
+    };
+    state.counters["end_to_final_at_bound_was_s"] = WhisperDecoder::pauseLength + seconds[2];
+    state.counters["end_to_final_at_bound_s"] = endToFinal(seconds[2]);
+    state.counters["end_to_final_40_tokens_s"] = endToFinal(seconds[1]);
 }
 BENCHMARK(BM_WhisperDecodeByTokens)->Apply(onOneAndTwoThreads);
 

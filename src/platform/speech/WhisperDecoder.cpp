@@ -22,7 +22,6 @@ constexpr std::size_t preRollSamples = whisperRate * 3 / 10;
 constexpr std::int64_t voiceTail = whisperRate / 5;
 // Shorter segments are not decoded for a partial: too little for Whisper to say anything.
 constexpr std::int64_t shortestPartial = whisperRate / 2;
-constexpr std::int64_t quietBeforeFinal = whisperRate / 5;
 // Health is measured over about this much recent audio.
 constexpr double healthWindow = 10;
 constexpr std::size_t hintsLimit = 600;
@@ -208,7 +207,7 @@ std::string WhisperDecoder::hypothesis()
     if (!speaking_ || voiceStart_ < 0) return lastText_;
     // In what may be the pause that ends the segment, the final is due: a partial decode now
     // would only hold it up, and the final's own decode can begin.
-    if (silentRun_ * std::int64_t(gateFrame) >= quietBeforeFinal) {
+    if (silentRun_ * std::int64_t(gateFrame) >= std::int64_t(earlyFinalAfter * whisperRate)) {
         decodeCandidate();
         return lastText_;
     }

@@ -55,6 +55,8 @@ public:
 
     static constexpr double partialEvery = 1.0;
     static constexpr double pauseLength = 0.5;
+    // Quiet after which the final's decode begins (no partial is decoded from then on).
+    static constexpr double earlyFinalAfter = 0.2;
     static constexpr double longest = 15;
     static constexpr double longestWhileBehind = 8;
     static constexpr double skipPartialsAbove = 0.8;
