@@ -20,6 +20,9 @@ constexpr int gateOnsetFrames = 3;
 constexpr std::size_t preRollSamples = whisperRate * 3 / 10;
 // Audio after the last voiced frame that still goes to the decoder.
 constexpr std::int64_t voiceTail = whisperRate / 5;
+// A quiet this long at the end of the audio holds a partial decode back: gaps between words
+// are shorter.
+constexpr double partialQuietLimit = 0.05;
 // Shorter segments are not decoded for a partial: too little for Whisper to say anything.
 constexpr std::int64_t shortestPartial = whisperRate / 2;
 // Health is measured over about this much recent audio.
@@ -211,6 +214,9 @@ std::string WhisperDecoder::hypothesis()
         decodeCandidate();
         return lastText_;
     }
+    // Nor does a due partial begin in a quiet that may grow into that pause: it waits for the
+    // speech to go on, and when it does not, the final's decode comes instead.
+    if (silentRun_ * std::int64_t(gateFrame) >= std::int64_t(partialQuietLimit * whisperRate)) return lastText_;
     if (fed_ - voiceStart_ < shortestPartial) return lastText_;
     if (fed_ - lastPartialAt_ < std::int64_t(partialEvery * whisperRate)) return lastText_;
     lastPartialAt_ = fed_;

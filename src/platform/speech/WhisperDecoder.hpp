@@ -17,7 +17,8 @@
 //    after the speech or as soon as the decode returns, whichever is later. A discarded
 //    candidate's text is the partial of the resumed speech, in place of a partial decode.
 //    While partials are skipped (health above 0.8) no candidate is decoded either: the final
-//    is then decoded at the pause.
+//    is then decoded at the pause. A partial falling due in the first quiet (50 ms on) waits
+//    for the speech to go on, so it never holds up the final's decode.
 //  - The glossary hints and the last final are the prompt of every decode, so names stay
 //    spelled alike.
 //  - Health is decode time over audio time, over about the last 10 s of audio. Above 0.8 the

@@ -92,7 +92,9 @@ TEST(WhisperDecoder, PartialsAboutOnceASecondThenTheFinalAtThePauseOnTheChunkAxi
 TEST(WhisperDecoder, TheFinalIsDecodedAfterAFifthOfASecondOfQuietAndEmittedOnceThePauseCompletes)
 {
     DecoderRun run;
-    double t = run.feed(0, 3.0, loud);
+    // Partials at 1.5 s and 2.5 s; the next one would be due in the first quiet chunk.
+    double t = run.feed(0, 0.5, 0);
+    t = run.feed(t, 2.9, loud);
     auto before = run.whisper.calls.size();
     // Chunk by chunk through the pause: decoded at 0.2 s, emitted at 0.5 s, nothing between.
     std::vector<std::size_t> calls;
@@ -104,7 +106,7 @@ TEST(WhisperDecoder, TheFinalIsDecodedAfterAFifthOfASecondOfQuietAndEmittedOnceT
     }
     EXPECT_EQ(calls, (std::vector<std::size_t>{0, 1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(finals, (std::vector<std::size_t>{0, 0, 0, 0, 1, 1, 1}));
-    EXPECT_NEAR(double(run.whisper.calls.back().samples) / 16000, 3.2, 0.011);
+    EXPECT_NEAR(double(run.whisper.calls.back().samples) / 16000, 3.4 + 0.2 - 0.23, 0.011);
     EXPECT_EQ(test::finalsOf(run.events)[0].text, "t" + std::to_string(run.whisper.calls.size()));
     EXPECT_EQ(run.decoder.counts().candidateDecodes, 1);
     EXPECT_EQ(run.decoder.counts().reusedCandidates, 1);
