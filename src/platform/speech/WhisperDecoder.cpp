@@ -240,7 +240,8 @@ void WhisperDecoder::decodeCandidate()
 {
     auto until = finalEnd();
     if (candidate_ || segment_.empty() || until <= segmentStart_) return;
-    if (health() > skipPartialsAbove) return;
+    // Behind, a candidate that speech discards is work there is no time for.
+    if (behind_) return;
     ++counts_.candidateDecodes;
     candidate_ = decode(std::size_t(until - segmentStart_));
     candidateEnd_ = until;

@@ -16,9 +16,11 @@
 //    fed right after it: the final comes when the audio has confirmed the pause, at 0.5 s
 //    after the speech or as soon as the decode returns, whichever is later. A discarded
 //    candidate's text is the partial of the resumed speech, in place of a partial decode.
-//    While partials are skipped (health above 0.8) no candidate is decoded either: the final
-//    is then decoded at the pause. A partial falling due in the first quiet (50 ms on) waits
-//    for the speech to go on, so it never holds up the final's decode.
+//    The candidate is the final's decode, not a partial, so the partials' skip rule leaves it
+//    be; while the decoder is behind (see below) none is decoded and the final is decoded at
+//    the pause, as a candidate discarded then would be work there is no time for. A partial
+//    falling due in the first quiet (50 ms on) waits for the speech to go on, so it never
+//    holds up the final's decode.
 //  - The glossary hints and the last final are the prompt of every decode, so names stay
 //    spelled alike.
 //  - Health is decode time over audio time, over about the last 10 s of audio. Above 0.8 the
