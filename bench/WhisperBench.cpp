@@ -1,17 +1,22 @@
 // Whisper on a generated base-shaped model (random weights: the compute is that of a real base
 // model, the words are noise, so word accuracy cannot be measured here).
 //   decode: seconds of decoding per second of audio for a 10 s segment, on 1 and 2 threads
-//   segment end to final: from the end of the speech to the final event, on 1 and 2 threads
+//   decode by tokens: the same decode bounded to 8 and 40 tokens and at the engine's own bound
+//     (random weights never end a text, so they always reach it), giving the cost of the
+//     encoder (with a decode's other fixed steps) and of each decoded token apart
+//   speech end to final: from the end of the speech to the final event, on 1 and 2 threads
 //   memory: resident memory of one loaded model and of one recognition's decoding state
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,12 +50,14 @@ const fs::path& benchModel()
     return path;
 }
 
-// About ten seconds of German speech from espeak-ng, 16 kHz.
+// Ten seconds of German speech from espeak-ng, 16 kHz, cut in the last sentence so that the
+// speech runs to the last sample.
 const std::vector<std::int16_t>& speech()
 {
     static const std::vector<std::int16_t> samples = [] {
         std::string text = "Der Herr ist mein Hirte, mir wird nichts mangeln. Er weidet mich auf einer grünen Aue "
-                           "und führet mich zum frischen Wasser. Er erquicket meine Seele.";
+                           "und führet mich zum frischen Wasser. Er erquicket meine Seele. Er führet mich auf "
+                           "rechter Straße um seines Namens willen.";
         std::string command = "espeak-ng -v de --stdout '" + text +
                               "' 2>/dev/null | ffmpeg -loglevel error -i - -ar 16000 -ac 1 -f s16le - 2>/dev/null";
         std::string out;
@@ -100,44 +107,146 @@ void BM_WhisperDecodePerAudioSecond(benchmark::State& state)
 }
 BENCHMARK(BM_WhisperDecodePerAudioSecond)->Apply(onOneAndTwoThreads);
 
-// The speech is fed as it comes (partials included); timed is what follows its last chunk:
-// the pause the detector waits for (audio time, 0.5 s) and the final decode (compute).
+// The same 10 s decode bounded to 8 and to 40 tokens and at the engine's own bound: the cost
+// per token is the slope between the first and the last, the encoder's (with a decode's other
+// fixed steps: the mel spectrogram, the prompt, the language step) what is left at no token.
+// Real speech gives about 3-4 tokens a second, so 40 tokens is the final of a real 10 s segment.
+void BM_WhisperDecodeByTokens(benchmark::State& state)
+{
+    auto pcm = asFloat(speech());
+    if (pcm.size() < 16000) {
+        state.SkipWithError("espeak-ng or ffmpeg missing");
+        return;
+    }
+    auto engine = WhisperModel::shared(benchModel())->makeEngine();
+    const int bounds[] = {8, 40, 0};
+    double seconds[3] = {};
+    int tokens[3] = {};
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) {
+            WhisperEngine::Request request{pcm.data(), pcm.size(), "de", "", int(state.range(0)), bounds[i]};
+            auto started = std::chrono::steady_clock::now();
+            auto result = engine->transcribe(request);
+            seconds[i] += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            tokens[i] = result.tokens;
+        }
+    }
+    for (double& s : seconds) s /= double(state.iterations());
+    double perToken = (seconds[2] - seconds[0]) / double(std::max(1, tokens[2] - tokens[0]));
+    state.counters["audio_s"] = double(pcm.size()) / 16000;
+    state.counters["tokens_at_bound"] = tokens[2];
+    state.counters["decode_at_bound_s"] = seconds[2];
+    state.counters["tokens_40"] = tokens[1];
+    state.counters["decode_40_tokens_s"] = seconds[1];
+    state.counters["per_token_ms"] = perToken * 1000;
+    state.counters["encoder_s"] = seconds[0] - perToken * tokens[0];
+    // What these decodes make of the time from the end of the speech to the final, for a
+    // decoder that keeps up: the pause and the decode after it, as it was; the final's decode
+    // begun after the first quiet, as it is.
+    auto endToFinal = [](double decode) {
+        return std::max(WhisperDecoder::pauseLength, WhisperDecoder::earlyFinalAfter + decode);
+    };
+    state.counters["end_to_final_at_bound_was_s"] = WhisperDecoder::pauseLength + seconds[2];
+    state.counters["end_to_final_at_bound_s"] = endToFinal(seconds[2]);
+    state.counters["end_to_final_40_tokens_s"] = endToFinal(seconds[1]);
+}
+BENCHMARK(BM_WhisperDecodeByTokens)->Apply(onOneAndTwoThreads);
+
+// The speech and then silence are fed as a live input brings them: each 100 ms chunk is there
+// at its end on the audio clock, and the recognition thread takes it once it is there and the
+// thread is done with the chunks before (a decode blocks it; chunks queue meanwhile). Measured
+// is the time from the end of the speech (the end of its last chunk) to the final event, on
+// that clock, with each feed taking the compute it took:
+//   end_to_final_s: with the thread caught up when the speech ends (the iteration's time)
+//   with_backlog_s: with the thread as far behind as the partial and candidate decodes during
+//     the speech left it (backlog_s)
 void BM_WhisperSegmentEndToFinal(benchmark::State& state)
 {
+    using Clock = std::chrono::steady_clock;
     const auto& samples = speech();
     if (samples.size() < 16000) {
         state.SkipWithError("espeak-ng or ffmpeg missing");
         return;
     }
     auto model = WhisperModel::shared(benchModel());
-    double compute = 0;
+    const double speechEnd = double(samples.size()) / 16000;
+    double sum = 0, sumBacklog = 0, sumBehind = 0, sumCompute = 0;
     int finals = 0;
+    double candidates = 0, reused = 0, discarded = 0, partials = 0, skipped = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         WhisperDecoder decoder(model->makeEngine(), {"de", {}, int(state.range(0))});
-        bool final = false;
+        std::optional<Clock::time_point> finalAt;
         StreamTranscriber transcriber(decoder, [&](RecognitionEvent e) {
-            if (std::holds_alternative<RecognitionEvent::Final>(e.value)) final = true;
+            if (!std::holds_alternative<RecognitionEvent::Final>(e.value)) return;
+            ++finals;
+            if (!finalAt) finalAt = Clock::now();
         });
+        // When the thread is free again, on the audio clock: as it goes, and from the end of the
+        // speech on as if it had been caught up then.
+        double free = 0, freeCaughtUp = speechEnd;
+        double endToFinal = -1, withBacklog = -1, behind = 0, compute = 0;
         double t = 0;
-        for (std::size_t offset = 0; offset < samples.size(); offset += 1600, t += 0.1) {
-            auto n = std::min<std::size_t>(1600, samples.size() - offset);
-            transcriber.feed(
-                AudioChunk{{samples.begin() + long(offset), samples.begin() + long(offset + n)}, 16000, t});
+        for (std::size_t offset = 0; endToFinal < 0 && offset < samples.size() + 2 * 16000; offset += 1600, t += 0.1) {
+            std::vector<std::int16_t> chunk(1600);
+            if (offset < samples.size()) {
+                auto n = std::min<std::size_t>(1600, samples.size() - offset);
+                std::copy_n(samples.begin() + long(offset), n, chunk.begin());
+            } else if (offset == samples.size()) {
+                behind = std::max(0.0, free - speechEnd);
+            }
+            double arrives = t + 0.1;
+            finalAt.reset();
+            auto started = Clock::now();
+            transcriber.feed(AudioChunk{std::move(chunk), 16000, t});
+            double took = std::chrono::duration<double>(Clock::now() - started).count();
+            double start = std::max(free, arrives);
+            free = start + took;
+            if (offset >= samples.size()) {
+                compute += took;
+                double startCaughtUp = std::max(freeCaughtUp, arrives);
+                freeCaughtUp = startCaughtUp + took;
+                if (finalAt) {
+                    double into = std::chrono::duration<double>(*finalAt - started).count();
+                    endToFinal = startCaughtUp + into - speechEnd;
+                    withBacklog = start + into - speechEnd;
+                }
+            }
         }
-        state.ResumeTiming();
-        auto started = std::chrono::steady_clock::now();
-        for (int i = 0; i < 20 && !final; ++i, t += 0.1)
-            transcriber.feed(AudioChunk{std::vector<std::int16_t>(1600), 16000, t});
-        compute += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        finals += final ? 1 : 0;
+        state.SetIterationTime(std::max(0.0, endToFinal));
+        sum += endToFinal;
+        sumBacklog += withBacklog;
+        sumBehind += behind;
+        sumCompute += compute;
+        const auto& counts = decoder.counts();
+        candidates += double(counts.candidateDecodes);
+        reused += double(counts.reusedCandidates);
+        discarded += double(counts.discardedCandidates);
+        partials += double(counts.partialDecodes);
+        skipped += double(counts.skippedPartials);
     }
-    state.counters["segment_s"] = double(samples.size()) / 16000;
-    state.counters["final_compute_s"] = compute / double(state.iterations());
-    state.counters["end_to_final_s"] = compute / double(state.iterations()) + WhisperDecoder::pauseLength;
-    state.counters["finals"] = finals;
+    double n = double(state.iterations());
+    state.counters["segment_s"] = speechEnd;
+    state.counters["end_to_final_s"] = sum / n;
+    state.counters["after_end_compute_s"] = sumCompute / n;
+    state.counters["backlog_s"] = sumBehind / n;
+    state.counters["with_backlog_s"] = sumBacklog / n;
+    // Finals per run: more than one when the segment was cut before the speech ended.
+    state.counters["finals"] = finals / n;
+    // Per run: partial decodes made and skipped; early finals decoded, made the final, and
+    // discarded by resumed speech.
+    state.counters["partials"] = partials / n;
+    state.counters["skipped"] = skipped / n;
+    state.counters["candidates"] = candidates / n;
+    state.counters["reused"] = reused / n;
+    state.counters["discarded"] = discarded / n;
 }
-BENCHMARK(BM_WhisperSegmentEndToFinal)->Apply(onOneAndTwoThreads);
+BENCHMARK(BM_WhisperSegmentEndToFinal)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 double residentMiB()
 {

@@ -20,9 +20,11 @@ constexpr int gateOnsetFrames = 3;
 constexpr std::size_t preRollSamples = whisperRate * 3 / 10;
 // Audio after the last voiced frame that still goes to the decoder.
 constexpr std::int64_t voiceTail = whisperRate / 5;
+// A quiet this long at the end of the audio holds a partial decode back: gaps between words
+// are shorter.
+constexpr double partialQuietLimit = 0.05;
 // Shorter segments are not decoded for a partial: too little for Whisper to say anything.
 constexpr std::int64_t shortestPartial = whisperRate / 2;
-constexpr std::int64_t quietBeforeFinal = whisperRate / 5;
 // Health is measured over about this much recent audio.
 constexpr double healthWindow = 10;
 constexpr std::size_t hintsLimit = 600;
@@ -91,10 +93,13 @@ void WhisperDecoder::startUtterance()
 {
     segment_.clear();
     segmentStart_ = fed_;
-    voiceStart_ = speaking_ ? fed_ : -1;
+    // A segment cut at its longest goes on in the speech; cut in a pause, it has no voice
+    // until a voiced frame comes, so a pause alone is never decoded.
+    voiceStart_ = speaking_ && silentRun_ == 0 ? fed_ : -1;
     voiceEnd_ = fed_;
     lastPartialAt_ = fed_;
     lastText_.clear();
+    discardCandidate();
 }
 
 void WhisperDecoder::process(const std::int16_t* samples, std::size_t count)
@@ -134,6 +139,7 @@ void WhisperDecoder::frame(const float* samples)
         if (preRoll_.size() > preRollSamples)
             preRoll_.erase(preRoll_.begin(), preRoll_.begin() + std::ptrdiff_t(preRoll_.size() - preRollSamples));
         if (voicedRun_ < gateOnsetFrames) return;
+        discardCandidate();
         speaking_ = true;
         segment_ = preRoll_;
         preRoll_.clear();
@@ -147,6 +153,18 @@ void WhisperDecoder::frame(const float* samples)
     if (voiced) {
         if (voiceStart_ < 0) voiceStart_ = frameStart;
         voiceEnd_ = fed_;
+        if (candidate_) {
+            // The speech goes on, so the early final is not the final; its text is the segment's
+            // so far, though, so it serves as the partial the resumed speech would call for,
+            // and a pause that does not end the segment costs no decode of its own.
+            auto text = acceptable(*candidate_);
+            if (!text.empty()) {
+                lastText_ = std::move(text);
+                lastLanguages_ = candidate_->languages;
+            }
+            lastPartialAt_ = candidateAt_;
+            discardCandidate();
+        }
     }
     if (silentRun_ * std::int64_t(gateFrame) >= std::int64_t(pauseLength * whisperRate)) speaking_ = false;
 }
@@ -190,11 +208,17 @@ WhisperEngine::Result WhisperDecoder::decode(std::size_t samples)
 std::string WhisperDecoder::hypothesis()
 {
     if (!speaking_ || voiceStart_ < 0) return lastText_;
+    // In what may be the pause that ends the segment, the final is due: a partial decode now
+    // would only hold it up, and the final's own decode can begin.
+    if (silentRun_ * std::int64_t(gateFrame) >= std::int64_t(earlyFinalAfter * whisperRate)) {
+        decodeCandidate();
+        return lastText_;
+    }
+    // Nor does a due partial begin in a quiet that may grow into that pause: it waits for the
+    // speech to go on, and when it does not, the final's decode comes instead.
+    if (silentRun_ * std::int64_t(gateFrame) >= std::int64_t(partialQuietLimit * whisperRate)) return lastText_;
     if (fed_ - voiceStart_ < shortestPartial) return lastText_;
     if (fed_ - lastPartialAt_ < std::int64_t(partialEvery * whisperRate)) return lastText_;
-    // In what may be the pause that ends the segment, the final is due: a partial decode now
-    // would only hold it up.
-    if (silentRun_ * std::int64_t(gateFrame) >= quietBeforeFinal) return lastText_;
     lastPartialAt_ = fed_;
     if (health() > skipPartialsAbove) {
         ++counts_.skippedPartials;
@@ -210,13 +234,42 @@ std::string WhisperDecoder::hypothesis()
     return lastText_;
 }
 
+std::int64_t WhisperDecoder::finalEnd() const { return std::min<std::int64_t>(fed_, voiceEnd_ + voiceTail); }
+
+void WhisperDecoder::decodeCandidate()
+{
+    auto until = finalEnd();
+    if (candidate_ || segment_.empty() || until <= segmentStart_) return;
+    // Behind, a candidate that speech discards is work there is no time for.
+    if (behind_) return;
+    ++counts_.candidateDecodes;
+    candidate_ = decode(std::size_t(until - segmentStart_));
+    candidateEnd_ = until;
+    candidateAt_ = fed_;
+}
+
+void WhisperDecoder::discardCandidate()
+{
+    if (!candidate_) return;
+    candidate_.reset();
+    ++counts_.discardedCandidates;
+}
+
 SpeechDecoder::Utterance WhisperDecoder::endUtterance()
 {
     Utterance out;
     if (voiceStart_ >= 0 && !segment_.empty()) {
-        auto until = std::min<std::int64_t>(fed_, voiceEnd_ + voiceTail);
-        ++counts_.finalDecodes;
-        auto result = decode(std::size_t(std::max<std::int64_t>(0, until - segmentStart_)));
+        auto until = finalEnd();
+        WhisperEngine::Result result;
+        if (candidate_ && candidateEnd_ == until) {
+            ++counts_.reusedCandidates;
+            result = std::move(*candidate_);
+            candidate_.reset();
+        } else {
+            discardCandidate();
+            ++counts_.finalDecodes;
+            result = decode(std::size_t(std::max<std::int64_t>(0, until - segmentStart_)));
+        }
         out.text = acceptable(result);
         if (out.text.empty()) {
             ++counts_.droppedFinals;
@@ -245,9 +298,10 @@ SpeechDecoder::Utterance WhisperDecoder::endUtterance()
             }
         }
     }
+    discardCandidate();
     segment_.clear();
     segmentStart_ = fed_;
-    voiceStart_ = speaking_ ? fed_ : -1;
+    voiceStart_ = speaking_ && silentRun_ == 0 ? fed_ : -1;
     lastText_.clear();
     lastLanguages_.reset();
     return out;

@@ -8,6 +8,19 @@
 //  - While speech runs, the growing segment is decoded about once a second of audio; its
 //    text is the hypothesis (the partial). When the gate closes, or the segment reaches 15 s,
 //    StreamTranscriber ends the utterance and the segment is decoded once more (the final).
+//  - The final's decode starts early: after 0.2 s of quiet the segment's audio up to its end
+//    (the last voiced frame and a short tail) is all there, so it is decoded then, as the
+//    candidate. When the pause completes, that result is the final without a second decode;
+//    a voiced frame before that discards it and the segment goes on. The decode blocks the
+//    recognition thread, so the chunks of the rest of the pause queue up meanwhile and are
+//    fed right after it: the final comes when the audio has confirmed the pause, at 0.5 s
+//    after the speech or as soon as the decode returns, whichever is later. A discarded
+//    candidate's text is the partial of the resumed speech, in place of a partial decode.
+//    The candidate is the final's decode, not a partial, so the partials' skip rule leaves it
+//    be; while the decoder is behind (see below) none is decoded and the final is decoded at
+//    the pause, as a candidate discarded then would be work there is no time for. A partial
+//    falling due in the first quiet (50 ms on) waits for the speech to go on, so it never
+//    holds up the final's decode.
 //  - The glossary hints and the last final are the prompt of every decode, so names stay
 //    spelled alike.
 //  - Health is decode time over audio time, over about the last 10 s of audio. Above 0.8 the
@@ -45,6 +58,8 @@ public:
 
     static constexpr double partialEvery = 1.0;
     static constexpr double pauseLength = 0.5;
+    // Quiet after which the final's decode begins (no partial is decoded from then on).
+    static constexpr double earlyFinalAfter = 0.2;
     static constexpr double longest = 15;
     static constexpr double longestWhileBehind = 8;
     static constexpr double skipPartialsAbove = 0.8;
@@ -73,7 +88,11 @@ public:
     struct Counts {
         std::int64_t partialDecodes = 0;
         std::int64_t skippedPartials = 0;
+        // Decodes at the end of a segment, for want of a candidate.
         std::int64_t finalDecodes = 0;
+        std::int64_t candidateDecodes = 0;
+        std::int64_t reusedCandidates = 0;
+        std::int64_t discardedCandidates = 0;
         std::int64_t droppedFinals = 0;
     };
     const Counts& counts() const { return counts_; }
@@ -85,6 +104,10 @@ public:
 private:
     void frame(const float* samples);
     WhisperEngine::Result decode(std::size_t samples);
+    // Where the final's audio ends: the last voiced frame and a short tail, as far as fed.
+    std::int64_t finalEnd() const;
+    void decodeCandidate();
+    void discardCandidate();
 
     WhisperEnginePtr engine_;
     Options options_;
@@ -108,6 +131,11 @@ private:
     std::int64_t lastPartialAt_ = 0;
     std::string lastText_;
     std::optional<SpokenLanguages> lastLanguages_;
+    // The final decoded early, of the segment's audio up to candidateEnd_; the prompt and the
+    // language stay the same within a segment, so it is what the final's decode would give.
+    std::optional<WhisperEngine::Result> candidate_;
+    std::int64_t candidateEnd_ = 0;
+    std::int64_t candidateAt_ = 0;
     // The last frames before an onset, so a soft first syllable is not cut.
     std::vector<float> preRoll_;
 

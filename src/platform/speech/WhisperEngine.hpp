@@ -25,6 +25,10 @@ public:
         // Text the decoder is primed with (names to spell alike, the sentence before).
         std::string prompt;
         int threads = 1;
+        // Tokens to stop at, when fewer than the engine's own bound for the audio's length (0:
+        // that bound); whisper.cpp stops at the first token past it. A decode's cost grows
+        // with its tokens.
+        int maxTokens = 0;
     };
     struct Result {
         std::string text;
@@ -35,6 +39,8 @@ public:
         // Whisper's own probabilities that the audio is German and English, whatever language
         // it was asked to write; none from a model that knows only English.
         std::optional<SpokenLanguages> languages = std::nullopt;
+        // Tokens decoded.
+        int tokens = 0;
     };
 
     virtual ~WhisperEngine() = default;

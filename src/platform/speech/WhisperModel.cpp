@@ -80,6 +80,7 @@ public:
         // rough one, and the next segment comes in a second.
         p.temperature_inc = 0;
         p.max_tokens = tokenLimit(seconds);
+        if (request.maxTokens > 0) p.max_tokens = std::min(p.max_tokens, request.maxTokens);
         p.audio_ctx = audioContext(seconds);
         p.language = request.language.empty() ? "auto" : request.language.c_str();
         p.initial_prompt = request.prompt.empty() ? nullptr : request.prompt.c_str();
@@ -90,6 +91,7 @@ public:
         for (int i = 0; i < segments; ++i) {
             if (const char* text = whisper_full_get_segment_text_from_state(state_, i)) result.text += text;
             result.noSpeech = std::max(result.noSpeech, whisper_full_get_segment_no_speech_prob_from_state(state_, i));
+            result.tokens += whisper_full_n_tokens_from_state(state_, i);
         }
         int language = whisper_full_lang_id_from_state(state_);
         if (language >= 0) {

@@ -19,6 +19,8 @@ struct ScriptedWhisper {
         std::string prompt;
     };
     std::vector<WhisperEngine::Result> script;
+    // Past the script, the text tells the audio decoded: "n" and its length in 10 ms.
+    bool echoLength = false;
     double secondsPerSecond = 0.05;
     double fixedCost = 0;
     double now = 0;
@@ -34,6 +36,7 @@ public:
         s_.now += s_.fixedCost + s_.secondsPerSecond * double(r.count) / 16000;
         auto n = s_.calls.size();
         if (n <= s_.script.size()) return s_.script[n - 1];
+        if (s_.echoLength) return Result{"n" + std::to_string(r.count / 160), 0.01f, r.language};
         return Result{"t" + std::to_string(n), 0.01f, r.language};
     }
 
@@ -84,6 +87,114 @@ TEST(WhisperDecoder, PartialsAboutOnceASecondThenTheFinalAtThePauseOnTheChunkAxi
     // The final decodes the voiced stretch with its lead-in and a short tail, not the pause.
     EXPECT_NEAR(double(run.whisper.calls.back().samples) / 16000, 3.0 + 0.3 + 0.2 - 0.03, 0.011);
     EXPECT_EQ(run.whisper.calls.back().language, "de");
+}
+
+TEST(WhisperDecoder, TheFinalIsDecodedAfterAFifthOfASecondOfQuietAndEmittedOnceThePauseCompletes)
+{
+    DecoderRun run;
+    // Partials at 1.5 s and 2.5 s; the next one would be due in the first quiet chunk.
+    double t = run.feed(0, 0.5, 0);
+    t = run.feed(t, 2.9, loud);
+    auto before = run.whisper.calls.size();
+    // Chunk by chunk through the pause: decoded at 0.2 s, emitted at 0.5 s, nothing between.
+    std::vector<std::size_t> calls;
+    std::vector<std::size_t> finals;
+    for (int i = 0; i < 7; ++i) {
+        t = run.feed(t, 0.1, 0);
+        calls.push_back(run.whisper.calls.size() - before);
+        finals.push_back(test::finalsOf(run.events).size());
+    }
+    EXPECT_EQ(calls, (std::vector<std::size_t>{0, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(finals, (std::vector<std::size_t>{0, 0, 0, 0, 1, 1, 1}));
+    EXPECT_NEAR(double(run.whisper.calls.back().samples) / 16000, 3.4 + 0.2 - 0.23, 0.011);
+    EXPECT_EQ(test::finalsOf(run.events)[0].text, "t" + std::to_string(run.whisper.calls.size()));
+    EXPECT_EQ(run.decoder.counts().candidateDecodes, 1);
+    EXPECT_EQ(run.decoder.counts().reusedCandidates, 1);
+    EXPECT_EQ(run.decoder.counts().finalDecodes, 0);
+}
+
+TEST(WhisperDecoder, WhenSpeechResumesInThePauseTheEarlyFinalIsThePartialOfTheSegmentSoFar)
+{
+    DecoderRun run;
+    run.whisper.echoLength = true;
+    double t = run.feed(0, 3.0, loud);
+    t = run.feed(t, 0.3, 0);
+    auto decodes = run.whisper.calls.size();
+    ASSERT_EQ(run.decoder.counts().candidateDecodes, 1);
+    t = run.feed(t, 0.1, loud);
+    EXPECT_EQ(run.whisper.calls.size(), decodes);
+    EXPECT_EQ(run.decoder.counts().discardedCandidates, 1);
+    EXPECT_TRUE(test::finalsOf(run.events).empty());
+    auto partials = test::partialsOf(run.events);
+    ASSERT_FALSE(partials.empty());
+    EXPECT_EQ(partials.back().text, "n320");
+    EXPECT_NEAR(partials.back().at, 3.4, 0.011);
+    // The next partial decode is a second of audio after the early final's (at 3.2 s).
+    run.feed(t, 0.9, loud);
+    EXPECT_EQ(run.whisper.calls.size(), decodes + 1);
+    EXPECT_EQ(test::partialsOf(run.events).back().text, "n420");
+}
+
+// Whatever the final's decode began early, each final is what a decode of its audio at the
+// pause gives, with the same start and end.
+TEST(WhisperDecoder, EarlyDecodesLeaveTheFinalsAsTheyWere)
+{
+    struct Final {
+        std::string text;
+        double start, end;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, std::int16_t>> audio;
+        bool finish;
+        double secondsPerSecond;
+        std::vector<Final> finals;
+        // candidate decodes, reused, discarded, decodes at the pause
+        std::vector<std::int64_t> counts;
+    };
+    std::vector<Case> cases{
+        {"pause", {{0.5, 0}, {3.0, loud}, {1.0, 0}}, false, 0.05, {{"n347", 0.5, 3.5}}, {1, 1, 0, 0}},
+        {"speech resumes in the pause",
+         {{3.0, loud}, {0.3, 0}, {1.0, loud}, {1.0, 0}},
+         false,
+         0.05,
+         {{"n450", 0, 4.3}},
+         {2, 1, 1, 0}},
+        {"audio ends in the pause", {{2.0, loud}, {0.3, 0}}, true, 0.05, {{"n220", 0, 2.0}}, {1, 1, 0, 0}},
+        {"longest segment reached in the pause",
+         {{14.7, loud}, {1.0, 0}},
+         false,
+         0.05,
+         {{"n1490", 0, 14.7}},
+         {1, 1, 0, 0}},
+        {"behind: decoded at the pause",
+         {{0.5, 0}, {3.0, loud}, {1.0, 0}},
+         false,
+         1.2,
+         {{"n347", 0.5, 3.5}},
+         {0, 0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        DecoderRun run;
+        run.whisper.echoLength = true;
+        run.whisper.secondsPerSecond = c.secondsPerSecond;
+        double t = 0;
+        for (auto [seconds, level] : c.audio) t = run.feed(t, seconds, level);
+        if (c.finish) run.transcriber.finish();
+        auto finals = test::finalsOf(run.events);
+        ASSERT_EQ(finals.size(), c.finals.size()) << c.name;
+        for (std::size_t i = 0; i < finals.size(); ++i) {
+            EXPECT_EQ(finals[i].text, c.finals[i].text) << c.name;
+            EXPECT_NEAR(finals[i].start, c.finals[i].start, 0.011) << c.name;
+            EXPECT_NEAR(finals[i].end, c.finals[i].end, 0.011) << c.name;
+        }
+        const auto& n = run.decoder.counts();
+        EXPECT_EQ(
+            (std::vector<std::int64_t>{n.candidateDecodes, n.reusedCandidates, n.discardedCandidates, n.finalDecodes}),
+            c.counts)
+            << c.name;
+        EXPECT_TRUE(std::holds_alternative<RecognitionEvent::Final>(run.events.back().value)) << c.name;
+    }
 }
 
 TEST(WhisperDecoder, SilenceAndAQuietRoomAreNeverDecoded)

@@ -66,6 +66,13 @@ TEST(WhisperModel, AGeneratedModelLoadsAndDecodesSpeech)
     EXPECT_NEAR(detected.languages->german, result.languages->german, 1e-3);
     EXPECT_NEAR(detected.languages->english, result.languages->english, 1e-3);
 
+    // A request may bound the tokens, which a decode's cost grows with; whisper.cpp stops at
+    // the token past the bound.
+    auto bounded = engine->transcribe({speech.data(), speech.size(), "de", "", 2, 3});
+    EXPECT_GE(bounded.tokens, 1);
+    EXPECT_LE(bounded.tokens, 4);
+    EXPECT_GT(result.tokens, bounded.tokens);
+
     // A model that knows only English cannot tell.
     test::TempDir dir;
     auto english = std::make_shared<WhisperModel>(
