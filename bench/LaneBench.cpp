@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
 #include <thread>
 
 #include <benchmark/benchmark.h>
@@ -107,13 +110,22 @@ void BM_MeterTickElevenLanes(benchmark::State& state)
 }
 BENCHMARK(BM_MeterTickElevenLanes)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
-// A sentence enqueued into a lane that has been running for 2 s: the wall time until the
-// segment holding its first audio is on disk, against synthesis time + 0.5 s lead + one
-// segment (0.5 s). The synthesizer takes `range(0)` ms.
+bool playlistLists(const fs::path& playlist, const std::string& segmentName)
+{
+    std::ifstream in(playlist);
+    for (std::string line; std::getline(in, line);)
+        if (line == segmentName) return true;
+    return false;
+}
+
+// 100 sentences, each handed to an idle lane that has been running for 2 s: the wall time
+// until the segment holding its first audio is on disk and in the playlist, against synthesis
+// time + 0.5 s lead + one segment (0.5 s) + 0.1 s. The synthesizer takes `range(0)` ms.
 void BM_FirstAudioInTheStream(benchmark::State& state)
 {
     const double synthesis = static_cast<double>(state.range(0)) / 1000.0;
     const double segment = 0.5;
+    const int sentences = 100;
     std::vector<double> latencies;
     for (auto _ : state) {
         const auto dir = tempFolder();
@@ -121,38 +133,51 @@ void BM_FirstAudioInTheStream(benchmark::State& state)
         auto guard = asio::make_work_guard(io);
         std::thread worker([&] { io.run(); });
         auto writer = std::make_shared<HLSWriter>(dir / "fr", 48000, segment, 48000, 12, std::nullopt);
+        std::atomic<std::int64_t> firstAudioSeq{0};
         std::atomic<double> firstAudioPosition{-1};
         LanguageAudioLane::Options options;
         options.tickInterval = 0.25;
         options.leadSeconds = 0.5;
         options.onTiming = [&](LaneTiming t) {
-            if (t.stage == LaneStage::firstAudio) firstAudioPosition = *t.streamPosition;
+            if (t.stage != LaneStage::firstAudio) return;
+            firstAudioPosition = *t.streamPosition;
+            firstAudioSeq = t.seq;
         };
         auto lane = LanguageAudioLane::create(io.get_executor(), "fr",
                                               std::make_shared<FakeSynthesizer>(io.get_executor(), synthesis), writer,
                                               std::make_shared<WallClock>(), options);
-        auto run = [&](asio::awaitable<void> op) {
-            std::atomic<bool> done{false};
-            asio::co_spawn(io, std::move(op), [&](std::exception_ptr) { done = true; });
-            while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        auto run = [&](auto op) {
+            using T = typename decltype(op)::value_type;
+            std::promise<T> result;
+            asio::co_spawn(io, std::move(op), [&](std::exception_ptr e, auto&&... value) {
+                if (e)
+                    result.set_exception(e);
+                else
+                    result.set_value(std::forward<decltype(value)>(value)...);
+            });
+            return result.get_future().get();
         };
         run(lane->start());
         std::this_thread::sleep_for(std::chrono::seconds(2));
-        const auto enqueued = SteadyClock::now();
-        run(lane->enqueue(1, "Bonjour à tous, bienvenue."));
-        double latency = -1;
-        while (SteadyClock::now() - enqueued < std::chrono::seconds(5)) {
-            const double position = firstAudioPosition;
-            if (position >= 0) {
-                const auto needed = static_cast<std::int64_t>(std::floor(position / segment)) + 1;
-                if (writer->segmentCount() >= needed) {
-                    latency = std::chrono::duration<double>(SteadyClock::now() - enqueued).count();
-                    break;
+        for (std::int64_t seq = 1; seq <= sentences; ++seq) {
+            const auto enqueued = SteadyClock::now();
+            run(lane->enqueue(seq, "Bonjour à tous."));
+            double latency = -1;
+            while (SteadyClock::now() - enqueued < std::chrono::seconds(5)) {
+                if (firstAudioSeq == seq) {
+                    const auto needed = static_cast<std::int64_t>(std::floor(firstAudioPosition / segment)) + 1;
+                    if (playlistLists(dir / "fr" / "stream.m3u8", "seg" + std::to_string(needed) + ".m4s")) {
+                        latency = std::chrono::duration<double>(SteadyClock::now() - enqueued).count();
+                        break;
+                    }
                 }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            latencies.push_back(latency);
+            // The next sentence comes to an idle lane, as a sentence after a pause does.
+            while (run(lane->pendingCount()) > 0 || run(lane->backlogSeconds()) > 0.0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        latencies.push_back(latency);
         run(lane->stop());
         lane.reset();
         guard.reset();
@@ -161,10 +186,14 @@ void BM_FirstAudioInTheStream(benchmark::State& state)
         fs::remove_all(dir);
     }
     std::sort(latencies.begin(), latencies.end());
+    auto at = [&](double q) {
+        return latencies[static_cast<std::size_t>(q * static_cast<double>(latencies.size() - 1))];
+    };
+    state.counters["p50_s"] = at(0.5);
+    state.counters["p95_s"] = at(0.95);
     state.counters["worst_s"] = latencies.back();
-    state.counters["median_s"] = latencies[latencies.size() / 2];
-    state.counters["budget_s"] = synthesis + 0.5 + segment;
+    state.counters["budget_s"] = synthesis + 0.5 + segment + 0.1;
 }
-BENCHMARK(BM_FirstAudioInTheStream)->Arg(50)->Arg(400)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstAudioInTheStream)->Arg(50)->Arg(400)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
