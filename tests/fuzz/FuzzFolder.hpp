@@ -6,10 +6,15 @@
 
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include <spdlog/spdlog.h>
 
 #include "FuzzSupport.hpp"
 #include "core/util/AtomicFile.hpp"
@@ -38,6 +43,22 @@ inline void emptyFolder()
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(folder(), ignored))
         std::filesystem::remove_all(entry.path(), ignored);
+}
+
+// One target for several files: the first byte of the input chooses the reader, the rest is
+// the file's content. The stores' own log lines are kept quiet.
+inline int readerByFirstByte(const std::uint8_t* data, std::size_t size,
+                             std::initializer_list<void (*)(std::string_view)> readers)
+{
+    if (size == 0) return 0;
+    static const bool quiet = [] {
+        spdlog::set_level(spdlog::level::off);
+        return true;
+    }();
+    (void)quiet;
+    (*(readers.begin() + data[0] % readers.size()))(text(data + 1, size - 1));
+    emptyFolder();
+    return 0;
 }
 
 } // namespace kelvane::fuzz

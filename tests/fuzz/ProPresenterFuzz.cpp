@@ -9,8 +9,6 @@
 
 #include <cmath>
 
-#include <spdlog/spdlog.h>
-
 #include "FuzzFolder.hpp"
 #include "core/propresenter/PlaylistMapping.hpp"
 #include "core/propresenter/ProPresenterStatus.hpp"
@@ -89,18 +87,5 @@ void status(std::string_view bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0) return 0;
-    static const bool quiet = [] {
-        spdlog::set_level(spdlog::level::off);
-        return true;
-    }();
-    (void)quiet;
-    const auto bytes = fuzz::text(data + 1, size - 1);
-    switch (data[0] % 3) {
-    case 0: mapping(bytes); break;
-    case 1: context(bytes); break;
-    default: status(bytes); break;
-    }
-    fuzz::emptyFolder();
-    return 0;
+    return fuzz::readerByFirstByte(data, size, {mapping, context, status});
 }

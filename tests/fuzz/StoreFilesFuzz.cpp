@@ -7,8 +7,6 @@
 // A file that does not decode is kept aside whole; what was read is written and read back as
 // the same value, so a save never turns a readable file into one the next start must put aside.
 
-#include <spdlog/spdlog.h>
-
 #include "FuzzFolder.hpp"
 #include "core/translation/TrainingStore.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
@@ -115,19 +113,5 @@ void training(std::string_view bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0) return 0;
-    static const bool quiet = [] {
-        spdlog::set_level(spdlog::level::off);
-        return true;
-    }();
-    (void)quiet;
-    const auto bytes = fuzz::text(data + 1, size - 1);
-    switch (data[0] % 4) {
-    case 0: controlAdapters(bytes); break;
-    case 1: resumeSession(bytes); break;
-    case 2: creditCalibration(bytes); break;
-    default: training(bytes); break;
-    }
-    fuzz::emptyFolder();
-    return 0;
+    return fuzz::readerByFirstByte(data, size, {controlAdapters, resumeSession, creditCalibration, training});
 }
