@@ -1,5 +1,7 @@
 #include "platform/speech/WhisperModel.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -149,7 +151,13 @@ int WhisperModel::threads()
         long n = std::strtol(set, &end, 10);
         if (end != set && *end == '\0' && n >= 1 && n <= 256) return int(n);
     }
-    return std::max(1, int(std::thread::hardware_concurrency()) - 1);
+    // The cores this process may run on, as nproc counts them, not the machine's: a decode on
+    // more threads than it has cores spins them against each other and falls far behind.
+    int cores = int(std::thread::hardware_concurrency());
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = CPU_COUNT(&allowed);
+    return std::max(1, cores - 1);
 }
 
 } // namespace kelvane

@@ -1,8 +1,13 @@
 #include "platform/speech/WhisperModel.hpp"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +162,27 @@ TEST(WhisperModel, TheRecognizerRunsWhisperWhereAModelServesTheLanguage)
 }
 
 // With a real model (KELVANELIVE_WHISPER_TEST_MODEL=/path/ggml-base.bin) the words can be checked.
+// Run on a thread of its own, so that narrowing its cores leaves the test runner's alone.
+TEST(WhisperModel, DecodesOnOneThreadFewerThanTheCoresItMayRunOn)
+{
+    cpu_set_t mine;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof mine, &mine), 0);
+    std::vector<int> cores;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &mine)) cores.push_back(c);
+    for (std::size_t allowed : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+        if (allowed > cores.size()) break;
+        int threads = 0;
+        std::thread([&] {
+            cpu_set_t narrow;
+            CPU_ZERO(&narrow);
+            for (std::size_t i = 0; i < allowed; ++i) CPU_SET(cores[i], &narrow);
+            if (::sched_setaffinity(0, sizeof narrow, &narrow) == 0) threads = WhisperModel::threads();
+        }).join();
+        EXPECT_EQ(threads, std::max(1, int(allowed) - 1)) << allowed << " cores";
+    }
+}
+
 TEST(WhisperModel, ARealModelHearsTheGermanSentence)
 {
     const char* path = std::getenv("KELVANELIVE_WHISPER_TEST_MODEL");
