@@ -60,7 +60,8 @@ public:
 
 using SpeakerAnalysisPtr = std::shared_ptr<SpeakerAnalysis>;
 
-class NoSpeakerAnalysis final : public SpeakerAnalysis {
+// Open for test doubles that answer only the recognition queries.
+class NoSpeakerAnalysis : public SpeakerAnalysis {
 public:
     std::string description() const override { return "Sprechererkennung"; }
     void feedAudio(const AudioChunk&) override {}

@@ -405,21 +405,10 @@ TEST(LiveEngineSpeakers, TheWindowsOperationsReadTheFileAndAnswerWithText)
 }
 
 // Stands in for the speaker recognition: whom it hears now.
-class HeardSpeaker final : public SpeakerAnalysis {
+class HeardSpeaker final : public NoSpeakerAnalysis {
 public:
     std::optional<std::string> card;
     std::optional<std::string> gender;
-    std::string description() const override { return "Sprechererkennung"; }
-    void feedAudio(const AudioChunk&) override {}
-    void resetForRun(bool) override {}
-    void resetForService() override {}
-    void addSoundWindow(const SoundGateWindow&, bool) override {}
-    void resetSoundGate() override {}
-    GateDecision decide(double, double, std::string_view, Strictness) override { return {true, ""}; }
-    bool visitorSinging() const override { return false; }
-    void clearVisitorSinging() override {}
-    void stampSpeaker(std::int64_t, std::optional<double>) override {}
-    void checkText(const Sentence&) override {}
     std::optional<std::string> recognizedCard() const override { return card; }
     std::optional<std::string> heardGender() const override { return gender; }
 };

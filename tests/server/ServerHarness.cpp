@@ -255,4 +255,15 @@ void TestWebSocket::close()
     d.runUntil([&] { return *done; }, std::chrono::milliseconds(2000));
 }
 
+std::vector<Sentence> numberedSentences(std::int64_t from, std::int64_t to)
+{
+    std::vector<Sentence> out;
+    for (auto n = from; n <= to; ++n) {
+        Sentence s(n, SourceLanguage::de(), "Satz " + std::to_string(n));
+        s.translations["en"] = "Sentence " + std::to_string(n);
+        out.push_back(s);
+    }
+    return out;
+}
+
 } // namespace kelvane::test

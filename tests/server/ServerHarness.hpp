@@ -114,4 +114,7 @@ template <class F> bool eventually(F condition, std::chrono::milliseconds limit 
     return condition();
 }
 
+// Sentences from..to, "Satz <n>" in German with "Sentence <n>" as their English translation.
+std::vector<Sentence> numberedSentences(std::int64_t from, std::int64_t to);
+
 } // namespace kelvane::test

@@ -102,17 +102,6 @@ private:
     bool closed_ = false;
 };
 
-std::vector<Sentence> numbered(std::int64_t from, std::int64_t to)
-{
-    std::vector<Sentence> out;
-    for (auto n = from; n <= to; ++n) {
-        Sentence s(n, SourceLanguage::de(), "Satz " + std::to_string(n));
-        s.translations["en"] = "Sentence " + std::to_string(n);
-        out.push_back(s);
-    }
-    return out;
-}
-
 TEST(APIRoutesTest, RolesDecideWhoMayCallWhat)
 {
     APIServer api;
@@ -189,7 +178,7 @@ TEST(APIRoutesTest, BodiesParametersAndIdentifiers)
 TEST(APIRoutesTest, QueryIntegersFallBackToTheDefault)
 {
     APIServer api;
-    api.rs.controller->setSentences(numbered(1, 30));
+    api.rs.controller->setSentences(test::numberedSentences(1, 30));
     const auto count = [&](const std::string& limit) {
         return JSON::parse(test::get(api.port(), "/api/v1/transcript?limit=" + limit, {bearer("r")}).body)["sentences"]
             .size();
@@ -284,7 +273,7 @@ TEST(APIRoutesTest, StreamSendsHelloBacklogAndLiveMessages)
     info.live = true;
     info.uptime = 5;
     controller.setStatus(info);
-    controller.setSentences(numbered(1, 41));
+    controller.setSentences(test::numberedSentences(1, 41));
 
     EXPECT_EQ(test::get(api.port(), "/api/v1/stream").status, 401);
 
@@ -333,7 +322,7 @@ TEST(APIRoutesTest, StreamSendsHelloBacklogAndLiveMessages)
 TEST(APIRoutesTest, StreamResumesAfterTheLastEventIDAndHonoursPartialOff)
 {
     APIServer api;
-    api.rs.controller->setSentences(numbered(1, 50));
+    api.rs.controller->setSentences(test::numberedSentences(1, 50));
     StreamClient resumed(api.port(), "/api/v1/stream?partial=0", {bearer("r"), "Last-Event-ID: 41"});
     ASSERT_TRUE(resumed.waitFor("event: backlog\n"));
     ASSERT_TRUE(resumed.waitFor("\n\n"));

@@ -321,21 +321,10 @@ TEST(MCPTest, LogAndVideoWithAFolderAndTheFeature)
     EXPECT_EQ(s.session->videoBodies, std::vector<std::string>{R"({"kachel":4})"});
 }
 
-std::vector<Sentence> threeSentences()
-{
-    std::vector<Sentence> out;
-    for (int n = 1; n <= 3; ++n) {
-        Sentence s(n, SourceLanguage::de(), "Satz " + std::to_string(n));
-        s.translations["en"] = "Sentence " + std::to_string(n);
-        out.push_back(s);
-    }
-    return out;
-}
-
 TEST(MCPTest, TranscriptInTextAndJSON)
 {
     MCPServer s;
-    s.controller().setSentences(threeSentences());
+    s.controller().setSentences(test::numberedSentences(1, 3));
     const auto text = s.call("transkript");
     ASSERT_FALSE(text.isError) << text.text;
     EXPECT_TRUE(text.text.starts_with("Sitzung aktuell · 3 Sätze · gezeigt 3\n#1 ")) << text.text;
