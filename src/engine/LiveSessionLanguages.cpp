@@ -36,13 +36,8 @@ LiveSession::Task<void> LiveSession::setLanguage(std::string code, bool active)
         l.textForListeningOnly.erase(code);
         if (service_.live && !l.textRunning.contains(code))
             note(LogLevel::info, "Sprache " + code + ": Text gestartet (Kontrolle/Steuerung)");
-        const bool added = l.textRunning.insert(code).second;
+        l.textRunning.insert(code);
         if (service_.live) emit(PipelineEvent::LanguageActive{code, true});
-        co_await updateActiveLanguages();
-        // The reconcile sees no change for a code put in here, so the translator learns of it
-        // only from this line.
-        if (added && translation_.coordinator) translation_.coordinator->setActiveLanguages(activeTextLanguages());
-        co_return;
     } else if (auto it = l.audience.find(code); it != l.audience.end() && it->second.textIdleSince) {
         it->second.textIdleSince = now() - settings().textStopSeconds;
     }
@@ -203,10 +198,11 @@ LiveSession::Task<void> LiveSession::updateActiveLanguages()
 {
     assertOnStrand();
     auto [started, stopped] = reconcileTextLanguages();
-    if (started.empty() && stopped.empty()) co_return;
     for (const auto& c : started) emit(PipelineEvent::LanguageActive{c, true});
     for (const auto& c : stopped) emit(PipelineEvent::LanguageActive{c, false});
+    // Also without a change here: a caller may have put a language into the running set itself.
     if (translation_.coordinator) translation_.coordinator->setActiveLanguages(activeTextLanguages());
+    co_return;
 }
 
 std::optional<double> LiveSession::textStopIn(const std::string& code) const
