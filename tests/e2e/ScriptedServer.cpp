@@ -4,7 +4,7 @@
 // and answers each with {"ok":"<cmd>"} (or {"error":…}) once it has been carried out:
 //
 //   {"cmd":"status","live":true,"scene":"predigt","source":"de",
-//    "languages":[{"code":"en","name":"English","audio":false,"rtl":false}]}
+//    "languages":[{"code":"en","name":"English","audio":false,"rtl":false,"active":true}]}
 //   {"cmd":"sentence","seq":1,"text":"…","translations":{"en":"…"}}   committed, then sent
 //   {"cmd":"translation","seq":1,"language":"en","text":"…"}
 //   {"cmd":"failed","seq":2}
@@ -15,6 +15,8 @@
 //   {"cmd":"reload"}                  every visitor page reloads
 //   {"cmd":"restart"}                 a new server object on the same port; prints the port again
 //   {"cmd":"heartbeats"}              answers {"ok":"heartbeats","count":N}
+//   {"cmd":"readers"}                 answers {"ok":"readers","readers":{"en":N,…}}: the open
+//                                     visitor connections per language the session was told of
 //   {"cmd":"calls"}                   answers {"ok":"calls","control":["start",…],"settings":[{…},…],
 //                                     "glossary":[…]}: the control operations and the settings
 //                                     changes received, and the glossary as stored
@@ -141,7 +143,7 @@ public:
                 row.name = l.value("name", row.code);
                 row.rtl = l.value("rtl", false);
                 row.audio = l.value("audio", false);
-                row.active = true;
+                row.active = l.value("active", true);
                 status_.languages.push_back(row);
             }
             controller_->setStatus(status_);
@@ -201,6 +203,8 @@ public:
             start(port);
         } else if (cmd == "heartbeats") {
             answer["count"] = controller_->heartbeats().size();
+        } else if (cmd == "readers") {
+            answer["readers"] = controller_->readers();
         } else if (cmd == "calls") {
             answer["control"] = controller_->controlCalls();
             JSON settings = JSON::array();
