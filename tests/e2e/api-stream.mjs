@@ -4,7 +4,8 @@
 // the backlog of the sentences after `since`, and live sentences with their translations.
 // When the server goes away and comes back on the same port, the browser reconnects by
 // itself after the stream's retry time and sends the last sentence id, so the new backlog
-// starts after it.
+// starts after it. A page of another origin cannot read the API's answers (no CORS headers)
+// but opens the event socket with the token in its address.
 //
 // Usage: node tests/e2e/api-stream.mjs BUILD_FOLDER (as for visitor-page.mjs).
 
@@ -89,4 +90,35 @@ await runBrowserTest('api-stream', { build, serverArgs: ['--read-token', token] 
   assert.deepEqual(after, [6]);
   console.log('api-stream: ' + (await received(page)).join(' '));
   await page.evaluate(() => window.source.close());
+
+  // An overlay from elsewhere (a data: page, whose origin is no one's): the API sends no CORS
+  // headers, so the browser keeps every fetch answer from it, but the event socket with the
+  // token in its address brings the same messages.
+  const overlay = await browser.newPage();
+  await overlay.goto('data:text/html,<title>Overlay</title>');
+  const fetched = await overlay.evaluate(async (u) => {
+    try {
+      await fetch(u);
+      return 'gelesen';
+    } catch (e) {
+      return 'verweigert';
+    }
+  }, base + '/api/v1/docs');
+  assert.equal(fetched, 'verweigert');
+  const socket = (u) => overlay.evaluate((address) => new Promise((resolve) => {
+    const ws = new WebSocket(address);
+    ws.onmessage = (e) => {
+      const m = JSON.parse(e.data);
+      if (m.type === 'hello') {
+        ws.close();
+        resolve('hello ' + m.langs.join(','));
+      }
+    };
+    ws.onerror = () => resolve('abgelehnt');
+    setTimeout(() => resolve('still'), 5000);
+  }), u);
+  const wsBase = base.replace(/^http/, 'ws') + '/api/v1/ws?lang=en';
+  assert.equal(await socket(wsBase + '&token=' + encodeURIComponent(token)), 'hello en');
+  assert.equal(await socket(wsBase), 'abgelehnt');
+  await overlay.close();
 });
