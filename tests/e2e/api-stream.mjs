@@ -9,6 +9,7 @@
 //
 // Usage: node tests/e2e/api-stream.mjs BUILD_FOLDER (as for visitor-page.mjs).
 
+import http from 'node:http';
 import path from 'node:path';
 import assert from 'node:assert/strict';
 import { runBrowserTest, wait } from './scripted-server.mjs';
@@ -91,11 +92,16 @@ await runBrowserTest('api-stream', { build, serverArgs: ['--read-token', token] 
   console.log('api-stream: ' + (await received(page)).join(' '));
   await page.evaluate(() => window.source.close());
 
-  // An overlay from elsewhere (a data: page, whose origin is no one's): the API sends no CORS
-  // headers, so the browser keeps every fetch answer from it, but the event socket with the
-  // token in its address brings the same messages.
+  // An overlay served by another web server in the same network (another port is another
+  // origin): the API sends no CORS headers, so the browser keeps every fetch answer from it,
+  // but the event socket with the token in its address brings the same messages.
+  const elsewhere = http.createServer((request, response) => {
+    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+    response.end('<title>Overlay</title>');
+  });
+  await new Promise((resolve) => elsewhere.listen(0, '127.0.0.1', resolve));
   const overlay = await browser.newPage();
-  await overlay.goto('data:text/html,<title>Overlay</title>');
+  await overlay.goto('http://127.0.0.1:' + elsewhere.address().port + '/');
   const fetched = await overlay.evaluate(async (u) => {
     try {
       await fetch(u);
@@ -121,4 +127,5 @@ await runBrowserTest('api-stream', { build, serverArgs: ['--read-token', token] 
   assert.equal(await socket(wsBase + '&token=' + encodeURIComponent(token)), 'hello en');
   assert.equal(await socket(wsBase), 'abgelehnt');
   await overlay.close();
+  elsewhere.close();
 });
