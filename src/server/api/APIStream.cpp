@@ -287,7 +287,9 @@ void LiveServer::addAPIWebSocketRoute(WebSocketRouter& router)
         [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<bool> {
             auto self = weak.lock();
             if (!self) co_return false;
-            co_return (co_await self->streamRole(request, context)).has_value();
+            // Refused as the event stream refuses, so a client can tell a missing token.
+            if (!co_await self->streamRole(request, context)) throw HTTPError(401, "Anmeldung nötig");
+            co_return true;
         },
         [weak](WebSocket& socket, Request& request, LiveRequestContext& context) -> asio::awaitable<void> {
             auto self = weak.lock();

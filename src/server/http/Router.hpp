@@ -136,7 +136,8 @@ public:
 
 class WebSocketRouter {
 public:
-    // Taken on the upgrade request; false answers 405 with an empty body.
+    // Taken on the upgrade request; false answers 405 with an empty body, an HTTPError thrown
+    // answers with its status and message (a refused role: 401 or 403).
     using Decision = std::function<boost::asio::awaitable<bool>(Request&, LiveRequestContext&)>;
     using Session = std::function<boost::asio::awaitable<void>(WebSocket&, Request&, LiveRequestContext&)>;
 
