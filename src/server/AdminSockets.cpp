@@ -138,9 +138,8 @@ void LiveServer::addAdminWebSocketRoutes(WebSocketRouter& router)
         [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<bool> {
             auto self = weak.lock();
             if (!self) co_return false;
-            // 401 without a role, 403 with one too low, as the routes refuse.
-            co_await self->requireRole(Role::technik, request, context);
-            co_return true;
+            const auto role = co_await self->role(request, context);
+            co_return role&& role::satisfies(*role, Role::technik);
         },
         [weak](WebSocket& socket, Request& request, LiveRequestContext& context) -> asio::awaitable<void> {
             if (auto self = weak.lock()) co_await self->eventSocket(socket, request, context);

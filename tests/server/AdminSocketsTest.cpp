@@ -24,37 +24,35 @@ struct SocketServer {
 TEST(AdminEventSocket, OnlyTechnikAndAdminMayOpenIt)
 {
     SocketServer t;
-    EXPECT_EQ(test::upgrade(t.s.port, "/api/events").status, 401);
-    EXPECT_EQ(test::upgrade(t.s.port, "/api/events", {"Authorization: Bearer lesen"}).status, 403);
+    EXPECT_EQ(test::upgrade(t.s.port, "/api/events").status, 405);
+    EXPECT_EQ(test::upgrade(t.s.port, "/api/events", {"Authorization: Bearer lesen"}).status, 405);
+    EXPECT_EQ(test::upgrade(t.s.port, "/api/events", {"Authorization: Bearer lesen"}).body, "");
     EXPECT_EQ(t.s.server->broadcaster().subscriberCount(), 0u);
     EXPECT_EQ(t.s.controller->outputMeteringCalls(), 0);
     test::TestWebSocket admin(t.s.port, "/api/events", {"Authorization: Bearer admin"});
     EXPECT_TRUE(admin.read());
 }
 
-// A refused upgrade says why, as a refused request does: no role, or a role too low.
-TEST(RefusedUpgrades, AnswerWithTheRoleCheckNotAMissingMethod)
+// A refused upgrade opens no socket and tells nothing: 405 with an empty body, whatever was missing.
+TEST(RefusedUpgrades, AnswerMethodNotAllowedWithAnEmptyBody)
 {
     SocketServer t;
     const struct {
         std::string target;
         std::vector<std::string> headers;
-        int status;
-        std::string message;
     } cases[] = {
-        {"/api/events", {}, 401, "Anmeldung nötig"},
-        {"/api/events", {"Authorization: Bearer lesen"}, 403, "Rolle technik nötig"},
-        {"/api/events", {"Authorization: Bearer falsch"}, 401, "Anmeldung nötig"},
-        {"/api/v1/ws", {}, 401, "Anmeldung nötig"},
-        {"/api/v1/ws?token=falsch", {}, 401, "Anmeldung nötig"},
-        {"/api/regie/live", {}, 401, "Anmeldung nötig"},
-        {"/api/regie/live", {"Authorization: Bearer technik"}, 403, "Rolle admin nötig"},
+        {"/api/events", {}},
+        {"/api/events", {"Authorization: Bearer lesen"}},
+        {"/api/events", {"Authorization: Bearer falsch"}},
+        {"/api/v1/ws", {}},
+        {"/api/v1/ws?token=falsch", {}},
+        {"/api/regie/live", {}},
+        {"/api/regie/live", {"Authorization: Bearer technik"}},
     };
     for (const auto& c : cases) {
         const auto reply = test::upgrade(t.s.port, c.target, c.headers);
-        EXPECT_EQ(reply.status, c.status) << c.target;
-        const JSON body = JSON::parse(reply.body, nullptr, false);
-        EXPECT_EQ(body.is_object() ? body["error"]["message"] : JSON(reply.body), c.message) << c.target;
+        EXPECT_EQ(reply.status, 405) << c.target;
+        EXPECT_EQ(reply.body, "") << c.target;
     }
     for (const std::string granted : {"/api/events", "/api/v1/ws?token=lesen", "/api/regie/live"}) {
         const std::string token = granted == "/api/events" ? "technik" : "admin";

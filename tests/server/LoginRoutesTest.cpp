@@ -294,7 +294,7 @@ TEST(CookieOrigin, AnotherSitesPageCannotActWithTheCookie)
     // Reading with the cookie from another page stays possible (the browser keeps the reply).
     EXPECT_EQ(test::get(l.s.port, "/api/me", {cookieHeader(id), "Origin: http://evil.example"}).status, 200);
 
-    EXPECT_EQ(test::upgrade(l.s.port, "/api/events", {cookieHeader(id), "Origin: http://evil.example"}).status, 403);
+    EXPECT_EQ(test::upgrade(l.s.port, "/api/events", {cookieHeader(id), "Origin: http://evil.example"}).status, 405);
     test::TestWebSocket ok(l.s.port, "/api/events", {cookieHeader(id), "Origin: http://" + own});
     EXPECT_TRUE(ok.read());
 }

@@ -287,9 +287,7 @@ void LiveServer::addAPIWebSocketRoute(WebSocketRouter& router)
         [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<bool> {
             auto self = weak.lock();
             if (!self) co_return false;
-            // Refused as the event stream refuses, so a client can tell a missing token.
-            if (!co_await self->streamRole(request, context)) throw HTTPError(401, "Anmeldung nötig");
-            co_return true;
+            co_return (co_await self->streamRole(request, context)).has_value();
         },
         [weak](WebSocket& socket, Request& request, LiveRequestContext& context) -> asio::awaitable<void> {
             auto self = weak.lock();

@@ -107,11 +107,9 @@ void LiveServer::addRegieWebSocketRoute(WebSocketRouter& router)
         [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<bool> {
             auto self = weak.lock();
             if (!self) co_return false;
-            // A login cookie counts only from this server's own pages (the role check refuses
-            // it for an upgrade from another origin); a token always does. A refusal says why:
-            // 401 without a role, 403 with one too low.
-            co_await self->requireRole(Role::admin, request, context);
-            co_return true;
+            // A login cookie counts only from this server's own pages (the role lookup
+            // refuses it for an upgrade from another origin); a token always does.
+            co_return co_await self->role(request, context) == Role::admin;
         },
         [weak](WebSocket& socket, Request&, LiveRequestContext&) -> asio::awaitable<void> {
             using namespace asio::experimental::awaitable_operators;

@@ -136,8 +136,7 @@ public:
 
 class WebSocketRouter {
 public:
-    // Taken on the upgrade request; false answers 405 with an empty body, an HTTPError thrown
-    // answers with its status and message (a refused role: 401 or 403).
+    // Taken on the upgrade request; false answers 405 with an empty body.
     using Decision = std::function<boost::asio::awaitable<bool>(Request&, LiveRequestContext&)>;
     using Session = std::function<boost::asio::awaitable<void>(WebSocket&, Request&, LiveRequestContext&)>;
 
