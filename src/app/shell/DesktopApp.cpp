@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtQml>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
@@ -25,6 +26,7 @@
 #include "app/shell/EngineFactory.hpp"
 #include "app/shell/LogFilterModel.hpp"
 #include "app/shell/Navigation.hpp"
+#include "app/shell/ProgramStart.hpp"
 #include "app/shell/ShellController.hpp"
 #include "app/shell/SymbolImageProvider.hpp"
 #include "app/shell/TrayMenu.hpp"
@@ -110,10 +112,41 @@ QQuickWindow* DesktopShell::logWindow() const
     return main ? main->findChild<QQuickWindow*>("logWindow") : nullptr;
 }
 
+namespace {
+
+// A display that is named but does not answer (DISPLAY=:99 without a server) lets Qt's platform
+// fail while the application object is built, and Qt ends that with an abort. Meanwhile its
+// warnings are held back, and the fatal line about the platform becomes the program's own.
+QStringList& desktopStartWarnings()
+{
+    static QStringList warnings;
+    return warnings;
+}
+
+void desktopStartMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        if (message.contains("platform plugin")) {
+            std::fprintf(stderr, "%s\n", programNoDisplayLine().c_str());
+            std::_Exit(2);
+        }
+        for (const QString& warning : desktopStartWarnings()) std::fprintf(stderr, "%s\n", qPrintable(warning));
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        std::abort();
+    }
+    if (type != QtDebugMsg && type != QtInfoMsg) desktopStartWarnings() << message;
+}
+
+} // namespace
+
 int runDesktop(int argc, char** argv, const std::vector<std::string>& arguments)
 {
     namespace asio = boost::asio;
+    const QtMessageHandler previousHandler = qInstallMessageHandler(&desktopStartMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(previousHandler);
+    for (const QString& warning : desktopStartWarnings()) std::fprintf(stderr, "%s\n", qPrintable(warning));
+    desktopStartWarnings().clear();
     QCoreApplication::setOrganizationName("Kelvane");
     QCoreApplication::setApplicationName("KelvaneLive");
     // Closing the main window quits only without a tray (ShellController::mainWindowClosed).
