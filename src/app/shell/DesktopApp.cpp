@@ -30,6 +30,7 @@
 #include "app/shell/ShellController.hpp"
 #include "app/shell/SymbolImageProvider.hpp"
 #include "app/shell/TrayMenu.hpp"
+#include "app/shell/UndoKeys.hpp"
 #include "app/shell/Updater.hpp"
 #include "core/settings/Produkt.hpp"
 #include "engine/OnlineTunnel.hpp"
@@ -64,6 +65,10 @@ DesktopShell::DesktopShell(std::vector<std::string> arguments, boost::asio::any_
     sprache_ = std::make_unique<AppSpracheModell>(defaults, std::move(runningLanguage), model_.get(), delegate_.get());
     tray_ = std::make_unique<TrayMenu>(model_.get(), shell_.get());
     shell_->setTrayAvailable(tray_->showIcon());
+    // The text fields of every window of the shell hand Ctrl+Z on to the menu when they have
+    // nothing to undo.
+    undoKeys_ = std::make_unique<UndoKeys>();
+    if (auto* app = QCoreApplication::instance()) app->installEventFilter(undoKeys_.get());
 }
 
 DesktopShell::~DesktopShell()
@@ -82,7 +87,6 @@ bool DesktopShell::load()
     context->setContextProperty("nav", navigation_.get());
     context->setContextProperty("shell", shell_.get());
     context->setContextProperty("sprache", sprache_.get());
-    context->setContextProperty("backgroundLaunch", isBackgroundLaunch());
     qml_->load(QUrl("qrc:/qml/Main.qml"));
     if (!mainWindow()) return false;
     // The main window is on screen: from now on quitting saves and stops through the model.
