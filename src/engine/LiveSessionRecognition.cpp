@@ -24,6 +24,13 @@ LiveSession::Task<void> LiveSession::handleRecognition(RecognitionEvent event, s
     }
 
     auto& segmenter = *pipeline_.segmenter;
+    // Pauses and lengths are judged on the recognizer's own time line: a recognizer running
+    // behind the input hears no pause in its delay, so a slow machine gives late sentences,
+    // never ones shredded into single words.
+    if (const auto* progress = std::get_if<RecognitionEvent::Progress>(&event.value)) {
+        if (translating()) co_await commit(segmenter.tick(progress->at));
+        co_return;
+    }
     if (const auto* partial = std::get_if<RecognitionEvent::Partial>(&event.value)) {
         auto cut = segmenter.addPartial(partial->text, partial->at);
         if (!translating()) {
