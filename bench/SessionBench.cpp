@@ -14,6 +14,7 @@
 
 #include "SessionBenchSupport.hpp"
 #include "core/pipeline/ScriptedRecognizer.hpp"
+#include "core/text/Words.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/LiveSessionProbe.hpp"
@@ -224,5 +225,66 @@ void BM_SessionReplayTenMinutesAt30x(benchmark::State& state)
     fs::remove_all(dir);
 }
 BENCHMARK(BM_SessionReplayTenMinutesAt30x)->Iterations(1)->Unit(benchmark::kSecond);
+
+// An hour's sermon of unpunctuated utterances (16 words in 8 s, 2 s apart) through a scripted
+// recognizer that hands its text out `lag` seconds after the audio, as a loaded core leaves
+// it: the pause and length cuts follow the recognizer's own progress, so every lag gives the
+// same sentences, only later. The input is pushed in 0.1 s chunks and the session runs dry
+// after each; the time is the session's work per hour of audio.
+void BM_SessionLaggingRecognizer(benchmark::State& state)
+{
+    setenv("KELVANELIVE_NO_DISK_LOG", "1", 1);
+    const double lag = static_cast<double>(state.range(0));
+    const auto dir = tempFolder();
+    ScriptedTranscript transcript;
+    for (int u = 0; u < 360; ++u) {
+        std::string text;
+        for (int w = 0; w < 16; ++w) text += (w ? " wort" : "satz") + std::to_string(u);
+        transcript.entries.emplace_back(text, 1 + u * 10.0, 9 + u * 10.0);
+    }
+    const int chunks = static_cast<int>((3601 + lag + 3) * 10);
+    std::size_t sentences = 0, singleWords = 0, words = 0;
+    for (auto _ : state) {
+        asio::io_context io;
+        auto source = std::make_shared<bench::SilentSource>();
+        auto config = LiveSessionConfig::forDataDirectory(dir);
+        config.audioSource = source;
+        config.recognizer = std::make_shared<ScriptedRecognizer>(io.get_executor(), transcript, lag, true);
+        config.translators = {{std::make_shared<FakeTranslator>(io.get_executor(), "Null", 0.0)}};
+        config.monitorResources = false;
+        auto session = LiveSession::create(io.get_executor(), std::move(config));
+        runOn(io, session->strand(), [&]() -> asio::awaitable<void> { co_await session->start(); });
+        while (!source->current) {
+            io.restart();
+            io.run_one_for(std::chrono::milliseconds(10));
+        }
+        for (int i = 0; i < chunks; ++i) {
+            source->current->yield(AudioChunk{std::vector<std::int16_t>(1600, 3000), 16000, i * 0.1});
+            io.restart();
+            while (io.poll() > 0) {}
+        }
+        source->stop();
+        io.restart();
+        while (io.poll() > 0) {}
+        sentences = singleWords = words = 0;
+        for (const auto& sentence : LiveSessionProbe(session).commits().sentences) {
+            const std::size_t n = kelvane::wordCount(sentence.text);
+            ++sentences;
+            words += n;
+            if (n == 1) ++singleWords;
+        }
+        runOn(io, session->strand(), [&]() -> asio::awaitable<void> {
+            co_await session->stop();
+            session->shutdown();
+        });
+        io.restart();
+        io.run_for(std::chrono::milliseconds(50));
+    }
+    state.counters["sentences"] = static_cast<double>(sentences);
+    state.counters["single_word"] = static_cast<double>(singleWords);
+    state.counters["words_per_sentence"] = sentences ? static_cast<double>(words) / static_cast<double>(sentences) : 0;
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_SessionLaggingRecognizer)->Arg(0)->Arg(5)->Arg(15)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

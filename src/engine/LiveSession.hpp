@@ -67,6 +67,7 @@
 #include "core/voice/LevelMeter.hpp"
 #include "core/voice/ListenSink.hpp"
 #include "core/voice/ListenStatus.hpp"
+#include "core/voice/VoiceRegieStatus.hpp"
 #include "engine/CuePlanner.hpp"
 #include "engine/DiagnosticsUploader.hpp"
 #include "engine/InterfaceOutputController.hpp"
@@ -528,6 +529,8 @@ private:
         };
         std::optional<Warning> voiceWarning;
         double lastVoiceWarningLog = -1e300;
+        // Characters the cloud voices spoke in this service, priced against the cost limit.
+        std::int64_t sessionCharacters = 0;
         // Recorded whenever a sentence's stage times change; emptied at every start.
         LatencyTracker latency{20};
     };
@@ -774,6 +777,15 @@ private:
     void recordLatency(const Sentence& sentence) { voices_.latency.record(sentence); }
     Task<void> refreshTranslatorName();
     void noteVoiceFallback(std::string text);
+    // Counts characters the cloud voices spoke; once their cost reaches the operator's limit,
+    // says so and lets only free voices speak for the rest of the service.
+    void checkVoiceCostLimit(std::int64_t characters);
+    // US dollars of this service's cloud characters, unrounded.
+    double voiceSessionUSD();
+    // No limit (0 or less), or this service's cost still below it.
+    bool paidVoicesAllowed();
+    // The director's state for the status: speaker, sound gate, costs, voices per language.
+    VoiceRegieStatus voiceRegieStatus();
 
     // --- Raw lane audio for the web server (LiveSession.cpp) ---
     using PCMStream = AsyncStream<std::string>;
@@ -847,8 +859,13 @@ private:
     std::string speakersDocument();
     // Embeds 16 kHz samples (at least 15 s) for the card and stores the embedding.
     Task<void> enrollSamples(SpeakerProfile card, std::vector<float> samples, std::string source);
-    // The voice director's speaker, clone and gender from the speaker mode and the cards.
+    // The voice director's speaker, clone and gender from the speaker mode and the cards, and
+    // whether the cost limit still lets paid voices speak.
     void updateVoiceContext(const std::string& reason);
+    // The card the voice follows: the recognised one in "auto", the chosen one otherwise.
+    std::optional<SpeakerProfile> currentSpeakerProfile();
+    // Whom the voice follows, in one line for people.
+    std::string speakerStateText();
     // Languages of running lanes whose chosen voice is a paid cloud voice.
     std::set<std::string> paidVoiceLanguages();
     // --- Voice previews (LiveSessionPreview.cpp) ---

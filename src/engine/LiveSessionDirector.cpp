@@ -1,10 +1,16 @@
 // The voice director as the session's one synthesizer: made at prepare(), configured from the
-// settings, and the speaker of each committed sentence stamped onto it.
+// settings, the speaker of each committed sentence stamped onto it, the cloud voices' cost
+// counted against the operator's limit, and its state for the status.
+#include <cmath>
+#include <filesystem>
+
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include "core/secrets/Dienste.hpp"
+#include "core/speakers/SpeakerProfileStore.hpp"
 #include "core/speakers/VoicePlan.hpp"
+#include "core/translation/TokenUsageStore.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/VoiceDirector.hpp"
@@ -20,6 +26,31 @@ asio::thread_pool& directorKeyPool()
 {
     static auto* pool = new asio::thread_pool(1);
     return *pool;
+}
+
+// The usage file is written on every record; never on the synthesizer's thread.
+asio::thread_pool& directorUsagePool()
+{
+    static auto* pool = new asio::thread_pool(1);
+    return *pool;
+}
+
+double directorRounded(double value, double scale) { return std::round(value * scale) / scale; }
+
+// "/api/speakers/<id>/photo?v=<tag>", the tag from the photo's file name ("<id>-<8 chars>.jpg"),
+// so a new photo gets a new address and a browser never shows the old one.
+std::string directorPhotoURL(const std::string& id, const std::string& photo)
+{
+    std::string name = std::filesystem::path(photo).filename().string();
+    for (auto at = name.find(".jpg"); at != std::string::npos; at = name.find(".jpg")) name.erase(at, 4);
+    std::string tag;
+    std::size_t begin = 0;
+    while (begin <= name.size()) {
+        const std::size_t end = std::min(name.find('-', begin), name.size());
+        if (end > begin) tag = name.substr(begin, end - begin);
+        begin = end + 1;
+    }
+    return "/api/speakers/" + id + "/photo?v=" + (tag.empty() ? std::string("1") : tag);
 }
 
 } // namespace
@@ -47,6 +78,17 @@ std::shared_ptr<VoiceDirector> LiveSession::makeVoiceDirector()
     o.neuralEngine = setup.neuralEngine;
     o.executor = strand_;
     o.clock = config_.clock;
+    // Every cloud sentence is booked in the usage file and counted against the cost limit.
+    o.onElevenCharacters = [weak, strand, voices = voiceStore(), meter = creditMeter(),
+                            clock = config_.clock](std::int64_t n) {
+        TokenUsage usage;
+        usage.output = n;
+        const double usd = static_cast<double>(n) * meter->creditsPerCharacter() * meter->usdPerCredit();
+        asio::post(directorUsagePool(), [voices, usage, at = clock->now(), usd] { voices->record(usage, at, usd); });
+        asio::post(strand, [weak, n] {
+            if (auto self = weak.lock()) self->checkVoiceCostLimit(n);
+        });
+    };
     auto director = std::make_shared<VoiceDirector>(std::move(o));
     // Every cloud sentence's characters reach the credit meter before the director is shared.
     director->eleven().onLanguageCharacters = [meter = creditMeter(), clock = config_.clock](const std::string& code,
@@ -68,6 +110,103 @@ void LiveSession::configureVoiceDirector()
     auto context = director->currentContext();
     context.plan = VoicePlan::fromSettings(s);
     director->setContext(std::move(context));
+}
+
+double LiveSession::voiceSessionUSD()
+{
+    assertOnStrand();
+    const auto& meter = creditMeter();
+    return static_cast<double>(voices_.sessionCharacters) * meter->creditsPerCharacter() * meter->usdPerCredit();
+}
+
+bool LiveSession::paidVoicesAllowed()
+{
+    assertOnStrand();
+    const double limit = settings().voiceCostLimitUSD;
+    return !(limit > 0) || voiceSessionUSD() < limit;
+}
+
+void LiveSession::checkVoiceCostLimit(std::int64_t characters)
+{
+    assertOnStrand();
+    const bool allowedBefore = paidVoicesAllowed();
+    voices_.sessionCharacters += characters;
+    const double limit = settings().voiceCostLimitUSD;
+    if (!(limit > 0) || !allowedBefore || voiceSessionUSD() < limit) return;
+    const auto whole = static_cast<long long>(std::trunc(std::min(limit, 1e15)));
+    note(LogLevel::warning, "Kostengrenze " + std::to_string(whole) + " $ erreicht: ab jetzt nur kostenlose Stimmen");
+    updateVoiceContext("Kostengrenze");
+}
+
+VoiceRegieStatus LiveSession::voiceRegieStatus()
+{
+    assertOnStrand();
+    const auto& s = settings();
+    VoiceRegieStatus out;
+    auto director = voices_.director;
+    const auto context = director ? director->currentContext() : VoiceDirector::Context{};
+    const auto card = currentSpeakerProfile();
+    out.mode = speakers_.mode;
+    out.automatic = out.mode == "auto";
+    out.state = std::string(toString(context.state));
+    out.detected = speakerStateText();
+    if (card) {
+        out.speakerID = card->id;
+        out.speakerName = card->name;
+    }
+    out.gender = extensions_.speakers->heardGender();
+    out.sound = s.soundGate ? std::string("keine Klangklassen") : std::string("off");
+    out.soundGate = s.soundGate;
+    out.dropped = commit_.gateDropped;
+    out.passed = commit_.gatePassed;
+    const double spent = voiceSessionUSD();
+    out.sessionUSD = directorRounded(spent, 100);
+    out.costLimitUSD = s.voiceCostLimitUSD;
+    out.costBlocked = VoiceRegieStatus::isCostBlocked(s.voiceCostLimitUSD, spent);
+    if (director) {
+        if (const auto mac = director->macTiming(); mac.count > 0) {
+            out.macSeconds = directorRounded(mac.seconds, 100);
+            out.macRatio = directorRounded(mac.ratio, 100);
+        }
+        std::int64_t paidHeard = 0;
+        for (const auto& language : s.languages) {
+            if (!language.offered || language.code == service_.source.rawValue) continue;
+            VoiceLangStatus row;
+            row.code = language.code;
+            row.name = language.nativeName;
+            if (languages_.laneCapable.contains(language.code)) {
+                const auto chosen = director->choice(language.code);
+                row.voice = director->describe(chosen);
+                row.paid = chosen.isPaid();
+            } else {
+                row.voice = "nur Text";
+            }
+            row.listeners = listenerCount(language.code);
+            row.hearing =
+                (row.listeners > 0 || adminListenerCount(language.code) >= 1 || interfaceCarries(language.code)) &&
+                languages_.lanes.contains(language.code);
+            if (row.paid && row.hearing) ++paidHeard;
+            out.languages.push_back(std::move(row));
+        }
+        const auto credits = creditMeter()->snapshot(now());
+        double perMinute = 0;
+        if (paidHeard > 0)
+            perMinute = paidHeard == credits.paidLanguages
+                            ? credits.creditsPerMinute.value_or(0)
+                            : credits.perLanguageCreditsPerMinute * static_cast<double>(paidHeard);
+        out.costPerMinute = directorRounded(perMinute * credits.usdPerCredit, 1000);
+    }
+    for (const auto& profile : speakerStore()->profiles()) {
+        VoiceRegieCard row;
+        row.id = profile.id;
+        row.name = profile.name;
+        row.enrolled = profile.isEnrolled();
+        row.gender = profile.gender;
+        row.hasClone = !profile.elevenVoiceID.empty();
+        if (profile.photo) row.photo = directorPhotoURL(profile.id, *profile.photo);
+        out.cards.push_back(std::move(row));
+    }
+    return out;
 }
 
 void LiveSession::stampVoice(std::int64_t seq)

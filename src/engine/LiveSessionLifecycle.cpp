@@ -209,6 +209,9 @@ LiveSession::Task<void> LiveSession::start()
     if (service_.scene == Scene::pause || s.soundGate) service_.scene = Scene::predigt;
     service_.visitorScene = Scene::predigt;
     extensions_.speakers->resetForService();
+    // The cost limit counts per service: paid voices speak again until it is reached anew.
+    voices_.sessionCharacters = 0;
+    updateVoiceContext("Sitzungsstart");
     sound_.failureLogged = false;
 
     auto& l = languages_;

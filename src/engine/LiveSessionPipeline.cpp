@@ -230,8 +230,8 @@ LiveSession::Task<void> LiveSession::handleInputChunk(std::vector<std::int16_t> 
         const double whole = std::isfinite(s.silenceWarningSeconds) ? std::trunc(s.silenceWarningSeconds) : 0;
         note(LogLevel::warning, "Stille am Eingang seit über " + std::to_string(static_cast<long long>(whole)) + " s");
     }
-
-    if (translating()) co_await commit(pipeline_.segmenter->tick(at + duration));
+    // The sentence source is timed by the recognizer's progress (handleRecognition), not by
+    // the input: the input runs ahead of a recognizer that falls behind.
 }
 
 } // namespace kelvane

@@ -23,8 +23,20 @@ LiveSession::Task<void> LiveSession::handleRecognition(RecognitionEvent event, s
         }
     }
 
-    auto& segmenter = *pipeline_.segmenter;
+    // Pauses and lengths are judged on the recognizer's own time line: a recognizer running
+    // behind the input hears no pause in its delay, so a slow machine gives late sentences,
+    // never ones shredded into single words.
+    if (const auto* progress = std::get_if<RecognitionEvent::Progress>(&event.value)) {
+        if (translating()) co_await commit(pipeline_.segmenter->tick(progress->at));
+        co_return;
+    }
     if (const auto* partial = std::get_if<RecognitionEvent::Partial>(&event.value)) {
+        // A partial says how far the recognizer has listened as well: that time passes first.
+        if (translating()) {
+            co_await commit(pipeline_.segmenter->tick(partial->at));
+            if (generation != pipeline_.generation || !service_.live) co_return;
+        }
+        auto& segmenter = *pipeline_.segmenter;
         auto cut = segmenter.addPartial(partial->text, partial->at);
         if (!translating()) {
             segmenter.discard();
@@ -44,6 +56,7 @@ LiveSession::Task<void> LiveSession::handleRecognition(RecognitionEvent event, s
         co_return;
     }
     if (const auto* settled = std::get_if<RecognitionEvent::Final>(&event.value)) {
+        auto& segmenter = *pipeline_.segmenter;
         auto cut = segmenter.addFinal(settled->text, settled->start, settled->end);
         if (translating())
             co_await commit(std::move(cut));

@@ -340,6 +340,34 @@ LiveSession::Task<std::optional<LiveSession::Path>> LiveSession::speakerPhotoFil
     co_return speakerStore()->photoFile(id);
 }
 
+std::optional<SpeakerProfile> LiveSession::currentSpeakerProfile()
+{
+    assertOnStrand();
+    const std::string& mode = speakers_.mode;
+    if (mode == "male" || mode == "female" || mode == "guest") return std::nullopt;
+    if (mode == "auto") {
+        if (auto id = extensions_.speakers->recognizedCard()) return speakerStore()->profile(*id);
+        return std::nullopt;
+    }
+    return speakerStore()->profile(mode);
+}
+
+std::string LiveSession::speakerStateText()
+{
+    assertOnStrand();
+    const std::string& mode = speakers_.mode;
+    const auto card = currentSpeakerProfile();
+    if (mode == "auto") {
+        if (card) return "✓ Redner erkannt: " + card->name;
+        const auto heard = extensions_.speakers->heardGender();
+        if (heard == "female") return "Kein Redner erkannt · weiblich erkannt";
+        if (heard == "male") return "Kein Redner erkannt · männlich erkannt";
+        return "Noch niemand erkannt";
+    }
+    if (card) return "Von Hand: " + card->name;
+    return mode == "female" ? "Von Hand: Frauenstimme" : "Von Hand: Männerstimme";
+}
+
 void LiveSession::updateVoiceContext(const std::string& reason)
 {
     assertOnStrand();
@@ -351,13 +379,7 @@ void LiveSession::updateVoiceContext(const std::string& reason)
     context.cloneID.clear();
     const std::string& mode = speakers_.mode;
     const bool fixedMode = mode == "male" || mode == "female" || mode == "guest";
-    std::optional<SpeakerProfile> card;
-    if (mode == "auto") {
-        if (auto id = extensions_.speakers->recognizedCard()) card = speakerStore()->profile(*id);
-    } else if (!fixedMode) {
-        card = speakerStore()->profile(mode);
-    }
-    if (card) {
+    if (const auto card = currentSpeakerProfile()) {
         context.state = kelvane::VoiceState::speaker;
         context.speakerName = card->name;
         context.cloneID = card->elevenVoiceID;
@@ -370,13 +392,19 @@ void LiveSession::updateVoiceContext(const std::string& reason)
         context.speakerGender = mode == "female" ? "female" : fixedMode ? "male" : gender;
         context.state = context.speakerGender == "female" ? kelvane::VoiceState::female : kelvane::VoiceState::male;
     }
+    context.paidAllowed = paidVoicesAllowed();
     if (context == before) return;
     director->setContext(context);
-    const std::string who = context.state == kelvane::VoiceState::speaker  ? "„" + context.speakerName + "“"
-                            : context.state == kelvane::VoiceState::female ? std::string("weiblich")
-                                                                           : std::string("männlich");
-    note(LogLevel::info, "Stimme: " + who + (context.cloneID.empty() ? "" : " mit eigenem Klon") + " (" + reason + ")");
-    // The voice named for each language follows the new speaker.
+    const bool speakerChanged = context.state != before.state || context.speakerName != before.speakerName ||
+                                context.cloneID != before.cloneID || context.speakerGender != before.speakerGender;
+    if (speakerChanged) {
+        const std::string who = context.state == kelvane::VoiceState::speaker  ? "„" + context.speakerName + "“"
+                                : context.state == kelvane::VoiceState::female ? std::string("weiblich")
+                                                                               : std::string("männlich");
+        note(LogLevel::info,
+             "Stimme: " + who + (context.cloneID.empty() ? "" : " mit eigenem Klon") + " (" + reason + ")");
+    }
+    // The voice named for each language follows the new speaker and the cost limit.
     std::weak_ptr<LiveSession> weak = weak_from_this();
     tasks_.spawn(
         [](std::weak_ptr<LiveSession> weak) -> Task<void> {

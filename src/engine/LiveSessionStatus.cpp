@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/text/Text.hpp"
+#include "core/translation/TokenUsageStore.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/VoiceDirector.hpp"
@@ -97,7 +98,11 @@ SessionInfo LiveSession::statusSnapshot()
     info.lanes = laneStatuses();
     info.guestNet = guestNetwork_->status();
     info.interfaceOutput = interfaceOutputStatus();
-    if (voices_.director) info.elevenCredits = creditMeter()->snapshot(now());
+    if (voices_.director) {
+        info.elevenCredits = creditMeter()->snapshot(now());
+        info.voice = voiceRegieStatus();
+    }
+    info.voiceUsage = voiceStore()->summary(now());
     if (control_.onlineTunnel) {
         const auto tunnel = control_.onlineTunnel->snapshot();
         info.online = OnlineStatus{s.onlineAccess, tunnel.state, tunnel.connections, tunnel.error,

@@ -155,7 +155,7 @@ std::string VoiceDirector::genericGender(const Context& c)
 VoiceChoice VoiceDirector::choice(const std::string& language, const std::optional<Context>& given)
 {
     const Context c = given ? *given : currentContext();
-    const bool paidAllowed = eleven_->isUsable();
+    const bool paidAllowed = c.paidAllowed && eleven_->isUsable();
     return c.plan.resolve(c.state, language, c.cloneID, c.speakerGender, paidAllowed);
 }
 

@@ -39,6 +39,8 @@ public:
         std::string cloneID;
         std::string speakerGender = "male";
         VoicePlan plan;
+        // False once the operator's cost limit is reached: cloud choices turn into free voices.
+        bool paidAllowed = true;
         bool operator==(const Context&) const = default;
     };
 

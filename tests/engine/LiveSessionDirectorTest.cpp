@@ -1,7 +1,13 @@
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "core/pipeline/ScriptedRecognizer.hpp"
+#include "core/text/Text.hpp"
 #include "core/translation/FakeTranslator.hpp"
+#include "core/translation/TokenUsageStore.hpp"
+#include "core/voice/NeuralVoiceEngine.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeElevenLabsServer.hpp"
@@ -74,6 +80,99 @@ TEST(LiveSessionDirector, TheCloudVoiceAndASystemVoiceSpeakTheirLanguagesThrough
         const fs::path folder = rig.dir / "hls" / code;
         EXPECT_TRUE(fs::exists(folder / "stream.m3u8")) << code;
     }
+    rig.await([&] { return rig.session->stop(); });
+}
+
+// The on-device voice: a short tone per sentence, counted.
+class CountingVoiceEngine final : public NeuralVoiceEngine {
+public:
+    explicit CountingVoiceEngine(std::shared_ptr<int> calls) : calls_(std::move(calls)) {}
+    std::string label() const override { return "Zähler"; }
+    void initialize() override {}
+    NeuralVoiceStyle loadStyle(const std::string& voice) override { return {voice, voice}; }
+    std::vector<float> synthesize(const std::string&, const std::string&, const NeuralVoiceStyle&, int, float,
+                                  double) override
+    {
+        ++*calls_;
+        std::vector<float> out;
+        for (int i = 0; i < 8820; ++i) out.push_back(0.4f * static_cast<float>(std::sin(i * 0.0285)));
+        return out;
+    }
+
+private:
+    std::shared_ptr<int> calls_;
+};
+
+TEST(LiveSessionDirector, TheCostLimitHandsTheRestOfTheServiceToFreeVoices)
+{
+    const std::vector<std::string> utterances{"Liebe Gemeinde, guten Morgen.", "Wir lesen aus dem Evangelium.",
+                                              "Jesus erzählt ein Gleichnis."};
+    test::FakeElevenLabsServer eleven;
+    auto onDevice = std::make_shared<int>(0);
+    SessionRig rig;
+    const auto wav = (rig.dir / "predigt.wav").string();
+    const ScriptedTranscript transcript = test::writeSermon(wav, utterances, 1.0, 0);
+    // One cloud sentence costs more than a hundredth of a cent.
+    rig.build(
+        R"({"translationTimeout": 2, "voiceCostLimitUSD": 0.0001, "voiceRules": {"male": {"fr": "eleven:anna1"}}})",
+        [&](LiveSessionConfig& c) {
+            c.audioSource = std::make_shared<ReplayInput>(wav, 2.0);
+            c.recognizer = std::make_shared<ScriptedRecognizer>(rig.io.get_executor(), transcript, 0.0, true);
+            c.translators = {{std::make_shared<FakeTranslator>(rig.io.get_executor(), "Test", 0.05)}};
+            c.monitorResources = false;
+            c.elevenLabsBaseURL = eleven.baseURL();
+            c.voiceDirector.emplace();
+            c.voiceDirector->elevenKey = [] { return std::optional<std::string>(test::FakeElevenLabsServer::key); };
+            c.voiceDirector->neuralEngine = [onDevice] { return std::make_unique<CountingVoiceEngine>(onDevice); };
+        },
+        false);
+    rig.await([&] { return rig.session->start(); });
+    EXPECT_EQ(rig.probe().voices().voiceDescriptions.at("fr"), "ElevenLabs");
+    rig.await([&] { return rig.session->audioHeartbeat("fr", "besucher"); });
+    auto spoken = [&] {
+        std::size_t n = 0;
+        for (const auto& e : rig.all<PipelineEvent::Spoken>())
+            if (e.language == "fr") ++n;
+        return n;
+    };
+    ASSERT_TRUE(rig.runUntil([&] { return spoken() >= utterances.size(); }, 30s));
+
+    // The first sentence went to the cloud and crossed the limit; the others spoke for free.
+    ASSERT_EQ(eleven.speechRequests().size(), 1u);
+    EXPECT_EQ(*onDevice, static_cast<int>(utterances.size()) - 1);
+    const std::string warning = "Kostengrenze 0 $ erreicht: ab jetzt nur kostenlose Stimmen";
+    const auto lines = rig.logMessages();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), 1);
+    EXPECT_NE(rig.probe().voices().voiceDescriptions.at("fr"), "ElevenLabs");
+
+    const std::size_t characters = text::graphemeCount(JSON::parse(eleven.speechRequests()[0].body).value("text", ""));
+    ASSERT_GT(characters, 0u);
+    const double usd = static_cast<double>(characters) * 0.00008;
+    SessionInfo info;
+    rig.await([&]() -> asio::awaitable<void> { info = co_await rig.session->status(); });
+    ASSERT_TRUE(info.voice);
+    EXPECT_TRUE(info.voice->costBlocked);
+    EXPECT_DOUBLE_EQ(info.voice->costLimitUSD, 0.0001);
+    EXPECT_DOUBLE_EQ(info.voice->sessionUSD, std::round(usd * 100) / 100);
+    const auto fr = std::find_if(info.voice->languages.begin(), info.voice->languages.end(),
+                                 [](const VoiceLangStatus& row) { return row.code == "fr"; });
+    ASSERT_NE(fr, info.voice->languages.end());
+    EXPECT_FALSE(fr->paid);
+    EXPECT_NE(fr->voice, "ElevenLabs");
+    for (const auto& row : info.languages) {
+        if (row.code == "fr") {
+            EXPECT_EQ(row.voicePaid, std::optional<bool>(false));
+        }
+    }
+    ASSERT_TRUE(info.voiceUsage);
+    EXPECT_EQ(info.voiceUsage->requests, 1);
+    EXPECT_EQ(info.voiceUsage->totalTokens, static_cast<std::int64_t>(characters));
+    EXPECT_NEAR(info.voiceUsage->totalUSD, usd, 1e-9);
+
+    // The usage file holds the live sentence, as a later session reads it.
+    const fs::path usageFile = rig.dir / "elevenlabs-usage.json";
+    ASSERT_TRUE(rig.runUntil([&] { return TokenUsageStore(usageFile).summary(0).requests == 1; }, 5s));
+    EXPECT_EQ(TokenUsageStore(usageFile).summary(0).totalTokens, static_cast<std::int64_t>(characters));
     rig.await([&] { return rig.session->stop(); });
 }
 

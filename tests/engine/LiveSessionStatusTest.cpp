@@ -87,7 +87,8 @@ TEST(LiveSessionStatus, SnapshotOfARunningService)
         "listen": {"feedbackRisk": false, "on": false, "output": "", "source": "input", "volume": 0.5},
         "guestNet": {"enabled": false, "mode": "interface", "active": false, "interface": "", "address": "",
                      "url": "", "networks": [], "note": "", "defaultRouteWarning": false,
-                     "phonesGuest": 0, "phonesLocal": 0, "phonesOnline": 0}})");
+                     "phonesGuest": 0, "phonesLocal": 0, "phonesOnline": 0},
+        "voiceUsage": {"totalTokens": 0, "totalUSD": 0.0, "dayTokens": 0, "dayUSD": 0.0, "requests": 0}})");
     EXPECT_EQ(json::encode(info), expected) << json::encode(info).dump(2);
 }
 

@@ -11,6 +11,8 @@ RecognitionEvent RecognitionEvent::shifted(double offset) const
     } else if (auto* f = std::get_if<Final>(&out.value)) {
         f->start += offset;
         f->end += offset;
+    } else if (auto* g = std::get_if<Progress>(&out.value)) {
+        g->at += offset;
     }
     return out;
 }

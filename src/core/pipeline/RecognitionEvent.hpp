@@ -35,8 +35,15 @@ struct RecognitionEvent {
     struct Ended {
         bool operator==(const Ended&) const = default;
     };
+    // The recognizer has listened up to `at` and has no new text. Pauses and lengths are
+    // measured by how far the recognizer has listened, not by how far the input has run, so
+    // a recognizer that falls behind the input never makes its own delay look like a pause.
+    struct Progress {
+        double at = 0;
+        bool operator==(const Progress&) const = default;
+    };
 
-    std::variant<Partial, Final, Ended> value;
+    std::variant<Partial, Final, Ended, Progress> value;
 
     static RecognitionEvent partial(std::string text, double at,
                                     std::optional<SpokenLanguages> languages = std::nullopt)
@@ -49,8 +56,10 @@ struct RecognitionEvent {
         return {Final{std::move(text), start, end, languages}};
     }
     static RecognitionEvent ended() { return {Ended{}}; }
+    static RecognitionEvent progress(double at) { return {Progress{at}}; }
 
     bool isEnded() const { return std::holds_alternative<Ended>(value); }
+    bool isProgress() const { return std::holds_alternative<Progress>(value); }
 
     // The same event with `offset` seconds added to its times.
     RecognitionEvent shifted(double offset) const;

@@ -29,7 +29,8 @@ struct Task {
 };
 
 boost::asio::awaitable<void> release(AsyncStream<AudioChunk> audio, Events::Continuation out,
-                                     std::vector<ScriptedRecognizer::Scheduled> schedule, std::shared_ptr<Task> task)
+                                     std::vector<ScriptedRecognizer::Scheduled> schedule, std::shared_ptr<Task> task,
+                                     double latency)
 {
     struct Done {
         Task& task;
@@ -42,6 +43,8 @@ boost::asio::awaitable<void> release(AsyncStream<AudioChunk> audio, Events::Cont
             if (!chunk) break;
             const double reached = chunk->time + chunk->duration();
             while (next < schedule.size() && schedule[next].due <= reached) out.yield(schedule[next++].event);
+            // With latency the script has listened only as far as the audio minus that delay.
+            if (const double heard = reached - latency; heard >= 0) out.yield(RecognitionEvent::progress(heard));
         }
     } catch (const boost::system::system_error& e) {
         if (e.code() != boost::asio::error::operation_aborted)
@@ -114,7 +117,7 @@ AsyncStream<RecognitionEvent> ScriptedRecognizer::recognize(AsyncStream<AudioChu
             if (task->running) task->signal.emit(boost::asio::cancellation_type::terminal);
         });
     });
-    boost::asio::co_spawn(strand, release(std::move(audio), out, schedule(), task),
+    boost::asio::co_spawn(strand, release(std::move(audio), out, schedule(), task, latency_),
                           boost::asio::bind_cancellation_slot(task->signal.slot(), [task](std::exception_ptr error) {
                               if (!error) return;
                               try {

@@ -2,7 +2,8 @@
 
 // A speech recognizer that does not listen: it replays a scripted transcript in step with
 // the times of the audio it is given, so the rest of the pipeline runs on known text.
-// Events are released by stream time (chunk time plus duration), never by the wall clock.
+// Events are released by stream time (chunk time plus duration), never by the wall clock;
+// after each chunk it reports how far it has listened: that time less its latency.
 //
 // Immutable after construction; every recognize() call runs its own task on the executor
 // given here, so one recognizer can serve several streams, also at once.

@@ -224,11 +224,15 @@ AsyncStream<RecognitionEvent> AppleSpeechRecognizer::recognize(AsyncStream<Audio
         }
 
         std::int64_t finals = 0, partials = 0, skipped = 0;
+        // A partial says how far the decoder has listened; any other chunk says so by progress.
+        std::optional<double> partialAt;
         StreamTranscriber transcriber(*decoder, [&](RecognitionEvent event) {
-            if (std::holds_alternative<RecognitionEvent::Final>(event.value))
-                ++finals;
-            else
+            if (const auto* partial = std::get_if<RecognitionEvent::Partial>(&event.value)) {
                 ++partials;
+                partialAt = partial->at;
+            } else if (std::holds_alternative<RecognitionEvent::Final>(event.value)) {
+                ++finals;
+            }
             shared->events.yield(std::move(event));
         });
         bool cancelled = false;
@@ -249,7 +253,10 @@ AsyncStream<RecognitionEvent> AppleSpeechRecognizer::recognize(AsyncStream<Audio
                 ++skipped;
                 continue;
             }
+            partialAt.reset();
             transcriber.feed(*chunk);
+            const double heard = chunk->time + chunk->duration();
+            if (partialAt != heard) shared->events.yield(RecognitionEvent::progress(heard));
         }
         if (skipped > 0)
             shared->log("Spracherkennung: " + std::to_string(skipped) + " Chunks übersprungen (falsche Abtastrate)");

@@ -173,6 +173,9 @@ void DualRecognizerArbiter::handle(const RecognitionEvent& event, const SourceLa
             evaluate(false);
         }
         side.finalize(f->text);
+    } else if (const auto* g = std::get_if<RecognitionEvent::Progress>(&event.value)) {
+        // Only the leader's listening times the published text.
+        if (leads) out_.yield(RecognitionEvent::progress(g->at));
     }
     // `ended` of a side: its stream's end is what counts (sideEnded).
 }

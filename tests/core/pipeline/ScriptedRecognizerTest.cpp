@@ -18,6 +18,7 @@ namespace kelvane {
     if (auto f = std::get_if<RecognitionEvent::Final>(&e.value))
         *os << "final(\"" << f->text << "\", " << f->start << ", " << f->end << ")";
     if (e.isEnded()) *os << "ended";
+    if (auto g = std::get_if<RecognitionEvent::Progress>(&e.value)) *os << "progress(" << g->at << ")";
 }
 
 namespace KELVANE_FILE_LOCAL {
@@ -72,13 +73,18 @@ public:
 
     std::optional<Audio::Termination> audioEnded;
     bool streamEnded = false;
+    // The progress reports, kept apart from the texts.
+    std::vector<double> heard;
 
 private:
     boost::asio::awaitable<void> consume()
     {
         auto events = std::move(events_);
         while (auto e = co_await events.next()) {
-            received_.push_back(*e);
+            if (const auto* progress = std::get_if<Event::Progress>(&e->value))
+                heard.push_back(progress->at);
+            else
+                received_.push_back(*e);
             if (stopReading_) co_return; // drops the stream: the consumer is gone
         }
         streamEnded = true;
@@ -110,6 +116,10 @@ TEST(ScriptedRecognizerTest, LatencyDelaysRelease)
     Replay replay(ScriptedTranscript{{Entry{"Amen", 9.0, 10.0}}}, 0.8, false);
     EXPECT_EQ(replay.feedUntil(10.5), Events{});
     EXPECT_EQ(replay.feedUntil(11.0), Events{Event::final("Amen", 9.0, 10.0)});
+    // It says it has listened as far as the audio less its latency, never before 0.
+    ASSERT_EQ(replay.heard.size(), 21u);
+    EXPECT_DOUBLE_EQ(replay.heard.front(), 0.2);
+    EXPECT_DOUBLE_EQ(replay.heard.back(), 10.2);
 }
 
 TEST(ScriptedRecognizerTest, EarlyEndOfAudioDeliversFinalsAndDropsPartials)

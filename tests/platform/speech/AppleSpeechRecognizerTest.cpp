@@ -119,6 +119,26 @@ TEST_F(FakeModelRecognizer, WrongRatesAndEmptyChunksAreSkippedAndCountedOnce)
     EXPECT_EQ(loaded_, std::vector<std::string>{"en_US fast"});
 }
 
+TEST_F(FakeModelRecognizer, EveryHeardChunkEndsInAPartialOrAProgressReport)
+{
+    auto audio = test::audioOf({chunkAt(0, 0), chunkAt(0.1, 8000), chunkAt(0.2, 8000, 4800, 48000), chunkAt(0.2, 8000),
+                                chunkAt(0.3, 0), chunkAt(0.4, 0)});
+    auto events = recognizer().recognize(std::move(audio), SourceLanguage::en(), {});
+    std::vector<double> heard;
+    std::size_t partials = 0;
+    for (const auto& e : test::collect(events, std::nullopt, true, true)) {
+        if (const auto* p = std::get_if<RecognitionEvent::Partial>(&e.value)) {
+            heard.push_back(p->at);
+            ++partials;
+        }
+        if (const auto* g = std::get_if<RecognitionEvent::Progress>(&e.value)) heard.push_back(g->at);
+    }
+    // The skipped chunk (wrong rate) is not heard; a partial stands for its chunk's progress.
+    ASSERT_EQ(heard.size(), 5u);
+    for (std::size_t i = 0; i < heard.size(); ++i) EXPECT_NEAR(heard[i], 0.1 * static_cast<double>(i + 1), 1e-9);
+    EXPECT_GT(partials, 0u);
+}
+
 TEST_F(FakeModelRecognizer, NothingSkippedLogsOnlyTheCounts)
 {
     auto audio = test::audioOf({chunkAt(0, 0)});

@@ -33,11 +33,12 @@ protected:
     {
         arbiter_->handle(RecognitionEvent::final(text, start, end), side);
     }
+    void progress(const SourceLanguage& side, double at) { arbiter_->handle(RecognitionEvent::progress(at), side); }
     // Everything published, after closing the run.
-    test::Events published()
+    test::Events published(bool withProgress = false)
     {
         arbiter_->finish();
-        return test::collect(published_);
+        return test::collect(published_, std::nullopt, true, withProgress);
     }
     std::vector<std::string> lines() const { return log_.lines(); }
 
@@ -48,6 +49,17 @@ protected:
     AsyncStream<RecognitionEvent> published_;
     DualRecognizerArbiterPtr arbiter_;
 };
+
+TEST_F(Arbitration, OnlyTheLeadersProgressTimesThePublishedText)
+{
+    start();
+    progress(de, 0.1);
+    progress(en, 0.4);
+    partial(de, "Wir", 0.2);
+    progress(de, 0.3);
+    EXPECT_EQ(published(true), (test::Events{RecognitionEvent::progress(0.1), RecognitionEvent::partial("Wir", 0.2),
+                                             RecognitionEvent::progress(0.3), RecognitionEvent::ended()}));
+}
 
 TEST(DualRecognizerArbiterWords, DropWordsAndTerminators)
 {

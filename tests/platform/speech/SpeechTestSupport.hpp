@@ -63,9 +63,10 @@ private:
 
 // Reads the stream until it ends (or `stopAfter` events, then lets go of it unless `letGo`
 // is false); a watchdog
-// fails the test instead of hanging when the end never comes.
+// fails the test instead of hanging when the end never comes. The progress reports are left
+// out unless `withProgress`.
 inline Events collect(AsyncStream<RecognitionEvent>& stream, std::optional<std::size_t> stopAfter = std::nullopt,
-                      bool letGo = true)
+                      bool letGo = true, bool withProgress = false)
 {
     namespace asio = boost::asio;
     asio::io_context context;
@@ -81,6 +82,7 @@ inline Events collect(AsyncStream<RecognitionEvent>& stream, std::optional<std::
         context,
         [&]() -> asio::awaitable<void> {
             while (auto event = co_await stream.next()) {
+                if (event->isProgress() && !withProgress) continue;
                 out.push_back(*event);
                 if (stopAfter && out.size() >= *stopAfter) break;
             }

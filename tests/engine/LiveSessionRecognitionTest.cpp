@@ -1,0 +1,78 @@
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "core/pipeline/ScriptedRecognizer.hpp"
+#include "core/translation/FakeTranslator.hpp"
+#include "engine/LiveSession.hpp"
+#include "engine/SessionRig.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+using namespace std::chrono_literals;
+using test::SessionRig;
+
+using Cut = std::tuple<std::string, double, double>;
+
+// Eight utterances of sixteen words over eight seconds each, without punctuation, two seconds
+// apart: each is one sentence, cut by the pause after it, never by the twelve-second limit.
+ScriptedTranscript unpunctuatedSermon()
+{
+    static const char* words[] = {"wir", "danken", "dir",  "guter", "Gott",  "für",  "diesen",     "Morgen",
+                                  "und", "für",    "alle", "die",   "heute", "hier", "versammelt", "sind"};
+    ScriptedTranscript transcript;
+    double t = 1;
+    for (int u = 0; u < 8; ++u) {
+        std::string text;
+        for (const char* w : words) text += (text.empty() ? "" : " ") + std::string(w);
+        text += " " + std::to_string(u + 1);
+        transcript.entries.emplace_back(text, t, t + 8);
+        t += 10;
+    }
+    return transcript;
+}
+
+// The sentences a service gives when its recognizer hands out the transcript `latency`
+// seconds after the audio it belongs to. The input is pushed in 0.1 s chunks and the session
+// runs dry after each one, so nothing depends on the machine's speed.
+std::vector<Cut> sentencesWithLatency(double latency)
+{
+    SessionRig rig;
+    auto source = std::make_shared<test::PushSource>();
+    rig.build(R"({"translationTimeout": 2})", [&](LiveSessionConfig& c) {
+        c.audioSource = source;
+        c.recognizer = std::make_shared<ScriptedRecognizer>(rig.io.get_executor(), unpunctuatedSermon(), latency, true);
+        c.translators = {{std::make_shared<FakeTranslator>(rig.io.get_executor(), "Test", 0.0)}};
+    });
+    rig.await([&] { return rig.session->start(); });
+    EXPECT_TRUE(rig.runUntil([&] { return source->current.has_value(); }));
+    const auto drain = [&] {
+        rig.io.restart();
+        while (rig.io.poll() > 0) {}
+    };
+    // The sermon's 81 s, then long enough for the latest recognizer to catch up.
+    const int chunks = static_cast<int>((81 + latency + 3) * 10);
+    for (int i = 0; i < chunks; ++i) {
+        source->push(AudioChunk{std::vector<std::int16_t>(1600, 3000), 16000, i * 0.1});
+        drain();
+    }
+    source->stop();
+    EXPECT_TRUE(rig.runUntil([&] { return rig.logged("Audioquelle beendet"); }, 5s));
+    std::vector<Cut> out;
+    for (const auto& s : rig.all<PipelineEvent::Sentence>())
+        out.emplace_back(s.value.text, s.value.start.value_or(-1), s.value.end.value_or(-1));
+    return out;
+}
+
+TEST(LiveSessionRecognition, ARecognizerBehindTheInputGivesTheSameSentencesLater)
+{
+    const auto onTime = sentencesWithLatency(0);
+    ASSERT_EQ(onTime.size(), 8u);
+    for (const auto& [text, start, end] : onTime) EXPECT_EQ(std::count(text.begin(), text.end(), ' '), 16) << text;
+    // Five seconds behind, as a loaded core leaves it, and further behind than the longest sentence.
+    for (double latency : {5.0, 15.0}) EXPECT_EQ(sentencesWithLatency(latency), onTime) << latency << " s behind";
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane
