@@ -1,5 +1,6 @@
 #include "core/settings/AdminSettings.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -219,6 +220,49 @@ TEST(AdminSettingsMerge, RulesOfEveryKey)
         report += document + "\n=> " + outcome + json::dump(JSON::diff(before, json::encode(s))) + "\n\n";
     }
     test::expectGolden("settings/admin-merge.txt", report);
+}
+
+// The pages lock these fields; each is a member of the document that no sent value changes.
+TEST(AdminSettingsExport, ReadOnlyKeysAreTheMembersMergeNeverChanges)
+{
+    const std::vector<std::string> expected{
+        "audio.testReturnKind",
+        "elevenlabs.models",
+        "lookahead.models",
+        "lookahead.ranges",
+        "lookahead.regieEfforts",
+        "lookahead.standard",
+        "online.address",
+        "online.available",
+        "platformLanguages",
+        "regie.elevenUnsupported",
+        "regie.macLanguages",
+        "regie.remoteToken",
+        "runtime.textStopRange",
+        "runtime.voiceStopRange",
+        "runtime.voiceTempo.range",
+        "runtime.voiceTempo.standard",
+        "speed.catchUpSpan",
+        "speed.ranges",
+        "speed.standard",
+        "translator.balanceSetAt",
+        "version",
+    };
+    EXPECT_EQ(AdminSettings::readOnlyKeys(), expected);
+
+    const AppSettings base = filledRecord();
+    const JSON document = AdminSettings::object(base);
+    for (const auto& key : AdminSettings::readOnlyKeys()) {
+        std::string path = "/" + key;
+        std::replace(path.begin(), path.end(), '.', '/');
+        const JSON::json_pointer pointer(path);
+        ASSERT_TRUE(document.contains(pointer)) << key;
+        JSON sent = JSON::object();
+        sent[pointer] = JSON::array({"neu"});
+        AppSettings s = base;
+        AdminSettings::merge(sent, s, now);
+        EXPECT_EQ(s, base) << key;
+    }
 }
 
 TEST(AdminSettingsExport, ShowsPasswordsOnlyAsSetAndKeepsTheLayout)
