@@ -194,8 +194,8 @@ void LiveServer::addStatusAndControlRoutes(Router& router)
                    if (role != Role::admin) settings = settingsForTechnik(settings);
                    co_return Response::json(std::move(settings));
                }));
-    // Beside the document rather than in it, so that the document's bytes stay those the
-    // diagnostics bundle and older pages know.
+    // A route of its own rather than a member of the document, so that the document keeps its
+    // bytes (the diagnostics bundle carries them too).
     router.get("/api/settings/read-only",
                guarded(Role::technik, [](LiveServer&, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
                    co_return Response::json(jsonText(JSON(AdminSettings::readOnlyKeys())));

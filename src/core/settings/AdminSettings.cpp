@@ -253,7 +253,7 @@ template <class At> Key optionalText(std::vector<std::string_view> path, At at)
             }};
 }
 
-// Sent or not, a present key writes its section's rule after the keys before it.
+// A rule of a whole section: it runs whenever the section is sent, after the keys listed before it.
 Key sectionRule(std::string_view section, std::function<void(AppSettings&)> rule)
 {
     return {{section}, {}, [rule = std::move(rule)](const Sent& sent, AppSettings& s) {
