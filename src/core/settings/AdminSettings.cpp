@@ -35,11 +35,14 @@ struct Sent {
     double now;
 };
 
+// Where a member stands: the sections around it, outermost first, then its key.
+using Path = std::vector<std::string_view>;
+
 // One member of the document: where it stands, the value the record shows there, and the
 // rule by which a sent value changes the record. A member without a rule is read-only; a rule
-// without a shown value belongs to its whole section (it runs once the section's keys have).
+// without a shown value belongs to its whole section.
 struct Key {
-    std::vector<std::string_view> path;
+    Path path;
     std::function<JSON(const AppSettings&)> show;
     std::function<void(const Sent&, AppSettings&)> apply;
 };
@@ -126,15 +129,12 @@ std::optional<AppSettings::PronunciationList> pronunciationList(const JSON& valu
 
 // ---- the kinds of keys; `at` is a member pointer or a projection (auto& s) -> auto& ----
 
-Key shown(std::vector<std::string_view> path, std::function<JSON(const AppSettings&)> show)
-{
-    return {std::move(path), std::move(show), {}};
-}
+Key shown(Path path, std::function<JSON(const AppSettings&)> show) { return {std::move(path), std::move(show), {}}; }
 
 template <class At> JSON showMember(const AppSettings& s, At at) { return JSON(std::invoke(at, s)); }
 
 template <class T, class At, class Accept>
-Key checked(std::vector<std::string_view> path, At at, std::function<std::optional<T>(const JSON*)> read, Accept accept)
+Key checked(Path path, At at, std::function<std::optional<T>(const JSON*)> read, Accept accept)
 {
     return {std::move(path), [at](const AppSettings& s) { return showMember(s, at); },
             [at, read = std::move(read), accept](const Sent& sent, AppSettings& s) {
@@ -144,17 +144,14 @@ Key checked(std::vector<std::string_view> path, At at, std::function<std::option
 
 template <class T> std::optional<T> asIs(T value) { return value; }
 
-template <class At> Key flag(std::vector<std::string_view> path, At at)
-{
-    return checked<bool>(std::move(path), at, as<bool>, asIs<bool>);
-}
+template <class At> Key flag(Path path, At at) { return checked<bool>(std::move(path), at, as<bool>, asIs<bool>); }
 
-template <class At> Key plainText(std::vector<std::string_view> path, At at)
+template <class At> Key plainText(Path path, At at)
 {
     return checked<std::string>(std::move(path), at, as<std::string>, asIs<std::string>);
 }
 
-template <class At, class Accept> Key textIf(std::vector<std::string_view> path, At at, Accept accept)
+template <class At, class Accept> Key textIf(Path path, At at, Accept accept)
 {
     return checked<std::string>(std::move(path), at, as<std::string>, [accept](std::string v) {
         return accept(v) ? std::optional<std::string>(std::move(v)) : std::nullopt;
@@ -173,70 +170,69 @@ auto atMost(std::size_t limit)
     return [limit](const std::string& v) { return characters(v) <= limit; };
 }
 
-template <class At> Key trimmedText(std::vector<std::string_view> path, At at, std::size_t limit)
+template <class At> Key trimmedText(Path path, At at, std::size_t limit)
 {
     return checked<std::string>(std::move(path), at, as<std::string>, [limit](std::string v) {
         return characters(v) <= limit ? std::optional<std::string>(text::trim(v)) : std::nullopt;
     });
 }
 
-template <class At, class Adjust> Key numberKey(std::vector<std::string_view> path, At at, Adjust adjust)
+template <class At, class Adjust> Key numberKey(Path path, At at, Adjust adjust)
 {
     return checked<double>(std::move(path), at, number,
                            [adjust](double v) -> std::optional<double> { return adjust(v); });
 }
 
-template <class At> Key plainNumber(std::vector<std::string_view> path, At at)
+template <class At> Key plainNumber(Path path, At at)
 {
     return checked<double>(std::move(path), at, number, asIs<double>);
 }
 
-template <class At> Key numberIn(std::vector<std::string_view> path, At at, double lower, double upper)
+template <class At> Key numberIn(Path path, At at, double lower, double upper)
 {
     return numberKey(std::move(path), at, [lower, upper](double v) { return std::clamp(v, lower, upper); });
 }
 
-template <class At> Key positiveNumber(std::vector<std::string_view> path, At at)
+template <class At> Key positiveNumber(Path path, At at)
 {
     return numberKey(std::move(path), at, [](double v) { return v > 0 ? std::optional<double>(v) : std::nullopt; });
 }
 
 // Rounded to whole seconds, then into its range.
-template <class At> Key secondsIn(std::vector<std::string_view> path, At at, AppSettings::Range range)
+template <class At> Key secondsIn(Path path, At at, AppSettings::Range range)
 {
     return numberKey(std::move(path), at,
                      [range](double v) { return std::clamp(std::round(v), range.lower, range.upper); });
 }
 
-template <class At> Key wholeIn(std::vector<std::string_view> path, At at, std::int64_t lower, std::int64_t upper)
+template <class At> Key wholeIn(Path path, At at, std::int64_t lower, std::int64_t upper)
 {
     return checked<std::int64_t>(std::move(path), at, whole, [lower, upper](std::int64_t v) {
         return std::optional<std::int64_t>(std::clamp(v, lower, upper));
     });
 }
 
-template <class At> Key count(std::vector<std::string_view> path, At at)
+template <class At> Key count(Path path, At at)
 {
     return wholeIn(std::move(path), at, 0, std::numeric_limits<std::int64_t>::max());
 }
 
 // A port out of range keeps the old one rather than the nearest.
-template <class At>
-Key port(std::vector<std::string_view> path, At at, std::function<std::optional<std::int64_t>(const JSON*)> read)
+template <class At> Key port(Path path, At at, std::function<std::optional<std::int64_t>(const JSON*)> read)
 {
     return checked<std::int64_t>(std::move(path), at, std::move(read), [](std::int64_t v) {
         return v >= 1 && v <= highestPort ? std::optional<std::int64_t>(v) : std::nullopt;
     });
 }
 
-template <class At> Key texts(std::vector<std::string_view> path, At at)
+template <class At> Key texts(Path path, At at)
 {
     return checked<std::vector<std::string>>(std::move(path), at, as<std::vector<std::string>>,
                                              asIs<std::vector<std::string>>);
 }
 
 // Shown only as set or not; an empty one sent keeps the old.
-template <class At> Key password(std::vector<std::string_view> path, At at)
+template <class At> Key password(Path path, At at)
 {
     return {std::move(path), [at](const AppSettings& s) { return JSON(!std::invoke(at, s).empty()); },
             [at](const Sent& sent, AppSettings& s) {
@@ -244,7 +240,7 @@ template <class At> Key password(std::vector<std::string_view> path, At at)
             }};
 }
 
-template <class At> Key optionalText(std::vector<std::string_view> path, At at)
+template <class At> Key optionalText(Path path, At at)
 {
     return {std::move(path), [at](const AppSettings& s) { return JSON(std::invoke(at, s).value_or("")); },
             [at](const Sent& sent, AppSettings& s) {
