@@ -8,6 +8,7 @@
 
 #include <boost/system/system_error.hpp>
 
+#include "core/settings/AdminSettings.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "server/LiveServer.hpp"
 #include "server/RequestHelpers.hpp"
@@ -192,6 +193,12 @@ void LiveServer::addStatusAndControlRoutes(Router& router)
                    std::string settings = co_await self.controller()->settingsJSON();
                    if (role != Role::admin) settings = settingsForTechnik(settings);
                    co_return Response::json(std::move(settings));
+               }));
+    // A route of its own rather than a member of the document, so that the document keeps its
+    // bytes (the diagnostics bundle carries them too).
+    router.get("/api/settings/read-only",
+               guarded(Role::technik, [](LiveServer&, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                   co_return Response::json(jsonText(JSON(AdminSettings::readOnlyKeys())));
                }));
     router.put(
         "/api/settings",

@@ -83,6 +83,11 @@ runBrowserTest('admin page', setup, async ({ server, browser, base }) => {
   const translator = page.locator('#settings-form fieldset', { has: page.locator('legend', { hasText: 'Übersetzung' }) });
   const topic = translator.locator('label', { hasText: 'topic' }).locator('input');
   await topic.waitFor({ timeout: wait });
+  // The members the server never changes stay locked for admin too, as the server lists them.
+  const online = page.locator('#settings-form fieldset', { has: page.locator('legend', { hasText: 'Online-Zugang' }) });
+  assert.ok(await online.locator('label', { hasText: 'address' }).locator('input').isDisabled());
+  assert.ok(await translator.locator('label', { hasText: 'balanceSetAt' }).locator('input').isDisabled());
+  assert.ok(await online.locator('label', { hasText: 'enabled' }).locator('input').isEnabled());
   await topic.fill('Erntedank');
   await page.click('#settings-save');
   await textIs(page, '#settings-message', 'Gespeichert');

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
+#include "core/settings/AdminSettings.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "server/RequestHelpers.hpp"
 
@@ -202,6 +204,19 @@ TEST(SettingsRoutes, TechnikSeesTheSecretsOnlyAsSetAdminSeesThemAll)
               R"({"regie":{"remoteToken":""},"tokens":"x"})");
     EXPECT_EQ(LiveServer::settingsForTechnik("kein json"), "kein json");
     EXPECT_EQ(LiveServer::settingsForTechnik("[1]"), "[1]");
+}
+
+TEST(SettingsRoutes, TheReadOnlyMembersForWhoeverSeesTheSettings)
+{
+    ControlServer c;
+    for (const auto& token : {technik, admin}) {
+        const auto r = test::get(c.s.port, "/api/settings/read-only", token);
+        ASSERT_EQ(r.status, 200);
+        EXPECT_EQ(r.body, JSON(AdminSettings::readOnlyKeys()).dump());
+        const auto keys = JSON::parse(r.body).get<std::vector<std::string>>();
+        EXPECT_NE(std::find(keys.begin(), keys.end(), "speed.ranges"), keys.end());
+    }
+    EXPECT_EQ(test::get(c.s.port, "/api/settings/read-only", reader).status, 403);
 }
 
 TEST(SettingsRoutes, OnlyAdminChangesAndTheReplyIsWhatTheSessionStored)

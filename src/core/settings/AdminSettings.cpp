@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <utility>
+#include <vector>
 
 #include "core/net/GuestNetError.hpp"
 #include "core/net/TunnelHelper.hpp"
@@ -10,6 +14,7 @@
 
 namespace kelvane {
 
+namespace adminDocument {
 namespace {
 
 constexpr double numberLimit = 1'000'000'000.0;
@@ -18,6 +23,29 @@ constexpr std::array<std::string_view, 5> macFemale{"F1", "F2", "F3", "F4", "F5"
 constexpr std::array<std::string_view, 4> engines{"fake", "apple", "claude", "konto"};
 constexpr std::array<std::string_view, 3> audioKinds{"device", "ndi", "replay"};
 constexpr std::array<std::string_view, 3> ruleStates{"speaker", "male", "female"};
+constexpr std::size_t voiceIDLimit = 80;
+constexpr std::size_t folderLimit = 1024;
+constexpr std::int64_t highestPort = 65535;
+
+// What a key's rule is handed: its value in the sent document (null when the key is absent
+// from a section that is there), the object it stands in, and the time of the merge.
+struct Sent {
+    const JSON* value;
+    const JSON& section;
+    double now;
+};
+
+// Where a member stands: the sections around it, outermost first, then its key.
+using Path = std::vector<std::string_view>;
+
+// One member of the document: where it stands, the value the record shows there, and the
+// rule by which a sent value changes the record. A member without a rule is read-only; a rule
+// without a shown value belongs to its whole section.
+struct Key {
+    Path path;
+    std::function<JSON(const AppSettings&)> show;
+    std::function<void(const Sent&, AppSettings&)> apply;
+};
 
 template <std::size_t N> bool oneOf(const std::array<std::string_view, N>& list, std::string_view value)
 {
@@ -35,57 +63,46 @@ JSON pair(double lower, double upper) { return JSON::array({lower, upper}); }
 
 std::size_t characters(const std::string& s) { return text::graphemeCount(s); }
 
-// ---- reading the document's values ----
+// ---- reading sent values leniently: anything of the wrong type reads as absent ----
 
-const JSON* section(const JSON& document, std::string_view key)
+const JSON* sectionOf(const JSON& document, std::string_view key)
 {
     const JSON* s = json::member(document, key);
     return s && s->is_object() ? s : nullptr;
 }
 
-// The value when it is present and of the right type; anything else reads as absent.
-template <class T> std::optional<T> present(const JSON& object, std::string_view key)
+template <class T> std::optional<T> as(const JSON* value)
 {
+    if (!value || value->is_null()) return std::nullopt;
     try {
-        return json::optional<T>(object, key);
+        return json::decode<T>(*value);
     } catch (const DecodeError&) {
         return std::nullopt;
     }
 }
 
-std::optional<std::string> textAt(const JSON& object, std::string_view key)
+std::optional<double> number(const JSON* value)
 {
-    return present<std::string>(object, key);
-}
-
-std::optional<bool> boolean(const JSON& object, std::string_view key) { return present<bool>(object, key); }
-
-std::optional<double> number(const JSON& object, std::string_view key)
-{
-    const JSON* v = json::member(object, key);
-    if (!v || !v->is_number()) return std::nullopt;
-    const double d = v->get<double>();
+    if (!value || !value->is_number()) return std::nullopt;
+    const double d = value->get<double>();
     if (!std::isfinite(d)) return std::nullopt;
     return std::clamp(d, -numberLimit, numberLimit);
 }
 
-std::optional<std::int64_t> whole(const JSON& object, std::string_view key)
+// Cut towards zero.
+std::optional<std::int64_t> whole(const JSON* value)
 {
-    auto d = number(object, key);
+    auto d = number(value);
     if (!d) return std::nullopt;
     return static_cast<std::int64_t>(std::trunc(*d));
 }
 
-std::optional<std::int64_t> integralNumber(const JSON& object, std::string_view key)
+// Only an exactly integral number.
+std::optional<std::int64_t> integral(const JSON* value)
 {
-    auto d = number(object, key);
+    auto d = number(value);
     if (!d || std::trunc(*d) != *d) return std::nullopt;
     return static_cast<std::int64_t>(*d);
-}
-
-std::optional<std::vector<std::string>> texts(const JSON& object, std::string_view key)
-{
-    return present<std::vector<std::string>>(object, key);
 }
 
 template <class T> void set(std::optional<T> value, T& target)
@@ -110,172 +127,626 @@ std::optional<AppSettings::PronunciationList> pronunciationList(const JSON& valu
     return out;
 }
 
+// ---- the kinds of keys; `at` is a member pointer or a projection (auto& s) -> auto& ----
+
+Key shown(Path path, std::function<JSON(const AppSettings&)> show) { return {std::move(path), std::move(show), {}}; }
+
+template <class At> JSON showMember(const AppSettings& s, At at) { return JSON(std::invoke(at, s)); }
+
+template <class T, class At, class Accept>
+Key checked(Path path, At at, std::function<std::optional<T>(const JSON*)> read, Accept accept)
+{
+    return {std::move(path), [at](const AppSettings& s) { return showMember(s, at); },
+            [at, read = std::move(read), accept](const Sent& sent, AppSettings& s) {
+                if (auto v = read(sent.value)) set(accept(std::move(*v)), std::invoke(at, s));
+            }};
+}
+
+template <class T> std::optional<T> asIs(T value) { return value; }
+
+template <class At> Key flag(Path path, At at) { return checked<bool>(std::move(path), at, as<bool>, asIs<bool>); }
+
+template <class At> Key plainText(Path path, At at)
+{
+    return checked<std::string>(std::move(path), at, as<std::string>, asIs<std::string>);
+}
+
+template <class At, class Accept> Key textIf(Path path, At at, Accept accept)
+{
+    return checked<std::string>(std::move(path), at, as<std::string>, [accept](std::string v) {
+        return accept(v) ? std::optional<std::string>(std::move(v)) : std::nullopt;
+    });
+}
+
+template <std::size_t N> auto listed(const std::array<std::string_view, N>& list)
+{
+    return [&list](const std::string& v) { return oneOf(list, v); };
+}
+
+bool notEmpty(const std::string& v) { return !v.empty(); }
+
+auto atMost(std::size_t limit)
+{
+    return [limit](const std::string& v) { return characters(v) <= limit; };
+}
+
+template <class At> Key trimmedText(Path path, At at, std::size_t limit)
+{
+    return checked<std::string>(std::move(path), at, as<std::string>, [limit](std::string v) {
+        return characters(v) <= limit ? std::optional<std::string>(text::trim(v)) : std::nullopt;
+    });
+}
+
+template <class At, class Adjust> Key numberKey(Path path, At at, Adjust adjust)
+{
+    return checked<double>(std::move(path), at, number,
+                           [adjust](double v) -> std::optional<double> { return adjust(v); });
+}
+
+template <class At> Key plainNumber(Path path, At at)
+{
+    return checked<double>(std::move(path), at, number, asIs<double>);
+}
+
+template <class At> Key numberIn(Path path, At at, double lower, double upper)
+{
+    return numberKey(std::move(path), at, [lower, upper](double v) { return std::clamp(v, lower, upper); });
+}
+
+template <class At> Key positiveNumber(Path path, At at)
+{
+    return numberKey(std::move(path), at, [](double v) { return v > 0 ? std::optional<double>(v) : std::nullopt; });
+}
+
+// Rounded to whole seconds, then into its range.
+template <class At> Key secondsIn(Path path, At at, AppSettings::Range range)
+{
+    return numberKey(std::move(path), at,
+                     [range](double v) { return std::clamp(std::round(v), range.lower, range.upper); });
+}
+
+template <class At> Key wholeIn(Path path, At at, std::int64_t lower, std::int64_t upper)
+{
+    return checked<std::int64_t>(std::move(path), at, whole, [lower, upper](std::int64_t v) {
+        return std::optional<std::int64_t>(std::clamp(v, lower, upper));
+    });
+}
+
+template <class At> Key count(Path path, At at)
+{
+    return wholeIn(std::move(path), at, 0, std::numeric_limits<std::int64_t>::max());
+}
+
+// A port out of range keeps the old one rather than the nearest.
+template <class At> Key port(Path path, At at, std::function<std::optional<std::int64_t>(const JSON*)> read)
+{
+    return checked<std::int64_t>(std::move(path), at, std::move(read), [](std::int64_t v) {
+        return v >= 1 && v <= highestPort ? std::optional<std::int64_t>(v) : std::nullopt;
+    });
+}
+
+template <class At> Key texts(Path path, At at)
+{
+    return checked<std::vector<std::string>>(std::move(path), at, as<std::vector<std::string>>,
+                                             asIs<std::vector<std::string>>);
+}
+
+// Shown only as set or not; an empty one sent keeps the old.
+template <class At> Key password(Path path, At at)
+{
+    return {std::move(path), [at](const AppSettings& s) { return JSON(!std::invoke(at, s).empty()); },
+            [at](const Sent& sent, AppSettings& s) {
+                if (auto v = as<std::string>(sent.value); v && !v->empty()) std::invoke(at, s) = *v;
+            }};
+}
+
+template <class At> Key optionalText(Path path, At at)
+{
+    return {std::move(path), [at](const AppSettings& s) { return JSON(std::invoke(at, s).value_or("")); },
+            [at](const Sent& sent, AppSettings& s) {
+                if (auto v = as<std::string>(sent.value))
+                    std::invoke(at, s) = v->empty() ? std::nullopt : std::optional<std::string>(*v);
+            }};
+}
+
+// A rule of a whole section: it runs whenever the section is sent, after the keys listed before it.
+Key sectionRule(std::string_view section, std::function<void(AppSettings&)> rule)
+{
+    return {{section}, {}, [rule = std::move(rule)](const Sent& sent, AppSettings& s) {
+                if (sent.value && sent.value->is_object()) rule(s);
+            }};
+}
+
+// A cloud voice parameter: absent from the stored block until set; a sent key of the wrong
+// type takes it out.
+Key voiceParameter(std::string_view key, std::optional<double> ElevenVoiceSettings::* field)
+{
+    return {{"elevenlabs", key},
+            [field](const AppSettings& s) -> JSON {
+                if (!s.elevenLabsVoiceSettings || !((*s.elevenLabsVoiceSettings).*field)) return nullptr;
+                return JSON(*((*s.elevenLabsVoiceSettings).*field));
+            },
+            [field](const Sent& sent, AppSettings& s) {
+                if (!sent.value) return;
+                ElevenVoiceSettings block = s.elevenLabsVoiceSettings.value_or(ElevenVoiceSettings{});
+                auto v = number(sent.value);
+                block.*field = v ? std::optional<double>(std::clamp(*v, 0.0, 1.0)) : std::nullopt;
+                s.elevenLabsVoiceSettings = block;
+            }};
+}
+
+Key voiceTempo(std::string_view key, double VoiceBaseTempo::* field)
+{
+    return numberKey(
+        {"runtime", "voiceTempo", key}, [field](auto& s) -> auto& { return s.voiceBaseTempo.*field; },
+        [](double v) {
+            return v < VoiceBaseTempo::rangeMin ? VoiceBaseTempo::rangeMin
+                                                : roundTo(std::min(v, VoiceBaseTempo::rangeMax), 0.01);
+        });
+}
+
+template <class Member> auto speedAt(Member SpeedSettings::* field)
+{
+    return [field](auto& s) -> auto& { return s.speed.*field; };
+}
+
+template <class Member> auto lookaheadAt(Member LookaheadSettings::* field)
+{
+    return [field](auto& s) -> auto& { return s.lookahead.*field; };
+}
+
+// ---- the members with rules of their own ----
+
+Key languages()
+{
+    return {{"languages"},
+            [](const AppSettings& s) {
+                try {
+                    return json::encode(s.languages);
+                } catch (const std::exception&) {
+                    return JSON::array();
+                }
+            },
+            [](const Sent& sent, AppSettings& s) {
+                if (!sent.value) return;
+                try {
+                    if (!sent.value->is_array())
+                        throw AdminSettings::MergeError(AdminSettings::MergeError::Kind::badLanguages);
+                    auto list = json::decode<std::vector<Language>>(*sent.value);
+                    // Codes name the stream folders: one that could leave the stream root refuses the list.
+                    for (const auto& language : list)
+                        if (!Language::isSafeCode(language.code))
+                            throw AdminSettings::MergeError(AdminSettings::MergeError::Kind::badLanguages);
+                    s.languages = std::move(list);
+                } catch (const std::exception&) {
+                    throw AdminSettings::MergeError(AdminSettings::MergeError::Kind::badLanguages);
+                }
+            }};
+}
+
+Key sourceLanguage()
+{
+    return {{"sourceLanguage"},
+            [](const AppSettings& s) { return JSON(s.sourceLanguage); },
+            [](const Sent& sent, AppSettings& s) {
+                if (auto code = as<std::string>(sent.value))
+                    if (auto source = SourceLanguage::fromRawValue(*code)) s.sourceLanguage = source->rawValue;
+            }};
+}
+
+// Runs for every document, sent or not: a sermon language without automatic detection
+// switches it off.
+Key sourceLanguageAuto()
+{
+    return {{"sourceLanguageAuto"},
+            [](const AppSettings& s) { return JSON(s.sourceLanguageAuto); },
+            [](const Sent& sent, AppSettings& s) {
+                set(as<bool>(sent.value), s.sourceLanguageAuto);
+                if (s.sourceLanguageAuto)
+                    if (auto source = SourceLanguage::fromRawValue(s.sourceLanguage);
+                        source && !source->automatikFaehig())
+                        s.sourceLanguageAuto = false;
+            }};
+}
+
+Key shownVoices()
+{
+    return {{"voices", "shown"},
+            [](const AppSettings& s) { return JSON(s.elevenLabsShownVoices); },
+            [](const Sent& sent, AppSettings& s) {
+                auto shown = as<std::vector<std::string>>(sent.value);
+                if (!shown) return;
+                std::vector<std::string> kept;
+                for (auto& id : *shown)
+                    if (!id.empty() && characters(id) <= voiceIDLimit && kept.size() < 100)
+                        kept.push_back(std::move(id));
+                s.elevenLabsShownVoices = std::move(kept);
+            }};
+}
+
+Key voiceRules()
+{
+    return {{"regie", "rules"},
+            [](const AppSettings& s) { return JSON(s.voiceRules); },
+            [](const Sent& sent, AppSettings& s) {
+                if (!sent.value || !sent.value->is_object()) return;
+                std::map<std::string, AppSettings::PronunciationList> table;
+                for (const auto& [state, plans] : sent.value->items()) {
+                    if (!oneOf(ruleStates, state) || !plans.is_object()) continue;
+                    AppSettings::PronunciationList kept;
+                    for (const auto& [language, plan] : plans.items())
+                        if (characters(language) <= 8 && plan.is_string() &&
+                            characters(plan.get<std::string>()) <= voiceIDLimit)
+                            kept[language] = plan.get<std::string>();
+                    if (!kept.empty()) table[state] = std::move(kept);
+                }
+                s.voiceRules = std::move(table);
+            }};
+}
+
+Key guestNet()
+{
+    return {{"guestNet"},
+            [](const AppSettings& s) { return json::encode(s.guestNet); },
+            [](const Sent& sent, AppSettings& s) {
+                if (!sent.value || !sent.value->is_object()) return;
+                // The text of the refusal reaches the admin page through the server's own check
+                // of the same block; the merge only says that the block was bad.
+                try {
+                    s.guestNet = GuestNetSettings::merged(s.guestNet, *sent.value);
+                } catch (const GuestNetError&) {
+                    throw AdminSettings::MergeError(AdminSettings::MergeError::Kind::badGuestNet);
+                }
+            }};
+}
+
+Key speakerBoost()
+{
+    return {{"elevenlabs", "speakerBoost"},
+            [](const AppSettings& s) -> JSON {
+                if (!s.elevenLabsVoiceSettings || !s.elevenLabsVoiceSettings->useSpeakerBoost) return nullptr;
+                return JSON(*s.elevenLabsVoiceSettings->useSpeakerBoost);
+            },
+            [](const Sent& sent, AppSettings& s) {
+                if (!sent.value) return;
+                ElevenVoiceSettings block = s.elevenLabsVoiceSettings.value_or(ElevenVoiceSettings{});
+                block.useSpeakerBoost = as<bool>(sent.value);
+                s.elevenLabsVoiceSettings = block;
+            }};
+}
+
+// The account edition offers the account's translator, however the record names another.
+Key translatorEngine()
+{
+    return {{"translator", "engine"},
+            [](const AppSettings& s) {
+                std::string engine = s.translatorEngine;
+                if (Produkt::istKanzelfunk() && engine != "fake") engine = "konto";
+                return JSON(engine);
+            },
+            [](const Sent& sent, AppSettings& s) {
+                if (auto v = as<std::string>(sent.value); v && oneOf(engines, *v)) s.translatorEngine = *v;
+            }};
+}
+
+// A newly entered prepaid balance is stamped with the time it was entered.
+Key balance()
+{
+    return {{"translator", "balanceUSD"},
+            [](const AppSettings& s) { return JSON(s.claudeBalanceUSD); },
+            [](const Sent& sent, AppSettings& s) {
+                if (auto v = number(sent.value)) {
+                    s.claudeBalanceUSD = std::clamp(*v, 0.0, 100000.0);
+                    s.claudeBalanceSetAt = sent.now;
+                }
+            }};
+}
+
+// The input device goes by two names; "deviceUID" wins when both are sent.
+constexpr std::string_view deviceKey = "deviceUID";
+
+Key inputDevice(std::string_view key)
+{
+    return {{"audio", key},
+            [](const AppSettings& s) { return JSON(s.audioInputDeviceUID.value_or("")); },
+            [key](const Sent& sent, AppSettings& s) {
+                if (key != deviceKey && json::member(sent.section, deviceKey)) return;
+                if (auto v = as<std::string>(sent.value))
+                    s.audioInputDeviceUID = v->empty() ? std::nullopt : std::optional<std::string>(*v);
+            }};
+}
+
+Key concise()
+{
+    return {{"speed", "concise"},
+            [](const AppSettings& s) { return json::encode(s.speed.concise); },
+            [](const Sent& sent, AppSettings& s) {
+                if (auto v = as<std::string>(sent.value))
+                    if (auto level = enumFromString<ConciseLevel>(*v)) s.speed.concise = *level;
+            }};
+}
+
+// Runs whenever the speed section is sent: the skip backlog follows the clamped catch-up start.
+Key skipBacklog()
+{
+    return {{"speed", "skipBacklog"},
+            [](const AppSettings& s) { return JSON(s.audioBacklogSkipSeconds); },
+            [](const Sent& sent, AppSettings& s) {
+                s.audioBacklogSkipSeconds = s.speed.clampSkip(number(sent.value).value_or(s.audioBacklogSkipSeconds));
+            }};
+}
+
+Key minNewWords()
+{
+    return {{"lookahead", "minNewWords"},
+            [](const AppSettings& s) { return JSON(s.lookahead.minNewWords); },
+            [](const Sent& sent, AppSettings& s) {
+                if (auto v = number(sent.value)) s.lookahead.minNewWords = static_cast<std::int64_t>(std::round(*v));
+            }};
+}
+
+Key pronunciations()
+{
+    return {{"pronunciations"},
+            [](const AppSettings& s) { return JSON(s.pronunciations); },
+            [](const Sent& sent, AppSettings& s) {
+                if (sent.value && sent.value->is_object()) set(pronunciationList(*sent.value), s.pronunciations);
+            }};
+}
+
+Key pronunciationsByLanguage()
+{
+    return {{"pronunciationsByLanguage"},
+            [](const AppSettings& s) { return JSON(s.pronunciationsByLanguage); },
+            [](const Sent& sent, AppSettings& s) {
+                if (!sent.value || !sent.value->is_object()) return;
+                std::map<std::string, AppSettings::PronunciationList> byLanguage;
+                for (const auto& [language, list] : sent.value->items())
+                    if (auto cleaned = pronunciationList(list);
+                        cleaned && !cleaned->empty() && characters(language) <= 8)
+                        byLanguage[language] = std::move(*cleaned);
+                s.pronunciationsByLanguage = std::move(byLanguage);
+            }};
+}
+
+JSON speedRanges()
+{
+    return {{"catchUpMaxRate", pair(SpeedSettings::catchUpMaxRateMin, SpeedSettings::catchUpMaxRateMax)},
+            {"catchUpStartBacklog", pair(SpeedSettings::catchUpStartMin, SpeedSettings::catchUpStartMax)},
+            {"skipBacklog", pair(SpeedSettings::skipMin, SpeedSettings::skipMax)},
+            {"maxSpeechSeconds", pair(SpeedSettings::maxSpeechMin, SpeedSettings::maxSpeechMax)},
+            {"skipMargin", SpeedSettings::skipMargin}};
+}
+
+JSON speedStandard()
+{
+    const SpeedSettings standard;
+    return {
+        {"concise", json::encode(standard.concise)},           {"catchUpMaxRate", standard.catchUpMaxRate},
+        {"catchUpStartBacklog", standard.catchUpStartBacklog}, {"maxSpeechSeconds", standard.maxSpeechSeconds},
+        {"provisionalText", standard.provisionalText},         {"skipBacklog", AppSettings().audioBacklogSkipSeconds}};
+}
+
+JSON lookaheadRanges()
+{
+    return {{"minNewWords", JSON::array({LookaheadSettings::minNewWordsMin, LookaheadSettings::minNewWordsMax})},
+            {"minInterval", pair(LookaheadSettings::minIntervalMin, LookaheadSettings::minIntervalMax)},
+            {"expirySeconds", pair(LookaheadSettings::expiryMin, LookaheadSettings::expiryMax)},
+            {"teilwechselAb", pair(LookaheadSettings::teilwechselMin, LookaheadSettings::teilwechselMax)},
+            {"regieTakt", pair(LookaheadSettings::regieTaktMin, LookaheadSettings::regieTaktMax)}};
+}
+
+JSON lookaheadStandard()
+{
+    const LookaheadSettings standard;
+    return {{"enabled", standard.enabled},
+            {"model", standard.model},
+            {"minNewWords", standard.minNewWords},
+            {"minInterval", standard.minInterval},
+            {"expirySeconds", standard.expirySeconds},
+            {"teilwechselAb", standard.teilwechselAb},
+            {"regieDenker", standard.regieDenker},
+            {"regieModel", standard.regieModel},
+            {"regieEffort", standard.regieEffort},
+            {"regieTakt", standard.regieTakt},
+            {"regieDenktext", standard.regieDenktext}};
+}
+
+JSON tempoStandard()
+{
+    const auto& standard = VoiceBaseTempo::standard;
+    return {{"mac", standard.mac}, {"apple", standard.apple}, {"eleven", standard.eleven}};
+}
+
+JSON nothing(const AppSettings&) { return JSON::array(); }
+
+// Every member of the document, once. Merging applies the rules in this order, which matters
+// only where a rule reads another's result (a section's rule, the automatic sermon language)
+// and for a guest block refused after the keys before it were applied.
+std::vector<Key> table()
+{
+    using S = AppSettings;
+    using L = LookaheadSettings;
+    std::vector<Key> keys{
+        shown({"version"}, [](const S&) { return JSON(std::string(AdminSettings::version)); }),
+        languages(),
+        sourceLanguage(),
+        sourceLanguageAuto(),
+        plainText({"visitorAddress"}, &S::publicAddress),
+        port({"port"}, &S::port, integral),
+        port({"httpsPort"}, &S::httpsPort, integral),
+        password({"passwords", "technik"}, &S::technikPassword),
+        password({"passwords", "admin"}, &S::adminPassword),
+        plainText({"tokens", "control"}, &S::controlToken),
+        plainText({"tokens", "admin"}, &S::adminToken),
+        plainText({"tokens", "read"}, &S::readToken),
+
+        plainText({"voices", "elevenLabsVoiceID"}, &S::elevenLabsVoiceID),
+        plainText({"voices", "cloneVoiceID"}, &S::cloneVoiceID),
+        flag({"voices", "appleFallback"}, &S::elevenLabsAppleFallback),
+        flag({"voices", "speakerDetection"}, &S::speakerDetection),
+        shownVoices(),
+
+        voiceRules(),
+        textIf({"regie", "macMale"}, &S::macVoiceMale, listed(macMale)),
+        textIf({"regie", "macFemale"}, &S::macVoiceFemale, listed(macFemale)),
+        textIf({"regie", "elevenMale"}, &S::elevenMaleVoiceID, atMost(voiceIDLimit)),
+        textIf({"regie", "elevenFemale"}, &S::elevenFemaleVoiceID, atMost(voiceIDLimit)),
+        numberIn({"regie", "costLimit"}, &S::voiceCostLimitUSD, 0.0, 1000.0),
+        flag({"regie", "soundGate"}, &S::soundGate),
+        wholeIn({"regie", "soundGateStrictness"}, &S::soundGateStrictness, 0, 2),
+        shown({"regie", "remoteToken"}, [](const S& s) { return JSON(s.remoteToken); }),
+        // The language sets of the on-device and cloud voices come with those voices; until
+        // then the pages get none.
+        shown({"regie", "macLanguages"}, nothing),
+        shown({"regie", "elevenUnsupported"}, nothing),
+
+        flag({"online", "enabled"}, &S::onlineAccess),
+        shown({"online", "address"}, [](const S&) { return JSON(std::string(TunnelHelper::address)); }),
+        shown({"online", "available"}, [](const S&) { return JSON(TunnelHelper::binaryURL().has_value()); }),
+
+        guestNet(),
+
+        textIf({"elevenlabs", "model"}, &S::elevenLabsModel, listed(AdminSettings::elevenLabsModels)),
+        shown({"elevenlabs", "models"}, [](const S&) { return textList(AdminSettings::elevenLabsModels); }),
+        voiceParameter("stability", &ElevenVoiceSettings::stability),
+        voiceParameter("similarity", &ElevenVoiceSettings::similarityBoost),
+        voiceParameter("style", &ElevenVoiceSettings::style),
+        speakerBoost(),
+        sectionRule("elevenlabs",
+                    [](S& s) {
+                        const auto& b = s.elevenLabsVoiceSettings;
+                        if (b && !b->stability && !b->similarityBoost && !b->style && !b->useSpeakerBoost && !b->speed)
+                            s.elevenLabsVoiceSettings.reset();
+                    }),
+
+        translatorEngine(),
+        textIf({"translator", "model"}, &S::claudeModel, notEmpty),
+        positiveNumber({"translator", "timeoutSeconds"}, &S::translationTimeout),
+        flag({"translator", "offlineFallback"}, &S::offlineFallback),
+        count({"translator", "contextSentences"}, &S::contextSentences),
+        plainText({"translator", "topic"}, &S::translationTopic),
+        flag({"translator", "clauses"}, &S::translateClauses),
+        flag({"translator", "fillerFilter"}, &S::fillerFilter),
+        balance(),
+        shown({"translator", "balanceSetAt"}, [](const S& s) { return JSON(s.claudeBalanceSetAt); }),
+
+        textIf({"audio", "kind"}, &S::audioInputKind, listed(audioKinds)),
+        inputDevice(deviceKey),
+        inputDevice("input"),
+        count({"audio", "channel"}, &S::audioInputChannel),
+        plainText({"audio", "ndiSource"}, &S::ndiSourceName),
+        optionalText({"audio", "replayFile"}, &S::replayFile),
+        positiveNumber({"audio", "silenceWarningSeconds"}, &S::silenceWarningSeconds),
+        textIf({"audio", "transport"}, &S::audioTransport, listed(AppSettings::audioTransports)),
+        numberIn({"audio", "gainDb"}, &S::inputGainDb, 0.0, 24.0),
+        trimmedText({"audio", "testFolder"}, &S::testFilesFolder, folderLimit),
+        trimmedText({"audio", "testVideoFolder"}, &S::testVideoFolder, folderLimit),
+        shown({"audio", "testReturnKind"}, [](const S& s) { return JSON(s.testReturnInputKind); }),
+
+        flag({"propresenter", "enabled"}, &S::propresenterEnabled),
+        trimmedText({"propresenter", "host"}, &S::propresenterHost, std::numeric_limits<std::size_t>::max()),
+        port({"propresenter", "port"}, &S::propresenterPort, whole),
+        flag({"propresenter", "autoScenes"}, &S::propresenterSceneAutomation),
+        flag({"propresenter", "autoVoices"}, &S::propresenterSpeakerAutomation),
+        flag({"propresenter", "autoContext"}, &S::propresenterAutoContext),
+        flag({"propresenter", "prepareVerses"}, &S::propresenterPrepareVerses),
+
+        wholeIn({"resources", "yellowPercent"}, &S::resourceYellowPercent, 1, 100),
+        wholeIn({"resources", "redPercent"}, &S::resourceRedPercent, 1, 100),
+        sectionRule("resources",
+                    [](S& s) { s.resourceRedPercent = std::max(s.resourceRedPercent, s.resourceYellowPercent); }),
+        count({"resources", "maxClone"}, &S::maxClone),
+        count({"resources", "maxCloneYellow"}, &S::maxCloneYellow),
+        texts({"resources", "cloneOrder"}, &S::cloneOrder),
+
+        secondsIn({"runtime", "textStopSeconds"}, &S::textStopSeconds, AppSettings::textStopRange),
+        secondsIn({"runtime", "voiceStopSeconds"}, &S::idleStreamStopSeconds, AppSettings::voiceStopRange),
+        shown({"runtime", "textStopRange"},
+              [](const S&) { return pair(AppSettings::textStopRange.lower, AppSettings::textStopRange.upper); }),
+        shown({"runtime", "voiceStopRange"},
+              [](const S&) { return pair(AppSettings::voiceStopRange.lower, AppSettings::voiceStopRange.upper); }),
+        voiceTempo("mac", &VoiceBaseTempo::mac),
+        voiceTempo("apple", &VoiceBaseTempo::apple),
+        voiceTempo("eleven", &VoiceBaseTempo::eleven),
+        shown({"runtime", "voiceTempo", "range"},
+              [](const S&) { return pair(VoiceBaseTempo::rangeMin, VoiceBaseTempo::rangeMax); }),
+        shown({"runtime", "voiceTempo", "standard"}, [](const S&) { return tempoStandard(); }),
+
+        concise(),
+        plainNumber({"speed", "catchUpMaxRate"}, speedAt(&SpeedSettings::catchUpMaxRate)),
+        plainNumber({"speed", "catchUpStartBacklog"}, speedAt(&SpeedSettings::catchUpStartBacklog)),
+        plainNumber({"speed", "maxSpeechSeconds"}, speedAt(&SpeedSettings::maxSpeechSeconds)),
+        flag({"speed", "provisionalText"}, speedAt(&SpeedSettings::provisionalText)),
+        sectionRule("speed", [](S& s) { s.speed = s.speed.clamped(); }),
+        skipBacklog(),
+        shown({"speed", "catchUpSpan"}, [](const S&) { return JSON(SpeedSettings::catchUpSpan()); }),
+        shown({"speed", "ranges"}, [](const S&) { return speedRanges(); }),
+        shown({"speed", "standard"}, [](const S&) { return speedStandard(); }),
+
+        flag({"lookahead", "enabled"}, lookaheadAt(&L::enabled)),
+        textIf({"lookahead", "model"}, lookaheadAt(&L::model), listed(L::models)),
+        minNewWords(),
+        plainNumber({"lookahead", "minInterval"}, lookaheadAt(&L::minInterval)),
+        plainNumber({"lookahead", "expirySeconds"}, lookaheadAt(&L::expirySeconds)),
+        plainNumber({"lookahead", "teilwechselAb"}, lookaheadAt(&L::teilwechselAb)),
+        flag({"lookahead", "regieDenker"}, lookaheadAt(&L::regieDenker)),
+        textIf({"lookahead", "regieModel"}, lookaheadAt(&L::regieModel), listed(L::models)),
+        textIf({"lookahead", "regieEffort"}, lookaheadAt(&L::regieEffort), listed(L::regieEfforts)),
+        plainNumber({"lookahead", "regieTakt"}, lookaheadAt(&L::regieTakt)),
+        flag({"lookahead", "regieDenktext"}, lookaheadAt(&L::regieDenktext)),
+        sectionRule("lookahead", [](S& s) { s.lookahead = s.lookahead.clamped(); }),
+        shown({"lookahead", "models"}, [](const S&) { return textList(L::models); }),
+        shown({"lookahead", "regieEfforts"}, [](const S&) { return textList(L::regieEfforts); }),
+        shown({"lookahead", "ranges"}, [](const S&) { return lookaheadRanges(); }),
+        shown({"lookahead", "standard"}, [](const S&) { return lookaheadStandard(); }),
+
+        flag({"recording", "enabled"}, &S::recordingEnabled),
+        textIf({"recording", "folder"}, &S::recordingFolder, notEmpty),
+        count({"recording", "keepDays"}, &S::retentionDays),
+
+        pronunciations(),
+        pronunciationsByLanguage(),
+        // The account edition's platform languages come with the platform client.
+        shown({"platformLanguages"}, nothing),
+    };
+    return keys;
+}
+
+const std::vector<Key>& keys()
+{
+    static const std::vector<Key> all = table();
+    return all;
+}
+
 } // namespace
+} // namespace adminDocument
 
 AdminSettings::MergeError::MergeError(Kind kind) : std::runtime_error("Einstellungen ungültig"), kind_(kind) {}
 
-JSON AdminSettings::object(const AppSettings& s)
+JSON AdminSettings::object(const AppSettings& settings)
 {
-    JSON d = JSON::object();
-    d["version"] = std::string(version);
-    try {
-        d["languages"] = json::encode(s.languages);
-    } catch (const std::exception&) {
-        d["languages"] = JSON::array();
+    JSON document = JSON::object();
+    for (const auto& key : adminDocument::keys()) {
+        if (!key.show) continue;
+        JSON* node = &document;
+        for (auto name : key.path) node = &(*node)[std::string(name)];
+        *node = key.show(settings);
     }
-    d["sourceLanguage"] = s.sourceLanguage;
-    d["sourceLanguageAuto"] = s.sourceLanguageAuto;
-    d["visitorAddress"] = s.publicAddress;
-    d["port"] = s.port;
-    d["httpsPort"] = s.httpsPort;
-    d["passwords"] = {{"technik", !s.technikPassword.empty()}, {"admin", !s.adminPassword.empty()}};
-    d["tokens"] = {{"control", s.controlToken}, {"admin", s.adminToken}, {"read", s.readToken}};
+    return document;
+}
 
-    auto voiceValue = [&](auto field) -> JSON {
-        if (!s.elevenLabsVoiceSettings) return nullptr;
-        const auto& v = (*s.elevenLabsVoiceSettings).*field;
-        if (!v) return nullptr;
-        return JSON(*v);
-    };
-    d["elevenlabs"] = {{"model", s.elevenLabsModel},
-                       {"models", textList(elevenLabsModels)},
-                       {"stability", voiceValue(&ElevenVoiceSettings::stability)},
-                       {"similarity", voiceValue(&ElevenVoiceSettings::similarityBoost)},
-                       {"style", voiceValue(&ElevenVoiceSettings::style)},
-                       {"speakerBoost", voiceValue(&ElevenVoiceSettings::useSpeakerBoost)}};
-    d["voices"] = {{"elevenLabsVoiceID", s.elevenLabsVoiceID},
-                   {"cloneVoiceID", s.cloneVoiceID},
-                   {"shown", s.elevenLabsShownVoices},
-                   {"appleFallback", s.elevenLabsAppleFallback},
-                   {"speakerDetection", s.speakerDetection}};
-    // The language sets of the on-device and cloud voices come with those voices; until
-    // then the pages get none.
-    d["regie"] = {{"rules", s.voiceRules},
-                  {"macMale", s.macVoiceMale},
-                  {"macFemale", s.macVoiceFemale},
-                  {"elevenMale", s.elevenMaleVoiceID},
-                  {"elevenFemale", s.elevenFemaleVoiceID},
-                  {"costLimit", s.voiceCostLimitUSD},
-                  {"soundGate", s.soundGate},
-                  {"soundGateStrictness", s.soundGateStrictness},
-                  {"remoteToken", s.remoteToken},
-                  {"macLanguages", JSON::array()},
-                  {"elevenUnsupported", JSON::array()}};
-    d["online"] = {{"enabled", s.onlineAccess},
-                   {"address", std::string(TunnelHelper::address)},
-                   {"available", TunnelHelper::binaryURL().has_value()}};
-    d["guestNet"] = json::encode(s.guestNet);
-    std::string engine = s.translatorEngine;
-    if (Produkt::istKanzelfunk() && engine != "fake") engine = "konto";
-    d["translator"] = {{"engine", engine},
-                       {"model", s.claudeModel},
-                       {"timeoutSeconds", s.translationTimeout},
-                       {"offlineFallback", s.offlineFallback},
-                       {"contextSentences", s.contextSentences},
-                       {"topic", s.translationTopic},
-                       {"clauses", s.translateClauses},
-                       {"fillerFilter", s.fillerFilter},
-                       {"balanceUSD", s.claudeBalanceUSD},
-                       {"balanceSetAt", s.claudeBalanceSetAt}};
-    const std::string device = s.audioInputDeviceUID.value_or("");
-    d["audio"] = {{"kind", s.audioInputKind},
-                  {"deviceUID", device},
-                  {"input", device},
-                  {"channel", s.audioInputChannel},
-                  {"ndiSource", s.ndiSourceName},
-                  {"replayFile", s.replayFile.value_or("")},
-                  {"silenceWarningSeconds", s.silenceWarningSeconds},
-                  {"gainDb", s.inputGainDb},
-                  {"transport", s.audioTransport},
-                  {"testFolder", s.testFilesFolder},
-                  {"testVideoFolder", s.testVideoFolder},
-                  {"testReturnKind", s.testReturnInputKind}};
-    d["propresenter"] = {{"enabled", s.propresenterEnabled},
-                         {"host", s.propresenterHost},
-                         {"port", s.propresenterPort},
-                         {"autoScenes", s.propresenterSceneAutomation},
-                         {"autoVoices", s.propresenterSpeakerAutomation},
-                         {"autoContext", s.propresenterAutoContext},
-                         {"prepareVerses", s.propresenterPrepareVerses}};
-    d["resources"] = {{"yellowPercent", s.resourceYellowPercent},
-                      {"redPercent", s.resourceRedPercent},
-                      {"maxClone", s.maxClone},
-                      {"maxCloneYellow", s.maxCloneYellow},
-                      {"cloneOrder", s.cloneOrder}};
-    const auto& standardTempo = VoiceBaseTempo::standard;
-    d["runtime"] = {
-        {"textStopSeconds", s.textStopSeconds},
-        {"voiceStopSeconds", s.idleStreamStopSeconds},
-        {"textStopRange", pair(60, 43200)},
-        {"voiceStopRange", pair(10, 3600)},
-        {"voiceTempo",
-         {{"mac", s.voiceBaseTempo.mac},
-          {"apple", s.voiceBaseTempo.apple},
-          {"eleven", s.voiceBaseTempo.eleven},
-          {"range", pair(VoiceBaseTempo::rangeMin, VoiceBaseTempo::rangeMax)},
-          {"standard",
-           {{"mac", standardTempo.mac}, {"apple", standardTempo.apple}, {"eleven", standardTempo.eleven}}}}}};
-    d["recording"] = {{"enabled", s.recordingEnabled}, {"folder", s.recordingFolder}, {"keepDays", s.retentionDays}};
-    const SpeedSettings speedDefaults;
-    d["speed"] = {{"concise", json::encode(s.speed.concise)},
-                  {"catchUpMaxRate", s.speed.catchUpMaxRate},
-                  {"catchUpStartBacklog", s.speed.catchUpStartBacklog},
-                  {"catchUpSpan", SpeedSettings::catchUpSpan()},
-                  {"skipBacklog", s.audioBacklogSkipSeconds},
-                  {"maxSpeechSeconds", s.speed.maxSpeechSeconds},
-                  {"provisionalText", s.speed.provisionalText},
-                  {"ranges",
-                   {{"catchUpMaxRate", pair(SpeedSettings::catchUpMaxRateMin, SpeedSettings::catchUpMaxRateMax)},
-                    {"catchUpStartBacklog", pair(SpeedSettings::catchUpStartMin, SpeedSettings::catchUpStartMax)},
-                    {"skipBacklog", pair(SpeedSettings::skipMin, SpeedSettings::skipMax)},
-                    {"maxSpeechSeconds", pair(SpeedSettings::maxSpeechMin, SpeedSettings::maxSpeechMax)},
-                    {"skipMargin", SpeedSettings::skipMargin}}},
-                  {"standard",
-                   {{"concise", json::encode(speedDefaults.concise)},
-                    {"catchUpMaxRate", speedDefaults.catchUpMaxRate},
-                    {"catchUpStartBacklog", speedDefaults.catchUpStartBacklog},
-                    {"maxSpeechSeconds", speedDefaults.maxSpeechSeconds},
-                    {"provisionalText", speedDefaults.provisionalText},
-                    {"skipBacklog", AppSettings().audioBacklogSkipSeconds}}}};
-    const auto& l = s.lookahead;
-    const LookaheadSettings lookaheadDefaults;
-    d["lookahead"] = {
-        {"enabled", l.enabled},
-        {"model", l.model},
-        {"models", textList(LookaheadSettings::models)},
-        {"minNewWords", l.minNewWords},
-        {"minInterval", l.minInterval},
-        {"expirySeconds", l.expirySeconds},
-        {"teilwechselAb", l.teilwechselAb},
-        {"regieDenker", l.regieDenker},
-        {"regieModel", l.regieModel},
-        {"regieEffort", l.regieEffort},
-        {"regieTakt", l.regieTakt},
-        {"regieDenktext", l.regieDenktext},
-        {"regieEfforts", textList(LookaheadSettings::regieEfforts)},
-        {"ranges",
-         {{"minNewWords", JSON::array({LookaheadSettings::minNewWordsMin, LookaheadSettings::minNewWordsMax})},
-          {"minInterval", pair(LookaheadSettings::minIntervalMin, LookaheadSettings::minIntervalMax)},
-          {"expirySeconds", pair(LookaheadSettings::expiryMin, LookaheadSettings::expiryMax)},
-          {"teilwechselAb", pair(LookaheadSettings::teilwechselMin, LookaheadSettings::teilwechselMax)},
-          {"regieTakt", pair(LookaheadSettings::regieTaktMin, LookaheadSettings::regieTaktMax)}}},
-        {"standard",
-         {{"enabled", lookaheadDefaults.enabled},
-          {"model", lookaheadDefaults.model},
-          {"minNewWords", lookaheadDefaults.minNewWords},
-          {"minInterval", lookaheadDefaults.minInterval},
-          {"expirySeconds", lookaheadDefaults.expirySeconds},
-          {"teilwechselAb", lookaheadDefaults.teilwechselAb},
-          {"regieDenker", lookaheadDefaults.regieDenker},
-          {"regieModel", lookaheadDefaults.regieModel},
-          {"regieEffort", lookaheadDefaults.regieEffort},
-          {"regieTakt", lookaheadDefaults.regieTakt},
-          {"regieDenktext", lookaheadDefaults.regieDenktext}}}};
-    d["pronunciations"] = s.pronunciations;
-    d["pronunciationsByLanguage"] = s.pronunciationsByLanguage;
-    // The account edition's platform languages come with the platform client.
-    d["platformLanguages"] = JSON::array();
-    return d;
+std::vector<std::string> AdminSettings::readOnlyKeys()
+{
+    std::vector<std::string> paths;
+    for (const auto& key : adminDocument::keys()) {
+        if (!key.show || key.apply) continue;
+        std::string path;
+        for (auto name : key.path) path += (path.empty() ? "" : ".") + std::string(name);
+        paths.push_back(std::move(path));
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
 std::string AdminSettings::data(const AppSettings& settings)
@@ -294,196 +765,17 @@ void AdminSettings::mergeJSON(std::string_view bytes, AppSettings& settings, dou
     merge(document, settings, now);
 }
 
-void AdminSettings::merge(const JSON& d, AppSettings& s, double now)
+void AdminSettings::merge(const JSON& document, AppSettings& settings, double now)
 {
-    if (!d.is_object()) throw MergeError(MergeError::Kind::notAnObject);
-    if (const JSON* languages = json::member(d, "languages")) {
-        try {
-            if (!languages->is_array()) throw MergeError(MergeError::Kind::badLanguages);
-            auto list = json::decode<std::vector<Language>>(*languages);
-            // Codes name the stream folders: one that could leave the stream root refuses the list.
-            for (const auto& language : list)
-                if (!Language::isSafeCode(language.code)) throw MergeError(MergeError::Kind::badLanguages);
-            s.languages = std::move(list);
-        } catch (const std::exception&) {
-            throw MergeError(MergeError::Kind::badLanguages);
-        }
-    }
-    if (auto code = textAt(d, "sourceLanguage"))
-        if (auto source = SourceLanguage::fromRawValue(*code)) s.sourceLanguage = source->rawValue;
-    set(boolean(d, "sourceLanguageAuto"), s.sourceLanguageAuto);
-    if (s.sourceLanguageAuto)
-        if (auto source = SourceLanguage::fromRawValue(s.sourceLanguage); source && !source->automatikFaehig())
-            s.sourceLanguageAuto = false;
-    set(textAt(d, "visitorAddress"), s.publicAddress);
-    for (auto [key, field] : {std::pair{"port", &AppSettings::port}, std::pair{"httpsPort", &AppSettings::httpsPort}})
-        if (auto port = integralNumber(d, key); port && *port >= 1 && *port <= 65535) s.*field = *port;
-
-    if (const JSON* p = section(d, "passwords")) {
-        if (auto v = textAt(*p, "technik"); v && !v->empty()) s.technikPassword = *v;
-        if (auto v = textAt(*p, "admin"); v && !v->empty()) s.adminPassword = *v;
-    }
-    if (const JSON* t = section(d, "tokens")) {
-        set(textAt(*t, "control"), s.controlToken);
-        set(textAt(*t, "admin"), s.adminToken);
-        set(textAt(*t, "read"), s.readToken);
-    }
-    if (const JSON* v = section(d, "voices")) {
-        set(textAt(*v, "elevenLabsVoiceID"), s.elevenLabsVoiceID);
-        set(textAt(*v, "cloneVoiceID"), s.cloneVoiceID);
-        set(boolean(*v, "appleFallback"), s.elevenLabsAppleFallback);
-        set(boolean(*v, "speakerDetection"), s.speakerDetection);
-        if (auto shown = texts(*v, "shown")) {
-            std::vector<std::string> kept;
-            for (auto& id : *shown)
-                if (!id.empty() && characters(id) <= 80 && kept.size() < 100) kept.push_back(std::move(id));
-            s.elevenLabsShownVoices = std::move(kept);
-        }
-    }
-    if (const JSON* r = section(d, "regie")) {
-        if (const JSON* rules = section(*r, "rules")) {
-            std::map<std::string, AppSettings::PronunciationList> table;
-            for (const auto& [state, plans] : rules->items()) {
-                if (!oneOf(ruleStates, state) || !plans.is_object()) continue;
-                AppSettings::PronunciationList kept;
-                for (const auto& [language, plan] : plans.items())
-                    if (characters(language) <= 8 && plan.is_string() && characters(plan.get<std::string>()) <= 80)
-                        kept[language] = plan.get<std::string>();
-                if (!kept.empty()) table[state] = std::move(kept);
-            }
-            s.voiceRules = std::move(table);
-        }
-        if (auto v = textAt(*r, "macMale"); v && oneOf(macMale, *v)) s.macVoiceMale = *v;
-        if (auto v = textAt(*r, "macFemale"); v && oneOf(macFemale, *v)) s.macVoiceFemale = *v;
-        if (auto v = textAt(*r, "elevenMale"); v && characters(*v) <= 80) s.elevenMaleVoiceID = *v;
-        if (auto v = textAt(*r, "elevenFemale"); v && characters(*v) <= 80) s.elevenFemaleVoiceID = *v;
-        if (auto v = number(*r, "costLimit")) s.voiceCostLimitUSD = std::clamp(*v, 0.0, 1000.0);
-        set(boolean(*r, "soundGate"), s.soundGate);
-        if (auto v = whole(*r, "soundGateStrictness")) s.soundGateStrictness = std::clamp<std::int64_t>(*v, 0, 2);
-    }
-    if (const JSON* o = section(d, "online")) set(boolean(*o, "enabled"), s.onlineAccess);
-    if (const JSON* g = section(d, "guestNet")) {
-        // The text of the refusal reaches the admin page through the server's own check of
-        // the same block; the merge only says that the block was bad.
-        try {
-            s.guestNet = GuestNetSettings::merged(s.guestNet, *g);
-        } catch (const GuestNetError&) {
-            throw MergeError(MergeError::Kind::badGuestNet);
-        }
-    }
-    if (const JSON* e = section(d, "elevenlabs")) {
-        if (auto v = textAt(*e, "model"); v && oneOf(elevenLabsModels, *v)) s.elevenLabsModel = *v;
-        ElevenVoiceSettings block = s.elevenLabsVoiceSettings.value_or(ElevenVoiceSettings{});
-        for (auto [key, field] : {std::pair{"stability", &ElevenVoiceSettings::stability},
-                                  std::pair{"similarity", &ElevenVoiceSettings::similarityBoost},
-                                  std::pair{"style", &ElevenVoiceSettings::style}}) {
-            if (!json::member(*e, key)) continue;
-            auto v = number(*e, key);
-            block.*field = v ? std::optional<double>(std::clamp(*v, 0.0, 1.0)) : std::nullopt;
-        }
-        if (json::member(*e, "speakerBoost")) block.useSpeakerBoost = boolean(*e, "speakerBoost");
-        const bool empty =
-            !block.stability && !block.similarityBoost && !block.style && !block.useSpeakerBoost && !block.speed;
-        if (empty)
-            s.elevenLabsVoiceSettings.reset();
-        else
-            s.elevenLabsVoiceSettings = block;
-    }
-    if (const JSON* t = section(d, "translator")) {
-        if (auto v = textAt(*t, "engine"); v && oneOf(engines, *v)) s.translatorEngine = *v;
-        if (auto v = textAt(*t, "model"); v && !v->empty()) s.claudeModel = *v;
-        if (auto v = number(*t, "timeoutSeconds"); v && *v > 0) s.translationTimeout = *v;
-        set(boolean(*t, "offlineFallback"), s.offlineFallback);
-        if (auto v = whole(*t, "contextSentences")) s.contextSentences = std::max<std::int64_t>(*v, 0);
-        set(textAt(*t, "topic"), s.translationTopic);
-        set(boolean(*t, "clauses"), s.translateClauses);
-        set(boolean(*t, "fillerFilter"), s.fillerFilter);
-        if (auto v = number(*t, "balanceUSD")) {
-            s.claudeBalanceUSD = std::clamp(*v, 0.0, 100000.0);
-            s.claudeBalanceSetAt = now;
-        }
-    }
-    if (const JSON* a = section(d, "audio")) {
-        if (auto v = textAt(*a, "kind"); v && oneOf(audioKinds, *v)) s.audioInputKind = *v;
-        auto device = json::member(*a, "deviceUID") ? textAt(*a, "deviceUID") : textAt(*a, "input");
-        if (device) s.audioInputDeviceUID = device->empty() ? std::nullopt : std::optional<std::string>(*device);
-        if (auto v = whole(*a, "channel")) s.audioInputChannel = std::max<std::int64_t>(*v, 0);
-        set(textAt(*a, "ndiSource"), s.ndiSourceName);
-        if (auto v = textAt(*a, "replayFile"))
-            s.replayFile = v->empty() ? std::nullopt : std::optional<std::string>(*v);
-        if (auto v = number(*a, "silenceWarningSeconds"); v && *v > 0) s.silenceWarningSeconds = *v;
-        if (auto v = textAt(*a, "transport"); v && oneOf(AppSettings::audioTransports, *v)) s.audioTransport = *v;
-        if (auto v = number(*a, "gainDb")) s.inputGainDb = std::clamp(*v, 0.0, 24.0);
-        for (auto [key, field] : {std::pair{"testFolder", &AppSettings::testFilesFolder},
-                                  std::pair{"testVideoFolder", &AppSettings::testVideoFolder}})
-            if (auto v = textAt(*a, key); v && characters(*v) <= 1024) s.*field = std::string(text::trim(*v));
-    }
-    if (const JSON* p = section(d, "propresenter")) {
-        set(boolean(*p, "enabled"), s.propresenterEnabled);
-        if (auto v = textAt(*p, "host")) s.propresenterHost = std::string(text::trim(*v));
-        if (auto v = whole(*p, "port"); v && *v >= 1 && *v <= 65535) s.propresenterPort = *v;
-        set(boolean(*p, "autoScenes"), s.propresenterSceneAutomation);
-        set(boolean(*p, "autoVoices"), s.propresenterSpeakerAutomation);
-        set(boolean(*p, "autoContext"), s.propresenterAutoContext);
-        set(boolean(*p, "prepareVerses"), s.propresenterPrepareVerses);
-    }
-    if (const JSON* r = section(d, "resources")) {
-        if (auto v = whole(*r, "yellowPercent")) s.resourceYellowPercent = std::clamp<std::int64_t>(*v, 1, 100);
-        if (auto v = whole(*r, "redPercent")) s.resourceRedPercent = std::clamp<std::int64_t>(*v, 1, 100);
-        s.resourceRedPercent = std::max(s.resourceRedPercent, s.resourceYellowPercent);
-        if (auto v = whole(*r, "maxClone")) s.maxClone = std::max<std::int64_t>(*v, 0);
-        if (auto v = whole(*r, "maxCloneYellow")) s.maxCloneYellow = std::max<std::int64_t>(*v, 0);
-        set(texts(*r, "cloneOrder"), s.cloneOrder);
-    }
-    if (const JSON* r = section(d, "runtime")) {
-        if (auto v = number(*r, "textStopSeconds")) s.textStopSeconds = std::clamp(std::round(*v), 60.0, 43200.0);
-        if (auto v = number(*r, "voiceStopSeconds")) s.idleStreamStopSeconds = std::clamp(std::round(*v), 10.0, 3600.0);
-        if (const JSON* tempo = section(*r, "voiceTempo"))
-            for (auto [key, field] :
-                 {std::pair{"mac", &VoiceBaseTempo::mac}, std::pair{"apple", &VoiceBaseTempo::apple},
-                  std::pair{"eleven", &VoiceBaseTempo::eleven}})
-                if (auto v = number(*tempo, key))
-                    s.voiceBaseTempo.*field = *v < VoiceBaseTempo::rangeMin
-                                                  ? VoiceBaseTempo::rangeMin
-                                                  : roundTo(std::min(*v, VoiceBaseTempo::rangeMax), 0.01);
-    }
-    if (const JSON* sp = section(d, "speed")) {
-        if (auto v = textAt(*sp, "concise"))
-            if (auto level = enumFromString<ConciseLevel>(*v)) s.speed.concise = *level;
-        set(number(*sp, "catchUpMaxRate"), s.speed.catchUpMaxRate);
-        set(number(*sp, "catchUpStartBacklog"), s.speed.catchUpStartBacklog);
-        set(number(*sp, "maxSpeechSeconds"), s.speed.maxSpeechSeconds);
-        set(boolean(*sp, "provisionalText"), s.speed.provisionalText);
-        s.speed = s.speed.clamped();
-        s.audioBacklogSkipSeconds = s.speed.clampSkip(number(*sp, "skipBacklog").value_or(s.audioBacklogSkipSeconds));
-    }
-    if (const JSON* l = section(d, "lookahead")) {
-        auto& la = s.lookahead;
-        set(boolean(*l, "enabled"), la.enabled);
-        if (auto v = textAt(*l, "model"); v && oneOf(LookaheadSettings::models, *v)) la.model = *v;
-        if (auto v = number(*l, "minNewWords")) la.minNewWords = static_cast<std::int64_t>(std::round(*v));
-        set(number(*l, "minInterval"), la.minInterval);
-        set(number(*l, "expirySeconds"), la.expirySeconds);
-        set(number(*l, "teilwechselAb"), la.teilwechselAb);
-        set(boolean(*l, "regieDenker"), la.regieDenker);
-        if (auto v = textAt(*l, "regieModel"); v && oneOf(LookaheadSettings::models, *v)) la.regieModel = *v;
-        if (auto v = textAt(*l, "regieEffort"); v && oneOf(LookaheadSettings::regieEfforts, *v)) la.regieEffort = *v;
-        set(number(*l, "regieTakt"), la.regieTakt);
-        set(boolean(*l, "regieDenktext"), la.regieDenktext);
-        la = la.clamped();
-    }
-    if (const JSON* r = section(d, "recording")) {
-        set(boolean(*r, "enabled"), s.recordingEnabled);
-        if (auto v = textAt(*r, "folder"); v && !v->empty()) s.recordingFolder = *v;
-        if (auto v = whole(*r, "keepDays")) s.retentionDays = std::max<std::int64_t>(*v, 0);
-    }
-    if (const JSON* p = section(d, "pronunciations")) set(pronunciationList(*p), s.pronunciations);
-    if (const JSON* p = section(d, "pronunciationsByLanguage")) {
-        std::map<std::string, AppSettings::PronunciationList> byLanguage;
-        for (const auto& [language, list] : p->items())
-            if (auto cleaned = pronunciationList(list); cleaned && !cleaned->empty() && characters(language) <= 8)
-                byLanguage[language] = std::move(*cleaned);
-        s.pronunciationsByLanguage = std::move(byLanguage);
+    if (!document.is_object()) throw MergeError(MergeError::Kind::notAnObject);
+    for (const auto& key : adminDocument::keys()) {
+        if (!key.apply) continue;
+        // A key is read only inside sections that are objects.
+        const JSON* section = &document;
+        for (std::size_t i = 0; section && i + 1 < key.path.size(); ++i)
+            section = adminDocument::sectionOf(*section, key.path[i]);
+        if (!section) continue;
+        key.apply({json::member(*section, key.path.back()), *section, now}, settings);
     }
 }
 

@@ -7,9 +7,11 @@
 // to a record: a present and valid key changes its setting, anything else is ignored, and
 // numbers are clamped into their ranges. Plain functions on values; any thread.
 
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/settings/AppSettings.hpp"
 #include "core/util/JSON.hpp"
@@ -38,6 +40,9 @@ public:
                                                                       "eleven_multilingual_v2"};
 
     static JSON object(const AppSettings& settings);
+    // The dotted paths of the members merge() never changes (choice lists, ranges, standard
+    // values, stamps), sorted: the pages lock their fields.
+    static std::vector<std::string> readOnlyKeys();
     // Compact, keys sorted at every level, slashes unescaped; "{}" should writing fail.
     static std::string data(const AppSettings& settings);
 

@@ -1,6 +1,12 @@
 #include "core/settings/AdminSettings.hpp"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
+
+#include "core/settings/Produkt.hpp"
+#include "support/TestSupport.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -12,6 +18,251 @@ AppSettings merged(const AppSettings& start, const std::string& document)
     AppSettings s = start;
     AdminSettings::mergeJSON(document, s, now);
     return s;
+}
+
+// A record with a value of its own in every member the document shows.
+AppSettings filledRecord()
+{
+    AppSettings s;
+    s.languages.resize(2);
+    s.sourceLanguage = "en";
+    s.sourceLanguageAuto = true;
+    s.publicAddress = "https://kirche.example/live";
+    s.port = 8090;
+    s.httpsPort = 8453;
+    s.technikPassword = "pult";
+    s.controlToken = "steuern";
+    s.adminToken = "verwalten";
+    s.readToken = "lesen";
+    s.translatorEngine = "apple";
+    s.claudeModel = "claude-test";
+    s.translationTimeout = 2.5;
+    s.offlineFallback = false;
+    s.audioInputDeviceUID = "usb-2";
+    s.audioInputChannel = 3;
+    s.replayFile = "/aufnahmen/predigt.wav";
+    s.audioInputKind = "replay";
+    s.ndiSourceName = "PULT (NDI)";
+    s.propresenterEnabled = true;
+    s.propresenterHost = "pp.local";
+    s.propresenterPort = 50001;
+    s.propresenterSceneAutomation = false;
+    s.propresenterPrepareVerses = false;
+    s.audioBacklogSkipSeconds = 15;
+    s.speed.concise = ConciseLevel::light;
+    s.speed.catchUpMaxRate = 1.2;
+    s.speed.provisionalText = !s.speed.provisionalText;
+    s.lookahead.enabled = !s.lookahead.enabled;
+    s.lookahead.minNewWords = s.lookahead.minNewWords + 1;
+    s.lookahead.regieDenker = !s.lookahead.regieDenker;
+    s.idleStreamStopSeconds = 120;
+    s.textStopSeconds = 3600;
+    s.recordingEnabled = false;
+    s.recordingFolder = "/srv/aufnahmen";
+    s.retentionDays = 30;
+    s.silenceWarningSeconds = 7.5;
+    s.inputGainDb = 6;
+    s.translateClauses = false;
+    s.pronunciations = {{"Gott", "Gott"}, {"Jesu", "Jesus"}};
+    s.pronunciationsByLanguage = {{"en", {{"Zion", "Zaion"}}}};
+    s.audioTransport = "hls-fast";
+    s.elevenLabsVoiceID = "stimme-1";
+    s.elevenLabsShownVoices = {"a", "b"};
+    s.elevenLabsAppleFallback = true;
+    s.elevenLabsVoiceSettings = ElevenVoiceSettings{0.5, std::nullopt, 0.25, true, std::nullopt};
+    s.elevenLabsModel = "eleven_turbo_v2_5";
+    s.voiceBaseTempo.mac = 1.1;
+    s.speakerDetection = false;
+    s.cloneVoiceID = "pastor";
+    s.contextSentences = 3;
+    s.translationTopic = "Advent";
+    s.resourceYellowPercent = 60;
+    s.resourceRedPercent = 80;
+    s.maxClone = 4;
+    s.maxCloneYellow = 2;
+    s.cloneOrder = {"en", "fr"};
+    s.voiceRules = {{"male", {{"en", "eleven"}}}};
+    s.macVoiceMale = "M2";
+    s.elevenMaleVoiceID = "mann";
+    s.voiceCostLimitUSD = 25;
+    s.soundGate = false;
+    s.soundGateStrictness = 2;
+    s.remoteToken = "fern";
+    s.onlineAccess = true;
+    s.guestNet.mode = "range";
+    s.guestNet.ranges = {"10.20.0.0/24"};
+    s.testFilesFolder = "/tmp/test";
+    s.testVideoFolder = "/tmp/video";
+    s.testReturnInputKind = "ndi";
+    s.claudeBalanceUSD = 12.5;
+    s.claudeBalanceSetAt = 1'700'000'000;
+    return s;
+}
+
+// The document's bytes, pinned: the admin pages and the diagnostics bundle read them as they are.
+TEST(AdminSettingsExport, BytesOfTheDocument)
+{
+    if (Produkt::istKanzelfunk()) GTEST_SKIP() << "the golden documents are those of Kelvane Live";
+    unsetenv("KELVANELIVE_CLOUDFLARED");
+    test::expectGolden("settings/admin-dokument-standard.json", AdminSettings::data(AppSettings()));
+    test::expectGolden("settings/admin-dokument-gefuellt.json", AdminSettings::data(filledRecord()));
+}
+
+// Every key's rule, pinned as the change a document makes to the stored record: wrong types
+// and unknown keys change nothing, numbers are clamped, empty passwords keep the old one.
+TEST(AdminSettingsMerge, RulesOfEveryKey)
+{
+    const std::vector<std::string> documents{
+        R"({})",
+        R"({"version": "9", "platformLanguages": ["x"], "unbekannt": 1})",
+        R"({"languages": []})",
+        R"({"sourceLanguage": "de"})",
+        R"({"sourceLanguage": "xx"})",
+        R"({"sourceLanguage": 5, "sourceLanguageAuto": "ja"})",
+        R"({"sourceLanguageAuto": false})",
+        R"({"sourceLanguage": "fr"})",
+        R"({"visitorAddress": "https://a.example/x"})",
+        R"({"visitorAddress": 7})",
+        R"({"port": 8081.0, "httpsPort": 443})",
+        R"({"port": 8081.5, "httpsPort": "443"})",
+        R"({"port": 65535, "httpsPort": 1})",
+        R"({"port": 65536, "httpsPort": 0})",
+        R"({"port": -5, "httpsPort": 1e20})",
+        R"({"passwords": {"technik": "neu", "admin": ""}})",
+        R"({"passwords": {"technik": "", "admin": "neu"}})",
+        R"({"passwords": {"technik": true, "admin": 5}})",
+        R"({"passwords": "neu"})",
+        R"({"tokens": {"control": "c", "admin": "", "read": null}})",
+        R"({"tokens": ["c"]})",
+        R"({"voices": {"elevenLabsVoiceID": "v", "cloneVoiceID": "", "appleFallback": false, "speakerDetection": true}})",
+        R"({"voices": {"elevenLabsVoiceID": 1, "appleFallback": "ja", "speakerDetection": 0}})",
+        R"({"voices": {"shown": ["x", "", "12345678901234567890123456789012345678901234567890123456789012345678901234567890", "123456789012345678901234567890123456789012345678901234567890123456789012345678901"]}})",
+        R"({"voices": {"shown": ["x", 1]}})",
+        R"({"regie": {"rules": {"speaker": {"de": "apple"}, "male": {"123456789": "x", "fr": 5}, "unbekannt": {"de": "x"}, "female": 5}}})",
+        R"({"regie": {"rules": "x"}})",
+        R"({"regie": {"macMale": "M1", "macFemale": "F1", "elevenMale": "m", "elevenFemale": "f"}})",
+        R"({"regie": {"macMale": "X1", "macFemale": 1, "elevenFemale": "123456789012345678901234567890123456789012345678901234567890123456789012345678901"}})",
+        R"({"regie": {"costLimit": 2000, "soundGate": true, "soundGateStrictness": 5}})",
+        R"({"regie": {"costLimit": -1, "soundGateStrictness": 0.7}})",
+        R"({"regie": {"costLimit": "5", "soundGate": 1, "soundGateStrictness": "2"}})",
+        R"({"regie": {"remoteToken": "neu", "macLanguages": ["de"], "elevenUnsupported": ["de"]}})",
+        R"({"online": {"enabled": false, "address": "x", "available": true}})",
+        R"({"online": true})",
+        R"({"guestNet": {"ranges": "10.1.0.7/16"}})",
+        R"({"guestNet": [1]})",
+        R"({"elevenlabs": {"model": "eleven_multilingual_v2", "models": []}})",
+        R"({"elevenlabs": {"model": "eleven_v9"}})",
+        R"({"elevenlabs": {"stability": 1.5, "similarity": -0.2, "style": 0.3, "speakerBoost": false}})",
+        R"({"elevenlabs": {"stability": "x", "speakerBoost": "ja"}})",
+        R"({"elevenlabs": {"stability": null, "style": null, "speakerBoost": null}})",
+        R"({"elevenlabs": {}})",
+        R"({"translator": {"engine": "claude", "model": "claude-neu", "timeoutSeconds": 1e300}})",
+        R"({"translator": {"engine": "bogus", "model": "", "timeoutSeconds": 0}})",
+        R"({"translator": {"timeoutSeconds": -1, "offlineFallback": true, "contextSentences": -3}})",
+        R"({"translator": {"contextSentences": 2.9, "topic": "Ostern", "clauses": true, "fillerFilter": false}})",
+        R"({"translator": {"balanceUSD": 200000, "balanceSetAt": 1}})",
+        R"({"translator": {"balanceUSD": -4}})",
+        R"({"translator": {"balanceUSD": "5", "engine": 1, "topic": null}})",
+        R"({"audio": {"kind": "ndi", "deviceUID": "usb-9", "input": "x"}})",
+        R"({"audio": {"kind": "mic", "deviceUID": 5, "input": "x"}})",
+        R"({"audio": {"input": "x"}})",
+        R"({"audio": {"deviceUID": "", "replayFile": ""}})",
+        R"({"audio": {"channel": -2, "ndiSource": "N", "replayFile": "b.wav", "silenceWarningSeconds": 0}})",
+        R"({"audio": {"channel": 1.9, "silenceWarningSeconds": 3, "transport": "hls-min", "gainDb": -3}})",
+        R"({"audio": {"transport": "rtp", "gainDb": 30, "testReturnKind": "device"}})",
+        R"({"audio": {"testFolder": "  /tmp/neu  ", "testVideoFolder": ""}})",
+        R"({"propresenter": {"enabled": false, "host": " pp2.local ", "port": 1234.7}})",
+        R"({"propresenter": {"port": 0, "autoScenes": true, "autoVoices": false, "autoContext": false, "prepareVerses": true}})",
+        R"({"propresenter": {"port": 70000, "host": 5}})",
+        R"({"resources": {"yellowPercent": 0, "redPercent": 150}})",
+        R"({"resources": {"yellowPercent": 95}})",
+        R"({"resources": {"redPercent": 50, "maxClone": -1, "maxCloneYellow": 7.9}})",
+        R"({"resources": {"cloneOrder": ["de"]}})",
+        R"({"resources": {"cloneOrder": [1], "maxClone": "3"}})",
+        R"({"runtime": {"textStopSeconds": 100000, "voiceStopSeconds": 5}})",
+        R"({"runtime": {"textStopSeconds": 90.6, "voiceStopSeconds": 4000}})",
+        R"({"runtime": {"textStopRange": [1, 2], "voiceStopRange": [1, 2]}})",
+        R"({"runtime": {"voiceTempo": {"mac": 0.1, "apple": 3, "eleven": 1.234}}})",
+        R"({"runtime": {"voiceTempo": {"mac": "1", "range": [0, 9], "standard": {}}}})",
+        R"({"runtime": {"voiceTempo": 1}})",
+        R"({"speed": {"concise": "off", "catchUpMaxRate": 99, "catchUpStartBacklog": 0}})",
+        R"({"speed": {"concise": "viel", "maxSpeechSeconds": 100, "provisionalText": 1}})",
+        R"({"speed": {"skipBacklog": 1}})",
+        R"({"speed": {"skipBacklog": 1000, "catchUpSpan": 1, "ranges": {}, "standard": {}}})",
+        R"({"speed": {}})",
+        R"({"lookahead": {"enabled": true, "model": "gibt-es-nicht", "minNewWords": 3.6, "minInterval": 0}})",
+        R"({"lookahead": {"minNewWords": 1000, "minInterval": 1000, "expirySeconds": 0, "teilwechselAb": 1000}})",
+        R"({"lookahead": {"expirySeconds": 1e9, "teilwechselAb": -1, "regieTakt": 0, "regieDenktext": false}})",
+        R"({"lookahead": {"regieDenker": false, "regieModel": "x", "regieEffort": "x", "regieTakt": 1e9}})",
+        R"({"lookahead": {"models": [], "regieEfforts": [], "ranges": {}, "standard": {}}})",
+        R"({"recording": {"enabled": true, "folder": "", "keepDays": -1}})",
+        R"({"recording": {"folder": "/neu", "keepDays": 10.5}})",
+        R"({"recording": {"enabled": "ja", "folder": 1, "keepDays": "3"}})",
+        R"({"pronunciations": {"  Herr ": " Härr ", "": "x", "a": 5, "b": "  "}})",
+        R"({"pronunciations": ["x"]})",
+        R"({"pronunciationsByLanguage": {"en": {"x": "y"}, "123456789": {"a": "b"}, "fr": {}, "es": 5}})",
+        R"({"pronunciationsByLanguage": 3})",
+        R"({"languages": "de", "port": 9000})",
+        R"({"port": 9000, "guestNet": {"mode": "alles"}, "recording": {"keepDays": 1}})",
+    };
+    const AppSettings base = filledRecord();
+    const JSON before = json::encode(base);
+    std::string report;
+    for (const auto& document : documents) {
+        AppSettings s = base;
+        std::string outcome;
+        try {
+            AdminSettings::mergeJSON(document, s, now);
+        } catch (const AdminSettings::MergeError& e) {
+            constexpr std::array<const char*, 3> kinds{"notAnObject", "badLanguages", "badGuestNet"};
+            outcome = std::string("refused ") + kinds.at(static_cast<std::size_t>(e.kind())) + ", applied ";
+        }
+        report += document + "\n=> " + outcome + json::dump(JSON::diff(before, json::encode(s))) + "\n\n";
+    }
+    test::expectGolden("settings/admin-merge.txt", report);
+}
+
+// The pages lock these fields; each is a member of the document that no sent value changes.
+TEST(AdminSettingsExport, ReadOnlyKeysAreTheMembersMergeNeverChanges)
+{
+    const std::vector<std::string> expected{
+        "audio.testReturnKind",
+        "elevenlabs.models",
+        "lookahead.models",
+        "lookahead.ranges",
+        "lookahead.regieEfforts",
+        "lookahead.standard",
+        "online.address",
+        "online.available",
+        "platformLanguages",
+        "regie.elevenUnsupported",
+        "regie.macLanguages",
+        "regie.remoteToken",
+        "runtime.textStopRange",
+        "runtime.voiceStopRange",
+        "runtime.voiceTempo.range",
+        "runtime.voiceTempo.standard",
+        "speed.catchUpSpan",
+        "speed.ranges",
+        "speed.standard",
+        "translator.balanceSetAt",
+        "version",
+    };
+    EXPECT_EQ(AdminSettings::readOnlyKeys(), expected);
+
+    const AppSettings base = filledRecord();
+    const JSON document = AdminSettings::object(base);
+    for (const auto& key : AdminSettings::readOnlyKeys()) {
+        std::string path = "/" + key;
+        std::replace(path.begin(), path.end(), '.', '/');
+        const JSON::json_pointer pointer(path);
+        ASSERT_TRUE(document.contains(pointer)) << key;
+        JSON sent = JSON::object();
+        sent[pointer] = JSON::array({"neu"});
+        AppSettings s = base;
+        AdminSettings::merge(sent, s, now);
+        EXPECT_EQ(s, base) << key;
+    }
 }
 
 TEST(AdminSettingsExport, ShowsPasswordsOnlyAsSetAndKeepsTheLayout)

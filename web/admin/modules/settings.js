@@ -6,13 +6,6 @@ import { $, api, clear, el, say } from './api.js';
 
 // Members the server ignores or the page edits elsewhere.
 const HIDDEN = new Set(['guestNet', 'passwords', 'version', 'platformLanguages']);
-const READ_ONLY = new Set([
-  'regie.remoteToken', 'regie.macLanguages', 'regie.elevenUnsupported', 'online.address', 'online.available',
-  'elevenlabs.models', 'translator.balanceSetAt', 'audio.testReturnKind', 'runtime.textStopRange',
-  'runtime.voiceStopRange', 'runtime.voiceTempo.range', 'runtime.voiceTempo.standard', 'speed.catchUpSpan',
-  'speed.ranges', 'speed.standard', 'lookahead.models', 'lookahead.regieEfforts', 'lookahead.ranges',
-  'lookahead.standard'
-]);
 const TITLES = {
   languages: 'Sprachen', sourceLanguage: 'Predigtsprache', sourceLanguageAuto: 'Predigtsprache automatisch',
   visitorAddress: 'Besucheradresse', port: 'Port', httpsPort: 'HTTPS-Port', tokens: 'Zugangsschlüssel',
@@ -46,6 +39,8 @@ export class SettingsView {
     this.onSaved = onSaved;
     this.document = null;
     this.fields = [];
+    // Paths of the members the server never changes, from the server's own list.
+    this.readOnly = new Set();
     $('settings-save').addEventListener('click', () => this.save());
     $('gn-save').addEventListener('click', () => this.saveGuestNet());
     $('gn-mode').addEventListener('change', () => this.showGuestMode());
@@ -53,7 +48,9 @@ export class SettingsView {
   }
 
   async load() {
-    const [settings, guest] = await Promise.all([api('GET', '/api/settings'), this.loadGuestStatus()]);
+    const [settings, readOnly, guest] = await Promise.all([
+      api('GET', '/api/settings'), api('GET', '/api/settings/read-only'), this.loadGuestStatus()]);
+    this.readOnly = new Set(readOnly);
     this.show(settings);
     this.showGuestStatus(guest);
   }
@@ -96,7 +93,7 @@ export class SettingsView {
     }
     const label = el('label', typeof value === 'boolean' ? 'check' : '');
     const input = this.input(value);
-    input.disabled = READ_ONLY.has(name) || !this.isAdmin();
+    input.disabled = this.readOnly.has(name) || !this.isAdmin();
     if (typeof value === 'boolean') {
       label.appendChild(input);
       label.appendChild(document.createTextNode(' ' + title));
