@@ -75,6 +75,8 @@ Q_SIGNALS:
     void sentencesChanged();
 
 private:
+    // Why the running service recognises nothing, from the status.
+    std::optional<std::string> recognitionProblem() const;
     void updateBar();
     void updatePartial();
     void updateChoices();
@@ -88,6 +90,8 @@ private:
     LiveTexts::PartialLine partial_;
     std::vector<LiveTexts::Choice> choices_;
     std::string meanDelay_;
+    // What recognises the sermon, from the status; empty before the first service.
+    std::string recognizerName_;
 };
 
 } // namespace kelvane
