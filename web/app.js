@@ -51,8 +51,9 @@
       var source = s.source || 'de';
       var names = NAMES[source] || [source, source];
       rows.push({ code: source, name: names[0], english: names[1], rtl: false });
+      // Every offered language, running or not: the first reader of one starts its text.
       (s.languages || []).forEach(function (l) {
-        if (l.code !== source && l.active !== false) rows.push({ code: l.code, name: l.name, rtl: !!l.rtl });
+        if (l.code !== source) rows.push({ code: l.code, name: l.name, rtl: !!l.rtl });
       });
       then(rows);
     }).catch(function () { setTimeout(function () { loadLanguages(then); }, 3000); });

@@ -3,12 +3,14 @@
 // line (`--data-dir DIR`) and the engine around it, starts the web server through the engine
 // on the settings' port (or `--port N`), so phones open the visitor page, then starts a
 // service with the input and recognizer the settings choose. Every log line and pipeline
-// event goes to the standard output as one JSON line. On SIGINT or SIGTERM the engine stops
+// event goes to the standard output as one JSON line, and nothing else does: whatever else
+// prints (libraries, warnings) goes to the standard error. On SIGINT or SIGTERM the engine stops
 // the service, the show-control adapters and the server, in this order. `--no-start` starts
 // neither. With `--demo` the window's model runs on the demonstration engine instead: no
 // network service, audio device or outside service is touched, and its log lines and events
 // are printed the same way until SIGINT or SIGTERM, which quit through the model. The other
-// options are accepted and left alone.
+// options are accepted and left alone. --help and --version answer without a display; the
+// window without one is refused with exit status 2 (app/shell/ProgramStart).
 
 #include <QCoreApplication>
 #include <csignal>
@@ -36,6 +38,9 @@
 #include "app/model/QSettingsDefaults.hpp"
 #include "app/shell/AppShell.hpp"
 #include "app/shell/DesktopApp.hpp"
+#include "app/shell/HeadlessEventLine.hpp"
+#include "app/shell/JSONLineOutput.hpp"
+#include "app/shell/ProgramStart.hpp"
 #include "core/coupling/Kopplung.hpp"
 #include "core/secrets/Dienste.hpp"
 #include "core/util/AppPaths.hpp"
@@ -46,7 +51,6 @@
 #include "platform/secrets/LibsecretStore.hpp"
 #include "platform/speech/SpeechModels.hpp"
 #include "platform/system/EspeakNeuralVoice.hpp"
-#include "server/ServerJSON.hpp"
 
 namespace {
 
@@ -107,58 +111,12 @@ CommandLine parse(const std::vector<std::string>& args)
     return line;
 }
 
-using kelvane::JSON;
 using kelvane::PipelineEvent;
-
-// One event as a JSON line: "type" names the case, the payload follows under its own keys.
-std::string eventLine(const PipelineEvent& event)
-{
-    JSON j;
-    j["type"] = std::string(kelvane::toString(event.kind()));
-    std::visit(
-        [&](const auto& c) {
-            using C = std::decay_t<decltype(c)>;
-            if constexpr (std::is_same_v<C, PipelineEvent::Partial>) {
-                j["text"] = c.text;
-                j["source"] = c.source.rawValue;
-            } else if constexpr (std::is_same_v<C, PipelineEvent::Sentence>) {
-                j["sentence"] = kelvane::json::encode(c.value);
-            } else if constexpr (std::is_same_v<C, PipelineEvent::Translation> ||
-                                 std::is_same_v<C, PipelineEvent::Provisional>) {
-                j["seq"] = c.seq;
-                j["language"] = c.language;
-                j["text"] = c.text;
-            } else if constexpr (std::is_same_v<C, PipelineEvent::TranslationFailed>) {
-                j["seq"] = c.seq;
-            } else if constexpr (std::is_same_v<C, PipelineEvent::Scene>) {
-                j["scene"] = std::string(kelvane::toString(c.value));
-            } else if constexpr (std::is_same_v<C, PipelineEvent::Live> || std::is_same_v<C, PipelineEvent::Paused> ||
-                                 std::is_same_v<C, PipelineEvent::SourceAuto> ||
-                                 std::is_same_v<C, PipelineEvent::Recording>) {
-                j["value"] = c.value;
-            } else if constexpr (std::is_same_v<C, PipelineEvent::Source>) {
-                j["source"] = c.value.rawValue;
-            } else if constexpr (std::is_same_v<C, PipelineEvent::InputLevel>) {
-                j["level"] = c.value;
-            } else if constexpr (std::is_same_v<C, PipelineEvent::LanguageActive>) {
-                j["code"] = c.code;
-                j["active"] = c.active;
-            } else if constexpr (std::is_same_v<C, PipelineEvent::AudioAvailable>) {
-                j["code"] = c.code;
-                j["available"] = c.available;
-            } else if constexpr (std::is_same_v<C, PipelineEvent::Log>) {
-                j["level"] = std::string(kelvane::toString(c.level));
-                j["message"] = c.message;
-            }
-        },
-        event.value);
-    // A recognizer or a quoted file may hand over bytes that are no UTF-8; the line goes out.
-    return kelvane::jsonText(j);
-}
 
 // The model on the demonstration engine, headless: the model's start task starts the simulated
 // server, this starts the session once the server runs, as the live engine's run does.
-int runDemo(int argc, char** argv, const std::vector<std::string>& args, const CommandLine& line)
+int runDemo(int argc, char** argv, const std::vector<std::string>& args, const CommandLine& line,
+            kelvane::JSONLineOutput& lines)
 {
     namespace asio = boost::asio;
     QCoreApplication app(argc, argv);
@@ -175,10 +133,10 @@ int runDemo(int argc, char** argv, const std::vector<std::string>& args, const C
 
     asio::co_spawn(
         io,
-        [stream = engine->events()]() mutable -> asio::awaitable<void> {
+        [&lines, stream = engine->events()]() mutable -> asio::awaitable<void> {
             while (auto event = co_await stream.next())
                 if (!event->get<PipelineEvent::Log>() && !event->get<PipelineEvent::InputLevel>())
-                    std::cout << eventLine(*event) << std::endl;
+                    lines.write(kelvane::headlessEventLine(*event));
         },
         asio::detached);
 
@@ -191,10 +149,10 @@ int runDemo(int argc, char** argv, const std::vector<std::string>& args, const C
     auto model = std::make_unique<kelvane::AppModel>(std::move(setup));
     auto& logRows = model->logRows();
     QObject::connect(&logRows, &QAbstractItemModel::rowsInserted, &app,
-                     [&logRows](const QModelIndex&, int first, int last) {
+                     [&lines, &logRows](const QModelIndex&, int first, int last) {
                          for (int i = first; i <= last; ++i) {
                              const auto& entry = logRows.rows().at(static_cast<std::size_t>(i));
-                             std::cout << eventLine(PipelineEvent::Log{entry.level, entry.message}) << std::endl;
+                             lines.write(kelvane::headlessEventLine(PipelineEvent::Log{entry.level, entry.message}));
                          }
                      });
     if (!line.noStart)
@@ -228,7 +186,13 @@ int main(int argc, char** argv)
 {
     namespace asio = boost::asio;
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (!kelvane::commandLineHas(args, "--headless")) return kelvane::runDesktop(argc, argv, args);
+    switch (kelvane::programStart(args)) {
+    case kelvane::ProgramStart::help: std::cout << kelvane::programHelpText(); return 0;
+    case kelvane::ProgramStart::version: std::cout << kelvane::programVersionText() << "\n"; return 0;
+    case kelvane::ProgramStart::noDisplay: std::cerr << kelvane::programNoDisplayLine() << "\n"; return 2;
+    case kelvane::ProgramStart::desktop: return kelvane::runDesktop(argc, argv, args);
+    case kelvane::ProgramStart::headless: break;
+    }
     CommandLine line;
     try {
         line = parse(args);
@@ -238,7 +202,8 @@ int main(int argc, char** argv)
                      "SEITE]\n";
         return 2;
     }
-    if (line.demo) return runDemo(argc, argv, args, line);
+    auto& lines = kelvane::JSONLineOutput::claimStandardOutput();
+    if (line.demo) return runDemo(argc, argv, args, line, lines);
 
     std::optional<kelvane::LiveSessionConfig> config;
     fs::path hlsRoot;
@@ -290,7 +255,7 @@ int main(int argc, char** argv)
         session->strand(),
         [&, stream = engine->logStream()]() mutable -> asio::awaitable<void> {
             while (auto entry = co_await stream.next()) {
-                std::cout << eventLine(PipelineEvent::Log{entry->level, entry->message}) << std::endl;
+                lines.write(kelvane::headlessEventLine(PipelineEvent::Log{entry->level, entry->message}));
                 // The stop's last line is printed before the engine winds down.
                 if (stopRequested && entry->message.rfind("Sitzung beendet", 0) == 0) co_await shutdownOnce();
             }
@@ -298,9 +263,9 @@ int main(int argc, char** argv)
         asio::detached);
     asio::co_spawn(
         session->strand(),
-        [stream = engine->events()]() mutable -> asio::awaitable<void> {
+        [&lines, stream = engine->events()]() mutable -> asio::awaitable<void> {
             while (auto event = co_await stream.next())
-                if (!event->get<PipelineEvent::Log>()) std::cout << eventLine(*event) << std::endl;
+                if (!event->get<PipelineEvent::Log>()) lines.write(kelvane::headlessEventLine(*event));
         },
         asio::detached);
 

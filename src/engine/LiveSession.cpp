@@ -90,6 +90,7 @@ void LiveSession::construct()
     }
 
     auto& s = settingsStore.settings();
+    for (const auto& line : settingsStore.loadNotes()) noteAtConstruction(LogLevel::warning, line);
     // Files from before the input kind existed chose the replay by setting a file alone.
     try {
         if (auto bytes = readFile(config_.settingsURL)) {

@@ -278,6 +278,7 @@ public:
 
     Task<std::optional<Path>> recordingsFolder() override;
     Task<std::optional<Path>> logFolder() override;
+    Task<std::optional<std::string>> runningRecording() override;
     Task<std::vector<LogLine>> recentLog(std::int64_t limit) override;
     Task<void> noteLine(LogLevel level, std::string message) override;
 

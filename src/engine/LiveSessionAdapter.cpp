@@ -48,6 +48,13 @@ LiveSession::Task<std::optional<LiveSession::Path>> LiveSession::recordingsFolde
     co_return settings().recordingFolderPath();
 }
 
+LiveSession::Task<std::optional<std::string>> LiveSession::runningRecording()
+{
+    if (!onStrand()) co_return co_await enter(&LiveSession::runningRecording);
+    if (!service_.live || !service_.recorder) co_return std::nullopt;
+    co_return service_.recorder->folderName();
+}
+
 LiveSession::Task<std::optional<LiveSession::Path>> LiveSession::logFolder()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::logFolder);

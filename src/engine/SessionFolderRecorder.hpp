@@ -61,6 +61,7 @@ public:
     ~SessionFolderRecorder() override;
 
     const std::filesystem::path& directory() const { return directory_; }
+    std::optional<std::string> folderName() const override { return directory_.filename().string(); }
 
     boost::asio::awaitable<void> append(AudioChunk chunk) override;
     boost::asio::awaitable<void> record(Sentence sentence) override;

@@ -50,6 +50,9 @@ public:
     virtual boost::asio::awaitable<void> finish() = 0;
     // Deletes the recorded services older than `days` (none for 0) beside this one.
     virtual boost::asio::awaitable<void> purgeOlderThan(std::int64_t days) = 0;
+    // The name of this service's folder in the recording folder; none for a recorder that
+    // keeps no folder there.
+    virtual std::optional<std::string> folderName() const { return std::nullopt; }
 };
 
 using SessionRecorderPtr = std::shared_ptr<SessionRecorder>;

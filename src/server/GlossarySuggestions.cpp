@@ -12,21 +12,30 @@ boost::asio::awaitable<std::string> glossarySuggestionsOf(LiveSessionController&
 {
     std::vector<GlossarySuggester::Transcript> transcripts;
     const SessionInfo info = co_await session.status();
+    // The running service's own recording holds the sentences taken as "aktuell" already.
+    std::optional<std::string> running;
     if (info.live) {
         auto live = co_await session.sentences(0, 5000);
         transcripts.emplace_back("aktuell", std::move(live));
+        running = co_await session.runningRecording();
     }
     const auto folder = co_await session.recordingsFolder();
     auto glossary = co_await session.glossary();
     const std::int64_t archived = std::clamp<std::int64_t>(sessions, 1, 50);
     const std::int64_t fewest = std::clamp<std::int64_t>(minCount, 2, 50);
     // Named, not a temporary inside the co_await: the compiler destroys such a temporary twice.
-    auto step = [transcripts = std::move(transcripts), folder, glossary = std::move(glossary), archived, fewest,
-                 make]() mutable {
+    auto step = [transcripts = std::move(transcripts), folder, running, glossary = std::move(glossary), archived,
+                 fewest, make]() mutable {
         if (folder) {
             const RecordingArchive archive{*folder};
-            for (const auto& entry : archive.entries(archived))
+            // One more, in case the running service's folder is among the newest.
+            std::int64_t taken = 0;
+            for (const auto& entry : archive.entries(archived + (running ? 1 : 0))) {
+                if (entry.id == running) continue;
+                if (taken == archived) break;
                 transcripts.emplace_back(entry.id, archive.transcript(entry.id));
+                ++taken;
+            }
         }
         return json::dump(make(fewest, 25).suggest(transcripts, glossary));
     };

@@ -223,6 +223,9 @@ asio::awaitable<Response> LiveServer::serveAudio(Request& request, LiveRequestCo
     const std::string lang(context.parameter("lang").value_or(""));
     const std::string file(context.parameter("file").value_or(""));
     if (!isSafePathComponent(lang) || !isSafePathComponent(file)) throw HTTPError(404);
+    // Only what a voice lane writes goes out: playlists, the init segment and media segments,
+    // never another file someone left in the folder.
+    if (!endsWith(file, ".m3u8") && !endsWith(file, ".m4s") && !endsWith(file, ".mp4")) throw HTTPError(404);
     const fs::path path = config_.hlsRoot / lang / file;
     const std::string cache = endsWith(file, ".m3u8") ? "no-cache" : "max-age=60";
     // Segments go out at once; HEAD only asks for the headers and is no listener.

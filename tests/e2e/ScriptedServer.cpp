@@ -4,7 +4,7 @@
 // and answers each with {"ok":"<cmd>"} (or {"error":…}) once it has been carried out:
 //
 //   {"cmd":"status","live":true,"scene":"predigt","source":"de",
-//    "languages":[{"code":"en","name":"English","audio":false,"rtl":false}],
+//    "languages":[{"code":"en","name":"English","audio":false,"rtl":false,"active":true}],
 //    "recognizer":{"name":"","problem":"…"}}   (recognizer optional)
 //   {"cmd":"sentence","seq":1,"text":"…","translations":{"en":"…"}}   committed, then sent
 //   {"cmd":"translation","seq":1,"language":"en","text":"…"}
@@ -16,6 +16,8 @@
 //   {"cmd":"reload"}                  every visitor page reloads
 //   {"cmd":"restart"}                 a new server object on the same port; prints the port again
 //   {"cmd":"heartbeats"}              answers {"ok":"heartbeats","count":N}
+//   {"cmd":"readers"}                 answers {"ok":"readers","readers":{"en":N,…}}: the open
+//                                     visitor connections per language the session was told of
 //   {"cmd":"calls"}                   answers {"ok":"calls","control":["start",…],"settings":[{…},…],
 //                                     "glossary":[…]}: the control operations and the settings
 //                                     changes received, and the glossary as stored
@@ -142,7 +144,7 @@ public:
                 row.name = l.value("name", row.code);
                 row.rtl = l.value("rtl", false);
                 row.audio = l.value("audio", false);
-                row.active = true;
+                row.active = l.value("active", true);
                 status_.languages.push_back(row);
             }
             status_.recognizer.reset();
@@ -204,6 +206,8 @@ public:
             start(port);
         } else if (cmd == "heartbeats") {
             answer["count"] = controller_->heartbeats().size();
+        } else if (cmd == "readers") {
+            answer["readers"] = controller_->readers();
         } else if (cmd == "calls") {
             answer["control"] = controller_->controlCalls();
             JSON settings = JSON::array();

@@ -4,10 +4,12 @@
 // the backlog of the sentences after `since`, and live sentences with their translations.
 // When the server goes away and comes back on the same port, the browser reconnects by
 // itself after the stream's retry time and sends the last sentence id, so the new backlog
-// starts after it.
+// starts after it. A page of another origin cannot read the API's answers (no CORS headers)
+// but opens the event socket with the token in its address.
 //
 // Usage: node tests/e2e/api-stream.mjs BUILD_FOLDER (as for visitor-page.mjs).
 
+import http from 'node:http';
 import path from 'node:path';
 import assert from 'node:assert/strict';
 import { runBrowserTest, wait } from './scripted-server.mjs';
@@ -89,4 +91,41 @@ await runBrowserTest('api-stream', { build, serverArgs: ['--read-token', token] 
   assert.deepEqual(after, [6]);
   console.log('api-stream: ' + (await received(page)).join(' '));
   await page.evaluate(() => window.source.close());
+
+  // An overlay served by another web server in the same network (another port is another
+  // origin): the API sends no CORS headers, so the browser keeps every fetch answer from it,
+  // but the event socket with the token in its address brings the same messages.
+  const elsewhere = http.createServer((request, response) => {
+    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+    response.end('<title>Overlay</title>');
+  });
+  await new Promise((resolve) => elsewhere.listen(0, '127.0.0.1', resolve));
+  const overlay = await browser.newPage();
+  await overlay.goto('http://127.0.0.1:' + elsewhere.address().port + '/');
+  const fetched = await overlay.evaluate(async (u) => {
+    try {
+      await fetch(u);
+      return 'gelesen';
+    } catch (e) {
+      return 'verweigert';
+    }
+  }, base + '/api/v1/docs');
+  assert.equal(fetched, 'verweigert');
+  const socket = (u) => overlay.evaluate((address) => new Promise((resolve) => {
+    const ws = new WebSocket(address);
+    ws.onmessage = (e) => {
+      const m = JSON.parse(e.data);
+      if (m.type === 'hello') {
+        ws.close();
+        resolve('hello ' + m.langs.join(','));
+      }
+    };
+    ws.onerror = () => resolve('abgelehnt');
+    setTimeout(() => resolve('still'), 5000);
+  }), u);
+  const wsBase = base.replace(/^http/, 'ws') + '/api/v1/ws?lang=en';
+  assert.equal(await socket(wsBase + '&token=' + encodeURIComponent(token)), 'hello en');
+  assert.equal(await socket(wsBase), 'abgelehnt');
+  await overlay.close();
+  elsewhere.close();
 });

@@ -2,7 +2,10 @@
 // its Streamable HTTP transport, against the real server on the mock session. It connects with
 // the admin token, lists the 28 tools, reads the status and the transcript, sets a glossary
 // entry and reads it back, undoes it and pauses the session; the glossary change shows in the
-// change history with the source "mcp" (and after the undo among the steps to redo).
+// change history with the source "mcp" (and after the undo among the steps to redo). Two
+// languages switched off back to back are two steps, of which one undo takes back one; a
+// running order without entries is refused and the order stays; the transcript is read page
+// by page from the start of the service.
 //
 // Usage: node tests/e2e/mcp-client.mjs BUILD_FOLDER (as for visitor-page.mjs).
 
@@ -82,9 +85,55 @@ try {
   assert.equal(history.wiederholbar[0].quelle, 'mcp');
   assert.equal('alt' in history.wiederholbar[0], false);
 
+  const offered = async (code) => {
+    const answer = json(await client.callTool({ name: 'sprachen', arguments: {} }));
+    const rows = Array.isArray(answer) ? answer : answer.languages;
+    return rows.find((row) => row.code === code).offered;
+  };
+  assert.equal(await offered('es'), true);
+  assert.equal(await offered('pl'), true);
+  json(await client.callTool({ name: 'sprache_anbieten', arguments: { code: 'es', offered: false } }));
+  json(await client.callTool({ name: 'sprache_anbieten', arguments: { code: 'pl', offered: false } }));
+  history = json(await client.callTool({ name: 'verlauf', arguments: { werte: false } }));
+  assert.deepEqual(history.eintraege.slice(0, 2).map((e) => e.was), ['Sprache ‚Polski‘', 'Sprache ‚Español‘']);
+  const back = json(await client.callTool({ name: 'rueckgaengig', arguments: {} }));
+  assert.equal(back.ok, true);
+  assert.equal(await offered('pl'), true);
+  assert.equal(await offered('es'), false);
+
+  const order = json(await client.callTool({
+    name: 'ablauf_setzen',
+    arguments: { titel: 'Sonntag', eintraege: [{ id: 'l1', art: 'vers', stelle: 'Lukas 15,11–32' }] },
+  }));
+  assert.equal(order.eintraege.length, 1);
+  for (const args of [{}, { titel: 'Abendgottesdienst' }]) {
+    const refusedOrder = await client.callTool({ name: 'ablauf_setzen', arguments: args });
+    assert.equal(refusedOrder.isError, true);
+    assert.equal(text(refusedOrder), 'eintraege muss eine Liste sein');
+  }
+  const kept = json(await client.callTool({ name: 'ablauf_lesen', arguments: {} }));
+  assert.equal(kept.eintraege.length, 1);
+  assert.equal(kept.titel, 'Sonntag');
+
   const paused = json(await client.callTool({ name: 'sitzung_steuern', arguments: { action: 'start' } }));
   assert.equal(typeof paused, 'object');
+  // The mock session commits a sentence every 0.1 s; a few pages' worth, then it pauses.
+  const waitUntil = Date.now() + 10000;
+  while (json(await client.callTool({ name: 'status', arguments: {} })).seq < 7 && Date.now() < waitUntil)
+    await new Promise((resolve) => setTimeout(resolve, 100));
   json(await client.callTool({ name: 'sitzung_steuern', arguments: { action: 'pause' } }));
+  // "weiter mit since=N" from since 0 reads every sentence once, from the first on.
+  const seen = [];
+  let since = 0;
+  for (let page = 0; page < 100; page++) {
+    const lines = text(await client.callTool({ name: 'transkript', arguments: { since, limit: 3 } }));
+    for (const match of lines.matchAll(/\n#(\d+) /g)) seen.push(Number(match[1]));
+    const next = lines.match(/\(weiter mit since=(\d+)\)$/);
+    if (!next) break;
+    since = Number(next[1]);
+  }
+  assert.ok(seen.length >= 7, seen.join(','));
+  assert.deepEqual(seen, seen.map((_, i) => i + 1));
   const wrong = await client.callTool({ name: 'sitzung_steuern', arguments: { action: 'Stop' } });
   assert.equal(wrong.isError, true);
   assert.equal(text(wrong), 'Aktion muss start, stop, pause oder resume sein');

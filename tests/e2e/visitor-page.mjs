@@ -34,9 +34,23 @@ async function sentenceIs(page, seq, text, cls) {
 
 const setup = { build, prepare: (hls) => writeStream(path.join(hls, 'en')) };
 
+// A fresh German service: every default language is offered, only English runs.
+const offered = [
+  ['en', 'English', true], ['fa', 'فارسی', false, true], ['uk', 'Українська', false], ['ru', 'Русский', false],
+  ['ar', 'العربية', false, true], ['tr', 'Türkçe', false], ['es', 'Español', false], ['fr', 'Français', false],
+  ['pl', 'Polski', false], ['te', 'తెలుగు', false], ['de', 'Deutsch · Untertitel', false],
+].map(([code, name, active, rtl]) => ({ code, name, active, rtl: !!rtl, audio: false }));
+
+async function until(check, what) {
+  const deadline = Date.now() + wait;
+  while (!(await check())) {
+    if (Date.now() > deadline) throw new Error('nicht erreicht: ' + what);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
 runBrowserTest('visitor page', setup, async ({ server, browser, port, base }) => {
-  await server.send({ cmd: 'status', live: true, scene: 'predigt', source: 'de', languages: [
-    { code: 'en', name: 'English', audio: false }, { code: 'ar', name: 'العربية', rtl: true, audio: false }] });
+  await server.send({ cmd: 'status', live: true, scene: 'predigt', source: 'de', languages: offered });
   await server.send({ cmd: 'sentence', seq: 1, text: 'Guten Morgen', translations: { en: 'Good morning' } });
 
   const context = await browser.newContext();
@@ -44,9 +58,12 @@ runBrowserTest('visitor page', setup, async ({ server, browser, port, base }) =>
   const requests = [];
   english.on('request', (r) => requests.push(new URL(r.url()).pathname));
 
-  // The chooser offers the sermon language and every listed one, right-to-left ones so.
+  // The chooser offers the sermon language and every listed one, running or not, right-to-left
+  // ones so.
   await english.goto(base + '/');
   await english.waitForSelector('#languages button', { timeout: wait });
+  const buttons = await english.$$eval('#languages button', (all) => all.map((b) => b.firstChild.textContent));
+  assert.deepEqual(buttons, ['Deutsch', ...offered.filter((l) => l.code !== 'de').map((l) => l.name)]);
   const arabic = english.locator('#languages button', { hasText: 'العربية' });
   assert.equal(await arabic.getAttribute('dir'), 'rtl');
   await english.locator('#languages button', { hasText: 'English' }).click();
@@ -63,11 +80,21 @@ runBrowserTest('visitor page', setup, async ({ server, browser, port, base }) =>
   await german.waitForFunction(() => document.getElementById('partial').textContent === 'Wir hören jetzt',
     null, { timeout: wait });
 
-  // Live sentences: the source text for German readers, the translation for English ones.
+  // A phone choosing a language that does not run yet is its first reader, which starts its
+  // text in the session.
+  const ukrainian = await (await browser.newContext()).newPage();
+  await ukrainian.goto(base + '/');
+  await ukrainian.locator('#languages button', { hasText: 'Українська' }).click();
+  await until(async () => (await server.send({ cmd: 'readers' })).readers.uk === 1, 'ein Leser für uk');
+
+  // Live sentences: the source text for German readers, the translation for the others.
   await server.send({ cmd: 'sentence', seq: 2, text: 'Wir hören jetzt zu.' });
   await server.send({ cmd: 'translation', seq: 2, language: 'en', text: 'We listen now.' });
+  await server.send({ cmd: 'translation', seq: 2, language: 'uk', text: 'Тепер ми слухаємо.' });
   await sentenceIs(german, 2, 'Wir hören jetzt zu.');
   await sentenceIs(english, 2, 'We listen now.');
+  await sentenceIs(ukrainian, 2, 'Тепер ми слухаємо.');
+  assert.equal(await ukrainian.$('#sentences li[data-seq="1"]'), null, 'no text before the language ran');
 
   // A provisional text, greyed, replaced by the final one.
   await server.send({ cmd: 'provisional', seq: 3, language: 'en', text: 'And then' });
@@ -91,7 +118,7 @@ runBrowserTest('visitor page', setup, async ({ server, browser, port, base }) =>
   // The reload message loads the page anew; it comes back in its language.
   const reloaded = english.waitForEvent('load', { timeout: wait });
   const answer = await server.send({ cmd: 'reload' });
-  assert.equal(answer.visitors, 2);
+  assert.equal(answer.visitors, 3);
   await reloaded;
   await sentenceIs(english, 2, 'We listen now.');
 

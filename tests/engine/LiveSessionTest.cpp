@@ -326,18 +326,34 @@ TEST(LiveSessionLanguages, TheAlwaysRunningLanguageCannotBeSwitchedOff)
     s.onSession([&] { EXPECT_EQ(s.probe().activeTextLanguages(), (std::vector<std::string>{"en"})); });
 }
 
-TEST(LiveSessionLanguages, ALanguageSwitchedOnByControlIsTranslated)
+// A language that did not run, started by the control desk or by the first phone that reads
+// it, gets the next sentence translated.
+TEST(LiveSessionLanguages, ALanguageStartedByControlOrByItsFirstReaderIsTranslated)
 {
-    IdleService s;
-    s.start("");
-    s.await([&] { return s.session->setLanguage("tr", true); });
-    s.commitText("Gnade sei mit euch.", 0, 1);
-    ASSERT_TRUE(s.runUntil(
-        [&] {
-            auto all = s.all<PipelineEvent::Translation>();
-            return std::ranges::any_of(all, [](const auto& t) { return t.language == "tr"; });
-        },
-        3s));
+    using Start = std::function<LiveSession::Task<void>(LiveSession&)>;
+    const std::vector<std::pair<std::string, Start>> cases{
+        {"control", [](LiveSession& session) { return session.setLanguage("tr", true); }},
+        {"reader", [](LiveSession& session) { return session.clientConnected("tr", false); }},
+    };
+    for (const auto& [how, startTurkish] : cases) {
+        SCOPED_TRACE(how);
+        IdleService s;
+        s.start("");
+        s.onSession([&] { EXPECT_EQ(s.probe().activeTextLanguages(), (std::vector<std::string>{"en"})); });
+        s.await([&] { return startTurkish(*s.session); });
+        EXPECT_EQ(s.languageEvents().back(), std::make_pair(std::string("tr"), true));
+        s.commitText("Gnade sei mit euch.", 0, 1);
+        ASSERT_TRUE(s.runUntil(
+            [&] {
+                auto all = s.all<PipelineEvent::Translation>();
+                return std::ranges::any_of(all, [](const auto& t) { return t.language == "tr"; });
+            },
+            3s));
+        const auto turkish = s.all<PipelineEvent::Translation>();
+        EXPECT_TRUE(std::ranges::any_of(turkish, [](const auto& t) {
+            return t.language == "tr" && t.text == FakeTranslator::output("Gnade sei mit euch.", "tr");
+        }));
+    }
 }
 
 TEST(LiveSessionLanguages, CountsOnlyOfferedLanguagesAndCapsClientIDs)

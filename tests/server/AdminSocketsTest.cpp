@@ -33,6 +33,33 @@ TEST(AdminEventSocket, OnlyTechnikAndAdminMayOpenIt)
     EXPECT_TRUE(admin.read());
 }
 
+// A refused upgrade opens no socket and tells nothing: 405 with an empty body, whatever was missing.
+TEST(RefusedUpgrades, AnswerMethodNotAllowedWithAnEmptyBody)
+{
+    SocketServer t;
+    const struct {
+        std::string target;
+        std::vector<std::string> headers;
+    } cases[] = {
+        {"/api/events", {}},
+        {"/api/events", {"Authorization: Bearer lesen"}},
+        {"/api/events", {"Authorization: Bearer falsch"}},
+        {"/api/v1/ws", {}},
+        {"/api/v1/ws?token=falsch", {}},
+        {"/api/regie/live", {}},
+        {"/api/regie/live", {"Authorization: Bearer technik"}},
+    };
+    for (const auto& c : cases) {
+        const auto reply = test::upgrade(t.s.port, c.target, c.headers);
+        EXPECT_EQ(reply.status, 405) << c.target;
+        EXPECT_EQ(reply.body, "") << c.target;
+    }
+    for (const std::string granted : {"/api/events", "/api/v1/ws?token=lesen", "/api/regie/live"}) {
+        const std::string token = granted == "/api/events" ? "technik" : "admin";
+        EXPECT_EQ(test::upgrade(t.s.port, granted, {"Authorization: Bearer " + token}).status, 101) << granted;
+    }
+}
+
 TEST(AdminEventSocket, StartsWithTheStatusThenPassesEventsOn)
 {
     SocketServer t;

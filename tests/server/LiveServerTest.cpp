@@ -237,6 +237,21 @@ TEST(HLSServing, SegmentsAndPlaylistCaching)
     EXPECT_EQ(test::get(s.port, "/audio/de/seg8.m4s").status, 404);
 }
 
+TEST(HLSServing, OnlyPlaylistsAndSegmentsGoOut)
+{
+    RunningServer s;
+    const struct {
+        const char* name;
+        int status;
+    } cases[] = {
+        {"stream.m3u8", 200}, {"init.mp4", 200},        {"seg12.m4s", 200},     {"notizen.txt", 404},
+        {"debug.wav", 404},   {"stream.m3u8.tmp", 404}, {"settings.json", 404}, {"seg1.M4S", 404},
+    };
+    for (const auto& c : cases) write(s.hlsRoot / "de" / c.name, "#EXTM3U\n");
+    for (const auto& c : cases)
+        EXPECT_EQ(test::get(s.port, std::string("/audio/de/") + c.name).status, c.status) << c.name;
+}
+
 TEST(HLSServing, PlaylistWrittenLaterIsAwaited)
 {
     RunningServer s;

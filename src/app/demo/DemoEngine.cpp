@@ -246,7 +246,9 @@ void DemoEngine::tick()
         emit(PipelineEvent::Partial{"Demo-Satz Nummer " + number, SourceLanguage::de()});
         Sentence sentence(n, SourceLanguage::de(), "Demo-Satz Nummer " + number + " aus der Attrappe.");
         sentence.timestamps.speechEnd = now() - drawReal(0.5, 2.0);
-        emit(PipelineEvent::Sentence{std::move(sentence)});
+        emit(PipelineEvent::Sentence{sentence});
+        sentence.timestamps.translated["en"] = now();
+        latency_.record(sentence);
         emit(PipelineEvent::Translation{n, "en", "Demo sentence number " + number + " from the stand-in."});
     }
     publishStatus(makeStatus());
@@ -330,6 +332,7 @@ AppEngine::Task<void> DemoEngine::start()
     sessionLive_ = true;
     paused_ = false;
     seq_ = 0;
+    latency_.reset();
     startTicker();
     emit(PipelineEvent::Live{true});
     emit(PipelineEvent::Scene{scene_});
@@ -407,9 +410,7 @@ AppEngine::Task<void> DemoEngine::resetAdminPassword()
 AppEngine::Task<LatencyReport> DemoEngine::latencyReport()
 {
     std::lock_guard lock(mutex_);
-    LatencyReport report;
-    report.languages["en"].translated = LatencyStat{1.8, 1.2, seq_};
-    co_return report;
+    co_return latency_.report();
 }
 
 AppEngine::Task<std::vector<AudioDeviceInfo>> DemoEngine::audioDevices()

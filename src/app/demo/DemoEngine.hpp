@@ -30,6 +30,7 @@
 #include "core/pipeline/Clock.hpp"
 #include "core/pipeline/Language.hpp"
 #include "core/speakers/VideoGesichtRahmen.hpp"
+#include "core/voice/LatencyTracker.hpp"
 #include "engine/AppEngine.hpp"
 #include "server/history/Verlauf.hpp"
 
@@ -183,6 +184,9 @@ private:
     AppNetworkSettings settings_;
     AppAudioSettings audio_;
     std::int64_t seq_ = 0;
+    // The delays of this session's sentences, as the live session keeps them: the mean delay
+    // the live page shows is the mean of the delays its rows show.
+    LatencyTracker latency_{20};
     VideoSprecherSettings video_;
     std::optional<std::optional<std::string>> testbild_;
     std::optional<std::optional<std::string>> testbildAtem_;

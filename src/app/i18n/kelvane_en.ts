@@ -860,6 +860,14 @@
         <translation>The interim text appears here once the session runs.</translation>
     </message>
     <message>
+        <source>Quellsprache: %1</source>
+        <translation>Source language: %1</translation>
+    </message>
+    <message>
+        <source>Erkannt (%1)</source>
+        <translation>Recognized (%1)</translation>
+    </message>
+    <message>
         <source>Übersetzung fehlgeschlagen</source>
         <translation>Translation failed</translation>
     </message>

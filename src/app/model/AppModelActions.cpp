@@ -124,9 +124,11 @@ void AppModel::setOnlineAccess(bool on)
 
 void AppModel::resetAdminPassword()
 {
+    // The engine logs the reset itself, and its lines reach the log here; only a reset that did
+    // not happen is the model's to report.
     run([](AppEngine& e) { return e.resetAdminPassword(); },
-        [](AppModel& m, std::exception_ptr) {
-            m.log(LogLevel::warning, "Admin-Passwort auf Voreinstellung zurückgesetzt");
+        [](AppModel& m, std::exception_ptr error) {
+            if (error) m.log(LogLevel::error, "Admin-Passwort nicht zurückgesetzt: " + actionsErrorText(error));
         });
 }
 

@@ -1,5 +1,6 @@
 // The model's clock and desktop services on Qt.
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -8,7 +9,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
-#include <cstdio>
 
 #include "app/model/AppClock.hpp"
 #include "app/model/AppPlatform.hpp"
@@ -67,9 +67,9 @@ public:
     }
     void beep() override
     {
-        // Qt's beep belongs to the widgets module; the terminal bell reaches the same desktop.
-        std::fputs("\a", stderr);
-        std::fflush(stderr);
+        // The desktop's own bell; a bell character on the standard error would reach only a
+        // terminal, and in a headless run it would be noise in the log.
+        if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
     }
     bool visible() const override
     {

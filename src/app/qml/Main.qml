@@ -14,9 +14,11 @@ ApplicationWindow {
     visible: true
     title: shell.productName + " – " + nav.title
 
+    // A launch in the background only keeps the window from coming forward by itself; the
+    // technician's own requests (Fenster zeigen, Einstellungen …) always bring it.
     function raiseWindow(activate) {
         mainWindow.show()
-        if (activate && !backgroundLaunch) {
+        if (activate) {
             mainWindow.raise()
             mainWindow.requestActivate()
         }

@@ -118,13 +118,23 @@ AppSpracheTranslator::AppSpracheTranslator(UserDefaultsPtr defaults, std::vector
 {
 }
 
+QLocale interfaceLocale(const std::string& runningCode, const QLocale& system)
+{
+    const QLocale::Language language = runningCode == "en" ? QLocale::English : QLocale::German;
+    if (system.language() == language) return system;
+    return language == QLocale::English ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                        : QLocale(QLocale::German, QLocale::Germany);
+}
+
 void AppSpracheTranslator::install(QCoreApplication& app)
 {
-    if (running_ != "en") return;
-    if (translator_.load(":/i18n/kelvane_en.qm"))
-        app.installTranslator(&translator_);
-    else
-        running_ = "de";
+    if (running_ == "en") {
+        if (translator_.load(":/i18n/kelvane_en.qm"))
+            app.installTranslator(&translator_);
+        else
+            running_ = "de";
+    }
+    QLocale::setDefault(interfaceLocale(running_, QLocale::system()));
 }
 
 AppSpracheModell::AppSpracheModell(UserDefaultsPtr defaults, std::string runningCode, AppModel* model,

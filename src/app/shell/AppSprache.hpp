@@ -5,6 +5,7 @@
 // application); the process picks its translation at launch, so a new choice takes effect
 // after a restart, which AppSpracheModell can perform at once.
 
+#include <QLocale>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -56,7 +57,13 @@ struct RestartCommand {
 };
 RestartCommand restartCommand(qint64 pid, const QString& binary, const QStringList& arguments);
 
-// Installs the English translation when the launch runs in English.
+// The locale of numbers, dates and times for an interface running in `runningCode`: the
+// system's when it speaks that language (its region's habits kept), else the language's own
+// (de_DE, en_US), so a German window writes "0,5 s" on any system.
+QLocale interfaceLocale(const std::string& runningCode, const QLocale& system);
+
+// Installs the English translation when the launch runs in English, and makes the interface
+// language's locale the process's default.
 class AppSpracheTranslator {
 public:
     explicit AppSpracheTranslator(UserDefaultsPtr defaults,

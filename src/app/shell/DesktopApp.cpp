@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtQml>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
@@ -25,9 +26,11 @@
 #include "app/shell/EngineFactory.hpp"
 #include "app/shell/LogFilterModel.hpp"
 #include "app/shell/Navigation.hpp"
+#include "app/shell/ProgramStart.hpp"
 #include "app/shell/ShellController.hpp"
 #include "app/shell/SymbolImageProvider.hpp"
 #include "app/shell/TrayMenu.hpp"
+#include "app/shell/UndoKeys.hpp"
 #include "app/shell/Updater.hpp"
 #include "core/settings/Produkt.hpp"
 #include "engine/OnlineTunnel.hpp"
@@ -62,6 +65,10 @@ DesktopShell::DesktopShell(std::vector<std::string> arguments, boost::asio::any_
     sprache_ = std::make_unique<AppSpracheModell>(defaults, std::move(runningLanguage), model_.get(), delegate_.get());
     tray_ = std::make_unique<TrayMenu>(model_.get(), shell_.get());
     shell_->setTrayAvailable(tray_->showIcon());
+    // The text fields of every window of the shell hand Ctrl+Z on to the menu when they have
+    // nothing to undo.
+    undoKeys_ = std::make_unique<UndoKeys>();
+    if (auto* app = QCoreApplication::instance()) app->installEventFilter(undoKeys_.get());
 }
 
 DesktopShell::~DesktopShell()
@@ -80,7 +87,6 @@ bool DesktopShell::load()
     context->setContextProperty("nav", navigation_.get());
     context->setContextProperty("shell", shell_.get());
     context->setContextProperty("sprache", sprache_.get());
-    context->setContextProperty("backgroundLaunch", isBackgroundLaunch());
     qml_->load(QUrl("qrc:/qml/Main.qml"));
     if (!mainWindow()) return false;
     // The main window is on screen: from now on quitting saves and stops through the model.
@@ -110,10 +116,41 @@ QQuickWindow* DesktopShell::logWindow() const
     return main ? main->findChild<QQuickWindow*>("logWindow") : nullptr;
 }
 
+namespace {
+
+// A display that is named but does not answer (DISPLAY=:99 without a server) lets Qt's platform
+// fail while the application object is built, and Qt ends that with an abort. Meanwhile its
+// warnings are held back, and the fatal line about the platform becomes the program's own.
+QStringList& desktopStartWarnings()
+{
+    static QStringList warnings;
+    return warnings;
+}
+
+void desktopStartMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        if (message.contains("platform plugin")) {
+            std::fprintf(stderr, "%s\n", programNoDisplayLine().c_str());
+            std::_Exit(2);
+        }
+        for (const QString& warning : desktopStartWarnings()) std::fprintf(stderr, "%s\n", qPrintable(warning));
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        std::abort();
+    }
+    if (type != QtDebugMsg && type != QtInfoMsg) desktopStartWarnings() << message;
+}
+
+} // namespace
+
 int runDesktop(int argc, char** argv, const std::vector<std::string>& arguments)
 {
     namespace asio = boost::asio;
+    const QtMessageHandler previousHandler = qInstallMessageHandler(&desktopStartMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(previousHandler);
+    for (const QString& warning : desktopStartWarnings()) std::fprintf(stderr, "%s\n", qPrintable(warning));
+    desktopStartWarnings().clear();
     QCoreApplication::setOrganizationName("Kelvane");
     QCoreApplication::setApplicationName("KelvaneLive");
     // Closing the main window quits only without a tray (ShellController::mainWindowClosed).

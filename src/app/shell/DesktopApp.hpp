@@ -23,6 +23,7 @@ class AppSpracheModell;
 class Navigation;
 class ShellController;
 class TrayMenu;
+class UndoKeys;
 class Updater;
 
 int runDesktop(int argc, char** argv, const std::vector<std::string>& arguments);
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<ShellController> shell_;
     std::unique_ptr<AppSpracheModell> sprache_;
     std::unique_ptr<TrayMenu> tray_;
+    std::unique_ptr<UndoKeys> undoKeys_;
     std::unique_ptr<QQmlApplicationEngine> qml_;
 };
 

@@ -1,12 +1,11 @@
 #include "app/shell/ShellController.hpp"
 
-#include <QVariant>
-
 #include "app/model/AppModel.hpp"
 #include "app/shell/AppDelegate.hpp"
 #include "app/shell/EngineFactory.hpp"
 #include "app/shell/Navigation.hpp"
 #include "app/shell/UiText.hpp"
+#include "app/shell/UndoKeys.hpp"
 #include "app/shell/Updater.hpp"
 #include "core/settings/Produkt.hpp"
 
@@ -75,12 +74,7 @@ QString ShellController::sessionLine() const
 
 bool ShellController::textStep(QObject* focusItem, bool redo)
 {
-    // An editable text item (TextInput, TextEdit and the controls built on them) carries
-    // canUndo/canRedo and readOnly; the step is its own while it has one to take.
-    if (!focusItem) return false;
-    const QVariant can = focusItem->property(redo ? "canRedo" : "canUndo");
-    const QVariant readOnly = focusItem->property("readOnly");
-    if (!can.isValid() || !can.toBool() || (readOnly.isValid() && readOnly.toBool())) return false;
+    if (!UndoKeys::textCanStep(focusItem, redo)) return false;
     return QMetaObject::invokeMethod(focusItem, redo ? "redo" : "undo");
 }
 

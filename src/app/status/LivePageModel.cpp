@@ -1,6 +1,7 @@
 #include "app/status/LivePageModel.hpp"
 
 #include <QLocale>
+#include <algorithm>
 
 #include "app/shell/UiText.hpp"
 
@@ -8,8 +9,12 @@ namespace kelvane {
 
 namespace {
 
-// Fixed texts come out in the interface language; a sentence has no entry and stays.
+// The page's fixed texts in the interface language. What was said and its translations are
+// never looked up: a sentence "Weiter" is no button label.
 QString liveQ(const std::string& text) { return uiText(text); }
+QString liveData(const std::string& text) { return QString::fromStdString(text); }
+
+QString liveUpperCode(const std::string& code) { return QString::fromStdString(code).toUpper(); }
 
 } // namespace
 
@@ -70,15 +75,15 @@ QVariantMap LivePageModel::rowVariant(const LiveTexts::SentenceRowView& row)
     using D = LiveTexts::SentenceRowView::Delay;
     QVariantMap map;
     map["seq"] = static_cast<qint64>(row.seq);
-    map["source"] = liveQ(row.source);
-    map["translation"] = liveQ(row.translation);
+    map["source"] = liveData(row.source);
+    map["translation"] = row.translationKind == T::text ? liveData(row.translation) : liveQ(row.translation);
     map["translationKind"] = row.translationKind == T::text     ? "text"
                              : row.translationKind == T::failed ? "failed"
                                                                 : "waiting";
-    map["translationTon"] = liveQ(std::string(toString(row.translationTon)));
-    map["delay"] = liveQ(row.delay);
+    map["translationTon"] = liveData(std::string(toString(row.translationTon)));
+    map["delay"] = liveData(row.delay);
     map["delayKind"] = row.delayKind == D::badge ? "badge" : row.delayKind == D::quote ? "quote" : "none";
-    map["delayTon"] = liveQ(std::string(toString(row.delayTon)));
+    map["delayTon"] = liveData(std::string(toString(row.delayTon)));
     map["delayTooltip"] = liveQ(row.delayTooltip);
     return map;
 }
@@ -138,10 +143,12 @@ void LivePageModel::updateRows()
     if (had != !next.empty() || before != lastSeq()) Q_EMIT sentencesChanged();
 }
 
+QString LivePageModel::partialText() const { return partial_.italic ? liveQ(partial_.text) : liveData(partial_.text); }
+
 QVariantMap LivePageModel::bar() const
 {
     QVariantMap map;
-    map["dot"] = liveQ(std::string(toString(bar_.dot)));
+    map["dot"] = liveData(std::string(toString(bar_.dot)));
     map["title"] = liveQ(bar_.title);
     map["showStart"] = bar_.showStart;
     map["showPause"] = bar_.showPause;
@@ -169,16 +176,28 @@ QStringList LivePageModel::sceneLabels() const
 QString LivePageModel::sourceLine() const
 {
     // The recognizer's name is what runs on this machine ("Whisper base"): never translated.
-    QString line = liveQ(LiveTexts::sourceLine(model_.source().rawValue));
+    QString line =
+        uiText(QT_TRANSLATE_NOOP("Kelvane", "Quellsprache: %1")).arg(liveUpperCode(model_.source().rawValue));
     if (!recognizerName_.empty()) line += QStringLiteral(" · ") + QString::fromStdString(recognizerName_);
     return line;
 }
-QString LivePageModel::listHeader() const { return liveQ(LiveTexts::listHeader(model_.source().rawValue)); }
+QString LivePageModel::listHeader() const
+{
+    return uiText(QT_TRANSLATE_NOOP("Kelvane", "Erkannt (%1)")).arg(liveUpperCode(model_.source().rawValue));
+}
 
 QVariantList LivePageModel::controlChoices() const
 {
     QVariantList list;
-    for (const auto& choice : choices_) list << QVariantMap{{"name", liveQ(choice.name)}, {"code", liveQ(choice.code)}};
+    // The languages' own names; only the stand-in "Englisch" of a status without a language
+    // besides the sermon's is the page's.
+    const auto& languages = model_.status().languages;
+    const std::string& source = model_.source().rawValue;
+    const bool standIn =
+        std::none_of(languages.begin(), languages.end(), [&](const LanguageStatus& l) { return l.code != source; });
+    for (const auto& choice : choices_)
+        list << QVariantMap{{"name", standIn ? liveQ(choice.name) : liveData(choice.name)},
+                            {"code", liveData(choice.code)}};
     return list;
 }
 

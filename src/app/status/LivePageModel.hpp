@@ -47,7 +47,8 @@ public:
     QStringList sceneLabels() const;
     QString sourceLine() const;
     QString listHeader() const;
-    QString partialText() const { return QString::fromStdString(partial_.text); }
+    // What is being heard as it came; the fixed texts in its place (italic) in the interface language.
+    QString partialText() const;
     bool partialItalic() const { return partial_.italic; }
     QVariantList controlChoices() const;
     int controlIndex() const;

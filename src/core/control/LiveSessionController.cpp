@@ -222,6 +222,7 @@ Task<Bytes> LiveSessionController::pronunciationPreview(Bytes)
 Task<std::optional<Bytes>> LiveSessionController::pronunciationPreviewAudio(std::string) { co_return std::nullopt; }
 Task<std::optional<Path>> LiveSessionController::recordingsFolder() { co_return std::nullopt; }
 Task<std::optional<Path>> LiveSessionController::logFolder() { co_return std::nullopt; }
+Task<std::optional<std::string>> LiveSessionController::runningRecording() { co_return std::nullopt; }
 
 Task<std::vector<LogLine>> LiveSessionController::recentLog(std::int64_t limit)
 {

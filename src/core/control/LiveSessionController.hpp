@@ -191,6 +191,10 @@ public:
 
     // ---- logs and folders ----
     virtual Task<std::optional<Path>> recordingsFolder();
+    // The name of the folder in recordingsFolder() that the running service records into; none
+    // while no service records. A reader of the archive that also takes the running session's
+    // own sentences leaves this folder out, so that the service does not count twice.
+    virtual Task<std::optional<std::string>> runningRecording();
     virtual Task<std::optional<Path>> logFolder();
     // The last `limit` lines of statusWithLog, oldest first; a negative limit counts as 0.
     virtual Task<std::vector<LogLine>> recentLog(std::int64_t limit);

@@ -17,6 +17,20 @@ namespace {
 constexpr mode_t fileMode = 0600;
 constexpr mode_t folderMode = 0700;
 
+// Files from before the source language could be chosen start in German; a file written by
+// hand looks like one of them when it lacks the version, and its choice is lost without a word.
+std::optional<std::string> sourceLanguageResetNote(const AppSettings& file, const AppSettings& loaded)
+{
+    if (file.sourceLanguage == loaded.sourceLanguage && file.sourceLanguageAuto == loaded.sourceLanguageAuto)
+        return std::nullopt;
+    std::string given;
+    if (file.sourceLanguage != loaded.sourceLanguage) given = file.sourceLanguage;
+    if (file.sourceLanguageAuto) given += std::string(given.empty() ? "" : ", ") + "automatische Erkennung an";
+    return "Einstellungen: ohne „sourceDefaultsVersion“ (ganze Zahl ab 1) gilt die Ausgangssprache Deutsch ohne "
+           "automatische Erkennung; in der Datei stand " +
+           given + ". Mit \"sourceDefaultsVersion\": 1 in settings.json bleibt die eigene Wahl.";
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(fs::path path) : path_(std::move(path)) {}
@@ -45,6 +59,7 @@ void SettingsStore::load()
 {
     removeStaleTemporaries(path_);
     settings_ = defaults_;
+    loadNotes_.clear();
     std::optional<std::string> bytes;
     try {
         bytes = readFile(path_);
@@ -59,7 +74,9 @@ void SettingsStore::load()
     if (bytes->empty()) return;
     try {
         AppSettings loaded = SettingsDecoding::overlayDecode(settings_, *bytes);
+        const AppSettings asWritten = loaded;
         SettingsDecoding::migrate(loaded, *bytes);
+        if (auto note = sourceLanguageResetNote(asWritten, loaded)) loadNotes_.push_back(std::move(*note));
         settings_ = std::move(loaded);
     } catch (const DecodeError& e) {
         setAsideBroken(e.what());

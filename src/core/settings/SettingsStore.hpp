@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/settings/AppSettings.hpp"
 
@@ -44,6 +45,10 @@ public:
 
     // Where the last failed load put the broken file.
     const std::optional<std::filesystem::path>& keptAside() const { return keptAside_; }
+    // What the last load changed of the file's own choices and why, one German line each, for
+    // the owner's log (a hand-written file without the version of the source-language defaults
+    // gets German back).
+    const std::vector<std::string>& loadNotes() const { return loadNotes_; }
 
     // The text written to the file: pretty-printed, sorted keys, slashes unescaped.
     static std::string encode(const AppSettings& settings);
@@ -55,6 +60,7 @@ private:
     AppSettings defaults_;
     AppSettings settings_;
     std::optional<std::filesystem::path> keptAside_;
+    std::vector<std::string> loadNotes_;
 };
 
 } // namespace kelvane

@@ -41,14 +41,18 @@ const JSON* textMember(const JSON& object, std::string_view key)
     return m && m->is_string() ? m : nullptr;
 }
 
-// The entry of that term: the first with exactly it, else the first equal after lower-casing.
+// A term as the glossary tells terms apart: the store keys its entries by the canonical form
+// (an accent composed or decomposed is the same letter), and the API finds them without case.
+std::string glossaryTermKey(std::string_view term) { return text::lower(text::nfc(term)); }
+
+// The entry of that term: the first canonically equal to it, else the first equal without case.
 std::optional<std::size_t> findEntry(const std::vector<GlossaryEntry>& entries, const std::string& term)
 {
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].term == term) return i;
-    const std::string low = lowered(term);
+        if (text::canonicallyEqual(entries[i].term, term)) return i;
+    const std::string key = glossaryTermKey(term);
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (lowered(entries[i].term) == low) return i;
+        if (glossaryTermKey(entries[i].term) == key) return i;
     return std::nullopt;
 }
 
@@ -290,8 +294,10 @@ APIOperations::Task<JSON> APIOperations::sessionTranscript(std::string id, std::
     std::vector<const Sentence*> kept;
     for (const auto& s : loaded.sentences)
         if (s.seq > since) kept.push_back(&s);
+    // Pages run forward: the first `limit` after `since`, so that the next page starts after
+    // the last number of this one and a service is read from its start.
     const auto n = static_cast<std::size_t>(clampTo(limit, 1, 5000));
-    if (kept.size() > n) kept.erase(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(n));
+    if (kept.size() > n) kept.resize(n);
     JSON sentences = JSON::array();
     for (const auto* s : kept) sentences.push_back(APIFormat::sentence(*s, filter, loaded.start));
     JSON out{{"session", id},
@@ -314,16 +320,24 @@ APIOperations::Task<JSON> APIOperations::search(std::string query, LangFilter fi
     std::vector<TranscriptSearch::Hit> hits;
     JSON searched = JSON::array();
     const SessionInfo info = co_await controller_.status();
+    // The running service's own recording holds the sentences searched as "aktuell" already.
+    std::optional<std::string> running;
     if (info.live) {
         const auto list = co_await controller_.sentences(0, 5000);
         for (auto& h : TranscriptSearch::search(q, list, "aktuell", filter, n)) hits.push_back(std::move(h));
         searched.push_back("aktuell");
+        running = co_await controller_.runningRecording();
     }
     const auto folder = co_await controller_.recordingsFolder();
     if (folder) {
         const RecordingArchive archive{*folder};
-        for (const auto& entry : archive.entries(clampTo(sessions, 1, 200))) {
-            if (static_cast<std::int64_t>(hits.size()) >= n) break;
+        const std::int64_t recordings = clampTo(sessions, 1, 200);
+        std::int64_t taken = 0;
+        // One more, in case the running service's folder is among the newest.
+        for (const auto& entry : archive.entries(recordings + (running ? 1 : 0))) {
+            if (entry.id == running) continue;
+            if (taken == recordings || static_cast<std::int64_t>(hits.size()) >= n) break;
+            ++taken;
             const auto list = archive.transcript(entry.id);
             for (auto& h :
                  TranscriptSearch::search(q, list, entry.id, filter, n - static_cast<std::int64_t>(hits.size())))
@@ -454,6 +468,8 @@ APIOperations::Task<JSON> APIOperations::ablauf()
 {
     const Ablauf order = co_await controller_.ablauf();
     JSON out = encodedObject(order);
+    // Stored to the full precision of the clock; the API writes its times to the millisecond.
+    if (order.geaendert && std::isfinite(*order.geaendert)) out["geaendert"] = APIFormat::rounded(*order.geaendert, 3);
     out["verse"] = order.verse().size();
     const auto shown = co_await controller_.ablaufGezeigtListe();
     const auto warnings = co_await controller_.ablaufWarnungen();
@@ -572,7 +588,12 @@ APIOperations::Task<JSON> APIOperations::cues(std::int64_t limit, std::optional<
 APIOperations::Task<JSON> APIOperations::setAblauf(std::string body)
 {
     // The parser of the running order sees no body nested beyond the API's limit.
-    if (!APIFormat::parse(body)) throw APIError::badRequest("kein gültiges JSON");
+    const auto parsed = APIFormat::parse(body);
+    if (!parsed) throw APIError::badRequest("kein gültiges JSON");
+    // An object without its entries (only a title, or nothing) would replace the running order
+    // with an empty one; emptying it takes an explicit empty list.
+    if (parsed->is_object() && !parsed->contains("eintraege") && !parsed->contains("einträge"))
+        throw APIError::badRequest("eintraege muss eine Liste sein");
     LiveSessionController::AblaufGesetzt result;
     try {
         std::function<Task<LiveSessionController::AblaufGesetzt>()> change =
@@ -726,10 +747,10 @@ APIOperations::Task<JSON> APIOperations::setGlossaryEntry(JSON body)
         const std::string newTerm(text::trim(m->get<std::string>()));
         if (!newTerm.empty()) {
             if (characters(newTerm) > 120) throw APIError::badRequest("newTerm zu lang");
-            const std::string low = lowered(newTerm);
+            const std::string key = glossaryTermKey(newTerm);
             for (std::size_t i = 0; i < entries.size(); ++i) {
                 if (found && i == *found) continue;
-                if (lowered(entries[i].term) == low && low != lowered(entry.term))
+                if (glossaryTermKey(entries[i].term) == key && key != glossaryTermKey(entry.term))
                     throw APIError::badRequest("„" + newTerm + "“ steht schon im Glossar");
             }
             entry.term = newTerm;
@@ -754,7 +775,7 @@ APIOperations::Task<JSON> APIOperations::setGlossaryEntry(JSON body)
     if (const JSON* m = json::member(body, "core"))
         entry.core = m->is_boolean() ? std::optional<bool>(m->get<bool>()) : std::nullopt;
     if (const JSON* m = textMember(body, "rule")) {
-        const std::string rule = m->get<std::string>();
+        const std::string rule = text::nfc(m->get<std::string>());
         if (!rule.empty() && rule != "bleibt englisch" && rule != "wird übersetzt")
             throw APIError::badRequest("rule: \"bleibt englisch\", \"wird übersetzt\" oder leer");
         entry.rule = rule;

@@ -98,7 +98,9 @@ asio::awaitable<Response> documentation(std::string_view name)
 
 using namespace KELVANE_FILE_LOCAL;
 
-Response jsonResponse(const JSON& object) { return Response::json(jsonText(object)); }
+// The API's writer puts null in place of a number that is not finite, so one such value never
+// blanks the rest of the answer.
+Response jsonResponse(const JSON& object) { return Response::json(APIFormat::text(object)); }
 
 std::int64_t queryInt(const Request& request, std::string_view name, std::int64_t fallback)
 {

@@ -10,6 +10,7 @@
 #include "server/ServerJSON.hpp"
 #include "server/api/APIFormat.hpp"
 #include "server/api/APIOperations.hpp"
+#include "server/api/APIRender.hpp"
 #include "server/api/APIRoutes.hpp"
 #include "server/api/Regie.hpp"
 
@@ -56,14 +57,15 @@ asio::awaitable<JSON> Regie::status(LiveServer& server)
     }
     const auto warnungen = co_await controller->ablaufWarnungen();
     const auto gezeigt = co_await controller->ablaufGezeigtListe();
-    out["ablauf"] = JSON{{"eintraege", ablauf.eintraege.size()},
-                         {"verse", verse},
-                         {"namen", namen},
-                         {"ansagen", ansagen},
-                         {"titel", ablauf.titel ? JSON(*ablauf.titel) : JSON(nullptr)},
-                         {"geaendert", ablauf.geaendert ? JSON(*ablauf.geaendert) : JSON(nullptr)},
-                         {"warnungen", warnungen},
-                         {"gezeigt", gezeigt}};
+    out["ablauf"] =
+        JSON{{"eintraege", ablauf.eintraege.size()},
+             {"verse", verse},
+             {"namen", namen},
+             {"ansagen", ansagen},
+             {"titel", ablauf.titel ? JSON(*ablauf.titel) : JSON(nullptr)},
+             {"geaendert", ablauf.geaendert ? JSON(APIFormat::rounded(*ablauf.geaendert, 3)) : JSON(nullptr)},
+             {"warnungen", warnungen},
+             {"gezeigt", gezeigt}};
     const JSON settings = APIFormat::parseObject(co_await controller->settingsJSON());
     const JSON* tokens = json::member(settings, "tokens");
     const JSON given = tokens && tokens->is_object() ? *tokens : JSON::object();

@@ -279,10 +279,10 @@ VerlaufBereich VerlaufBereiche::zugaenge(VerlaufBereich::Lesen lesen, VerlaufBer
 std::vector<VerlaufBereich> VerlaufBereiche::fuer(LiveSessionControllerPtr c)
 {
     std::vector<VerlaufBereich> areas;
-    areas.push_back(VerlaufBereich{"einstellungen", "Einstellungen", VerlaufTeil{einstellungenAusnehmen()},
-                                   [c] { return historyReadSettings(c); },
-                                   [c](std::string s) { return historyWriteSettings(c, std::move(s)); },
-                                   &VerlaufBereiche::einstellungenBeschreiben});
+    areas.push_back(VerlaufBereich{
+        "einstellungen", "Einstellungen", VerlaufTeil{einstellungenAusnehmen(), {{"languages", "code"}}},
+        [c] { return historyReadSettings(c); }, [c](std::string s) { return historyWriteSettings(c, std::move(s)); },
+        &VerlaufBereiche::einstellungenBeschreiben});
     areas.push_back(VerlaufBereich{
         "glossar", "Glossar", glossaryList(), [c] { return historyReadGlossary(c); },
         [c](std::string s) { return historyWriteGlossary(c, std::move(s)); },

@@ -47,6 +47,54 @@ std::map<std::string, ListPlace> indexedList(const JSON& list, const VerlaufList
     return index;
 }
 
+// The value at a key path ("a.b") of a document; none where a key is missing.
+const JSON* valueAtPath(const JSON& document, std::string_view path)
+{
+    const JSON* here = &document;
+    std::size_t start = 0;
+    while (here && start <= path.size()) {
+        const auto dot = std::min(path.find('.', start), path.size());
+        here = json::member(*here, path.substr(start, dot - start));
+        start = dot + 1;
+    }
+    return here;
+}
+
+// Which items of a list of objects changed between two states, told apart by the text of
+// `field`: "~key" changed, "+key" added, "-key" removed, in key order; "^" when only the order
+// changed. None when either side is no such list (a missing side counts as an empty one) or
+// an item has no text in that field, since its items cannot be told apart then.
+std::optional<std::string> keyedListMarks(const JSON* before, const JSON* after, const std::string& field)
+{
+    const JSON empty = JSON::array();
+    std::map<std::string, const JSON*> sides[2];
+    const JSON* lists[2] = {before ? before : &empty, after ? after : &empty};
+    for (int side = 0; side < 2; ++side) {
+        if (!lists[side]->is_array()) return std::nullopt;
+        for (const auto& item : *lists[side]) {
+            const JSON* key = json::member(item, field);
+            if (!key || !key->is_string()) return std::nullopt;
+            sides[side].insert_or_assign(key->get<std::string>(), &item);
+        }
+    }
+    std::set<std::string> keys;
+    for (const auto& side : sides)
+        for (const auto& [key, item] : side) keys.insert(key);
+    std::vector<std::string> marks;
+    for (const auto& key : keys) {
+        auto a = sides[0].find(key);
+        auto b = sides[1].find(key);
+        if (a == sides[0].end())
+            marks.push_back("+" + key);
+        else if (b == sides[1].end())
+            marks.push_back("-" + key);
+        else if (!VerlaufJSON::gleich(a->second, b->second))
+            marks.push_back("~" + key);
+    }
+    if (marks.empty()) return "^";
+    return joined(marks, ",");
+}
+
 JSON objectOrEmpty(std::string_view bytes)
 {
     auto value = VerlaufJSON::lesen(bytes);
@@ -267,6 +315,12 @@ std::optional<VerlaufJSON::Unterschied> VerlaufJSON::unterschied(const VerlaufAr
         if (!parts) return std::nullopt;
         std::vector<std::string> sorted = paths;
         std::sort(sorted.begin(), sorted.end());
+        // A change of one item of a keyed list names that item, so that only repeated edits of
+        // the same item merge, not two items changed one after the other.
+        for (auto& path : sorted)
+            if (auto list = teil->listen.find(path); list != teil->listen.end())
+                if (auto marks = keyedListMarks(valueAtPath(*before, path), valueAtPath(*after, path), list->second))
+                    path += "[" + *marks + "]";
         Unterschied out{daten(parts->first), daten(parts->second), joined(sorted, ","), {}};
         out.aenderung.pfade = std::move(paths);
         out.aenderung.alt = std::move(parts->first);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -51,8 +52,12 @@ struct VerlaufKontext {
 // How the JSON states of an area are compared (the details are VerlaufJSON's).
 //
 // An object compared key path by key path ("a.b"); an excluded path takes its subtree along.
+// An array is one value at its path. `listen` names the paths whose value is a list of
+// objects told apart by the text of one field (path to field): a change there is marked with
+// the items it touched, so that edits of two items of one list stay two entries.
 struct VerlaufTeil {
     std::set<std::string, std::less<>> ausnehmen;
+    std::map<std::string, std::string, std::less<>> listen = {};
 };
 // A list of objects, under the top-level key `pfad` or the whole state, matched by the text
 // of their field `schluessel` (lower-cased when `klein`). `felder` are top-level fields

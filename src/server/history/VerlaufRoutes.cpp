@@ -9,6 +9,7 @@
 
 #include "server/LiveServer.hpp"
 #include "server/ServerJSON.hpp"
+#include "server/api/APIRoutes.hpp"
 #include "server/history/VerlaufBereiche.hpp"
 #include "server/history/VerlaufQuelleMiddleware.hpp"
 
@@ -125,7 +126,7 @@ void LiveServer::addVerlaufRoutes(Router& router)
         co_await self->requireRole(Role::read, request, context);
         const int limit = historyLimit(request.queryParameter("limit"));
         const JSON answer = co_await self->verlaufAntwort(limit);
-        co_return Response::json(jsonText(answer));
+        co_return jsonResponse(answer);
     });
     for (const bool rueck : {true, false}) {
         api.post(rueck ? "/undo" : "/redo",
@@ -134,7 +135,7 @@ void LiveServer::addVerlaufRoutes(Router& router)
                      if (!self) throw HTTPError(503);
                      co_await self->requireRole(Role::admin, request, context);
                      const JSON answer = co_await self->schrittAntwort(rueck, VerlaufKontext::quelle(context));
-                     co_return Response::json(jsonText(answer));
+                     co_return jsonResponse(answer);
                  });
     }
 }

@@ -361,13 +361,18 @@ void LiveServer::addMCPRoutes(Router& router)
             if (answer) co_return MCP::jsonResponse(*answer, 200);
             co_return Response::empty(202);
         }));
-    auto notAllowed = [](LiveServer&, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+    auto notAllowed = [](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+        // A client without a token learns here too how to authenticate, as on POST.
+        const auto held = co_await self.resolveRole(request, context);
+        if (!held.role && !held.foreignCookie)
+            throw HTTPError(401, "Anmeldung nötig", {HTTPHeader{"WWW-Authenticate", "Bearer realm=\"kelvane-live\""}});
+        co_await self.requireRole(Role::admin, request, context);
         Response reply(405);
         reply.set("Allow", "POST");
         co_return reply;
     };
-    router.get("/mcp", guarded(Role::admin, notAllowed));
-    router.del("/mcp", guarded(Role::admin, notAllowed));
+    router.get("/mcp", guarded(notAllowed));
+    router.del("/mcp", guarded(notAllowed));
 }
 
 } // namespace kelvane

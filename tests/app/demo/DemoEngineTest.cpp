@@ -1,5 +1,6 @@
 #include "app/demo/DemoEngine.hpp"
 
+#include <algorithm>
 #include <future>
 #include <regex>
 #include <thread>
@@ -133,6 +134,36 @@ TEST_F(DemoFixture, StartTwiceIsLiveOnceAndStopWithoutSessionSaysNothing)
     EXPECT_FALSE(engine->tickerRunning());
 }
 
+TEST_F(DemoFixture, TheMeanDelayIsTheMeanOfTheDelaysItsLatestSentencesShow)
+{
+    auto engine = make();
+    auto events = engine->events();
+    run(engine->start());
+    drain(events);
+    // The translation follows its sentence at once, on a clock that stands still here: each
+    // sentence's delay is the time since its end of speech.
+    std::vector<double> delays;
+    while (delays.size() < 25) {
+        engine->tick();
+        for (const auto& event : drain(events))
+            if (auto s = event.get<PipelineEvent::Sentence>())
+                delays.push_back(clock->now() - *s->value.timestamps.speechEnd);
+    }
+    const std::vector<double> latest(delays.end() - 20, delays.end());
+    double sum = 0;
+    for (double d : latest) sum += d;
+    const auto report = run(engine->latencyReport());
+    ASSERT_TRUE(report.textLatency("en"));
+    EXPECT_NEAR(*report.textLatency("en"), sum / 20, 1e-9);
+    EXPECT_LT(*report.textLatency("en"), *std::max_element(latest.begin(), latest.end()));
+    EXPECT_EQ(report.languages.at("en").translated->count, 20);
+
+    // A new session starts without figures.
+    run(engine->stop());
+    run(engine->start());
+    EXPECT_FALSE(run(engine->latencyReport()).textLatency("en"));
+}
+
 TEST_F(DemoFixture, SentencesAreNumberedFromOneInEverySessionAndOnlyWhileNotPaused)
 {
     auto engine = make();
@@ -158,7 +189,7 @@ TEST_F(DemoFixture, SentencesAreNumberedFromOneInEverySessionAndOnlyWhileNotPaus
         }
     ASSERT_FALSE(numbers.empty());
     for (std::size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], static_cast<std::int64_t>(i) + 1);
-    EXPECT_EQ(run(engine->latencyReport()).languages.at("en").translated->count, first);
+    EXPECT_EQ(run(engine->latencyReport()).languages.at("en").translated->count, std::min<std::int64_t>(first, 20));
 
     run(engine->pause());
     for (int i = 0; i < 40; ++i) engine->tick();

@@ -149,6 +149,31 @@ TEST_F(AppModelFixture, SceneAndSessionCommandsReachTheEngine)
     EXPECT_EQ(calls, (std::vector<std::string>{"stopInputMonitor", "start", "pause"}));
 }
 
+TEST_F(AppModelFixture, TheAdminPasswordResetIsLoggedOnceAndAFailedOneOnlyAsAFailure)
+{
+    auto& m = make();
+    auto lines = [&](const std::string& message) {
+        return std::count_if(m.logLines().begin(), m.logLines().end(),
+                             [&](const AppLogLine& line) { return line.message == message; });
+    };
+    const std::string reset = "Admin-Passwort auf Voreinstellung zurückgesetzt";
+    m.resetAdminPassword();
+    ASSERT_TRUE(until([&] { return lines(reset) > 0; }));
+    settle();
+    EXPECT_EQ(lines(reset), 1);
+
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->resetFailure = "settings.json nicht schreibbar";
+    }
+    m.resetAdminPassword();
+    const std::string failed = "Admin-Passwort nicht zurückgesetzt: settings.json nicht schreibbar";
+    ASSERT_TRUE(until([&] { return lines(failed) > 0; }));
+    settle();
+    EXPECT_EQ(lines(failed), 1);
+    EXPECT_EQ(lines(reset), 1);
+}
+
 TEST_F(AppModelFixture, UndoShowsTheNoticeForTwoPointSixSecondsAndReadsTheSettingsBack)
 {
     auto& m = make();

@@ -121,6 +121,7 @@ public:
     std::vector<OutputDeviceInfo> outputs;
     SessionInfo currentStatus;
     std::optional<std::string> startFailure;
+    std::optional<std::string> resetFailure;
     std::optional<AppZentraleStand> zentrale;
     AppVerlaufErgebnis undoResult{false, "Nichts zum Rückgängigmachen", std::nullopt};
     std::optional<AppVideoSprecher> video;
@@ -199,7 +200,18 @@ public:
     {
         co_await step("saveNetworkSettings " + std::to_string(s.port) + " " + s.publicAddress);
     }
-    Task<void> resetAdminPassword() override { co_await step("resetAdminPassword"); }
+    // As the live engine: the reset is logged by the engine itself, through its log stream.
+    Task<void> resetAdminPassword() override
+    {
+        co_await step("resetAdminPassword");
+        std::optional<std::string> failure;
+        {
+            std::lock_guard lock(mutex);
+            failure = resetFailure;
+        }
+        if (failure) throw std::runtime_error(*failure);
+        pushLog(AppLogLine(0, LogLevel::warning, "Admin-Passwort auf Voreinstellung zurückgesetzt"));
+    }
     Task<SessionInfo> status() override { co_return co_await answer("status", currentStatus); }
     Task<void> start() override { co_await step("start"); }
     Task<void> pause() override { co_await step("pause"); }

@@ -4,13 +4,19 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <fstream>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/UserDefaults.hpp"
 #include "app/shell/AppDelegate.hpp"
+#include "app/status/LivePageModel.hpp"
+#include "app/status/LiveTexts.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane::apptest {
@@ -61,6 +67,35 @@ TEST(AppSprache, EffectiveAndLaunchCodes)
     EXPECT_EQ(launchLanguageCode(defaults, {"en_US"}), "de");
     EXPECT_EQ(appSpracheLabel(AppSprache::system), "Wie das System");
     EXPECT_EQ(appSpracheLabel(AppSprache::en), "English");
+}
+
+TEST(AppSprache, NumbersFollowTheInterfaceLanguageAtLaunch)
+{
+    const QLocale before;
+    for (const auto& [code, decimal] :
+         std::vector<std::pair<std::string, std::string>>{{"de", "0,5 s"}, {"en", "0.5 s"}, {"de", "0,5 s"}}) {
+        auto defaults = std::make_shared<MemoryDefaults>();
+        appSpracheSpeichern(code == "de" ? AppSprache::de : AppSprache::en, *defaults);
+        AppSpracheTranslator language(defaults, {"fr_FR.UTF-8"});
+        language.install(*QCoreApplication::instance());
+        ASSERT_EQ(language.runningCode(), code);
+        EXPECT_EQ(LiveTexts::seconds(0.5, LivePageModel::localeFormat()), decimal) << code;
+    }
+    QLocale::setDefault(before);
+}
+
+TEST(AppSprache, TheNumberLocaleIsTheSystemsOnlyWhenItSpeaksTheInterfaceLanguage)
+{
+    const std::vector<std::tuple<std::string, QLocale, QLocale>> cases{
+        {"de", QLocale::c(), QLocale(QLocale::German, QLocale::Germany)},
+        {"de", QLocale(QLocale::German, QLocale::Austria), QLocale(QLocale::German, QLocale::Austria)},
+        {"de", QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)},
+        {"en", QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)},
+        {"en", QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale(QLocale::English, QLocale::UnitedKingdom)},
+        {"en", QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)},
+    };
+    for (const auto& [code, system, expected] : cases)
+        EXPECT_EQ(interfaceLocale(code, system).name(), expected.name()) << code << " " << system.name().toStdString();
 }
 
 TEST(AppSprache, TheScriptStartsTheBinaryOnceTheOldProcessHasGone)

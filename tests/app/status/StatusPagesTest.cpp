@@ -2,6 +2,7 @@
 // what coming on screen and leaving switches, and the timed notes and checks.
 
 #include "app/model/AppModelHarness.hpp"
+#include "app/shell/ShellTestSupport.hpp"
 #include "app/status/LivePageModel.hpp"
 #include "app/status/StatusPageModel.hpp"
 
@@ -61,6 +62,34 @@ TEST_F(AppModelFixture, LivePageRowsFollowTheSentencesByNumber)
     EXPECT_FALSE(live.hasSentences());
     m.handleEvent(PipelineEvent::Sentence{numbered(52)});
     EXPECT_EQ(live.rows().rows().size(), 1u);
+}
+
+TEST_F(AppModelFixture, LivePageShowsSentencesAsSpokenAndTranslatedInTheEnglishInterface)
+{
+    ScopedEnglish english;
+    auto& m = make();
+    LivePageModel live(m);
+    // Words that the interface's own English file also holds.
+    Sentence spoken(1, SourceLanguage::de(), "Weiter");
+    spoken.translations["en"] = "Pause";
+    m.handleEvent(PipelineEvent::Sentence{spoken});
+    Sentence failed(2, SourceLanguage::de(), "Beenden");
+    failed.failed = true;
+    m.handleEvent(PipelineEvent::Sentence{failed});
+    ASSERT_EQ(live.rows().rowCount(), 2);
+    auto row = [&](int i) { return live.rows().data(live.rows().index(i), LivePageModel::Rows::rowRole).toMap(); };
+    EXPECT_EQ(row(0)["source"].toString(), "Weiter");
+    EXPECT_EQ(row(0)["translation"].toString(), "Pause");
+    EXPECT_EQ(row(1)["source"].toString(), "Beenden");
+    // The page's own texts are the interface's.
+    EXPECT_EQ(row(1)["translation"].toString(), "Translation failed");
+    EXPECT_EQ(live.sourceLine(), "Source language: DE");
+
+    SessionInfo status;
+    status.languages = {statusLanguage("de", true, true), statusLanguage("en", true, true)};
+    status.languages[1].name = "Pause";
+    m.applyStatus(status);
+    EXPECT_EQ(live.controlChoices().value(0).toMap()["name"].toString(), "Pause");
 }
 
 TEST_F(AppModelFixture, LivePageBeforeTheFirstStatus)

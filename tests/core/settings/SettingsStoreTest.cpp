@@ -47,6 +47,44 @@ TEST(SettingsStore, FirstStartWritesTheFullSortedPrettyFile)
     EXPECT_EQ(store.settings(), AppSettings{});
 }
 
+TEST(SettingsStore, AHandWrittenSourceLanguageWithoutItsVersionIsResetAndSaysWhy)
+{
+    const struct {
+        const char* file;
+        // Empty: no note.
+        std::string given;
+    } cases[] = {
+        {R"({"sourceLanguage": "en"})", "en"},
+        {R"({"sourceLanguage": "en", "sourceLanguageAuto": true})", "en, automatische Erkennung an"},
+        {R"({"sourceLanguageAuto": true, "sourceDefaultsVersion": 0})", "automatische Erkennung an"},
+        {R"({"sourceLanguage": "en", "sourceDefaultsVersion": 1})", ""},
+        {R"({"sourceLanguage": "de"})", ""},
+        {R"({"port": 9000})", ""},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        const fs::path path = dir / "settings.json";
+        test::writeText(path, c.file);
+        SettingsStore store(path);
+        store.load();
+        if (c.given.empty()) {
+            EXPECT_TRUE(store.loadNotes().empty()) << c.file;
+            continue;
+        }
+        EXPECT_EQ(store.settings().sourceLanguage, "de") << c.file;
+        ASSERT_EQ(store.loadNotes().size(), 1u) << c.file;
+        EXPECT_EQ(store.loadNotes()[0],
+                  "Einstellungen: ohne „sourceDefaultsVersion“ (ganze Zahl ab 1) gilt die Ausgangssprache Deutsch "
+                  "ohne automatische Erkennung; in der Datei stand " +
+                      c.given + ". Mit \"sourceDefaultsVersion\": 1 in settings.json bleibt die eigene Wahl.");
+        // The next load starts without the notes of the one before.
+        test::writeText(path, R"({"sourceLanguage": "en", "sourceDefaultsVersion": 1})");
+        store.load();
+        EXPECT_TRUE(store.loadNotes().empty()) << c.file;
+        EXPECT_EQ(store.settings().sourceLanguage, "en");
+    }
+}
+
 TEST(SettingsStore, PartialFileLoadsOverDefaultsAndIsRewrittenOnlyOnSave)
 {
     test::TempDir dir;

@@ -165,6 +165,66 @@ TEST(APIOperationsTest, GlossaryEntryAddEditRenameAndDelete)
     EXPECT_TRUE(rig.logged("API: Glossar-Eintrag gelöscht"));
 }
 
+TEST(APIOperationsTest, GlossaryTermsCompareCanonicallyThenWithoutCase)
+{
+    const std::string composed = "Caf\u00e9";
+    const std::string decomposed = "Cafe\u0301";
+    const std::string wirdUebersetzt = "wird u\u0308bersetzt";
+    const auto translations = [](const JSON& answer) { return answer["entry"]["translations"]; };
+    const struct {
+        const char* name;
+        std::function<asio::awaitable<JSON>(APIOperations&)> op;
+        // The answer checked, or a refusal.
+        std::function<void(const JSON&)> check;
+        const char* refusal = "";
+        std::size_t count = 2;
+    } cases[] = {
+        {"decomposedEditsTheComposed",
+         [&](APIOperations& o) { return o.setGlossaryEntry(JSON{{"term", decomposed}, {"note", "n"}}); },
+         [&](const JSON& a) {
+             EXPECT_EQ(a["created"], false);
+             EXPECT_EQ(a["entry"]["term"], composed);
+             EXPECT_EQ(translations(a), (JSON{{"en", "café"}}));
+         }},
+        {"decomposedInOtherCase", [&](APIOperations& o) { return o.setGlossaryEntry(JSON{{"term", "CAFE\u0301"}}); },
+         [&](const JSON& a) { EXPECT_EQ(a["created"], false); }},
+        {"composedInOtherCase", [&](APIOperations& o) { return o.setGlossaryEntry(JSON{{"term", "caf\u00e9"}}); },
+         [&](const JSON& a) { EXPECT_EQ(a["created"], false); }},
+        {"withoutTheAccentIsAnotherTerm", [&](APIOperations& o) { return o.setGlossaryEntry(JSON{{"term", "Cafe"}}); },
+         [&](const JSON& a) { EXPECT_EQ(a["created"], true); }, "", 3},
+        {"renamingToATakenTermInAnotherForm",
+         [&](APIOperations& o) { return o.setGlossaryEntry(JSON{{"term", "Gnade"}, {"newTerm", "cafe\u0301"}}); },
+         nullptr, "400 „cafe\u0301“ steht schon im Glossar"},
+        {"renamingToItsOwnOtherForm",
+         [&](APIOperations& o) { return o.setGlossaryEntry(JSON{{"term", composed}, {"newTerm", decomposed}}); },
+         [&](const JSON& a) { EXPECT_EQ(translations(a), (JSON{{"en", "café"}})); }},
+        {"ruleWithADecomposedUmlaut",
+         [&](APIOperations& o) { return o.setGlossaryEntry(JSON{{"term", "Gnade"}, {"rule", wirdUebersetzt}}); },
+         [&](const JSON& a) { EXPECT_EQ(a["entry"]["rule"], "wird übersetzt"); }},
+        {"deleteDecomposed", [&](APIOperations& o) { return o.deleteGlossaryEntry(decomposed); },
+         [&](const JSON& a) { EXPECT_EQ(a["deleted"], composed); }, "", 1},
+        {"deleteDecomposedInOtherCase", [&](APIOperations& o) { return o.deleteGlossaryEntry("cAFE\u0301"); },
+         [&](const JSON& a) { EXPECT_EQ(a["deleted"], composed); }, "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        GlossaryEntry cafe;
+        cafe.term = composed;
+        cafe.translations["en"] = "café";
+        GlossaryEntry gnade;
+        gnade.term = "Gnade";
+        rig.run(rig.mock->setGlossary({cafe, gnade}));
+        if (*c.refusal) {
+            EXPECT_EQ(rig.refusal(c.op), c.refusal) << c.name;
+        } else {
+            auto o = rig.ops();
+            c.check(rig.run(c.op(o)));
+        }
+        EXPECT_EQ(rig.run(rig.mock->glossary()).size(), c.count) << c.name;
+    }
+}
+
 TEST(APIOperationsTest, ConcurrentGlossaryEditsLoseNothing)
 {
     Rig rig;
@@ -216,6 +276,37 @@ TEST(APIOperationsTest, LanguagesAreCheckedCreatedAndEdited)
     const auto list = rig.run(o.languages());
     ASSERT_FALSE(list.empty());
     EXPECT_TRUE(list[0].contains("isSource"));
+}
+
+TEST(APIOperationsTest, LanguagesSwitchedOffBackToBackAreUndoneOneByOne)
+{
+    Rig rig;
+    auto o = rig.ops();
+    const auto offered = [&](const std::string& code) {
+        for (const auto& row : rig.run(o.languages()))
+            if (row["code"] == code) return row["offered"].get<bool>();
+        ADD_FAILURE() << code;
+        return false;
+    };
+    ASSERT_TRUE(offered("es"));
+    ASSERT_TRUE(offered("pl"));
+    // An assistant's calls come within moments of each other.
+    rig.run(o.setLanguage("es", false, std::nullopt, std::nullopt, std::nullopt));
+    rig.run(o.setLanguage("pl", false, std::nullopt, std::nullopt, std::nullopt));
+    EXPECT_EQ(rig.historySteps(), 2);
+    EXPECT_EQ(rig.run(rig.shared.verlauf->stand()).widerrufen, "Sprache ‚Polski‘");
+
+    const auto undone = rig.run(rig.shared.verlauf->rueckgaengig());
+    ASSERT_TRUE(undone);
+    EXPECT_EQ(undone->was, "Sprache ‚Polski‘");
+    EXPECT_TRUE(offered("pl"));
+    EXPECT_FALSE(offered("es"));
+    EXPECT_EQ(rig.run(rig.shared.verlauf->stand()).widerrufen, "Sprache ‚Español‘");
+
+    // The same language off and on again within moments leaves nothing to undo.
+    rig.run(o.setLanguage("uk", false, std::nullopt, std::nullopt, std::nullopt));
+    rig.run(o.setLanguage("uk", true, std::nullopt, std::nullopt, std::nullopt));
+    EXPECT_EQ(rig.historySteps(), 1);
 }
 
 TEST(APIOperationsTest, BriefingLimitsAndAppend)
@@ -289,12 +380,14 @@ TEST(APIOperationsTest, RunningOrderIsSetShownAndUndone)
     EXPECT_EQ(rig.historySteps(), 0);
     EXPECT_FALSE(rig.logged("API: Ablauf gesetzt"));
 
+    // The time of the change goes out to the millisecond, as every time of the API.
+    rig.clock->set(1000.1234567);
     const auto view = rig.run(o.setAblauf(R"({"titel":"Sonntag","eintraege":[
         {"art":"vers","id":"l","stelle":"Johannes 3,16","teile":[{"id":7,"stelle":"Johannes 3,17"}]},
         {"art":"vers","id":"v","stelle":"Lied 5"},
         {"art":"name","id":"p","name":"Anna Meier"}]})"));
     EXPECT_EQ(view["titel"], "Sonntag");
-    EXPECT_EQ(view["geaendert"], 1000.0);
+    EXPECT_EQ(APIFormat::text(view["geaendert"]), "1000.123");
     EXPECT_EQ(view["verse"], 2);
     EXPECT_EQ(view["namen"], 1);
     EXPECT_EQ(view["warnungen"], (JSON{"Eintrag 2: Stelle „Lied 5“ nicht erkannt"}));
@@ -324,6 +417,17 @@ TEST(APIOperationsTest, RunningOrderIsSetShownAndUndone)
     const auto back = rig.run(o.ablauf());
     EXPECT_EQ(back["eintraege"].size(), 3u);
     EXPECT_EQ(back["titel"], "Sonntag");
+
+    // An object without its entries never empties the order; an empty list does.
+    const auto steps = rig.historySteps();
+    for (const char* body : {"{}", R"({"titel":"Abendgottesdienst"})", R"({"titel":"x","eintrag":[]})"})
+        EXPECT_EQ(rig.refusal([body](APIOperations& op) { return op.setAblauf(body); }),
+                  "400 eintraege muss eine Liste sein")
+            << body;
+    EXPECT_EQ(rig.run(o.ablauf())["eintraege"].size(), 3u);
+    EXPECT_EQ(rig.historySteps(), steps);
+    EXPECT_EQ(rig.run(o.setAblauf(R"({"einträge":[{"art":"ansage","id":"b"}]})"))["eintraege"].size(), 1u);
+    EXPECT_EQ(rig.run(o.setAblauf(R"({"eintraege":[]})"))["eintraege"], JSON::array());
 }
 
 GlossarySuggester unknownWords(std::int64_t minCount, std::int64_t limit)
@@ -372,6 +476,63 @@ TEST(APIOperationsTest, GlossarySuggestionsComeFromTheSessionAndTheRecordings)
     APIOperations other(without, rig.shared);
     EXPECT_EQ(rig.refusal([&](APIOperations&) { return other.glossarySuggestions(1, 2); }),
               "400 Glossar-Vorschläge nicht verfügbar");
+}
+
+// A live session that records into one folder of its recordings folder.
+class RecordingSession : public FakeLiveSessionController {
+public:
+    std::filesystem::path folder;
+    std::optional<std::string> running;
+    Task<std::optional<Path>> recordingsFolder() override { co_return folder; }
+    Task<std::optional<std::string>> runningRecording() override { co_return running; }
+};
+
+void writeRecording(const std::filesystem::path& folder, const std::vector<Sentence>& sentences)
+{
+    std::filesystem::create_directories(folder);
+    JSON transcript = JSON::array();
+    for (const auto& s : sentences) transcript.push_back(JSON(s));
+    std::ofstream(folder / "transcript.json") << transcript.dump();
+}
+
+TEST(APIOperationsTest, TheRunningServicesOwnRecordingCountsOnce)
+{
+    Rig rig;
+    RecordingSession session;
+    session.folder = rig.dir.path() / "archiv";
+    std::vector<Sentence> sentences;
+    for (int n = 1; n <= 3; ++n) sentences.emplace_back(n, SourceLanguage::de(), "Wir singen mit Zebaoth");
+    session.setSentences(sentences);
+    SessionInfo info;
+    info.live = true;
+    session.setStatus(info);
+    // The running service's folder is the newest, and it holds the same sentences so far.
+    writeRecording(session.folder / "2024-03-10_1000", sentences);
+    writeRecording(session.folder / "2024-03-03_1000", {Sentence(1, SourceLanguage::de(), "Zebaoth ist sein Name"),
+                                                        Sentence(2, SourceLanguage::de(), "Wir singen")});
+    writeRecording(session.folder / "2024-02-25_1000", {Sentence(1, SourceLanguage::de(), "Zebaoth")});
+
+    const struct {
+        std::optional<std::string> running;
+        std::int64_t recordings;
+        JSON searched;
+        int hits;
+    } cases[] = {
+        {"2024-03-10_1000", 1, {"aktuell", "2024-03-03_1000"}, 4},
+        {"2024-03-10_1000", 2, {"aktuell", "2024-03-03_1000", "2024-02-25_1000"}, 5},
+        // A service that records nothing leaves every recording in.
+        {std::nullopt, 1, {"aktuell", "2024-03-10_1000"}, 6},
+    };
+    for (const auto& c : cases) {
+        session.running = c.running;
+        APIOperations o(session, rig.shared);
+        const auto found = rig.run(o.search("zebaoth", LangFilter::none(), c.recordings, 100));
+        EXPECT_EQ(found["searched"], c.searched) << c.recordings;
+        EXPECT_EQ(found["count"], c.hits) << c.recordings;
+
+        const auto suggested = JSON::parse(rig.run(glossarySuggestionsOf(session, c.recordings, 2, &unknownWords)));
+        EXPECT_EQ(suggested["sessions"], c.searched) << c.recordings;
+    }
 }
 
 TEST(APIOperationsTest, TranscriptsSearchAndSessions)

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -232,6 +233,38 @@ TEST(APIRoutesTest, RunningOrderRoundTripsThroughTheMockSession)
               (JSON{{"art", "name"}, {"id", "p"}, {"name", "Anna Meier"}, {"rolle", "Lektorin"}}));
     EXPECT_EQ(read["gezeigt"], (JSON{"l1"}));
     EXPECT_EQ(read["warnungen"], view["warnungen"]);
+
+    // A title alone is no running order: it is refused and the order stays.
+    const auto titleOnly = test::put(port, "/api/v1/ablauf", R"({"titel":"Abendgottesdienst"})", {bearer("t")});
+    EXPECT_EQ(titleOnly.status, 400);
+    EXPECT_EQ(errorMessage(titleOnly), "eintraege muss eine Liste sein");
+    const auto after = test::get(port, "/api/v1/ablauf", {bearer("r")});
+    EXPECT_EQ(JSON::parse(after.body)["eintraege"].size(), 3u);
+    // The time of the change is written with at most three decimals, as every time of the API.
+    const auto at = after.body.find("\"geaendert\":");
+    ASSERT_NE(at, std::string::npos) << after.body;
+    const std::string number = after.body.substr(at + 12, after.body.find_first_of(",}", at) - at - 12);
+    const auto point = number.find('.');
+    EXPECT_TRUE(point == std::string::npos || number.size() - point - 1 <= 3) << number;
+}
+
+TEST(APIRoutesTest, ANumberThatIsNotFiniteIsWrittenAsNull)
+{
+    APIServer api;
+    SessionInfo info;
+    info.live = true;
+    info.title = "Sonntag";
+    info.uptime = std::numeric_limits<double>::quiet_NaN();
+    api.rs.controller->setStatus(info);
+    const auto status = test::get(api.port(), "/api/v1/status", {bearer("r")});
+    EXPECT_EQ(status.status, 200);
+    const JSON body = JSON::parse(status.body);
+    // Only the one value is null; the rest of the answer is there.
+    EXPECT_EQ(body.value("title", ""), "Sonntag") << status.body;
+    EXPECT_EQ(body.value("live", false), true) << status.body;
+    ASSERT_TRUE(body.contains("uptime") && body.contains("sessionStart")) << status.body;
+    EXPECT_TRUE(body.at("uptime").is_null()) << status.body;
+    EXPECT_TRUE(body.at("sessionStart").is_null()) << status.body;
 }
 
 TEST(APIRoutesTest, TheDocumentNamesEveryRouteOfTheGroup)

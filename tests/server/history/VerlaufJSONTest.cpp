@@ -143,6 +143,51 @@ INSTANTIATE_TEST_SUITE_P(
         TeilCase{"notJSON", "{", R"({"a":1})", {}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A keyed list inside a settings document: the signature names the items a change touched.
+struct KeyedListCase {
+    const char* name;
+    const char* vorher;
+    const char* nachher;
+    const char* signatur;
+};
+
+class KeyedListInATeil : public ::testing::TestWithParam<KeyedListCase> {};
+
+TEST_P(KeyedListInATeil, SignatureNamesTheTouchedItems)
+{
+    const auto& c = GetParam();
+    const VerlaufTeil art{{}, {{"languages", "code"}, {"a.list", "id"}}};
+    const auto d = VerlaufJSON::unterschied(art, c.vorher, c.nachher);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->signatur, c.signatur);
+    // The paths the describer sees stay plain key paths.
+    for (const auto& path : d->aenderung.pfade) EXPECT_EQ(path.find('['), std::string::npos) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyedListInATeil,
+    ::testing::Values(
+        KeyedListCase{"oneItemChanged", R"({"languages":[{"code":"es","offered":true},{"code":"pl","offered":true}]})",
+                      R"({"languages":[{"code":"es","offered":false},{"code":"pl","offered":true}]})",
+                      "languages[~es]"},
+        KeyedListCase{
+            "anotherItemChanged", R"({"languages":[{"code":"es","offered":false},{"code":"pl","offered":true}]})",
+            R"({"languages":[{"code":"es","offered":false},{"code":"pl","offered":false}]})", "languages[~pl]"},
+        KeyedListCase{"addedAndRemoved", R"({"languages":[{"code":"es"},{"code":"pl"}]})",
+                      R"({"languages":[{"code":"uk"},{"code":"es"}]})", "languages[-pl,+uk]"},
+        KeyedListCase{"onlyTheOrder", R"({"languages":[{"code":"es"},{"code":"pl"}]})",
+                      R"({"languages":[{"code":"pl"},{"code":"es"}]})", "languages[^]"},
+        KeyedListCase{"listAppears", R"({})", R"({"languages":[{"code":"es"}]})", "languages[+es]"},
+        KeyedListCase{"nestedPath", R"({"a":{"list":[{"id":"x","v":1}]}})", R"({"a":{"list":[{"id":"x","v":2}]}})",
+                      "a.list[~x]"},
+        // Items that cannot be told apart keep the plain path.
+        KeyedListCase{"itemWithoutKey", R"({"languages":[{"name":"a"}]})", R"({"languages":[{"name":"b"}]})",
+                      "languages"},
+        KeyedListCase{"noList", R"({"languages":1})", R"({"languages":2})", "languages"},
+        KeyedListCase{"besideAPlainPath", R"({"gain":1,"languages":[{"code":"es","offered":true}]})",
+                      R"({"gain":2,"languages":[{"code":"es","offered":false}]})", "gain,languages[~es]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct ListeCase {
     const char* name;
     VerlaufListe art;

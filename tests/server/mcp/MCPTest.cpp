@@ -102,11 +102,22 @@ TEST(MCPTest, RoleComesBeforeOriginAndOnlyAdminMayCall)
     EXPECT_EQ(get.status, 405);
     EXPECT_EQ(get.header("allow"), "POST");
     EXPECT_EQ(get.header("content-length"), "0");
-    EXPECT_EQ(test::get(s.port(), "/mcp").status, 401);
-    EXPECT_EQ(errorMessage(test::get(s.port(), "/mcp")), "Anmeldung nötig");
     const auto del = test::sendRaw(s.port(), "DELETE /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer "
                                              "a\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(del.status, 405);
+    // Without a token every method says how to authenticate; a token too low is refused.
+    for (const char* method : {"GET", "DELETE"}) {
+        const auto bare = test::sendRaw(s.port(), std::string(method) +
+                                                      " /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(bare.status, 401) << method;
+        EXPECT_EQ(bare.header("www-authenticate"), "Bearer realm=\"kelvane-live\"") << method;
+        EXPECT_EQ(errorMessage(bare), "Anmeldung nötig") << method;
+        const auto low =
+            test::sendRaw(s.port(), std::string(method) + " /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer "
+                                                          "t\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(low.status, 403) << method;
+        EXPECT_EQ(errorMessage(low), "Rolle admin nötig") << method;
+    }
 }
 
 TEST(MCPTest, OriginTable)
@@ -286,6 +297,8 @@ TEST(MCPTest, FailedToolsAnswerWithTheirText)
          {{"fremd", 1}},
          "Fehler: badRequest(\"enabled, modus, ndiSource, raster/kachel oder ausschnitt angeben\")"},
         {"glossar_vorschlaege", {{"sessions", 500}}, "Fehler: unavailable(\"Glossar-Vorschläge nicht verfügbar\")"},
+        {"ablauf_setzen", JSON::object(), "eintraege muss eine Liste sein"},
+        {"ablauf_setzen", {{"titel", "Sonntag"}}, "eintraege muss eine Liste sein"},
     };
     for (const auto& c : cases) {
         const auto called = plain.call(c.tool, c.arguments);
@@ -331,12 +344,36 @@ TEST(MCPTest, TranscriptInTextAndJSON)
     EXPECT_TRUE(text.text.ends_with("\n(weiter mit since=3)")) << text.text;
     EXPECT_EQ(text.text.find("Sentence"), std::string::npos);
     const auto paged = s.call("transkript", {{"session", ""}, {"since", 1}, {"limit", 1}, {"lang", "en"}});
-    EXPECT_TRUE(paged.text.ends_with("Satz 3\n  en: Sentence 3\n(weiter mit since=3)")) << paged.text;
+    EXPECT_TRUE(paged.text.ends_with("Satz 2\n  en: Sentence 2\n(weiter mit since=2)")) << paged.text;
     EXPECT_EQ(s.call("transkript", {{"since", 3}}).text, "Sitzung aktuell · 3 Sätze · gezeigt 0");
     EXPECT_FALSE(s.call("transkript", {{"format", "JSON"}}).text.starts_with("{"));
     const JSON object = s.callJSON("transkript", {{"format", "json"}, {"session", "live"}});
     EXPECT_EQ(object["session"], "live");
     EXPECT_EQ(object["sentences"].size(), 3u);
+}
+
+TEST(MCPTest, TranscriptPagesForwardFromTheStartOfTheService)
+{
+    MCPServer s;
+    s.controller().setSentences(test::numberedSentences(1, 10));
+    // Following "weiter mit since=N" from the start reads every sentence once, in order.
+    std::vector<int> seen;
+    std::vector<int> pages;
+    int since = 0;
+    for (int page = 0; page < 6; ++page) {
+        const auto text = s.call("transkript", {{"since", since}, {"limit", 4}}).text;
+        int shown = 0;
+        for (std::size_t at = text.find("\n#"); at != std::string::npos; at = text.find("\n#", at + 1)) {
+            seen.push_back(std::stoi(text.substr(at + 2)));
+            ++shown;
+        }
+        pages.push_back(shown);
+        const auto next = text.find("(weiter mit since=");
+        if (next == std::string::npos) break;
+        since = std::stoi(text.substr(next + 18));
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(pages, (std::vector<int>{4, 4, 2, 0}));
 }
 
 TEST(MCPTest, ChangesAreRecordedWithTheSourceMCP)

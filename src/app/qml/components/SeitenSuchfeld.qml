@@ -36,6 +36,7 @@ Rectangle {
             Layout.fillWidth: true
         }
         ToolButton {
+            objectName: "sucheLeeren"
             visible: eingabe.text.length > 0
             padding: 0
             implicitWidth: 16
@@ -47,7 +48,9 @@ Rectangle {
                 source: shell.symbol("xmark.circle.fill", "808080")
                 sourceSize: Qt.size(32, 32)
             }
-            onClicked: eingabe.text = ""
+            // Through the field's own edit: an assignment would cut the binding its user set on
+            // `text`, and the field would keep stale text when the search is emptied elsewhere.
+            onClicked: eingabe.clear()
         }
     }
 }

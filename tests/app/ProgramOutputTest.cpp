@@ -1,0 +1,210 @@
+// The built program as a person meets it at the command line: the help and the version answer
+// without a display, the window without one is refused in one line, and the headless run's
+// standard output holds JSON objects, one a line, whatever the libraries print meanwhile.
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/util/JSON.hpp"
+#include "support/TestSupport.hpp"
+
+extern char** environ;
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Finished {
+    int status = -1;
+    std::string out;
+    std::string err;
+    bool exited() const { return WIFEXITED(status); }
+    int code() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+};
+
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The test's own environment without any display and without the user's folders; `extra`
+// entries come on top. The program's home is `home`, so nothing of this machine's user is read.
+std::vector<std::string> programEnvironment(const fs::path& home, const std::vector<std::string>& extra)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool drop = false;
+        for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "HOME=", "XDG_", "PULSE_",
+                                 "DBUS_SESSION_BUS_ADDRESS=", "KELVANELIVE_NO_KEYCHAIN="})
+            drop = drop || entry.starts_with(name);
+        if (!drop) env.push_back(entry);
+    }
+    for (const std::string& entry :
+         {"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(),
+          "XDG_STATE_HOME=" + (home / "state").string(), "XDG_CACHE_HOME=" + (home / "cache").string(),
+          "XDG_CONFIG_HOME=" + (home / "config").string(), "XDG_RUNTIME_DIR=" + (home / "run").string(),
+          "PULSE_SERVER=unix:" + (home / "no-pulse").string(), std::string("KELVANELIVE_NO_DISK_LOG=1"),
+          std::string("KELVANELIVE_NO_BONJOUR=1")})
+        env.push_back(entry);
+    for (const auto& entry : extra) env.push_back(entry);
+    return env;
+}
+
+// Runs kelvane-live with `args` until it ends, or until `stopWhen` holds for what its standard
+// output carried so far, when it gets SIGTERM. After 60 s it is killed.
+Finished runProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                    const std::function<bool(const std::string&)>& stopWhen = {})
+{
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
+    std::vector<std::string> argvText{KELVANE_LIVE_PROGRAM};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<std::string> envText = env;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        ::close(out[0]);
+        ::close(err[0]);
+        std::vector<char*> argv, envp;
+        for (auto& a : argvText) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : envText) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    Finished result;
+    bool stopped = false;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    std::vector<pollfd> fds{{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+        if (Clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ADD_FAILURE() << "the program did not end; output so far:\n" << result.out << "\n" << result.err;
+            break;
+        }
+        if (::poll(fds.data(), fds.size(), 200) <= 0) continue;
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+            char buffer[4096];
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                continue;
+            }
+            (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+        }
+        if (!stopped && stopWhen && stopWhen(result.out)) {
+            stopped = true;
+            ::kill(pid, SIGTERM);
+        }
+    }
+    for (auto& fd : fds)
+        if (fd.fd >= 0) ::close(fd.fd);
+    ::waitpid(pid, &result.status, 0);
+    return result;
+}
+
+TEST(ProgramOutput, HelpAndVersionAnswerWithoutADisplayAndTheWindowIsRefusedInOneLine)
+{
+    test::TempDir home;
+    const auto env = programEnvironment(home.path(), {});
+
+    for (const char* flag : {"--help", "-h"}) {
+        const auto help = runProgram({flag}, env);
+        EXPECT_TRUE(help.exited()) << flag << ": status " << help.status << "\n" << help.err;
+        EXPECT_EQ(help.code(), 0) << flag;
+        EXPECT_TRUE(help.out.starts_with("Aufruf: kelvane-live")) << help.out;
+        for (const char* option : {"--headless", "--data-dir", "--demo", "--no-start", "--port", "--version"})
+            EXPECT_NE(help.out.find(option), std::string::npos) << option;
+        EXPECT_EQ(help.err, "") << flag;
+    }
+
+    const auto version = runProgram({"--version"}, env);
+    EXPECT_EQ(version.code(), 0) << version.status << "\n" << version.err;
+    const auto versionLines = splitLines(version.out);
+    ASSERT_EQ(versionLines.size(), 1u) << version.out;
+    EXPECT_TRUE(versionLines[0].starts_with("Kelvane Live Translation ")) << version.out;
+
+    // No display at all, and one that is named but does not answer.
+    const std::vector<std::vector<std::string>> displays{{}, {"DISPLAY=:4711"}, {"WAYLAND_DISPLAY="}};
+    for (const auto& display : displays) {
+        const auto window =
+            runProgram({"--data-dir", (home / "daten").string()}, programEnvironment(home.path(), display));
+        const std::string name = display.empty() ? "none" : display.front();
+        EXPECT_TRUE(window.exited()) << name << ": status " << window.status << "\n" << window.err;
+        EXPECT_EQ(window.code(), 2) << name;
+        EXPECT_EQ(window.out, "") << name;
+        const auto lines = splitLines(window.err);
+        ASSERT_EQ(lines.size(), 1u) << name << ":\n" << window.err;
+        EXPECT_NE(lines[0].find("kein Bildschirm"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("--headless"), std::string::npos) << lines[0];
+    }
+}
+
+TEST(ProgramOutput, HeadlessStandardOutputHoldsOnlyJSONLinesWhileLibrariesPrint)
+{
+    test::TempDir home;
+    const fs::path data = home / "daten";
+    fs::create_directories(data);
+    fs::create_directories(home / "run");
+    // An unreadable settings file, and a key store whose D-Bus is nowhere: both are reported
+    // by code that prints on its own besides the program's log.
+    test::writeText(data / "settings.json", "{\"adminPassword\": ");
+    const auto env =
+        programEnvironment(home.path(), {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string()});
+
+    const auto run =
+        runProgram({"--headless", "--data-dir", data.string(), "--port", "0"}, env,
+                   [](const std::string& out) { return out.find("Server gestartet") != std::string::npos; });
+    EXPECT_TRUE(run.exited() && run.code() == 0) << run.status << "\n" << run.err;
+
+    const auto lines = splitLines(run.out);
+    ASSERT_FALSE(lines.empty()) << run.err;
+    std::set<std::string> types;
+    bool settingsLine = false;
+    for (const auto& line : lines) {
+        const JSON object = JSON::parse(line, nullptr, false);
+        ASSERT_TRUE(object.is_object()) << "not a JSON object: " << line;
+        ASSERT_TRUE(object.contains("type") && object["type"].is_string()) << line;
+        const std::string type = object["type"];
+        types.insert(type);
+        // Each line carries its case's payload beside the type.
+        EXPECT_GT(object.size(), 1u) << line;
+        if (type == "log") {
+            ASSERT_TRUE(object["message"].is_string()) << line;
+            settingsLine =
+                settingsLine || object["message"].get<std::string>().starts_with("Einstellungen nicht lesbar");
+        }
+    }
+    EXPECT_TRUE(settingsLine) << run.out;
+    EXPECT_TRUE(types.contains("log"));
+    // What the libraries said is there, on the standard error.
+    EXPECT_NE(run.err.find("Schlüsselbund"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("kelvane-live: beendet"), std::string::npos) << run.err;
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane

@@ -1,0 +1,156 @@
+// The real main window over a scripted engine, driven through its keys, mouse and menus as the
+// technician drives it: undo with a focused text field, the search field after a page request,
+// and "Fenster zeigen" after a launch in the background.
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QWindow>
+#include <cstdlib>
+
+#include "app/model/AppModelHarness.hpp"
+#include "app/shell/AppPage.hpp"
+#include "app/shell/DesktopApp.hpp"
+#include "app/shell/Navigation.hpp"
+#include "app/shell/TrayMenu.hpp"
+
+namespace kelvane::apptest {
+namespace KELVANE_FILE_LOCAL {
+
+struct ShellWindow : AppModelFixture {
+    std::unique_ptr<DesktopShell> desktop;
+    QQuickWindow* window = nullptr;
+
+    ~ShellWindow() override { desktop.reset(); }
+
+    void open()
+    {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) GTEST_SKIP() << "no GUI application";
+        // Without the setup sheet, whose modal layer would take the clicks.
+        desktop = std::make_unique<DesktopShell>(std::vector<std::string>{"--no-start", "--ohne-einrichtung"},
+                                                 io.get_executor(), defaults, "de", engine);
+        ASSERT_TRUE(desktop->load());
+        window = desktop->mainWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(until([&] { return window->isExposed(); }));
+        window->requestActivate();
+        ASSERT_TRUE(until([&] { return QGuiApplication::focusWindow() == window; }));
+    }
+
+    QQuickItem* item(const char* name)
+    {
+        auto* found = window->findChild<QQuickItem*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    void click(QQuickItem* target)
+    {
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        pump();
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        pump();
+    }
+
+    void keys(Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        QTest::keyClick(window, key, modifiers);
+        pump();
+    }
+
+    void type(const char* text)
+    {
+        for (const char* c = text; *c; ++c) QTest::keyClick(window, *c);
+        pump();
+    }
+
+    void pump()
+    {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+    static QString textOf(QQuickItem* field) { return field->property("text").toString(); }
+};
+
+TEST_F(ShellWindow, CtrlZInAFocusedFieldUndoesItsTypingAndOtherwiseTheChangeHistory)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    if (IsSkipped()) return;
+    QQuickItem* search = item("seitenSuche");
+    ASSERT_NE(search, nullptr);
+    click(search);
+    ASSERT_TRUE(search->hasActiveFocus());
+
+    // An empty field has nothing to undo: the key reaches the history.
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(until([&] { return engine->count("rueckgaengig") == 1; }));
+
+    type("Lied");
+    EXPECT_EQ(textOf(search), "Lied");
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(textOf(search), "");
+    settle();
+    EXPECT_EQ(engine->count("rueckgaengig"), 1u);
+
+    // Redo goes to the field while the field has a step to redo, then to the history.
+    keys(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(textOf(search), "Lied");
+    settle();
+    EXPECT_EQ(engine->count("wiederholen"), 0u);
+    keys(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(until([&] { return engine->count("wiederholen") == 1; }));
+    EXPECT_EQ(textOf(search), "Lied");
+
+    // Undone to the empty field, the next Ctrl+Z is the history's again.
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(textOf(search), "");
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(until([&] { return engine->count("rueckgaengig") == 2; }));
+    EXPECT_TRUE(search->hasActiveFocus());
+}
+
+TEST_F(ShellWindow, SearchFieldEmptiesOnAPageRequestAfterItsClearButton)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    if (IsSkipped()) return;
+    QQuickItem* search = item("seitenSuche");
+    ASSERT_NE(search, nullptr);
+    click(search);
+    type("Lied");
+    EXPECT_EQ(desktop->navigation().suche(), "Lied");
+    QQuickItem* clear = item("sucheLeeren");
+    ASSERT_NE(clear, nullptr);
+    ASSERT_TRUE(clear->isVisible());
+    click(clear);
+    EXPECT_EQ(textOf(search), "");
+    EXPECT_EQ(desktop->navigation().suche(), "");
+
+    click(search);
+    type("Kopf");
+    EXPECT_EQ(desktop->navigation().suche(), "Kopf");
+    desktop->model().setSeiteWunsch(AppPage::live);
+    pump();
+    EXPECT_EQ(desktop->navigation().suche(), "");
+    EXPECT_EQ(textOf(search), "");
+}
+
+TEST_F(ShellWindow, FensterZeigenBringsTheWindowForwardAfterABackgroundLaunch)
+{
+    ::setenv("KELVANELIVE_HINTERGRUND", "", 1);
+    open();
+    ::unsetenv("KELVANELIVE_HINTERGRUND");
+    if (HasFatalFailure() || IsSkipped()) return;
+    QWindow other;
+    other.resize(200, 100);
+    other.show();
+    other.requestActivate();
+    ASSERT_TRUE(until([&] { return QGuiApplication::focusWindow() == &other; }));
+
+    desktop->tray().mainWindow().trigger();
+    EXPECT_TRUE(until([&] { return QGuiApplication::focusWindow() == window; }));
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane::apptest
