@@ -24,6 +24,18 @@ namespace kelvane {
 namespace asio = boost::asio;
 namespace fs = std::filesystem;
 
+namespace {
+
+// A data folder keeps its recordings inside it: its settings start from that folder.
+AppSettings sessionSettingsDefaults(const LiveSessionConfig& config)
+{
+    AppSettings defaults;
+    if (config.recordingFolder) defaults.recordingFolder = config.recordingFolder->string();
+    return defaults;
+}
+
+} // namespace
+
 LiveSessionPtr LiveSession::create(asio::any_io_executor executor, LiveSessionConfig config)
 {
     auto session = std::make_shared<LiveSession>(Private{}, asio::make_strand(executor), std::move(config));
@@ -33,7 +45,8 @@ LiveSessionPtr LiveSession::create(asio::any_io_executor executor, LiveSessionCo
 
 LiveSession::LiveSession(Private, Strand strand, LiveSessionConfig config)
     : strand_(std::move(strand)), config_(std::move(config)), tasks_(strand_),
-      stores_{SettingsStore(config_.settingsURL), GlossaryStore(config_.glossaryURL), MisheardCorrector()},
+      stores_{SettingsStore(config_.settingsURL, sessionSettingsDefaults(config_)), GlossaryStore(config_.glossaryURL),
+              MisheardCorrector()},
       guestNetwork_(config_.guestNetwork ? config_.guestNetwork : GuestNetwork::makeSystem())
 {
     pipeline_.segmenter = std::make_unique<PartialSegmenter>(0.7, 25, 12, 0.4, 1.5);

@@ -50,6 +50,7 @@
 #include "core/pipeline/LogLine.hpp"
 #include "core/pipeline/PipelineEvent.hpp"
 #include "core/pipeline/RecognitionEvent.hpp"
+#include "core/pipeline/RecognizerStatus.hpp"
 #include "core/pipeline/ResourceLevel.hpp"
 #include "core/pipeline/Scene.hpp"
 #include "core/pipeline/Sentence.hpp"
@@ -377,6 +378,9 @@ private:
         bool silenceWarned = false;
         InputTap inputTap;
         std::vector<SourceChange> sourceChanges;
+        // What the last prepared run recognises with, or why it recognises nothing; kept
+        // after the service ends, since the next start meets the same models.
+        std::optional<RecognizerStatus> recognizer;
     };
 
     // Sentences and their commit (LiveSessionCommit.cpp).

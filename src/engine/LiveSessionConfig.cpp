@@ -28,6 +28,7 @@ LiveSessionConfig LiveSessionConfig::forDataDirectory(const std::filesystem::pat
     config.glossaryURL = dataDir / "glossary.json";
     config.propresenterMappingURL = dataDir / "propresenter-mapping.json";
     config.propresenterContextURL = dataDir / "propresenter-context.json";
+    config.recordingFolder = dataDir / "recordings";
     return config;
 }
 

@@ -85,6 +85,9 @@ struct LiveSessionConfig {
     std::function<boost::asio::awaitable<void>(double seconds)> provisionalSleep;
     // Wins over the recording setting when set.
     std::optional<bool> recordingOverride;
+    // The recording folder of a settings file that names none; none: the settings' own
+    // default in the music folder.
+    std::optional<std::filesystem::path> recordingFolder;
     // Replaces the cloud-voice account request: its bytes (JSON text) are the account answer.
     // Tests and the demonstration mode (KELVANELIVE_FAKE_ELEVEN_ACCOUNT) set it.
     std::function<boost::asio::awaitable<std::string>()> elevenAccountFetch;
@@ -127,7 +130,8 @@ struct LiveSessionConfig {
     // Every field at its default: the files in the support folder, nothing injected.
     explicit LiveSessionConfig(std::filesystem::path hlsRoot);
     // The files "settings.json", "glossary.json", "propresenter-mapping.json" and
-    // "propresenter-context.json" in `dataDir`, the streams in `dataDir`/hls.
+    // "propresenter-context.json" in `dataDir`, the streams in `dataDir`/hls, the recordings
+    // in `dataDir`/recordings unless the settings name another folder.
     static LiveSessionConfig forDataDirectory(const std::filesystem::path& dataDir);
 };
 

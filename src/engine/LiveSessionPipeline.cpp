@@ -70,10 +70,6 @@ void LiveSession::startPipeline()
     pipeline_.lastChunkAudioEnd = base;
     pipeline_.chunksThisRun = 0;
 
-    std::string line = "Pipeline: " + source->name() + " → " + recognizer->name();
-    if (!contextual.empty()) line += " (" + std::to_string(contextual.size()) + " Kontextbegriffe)";
-    note(LogLevel::info, std::move(line));
-
     tasks_.spawn(runPipeline(weak_from_this(), std::move(recognizer), language, std::move(run), std::move(contextual),
                              base, generation),
                  "Pipeline");
@@ -114,10 +110,12 @@ LiveSession::Task<void> LiveSession::runPipeline(std::weak_ptr<LiveSession> weak
     // Model preparation (a scan of the model folders, perhaps a download) runs on a thread of its own.
     std::optional<std::string> ready;
     std::optional<std::string> failed;
+    // The recognizer's own name is what peers compare; a person reads what runs on this system.
+    std::string engine = recognizer->name();
     try {
         if (auto apple = std::dynamic_pointer_cast<AppleSpeechRecognizer>(recognizer)) {
             auto report = co_await apple->prepareAsync(language);
-            auto engine = apple->engine(language);
+            engine = apple->engine(language);
             if (report.statusAfter == AppleSpeechRecognizer::statusUnsupported)
                 failed = apple->missingText(language);
             else if (engine.starts_with("Whisper"))
@@ -135,12 +133,20 @@ LiveSession::Task<void> LiveSession::runPipeline(std::weak_ptr<LiveSession> weak
                     failed = "kein Sprachmodell für " + report.locale + " installiert";
             }
             if (!failed) ready = "Erkennung bereit: " + locales + " (Quellsprache automatisch)";
+            engine = dual->engine();
         }
     } catch (const std::exception& e) {
         failed = e.what();
     }
     if (failed) std::cout << "Erkennung nicht vorbereitet: " << *failed << std::endl;
     if (auto self = weak.lock()) {
+        if (failed) engine.clear();
+        if (!run->stopped && self->pipeline_.generation == generation)
+            self->pipeline_.recognizer = RecognizerStatus{engine, failed};
+        std::string line = "Pipeline: " + run->source->name() + " → " +
+                           (engine.empty() ? std::string("keine Spracherkennung") : engine);
+        if (!contextual.empty()) line += " (" + std::to_string(contextual.size()) + " Kontextbegriffe)";
+        self->note(LogLevel::info, std::move(line));
         if (ready) self->note(LogLevel::info, *ready);
         if (failed) self->note(LogLevel::error, "Erkennung nicht vorbereitet: " + *failed);
         // A run stopped meanwhile never starts its source.

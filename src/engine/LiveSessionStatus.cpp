@@ -98,6 +98,7 @@ SessionInfo LiveSession::statusSnapshot()
     info.lanes = laneStatuses();
     info.guestNet = guestNetwork_->status();
     info.interfaceOutput = interfaceOutputStatus();
+    info.recognizer = pipeline_.recognizer;
     if (voices_.director) {
         info.elevenCredits = creditMeter()->snapshot(now());
         info.voice = voiceRegieStatus();

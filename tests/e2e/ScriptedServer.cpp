@@ -4,7 +4,8 @@
 // and answers each with {"ok":"<cmd>"} (or {"error":…}) once it has been carried out:
 //
 //   {"cmd":"status","live":true,"scene":"predigt","source":"de",
-//    "languages":[{"code":"en","name":"English","audio":false,"rtl":false,"active":true}]}
+//    "languages":[{"code":"en","name":"English","audio":false,"rtl":false,"active":true}],
+//    "recognizer":{"name":"","problem":"…"}}   (recognizer optional)
 //   {"cmd":"sentence","seq":1,"text":"…","translations":{"en":"…"}}   committed, then sent
 //   {"cmd":"translation","seq":1,"language":"en","text":"…"}
 //   {"cmd":"failed","seq":2}
@@ -146,6 +147,8 @@ public:
                 row.active = l.value("active", true);
                 status_.languages.push_back(row);
             }
+            status_.recognizer.reset();
+            if (c.contains("recognizer")) status_.recognizer = json::decode<RecognizerStatus>(c.at("recognizer"));
             controller_->setStatus(status_);
         } else if (cmd == "sentence") {
             Sentence s(c.at("seq").get<std::int64_t>(), status_.source, c.at("text").get<std::string>());

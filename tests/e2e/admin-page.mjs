@@ -2,7 +2,8 @@
 // against the real server with a scripted session (kelvane_scripted_server). It logs in as
 // technik (settings locked) and then as admin in the same page, follows the live status,
 // starts and pauses the service, sets hints and the sermon language, saves a settings
-// change, sees a refused guest block, and saves the glossary.
+// change, sees a refused guest block, saves the glossary, and sees a service that
+// recognises nothing said as such.
 //
 // Usage: node tests/e2e/admin-page.mjs BUILD_FOLDER (as for visitor-page.mjs).
 
@@ -107,6 +108,26 @@ runBrowserTest('admin page', setup, async ({ server, browser, base }) => {
   await row.locator('textarea').fill('en=grace');
   await page.click('#glossary-save');
   await textIs(page, '#glossary-message', 'Gespeichert: 1 Einträge');
+
+  // A service without a recognizer is no healthy "Live": the page says that nothing is
+  // recognised and what to put where; with a recognizer it names what runs.
+  await page.click('#tabs button[data-tab="live"]');
+  const problem = 'Sprachmodell für de fehlt: ggml-base.bin in /daten/models ablegen';
+  await server.send({ cmd: 'status', live: true, scene: 'predigt', source: 'de', languages: [
+    { code: 'en', name: 'English', audio: false }], recognizer: { name: '', problem } });
+  await server.send({ cmd: 'live', value: true });
+  await textIs(page, '#live-state', 'Live – keine Spracherkennung');
+  await page.waitForSelector('#recognition-problem:not([hidden])', { timeout: wait });
+  assert.match(await page.textContent('#recognition-problem'), /Keine Spracherkennung: es wird nichts erkannt/);
+  assert.equal(await page.textContent('#recognition-problem-text'), problem + ', dann die Sitzung neu starten.');
+  assert.ok(await page.isVisible('#recognition-problem'));
+  assert.equal(await page.textContent('#recognizer'), '');
+  await server.send({ cmd: 'status', live: true, scene: 'predigt', source: 'de', languages: [
+    { code: 'en', name: 'English', audio: false }], recognizer: { name: 'Whisper base' } });
+  await server.send({ cmd: 'live', value: true });
+  await textIs(page, '#live-state', 'Live');
+  await textIs(page, '#recognizer', 'Spracherkennung: Whisper base');
+  assert.ok(!(await page.isVisible('#recognition-problem')));
 
   const calls = await server.send({ cmd: 'calls' });
   assert.deepEqual(calls.control, ['start', 'pause', 'hints:Heute: Taufe von <Lena>', 'sourceAuto:true']);

@@ -2,6 +2,7 @@
 
 #include "engine/FakeRecorder.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/SessionFolderRecorder.hpp"
 #include "engine/SessionRig.hpp"
 #include "server/SessionStore.hpp"
 
@@ -180,12 +181,66 @@ TEST(LiveSessionRecording, OffDuringAServiceKeepsTheRecorderAndSwitchesIt)
     });
     s.await([&] { return s.session->start(); });
     ASSERT_TRUE(s.session->service().recorder);
-    EXPECT_TRUE(s.logged("Aufzeichnung läuft: ~/Music/KelvaneLive"));
+    EXPECT_TRUE(s.logged("Aufzeichnung läuft: " + (s.dir / "recordings").string()));
     s.await([&] { return s.session->setRecording(false); });
     EXPECT_EQ(recorder->switches, std::vector<bool>{false});
     EXPECT_FALSE(s.probe().control().recorderSwitch);
     EXPECT_TRUE(s.logged("Aufzeichnung aus"));
 }
+
+struct DataFolderRecordingCase {
+    const char* name;
+    // Empty: no settings file; "%d" stands for the data folder.
+    std::string settings;
+    // Below the data folder when relative.
+    std::filesystem::path folder;
+};
+
+class LiveSessionDataFolderRecording : public ::testing::TestWithParam<DataFolderRecordingCase> {};
+
+// A session over a data folder records as the switch says, into the folder's own recordings
+// unless its settings name another folder.
+TEST_P(LiveSessionDataFolderRecording, RecordsWhereTheSettingsSay)
+{
+    const auto& c = GetParam();
+    IdleService s;
+    const auto expected = c.folder.is_absolute() ? c.folder : s.dir.path() / c.folder;
+    std::filesystem::path used;
+    auto settings = c.settings;
+    if (auto at = settings.find("%d"); at != std::string::npos) settings.replace(at, 2, s.dir.path().string());
+    // The recorder keeps to the session's clock: its retention would otherwise take a service
+    // of the manual clock's 1970 for an old one.
+    SessionRecorderOptions options;
+    options.clock = s.clock;
+    s.setUp(settings, 0, [&](LiveSessionConfig& config) {
+        config.makeRecorder = [&, real = SessionFolderRecorder::factory(options)](const std::filesystem::path& folder,
+                                                                                  double at) {
+            used = folder;
+            return real(folder, at);
+        };
+    });
+    s.goLive();
+    ASSERT_TRUE(s.session->service().recorder);
+    EXPECT_EQ(used, expected);
+    bool recording = false;
+    s.onSession([&] { recording = s.probe().statusSnapshot().recording; });
+    EXPECT_TRUE(recording);
+    ASSERT_TRUE(std::filesystem::is_directory(expected));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(expected), std::filesystem::directory_iterator()), 1)
+        << "the service's folder";
+    std::optional<std::filesystem::path> answered;
+    s.await([&]() -> boost::asio::awaitable<void> { answered = co_await s.session->recordingsFolder(); });
+    EXPECT_EQ(answered, expected);
+    s.await([&] { return s.session->stop(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LiveSessionDataFolderRecording,
+                         ::testing::Values(DataFolderRecordingCase{"FreshFolder", "", "recordings"},
+                                           DataFolderRecordingCase{"SettingsWithoutAFolder",
+                                                                   R"({"recordingEnabled": true})", "recordings"},
+                                           DataFolderRecordingCase{"SettingsNamingAnother",
+                                                                   R"({"recordingFolder": "%d/eigene"})", "eigene"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LiveSessionRecording, TheRecorderStartsInTheFolderAndHearsEnginesSceneAndListeners)
 {

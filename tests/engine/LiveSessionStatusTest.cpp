@@ -4,6 +4,8 @@
 #include "engine/FakeRecorder.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
+#include "fakes/WhisperModelWriter.hpp"
+#include "platform/speech/AppleSpeechRecognizer.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -84,6 +86,7 @@ TEST(LiveSessionStatus, SnapshotOfARunningService)
         "hints": "Taufe von Lena", "audioInputName": "Testquelle", "audioInputKind": "device",
         "sceneSource": "manual", "sourceAuto": false, "audioTransport": "hls-fast",
         "cpu": 0.0, "memoryMB": 120.0, "freeMemoryMB": 8000.0, "lanes": [],
+        "recognizer": {"name": "Testerkennung"},
         "listen": {"feedbackRisk": false, "on": false, "output": "", "source": "input", "volume": 0.5},
         "guestNet": {"enabled": false, "mode": "interface", "active": false, "interface": "", "address": "",
                      "url": "", "networks": [], "note": "", "defaultRouteWarning": false,
@@ -138,6 +141,101 @@ TEST(LiveSessionStatus, TheSourceRowHasNoVoice)
     EXPECT_FALSE(de->voicePaid);
     EXPECT_EQ(de->voice, "nur Text");
 }
+
+struct RecognizerCase {
+    const char* name;
+    const char* source;
+    // Gives the recognizer of the service; none: the pushed one.
+    std::function<SpeechRecognizerPtr(const std::filesystem::path& models)> recognizer;
+    // "%m" stands for the models folder.
+    RecognizerStatus expected;
+    std::string pipelineLine;
+};
+
+// The on-device recognizer over `models` alone; Whisper decodes nothing here.
+SpeechRecognizerPtr onDevice(const std::filesystem::path& models)
+{
+    return std::make_shared<AppleSpeechRecognizer>(
+        true, AppleSpeechRecognizer::Log{}, std::make_shared<SpeechModels>(std::vector{models}),
+        AppleSpeechRecognizer::DecoderFactory{}, ClockPtr{}, std::make_shared<WhisperModels>(models),
+        [](const WhisperModelFile&) -> WhisperEnginePtr { throw std::runtime_error("kein Dekodieren im Test"); });
+}
+
+const std::filesystem::path debianSphinxModels = "/usr/share/pocketsphinx/model";
+
+// PocketSphinx's models from Debian, no Whisper model.
+SpeechRecognizerPtr onDeviceSphinx(const std::filesystem::path& models)
+{
+    return std::make_shared<AppleSpeechRecognizer>(
+        true, AppleSpeechRecognizer::Log{}, std::make_shared<SpeechModels>(std::vector{debianSphinxModels}),
+        AppleSpeechRecognizer::DecoderFactory{}, ClockPtr{}, std::make_shared<WhisperModels>(models));
+}
+
+std::string withModels(std::string text, const std::filesystem::path& models)
+{
+    if (auto at = text.find("%m"); at != std::string::npos) text.replace(at, 2, models.string());
+    return text;
+}
+
+class LiveSessionRecognizer : public ::testing::TestWithParam<RecognizerCase> {};
+
+// The status carries what recognises the sermon, or why nothing does; the log names what runs
+// on this system, never the recognizer's identifier.
+TEST_P(LiveSessionRecognizer, StatusAndLogNameWhatRecognises)
+{
+    const auto& c = GetParam();
+    if (std::string(c.name) == "PocketSphinx" && !std::filesystem::exists(debianSphinxModels / "en-us"))
+        GTEST_SKIP() << "PocketSphinx's en-us model is not installed";
+    IdleService s;
+    const auto models = s.dir / "models";
+    std::filesystem::create_directories(models);
+    if (std::string(c.name) == "WhisperModel") test::writeWhisperModel(models, test::WhisperModelShape::tiny());
+    s.setUp(std::string(R"({"sourceLanguage": ")") + c.source + R"(", "sourceDefaultsVersion": 1})", 0,
+            [&](LiveSessionConfig& config) {
+                if (c.recognizer) config.recognizer = c.recognizer(models);
+            });
+    EXPECT_FALSE(statusOf(s).recognizer) << "nothing is known before the first service";
+    s.goLive();
+    // The standard glossary's terms follow as " (N Kontextbegriffe)".
+    const auto line = withModels(c.pipelineLine, models);
+    const auto pipelineLogged = [&] {
+        for (const auto& message : s.logMessages())
+            if (message == line || message.starts_with(line + " (")) return true;
+        return false;
+    };
+    ASSERT_TRUE(s.runUntil(pipelineLogged, std::chrono::seconds(20))) << line;
+    RecognizerStatus expected = c.expected;
+    if (expected.problem) expected.problem = withModels(*expected.problem, models);
+    EXPECT_EQ(statusOf(s).recognizer, expected);
+    if (expected.problem) {
+        EXPECT_TRUE(s.logged("Erkennung nicht vorbereitet: " + *expected.problem));
+    }
+    for (const auto& message : s.logMessages()) {
+        EXPECT_EQ(message.find("Apple Speech"), std::string::npos) << message;
+    }
+
+    s.await([&] { return s.session->stop(); });
+    EXPECT_EQ(statusOf(s).recognizer, expected) << "the next start meets the same models";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LiveSessionRecognizer,
+    ::testing::Values(
+        RecognizerCase{"NoModelForGerman",
+                       "de",
+                       &onDevice,
+                       {"", "Sprachmodell für de fehlt: ggml-base.bin in %m ablegen"},
+                       "Pipeline: Testquelle → keine Spracherkennung"},
+        RecognizerCase{
+            "WhisperModel", "de", &onDevice, {"Whisper tiny", std::nullopt}, "Pipeline: Testquelle → Whisper tiny"},
+        RecognizerCase{"PocketSphinx",
+                       "en",
+                       &onDeviceSphinx,
+                       {"PocketSphinx", std::nullopt},
+                       "Pipeline: Testquelle → PocketSphinx"},
+        RecognizerCase{
+            "AnotherRecognizer", "de", {}, {"Testerkennung", std::nullopt}, "Pipeline: Testquelle → Testerkennung"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

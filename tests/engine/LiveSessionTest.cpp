@@ -62,7 +62,9 @@ TEST(LiveSessionConstruction, KeepsACorruptSettingsFileAside)
     EXPECT_EQ(first.message.rfind("Einstellungen nicht lesbar: ", 0), 0u);
     ASSERT_TRUE(rig.probe().settingsStore().keptAside());
     EXPECT_EQ(test::readText(*rig.probe().settingsStore().keptAside()), "{kaputt");
-    EXPECT_EQ(rig.session->settings(), AppSettings());
+    AppSettings defaults;
+    defaults.recordingFolder = (rig.dir / "recordings").string();
+    EXPECT_EQ(rig.session->settings(), defaults) << "the data folder's defaults";
 }
 
 TEST(LiveSessionConstruction, FilesAndMessagesWithBytesThatAreNoUTF8AreLoggedAsUTF8)

@@ -186,6 +186,8 @@ SessionInfo DemoEngine::makeStatus()
                      std::nullopt, std::nullopt);
     info.audioInputName = "Demo-Mikrofon · Kanal " + std::to_string(audio_.channel + 1);
     info.audioInputKind = audio_.kind;
+    // As the live session: known from the first service on; the made-up sentences need no model.
+    if (startedAt_) info.recognizer = RecognizerStatus{"Demo", std::nullopt};
     return info;
 }
 

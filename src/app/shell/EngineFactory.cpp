@@ -64,7 +64,6 @@ LiveSessionConfig dataDirSessionConfig(const fs::path& dataDir, const Environmen
 {
     LiveSessionConfig config = LiveSessionConfig::forDataDirectory(dataDir);
     config.propresenterContextURL = std::nullopt;
-    config.recordingOverride = false;
     config.bundledSpeakers = env("KELVANELIVE_BUNDLED_SPEAKERS") == std::optional<std::string>("1");
     if (auto account = env("KELVANELIVE_FAKE_ELEVEN_ACCOUNT"))
         config.elevenAccountFetch = [text = *account]() -> boost::asio::awaitable<std::string> { co_return text; };

@@ -33,8 +33,9 @@ std::optional<std::filesystem::path> commandLineDataDir(const std::vector<std::s
 bool isBackgroundLaunch(const EnvironmentLookup& env = processEnvironment);
 
 // The session configuration of a --data-dir folder: its stores in the folder, HLS below hls,
-// no slide-context file, no recording; KELVANELIVE_BUNDLED_SPEAKERS ("1" only) and
-// KELVANELIVE_FAKE_ELEVEN_ACCOUNT (any value, also empty) read here.
+// the recordings below recordings unless the settings name another folder (the recording
+// switch decides as without the folder), no slide-context file; KELVANELIVE_BUNDLED_SPEAKERS
+// ("1" only) and KELVANELIVE_FAKE_ELEVEN_ACCOUNT (any value, also empty) read here.
 LiveSessionConfig dataDirSessionConfig(const std::filesystem::path& dataDir, const EnvironmentLookup& env);
 
 // None with --demo or --no-start; else resume-session.json in the --data-dir folder or in the

@@ -33,7 +33,17 @@ LivePageModel::LivePageModel(AppModel& model, QObject* parent)
         Q_EMIT sourceChanged();
         updateChoices();
     });
-    connect(&model_, &AppModel::statusChanged, this, &LivePageModel::updateChoices);
+    connect(&model_, &AppModel::statusChanged, this, [this] {
+        updateChoices();
+        updateBar();
+        updatePartial();
+        const auto& recognizer = model_.status().recognizer;
+        auto name = recognizer ? recognizer->name : std::string();
+        if (name != recognizerName_) {
+            recognizerName_ = std::move(name);
+            Q_EMIT sourceChanged();
+        }
+    });
     connect(&model_, &AppModel::partialTextChanged, this, &LivePageModel::updatePartial);
     connect(&model_, &AppModel::controlLanguageChanged, this, [this] {
         updateChoices();
@@ -78,9 +88,15 @@ QVariantMap LivePageModel::rowVariant(const LiveTexts::SentenceRowView& row)
     return map;
 }
 
+std::optional<std::string> LivePageModel::recognitionProblem() const
+{
+    const auto& recognizer = model_.status().recognizer;
+    return recognizer ? recognizer->problem : std::nullopt;
+}
+
 void LivePageModel::updateBar()
 {
-    auto next = LiveTexts::controlBar(model_.sessionLive(), model_.paused());
+    auto next = LiveTexts::controlBar(model_.sessionLive(), model_.paused(), !recognitionProblem());
     if (next == bar_) return;
     bar_ = next;
     Q_EMIT barChanged();
@@ -88,7 +104,7 @@ void LivePageModel::updateBar()
 
 void LivePageModel::updatePartial()
 {
-    auto next = LiveTexts::partialLine(model_.partialText(), model_.sessionLive());
+    auto next = LiveTexts::partialLine(model_.partialText(), model_.sessionLive(), recognitionProblem());
     if (next == partial_) return;
     partial_ = std::move(next);
     Q_EMIT partialChanged();
@@ -159,7 +175,11 @@ QStringList LivePageModel::sceneLabels() const
 
 QString LivePageModel::sourceLine() const
 {
-    return uiText(QT_TRANSLATE_NOOP("Kelvane", "Quellsprache: %1")).arg(liveUpperCode(model_.source().rawValue));
+    // The recognizer's name is what runs on this machine ("Whisper base"): never translated.
+    QString line =
+        uiText(QT_TRANSLATE_NOOP("Kelvane", "Quellsprache: %1")).arg(liveUpperCode(model_.source().rawValue));
+    if (!recognizerName_.empty()) line += QStringLiteral(" · ") + QString::fromStdString(recognizerName_);
+    return line;
 }
 QString LivePageModel::listHeader() const
 {

@@ -76,6 +76,8 @@ Q_SIGNALS:
     void sentencesChanged();
 
 private:
+    // Why the running service recognises nothing, from the status.
+    std::optional<std::string> recognitionProblem() const;
     void updateBar();
     void updatePartial();
     void updateChoices();
@@ -89,6 +91,8 @@ private:
     LiveTexts::PartialLine partial_;
     std::vector<LiveTexts::Choice> choices_;
     std::string meanDelay_;
+    // What recognises the sermon, from the status; empty before the first service.
+    std::string recognizerName_;
 };
 
 } // namespace kelvane

@@ -80,14 +80,15 @@ std::string partialTail(std::string_view text)
     return "\u2026 " + std::string(piece);
 }
 
-PartialLine partialLine(const std::string& partial, bool sessionLive)
+PartialLine partialLine(const std::string& partial, bool sessionLive, const std::optional<std::string>& problem)
 {
     if (!partial.empty()) return {partialTail(partial), false};
+    if (sessionLive && problem) return {"Es wird nichts erkannt: " + *problem, false};
     if (sessionLive) return {"\u2026", true};
     return {"Zwischenstand erscheint hier, sobald die Sitzung läuft.", true};
 }
 
-ControlBar controlBar(bool sessionLive, bool paused)
+ControlBar controlBar(bool sessionLive, bool paused, bool recognizes)
 {
     ControlBar bar;
     if (!sessionLive) {
@@ -96,8 +97,8 @@ ControlBar controlBar(bool sessionLive, bool paused)
         bar.showStart = true;
         return bar;
     }
-    bar.dot = paused ? Ton::yellow : Ton::green;
-    bar.title = paused ? "Pause" : "Live";
+    bar.dot = paused ? Ton::yellow : recognizes ? Ton::green : Ton::red;
+    bar.title = paused ? "Pause" : recognizes ? "Live" : "Live – keine Spracherkennung";
     bar.showPause = !paused;
     bar.showResume = paused;
     bar.showStop = true;

@@ -66,7 +66,10 @@ struct PartialLine {
     bool italic = false;
     bool operator==(const PartialLine&) const = default;
 };
-PartialLine partialLine(const std::string& partial, bool sessionLive);
+// `problem`: why nothing is recognised (the status' recognizer); while live without a partial
+// text the line says so.
+PartialLine partialLine(const std::string& partial, bool sessionLive,
+                        const std::optional<std::string>& problem = std::nullopt);
 
 struct ControlBar {
     Ton dot = Ton::grey;
@@ -78,7 +81,8 @@ struct ControlBar {
     bool sceneEnabled = false;
     bool operator==(const ControlBar&) const = default;
 };
-ControlBar controlBar(bool sessionLive, bool paused);
+// A service that recognises nothing is no healthy "Live": red, and the title says why.
+ControlBar controlBar(bool sessionLive, bool paused, bool recognizes = true);
 
 // "Quellsprache: DE" and "Erkannt (DE)".
 std::string sourceLine(const std::string& sourceCode);

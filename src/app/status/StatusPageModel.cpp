@@ -123,6 +123,7 @@ StatusPageModel::StatusPageModel(AppModel& model, StatusPageSetup setup, QObject
         updateVoices();
         updateCredits();
         updateOnline();
+        updateNoRecognition();
     });
     connect(&m, &AppModel::silentSecondsChanged, this, &StatusPageModel::updateInput);
     for (auto signal : {&AppModel::sessionLiveChanged, &AppModel::sourceChanged, &AppModel::laneLiveChanged,
@@ -150,6 +151,7 @@ StatusPageModel::StatusPageModel(AppModel& model, StatusPageSetup setup, QObject
     updateFigures();
     updateCredits();
     updateOnline();
+    updateNoRecognition();
     updateOldRecognition();
     keys_ = StatusTexts::keysHint(model_.dienstGesetzt("claude"), model_.dienstGesetzt("elevenlabs"));
 }
@@ -498,6 +500,22 @@ void StatusPageModel::updateOldRecognition()
     if (next == fallback_) return;
     fallback_ = std::move(next);
     Q_EMIT checklistChanged();
+}
+
+void StatusPageModel::updateNoRecognition()
+{
+    auto next = StatusTexts::recognitionHint(model_.status().recognizer);
+    if (next == noRecognition_) return;
+    noRecognition_ = std::move(next);
+    Q_EMIT noRecognitionChanged();
+}
+
+QVariantMap StatusPageModel::noRecognition() const
+{
+    if (!noRecognition_) return {{"shown", false}};
+    return {{"shown", true},
+            {"title", statusQ(noRecognition_->title)},
+            {"text", QString::fromStdString(noRecognition_->text)}};
 }
 
 QVariantMap StatusPageModel::oldRecognition() const

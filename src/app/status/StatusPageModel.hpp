@@ -59,6 +59,7 @@ class StatusPageModel : public QObject {
     Q_PROPERTY(QVariantMap credits READ credits NOTIFY creditsChanged)
     Q_PROPERTY(QVariantMap keys READ keys NOTIFY keysChanged)
     Q_PROPERTY(QVariantMap online READ online NOTIFY onlineChanged)
+    Q_PROPERTY(QVariantMap noRecognition READ noRecognition NOTIFY noRecognitionChanged)
     Q_PROPERTY(QVariantMap oldRecognition READ oldRecognition NOTIFY checklistChanged)
     Q_PROPERTY(QVariantMap checklist READ checklist NOTIFY checklistChanged)
     Q_PROPERTY(QObject* checklistRows READ checklistObject CONSTANT)
@@ -90,6 +91,8 @@ public:
     QVariantMap credits() const;
     QVariantMap keys() const;
     QVariantMap online() const;
+    // {"shown", "title", "text"}: the service recognises nothing, and what to do.
+    QVariantMap noRecognition() const;
     QVariantMap oldRecognition() const;
     QVariantMap checklist() const;
     QString reloadNote() const { return QString::fromStdString(reloadNote_); }
@@ -151,6 +154,7 @@ Q_SIGNALS:
     void keysChanged();
     void onlineChanged();
     void checklistChanged();
+    void noRecognitionChanged();
     void reloadNoteChanged();
     void networkChanged();
     void outputChanged();
@@ -164,6 +168,7 @@ private:
     void updateCredits();
     void updateOnline();
     void updateOldRecognition();
+    void updateNoRecognition();
     void runChecklist();
     void scheduleChecklist();
     void setChecks(std::vector<VoiceCheck> checks);
@@ -190,6 +195,7 @@ private:
     StatusTexts::KeysHint keys_;
     StatusTexts::OnlineLine online_;
     std::optional<std::string> fallback_;
+    std::optional<StatusTexts::RecognitionHint> noRecognition_;
     std::vector<VoiceCheck> checks_;
     KeyedListModel<StatusTexts::ChecklistRow, std::string> checklistRows_;
     std::optional<AppTimerPtr> checklistTimer_;

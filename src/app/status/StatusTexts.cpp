@@ -420,6 +420,13 @@ std::string onlineExplanation(const std::string& onlineAddress)
 
 // ---- voice checklist ----
 
+std::optional<RecognitionHint> recognitionHint(const std::optional<RecognizerStatus>& recognizer)
+{
+    if (!recognizer || !recognizer->problem) return std::nullopt;
+    return RecognitionHint{"Keine Spracherkennung: es wird nichts erkannt und nichts übersetzt",
+                           *recognizer->problem + ", dann die Sitzung neu starten."};
+}
+
 ChecklistSummary checklistSummary(const std::vector<VoiceCheck>& checks, const LanguageNames& name)
 {
     ChecklistSummary s;

@@ -14,6 +14,7 @@
 
 #include "app/status/LiveTexts.hpp"
 #include "core/pipeline/OnlineStatus.hpp"
+#include "core/pipeline/RecognizerStatus.hpp"
 #include "core/pipeline/ResourceLevel.hpp"
 #include "core/speakers/VoicePlan.hpp"
 #include "core/voice/ElevenCreditsStatus.hpp"
@@ -207,6 +208,16 @@ struct OnlineLine {
 OnlineLine onlineLine(const std::optional<OnlineStatus>& online);
 // "Auch über 5G: " and the online address's host.
 std::string onlineExplanation(const std::string& onlineAddress);
+
+// ---- system hints ----
+
+// The hint that the service hears nothing: shown while the status' recognizer names a problem.
+struct RecognitionHint {
+    std::string title;
+    std::string text;
+    bool operator==(const RecognitionHint&) const = default;
+};
+std::optional<RecognitionHint> recognitionHint(const std::optional<RecognizerStatus>& recognizer);
 
 // ---- voice checklist ----
 

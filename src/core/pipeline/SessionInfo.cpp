@@ -55,6 +55,7 @@ constexpr auto sessionInfoFields = std::tuple{
     json::field("guestNet", &SessionInfo::guestNet),
     json::field("testPlayer", &SessionInfo::testPlayer),
     json::field("interfaceOutput", &SessionInfo::interfaceOutput),
+    json::field("recognizer", &SessionInfo::recognizer),
 };
 
 } // namespace

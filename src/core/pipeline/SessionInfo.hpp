@@ -9,6 +9,7 @@
 #include "core/net/GuestNetStatus.hpp"
 #include "core/pipeline/LanguageStatus.hpp"
 #include "core/pipeline/OnlineStatus.hpp"
+#include "core/pipeline/RecognizerStatus.hpp"
 #include "core/pipeline/ResourceLevel.hpp"
 #include "core/pipeline/Scene.hpp"
 #include "core/pipeline/SourceLanguage.hpp"
@@ -78,6 +79,9 @@ struct SessionInfo {
     std::optional<GuestNetStatus> guestNet;
     std::optional<TestPlayerStatus> testPlayer;
     std::optional<InterfaceOutputStatus> interfaceOutput;
+    // What recognises the sermon and what keeps it from recognising; the live session fills
+    // it once a service's recognizer has been prepared.
+    std::optional<RecognizerStatus> recognizer;
 
     // Not live, not paused, scene pause, sermon language German, nothing else set.
     SessionInfo() = default;

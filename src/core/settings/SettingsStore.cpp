@@ -35,6 +35,11 @@ std::optional<std::string> sourceLanguageResetNote(const AppSettings& file, cons
 
 SettingsStore::SettingsStore(fs::path path) : path_(std::move(path)) {}
 
+SettingsStore::SettingsStore(fs::path path, AppSettings defaults)
+    : path_(std::move(path)), defaults_(std::move(defaults)), settings_(defaults_)
+{
+}
+
 fs::path SettingsStore::defaultPath() { return AppPaths::supportDirectory() / "settings.json"; }
 
 std::string SettingsStore::encode(const AppSettings& settings) { return json::dumpPretty(json::encode(settings)); }
@@ -53,7 +58,7 @@ void SettingsStore::setAsideBroken(const std::string& reason)
 void SettingsStore::load()
 {
     removeStaleTemporaries(path_);
-    settings_ = AppSettings();
+    settings_ = defaults_;
     loadNotes_.clear();
     std::optional<std::string> bytes;
     try {

@@ -16,6 +16,8 @@ class SettingsStore {
 public:
     // Nothing is read; the settings are the defaults.
     explicit SettingsStore(std::filesystem::path path);
+    // What a missing file or a missing key gives, in place of the record's own defaults.
+    SettingsStore(std::filesystem::path path, AppSettings defaults);
 
     // `settings.json` in the support directory of the running edition.
     static std::filesystem::path defaultPath();
@@ -55,6 +57,7 @@ private:
     void setAsideBroken(const std::string& reason);
 
     std::filesystem::path path_;
+    AppSettings defaults_;
     AppSettings settings_;
     std::optional<std::filesystem::path> keptAside_;
     std::vector<std::string> loadNotes_;

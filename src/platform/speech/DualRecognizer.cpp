@@ -93,6 +93,21 @@ DualRecognizer::DualRecognizer(bool fastResults, bool autoSwitch, OnSourceChange
 {
 }
 
+std::string DualRecognizer::engine() const
+{
+    auto sideEngine = [](const SpeechRecognizerPtr& side, const SourceLanguage& language) {
+        if (auto onDevice = std::dynamic_pointer_cast<AppleSpeechRecognizer>(side)) {
+            auto engine = onDevice->engine(language);
+            return engine.empty() ? std::string("keine Erkennung") : engine;
+        }
+        return side->name();
+    };
+    const auto german = sideEngine(german_, SourceLanguage::de());
+    const auto english = sideEngine(english_, SourceLanguage::en());
+    if (german == english) return german + " de+en";
+    return german + " de + " + english + " en";
+}
+
 std::optional<std::string> DualRecognizer::missingModel(const SpeechRecognizerPtr& side,
                                                         const SourceLanguage& language) const
 {

@@ -37,6 +37,10 @@ public:
     DualRecognizer(bool fastResults, bool autoSwitch, OnSourceChange onSourceChange, Log log);
 
     std::string name() const override { return "Apple Speech de+en"; }
+    // What recognises the two languages on this system, as a person reads it: "Whisper base
+    // de+en", or each side with its language ("Whisper base de + PocketSphinx en"). Reads the
+    // model folders.
+    std::string engine() const;
     const DualRecognizerControlPtr& control() const { return control_; }
 
     // Reports of the on-device sides, German first; other recognizers contribute nothing.

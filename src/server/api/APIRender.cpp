@@ -153,6 +153,7 @@ JSON status(const SessionInfo& s, std::int64_t seq, double now)
     auto pp = propresenter(s.propresenter);
     out["propresenter"] = pp ? std::move(*pp) : JSON(nullptr);
     if (s.voiceWarning) out["voiceWarning"] = *s.voiceWarning;
+    if (s.recognizer) out["recognizer"] = json::encode(*s.recognizer);
     if (s.interfaceOutput) {
         const auto& io = *s.interfaceOutput;
         out["interfaceOutput"] =

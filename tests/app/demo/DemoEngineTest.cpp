@@ -94,6 +94,7 @@ TEST_F(DemoFixture, ANewStatusSubscriberGetsTheStatusAtOnceAndBeforeTheServerItI
     EXPECT_EQ(s.translator, "Demo");
     EXPECT_EQ(s.scene, Scene::pause);
     EXPECT_EQ(s.audioInputName, "Demo-Mikrofon · Kanal 1");
+    EXPECT_FALSE(s.recognizer);
     ASSERT_EQ(s.languages.size(), 11u);
     for (const auto& language : s.languages) {
         EXPECT_FALSE(language.active) << language.code;
@@ -104,6 +105,7 @@ TEST_F(DemoFixture, ANewStatusSubscriberGetsTheStatusAtOnceAndBeforeTheServerItI
     run(engine->startServer(8080));
     auto running = drain(stream).at(0);
     EXPECT_EQ(running.title, "Gottesdienst (Demo)");
+    EXPECT_EQ(running.recognizer, (RecognizerStatus{"Demo", std::nullopt}));
     EXPECT_GE(running.inputLevel, 0.1);
     EXPECT_LE(running.inputLevel, 0.8);
     for (const auto& language : running.languages) {

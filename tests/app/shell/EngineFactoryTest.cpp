@@ -84,7 +84,8 @@ TEST(EngineFactory, DataFolderSessionConfiguration)
     EXPECT_EQ(config.propresenterMappingURL, dir / "propresenter-mapping.json");
     EXPECT_EQ(config.propresenterContextURL, std::nullopt);
     EXPECT_EQ(config.hlsRoot, dir / "hls");
-    EXPECT_EQ(config.recordingOverride, false);
+    EXPECT_EQ(config.recordingOverride, std::nullopt) << "the recording switch decides";
+    EXPECT_EQ(config.recordingFolder, dir / "recordings");
     EXPECT_FALSE(config.onlineTunnelEnabled);
     EXPECT_FALSE(config.bundledSpeakers);
     EXPECT_FALSE(config.elevenAccountFetch);

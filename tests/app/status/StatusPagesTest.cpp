@@ -214,10 +214,49 @@ TEST_F(AppModelFixture, StatusPageRowsAndGroupsFollowTheSnapshots)
     EXPECT_FALSE(page.creditsView());
     EXPECT_EQ(credits, 2);
 
+    EXPECT_FALSE(page.noRecognition()["shown"].toBool());
     EXPECT_FALSE(page.oldRecognition()["shown"].toBool());
     m.setPredigtsprache("en");
     EXPECT_TRUE(page.oldRecognition()["shown"].toBool());
     EXPECT_EQ(page.oldRecognition()["title"].toString(), "Ältere Spracherkennung (PocketSphinx)");
+}
+
+// A service without a recognizer is no healthy "Live": the live page and the status page's
+// hints say that nothing is recognised and what to put where.
+TEST_F(AppModelFixture, PagesSayWhenNothingIsRecognised)
+{
+    auto& m = make();
+    LivePageModel live(m);
+    StatusPageSetup pageSetup;
+    pageSetup.installedVoices = [] { return std::vector<InstalledAppleVoice>{}; };
+    pageSetup.fallbackRecognizer = [](const SourceLanguage&) { return std::optional<std::string>(); };
+    StatusPageModel page(m, pageSetup);
+    int hints = 0;
+    QObject::connect(&page, &StatusPageModel::noRecognitionChanged, [&] { ++hints; });
+
+    SessionInfo status;
+    status.live = true;
+    status.languages = {statusLanguage("de", true, true)};
+    status.recognizer = RecognizerStatus{"Whisper base", std::nullopt};
+    m.applyStatus(status);
+    EXPECT_EQ(live.controlBar().title, "Live");
+    EXPECT_EQ(live.sourceLine().toStdString(), "Quellsprache: DE · Whisper base");
+    EXPECT_FALSE(page.noRecognition()["shown"].toBool());
+
+    const std::string problem = "Sprachmodell für de fehlt: ggml-base.bin in /daten/models ablegen";
+    status.recognizer = RecognizerStatus{"", problem};
+    m.applyStatus(status);
+    EXPECT_EQ(live.controlBar().title, "Live – keine Spracherkennung");
+    EXPECT_EQ(live.controlBar().dot, Ton::red);
+    EXPECT_EQ(live.sourceLine().toStdString(), "Quellsprache: DE");
+    EXPECT_EQ(live.partialText().toStdString(), "Es wird nichts erkannt: " + problem);
+    ASSERT_TRUE(page.noRecognition()["shown"].toBool());
+    EXPECT_EQ(page.noRecognition()["title"].toString(),
+              "Keine Spracherkennung: es wird nichts erkannt und nichts übersetzt");
+    EXPECT_EQ(page.noRecognition()["text"].toString().toStdString(), problem + ", dann die Sitzung neu starten.");
+    EXPECT_EQ(hints, 1);
+    m.applyStatus(status);
+    EXPECT_EQ(hints, 1);
 }
 
 TEST_F(AppModelFixture, ReloadNoteStaysFourSecondsAndPortTextMustBeAWholeNumber)

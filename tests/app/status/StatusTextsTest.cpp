@@ -110,19 +110,34 @@ TEST(LivePage, PartialTailCountsUserPerceivedCharacters)
     EXPECT_EQ(LiveTexts::partialTail("e\u0301" + combining), "\u2026 " + combining);
 }
 
+TEST(StatusPage, RecognitionHintOnlyForAProblem)
+{
+    EXPECT_EQ(StatusTexts::recognitionHint(std::nullopt), std::nullopt);
+    EXPECT_EQ(StatusTexts::recognitionHint(RecognizerStatus{"Whisper base", std::nullopt}), std::nullopt);
+    auto hint = StatusTexts::recognitionHint(
+        RecognizerStatus{"", "Sprachmodell für de fehlt: ggml-base.bin in /daten/models ablegen"});
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->title, "Keine Spracherkennung: es wird nichts erkannt und nichts übersetzt");
+    EXPECT_EQ(hint->text,
+              "Sprachmodell für de fehlt: ggml-base.bin in /daten/models ablegen, dann die Sitzung neu starten.");
+}
+
 TEST(LivePage, ControlBarPartialLineAndHeaders)
 {
     struct Case {
-        bool live, paused;
+        bool live, paused, recognizes;
         Ton dot;
         std::string title;
         bool start, pause, resume, stop;
     };
-    for (const auto& c : std::vector<Case>{{false, false, Ton::grey, "Keine Sitzung", true, false, false, false},
-                                           {false, true, Ton::grey, "Keine Sitzung", true, false, false, false},
-                                           {true, false, Ton::green, "Live", false, true, false, true},
-                                           {true, true, Ton::yellow, "Pause", false, false, true, true}}) {
-        auto bar = LiveTexts::controlBar(c.live, c.paused);
+    for (const auto& c :
+         std::vector<Case>{{false, false, true, Ton::grey, "Keine Sitzung", true, false, false, false},
+                           {false, true, true, Ton::grey, "Keine Sitzung", true, false, false, false},
+                           {false, false, false, Ton::grey, "Keine Sitzung", true, false, false, false},
+                           {true, false, true, Ton::green, "Live", false, true, false, true},
+                           {true, false, false, Ton::red, "Live – keine Spracherkennung", false, true, false, true},
+                           {true, true, true, Ton::yellow, "Pause", false, false, true, true}}) {
+        auto bar = LiveTexts::controlBar(c.live, c.paused, c.recognizes);
         EXPECT_EQ(bar.dot, c.dot);
         EXPECT_EQ(bar.title, c.title);
         EXPECT_EQ(bar.showStart, c.start);
@@ -135,6 +150,11 @@ TEST(LivePage, ControlBarPartialLineAndHeaders)
               (LiveTexts::PartialLine{"Zwischenstand erscheint hier, sobald die Sitzung läuft.", true}));
     EXPECT_EQ(LiveTexts::partialLine("", true), (LiveTexts::PartialLine{"\u2026", true}));
     EXPECT_EQ(LiveTexts::partialLine("und dann", true), (LiveTexts::PartialLine{"und dann", false}));
+    const std::optional<std::string> missing = "Sprachmodell für de fehlt: ggml-base.bin in /d/models ablegen";
+    EXPECT_EQ(LiveTexts::partialLine("", true, missing),
+              (LiveTexts::PartialLine{"Es wird nichts erkannt: " + *missing, false}));
+    EXPECT_EQ(LiveTexts::partialLine("", false, missing),
+              (LiveTexts::PartialLine{"Zwischenstand erscheint hier, sobald die Sitzung läuft.", true}));
     EXPECT_EQ(LiveTexts::sourceLine("de"), "Quellsprache: DE");
     EXPECT_EQ(LiveTexts::listHeader("en"), "Erkannt (EN)");
     EXPECT_EQ(LiveTexts::meanDelay(std::nullopt, de), "Ø \u2013 s");

@@ -15,9 +15,9 @@ const std::vector<std::string> alwaysKeys{
     "title",          "translator",     "resourceLevel", "inputLevel", "recording",     "hints",
     "audioInputName", "audioInputKind", "sceneSource",   "sourceAuto", "audioTransport"};
 const std::vector<std::string> optionalKeys{
-    "uptime",     "lastSentence", "cpu",          "memoryMB",      "freeMemoryMB",   "propresenter", "lookahead",
-    "tokenUsage", "voiceUsage",   "voiceWarning", "elevenCredits", "speaker",        "voice",        "listen",
-    "lanes",      "online",       "guestNet",     "testPlayer",    "interfaceOutput"};
+    "uptime",     "lastSentence", "cpu",          "memoryMB",      "freeMemoryMB",    "propresenter", "lookahead",
+    "tokenUsage", "voiceUsage",   "voiceWarning", "elevenCredits", "speaker",         "voice",        "listen",
+    "lanes",      "online",       "guestNet",     "testPlayer",    "interfaceOutput", "recognizer"};
 
 SessionInfo initializerOnly()
 {
@@ -28,7 +28,7 @@ SessionInfo initializerOnly()
 TEST(SessionInfo, FullSnapshotCodesEveryKey)
 {
     ASSERT_EQ(alwaysKeys.size(), 17u);
-    ASSERT_EQ(optionalKeys.size(), 19u);
+    ASSERT_EQ(optionalKeys.size(), 20u);
     test::expectCoding(test::sampleSessionInfo(), alwaysKeys, optionalKeys);
 }
 

@@ -97,6 +97,13 @@ TEST(StatusRecords, OnlineStatusCoding)
                        {"enabled", "state", "connections", "error", "address"}, {});
 }
 
+TEST(StatusRecords, RecognizerStatusCoding)
+{
+    test::expectCoding(RecognizerStatus{"", "Sprachmodell für de fehlt: ggml-base.bin in /daten/models ablegen"},
+                       {"name"}, {"problem"});
+    EXPECT_EQ(json::encode(RecognizerStatus{"Whisper base", std::nullopt}), JSON({{"name", "Whisper base"}}));
+}
+
 TEST(StatusRecords, VoiceRegieCoding)
 {
     test::expectCoding(test::sampleVoiceRegieStatus(),

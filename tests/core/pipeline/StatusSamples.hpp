@@ -206,6 +206,7 @@ inline SessionInfo sampleSessionInfo(std::size_t languageCount = 3)
     s.guestNet = guest;
     s.testPlayer = TestPlayerStatus{"t1", "predigt.m4a", 12.3, 300.1, false, false};
     s.interfaceOutput = sampleInterfaceOutputStatus();
+    s.recognizer = RecognizerStatus{"", "Sprachmodell für de fehlt: ggml-base.bin in /daten/models ablegen"};
     return s;
 }
 

@@ -100,6 +100,41 @@ TEST(SettingsStore, PartialFileLoadsOverDefaultsAndIsRewrittenOnlyOnSave)
     EXPECT_EQ(JSON::parse(test::readText(path)).size(), AppSettings::fieldCount - 3);
 }
 
+struct StoreDefaultsCase {
+    const char* name;
+    std::optional<std::string> file;
+    std::string recordingFolder;
+};
+
+class SettingsStoreDefaults : public ::testing::TestWithParam<StoreDefaultsCase> {};
+
+// A store given its own defaults uses them wherever the file says nothing.
+TEST_P(SettingsStoreDefaults, GivenDefaultsFillWhatTheFileLeavesOut)
+{
+    const auto& c = GetParam();
+    test::TempDir dir;
+    const fs::path path = dir / "settings.json";
+    if (c.file) test::writeText(path, *c.file);
+    AppSettings defaults;
+    defaults.recordingFolder = "/daten/recordings";
+    SettingsStore store(path, defaults);
+    EXPECT_EQ(store.settings().recordingFolder, "/daten/recordings") << "before any load";
+    store.load();
+    EXPECT_EQ(store.settings().recordingFolder, c.recordingFolder);
+    EXPECT_EQ(store.settings().port, AppSettings().port);
+    if (!c.file) {
+        EXPECT_EQ(JSON::parse(test::readText(path))["recordingFolder"], "/daten/recordings") << "written as used";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsStoreDefaults,
+    ::testing::Values(StoreDefaultsCase{"NoFile", std::nullopt, "/daten/recordings"},
+                      StoreDefaultsCase{"EmptyFile", "", "/daten/recordings"},
+                      StoreDefaultsCase{"FileWithoutTheKey", R"({"recordingEnabled": false})", "/daten/recordings"},
+                      StoreDefaultsCase{"FileNamingAnother", R"({"recordingFolder": "~/Aufnahmen"})", "~/Aufnahmen"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SettingsStore, EmptyFileGivesDefaultsAndStaysEmpty)
 {
     test::TempDir dir;

@@ -74,6 +74,11 @@ TEST(APIRenderTest, StatusObjectRoundsAndFillsNulls)
     EXPECT_FALSE(status["languages"][0].contains("audioLatency"));
     EXPECT_FALSE(status.contains("voiceWarning"));
     EXPECT_FALSE(status.contains("interfaceOutput"));
+    EXPECT_FALSE(status.contains("recognizer"));
+
+    info.recognizer = RecognizerStatus{"", "Sprachmodell für de fehlt: ggml-base.bin in /daten/models ablegen"};
+    EXPECT_EQ(APIFormat::status(info, 7, 1000.0)["recognizer"],
+              (JSON{{"name", ""}, {"problem", "Sprachmodell für de fehlt: ggml-base.bin in /daten/models ablegen"}}));
 
     info.live = true;
     info.speaker = SpeakerStatus{};

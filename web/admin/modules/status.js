@@ -68,9 +68,14 @@ export class LiveView {
     const state = $('live-state');
     let text = 'Nicht gestartet';
     let cls = 'off';
-    if (s.live && s.paused) { text = 'Pausiert'; cls = 'paused'; } else if (s.live) { text = 'Live'; cls = 'live'; }
+    // A service that recognises nothing is no healthy "Live".
+    const problem = s.recognizer && s.recognizer.problem;
+    if (s.live && s.paused) { text = 'Pausiert'; cls = 'paused'; } else if (s.live && problem) {
+      text = 'Live – keine Spracherkennung'; cls = 'red';
+    } else if (s.live) { text = 'Live'; cls = 'live'; }
     state.textContent = text;
     state.className = 'badge ' + cls;
+    this.showRecognizer(s.recognizer);
     $('btn-start').disabled = !!s.live;
     $('btn-pause').disabled = !s.live || !!s.paused;
     $('btn-resume').disabled = !s.live || !s.paused;
@@ -89,6 +94,14 @@ export class LiveView {
     $('recording').checked = !!s.recording;
     if (withHints) $('hints').value = s.hints || '';
     this.showLanguages(s.languages || []);
+  }
+
+  // What recognises the sermon, or why nothing does and what to do.
+  showRecognizer(recognizer) {
+    const problem = recognizer && recognizer.problem;
+    $('recognizer').textContent = recognizer && recognizer.name ? 'Spracherkennung: ' + recognizer.name : '';
+    $('recognition-problem').hidden = !problem;
+    $('recognition-problem-text').textContent = problem ? problem + ', dann die Sitzung neu starten.' : '';
   }
 
   tickUptime() {

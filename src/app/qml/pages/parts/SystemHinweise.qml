@@ -3,13 +3,41 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import "Farben.js" as F
 
-// What the system must provide: the hint on the fallback recognizer and the voice checklist.
+// What the system must provide: the hint that nothing is recognised, the hint on the fallback
+// recognizer and the voice checklist.
 ColumnLayout {
     id: hinweise
     readonly property var status: appModel.statusPage
     property bool expanded: false
     spacing: 10
-    visible: status.oldRecognition.shown || status.checklist.shown
+    visible: status.noRecognition.shown || status.oldRecognition.shown || status.checklist.shown
+
+    Rectangle {
+        objectName: "keineErkennung"
+        visible: hinweise.status.noRecognition.shown
+        Layout.fillWidth: true
+        implicitHeight: keine.implicitHeight + 24
+        radius: 10
+        color: F.fuellung("red", palette, 0.14)
+        RowLayout {
+            id: keine
+            anchors.fill: parent
+            anchors.margins: 12
+            spacing: 10
+            Symbol { name: "exclamationmark.octagon.fill"; ton: "red"; Layout.alignment: Qt.AlignTop }
+            ColumnLayout {
+                spacing: 4
+                Layout.fillWidth: true
+                Label { text: hinweise.status.noRecognition.title || ""; font.bold: true; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                Label {
+                    text: hinweise.status.noRecognition.text || ""
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    Layout.fillWidth: true
+                }
+            }
+        }
+    }
 
     Rectangle {
         visible: hinweise.status.oldRecognition.shown
