@@ -4,7 +4,6 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
-#include <iostream>
 #include <system_error>
 
 #include <boost/asio/post.hpp>
@@ -74,7 +73,6 @@ void LiveSession::construct()
         settingsStore.load();
     } catch (const std::exception& e) {
         // The store has put the unreadable file aside before anything can save over it.
-        std::cout << "Einstellungen nicht lesbar: " << e.what() << std::endl;
         noteAtConstruction(LogLevel::error, std::string("Einstellungen nicht lesbar: ") + e.what());
     }
     try {
@@ -85,7 +83,6 @@ void LiveSession::construct()
                                "Standard-Glossar " + version + ": " + std::to_string(added) + " Begriffe ergänzt");
         }
     } catch (const std::exception& e) {
-        std::cout << "Glossar nicht lesbar: " << e.what() << std::endl;
         noteAtConstruction(LogLevel::error, std::string("Glossar nicht lesbar: ") + e.what());
     }
 

@@ -1,6 +1,5 @@
 // The pipeline task: audio pump and recognition loop, with the per-chunk step.
 #include <cmath>
-#include <iostream>
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/system/system_error.hpp>
@@ -138,7 +137,6 @@ LiveSession::Task<void> LiveSession::runPipeline(std::weak_ptr<LiveSession> weak
     } catch (const std::exception& e) {
         failed = e.what();
     }
-    if (failed) std::cout << "Erkennung nicht vorbereitet: " << *failed << std::endl;
     if (auto self = weak.lock()) {
         if (failed) engine.clear();
         if (!run->stopped && self->pipeline_.generation == generation)
