@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -22,16 +23,16 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::SessionRig;
 
-TEST(LiveSessionDirector, TheCloudVoiceAndASystemVoiceSpeakTheirLanguagesThroughTheDirector)
+// A session that replays `utterances` through the voice director, with the cloud voices on
+// `eleven`; `more` adds to the configuration.
+void buildDirectorSession(SessionRig& rig, const test::FakeElevenLabsServer& eleven,
+                          const std::vector<std::string>& utterances, const std::string& settings,
+                          const std::function<void(LiveSessionConfig&)>& more = {})
 {
-    const std::vector<std::string> utterances{"Liebe Gemeinde, guten Morgen.", "Wir lesen aus dem Evangelium.",
-                                              "Jesus erzählt ein Gleichnis."};
-    test::FakeElevenLabsServer eleven;
-    SessionRig rig;
     const auto wav = (rig.dir / "predigt.wav").string();
     const ScriptedTranscript transcript = test::writeSermon(wav, utterances, 1.0, 0);
     rig.build(
-        R"({"translationTimeout": 2, "voiceRules": {"male": {"fr": "eleven:anna1", "uk": "apple"}}})",
+        settings,
         [&](LiveSessionConfig& c) {
             c.audioSource = std::make_shared<ReplayInput>(wav, 2.0);
             c.recognizer = std::make_shared<ScriptedRecognizer>(rig.io.get_executor(), transcript, 0.0, true);
@@ -40,8 +41,19 @@ TEST(LiveSessionDirector, TheCloudVoiceAndASystemVoiceSpeakTheirLanguagesThrough
             c.elevenLabsBaseURL = eleven.baseURL();
             c.voiceDirector.emplace();
             c.voiceDirector->elevenKey = [] { return std::optional<std::string>(test::FakeElevenLabsServer::key); };
+            if (more) more(c);
         },
         false);
+}
+
+TEST(LiveSessionDirector, TheCloudVoiceAndASystemVoiceSpeakTheirLanguagesThroughTheDirector)
+{
+    const std::vector<std::string> utterances{"Liebe Gemeinde, guten Morgen.", "Wir lesen aus dem Evangelium.",
+                                              "Jesus erzählt ein Gleichnis."};
+    test::FakeElevenLabsServer eleven;
+    SessionRig rig;
+    buildDirectorSession(rig, eleven, utterances,
+                         R"({"translationTimeout": 2, "voiceRules": {"male": {"fr": "eleven:anna1", "uk": "apple"}}})");
     rig.await([&] { return rig.session->start(); });
     ASSERT_TRUE(rig.probe().voices().director);
     EXPECT_EQ(rig.probe().voices().voiceDescriptions.at("fr"), "ElevenLabs");
@@ -110,22 +122,13 @@ TEST(LiveSessionDirector, TheCostLimitHandsTheRestOfTheServiceToFreeVoices)
     test::FakeElevenLabsServer eleven;
     auto onDevice = std::make_shared<int>(0);
     SessionRig rig;
-    const auto wav = (rig.dir / "predigt.wav").string();
-    const ScriptedTranscript transcript = test::writeSermon(wav, utterances, 1.0, 0);
     // One cloud sentence costs more than a hundredth of a cent.
-    rig.build(
+    buildDirectorSession(
+        rig, eleven, utterances,
         R"({"translationTimeout": 2, "voiceCostLimitUSD": 0.0001, "voiceRules": {"male": {"fr": "eleven:anna1"}}})",
-        [&](LiveSessionConfig& c) {
-            c.audioSource = std::make_shared<ReplayInput>(wav, 2.0);
-            c.recognizer = std::make_shared<ScriptedRecognizer>(rig.io.get_executor(), transcript, 0.0, true);
-            c.translators = {{std::make_shared<FakeTranslator>(rig.io.get_executor(), "Test", 0.05)}};
-            c.monitorResources = false;
-            c.elevenLabsBaseURL = eleven.baseURL();
-            c.voiceDirector.emplace();
-            c.voiceDirector->elevenKey = [] { return std::optional<std::string>(test::FakeElevenLabsServer::key); };
+        [onDevice](LiveSessionConfig& c) {
             c.voiceDirector->neuralEngine = [onDevice] { return std::make_unique<CountingVoiceEngine>(onDevice); };
-        },
-        false);
+        });
     rig.await([&] { return rig.session->start(); });
     EXPECT_EQ(rig.probe().voices().voiceDescriptions.at("fr"), "ElevenLabs");
     rig.await([&] { return rig.session->audioHeartbeat("fr", "besucher"); });
