@@ -41,10 +41,11 @@ bool isBackgroundLaunch(const EnvironmentLookup& env = processEnvironment);
 // ("1" only) and KELVANELIVE_FAKE_ELEVEN_ACCOUNT (any value, also empty) read here.
 LiveSessionConfig dataDirSessionConfig(const std::filesystem::path& dataDir, const EnvironmentLookup& env);
 
-// Who runs the engine. The headless program lets online access run the tunnel with a data
-// folder too (its usual way online), keeps the data folder's slide-context file, takes no
-// bundled speakers from KELVANELIVE_BUNDLED_SPEAKERS and reads KELVANELIVE_FAKE_ELEVEN_ACCOUNT
-// without a data folder as well; the window keeps the data folder's configuration above.
+// Who runs the engine. Without a data folder both get the default folders. With one, the
+// window gets dataDirSessionConfig; the headless program lets online access run the tunnel
+// (its usual way online), keeps the folder's slide-context file and ignores
+// KELVANELIVE_BUNDLED_SPEAKERS. Headless, KELVANELIVE_FAKE_ELEVEN_ACCOUNT counts without a
+// data folder too.
 enum class EngineHost { window, headless };
 
 // What the engine is built from, the command line read once.

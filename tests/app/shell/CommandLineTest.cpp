@@ -7,9 +7,9 @@ namespace KELVANE_FILE_LOCAL {
 
 TEST(CommandLine, ValuesAndTheFirstOccurrenceCounts)
 {
-    const std::vector<std::string> args{"--headless", "--data-dir",   "/tmp/a", "--data-dir", "/tmp/b", "--port",
-                                        "+8080",      "--port",       "9000",   "--page",     "live",   "--kachel",
-                                        "-2",         "--no-start",   "--demo", "--einrichtung"};
+    const std::vector<std::string> args{"--headless", "--data-dir", "/tmp/a", "--data-dir",   "/tmp/b", "--port",
+                                        "+8080",      "--port",     "9000",   "--page",       "live",   "--kachel",
+                                        "-2",         "--no-start", "--demo", "--einrichtung"};
     const auto line = parseCommandLine(args);
     EXPECT_EQ(line.arguments, args);
     EXPECT_EQ(line.dataDir, "/tmp/a");
