@@ -48,25 +48,74 @@ std::optional<std::int64_t> commandLinePort(const std::vector<std::string>& argu
     return port;
 }
 
-std::optional<fs::path> commandLineDataDir(const std::vector<std::string>& arguments)
+namespace {
+
+fs::path engineFactoryFolder(const std::string& value)
 {
-    auto value = commandLineValue(arguments, "--data-dir");
-    if (!value) return std::nullopt;
     std::error_code ignored;
-    fs::path path = AppPaths::expandTilde(*value);
+    fs::path path = AppPaths::expandTilde(value);
     fs::path absolute = fs::absolute(path, ignored);
     return absolute.empty() ? path : absolute;
 }
 
+} // namespace
+
+std::optional<fs::path> commandLineDataDir(const std::vector<std::string>& arguments)
+{
+    auto value = commandLineValue(arguments, "--data-dir");
+    if (!value) return std::nullopt;
+    return engineFactoryFolder(*value);
+}
+
 bool isBackgroundLaunch(const EnvironmentLookup& env) { return env("KELVANELIVE_HINTERGRUND").has_value(); }
+
+namespace {
+
+// A fixed cloud-voice account answer instead of the service, for tests and demonstrations.
+void engineFactoryFakeAccount(LiveSessionConfig& config, const EnvironmentLookup& env)
+{
+    if (auto account = env("KELVANELIVE_FAKE_ELEVEN_ACCOUNT"))
+        config.elevenAccountFetch = [text = *account]() -> boost::asio::awaitable<std::string> { co_return text; };
+}
+
+} // namespace
 
 LiveSessionConfig dataDirSessionConfig(const fs::path& dataDir, const EnvironmentLookup& env)
 {
     LiveSessionConfig config = LiveSessionConfig::forDataDirectory(dataDir);
     config.propresenterContextURL = std::nullopt;
     config.bundledSpeakers = env("KELVANELIVE_BUNDLED_SPEAKERS") == std::optional<std::string>("1");
-    if (auto account = env("KELVANELIVE_FAKE_ELEVEN_ACCOUNT"))
-        config.elevenAccountFetch = [text = *account]() -> boost::asio::awaitable<std::string> { co_return text; };
+    engineFactoryFakeAccount(config, env);
+    return config;
+}
+
+EngineRequest windowEngineRequest(const std::vector<std::string>& arguments)
+{
+    return {arguments, commandLineDataDir(arguments), commandLineHas(arguments, "--demo"), EngineHost::window};
+}
+
+EngineRequest headlessEngineRequest(const CommandLine& line)
+{
+    std::optional<fs::path> dataDir;
+    if (line.dataDir) dataDir = engineFactoryFolder(*line.dataDir);
+    return {line.arguments, dataDir, line.demo, EngineHost::headless};
+}
+
+LiveSessionConfig liveSessionConfig(const EngineRequest& request, const EnvironmentLookup& env)
+{
+    const bool headless = request.host == EngineHost::headless;
+    LiveSessionConfig config = !request.dataDir ? LiveEngine::defaultSessionConfig(EnginePaths::hlsRoot())
+                               : headless       ? LiveSessionConfig::forDataDirectory(*request.dataDir)
+                                                : dataDirSessionConfig(*request.dataDir, env);
+    if (headless) {
+        // Online access may run the tunnel with a data folder too: it is this program's usual way.
+        config.onlineTunnelEnabled = true;
+        engineFactoryFakeAccount(config, env);
+    }
+    // The voice director speaks the lanes: cloud, on-device and system voices.
+    config.voiceDirector.emplace();
+    config.voiceDirector->neuralEngine = EspeakNeuralVoice::factory();
+    config.makeRecorder = SessionFolderRecorder::factory();
     return config;
 }
 
@@ -77,40 +126,40 @@ ResumeStorePtr makeResumeStore(const std::vector<std::string>& arguments)
     return std::make_shared<ResumeStore>(folder ? *folder : AppPaths::supportDirectory());
 }
 
-ShellEngine makeEngine(const std::vector<std::string>& arguments, boost::asio::any_io_executor executor,
-                       UserDefaultsPtr defaults, const EnvironmentLookup& env)
+ShellEngine makeEngine(const EngineRequest& request, boost::asio::any_io_executor executor, UserDefaultsPtr defaults,
+                       const EnvironmentLookup& env)
 {
-    if (commandLineHas(arguments, "--demo")) {
+    if (request.demo) {
         DemoEngineOptions options;
-        options.arguments = arguments;
+        options.arguments = request.arguments;
         options.defaults = std::move(defaults);
-        return {DemoEngine::create(std::move(executor), std::move(options)), true};
+        return {DemoEngine::create(std::move(executor), std::move(options)), true, nullptr};
     }
 
-    std::optional<LiveSessionConfig> config;
-    fs::path hlsRoot;
-    if (auto dataDir = commandLineDataDir(arguments)) {
+    if (request.dataDir) {
+        const fs::path& dataDir = *request.dataDir;
         std::error_code ignored;
         // A folder made here holds passwords and tokens: only the user may enter it.
-        if (!fs::exists(*dataDir, ignored) && fs::create_directories(*dataDir, ignored))
-            fs::permissions(*dataDir, fs::perms::owner_all, ignored);
-        config.emplace(dataDirSessionConfig(*dataDir, env));
-        hlsRoot = *dataDir / "hls";
-        SpeechModels::setModelsFolder(*dataDir / "models");
-    } else {
-        hlsRoot = EnginePaths::hlsRoot();
-        config.emplace(LiveEngine::defaultSessionConfig(hlsRoot));
+        if (!fs::exists(dataDir, ignored) && fs::create_directories(dataDir, ignored))
+            fs::permissions(dataDir, fs::perms::owner_all, ignored);
+        // The speech models the user adds (Whisper's ggml files among them) live in DIR/models.
+        SpeechModels::setModelsFolder(dataDir / "models");
     }
-    config->voiceDirector.emplace();
-    config->voiceDirector->neuralEngine = EspeakNeuralVoice::factory();
-    config->makeRecorder = SessionFolderRecorder::factory();
+    LiveSessionConfig config = liveSessionConfig(request, env);
+    const fs::path hlsRoot = config.hlsRoot;
 
     Dienste::install(std::make_shared<Dienste>(Dienste::processConfig(makeKeychainStore())));
     Dienste::shared().copyToKeychainIfMissing();
 
-    auto session = LiveSession::create(std::move(executor), std::move(*config));
+    auto session = LiveSession::create(std::move(executor), std::move(config));
     auto engine = LiveEngine::create(session, EnginePaths::webRoot(), hlsRoot, std::make_shared<Kopplung>());
-    return {engine, false};
+    return {engine, false, engine};
+}
+
+ShellEngine makeEngine(const std::vector<std::string>& arguments, boost::asio::any_io_executor executor,
+                       UserDefaultsPtr defaults, const EnvironmentLookup& env)
+{
+    return makeEngine(windowEngineRequest(arguments), std::move(executor), std::move(defaults), env);
 }
 
 } // namespace kelvane

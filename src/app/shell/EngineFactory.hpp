@@ -1,8 +1,8 @@
 #pragma once
 
-// Which engine drives the desktop application, decided from the command line: the
-// demonstration engine with --demo (nothing else is read then), else the live engine over a
-// session in the --data-dir folder or in the default folders; and the resume file beside it.
+// The one place the engine is built, for the window and for --headless: the demonstration
+// engine with --demo (nothing else is read then), else the live engine over a session in the
+// --data-dir folder or in the default folders; and the window's resume file beside it.
 
 #include <cstdint>
 #include <filesystem>
@@ -14,11 +14,14 @@
 #include <boost/asio/any_io_executor.hpp>
 
 #include "app/UserDefaults.hpp"
+#include "app/shell/CommandLine.hpp"
 #include "engine/AppEngine.hpp"
 #include "engine/LiveSessionConfig.hpp"
 #include "engine/Resume.hpp"
 
 namespace kelvane {
+
+class LiveEngine;
 
 using EnvironmentLookup = std::function<std::optional<std::string>(const std::string&)>;
 // The process environment.
@@ -38,6 +41,32 @@ bool isBackgroundLaunch(const EnvironmentLookup& env = processEnvironment);
 // ("1" only) and KELVANELIVE_FAKE_ELEVEN_ACCOUNT (any value, also empty) read here.
 LiveSessionConfig dataDirSessionConfig(const std::filesystem::path& dataDir, const EnvironmentLookup& env);
 
+// Who runs the engine. Without a data folder both get the default folders. With one, the
+// window gets dataDirSessionConfig; the headless program lets online access run the tunnel
+// (its usual way online), keeps the folder's slide-context file and ignores
+// KELVANELIVE_BUNDLED_SPEAKERS. Headless, KELVANELIVE_FAKE_ELEVEN_ACCOUNT counts without a
+// data folder too.
+enum class EngineHost { window, headless };
+
+// What the engine is built from, the command line read once.
+struct EngineRequest {
+    // As given: the demo engine reads its own options from them.
+    std::vector<std::string> arguments;
+    // Absolute, the tilde expanded.
+    std::optional<std::filesystem::path> dataDir;
+    bool demo = false;
+    EngineHost host = EngineHost::window;
+};
+
+// The window's request: --demo anywhere, the folder of commandLineDataDir.
+EngineRequest windowEngineRequest(const std::vector<std::string>& arguments);
+// The headless program's request from its parsed command line.
+EngineRequest headlessEngineRequest(const CommandLine& line);
+
+// The live session's configuration for `request` (its demo flag aside): the folders, the voice
+// director with the on-device voice and the session-folder recorder.
+LiveSessionConfig liveSessionConfig(const EngineRequest& request, const EnvironmentLookup& env);
+
 // None with --demo or --no-start; else resume-session.json in the --data-dir folder or in the
 // program's support folder.
 ResumeStorePtr makeResumeStore(const std::vector<std::string>& arguments);
@@ -45,10 +74,16 @@ ResumeStorePtr makeResumeStore(const std::vector<std::string>& arguments);
 struct ShellEngine {
     AppEnginePtr engine;
     bool demo = false;
+    // The same engine where it is the live one, for the headless run's server and session.
+    std::shared_ptr<LiveEngine> live;
 };
 
-// Builds the engine on `executor`. With --data-dir the folder is created first (a failure is
-// left to the stores to report). `defaults` is the demo's store of its port and address.
+// Builds the engine on `executor`. With a data folder the folder is created first (a failure
+// is left to the stores to report) and holds the speech models; the process's credentials are
+// installed from the keychain. `defaults` is the demo's store of its port and address.
+ShellEngine makeEngine(const EngineRequest& request, boost::asio::any_io_executor executor, UserDefaultsPtr defaults,
+                       const EnvironmentLookup& env = processEnvironment);
+// The window's engine: makeEngine(windowEngineRequest(arguments), …).
 ShellEngine makeEngine(const std::vector<std::string>& arguments, boost::asio::any_io_executor executor,
                        UserDefaultsPtr defaults, const EnvironmentLookup& env = processEnvironment);
 

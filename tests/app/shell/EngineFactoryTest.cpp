@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/demo/DemoEngine.hpp"
+#include "engine/EnginePaths.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -100,6 +101,81 @@ TEST(EngineFactory, DataFolderSessionConfiguration)
     boost::asio::co_spawn(io, fake.elevenAccountFetch(), [&](std::exception_ptr, std::string text) { answer = text; });
     io.run();
     EXPECT_EQ(answer, "");
+}
+
+TEST(EngineFactory, WindowAndHeadlessSessionConfigurationTable)
+{
+    const fs::path dir = "/tmp/kelvane-data";
+    const auto env = environment({{"KELVANELIVE_BUNDLED_SPEAKERS", "1"}, {"KELVANELIVE_FAKE_ELEVEN_ACCOUNT", "{}"}});
+    struct Case {
+        EngineHost host;
+        bool dataDir;
+        bool tunnel;
+        bool contextFile;
+        bool bundledSpeakers;
+        bool fakeAccount;
+    };
+    const std::vector<Case> cases{
+        {EngineHost::window, true, false, false, true, true},
+        {EngineHost::window, false, true, true, true, false},
+        {EngineHost::headless, true, true, true, false, true},
+        {EngineHost::headless, false, true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.host == EngineHost::window ? "window" : "headless") +
+                     (c.dataDir ? " with a data folder" : " without one"));
+        EngineRequest request;
+        request.host = c.host;
+        if (c.dataDir) request.dataDir = dir;
+        const auto config = liveSessionConfig(request, env);
+        EXPECT_EQ(config.onlineTunnelEnabled, c.tunnel);
+        EXPECT_EQ(config.propresenterContextURL.has_value(), c.contextFile);
+        EXPECT_EQ(config.bundledSpeakers, c.bundledSpeakers);
+        EXPECT_EQ(static_cast<bool>(config.elevenAccountFetch), c.fakeAccount);
+        EXPECT_EQ(config.hlsRoot, c.dataDir ? dir / "hls" : EnginePaths::hlsRoot());
+        EXPECT_EQ(config.settingsURL.parent_path() == dir, c.dataDir);
+        if (c.dataDir && c.contextFile) {
+            EXPECT_EQ(config.propresenterContextURL, dir / "propresenter-context.json");
+        }
+        ASSERT_TRUE(config.voiceDirector);
+        EXPECT_TRUE(config.voiceDirector->neuralEngine);
+        EXPECT_TRUE(config.makeRecorder);
+    }
+}
+
+TEST(EngineFactory, TheWindowAndTheHeadlessProgramAskForTheSameEngine)
+{
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    const auto window = windowEngineRequest({"--data-dir", "~/kelvane-a", "--demo"});
+    EXPECT_EQ(window.host, EngineHost::window);
+    EXPECT_EQ(window.dataDir, fs::path(home) / "kelvane-a");
+    EXPECT_TRUE(window.demo);
+    EXPECT_EQ(window.arguments.size(), 3u);
+
+    const std::vector<std::string> args{"--headless", "--data-dir", "~/kelvane-a", "--data-dir", "/tmp/b"};
+    const auto headless = headlessEngineRequest(parseCommandLine(args));
+    EXPECT_EQ(headless.host, EngineHost::headless);
+    EXPECT_EQ(headless.dataDir, window.dataDir);
+    EXPECT_FALSE(headless.demo);
+    EXPECT_EQ(headless.arguments, args);
+    EXPECT_EQ(headlessEngineRequest(parseCommandLine({"--data-dir", "relative"})).dataDir,
+              fs::current_path() / "relative");
+    EXPECT_EQ(headlessEngineRequest(parseCommandLine({"--headless"})).dataDir, std::nullopt);
+}
+
+TEST(EngineFactory, TheHeadlessDemoIsTheDemoEngine)
+{
+    test::TempDir dir;
+    const fs::path data = dir / "never-made";
+    boost::asio::io_context io;
+    auto made =
+        makeEngine(headlessEngineRequest(parseCommandLine({"--headless", "--demo", "--data-dir", data.string()})),
+                   io.get_executor(), std::make_shared<MemoryDefaults>());
+    EXPECT_TRUE(made.demo);
+    EXPECT_NE(dynamic_cast<DemoEngine*>(made.engine.get()), nullptr);
+    EXPECT_EQ(made.live, nullptr);
+    EXPECT_FALSE(fs::exists(data));
 }
 
 TEST(EngineFactory, BackgroundLaunchCountsAnyValue)

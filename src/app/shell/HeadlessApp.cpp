@@ -1,0 +1,185 @@
+#include "app/shell/HeadlessApp.hpp"
+
+#include <QCoreApplication>
+#include <csignal>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "app/model/AppModel.hpp"
+#include "app/model/QSettingsDefaults.hpp"
+#include "app/shell/EngineFactory.hpp"
+#include "app/shell/HeadlessEventLine.hpp"
+#include "app/shell/JSONLineOutput.hpp"
+#include "engine/LiveEngine.hpp"
+#include "engine/LiveSession.hpp"
+#include "engine/OnlineTunnel.hpp"
+
+namespace kelvane {
+
+namespace {
+
+namespace asio = boost::asio;
+
+// The model on the demonstration engine: the model's start task starts the simulated server,
+// this starts the session once the server runs, as the live engine's run does.
+int runHeadlessDemo(int argc, char** argv, const CommandLine& line, JSONLineOutput& lines)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("Kelvane");
+    QCoreApplication::setApplicationName("KelvaneLive");
+    asio::io_context io;
+    auto work = asio::make_work_guard(io);
+    std::thread engineThread([&] { io.run(); });
+
+    auto defaults = std::make_shared<QSettingsDefaults>();
+    auto engine = makeEngine(headlessEngineRequest(line), io.get_executor(), defaults).engine;
+
+    asio::co_spawn(
+        io,
+        [&lines, stream = engine->events()]() mutable -> asio::awaitable<void> {
+            while (auto event = co_await stream.next())
+                if (!event->get<PipelineEvent::Log>() && !event->get<PipelineEvent::InputLevel>())
+                    lines.write(headlessEventLine(*event));
+        },
+        asio::detached);
+
+    AppModelSetup setup;
+    setup.engine = engine;
+    setup.executor = io.get_executor();
+    setup.port = line.port;
+    setup.arguments = line.arguments;
+    setup.defaults = defaults;
+    auto model = std::make_unique<AppModel>(std::move(setup));
+    auto& logRows = model->logRows();
+    QObject::connect(&logRows, &QAbstractItemModel::rowsInserted, &app,
+                     [&lines, &logRows](const QModelIndex&, int first, int last) {
+                         for (int i = first; i <= last; ++i) {
+                             const auto& entry = logRows.rows().at(static_cast<std::size_t>(i));
+                             lines.write(headlessEventLine(PipelineEvent::Log{entry.level, entry.message}));
+                         }
+                     });
+    if (!line.noStart)
+        QObject::connect(model.get(), &AppModel::serverRunningChanged, &app, [&model] {
+            if (model->serverRunning() && !model->sessionLive()) model->startSession();
+        });
+
+    bool quitting = false;
+    asio::signal_set signals(io, SIGINT, SIGTERM);
+    signals.async_wait([&](const boost::system::error_code& error, int) {
+        if (error) return;
+        QMetaObject::invokeMethod(&app, [&] {
+            if (std::exchange(quitting, true)) return;
+            model->shutdown([] { QCoreApplication::quit(); });
+        });
+    });
+
+    const int code = app.exec();
+    model.reset();
+    signals.cancel();
+    work.reset();
+    io.stop();
+    engineThread.join();
+    std::cerr << "kelvane-live: beendet\n";
+    return code;
+}
+
+int runHeadlessLive(const CommandLine& line, JSONLineOutput& lines)
+{
+    asio::io_context io;
+    auto engine = makeEngine(headlessEngineRequest(line), io.get_executor(), nullptr).live;
+    const auto& session = engine->session();
+    bool stopRequested = false; // on the engine's strand
+    bool shutDown = false;      // on the engine's strand
+
+    auto shutdownOnce = [&]() -> asio::awaitable<void> {
+        if (std::exchange(shutDown, true)) co_return;
+        co_await engine->shutdown();
+    };
+
+    // The log stream starts with the lines logged while the session was built.
+    asio::co_spawn(
+        session->strand(),
+        [&, stream = engine->logStream()]() mutable -> asio::awaitable<void> {
+            while (auto entry = co_await stream.next()) {
+                lines.write(headlessEventLine(PipelineEvent::Log{entry->level, entry->message}));
+                // The stop's last line is printed before the engine winds down.
+                if (stopRequested && entry->message.rfind("Sitzung beendet", 0) == 0) co_await shutdownOnce();
+            }
+        },
+        asio::detached);
+    asio::co_spawn(
+        session->strand(),
+        [&lines, stream = engine->events()]() mutable -> asio::awaitable<void> {
+            while (auto event = co_await stream.next())
+                if (!event->get<PipelineEvent::Log>()) lines.write(headlessEventLine(*event));
+        },
+        asio::detached);
+
+    if (!line.noStart) {
+        asio::co_spawn(
+            session->strand(),
+            [&]() -> asio::awaitable<void> {
+                const int port = line.port.value_or(static_cast<int>((co_await engine->networkSettings()).port));
+                std::string logLine;
+                LogLevel level = LogLevel::info;
+                try {
+                    co_await engine->startServer(port);
+                    std::optional<int> bound;
+                    if (auto server = engine->server()) bound = co_await server->listeningPort();
+                    logLine = "Server gestartet auf Port " + std::to_string(bound.value_or(port)) + ", Web-Ordner " +
+                              engine->webRoot().filename().string();
+                } catch (const LiveEngineError& e) {
+                    level = LogLevel::error;
+                    logLine = std::string("Server nicht gestartet: ") + e.what();
+                }
+                co_await session->noteLine(level, logLine);
+                if (stopRequested) co_return;
+                co_await engine->start();
+            },
+            asio::detached);
+    }
+
+    asio::signal_set signals(io, SIGINT, SIGTERM);
+    signals.async_wait([&](const boost::system::error_code& error, int) {
+        if (error) return;
+        asio::co_spawn(
+            session->strand(),
+            [&]() -> asio::awaitable<void> {
+                stopRequested = true;
+                const bool live = session->service().live;
+                co_await engine->stopServer();
+                // Without a service there is no closing line to wait for.
+                if (!live) co_await shutdownOnce();
+            },
+            asio::detached);
+    });
+
+    // Blocking work (file decoding, recognition) runs on threads of its own; two threads keep
+    // the engine's strand and the translators' timers moving.
+    std::thread helper([&] { io.run(); });
+    io.run();
+    helper.join();
+    // A tunnel helper must not outlive the program.
+    OnlineTunnel::terminateAll();
+    std::cerr << "kelvane-live: beendet\n";
+    return 0;
+}
+
+} // namespace
+
+int runHeadless(int argc, char** argv, const CommandLine& line)
+{
+    auto& lines = JSONLineOutput::claimStandardOutput();
+    return line.demo ? runHeadlessDemo(argc, argv, line, lines) : runHeadlessLive(line, lines);
+}
+
+} // namespace kelvane
