@@ -71,7 +71,8 @@ bool allowed(HTTPMethod method, std::string_view path)
         startsWithIgnoringCase(path, "/mcp/"))
         return false;
     if (std::find(allowedPaths.begin(), allowedPaths.end(), path) != allowedPaths.end()) return true;
-    return path.starts_with("/fonts/") || path.starts_with("/audio/");
+    // The visitor page's own script modules sit in /modules/ beside app.js.
+    return path.starts_with("/fonts/") || path.starts_with("/audio/") || path.starts_with("/modules/");
 }
 
 bool isRestricted(const Request& request, const PeerAddressContext& context, GuestNetwork& guest)

@@ -22,6 +22,8 @@ TEST(OnlineGate, RestrictedPeersMayReadOnlyTheVisitorSide)
         {HTTPMethod::get, "/index.html", true},
         {HTTPMethod::get, "/Index.html", false},
         {HTTPMethod::get, "/app.js", true},
+        {HTTPMethod::get, "/modules/sentences.js", true},
+        {HTTPMethod::get, "/admin/modules/api.js", false},
         {HTTPMethod::get, "/manifest.webmanifest", true},
         {HTTPMethod::get, "/favicon.ico", true},
         {HTTPMethod::get, "/audio/de/stream.m3u8", true},

@@ -21,7 +21,7 @@ QString liveUpperCode(const std::string& code) { return QString::fromStdString(c
 LivePageModel::LivePageModel(AppModel& model, QObject* parent)
     : QObject(parent), model_(model),
       rows_([](const LiveTexts::SentenceRowView& r) { return r.seq; },
-            [](const LiveTexts::SentenceRowView& r) { return QVariant(rowVariant(r)); }, this)
+            [](const LiveTexts::SentenceRowView& r) { return QVariant(rowVariant(r)); }, "row", this)
 {
     connect(&model_, &AppModel::sessionLiveChanged, this, [this] {
         updateBar();

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "app/model/AppModel.hpp"
-#include "app/status/KeyedListModel.hpp"
+#include "app/model/RecordListModel.hpp"
 #include "app/status/LiveTexts.hpp"
 
 namespace kelvane {
@@ -37,7 +37,7 @@ class LivePageModel : public QObject {
 public:
     explicit LivePageModel(AppModel& model, QObject* parent = nullptr);
 
-    using Rows = KeyedListModel<LiveTexts::SentenceRowView, std::int64_t>;
+    using Rows = RecordListModel<LiveTexts::SentenceRowView>;
     const Rows& rows() const { return rows_; }
     const LiveTexts::ControlBar& controlBar() const { return bar_; }
     const std::vector<LiveTexts::Choice>& choices() const { return choices_; }

@@ -90,13 +90,13 @@ QVariantList statusMeter(const MeterState* meter, double now)
 StatusPageModel::StatusPageModel(AppModel& model, StatusPageSetup setup, QObject* parent)
     : QObject(parent), model_(model), setup_(std::move(setup)),
       addressRows_([](const StatusTexts::AddressRow& r) { return r.id; },
-                   [](const StatusTexts::AddressRow& r) { return QVariant(addressVariant(r)); }, this),
+                   [](const StatusTexts::AddressRow& r) { return QVariant(addressVariant(r)); }, "row", this),
       activeRows_([](const StatusTexts::LanguageRow& r) { return r.code; },
-                  [](const StatusTexts::LanguageRow& r) { return QVariant(languageVariant(r)); }, this),
+                  [](const StatusTexts::LanguageRow& r) { return QVariant(languageVariant(r)); }, "row", this),
       idleRows_([](const StatusTexts::LanguageRow& r) { return r.code; },
-                [](const StatusTexts::LanguageRow& r) { return QVariant(languageVariant(r)); }, this),
+                [](const StatusTexts::LanguageRow& r) { return QVariant(languageVariant(r)); }, "row", this),
       checklistRows_([](const StatusTexts::ChecklistRow& r) { return r.code; },
-                     [](const StatusTexts::ChecklistRow& r) { return QVariant(checklistVariant(r)); }, this)
+                     [](const StatusTexts::ChecklistRow& r) { return QVariant(checklistVariant(r)); }, "row", this)
 {
     if (!setup_.installedVoices) setup_.installedVoices = [] { return SystemChecks::installedAppleVoices(); };
     if (!setup_.fallbackRecognizer) setup_.fallbackRecognizer = &statusFallbackRecognizer;

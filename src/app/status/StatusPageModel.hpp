@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "app/model/AppModel.hpp"
-#include "app/status/KeyedListModel.hpp"
+#include "app/model/RecordListModel.hpp"
 #include "app/status/StatusTexts.hpp"
 #include "core/speakers/InstalledAppleVoice.hpp"
 
@@ -108,9 +108,9 @@ public:
     const StatusTexts::Figures& figuresView() const { return figures_; }
     const StatusTexts::KeysHint& keysView() const { return keys_; }
     const std::vector<VoiceCheck>& checks() const { return checks_; }
-    const KeyedListModel<StatusTexts::AddressRow, std::string>& addressRows() const { return addressRows_; }
-    const KeyedListModel<StatusTexts::LanguageRow, std::string>& activeRows() const { return activeRows_; }
-    const KeyedListModel<StatusTexts::LanguageRow, std::string>& idleRows() const { return idleRows_; }
+    const RecordListModel<StatusTexts::AddressRow>& addressRows() const { return addressRows_; }
+    const RecordListModel<StatusTexts::LanguageRow>& activeRows() const { return activeRows_; }
+    const RecordListModel<StatusTexts::LanguageRow>& idleRows() const { return idleRows_; }
     const std::optional<AppTimerPtr>& checklistTimer() const { return checklistTimer_; }
 
     // The page came on screen (true) or left it (false).
@@ -184,11 +184,11 @@ private:
     StatusTexts::ServerCard server_;
     StatusTexts::AddressBanner banner_;
     StatusTexts::CheckLine checkLine_;
-    KeyedListModel<StatusTexts::AddressRow, std::string> addressRows_;
+    RecordListModel<StatusTexts::AddressRow> addressRows_;
     StatusTexts::InputStrip input_;
     StatusTexts::VoicesLive voices_;
-    KeyedListModel<StatusTexts::LanguageRow, std::string> activeRows_;
-    KeyedListModel<StatusTexts::LanguageRow, std::string> idleRows_;
+    RecordListModel<StatusTexts::LanguageRow> activeRows_;
+    RecordListModel<StatusTexts::LanguageRow> idleRows_;
     std::map<std::string, double> startedAt_;
     StatusTexts::Figures figures_;
     std::optional<StatusTexts::Credits> credits_;
@@ -197,7 +197,7 @@ private:
     std::optional<std::string> fallback_;
     std::optional<StatusTexts::RecognitionHint> noRecognition_;
     std::vector<VoiceCheck> checks_;
-    KeyedListModel<StatusTexts::ChecklistRow, std::string> checklistRows_;
+    RecordListModel<StatusTexts::ChecklistRow> checklistRows_;
     std::optional<AppTimerPtr> checklistTimer_;
     std::string reloadNote_;
     AppTimerPtr reloadTimer_;

@@ -77,7 +77,7 @@ TEST_F(AppModelFixture, LivePageShowsSentencesAsSpokenAndTranslatedInTheEnglishI
     failed.failed = true;
     m.handleEvent(PipelineEvent::Sentence{failed});
     ASSERT_EQ(live.rows().rowCount(), 2);
-    auto row = [&](int i) { return live.rows().data(live.rows().index(i), LivePageModel::Rows::rowRole).toMap(); };
+    auto row = [&](int i) { return live.rows().data(live.rows().index(i), LivePageModel::Rows::recordRole).toMap(); };
     EXPECT_EQ(row(0)["source"].toString(), "Weiter");
     EXPECT_EQ(row(0)["translation"].toString(), "Pause");
     EXPECT_EQ(row(1)["source"].toString(), "Beenden");

@@ -22,7 +22,7 @@ async function errorText(response) {
     if (body && body.error && typeof body.error.message === 'string' && body.error.message) {
       return body.error.message;
     }
-  } catch (e) {
+  } catch {
     // an empty or non-JSON error body: the status speaks for itself
   }
   return FALLBACK[response.status] || ('Fehler ' + response.status);
@@ -39,7 +39,7 @@ export async function api(method, path, body) {
   let response;
   try {
     response = await fetch(path, options);
-  } catch (e) {
+  } catch {
     throw new ApiError(0, 'Server nicht erreichbar');
   }
   if (!response.ok) {

@@ -54,7 +54,7 @@ export class EventSocket {
       let message;
       try {
         message = JSON.parse(event.data);
-      } catch (e) {
+      } catch {
         return;
       }
       if (message && typeof message.type === 'string') this.onMessage(message);

@@ -58,7 +58,7 @@ export class SettingsView {
   async loadGuestStatus() {
     try {
       return await api('GET', '/api/network/guest');
-    } catch (e) {
+    } catch {
       return null;
     }
   }
@@ -144,7 +144,7 @@ export class SettingsView {
       try {
         return JSON.parse(input.value);
       } catch (e) {
-        throw new Error(name + ': kein gültiges JSON');
+        throw new Error(name + ': kein gültiges JSON', { cause: e });
       }
     }
     if (original === null) {

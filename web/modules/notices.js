@@ -1,0 +1,28 @@
+// The line above the text: whether the service runs or pauses, and what part of it runs now.
+
+import { $, bilingual } from './dom.js';
+
+const SCENES = {
+  predigt: ['Predigt', 'Sermon', true], gebet: ['Gebet', 'Prayer', true],
+  ansage: ['Ansage', 'Announcement', true], lesung: ['Lesung', 'Reading', true],
+  lied: ['Lied', 'Song', false], fuerbitten: ['Fürbitten', 'Intercessions', false],
+  pause: ['Pause', 'Break', false]
+};
+
+export function setNotice(text) {
+  const n = $('notice');
+  n.textContent = text || '';
+  n.hidden = !text;
+}
+
+export function showLive(live) {
+  setNotice(live ? '' : bilingual('Der Gottesdienst hat noch nicht begonnen', 'The service has not started yet'));
+}
+
+export function showPause() { setNotice(bilingual('Kurze Pause', 'Short break')); }
+
+export function showScene(id) {
+  const s = SCENES[id];
+  if (!s) { $('scene').textContent = ''; return; }
+  $('scene').textContent = s[2] ? bilingual(s[0], s[1]) : bilingual(s[0] + ' – keine Übersetzung', s[1] + ' – no translation');
+}
