@@ -97,9 +97,12 @@ void LiveSession::construct()
                 s.audioInputKind = "replay";
                 try {
                     settingsStore.save();
-                } catch (const std::exception&) {
+                    noteAtConstruction(LogLevel::info, "Einstellung übernommen: Replay-Datei → Eingang „replay“");
+                } catch (const std::exception& e) {
+                    // Taken for this run only: the file keeps the old choice until the next save.
+                    noteAtConstruction(LogLevel::error,
+                                       std::string("Replay-Datei → Eingang „replay“ nicht gespeichert: ") + e.what());
                 }
-                noteAtConstruction(LogLevel::info, "Einstellung übernommen: Replay-Datei → Eingang „replay“");
             }
         }
     } catch (const std::exception&) {
@@ -110,9 +113,11 @@ void LiveSession::construct()
         s.testReturnInputKind.clear();
         try {
             settingsStore.save();
-        } catch (const std::exception&) {
+            noteAtConstruction(LogLevel::info, "Testdatei-Eingang zurückgesetzt auf „" + s.audioInputKind + "“");
+        } catch (const std::exception& e) {
+            noteAtConstruction(LogLevel::error, "Testdatei-Eingang „" + s.audioInputKind +
+                                                    "“ nicht gespeichert: " + std::string(e.what()));
         }
-        noteAtConstruction(LogLevel::info, "Testdatei-Eingang zurückgesetzt auf „" + s.audioInputKind + "“");
     }
 
     constructTranslationStores();
