@@ -157,13 +157,7 @@ void LiveSession::shutdown()
     assertOnStrand();
     tasks_.cancelAll();
     if (control_.onlineTunnel) control_.onlineTunnel->stop();
-    pipeline_.task.reset();
-    if (pipeline_.run) {
-        pipeline_.run->stopped = true;
-        if (pipeline_.run->source) pipeline_.run->source->stop();
-        pipeline_.run.reset();
-    }
-    ++pipeline_.generation;
+    stopPipeline();
     if (translation_.coordinator) translation_.coordinator->finish();
     translation_.coordinator.reset();
     translation_.coordinatorTask.reset();
