@@ -497,7 +497,7 @@ LiveEngine::Task<void> LiveEngine::noteHere(LogLevel level, std::string message)
 LiveEngine::Task<void> LiveEngine::saveNetworkSettings(AppNetworkSettings settings)
 {
     auto self = shared_from_this();
-    // Named, not temporaries of the co_await expression: g++ 12 may destroy those twice.
+    // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
     std::function<Task<void>()> change = [self, settings]() -> Task<void> {
         co_await self->enter(&LiveEngine::storeNetworkSettings, settings);
     };

@@ -55,8 +55,7 @@ LiveEngine::Task<AppAntwort> LiveEngine::antwort(std::function<Task<std::string>
     co_return AppAntwort{std::move(data), std::nullopt};
 }
 
-// The operations are handed on as named values, never as temporaries of a co_await
-// expression: g++ 12 may destroy those twice.
+// The operations are handed on as named values (g++ 12 co_await temporaries, CONTRIBUTING.md).
 using Operation = std::function<LiveEngine::Task<std::string>()>;
 
 LiveEngine::Task<AppAntwort> LiveEngine::sprecherAenderung(std::optional<std::string> was,

@@ -97,9 +97,12 @@ void LiveSession::construct()
                 s.audioInputKind = "replay";
                 try {
                     settingsStore.save();
-                } catch (const std::exception&) {
+                    noteAtConstruction(LogLevel::info, "Einstellung übernommen: Replay-Datei → Eingang „replay“");
+                } catch (const std::exception& e) {
+                    // Taken for this run only: the file keeps the old choice until the next save.
+                    noteAtConstruction(LogLevel::error,
+                                       std::string("Replay-Datei → Eingang „replay“ nicht gespeichert: ") + e.what());
                 }
-                noteAtConstruction(LogLevel::info, "Einstellung übernommen: Replay-Datei → Eingang „replay“");
             }
         }
     } catch (const std::exception&) {
@@ -110,9 +113,11 @@ void LiveSession::construct()
         s.testReturnInputKind.clear();
         try {
             settingsStore.save();
-        } catch (const std::exception&) {
+            noteAtConstruction(LogLevel::info, "Testdatei-Eingang zurückgesetzt auf „" + s.audioInputKind + "“");
+        } catch (const std::exception& e) {
+            noteAtConstruction(LogLevel::error, "Testdatei-Eingang „" + s.audioInputKind +
+                                                    "“ nicht gespeichert: " + std::string(e.what()));
         }
-        noteAtConstruction(LogLevel::info, "Testdatei-Eingang zurückgesetzt auf „" + s.audioInputKind + "“");
     }
 
     constructTranslationStores();
@@ -152,13 +157,7 @@ void LiveSession::shutdown()
     assertOnStrand();
     tasks_.cancelAll();
     if (control_.onlineTunnel) control_.onlineTunnel->stop();
-    pipeline_.task.reset();
-    if (pipeline_.run) {
-        pipeline_.run->stopped = true;
-        if (pipeline_.run->source) pipeline_.run->source->stop();
-        pipeline_.run.reset();
-    }
-    ++pipeline_.generation;
+    stopPipeline();
     if (translation_.coordinator) translation_.coordinator->finish();
     translation_.coordinator.reset();
     translation_.coordinatorTask.reset();

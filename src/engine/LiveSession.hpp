@@ -103,7 +103,6 @@ class SoundClassifier;
 class TokenUsageStore;
 class TranslationCoordinator;
 class TranslationMinuteMeter;
-class ElevenCreditMeter;
 class VoiceDirector;
 struct LaneTiming;
 struct SegmentedSentence;
@@ -224,25 +223,6 @@ public:
     Task<Bytes> costsJSON() override;
     Task<Bytes> elevenLabsAccountJSON() override;
 
-    // --- Service accounts and costs (LiveSessionAccounts.cpp) ---
-    struct AccountAnswer {
-        JSON account;
-        double at = 0;
-    };
-    // The cloud-voice account answer, cached: a failure counts for at least 60 s (with
-    // standard ages exactly 60 s), any other answer for maxAge (standard: 300 s); while a
-    // fetch runs the cached answer is given. Never fails.
-    Task<AccountAnswer> elevenAccount(double maxAge, bool standardAges);
-    // A test account with "fakeCreditsPerChar" or "fakeCreditsPerMinute": "used" grows with
-    // the characters sent and the minutes since it was first seen.
-    JSON applyFakeCredits(JSON account);
-    // The cloud-voice key, looked up off the strand since the keychain may block; the lookup
-    // and the base address are the session's (tests point them at a fake). None when there is
-    // no lookup or it fails.
-    Task<std::optional<std::string>> elevenLabsKey();
-    // The calibrated credit meter of the cloud voice, made on first use.
-    const std::shared_ptr<ElevenCreditMeter>& creditMeter();
-
     // The token of the settings; the first call on a fresh installation makes one.
     Task<std::string> remoteToken() override;
     // A new random token, saved at once; the old one stops working with the next request.
@@ -286,10 +266,6 @@ public:
     // The diagnostics upload (LiveSessionDiagnostics.cpp).
     Task<Bytes> startDiagnosticsUpload() override;
     Task<Bytes> diagnosticsUploadJSON() override;
-    // Made on first use, kept for the session's life.
-    const DiagnosticsUploaderPtr& diagnosticsUploader();
-    // A package never holds more than this; recordings are left out first.
-    static constexpr std::uint64_t diagnosticsUploadLimit = 1'073'741'824;
     // The admin settings document without tokens, passwords and the remote token, pretty,
     // with sorted keys and "\/" for slashes.
     static std::string diagnosticsSettingsCopy(const AppSettings& settings);
@@ -298,8 +274,6 @@ public:
     // "status", "ndiAvailable"}; a change applies the members given and saves the settings.
     Task<Bytes> videoSprecherJSON() override;
     Task<Bytes> setVideoSprecher(Bytes json) override;
-    // On the strand.
-    VideoSprecherStatus videoSprecherStatus() const;
 
     // Bibles (LiveSessionBibles.cpp).
     Task<Bytes> biblesJSON() override;
@@ -330,7 +304,7 @@ private:
     friend class test::LiveSessionProbe;
     // The engine forwards the desktop's operations that no web route has (listening, the input
     // monitor and its meter hold, the interface output, the admin password, the network
-    // settings); they stay private to everyone else.
+    // settings, the speaker recognition's status); they stay private to everyone else.
     friend class LiveEngine;
 
     using InputTap = std::function<void(const AudioChunk&)>;
@@ -666,6 +640,30 @@ private:
         bool holdsInput = false;
     };
 
+    // Test files (LiveSessionTestFiles.cpp).
+    struct TestFileState {
+        // A test file restarts the service: its stop keeps the test input.
+        bool restarting = false;
+    };
+
+    // Service accounts (LiveSessionAccounts.cpp).
+    struct AccountAnswer {
+        JSON account;
+        double at = 0;
+    };
+    struct AccountState {
+        std::optional<AccountAnswer> cache;
+        bool fetching = false;
+        std::optional<double> fakeStart;
+    };
+
+    // The running order (LiveSessionAblauf.cpp): its store, opened on first use, and the
+    // entries shown on screen in this run, in the order first shown.
+    struct AblaufState {
+        std::optional<AblaufStore> store;
+        std::vector<std::string> gezeigt;
+    };
+
     const SettingsStore& settingsStore() const { return stores_.settings; }
     // Replaces the store; a changed guest block goes to the guest-network filter.
     void setSettingsStore(SettingsStore store);
@@ -884,10 +882,6 @@ private:
     // Gives back the input that was set before the first test file; also at every stop
     // that is no test restart.
     void endTestFile();
-    struct TestFileState {
-        // A test file restarts the service: its stop keeps the test input.
-        bool restarting = false;
-    };
 
     // --- Voice lanes (LiveSessionLanes.cpp) ---
     Task<void> startLane(std::string code);
@@ -958,6 +952,34 @@ private:
 
     // --- Resource monitor (LiveSessionResources.cpp) ---
     Task<void> resourceTick();
+
+    // --- Service accounts and costs (LiveSessionAccounts.cpp) ---
+    // The cloud-voice account answer, cached: a failure counts for at least 60 s (with
+    // standard ages exactly 60 s), any other answer for maxAge (standard: 300 s); while a
+    // fetch runs the cached answer is given. Never fails.
+    Task<AccountAnswer> elevenAccount(double maxAge, bool standardAges);
+    // A test account with "fakeCreditsPerChar" or "fakeCreditsPerMinute": "used" grows with
+    // the characters sent and the minutes since it was first seen.
+    JSON applyFakeCredits(JSON account);
+    // The cloud-voice key, looked up off the strand since the keychain may block; the lookup
+    // and the base address are the session's (tests point them at a fake). None when there is
+    // no lookup or it fails.
+    Task<std::optional<std::string>> elevenLabsKey();
+    // The calibrated credit meter of the cloud voice, made on first use.
+    const std::shared_ptr<ElevenCreditMeter>& creditMeter();
+
+    // --- Diagnostics upload (LiveSessionDiagnostics.cpp) ---
+    // Made on first use, kept for the session's life.
+    const DiagnosticsUploaderPtr& diagnosticsUploader();
+    // A package never holds more than this; recordings are left out first.
+    static constexpr std::uint64_t diagnosticsUploadLimit = 1'073'741'824;
+
+    // --- Speaker recognition from the picture (LiveSessionVideoSprecher.cpp) ---
+    // On the strand.
+    VideoSprecherStatus videoSprecherStatus() const;
+
+    // --- Running order (LiveSessionAblauf.cpp) ---
+    AblaufStore& ablaufStore();
 
     // Clears an "under way" flag however the drain that set it ends.
     struct ClearOnExit {
@@ -1046,23 +1068,10 @@ private:
     TranslationStores translationStores_;
     TestFileState testFiles_;
     InterfaceOutputControllerPtr interface_;
-    // Service accounts (LiveSessionAccounts.cpp).
-    struct AccountState {
-        std::optional<AccountAnswer> cache;
-        bool fetching = false;
-        std::optional<double> fakeStart;
-    };
     AccountState accounts_;
     InterfaceRuntime ifRuntime_;
     SpeakerState speakers_;
-    // The running order (LiveSessionAblauf.cpp): its store, opened on first use, and the
-    // entries shown on screen in this run, in the order first shown.
-    struct AblaufState {
-        std::optional<AblaufStore> store;
-        std::vector<std::string> gezeigt;
-    };
     AblaufState ablauf_;
-    AblaufStore& ablaufStore();
 };
 
 } // namespace kelvane

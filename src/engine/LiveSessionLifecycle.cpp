@@ -25,6 +25,7 @@ LiveSession::Task<void> LiveSession::prepare()
         try {
             co_await lifecycle_.prepareDone->async_wait(asio::use_awaitable);
         } catch (const boost::system::system_error&) {
+            // The first set-up ends the wait by cancelling the timer; that error is the signal.
         }
         co_return;
     }

@@ -169,6 +169,7 @@ LiveSession::Task<std::string> LiveSession::listenJSON(std::string body)
     try {
         request = json::parse(body);
     } catch (const std::exception&) {
+        // A body that is no JSON changes nothing: the reply is the state as it is.
     }
     std::optional<bool> on;
     std::optional<double> volume;

@@ -321,7 +321,7 @@ struct SessionFolderRecorder::State {
     }
 };
 
-// Not a coroutine itself: g++ 12 destroys a lambda handed to a coroutine parameter twice.
+// Not a coroutine itself (g++ 12 co_await temporaries, CONTRIBUTING.md).
 template <class F> auto SessionFolderRecorder::onQueue(F step) -> asio::awaitable<decltype(step())>
 {
     using R = decltype(step());

@@ -119,7 +119,7 @@ asio::awaitable<void> LiveServer::audioSocket(WebSocket& socket, Request& reques
             co_await socket.writeBinary(std::make_shared<const std::string>(std::move(*frame)));
     };
     // A closed or broken socket ends the connection; a failed heartbeat only stops the
-    // heartbeats. Built outside the co_await (g++ 12 may destroy its temporaries twice).
+    // heartbeats. Built before the co_await (g++ 12 co_await temporaries, CONTRIBUTING.md).
     const std::string_view name = "Audio-Socket";
     auto session = endsQuietly(reader(), name) || heartbeat() || endsQuietly(pump(), name);
     co_await std::move(session);

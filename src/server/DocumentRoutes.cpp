@@ -21,7 +21,7 @@ LiveServer::ServerHandler documentRead(DocumentRead read)
 asio::awaitable<Response> recordedChange(LiveServer& server, const LiveRequestContext& context, const char* area,
                                          const char* was, DocumentStep change)
 {
-    // Every argument named first: g++ 12 may destroy temporaries of a co_await expression twice.
+    // Every argument named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
     std::string name = area;
     std::optional<std::string> description;
     if (was) description = was;

@@ -23,7 +23,7 @@ boost::asio::awaitable<std::string> glossarySuggestionsOf(LiveSessionController&
     auto glossary = co_await session.glossary();
     const std::int64_t archived = std::clamp<std::int64_t>(sessions, 1, 50);
     const std::int64_t fewest = std::clamp<std::int64_t>(minCount, 2, 50);
-    // Named, not a temporary inside the co_await: the compiler destroys such a temporary twice.
+    // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
     auto step = [transcripts = std::move(transcripts), folder, running, glossary = std::move(glossary), archived,
                  fewest, make]() mutable {
         if (folder) {

@@ -20,8 +20,7 @@ asio::awaitable<std::optional<int>> PortState::wait()
         if (port_) co_return port_;
         if (failed_) co_return std::nullopt;
     }
-    // The initiation captures only a raw pointer: g++ 12 may destroy temporaries of a
-    // co_await expression twice, which would release a captured shared_ptr twice.
+    // The initiation captures only a raw pointer (g++ 12 co_await temporaries, CONTRIBUTING.md).
     auto keepAlive = shared_from_this();
     PortState* raw = keepAlive.get();
     co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::optional<int>)>(

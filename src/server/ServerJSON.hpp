@@ -25,7 +25,9 @@ template <class T> JSON encodedObject(const T& value)
         JSON encoded = json::encode(value);
         if (encoded.is_object() && allFinite(encoded)) return encoded;
     } catch (const EncodeError&) {
+        // An unencodable record gives the empty object, as promised above.
     } catch (const JSON::exception&) {
+        // As for an encode failure: the empty object.
     }
     return JSON::object();
 }

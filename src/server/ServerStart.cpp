@@ -26,7 +26,7 @@ asio::awaitable<StartedServer> startLiveServer(asio::any_io_executor executor, L
     server->run();
 
     asio::steady_timer timer(co_await asio::this_coro::executor, wait);
-    // Named first: g++ 12 may destroy temporaries of a co_await expression twice.
+    // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
     auto port = server->listeningPort();
     auto timeout = timer.async_wait(asio::as_tuple(asio::use_awaitable));
     auto race = std::move(port) || std::move(timeout);

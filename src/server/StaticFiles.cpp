@@ -201,7 +201,7 @@ asio::awaitable<Response> LiveServer::serveFile(fs::path file, fs::path root, st
     // Only a file seen for the first time, or changed since, costs a trip to the pool.
     auto entry = fileCache_->find(file);
     if (!entry) {
-        // Named, not a temporary of the co_await expression (g++ 12 may destroy those twice).
+        // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
         auto open = [cache = fileCache_, file, root]() -> asio::awaitable<FileCache::EntryPtr> {
             co_return openForServing(*cache, file, root);
         };

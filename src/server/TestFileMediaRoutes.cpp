@@ -34,6 +34,7 @@ asio::awaitable<std::string> testPlayerPosition(LiveSessionController& controlle
             JSON encoded = json::encode(*player);
             if (allFinite(encoded)) playerJSON = std::move(encoded);
         } catch (const std::exception&) {
+            // A player that cannot be written stays null, as the reply promises.
         }
     }
     JSON body = JSON::object();

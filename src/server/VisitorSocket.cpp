@@ -151,7 +151,7 @@ asio::awaitable<void> LiveServer::runEventSocket(WebSocket& socket, Broadcaster:
         while (auto text = co_await queue.next()) co_await socket.writeText(std::move(*text));
     };
     // The first child to end, normally or with an error, ends the session and cancels the
-    // others. Built outside the co_await (g++ 12 may destroy its temporaries twice).
+    // others. Built before the co_await (g++ 12 co_await temporaries, CONTRIBUTING.md).
     const std::string_view name = "Ereignis-Socket";
     auto session = endsQuietly(reader(), name) || endsQuietly(pump(), name) || endsQuietly(keepAlive(), name) ||
                    endsQuietly(writer(), name);

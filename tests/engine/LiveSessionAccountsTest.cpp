@@ -29,7 +29,7 @@ struct AccountRig : SessionRig {
     {
         JSON out;
         await([&]() -> boost::asio::awaitable<void> {
-            out = (co_await session->elevenAccount(maxAge, standard)).account;
+            out = (co_await probe().elevenAccount(maxAge, standard)).account;
         });
         return out;
     }
@@ -91,7 +91,7 @@ TEST(LiveSessionAccounts, SimulatedCreditUseOnATestAccount)
     EXPECT_EQ(minutes.account(0, false)["used"], 220);
 
     AccountRig characters(R"({"used":100,"limit":1000,"resetUnix":0,"tier":"free","fakeCreditsPerChar":2})");
-    characters.onSession([&] { characters.session->creditMeter()->recordCharacters(50, "en", 0); });
+    characters.onSession([&] { characters.probe().creditMeter()->recordCharacters(50, "en", 0); });
     EXPECT_EQ(characters.account(0, false)["used"], 200);
 
     AccountRig broken("kein JSON");

@@ -1,5 +1,10 @@
 #include "engine/LiveSession.hpp"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+
 #include <boost/asio/detached.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
@@ -50,6 +55,60 @@ TEST(LiveSessionConstruction, ReturnsFromATestFileInput)
     EXPECT_EQ(rig.session->settings().audioInputKind, "ndi");
     EXPECT_EQ(rig.session->settings().testReturnInputKind, "");
     EXPECT_TRUE(rig.logged("Testdatei-Eingang zurückgesetzt auf „ndi“"));
+}
+
+// While alive, no file of the process can take a byte: every save fails, even for root, while
+// reading still works.
+class NoFileGrows {
+public:
+    NoFileGrows()
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = saved_;
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~NoFileGrows()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    NoFileGrows(const NoFileGrows&) = delete;
+    NoFileGrows& operator=(const NoFileGrows&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = SIG_DFL;
+};
+
+TEST(LiveSessionConstruction, AChangeAtStartThatCannotBeSavedIsLoggedAsNotSaved)
+{
+    struct Case {
+        std::string settings, inputKind, success, failurePrefix;
+    };
+    const Case cases[] = {
+        {R"({"replayFile": "/tmp/predigt.wav"})", "replay", "Einstellung übernommen: Replay-Datei → Eingang „replay“",
+         "Replay-Datei → Eingang „replay“ nicht gespeichert: "},
+        {R"({"testReturnInputKind": "ndi"})", "ndi", "Testdatei-Eingang zurückgesetzt auf „ndi“",
+         "Testdatei-Eingang „ndi“ nicht gespeichert: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        SessionRig rig;
+        test::writeText(rig.dir / "settings.json", c.settings);
+        {
+            NoFileGrows full;
+            rig.build("", [](LiveSessionConfig& config) { config.standardGlossary.reset(); });
+        }
+        EXPECT_EQ(rig.session->settings().audioInputKind, c.inputKind) << "taken for this run";
+        EXPECT_EQ(test::readText(rig.dir / "settings.json"), c.settings);
+        EXPECT_FALSE(rig.logged(c.success));
+        const auto& log = rig.session->service().log;
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const LogLine& line) {
+            return line.level == LogLevel::error && line.message.starts_with(c.failurePrefix);
+        }));
+    }
 }
 
 TEST(LiveSessionConstruction, KeepsACorruptSettingsFileAside)

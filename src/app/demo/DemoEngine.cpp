@@ -49,6 +49,7 @@ asio::awaitable<void> demoRunTicker(std::weak_ptr<DemoEngine> weak, std::uint64_
         try {
             co_await timer.async_wait(asio::use_awaitable);
         } catch (const boost::system::system_error&) {
+            // Cancelled early: the next step decides whether the demo goes on.
         }
     }
 }
@@ -472,7 +473,7 @@ AppEngine::Task<AppVerlaufErgebnis> DemoEngine::schritt(bool rueck)
 {
     std::optional<VerlaufEintrag> eintrag;
     try {
-        // One co_await per statement: g++ 12 mishandles the temporaries of a conditional one.
+        // One co_await per statement (g++ 12 co_await temporaries, CONTRIBUTING.md).
         if (rueck)
             eintrag = co_await verlauf_->rueckgaengig();
         else

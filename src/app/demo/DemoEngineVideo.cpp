@@ -103,7 +103,7 @@ AppEngine::Task<std::optional<AppVideoSprecher>> DemoEngine::videoSprecher()
 AppEngine::Task<std::optional<AppVideoSprecher>> DemoEngine::videoAendern(
     std::function<void(VideoSprecherSettings&)> change)
 {
-    // Named, not a temporary of the co_await expression: g++ 12 may destroy those twice.
+    // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
     std::function<Task<void>()> step = [this, change]() -> Task<void> {
         std::lock_guard lock(mutex_);
         change(video_);

@@ -147,7 +147,7 @@ struct HTTPResponseReader::Impl {
         body.data = piece.data();
         body.size = piece.size();
         tcp().expires_after(idleTimeout);
-        // One co_await per statement: g++ 12 miscompiles co_await inside a conditional expression.
+        // One co_await per statement (g++ 12 co_await temporaries, CONTRIBUTING.md).
         error_code ec;
         if (secure) {
             std::tie(ec, std::ignore) = co_await bhttp::async_read_some(*secure, buffer, parser, tuple_awaitable);
@@ -239,8 +239,7 @@ asio::awaitable<HTTPResponseReader> openRequest(std::shared_ptr<const HTTPClient
     case boost::urls::host_type::name: host = url.host(); break;
     default: throw client::HTTPError(client::HTTPError::Kind::invalidURL, "Nicht unterstützte Host-Angabe");
     }
-    // No conditional expression of class type in this coroutine: g++ 12 destroys such
-    // temporaries twice.
+    // No conditional expression of class type in this coroutine (g++ 12 co_await temporaries, CONTRIBUTING.md).
     std::string port = tls ? "443" : "80";
     if (url.has_port()) port = url.port();
 

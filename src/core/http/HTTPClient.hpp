@@ -120,9 +120,8 @@ public:
     // Connects, sends the request and reads the status line and header. The request is
     // copied before the first suspension.
     //
-    // Inside a coroutine, name the request first (HTTPRequest r{...}; co_await open(r)):
-    // g++ 12 moves a braced temporary inside a co_await expression bit by bit, and its
-    // strings then free memory of the coroutine frame.
+    // Inside a coroutine, name the request first: HTTPRequest r{...}; co_await open(r)
+    // (g++ 12 co_await temporaries, CONTRIBUTING.md).
     boost::asio::awaitable<HTTPResponseReader> open(const HTTPRequest& request) const;
     // open() and readAll(bodyLimit).
     boost::asio::awaitable<HTTPResponse> fetch(const HTTPRequest& request, std::size_t bodyLimit = 1024 * 1024) const;

@@ -367,7 +367,7 @@ asio::awaitable<Dienste::TestErgebnis> Dienste::testeMit(Art art, const HTTPClie
     }
     std::optional<std::string> key;
     if (blockingPool) {
-        // Named: g++ 12 destroys a temporary inside a co_await expression twice.
+        // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
         auto lookup = [this, art]() -> asio::awaitable<std::optional<std::string>> { co_return schluessel(art); };
         key = co_await asio::co_spawn(*blockingPool, std::move(lookup), asio::use_awaitable);
     } else {
@@ -386,8 +386,7 @@ asio::awaitable<Dienste::TestErgebnis> Dienste::testeMit(Art art, const HTTPClie
     }
     try {
         HTTPResponse response = co_await client.fetch(std::move(request), HTTPResponseReader::errorBodyLimit);
-        // No conditional expression of class type in a coroutine: g++ 12 destroys such
-        // temporaries twice.
+        // No conditional expression of class type in a coroutine (g++ 12 co_await temporaries, CONTRIBUTING.md).
         if (art == Art::claude) co_return claudeAntwort(response.status);
         co_return elevenAntwort(response.status, response.body);
     } catch (const client::HTTPError&) {

@@ -57,8 +57,8 @@ asio::awaitable<std::optional<std::string>> KeyCache::refresh()
         std::lock_guard lock(mutex_);
         generation = generation_;
     }
-    // co_spawn on the pool, completing back on the caller's executor. The task is a named
-    // value: g++ 12 destroys a temporary inside a co_await expression twice.
+    // co_spawn on the pool, completing back on the caller's executor. The task is named
+    // first (g++ 12 co_await temporaries, CONTRIBUTING.md).
     auto lookup = [self = shared_from_this()]() -> asio::awaitable<std::optional<std::string>> {
         co_return self->lookup_();
     };

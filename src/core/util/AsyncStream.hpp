@@ -247,8 +247,7 @@ public:
                 co_return std::nullopt;
             }
         }
-        // The initiation captures only a raw pointer: g++ 12 may destroy temporaries of a
-        // co_await expression twice, which would release a captured shared_ptr twice.
+        // The initiation captures only a raw pointer (g++ 12 co_await temporaries, CONTRIBUTING.md).
         co_return co_await boost::asio::async_initiate<decltype(boost::asio::use_awaitable), Signature>(
             [self = this](auto handler) { wait(self->state_, std::move(handler)); }, boost::asio::use_awaitable);
     }

@@ -40,6 +40,7 @@ template <class T> LoadedJSONList<T> loadJSONList(const std::filesystem::path& p
         try {
             loaded.keptAside = keepAside(path, "broken");
         } catch (const std::exception&) {
+            // A file that cannot be moved stays where it is, and `keptAside` stays empty.
         }
     }
     return loaded;

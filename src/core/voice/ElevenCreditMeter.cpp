@@ -170,6 +170,7 @@ void ElevenCreditMeter::recordAccount(std::int64_t used, std::int64_t limit, std
                     j["perLanguageCreditsPerMinute"] = *persisted_.perLanguageCreditsPerMinute;
                 encoded = json::dump(j);
             } catch (const std::exception&) {
+                // Nothing to write: the calibration stays in memory, as after a failed write.
             }
         }
     }

@@ -245,6 +245,7 @@ asio::awaitable<std::optional<std::string>> ElevenLabsSynthesizer::voiceDescript
             co_return name + " · ElevenLabs";
         }
     } catch (const std::exception&) {
+        // No name from the service: the plain label below serves.
     }
     co_return std::string("ElevenLabs");
 }
@@ -351,7 +352,7 @@ asio::awaitable<AudioChunk> ElevenLabsSynthesizer::request(std::string text, std
         silence.samples.assign(std::max<std::size_t>(2400, 1600 * n), 0);
         co_return silence;
     }
-    // Named steps, no co_await inside a conditional: g++ 12 mishandles the temporary there.
+    // Named steps, no co_await inside a conditional (g++ 12 co_await temporaries, CONTRIBUTING.md).
     std::string chosen;
     if (voice && !voice->empty())
         chosen = *voice;
@@ -396,6 +397,7 @@ asio::awaitable<void> ElevenLabsSynthesizer::warmUp(std::string voiceID)
         std::optional<std::string> voice = std::move(voiceID);
         co_await request(std::move(text), std::move(language), *key, std::move(voice), std::nullopt);
     } catch (const std::exception&) {
+        // Warming up is best effort: the first real request reports its own failure.
     }
 }
 
@@ -408,6 +410,7 @@ asio::awaitable<void> ElevenLabsSynthesizer::warmUp()
         std::string text = "Hi.", language = *languages_.begin();
         co_await request(std::move(text), std::move(language), *key, std::nullopt, std::nullopt);
     } catch (const std::exception&) {
+        // Warming up is best effort: the first real request reports its own failure.
     }
 }
 

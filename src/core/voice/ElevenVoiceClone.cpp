@@ -189,6 +189,7 @@ asio::awaitable<HTTPResponse> ElevenVoiceClone::send(const HTTPRequest& request)
         response = co_await client_->fetch(request);
         reached = true;
     } catch (const std::exception&) {
+        // Every way of not reaching the service is the one network failure below.
     }
     if (!reached) throw Failure("network", cloneNetwork);
     co_return response;

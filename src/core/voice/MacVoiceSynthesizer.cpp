@@ -198,6 +198,7 @@ asio::awaitable<void> MacVoiceSynthesizer::warmUp(std::string voice)
         std::string text = "Hello.", language = "en";
         co_await synthesize(std::move(text), std::move(language), std::move(voice), 1.0);
     } catch (const std::exception&) {
+        // Warming up is best effort: the first real request reports its own failure.
     }
 }
 

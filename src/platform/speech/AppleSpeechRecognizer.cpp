@@ -167,8 +167,7 @@ asio::awaitable<AssetReport> AppleSpeechRecognizer::prepareAsync(SourceLanguage 
 {
     // A download takes minutes and even a scan of the model folders waits on the disk; the
     // caller's executor (the engine strand) must wait for neither.
-    // A named step: g++ 12 copies a lambda temporary of a co_await expression bytewise, which
-    // leaves its strings pointing into this frame.
+    // A named step (g++ 12 co_await temporaries, CONTRIBUTING.md).
     auto step = [self = *this, language, progress] { return self.prepare(language, progress); };
     co_return co_await offThread(std::move(step));
 }

@@ -144,7 +144,7 @@ std::vector<AssetReport> DualRecognizer::prepare(const Progress& progress) const
 
 boost::asio::awaitable<std::vector<AssetReport>> DualRecognizer::prepareAsync(Progress progress) const
 {
-    // A named step: g++ 12 copies a lambda temporary of a co_await expression bytewise.
+    // A named step (g++ 12 co_await temporaries, CONTRIBUTING.md).
     auto step = [german = german_, english = english_, log = log_, progress] {
         return prepareSides(german, english, log, progress);
     };

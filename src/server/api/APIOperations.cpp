@@ -139,8 +139,7 @@ std::optional<double> APIOperations::sessionStart(const SessionInfo& status, dou
     return APIFormat::rounded(at - *status.uptime, 3);
 }
 
-// Arguments are named before the co_await: g++ 12 may destroy temporaries of a co_await
-// expression twice.
+// Arguments are named before the co_await (g++ 12 co_await temporaries, CONTRIBUTING.md).
 template <class T>
 APIOperations::Task<T> APIOperations::recorded(const char* area, const char* was, std::function<Task<T>()>& change)
 {

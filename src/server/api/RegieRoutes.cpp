@@ -171,7 +171,7 @@ void LiveServer::addRegieWebSocketRoute(WebSocketRouter& router)
                     out.yield(regieText(JSON{{"type", "denk"}, {"e", regieEntryObject(*entry)}}));
             };
             // The first task to end, normally or with an error, ends the feed and cancels the
-            // others. Built outside the co_await (g++ 12 may destroy its temporaries twice).
+            // others. Built before the co_await (g++ 12 co_await temporaries, CONTRIBUTING.md).
             const std::string_view name = "Regie-Socket";
             auto session = self->endsQuietly(reader(), name) || self->endsQuietly(pusher(), name) ||
                            self->endsQuietly(pinger(), name) || self->endsQuietly(writer(), name) ||
