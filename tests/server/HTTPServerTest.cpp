@@ -73,7 +73,7 @@ protected:
             co_return r;
         });
         router->get("/slow", [](Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-            asio::steady_timer t(co_await asio::this_coro::executor, 300ms);
+            asio::steady_timer t(co_await asio::this_coro::executor, 150ms);
             co_await t.async_wait(asio::use_awaitable);
             co_return Response(200);
         });
@@ -329,7 +329,9 @@ TEST_F(HTTPServerTest, AHeadTooLargeIsAlways431)
 {
     // Around the size Beast can hold in one field, and around the limit of the whole head.
     for (const std::size_t size : {60'000, 65'533, 65'534, 70'000, 81'000, 90'000, 100'000}) {
-        const auto r = exchange("GET /header HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(size, 'a') + "\r\n\r\n");
+        // Closed after the reply, so a head that fits does not wait for the idle time-out.
+        const auto r = exchange(
+            "GET /header HTTP/1.1\r\nHost: x\r\nConnection: close\r\nX-Big: " + std::string(size, 'a') + "\r\n\r\n");
         const bool fits = size <= 65'533;
         EXPECT_EQ(r.rfind(fits ? "HTTP/1.1 200 OK" : "HTTP/1.1 431 Request Header Fields Too Large", 0), 0u)
             << size << ": " << r.substr(0, 60);
@@ -399,7 +401,9 @@ TEST_F(HTTPServerTest, HeaderTimeOutClosesASlowClient)
 
 TEST_F(HTTPServerTest, HandlersAreNotCutByTheHeaderTimeOut)
 {
-    auto r = exchange("GET /slow HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    // The handler takes three times the header time-out.
+    const auto other = serveWithTimeOuts(50ms, 60'000ms);
+    auto r = exchangeWith(other, "GET /slow HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(r.rfind("HTTP/1.1 200 OK", 0), 0u);
 }
 
@@ -420,9 +424,9 @@ TEST_F(HTTPServerTest, KeptAliveConnectionClosesWhenIdle)
     const auto start = std::chrono::steady_clock::now();
     auto r = exchangeWith(other, "GET /slow HTTP/1.1\r\nHost: x\r\n\r\n", 5000ms);
     EXPECT_EQ(r.rfind("HTTP/1.1 200 OK", 0), 0u);
-    // 300 ms in the handler, then the idle time-out of 100 ms.
+    // 150 ms in the handler, then the idle time-out of 100 ms.
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GT(took, 380ms);
+    EXPECT_GT(took, 230ms);
     EXPECT_LT(took, 3000ms);
 }
 
