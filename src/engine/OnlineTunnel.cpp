@@ -574,7 +574,7 @@ std::vector<std::string> OnlineTunnel::childEnvironment(char** env, const std::s
     return out;
 }
 
-void OnlineTunnel::terminateAll()
+void OnlineTunnel::terminateAll(std::chrono::milliseconds grace)
 {
     std::vector<std::shared_ptr<TunnelProcess>> all;
     {
@@ -582,7 +582,7 @@ void OnlineTunnel::terminateAll()
         all.swap(launched());
     }
     for (auto& p : all) p->signal(SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + grace;
     for (auto& p : all) {
         if (p->exited) continue;
         const auto left =

@@ -97,9 +97,9 @@ public:
     // The environment of the child: PATH, HOME, the locale and proxy variables of `environ`
     // as far as set, and TUNNEL_TOKEN.
     static std::vector<std::string> childEnvironment(char** environ, const std::string& token);
-    // Ends every tunnel this process started that still runs (SIGTERM, then SIGKILL after 2 s),
-    // and waits for them. For the program's quit.
-    static void terminateAll();
+    // Ends every tunnel this process started that still runs (SIGTERM, then SIGKILL for those
+    // still running after `grace`), and waits for them. For the program's quit.
+    static void terminateAll(std::chrono::milliseconds grace = std::chrono::seconds(2));
 
     // One line of the helper's output, as the reader hands it on, for generation `g`.
     void handleLine(std::string_view line, std::uint64_t g);

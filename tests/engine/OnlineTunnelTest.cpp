@@ -259,7 +259,7 @@ TEST(OnlineTunnel, AHelperThatEndsIsStartedAgainAndKeepsItsErrorUntilConnected)
     helper.script("say 2025-03-09T08:15:00Z ERR Failed to fetch features\nexit 3\n", 1);
     helper.script("sleep 200\nsay x INF Registered tunnel connection connIndex=0\nhang\n", 2);
     Logbook log;
-    auto tunnel = OnlineTunnel::create(log.callback(), helper.options(300ms));
+    auto tunnel = OnlineTunnel::create(log.callback(), helper.options(150ms));
     tunnel->setEnabled(true);
     ASSERT_TRUE(eventually([&] { return helper.runs().size() == 2; }));
     EXPECT_EQ(log.count("Online-Zugang unterbrochen, neuer Versuch in 5 s"), 1);
@@ -285,11 +285,12 @@ TEST(OnlineTunnel, SwitchedOffWhileWaitingToRestartStartsNothing)
     FakeHelper helper;
     helper.script("exit 2\n");
     Logbook log;
-    auto tunnel = OnlineTunnel::create(log.callback(), helper.options(400ms));
+    auto tunnel = OnlineTunnel::create(log.callback(), helper.options(200ms));
     tunnel->setEnabled(true);
     ASSERT_TRUE(eventually([&] { return tunnel->snapshot().state == "error"; }));
     tunnel->setEnabled(false);
-    std::this_thread::sleep_for(800ms);
+    // Twice the restart delay: a restart that was still due would have run by now.
+    std::this_thread::sleep_for(400ms);
     EXPECT_EQ(helper.runs().size(), 1u);
     EXPECT_EQ(tunnel->snapshot().state, "off");
 }
@@ -378,7 +379,8 @@ TEST(OnlineTunnel, TerminateAllEndsEveryRunningHelperEvenOneIgnoringSIGTERM)
     ASSERT_TRUE(eventually([&] { return tunnel->snapshot().state == "online"; }));
     const auto pid = tunnel->childPID();
     ASSERT_TRUE(pid);
-    OnlineTunnel::terminateAll();
+    // Far below the program's grace, which this helper would otherwise sit out.
+    OnlineTunnel::terminateAll(200ms);
     EXPECT_TRUE(eventually([&] { return !alive(*pid); }));
     tunnel->setEnabled(false);
 }

@@ -1,5 +1,6 @@
 #include "server/Broadcaster.hpp"
 
+#include <algorithm>
 #include <future>
 #include <thread>
 
@@ -49,8 +50,11 @@ protected:
     asio::io_context io_;
     asio::executor_work_guard<asio::io_context::executor_type> work_;
     std::thread thread_;
+    // The status window; the waits below are several of them long.
+    static constexpr auto statusDelay = 20ms;
     std::shared_ptr<FakeLiveSessionController> controller = std::make_shared<FakeLiveSessionController>();
-    std::shared_ptr<Broadcaster> broadcaster = std::make_shared<Broadcaster>(io_.get_executor(), controller, 100ms);
+    std::shared_ptr<Broadcaster> broadcaster =
+        std::make_shared<Broadcaster>(io_.get_executor(), controller, statusDelay);
     std::vector<std::future<std::optional<SharedServerEvent>>> pending_;
 };
 
@@ -76,7 +80,7 @@ TEST_F(BroadcasterTest, BurstOfChangesGivesOneStatus)
     broadcaster->start();
     auto [id, stream] = broadcaster->subscribe(std::nullopt);
     for (int i = 0; i < 10; ++i) controller->emit(PipelineEvent::Scene{Scene::gebet});
-    const auto events = drain(stream, 400ms);
+    const auto events = drain(stream, 200ms);
     EXPECT_EQ(events.size(), 11u);
     EXPECT_EQ(statusEvents(events), 1);
     EXPECT_EQ(controller->statusCalls(), 1);
@@ -90,7 +94,7 @@ TEST_F(BroadcasterTest, StreamingEventsNeverProduceAStatus)
     controller->emit(PipelineEvent::Translation{1, "en", "x"});
     controller->emit(PipelineEvent::Log{LogLevel::info, "x"});
     controller->emit(PipelineEvent::InputLevel{0.5});
-    const auto events = drain(stream, 300ms);
+    const auto events = drain(stream, 100ms);
     EXPECT_EQ(events.size(), 4u);
     EXPECT_EQ(statusEvents(events), 0);
 }
@@ -99,7 +103,7 @@ TEST_F(BroadcasterTest, NoSubscriberNoStatusFetch)
 {
     broadcaster->start();
     controller->emit(PipelineEvent::Live{true});
-    std::this_thread::sleep_for(250ms);
+    std::this_thread::sleep_for(100ms);
     EXPECT_EQ(controller->statusCalls(), 0);
 }
 
@@ -133,9 +137,12 @@ TEST_F(BroadcasterTest, ReaderCounts)
     broadcaster->unsubscribe(b.first, std::string("de"));
     EXPECT_TRUE(broadcaster->readers().empty());
     EXPECT_EQ(broadcaster->reloadAll(), 0);
+    // The status the readers' arrival is due may come before or after it.
     const auto got = drain(admin.second);
-    ASSERT_FALSE(got.empty());
-    EXPECT_TRUE(std::holds_alternative<ServerEvent::Reload>(got.back()->value));
+    EXPECT_EQ(
+        std::count_if(got.begin(), got.end(),
+                      [](const SharedServerEvent& e) { return std::holds_alternative<ServerEvent::Reload>(e->value); }),
+        2);
 }
 
 TEST_F(BroadcasterTest, StopEndsEveryStreamAfterItsBuffer)

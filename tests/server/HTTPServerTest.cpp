@@ -73,7 +73,7 @@ protected:
             co_return r;
         });
         router->get("/slow", [](Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-            asio::steady_timer t(co_await asio::this_coro::executor, 300ms);
+            asio::steady_timer t(co_await asio::this_coro::executor, 150ms);
             co_await t.async_wait(asio::use_awaitable);
             co_return Response(200);
         });
@@ -114,11 +114,14 @@ protected:
     }
     ~HTTPServerTest() override
     {
-        asio::post(io_, [this] {
+        // The signals belong to the io threads; waited for, so the servers see them before the stop.
+        std::promise<void> stopped;
+        asio::post(io_, [this, &stopped] {
             stop_.emit(asio::cancellation_type::terminal);
             stopOther_.emit(asio::cancellation_type::terminal);
+            stopped.set_value();
         });
-        std::this_thread::sleep_for(50ms);
+        stopped.get_future().wait();
         work_.reset();
         io_.stop();
         for (auto& t : threads_) t.join();
@@ -129,9 +132,13 @@ protected:
     // blocking reads.
     std::string exchange(const std::string& raw, std::chrono::milliseconds wait = 2000ms)
     {
+        return exchangeWith(port, raw, wait);
+    }
+    std::string exchangeWith(unsigned short to, const std::string& raw, std::chrono::milliseconds wait = 2000ms)
+    {
         asio::io_context io;
         tcp::socket socket(io);
-        socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+        socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), to));
         asio::write(socket, asio::buffer(raw));
         std::string out;
         std::array<char, 4096> buf{};
@@ -149,6 +156,15 @@ protected:
 
     // A second server on the same routes with other time-outs.
     unsigned short serveAlso(HTTPServerOptions options) { return serve(std::move(options), stopOther_); }
+    // A second server whose time-outs are short, so a test of one waits only for that one.
+    unsigned short serveWithTimeOuts(std::chrono::milliseconds header, std::chrono::milliseconds idle)
+    {
+        HTTPServerOptions options;
+        options.host = "127.0.0.1";
+        options.headerTimeout = header;
+        options.idleTimeout = idle;
+        return serveAlso(options);
+    }
 
     unsigned short serve(HTTPServerOptions options, asio::cancellation_signal& stop)
     {
@@ -313,7 +329,9 @@ TEST_F(HTTPServerTest, AHeadTooLargeIsAlways431)
 {
     // Around the size Beast can hold in one field, and around the limit of the whole head.
     for (const std::size_t size : {60'000, 65'533, 65'534, 70'000, 81'000, 90'000, 100'000}) {
-        const auto r = exchange("GET /header HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(size, 'a') + "\r\n\r\n");
+        // Closed after the reply, so a head that fits does not wait for the idle time-out.
+        const auto r = exchange(
+            "GET /header HTTP/1.1\r\nHost: x\r\nConnection: close\r\nX-Big: " + std::string(size, 'a') + "\r\n\r\n");
         const bool fits = size <= 65'533;
         EXPECT_EQ(r.rfind(fits ? "HTTP/1.1 200 OK" : "HTTP/1.1 431 Request Header Fields Too Large", 0), 0u)
             << size << ": " << r.substr(0, 60);
@@ -374,15 +392,18 @@ TEST_F(HTTPServerTest, ExpectContinueIsAnsweredWhenTheBodyIsRead)
 
 TEST_F(HTTPServerTest, HeaderTimeOutClosesASlowClient)
 {
+    const auto other = serveWithTimeOuts(50ms, 60'000ms);
     const auto start = std::chrono::steady_clock::now();
-    auto r = exchange("GET /slow HTTP/1.1\r\nHost", 3000ms);
+    auto r = exchangeWith(other, "GET /slow HTTP/1.1\r\nHost", 3000ms);
     EXPECT_TRUE(r.empty());
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2000ms);
 }
 
 TEST_F(HTTPServerTest, HandlersAreNotCutByTheHeaderTimeOut)
 {
-    auto r = exchange("GET /slow HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    // The handler takes three times the header time-out.
+    const auto other = serveWithTimeOuts(50ms, 60'000ms);
+    auto r = exchangeWith(other, "GET /slow HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(r.rfind("HTTP/1.1 200 OK", 0), 0u);
 }
 
@@ -399,12 +420,13 @@ TEST_F(HTTPServerTest, OtherFailuresAre500WithAnEmptyBody)
 
 TEST_F(HTTPServerTest, KeptAliveConnectionClosesWhenIdle)
 {
+    const auto other = serveWithTimeOuts(300ms, 100ms);
     const auto start = std::chrono::steady_clock::now();
-    auto r = exchange("GET /slow HTTP/1.1\r\nHost: x\r\n\r\n", 5000ms);
+    auto r = exchangeWith(other, "GET /slow HTTP/1.1\r\nHost: x\r\n\r\n", 5000ms);
     EXPECT_EQ(r.rfind("HTTP/1.1 200 OK", 0), 0u);
-    // 300 ms in the handler, then the idle time-out of 600 ms.
+    // 150 ms in the handler, then the idle time-out of 100 ms.
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GT(took, 800ms);
+    EXPECT_GT(took, 230ms);
     EXPECT_LT(took, 3000ms);
 }
 
@@ -453,16 +475,13 @@ TEST_F(HTTPServerTest, AHeadArrivingInPiecesIsRead)
 
 TEST_F(HTTPServerTest, AStalledHeadOfALaterRequestIsCutByTheHeaderTimeOut)
 {
-    HTTPServerOptions options;
-    options.host = "127.0.0.1";
-    options.headerTimeout = 300ms;
-    // Far longer than the test waits: only the header time-out can close the connection.
-    options.idleTimeout = 60'000ms;
-    RawClient client(serveAlso(options));
+    // The idle time-out is far longer than the test waits: only the header time-out can close
+    // the connection.
+    RawClient client(serveWithTimeOuts(50ms, 60'000ms));
     client.send("GET /header HTTP/1.1\r\nHost: x\r\n\r\n");
     ASSERT_TRUE(client.pumpUntil("X-Injected: 1\r\nContent-Length: 0\r\n\r\n")) << client.received;
     // Later than the first header time-out would have ended, so the second one starts afresh.
-    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(150ms);
     client.send("GET /header HTTP/1.1\r\nHo");
     EXPECT_TRUE(client.pumpToEnd(10'000ms));
     EXPECT_EQ(occurrences(client.received, "HTTP/1.1 200 OK"), 1u);
@@ -490,10 +509,10 @@ TEST_F(HTTPServerTest, PeersLeavingInTheMiddleOfAFileLeaveTheServerRunning)
 
 TEST_F(HTTPServerTest, AReaderThatStopsIsCutAfterTheIdleTimeOut)
 {
-    RawClient client(port, false);
+    RawClient client(serveWithTimeOuts(300ms, 100ms), false);
     client.send("GET /file HTTP/1.1\r\nHost: x\r\n\r\n");
     // Reads nothing for longer than the idle time-out, while the socket's buffers are full.
-    std::this_thread::sleep_for(2000ms);
+    std::this_thread::sleep_for(400ms);
     EXPECT_TRUE(client.pumpToEnd(10'000ms));
     EXPECT_LT(client.count, bigFileSize);
 }

@@ -252,11 +252,20 @@ TEST(HLSServing, OnlyPlaylistsAndSegmentsGoOut)
         EXPECT_EQ(test::get(s.port, std::string("/audio/de/") + c.name).status, c.status) << c.name;
 }
 
+// Polls every 10 ms, `polls` times.
+LiveServerTimings playlistTimings(int polls)
+{
+    auto t = test::fastTimings();
+    t.playlistPoll = 10ms;
+    t.playlistPolls = polls;
+    return t;
+}
+
 TEST(HLSServing, PlaylistWrittenLaterIsAwaited)
 {
-    RunningServer s;
+    RunningServer s(playlistTimings(500));
     std::thread writer([&] {
-        std::this_thread::sleep_for(1s);
+        std::this_thread::sleep_for(200ms);
         write(s.hlsRoot / "de" / "stream.m3u8", "#EXTM3U\n");
     });
     const auto start = std::chrono::steady_clock::now();
@@ -266,8 +275,9 @@ TEST(HLSServing, PlaylistWrittenLaterIsAwaited)
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.header("content-type"), "application/vnd.apple.mpegurl");
     EXPECT_EQ(r.header("cache-control"), "no-cache");
-    EXPECT_GE(took, 900ms);
-    EXPECT_LT(took, 1800ms);
+    // Served once written, long before the 5 s of polls ran out.
+    EXPECT_GE(took, 190ms);
+    EXPECT_LT(took, 1000ms);
     const auto beats = s.controller->heartbeats();
     ASSERT_EQ(beats.size(), 1u);
     // admin=1 without a login is an ordinary listener.
@@ -278,15 +288,15 @@ TEST(HLSServing, PlaylistWrittenLaterIsAwaited)
 
 TEST(HLSServing, PlaylistNeverWrittenGives404AfterTheWait)
 {
-    RunningServer s;
+    RunningServer s(playlistTimings(25));
     s.controller->setTokens({{"t", Role::technik}});
     const auto start = std::chrono::steady_clock::now();
     auto r = test::get(s.port, "/audio/fr/stream.m3u8?admin=1",
                        {"Authorization: Bearer t", "Cf-Connecting-IP: 203.0.113.9"});
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(r.status, 404);
-    EXPECT_GE(took, 4900ms);
-    EXPECT_LT(took, 6500ms);
+    EXPECT_GE(took, 250ms);
+    EXPECT_LT(took, 1500ms);
     const auto beats = s.controller->heartbeats();
     ASSERT_EQ(beats.size(), 1u);
     EXPECT_TRUE(beats[0].admin);
