@@ -8,10 +8,10 @@
 #include "core/text/Text.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "core/translation/TokenUsageStore.hpp"
-#include "core/voice/NeuralVoiceEngine.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeElevenLabsServer.hpp"
+#include "fakes/ToneVoiceEngine.hpp"
 #include "fakes/WAVFile.hpp"
 #include "platform/media/ReplayInput.hpp"
 
@@ -95,26 +95,6 @@ TEST(LiveSessionDirector, TheCloudVoiceAndASystemVoiceSpeakTheirLanguagesThrough
     rig.await([&] { return rig.session->stop(); });
 }
 
-// The on-device voice: a short tone per sentence, counted.
-class CountingVoiceEngine final : public NeuralVoiceEngine {
-public:
-    explicit CountingVoiceEngine(std::shared_ptr<int> calls) : calls_(std::move(calls)) {}
-    std::string label() const override { return "Zähler"; }
-    void initialize() override {}
-    NeuralVoiceStyle loadStyle(const std::string& voice) override { return {voice, voice}; }
-    std::vector<float> synthesize(const std::string&, const std::string&, const NeuralVoiceStyle&, int, float,
-                                  double) override
-    {
-        ++*calls_;
-        std::vector<float> out;
-        for (int i = 0; i < 8820; ++i) out.push_back(0.4f * static_cast<float>(std::sin(i * 0.0285)));
-        return out;
-    }
-
-private:
-    std::shared_ptr<int> calls_;
-};
-
 TEST(LiveSessionDirector, TheCostLimitHandsTheRestOfTheServiceToFreeVoices)
 {
     const std::vector<std::string> utterances{"Liebe Gemeinde, guten Morgen.", "Wir lesen aus dem Evangelium.",
@@ -127,7 +107,7 @@ TEST(LiveSessionDirector, TheCostLimitHandsTheRestOfTheServiceToFreeVoices)
         rig, eleven, utterances,
         R"({"translationTimeout": 2, "voiceCostLimitUSD": 0.0001, "voiceRules": {"male": {"fr": "eleven:anna1"}}})",
         [onDevice](LiveSessionConfig& c) {
-            c.voiceDirector->neuralEngine = [onDevice] { return std::make_unique<CountingVoiceEngine>(onDevice); };
+            c.voiceDirector->neuralEngine = [onDevice] { return std::make_unique<test::ToneVoiceEngine>(onDevice); };
         });
     rig.await([&] { return rig.session->start(); });
     EXPECT_EQ(rig.probe().voices().voiceDescriptions.at("fr"), "ElevenLabs");

@@ -7,6 +7,7 @@
 #include "engine/VoicePolish.hpp"
 #include "fakes/FakeElevenLabsServer.hpp"
 #include "fakes/ManualClock.hpp"
+#include "fakes/ToneVoiceEngine.hpp"
 #include "platform/system/AppleSynthesizer.hpp"
 #include "support/RunAwaitable.hpp"
 
@@ -16,28 +17,6 @@ namespace KELVANE_FILE_LOCAL {
 namespace asio = boost::asio;
 using test::FakeElevenLabsServer;
 using test::runOn;
-
-// Speaks 0.3 s of a 200 Hz float tone for every text and counts the calls.
-class ToneEngine final : public NeuralVoiceEngine {
-public:
-    explicit ToneEngine(std::shared_ptr<int> calls) : calls_(std::move(calls)) {}
-    std::string label() const override { return "Ton"; }
-    void initialize() override {}
-    NeuralVoiceStyle loadStyle(const std::string& voice) override { return {voice, voice}; }
-    std::vector<float> synthesize(const std::string&, const std::string&, const NeuralVoiceStyle&, int, float,
-                                  double) override
-    {
-        ++*calls_;
-        std::vector<float> out(4410, 0.0f);
-        for (int i = 0; i < 13230; ++i)
-            out.push_back(0.4f * static_cast<float>(std::sin(i * 2 * 3.14159265 * 200 / 44100)));
-        out.insert(out.end(), 4410, 0.0f);
-        return out;
-    }
-
-private:
-    std::shared_ptr<int> calls_;
-};
 
 struct Rig {
     asio::io_context io;
@@ -55,7 +34,7 @@ struct Rig {
         o.eleven.apiKeyProvider = [this] { return key; };
         o.eleven.fakeSpeech = false;
         o.eleven.timeout = 1;
-        o.neuralEngine = [c = macCalls] { return std::make_unique<ToneEngine>(c); };
+        o.neuralEngine = [c = macCalls] { return std::make_unique<test::ToneVoiceEngine>(c); };
         o.executor = io.get_executor();
         director = std::make_shared<VoiceDirector>(std::move(o));
     }
