@@ -17,6 +17,7 @@
 #include "core/recording/RecordingFolderName.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSONSlashes.hpp"
+#include "core/util/WriteAll.hpp"
 #include "platform/recording/AACFileWriter.hpp"
 
 namespace kelvane {
@@ -57,15 +58,9 @@ bool appendCueBytes(const fs::path& path, const std::string& bytes)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
+    const bool written = writeAllBytes(fd, bytes);
     const bool closed = ::close(fd) == 0;
-    return closed && done == bytes.size();
+    return closed && written;
 }
 
 } // namespace

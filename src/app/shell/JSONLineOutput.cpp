@@ -8,6 +8,8 @@
 #include <iostream>
 #include <string>
 
+#include "core/util/WriteAll.hpp"
+
 namespace kelvane {
 
 JSONLineOutput& JSONLineOutput::claimStandardOutput()
@@ -34,14 +36,8 @@ void JSONLineOutput::write(std::string_view line)
     text.append(line);
     text.push_back('\n');
     std::lock_guard lock(mutex_);
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        // A reader that went away takes no more of this line.
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
+    // A reader that went away takes no more of this line.
+    writeAllBytes(fd_, text);
 }
 
 } // namespace kelvane

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <utility>
 
+#include "core/util/WriteAll.hpp"
+
 namespace kelvane {
 
 namespace fs = std::filesystem;
@@ -28,18 +30,6 @@ void createFolders(const fs::path& folder, mode_t mode)
     if (folder.empty() || fs::is_directory(folder)) return;
     createFolders(folder.parent_path(), mode);
     if (::mkdir(folder.c_str(), mode) != 0 && errno != EEXIST) fail("Ordner nicht anlegbar", folder);
-}
-
-void writeAll(int fd, std::string_view data, const fs::path& path)
-{
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail("Schreiben fehlgeschlagen", path);
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
 }
 
 std::string temporaryPrefix(const fs::path& path) { return "." + path.filename().string() + ".tmp-"; }
@@ -101,7 +91,7 @@ void writeFileAtomically(const fs::path& path, std::string_view contents, mode_t
     bool renamed = false;
     try {
         if (::fchmod(fd, fileMode) != 0) fail("Rechte nicht setzbar", tmp);
-        writeAll(fd, contents, tmp);
+        if (!writeAllBytes(fd, contents)) fail("Schreiben fehlgeschlagen", tmp);
         if (::fsync(fd) != 0) fail("fsync fehlgeschlagen", tmp);
         // Renamed while still open and locked: until then a cleaner takes it for a live write.
         if (::rename(tmp.c_str(), path.c_str()) != 0) fail("Umbenennen fehlgeschlagen", path);
