@@ -27,6 +27,7 @@
 
 #include "core/util/JSON.hpp"
 #include "server/ServerHarness.hpp"
+#include "support/ExecProgram.hpp"
 
 extern char** environ;
 
@@ -109,13 +110,7 @@ public:
             const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
             ::dup2(out, 1);
             ::dup2(out, 2);
-            std::vector<char*> argv, envp;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            for (auto& e : env) envp.push_back(e.data());
-            envp.push_back(nullptr);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
+            test::execProgram(args, env);
         }
     }
     ~Program() { kill(SIGKILL); }

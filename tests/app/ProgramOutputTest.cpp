@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "core/util/JSON.hpp"
+#include "support/ExecProgram.hpp"
 #include "support/TestSupport.hpp"
 
 extern char** environ;
@@ -77,20 +78,13 @@ Finished runProgram(const std::vector<std::string>& args, const std::vector<std:
     if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
     std::vector<std::string> argvText{KELVANE_LIVE_PROGRAM};
     argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<std::string> envText = env;
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         ::close(out[0]);
         ::close(err[0]);
-        std::vector<char*> argv, envp;
-        for (auto& a : argvText) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : envText) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
+        test::execProgram(argvText, env);
     }
     ::close(out[1]);
     ::close(err[1]);
