@@ -146,6 +146,15 @@ asio::awaitable<Role> LiveServer::requireRole(Role required, const Request& requ
     co_return *held.role;
 }
 
+asio::awaitable<std::optional<Role>> LiveServer::streamRole(const Request& request, const LiveRequestContext& context)
+{
+    const auto found = co_await role(request, context);
+    if (found) co_return found;
+    const auto token = request.queryParameter("token");
+    if (token && !token->empty()) co_return co_await config_.controller->checkToken(*token);
+    co_return std::nullopt;
+}
+
 asio::awaitable<void> LiveServer::notePasswordStamps()
 {
     for (auto r : {Role::technik, Role::admin}) {

@@ -1,8 +1,7 @@
-// The admin page's show-control routes: read and change the adapters' settings, read their
-// status, run an adapter's self-test. They exist only when the server was given adapters.
+#include "server/ControlAdapterRoutes.hpp"
 
 #include "core/control/ControlError.hpp"
-#include "server/LiveServer.hpp"
+#include "server/LiveServerConfig.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/control/VuvezivirError.hpp"
 
@@ -16,75 +15,81 @@ constexpr std::size_t controlSettingsBodyLimit = 262'144;
 
 } // namespace
 
-void LiveServer::addControlAdapterRoutes(Router& router)
+void addControlAdapterRoutes(Router& router, const RouteContext& routes)
 {
-    if (!config_.controlAdapters) return;
+    if (!routes.config().controlAdapters) return;
     router.get("/api/control-adapters/settings",
-               guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                   const ControlSettings settings = co_await self.config_.controlAdapters->currentSettings();
-                   co_return Response::json(jsonText(encodedObject(settings)));
-               }));
+               routes.guarded(Role::technik,
+                              [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                                  const ControlSettings settings =
+                                      co_await self.config().controlAdapters->currentSettings();
+                                  co_return Response::json(jsonText(encodedObject(settings)));
+                              }));
 
-    router.put(
-        "/api/control-adapters/settings",
-        guarded(Role::admin,
-                [](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-                    const std::string body = co_await request.collectBody(controlSettingsBodyLimit);
-                    auto adapters = self.config_.controlAdapters;
-                    const ControlSettings current = co_await adapters->currentSettings();
-                    ControlSettings merged;
-                    try {
-                        merged = current.merging(body);
-                    } catch (const ControlError& e) {
-                        throw HTTPError(400, e.message());
-                    } catch (const VuvezivirError& e) {
-                        throw HTTPError(400, e.message());
-                    } catch (const std::exception&) {
-                        // No JSON, or a value of the wrong type: the parser's words mean nothing to the user.
-                        throw HTTPError(400, "Einstellungen ungültig");
-                    }
-                    auto stored = self.config_.onControlSettingsChanged;
-                    // Answers the settings it applied, so the history needs no special case for a change
-                    // without a result.
-                    std::function<asio::awaitable<ControlSettings>()> change =
-                        [adapters, stored, merged]() -> asio::awaitable<ControlSettings> {
-                        co_await adapters->apply(merged);
-                        if (stored) co_await stored(merged);
-                        co_return merged;
-                    };
-                    std::string area = "zugaenge";
-                    std::optional<std::string> was;
-                    const auto quelle = VerlaufKontext::quelle(context);
-                    co_await self.verlauf().mit<ControlSettings>(std::move(area), std::move(was), quelle, change);
-                    const ControlSettings now = co_await adapters->currentSettings();
-                    co_return Response::json(jsonText(encodedObject(now)));
-                }));
+    router.put("/api/control-adapters/settings",
+               routes.guarded(Role::admin,
+                              [](const RouteContext& self, Request& request,
+                                 LiveRequestContext& context) -> asio::awaitable<Response> {
+                                  const std::string body = co_await request.collectBody(controlSettingsBodyLimit);
+                                  auto adapters = self.config().controlAdapters;
+                                  const ControlSettings current = co_await adapters->currentSettings();
+                                  ControlSettings merged;
+                                  try {
+                                      merged = current.merging(body);
+                                  } catch (const ControlError& e) {
+                                      throw HTTPError(400, e.message());
+                                  } catch (const VuvezivirError& e) {
+                                      throw HTTPError(400, e.message());
+                                  } catch (const std::exception&) {
+                                      // No JSON, or a value of the wrong type: the parser's words mean nothing to the
+                                      // user.
+                                      throw HTTPError(400, "Einstellungen ungültig");
+                                  }
+                                  auto stored = self.config().onControlSettingsChanged;
+                                  // Answers the settings it applied, so the history needs no special case for a change
+                                  // without a result.
+                                  std::function<asio::awaitable<ControlSettings>()> change =
+                                      [adapters, stored, merged]() -> asio::awaitable<ControlSettings> {
+                                      co_await adapters->apply(merged);
+                                      if (stored) co_await stored(merged);
+                                      co_return merged;
+                                  };
+                                  std::string area = "zugaenge";
+                                  std::optional<std::string> was;
+                                  const auto quelle = VerlaufKontext::quelle(context);
+                                  co_await self.verlauf().mit<ControlSettings>(std::move(area), std::move(was), quelle,
+                                                                               change);
+                                  const ControlSettings now = co_await adapters->currentSettings();
+                                  co_return Response::json(jsonText(encodedObject(now)));
+                              }));
 
     router.get("/api/control-adapters/status",
-               guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                   const ControlAdaptersStatus status = co_await self.config_.controlAdapters->status();
-                   co_return Response::json(jsonText(encodedObject(status)));
-               }));
+               routes.guarded(Role::technik,
+                              [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                                  const ControlAdaptersStatus status = co_await self.config().controlAdapters->status();
+                                  co_return Response::json(jsonText(encodedObject(status)));
+                              }));
 
     router.post("/api/control-adapters/test/{kind}",
-                guarded(Role::technik,
-                        [](LiveServer& self, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
-                            const auto text = context.parameter("kind");
-                            const auto kind = text ? enumFromString<ControlAdapterKind>(*text) : std::nullopt;
-                            if (!kind) throw HTTPError(404, "osc, rosstalk oder companion");
-                            std::optional<std::string> message;
-                            std::optional<std::string> refusal;
-                            try {
-                                message = co_await self.config_.controlAdapters->test(*kind);
-                            } catch (const ControlError& e) {
-                                refusal = e.message();
-                            }
-                            if (refusal) throw HTTPError(400, *refusal);
-                            JSON reply = JSON::object();
-                            reply["message"] = *message;
-                            reply["ok"] = true;
-                            co_return Response::json(jsonText(reply));
-                        }));
+                routes.guarded(
+                    Role::technik,
+                    [](const RouteContext& self, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
+                        const auto text = context.parameter("kind");
+                        const auto kind = text ? enumFromString<ControlAdapterKind>(*text) : std::nullopt;
+                        if (!kind) throw HTTPError(404, "osc, rosstalk oder companion");
+                        std::optional<std::string> message;
+                        std::optional<std::string> refusal;
+                        try {
+                            message = co_await self.config().controlAdapters->test(*kind);
+                        } catch (const ControlError& e) {
+                            refusal = e.message();
+                        }
+                        if (refusal) throw HTTPError(400, *refusal);
+                        JSON reply = JSON::object();
+                        reply["message"] = *message;
+                        reply["ok"] = true;
+                        co_return Response::json(jsonText(reply));
+                    }));
 }
 
 } // namespace kelvane

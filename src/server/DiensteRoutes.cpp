@@ -1,13 +1,10 @@
-// The outside services' keys for the admin page: whether each key is there and where it
-// comes from, a new key, and the test of the key in force; and how an assistant reaches the
-// MCP endpoint. No answer, log line or error ever carries a key: only flags and sources.
+#include "server/DiensteRoutes.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/http/HTTPClient.hpp"
 #include "core/secrets/Dienste.hpp"
-#include "server/LiveServer.hpp"
 #include "server/api/APIFormat.hpp"
 #include "server/http/BlockingPool.hpp"
 
@@ -62,69 +59,64 @@ const HTTPClient& diensteTestClient()
 
 } // namespace
 
-void LiveServer::addDiensteRoutes(Router& router)
+void addDiensteRoutes(Router& router, const RouteContext& routes)
 {
     auto api = router.group("/api/v1");
     api.get("/dienste",
-            guarded(Role::admin, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                const std::string settings = co_await self.controller()->settingsJSON();
-                auto dienste = self.dienste();
-                JSON list = JSON::array();
-                // The product edition works through the vendor's account: no own keys to show.
-                if (!dienste->kanzelfunk())
-                    for (auto art : Dienste::allCases) list.push_back(co_await diensteEintragAuf(dienste, art));
-                JSON mcp{{"tokenGesetzt", diensteAdminTokenGesetzt(settings)},
-                         {"pfad", "/mcp"},
-                         {"doku", "/api/v1/docs/mcp"}};
-                co_return diensteAntwort(JSON{{"dienste", std::move(list)}, {"mcp", std::move(mcp)}});
-            }));
-    api.put("/dienste/{id}",
-            guarded([](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-                // A sibling application's relayed request acts as technik for it, never as the
-                // admin; a key is changed only with the admin's own credential.
-                const bool internal = co_await self.isInternalRequest(request);
-                if (internal) throw HTTPError(403, "Schlüssel nur über die Admin-Seite");
-                co_await self.requireRole(Role::admin, request, context);
-                auto dienste = self.dienste();
-                if (dienste->kanzelfunk())
-                    throw HTTPError(404,
-                                    "Keine eigenen Schlüssel nötig – Übersetzung und Stimmen laufen über das Konto");
-                const auto art = diensteArt(context);
-                const std::string body = co_await request.collectBody(diensteBodyLimit);
-                const JSON object = APIFormat::parseObject(body);
-                const JSON* key = json::member(object, "schluessel");
-                if (!key || !key->is_string()) throw HTTPError(400, "schluessel fehlt");
-                auto store = [dienste, art,
-                              text = key->get<std::string>()]() -> asio::awaitable<std::optional<std::string>> {
-                    co_return dienste->speichern(art, text);
-                };
-                const auto refused = co_await asio::co_spawn(blockingPool(), std::move(store), asio::use_awaitable);
-                if (refused) throw HTTPError(400, *refused);
-                co_await self.controller()->noteLine(
-                    LogLevel::info, std::string(Dienste::name(art)) +
-                                        "-Schlüssel geändert (Admin) – gilt ab dem nächsten Start der Sitzung");
-                co_return diensteAntwort(co_await diensteEintragAuf(dienste, art));
-            }));
-    api.post(
-        "/dienste/{id}/test",
-        guarded(Role::admin, [](LiveServer& self, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
-            const auto art = diensteArt(context);
-            auto dienste = self.dienste();
-            std::optional<asio::any_io_executor> pool = blockingPool().get_executor();
-            const auto ergebnis = co_await dienste->testen(art, diensteTestClient(), pool);
-            co_await self.controller()->noteLine(ergebnis.ok ? LogLevel::info : LogLevel::warning,
-                                                 std::string(Dienste::name(art)) + " getestet: " + ergebnis.text);
-            JSON entry = co_await diensteEintragAuf(dienste, art);
-            entry["test"] = JSON{{"ok", ergebnis.ok}, {"text", ergebnis.text}};
-            co_return diensteAntwort(entry);
-        }));
-}
-
-std::shared_ptr<Dienste> LiveServer::dienste() const
-{
-    if (config_.dienste) return config_.dienste;
-    // Held for the request, so a store installed meanwhile cannot end it under the request.
-    return Dienste::shared().shared_from_this();
+            routes.guarded(Role::admin,
+                           [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                               const std::string settings = co_await self.controller()->settingsJSON();
+                               auto dienste = self.dienste();
+                               JSON list = JSON::array();
+                               // The product edition works through the vendor's account: no own keys to show.
+                               if (!dienste->kanzelfunk())
+                                   for (auto art : Dienste::allCases)
+                                       list.push_back(co_await diensteEintragAuf(dienste, art));
+                               JSON mcp{{"tokenGesetzt", diensteAdminTokenGesetzt(settings)},
+                                        {"pfad", "/mcp"},
+                                        {"doku", "/api/v1/docs/mcp"}};
+                               co_return diensteAntwort(JSON{{"dienste", std::move(list)}, {"mcp", std::move(mcp)}});
+                           }));
+    api.put("/dienste/{id}", routes.guarded([](const RouteContext& self, Request& request,
+                                               LiveRequestContext& context) -> asio::awaitable<Response> {
+        // A sibling application's relayed request acts as technik for it, never as the
+        // admin; a key is changed only with the admin's own credential.
+        const bool internal = co_await self.isInternalRequest(request);
+        if (internal) throw HTTPError(403, "Schlüssel nur über die Admin-Seite");
+        co_await self.requireRole(Role::admin, request, context);
+        auto dienste = self.dienste();
+        if (dienste->kanzelfunk())
+            throw HTTPError(404, "Keine eigenen Schlüssel nötig – Übersetzung und Stimmen laufen über das Konto");
+        const auto art = diensteArt(context);
+        const std::string body = co_await request.collectBody(diensteBodyLimit);
+        const JSON object = APIFormat::parseObject(body);
+        const JSON* key = json::member(object, "schluessel");
+        if (!key || !key->is_string()) throw HTTPError(400, "schluessel fehlt");
+        auto store = [dienste, art, text = key->get<std::string>()]() -> asio::awaitable<std::optional<std::string>> {
+            co_return dienste->speichern(art, text);
+        };
+        const auto refused = co_await asio::co_spawn(blockingPool(), std::move(store), asio::use_awaitable);
+        if (refused) throw HTTPError(400, *refused);
+        co_await self.controller()->noteLine(
+            LogLevel::info,
+            std::string(Dienste::name(art)) + "-Schlüssel geändert (Admin) – gilt ab dem nächsten Start der Sitzung");
+        co_return diensteAntwort(co_await diensteEintragAuf(dienste, art));
+    }));
+    api.post("/dienste/{id}/test",
+             routes.guarded(
+                 Role::admin,
+                 [](const RouteContext& self, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
+                     const auto art = diensteArt(context);
+                     auto dienste = self.dienste();
+                     std::optional<asio::any_io_executor> pool = blockingPool().get_executor();
+                     const auto ergebnis = co_await dienste->testen(art, diensteTestClient(), pool);
+                     co_await self.controller()->noteLine(ergebnis.ok ? LogLevel::info : LogLevel::warning,
+                                                          std::string(Dienste::name(art)) +
+                                                              " getestet: " + ergebnis.text);
+                     JSON entry = co_await diensteEintragAuf(dienste, art);
+                     entry["test"] = JSON{{"ok", ergebnis.ok}, {"text", ergebnis.text}};
+                     co_return diensteAntwort(entry);
+                 }));
 }
 
 } // namespace kelvane

@@ -9,17 +9,17 @@ namespace kelvane {
 
 namespace asio = boost::asio;
 
-LiveServer::ServerHandler documentRead(DocumentRead read)
+RouteContext::RouteHandler documentRead(DocumentRead read)
 {
-    return [read](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+    return [read](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
         auto controller = self.controller();
         std::string document = co_await ((*controller).*read)();
         co_return Response::json(std::move(document));
     };
 }
 
-asio::awaitable<Response> recordedChange(LiveServer& server, const LiveRequestContext& context, const char* area,
-                                         const char* was, DocumentStep change)
+asio::awaitable<Response> recordedChange(const RouteContext& routes, const LiveRequestContext& context,
+                                         const char* area, const char* was, DocumentStep change)
 {
     // Every argument named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
     std::string name = area;
@@ -27,13 +27,13 @@ asio::awaitable<Response> recordedChange(LiveServer& server, const LiveRequestCo
     if (was) description = was;
     const std::optional<VerlaufQuelle> source = VerlaufKontext::quelle(context);
     std::string document =
-        co_await server.verlauf().mit<std::string>(std::move(name), std::move(description), source, std::move(change));
+        co_await routes.verlauf().mit<std::string>(std::move(name), std::move(description), source, std::move(change));
     co_return Response::json(std::move(document));
 }
 
-LiveServer::ServerHandler recordedDocumentChange(const char* area, std::size_t bodyLimit, DocumentChange change)
+RouteContext::RouteHandler recordedDocumentChange(const char* area, std::size_t bodyLimit, DocumentChange change)
 {
-    return [area, bodyLimit, change](LiveServer& self, Request& request,
+    return [area, bodyLimit, change](const RouteContext& self, Request& request,
                                      LiveRequestContext& context) -> asio::awaitable<Response> {
         std::string body = co_await request.collectBody(bodyLimit);
         auto controller = self.controller();

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "server/LiveServer.hpp"
+#include "server/RouteContext.hpp"
 
 namespace kelvane {
 
@@ -18,17 +18,17 @@ using DocumentChange =
 using DocumentStep = std::function<boost::asio::awaitable<std::string>()>;
 
 // Answers the document as JSON.
-LiveServer::ServerHandler documentRead(DocumentRead read);
+RouteContext::RouteHandler documentRead(DocumentRead read);
 
 // Runs `change` inside the history under `area` with the request's source and the description
 // `was` (none: the area describes it); the document it gives back is the reply. A refused
 // change records nothing and passes through (a ControllerError becomes 400 or 503 with the
 // session's text).
-boost::asio::awaitable<Response> recordedChange(LiveServer& server, const LiveRequestContext& context, const char* area,
-                                                const char* was, DocumentStep change);
+boost::asio::awaitable<Response> recordedChange(const RouteContext& routes, const LiveRequestContext& context,
+                                                const char* area, const char* was, DocumentStep change);
 
 // Hands the body (at most `bodyLimit` bytes) to `change`, recorded as above without a
 // description.
-LiveServer::ServerHandler recordedDocumentChange(const char* area, std::size_t bodyLimit, DocumentChange change);
+RouteContext::RouteHandler recordedDocumentChange(const char* area, std::size_t bodyLimit, DocumentChange change);
 
 } // namespace kelvane

@@ -1,9 +1,7 @@
-// The admin side of guest separation: GET /api/network/guest, the check that keeps a
-// settings change from locking out the admin page that sends it, and the class of a
-// visitor's network.
+#include "server/GuestNetworkRoutes.hpp"
 
 #include "core/net/GuestNetError.hpp"
-#include "server/LiveServer.hpp"
+#include "server/NetworkAddressRoutes.hpp"
 #include "server/OnlineGate.hpp"
 #include "server/ServerJSON.hpp"
 
@@ -11,9 +9,9 @@ namespace kelvane {
 
 namespace asio = boost::asio;
 
-std::string LiveServer::guestNetworkBody()
+std::string guestNetworkBody(GuestNetwork& guest)
 {
-    const auto fresh = config_.guestNetwork->state(true);
+    const auto fresh = guest.state(true);
     JSON interfaces = JSON::array();
     for (const auto& i : fresh.interfaces) {
         const auto network = i.network();
@@ -33,13 +31,12 @@ std::string LiveServer::guestNetworkBody()
     return jsonText(body);
 }
 
-void LiveServer::checkGuestNetChange(std::string_view body, const PeerAddressContext& context)
+void checkGuestNetChange(GuestNetwork& guest, std::string_view body, const PeerAddressContext& context)
 {
     JSON parsed = JSON::parse(body, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) return;
     auto block = parsed.find("guestNet");
     if (block == parsed.end() || !block->is_object()) return;
-    auto& guest = *config_.guestNetwork;
     GuestNetSettings merged;
     try {
         merged = GuestNetSettings::merged(guest.settings(), *block);
@@ -64,19 +61,20 @@ void LiveServer::checkGuestNetChange(std::string_view body, const PeerAddressCon
     }
 }
 
-PeerNet LiveServer::peerNet(const Request& request, const PeerAddressContext& context)
+PeerNet peerNet(GuestNetwork& guest, const Request& request, const PeerAddressContext& context)
 {
     if (OnlineGate::isOnline(request)) return PeerNet::online;
-    return OnlineGate::isRestricted(request, context, *config_.guestNetwork) ? PeerNet::guest : PeerNet::local;
+    return OnlineGate::isRestricted(request, context, guest) ? PeerNet::guest : PeerNet::local;
 }
 
-void LiveServer::addNetworkRoutes(Router& router)
+void addNetworkRoutes(Router& router, const RouteContext& routes, std::shared_ptr<PortState> port)
 {
-    addNetworkAddressRoute(router);
+    addNetworkAddressRoute(router, routes, std::move(port));
     router.get("/api/network/guest",
-               guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                   co_return Response::json(self.guestNetworkBody());
-               }));
+               routes.guarded(Role::technik,
+                              [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                                  co_return Response::json(guestNetworkBody(self.guestNetwork()));
+                              }));
 }
 
 } // namespace kelvane

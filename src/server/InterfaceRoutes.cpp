@@ -1,9 +1,6 @@
-// The audio-interface outputs: the session's interface-output document, read and changed by
-// the admin page (/api/audio/interface) and by outside tools (/api/v1/interface). The JSON
-// passes through unparsed; the session checks it.
+#include "server/InterfaceRoutes.hpp"
 
 #include "server/DocumentRoutes.hpp"
-#include "server/LiveServer.hpp"
 
 namespace kelvane {
 
@@ -11,27 +8,27 @@ namespace {
 
 constexpr std::size_t interfaceBodyLimit = 4096;
 
-LiveServer::ServerHandler interfaceRead() { return documentRead(&LiveSessionController::interfaceOutputJSON); }
+RouteContext::RouteHandler interfaceRead() { return documentRead(&LiveSessionController::interfaceOutputJSON); }
 
 // Recorded in the history under "interface".
-LiveServer::ServerHandler interfaceChange()
+RouteContext::RouteHandler interfaceChange()
 {
     return recordedDocumentChange("interface", interfaceBodyLimit, &LiveSessionController::setInterfaceOutput);
 }
 
 } // namespace
 
-void LiveServer::addInterfaceRoutes(Router& router)
+void addInterfaceRoutes(Router& router, const RouteContext& routes)
 {
-    router.get("/api/audio/interface", guarded(Role::technik, interfaceRead()));
-    router.post("/api/audio/interface", guarded(Role::technik, interfaceChange()));
+    router.get("/api/audio/interface", routes.guarded(Role::technik, interfaceRead()));
+    router.post("/api/audio/interface", routes.guarded(Role::technik, interfaceChange()));
 }
 
-void LiveServer::addInterfaceAPIRoutes(Router::Group& api)
+void addInterfaceAPIRoutes(Router::Group& api, const RouteContext& routes)
 {
     // Outside tools may watch the outputs with the read role; changing them needs technik.
-    api.get("/interface", guarded(Role::read, interfaceRead()));
-    api.put("/interface", guarded(Role::technik, interfaceChange()));
+    api.get("/interface", routes.guarded(Role::read, interfaceRead()));
+    api.put("/interface", routes.guarded(Role::technik, interfaceChange()));
 }
 
 } // namespace kelvane

@@ -1,10 +1,7 @@
-// The account's speaker profiles for the admin page: the list and the choice of the active
-// speaker, through the bridge the desktop application's online part fills. Without it the
-// list is the offline one and a choice is simply acknowledged.
+#include "server/KontoSprecherRoutes.hpp"
 
 #include "core/platform_client/KontoSprecherBruecke.hpp"
 #include "core/text/Text.hpp"
-#include "server/LiveServer.hpp"
 #include "server/api/APIFormat.hpp"
 
 namespace kelvane {
@@ -18,28 +15,31 @@ constexpr std::size_t kontoSprecherIDLength = 79;
 
 } // namespace
 
-void LiveServer::addKontoSprecherRoutes(Router& router)
+void addKontoSprecherRoutes(Router& router, const RouteContext& routes)
 {
     router.get("/api/konto/sprecher",
-               guarded(Role::technik, [](LiveServer&, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                   auto lesen = KontoSprecherBruecke::shared().lesen();
-                   if (!lesen) co_return Response::json(std::string(KontoSprecherBruecke::lokal));
-                   std::string list = co_await lesen();
-                   co_return Response::json(std::move(list));
-               }));
+               routes.guarded(Role::technik,
+                              [](const RouteContext&, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                                  auto lesen = KontoSprecherBruecke::shared().lesen();
+                                  if (!lesen) co_return Response::json(std::string(KontoSprecherBruecke::lokal));
+                                  std::string list = co_await lesen();
+                                  co_return Response::json(std::move(list));
+                              }));
     router.put(
         "/api/konto/sprecher/aktiv",
-        guarded(Role::technik, [](LiveServer&, Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
-            const std::string body = co_await request.collectBody(kontoSprecherBodyLimit);
-            const JSON object = APIFormat::parseObject(body);
-            const JSON* id = json::member(object, "id");
-            // Parsed JSON text is valid UTF-8, so the count is of what a reader sees.
-            if (!id || !id->is_string() || id->get_ref<const std::string&>().empty() ||
-                text::graphemeCount(id->get_ref<const std::string&>()) > kontoSprecherIDLength)
-                throw HTTPError(400, "id fehlt");
-            if (auto waehlen = KontoSprecherBruecke::shared().waehlen()) co_await waehlen(id->get<std::string>());
-            co_return Response::json(APIFormat::text(JSON{{"ok", true}}));
-        }));
+        routes.guarded(Role::technik,
+                       [](const RouteContext&, Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
+                           const std::string body = co_await request.collectBody(kontoSprecherBodyLimit);
+                           const JSON object = APIFormat::parseObject(body);
+                           const JSON* id = json::member(object, "id");
+                           // Parsed JSON text is valid UTF-8, so the count is of what a reader sees.
+                           if (!id || !id->is_string() || id->get_ref<const std::string&>().empty() ||
+                               text::graphemeCount(id->get_ref<const std::string&>()) > kontoSprecherIDLength)
+                               throw HTTPError(400, "id fehlt");
+                           if (auto waehlen = KontoSprecherBruecke::shared().waehlen())
+                               co_await waehlen(id->get<std::string>());
+                           co_return Response::json(APIFormat::text(JSON{{"ok", true}}));
+                       }));
 }
 
 } // namespace kelvane

@@ -2,25 +2,55 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <list>
+#include <mutex>
 
+#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/system/system_error.hpp>
 #include <spdlog/sinks/sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include "core/secrets/Dienste.hpp"
 #include "core/util/RandomToken.hpp"
+#include "server/BibleRoutes.hpp"
+#include "server/ControlAdapterRoutes.hpp"
+#include "server/DiensteRoutes.hpp"
 #include "server/FileCache.hpp"
+#include "server/GuestNetworkRoutes.hpp"
+#include "server/InterfaceRoutes.hpp"
+#include "server/KontoSprecherRoutes.hpp"
+#include "server/LoginRoutes.hpp"
+#include "server/OnlineGate.hpp"
+#include "server/ProPresenterRoutes.hpp"
+#include "server/PronunciationRoutes.hpp"
+#include "server/RemoteRoutes.hpp"
+#include "server/RouteHooks.hpp"
 #include "server/SceneList.hpp"
 #include "server/ServerJSON.hpp"
+#include "server/SpeakerRoutes.hpp"
 #include "server/StartFailure.hpp"
+#include "server/StatusRoutes.hpp"
+#include "server/TestFileMediaRoutes.hpp"
+#include "server/VideoSpeakerRoutes.hpp"
+#include "server/VoiceAudioRoutes.hpp"
+#include "server/api/APIOperations.hpp"
+#include "server/api/APIRoutes.hpp"
+#include "server/api/RegieRoutes.hpp"
+#include "server/history/VerlaufBereiche.hpp"
+#include "server/history/VerlaufRoutes.hpp"
 #include "server/http/BlockingPool.hpp"
 #include "server/http/HTTPServer.hpp"
+#include "server/mcp/MCP.hpp"
 
 namespace kelvane {
 
@@ -66,6 +96,41 @@ spdlog::level::level_enum levelOf(ServerLogLevel level)
     return spdlog::level::warn;
 }
 
+asio::awaitable<void> sleepFor(double seconds)
+{
+    asio::steady_timer timer(co_await asio::this_coro::executor);
+    timer.expires_after(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)));
+    co_await timer.async_wait(asio::use_awaitable);
+}
+
+JSON keySources()
+{
+    auto& dienste = Dienste::shared();
+    return JSON{{"claude", std::string(Dienste::rawValue(dienste.quelle(Dienste::Art::claude)))},
+                {"elevenlabs", std::string(Dienste::rawValue(dienste.quelle(Dienste::Art::elevenlabs)))}};
+}
+
+void addVisitorReloadRoute(Router& router, const RouteContext& routes)
+{
+    router.post(
+        "/api/visitors/reload",
+        routes.guarded(Role::technik,
+                       [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                           const auto visitors = self.broadcaster().reloadAll();
+                           co_return Response::json(jsonText(JSON{{"ok", true}, {"visitors", visitors}}));
+                       }));
+}
+
+void addPublicSessionRoute(Router& router, const RouteContext& routes)
+{
+    router.get("/api/session",
+               routes.guarded([](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                   const SessionInfo status = co_await self.controller()->status();
+                   co_return Response::json(publicStatusDocument(status));
+               }));
+}
+
 } // namespace
 
 LiveServerError::LiveServerError(Kind kind, int port)
@@ -103,7 +168,7 @@ LiveServer::LiveServer(asio::any_io_executor executor, LiveServerConfig config)
     });
     if (!config_.guestNetwork) config_.guestNetwork = GuestNetwork::makeSystem();
     if (!config_.verlauf) config_.verlauf = std::make_shared<Verlauf>(executor_, Verlauf::standardGrenze);
-    if (config_.controller) config_.verlauf->anschliessen(verlaufBereiche());
+    if (config_.controller) config_.verlauf->anschliessen(VerlaufBereiche::fuer(config_.controller));
     config_.verlauf->setLog([log](const std::string& line) {
         if (auto l = log.lock()) l->warn("{}", line);
     });
@@ -207,34 +272,38 @@ void LiveServer::afterRun()
 std::shared_ptr<Router> LiveServer::buildRouter()
 {
     auto router = std::make_shared<Router>();
-    router->use(onlineGateMiddleware());
+    router->use(OnlineGate::middleware(config_.guestNetwork));
     router->use(kopplungMiddleware());
-    router->use(verlaufQuelleMiddleware());
+    router->use(verlaufQuelleMiddleware(access_.internSecret));
 
-    addVisitorReloadRoute(*router);
-    addDiagnosticsRoutes(*router);
-    addAPIRoutes(*router);
-    addMCPRoutes(*router);
-    addRegieRoutes(*router);
-    addKopplungRoutes(*router);
-    addDiensteRoutes(*router);
-    addVerlaufRoutes(*router);
-    addPublicSessionRoute(*router);
-    addLoginRoutes(*router);
-    addStatusAndControlRoutes(*router);
-    addBibleRoutes(*router);
-    addPronunciationRoutes(*router);
-    addTrainingRoutes(*router);
-    addTestFileMediaRoutes(*router);
-    addInterfaceRoutes(*router);
-    addVideoSpeakerRoutes(*router);
-    addVoiceAndAudioRoutes(*router);
-    addRemoteRoutes(*router);
-    addNetworkRoutes(*router);
-    addSpeakerRoutes(*router);
-    addKontoSprecherRoutes(*router);
-    addProPresenterRoutes(*router);
-    addControlAdapterRoutes(*router);
+    const RouteContext routes = routeContext();
+    addVisitorReloadRoute(*router, routes);
+    addDiagnosticsRoutes(*router, routes);
+    addAPIRoutes(*router, routes);
+    addMCPRoutes(*router, routes);
+    addRegieRoutes(*router, routes);
+    addKopplungRoutes(*router, routes);
+    addDiensteRoutes(*router, routes);
+    addVerlaufRoutes(*router, routes);
+    addPublicSessionRoute(*router, routes);
+    // The login routes reach the sessions this server keeps; the guard holds the server while
+    // a login waits out its pause.
+    addLoginRoutes(*router, routes,
+                   LoginParts{*sessions_, loginThrottle_, [this](double seconds) { return loginPause(seconds); }});
+    addStatusAndControlRoutes(*router, routes);
+    addBibleRoutes(*router, routes);
+    addPronunciationRoutes(*router, routes);
+    addTrainingRoutes(*router, routes);
+    addTestFileMediaRoutes(*router, routes);
+    addInterfaceRoutes(*router, routes);
+    addVideoSpeakerRoutes(*router, routes);
+    addVoiceAndAudioRoutes(*router, routes);
+    addRemoteRoutes(*router, routes);
+    addNetworkRoutes(*router, routes, portState_);
+    addSpeakerRoutes(*router, routes);
+    addKontoSprecherRoutes(*router, routes);
+    addProPresenterRoutes(*router, routes);
+    addControlAdapterRoutes(*router, routes);
     addFileRoutes(*router);
     return router;
 }
@@ -242,9 +311,10 @@ std::shared_ptr<Router> LiveServer::buildRouter()
 std::shared_ptr<WebSocketRouter> LiveServer::buildWebSocketRouter()
 {
     auto router = std::make_shared<WebSocketRouter>();
-    router->use(onlineGateMiddleware());
-    addAPIWebSocketRoute(*router);
-    addRegieWebSocketRoute(*router);
+    router->use(OnlineGate::middleware(config_.guestNetwork));
+    const RouteContext routes = routeContext();
+    addAPIWebSocketRoute(*router, routes);
+    addRegieWebSocketRoute(*router, routes);
     std::weak_ptr<LiveServer> weak = weak_from_this();
     router->add(
         "/ws", [](Request&, LiveRequestContext&) -> asio::awaitable<bool> { co_return true; },
@@ -255,23 +325,59 @@ std::shared_ptr<WebSocketRouter> LiveServer::buildWebSocketRouter()
     return router;
 }
 
-void LiveServer::addVisitorReloadRoute(Router& router)
+// A waiting login holds no socket operation: closing its connection would not end the wait,
+// and the timer would keep the program from ending for up to minutes.
+struct LiveServer::LoginWaits {
+    std::mutex mutex;
+    bool ended = false;
+    // Each wakes its login when cancelled, on the login's own executor.
+    std::list<std::shared_ptr<asio::steady_timer>> stops;
+};
+
+std::shared_ptr<LiveServer::LoginWaits> LiveServer::makeLoginWaits() { return std::make_shared<LoginWaits>(); }
+
+void LiveServer::endLoginWaits()
 {
-    router.post(
-        "/api/visitors/reload",
-        guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-            const auto visitors = self.broadcaster_->reloadAll();
-            co_return Response::json(jsonText(JSON{{"ok", true}, {"visitors", visitors}}));
-        }));
+    std::lock_guard lock(loginWaits_->mutex);
+    loginWaits_->ended = true;
+    for (const auto& stop : loginWaits_->stops) asio::post(stop->get_executor(), [stop] { stop->cancel(); });
 }
 
-void LiveServer::addPublicSessionRoute(Router& router)
+asio::awaitable<bool> LiveServer::loginPause(double seconds)
 {
-    router.get("/api/session",
-               guarded([](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                   const SessionInfo status = co_await self.config_.controller->status();
-                   co_return Response::json(publicStatusDocument(status));
-               }));
+    using namespace asio::experimental::awaitable_operators;
+    auto waits = loginWaits_;
+    auto stop =
+        std::make_shared<asio::steady_timer>(co_await asio::this_coro::executor, asio::steady_timer::time_point::max());
+    std::list<std::shared_ptr<asio::steady_timer>>::iterator entry;
+    {
+        std::lock_guard lock(waits->mutex);
+        if (waits->ended) co_return false;
+        entry = waits->stops.insert(waits->stops.end(), stop);
+    }
+    const Pause pause = loginPause_ ? loginPause_ : Pause(sleepFor);
+    auto untilStopped = [](std::shared_ptr<asio::steady_timer> timer) -> asio::awaitable<void> {
+        auto [ec] = co_await timer->async_wait(asio::as_tuple(asio::use_awaitable));
+        (void)ec;
+    };
+    const auto first = co_await (pause(seconds) || untilStopped(stop));
+    {
+        std::lock_guard lock(waits->mutex);
+        waits->stops.erase(entry);
+    }
+    co_return first.index() == 0;
+}
+
+APIShared& LiveServer::apiShared()
+{
+    std::call_once(apiOnce_, [this] {
+        auto shared = std::make_shared<APIShared>(executor_);
+        shared->verlauf = config_.verlauf;
+        shared->schluessel = keySources;
+        shared->now = [clock = config_.clock] { return clock->now(); };
+        api_ = std::move(shared);
+    });
+    return *api_;
 }
 
 Handler LiveServer::guarded(ServerHandler body)
@@ -280,18 +386,6 @@ Handler LiveServer::guarded(ServerHandler body)
     return [weak, body = std::move(body)](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
         auto self = weak.lock();
         if (!self) throw HTTPError(503);
-        co_return co_await body(*self, request, context);
-    };
-}
-
-Handler LiveServer::guarded(Role role, ServerHandler body)
-{
-    std::weak_ptr<LiveServer> weak = weak_from_this();
-    return [weak, role, body = std::move(body)](Request& request,
-                                                LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = weak.lock();
-        if (!self) throw HTTPError(503);
-        co_await self->requireRole(role, request, context);
         co_return co_await body(*self, request, context);
     };
 }

@@ -1,20 +1,22 @@
-// GET /api/network/addresses: where the congregation's phones reach this server.
+#include "server/NetworkAddressRoutes.hpp"
 
 #include "server/LANAddresses.hpp"
-#include "server/LiveServer.hpp"
+#include "server/LiveServerConfig.hpp"
 
 namespace kelvane {
 
 namespace asio = boost::asio;
 
-void LiveServer::addNetworkAddressRoute(Router& router)
+void addNetworkAddressRoute(Router& router, const RouteContext& routes, std::shared_ptr<PortState> port)
 {
-    router.get("/api/network/addresses",
-               guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                   const auto bound = co_await self.listeningPort();
-                   const int port = bound.value_or(self.config_.port);
-                   co_return Response::json(networkAddressesBody(port, LANAddresses::current()));
-               }));
+    router.get(
+        "/api/network/addresses",
+        routes.guarded(Role::technik,
+                       [port](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                           const auto bound = co_await port->wait();
+                           const int port = bound.value_or(self.config().port);
+                           co_return Response::json(networkAddressesBody(port, LANAddresses::current()));
+                       }));
 }
 
 } // namespace kelvane

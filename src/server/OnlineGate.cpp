@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "server/LiveServer.hpp"
-
 namespace kelvane::OnlineGate {
 
 namespace asio = boost::asio;
@@ -94,9 +92,3 @@ Middleware middleware(GuestNetworkPtr guest)
 }
 
 } // namespace kelvane::OnlineGate
-
-namespace kelvane {
-
-Middleware LiveServer::onlineGateMiddleware() { return OnlineGate::middleware(config_.guestNetwork); }
-
-} // namespace kelvane

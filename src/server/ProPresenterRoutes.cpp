@@ -1,6 +1,4 @@
-// The admin page's ProPresenter endpoints and the scene list. The server adds no logic of its
-// own here: each route reads its few parameters, calls one session operation and maps the
-// answer or the failure onto a reply.
+#include "server/ProPresenterRoutes.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,10 +9,13 @@
 #include "core/control/ControlCommand.hpp"
 #include "core/control/ProPresenterTestPort.hpp"
 #include "core/http/NetworkFailure.hpp"
-#include "server/LiveServer.hpp"
+#include "server/LiveServerConfig.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/SceneList.hpp"
 #include "server/ServerJSON.hpp"
+#include "server/control/ControlSettings.hpp"
+#include "server/history/Verlauf.hpp"
+#include "server/history/VerlaufRecords.hpp"
 
 namespace kelvane {
 
@@ -85,128 +86,137 @@ std::int64_t proPresenterTestPort(const std::string& body)
 
 } // namespace
 
-void LiveServer::addProPresenterRoutes(Router& router)
+void addProPresenterRoutes(Router& router, const RouteContext& routes)
 {
     router.get("/api/propresenter/status",
-               guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                   const auto status = co_await self.controller()->propresenterStatus();
-                   if (!status) throw HTTPError(404, "ProPresenter nicht eingerichtet");
-                   co_return Response::json(jsonText(encodedObject(*status)));
-               }));
+               routes.guarded(Role::technik,
+                              [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                                  const auto status = co_await self.controller()->propresenterStatus();
+                                  if (!status) throw HTTPError(404, "ProPresenter nicht eingerichtet");
+                                  co_return Response::json(jsonText(encodedObject(*status)));
+                              }));
 
     router.post("/api/propresenter/test",
-                guarded(Role::technik,
-                        [](LiveServer& self, Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
-                            const std::string body = co_await request.collectBody(proPresenterBodyLimit);
-                            auto host = jsonString(body, "host");
-                            if (!host || host->empty()) throw HTTPError(400, "host fehlt");
-                            const std::int64_t port = proPresenterTestPort(body);
-                            // Refused here already, so no caller's port reaches a connection attempt.
-                            if (auto refused = refusedTestPort(port))
-                                co_return Response::json(jsonText(encodedObject(*refused)));
-                            const auto result =
-                                co_await self.controller()->propresenterTest(std::move(*host), static_cast<int>(port));
-                            co_return Response::json(jsonText(encodedObject(result)));
-                        }));
+                routes.guarded(
+                    Role::technik,
+                    [](const RouteContext& self, Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
+                        const std::string body = co_await request.collectBody(proPresenterBodyLimit);
+                        auto host = jsonString(body, "host");
+                        if (!host || host->empty()) throw HTTPError(400, "host fehlt");
+                        const std::int64_t port = proPresenterTestPort(body);
+                        // Refused here already, so no caller's port reaches a connection attempt.
+                        if (auto refused = refusedTestPort(port))
+                            co_return Response::json(jsonText(encodedObject(*refused)));
+                        const auto result =
+                            co_await self.controller()->propresenterTest(std::move(*host), static_cast<int>(port));
+                        co_return Response::json(jsonText(encodedObject(result)));
+                    }));
 
     router.get("/api/propresenter/playlists",
-               guarded(Role::technik,
-                       [](LiveServer& self, Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
-                           const auto value = request.queryParameter("reload");
-                           const bool reload = value && (*value == "1" || *value == "true");
-                           auto call = self.controller()->propresenterPlaylists(reload);
-                           const auto playlists = co_await askingProPresenter(std::move(call));
-                           co_return Response::json(recordListText(playlists));
-                       }));
+               routes.guarded(
+                   Role::technik,
+                   [](const RouteContext& self, Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
+                       const auto value = request.queryParameter("reload");
+                       const bool reload = value && (*value == "1" || *value == "true");
+                       auto call = self.controller()->propresenterPlaylists(reload);
+                       const auto playlists = co_await askingProPresenter(std::move(call));
+                       co_return Response::json(recordListText(playlists));
+                   }));
 
     router.get("/api/propresenter/mapping",
-               guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                   const auto mapping = co_await self.controller()->propresenterMapping();
-                   co_return Response::json(jsonText(encodedObject(mapping)));
-               }));
+               routes.guarded(Role::technik,
+                              [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                                  const auto mapping = co_await self.controller()->propresenterMapping();
+                                  co_return Response::json(jsonText(encodedObject(mapping)));
+                              }));
 
-    router.put(
-        "/api/propresenter/mapping",
-        guarded(Role::admin,
-                [](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-                    std::string body = co_await request.collectBody(proPresenterBodyLimit);
-                    auto controller = self.controller();
-                    std::function<asio::awaitable<PlaylistMapping>()> change =
-                        [controller, body]() -> asio::awaitable<PlaylistMapping> {
-                        co_return co_await controller->setPropresenterMapping(body);
-                    };
-                    std::optional<PlaylistMapping> mapping;
-                    bool refused = false;
-                    try {
-                        std::string area = "zuordnung";
-                        std::optional<std::string> was;
-                        const auto quelle = VerlaufKontext::quelle(context);
-                        mapping = co_await self.verlauf().mit<PlaylistMapping>(std::move(area), std::move(was), quelle,
-                                                                               change);
-                    } catch (const ControllerError&) {
-                        throw;
-                    } catch (const std::exception& e) {
-                        // Bad JSON, a busy history or a failed write: the mapping stays as it was.
-                        if (isProPresenterCallCancelled(e)) throw;
-                        refused = true;
-                    }
-                    if (refused) throw HTTPError(400, "Zuordnung ungültig");
-                    co_return Response::json(jsonText(encodedObject(*mapping)));
-                }));
+    router.put("/api/propresenter/mapping",
+               routes.guarded(Role::admin,
+                              [](const RouteContext& self, Request& request,
+                                 LiveRequestContext& context) -> asio::awaitable<Response> {
+                                  std::string body = co_await request.collectBody(proPresenterBodyLimit);
+                                  auto controller = self.controller();
+                                  std::function<asio::awaitable<PlaylistMapping>()> change =
+                                      [controller, body]() -> asio::awaitable<PlaylistMapping> {
+                                      co_return co_await controller->setPropresenterMapping(body);
+                                  };
+                                  std::optional<PlaylistMapping> mapping;
+                                  bool refused = false;
+                                  try {
+                                      std::string area = "zuordnung";
+                                      std::optional<std::string> was;
+                                      const auto quelle = VerlaufKontext::quelle(context);
+                                      mapping = co_await self.verlauf().mit<PlaylistMapping>(
+                                          std::move(area), std::move(was), quelle, change);
+                                  } catch (const ControllerError&) {
+                                      throw;
+                                  } catch (const std::exception& e) {
+                                      // Bad JSON, a busy history or a failed write: the mapping stays as it was.
+                                      if (isProPresenterCallCancelled(e)) throw;
+                                      refused = true;
+                                  }
+                                  if (refused) throw HTTPError(400, "Zuordnung ungültig");
+                                  co_return Response::json(jsonText(encodedObject(*mapping)));
+                              }));
 
     router.post(
         "/api/propresenter/refresh",
-        guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-            auto call = self.controller()->propresenterRefresh();
-            const auto refreshed = co_await askingProPresenter(std::move(call));
-            co_return Response::json(slideContextReply(refreshed));
-        }));
-
-    router.get("/api/propresenter/context",
-               guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                   const auto slides = co_await self.controller()->propresenterContext();
-                   if (!slides) throw HTTPError(404, "noch kein Kontext gelesen");
-                   co_return Response::json(slideContextReply(*slides));
-               }));
-
-    router.get("/api/propresenter/thumbnail/{index}",
-               guarded(Role::technik,
-                       [](LiveServer& self, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
-                           const auto text = context.parameter("index");
-                           const auto index = text ? ControlCommand::integer(*text) : std::nullopt;
-                           if (!index || *index < 0) throw HTTPError(400, "index");
-                           std::optional<std::string> image;
-                           try {
-                               image = co_await self.controller()->propresenterThumbnail(*index);
-                           } catch (const ControllerError&) {
-                               throw;
-                           } catch (const std::exception& e) {
-                               if (isProPresenterCallCancelled(e)) throw;
-                           }
-                           if (!image) throw HTTPError(502, "Vorschaubild nicht geladen");
-                           const bool png = image->starts_with("\x89PNG");
-                           Response reply(200);
-                           reply.set("Content-Type", png ? "image/png" : "image/jpeg");
-                           reply.set("Cache-Control", "no-store");
-                           reply.body = std::move(*image);
-                           co_return reply;
+        routes.guarded(Role::technik,
+                       [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                           auto call = self.controller()->propresenterRefresh();
+                           const auto refreshed = co_await askingProPresenter(std::move(call));
+                           co_return Response::json(slideContextReply(refreshed));
                        }));
 
+    router.get("/api/propresenter/context",
+               routes.guarded(Role::technik,
+                              [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                                  const auto slides = co_await self.controller()->propresenterContext();
+                                  if (!slides) throw HTTPError(404, "noch kein Kontext gelesen");
+                                  co_return Response::json(slideContextReply(*slides));
+                              }));
+
+    router.get("/api/propresenter/thumbnail/{index}",
+               routes.guarded(
+                   Role::technik,
+                   [](const RouteContext& self, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
+                       const auto text = context.parameter("index");
+                       const auto index = text ? ControlCommand::integer(*text) : std::nullopt;
+                       if (!index || *index < 0) throw HTTPError(400, "index");
+                       std::optional<std::string> image;
+                       try {
+                           image = co_await self.controller()->propresenterThumbnail(*index);
+                       } catch (const ControllerError&) {
+                           throw;
+                       } catch (const std::exception& e) {
+                           if (isProPresenterCallCancelled(e)) throw;
+                       }
+                       if (!image) throw HTTPError(502, "Vorschaubild nicht geladen");
+                       const bool png = image->starts_with("\x89PNG");
+                       Response reply(200);
+                       reply.set("Content-Type", png ? "image/png" : "image/jpeg");
+                       reply.set("Cache-Control", "no-store");
+                       reply.body = std::move(*image);
+                       co_return reply;
+                   }));
+
     router.get("/api/propresenter/suggestions",
-               guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                   const auto suggestions = co_await self.controller()->propresenterSuggestions();
-                   co_return Response::json(recordListText(suggestions));
-               }));
+               routes.guarded(Role::technik,
+                              [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                                  const auto suggestions = co_await self.controller()->propresenterSuggestions();
+                                  co_return Response::json(recordListText(suggestions));
+                              }));
 
     router.get("/api/scenes",
-               guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                   std::vector<JSON> buttons;
-                   if (auto adapters = self.config_.controlAdapters) {
-                       const ControlSettings settings = co_await adapters->currentSettings();
-                       buttons = vuvezivirButtonsJSON(settings);
-                   }
-                   co_return Response::json(scenesJSON(buttons));
-               }));
+               routes.guarded(Role::technik,
+                              [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                                  std::vector<JSON> buttons;
+                                  if (auto adapters = self.config().controlAdapters) {
+                                      const ControlSettings settings = co_await adapters->currentSettings();
+                                      buttons = vuvezivirButtonsJSON(settings);
+                                  }
+                                  co_return Response::json(scenesJSON(buttons));
+                              }));
 }
 
 } // namespace kelvane

@@ -1,5 +1,4 @@
-// The remote-control endpoints of the button panel (Vuvezivir) under /api/remote/, guarded
-// by the session's remote token instead of a login, and the admin's token renewal.
+#include "server/RemoteRoutes.hpp"
 
 #include <string>
 
@@ -8,7 +7,6 @@
 
 #include "core/control/Credentials.hpp"
 #include "core/util/AtomicFile.hpp"
-#include "server/LiveServer.hpp"
 #include "server/RemotePhoto.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/ServerJSON.hpp"
@@ -62,73 +60,81 @@ RemotePhotoResult remotePhotoFromFile(const std::filesystem::path& file, std::in
     return result;
 }
 
-} // namespace
-
-asio::awaitable<void> LiveServer::requireRemoteToken(const Request& request)
+// Fails with 401 "Token fehlt oder falsch" unless the request offers the session's current
+// remote token, in the "token" query parameter or else in the Authorization header.
+asio::awaitable<void> requireRemoteToken(const RouteContext& routes, const Request& request)
 {
     const std::string offered = offeredRemoteToken(request);
-    const std::string expected = co_await config_.controller->remoteToken();
+    auto controller = routes.controller();
+    const std::string expected = co_await controller->remoteToken();
     // Compared in constant time: the reply time tells nothing about how much of a guess fits.
     if (expected.empty() || !credentials::equalSecrets(offered, expected))
         throw HTTPError(401, "Token fehlt oder falsch");
 }
 
-asio::awaitable<Response> LiveServer::remoteCall(const Request& request, std::string action,
-                                                 std::optional<std::string> argument)
+// The token check, then the action ("cards" from the speaker cards, any other through the
+// session's remote control) as a JSON reply.
+asio::awaitable<Response> remoteCall(const RouteContext& routes, const Request& request, std::string action,
+                                     std::optional<std::string> argument)
 {
-    co_await requireRemoteToken(request);
+    co_await requireRemoteToken(routes, request);
+    auto controller = routes.controller();
     if (action == "cards") {
-        const auto speakers = co_await config_.controller->speakersJSON();
+        const auto speakers = co_await controller->speakersJSON();
         co_return Response::json(RemotePhoto::cardsJSON(speakers));
     }
     // The session's refusals travel on as they are: bad requests 400, missing features 503.
-    std::string status = co_await config_.controller->remote(std::move(action), std::move(argument));
+    std::string status = co_await controller->remote(std::move(action), std::move(argument));
     co_return Response::json(std::move(status));
 }
 
-void LiveServer::addRemoteRoutes(Router& router)
+} // namespace
+
+void addRemoteRoutes(Router& router, const RouteContext& routes)
 {
-    router.get("/api/remote/photo/{id}", guarded([](LiveServer& self, Request& request,
-                                                    LiveRequestContext& context) -> asio::awaitable<Response> {
-                   co_await self.requireRemoteToken(request);
-                   const std::string id = safeParameter(context, "id");
-                   const auto file = co_await self.config_.controller->speakerPhotoFile(id);
-                   if (!file) throw HTTPError(404, "kein Foto");
-                   const auto size = request.queryParameter("size");
-                   const std::int64_t edge = size ? decimalInteger(*size).value_or(defaultPhotoEdge) : defaultPhotoEdge;
-                   // Decoding a camera photo takes tens of milliseconds: not on a network thread.
-                   auto convert = [path = *file, edge]() -> asio::awaitable<RemotePhotoResult> {
-                       co_return remotePhotoFromFile(path, edge);
-                   };
-                   const auto result = co_await asio::co_spawn(blockingPool(), std::move(convert), asio::use_awaitable);
-                   if (!result.found) throw HTTPError(404, "kein Foto");
-                   if (!result.png) throw HTTPError(404, "Foto nicht lesbar");
-                   Response reply(200);
-                   reply.set("Content-Type", "image/png");
-                   reply.set("Cache-Control", "no-store");
-                   reply.body = std::move(*result.png);
-                   co_return reply;
-               }));
+    router.get("/api/remote/photo/{id}", routes.guarded([](const RouteContext& self, Request& request,
+                                                           LiveRequestContext& context) -> asio::awaitable<Response> {
+        co_await requireRemoteToken(self, request);
+        const std::string id = safeParameter(context, "id");
+        const auto file = co_await self.controller()->speakerPhotoFile(id);
+        if (!file) throw HTTPError(404, "kein Foto");
+        const auto size = request.queryParameter("size");
+        const std::int64_t edge = size ? decimalInteger(*size).value_or(defaultPhotoEdge) : defaultPhotoEdge;
+        // Decoding a camera photo takes tens of milliseconds: not on a network thread.
+        auto convert = [path = *file, edge]() -> asio::awaitable<RemotePhotoResult> {
+            co_return remotePhotoFromFile(path, edge);
+        };
+        const auto result = co_await asio::co_spawn(blockingPool(), std::move(convert), asio::use_awaitable);
+        if (!result.found) throw HTTPError(404, "kein Foto");
+        if (!result.png) throw HTTPError(404, "Foto nicht lesbar");
+        Response reply(200);
+        reply.set("Content-Type", "image/png");
+        reply.set("Cache-Control", "no-store");
+        reply.body = std::move(*result.png);
+        co_return reply;
+    }));
     for (const HTTPMethod method : {HTTPMethod::get, HTTPMethod::post}) {
-        router.add(
-            method, "/api/remote/{action}",
-            guarded([](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-                std::string action = safeParameter(context, "action");
-                co_return co_await self.remoteCall(request, std::move(action), std::nullopt);
-            }));
-        router.add(
-            method, "/api/remote/speaker/{id}",
-            guarded([](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-                std::optional<std::string> id = safeParameter(context, "id");
-                std::string action = "speaker";
-                co_return co_await self.remoteCall(request, std::move(action), std::move(id));
-            }));
+        router.add(method, "/api/remote/{action}",
+                   routes.guarded([](const RouteContext& self, Request& request,
+                                     LiveRequestContext& context) -> asio::awaitable<Response> {
+                       std::string action = safeParameter(context, "action");
+                       co_return co_await remoteCall(self, request, std::move(action), std::nullopt);
+                   }));
+        router.add(method, "/api/remote/speaker/{id}",
+                   routes.guarded([](const RouteContext& self, Request& request,
+                                     LiveRequestContext& context) -> asio::awaitable<Response> {
+                       std::optional<std::string> id = safeParameter(context, "id");
+                       std::string action = "speaker";
+                       co_return co_await remoteCall(self, request, std::move(action), std::move(id));
+                   }));
     }
-    router.post("/api/remote-token",
-                guarded(Role::admin, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                    const std::string token = co_await self.config_.controller->regenerateRemoteToken();
-                    co_return Response::json(jsonText(JSON{{"token", token}}));
-                }));
+    router.post(
+        "/api/remote-token",
+        routes.guarded(Role::admin,
+                       [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                           const std::string token = co_await self.controller()->regenerateRemoteToken();
+                           co_return Response::json(jsonText(JSON{{"token", token}}));
+                       }));
 }
 
 } // namespace kelvane

@@ -1,8 +1,4 @@
-// Places where the route groups and middlewares of the other server parts register. The
-// order of the calls is fixed by buildRouter(); each part's own code fills its function.
-// Until then a group registers nothing and a middleware passes every request on.
-
-#include "server/LiveServer.hpp"
+#include "server/RouteHooks.hpp"
 
 namespace kelvane {
 
@@ -15,9 +11,9 @@ Middleware passThrough()
 
 } // namespace
 
-void LiveServer::addKopplungRoutes(Router&) {}
-void LiveServer::addTrainingRoutes(Router&) {}
+void addKopplungRoutes(Router&, const RouteContext&) {}
+void addTrainingRoutes(Router&, const RouteContext&) {}
 
-Middleware LiveServer::kopplungMiddleware() { return passThrough(); }
+Middleware kopplungMiddleware() { return passThrough(); }
 
 } // namespace kelvane

@@ -1,10 +1,4 @@
-// The speaker-card endpoints under /api/speakers: list, edit, recognition mode, enrolment,
-// voice clones, import and photos. Edits of the card set run through the change history's
-// area "sprecher", so they can be undone; enrolments, sample checks and the mode do not.
-//
-// Every handler checks the role and the path parameters before it touches the body: an
-// upload of up to 80 MiB from someone without the role, or for an unsafe id, is refused
-// before a byte of it is read (with "Expect: 100-continue" the client never sends it).
+#include "server/SpeakerRoutes.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +9,6 @@
 #include <utility>
 
 #include "server/DocumentRoutes.hpp"
-#include "server/LiveServer.hpp"
 #include "server/RequestHelpers.hpp"
 
 namespace kelvane {
@@ -39,7 +32,7 @@ constexpr double liveEnrolMaxSeconds = 600;
 constexpr const char* sprecherBereich = "sprecher";
 constexpr const char* photoCacheControl = "private, max-age=86400";
 
-using SpeakerHandler = LiveServer::ServerHandler;
+using SpeakerHandler = RouteContext::RouteHandler;
 
 std::string safeSpeakerParameter(const LiveRequestContext& context, std::string_view name)
 {
@@ -88,7 +81,7 @@ using SpeakerCardOp = LiveSessionController::Task<LiveSessionController::Bytes> 
 // DELETE of a card or of its photo: a safe "id", the removal recorded.
 SpeakerHandler recordedSpeakerRemoval(SpeakerCardOp removal)
 {
-    return [removal](LiveServer& s, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
+    return [removal](const RouteContext& s, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
         std::string id = safeSpeakerParameter(context, "id");
         auto controller = s.controller();
         DocumentStep change = [controller, removal, id = std::move(id)] { return ((*controller).*removal)(id); };
@@ -96,12 +89,12 @@ SpeakerHandler recordedSpeakerRemoval(SpeakerCardOp removal)
     };
 }
 
-asio::awaitable<Response> speakerList(LiveServer& s, Request&, LiveRequestContext&)
+asio::awaitable<Response> speakerList(const RouteContext& s, Request&, LiveRequestContext&)
 {
     co_return Response::json(co_await s.controller()->speakersJSON());
 }
 
-asio::awaitable<Response> speakerModeChoice(LiveServer& s, Request& request, LiveRequestContext&)
+asio::awaitable<Response> speakerModeChoice(const RouteContext& s, Request& request, LiveRequestContext&)
 {
     const std::string body = co_await request.collectBody(speakerJSONLimit);
     auto mode = jsonString(body, "mode");
@@ -109,7 +102,7 @@ asio::awaitable<Response> speakerModeChoice(LiveServer& s, Request& request, Liv
     co_return Response::json(co_await s.controller()->setSpeakerMode(std::move(*mode)));
 }
 
-asio::awaitable<Response> speakerEnrollUpload(LiveServer& s, Request& request, LiveRequestContext& context)
+asio::awaitable<Response> speakerEnrollUpload(const RouteContext& s, Request& request, LiveRequestContext& context)
 {
     std::string id = safeSpeakerParameter(context, "id");
     SpeakerAudioQuery q = speakerAudioQuery(request);
@@ -117,7 +110,7 @@ asio::awaitable<Response> speakerEnrollUpload(LiveServer& s, Request& request, L
     co_return Response::json(co_await s.controller()->enrollSpeaker(std::move(id), std::move(audio), std::move(q.ext)));
 }
 
-asio::awaitable<Response> speakerCloneVoice(LiveServer& s, Request& request, LiveRequestContext& context)
+asio::awaitable<Response> speakerCloneVoice(const RouteContext& s, Request& request, LiveRequestContext& context)
 {
     std::string id = safeSpeakerParameter(context, "id");
     SpeakerAudioQuery q = speakerAudioQuery(request);
@@ -131,7 +124,7 @@ asio::awaitable<Response> speakerCloneVoice(LiveServer& s, Request& request, Liv
     co_return co_await recordedChange(s, context, sprecherBereich, "Stimme geklont und zugewiesen", std::move(change));
 }
 
-asio::awaitable<Response> speakerCloneCheck(LiveServer& s, Request& request, LiveRequestContext& context)
+asio::awaitable<Response> speakerCloneCheck(const RouteContext& s, Request& request, LiveRequestContext& context)
 {
     std::string id = safeSpeakerParameter(context, "id");
     SpeakerAudioQuery q = speakerAudioQuery(request);
@@ -140,7 +133,7 @@ asio::awaitable<Response> speakerCloneCheck(LiveServer& s, Request& request, Liv
         co_await s.controller()->checkCloneSample(std::move(id), std::move(audio), std::move(q.ext), q.start, q.end));
 }
 
-asio::awaitable<Response> speakerCloneRemoval(LiveServer& s, Request&, LiveRequestContext& context)
+asio::awaitable<Response> speakerCloneRemoval(const RouteContext& s, Request&, LiveRequestContext& context)
 {
     std::string id = safeSpeakerParameter(context, "id");
     std::string voice = safeSpeakerParameter(context, "voice");
@@ -151,7 +144,7 @@ asio::awaitable<Response> speakerCloneRemoval(LiveServer& s, Request&, LiveReque
     co_return co_await recordedChange(s, context, sprecherBereich, "Klon gelöscht", std::move(change));
 }
 
-asio::awaitable<Response> speakerPhotoFetch(LiveServer& s, Request&, LiveRequestContext& context)
+asio::awaitable<Response> speakerPhotoFetch(const RouteContext& s, Request&, LiveRequestContext& context)
 {
     std::string id = safeSpeakerParameter(context, "id");
     auto file = co_await s.controller()->speakerPhotoFile(std::move(id));
@@ -162,7 +155,7 @@ asio::awaitable<Response> speakerPhotoFetch(LiveServer& s, Request&, LiveRequest
     co_return co_await s.serveFile(*file, folder, std::move(cacheControl));
 }
 
-asio::awaitable<Response> speakerPhotoUpload(LiveServer& s, Request& request, LiveRequestContext& context)
+asio::awaitable<Response> speakerPhotoUpload(const RouteContext& s, Request& request, LiveRequestContext& context)
 {
     std::string id = safeSpeakerParameter(context, "id");
     std::string image = co_await request.collectBody(speakerPhotoLimit);
@@ -174,7 +167,7 @@ asio::awaitable<Response> speakerPhotoUpload(LiveServer& s, Request& request, Li
     co_return co_await recordedChange(s, context, sprecherBereich, nullptr, std::move(change));
 }
 
-asio::awaitable<Response> speakerEnrollLive(LiveServer& s, Request& request, LiveRequestContext& context)
+asio::awaitable<Response> speakerEnrollLive(const RouteContext& s, Request& request, LiveRequestContext& context)
 {
     std::string id = safeSpeakerParameter(context, "id");
     const std::string body = co_await request.collectBody(speakerJSONLimit);
@@ -183,24 +176,26 @@ asio::awaitable<Response> speakerEnrollLive(LiveServer& s, Request& request, Liv
 
 } // namespace
 
-void LiveServer::addSpeakerRoutes(Router& router)
+void addSpeakerRoutes(Router& router, const RouteContext& routes)
 {
     using LSC = LiveSessionController;
-    router.get("/api/speakers", guarded(Role::technik, speakerList));
-    router.post("/api/speakers",
-                guarded(Role::admin, recordedDocumentChange(sprecherBereich, speakerJSONLimit, &LSC::saveSpeaker)));
-    router.post("/api/speakers/mode", guarded(Role::technik, speakerModeChoice));
-    router.del("/api/speakers/{id}", guarded(Role::admin, recordedSpeakerRemoval(&LSC::deleteSpeaker)));
-    router.post("/api/speakers/{id}/enroll", guarded(Role::admin, speakerEnrollUpload));
-    router.post("/api/speakers/{id}/clone", guarded(Role::admin, speakerCloneVoice));
-    router.post("/api/speakers/{id}/clone-check", guarded(Role::admin, speakerCloneCheck));
-    router.del("/api/speakers/{id}/clone/{voice}", guarded(Role::admin, speakerCloneRemoval));
-    router.post("/api/speakers/import", guarded(Role::admin, recordedDocumentChange(sprecherBereich, speakerImportLimit,
-                                                                                    &LSC::importSpeakers)));
-    router.get("/api/speakers/{id}/photo", guarded(Role::technik, speakerPhotoFetch));
-    router.post("/api/speakers/{id}/photo", guarded(Role::admin, speakerPhotoUpload));
-    router.del("/api/speakers/{id}/photo", guarded(Role::admin, recordedSpeakerRemoval(&LSC::deleteSpeakerPhoto)));
-    router.post("/api/speakers/{id}/enroll-live", guarded(Role::admin, speakerEnrollLive));
+    router.get("/api/speakers", routes.guarded(Role::technik, speakerList));
+    router.post("/api/speakers", routes.guarded(Role::admin, recordedDocumentChange(sprecherBereich, speakerJSONLimit,
+                                                                                    &LSC::saveSpeaker)));
+    router.post("/api/speakers/mode", routes.guarded(Role::technik, speakerModeChoice));
+    router.del("/api/speakers/{id}", routes.guarded(Role::admin, recordedSpeakerRemoval(&LSC::deleteSpeaker)));
+    router.post("/api/speakers/{id}/enroll", routes.guarded(Role::admin, speakerEnrollUpload));
+    router.post("/api/speakers/{id}/clone", routes.guarded(Role::admin, speakerCloneVoice));
+    router.post("/api/speakers/{id}/clone-check", routes.guarded(Role::admin, speakerCloneCheck));
+    router.del("/api/speakers/{id}/clone/{voice}", routes.guarded(Role::admin, speakerCloneRemoval));
+    router.post(
+        "/api/speakers/import",
+        routes.guarded(Role::admin, recordedDocumentChange(sprecherBereich, speakerImportLimit, &LSC::importSpeakers)));
+    router.get("/api/speakers/{id}/photo", routes.guarded(Role::technik, speakerPhotoFetch));
+    router.post("/api/speakers/{id}/photo", routes.guarded(Role::admin, speakerPhotoUpload));
+    router.del("/api/speakers/{id}/photo",
+               routes.guarded(Role::admin, recordedSpeakerRemoval(&LSC::deleteSpeakerPhoto)));
+    router.post("/api/speakers/{id}/enroll-live", routes.guarded(Role::admin, speakerEnrollLive));
 }
 
 } // namespace kelvane

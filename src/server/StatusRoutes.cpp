@@ -1,6 +1,4 @@
-// Running a service over the web: the admin status, the nine control actions, the settings,
-// the glossary and the diagnostics upload. Changes of the settings, the glossary and the
-// hints go through the change history, so they can be undone.
+#include "server/StatusRoutes.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -10,7 +8,8 @@
 
 #include "core/settings/AdminSettings.hpp"
 #include "core/util/AtomicFile.hpp"
-#include "server/LiveServer.hpp"
+#include "server/GuestNetworkRoutes.hpp"
+#include "server/LiveServerConfig.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/SettingsForTechnik.hpp"
@@ -25,14 +24,14 @@ namespace {
 constexpr std::size_t adminStatusLogLines = 50;
 
 // An action that only calls the session.
-template <class Op> LiveServer::ControlAction sessionCall(Op op)
+template <class Op> ControlAction sessionCall(Op op)
 {
-    return [op](std::string, LiveServer& server, LiveRequestContext&) -> asio::awaitable<void> {
+    return [op](std::string, const RouteContext& server, LiveRequestContext&) -> asio::awaitable<void> {
         co_await op(*server.controller());
     };
 }
 
-asio::awaitable<void> sceneAction(std::string body, LiveServer& server, LiveRequestContext&)
+asio::awaitable<void> sceneAction(std::string body, const RouteContext& server, LiveRequestContext&)
 {
     const auto text = jsonString(body, "scene");
     const auto chosen = text ? scene::fromRawValue(*text) : std::nullopt;
@@ -40,7 +39,7 @@ asio::awaitable<void> sceneAction(std::string body, LiveServer& server, LiveRequ
     co_await server.controller()->setScene(*chosen);
 }
 
-asio::awaitable<void> languageAction(std::string body, LiveServer& server, LiveRequestContext&)
+asio::awaitable<void> languageAction(std::string body, const RouteContext& server, LiveRequestContext&)
 {
     auto code = jsonString(body, "code");
     const auto active = jsonBool(body, "active");
@@ -50,7 +49,7 @@ asio::awaitable<void> languageAction(std::string body, LiveServer& server, LiveR
 
 // "auto" switches the detection on and nothing else; of the language codes only the two
 // selectable sermon languages pass, as the refusal says.
-asio::awaitable<void> sourceAction(std::string body, LiveServer& server, LiveRequestContext&)
+asio::awaitable<void> sourceAction(std::string body, const RouteContext& server, LiveRequestContext&)
 {
     const auto text = jsonString(body, "source");
     if (!text) throw HTTPError(400, "source fehlt");
@@ -65,14 +64,14 @@ asio::awaitable<void> sourceAction(std::string body, LiveServer& server, LiveReq
     co_await server.controller()->setSourceLanguage(*source);
 }
 
-asio::awaitable<void> recordingAction(std::string body, LiveServer& server, LiveRequestContext&)
+asio::awaitable<void> recordingAction(std::string body, const RouteContext& server, LiveRequestContext&)
 {
     const auto on = jsonBool(body, "on");
     if (!on) throw HTTPError(400, "on nötig");
     co_await server.controller()->setRecording(*on);
 }
 
-asio::awaitable<void> hintsAction(std::string body, LiveServer& server, LiveRequestContext& context)
+asio::awaitable<void> hintsAction(std::string body, const RouteContext& server, LiveRequestContext& context)
 {
     auto text = jsonString(body, "text");
     if (!text) throw HTTPError(400, "text nötig");
@@ -105,19 +104,22 @@ asio::awaitable<void> hintsAction(std::string body, LiveServer& server, LiveRequ
 
 // A route that checks the role, then replies the JSON text that `read` gives; the body is
 // not read.
-template <class Read> Handler statusJSONRoute(LiveServer& server, Role role, Read read)
+template <class Read> Handler statusJSONRoute(const RouteContext& server, Role role, Read read)
 {
-    return server.guarded(role, [read](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-        std::string body = co_await read(self);
-        co_return Response::json(std::move(body));
-    });
+    return server.guarded(role,
+                          [read](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                              std::string body = co_await read(self);
+                              co_return Response::json(std::move(body));
+                          });
 }
 
 } // namespace
 
-asio::awaitable<std::string> LiveServer::adminStatusData()
+asio::awaitable<std::string> adminStatusData(const RouteContext& routes)
 {
-    const StatusWithLog current = co_await config_.controller->statusWithLog();
+    // Held across the read.
+    auto controller = routes.controller();
+    const StatusWithLog current = co_await controller->statusWithLog();
     const std::size_t first = current.log.size() > adminStatusLogLines ? current.log.size() - adminStatusLogLines : 0;
     JSON log = JSON::array();
     for (std::size_t i = first; i < current.log.size(); ++i) {
@@ -135,113 +137,115 @@ asio::awaitable<std::string> LiveServer::adminStatusData()
     co_return jsonObjectString(current.status, adding);
 }
 
-void LiveServer::addControlRoute(std::string name, Router& router, ControlAction action)
+void addControlRoute(std::string name, Router& router, const RouteContext& routes, ControlAction action)
 {
     router.post("/api/control/" + name,
-                guarded(Role::technik,
-                        [action = std::move(action)](LiveServer& self, Request& request,
-                                                     LiveRequestContext& context) -> asio::awaitable<Response> {
-                            std::string body = co_await request.collectBody(smallBodyLimit);
-                            co_await action(std::move(body), self, context);
-                            // Read anew: the reply shows the state after the action, changes by
-                            // others in between included.
-                            std::string status = co_await self.adminStatusData();
-                            co_return Response::json(std::move(status));
-                        }));
+                routes.guarded(Role::technik,
+                               [action = std::move(action)](const RouteContext& self, Request& request,
+                                                            LiveRequestContext& context) -> asio::awaitable<Response> {
+                                   std::string body = co_await request.collectBody(smallBodyLimit);
+                                   co_await action(std::move(body), self, context);
+                                   // Read anew: the reply shows the state after the action, changes by
+                                   // others in between included.
+                                   std::string status = co_await adminStatusData(self);
+                                   co_return Response::json(std::move(status));
+                               }));
 }
 
-void LiveServer::addDiagnosticsRoutes(Router& router)
+void addDiagnosticsRoutes(Router& router, const RouteContext& routes)
 {
-    router.post("/api/diagnostics/upload", statusJSONRoute(*this, Role::admin, [](LiveServer& server) {
+    router.post("/api/diagnostics/upload", statusJSONRoute(routes, Role::admin, [](const RouteContext& server) {
                     return server.controller()->startDiagnosticsUpload();
                 }));
-    router.get("/api/diagnostics/upload", statusJSONRoute(*this, Role::admin, [](LiveServer& server) {
+    router.get("/api/diagnostics/upload", statusJSONRoute(routes, Role::admin, [](const RouteContext& server) {
                    return server.controller()->diagnosticsUploadJSON();
                }));
 }
 
-void LiveServer::addStatusAndControlRoutes(Router& router)
+void addStatusAndControlRoutes(Router& router, const RouteContext& routes)
 {
-    router.get("/api/status",
-               statusJSONRoute(*this, Role::technik, [](LiveServer& server) { return server.adminStatusData(); }));
+    router.get("/api/status", statusJSONRoute(routes, Role::technik,
+                                              [](const RouteContext& server) { return adminStatusData(server); }));
 
-    addControlRoute("start", router, sessionCall([](LiveSessionController& c) { return c.start(); }));
-    addControlRoute("pause", router, sessionCall([](LiveSessionController& c) { return c.pause(); }));
-    addControlRoute("resume", router, sessionCall([](LiveSessionController& c) { return c.resume(); }));
-    addControlRoute("stop", router, sessionCall([](LiveSessionController& c) { return c.stop(); }));
-    addControlRoute("scene", router, sceneAction);
-    addControlRoute("language", router, languageAction);
-    addControlRoute("source", router, sourceAction);
-    addControlRoute("recording", router, recordingAction);
-    addControlRoute("hints", router, hintsAction);
+    addControlRoute("start", router, routes, sessionCall([](LiveSessionController& c) { return c.start(); }));
+    addControlRoute("pause", router, routes, sessionCall([](LiveSessionController& c) { return c.pause(); }));
+    addControlRoute("resume", router, routes, sessionCall([](LiveSessionController& c) { return c.resume(); }));
+    addControlRoute("stop", router, routes, sessionCall([](LiveSessionController& c) { return c.stop(); }));
+    addControlRoute("scene", router, routes, sceneAction);
+    addControlRoute("language", router, routes, languageAction);
+    addControlRoute("source", router, routes, sourceAction);
+    addControlRoute("recording", router, routes, recordingAction);
+    addControlRoute("hints", router, routes, hintsAction);
 
-    router.get("/api/settings", guarded([](LiveServer& self, Request& request,
-                                           LiveRequestContext& context) -> asio::awaitable<Response> {
-                   const Role role = co_await self.requireRole(Role::technik, request, context);
-                   std::string settings = co_await self.controller()->settingsJSON();
-                   if (role != Role::admin) settings = settingsForTechnik(settings);
-                   co_return Response::json(std::move(settings));
-               }));
+    router.get("/api/settings", routes.guarded([](const RouteContext& self, Request& request,
+                                                  LiveRequestContext& context) -> asio::awaitable<Response> {
+        const Role role = co_await self.requireRole(Role::technik, request, context);
+        std::string settings = co_await self.controller()->settingsJSON();
+        if (role != Role::admin) settings = settingsForTechnik(settings);
+        co_return Response::json(std::move(settings));
+    }));
     // A route of its own rather than a member of the document, so that the document keeps its
     // bytes (the diagnostics bundle carries them too).
     router.get("/api/settings/read-only",
-               guarded(Role::technik, [](LiveServer&, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                   co_return Response::json(jsonText(JSON(AdminSettings::readOnlyKeys())));
-               }));
-    router.put(
-        "/api/settings",
-        guarded(Role::admin,
-                [](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-                    std::string body = co_await request.collectBody(smallBodyLimit);
-                    // Before anything is stored: a guest block that is invalid or would lock out this
-                    // very page is refused with its own text.
-                    self.checkGuestNetChange(body, context);
-                    auto controller = self.controller();
-                    std::function<asio::awaitable<std::string>()> change = [controller, body] {
-                        return controller->updateSettings(body);
-                    };
-                    std::string saved;
-                    std::exception_ptr failure;
-                    try {
-                        saved = co_await self.verlauf().mit<std::string>(
-                            "einstellungen", std::nullopt, VerlaufKontext::quelle(context), std::move(change));
-                    } catch (...) {
-                        failure = std::current_exception();
-                    }
-                    if (failure) rethrowSettingsFailure(failure);
-                    co_return Response::json(std::move(saved));
-                }));
+               routes.guarded(Role::technik,
+                              [](const RouteContext&, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                                  co_return Response::json(jsonText(JSON(AdminSettings::readOnlyKeys())));
+                              }));
+    router.put("/api/settings", routes.guarded(Role::admin,
+                                               [](const RouteContext& self, Request& request,
+                                                  LiveRequestContext& context) -> asio::awaitable<Response> {
+                                                   std::string body = co_await request.collectBody(smallBodyLimit);
+                                                   // Before anything is stored: a guest block that is invalid or would
+                                                   // lock out this very page is refused with its own text.
+                                                   checkGuestNetChange(self.guestNetwork(), body, context);
+                                                   auto controller = self.controller();
+                                                   std::function<asio::awaitable<std::string>()> change =
+                                                       [controller, body] { return controller->updateSettings(body); };
+                                                   std::string saved;
+                                                   std::exception_ptr failure;
+                                                   try {
+                                                       saved = co_await self.verlauf().mit<std::string>(
+                                                           "einstellungen", std::nullopt,
+                                                           VerlaufKontext::quelle(context), std::move(change));
+                                                   } catch (...) {
+                                                       failure = std::current_exception();
+                                                   }
+                                                   if (failure) rethrowSettingsFailure(failure);
+                                                   co_return Response::json(std::move(saved));
+                                               }));
 
     router.get("/api/glossary",
-               guarded(Role::technik, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                   const auto entries = co_await self.controller()->glossary();
-                   co_return Response::json(jsonText(json::encode(entries)));
-               }));
-    router.put(
-        "/api/glossary",
-        guarded(Role::admin,
-                [](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-                    const std::string body = co_await request.collectBody(smallBodyLimit);
-                    std::vector<GlossaryEntry> entries;
-                    bool valid = true;
-                    try {
-                        const JSON document = json::parse(body);
-                        valid = document.is_array();
-                        if (valid) entries = json::decode<std::vector<GlossaryEntry>>(document);
-                    } catch (const std::exception&) {
-                        valid = false;
-                    }
-                    if (!valid) throw HTTPError(400, "Glossar ungültig");
-                    auto controller = self.controller();
-                    std::function<asio::awaitable<void>()> change = [controller, entries = std::move(entries)] {
-                        return controller->setGlossary(entries);
-                    };
-                    co_await self.verlauf().mit<void>("glossar", std::nullopt, VerlaufKontext::quelle(context),
-                                                      std::move(change));
-                    // What the session stored, which may differ from what was sent.
-                    const auto stored = co_await self.controller()->glossary();
-                    co_return Response::json(jsonText(json::encode(stored)));
-                }));
+               routes.guarded(Role::technik,
+                              [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                                  const auto entries = co_await self.controller()->glossary();
+                                  co_return Response::json(jsonText(json::encode(entries)));
+                              }));
+    router.put("/api/glossary",
+               routes.guarded(Role::admin,
+                              [](const RouteContext& self, Request& request,
+                                 LiveRequestContext& context) -> asio::awaitable<Response> {
+                                  const std::string body = co_await request.collectBody(smallBodyLimit);
+                                  std::vector<GlossaryEntry> entries;
+                                  bool valid = true;
+                                  try {
+                                      const JSON document = json::parse(body);
+                                      valid = document.is_array();
+                                      if (valid) entries = json::decode<std::vector<GlossaryEntry>>(document);
+                                  } catch (const std::exception&) {
+                                      valid = false;
+                                  }
+                                  if (!valid) throw HTTPError(400, "Glossar ungültig");
+                                  auto controller = self.controller();
+                                  std::function<asio::awaitable<void>()> change = [controller,
+                                                                                   entries = std::move(entries)] {
+                                      return controller->setGlossary(entries);
+                                  };
+                                  co_await self.verlauf().mit<void>("glossar", std::nullopt,
+                                                                    VerlaufKontext::quelle(context), std::move(change));
+                                  // What the session stored, which may differ from what was sent.
+                                  const auto stored = co_await self.controller()->glossary();
+                                  co_return Response::json(jsonText(json::encode(stored)));
+                              }));
 }
 
 } // namespace kelvane

@@ -1,5 +1,4 @@
-// The test player of the admin page: where the running test file stands, a jump within it,
-// and the video of a video test file with byte ranges, so the browser's player can seek.
+#include "server/TestFileMediaRoutes.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +7,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "server/LiveServer.hpp"
+#include "server/LiveServerConfig.hpp"
 #include "server/OnlineGate.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/ServerJSON.hpp"
@@ -59,24 +58,26 @@ std::shared_ptr<OpenFile> openTestMedia(const std::filesystem::path& file)
 
 } // namespace
 
-void LiveServer::addTestFileMediaRoutes(Router& router)
+void addTestFileMediaRoutes(Router& router, const RouteContext& routes)
 {
     router.get("/api/testfiles/position",
-               guarded(Role::admin, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                   co_return Response::json(co_await testPlayerPosition(*self.controller()));
-               }));
-    router.post(
-        "/api/testfiles/seek",
-        guarded(Role::admin, [](LiveServer& self, Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
-            const auto body = co_await request.collectBody(seekBodyLimit);
-            const auto seconds = jsonSeconds(body, "seconds");
-            if (!seconds) throw HTTPError(400, "seconds nötig");
-            auto& controller = *self.controller();
-            co_await controller.seekTestFile(*seconds);
-            co_return Response::json(co_await testPlayerPosition(controller));
-        }));
-    Handler media =
-        guarded([](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+               routes.guarded(Role::admin,
+                              [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                                  co_return Response::json(co_await testPlayerPosition(*self.controller()));
+                              }));
+    router.post("/api/testfiles/seek",
+                routes.guarded(
+                    Role::admin,
+                    [](const RouteContext& self, Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
+                        const auto body = co_await request.collectBody(seekBodyLimit);
+                        const auto seconds = jsonSeconds(body, "seconds");
+                        if (!seconds) throw HTTPError(400, "seconds nötig");
+                        auto& controller = *self.controller();
+                        co_await controller.seekTestFile(*seconds);
+                        co_return Response::json(co_await testPlayerPosition(controller));
+                    }));
+    Handler media = routes.guarded(
+        [](const RouteContext& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
             // Through the tunnel the route does not exist, before any role is asked.
             if (OnlineGate::isOnline(request)) throw HTTPError(404);
             co_await self.requireRole(Role::admin, request, context);

@@ -1,10 +1,6 @@
-// Speaker by picture: the session's settings and state passed through unparsed, read and
-// changed by the admin page (/api/voices/video) and by outside tools (/api/v1/video-sprecher),
-// and the stage video's preview picture as a JPEG whose headers carry the source size and
-// the face boxes, so the page can draw them over the picture.
+#include "server/VideoSpeakerRoutes.hpp"
 
 #include "server/DocumentRoutes.hpp"
-#include "server/LiveServer.hpp"
 #include "server/api/APIFormat.hpp"
 
 namespace kelvane {
@@ -15,10 +11,10 @@ namespace {
 
 constexpr std::size_t videoSprecherBodyLimit = 4096;
 
-LiveServer::ServerHandler videoSprecherRead() { return documentRead(&LiveSessionController::videoSprecherJSON); }
+RouteContext::RouteHandler videoSprecherRead() { return documentRead(&LiveSessionController::videoSprecherJSON); }
 
 // Recorded in the history under "video".
-LiveServer::ServerHandler videoSprecherChange()
+RouteContext::RouteHandler videoSprecherChange()
 {
     return recordedDocumentChange("video", videoSprecherBodyLimit, &LiveSessionController::setVideoSprecher);
 }
@@ -31,7 +27,7 @@ std::string videoFacesHeader(const std::vector<VideoGesichtRahmen>& faces)
     return APIFormat::text(boxes);
 }
 
-asio::awaitable<Response> videoPreview(LiveServer& self, Request&, LiveRequestContext&)
+asio::awaitable<Response> videoPreview(const RouteContext& self, Request&, LiveRequestContext&)
 {
     auto controller = self.controller();
     auto picture = co_await controller->videoVorschau();
@@ -48,19 +44,19 @@ asio::awaitable<Response> videoPreview(LiveServer& self, Request&, LiveRequestCo
 
 } // namespace
 
-void LiveServer::addVideoSpeakerRoutes(Router& router)
+void addVideoSpeakerRoutes(Router& router, const RouteContext& routes)
 {
-    router.get("/api/voices/video", guarded(Role::technik, videoSprecherRead()));
-    router.post("/api/voices/video", guarded(Role::technik, videoSprecherChange()));
-    router.get("/api/voices/video/vorschau", guarded(Role::technik, videoPreview));
+    router.get("/api/voices/video", routes.guarded(Role::technik, videoSprecherRead()));
+    router.post("/api/voices/video", routes.guarded(Role::technik, videoSprecherChange()));
+    router.get("/api/voices/video/vorschau", routes.guarded(Role::technik, videoPreview));
 }
 
-void LiveServer::addVideoSpeakerAPIRoutes(Router::Group& api)
+void addVideoSpeakerAPIRoutes(Router::Group& api, const RouteContext& routes)
 {
     // The state may be watched with the read role; the picture of the stage is for technik.
-    api.get("/video-sprecher", guarded(Role::read, videoSprecherRead()));
-    api.put("/video-sprecher", guarded(Role::technik, videoSprecherChange()));
-    api.get("/video-sprecher/vorschau", guarded(Role::technik, videoPreview));
+    api.get("/video-sprecher", routes.guarded(Role::read, videoSprecherRead()));
+    api.put("/video-sprecher", routes.guarded(Role::technik, videoSprecherChange()));
+    api.get("/video-sprecher/vorschau", routes.guarded(Role::technik, videoPreview));
 }
 
 } // namespace kelvane

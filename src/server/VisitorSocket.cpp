@@ -13,6 +13,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <spdlog/spdlog.h>
 
+#include "server/GuestNetworkRoutes.hpp"
 #include "server/LiveServer.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/SocketMessages.hpp"
@@ -37,7 +38,7 @@ std::int64_t integerOr0(const std::optional<std::string>& text)
 // although the handler has returned.
 asio::awaitable<void> signOff(std::shared_ptr<LiveServer> server, PeerNet net, std::string language, bool audio)
 {
-    server->guestNetwork().visitorDisconnected(net);
+    server->config().guestNetwork->visitorDisconnected(net);
     co_await server->controller()->clientDisconnected(language, audio);
 }
 
@@ -57,7 +58,7 @@ asio::awaitable<void> LiveServer::visitorSocket(WebSocket& socket, Request& requ
     auto sink = socket.frames();
     if (!sink) throw std::logic_error("WebSocket ohne Frame-Ausgang");
 
-    const PeerNet net = peerNet(request, context);
+    const PeerNet net = peerNet(*config_.guestNetwork, request, context);
     config_.guestNetwork->visitorConnected(net);
     auto phone = fanout_->join(language, sink);
     broadcaster_->joinReader(language);

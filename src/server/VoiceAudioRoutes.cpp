@@ -1,7 +1,4 @@
-// The technician's audio and voice tools: the transcript, the voice catalogues, input devices
-// and NDI sources, the test recording, listening in, the admin listener's sign-off, the test
-// files and the running costs. Each handler checks its role, reads at most a few inputs and
-// awaits one session operation; the session's JSON goes out byte for byte.
+#include "server/VoiceAudioRoutes.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +8,11 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/util/AtomicFile.hpp"
-#include "server/LiveServer.hpp"
+#include "server/LiveServerConfig.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/StaticFiles.hpp"
+#include "server/StatusRoutes.hpp"
 #include "server/http/BlockingPool.hpp"
 
 namespace kelvane {
@@ -60,23 +58,25 @@ double ndiSearchSeconds(const std::optional<std::string>& query)
 
 } // namespace
 
-void LiveServer::addVoiceAndAudioRoutes(Router& router)
+void addVoiceAndAudioRoutes(Router& router, const RouteContext& routes)
 {
     // Role check, then the session's JSON unchanged.
-    auto passThrough = [this](Role role, SessionCall call) -> Handler {
-        return guarded(role, [call](LiveServer& s, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-            co_return Response::json(co_await call(*s.controller()));
-        });
+    auto passThrough = [&routes](Role role, SessionCall call) -> Handler {
+        return routes.guarded(
+            role, [call](const RouteContext& s, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                co_return Response::json(co_await call(*s.controller()));
+            });
     };
 
     router.get("/api/transcript",
-               guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
-                   const auto since = transcriptSince(r.queryParameter("since"));
-                   const auto sentences = co_await s.controller()->sentences(since, transcriptLimit);
-                   JSON rows = JSON::array();
-                   for (const auto& sentence : sentences) rows.push_back(json::encode(sentence));
-                   co_return Response::json(jsonText(rows));
-               }));
+               routes.guarded(Role::technik,
+                              [](const RouteContext& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
+                                  const auto since = transcriptSince(r.queryParameter("since"));
+                                  const auto sentences = co_await s.controller()->sentences(since, transcriptLimit);
+                                  JSON rows = JSON::array();
+                                  for (const auto& sentence : sentences) rows.push_back(json::encode(sentence));
+                                  co_return Response::json(jsonText(rows));
+                              }));
     router.get("/api/elevenlabs/account",
                passThrough(Role::technik, [](LiveSessionController& c) { return c.elevenLabsAccountJSON(); }));
     router.get("/api/elevenlabs/voices",
@@ -86,56 +86,64 @@ void LiveServer::addVoiceAndAudioRoutes(Router& router)
     router.get("/api/audio/devices",
                passThrough(Role::technik, [](LiveSessionController& c) { return c.audioDevicesJSON(); }));
     router.get("/api/audio/ndi-sources",
-               guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
-                   const double seconds = ndiSearchSeconds(r.queryParameter("timeout"));
-                   co_return Response::json(co_await s.controller()->ndiSourcesJSON(seconds));
-               }));
+               routes.guarded(Role::technik,
+                              [](const RouteContext& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
+                                  const double seconds = ndiSearchSeconds(r.queryParameter("timeout"));
+                                  co_return Response::json(co_await s.controller()->ndiSourcesJSON(seconds));
+                              }));
     router.post("/api/audio/test-record",
-                guarded(Role::technik, [](LiveServer& s, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                    // Where the session keeps the clip stays on the server; the page fetches it by URL.
-                    co_await s.controller()->audioTestRecord(testRecordSeconds);
-                    co_return Response::json(jsonText(JSON{{"url", "/api/audio/test-record.wav"}}));
-                }));
+                routes.guarded(Role::technik,
+                               [](const RouteContext& s, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                                   // Where the session keeps the clip stays on the server; the page fetches it by URL.
+                                   co_await s.controller()->audioTestRecord(testRecordSeconds);
+                                   co_return Response::json(jsonText(JSON{{"url", "/api/audio/test-record.wav"}}));
+                               }));
     router.post("/api/audio/listen",
-                guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
-                    auto body = co_await r.collectBody(smallBodyLimit);
-                    co_return Response::json(co_await s.controller()->listenJSON(std::move(body)));
-                }));
+                routes.guarded(Role::technik,
+                               [](const RouteContext& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
+                                   auto body = co_await r.collectBody(smallBodyLimit);
+                                   co_return Response::json(co_await s.controller()->listenJSON(std::move(body)));
+                               }));
     router.post(
         "/api/audio/admin-listen/off",
-        guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext& c) -> asio::awaitable<Response> {
-            const auto body = co_await r.collectBody(smallBodyLimit);
-            const auto language = jsonString(body, "language");
-            if (!language || !isSafePathComponent(*language)) throw HTTPError(400, "language nötig");
-            co_await s.controller()->adminAudioSignOff(*language, peerIPText(c));
-            co_return Response::empty(204);
-        }));
+        routes.guarded(Role::technik,
+                       [](const RouteContext& s, Request& r, LiveRequestContext& c) -> asio::awaitable<Response> {
+                           const auto body = co_await r.collectBody(smallBodyLimit);
+                           const auto language = jsonString(body, "language");
+                           if (!language || !isSafePathComponent(*language)) throw HTTPError(400, "language nötig");
+                           co_await s.controller()->adminAudioSignOff(*language, peerIPText(c));
+                           co_return Response::empty(204);
+                       }));
     router.get("/api/audio/test-record.wav",
-               guarded(Role::technik, [](LiveServer& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
-                   const auto file = co_await s.controller()->audioTestRecordingURL();
-                   if (!file) throw HTTPError(404, "keine Testaufnahme");
-                   auto read = [path = *file]() -> asio::awaitable<std::optional<std::string>> {
-                       co_return readWholeFile(path);
-                   };
-                   const auto bytes = co_await asio::co_spawn(blockingPool(), std::move(read), asio::use_awaitable);
-                   if (!bytes) throw HTTPError(404, "keine Testaufnahme");
-                   co_return dataResponse(*bytes, r, "audio/wav", "no-store");
-               }));
+               routes.guarded(Role::technik,
+                              [](const RouteContext& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
+                                  const auto file = co_await s.controller()->audioTestRecordingURL();
+                                  if (!file) throw HTTPError(404, "keine Testaufnahme");
+                                  auto read = [path = *file]() -> asio::awaitable<std::optional<std::string>> {
+                                      co_return readWholeFile(path);
+                                  };
+                                  const auto bytes =
+                                      co_await asio::co_spawn(blockingPool(), std::move(read), asio::use_awaitable);
+                                  if (!bytes) throw HTTPError(404, "keine Testaufnahme");
+                                  co_return dataResponse(*bytes, r, "audio/wav", "no-store");
+                              }));
     router.get("/api/testfiles", passThrough(Role::admin, [](LiveSessionController& c) { return c.testFilesJSON(); }));
     router.post("/api/testfiles/play",
-                guarded(Role::admin, [](LiveServer& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
-                    const auto body = co_await r.collectBody(smallBodyLimit);
-                    const auto id = jsonString(body, "id");
-                    if (!id || id->empty()) throw HTTPError(400, "id nötig");
-                    // An unusable start second plays from the beginning.
-                    co_await s.controller()->playTestFile(*id, jsonSeconds(body, "from"));
-                    co_return Response::json(co_await s.adminStatusData());
-                }));
+                routes.guarded(Role::admin,
+                               [](const RouteContext& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
+                                   const auto body = co_await r.collectBody(smallBodyLimit);
+                                   const auto id = jsonString(body, "id");
+                                   if (!id || id->empty()) throw HTTPError(400, "id nötig");
+                                   // An unusable start second plays from the beginning.
+                                   co_await s.controller()->playTestFile(*id, jsonSeconds(body, "from"));
+                                   co_return Response::json(co_await adminStatusData(s));
+                               }));
     router.post("/api/testfiles/stop",
-                guarded(Role::admin, [](LiveServer& s, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                    co_await s.controller()->stopTestFile();
-                    co_return Response::json(co_await s.adminStatusData());
-                }));
+                routes.guarded(Role::admin,
+                               [](const RouteContext& s, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                                   co_await s.controller()->stopTestFile();
+                                   co_return Response::json(co_await adminStatusData(s));
+                               }));
     router.get("/api/costs", passThrough(Role::technik, [](LiveSessionController& c) { return c.costsJSON(); }));
 }
 

@@ -1,3 +1,5 @@
+#include "server/GuestNetworkRoutes.hpp"
+
 #include <atomic>
 
 #include <gtest/gtest.h>
@@ -66,7 +68,7 @@ TEST(GuestNetworkEndpoint, ListsTheInterfacesAsJustReadAndTheStatus)
 TEST(GuestNetworkPreCheck, RefusesInvalidBlocksAndOnesThatLockOutTheSender)
 {
     GuestServer g;
-    auto& server = *g.s.server;
+    auto& guest = *g.s.server->config().guestNetwork;
     struct Case {
         const char* body;
         const char* remote;
@@ -107,7 +109,7 @@ TEST(GuestNetworkPreCheck, RefusesInvalidBlocksAndOnesThatLockOutTheSender)
         int status = 0;
         std::string message;
         try {
-            server.checkGuestNetChange(c.body, context);
+            checkGuestNetChange(guest, c.body, context);
         } catch (const HTTPError& e) {
             status = e.status();
             message = e.message().value_or("");

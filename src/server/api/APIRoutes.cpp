@@ -8,12 +8,13 @@
 
 #include <boost/asio/use_awaitable.hpp>
 
-#include "core/secrets/Dienste.hpp"
 #include "core/util/BundledResources.hpp"
-#include "server/LiveServer.hpp"
+#include "server/InterfaceRoutes.hpp"
 #include "server/RecordingArchive.hpp"
 #include "server/RequestHelpers.hpp"
+#include "server/RouteContext.hpp"
 #include "server/ServerJSON.hpp"
+#include "server/VideoSpeakerRoutes.hpp"
 #include "server/api/APIFormat.hpp"
 #include "server/api/APIOperations.hpp"
 #include "server/history/VerlaufRecords.hpp"
@@ -29,20 +30,13 @@ constexpr std::size_t mediumBody = 65536;
 constexpr std::size_t orderBody = 262144;
 constexpr std::size_t largeBody = 1048576;
 
-JSON keySources()
-{
-    auto& dienste = Dienste::shared();
-    return JSON{{"claude", std::string(Dienste::rawValue(dienste.quelle(Dienste::Art::claude)))},
-                {"elevenlabs", std::string(Dienste::rawValue(dienste.quelle(Dienste::Art::elevenlabs)))}};
-}
-
-using ServerHandler = LiveServer::ServerHandler;
+using ServerHandler = RouteContext::RouteHandler;
 
 // Answers an operation on a route: the value, or a request error as 400/404 with its text.
 // A ControllerError that an operation lets through is an internal error here, not a reply.
-template <class Op> Handler answered(LiveServer& server, std::optional<Role> role, Op op)
+template <class Op> Handler answered(const RouteContext& server, std::optional<Role> role, Op op)
 {
-    ServerHandler body = [op](LiveServer& self, Request& request,
+    ServerHandler body = [op](const RouteContext& self, Request& request,
                               LiveRequestContext& context) -> asio::awaitable<Response> {
         APIOperations ops(*self.controller(), self.apiShared(), VerlaufKontext::quelle(context));
         std::optional<HTTPError> failure;
@@ -117,132 +111,124 @@ bool carriesToken(const Request& request)
     return token && !token->empty();
 }
 
-APIShared& LiveServer::apiShared()
-{
-    std::call_once(apiOnce_, [this] {
-        auto shared = std::make_shared<APIShared>(executor_);
-        shared->verlauf = config_.verlauf;
-        shared->schluessel = keySources;
-        shared->now = [clock = config_.clock] { return clock->now(); };
-        api_ = std::move(shared);
-    });
-    return *api_;
-}
-
-asio::awaitable<std::optional<Role>> LiveServer::streamRole(const Request& request, const LiveRequestContext& context)
-{
-    const auto found = co_await role(request, context);
-    if (found) co_return found;
-    const auto token = request.queryParameter("token");
-    if (token && !token->empty()) co_return co_await config_.controller->checkToken(*token);
-    co_return std::nullopt;
-}
-
-void LiveServer::addAPIRoutes(Router& router)
+void addAPIRoutes(Router& router, const RouteContext& routes)
 {
     auto api = router.group("/api/v1");
-    auto& self = *this;
+    const auto& self = routes;
 
-    api.get("/docs", guarded([](LiveServer&, Request&, LiveRequestContext&) { return documentation("docs/API.md"); }));
-    api.get("/docs/mcp",
-            guarded([](LiveServer&, Request&, LiveRequestContext&) { return documentation("docs/MCP.md"); }));
-    addInterfaceAPIRoutes(api);
-    addVideoSpeakerAPIRoutes(api);
+    api.get("/docs", routes.guarded([](const RouteContext&, Request&, LiveRequestContext&) {
+        return documentation("docs/API.md");
+    }));
+    api.get("/docs/mcp", routes.guarded([](const RouteContext&, Request&, LiveRequestContext&) {
+        return documentation("docs/MCP.md");
+    }));
+    addInterfaceAPIRoutes(api, routes);
+    addVideoSpeakerAPIRoutes(api, routes);
 
-    api.get("/status", answered(self, Role::read, [](APIOperations& ops, LiveServer&, Request&, LiveRequestContext&) {
+    api.get("/status",
+            answered(self, Role::read, [](APIOperations& ops, const RouteContext&, Request&, LiveRequestContext&) {
                 return ops.status();
             }));
-    api.get("/languages",
+    api.get("/languages", answered(self, Role::read,
+                                   [](APIOperations& ops, const RouteContext&, Request&,
+                                      LiveRequestContext&) -> asio::awaitable<JSON> {
+                                       JSON list = co_await ops.languages();
+                                       co_return JSON{{"languages", std::move(list)}};
+                                   }));
+    api.get("/transcript", answered(self, Role::read,
+                                    [](APIOperations& ops, const RouteContext&, Request& request, LiveRequestContext&) {
+                                        return ops.transcript(queryInt(request, "since", 0),
+                                                              queryInt(request, "limit", 500),
+                                                              LangFilter::parse(request.queryParameter("lang")));
+                                    }));
+    api.get("/sessions", answered(self, Role::read,
+                                  [](APIOperations& ops, const RouteContext&, Request& request, LiveRequestContext&) {
+                                      return ops.sessions(queryInt(request, "limit", 50));
+                                  }));
+    api.get("/sessions/{id}/transcript",
             answered(self, Role::read,
-                     [](APIOperations& ops, LiveServer&, Request&, LiveRequestContext&) -> asio::awaitable<JSON> {
-                         JSON list = co_await ops.languages();
-                         co_return JSON{{"languages", std::move(list)}};
+                     [](APIOperations& ops, const RouteContext&, Request& request, LiveRequestContext& context) {
+                         const std::string id(context.parameter("id").value_or(""));
+                         if (!APIOperations::isLiveID(id) && !isSafePathComponent(id)) throw HTTPError(400);
+                         return ops.sessionTranscript(id, queryInt(request, "since", 0),
+                                                      queryInt(request, "limit", 5000),
+                                                      LangFilter::parse(request.queryParameter("lang")));
                      }));
-    api.get("/transcript",
-            answered(self, Role::read, [](APIOperations& ops, LiveServer&, Request& request, LiveRequestContext&) {
-                return ops.transcript(queryInt(request, "since", 0), queryInt(request, "limit", 500),
-                                      LangFilter::parse(request.queryParameter("lang")));
-            }));
-    api.get("/sessions",
-            answered(self, Role::read, [](APIOperations& ops, LiveServer&, Request& request, LiveRequestContext&) {
-                return ops.sessions(queryInt(request, "limit", 50));
-            }));
-    api.get(
-        "/sessions/{id}/transcript",
-        answered(self, Role::read, [](APIOperations& ops, LiveServer&, Request& request, LiveRequestContext& context) {
-            const std::string id(context.parameter("id").value_or(""));
-            if (!APIOperations::isLiveID(id) && !isSafePathComponent(id)) throw HTTPError(400);
-            return ops.sessionTranscript(id, queryInt(request, "since", 0), queryInt(request, "limit", 5000),
-                                         LangFilter::parse(request.queryParameter("lang")));
-        }));
-    api.get(
-        "/sessions/{id}/vtt/{lang}",
-        guarded(Role::read, [](LiveServer& server, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
-            const std::string id(context.parameter("id").value_or(""));
-            const std::string lang(context.parameter("lang").value_or(""));
-            const auto folder = co_await server.controller()->recordingsFolder();
-            std::optional<std::filesystem::path> file;
-            if (folder && isSafePathComponent(id) && isSafePathComponent(lang))
-                file = RecordingArchive{*folder}.subtitleFile(id, lang);
-            if (!file) throw HTTPError(404, "keine WebVTT-Datei");
-            co_return co_await server.serveFile(*file, *folder, "no-store");
-        }));
-    api.get("/search",
-            answered(self, Role::read, [](APIOperations& ops, LiveServer&, Request& request, LiveRequestContext&) {
-                return ops.search(request.queryParameter("q").value_or(""),
-                                  LangFilter::parse(request.queryParameter("lang")), queryInt(request, "sessions", 10),
-                                  queryInt(request, "limit", 100));
-            }));
+    api.get("/sessions/{id}/vtt/{lang}",
+            routes.guarded(
+                Role::read,
+                [](const RouteContext& server, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
+                    const std::string id(context.parameter("id").value_or(""));
+                    const std::string lang(context.parameter("lang").value_or(""));
+                    const auto folder = co_await server.controller()->recordingsFolder();
+                    std::optional<std::filesystem::path> file;
+                    if (folder && isSafePathComponent(id) && isSafePathComponent(lang))
+                        file = RecordingArchive{*folder}.subtitleFile(id, lang);
+                    if (!file) throw HTTPError(404, "keine WebVTT-Datei");
+                    co_return co_await server.serveFile(*file, *folder, "no-store");
+                }));
+    api.get("/search", answered(self, Role::read,
+                                [](APIOperations& ops, const RouteContext&, Request& request, LiveRequestContext&) {
+                                    return ops.search(request.queryParameter("q").value_or(""),
+                                                      LangFilter::parse(request.queryParameter("lang")),
+                                                      queryInt(request, "sessions", 10),
+                                                      queryInt(request, "limit", 100));
+                                }));
     api.get("/propresenter",
-            answered(self, Role::read, [](APIOperations& ops, LiveServer&, Request&, LiveRequestContext&) {
+            answered(self, Role::read, [](APIOperations& ops, const RouteContext&, Request&, LiveRequestContext&) {
                 return ops.propresenter();
             }));
-    api.get("/briefing", answered(self, Role::read, [](APIOperations& ops, LiveServer&, Request&, LiveRequestContext&) {
+    api.get("/briefing",
+            answered(self, Role::read, [](APIOperations& ops, const RouteContext&, Request&, LiveRequestContext&) {
                 return ops.briefing();
             }));
-    api.get("/ablauf", answered(self, Role::read, [](APIOperations& ops, LiveServer&, Request&, LiveRequestContext&) {
+    api.get("/ablauf",
+            answered(self, Role::read, [](APIOperations& ops, const RouteContext&, Request&, LiveRequestContext&) {
                 return ops.ablauf();
             }));
     api.put("/ablauf", answered(self, Role::technik,
-                                [](APIOperations& ops, LiveServer&, Request& request,
+                                [](APIOperations& ops, const RouteContext&, Request& request,
                                    LiveRequestContext&) -> asio::awaitable<JSON> {
                                     std::string body = co_await request.collectBody(orderBody);
                                     co_return co_await ops.setAblauf(std::move(body));
                                 }));
     api.post("/ablauf/gezeigt", answered(self, Role::technik,
-                                         [](APIOperations& ops, LiveServer&, Request& request,
+                                         [](APIOperations& ops, const RouteContext&, Request& request,
                                             LiveRequestContext&) -> asio::awaitable<JSON> {
                                              std::string body = co_await request.collectBody(smallBody);
                                              co_return co_await ops.ablaufGezeigt(std::move(body));
                                          }));
     api.get("/vorausschau",
-            answered(self, Role::read,
-                     [](APIOperations& ops, LiveServer&, Request&, LiveRequestContext&) { return ops.vorausschau(); }));
+            answered(self, Role::read, [](APIOperations& ops, const RouteContext&, Request&, LiveRequestContext&) {
+                return ops.vorausschau();
+            }));
     api.put("/vorausschau", answered(self, Role::technik,
-                                     [](APIOperations& ops, LiveServer&, Request& request,
+                                     [](APIOperations& ops, const RouteContext&, Request& request,
                                         LiveRequestContext&) -> asio::awaitable<JSON> {
                                          std::string body = co_await request.collectBody(smallBody);
                                          co_return co_await ops.setVorausschau(std::move(body));
                                      }));
-    api.get("/cues",
-            answered(self, Role::read, [](APIOperations& ops, LiveServer&, Request& request, LiveRequestContext&) {
-                const auto after = request.queryParameter("after");
-                return ops.cues(queryInt(request, "limit", 50), after ? finiteDecimal(*after) : std::nullopt);
-            }));
-    addAPIStreamRoute(self, api);
+    api.get(
+        "/cues",
+        answered(self, Role::read, [](APIOperations& ops, const RouteContext&, Request& request, LiveRequestContext&) {
+            const auto after = request.queryParameter("after");
+            return ops.cues(queryInt(request, "limit", 50), after ? finiteDecimal(*after) : std::nullopt);
+        }));
+    addAPIStreamRoute(api, routes);
     api.post("/session/{action}",
-             answered(self, Role::technik, [](APIOperations& ops, LiveServer&, Request&, LiveRequestContext& context) {
-                 return ops.sessionAction(std::string(context.parameter("action").value_or("")));
-             }));
+             answered(self, Role::technik,
+                      [](APIOperations& ops, const RouteContext&, Request&, LiveRequestContext& context) {
+                          return ops.sessionAction(std::string(context.parameter("action").value_or("")));
+                      }));
     api.post("/speaker", answered(self, Role::technik,
-                                  [](APIOperations& ops, LiveServer&, Request& request,
+                                  [](APIOperations& ops, const RouteContext&, Request& request,
                                      LiveRequestContext&) -> asio::awaitable<JSON> {
                                       const std::string body = co_await request.collectBody(largeBody);
                                       std::string mode = jsonString(body, "mode").value_or("");
                                       co_return co_await ops.setSpeakerMode(std::move(mode));
                                   }));
     api.put("/briefing", answered(self, Role::technik,
-                                  [](APIOperations& ops, LiveServer& server, Request& request,
+                                  [](APIOperations& ops, const RouteContext& server, Request& request,
                                      LiveRequestContext& context) -> asio::awaitable<JSON> {
                                       const std::string bytes = co_await request.collectBody(mediumBody);
                                       const JSON body = APIFormat::parseObject(bytes);
@@ -256,25 +242,25 @@ void LiveServer::addAPIRoutes(Router& router)
                                       const bool append = boolField(body, "append").value_or(false);
                                       co_return co_await ops.setBriefing(std::move(hints), std::move(topic), append);
                                   }));
-    api.get("/glossary",
-            answered(self, Role::technik, [](APIOperations& ops, LiveServer&, Request& request, LiveRequestContext&) {
-                return ops.glossary(request.queryParameter("q"), request.queryParameter("group"),
-                                    queryInt(request, "limit", 2000));
-            }));
+    api.get("/glossary", answered(self, Role::technik,
+                                  [](APIOperations& ops, const RouteContext&, Request& request, LiveRequestContext&) {
+                                      return ops.glossary(request.queryParameter("q"), request.queryParameter("group"),
+                                                          queryInt(request, "limit", 2000));
+                                  }));
     api.post("/glossary", answered(self, Role::admin,
-                                   [](APIOperations& ops, LiveServer&, Request& request,
+                                   [](APIOperations& ops, const RouteContext&, Request& request,
                                       LiveRequestContext&) -> asio::awaitable<JSON> {
                                        const std::string bytes = co_await request.collectBody(mediumBody);
                                        JSON body = APIFormat::parseObject(bytes);
                                        co_return co_await ops.setGlossaryEntry(std::move(body));
                                    }));
-    api.del("/glossary",
-            answered(self, Role::admin, [](APIOperations& ops, LiveServer&, Request& request, LiveRequestContext&) {
-                return ops.deleteGlossaryEntry(request.queryParameter("term").value_or(""));
-            }));
+    api.del("/glossary", answered(self, Role::admin,
+                                  [](APIOperations& ops, const RouteContext&, Request& request, LiveRequestContext&) {
+                                      return ops.deleteGlossaryEntry(request.queryParameter("term").value_or(""));
+                                  }));
     api.put("/languages/{code}",
             answered(self, Role::admin,
-                     [](APIOperations& ops, LiveServer&, Request& request,
+                     [](APIOperations& ops, const RouteContext&, Request& request,
                         LiveRequestContext& context) -> asio::awaitable<JSON> {
                          const std::string code(context.parameter("code").value_or(""));
                          const std::string bytes = co_await request.collectBody(largeBody);

@@ -16,7 +16,7 @@
 
 namespace kelvane {
 
-class LiveServer;
+class RouteContext;
 
 // 200, "application/json; charset=utf-8", "no-store", the object as the writer writes it.
 Response jsonResponse(const JSON& object);
@@ -32,7 +32,12 @@ std::string sseFrame(std::string_view message);
 // The hello's "langs": "*" for all, [] for none, the sorted codes for a set.
 JSON langsValue(const LangFilter& filter);
 
+// The JSON API under /api/v1: its routes with their roles, parameters, body limits and the
+// uniform answers and errors; the operations behind them are APIOperations'.
+void addAPIRoutes(Router& router, const RouteContext& routes);
 // GET /api/v1/stream on the API group.
-void addAPIStreamRoute(LiveServer& server, Router::Group& api);
+void addAPIStreamRoute(Router::Group& api, const RouteContext& routes);
+// The WebSocket /api/v1/ws: the same stream as messages.
+void addAPIWebSocketRoute(WebSocketRouter& router, const RouteContext& routes);
 
 } // namespace kelvane

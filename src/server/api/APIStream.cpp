@@ -19,8 +19,9 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "server/LiveServer.hpp"
+#include "server/LiveServerConfig.hpp"
 #include "server/RequestHelpers.hpp"
+#include "server/RouteContext.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/SocketQueue.hpp"
 #include "server/api/APIFormat.hpp"
@@ -74,8 +75,8 @@ class APIConnection : public std::enable_shared_from_this<APIConnection> {
 public:
     using Queue = OutgoingQueue;
 
-    APIConnection(std::shared_ptr<LiveServer> server, asio::any_io_executor executor, LangFilter langs, bool partials)
-        : server_(std::move(server)), executor_(std::move(executor))
+    APIConnection(RouteContext routes, asio::any_io_executor executor, LangFilter langs, bool partials)
+        : routes_(std::move(routes)), held_(routes_.keepAlive()), executor_(std::move(executor))
     {
         state_.langs = std::move(langs);
         state_.partials = partials;
@@ -85,8 +86,8 @@ public:
     // Subscribes, counts the readers, queues the hello and the backlog.
     asio::awaitable<void> open(std::optional<std::int64_t> since)
     {
-        auto& controller = *server_->controller();
-        auto subscription = server_->broadcaster().subscribe(std::nullopt);
+        auto& controller = *routes_.controller();
+        auto subscription = routes_.broadcaster().subscribe(std::nullopt);
         subscriberID_ = subscription.first;
         events_.emplace(std::move(subscription.second));
         auto [queue, feed] = Queue::makeStream(outgoingBuffering());
@@ -99,10 +100,10 @@ public:
                 if (code != first.source.rawValue) counted_.push_back(code);
         for (const auto& code : counted_) co_await controller.clientConnected(code, false);
 
-        APIOperations ops(controller, server_->apiShared());
+        APIOperations ops(controller, routes_.apiShared());
         const SessionInfo info = co_await controller.status();
         state_.latestSeq = co_await ops.newestSeq();
-        const double now = server_->config().clock->now();
+        const double now = routes_.config().clock->now();
         if (info.live && info.uptime) state_.sessionStart = APIFormat::rounded(now - *info.uptime, 3);
         JSON status = APIFormat::status(info, state_.latestSeq, now);
         state_.markSent(status);
@@ -146,8 +147,8 @@ public:
     {
         using namespace asio::experimental::awaitable_operators;
         auto self = shared_from_this();
-        auto& shared = server_->apiShared();
-        const auto clock = server_->config().clock;
+        auto& shared = routes_.apiShared();
+        const auto clock = routes_.config().clock;
         auto pass = [this, clock](const ServerEvent& event) {
             std::vector<std::string> texts;
             {
@@ -165,7 +166,7 @@ public:
             while (true) {
                 timer.expires_after(shared.statusEvery);
                 co_await timer.async_wait(asio::use_awaitable);
-                SessionInfo info = co_await server_->controller()->status();
+                SessionInfo info = co_await routes_.controller()->status();
                 const ServerEvent status{ServerEvent::Status{std::move(info)}};
                 pass(status);
             }
@@ -193,9 +194,9 @@ public:
             }
         };
         const std::string_view name = "API-Stream";
-        auto session = server_->endsQuietly(pump(), name) || server_->endsQuietly(poll(), name) ||
-                       server_->endsQuietly(ping(), name) || server_->endsQuietly(writer(), name) ||
-                       server_->endsQuietly(inbound(), name);
+        auto session = routes_.endsQuietly(pump(), name) || routes_.endsQuietly(poll(), name) ||
+                       routes_.endsQuietly(ping(), name) || routes_.endsQuietly(writer(), name) ||
+                       routes_.endsQuietly(inbound(), name);
         co_await std::move(session);
         cleanUp();
     }
@@ -203,10 +204,10 @@ public:
     void cleanUp()
     {
         if (cleaned_.exchange(true)) return;
-        if (subscriberID_) server_->broadcaster().unsubscribe(*subscriberID_, std::nullopt);
+        if (subscriberID_) routes_.broadcaster().unsubscribe(*subscriberID_, std::nullopt);
         if (feed_) feed_->finish();
         if (counted_.empty()) return;
-        auto controller = server_->controller();
+        auto controller = routes_.controller();
         asio::co_spawn(
             executor_,
             [controller, codes = counted_]() -> asio::awaitable<void> {
@@ -218,7 +219,9 @@ public:
     std::size_t countedLanguages() const { return counted_.size(); }
 
 private:
-    std::shared_ptr<LiveServer> server_;
+    RouteContext routes_;
+    // The server, for as long as the connection lasts.
+    std::shared_ptr<const void> held_;
     asio::any_io_executor executor_;
     std::optional<std::int64_t> subscriberID_;
     std::optional<Broadcaster::Stream> events_;
@@ -240,22 +243,21 @@ std::optional<std::int64_t> sinceOf(const Request& request, bool useLastEventID)
     return std::nullopt;
 }
 
-double wallNow(const LiveServer& server) { return server.config().clock->now(); }
+double wallNow(const RouteContext& server) { return server.config().clock->now(); }
 
 } // namespace KELVANE_FILE_LOCAL
 
 using namespace KELVANE_FILE_LOCAL;
 
-void addAPIStreamRoute(LiveServer& server, Router::Group& api)
+void addAPIStreamRoute(Router::Group& api, const RouteContext& routes)
 {
-    api.get("/stream", server.guarded([](LiveServer& self, Request& request,
+    api.get("/stream", routes.guarded([](const RouteContext& self, Request& request,
                                          LiveRequestContext& context) -> asio::awaitable<Response> {
         const auto role = co_await self.streamRole(request, context);
         if (!role) throw HTTPError(401, "Anmeldung nötig");
-        auto connection =
-            std::make_shared<APIConnection>(self.shared_from_this(), co_await asio::this_coro::executor,
-                                            LangFilter::parse(request.queryParameter("lang")),
-                                            request.queryParameter("partial") != std::optional<std::string>("0"));
+        auto connection = std::make_shared<APIConnection>(
+            self, co_await asio::this_coro::executor, LangFilter::parse(request.queryParameter("lang")),
+            request.queryParameter("partial") != std::optional<std::string>("0"));
         co_await connection->open(sinceOf(request, true));
         const AssistantMonitor::Verbindung record{"sse", *role, carriesToken(request), wallNow(self)};
 
@@ -264,9 +266,9 @@ void addAPIStreamRoute(LiveServer& server, Router::Group& api)
         reply.set("Cache-Control", "no-store");
         reply.set("X-Accel-Buffering", "no");
         reply.closeConnection = true;
-        auto server = self.shared_from_this();
-        reply.stream = [connection, server, record](BodyStream& out) -> asio::awaitable<void> {
-            auto& monitor = server->apiShared().monitor;
+        auto held = self.keepAlive();
+        reply.stream = [connection, routes = self, held, record](BodyStream& out) -> asio::awaitable<void> {
+            auto& monitor = routes.apiShared().monitor;
             const std::int64_t number = monitor.verbinden(record);
             APIConnection::Send send = [&out](const std::string& text) -> asio::awaitable<bool> {
                 const std::string frame = sseFrame(text);
@@ -280,27 +282,26 @@ void addAPIStreamRoute(LiveServer& server, Router::Group& api)
     }));
 }
 
-void LiveServer::addAPIWebSocketRoute(WebSocketRouter& router)
+void addAPIWebSocketRoute(WebSocketRouter& router, const RouteContext& routes)
 {
-    std::weak_ptr<LiveServer> weak = weak_from_this();
     router.add(
         "/api/v1/ws",
-        [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<bool> {
-            auto self = weak.lock();
-            if (!self) co_return false;
-            co_return (co_await self->streamRole(request, context)).has_value();
+        [routes](Request& request, LiveRequestContext& context) -> asio::awaitable<bool> {
+            auto held = routes.keepAlive();
+            if (!held) co_return false;
+            co_return (co_await routes.streamRole(request, context)).has_value();
         },
-        [weak](WebSocket& socket, Request& request, LiveRequestContext& context) -> asio::awaitable<void> {
-            auto self = weak.lock();
-            if (!self) co_return;
+        [routes](WebSocket& socket, Request& request, LiveRequestContext& context) -> asio::awaitable<void> {
+            auto held = routes.keepAlive();
+            if (!held) co_return;
             auto connection = std::make_shared<APIConnection>(
-                self, co_await asio::this_coro::executor, LangFilter::parse(request.queryParameter("lang")),
+                routes, co_await asio::this_coro::executor, LangFilter::parse(request.queryParameter("lang")),
                 request.queryParameter("partial") != std::optional<std::string>("0"));
             co_await connection->open(sinceOf(request, false));
-            const auto role = co_await self->streamRole(request, context);
-            auto& monitor = self->apiShared().monitor;
+            const auto role = co_await routes.streamRole(request, context);
+            auto& monitor = routes.apiShared().monitor;
             const std::int64_t number = monitor.verbinden(
-                AssistantMonitor::Verbindung{"ws", role.value_or(Role::read), carriesToken(request), wallNow(*self)});
+                AssistantMonitor::Verbindung{"ws", role.value_or(Role::read), carriesToken(request), wallNow(routes)});
             APIConnection::Send send = [&socket](const std::string& text) -> asio::awaitable<bool> {
                 auto shared = std::make_shared<const std::string>(text);
                 co_await socket.writeText(std::move(shared));

@@ -13,7 +13,7 @@
 
 namespace kelvane {
 
-class LiveServer;
+class RouteContext;
 class DenkFeed;
 
 namespace Regie {
@@ -26,9 +26,9 @@ inline constexpr std::size_t queueLimit = 500;
 inline constexpr std::int64_t refreshTicks = 15;
 
 // The director status: the monitor object, the running order's counts, the token flags.
-boost::asio::awaitable<JSON> status(LiveServer& server);
+boost::asio::awaitable<JSON> status(const RouteContext& routes);
 // The status plus the newest reasoning entries under "denken".
-boost::asio::awaitable<JSON> snapshot(LiveServer& server);
+boost::asio::awaitable<JSON> snapshot(const RouteContext& routes);
 // The feed's newest entries as objects; an empty list without a feed.
 JSON denken(const DenkFeed* feed);
 

@@ -1,4 +1,4 @@
-// GET /api/regie and the director feed /api/regie/live.
+#include "server/api/RegieRoutes.hpp"
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -6,7 +6,6 @@
 #include <spdlog/spdlog.h>
 
 #include "core/cues/DenkFeed.hpp"
-#include "server/LiveServer.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/SocketQueue.hpp"
 #include "server/api/APIFormat.hpp"
@@ -44,7 +43,7 @@ SharedText regieText(const JSON& message) { return std::make_shared<const std::s
 
 using namespace KELVANE_FILE_LOCAL;
 
-asio::awaitable<JSON> Regie::status(LiveServer& server)
+asio::awaitable<JSON> Regie::status(const RouteContext& server)
 {
     auto controller = server.controller();
     const Ablauf ablauf = co_await controller->ablauf();
@@ -84,7 +83,7 @@ JSON Regie::denken(const DenkFeed* feed)
     return list;
 }
 
-asio::awaitable<JSON> Regie::snapshot(LiveServer& server)
+asio::awaitable<JSON> Regie::snapshot(const RouteContext& server)
 {
     JSON out = co_await status(server);
     const auto feed = co_await server.controller()->denkFeed();
@@ -92,34 +91,34 @@ asio::awaitable<JSON> Regie::snapshot(LiveServer& server)
     co_return out;
 }
 
-void LiveServer::addRegieRoutes(Router& router)
+void addRegieRoutes(Router& router, const RouteContext& routes)
 {
     router.get("/api/regie",
-               guarded(Role::admin, [](LiveServer& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                   co_return jsonResponse(co_await Regie::snapshot(self));
-               }));
+               routes.guarded(Role::admin,
+                              [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                                  co_return jsonResponse(co_await Regie::snapshot(self));
+                              }));
 }
 
-void LiveServer::addRegieWebSocketRoute(WebSocketRouter& router)
+void addRegieWebSocketRoute(WebSocketRouter& router, const RouteContext& routes)
 {
-    std::weak_ptr<LiveServer> weak = weak_from_this();
     router.add(
         "/api/regie/live",
-        [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<bool> {
-            auto self = weak.lock();
-            if (!self) co_return false;
+        [routes](Request& request, LiveRequestContext& context) -> asio::awaitable<bool> {
+            auto held = routes.keepAlive();
+            if (!held) co_return false;
             // A login cookie counts only from this server's own pages (the role lookup
             // refuses it for an upgrade from another origin); a token always does.
-            co_return co_await self->role(request, context) == Role::admin;
+            co_return co_await routes.role(request, context) == Role::admin;
         },
-        [weak](WebSocket& socket, Request&, LiveRequestContext&) -> asio::awaitable<void> {
+        [routes](WebSocket& socket, Request&, LiveRequestContext&) -> asio::awaitable<void> {
             using namespace asio::experimental::awaitable_operators;
-            auto self = weak.lock();
-            if (!self) co_return;
-            auto& api = self->apiShared();
+            auto held = routes.keepAlive();
+            if (!held) co_return;
+            auto& api = routes.apiShared();
             const auto statusEvery = api.statusEvery;
             const auto pingEvery = api.pingEvery;
-            const auto feed = co_await self->controller()->denkFeed();
+            const auto feed = co_await routes.controller()->denkFeed();
             std::optional<DenkFeed::Subscription> subscription;
             if (feed) subscription = feed->subscribe();
 
@@ -128,7 +127,7 @@ void LiveServer::addRegieWebSocketRoute(WebSocketRouter& router)
             // Named references, not a structured binding: clang 14 cannot capture those.
             auto& queue = streams.first;
             auto& out = streams.second;
-            JSON first = co_await Regie::status(*self);
+            JSON first = co_await Regie::status(routes);
             first["type"] = "regie";
             first["denken"] = Regie::denken(feed.get());
             out.yield(regieText(first));
@@ -144,7 +143,7 @@ void LiveServer::addRegieWebSocketRoute(WebSocketRouter& router)
                     timer.expires_after(statusEvery);
                     co_await timer.async_wait(asio::use_awaitable);
                     if (!push.tick(api.monitor)) continue;
-                    JSON message = co_await Regie::status(*self);
+                    JSON message = co_await Regie::status(routes);
                     message["type"] = "regie";
                     out.yield(regieText(message));
                 }
@@ -174,9 +173,9 @@ void LiveServer::addRegieWebSocketRoute(WebSocketRouter& router)
             // The first task to end, normally or with an error, ends the feed and cancels the
             // others. Built before the co_await (g++ 12 co_await temporaries, CONTRIBUTING.md).
             const std::string_view name = "Regie-Socket";
-            auto session = self->endsQuietly(reader(), name) || self->endsQuietly(pusher(), name) ||
-                           self->endsQuietly(pinger(), name) || self->endsQuietly(writer(), name) ||
-                           self->endsQuietly(forwarder(), name);
+            auto session = routes.endsQuietly(reader(), name) || routes.endsQuietly(pusher(), name) ||
+                           routes.endsQuietly(pinger(), name) || routes.endsQuietly(writer(), name) ||
+                           routes.endsQuietly(forwarder(), name);
             co_await std::move(session);
             out.finish();
             if (subscription) feed->unsubscribe(subscription->id);

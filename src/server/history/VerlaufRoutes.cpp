@@ -1,16 +1,13 @@
-// The change history over the web API: GET /api/v1/verlauf, POST /api/v1/undo and
-// POST /api/v1/redo, the areas the server connects, and the middleware that binds the source
-// of every request's changes.
+#include "server/history/VerlaufRoutes.hpp"
 
 #include <algorithm>
 #include <charconv>
 
 #include <spdlog/spdlog.h>
 
-#include "server/LiveServer.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/api/APIRoutes.hpp"
-#include "server/history/VerlaufBereiche.hpp"
+#include "server/history/Verlauf.hpp"
 #include "server/history/VerlaufQuelleMiddleware.hpp"
 
 namespace kelvane {
@@ -43,21 +40,18 @@ JSON historyNext(const std::vector<VerlaufEintrag>& newestFirst)
 
 } // namespace
 
-Middleware LiveServer::verlaufQuelleMiddleware()
+Middleware verlaufQuelleMiddleware(std::function<std::optional<std::string>()> internSecret)
 {
-    auto secret = access_.internSecret;
-    return [secret](Request& request, LiveRequestContext& context, const Handler& next) {
+    return [secret = std::move(internSecret)](Request& request, LiveRequestContext& context, const Handler& next) {
         const VerlaufQuelleMiddleware middleware{secret ? secret().value_or(std::string{}) : std::string{}};
         VerlaufKontext::binden(context, middleware.quelle(request));
         return next(request, context);
     };
 }
 
-std::vector<VerlaufBereich> LiveServer::verlaufBereiche() const { return VerlaufBereiche::fuer(config_.controller); }
-
-asio::awaitable<JSON> LiveServer::verlaufAntwort(int limit)
+asio::awaitable<JSON> verlaufAntwort(const RouteContext& routes, int limit)
 {
-    auto& history = verlauf();
+    auto& history = routes.verlauf();
     // The next undo and redo are always at hand, also with limit 0.
     const auto both = co_await history.standUndEintraege(std::max(limit, 1));
     const auto& [stand, listing] = both;
@@ -82,18 +76,18 @@ asio::awaitable<JSON> LiveServer::verlaufAntwort(int limit)
     co_return answer;
 }
 
-asio::awaitable<JSON> LiveServer::schrittAntwort(bool rueck, VerlaufQuelle quelle)
+asio::awaitable<JSON> schrittAntwort(const RouteContext& routes, bool rueck, VerlaufQuelle quelle)
 {
     std::optional<VerlaufEintrag> entry;
     try {
         if (rueck)
-            entry = co_await verlauf().rueckgaengig();
+            entry = co_await routes.verlauf().rueckgaengig();
         else
-            entry = co_await verlauf().wiederholen();
+            entry = co_await routes.verlauf().wiederholen();
     } catch (const VerlaufFehler& e) {
         throw HTTPError(400, std::string(e.what()));
     }
-    JSON answer = co_await verlaufAntwort(0);
+    JSON answer = co_await verlaufAntwort(routes, 0);
     answer.erase("eintraege");
     answer.erase("wiederholbar");
     if (!entry) {
@@ -108,35 +102,34 @@ asio::awaitable<JSON> LiveServer::schrittAntwort(bool rueck, VerlaufQuelle quell
     answer["hinweis"] = entry->was + " " + done;
     std::string line = "Verlauf: " + entry->was + " " + done + " (" + std::string(titel(quelle)) + ")";
     try {
-        co_await config_.controller->noteLine(LogLevel::info, std::move(line));
+        auto controller = routes.controller();
+        co_await controller->noteLine(LogLevel::info, std::move(line));
     } catch (const std::exception& e) {
         // The step is made; only its line in the session's log is missing.
-        logger_->warn("Verlauf: Protokollzeile nicht geschrieben: {}", e.what());
+        routes.logger().warn("Verlauf: Protokollzeile nicht geschrieben: {}", e.what());
     }
     co_return answer;
 }
 
-void LiveServer::addVerlaufRoutes(Router& router)
+void addVerlaufRoutes(Router& router, const RouteContext& routes)
 {
-    std::weak_ptr<LiveServer> weak = weak_from_this();
     auto api = router.group("/api/v1");
-    api.get("/verlauf", [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = weak.lock();
-        if (!self) throw HTTPError(503);
-        co_await self->requireRole(Role::read, request, context);
-        const int limit = historyLimit(request.queryParameter("limit"));
-        const JSON answer = co_await self->verlaufAntwort(limit);
-        co_return jsonResponse(answer);
-    });
+    api.get("/verlauf", routes.guarded(Role::read,
+                                       [](const RouteContext& self, Request& request,
+                                          LiveRequestContext&) -> asio::awaitable<Response> {
+                                           const int limit = historyLimit(request.queryParameter("limit"));
+                                           const JSON answer = co_await verlaufAntwort(self, limit);
+                                           co_return jsonResponse(answer);
+                                       }));
     for (const bool rueck : {true, false}) {
         api.post(rueck ? "/undo" : "/redo",
-                 [weak, rueck](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-                     auto self = weak.lock();
-                     if (!self) throw HTTPError(503);
-                     co_await self->requireRole(Role::admin, request, context);
-                     const JSON answer = co_await self->schrittAntwort(rueck, VerlaufKontext::quelle(context));
-                     co_return jsonResponse(answer);
-                 });
+                 routes.guarded(Role::admin,
+                                [rueck](const RouteContext& self, Request&,
+                                        LiveRequestContext& context) -> asio::awaitable<Response> {
+                                    const JSON answer =
+                                        co_await schrittAntwort(self, rueck, VerlaufKontext::quelle(context));
+                                    co_return jsonResponse(answer);
+                                }));
     }
 }
 

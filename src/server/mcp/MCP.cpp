@@ -10,7 +10,7 @@
 #include "core/control/ControllerError.hpp"
 #include "core/settings/Produkt.hpp"
 #include "core/text/Text.hpp"
-#include "server/LiveServer.hpp"
+#include "server/RouteContext.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/api/APIFormat.hpp"
 #include "server/history/VerlaufRecords.hpp"
@@ -63,7 +63,7 @@ JSON mcpToolResult(std::string text, bool failed)
     return JSON{{"content", JSON::array({JSON{{"type", "text"}, {"text", std::move(text)}}})}, {"isError", failed}};
 }
 
-asio::awaitable<JSON> mcpCallTool(const JSON& id, const JSON& params, LiveServer& server,
+asio::awaitable<JSON> mcpCallTool(const JSON& id, const JSON& params, const RouteContext& server,
                                   std::optional<VerlaufQuelle> quelle)
 {
     const JSON* name = json::member(params, "name");
@@ -158,7 +158,7 @@ bool acceptsOrigin(const Request& request)
     return host == first;
 }
 
-asio::awaitable<std::optional<JSON>> handle(const JSON& message, LiveServer& server,
+asio::awaitable<std::optional<JSON>> handle(const JSON& message, const RouteContext& server,
                                             std::optional<VerlaufQuelle> quelle)
 {
     const JSON* method = json::member(message, "method");
@@ -330,38 +330,38 @@ JSON withoutValues(JSON history)
 
 // ---- routes ----
 
-void LiveServer::addMCPRoutes(Router& router)
+void addMCPRoutes(Router& router, const RouteContext& routes)
 {
-    router.post(
-        "/mcp",
-        guarded([](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-            const auto held = co_await self.resolveRole(request, context);
-            // A login cookie that another page sent along (an Origin of another host, also
-            // "null") gives no role here; the Origin rule below is for token clients.
-            if (held.foreignCookie) throw HTTPError(403, "Origin nicht erlaubt");
-            if (!held.role)
-                throw HTTPError(401, "Token „Alles“ nötig (Authorization: Bearer …)",
-                                {HTTPHeader{"WWW-Authenticate", "Bearer realm=\"kelvane-live\""}});
-            if (*held.role != Role::admin) throw HTTPError(403, "Token „Alles“ nötig");
-            if (!MCP::acceptsOrigin(request)) throw HTTPError(403, "Origin nicht erlaubt");
-            if (const auto version = request.header("MCP-Protocol-Version");
-                version && !MCP::supportedVersions().contains(*version))
-                co_return MCP::jsonResponse(
-                    MCP::errorResponse(nullptr, rpcInvalidRequest,
-                                       "Protokollversion " + std::string(*version) + " nicht unterstützt"),
-                    400);
-            const std::string body = co_await request.collectBody(mcpBodyLimit);
-            const auto parsed = APIFormat::parse(body);
-            if (!parsed || !(parsed->is_object() || parsed->is_array()))
-                co_return MCP::jsonResponse(MCP::errorResponse(nullptr, rpcParseError, "JSON nicht lesbar"), 400);
-            if (parsed->is_array())
-                co_return MCP::jsonResponse(
-                    MCP::errorResponse(nullptr, rpcInvalidRequest, "Nur einzelne Nachrichten, keine Stapel"), 400);
-            const auto answer = co_await MCP::handle(*parsed, self, VerlaufKontext::quelle(context));
-            if (answer) co_return MCP::jsonResponse(*answer, 200);
-            co_return Response::empty(202);
-        }));
-    auto notAllowed = [](LiveServer& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+    router.post("/mcp", routes.guarded([](const RouteContext& self, Request& request,
+                                          LiveRequestContext& context) -> asio::awaitable<Response> {
+        const auto held = co_await self.resolveRole(request, context);
+        // A login cookie that another page sent along (an Origin of another host, also
+        // "null") gives no role here; the Origin rule below is for token clients.
+        if (held.foreignCookie) throw HTTPError(403, "Origin nicht erlaubt");
+        if (!held.role)
+            throw HTTPError(401, "Token „Alles“ nötig (Authorization: Bearer …)",
+                            {HTTPHeader{"WWW-Authenticate", "Bearer realm=\"kelvane-live\""}});
+        if (*held.role != Role::admin) throw HTTPError(403, "Token „Alles“ nötig");
+        if (!MCP::acceptsOrigin(request)) throw HTTPError(403, "Origin nicht erlaubt");
+        if (const auto version = request.header("MCP-Protocol-Version");
+            version && !MCP::supportedVersions().contains(*version))
+            co_return MCP::jsonResponse(
+                MCP::errorResponse(nullptr, rpcInvalidRequest,
+                                   "Protokollversion " + std::string(*version) + " nicht unterstützt"),
+                400);
+        const std::string body = co_await request.collectBody(mcpBodyLimit);
+        const auto parsed = APIFormat::parse(body);
+        if (!parsed || !(parsed->is_object() || parsed->is_array()))
+            co_return MCP::jsonResponse(MCP::errorResponse(nullptr, rpcParseError, "JSON nicht lesbar"), 400);
+        if (parsed->is_array())
+            co_return MCP::jsonResponse(
+                MCP::errorResponse(nullptr, rpcInvalidRequest, "Nur einzelne Nachrichten, keine Stapel"), 400);
+        const auto answer = co_await MCP::handle(*parsed, self, VerlaufKontext::quelle(context));
+        if (answer) co_return MCP::jsonResponse(*answer, 200);
+        co_return Response::empty(202);
+    }));
+    auto notAllowed = [](const RouteContext& self, Request& request,
+                         LiveRequestContext& context) -> asio::awaitable<Response> {
         // A client without a token learns here too how to authenticate, as on POST.
         const auto held = co_await self.resolveRole(request, context);
         if (!held.role && !held.foreignCookie)
@@ -371,8 +371,8 @@ void LiveServer::addMCPRoutes(Router& router)
         reply.set("Allow", "POST");
         co_return reply;
     };
-    router.get("/mcp", guarded(notAllowed));
-    router.del("/mcp", guarded(notAllowed));
+    router.get("/mcp", routes.guarded(notAllowed));
+    router.del("/mcp", routes.guarded(notAllowed));
 }
 
 } // namespace kelvane

@@ -24,10 +24,11 @@
 
 #include "core/util/JSON.hpp"
 #include "server/http/HTTPTypes.hpp"
+#include "server/http/Router.hpp"
 
 namespace kelvane {
 
-class LiveServer;
+class RouteContext;
 enum class VerlaufQuelle;
 
 namespace MCP {
@@ -66,11 +67,11 @@ const std::set<std::string, std::less<>>& supportedVersions();
 
 // The 28 tools in their fixed order, bound to `server`; their changes are recorded with
 // `quelle` (none: the history's default).
-std::vector<Tool> tools(LiveServer& server, std::optional<VerlaufQuelle> quelle);
+std::vector<Tool> tools(const RouteContext& routes, std::optional<VerlaufQuelle> quelle);
 
 // One message → its answer object, or none for a notification or a client's answer. Never
 // fails.
-boost::asio::awaitable<std::optional<JSON>> handle(const JSON& message, LiveServer& server,
+boost::asio::awaitable<std::optional<JSON>> handle(const JSON& message, const RouteContext& routes,
                                                    std::optional<VerlaufQuelle> quelle);
 
 // {"jsonrpc":"2.0","id":id,"error":{"code":code,"message":message}}.
@@ -107,5 +108,8 @@ JSON videoArguments(const JSON& arguments);
 JSON withoutValues(JSON history);
 
 } // namespace MCP
+
+// POST /mcp, and 405 for GET and DELETE: the tools for an assistant with the "Alles" token.
+void addMCPRoutes(Router& router, const RouteContext& routes);
 
 } // namespace kelvane

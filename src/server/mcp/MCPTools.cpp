@@ -6,10 +6,11 @@
 
 #include "core/speakers/VideoRaster.hpp"
 #include "core/speakers/VideoSprecherSettings.hpp"
-#include "server/LiveServer.hpp"
 #include "server/RequestHelpers.hpp"
+#include "server/RouteContext.hpp"
 #include "server/api/APIFormat.hpp"
 #include "server/api/APIOperations.hpp"
+#include "server/history/VerlaufRoutes.hpp"
 #include "server/mcp/MCP.hpp"
 
 namespace kelvane {
@@ -36,12 +37,12 @@ JSON mcpPercent(int minimum) { return JSON{{"type", "number"}, {"minimum", minim
 JSON mcpParsed(const std::string& bytes) { return JSON::parse(bytes); }
 
 struct MCPToolBuilder {
-    std::shared_ptr<LiveServer> server;
+    RouteContext routes;
     std::optional<VerlaufQuelle> quelle;
     std::vector<MCP::Tool> tools;
 
     using Op = std::function<asio::awaitable<JSON>(APIOperations&, const JSON&)>;
-    using Direct = std::function<asio::awaitable<ToolOutput>(LiveServer&, const JSON&)>;
+    using Direct = std::function<asio::awaitable<ToolOutput>(const RouteContext&, const JSON&)>;
 
     // A tool over the JSON API's operations: its answer is the output.
     void api(std::string name, std::string title, bool readOnly, bool destructive, std::string description,
@@ -49,7 +50,7 @@ struct MCPToolBuilder {
     {
         direct(std::move(name), std::move(title), readOnly, destructive, std::move(description), std::move(properties),
                std::move(required),
-               [op, q = quelle](LiveServer& s, const JSON& arguments) -> asio::awaitable<ToolOutput> {
+               [op, q = quelle](const RouteContext& s, const JSON& arguments) -> asio::awaitable<ToolOutput> {
                    APIOperations ops(*s.controller(), s.apiShared(), q);
                    co_return ToolOutput::json(co_await op(ops, arguments));
                });
@@ -66,7 +67,10 @@ struct MCPToolBuilder {
         tool.required = std::move(required);
         tool.readOnly = readOnly;
         tool.destructive = destructive;
-        tool.run = [s = server, run = std::move(run)](const JSON& arguments) { return run(*s, arguments); };
+        // The tools hold the server, as long as the table is kept.
+        tool.run = [s = routes, held = routes.keepAlive(), run = std::move(run)](const JSON& arguments) {
+            return run(s, arguments);
+        };
         tools.push_back(std::move(tool));
     }
 };
@@ -174,7 +178,7 @@ void readingTools(MCPToolBuilder& b)
              "prüfen, nicht blind eintragen.",
              {{"sessions", integerProperty("so viele letzte Aufnahmen (Standard 5, dazu die laufende)", 1, 50)},
               {"minCount", integerProperty("mindestens so oft vorgekommen (Standard 3)", 2, 50)}},
-             {}, [](LiveServer& s, const JSON& a) -> asio::awaitable<ToolOutput> {
+             {}, [](const RouteContext& s, const JSON& a) -> asio::awaitable<ToolOutput> {
                  const auto sessions = std::clamp<std::int64_t>(intArgument(a, "sessions", 5), 1, 50);
                  const auto minCount = std::clamp<std::int64_t>(intArgument(a, "minCount", 3), 2, 50);
                  const auto bytes = co_await s.controller()->glossarySuggestions(sessions, minCount);
@@ -194,7 +198,7 @@ void readingTools(MCPToolBuilder& b)
               {"since", integerProperty("nur Sätze mit seq > since", 0)},
               {"limit", integerProperty("höchstens so viele Sätze (Standard 200)", 1)},
               {"format", stringProperty("text (Standard, kompakt) oder json (alle Zeitmarken)", {"text", "json"})}},
-             {}, [q = b.quelle](LiveServer& s, const JSON& a) -> asio::awaitable<ToolOutput> {
+             {}, [q = b.quelle](const RouteContext& s, const JSON& a) -> asio::awaitable<ToolOutput> {
                  std::string session = stringArgument(a, "session").value_or("");
                  if (session.empty()) session = "aktuell";
                  if (!APIOperations::isLiveID(session) && !isSafePathComponent(session))
@@ -263,7 +267,7 @@ void showTools(MCPToolBuilder& b)
              "Tonart, BPM, Taktart, Arrangements mit Teilen (Start-Takt, Länge in Takten), Tempo-Wechsel, "
              "MIDI-/Automation-Cues und aktuelle Position. vorhanden=false, solange keine Bridge geschickt hat.",
              {{"kurz", mcpBoolean("nur Liedablauf als Textzeilen (wie ihn die KI bekommt) statt aller Daten")}}, {},
-             [](LiveServer& s, const JSON& a) -> asio::awaitable<ToolOutput> {
+             [](const RouteContext& s, const JSON& a) -> asio::awaitable<ToolOutput> {
                  co_return ToolOutput::json(s.apiShared().showSide.playback(boolArgument(a, "kurz") == true));
              });
 
@@ -273,7 +277,7 @@ void showTools(MCPToolBuilder& b)
              "countdown (laeuft, name, rest in s, quelle timer|video). alterS = Sekunden seit der letzten Meldung; "
              "vorhanden=false, solange nichts kam. Die Show dimmt damit das Licht und zeigt Liedtexte/Countdown.",
              {{"art", mcpTyped("string", "nur video, liedtext oder countdown (sonst alle drei)")}}, {},
-             [](LiveServer& s, const JSON& a) -> asio::awaitable<ToolOutput> {
+             [](const RouteContext& s, const JSON& a) -> asio::awaitable<ToolOutput> {
                  auto art = stringArgument(a, "art");
                  if (art != "video" && art != "liedtext" && art != "countdown") art.reset();
                  auto& shared = s.apiShared();
@@ -284,7 +288,7 @@ void showTools(MCPToolBuilder& b)
              "Andere Kelvane-Apps (Presenter, Show, Bridge): per Bonjour gefunden oder von Hand eingetragen, "
              "gekoppelt ja/nein (gemeinsames Passwort), zuletzt gesehen, Fehler. Dazu ob hier ein Passwort gesetzt "
              "ist (nie das Passwort selbst).",
-             {}, {}, [](LiveServer& s, const JSON&) -> asio::awaitable<ToolOutput> {
+             {}, {}, [](const RouteContext& s, const JSON&) -> asio::awaitable<ToolOutput> {
                  co_return ToolOutput::json(s.apiShared().showSide.apps());
              });
 
@@ -308,7 +312,7 @@ void speakerAndHistoryTools(MCPToolBuilder& b)
              "scharf ja/nein mit Gründen (text, cue, bauchbinde, gesicht, gast, wechsel, start, dauernd), aktueller "
              "Sprecher (Person, Geschlecht, Karte), Anfragen, Latenz, Kosten, letzte Wechsel mit Dauer nach der "
              "Übergabe und ob der erste Satz rechtzeitig die neue Stimme bekam.",
-             {}, {}, [](LiveServer& s, const JSON&) -> asio::awaitable<ToolOutput> {
+             {}, {}, [](const RouteContext& s, const JSON&) -> asio::awaitable<ToolOutput> {
                  const auto bytes = co_await s.controller()->videoSprecherJSON();
                  co_return ToolOutput::json(mcpParsed(bytes));
              });
@@ -330,7 +334,7 @@ void speakerAndHistoryTools(MCPToolBuilder& b)
           {{"type", JSON::array({"object", "null"})},
            {"description", "Freier Ausschnitt in Prozent der Quelle; null = ganzes Bild"},
            {"properties", {{"x", mcpPercent(0)}, {"y", mcpPercent(0)}, {"b", mcpPercent(2)}, {"h", mcpPercent(2)}}}}}},
-        {}, [q = b.quelle](LiveServer& s, const JSON& a) -> asio::awaitable<ToolOutput> {
+        {}, [q = b.quelle](const RouteContext& s, const JSON& a) -> asio::awaitable<ToolOutput> {
             const JSON kept = MCP::videoArguments(a);
             if (kept.empty())
                 throw ControllerError::badRequest("enabled, modus, ndiSource, raster/kachel oder ausschnitt angeben");
@@ -348,9 +352,9 @@ void speakerAndHistoryTools(MCPToolBuilder& b)
              "darin.",
              {{"limit", integerProperty("höchstens so viele Schritte (Standard 20)", 0, 200)},
               {"werte", mcpBoolean("alte und neue Werte mitliefern (Standard true)")}},
-             {}, [](LiveServer& s, const JSON& a) -> asio::awaitable<ToolOutput> {
+             {}, [](const RouteContext& s, const JSON& a) -> asio::awaitable<ToolOutput> {
                  const auto limit = static_cast<int>(std::clamp<std::int64_t>(intArgument(a, "limit", 20), 0, 200));
-                 JSON history = co_await s.verlaufAntwort(limit);
+                 JSON history = co_await verlaufAntwort(s, limit);
                  if (boolArgument(a, "werte") == false) history = MCP::withoutValues(std::move(history));
                  co_return ToolOutput::json(std::move(history));
              });
@@ -359,15 +363,15 @@ void speakerAndHistoryTools(MCPToolBuilder& b)
              "Letzte Änderung zurücknehmen (wie Strg+Z in Desktop-App und Admin), egal ob von Mensch, MCP oder API. "
              "Nimmt keine Live-Bedienung zurück (Start/Stopp, Szene, Sprecher von Hand). Antwort nennt, was "
              "zurückgenommen wurde.",
-             {}, {}, [q = b.quelle](LiveServer& s, const JSON&) -> asio::awaitable<ToolOutput> {
-                 co_return ToolOutput::json(co_await s.schrittAntwort(true, q.value_or(VerlaufQuelle::mcp)));
+             {}, {}, [q = b.quelle](const RouteContext& s, const JSON&) -> asio::awaitable<ToolOutput> {
+                 co_return ToolOutput::json(co_await schrittAntwort(s, true, q.value_or(VerlaufQuelle::mcp)));
              });
 
     b.direct("wiederholen", "Wiederholen", toolChanges, toolKeepsData,
              "Zuletzt zurückgenommene Änderung wieder ausführen (wie Strg+Umschalt+Z). Nach einer neuen Änderung "
              "gibt es nichts mehr zu wiederholen.",
-             {}, {}, [q = b.quelle](LiveServer& s, const JSON&) -> asio::awaitable<ToolOutput> {
-                 co_return ToolOutput::json(co_await s.schrittAntwort(false, q.value_or(VerlaufQuelle::mcp)));
+             {}, {}, [q = b.quelle](const RouteContext& s, const JSON&) -> asio::awaitable<ToolOutput> {
+                 co_return ToolOutput::json(co_await schrittAntwort(s, false, q.value_or(VerlaufQuelle::mcp)));
              });
 
     b.api(
@@ -382,9 +386,9 @@ void speakerAndHistoryTools(MCPToolBuilder& b)
 
 using namespace KELVANE_FILE_LOCAL;
 
-std::vector<MCP::Tool> MCP::tools(LiveServer& server, std::optional<VerlaufQuelle> quelle)
+std::vector<MCP::Tool> MCP::tools(const RouteContext& server, std::optional<VerlaufQuelle> quelle)
 {
-    MCPToolBuilder b{server.shared_from_this(), quelle, {}};
+    MCPToolBuilder b{server, quelle, {}};
     b.tools.reserve(28);
     readingTools(b);
     showTools(b);

@@ -1,3 +1,5 @@
+#include "server/history/VerlaufRoutes.hpp"
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
@@ -210,7 +212,7 @@ TEST(ChangeSourceWithoutHub, AnEmptyInternHeaderIsNoApp)
 
 TEST_F(HistoryRoutes, TheMiddlewareBindsTheSourceWithTheHubsSecret)
 {
-    const auto middleware = server.server->verlaufQuelleMiddleware();
+    const auto middleware = verlaufQuelleMiddleware(server.server->accessHooks().internSecret);
     auto sourceOf = [&](std::vector<HTTPHeader> headers) {
         auto run = [&]() -> asio::awaitable<VerlaufQuelle> {
             Request request;

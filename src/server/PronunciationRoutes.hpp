@@ -1,0 +1,13 @@
+#pragma once
+
+// The pronunciation tool of the admin page: what the session offers, respelling suggestions
+// from the language model, and voice previews with their audio.
+
+#include "server/RouteContext.hpp"
+#include "server/http/Router.hpp"
+
+namespace kelvane {
+
+void addPronunciationRoutes(Router& router, const RouteContext& routes);
+
+} // namespace kelvane
