@@ -6,13 +6,6 @@
 
 namespace kelvane {
 
-namespace {
-
-constexpr const char* appEngineNotAvailable = "Nicht verfügbar";
-constexpr const char* appEngineNoKopplung = "Kopplung nicht verfügbar";
-
-} // namespace
-
 AppLogLine::AppLogLine(double t_, LogLevel level_, std::string message_)
     : id(randomUUID()), t(t_), level(level_), message(std::move(message_))
 {
@@ -62,23 +55,6 @@ AppEngine::Task<std::optional<InterfaceOutputStatus>> AppEngine::saveInterfaceOu
     co_return std::nullopt;
 }
 
-AppEngine::Task<std::optional<AppZentraleStand>> AppEngine::zentraleStand() { co_return std::nullopt; }
-
-AppEngine::Task<std::optional<std::string>> AppEngine::kopplungsPasswortSetzen(std::optional<std::string>)
-{
-    co_return std::string(appEngineNoKopplung);
-}
-
-AppEngine::Task<void> AppEngine::zentralePruefen() { co_return; }
-AppEngine::Task<void> AppEngine::zentraleBonjour(bool) { co_return; }
-
-AppEngine::Task<std::optional<std::string>> AppEngine::zentraleAdresseSetzen(std::string, std::string)
-{
-    co_return std::string(appEngineNoKopplung);
-}
-
-AppEngine::Task<AppMCPStand> AppEngine::mcpStand() { co_return AppMCPStand{false, 8080}; }
-
 AppEngine::Task<AsyncStream<AppVerlaufStand>> AppEngine::verlaufBeobachten()
 {
     auto [stream, continuation] = AsyncStream<AppVerlaufStand>::makeStream();
@@ -95,59 +71,5 @@ AppEngine::Task<AppVerlaufErgebnis> AppEngine::wiederholen()
 {
     co_return AppVerlaufErgebnis{false, "Nichts zum Wiederholen", std::nullopt};
 }
-
-AppEngine::Task<std::optional<AppVideoSprecher>> AppEngine::videoSprecher() { co_return std::nullopt; }
-
-AppEngine::Task<std::optional<AppVideoSprecher>> AppEngine::videoSprecherAendern(std::optional<bool>,
-                                                                                 std::optional<std::string>)
-{
-    co_return std::nullopt;
-}
-
-AppEngine::Task<std::optional<AppVideoSprecher>> AppEngine::videoSprecherAendern(Bytes) { co_return std::nullopt; }
-AppEngine::Task<std::optional<VideoVorschauBild>> AppEngine::videoSprecherVorschau() { co_return std::nullopt; }
-AppEngine::Task<std::optional<AppEngine::Bytes>> AppEngine::sprecherkarten() { co_return std::nullopt; }
-
-AppEngine::Task<AppAntwort> AppEngine::klonSamplePruefen(std::string, Path)
-{
-    co_return AppAntwort::mitFehler(appEngineNotAvailable);
-}
-
-AppEngine::Task<AppAntwort> AppEngine::stimmeKlonen(std::string, Path, bool, bool)
-{
-    co_return AppAntwort::mitFehler(appEngineNotAvailable);
-}
-
-AppEngine::Task<AppAntwort> AppEngine::klonLoeschen(std::string, std::string)
-{
-    co_return AppAntwort::mitFehler(appEngineNotAvailable);
-}
-
-AppEngine::Task<AppAntwort> AppEngine::klonHoerprobe(std::string, std::string)
-{
-    co_return AppAntwort::mitFehler(appEngineNotAvailable);
-}
-
-AppEngine::Task<AppAntwort> AppEngine::sprecherWaehlen(std::string)
-{
-    co_return AppAntwort::mitFehler(appEngineNotAvailable);
-}
-
-AppEngine::Task<AppAntwort> AppEngine::sprecherSpeichern(Bytes)
-{
-    co_return AppAntwort::mitFehler(appEngineNotAvailable);
-}
-
-AppEngine::Task<AppAntwort> AppEngine::sprecherLoeschen(std::string)
-{
-    co_return AppAntwort::mitFehler(appEngineNotAvailable);
-}
-
-AppEngine::Task<AppAntwort> AppEngine::sprecherFoto(std::string, std::optional<Bytes>)
-{
-    co_return AppAntwort::mitFehler(appEngineNotAvailable);
-}
-
-AppEngine::Task<std::optional<AppEngine::Path>> AppEngine::sprecherFotoDatei(std::string) { co_return std::nullopt; }
 
 } // namespace kelvane

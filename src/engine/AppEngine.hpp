@@ -6,18 +6,21 @@
 // the coupling with the sibling applications. A user interface holds the engine only as this
 // interface and never reaches the session, the server or the stores.
 //
+// It is the union of the roles that desktop pages drive on their own (coupling, speaker by
+// picture, speaker cards; each in a header of its own) and of the operations below; a page or
+// a test engine that needs one role depends on that role alone.
+//
 // An implementation is an actor: its operations run one at a time and are awaited. Only
 // startServer throws; every other operation answers a value or a message text, so a window
 // never has to catch. The three streams (statusStream, logStream, events) are plain calls
 // that return at once; each call makes a new stream for one consumer. Their buffers keep only
 // the newest values, so a window that stops reading cannot make the engine grow.
 //
-// Operations up to stopInputMonitor must be implemented; the rest have a default here that
-// answers as an engine without the feature.
+// Operations up to stopInputMonitor must be implemented; the rest, and every operation of the
+// roles, have a default that answers as an engine without the feature.
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,9 +33,6 @@
 #include "core/pipeline/Scene.hpp"
 #include "core/pipeline/SessionInfo.hpp"
 #include "core/pipeline/SourceLanguage.hpp"
-#include "core/speakers/VideoSprecherSettings.hpp"
-#include "core/speakers/VideoSprecherStatus.hpp"
-#include "core/speakers/VideoVorschauBild.hpp"
 #include "core/speakers/VoicePlan.hpp"
 #include "core/util/AsyncStream.hpp"
 #include "core/voice/InterfaceOutputSettings.hpp"
@@ -40,6 +40,9 @@
 #include "core/voice/LatencyTracker.hpp"
 #include "core/voice/ListenStatus.hpp"
 #include "core/voice/OutputDeviceInfo.hpp"
+#include "engine/KopplungEngine.hpp"
+#include "engine/SprecherEngine.hpp"
+#include "engine/VideoSprecherEngine.hpp"
 #include "platform/audio/AudioDeviceInfo.hpp"
 #include "platform/ndi/NDISourceInfo.hpp"
 
@@ -100,62 +103,7 @@ struct AppVerlaufErgebnis {
     bool operator==(const AppVerlaufErgebnis&) const = default;
 };
 
-struct AppVideoSprecher {
-    VideoSprecherSettings settings;
-    VideoSprecherStatus status;
-    // The NDI runtime for the picture could be loaded.
-    bool ndiAvailable = false;
-    bool operator==(const AppVideoSprecher&) const = default;
-};
-
-// The answer of a speaker-card operation: the session's JSON document (or a preview's audio)
-// on success, the text to show on failure. The engine always sets exactly one of the two.
-struct AppAntwort {
-    std::optional<std::string> daten;
-    std::optional<std::string> fehler;
-
-    static AppAntwort mitFehler(std::string text) { return AppAntwort{std::nullopt, std::move(text)}; }
-    bool operator==(const AppAntwort&) const = default;
-};
-
-// The coupling hub as the desktop shows it.
-struct AppZentraleStand {
-    struct App {
-        std::string art;
-        std::string name;
-        // "host:port", an IPv6 host in brackets; absent when host or port is unknown.
-        std::optional<std::string> adresse;
-        // "weg", "gekoppelt", "passwort_falsch", "gefunden" or "nicht_erreichbar".
-        std::string zustand;
-        std::optional<std::string> fehler;
-        // Seconds since 1970 it was last seen, else last checked.
-        std::optional<double> zuletzt;
-        bool vonHand = false;
-
-        std::string id() const { return art + "|" + name; }
-        bool operator==(const App&) const = default;
-    };
-
-    bool serverLaeuft = false;
-    bool passwortGesetzt = false;
-    std::optional<std::string> pruefzeichen;
-    bool bonjour = false;
-    std::optional<std::string> hinweis;
-    std::int64_t manuell = 0;
-    // In the hub's order: by kind, then name.
-    std::vector<App> apps;
-    std::map<std::string, std::string> manuellJeArt;
-    bool operator==(const AppZentraleStand&) const = default;
-};
-
-// Whether the MCP endpoint can be used: it admits only the admin token.
-struct AppMCPStand {
-    bool tokenGesetzt = false;
-    std::int64_t port = 8080;
-    bool operator==(const AppMCPStand&) const = default;
-};
-
-class AppEngine {
+class AppEngine : public KopplungEngine, public VideoSprecherEngine, public SprecherEngine {
 public:
     template <class T> using Task = boost::asio::awaitable<T>;
     using Bytes = std::string;
@@ -214,41 +162,11 @@ public:
     virtual Task<std::vector<OutputDeviceInfo>> outputDevices();
     virtual Task<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings settings);
 
-    // ---- coupling and MCP ----
-    virtual Task<std::optional<AppZentraleStand>> zentraleStand();
-    // A message; absent on success.
-    virtual Task<std::optional<std::string>> kopplungsPasswortSetzen(std::optional<std::string> passwort);
-    virtual Task<void> zentralePruefen();
-    virtual Task<void> zentraleBonjour(bool on);
-    virtual Task<std::optional<std::string>> zentraleAdresseSetzen(std::string art, std::string adresse);
-    virtual Task<AppMCPStand> mcpStand();
-
     // ---- change history ----
     // The default stream ends at once.
     virtual Task<AsyncStream<AppVerlaufStand>> verlaufBeobachten();
     virtual Task<AppVerlaufErgebnis> rueckgaengig();
     virtual Task<AppVerlaufErgebnis> wiederholen();
-
-    // ---- speaker recognition from the picture ----
-    virtual Task<std::optional<AppVideoSprecher>> videoSprecher();
-    virtual Task<std::optional<AppVideoSprecher>> videoSprecherAendern(std::optional<bool> enabled,
-                                                                       std::optional<std::string> ndiSource);
-    // A JSON object with some of the settings.
-    virtual Task<std::optional<AppVideoSprecher>> videoSprecherAendern(Bytes json);
-    virtual Task<std::optional<VideoVorschauBild>> videoSprecherVorschau();
-
-    // ---- speaker cards and clones ----
-    virtual Task<std::optional<Bytes>> sprecherkarten();
-    virtual Task<AppAntwort> klonSamplePruefen(std::string karte, Path datei);
-    virtual Task<AppAntwort> stimmeKlonen(std::string karte, Path datei, bool klonen, bool einverstanden);
-    virtual Task<AppAntwort> klonLoeschen(std::string karte, std::string stimme);
-    virtual Task<AppAntwort> klonHoerprobe(std::string stimme, std::string sprache);
-    virtual Task<AppAntwort> sprecherWaehlen(std::string mode);
-    virtual Task<AppAntwort> sprecherSpeichern(Bytes json);
-    virtual Task<AppAntwort> sprecherLoeschen(std::string karte);
-    // Absent picture: the photo is removed.
-    virtual Task<AppAntwort> sprecherFoto(std::string karte, std::optional<Bytes> bild);
-    virtual Task<std::optional<Path>> sprecherFotoDatei(std::string karte);
 };
 
 using AppEnginePtr = std::shared_ptr<AppEngine>;

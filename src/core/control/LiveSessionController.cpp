@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "core/cues/DenkFeed.hpp"
-
 namespace kelvane {
 
 using Bytes = LiveSessionController::Bytes;
@@ -21,7 +19,6 @@ Task<void> LiveSessionController::adminAudioHeartbeat(std::string, std::string) 
 Task<void> LiveSessionController::adminAudioSignOff(std::string, std::string) { co_return; }
 Task<void> LiveSessionController::setOutputMetering(bool) { co_return; }
 Task<void> LiveSessionController::setAdminInputMeter(std::string, bool) { co_return; }
-Task<void> LiveSessionController::setSourceAuto(bool) { co_return; }
 Task<std::optional<std::string>> LiveSessionController::passwordStamp(Role) { co_return std::nullopt; }
 
 Task<Bytes> LiveSessionController::audioDevicesJSON() { co_return "[]"; }
@@ -57,19 +54,6 @@ Task<Bytes> LiveSessionController::setInterfaceOutput(Bytes)
     co_return Bytes{};
 }
 
-Task<Bytes> LiveSessionController::videoSprecherJSON()
-{
-    co_return R"({"settings":null,"status":null,"ndiAvailable":false})";
-}
-
-Task<Bytes> LiveSessionController::setVideoSprecher(Bytes)
-{
-    throw unavailable("Sprecher über das Bild nicht verfügbar");
-    co_return Bytes{};
-}
-
-Task<std::optional<VideoVorschauBild>> LiveSessionController::videoVorschau() { co_return std::nullopt; }
-
 Task<Bytes> LiveSessionController::testFilesJSON() { co_return R"({"folders":[],"files":[]})"; }
 
 Task<void> LiveSessionController::playTestFile(std::string)
@@ -95,111 +79,6 @@ Task<void> LiveSessionController::seekTestFile(double)
 Task<std::optional<TestPlayerStatus>> LiveSessionController::testPlayerStatus() { co_return std::nullopt; }
 Task<std::optional<TestFileMedia>> LiveSessionController::testFileMedia(std::string) { co_return std::nullopt; }
 Task<Bytes> LiveSessionController::costsJSON() { co_return "{}"; }
-Task<std::shared_ptr<DenkFeed>> LiveSessionController::denkFeed() { co_return nullptr; }
-Task<Bytes> LiveSessionController::speakersJSON() { co_return R"({"profiles":[]})"; }
-
-namespace {
-
-Task<Bytes> failUnavailable(const char* text)
-{
-    throw unavailable(text);
-    co_return Bytes{};
-}
-
-constexpr const char* speakersMissing = "Sprecherkarten nicht verfügbar";
-constexpr const char* cloneMissing = "Stimme klonen nicht verfügbar";
-
-} // namespace
-
-Task<Bytes> LiveSessionController::saveSpeaker(Bytes) { co_return co_await failUnavailable(speakersMissing); }
-Task<Bytes> LiveSessionController::deleteSpeaker(std::string) { co_return co_await failUnavailable(speakersMissing); }
-Task<Bytes> LiveSessionController::setSpeakerMode(std::string) { co_return co_await failUnavailable(speakersMissing); }
-Task<Bytes> LiveSessionController::enrollSpeaker(std::string, Bytes, std::string)
-{
-    co_return co_await failUnavailable(speakersMissing);
-}
-Task<Bytes> LiveSessionController::enrollSpeakerLive(std::string, double)
-{
-    co_return co_await failUnavailable(speakersMissing);
-}
-Task<Bytes> LiveSessionController::cloneSpeakerVoice(std::string, Bytes, std::string, bool, bool, std::optional<double>,
-                                                     std::optional<double>)
-{
-    co_return co_await failUnavailable(cloneMissing);
-}
-Task<Bytes> LiveSessionController::checkCloneSample(std::string, Bytes, std::string, std::optional<double>,
-                                                    std::optional<double>)
-{
-    co_return co_await failUnavailable(cloneMissing);
-}
-Task<Bytes> LiveSessionController::deleteSpeakerClone(std::string, std::string)
-{
-    co_return co_await failUnavailable(cloneMissing);
-}
-Task<Bytes> LiveSessionController::setSpeakerPhoto(std::string, Bytes)
-{
-    co_return co_await failUnavailable(speakersMissing);
-}
-Task<Bytes> LiveSessionController::deleteSpeakerPhoto(std::string)
-{
-    co_return co_await failUnavailable(speakersMissing);
-}
-Task<std::optional<Path>> LiveSessionController::speakerPhotoFile(std::string) { co_return std::nullopt; }
-Task<Bytes> LiveSessionController::importSpeakers(Bytes) { co_return co_await failUnavailable(speakersMissing); }
-Task<Bytes> LiveSessionController::speakerCardsJSON() { co_return "[]"; }
-
-Task<std::string> LiveSessionController::remoteToken() { co_return std::string{}; }
-Task<std::string> LiveSessionController::regenerateRemoteToken() { co_return std::string{}; }
-
-Task<Bytes> LiveSessionController::remote(std::string, std::optional<std::string>)
-{
-    throw unavailable("Vuvezivir-Steuerung nicht verfügbar");
-    co_return Bytes{};
-}
-
-Task<std::optional<ProPresenterStatus>> LiveSessionController::propresenterStatus() { co_return std::nullopt; }
-
-Task<ProPresenterTestResult> LiveSessionController::propresenterTest(std::string, int)
-{
-    ProPresenterTestResult result;
-    result.ok = false;
-    result.error = "ProPresenter nicht verfügbar";
-    co_return result;
-}
-
-Task<std::vector<ProPresenterPlaylist>> LiveSessionController::propresenterPlaylists(bool)
-{
-    throw unavailable("ProPresenter nicht eingerichtet");
-    co_return std::vector<ProPresenterPlaylist>{};
-}
-
-Task<PlaylistMapping> LiveSessionController::propresenterMapping() { co_return PlaylistMapping{}; }
-
-Task<PlaylistMapping> LiveSessionController::setPropresenterMapping(Bytes)
-{
-    throw unavailable("ProPresenter nicht eingerichtet");
-    co_return PlaylistMapping{};
-}
-
-Task<SlideContext> LiveSessionController::propresenterRefresh()
-{
-    throw unavailable("ProPresenter nicht eingerichtet");
-    co_return SlideContext{};
-}
-
-Task<std::optional<SlideContext>> LiveSessionController::propresenterContext() { co_return std::nullopt; }
-
-Task<Bytes> LiveSessionController::propresenterThumbnail(std::int64_t)
-{
-    throw unavailable("ProPresenter nicht eingerichtet");
-    co_return Bytes{};
-}
-
-Task<std::vector<GlossarySuggestion>> LiveSessionController::propresenterSuggestions()
-{
-    co_return std::vector<GlossarySuggestion>{};
-}
-
 Task<Bytes> LiveSessionController::pronunciationInfoJSON() { co_return "{}"; }
 Task<Bytes> LiveSessionController::startDiagnosticsUpload()
 {
@@ -234,30 +113,6 @@ Task<std::vector<LogLine>> LiveSessionController::recentLog(std::int64_t limit)
 }
 
 Task<void> LiveSessionController::noteLine(LogLevel, std::string) { co_return; }
-Task<std::vector<Cue>> LiveSessionController::recentCues(std::int64_t, std::optional<double>)
-{
-    co_return std::vector<Cue>{};
-}
-Task<VorausschauPause> LiveSessionController::vorausschauPause() { co_return VorausschauPause{}; }
-Task<VorausschauPause> LiveSessionController::setVorausschauPause(bool, std::optional<std::string>)
-{
-    co_return VorausschauPause{};
-}
-
-Task<Ablauf> LiveSessionController::ablauf() { co_return Ablauf{}; }
-Task<LiveSessionController::AblaufGesetzt> LiveSessionController::setAblauf(Bytes)
-{
-    throw ControllerError::unavailable("Ablauf nicht verfügbar");
-    co_return AblaufGesetzt{};
-}
-Task<std::vector<std::string>> LiveSessionController::ablaufGezeigt(std::string, std::optional<std::string>,
-                                                                    std::optional<double>)
-{
-    throw ControllerError::unavailable("Ablauf nicht verfügbar");
-    co_return std::vector<std::string>{};
-}
-Task<std::vector<std::string>> LiveSessionController::ablaufGezeigtListe() { co_return std::vector<std::string>{}; }
-Task<std::vector<std::string>> LiveSessionController::ablaufWarnungen() { co_return std::vector<std::string>{}; }
 
 Task<Bytes> LiveSessionController::glossarySuggestions(std::int64_t, std::int64_t)
 {

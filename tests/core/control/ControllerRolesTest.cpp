@@ -1,0 +1,135 @@
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/control/AblaufController.hpp"
+#include "core/control/ControllerError.hpp"
+#include "core/control/CueController.hpp"
+#include "core/control/LiveSessionController.hpp"
+#include "core/control/ProPresenterController.hpp"
+#include "core/control/RemoteController.hpp"
+#include "core/control/SessionControlController.hpp"
+#include "core/control/SpeakerController.hpp"
+#include "core/control/VideoSprecherController.hpp"
+#include "support/RunAwaitable.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+using test::runAwaitable;
+
+// A role whose operations all have defaults needs nothing of its own to stand in for a session
+// without the feature.
+class BareRoles final : public ProPresenterController,
+                        public CueController,
+                        public AblaufController,
+                        public SpeakerController,
+                        public VideoSprecherController,
+                        public RemoteController {};
+
+// The show-control side needs only the session-control role: a fake of it implements its nine
+// commands and nothing of the other ninety operations.
+class CommandLog final : public SessionControlController {
+public:
+    std::vector<std::string> calls;
+
+    Task<void> start() override { return note("start"); }
+    Task<void> pause() override { return note("pause"); }
+    Task<void> resume() override { return note("resume"); }
+    Task<void> stop() override { return note("stop"); }
+    Task<void> setScene(Scene scene) override { return note("scene " + std::string(toString(scene))); }
+    Task<void> setSourceLanguage(SourceLanguage source) override { return note("source " + source.rawValue); }
+    Task<void> setLanguage(std::string code, bool active) override
+    {
+        return note("language " + code + (active ? " on" : " off"));
+    }
+    Task<void> setRecording(bool on) override { return note(on ? "record on" : "record off"); }
+    Task<void> setHints(std::string text) override { return note("hints " + text); }
+
+private:
+    Task<void> note(std::string call)
+    {
+        calls.push_back(std::move(call));
+        co_return;
+    }
+};
+
+ControllerError refusal(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const ControllerError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no ControllerError";
+    return ControllerError::badRequest("");
+}
+
+TEST(ControllerRoles, EachRoleAnswersAsASessionWithoutTheFeature)
+{
+    BareRoles roles;
+    const auto test = runAwaitable(roles.propresenterTest("127.0.0.1", 1025));
+    EXPECT_FALSE(test.ok);
+    EXPECT_EQ(test.error, "ProPresenter nicht verfügbar");
+    EXPECT_FALSE(runAwaitable(roles.propresenterStatus()));
+    EXPECT_EQ(refusal([&] { runAwaitable(roles.propresenterPlaylists(true)); }),
+              ControllerError::unavailable("ProPresenter nicht eingerichtet"));
+    EXPECT_EQ(refusal([&] { runAwaitable(roles.propresenterThumbnail(0)); }),
+              ControllerError::unavailable("ProPresenter nicht eingerichtet"));
+
+    EXPECT_TRUE(runAwaitable(roles.recentCues(10, std::nullopt)).empty());
+    EXPECT_EQ(runAwaitable(roles.setVorausschauPause(true, std::string("Regie"))), VorausschauPause{});
+    EXPECT_EQ(runAwaitable(roles.denkFeed()), nullptr);
+
+    EXPECT_TRUE(runAwaitable(roles.ablauf()).eintraege.empty());
+    EXPECT_EQ(refusal([&] { runAwaitable(roles.setAblauf("{}")); }),
+              ControllerError::unavailable("Ablauf nicht verfügbar"));
+    EXPECT_EQ(refusal([&] { runAwaitable(roles.ablaufGezeigt("e1", std::nullopt, std::nullopt)); }),
+              ControllerError::unavailable("Ablauf nicht verfügbar"));
+    EXPECT_TRUE(runAwaitable(roles.ablaufGezeigtListe()).empty());
+
+    EXPECT_EQ(runAwaitable(roles.speakersJSON()), R"({"profiles":[]})");
+    EXPECT_EQ(runAwaitable(roles.speakerCardsJSON()), "[]");
+    EXPECT_EQ(refusal([&] { runAwaitable(roles.saveSpeaker("{}")); }),
+              ControllerError::unavailable("Sprecherkarten nicht verfügbar"));
+    EXPECT_EQ(refusal([&] { runAwaitable(roles.checkCloneSample("k1", "", "wav", std::nullopt, std::nullopt)); }),
+              ControllerError::unavailable("Stimme klonen nicht verfügbar"));
+    EXPECT_FALSE(runAwaitable(roles.speakerPhotoFile("k1")));
+
+    EXPECT_EQ(runAwaitable(roles.videoSprecherJSON()), R"({"settings":null,"status":null,"ndiAvailable":false})");
+    EXPECT_EQ(refusal([&] { runAwaitable(roles.setVideoSprecher("{}")); }),
+              ControllerError::unavailable("Sprecher über das Bild nicht verfügbar"));
+
+    EXPECT_EQ(runAwaitable(roles.remoteToken()), "");
+    EXPECT_EQ(refusal([&] { runAwaitable(roles.remote("start", std::nullopt)); }),
+              ControllerError::unavailable("Vuvezivir-Steuerung nicht verfügbar"));
+}
+
+TEST(ControllerRoles, AFakeOfOneRoleTakesTheCommandsOfThatRole)
+{
+    auto log = std::make_shared<CommandLog>();
+    const SessionControlControllerPtr control = log;
+    runAwaitable(control->setScene(Scene::lied));
+    runAwaitable(control->setLanguage("uk", false));
+    runAwaitable(control->setSourceAuto(true));
+    runAwaitable(control->start());
+    EXPECT_EQ(log->calls, (std::vector<std::string>{"scene lied", "language uk off", "start"}));
+}
+
+// The session is the union of its roles: whoever holds it can hand it to a caller of one role.
+static_assert(std::is_convertible_v<LiveSessionControllerPtr, SessionControlControllerPtr>);
+static_assert(std::is_convertible_v<LiveSessionControllerPtr, SessionStatusControllerPtr>);
+static_assert(std::is_convertible_v<LiveSessionControllerPtr, GlossaryControllerPtr>);
+static_assert(std::is_convertible_v<LiveSessionControllerPtr, ProPresenterControllerPtr>);
+static_assert(std::is_convertible_v<LiveSessionControllerPtr, CueControllerPtr>);
+static_assert(std::is_convertible_v<LiveSessionControllerPtr, AblaufControllerPtr>);
+static_assert(std::is_convertible_v<LiveSessionControllerPtr, SpeakerControllerPtr>);
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane
