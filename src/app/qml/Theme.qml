@@ -48,6 +48,7 @@ QtObject {
     readonly property int titleFont: 15
     readonly property int sheetTitleFont: 16
     readonly property int figureFont: 17
+    readonly property int actionFont: 17
     readonly property int serverTitleFont: 19
     readonly property int brandFont: 22
 
@@ -84,6 +85,9 @@ QtObject {
     readonly property int serverDot: 18
     readonly property int helpButton: 20
     readonly property int busyIndicator: 18
+
+    // The live page's band of the partial text.
+    readonly property int partialBand: 56
 
     // Windows, the sidebar and the sheets.
     readonly property int windowWidth: 900

@@ -72,7 +72,7 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             Layout.margins: 12
-            Layout.minimumHeight: 56 - 24
+            Layout.minimumHeight: Theme.partialBand - 24
             spacing: 8
             Symbol {
                 name: "ellipsis.bubble"

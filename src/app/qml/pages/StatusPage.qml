@@ -112,7 +112,7 @@ Item {
                 Layout.fillWidth: true
                 text: qsTranslate("Kelvane", "Admin öffnen")
                 icon.source: Theme.symbol("safari", palette.buttonText.toString())
-                font.pixelSize: Theme.figureFont
+                font.pixelSize: Theme.actionFont
                 font.weight: Font.DemiBold
                 topPadding: 10
                 bottomPadding: 10
