@@ -335,13 +335,13 @@ void AppModel::setSeiteWunsch(std::optional<AppPage> page)
 
 void AppModel::log(LogLevel level, std::string message) { appendLog(AppLogLine(now(), level, std::move(message))); }
 
-QObject* AppModel::livePageObject()
+LivePageModel* AppModel::livePageObject()
 {
     if (!livePage_) livePage_ = new LivePageModel(*this, this);
     return livePage_;
 }
 
-QObject* AppModel::statusPageObject()
+StatusPageModel* AppModel::statusPageObject()
 {
     if (!statusPage_) statusPage_ = new StatusPageModel(*this, {}, this);
     return statusPage_;

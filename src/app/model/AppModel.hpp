@@ -121,9 +121,12 @@ class AppModel : public QObject {
     Q_PROPERTY(bool einrichtungZeigen READ einrichtungZeigen WRITE setEinrichtungZeigen NOTIFY einrichtungZeigenChanged)
     Q_PROPERTY(bool addressCopied READ addressCopied NOTIFY addressCopiedChanged)
     Q_PROPERTY(QString serverURL READ serverURLText NOTIFY addressesChanged)
-    // The live page's and the status and output pages' models, made on first use.
-    Q_PROPERTY(QObject* livePage READ livePageObject CONSTANT)
-    Q_PROPERTY(QObject* statusPage READ statusPageObject CONSTANT)
+    // The live page's and the status and output pages' models, made on first use. Typed, so the
+    // QML tools know what the pages read of them.
+    Q_PROPERTY(kelvane::LivePageModel* livePage READ livePageObject CONSTANT)
+    Q_PROPERTY(kelvane::StatusPageModel* statusPage READ statusPageObject CONSTANT)
+    Q_MOC_INCLUDE("app/status/LivePageModel.hpp")
+    Q_MOC_INCLUDE("app/status/StatusPageModel.hpp")
 
 public:
     static constexpr std::size_t sentenceLimit = 50;
@@ -409,8 +412,8 @@ private:
     QObject* sentencesModel() { return &sentences_; }
     QObject* logLinesModel() { return &logLines_; }
     QObject* lanesModel() { return &lanes_; }
-    QObject* livePageObject();
-    QObject* statusPageObject();
+    LivePageModel* livePageObject();
+    StatusPageModel* statusPageObject();
 
     const AppEnginePtr engine_;
     const boost::asio::any_io_executor executor_;

@@ -1,19 +1,19 @@
 import QtQuick
 import QtQuick.Controls
-import "components"
+import Kelvane
 
 ApplicationWindow {
     id: logWindow
     objectName: "logWindow"
     title: qsTranslate("Kelvane", "Log")
-    width: 700
-    height: 420
-    minimumWidth: 520
-    minimumHeight: 360
+    width: Theme.logWindowWidth
+    height: Theme.logWindowHeight
+    minimumWidth: Theme.logMinimumWidth
+    minimumHeight: Theme.logMinimumHeight
     // A fresh view each time the window opens: "Alle" and an empty search.
     Loader {
         anchors.fill: parent
         active: logWindow.visible
-        sourceComponent: LogView {}
+        sourceComponent: LogView { lines: AppModel.logLines }
     }
 }

@@ -2,17 +2,17 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Window
-import "components"
+import Kelvane
 
 ApplicationWindow {
     id: mainWindow
     objectName: "mainWindow"
-    width: 900
-    height: 680
-    minimumWidth: 760
-    minimumHeight: 560
+    width: Theme.windowWidth
+    height: Theme.windowHeight
+    minimumWidth: Theme.windowMinimumWidth
+    minimumHeight: Theme.windowMinimumHeight
     visible: true
-    title: shell.productName + " – " + nav.title
+    title: Shell.productName + " – " + Navigation.title
 
     // A launch in the background only keeps the window from coming forward by itself; the
     // technician's own requests (Fenster zeigen, Einstellungen …) always bring it.
@@ -25,11 +25,11 @@ ApplicationWindow {
     }
 
     Connections {
-        target: shell
+        target: Shell
         function onMainWindowRequested(activate) { mainWindow.raiseWindow(activate) }
         function onLogWindowRequested() { logWindow.show(); logWindow.raise() }
     }
-    onClosing: shell.mainWindowClosed()
+    onClosing: Shell.mainWindowClosed()
 
     LogWindow { id: logWindow; visible: false }
 
@@ -40,34 +40,35 @@ ApplicationWindow {
             Action {
                 text: qsTranslate("Kelvane", "Einstellungen …")
                 shortcut: "Ctrl+,"
-                onTriggered: shell.openSettings()
+                onTriggered: Shell.openSettings()
             }
             Action {
                 id: updateAction
                 text: qsTranslate("Kelvane", "Nach Updates suchen …")
-                enabled: shell.updateCanCheck
-                onTriggered: shell.checkForUpdates()
+                enabled: Shell.updateCanCheck
+                onTriggered: Shell.checkForUpdates()
             }
             MenuSeparator {}
             Action {
                 text: qsTranslate("Kelvane", "Beenden")
-                shortcut: StandardKey.Quit
-                onTriggered: shell.quit()
+                // Qt 6.4's qmllint does not resolve StandardKey (QKeySequence's enumeration in QtQuick).
+                shortcut: StandardKey.Quit // qmllint disable unqualified
+                onTriggered: Shell.quit()
             }
             // Without an update feed the entry does not exist.
-            Component.onCompleted: if (!shell.updateActive) programmMenu.removeAction(updateAction)
+            Component.onCompleted: if (!Shell.updateActive) programmMenu.removeAction(updateAction)
         }
         Menu {
             title: qsTranslate("Kelvane", "Bearbeiten")
             Action {
-                text: shell.undoText
+                text: Shell.undoText
                 shortcut: "Ctrl+Z"
-                onTriggered: shell.undo(mainWindow.activeFocusItem)
+                onTriggered: Shell.undo(mainWindow.activeFocusItem)
             }
             Action {
-                text: shell.redoText
+                text: Shell.redoText
                 shortcut: "Ctrl+Shift+Z"
-                onTriggered: shell.redo(mainWindow.activeFocusItem)
+                onTriggered: Shell.redo(mainWindow.activeFocusItem)
             }
         }
         Menu {
@@ -75,21 +76,21 @@ ApplicationWindow {
             Action {
                 text: qsTranslate("Kelvane", "Log")
                 shortcut: "Ctrl+Shift+L"
-                onTriggered: shell.openLog()
+                onTriggered: Shell.openLog()
             }
         }
         Menu {
             title: qsTranslate("Kelvane", "Zugang")
             Action {
                 text: qsTranslate("Kelvane", "Admin-Passwort zurücksetzen")
-                onTriggered: shell.resetAdminPassword()
+                onTriggered: Shell.resetAdminPassword()
             }
         }
         Menu {
             title: qsTranslate("Kelvane", "Hilfe")
             Action {
                 text: qsTranslate("Kelvane", "Einrichtungsassistent …")
-                onTriggered: shell.openSetupAssistant()
+                onTriggered: Shell.openSetupAssistant()
             }
         }
     }
@@ -100,17 +101,17 @@ ApplicationWindow {
 
         Sidebar {
             id: sidebar
-            Layout.preferredWidth: 215
-            Layout.minimumWidth: 190
-            Layout.maximumWidth: 260
+            Layout.preferredWidth: Theme.sidebarWidth
+            Layout.minimumWidth: Theme.sidebarMinimumWidth
+            Layout.maximumWidth: Theme.sidebarMaximumWidth
             Layout.fillHeight: true
         }
-        Rectangle { width: 1; color: palette.mid; Layout.fillHeight: true }
+        Rectangle { width: Theme.line; color: palette.mid; Layout.fillHeight: true }
 
         Loader {
             id: pageLoader
             objectName: "pageLoader"
-            readonly property string file: nav.pageFile(nav.page)
+            readonly property string file: Navigation.pageFile(Navigation.page)
             Layout.fillWidth: true
             Layout.fillHeight: true
             source: file !== "" ? file : "PlaceholderPage.qml"
@@ -121,7 +122,7 @@ ApplicationWindow {
     Rectangle {
         id: toast
         objectName: "verlaufHinweis"
-        readonly property string text: appModel.verlaufHinweis
+        readonly property string text: AppModel.verlaufHinweis
         visible: opacity > 0
         opacity: text.length > 0 ? 1 : 0
         anchors.horizontalCenter: parent.horizontalCenter
@@ -134,16 +135,17 @@ ApplicationWindow {
         radius: height / 2
         color: palette.window
         border.color: palette.mid
-        border.width: 1
+        border.width: Theme.line
         RowLayout {
             id: toastRow
             anchors.centerIn: parent
             spacing: 6
             Image {
-                source: shell.symbol("arrow.uturn.backward", palette.windowText.toString())
-                sourceSize: Qt.size(28, 28)
-                Layout.preferredWidth: 14
-                Layout.preferredHeight: 14
+                source: Theme.symbol("arrow.uturn.backward", palette.windowText.toString())
+                sourceSize.width: Theme.inlineSymbol * Theme.symbolScale
+                sourceSize.height: Theme.inlineSymbol * Theme.symbolScale
+                Layout.preferredWidth: Theme.inlineSymbol
+                Layout.preferredHeight: Theme.inlineSymbol
             }
             Label { text: toast.text }
         }
@@ -155,18 +157,18 @@ ApplicationWindow {
         objectName: "einrichtung"
         modal: true
         anchors.centerIn: Overlay.overlay
-        width: 420
+        width: Theme.sheetWidth
         padding: 20
-        visible: appModel.einrichtungZeigen
+        visible: AppModel.einrichtungZeigen
         closePolicy: Popup.CloseOnEscape
-        onClosed: if (appModel.einrichtungZeigen) appModel.einrichtungZeigen = false
+        onClosed: if (AppModel.einrichtungZeigen) AppModel.einrichtungZeigen = false
         ColumnLayout {
             anchors.fill: parent
             spacing: 12
             Label {
                 text: qsTranslate("Kelvane", "Einrichtungsassistent")
                 font.bold: true
-                font.pixelSize: 16
+                font.pixelSize: Theme.sheetTitleFont
             }
             Button {
                 text: qsTranslate("Kelvane", "Schließen")

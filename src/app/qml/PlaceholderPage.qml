@@ -1,20 +1,22 @@
 import QtQuick
 import QtQuick.Layouts
-import "components"
+import Kelvane
 
 // A page whose view comes later: its card alone.
 Item {
-    property string page: nav.page
+    id: platzhalter
+    readonly property string page: Navigation.page
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 20
         SeitenKarte {
-            page: parent.parent.page
+            info: Navigation.pageInfo(platzhalter.page)
             Layout.fillWidth: true
         }
         // The product edition offers the interface language on its connections page.
         AppSpracheGruppe {
-            visible: parent.parent.page === "verbindungen" && shell.kanzelfunk
+            sprache: Sprache
+            visible: platzhalter.page === "verbindungen" && Shell.kanzelfunk
             Layout.fillWidth: true
             Layout.topMargin: 16
         }

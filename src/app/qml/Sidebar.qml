@@ -1,11 +1,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "components"
+import Kelvane
 
 // The sidebar: search field, header and the pages in their groups.
 Rectangle {
-    color: Qt.darker(palette.window, 1.04)
+    color: Qt.darker(palette.window, Theme.sidebarDarker)
 
     ColumnLayout {
         anchors.fill: parent
@@ -18,8 +18,8 @@ Rectangle {
             Layout.rightMargin: 10
             Layout.topMargin: 8
             Layout.bottomMargin: 6
-            text: nav.suche
-            onTextChanged: nav.suche = text
+            text: Navigation.suche
+            onTextChanged: Navigation.suche = text
         }
 
         Flickable {
@@ -37,59 +37,66 @@ Rectangle {
                 // The header, only while the search is empty.
                 ItemDelegate {
                     objectName: "sidebarHeader"
-                    visible: nav.headerVisible
+                    visible: Navigation.headerVisible
                     Layout.fillWidth: true
-                    onClicked: nav.page = "status"
-                    Accessible.name: shell.shortName + ", " + shell.serverLine + ", " + shell.sessionLine
+                    onClicked: Navigation.page = "status"
+                    Accessible.name: Shell.shortName + ", " + Shell.serverLine + ", " + Shell.sessionLine
                     contentItem: RowLayout {
                         spacing: 10
                         Image {
                             source: "icons/app.icon.svg"
-                            sourceSize: Qt.size(72, 72)
-                            Layout.preferredWidth: 36
-                            Layout.preferredHeight: 36
+                            sourceSize.width: Theme.appIcon * Theme.symbolScale
+                            sourceSize.height: Theme.appIcon * Theme.symbolScale
+                            Layout.preferredWidth: Theme.appIcon
+                            Layout.preferredHeight: Theme.appIcon
                         }
                         ColumnLayout {
                             spacing: 1
-                            Label { text: shell.shortName; font.bold: true; font.pixelSize: 14 }
+                            Label { text: Shell.shortName; font.bold: true; font.pixelSize: Theme.nameFont }
                             RowLayout {
                                 spacing: 4
                                 Rectangle {
-                                    width: 7; height: 7; radius: 3.5
-                                    color: appModel.serverRunning ? "#34c759" : "#8e8e93"
+                                    width: Theme.headerDot; height: Theme.headerDot; radius: Theme.headerDot / 2
+                                    color: AppModel.serverRunning ? Theme.serverOn : Theme.serverOff
                                 }
-                                Label { text: shell.serverLine; font.pixelSize: 11; opacity: 0.6 }
+                                Label { text: Shell.serverLine; font.pixelSize: Theme.smallFont; opacity: Theme.hintShare }
                             }
-                            Label { text: shell.sessionLine; font.pixelSize: 11; opacity: 0.6 }
+                            Label { text: Shell.sessionLine; font.pixelSize: Theme.smallFont; opacity: Theme.hintShare }
                         }
                     }
                 }
 
                 Repeater {
-                    model: nav.sections
+                    model: Navigation.sections
                     delegate: ColumnLayout {
+                        id: gruppe
+                        // {gruppe, pages: [{name, titel, symbol, farbe}]}
+                        required property var modelData
+                        required property int index
                         spacing: 0
                         Layout.fillWidth: true
-                        Item { Layout.preferredHeight: index === 0 && !nav.headerVisible ? 0 : 10 }
+                        Item { Layout.preferredHeight: gruppe.index === 0 && !Navigation.headerVisible ? 0 : 10 }
                         Repeater {
-                            model: modelData.pages
+                            model: gruppe.modelData.pages
                             delegate: ItemDelegate {
+                                id: eintrag
+                                required property var modelData
                                 objectName: "sidebar_" + modelData.name
                                 Layout.fillWidth: true
                                 Layout.leftMargin: 6
                                 Layout.rightMargin: 6
-                                highlighted: nav.page === modelData.name
-                                onClicked: nav.page = modelData.name
+                                highlighted: Navigation.page === modelData.name
+                                onClicked: Navigation.page = modelData.name
                                 topPadding: 5
                                 bottomPadding: 5
                                 contentItem: RowLayout {
                                     spacing: 8
                                     SymbolKachel {
-                                        symbol: modelData.symbol
-                                        farbe: modelData.farbe
-                                        groesse: 22
+                                        symbol: eintrag.modelData.symbol
+                                        farbe: eintrag.modelData.farbe
+                                        groesse: Theme.sidebarTile
                                     }
-                                    Label { text: modelData.titel; Layout.fillWidth: true; elide: Text.ElideRight }
+                                    Label { text: eintrag.modelData.titel; Layout.fillWidth: true; elide: Text.ElideRight }
                                 }
                             }
                         }
@@ -98,10 +105,10 @@ Rectangle {
 
                 Label {
                     objectName: "keineTreffer"
-                    visible: nav.noHitText.length > 0
-                    text: nav.noHitText
+                    visible: Navigation.noHitText.length > 0
+                    text: Navigation.noHitText
                     wrapMode: Text.WordWrap
-                    opacity: 0.6
+                    opacity: Theme.hintShare
                     Layout.fillWidth: true
                     Layout.margins: 12
                 }

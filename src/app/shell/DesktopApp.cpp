@@ -4,10 +4,8 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QtQml>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,9 +22,9 @@
 #include "app/shell/AppDelegate.hpp"
 #include "app/shell/AppSprache.hpp"
 #include "app/shell/EngineFactory.hpp"
-#include "app/shell/LogFilterModel.hpp"
 #include "app/shell/Navigation.hpp"
 #include "app/shell/ProgramStart.hpp"
+#include "app/shell/QmlModule.hpp"
 #include "app/shell/ShellController.hpp"
 #include "app/shell/SymbolImageProvider.hpp"
 #include "app/shell/TrayMenu.hpp"
@@ -36,8 +34,6 @@
 #include "engine/OnlineTunnel.hpp"
 
 namespace kelvane {
-
-void registerShellQmlTypes() { qmlRegisterType<LogFilterModel>("Kelvane", 1, 0, "LogFilterModel"); }
 
 DesktopShell::DesktopShell(std::vector<std::string> arguments, boost::asio::any_io_executor executor,
                            UserDefaultsPtr defaults, std::string runningLanguage, AppEnginePtr engine)
@@ -79,15 +75,9 @@ DesktopShell::~DesktopShell()
 
 bool DesktopShell::load()
 {
-    registerShellQmlTypes();
     qml_ = std::make_unique<QQmlApplicationEngine>();
-    qml_->addImageProvider("symbol", new SymbolImageProvider);
-    QQmlContext* context = qml_->rootContext();
-    context->setContextProperty("appModel", model_.get());
-    context->setContextProperty("nav", navigation_.get());
-    context->setContextProperty("shell", shell_.get());
-    context->setContextProperty("sprache", sprache_.get());
-    qml_->load(QUrl("qrc:/qml/Main.qml"));
+    prepareQmlEngine(*qml_, {model_.get(), navigation_.get(), shell_.get(), sprache_.get()});
+    qml_->load(qmlModuleURL("Main.qml"));
     if (!mainWindow()) return false;
     // The main window is on screen: from now on quitting saves and stops through the model.
     delegate_->setModel(model_.get());

@@ -28,9 +28,6 @@ class Updater;
 
 int runDesktop(int argc, char** argv, const std::vector<std::string>& arguments);
 
-// The shell's QML types (import Kelvane 1.0): LogFilterModel.
-void registerShellQmlTypes();
-
 class DesktopShell {
 public:
     // The engine comes from the command line (makeEngine) unless one is given.

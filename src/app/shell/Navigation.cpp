@@ -5,6 +5,7 @@
 
 #include "app/model/AppModel.hpp"
 #include "app/shell/AppShell.hpp"
+#include "app/shell/QmlModule.hpp"
 #include "app/shell/UiText.hpp"
 
 namespace kelvane {
@@ -110,8 +111,8 @@ QString Navigation::pageFile(const QString& name) const
 {
     auto page = appPageFromRawValue(name.toStdString());
     if (!page) return {};
-    const QString file = "/qml/pages/" + pageFileName(*page);
-    return QFile::exists(":" + file) ? "qrc:" + file : QString();
+    const QString file = "pages/" + pageFileName(*page);
+    return QFile::exists(qmlModuleResource(file)) ? qmlModuleURL(file).toString() : QString();
 }
 
 } // namespace kelvane

@@ -59,7 +59,7 @@ public:
 
     // What the sidebar row and the page card show of a page.
     Q_INVOKABLE QVariantMap pageInfo(const QString& name) const;
-    // The QML file of the page, when the build has one ("qrc:/qml/pages/LivePage.qml"), else "".
+    // The QML file of the page, when the build has one ("qrc:/qt/qml/Kelvane/pages/LivePage.qml"), else "".
     Q_INVOKABLE QString pageFile(const QString& name) const;
 
 Q_SIGNALS:

@@ -128,13 +128,6 @@ void ShellController::mainWindowClosed()
     if (!trayAvailable_) quit();
 }
 
-QString ShellController::symbol(const QString& name, const QString& color) const
-{
-    QString c = color;
-    if (c.startsWith('#')) c.remove(0, 1);
-    return "image://symbol/" + name + "/" + c;
-}
-
 ShellController::~ShellController() = default;
 
 } // namespace kelvane

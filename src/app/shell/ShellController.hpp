@@ -63,8 +63,6 @@ public:
     Q_INVOKABLE void quit();
     // The main window was closed: without a tray that was the last way back, so it quits.
     Q_INVOKABLE void mainWindowClosed();
-    // "image://symbol/<name>/<colour>" for QML images.
-    Q_INVOKABLE QString symbol(const QString& name, const QString& color) const;
 
 Q_SIGNALS:
     void trayAvailableChanged();

@@ -4,13 +4,15 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include "app/shell/QmlModule.hpp"
+
 namespace kelvane {
 
 SymbolImageProvider::SymbolImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
 
 QImage renderSymbol(const QString& name, const QColor& color, int edge)
 {
-    QFile file(":/qml/icons/" + name + ".svg");
+    QFile file(qmlModuleResource("icons/" + name + ".svg"));
     if (edge <= 0 || !file.open(QIODevice::ReadOnly)) return {};
     QByteArray svg = file.readAll();
     // SVG knows no alpha in a colour value: the colour goes in as #rrggbb, its alpha as the

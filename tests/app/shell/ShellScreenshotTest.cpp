@@ -71,7 +71,7 @@ QStringList& qmlWarnings()
 
 void keepQmlWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
-    if (type != QtDebugMsg && type != QtInfoMsg && message.contains("qrc:/qml/")) qmlWarnings() << message;
+    if (type != QtDebugMsg && type != QtInfoMsg && message.contains("qrc:/qt/qml/Kelvane/")) qmlWarnings() << message;
     std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 

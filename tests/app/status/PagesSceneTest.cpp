@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -15,8 +14,8 @@
 #include "app/model/AppModelHarness.hpp"
 #include "app/shell/AppDelegate.hpp"
 #include "app/shell/Navigation.hpp"
+#include "app/shell/QmlModule.hpp"
 #include "app/shell/ShellController.hpp"
-#include "app/shell/SymbolImageProvider.hpp"
 #include "app/shell/Updater.hpp"
 
 namespace kelvane::apptest {
@@ -107,13 +106,10 @@ struct PagesScene : ::testing::Test {
     void show(const QString& page, QSize size)
     {
         view = std::make_unique<QQuickView>();
-        view->engine()->addImageProvider("symbol", new SymbolImageProvider);
-        view->rootContext()->setContextProperty("appModel", model.get());
-        view->rootContext()->setContextProperty("nav", navigation.get());
-        view->rootContext()->setContextProperty("shell", shell.get());
+        prepareQmlEngine(*view->engine(), {model.get(), navigation.get(), shell.get(), nullptr});
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->resize(size);
-        view->setSource(QUrl("qrc:/qml/pages/" + page + "Page.qml"));
+        view->setSource(qmlModuleURL("pages/" + page + "Page.qml"));
         ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
         view->show();
         settle();

@@ -1,11 +1,15 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kelvane
 
 // The interface-language group: German, English or the system's language, and the restart
 // that makes a new choice take effect.
 ColumnLayout {
     id: gruppe
+    required property Sprache sprache
+    // As a plain list: qmllint 6.4 knows no indexOf of a QStringList.
+    readonly property var rawValues: sprache.rawValues
     spacing: 8
 
     Label {
@@ -15,8 +19,8 @@ ColumnLayout {
     Rectangle {
         Layout.fillWidth: true
         implicitHeight: inhalt.implicitHeight + 20
-        radius: 10
-        color: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.05)
+        radius: Theme.groupRadius
+        color: Theme.karte(palette)
         ColumnLayout {
             id: inhalt
             anchors.fill: parent
@@ -24,32 +28,33 @@ ColumnLayout {
             spacing: 8
             RowLayout {
                 spacing: 10
-                SymbolKachel { symbol: "globe"; farbe: "#007aff"; groesse: 28 }
+                SymbolKachel { symbol: "globe"; farbe: Theme.tile; groesse: Theme.groupTile }
                 Label { text: qsTranslate("Kelvane", "Sprache") }
                 ComboBox {
                     objectName: "appSprache"
-                    model: sprache.labels
-                    currentIndex: sprache.rawValues.indexOf(sprache.wahl)
-                    onActivated: function(index) { sprache.wahl = sprache.rawValues[index] }
-                    Layout.maximumWidth: 320
-                    Layout.preferredWidth: 220
+                    model: gruppe.sprache.labels
+                    currentIndex: gruppe.rawValues.indexOf(gruppe.sprache.wahl)
+                    onActivated: function(index) { gruppe.sprache.wahl = gruppe.rawValues[index] }
+                    Layout.maximumWidth: Theme.pickerMaximumWidth
+                    Layout.preferredWidth: Theme.languagePickerWidth
                 }
                 Item { Layout.fillWidth: true }
             }
             RowLayout {
-                visible: sprache.hinweisSichtbar
+                visible: gruppe.sprache.hinweisSichtbar
                 spacing: 8
                 Image {
-                    source: shell.symbol("arrow.clockwise.circle", "808080")
-                    sourceSize: Qt.size(28, 28)
-                    Layout.preferredWidth: 14
-                    Layout.preferredHeight: 14
+                    source: Theme.symbol("arrow.clockwise.circle", Theme.fieldSymbol)
+                    sourceSize.width: Theme.inlineSymbol * Theme.symbolScale
+                    sourceSize.height: Theme.inlineSymbol * Theme.symbolScale
+                    Layout.preferredWidth: Theme.inlineSymbol
+                    Layout.preferredHeight: Theme.inlineSymbol
                 }
-                Label { text: qsTranslate("Kelvane", "Wirkt nach einem Neustart der App."); opacity: 0.6 }
+                Label { text: qsTranslate("Kelvane", "Wirkt nach einem Neustart der App."); opacity: Theme.hintShare }
                 Item { Layout.fillWidth: true }
                 Button {
                     text: qsTranslate("Kelvane", "Jetzt neu starten")
-                    onClicked: sprache.neustartFragen = true
+                    onClicked: gruppe.sprache.neustartFragen = true
                 }
             }
         }
@@ -66,24 +71,26 @@ ColumnLayout {
         modal: true
         parent: Overlay.overlay
         anchors.centerIn: parent
-        width: 420
-        visible: sprache.neustartFragen
-        onClosed: sprache.neustartFragen = false
+        width: Theme.sheetWidth
+        visible: gruppe.sprache.neustartFragen
+        onClosed: gruppe.sprache.neustartFragen = false
         Label {
             width: parent.width
-            text: sprache.dialogText
+            text: gruppe.sprache.dialogText
             wrapMode: Text.WordWrap
         }
+        // The button roles belong to QPlatformDialogHelper, whose enumeration the type
+        // information of Qt 6.4's DialogButtonBox leaves out.
         footer: DialogButtonBox {
             Button {
                 text: qsTranslate("Kelvane", "Jetzt neu starten")
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
             }
             Button {
                 text: qsTranslate("Kelvane", "Später")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             }
         }
-        onAccepted: sprache.neuStarten()
+        onAccepted: gruppe.sprache.neuStarten()
     }
 }

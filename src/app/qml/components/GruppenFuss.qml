@@ -1,24 +1,26 @@
 import QtQuick
 import QtQuick.Layouts
+import Kelvane
 
 // The footer under a group of settings: a hint line and, when given, a help button.
 RowLayout {
+    id: fuss
     property string hinweis
     property string hilfe
     spacing: 8
 
     Text {
-        visible: hinweis.length > 0
-        text: qsTranslate("Kelvane", hinweis)
+        visible: fuss.hinweis.length > 0
+        text: qsTranslate("Kelvane", fuss.hinweis)
         wrapMode: Text.WordWrap
-        font.pixelSize: 11
-        color: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.6)
+        font.pixelSize: Theme.smallFont
+        color: Theme.text(palette, Theme.hintShare)
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignTop
     }
     HilfeKnopf {
-        visible: hilfe.length > 0
-        erklaerung: hilfe
+        visible: fuss.hilfe.length > 0
+        erklaerung: fuss.hilfe
         Layout.alignment: Qt.AlignTop
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Kelvane
 
 // The help button: a popover with a longer explanation.
 RoundButton {
@@ -7,8 +8,8 @@ RoundButton {
     property string erklaerung
     property bool offen: false
 
-    implicitWidth: 20
-    implicitHeight: 20
+    implicitWidth: Theme.helpButton
+    implicitHeight: Theme.helpButton
     padding: 0
     contentItem: Text {
         text: "?"
@@ -17,16 +18,16 @@ RoundButton {
         font.bold: true
         color: palette.buttonText
     }
-    ToolTip.visible: hovered && !offen
+    ToolTip.visible: knopf.hovered && !knopf.offen
     ToolTip.text: qsTranslate("Kelvane", "Erklärung")
-    onClicked: offen = !offen
+    onClicked: knopf.offen = !knopf.offen
 
     Popup {
         visible: knopf.offen
         x: knopf.width + 6
         y: -height / 2 + knopf.height / 2
-        width: 360
-        height: Math.min(420, inhalt.implicitHeight + 28)
+        width: Theme.popoverWidth
+        height: Math.min(Theme.popoverMaximumHeight, inhalt.implicitHeight + 28)
         padding: 14
         onClosed: knopf.offen = false
         ScrollView {
@@ -34,7 +35,7 @@ RoundButton {
             ScrollBar.vertical.policy: ScrollBar.AlwaysOn
             TextEdit {
                 id: inhalt
-                width: 332
+                width: Theme.popoverWidth - 28
                 text: qsTranslate("Kelvane", knopf.erklaerung)
                 readOnly: true
                 selectByMouse: true

@@ -1,19 +1,21 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Kelvane 1.0
+import Kelvane
 
-// The log: the model's lines, narrowed to a level and a search text, newest at the bottom.
+// The log: the lines of `lines` (the model's log), narrowed to a level and a search text,
+// newest at the bottom.
 ColumnLayout {
     id: logView
+    required property QtObject lines
     spacing: 0
-    implicitWidth: 520
-    implicitHeight: 360
+    implicitWidth: Theme.logMinimumWidth
+    implicitHeight: Theme.logMinimumHeight
     property alias filter: gefiltert
 
     LogFilterModel {
         id: gefiltert
-        lines: appModel.logLines
+        lines: logView.lines
         level: stufe.currentIndex >= 0 ? levels[stufe.currentIndex] : "Alle"
         search: suche.text
         // The list follows new lines by watching the number that pass.
@@ -27,26 +29,30 @@ ColumnLayout {
         TabBar {
             id: stufe
             objectName: "logStufe"
-            Layout.maximumWidth: 320
+            Layout.maximumWidth: Theme.pickerMaximumWidth
             Repeater {
                 model: gefiltert.levelTitles
-                TabButton { text: modelData; width: implicitWidth }
+                TabButton {
+                    required property string modelData
+                    text: modelData
+                    width: implicitWidth
+                }
             }
         }
         TextField {
             id: suche
             objectName: "logSuche"
             placeholderText: qsTranslate("Kelvane", "Suchen")
-            Layout.preferredWidth: 180
+            Layout.preferredWidth: Theme.logSearchWidth
         }
         Item { Layout.fillWidth: true }
         Label {
             objectName: "logZahl"
             text: gefiltert.countText
-            opacity: 0.6
+            opacity: Theme.hintShare
         }
     }
-    Rectangle { height: 1; color: palette.mid; Layout.fillWidth: true }
+    Rectangle { height: Theme.line; color: palette.mid; Layout.fillWidth: true }
     ListView {
         id: liste
         objectName: "logListe"
@@ -55,29 +61,35 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.fillHeight: true
         ScrollBar.vertical: ScrollBar {}
+        // Qt 6.4's qmllint takes the view's ids for unknown names inside a delegate with required
+        // properties (6.5 knows them with ComponentBehavior: Bound).
         delegate: RowLayout {
+            id: zeile
+            // {t, level, message}
+            required property var record
             width: ListView.view.width
             spacing: 10
             Label {
-                text: gefiltert.timeText(record.t)
+                text: gefiltert.timeText(zeile.record.t) // qmllint disable unqualified
                 font.family: "monospace"
-                opacity: 0.6
+                opacity: Theme.hintShare
                 Layout.leftMargin: 12
                 Layout.alignment: Qt.AlignTop
             }
             Image {
-                readonly property string stufe: record.level
-                source: stufe === "error" ? shell.symbol("xmark.octagon", "ff3b30")
-                      : stufe === "warning" ? shell.symbol("exclamationmark.triangle", "e6b800")
-                      : shell.symbol("info.circle", "8e8e93")
-                sourceSize: Qt.size(28, 28)
-                Layout.preferredWidth: 14
-                Layout.preferredHeight: 14
+                readonly property string stufe: zeile.record.level
+                source: stufe === "error" ? Theme.symbol("xmark.octagon", Theme.logError)
+                      : stufe === "warning" ? Theme.symbol("exclamationmark.triangle", Theme.logWarning)
+                      : Theme.symbol("info.circle", Theme.logInfo)
+                sourceSize.width: Theme.inlineSymbol * Theme.symbolScale
+                sourceSize.height: Theme.inlineSymbol * Theme.symbolScale
+                Layout.preferredWidth: Theme.inlineSymbol
+                Layout.preferredHeight: Theme.inlineSymbol
                 Layout.alignment: Qt.AlignTop
                 Layout.topMargin: 2
             }
             TextEdit {
-                text: record.message
+                text: zeile.record.message
                 readOnly: true
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap

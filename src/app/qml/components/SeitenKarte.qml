@@ -1,16 +1,16 @@
 import QtQuick
 import QtQuick.Layouts
+import Kelvane
 
 // The card at the top of a page: its tile, title and description.
 Rectangle {
     id: karte
-    // The page's raw name ("output").
-    property string page
-    readonly property var info: nav.pageInfo(page)
+    // What Navigation.pageInfo gives of the page: {titel, symbol, farbe, beschreibung}.
+    required property var info
 
     implicitHeight: row.implicitHeight + 24
-    radius: 10
-    color: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.05)
+    radius: Theme.groupRadius
+    color: Theme.karte(palette)
 
     RowLayout {
         id: row
@@ -23,8 +23,8 @@ Rectangle {
 
         SymbolKachel {
             symbol: karte.info.symbol || ""
-            farbe: karte.info.farbe || "grey"
-            groesse: 40
+            farbe: karte.info.farbe || Theme.tileWithout
+            groesse: Theme.cardTile
             Layout.alignment: Qt.AlignVCenter
         }
         ColumnLayout {
@@ -33,15 +33,15 @@ Rectangle {
             Text {
                 text: karte.info.titel || ""
                 font.bold: true
-                font.pixelSize: 15
+                font.pixelSize: Theme.titleFont
                 color: palette.windowText
                 Layout.fillWidth: true
             }
             Text {
                 text: karte.info.beschreibung || ""
                 wrapMode: Text.WordWrap
-                font.pixelSize: 13
-                color: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.6)
+                font.pixelSize: Theme.bodyFont
+                color: Theme.text(palette, Theme.hintShare)
                 Layout.fillWidth: true
             }
         }

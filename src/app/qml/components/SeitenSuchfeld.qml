@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kelvane
 
 // The search field above the sidebar's page list.
 Rectangle {
@@ -9,8 +10,8 @@ Rectangle {
     property alias input: eingabe
 
     implicitHeight: zeile.implicitHeight + 10
-    radius: 7
-    color: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.07)
+    radius: Theme.fieldRadius
+    color: Theme.text(palette, Theme.fieldShare)
 
     RowLayout {
         id: zeile
@@ -22,10 +23,11 @@ Rectangle {
         spacing: 5
 
         Image {
-            source: shell.symbol("magnifyingglass", "808080")
-            sourceSize: Qt.size(28, 28)
-            Layout.preferredWidth: 14
-            Layout.preferredHeight: 14
+            source: Theme.symbol("magnifyingglass", Theme.fieldSymbol)
+            sourceSize.width: Theme.inlineSymbol * Theme.symbolScale
+            sourceSize.height: Theme.inlineSymbol * Theme.symbolScale
+            Layout.preferredWidth: Theme.inlineSymbol
+            Layout.preferredHeight: Theme.inlineSymbol
         }
         TextField {
             id: eingabe
@@ -39,14 +41,15 @@ Rectangle {
             objectName: "sucheLeeren"
             visible: eingabe.text.length > 0
             padding: 0
-            implicitWidth: 16
-            implicitHeight: 16
+            implicitWidth: Theme.standardSymbol
+            implicitHeight: Theme.standardSymbol
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Suche leeren")
             background: null
             contentItem: Image {
-                source: shell.symbol("xmark.circle.fill", "808080")
-                sourceSize: Qt.size(32, 32)
+                source: Theme.symbol("xmark.circle.fill", Theme.fieldSymbol)
+                sourceSize.width: Theme.standardSymbol * Theme.symbolScale
+                sourceSize.height: Theme.standardSymbol * Theme.symbolScale
             }
             // Through the field's own edit: an assignment would cut the binding its user set on
             // `text`, and the field would keep stale text when the search is emptied elsewhere.

@@ -1,27 +1,30 @@
 import QtQuick
+import Kelvane
 
 // The coloured square with a white symbol that stands for a page or a topic.
 Rectangle {
     id: kachel
-    property string symbol
-    property color farbe: "#007aff"
-    property real groesse: 22
+    required property string symbol
+    property color farbe: Theme.tile
+    property real groesse: Theme.sidebarTile
 
     width: groesse
     height: groesse
-    radius: groesse * 0.26
+    radius: groesse * Theme.tileRounding
     gradient: Gradient {
-        GradientStop { position: 0.0; color: Qt.lighter(kachel.farbe, 1.18) }
+        GradientStop { position: 0.0; color: Qt.lighter(kachel.farbe, Theme.tileLighter) }
         GradientStop { position: 1.0; color: kachel.farbe }
     }
     Accessible.ignored: true
 
     Image {
         anchors.centerIn: parent
-        width: kachel.groesse * 0.52
+        width: kachel.groesse * Theme.tileSymbolShare
         height: width
-        sourceSize: Qt.size(width * 2, height * 2)
-        source: kachel.symbol ? shell.symbol(kachel.symbol, "ffffff") : ""
+        // Rounded as a size from Qt.size would be, not cut off as a whole number is.
+        sourceSize.width: Math.round(width * Theme.symbolScale)
+        sourceSize.height: Math.round(height * Theme.symbolScale)
+        source: kachel.symbol ? Theme.symbol(kachel.symbol, Theme.tileSymbol) : ""
         smooth: true
     }
 }

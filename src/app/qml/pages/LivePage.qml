@@ -1,15 +1,17 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "parts"
-import "parts/Farben.js" as F
+import Kelvane
 
 // The page for running the service: session and scene, the partial text and the sentences
-// with their translation in the control language. Everything comes from appModel.livePage.
+// with their translation in the control language. Everything comes from AppModel.livePage.
 Item {
     id: page
     objectName: "livePage"
-    readonly property var live: appModel.livePage
+    readonly property LivePageModel live: AppModel.livePage
+    // The model's maps as plain values: qmllint 6.4 looks for their keys as members of
+    // QVariantMap and finds none.
+    readonly property var bar: live.bar
 
     ColumnLayout {
         anchors.fill: parent
@@ -19,58 +21,58 @@ Item {
             Layout.fillWidth: true
             Layout.margins: 12
             spacing: 12
-            Punkt { ton: page.live.bar.dot; groesse: 12 }
+            Punkt { ton: page.bar.dot; groesse: Theme.dot }
             Label {
-                text: page.live.bar.title
+                text: page.bar.title
                 font.bold: true
-                font.pixelSize: 15
+                font.pixelSize: Theme.titleFont
             }
             ComboBox {
                 objectName: "szene"
                 model: page.live.sceneLabels
                 currentIndex: page.live.sceneIndex
-                enabled: page.live.bar.sceneEnabled
-                Layout.maximumWidth: 200
+                enabled: page.bar.sceneEnabled
+                Layout.maximumWidth: Theme.scenePickerMaximumWidth
                 onActivated: index => page.live.chooseScene(index)
             }
             Label {
                 text: page.live.sourceLine
-                color: F.farbe("secondary", palette)
+                color: Theme.farbe("secondary", palette)
             }
             Item { Layout.fillWidth: true }
             Button {
-                visible: page.live.bar.showStart
+                visible: page.bar.showStart
                 text: qsTranslate("Kelvane", "Start")
-                icon.source: shell.symbol("play.fill", palette.buttonText.toString())
+                icon.source: Theme.symbol("play.fill", palette.buttonText.toString())
                 highlighted: true
                 onClicked: page.live.start()
             }
             Button {
-                visible: page.live.bar.showPause
+                visible: page.bar.showPause
                 text: qsTranslate("Kelvane", "Pause")
-                icon.source: shell.symbol("pause.fill", palette.buttonText.toString())
+                icon.source: Theme.symbol("pause.fill", palette.buttonText.toString())
                 onClicked: page.live.pause()
             }
             Button {
-                visible: page.live.bar.showResume
+                visible: page.bar.showResume
                 text: qsTranslate("Kelvane", "Weiter")
-                icon.source: shell.symbol("play.fill", palette.buttonText.toString())
+                icon.source: Theme.symbol("play.fill", palette.buttonText.toString())
                 onClicked: page.live.resume()
             }
             Button {
-                visible: page.live.bar.showStop
+                visible: page.bar.showStop
                 text: qsTranslate("Kelvane", "Beenden")
-                icon.source: shell.symbol("stop.fill", "#d32f2f")
-                palette.buttonText: "#d32f2f"
+                icon.source: Theme.symbol("stop.fill", Theme.red)
+                palette.buttonText: Theme.red
                 onClicked: page.live.stop()
             }
         }
-        Rectangle { Layout.fillWidth: true; height: 1; color: palette.mid }
+        Rectangle { Layout.fillWidth: true; height: Theme.line; color: palette.mid }
 
         RowLayout {
             Layout.fillWidth: true
             Layout.margins: 12
-            Layout.minimumHeight: 56 - 24
+            Layout.minimumHeight: Theme.partialBand - 24
             spacing: 8
             Symbol {
                 name: "ellipsis.bubble"
@@ -81,7 +83,7 @@ Item {
                 objectName: "zwischenstand"
                 text: page.live.partialText
                 font.italic: page.live.partialItalic
-                color: F.farbe("secondary", palette)
+                color: Theme.farbe("secondary", palette)
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
@@ -89,7 +91,7 @@ Item {
                 Layout.alignment: Qt.AlignTop
             }
         }
-        Rectangle { Layout.fillWidth: true; height: 1; color: palette.mid }
+        Rectangle { Layout.fillWidth: true; height: Theme.line; color: palette.mid }
 
         RowLayout {
             Layout.fillWidth: true
@@ -109,28 +111,28 @@ Item {
                 textRole: "name"
                 currentIndex: page.live.controlIndex
                 Layout.fillWidth: true
-                Layout.maximumWidth: 220
+                Layout.maximumWidth: Theme.controlPickerMaximumWidth
                 onActivated: index => page.live.chooseControl(index)
             }
             RowLayout {
                 spacing: 4
-                Symbol { name: "timer"; ton: "secondary"; groesse: 14 }
+                Symbol { name: "timer"; ton: "secondary"; groesse: Theme.inlineSymbol }
                 Label {
                     text: page.live.meanDelay
-                    color: F.farbe("secondary", palette)
+                    color: Theme.farbe("secondary", palette)
                     HoverHandler { id: delayHover }
                     ToolTip.visible: delayHover.hovered
                     ToolTip.text: qsTranslate("Kelvane", "Mittelwert Sprachende bis Übersetzung in der Kontrollsprache")
                 }
             }
             ToolButton {
-                icon.source: shell.symbol("trash", palette.buttonText.toString())
+                icon.source: Theme.symbol("trash", palette.buttonText.toString())
                 enabled: page.live.hasSentences
                 onClicked: page.live.clear()
                 Accessible.name: qsTranslate("Kelvane", "Leeren")
             }
         }
-        Rectangle { Layout.fillWidth: true; height: 1; color: palette.mid }
+        Rectangle { Layout.fillWidth: true; height: Theme.line; color: palette.mid }
 
         ListView {
             id: liste
@@ -148,12 +150,12 @@ Item {
             ScrollBar.vertical: ScrollBar {}
             delegate: SentenceRow {
                 width: ListView.view.width - 24
-                row: model.row
             }
             Connections {
                 target: page.live
                 // The newest sentence stands at the bottom; opening the page does not scroll.
-                function onLastSeqChanged() { Qt.callLater(liste.positionViewAtEnd) }
+                // Qt 6.4's qmllint takes Qt.callLater for a value that may not be a function.
+                function onLastSeqChanged() { Qt.callLater(liste.positionViewAtEnd) } // qmllint disable type
             }
             ColumnLayout {
                 anchors.centerIn: parent
@@ -162,18 +164,18 @@ Item {
                 Symbol {
                     name: "text.bubble"
                     ton: "secondary"
-                    groesse: 36
+                    groesse: Theme.emptySymbol
                     Layout.alignment: Qt.AlignHCenter
                 }
                 Label {
                     text: qsTranslate("Kelvane", "Noch keine Sätze")
                     font.bold: true
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.titleFont
                     Layout.alignment: Qt.AlignHCenter
                 }
                 Label {
                     text: qsTranslate("Kelvane", "Erkannte Sätze und ihre Übersetzung erscheinen hier.")
-                    color: F.farbe("secondary", palette)
+                    color: Theme.farbe("secondary", palette)
                     Layout.alignment: Qt.AlignHCenter
                 }
             }

@@ -1,4 +1,4 @@
 import QtQuick
-import "../components"
+import Kelvane
 
-LogView {}
+LogView { lines: AppModel.logLines }

@@ -1,16 +1,15 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../components"
-import "parts"
-import "parts/Farben.js" as F
+import Kelvane
 
 // The page "Ausgang": its card and the interface output. Each time it comes on screen the
 // device lists are read afresh.
 Item {
     id: page
     objectName: "outputPage"
-    readonly property var status: appModel.statusPage
+    readonly property StatusPageModel status: AppModel.statusPage
+    // {enabled, language, deviceName, outputs, inputs}
     readonly property var out: status.output
 
     Component.onCompleted: status.outputShown()
@@ -20,7 +19,7 @@ Item {
         anchors.margins: 20
         spacing: 16
         SeitenKarte {
-            page: "output"
+            info: Navigation.pageInfo("output")
             Layout.fillWidth: true
         }
         Karte {
@@ -33,19 +32,19 @@ Item {
                 columns: 2
                 columnSpacing: 16
                 rowSpacing: 8
-                Label { text: qsTranslate("Kelvane", "Ausgang"); color: F.farbe("secondary", palette) }
+                Label { text: qsTranslate("Kelvane", "Ausgang"); color: Theme.farbe("secondary", palette) }
                 Label { text: page.out.enabled ? qsTranslate("Kelvane", "an") : qsTranslate("Kelvane", "aus") }
-                Label { text: qsTranslate("Kelvane", "Sprache"); color: F.farbe("secondary", palette) }
+                Label { text: qsTranslate("Kelvane", "Sprache"); color: Theme.farbe("secondary", palette) }
                 Label { text: page.out.language }
-                Label { text: qsTranslate("Kelvane", "Gerät"); color: F.farbe("secondary", palette) }
+                Label { text: qsTranslate("Kelvane", "Gerät"); color: Theme.farbe("secondary", palette) }
                 Label { text: page.out.deviceName !== "" ? page.out.deviceName : "–" }
-                Label { text: qsTranslate("Kelvane", "Ausgänge"); color: F.farbe("secondary", palette) }
+                Label { text: qsTranslate("Kelvane", "Ausgänge"); color: Theme.farbe("secondary", palette) }
                 Label {
                     text: page.out.outputs.length > 0 ? page.out.outputs.join(", ") : "–"
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
-                Label { text: qsTranslate("Kelvane", "Eingänge"); color: F.farbe("secondary", palette) }
+                Label { text: qsTranslate("Kelvane", "Eingänge"); color: Theme.farbe("secondary", palette) }
                 Label {
                     text: page.out.inputs.length > 0 ? page.out.inputs.join(", ") : "–"
                     wrapMode: Text.Wrap

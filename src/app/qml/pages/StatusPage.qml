@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "parts"
-import "parts/Farben.js" as F
+import Kelvane
 
 // The status page: server and addresses, the input, system hints, the languages live, the
 // QR shortcut with the figures, keys, online access and the network settings. While it is
@@ -10,7 +9,14 @@ import "parts/Farben.js" as F
 Item {
     id: page
     objectName: "statusPage"
-    readonly property var status: appModel.statusPage
+    readonly property StatusPageModel status: AppModel.statusPage
+    // The model's maps as plain values: qmllint 6.4 looks for their keys as members of
+    // QVariantMap and finds none.
+    readonly property var server: status.server
+    readonly property var input: status.input
+    readonly property var keys: status.keys
+    readonly property var online: status.online
+    readonly property var network: status.network
     property bool networkExpanded: false
 
     Component.onCompleted: status.setActive(true)
@@ -33,16 +39,16 @@ Item {
                 visible: page.status.kanzelfunk
                 text: "Kanzelfunk"
                 font.bold: true
-                font.pixelSize: 22
+                font.pixelSize: Theme.brandFont
                 Accessible.name: page.status.productName
             }
             Image {
                 visible: !page.status.kanzelfunk && page.status.logoURL !== ""
                 source: visible ? page.status.logoURL : ""
                 fillMode: Image.PreserveAspectFit
-                sourceSize.height: 104
-                Layout.preferredHeight: 52
-                Layout.maximumWidth: 300
+                sourceSize.height: Theme.logoHeight * Theme.symbolScale
+                Layout.preferredHeight: Theme.logoHeight
+                Layout.maximumWidth: Theme.logoMaximumWidth
                 Accessible.name: page.status.productName
             }
 
@@ -52,25 +58,25 @@ Item {
                 RowLayout {
                     spacing: 12
                     Layout.fillWidth: true
-                    Punkt { ton: page.status.server.dot; groesse: 18 }
+                    Punkt { ton: page.server.dot; groesse: Theme.serverDot }
                     ColumnLayout {
                         spacing: 2
                         Layout.fillWidth: true
                         TextEdit {
                             objectName: "serverTitel"
-                            text: page.status.server.title
+                            text: page.server.title
                             readOnly: true
                             selectByMouse: true
-                            font.pixelSize: 19
+                            font.pixelSize: Theme.serverTitleFont
                             font.weight: Font.DemiBold
                             color: palette.windowText
                             wrapMode: TextEdit.Wrap
                             Layout.fillWidth: true
                         }
                         Label {
-                            visible: page.status.server.secondLine !== ""
-                            text: page.status.server.secondLine
-                            color: F.farbe("secondary", palette)
+                            visible: page.server.secondLine !== ""
+                            text: page.server.secondLine
+                            color: Theme.farbe("secondary", palette)
                             wrapMode: Text.Wrap
                             Layout.fillWidth: true
                         }
@@ -79,39 +85,39 @@ Item {
                 RowLayout {
                     spacing: 12
                     Button {
-                        text: page.status.server.copyLabel
-                        icon.source: shell.symbol("doc.on.doc", palette.buttonText.toString())
+                        text: page.server.copyLabel
+                        icon.source: Theme.symbol("doc.on.doc", palette.buttonText.toString())
                         onClicked: page.status.copyAddress()
                     }
                     Button {
-                        text: page.status.server.startStopLabel
-                        icon.source: shell.symbol(page.status.server.running ? "stop.fill" : "play.fill",
-                                                  page.status.server.running ? "#d32f2f" : "#2e9d4f")
-                        enabled: page.status.server.startStopEnabled
+                        text: page.server.startStopLabel
+                        icon.source: Theme.symbol(page.server.running ? "stop.fill" : "play.fill",
+                                                  page.server.running ? Theme.red : Theme.green)
+                        enabled: page.server.startStopEnabled
                         onClicked: page.status.startStopServer()
                     }
                     Item { Layout.fillWidth: true }
                 }
                 Label {
-                    visible: page.status.server.lastError !== ""
-                    text: page.status.server.lastError
-                    color: "#d32f2f"
+                    visible: page.server.lastError !== ""
+                    text: page.server.lastError
+                    color: Theme.red
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
-                AdressListe { Layout.fillWidth: true }
+                AdressListe { status: page.status; Layout.fillWidth: true }
             }
 
             Button {
                 Layout.fillWidth: true
                 text: qsTranslate("Kelvane", "Admin öffnen")
-                icon.source: shell.symbol("safari", palette.buttonText.toString())
-                font.pixelSize: 17
+                icon.source: Theme.symbol("safari", palette.buttonText.toString())
+                font.pixelSize: Theme.actionFont
                 font.weight: Font.DemiBold
                 topPadding: 10
                 bottomPadding: 10
                 highlighted: true
-                enabled: page.status.server.adminEnabled
+                enabled: page.server.adminEnabled
                 onClicked: page.status.openAdmin()
                 ToolTip.visible: hovered
                 ToolTip.text: qsTranslate("Kelvane", "Öffnet die Admin-Seite im Browser")
@@ -121,8 +127,8 @@ Item {
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: eingang.implicitHeight + 20
-                radius: 12
-                color: F.karte(palette)
+                radius: Theme.cardRadius
+                color: Theme.karte(palette)
                 RowLayout {
                     id: eingang
                     anchors.fill: parent
@@ -133,11 +139,11 @@ Item {
                     spacing: 14
                     ColumnLayout {
                         spacing: 2
-                        Layout.preferredWidth: 190
+                        Layout.preferredWidth: Theme.inputNameWidth
                         Label { text: qsTranslate("Kelvane", "Eingang"); font.bold: true }
                         Label {
-                            text: page.status.input.name
-                            color: F.farbe("secondary", palette)
+                            text: page.input.name
+                            color: Theme.farbe("secondary", palette)
                             elide: Text.ElideRight
                             Layout.fillWidth: true
                         }
@@ -148,15 +154,15 @@ Item {
                     }
                     RowLayout {
                         spacing: 4
-                        Layout.preferredWidth: 210
+                        Layout.preferredWidth: Theme.inputSignalWidth
                         Symbol {
-                            name: page.status.input.silent ? "exclamationmark.triangle.fill" : "checkmark.circle"
-                            ton: page.status.input.silent ? "orange" : "secondary"
-                            groesse: 14
+                            name: page.input.silent ? "exclamationmark.triangle.fill" : "checkmark.circle"
+                            ton: page.input.silent ? "orange" : "secondary"
+                            groesse: Theme.inlineSymbol
                         }
                         Label {
-                            text: page.status.input.signal
-                            color: F.farbe(page.status.input.silent ? "orange" : "secondary", palette)
+                            text: page.input.signal
+                            color: Theme.farbe(page.input.silent ? "orange" : "secondary", palette)
                             elide: Text.ElideRight
                             Layout.fillWidth: true
                         }
@@ -164,8 +170,8 @@ Item {
                 }
             }
 
-            SystemHinweise { Layout.fillWidth: true }
-            SprachenLive { Layout.fillWidth: true }
+            SystemHinweise { status: page.status; Layout.fillWidth: true }
+            SprachenLive { status: page.status; Layout.fillWidth: true }
 
             // The QR shortcut and the figures.
             RowLayout {
@@ -175,16 +181,16 @@ Item {
                     spacing: 6
                     Layout.alignment: Qt.AlignTop
                     Rectangle {
-                        implicitWidth: 120
-                        implicitHeight: 120
-                        radius: 6
-                        color: "white"
+                        implicitWidth: Theme.qrFrame
+                        implicitHeight: Theme.qrFrame
+                        radius: Theme.qrRadius
+                        color: Theme.qrLight
                         QRBild {
                             anchors.fill: parent
-                            anchors.margins: 6
-                            text: page.status.qrText
+                            anchors.margins: (Theme.qrFrame - Theme.qrCode) / 2
+                            code: page.status.qrCode(page.status.qrText)
                         }
-                        TapHandler { onTapped: nav.page = "qr" }
+                        TapHandler { onTapped: Navigation.page = "qr" }
                         HoverHandler { id: qrHover }
                         ToolTip.visible: qrHover.hovered
                         ToolTip.text: qsTranslate("Kelvane", "Groß zeigen und Aushang drucken")
@@ -193,10 +199,12 @@ Item {
                     Label {
                         text: "<a href='qr'>" + qsTranslate("Kelvane", "Groß & drucken ›") + "</a>"
                         Layout.alignment: Qt.AlignHCenter
-                        onLinkActivated: nav.page = "qr"
+                        onLinkActivated: Navigation.page = "qr"
                     }
                 }
                 Kennzahlen {
+                    status: page.status
+                    serverRunning: AppModel.serverRunning
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
                 }
@@ -209,13 +217,13 @@ Item {
                 Layout.fillWidth: true
                 Label { text: qsTranslate("Kelvane", "API-Schlüssel") }
                 Label {
-                    text: page.status.keys.state
-                    color: F.farbe(page.status.keys.ton, palette)
+                    text: page.keys.state
+                    color: Theme.farbe(page.keys.ton, palette)
                 }
                 Item { Layout.fillWidth: true }
                 Label {
                     text: "<a href='v'>" + qsTranslate("Kelvane", "Einstellungen › Verbindungen ›") + "</a>"
-                    onLinkActivated: nav.page = "verbindungen"
+                    onLinkActivated: Navigation.page = "verbindungen"
                 }
             }
 
@@ -230,29 +238,29 @@ Item {
                         Layout.fillWidth: true
                         Label { text: qsTranslate("Kelvane", "Online-Zugang"); font.bold: true }
                         Label {
-                            text: page.status.online.explanation
-                            font.pixelSize: 11
-                            color: F.farbe("secondary", palette)
+                            text: page.online.explanation
+                            font.pixelSize: Theme.smallFont
+                            color: Theme.farbe("secondary", palette)
                             wrapMode: Text.Wrap
                             Layout.fillWidth: true
                         }
                     }
                     Switch {
-                        checked: page.status.online.on
+                        checked: page.online.on
                         onToggled: {
                             page.status.setOnlineAccess(checked)
                             // The position follows the next status, not the click.
-                            checked = Qt.binding(function () { return page.status.online.on })
+                            checked = Qt.binding(function () { return page.online.on })
                         }
                     }
                 }
                 RowLayout {
-                    visible: page.status.online.on
+                    visible: page.online.on
                     spacing: 6
-                    Punkt { ton: page.status.online.dot; groesse: 8 }
+                    Punkt { ton: page.online.dot; groesse: Theme.onlineDot }
                     Label {
-                        text: page.status.online.text
-                        color: F.farbe("secondary", palette)
+                        text: page.online.text
+                        color: Theme.farbe("secondary", palette)
                     }
                 }
             }
@@ -271,26 +279,26 @@ Item {
                     columnSpacing: 16
                     rowSpacing: 12
                     Layout.topMargin: 8
-                    Label { text: qsTranslate("Kelvane", "Port"); color: F.farbe("secondary", palette) }
+                    Label { text: qsTranslate("Kelvane", "Port"); color: Theme.farbe("secondary", palette) }
                     TextField {
-                        text: page.status.network.portText
+                        text: page.network.portText
                         placeholderText: "8080"
-                        enabled: page.status.network.portEnabled
+                        enabled: page.network.portEnabled
                         validator: IntValidator { bottom: 1; top: 65535 }
-                        Layout.preferredWidth: 100
+                        Layout.preferredWidth: Theme.portFieldWidth
                         onTextEdited: page.status.setPortText(text)
                     }
-                    Label { text: qsTranslate("Kelvane", "Adresse für QR-Code"); color: F.farbe("secondary", palette) }
+                    Label { text: qsTranslate("Kelvane", "Adresse für QR-Code"); color: Theme.farbe("secondary", palette) }
                     TextField {
-                        text: page.status.network.publicAddress
+                        text: page.network.publicAddress
                         placeholderText: qsTranslate("Kelvane", "leer = automatisch, z. B. ") + "gemeinde.example.org"
                         Layout.fillWidth: true
                         onTextEdited: page.status.setPublicAddress(text)
                     }
-                    Label { text: qsTranslate("Kelvane", "HTTPS / Zertifikat"); color: F.farbe("secondary", palette) }
+                    Label { text: qsTranslate("Kelvane", "HTTPS / Zertifikat"); color: Theme.farbe("secondary", palette) }
                     Label {
                         text: qsTranslate("Kelvane", "Kommt in Phase 3. Heute läuft der Server ohne Verschlüsselung im lokalen Netz.")
-                        color: F.farbe("secondary", palette)
+                        color: Theme.farbe("secondary", palette)
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
@@ -301,9 +309,9 @@ Item {
                             onClicked: page.status.saveNetwork()
                         }
                         Label {
-                            visible: page.status.network.nextStartNote
+                            visible: page.network.nextStartNote
                             text: qsTranslate("Kelvane", "Ein neuer Port gilt ab dem nächsten Serverstart.")
-                            color: F.farbe("secondary", palette)
+                            color: Theme.farbe("secondary", palette)
                         }
                     }
                 }

@@ -1,36 +1,40 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "Farben.js" as F
+import Kelvane
 
 // The block "Adressen": the banner about the public domain, the rows with their dots, links
 // and notes, and "Prüfen" with the time of the last pass.
 ColumnLayout {
     id: liste
-    readonly property var status: appModel.statusPage
+    required property StatusPageModel status
+    // The model's maps as plain values: qmllint 6.4 looks for their keys as members of
+    // QVariantMap and finds none.
+    readonly property var banner: status.banner
+    readonly property var checkLine: status.checkLine
     spacing: 8
 
     Rectangle {
-        visible: liste.status.banner.shown
+        visible: liste.banner.shown
         Layout.fillWidth: true
         implicitHeight: bannerZeile.implicitHeight + 20
-        radius: 8
-        color: F.fuellung(liste.status.banner.ton, palette, 0.12)
+        radius: Theme.bannerRadius
+        color: Theme.fuellung(liste.banner.ton, palette, Theme.bannerShare)
         RowLayout {
             id: bannerZeile
             anchors.fill: parent
             anchors.margins: 10
             spacing: 10
             Symbol {
-                name: liste.status.banner.error ? "exclamationmark.octagon.fill" : "exclamationmark.triangle.fill"
-                ton: liste.status.banner.ton
+                name: liste.banner.error ? "exclamationmark.octagon.fill" : "exclamationmark.triangle.fill"
+                ton: liste.banner.ton
                 Layout.alignment: Qt.AlignTop
             }
             ColumnLayout {
                 spacing: 4
                 Layout.fillWidth: true
                 TextEdit {
-                    text: liste.status.banner.text
+                    text: liste.banner.text
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
@@ -38,17 +42,17 @@ ColumnLayout {
                     Layout.fillWidth: true
                 }
                 RowLayout {
-                    visible: liste.status.banner.alternativeURL !== ""
+                    visible: liste.banner.alternativeURL !== ""
                     spacing: 12
                     Label {
-                        text: "<a href='x'>" + liste.status.banner.alternativeShown + "</a>"
+                        text: "<a href='x'>" + liste.banner.alternativeShown + "</a>"
                         font.family: "monospace"
                         font.weight: Font.DemiBold
-                        onLinkActivated: liste.status.openURL(liste.status.banner.alternativeURL)
+                        onLinkActivated: liste.status.openURL(liste.banner.alternativeURL)
                     }
                     Label {
                         text: "<a href='x'>" + qsTranslate("Kelvane", "Admin") + "</a>"
-                        onLinkActivated: liste.status.openURL(liste.status.banner.alternativeAdminURL)
+                        onLinkActivated: liste.status.openURL(liste.banner.alternativeAdminURL)
                     }
                 }
             }
@@ -65,7 +69,7 @@ ColumnLayout {
             spacing: 6
             Symbol {
                 name: "chevron.right"
-                groesse: 12
+                groesse: Theme.smallSymbol
                 rotation: liste.status.addressesExpanded ? 90 : 0
                 Behavior on rotation { NumberAnimation { duration: 150 } }
             }
@@ -84,12 +88,16 @@ ColumnLayout {
         spacing: 6
         Repeater {
             model: liste.status.addressRows
+            // Qt 6.4's qmllint takes the block's ids for unknown names inside a delegate with required
+            // properties (6.5 knows them with ComponentBehavior: Bound).
             delegate: RowLayout {
+                id: adresse
                 spacing: 8
+                // {dot, label, shown, guestURL, adminURL, note, noteTon}
                 required property var row
                 Punkt {
-                    ton: row.dot
-                    groesse: 9
+                    ton: adresse.row.dot
+                    groesse: Theme.addressDot
                     Layout.alignment: Qt.AlignTop
                     Layout.topMargin: 5
                 }
@@ -98,35 +106,35 @@ ColumnLayout {
                     RowLayout {
                         spacing: 8
                         Label {
-                            text: row.label
-                            color: F.farbe("secondary", palette)
+                            text: adresse.row.label
+                            color: Theme.farbe("secondary", palette)
                             elide: Text.ElideRight
-                            Layout.preferredWidth: 110
+                            Layout.preferredWidth: Theme.addressLabelWidth
                         }
                         TextEdit {
-                            text: row.shown
+                            text: adresse.row.shown
                             readOnly: true
                             selectByMouse: true
                             font.family: "monospace"
                             color: palette.windowText
                         }
                         Label {
-                            visible: row.guestURL !== ""
+                            visible: adresse.row.guestURL !== ""
                             text: "<a href='x'>" + qsTranslate("Kelvane", "Gäste") + "</a>"
-                            onLinkActivated: liste.status.openURL(row.guestURL)
+                            onLinkActivated: liste.status.openURL(adresse.row.guestURL) // qmllint disable unqualified
                         }
                         Label {
-                            visible: row.adminURL !== ""
+                            visible: adresse.row.adminURL !== ""
                             text: "<a href='x'>" + qsTranslate("Kelvane", "Admin") + "</a>"
-                            onLinkActivated: liste.status.openURL(row.adminURL)
+                            onLinkActivated: liste.status.openURL(adresse.row.adminURL) // qmllint disable unqualified
                         }
                     }
                     Label {
-                        visible: row.note !== ""
-                        text: row.note
-                        font.pixelSize: 11
-                        color: F.farbe(row.noteTon, palette)
-                        Layout.leftMargin: 118
+                        visible: adresse.row.note !== ""
+                        text: adresse.row.note
+                        font.pixelSize: Theme.smallFont
+                        color: Theme.farbe(adresse.row.noteTon, palette)
+                        Layout.leftMargin: Theme.addressLabelWidth + 8
                     }
                 }
             }
@@ -136,21 +144,21 @@ ColumnLayout {
             Layout.topMargin: 2
             Button {
                 text: qsTranslate("Kelvane", "Prüfen")
-                icon.source: shell.symbol("arrow.clockwise", palette.buttonText.toString())
-                enabled: liste.status.checkLine.buttonEnabled
+                icon.source: Theme.symbol("arrow.clockwise", palette.buttonText.toString())
+                enabled: liste.checkLine.buttonEnabled
                 onClicked: liste.status.checkNow()
             }
             BusyIndicator {
-                visible: liste.status.checkLine.progress
+                visible: liste.checkLine.progress
                 running: visible
-                implicitWidth: 18
-                implicitHeight: 18
+                implicitWidth: Theme.busyIndicator
+                implicitHeight: Theme.busyIndicator
             }
             Label {
-                visible: !liste.status.checkLine.progress && liste.status.checkLine.text !== ""
-                text: liste.status.checkLine.text
-                font.pixelSize: 11
-                color: F.farbe("secondary", palette)
+                visible: !liste.checkLine.progress && liste.checkLine.text !== ""
+                text: liste.checkLine.text
+                font.pixelSize: Theme.smallFont
+                color: Theme.farbe("secondary", palette)
             }
         }
     }

@@ -1,25 +1,29 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "Farben.js" as F
+import Kelvane
 
 // The figures beside the QR shortcut: phones, session, scene, level, the machine's figures
 // and, while cloud voices are tracked, the credits.
 GridLayout {
     id: grid
-    readonly property var status: appModel.statusPage
+    required property StatusPageModel status
+    // The reload button needs the server.
+    required property bool serverRunning
+    // {readers, listeners, session, scene, level, levelDot, cpu, memory, freeMemory}
     readonly property var f: status.figures
+    // {shown, headline, reach, reachTon, reachStrong, rate, error, errorTon}
     readonly property var c: status.credits
     columns: 2
     columnSpacing: 16
     rowSpacing: 10
 
     component Wert: Label {
-        font.pixelSize: 17
+        font.pixelSize: Theme.figureFont
         font.weight: Font.Medium
     }
     component Name: Label {
-        color: F.farbe("secondary", palette)
+        color: Theme.farbe("secondary", palette)
     }
 
     Name { text: qsTranslate("Kelvane", "Handys lesen") }
@@ -31,8 +35,8 @@ GridLayout {
         spacing: 8
         Button {
             text: qsTranslate("Kelvane", "Alle Handys neu laden")
-            icon.source: shell.symbol("arrow.clockwise", palette.buttonText.toString())
-            enabled: appModel.serverRunning
+            icon.source: Theme.symbol("arrow.clockwise", palette.buttonText.toString())
+            enabled: grid.serverRunning
             onClicked: grid.status.reloadVisitors()
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Lädt die Seite auf allen Besucher-Handys neu, z. B. nach einem Update")
@@ -40,8 +44,8 @@ GridLayout {
         Label {
             visible: grid.status.reloadNote !== ""
             text: grid.status.reloadNote
-            font.pixelSize: 11
-            color: F.farbe("secondary", palette)
+            font.pixelSize: Theme.smallFont
+            color: Theme.farbe("secondary", palette)
         }
     }
     Name { text: qsTranslate("Kelvane", "Sitzung") }
@@ -51,17 +55,17 @@ GridLayout {
     Name { text: qsTranslate("Kelvane", "Stufe") }
     RowLayout {
         spacing: 6
-        Punkt { ton: grid.f.levelDot; groesse: 12 }
-        Label { text: grid.f.level; font.pixelSize: 17 }
+        Punkt { ton: grid.f.levelDot; groesse: Theme.dot }
+        Label { text: grid.f.level; font.pixelSize: Theme.figureFont }
     }
-    Rectangle { Layout.columnSpan: 2; Layout.fillWidth: true; height: 1; color: palette.mid }
+    Rectangle { Layout.columnSpan: 2; Layout.fillWidth: true; height: Theme.line; color: palette.mid }
     Name { text: qsTranslate("Kelvane", "CPU der App") }
     Wert { text: grid.f.cpu }
     Name { text: qsTranslate("Kelvane", "RAM der App") }
     Wert { text: grid.f.memory }
     Name { text: qsTranslate("Kelvane", "Freier RAM") }
     Wert { text: grid.f.freeMemory }
-    Rectangle { visible: grid.c.shown; Layout.columnSpan: 2; Layout.fillWidth: true; height: 1; color: palette.mid }
+    Rectangle { visible: grid.c.shown; Layout.columnSpan: 2; Layout.fillWidth: true; height: Theme.line; color: palette.mid }
     Name {
         visible: grid.c.shown
         text: qsTranslate("Kelvane", "Stimmklon")
@@ -74,20 +78,20 @@ GridLayout {
         Label {
             visible: (grid.c.reach || "") !== ""
             text: grid.c.reach || ""
-            color: F.farbe(grid.c.reachTon || "secondary", palette)
+            color: Theme.farbe(grid.c.reachTon || "secondary", palette)
             font.weight: grid.c.reachStrong ? Font.DemiBold : Font.Normal
         }
         Label {
             visible: (grid.c.rate || "") !== ""
             text: grid.c.rate || ""
-            color: F.farbe("secondary", palette)
+            color: Theme.farbe("secondary", palette)
         }
         Label {
             visible: (grid.c.error || "") !== ""
             text: grid.c.error || ""
-            color: F.farbe(grid.c.errorTon || "secondary", palette)
+            color: Theme.farbe(grid.c.errorTon || "secondary", palette)
             wrapMode: Text.Wrap
-            Layout.maximumWidth: 320
+            Layout.maximumWidth: Theme.textMaximumWidth
         }
     }
 }

@@ -1,5 +1,5 @@
 import QtQuick
-import "Farben.js" as F
+import Kelvane
 
 // A level meter: the falling bar and the hold mark. It reads the level from `lesen()`
 // ([bar, hold], 0 to 1) on a timer of at most 30 Hz, and only while it is visible.
@@ -8,8 +8,8 @@ Item {
     property var lesen: function () { return [0, 0] }
     property real bar: 0
     property real hold: 0
-    implicitHeight: 8
-    implicitWidth: 90
+    implicitHeight: Theme.meterHeight
+    implicitWidth: Theme.meterWidth
 
     Timer {
         interval: 34
@@ -17,7 +17,8 @@ Item {
         running: pegel.visible
         triggeredOnStart: true
         onTriggered: {
-            var v = pegel.lesen()
+            // Qt 6.4's qmllint takes a function held in a property for a value that may not be one.
+            var v = pegel.lesen() // qmllint disable type
             pegel.bar = v[0]
             pegel.hold = v[1]
         }
@@ -25,17 +26,17 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: height / 2
-        color: F.karte(palette)
+        color: Theme.karte(palette)
     }
     Rectangle {
         height: parent.height
         radius: height / 2
         width: Math.max(0, Math.min(1, pegel.bar)) * parent.width
-        color: pegel.bar > 0.9 ? "#d32f2f" : pegel.bar > 0.7 ? "#d4a900" : "#2e9d4f"
+        color: pegel.bar > 0.9 ? Theme.red : pegel.bar > 0.7 ? Theme.yellow : Theme.green
     }
     Rectangle {
         visible: pegel.hold > 0.01
-        width: 2
+        width: Theme.holdMark
         height: parent.height
         x: Math.max(0, Math.min(1, pegel.hold)) * (parent.width - width)
         color: palette.windowText

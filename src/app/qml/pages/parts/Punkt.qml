@@ -1,12 +1,12 @@
 import QtQuick
-import "Farben.js" as F
+import Kelvane
 
 // A status dot.
 Rectangle {
     property string ton: "grey"
-    property real groesse: 12
+    property real groesse: Theme.dot
     implicitWidth: groesse
     implicitHeight: groesse
     radius: groesse / 2
-    color: F.farbe(ton, palette)
+    color: Theme.farbe(ton, palette)
 }

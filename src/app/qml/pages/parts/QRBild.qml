@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls
+import Kelvane
 
-// The QR code of `text`, drawn once per text; "QR-Code geht nicht" when none can be made.
+// A QR code, drawn once per code; "QR-Code geht nicht" when none could be made.
 Item {
     id: bild
-    property string text
-    readonly property var code: appModel.statusPage.qrCode(text)
-    implicitWidth: 108
-    implicitHeight: 108
+    // What StatusPageModel.qrCode gives: {ok, size, modules}, the modules as "0" and "1" row by row.
+    required property var code
+    implicitWidth: Theme.qrCode
+    implicitHeight: Theme.qrCode
 
     Canvas {
         id: canvas
@@ -16,14 +17,14 @@ Item {
         onPaint: {
             var ctx = getContext("2d")
             ctx.reset()
-            ctx.fillStyle = "white"
+            ctx.fillStyle = String(Theme.qrLight)
             ctx.fillRect(0, 0, width, height)
             if (!bild.code.ok)
                 return
             var n = bild.code.size
             var m = bild.code.modules
             var edge = Math.min(width, height) / n
-            ctx.fillStyle = "black"
+            ctx.fillStyle = String(Theme.qrDark)
             for (var y = 0; y < n; ++y)
                 for (var x = 0; x < n; ++x)
                     if (m.charAt(y * n + x) === "1")
@@ -35,6 +36,6 @@ Item {
         anchors.centerIn: parent
         visible: !bild.code.ok
         text: qsTranslate("Kelvane", "QR-Code geht nicht")
-        color: "#d32f2f"
+        color: Theme.red
     }
 }

@@ -1,12 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "Farben.js" as F
+import Kelvane
 
 // One recognized sentence: its text, the translation in the control language and the delay.
 RowLayout {
     id: zeile
-    property var row
+    // A row of LivePageModel.rows: {source, translation, translationKind, translationTon, delay,
+    // delayKind, delayTon, delayTooltip}.
+    required property var row
     spacing: 12
 
     TextEdit {
@@ -31,19 +33,19 @@ RowLayout {
             visible: zeile.row.translationKind === "failed"
             name: "exclamationmark.triangle"
             ton: "orange"
-            groesse: 14
+            groesse: Theme.inlineSymbol
         }
         TextEdit {
             text: zeile.row.translation
             readOnly: true
             selectByMouse: zeile.row.translationKind === "text"
             wrapMode: TextEdit.Wrap
-            color: F.farbe(zeile.row.translationTon, palette)
+            color: Theme.farbe(zeile.row.translationTon, palette)
             Layout.fillWidth: true
         }
     }
     Item {
-        Layout.preferredWidth: 60
+        Layout.preferredWidth: Theme.delayWidth
         Layout.preferredHeight: badge.implicitHeight
         Layout.alignment: Qt.AlignTop
         Layout.topMargin: 2
@@ -54,12 +56,12 @@ RowLayout {
             implicitWidth: zahl.implicitWidth + 12
             implicitHeight: zahl.implicitHeight + 4
             radius: height / 2
-            color: F.fuellung(zeile.row.delayTon, palette, 0.3)
+            color: Theme.fuellung(zeile.row.delayTon, palette, Theme.badgeShare)
             Label {
                 id: zahl
                 anchors.centerIn: parent
                 text: zeile.row.delay
-                font.pixelSize: 11
+                font.pixelSize: Theme.smallFont
             }
             HoverHandler { id: badgeHover }
             ToolTip.visible: badgeHover.hovered
@@ -70,7 +72,7 @@ RowLayout {
             anchors.right: parent.right
             name: "book.closed"
             ton: "secondary"
-            groesse: 14
+            groesse: Theme.inlineSymbol
             HoverHandler { id: quoteHover }
             ToolTip.visible: quoteHover.hovered
             ToolTip.text: zeile.row.delayTooltip
@@ -79,7 +81,7 @@ RowLayout {
             visible: zeile.row.delayKind === "none"
             anchors.right: parent.right
             text: zeile.row.delay
-            color: F.farbe("tertiary", palette)
+            color: Theme.farbe("tertiary", palette)
         }
     }
 }

@@ -1,14 +1,18 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "Farben.js" as F
+import Kelvane
 
 // One language of "Sprachen live": readers and listeners, text and voice state, the lane's
 // meter and the headphone button.
 ColumnLayout {
     id: zeile
-    property var row
-    readonly property var status: appModel.statusPage
+    // A row of StatusPageModel.activeLanguages or idleLanguages: {code, name, readers, listeners,
+    // listenersHelp, textState, textStateTon, voiceBlock, costLine, costTon, voiceState,
+    // voiceStateTon, voiceStateStrong, meter, listeningHere, headphonesEnabled, headphonesLabel,
+    // headphonesHelp}.
+    required property var row
+    required property StatusPageModel status
     spacing: 4
 
     RowLayout {
@@ -20,18 +24,18 @@ ColumnLayout {
             elide: Text.ElideRight
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-        Symbol { name: "text.alignleft"; ton: "secondary"; groesse: 13 }
+        Symbol { name: "text.alignleft"; ton: "secondary"; groesse: Theme.listSymbol }
         Label {
             text: zeile.row.readers
             HoverHandler { id: lesenHover }
             ToolTip.visible: lesenHover.hovered
             ToolTip.text: qsTranslate("Kelvane", "Handys, die lesen")
         }
-        Symbol { name: "headphones"; ton: "secondary"; groesse: 13 }
+        Symbol { name: "headphones"; ton: "secondary"; groesse: Theme.listSymbol }
         Label {
             text: zeile.row.listeners
             horizontalAlignment: Text.AlignRight
-            Layout.minimumWidth: 44
+            Layout.minimumWidth: Theme.listenersWidth
             HoverHandler { id: hoerenHover }
             ToolTip.visible: hoerenHover.hovered
             ToolTip.text: zeile.row.listenersHelp
@@ -40,8 +44,8 @@ ColumnLayout {
     Label {
         visible: zeile.row.textState !== ""
         text: zeile.row.textState
-        font.pixelSize: 11
-        color: F.farbe(zeile.row.textStateTon, palette)
+        font.pixelSize: Theme.smallFont
+        color: Theme.farbe(zeile.row.textStateTon, palette)
     }
     RowLayout {
         visible: zeile.row.voiceBlock
@@ -51,26 +55,26 @@ ColumnLayout {
             spacing: 2
             Label {
                 text: zeile.row.costLine
-                font.pixelSize: 11
-                color: F.farbe(zeile.row.costTon, palette)
+                font.pixelSize: Theme.smallFont
+                color: Theme.farbe(zeile.row.costTon, palette)
                 elide: Text.ElideRight
             }
             Label {
                 visible: zeile.row.voiceState !== ""
                 text: zeile.row.voiceState
-                font.pixelSize: zeile.row.voiceStateStrong ? 13 : 11
+                font.pixelSize: zeile.row.voiceStateStrong ? Theme.bodyFont : Theme.smallFont
                 font.weight: zeile.row.voiceStateStrong ? Font.DemiBold : Font.Normal
-                color: F.farbe(zeile.row.voiceStateTon, palette)
+                color: Theme.farbe(zeile.row.voiceStateTon, palette)
             }
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
         Pegel {
             visible: zeile.row.meter
-            implicitWidth: 90
+            implicitWidth: Theme.meterWidth
             lesen: function () { return zeile.status.laneMeter(zeile.row.code) }
         }
         ToolButton {
-            icon.source: shell.symbol(zeile.row.listeningHere ? "headphones.circle.fill" : "headphones",
+            icon.source: Theme.symbol(zeile.row.listeningHere ? "headphones.circle.fill" : "headphones",
                                       palette.buttonText.toString())
             enabled: zeile.row.headphonesEnabled
             onClicked: zeile.status.toggleListening(zeile.row.code)

@@ -1,12 +1,15 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "Farben.js" as F
+import Kelvane
 
 // "Sprachen live": per target language whether text and voice run and who reads and listens.
 Karte {
     id: karte
-    readonly property var status: appModel.statusPage
+    required property StatusPageModel status
+    // The model's maps as plain values: qmllint 6.4 looks for their keys as members of
+    // QVariantMap and finds none.
+    readonly property var voices: status.voices
     property bool idleExpanded: false
     abstand: 8
 
@@ -18,34 +21,38 @@ Karte {
             Layout.fillWidth: true
         }
         Label {
-            text: karte.status.voices.summary
-            color: F.farbe("secondary", palette)
+            text: karte.voices.summary
+            color: Theme.farbe("secondary", palette)
         }
     }
     Label {
         Layout.fillWidth: true
         wrapMode: Text.Wrap
         textFormat: Text.StyledText
-        text: "<font color='" + F.farbe("secondary", palette) + "'>" + qsTranslate("Kelvane", "Stimmen gerade: ")
-              + "</font><b>" + karte.status.voices.voicesNow + "</b>"
-        color: F.farbe(karte.status.voices.voicesNowTon, palette)
-        Accessible.name: karte.status.voices.voicesNowLabel
+        text: "<font color='" + Theme.farbe("secondary", palette) + "'>" + qsTranslate("Kelvane", "Stimmen gerade: ")
+              + "</font><b>" + karte.voices.voicesNow + "</b>"
+        color: Theme.farbe(karte.voices.voicesNowTon, palette)
+        Accessible.name: karte.voices.voicesNowLabel
     }
     Label {
-        visible: karte.status.voices.noSessionHint
+        visible: karte.voices.noSessionHint
         text: qsTranslate("Kelvane", "Keine Sitzung · Reinhören, sobald sie läuft")
-        color: F.farbe("secondary", palette)
+        color: Theme.farbe("secondary", palette)
     }
+    // Qt 6.4's qmllint takes the card's ids for unknown names inside a delegate with required
+    // properties (6.5 knows them with ComponentBehavior: Bound).
     Repeater {
         model: karte.status.activeLanguages
         delegate: ColumnLayout {
+            id: aktiv
             required property var row
             required property int index
             Layout.fillWidth: true
             spacing: 0
-            Rectangle { visible: index > 0; Layout.fillWidth: true; height: 1; color: palette.mid }
+            Rectangle { visible: aktiv.index > 0; Layout.fillWidth: true; height: Theme.line; color: palette.mid }
             SprachZeile {
-                row: parent.row
+                row: aktiv.row
+                status: karte.status // qmllint disable unqualified
                 Layout.fillWidth: true
                 Layout.topMargin: 6
                 Layout.bottomMargin: 6
@@ -53,12 +60,12 @@ Karte {
         }
     }
     ColumnLayout {
-        visible: karte.status.voices.idleCount > 0
+        visible: karte.voices.idleCount > 0
         Layout.fillWidth: true
         spacing: 4
         Label {
-            text: (karte.idleExpanded ? "▾ " : "▸ ") + karte.status.voices.idleLabel
-            color: F.farbe("secondary", palette)
+            text: (karte.idleExpanded ? "▾ " : "▸ ") + karte.voices.idleLabel
+            color: Theme.farbe("secondary", palette)
             elide: Text.ElideRight
             Layout.fillWidth: true
             TapHandler { onTapped: karte.idleExpanded = !karte.idleExpanded }
@@ -66,20 +73,21 @@ Karte {
         Repeater {
             model: karte.idleExpanded ? karte.status.idleLanguages : null
             delegate: ColumnLayout {
+                id: ruhend
                 required property var row
                 required property int index
                 Layout.fillWidth: true
                 spacing: 0
-                Rectangle { visible: index > 0; Layout.fillWidth: true; height: 1; color: palette.mid }
-                SprachZeile { row: parent.row; Layout.fillWidth: true }
+                Rectangle { visible: ruhend.index > 0; Layout.fillWidth: true; height: Theme.line; color: palette.mid }
+                SprachZeile { row: ruhend.row; status: karte.status; Layout.fillWidth: true } // qmllint disable unqualified
             }
         }
     }
     Label {
         Layout.fillWidth: true
         wrapMode: Text.Wrap
-        font.pixelSize: 11
-        color: F.farbe("tertiary", palette)
+        font.pixelSize: Theme.smallFont
+        color: Theme.farbe("tertiary", palette)
         text: qsTranslate("Kelvane", "Stimmen starten, sobald ein Handy Ton einschaltet – oder mit dem Kopfhörer-Knopf (auch ohne Handy, zählt als „+1 Admin“). Aus ohne Handy-Hörer: Stimme stoppt sofort. Laufzeit und Originaltext: Admin › Einstellungen › Sprachen & Laufzeit.")
     }
 }

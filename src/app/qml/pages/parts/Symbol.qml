@@ -1,14 +1,15 @@
 import QtQuick
 import QtQuick.Layouts
-import "Farben.js" as F
+import Kelvane
 
 // A symbol of our set in a colour by meaning.
 Image {
     property string name
     property string ton: "primary"
-    property real groesse: 16
-    source: name !== "" ? shell.symbol(name, F.farbe(ton, palette).toString()) : ""
-    sourceSize: Qt.size(groesse * 2, groesse * 2)
+    property real groesse: Theme.standardSymbol
+    source: name !== "" ? Theme.symbol(name, Theme.farbe(ton, palette).toString()) : ""
+    sourceSize.width: groesse * Theme.symbolScale
+    sourceSize.height: groesse * Theme.symbolScale
     width: groesse
     height: groesse
     Layout.preferredWidth: groesse

@@ -1,24 +1,29 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "Farben.js" as F
+import Kelvane
 
 // What the system must provide: the hint that nothing is recognised, the hint on the fallback
 // recognizer and the voice checklist.
 ColumnLayout {
     id: hinweise
-    readonly property var status: appModel.statusPage
+    required property StatusPageModel status
+    // The model's maps as plain values: qmllint 6.4 looks for their keys as members of
+    // QVariantMap and finds none.
+    readonly property var noRecognition: status.noRecognition
+    readonly property var oldRecognition: status.oldRecognition
+    readonly property var checklist: status.checklist
     property bool expanded: false
     spacing: 10
-    visible: status.noRecognition.shown || status.oldRecognition.shown || status.checklist.shown
+    visible: noRecognition.shown || oldRecognition.shown || checklist.shown
 
     Rectangle {
         objectName: "keineErkennung"
-        visible: hinweise.status.noRecognition.shown
+        visible: hinweise.noRecognition.shown
         Layout.fillWidth: true
         implicitHeight: keine.implicitHeight + 24
-        radius: 10
-        color: F.fuellung("red", palette, 0.14)
+        radius: Theme.groupRadius
+        color: Theme.fuellung("red", palette, Theme.alarmShare)
         RowLayout {
             id: keine
             anchors.fill: parent
@@ -28,9 +33,9 @@ ColumnLayout {
             ColumnLayout {
                 spacing: 4
                 Layout.fillWidth: true
-                Label { text: hinweise.status.noRecognition.title || ""; font.bold: true; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                Label { text: hinweise.noRecognition.title || ""; font.bold: true; wrapMode: Text.Wrap; Layout.fillWidth: true }
                 Label {
-                    text: hinweise.status.noRecognition.text || ""
+                    text: hinweise.noRecognition.text || ""
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
@@ -40,11 +45,11 @@ ColumnLayout {
     }
 
     Rectangle {
-        visible: hinweise.status.oldRecognition.shown
+        visible: hinweise.oldRecognition.shown
         Layout.fillWidth: true
         implicitHeight: alt.implicitHeight + 24
-        radius: 10
-        color: F.fuellung("orange", palette, 0.12)
+        radius: Theme.groupRadius
+        color: Theme.fuellung("orange", palette, Theme.bannerShare)
         RowLayout {
             id: alt
             anchors.fill: parent
@@ -54,10 +59,10 @@ ColumnLayout {
             ColumnLayout {
                 spacing: 4
                 Layout.fillWidth: true
-                Label { text: hinweise.status.oldRecognition.title || ""; font.bold: true }
+                Label { text: hinweise.oldRecognition.title || ""; font.bold: true }
                 Label {
-                    text: hinweise.status.oldRecognition.text || ""
-                    color: F.farbe("secondary", palette)
+                    text: hinweise.oldRecognition.text || ""
+                    color: Theme.farbe("secondary", palette)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -66,22 +71,22 @@ ColumnLayout {
     }
 
     ColumnLayout {
-        visible: hinweise.status.checklist.shown
+        visible: hinweise.checklist.shown
         spacing: 6
         Layout.fillWidth: true
         RowLayout {
             spacing: 6
-            Label { text: hinweise.expanded ? "▾" : "▸"; color: F.farbe("secondary", palette) }
+            Label { text: hinweise.expanded ? "▾" : "▸"; color: Theme.farbe("secondary", palette) }
             Symbol {
-                name: hinweise.status.checklist.complete ? "checkmark.circle.fill" : "exclamationmark.circle.fill"
-                ton: hinweise.status.checklist.complete ? "green" : "orange"
-                groesse: 14
+                name: hinweise.checklist.complete ? "checkmark.circle.fill" : "exclamationmark.circle.fill"
+                ton: hinweise.checklist.complete ? "green" : "orange"
+                groesse: Theme.inlineSymbol
             }
-            Label { text: hinweise.status.checklist.text; font.weight: Font.Medium }
+            Label { text: hinweise.checklist.text; font.weight: Font.Medium }
             Label {
-                visible: hinweise.status.checklist.missing !== ""
-                text: hinweise.status.checklist.missing
-                color: F.farbe("orange", palette)
+                visible: hinweise.checklist.missing !== ""
+                text: hinweise.checklist.missing
+                color: Theme.farbe("orange", palette)
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
@@ -94,32 +99,34 @@ ColumnLayout {
             Repeater {
                 model: hinweise.expanded ? hinweise.status.checklistRows : null
                 delegate: RowLayout {
+                    id: pruefung
+                    // {name, state, stateLabel, stateTon, engines, hint, hintTon}
                     required property var row
                     spacing: 10
                     Accessible.name: row.name + ", " + row.stateLabel
                     Symbol {
-                        name: row.state === "ok" ? "checkmark.circle.fill"
-                              : row.state === "missing" ? "exclamationmark.circle.fill" : "minus.circle"
-                        ton: row.stateTon
-                        groesse: 13
+                        name: pruefung.row.state === "ok" ? "checkmark.circle.fill"
+                              : pruefung.row.state === "missing" ? "exclamationmark.circle.fill" : "minus.circle"
+                        ton: pruefung.row.stateTon
+                        groesse: Theme.listSymbol
                     }
-                    Label { text: row.name; Layout.preferredWidth: 140; elide: Text.ElideRight }
+                    Label { text: pruefung.row.name; Layout.preferredWidth: Theme.checklistNameWidth; elide: Text.ElideRight }
                     Label {
-                        text: row.engines
-                        font.pixelSize: 11
-                        color: F.farbe("secondary", palette)
-                        Layout.preferredWidth: 160
+                        text: pruefung.row.engines
+                        font.pixelSize: Theme.smallFont
+                        color: Theme.farbe("secondary", palette)
+                        Layout.preferredWidth: Theme.checklistEnginesWidth
                         elide: Text.ElideRight
                     }
                     Label {
-                        text: row.hint
-                        font.pixelSize: 11
+                        text: pruefung.row.hint
+                        font.pixelSize: Theme.smallFont
                         elide: Text.ElideRight
-                        Layout.maximumWidth: 320
-                        color: F.farbe(row.hintTon, palette)
+                        Layout.maximumWidth: Theme.textMaximumWidth
+                        color: Theme.farbe(pruefung.row.hintTon, palette)
                         HoverHandler { id: hintHover }
                         ToolTip.visible: hintHover.hovered
-                        ToolTip.text: row.hint
+                        ToolTip.text: pruefung.row.hint
                     }
                 }
             }
@@ -133,8 +140,8 @@ ColumnLayout {
             }
             Label {
                 text: qsTranslate("Kelvane", "Systemstimmen: espeak-ng-Sprachpakete installieren (Paket espeak-ng-data)")
-                font.pixelSize: 10
-                color: F.farbe("tertiary", palette)
+                font.pixelSize: Theme.tinyFont
+                color: Theme.farbe("tertiary", palette)
                 elide: Text.ElideMiddle
                 Layout.fillWidth: true
             }

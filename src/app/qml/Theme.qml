@@ -1,0 +1,166 @@
+pragma Singleton
+import QtQuick
+
+// The window's sizes and colours. What follows the system's palette is a function of the
+// palette of the item that asks (a control's differs from a plain item's), the rest is fixed.
+QtObject {
+    id: theme
+
+    // Colours by meaning, as the models name them ("green", "secondary", …).
+    readonly property color green: "#2e9d4f"
+    readonly property color yellow: "#d4a900"
+    readonly property color orange: "#e07800"
+    readonly property color red: "#d32f2f"
+    readonly property color grey: "#9a9a9a"
+    // Shares of the text colour: secondary and tertiary text, the faint hints and dimmed labels,
+    // card and field backgrounds.
+    readonly property real secondaryShare: 0.62
+    readonly property real tertiaryShare: 0.4
+    readonly property real hintShare: 0.6
+    readonly property real cardShare: 0.05
+    readonly property real fieldShare: 0.07
+    // Fill shares of a colour by meaning: banners, the alarm about missing recognition, badges.
+    readonly property real bannerShare: 0.12
+    readonly property real alarmShare: 0.14
+    readonly property real badgeShare: 0.3
+
+    // Fixed colours.
+    readonly property color tile: "#007aff"
+    readonly property color tileWithout: "grey"
+    readonly property color tileSymbol: "#ffffff"
+    readonly property color fieldSymbol: "#808080"
+    readonly property color serverOn: "#34c759"
+    readonly property color serverOff: "#8e8e93"
+    readonly property color logError: "#ff3b30"
+    readonly property color logWarning: "#e6b800"
+    readonly property color logInfo: "#8e8e93"
+    readonly property color qrLight: "white"
+    readonly property color qrDark: "black"
+    // The sidebar a shade darker than the window, a tile's top a shade lighter than its colour.
+    readonly property real sidebarDarker: 1.04
+    readonly property real tileLighter: 1.18
+
+    // Font sizes in pixels.
+    readonly property int tinyFont: 10
+    readonly property int smallFont: 11
+    readonly property int bodyFont: 13
+    readonly property int nameFont: 14
+    readonly property int titleFont: 15
+    readonly property int sheetTitleFont: 16
+    readonly property int figureFont: 17
+    readonly property int actionFont: 17
+    readonly property int serverTitleFont: 19
+    readonly property int brandFont: 22
+
+    // Corner radii.
+    readonly property int qrRadius: 6
+    readonly property int fieldRadius: 7
+    readonly property int bannerRadius: 8
+    readonly property int groupRadius: 10
+    readonly property int cardRadius: 12
+    // A tile's corners as a share of its edge.
+    readonly property real tileRounding: 0.26
+
+    // Lines between blocks, the level meter's hold mark.
+    readonly property int line: 1
+    readonly property int holdMark: 2
+
+    // Symbols, tiles and dots: edges in pixels. Symbols are drawn at twice their size, so they
+    // stay sharp on a screen that scales.
+    readonly property int symbolScale: 2
+    readonly property int smallSymbol: 12
+    readonly property int listSymbol: 13
+    readonly property int inlineSymbol: 14
+    readonly property int standardSymbol: 16
+    readonly property int emptySymbol: 36
+    readonly property int appIcon: 36
+    readonly property int sidebarTile: 22
+    readonly property int groupTile: 28
+    readonly property int cardTile: 40
+    readonly property real tileSymbolShare: 0.52
+    readonly property int headerDot: 7
+    readonly property int onlineDot: 8
+    readonly property int addressDot: 9
+    readonly property int dot: 12
+    readonly property int serverDot: 18
+    readonly property int helpButton: 20
+    readonly property int busyIndicator: 18
+
+    // The live page's band of the partial text.
+    readonly property int partialBand: 56
+
+    // Windows, the sidebar and the sheets.
+    readonly property int windowWidth: 900
+    readonly property int windowHeight: 680
+    readonly property int windowMinimumWidth: 760
+    readonly property int windowMinimumHeight: 560
+    readonly property int sidebarWidth: 215
+    readonly property int sidebarMinimumWidth: 190
+    readonly property int sidebarMaximumWidth: 260
+    readonly property int logWindowWidth: 700
+    readonly property int logWindowHeight: 420
+    readonly property int logMinimumWidth: 520
+    readonly property int logMinimumHeight: 360
+    readonly property int sheetWidth: 420
+    readonly property int popoverWidth: 360
+    readonly property int popoverMaximumHeight: 420
+
+    // Widths of fields, pickers and columns.
+    readonly property int pickerMaximumWidth: 320
+    readonly property int languagePickerWidth: 220
+    readonly property int scenePickerMaximumWidth: 200
+    readonly property int controlPickerMaximumWidth: 220
+    readonly property int logSearchWidth: 180
+    readonly property int portFieldWidth: 100
+    readonly property int textMaximumWidth: 320
+    readonly property int addressLabelWidth: 110
+    readonly property int checklistNameWidth: 140
+    readonly property int checklistEnginesWidth: 160
+    readonly property int inputNameWidth: 190
+    readonly property int inputSignalWidth: 210
+    readonly property int listenersWidth: 44
+    readonly property int delayWidth: 60
+    readonly property int meterWidth: 90
+    readonly property int meterHeight: 8
+    readonly property int qrFrame: 120
+    readonly property int qrCode: 108
+    readonly property int logoHeight: 52
+    readonly property int logoMaximumWidth: 300
+
+    // A colour by meaning in the palette `pal`.
+    function farbe(ton, pal) {
+        switch (ton) {
+        case "green": return theme.green
+        case "yellow": return theme.yellow
+        case "orange": return theme.orange
+        case "red": return theme.red
+        case "grey": return theme.grey
+        case "secondary": return Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, theme.secondaryShare)
+        case "tertiary": return Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, theme.tertiaryShare)
+        default: return pal.windowText
+        }
+    }
+
+    // The colour at `alpha`, for badges and banners.
+    function fuellung(ton, pal, alpha) {
+        var c = theme.farbe(ton, pal)
+        return Qt.rgba(c.r, c.g, c.b, alpha)
+    }
+
+    // The text colour of `pal` at `share`.
+    function text(pal, share) {
+        return Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, share)
+    }
+
+    // The card background: the faintest level of the foreground.
+    function karte(pal) {
+        return theme.text(pal, theme.cardShare)
+    }
+
+    // "image://symbol/<name>/<colour>" (SymbolImageProvider), the colour as a name or
+    // "#rrggbb", "#aarrggbb".
+    function symbol(name, colour) {
+        var c = String(colour)
+        return "image://symbol/" + name + "/" + (c.startsWith("#") ? c.substring(1) : c)
+    }
+}

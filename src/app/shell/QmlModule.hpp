@@ -1,0 +1,112 @@
+#pragma once
+
+// The window's QML module "Kelvane" (src/app/qml) as C++ sees it. The shell's objects are the
+// module's singletons AppModel, Navigation, Shell and Sprache for the engine they are bound to,
+// so a window and a test each show their own; the page models are types the QML tools know
+// by name, so qmllint and the QML compiler check every property a page reads of them.
+//
+// Thread safety: the GUI thread only.
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <QtQml/qqml.h>
+
+#include "app/model/AppModel.hpp"
+#include "app/shell/AppSprache.hpp"
+#include "app/shell/LogFilterModel.hpp"
+#include "app/shell/Navigation.hpp"
+#include "app/shell/ShellController.hpp"
+#include "app/status/LivePageModel.hpp"
+#include "app/status/StatusPageModel.hpp"
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace kelvane {
+
+// The objects behind the singletons; one left null is no singleton in that engine.
+struct QmlShellObjects {
+    AppModel* model = nullptr;
+    Navigation* navigation = nullptr;
+    ShellController* shell = nullptr;
+    AppSpracheModell* sprache = nullptr;
+};
+
+// Readies `engine` for the module: where it finds the module, our symbol images, and `objects`
+// as its singletons. Before the first component of the module loads.
+void prepareQmlEngine(QQmlEngine& engine, const QmlShellObjects& objects);
+
+// A file of the module in the resources: "pages/LivePage.qml" is
+// "qrc:/qt/qml/Kelvane/pages/LivePage.qml".
+QUrl qmlModuleURL(const QString& path);
+// The same file as the resource system names it (":/qt/qml/Kelvane/…").
+QString qmlModuleResource(const QString& path);
+
+namespace qml {
+
+struct AppModelSingleton {
+    Q_GADGET
+    QML_FOREIGN(kelvane::AppModel)
+    QML_NAMED_ELEMENT(AppModel)
+    QML_SINGLETON
+
+public:
+    static AppModel* create(QQmlEngine* engine, QJSEngine*);
+};
+
+struct NavigationSingleton {
+    Q_GADGET
+    QML_FOREIGN(kelvane::Navigation)
+    QML_NAMED_ELEMENT(Navigation)
+    QML_SINGLETON
+
+public:
+    static Navigation* create(QQmlEngine* engine, QJSEngine*);
+};
+
+struct ShellSingleton {
+    Q_GADGET
+    QML_FOREIGN(kelvane::ShellController)
+    QML_NAMED_ELEMENT(Shell)
+    QML_SINGLETON
+
+public:
+    static ShellController* create(QQmlEngine* engine, QJSEngine*);
+};
+
+struct SpracheSingleton {
+    Q_GADGET
+    QML_FOREIGN(kelvane::AppSpracheModell)
+    QML_NAMED_ELEMENT(Sprache)
+    QML_SINGLETON
+
+public:
+    static AppSpracheModell* create(QQmlEngine* engine, QJSEngine*);
+};
+
+// The models the pages reach through AppModel; they come only from it.
+struct LivePageModelType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::LivePageModel)
+    QML_NAMED_ELEMENT(LivePageModel)
+    QML_UNCREATABLE("kommt von AppModel.livePage")
+};
+
+struct StatusPageModelType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::StatusPageModel)
+    QML_NAMED_ELEMENT(StatusPageModel)
+    QML_UNCREATABLE("kommt von AppModel.statusPage")
+};
+
+// The log view's filter, made by the view itself.
+struct LogFilterModelType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::LogFilterModel)
+    QML_NAMED_ELEMENT(LogFilterModel)
+};
+
+} // namespace qml
+} // namespace kelvane
