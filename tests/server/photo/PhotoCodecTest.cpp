@@ -71,8 +71,9 @@ TEST(PhotoCodec, CompressedTextChunksAreSkippedUnread)
     std::vector<Bytef> zeros(16 << 20, 0);
     uLongf packed = ::compressBound(static_cast<uLong>(zeros.size()));
     std::string text(packed, '\0');
-    ASSERT_EQ(::compress(reinterpret_cast<Bytef*>(text.data()), &packed, zeros.data(), static_cast<uLong>(zeros.size())),
-              Z_OK);
+    ASSERT_EQ(
+        ::compress(reinterpret_cast<Bytef*>(text.data()), &packed, zeros.data(), static_cast<uLong>(zeros.size())),
+        Z_OK);
     text.resize(packed);
     const std::string body = std::string("Comment\0\0", 9) + text;
     const std::string typed = "zTXt" + body;
@@ -80,10 +81,11 @@ TEST(PhotoCodec, CompressedTextChunksAreSkippedUnread)
         return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
                            static_cast<char>(v)};
     };
-    const auto crc =
-        static_cast<std::uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size())));
+    const auto crc = static_cast<std::uint32_t>(
+        ::crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size())));
     // After the signature (8) and the header chunk (25).
-    const std::string bomb = png.substr(0, 33) + u32(static_cast<std::uint32_t>(body.size())) + typed + u32(crc) + png.substr(33);
+    const std::string bomb =
+        png.substr(0, 33) + u32(static_cast<std::uint32_t>(body.size())) + typed + u32(crc) + png.substr(33);
     const auto picture = uprightThumbnail(bomb, 400);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width, 4);
