@@ -79,7 +79,7 @@ std::string durationKey(const fs::path& file, const FileFacts& facts)
     return file.string() + "|" + std::to_string(facts.bytes) + "|" + std::to_string(facts.modified);
 }
 
-std::string trimmed(const std::string& text) { return std::string(text::trim(text)); }
+std::string trimmedFolder(const std::string& text) { return std::string(text::trim(text)); }
 
 std::vector<TestFiles::File> filesIn(const TestFiles::Folder& folder)
 {
@@ -126,9 +126,9 @@ std::vector<TestFiles::Folder> TestFiles::folders(const AppSettings& settings, c
                                                   const std::optional<fs::path>& shipped)
 {
     std::vector<Folder> out;
-    if (auto own = trimmed(settings.testFilesFolder); !own.empty())
+    if (auto own = trimmedFolder(settings.testFilesFolder); !own.empty())
         out.push_back({"ordner", own, AppPaths::expandTilde(own)});
-    if (auto video = trimmed(settings.testVideoFolder); !video.empty())
+    if (auto video = trimmedFolder(settings.testVideoFolder); !video.empty())
         out.push_back({"video", video, AppPaths::expandTilde(video)});
     out.push_back({"daten", "Datenordner/testdateien", dataDirectory / "testdateien"});
     if (shipped) out.push_back({"app", "In der App", *shipped});

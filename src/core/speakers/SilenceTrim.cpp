@@ -77,7 +77,7 @@ double raisedCosine(std::int64_t l, std::int64_t n)
     return 0.5 - 0.5 * std::cos((static_cast<double>(l) + 0.5) * std::numbers::pi / static_cast<double>(n));
 }
 
-std::int16_t scaled(std::int16_t x, double factor)
+std::int16_t scaledSample(std::int16_t x, double factor)
 {
     return static_cast<std::int16_t>(std::clamp<double>(std::round(x * factor), -32768, 32767));
 }
@@ -161,12 +161,12 @@ std::vector<std::int16_t> trim(std::span<const std::int16_t> samples, double sam
     const std::int64_t fadeIn = std::min({size, leadSamples, pad});
     for (std::int64_t l = 0; l < fadeIn; ++l) {
         auto& x = out[static_cast<std::size_t>(l)];
-        x = scaled(x, raisedCosine(l, fadeIn));
+        x = scaledSample(x, raisedCosine(l, fadeIn));
     }
     const std::int64_t fadeOutLength = std::min(size, pad);
     for (std::int64_t l = 0; l < fadeOutLength; ++l) {
         auto& x = out[static_cast<std::size_t>(size - 1 - l)];
-        x = scaled(x, raisedCosine(l, fadeOutLength));
+        x = scaledSample(x, raisedCosine(l, fadeOutLength));
     }
     return out;
 }

@@ -10,7 +10,7 @@ namespace kelvane {
 
 namespace {
 
-WordSet makeSet(std::initializer_list<const char*> words)
+WordSet fillerWordSet(std::initializer_list<const char*> words)
 {
     WordSet set;
     for (const char* w : words) set.insert(text::nfc(w));
@@ -51,7 +51,7 @@ bool isEdgePunctuation(char32_t c)
 }
 
 bool isSentenceEnd(char32_t c) { return c == U'.' || c == U'!' || c == U'?' || c == U'\u2026'; }
-bool isClauseMark(char32_t c) { return c == U',' || c == U';' || c == U':'; }
+bool isClauseMarkCharacter(char32_t c) { return c == U',' || c == U';' || c == U':'; }
 
 // Maximal runs of letters; everything else, digits included, separates.
 std::vector<std::string> letterRuns(std::string_view t)
@@ -91,27 +91,27 @@ std::pair<std::size_t, std::size_t> firstLetter(std::string_view word)
 
 const WordSet& FillerWords::hesitations()
 {
-    static const WordSet set = makeSet({"ähm", "ähmm", "äh", "ähh", "öhm", "öh", "öhh", "hm", "hmm", "hmmm", "mhm",
-                                        "mmh", "mh", "ehm", "uh", "uhm", "erm"});
+    static const WordSet set = fillerWordSet({"ähm", "ähmm", "äh", "ähh", "öhm", "öh", "öhh", "hm", "hmm", "hmmm",
+                                              "mhm", "mmh", "mh", "ehm", "uh", "uhm", "erm"});
     return set;
 }
 
 const WordSet& FillerWords::englishHesitations()
 {
-    static const WordSet set = makeSet({"um", "umm"});
+    static const WordSet set = fillerWordSet({"um", "umm"});
     return set;
 }
 
 const WordSet& FillerWords::discourseWords()
 {
     static const WordSet set =
-        makeSet({"okay", "ok", "okey", "hey", "alright", "allright", "ja", "genau", "so", "yeah"});
+        fillerWordSet({"okay", "ok", "okey", "hey", "alright", "allright", "ja", "genau", "so", "yeah"});
     return set;
 }
 
 const WordSet& FillerWords::answerWords()
 {
-    static const WordSet set = makeSet({"ja", "yeah"});
+    static const WordSet set = fillerWordSet({"ja", "yeah"});
     return set;
 }
 
@@ -159,7 +159,7 @@ std::string FillerWords::strippingHesitations(std::string_view t, const SourceLa
         const std::string_view trailingMarks = std::string_view(word).substr(rest.size());
 
         if (!trailingMarks.empty() && !kept.empty()) {
-            const std::string_view trimmed = text::trimIf(kept.back(), isClauseMark);
+            const std::string_view trimmed = text::trimIf(kept.back(), isClauseMarkCharacter);
             const auto last = text::lastCodePoint(trimmed);
             if (!last || !isSentenceEnd(*last)) kept.back() = std::string(trimmed) + std::string(trailingMarks);
         } else if (!word.empty() && word.back() == ',' && !kept.empty() && kept.back().ends_with(',')) {

@@ -54,7 +54,7 @@ private:
     std::vector<std::size_t> offsets_;
 };
 
-void check(UErrorCode status, const std::string& pattern)
+void checkPatternStatus(UErrorCode status, const std::string& pattern)
 {
     if (U_FAILURE(status)) throw TextError("Suchmuster \"" + pattern + "\" nicht anwendbar: " + u_errorName(status));
 }
@@ -64,7 +64,7 @@ std::unique_ptr<icu::RegexMatcher> matcherFor(const icu::RegexPattern& compiled,
 {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> m(compiled.matcher(status));
-    check(status, pattern);
+    checkPatternStatus(status, pattern);
     m->reset(subject.string());
     return m;
 }
@@ -78,7 +78,7 @@ Regex::Match matchOf(const icu::RegexMatcher& m, const Subject& subject, const s
     for (int32_t g = 0; g <= groups; ++g) {
         int64_t start = m.start64(g, status);
         int64_t end = m.end64(g, status);
-        check(status, pattern);
+        checkPatternStatus(status, pattern);
         if (start < 0) {
             match.groups.emplace_back(std::nullopt);
         } else {
@@ -119,7 +119,7 @@ std::optional<Regex::Match> Regex::find(std::string_view text, std::size_t from)
     auto m = matcherFor(*compiled_, subject, pattern_);
     UErrorCode status = U_ZERO_ERROR;
     bool found = m->find(subject.unitAt(from), status);
-    check(status, pattern_);
+    checkPatternStatus(status, pattern_);
     if (!found) return std::nullopt;
     return matchOf(*m, subject, pattern_);
 }
@@ -131,10 +131,10 @@ std::vector<Regex::Match> Regex::findAll(std::string_view text) const
     std::vector<Match> out;
     UErrorCode status = U_ZERO_ERROR;
     while (m->find(status)) {
-        check(status, pattern_);
+        checkPatternStatus(status, pattern_);
         out.push_back(matchOf(*m, subject, pattern_));
     }
-    check(status, pattern_);
+    checkPatternStatus(status, pattern_);
     return out;
 }
 
@@ -146,7 +146,7 @@ bool Regex::matchesWhole(std::string_view text) const
     auto m = matcherFor(*compiled_, subject, pattern_);
     UErrorCode status = U_ZERO_ERROR;
     bool result = m->matches(status);
-    check(status, pattern_);
+    checkPatternStatus(status, pattern_);
     return result;
 }
 
@@ -156,7 +156,7 @@ std::string Regex::replaceAll(std::string_view text, std::string_view replacemen
     auto m = matcherFor(*compiled_, subject, pattern_);
     UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString result = m->replaceAll(icu::UnicodeString::fromUTF8(toValidUTF8(replacement)), status);
-    check(status, pattern_);
+    checkPatternStatus(status, pattern_);
     std::string out;
     result.toUTF8String(out);
     return out;
@@ -171,15 +171,15 @@ std::string Regex::replaceAll(std::string_view text,
     int32_t copied = 0;
     UErrorCode status = U_ZERO_ERROR;
     while (m->find(status)) {
-        check(status, pattern_);
+        checkPatternStatus(status, pattern_);
         int32_t start = m->start(status);
         int32_t end = m->end(status);
-        check(status, pattern_);
+        checkPatternStatus(status, pattern_);
         result.append(subject.string(), copied, start - copied);
         result.append(icu::UnicodeString::fromUTF8(toValidUTF8(replacer(matchOf(*m, subject, pattern_), text))));
         copied = end;
     }
-    check(status, pattern_);
+    checkPatternStatus(status, pattern_);
     result.append(subject.string(), copied, subject.string().length() - copied);
     std::string out;
     result.toUTF8String(out);
@@ -190,7 +190,7 @@ std::size_t Regex::groupCount() const
 {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> m(compiled_->matcher(status));
-    check(status, pattern_);
+    checkPatternStatus(status, pattern_);
     return static_cast<std::size_t>(m->groupCount());
 }
 

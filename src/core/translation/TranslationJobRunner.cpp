@@ -25,7 +25,7 @@ std::int64_t milliseconds(double seconds) { return static_cast<std::int64_t>(std
 
 // The error's textual form in log lines: the case name, with the text of the cases that
 // carry one in parentheses and quotation marks.
-std::string describe(const std::exception_ptr& error)
+std::string describeFailure(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
@@ -94,7 +94,7 @@ asio::awaitable<std::optional<bool>> TranslationCoordinator::askAvailable(Transl
     const AvailabilityAnswer& answer = std::get<0>(result);
     if (answer.error) {
         log(LogLevel::warning, name + ": Fehler bei der Verfügbarkeitsfrage für Satz " + std::to_string(seq) + ": " +
-                                   describe(answer.error) + ", übersprungen");
+                                   describeFailure(answer.error) + ", übersprungen");
         co_return false;
     }
     co_return answer.available;
@@ -192,7 +192,7 @@ asio::awaitable<void> TranslationCoordinator::runJob(std::shared_ptr<Translation
                                               " ms bei Satz " + number + ", Rückfall");
             } else if (outcome.error) {
                 me.log(LogLevel::warning, name + ": Fehler bei Satz " + number + " nach " + std::to_string(elapsed) +
-                                              " ms: " + describe(outcome.error));
+                                              " ms: " + describeFailure(outcome.error));
             } else if (!missing.empty()) {
                 me.log(LogLevel::warning, name + ": Satz " + number + " ohne " + std::to_string(missing.size()) +
                                               " Sprache(n) nach " + std::to_string(elapsed) + " ms");

@@ -23,7 +23,7 @@ std::size_t characterCount(const std::string& s)
     return n;
 }
 
-std::string stripBlanks(const std::string& s)
+std::string outputCodeWithoutBlanks(const std::string& s)
 {
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
     std::size_t b = 0, e = s.size();
@@ -63,7 +63,7 @@ bool InterfaceOutputSettings::apply(const JSON& change)
 
     if (auto* v = find("enabled"); v && v->is_boolean()) enabled = v->get<bool>();
     if (auto* v = find("language"); v && v->is_string()) {
-        std::string code = text::asciiLower(stripBlanks(v->get<std::string>()));
+        std::string code = text::asciiLower(outputCodeWithoutBlanks(v->get<std::string>()));
         if (InterfaceLine::validCode(code))
             language = std::move(code);
         else

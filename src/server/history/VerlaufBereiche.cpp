@@ -134,7 +134,7 @@ VerlaufBereich::Schreiben historyWritesNothing(std::string title)
 }
 
 VerlaufListe glossaryList() { return VerlaufListe{std::nullopt, "term", true, {}, {}}; }
-VerlaufListe speakerList() { return VerlaufListe{std::nullopt, "id", false, {}, {"photoBase64"}}; }
+VerlaufListe speakerHistoryList() { return VerlaufListe{std::nullopt, "id", false, {}, {"photoBase64"}}; }
 VerlaufListe trainingList() { return VerlaufListe{"examples", "id", false, {"ignored"}, {}}; }
 
 std::optional<JSON> arrayOfObjects(std::string_view bytes)
@@ -290,7 +290,7 @@ std::vector<VerlaufBereich> VerlaufBereiche::fuer(LiveSessionControllerPtr c)
     areas.push_back(VerlaufBereich{"hinweise", "Hinweise für heute", VerlaufGanz{}, [c] { return historyReadHints(c); },
                                    [c](std::string s) { return historyWriteHints(c, std::move(s)); }, nullptr});
     areas.push_back(VerlaufBereich{
-        "sprecher", "Sprecherkarten", speakerList(), [c] { return historyReadSpeakers(c); },
+        "sprecher", "Sprecherkarten", speakerHistoryList(), [c] { return historyReadSpeakers(c); },
         [c](std::string s) { return sprecherkartenSchreiben(c, std::move(s)); },
         [](const VerlaufAenderung& a) { return listeBeschreiben(a, "Sprecherkarte", "Sprecherkarten", "name"); }});
     areas.push_back(VerlaufBereich{"ablauf", "Ablauf", VerlaufGanz{}, [c] { return historyReadAblauf(c); },

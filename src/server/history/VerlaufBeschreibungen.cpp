@@ -22,7 +22,7 @@ std::string historyQuoted(std::string_view text)
     return out;
 }
 
-const JSON* textMember(const JSON* object, std::string_view key)
+const JSON* historyTextMember(const JSON* object, std::string_view key)
 {
     if (!object || !object->is_object()) return nullptr;
     auto it = object->find(key);
@@ -40,7 +40,7 @@ const JSON* languageWithCode(const JSON& languages, std::string_view code)
 {
     if (!languages.is_array()) return nullptr;
     for (const auto& language : languages)
-        if (const JSON* c = textMember(&language, "code"); c && c->get_ref<const std::string&>() == code)
+        if (const JSON* c = historyTextMember(&language, "code"); c && c->get_ref<const std::string&>() == code)
             return &language;
     return nullptr;
 }
@@ -62,7 +62,7 @@ std::optional<std::string> oneLanguageChange(const VerlaufAenderung& a)
     std::set<std::string> codes;
     for (const JSON* list : {before, after})
         for (const auto& language : *list)
-            if (const JSON* c = textMember(&language, "code")) codes.insert(c->get<std::string>());
+            if (const JSON* c = historyTextMember(&language, "code")) codes.insert(c->get<std::string>());
     std::vector<std::string> changed;
     for (const auto& code : codes)
         if (VerlaufBereiche::spracheGeaendert(code, *before, *after)) changed.push_back(code);
@@ -72,7 +72,8 @@ std::optional<std::string> oneLanguageChange(const VerlaufAenderung& a)
     const JSON* inAfter = languageWithCode(*after, code);
     const JSON* shown = inAfter ? inAfter : inBefore;
     std::string name = code;
-    if (const JSON* native = textMember(shown, "nativeName"); native && !native->get_ref<const std::string&>().empty())
+    if (const JSON* native = historyTextMember(shown, "nativeName");
+        native && !native->get_ref<const std::string&>().empty())
         name = native->get<std::string>();
     if (!inBefore) return "Sprache " + historyQuoted(name) + " angelegt";
     if (!inAfter) return "Sprache " + historyQuoted(name) + " entfernt";
@@ -171,7 +172,7 @@ std::string VerlaufBereiche::listeBeschreiben(const VerlaufAenderung& aenderung,
 {
     const auto& pairs = aenderung.eintraege;
     auto nameIn = [&](const std::optional<JSON>& item) -> const JSON* {
-        return item ? textMember(&*item, feld) : nullptr;
+        return item ? historyTextMember(&*item, feld) : nullptr;
     };
     const std::string single(einzeln);
     if (pairs.size() == 1) {
