@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include <spdlog/spdlog.h>
+
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
 
@@ -17,7 +19,8 @@ ControlSettingsFile::Loaded ControlSettingsFile::load() const
     std::optional<std::string> bytes;
     try {
         bytes = readFile(url_);
-    } catch (const FileError&) {
+    } catch (const FileError& e) {
+        spdlog::warn("Steuerungs-Adapter nicht lesbar, Standardwerte: {}", e.what());
         return {};
     }
     if (!bytes || bytes->empty()) return {};

@@ -157,7 +157,13 @@ const std::shared_ptr<SpeakerProfileStore>& LiveSession::speakerStore()
     if (!store) {
         const fs::path file = config_.settingsURL.parent_path() / "speakers.json";
         store = std::make_shared<SpeakerProfileStore>(file);
-        if (store->keptAside())
+        if (store->cardsInFile())
+            note(LogLevel::warning,
+                 "Sprecherkarten: " + std::to_string(*store->cardsInFile()) + " in der Datei, nur die ersten " +
+                     std::to_string(SpeakerProfileStore::cardLimit) + " gelesen" +
+                     (store->keptAside() ? "; die ganze Datei liegt als " + store->keptAside()->filename().string()
+                                         : std::string()));
+        else if (store->keptAside())
             note(LogLevel::warning, "Sprecherkarten unlesbar, beiseitegelegt als " +
                                         store->keptAside()->filename().string() + "; es beginnt eine leere Liste");
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/speakers/SpeakerProfileStore.hpp"
 #include "core/util/JSON.hpp"
 #include "core/util/JSONSlashes.hpp"
 #include "server/photo/PhotoCodec.hpp"
@@ -38,8 +39,11 @@ std::string cardsJSON(std::string_view speakers)
     if (input.is_discarded() || !input.is_object()) input = JSON::object();
     JSON cards = JSON::array();
     if (const auto profiles = input.find("profiles"); profiles != input.end() && profiles->is_array())
-        for (const auto& profile : *profiles)
+        for (const auto& profile : *profiles) {
+            // As many as the store reads; a longer list only slows the panel down.
+            if (cards.size() >= SpeakerProfileStore::cardLimit) break;
             if (JSON card = cardOf(profile); !card.is_null()) cards.push_back(std::move(card));
+        }
     JSON result = JSON::object();
     result["cards"] = std::move(cards);
     const auto current = input.find("currentID");

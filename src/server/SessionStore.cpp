@@ -10,6 +10,7 @@
 #include <boost/asio/post.hpp>
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
+#include <spdlog/spdlog.h>
 
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
@@ -52,11 +53,34 @@ SessionStore::SessionStore(std::optional<std::filesystem::path> file, asio::any_
     if (!file_) return;
     // A temp file left by a killed writer holds live session ids.
     removeStaleTemporaries(*file_);
+    std::optional<std::string> text;
     try {
-        if (auto text = readFile(*file_)) roles_ = decode(*text);
-    } catch (const std::exception&) {
-        // An unreadable file starts the store empty; the next login rewrites it.
+        text = readFile(*file_);
+    } catch (const std::exception& e) {
+        // The store starts empty; the next login's write fails while the file is unreadable.
+        spdlog::warn("Anmeldungen nicht lesbar, alle abgemeldet: {}", e.what());
+        return;
     }
+    if (!text) return;
+    if (readable(*text)) {
+        roles_ = decode(*text);
+        return;
+    }
+    // The next login would write over it: copied aside before that write, as every store keeps
+    // its broken file.
+    brokenOnDisk_ = true;
+    spdlog::warn("Anmeldungen {} unlesbar, alle abgemeldet; die Datei wird vor dem nächsten Speichern beiseitegelegt",
+                 file_->string());
+}
+
+bool SessionStore::readable(std::string_view text)
+{
+    const JSON parsed = JSON::parse(text, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return false;
+    for (const auto& item : parsed) {
+        if (!item.is_string()) return false;
+    }
+    return true;
 }
 
 std::map<std::string, Role> SessionStore::decode(std::string_view text)
@@ -167,6 +191,7 @@ void SessionStore::writeLoop()
             version = version_;
         }
         try {
+            copyAsideBroken();
             // Created 0600 in a 0700 folder, so the ids are never readable by others, not
             // even for a moment; the mode is set again in case an old file had another.
             writeFileAtomically(*file_, text, 0600, 0700);
@@ -185,6 +210,22 @@ void SessionStore::writeLoop()
         std::lock_guard lock(mutex_);
         written_ = version;
     }
+}
+
+void SessionStore::copyAsideBroken()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!brokenOnDisk_) return;
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(*file_, ec)) {
+        // A copy that fails leaves the write undone, so the file is never lost.
+        const auto aside = copyAside(*file_, "broken");
+        spdlog::warn("Unlesbare Anmeldungen vor dem Überschreiben beiseitegelegt als {}", aside.string());
+    }
+    std::lock_guard lock(mutex_);
+    brokenOnDisk_ = false;
 }
 
 void SessionStore::waitUntilWritten()

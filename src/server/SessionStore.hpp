@@ -59,6 +59,8 @@ public:
     // Compact JSON of id to role text.
     static std::string encode(const std::map<std::string, Role>& roles);
     static std::map<std::string, Role> decode(std::string_view text);
+    // A JSON object of texts, the form the store writes; anything else is kept aside at opening.
+    static bool readable(std::string_view text);
 
 private:
     SessionStore(std::optional<std::filesystem::path> file, boost::asio::any_io_executor writer,
@@ -67,6 +69,8 @@ private:
     void scheduleSave();
     std::size_t endRoleLocked(Role role);
     void writeLoop();
+    // On the writer, before each write: the copy of a file found broken at opening.
+    void copyAsideBroken();
 
     const std::optional<std::filesystem::path> file_;
     const boost::asio::any_io_executor writer_;
@@ -80,6 +84,8 @@ private:
     std::uint64_t written_ = 0;
     bool writing_ = false;
     bool failing_ = false;
+    // The file at opening was no sessions file: copied aside before the first write.
+    bool brokenOnDisk_ = false;
 };
 
 using SessionStorePtr = std::shared_ptr<SessionStore>;

@@ -8,9 +8,11 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
 }
 
+#include "core/pipeline/FileSampleRate.hpp"
 #include "speakers/LogMelSpeakerModel.hpp"
 #include "speakers/SpeakerMath.hpp"
 
@@ -20,6 +22,11 @@ namespace {
 
 const char* const unreadableAudio = "Datei nicht lesbar (WAV, M4A oder MP3 nehmen)";
 const char* const tooLittleSpeech = "Zu wenig Sprache: bitte 30–120 s, in denen nur dieser Sprecher spricht.";
+const char* const unsupportedAudio = "Format nicht unterstützt";
+
+// Input frames per call of the converter, so its buffers stay small whatever a decoded frame
+// holds and whatever the ratio of the rates.
+constexpr int embedderConvertBlock = 4096;
 
 std::string ffmpegText(int code)
 {
@@ -141,7 +148,7 @@ std::vector<float> SpeakerEmbedder::decodeAudioFile(const std::filesystem::path&
                                                     double sampleRate)
 {
     EmbedderDecode d;
-    if (!d.packet || !d.frame) throw SpeakerError(SpeakerError::Kind::audio, "Format nicht unterstützt");
+    if (!d.packet || !d.frame) throw SpeakerError(SpeakerError::Kind::audio, unsupportedAudio);
     if (avformat_open_input(&d.format, file.c_str(), nullptr, nullptr) < 0)
         throw SpeakerError(SpeakerError::Kind::audio, unreadableAudio);
     if (avformat_find_stream_info(d.format, nullptr) < 0)
@@ -154,8 +161,10 @@ std::vector<float> SpeakerEmbedder::decodeAudioFile(const std::filesystem::path&
         avcodec_open2(d.codec, decoder, nullptr) < 0)
         throw SpeakerError(SpeakerError::Kind::audio, unreadableAudio);
     const int inRate = d.codec->sample_rate;
-    if (inRate <= 0 || !(sampleRate > 0) || d.codec->ch_layout.nb_channels < 1)
-        throw SpeakerError(SpeakerError::Kind::audio, "Format nicht unterstützt");
+    // Refused before the converter exists: its buffers follow the ratio of the rates.
+    if (!FileSampleRate::accepted(inRate) || !(sampleRate >= 1 && sampleRate <= FileSampleRate::highest) ||
+        d.codec->ch_layout.nb_channels < 1)
+        throw SpeakerError(SpeakerError::Kind::audio, unsupportedAudio);
 
     // The channels are resampled as they are and averaged here: FFmpeg's own downmix would
     // raise two equal channels by 3 dB (and clip a loud file).
@@ -168,8 +177,7 @@ std::vector<float> SpeakerEmbedder::decodeAudioFile(const std::filesystem::path&
     const int made = swr_alloc_set_opts2(&d.swr, &in, AV_SAMPLE_FMT_FLTP, static_cast<int>(std::lround(sampleRate)),
                                          &in, d.codec->sample_fmt, inRate, 0, nullptr);
     av_channel_layout_uninit(&in);
-    if (made < 0 || !d.swr || swr_init(d.swr) < 0)
-        throw SpeakerError(SpeakerError::Kind::audio, "Format nicht unterstützt");
+    if (made < 0 || !d.swr || swr_init(d.swr) < 0) throw SpeakerError(SpeakerError::Kind::audio, unsupportedAudio);
 
     const auto maxFrames = static_cast<std::int64_t>(std::max(0.0, maxSeconds) * inRate);
     std::vector<float> out;
@@ -181,12 +189,13 @@ std::vector<float> SpeakerEmbedder::decodeAudioFile(const std::filesystem::path&
     std::int64_t read = 0;
     std::vector<std::vector<float>> planes(static_cast<std::size_t>(channels));
     std::vector<std::uint8_t*> targets(static_cast<std::size_t>(channels));
-    auto convert = [&](const std::uint8_t** data, int count) {
-        const int capacity = swr_get_out_samples(d.swr, count) + 64;
-        for (int c = 0; c < channels; ++c) {
-            planes[c].resize(static_cast<std::size_t>(capacity));
-            targets[c] = reinterpret_cast<std::uint8_t*>(planes[c].data());
-        }
+    const int capacity = swr_get_out_samples(d.swr, embedderConvertBlock) + 64;
+    if (capacity <= 64) throw SpeakerError(SpeakerError::Kind::audio, unsupportedAudio);
+    for (int c = 0; c < channels; ++c) {
+        planes[c].resize(static_cast<std::size_t>(capacity));
+        targets[c] = reinterpret_cast<std::uint8_t*>(planes[c].data());
+    }
+    auto convertBlock = [&](const std::uint8_t** data, int count) {
         const int produced = swr_convert(d.swr, targets.data(), capacity, data, count);
         if (produced < 0)
             throw SpeakerError(SpeakerError::Kind::audio, "Umwandlung fehlgeschlagen: " + ffmpegText(produced));
@@ -195,6 +204,24 @@ std::vector<float> SpeakerEmbedder::decodeAudioFile(const std::filesystem::path&
             for (int c = 0; c < channels; ++c) sum += planes[c][static_cast<std::size_t>(i)];
             out.push_back(sum / static_cast<float>(channels));
         }
+    };
+    // Only the frames still within the budget are converted, in blocks.
+    const auto format = static_cast<AVSampleFormat>(d.codec->sample_fmt);
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const int planeCount = planar ? channels : 1;
+    const std::ptrdiff_t frameBytes =
+        static_cast<std::ptrdiff_t>(av_get_bytes_per_sample(format)) * (planar ? 1 : channels);
+    std::vector<const std::uint8_t*> sources(static_cast<std::size_t>(planeCount));
+    auto convert = [&](const AVFrame& frame) {
+        const auto wanted = std::min<std::int64_t>(frame.nb_samples, maxFrames - read);
+        for (std::int64_t done = 0; done < wanted;) {
+            const int count = static_cast<int>(std::min<std::int64_t>(embedderConvertBlock, wanted - done));
+            for (int p = 0; p < planeCount; ++p)
+                sources[static_cast<std::size_t>(p)] = frame.extended_data[p] + done * frameBytes;
+            convertBlock(sources.data(), count);
+            done += count;
+        }
+        read += wanted;
     };
     bool flushing = false;
     while (read < maxFrames) {
@@ -216,13 +243,18 @@ std::vector<float> SpeakerEmbedder::decodeAudioFile(const std::filesystem::path&
                 drained = true;
                 break;
             }
-            convert(const_cast<const std::uint8_t**>(d.frame->extended_data), d.frame->nb_samples);
-            read += d.frame->nb_samples;
+            // A stream may change its format midway; the converter was made for the first.
+            if (d.frame->format != format || d.frame->ch_layout.nb_channels != channels) {
+                av_frame_unref(d.frame);
+                throw SpeakerError(SpeakerError::Kind::audio, unsupportedAudio);
+            }
+            convert(*d.frame);
             av_frame_unref(d.frame);
         }
         if (flushing && drained) break;
     }
-    convert(nullptr, 0);
+    // The converter's held-back tail, one block at a time.
+    for (int tail = swr_get_out_samples(d.swr, 0); tail > 0; tail -= capacity) convertBlock(nullptr, 0);
     return out;
 }
 

@@ -65,7 +65,10 @@ public:
     // (averaged embedding, seconds considered); at most 300 s are used.
     std::pair<std::vector<float>, double> enroll(std::span<const float> samples);
 
-    // Mono float at `sampleRate`, at most about `maxSeconds` of the file (one read block more).
+    // Mono float at `sampleRate`, at most `maxSeconds` of the file (and the converter's tail).
+    // A file declaring a rate outside FileSampleRate is refused before decoding
+    // (SpeakerError::audio, "Format nicht unterstützt"); what it converts is bounded by
+    // `maxSeconds`, never by the ratio of the rates.
     static std::vector<float> decodeAudioFile(const std::filesystem::path& file, double maxSeconds, double sampleRate);
 
 private:

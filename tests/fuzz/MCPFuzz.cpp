@@ -3,13 +3,14 @@
 // session: initialize, tools/list and tools/call with any arguments. Every message is
 // answered 200 (a result, an error object or a tool's failure), 202 (a notification) or 400
 // (no JSON, a batch); never with a server error, and every answer with a body is one
-// JSON-RPC object.
+// JSON-RPC object, which carries a number id as the message wrote it.
 
 #include <string>
 
 #include "FuzzServer.hpp"
 #include "FuzzSupport.hpp"
 #include "core/util/JSON.hpp"
+#include "server/mcp/MCP.hpp"
 
 using namespace kelvane;
 
@@ -39,5 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(parsed.is_object() && parsed.value("jsonrpc", "") == "2.0", "an answer is no JSON-RPC object");
     fuzz::check(parsed.contains("result") != parsed.contains("error"),
                 "an answer has neither or both result and error");
+    // A number id no double holds as written comes back as written.
+    if (const auto written = MCP::idText(body); written && status == "200") {
+        const bool asSent = answer.find("\"id\":" + *written + ",") != std::string_view::npos ||
+                            answer.find("\"id\":" + *written + "}") != std::string_view::npos;
+        fuzz::check(asSent, "an id came back changed");
+    }
     return 0;
 }

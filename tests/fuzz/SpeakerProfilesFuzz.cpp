@@ -1,5 +1,6 @@
 // speakers.json of any content (a hand edit, a copy from another machine): a file that does
-// not decode is kept aside whole and the store starts empty; the cards that were read are
+// not decode is kept aside whole and the store starts empty (one of more cards than the store
+// reads is kept aside whole and its first cards are read); the cards that were read are
 // written and read back unchanged, and no card's photo name leads out of the photo folder.
 
 #include "FuzzFolder.hpp"
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SpeakerProfileStore store(file);
         cards = store.profiles();
         if (store.keptAside()) {
-            fuzz::check(cards.empty(), "a store kept aside was not started empty");
+            fuzz::check(cards.empty() || (store.cardsInFile() && cards.size() == SpeakerProfileStore::cardLimit),
+                        "a store kept aside was started with cards it did not read");
             fuzz::check(bytes == readFile(*store.keptAside()).value_or(""),
                         "the file kept aside is not the file as it was");
         }

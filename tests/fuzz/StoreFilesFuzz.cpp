@@ -69,13 +69,14 @@ void creditCalibration(std::string_view bytes)
 {
     const auto file = fuzz::folder() / "elevenlabs-credits.json";
     fuzz::writeInput(file, bytes);
-    const bool json = !JSON::parse(bytes, nullptr, false).is_discarded();
+    const JSON parsed = JSON::parse(bytes, nullptr, false);
+    const bool object = !parsed.is_discarded() && parsed.is_object();
     double calibrated = 0;
     {
         ElevenCreditMeter meter(file);
-        if (!json)
+        if (!object)
             fuzz::check(keptAsideBytes(file) == std::string(bytes),
-                        "a calibration that is not JSON was not kept aside as it was");
+                        "a calibration that is no JSON object was not kept aside as it was");
         (void)meter.snapshot(0);
         // Two account readings 600 characters apart calibrate the meter, which writes its file.
         meter.setPaidLanguages({"en"}, 0);

@@ -10,6 +10,8 @@
 
 #include <boost/asio/thread_pool.hpp>
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
 
 #include "core/propresenter/PlaylistMapping.hpp"
 #include "core/secrets/FileSecretStore.hpp"
@@ -19,6 +21,7 @@
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/translation/TrainingStore.hpp"
 #include "core/translation/TranslationMinuteMeter.hpp"
+#include "core/voice/ElevenCreditMeter.hpp"
 #include "server/SessionStore.hpp"
 #include "support/TestSupport.hpp"
 
@@ -171,6 +174,119 @@ TEST(BrokenStoreFiles, everyStoreOpensKeepsWhatItCannotReadAndWritesAWellFormedF
                 EXPECT_TRUE(someFileHolds(dir.path(), bytes)) << error;
             }
         }
+    }
+}
+
+// The lines logged through the default logger while it lives.
+class LoggedLines {
+public:
+    LoggedLines() : previous_(spdlog::default_logger())
+    {
+        spdlog::set_default_logger(std::make_shared<spdlog::logger>("stores", sink_));
+    }
+    ~LoggedLines() { spdlog::set_default_logger(previous_); }
+    std::vector<std::string> lines() const { return sink_->last_formatted(); }
+
+private:
+    std::shared_ptr<spdlog::logger> previous_;
+    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_ = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
+};
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const auto& line : lines) all += line;
+    return all;
+}
+
+// The stores whose damaged file the probes saw replaced or left without a word, each with a
+// damage the general table does not make.
+struct SilentCase {
+    std::string name;
+    std::string file;
+    std::string bytes;
+    std::function<void(const fs::path& folder)> openAndWrite;
+};
+
+std::vector<SilentCase> silentCases()
+{
+    const auto credits = [](const fs::path& folder) {
+        ElevenCreditMeter meter(folder / "elevenlabs-credits.json");
+        meter.setPaidLanguages({"en"}, 0);
+        meter.recordAccount(1000, 100000, 1.8e9, "creator", 0);
+        meter.recordCharacters(600, "en", 100);
+        meter.recordAccount(1700, 100000, 1.8e9, "creator", 200);
+        (void)meter.snapshot(200);
+    };
+    const auto sessions = [](const fs::path& folder) {
+        boost::asio::thread_pool writer(1);
+        auto store = SessionStore::create(folder / "admin-sessions.json", writer.get_executor());
+        store->create(Role::admin);
+        store->waitUntilWritten();
+        writer.join();
+    };
+    const auto glossary = [](const fs::path& folder) {
+        GlossaryStore store(folder / "glossary.json");
+        store.load();
+        GlossaryEntry entry;
+        entry.term = "Gnade";
+        store.upsert(entry);
+    };
+    const auto training = [](const fs::path& folder) {
+        TrainingStore store(folder / "training.json");
+        store.load();
+        TrainingData data;
+        data.ignored = {"Amen"};
+        store.replace(data);
+    };
+    return {
+        {"credits, no JSON", "elevenlabs-credits.json", "{kaputt", credits},
+        {"credits, no object", "elevenlabs-credits.json", "[0.5, 1000]", credits},
+        {"sessions, no JSON", "admin-sessions.json", "{\"abc\": \"admin", sessions},
+        {"sessions, a value of another type", "admin-sessions.json", R"({"abc":"admin","def":5})", sessions},
+        {"sessions, no object", "admin-sessions.json", R"(["admin"])", sessions},
+        {"glossary, invalid UTF-8 in a value", "glossary.json",
+         "[{\"term\": \"Gn\xc3\x28"
+         "de\", \"translations\": {}}]",
+         glossary},
+        {"training, an array", "training.json", "[]", training},
+        {"training, a text", "training.json", "\"Beispiele\"", training},
+        {"training, a number", "training.json", "5", training},
+    };
+}
+
+TEST(BrokenStoreFiles, aStoreThatCannotUseItsFileKeepsItAsideAndSaysSo)
+{
+    for (const auto& c : silentCases()) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        test::writeText(dir / c.file, c.bytes);
+        LoggedLines log;
+        ASSERT_NO_THROW(c.openAndWrite(dir.path()));
+        EXPECT_TRUE(someFileHolds(dir.path(), c.bytes)) << "the file was written over";
+        EXPECT_FALSE(log.lines().empty()) << "nothing logged";
+        EXPECT_NE(joined(log.lines()).find(c.file), std::string::npos) << joined(log.lines());
+    }
+}
+
+TEST(BrokenStoreFiles, aFolderInPlaceOfTheFileIsLogged)
+{
+    std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> all;
+    for (const auto& store : stores())
+        all.emplace_back(store.file, [store](const fs::path& folder) { store.openAndWrite(folder); });
+    for (const auto& c : silentCases()) all.emplace_back(c.file, c.openAndWrite);
+    for (const auto& [file, openAndWrite] : all) {
+        SCOPED_TRACE(file);
+        test::TempDir dir;
+        fs::create_directories(dir / file / "inhalt");
+        LoggedLines log;
+        // A write may fail on the folder; the folder stays, in its place or set aside.
+        (void)errorOf([&] { openAndWrite(dir.path()); });
+        bool kept = false;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            kept = kept || fs::is_directory(entry.path() / "inhalt");
+        EXPECT_TRUE(kept);
+        EXPECT_FALSE(log.lines().empty()) << "nothing logged";
     }
 }
 

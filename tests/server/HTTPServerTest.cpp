@@ -154,6 +154,29 @@ protected:
         return out;
     }
 
+    // As exchangeWith, with the sending side shut after the request, as a client does that
+    // has nothing more to send and waits for the answer.
+    std::string exchangeHalfClosed(const std::string& raw, std::chrono::milliseconds wait = 2000ms)
+    {
+        asio::io_context io;
+        tcp::socket socket(io);
+        socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+        asio::write(socket, asio::buffer(raw));
+        socket.shutdown(tcp::socket::shutdown_send);
+        std::string out;
+        std::array<char, 4096> buf{};
+        std::function<void()> readMore = [&] {
+            socket.async_read_some(asio::buffer(buf), [&](boost::system::error_code ec, std::size_t n) {
+                if (ec) return;
+                out.append(buf.data(), n);
+                readMore();
+            });
+        };
+        readMore();
+        io.run_for(wait);
+        return out;
+    }
+
     // A second server on the same routes with other time-outs.
     unsigned short serveAlso(HTTPServerOptions options) { return serve(std::move(options), stopOther_); }
     // A second server whose time-outs are short, so a test of one waits only for that one.
@@ -370,6 +393,25 @@ TEST_F(HTTPServerTest, WebSocketKeysAndCloseCodesAreChecked)
         const unsigned answered =
             (static_cast<unsigned char>(client.received[2]) << 8) | static_cast<unsigned char>(client.received[3]);
         EXPECT_EQ(answered, c.answered) << c.sent;
+    }
+}
+
+TEST_F(HTTPServerTest, BodiesEndedEarlyAre400)
+{
+    const std::string chunked = "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (const std::string& request : std::vector<std::string>{
+             chunked + "ff\r\nhello",
+             chunked + "5\r\nhel",
+             chunked + "5\r\nhello\r\n",
+             chunked + "5\r\nhello\r\n0\r\n",
+             chunked + "5\nhello\n0\n\n",
+             chunked + "5\r\nhello\n0\n\n",
+             chunked,
+             std::string("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\nabc"),
+         }) {
+        const auto r = exchangeHalfClosed(request);
+        EXPECT_EQ(r.rfind("HTTP/1.1 400 Bad Request\r\n", 0), 0u) << request << "\n" << r;
+        EXPECT_NE(r.find("Connection: close\r\n"), std::string::npos) << r;
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
 #include "server/photo/RGBImage.hpp"
 
@@ -81,10 +82,12 @@ inline std::string exifOrientationBlock(int orientation, bool bigEndian = false)
     return std::string("Exif\0\0", 6) + tiff;
 }
 
-// A baseline JPEG whose rows `fillRow` writes (width × 3 bytes each, top first), so a large
-// photo need not be held whole; `app1` (without marker and length) follows the start.
+// A baseline JPEG (or a progressive one) whose rows `fillRow` writes (width × 3 bytes each,
+// top first), so a large photo need not be held whole; `app1` (without marker and length)
+// follows the start.
 inline std::string encodeJPEGRows(int width, int height, int quality, const std::optional<std::string>& app1,
-                                  const std::function<void(int y, std::uint8_t* row)>& fillRow)
+                                  const std::function<void(int y, std::uint8_t* row)>& fillRow,
+                                  bool progressive = false)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -99,6 +102,7 @@ inline std::string encodeJPEGRows(int width, int height, int quality, const std:
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     if (app1)
         jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(app1->data()),
@@ -121,6 +125,48 @@ inline std::string encodeJPEG(const RGBImage& image, int quality = 95, const std
     return encodeJPEGRows(image.width, image.height, quality, app1, [&](int y, std::uint8_t* row) {
         std::copy_n(image.row(y), static_cast<std::size_t>(image.width) * 3, row);
     });
+}
+
+// The JPEG with the size in its frame header replaced: a small file that declares a huge
+// picture, the rest of which a decoder fills in grey.
+inline std::string withDeclaredJPEGSize(std::string jpeg, int width, int height)
+{
+    for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
+        const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
+        if (static_cast<unsigned char>(jpeg[at]) != 0xFF || (marker != 0xC0 && marker != 0xC2)) continue;
+        jpeg[at + 5] = static_cast<char>((height >> 8) & 0xFF);
+        jpeg[at + 6] = static_cast<char>(height & 0xFF);
+        jpeg[at + 7] = static_cast<char>((width >> 8) & 0xFF);
+        jpeg[at + 8] = static_cast<char>(width & 0xFF);
+        return jpeg;
+    }
+    throw std::runtime_error("kein Bildkopf im JPEG");
+}
+
+// A black one-bit grey PNG of any size, laid out by hand: its rows deflate to almost nothing,
+// so a few kilobytes declare tens of megapixels that a decoder must all inflate. With `rows`,
+// only that many rows of data follow the header.
+inline std::string blankPNG(std::uint32_t width, std::uint32_t height, std::optional<std::uint32_t> rows = {})
+{
+    auto u32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    auto chunk = [&](const std::string& type, const std::string& body) {
+        const std::string typed = type + body;
+        const auto crc = static_cast<std::uint32_t>(
+            ::crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size())));
+        return u32(static_cast<std::uint32_t>(body.size())) + typed + u32(crc);
+    };
+    const std::string header = u32(width) + u32(height) + std::string{1, 0, 0, 0, 0};
+    // Each row: filter byte 0 and (width + 7) / 8 zero bytes.
+    const std::vector<Bytef> raw(static_cast<std::size_t>(rows.value_or(height)) * ((width + 7) / 8 + 1), 0);
+    uLongf packed = ::compressBound(static_cast<uLong>(raw.size()));
+    std::string data(packed, '\0');
+    if (::compress(reinterpret_cast<Bytef*>(data.data()), &packed, raw.data(), static_cast<uLong>(raw.size())) != Z_OK)
+        throw std::runtime_error("PNG-Daten nicht gepackt");
+    data.resize(packed);
+    return std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", data) + chunk("IEND", "");
 }
 
 // An RGBA PNG; `alphaAt` gives each pixel's opacity.

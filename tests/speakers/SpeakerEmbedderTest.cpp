@@ -167,5 +167,44 @@ TEST(SpeakerEmbedder, DecodesFilesToMonoAtTheAskedRate)
     EXPECT_NEAR(static_cast<double>(SpeakerResampler::to16k(std::vector<float>(48000, 0.1f), 48000).size()), 16000, 50);
 }
 
+std::string decodeFailure(const std::filesystem::path& file, double seconds, double rate)
+{
+    try {
+        SpeakerEmbedder::decodeAudioFile(file, seconds, rate);
+    } catch (const SpeakerError& e) {
+        return e.what();
+    }
+    return "ok";
+}
+
+TEST(SpeakerEmbedder, RatesNoRecordingHasAreRefusedBeforeDecoding)
+{
+    test::TempDir dir;
+    // 80 kB declaring 1 Hz: 40 000 s, which at 32 kHz would be more than a billion samples.
+    for (const int rate : {1, 100, 7999, 192001, 1'000'000}) {
+        const auto file = dir / ("r" + std::to_string(rate) + ".wav");
+        test::writeWAV(file.string(), rate, 1, std::vector<std::int16_t>(40'000, 1000));
+        EXPECT_EQ(decodeFailure(file, 900, 32000), "Format nicht unterstützt") << rate;
+        EXPECT_EQ(decodeFailure(file, 300, 16000), "Format nicht unterstützt") << rate;
+    }
+    for (const int rate : {8000, 192000}) {
+        const auto file = dir / ("ok" + std::to_string(rate) + ".wav");
+        test::writeWAV(file.string(), rate, 1, test::sineFrames(rate, 1, 440, 0.5, 0.5));
+        EXPECT_NEAR(static_cast<double>(SpeakerEmbedder::decodeAudioFile(file, 900, 32000).size()), 16000, 64) << rate;
+    }
+}
+
+TEST(SpeakerEmbedder, WhatIsConvertedStaysWithinTheSecondsAsked)
+{
+    test::TempDir dir;
+    // Upsampled fourfold, one decoded block of the file would already pass the budget.
+    test::writeWAV((dir / "long.wav").string(), 8000, 2, test::sineFrames(8000, 2, 440, 0.5, 20));
+    const auto part = SpeakerEmbedder::decodeAudioFile(dir / "long.wav", 1, 32000);
+    EXPECT_GE(part.size(), 32000u - 64);
+    EXPECT_LE(part.size(), 32000u + 64);
+    const auto none = SpeakerEmbedder::decodeAudioFile(dir / "long.wav", 0, 32000);
+    EXPECT_LE(none.size(), 64u);
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,5 +1,7 @@
 #include "core/ablauf/AblaufStore.hpp"
 
+#include <spdlog/spdlog.h>
+
 #include "core/util/AtomicFile.hpp"
 
 namespace kelvane {
@@ -18,8 +20,9 @@ void AblaufStore::load()
     std::optional<std::string> bytes;
     try {
         bytes = readFile(url_);
-    } catch (const FileError&) {
+    } catch (const FileError& e) {
         // Unreadable (permissions, a folder in its place): nothing to decode, nothing to move.
+        spdlog::warn("Ablauf nicht lesbar: {}", e.what());
         return;
     }
     if (!bytes || bytes->empty()) return;

@@ -43,7 +43,13 @@ PlaylistMapping PlaylistMappingStore::decode(std::string_view data)
 void PlaylistMappingStore::load()
 {
     removeStaleTemporaries(url_);
-    auto bytes = readFile(url_);
+    std::optional<std::string> bytes;
+    try {
+        bytes = readFile(url_);
+    } catch (const FileError& e) {
+        spdlog::error("ProPresenter-Zuordnung nicht lesbar: {}", e.what());
+        throw;
+    }
     if (!bytes) {
         mapping_ = {};
         return;

@@ -18,9 +18,10 @@ SpeakerProfileStore::SpeakerProfileStore(std::optional<fs::path> file) : file_(s
 {
     if (!file_) return;
     removeStaleTemporaries(*file_);
-    auto loaded = loadJSONList<SpeakerProfile>(*file_);
+    auto loaded = loadJSONList<SpeakerProfile>(*file_, cardLimit);
     items_ = std::move(loaded.items);
     keptAside_ = std::move(loaded.keptAside);
+    cardsInFile_ = loaded.itemsInFile;
 }
 
 std::string SpeakerProfileStore::encode(const std::vector<SpeakerProfile>& cards)

@@ -27,6 +27,9 @@ class SpeakerProfileStore {
 public:
     static constexpr std::size_t nameLimit = 60;
     static constexpr std::size_t idLimit = 30;
+    // Far more cards than any church has speakers; beyond it every route that lists the cards
+    // would copy and encode all of them (700 000 cards in 48 MiB took over 10 s a request).
+    static constexpr std::size_t cardLimit = 2000;
 
     // Leave, clear, or set to a value (clamped to 0...7).
     struct KeepColor {};
@@ -35,8 +38,11 @@ public:
 
     explicit SpeakerProfileStore(std::optional<std::filesystem::path> file);
 
-    // Where an undecodable file was moved at creation; none when nothing was moved.
+    // Where an undecodable file, or one of more than cardLimit cards, was moved at creation;
+    // none when nothing was moved.
     const std::optional<std::filesystem::path>& keptAside() const { return keptAside_; }
+    // The number of cards in a file of more than cardLimit, of which the first cardLimit were read.
+    const std::optional<std::size_t>& cardsInFile() const { return cardsInFile_; }
 
     std::vector<SpeakerProfile> profiles() const;
     std::vector<SpeakerProfile> enrolled() const;
@@ -73,6 +79,7 @@ private:
 
     const std::optional<std::filesystem::path> file_;
     std::optional<std::filesystem::path> keptAside_;
+    std::optional<std::size_t> cardsInFile_;
     mutable std::mutex mutex_;
     std::mutex saveMutex_;
     // Guarded by mutex_.

@@ -88,7 +88,13 @@ bool GlossaryStore::readEntries()
         spdlog::error("Glossar {} nicht lesbar: {}", url_.string(), e.what());
         throw;
     }
-    unreadableOnDisk_ = false;
+    // Read with replacement characters, so the next save would lose the original bytes
+    // without a word: copied aside before that save, as an unreadable file is.
+    unreadableOnDisk_ = data && !text::isValidUTF8(*data);
+    if (unreadableOnDisk_)
+        spdlog::warn("Glossar {} enthält ungültiges UTF-8, gelesen mit Ersatzzeichen; das Original wird vor dem "
+                     "nächsten Speichern beiseitegelegt",
+                     url_.string());
     entries_ = std::move(decoded);
     return data.has_value();
 }

@@ -96,6 +96,8 @@ void TrainingStore::load()
     bool idsFilled = false;
     try {
         JSON file = json::parse(*bytes);
+        // Any other value would decode as empty training and be written over by the next save.
+        if (!file.is_object()) throw DecodeError("", "expected an object");
         idsFilled = fillMissingIDs(file);
         data_ = json::decode<TrainingData>(file).sanitized();
     } catch (const std::exception& e) {

@@ -112,6 +112,12 @@ void writeFileAtomically(const fs::path& path, std::string_view contents, mode_t
 
 std::optional<std::string> readFile(const fs::path& path)
 {
+    // A folder opens as a stream that reads as empty: it would pass for an empty store file.
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        errno = EISDIR;
+        fail("Datei nicht lesbar", path);
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (errno == ENOENT || !fs::exists(path)) return std::nullopt;
@@ -123,7 +129,10 @@ std::optional<std::string> readFile(const fs::path& path)
     return std::move(buffer).str();
 }
 
-fs::path keepAside(const fs::path& path, std::string_view tag)
+namespace {
+
+// "<name>.<tag>-<time>", numbered when that name is taken.
+fs::path atomicAsideTarget(const fs::path& path, std::string_view tag)
 {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -136,7 +145,24 @@ fs::path keepAside(const fs::path& path, std::string_view tag)
         target = path;
         target += "." + std::string(tag) + "-" + stamp + "-" + std::to_string(n);
     }
+    return target;
+}
+
+} // namespace
+
+fs::path keepAside(const fs::path& path, std::string_view tag)
+{
+    const fs::path target = atomicAsideTarget(path, tag);
     if (::rename(path.c_str(), target.c_str()) != 0) fail("Datei nicht beiseitelegbar", path);
+    return target;
+}
+
+fs::path copyAside(const fs::path& path, std::string_view tag)
+{
+    const fs::path target = atomicAsideTarget(path, tag);
+    std::error_code ec;
+    if (!fs::copy_file(path, target, fs::copy_options::none, ec))
+        throw FileError("Datei nicht beiseitelegbar " + path.string() + ": " + ec.message());
     return target;
 }
 

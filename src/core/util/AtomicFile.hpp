@@ -28,11 +28,15 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
 // when it opens its file. Never throws; the number removed.
 std::size_t removeStaleTemporaries(const std::filesystem::path& path);
 
-// Whole file as bytes; nullopt when it does not exist; FileError when unreadable.
+// Whole file as bytes; nullopt when it does not exist; FileError when unreadable, also when a
+// folder stands in its place.
 std::optional<std::string> readFile(const std::filesystem::path& path);
 
 // Moves an unreadable file out of the way ("<name>.<tag>-<time>") so that nothing
 // overwrites it; returns the new path.
 std::filesystem::path keepAside(const std::filesystem::path& path, std::string_view tag);
+// Copies the file under the same kind of name and leaves it in place, for a store that keeps
+// reading it until its next write; returns the copy's path.
+std::filesystem::path copyAside(const std::filesystem::path& path, std::string_view tag);
 
 } // namespace kelvane

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <spdlog/spdlog.h>
+
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
 #include "core/voice/ElevenPreis.hpp"
@@ -37,9 +39,13 @@ ElevenCreditMeter::ElevenCreditMeter(std::optional<std::filesystem::path> file) 
         try {
             if (auto text = readFile(*file_)) {
                 JSON j = JSON::parse(*text, nullptr, false);
-                // The next calibration would write over it; a file that is not JSON at all may
+                // The next calibration would write over it; a file that is no JSON object may
                 // be a damaged disk or someone's edit, so it is kept for a look.
-                if (j.is_discarded()) keepAside(*file_, "broken");
+                if (j.is_discarded() || !j.is_object()) {
+                    const auto aside = keepAside(*file_, "broken");
+                    spdlog::warn("ElevenLabs-Kalibrierung {} unlesbar, beiseitegelegt als {}", file_->string(),
+                                 aside.string());
+                }
                 const JSON* cpc = json::member(j, "creditsPerCharacter");
                 const JSON* chars = json::member(j, "calibrationCharacters");
                 if (cpc && cpc->is_number() && chars && chars->is_number_integer()) {
@@ -50,8 +56,9 @@ ElevenCreditMeter::ElevenCreditMeter(std::optional<std::filesystem::path> file) 
                     if (rate && rate->is_number()) persisted_.perLanguageCreditsPerMinute = rate->get<double>();
                 }
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // An unreadable calibration gives the defaults.
+            spdlog::warn("ElevenLabs-Kalibrierung nicht lesbar, Standardwerte: {}", e.what());
             persisted_ = Persisted{};
         }
     }

@@ -15,6 +15,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "core/pipeline/FileSampleRate.hpp"
 #include "platform/media/FFmpegError.hpp"
 
 namespace kelvane {
@@ -38,7 +39,8 @@ struct MediaFile {
         avformat_close_input(&format);
     }
 
-    // False when the file is no readable audio.
+    // False when the file is no readable audio, also for a sample rate no recording has: the
+    // converter to 16 kHz would size its buffers by the ratio of the rates.
     bool open(const std::filesystem::path& path)
     {
         if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return false;
@@ -50,7 +52,7 @@ struct MediaFile {
         if (!codec) return false;
         if (avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) < 0) return false;
         if (avcodec_open2(codec, decoder, nullptr) < 0) return false;
-        return codec->sample_rate > 0 && codec->ch_layout.nb_channels > 0;
+        return FileSampleRate::accepted(codec->sample_rate) && codec->ch_layout.nb_channels > 0;
     }
 
     double rate() const { return codec->sample_rate; }
@@ -66,6 +68,8 @@ struct MediaFile {
         return std::nullopt;
     }
 };
+
+constexpr int replayConvertBlock = 4096;
 
 // A frame position r × seconds, truncated; saturates instead of overflowing.
 std::int64_t framesAt(double rate, double seconds)
@@ -219,9 +223,15 @@ private:
         const int step =
             av_get_bytes_per_sample(format) * (av_sample_fmt_is_planar(format) ? 1 : frame.ch_layout.nb_channels);
         std::vector<const std::uint8_t*> in(static_cast<std::size_t>(planes));
-        for (int p = 0; p < planes; ++p)
-            in[static_cast<std::size_t>(p)] = frame.extended_data[p] + static_cast<std::ptrdiff_t>(offset) * step;
-        run(in.data(), count);
+        // In blocks, so the scratch space stays small however many frames one decoded frame holds.
+        for (int done = 0; done < count;) {
+            const int block = std::min(count - done, replayConvertBlock);
+            for (int p = 0; p < planes; ++p)
+                in[static_cast<std::size_t>(p)] =
+                    frame.extended_data[p] + static_cast<std::ptrdiff_t>(offset + done) * step;
+            run(in.data(), block);
+            done += block;
+        }
     }
 
     void ensureConverter(const AVFrame& frame, double rate)

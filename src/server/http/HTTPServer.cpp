@@ -266,11 +266,11 @@ public:
         auto [ec, n] = co_await http::async_read(connection_.socket, buffer_, parser, noThrow);
         connection_.expiresNever();
         if (ec == http::error::body_limit) throw HTTPError(413);
-        // A malformed chunk is the client's fault; the connection closes after the answer,
-        // since the rest of the body cannot be found.
-        if (ec && ec.category() == http::make_error_code(http::error::bad_chunk).category() &&
-            ec != http::error::partial_message)
-            throw HTTPError(400);
+        // A malformed body is the client's fault; the connection closes after the answer,
+        // since the rest of the body cannot be found. That includes one the client ended
+        // early (a half-close after a chunk shorter than its size, chunked framing with bare
+        // line feeds, which never finds its line ends): the client may still read the answer.
+        if (ec && ec.category() == http::make_error_code(http::error::bad_chunk).category()) throw HTTPError(400);
         if (ec) throw boost::system::system_error(ec);
         done_ = true;
         co_return std::move(parser.get().body());

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include <boost/url/parse.hpp>
-
 #include "core/control/ControllerError.hpp"
 #include "core/settings/Produkt.hpp"
 #include "core/text/Text.hpp"
@@ -131,23 +129,133 @@ JSON errorResponse(const JSON& id, int code, std::string message)
     return JSON{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", std::move(message)}}}};
 }
 
-Response jsonResponse(const JSON& object, int status)
+Response jsonResponse(const JSON& object, int status, std::optional<std::string_view> idText)
 {
+    const auto id = object.find("id");
+    std::string text;
+    if (!idText || id == object.end() || !id->is_number_float()) {
+        text = APIFormat::text(object);
+    } else {
+        // The writer's order (keys ascending, as the object holds them) with the id as sent.
+        text = "{";
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it != object.begin()) text += ',';
+            APIFormat::appendString(it.key(), text);
+            text += ':';
+            if (it == id)
+                text += *idText;
+            else
+                APIFormat::appendJSON(*it, text);
+        }
+        text += '}';
+    }
     // The connection writes the Content-Length of every reply with a body.
-    Response reply = Response::json(APIFormat::text(object));
+    Response reply = Response::json(std::move(text));
     reply.status = status;
     return reply;
+}
+
+std::optional<std::string> idText(std::string_view body)
+{
+    // Only the numbers a double cannot hold as written need their text: integers within 64
+    // bits come back as they were.
+    struct IDReader : nlohmann::json_sax<JSON> {
+        int depth = 0;
+        bool atID = false;
+        std::optional<std::string> text;
+        bool value()
+        {
+            atID = false;
+            return true;
+        }
+        bool null() override { return value(); }
+        bool boolean(bool) override { return value(); }
+        bool number_integer(number_integer_t) override { return value(); }
+        bool number_unsigned(number_unsigned_t) override { return value(); }
+        bool number_float(number_float_t, const string_t& written) override
+        {
+            if (atID) text = written;
+            return value();
+        }
+        bool string(string_t&) override { return value(); }
+        bool binary(binary_t&) override { return value(); }
+        bool start_object(std::size_t) override
+        {
+            value();
+            ++depth;
+            return true;
+        }
+        bool key(string_t& name) override
+        {
+            atID = depth == 1 && name == "id";
+            if (atID) text.reset();
+            return true;
+        }
+        bool end_object() override
+        {
+            --depth;
+            return true;
+        }
+        bool start_array(std::size_t) override
+        {
+            value();
+            ++depth;
+            return true;
+        }
+        bool end_array() override
+        {
+            --depth;
+            return true;
+        }
+        bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+    } reader;
+    if (!JSON::sax_parse(body, &reader, nlohmann::detail::input_format_t::json, true, false)) return std::nullopt;
+    return reader.text;
+}
+
+std::optional<std::string> originHost(std::string_view origin)
+{
+    const auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const std::size_t schemeEnd = origin.find("://");
+    if (schemeEnd == std::string_view::npos || schemeEnd == 0 || !isAlpha(origin.front())) return std::nullopt;
+    for (const char c : origin.substr(0, schemeEnd))
+        if (!isAlpha(c) && !isDigit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+    std::string_view rest = origin.substr(schemeEnd + 3);
+    std::string_view host;
+    if (rest.starts_with('[')) {
+        const std::size_t close = rest.find(']');
+        if (close == std::string_view::npos || close == 1) return std::nullopt;
+        for (const char c : rest.substr(1, close - 1))
+            if (!isDigit(c) && !(c >= 'a' && c <= 'f') && !(c >= 'A' && c <= 'F') && c != ':' && c != '.')
+                return std::nullopt;
+        host = rest.substr(0, close + 1);
+    } else {
+        std::size_t end = 0;
+        while (end < rest.size() && (isAlpha(rest[end]) || isDigit(rest[end]) || rest[end] == '-' || rest[end] == '.' ||
+                                     rest[end] == '_' || rest[end] == '~'))
+            ++end;
+        if (end == 0) return std::nullopt;
+        host = rest.substr(0, end);
+    }
+    rest.remove_prefix(host.size());
+    // Nothing may follow but a port: no path, query, fragment, user or further name.
+    if (!rest.empty()) {
+        if (rest.front() != ':' || rest.size() < 2 || rest.size() > 6) return std::nullopt;
+        for (const char c : rest.substr(1))
+            if (!isDigit(c)) return std::nullopt;
+    }
+    return text::asciiLower(host);
 }
 
 bool acceptsOrigin(const Request& request)
 {
     const auto origin = request.header("origin");
     if (!origin || origin->empty() || *origin == "null") return true;
-    const auto parsed = boost::urls::parse_uri(*origin);
-    if (!parsed || !parsed->has_authority()) return false;
-    const std::string host = text::asciiLower(std::string_view(parsed->encoded_host()));
-    if (host.empty()) return false;
-    if (host == "localhost" || host == "127.0.0.1" || host == "::1" || host == "[::1]") return true;
+    const auto parsed = originHost(*origin);
+    if (!parsed) return false;
+    const std::string& host = *parsed;
+    if (host == "localhost" || host == "127.0.0.1" || host == "[::1]") return true;
     // The first non-empty piece of the authority split at ":": for "[::1]:8080" that is "[",
     // which no origin's host equals, so only names and IPv4 addresses compare here.
     const std::string authority = text::asciiLower(request.host());
@@ -357,7 +465,7 @@ void addMCPRoutes(Router& router, const RouteContext& routes)
             co_return MCP::jsonResponse(
                 MCP::errorResponse(nullptr, rpcInvalidRequest, "Nur einzelne Nachrichten, keine Stapel"), 400);
         const auto answer = co_await MCP::handle(*parsed, self, VerlaufKontext::quelle(context));
-        if (answer) co_return MCP::jsonResponse(*answer, 200);
+        if (answer) co_return MCP::jsonResponse(*answer, 200, MCP::idText(body));
         co_return Response::empty(202);
     }));
     auto notAllowed = [](const RouteContext& self, Request& request,

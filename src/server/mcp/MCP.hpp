@@ -76,11 +76,19 @@ boost::asio::awaitable<std::optional<JSON>> handle(const JSON& message, const Ro
 
 // {"jsonrpc":"2.0","id":id,"error":{"code":code,"message":message}}.
 JSON errorResponse(const JSON& id, int code, std::string message);
-// The answer object with the API writer's bytes, JSON headers and the status.
-Response jsonResponse(const JSON& object, int status);
+// The answer object with the API writer's bytes, JSON headers and the status; a number id
+// is written as `idText` when that is given (the request's own text of it).
+Response jsonResponse(const JSON& object, int status, std::optional<std::string_view> idText = std::nullopt);
+// The text of the message's "id" as the body has it, when that is a number a double would
+// change (123456789012345678901234567890, 1.50); none for any other id or body.
+std::optional<std::string> idText(std::string_view body);
 // No Origin, an empty one or "null"; a loopback host; or the host of the request's
 // authority (the port is not compared).
 bool acceptsOrigin(const Request& request);
+// The lower-case host of an Origin: a scheme, "://", a name, IPv4 address or bracketed IPv6
+// address, and an optional port of digits; none for anything else, also anything after the
+// authority ("http://127.0.0.1.evil.example", "http://127.0.0.1/").
+std::optional<std::string> originHost(std::string_view origin);
 
 // ---- reading arguments ----
 // A JSON string; anything else counts as absent.

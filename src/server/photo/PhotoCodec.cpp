@@ -23,6 +23,26 @@ namespace {
 // rather than taking hundreds of megabytes for a button picture.
 constexpr std::uint64_t interlacedPixelLimit = 16'000'000;
 
+// Only the header's size is read of a picture beyond these: far more than a card or a
+// preview needs, and the decoders' work (a progressive JPEG keeps every coefficient, a PNG
+// inflates every row) grows with the size the header declares, not with the file's bytes.
+constexpr std::uint64_t pictureSideLimit = photoSideLimit;
+constexpr std::uint64_t picturePixelLimit = photoPixelLimit;
+
+// What libjpeg may allocate for one picture: a progressive one at the pixel limit fits.
+constexpr long jpegMemoryLimit = 320L * 1024 * 1024;
+// A progressive JPEG may spread its data over any number of scans, each a pass over all its
+// coefficients; cameras and encoders write at most a dozen or so.
+constexpr int jpegScanLimit = 100;
+// libpng's own limit for the ancillary chunks it keeps (eXIf among them).
+constexpr png_alloc_size_t pngChunkLimit = 1024 * 1024;
+
+bool pictureSizeAccepted(std::uint64_t width, std::uint64_t height)
+{
+    return width > 0 && height > 0 && width <= pictureSideLimit && height <= pictureSideLimit &&
+           width * height <= picturePixelLimit;
+}
+
 struct PictureSize {
     int width;
     int height;
@@ -56,11 +76,18 @@ struct JPEGFailure {
 // Warnings about damaged data are no reason to refuse the picture; libjpeg fills the gaps.
 void ignoreJPEGMessage(j_common_ptr) {}
 
+void limitJPEGScans(j_common_ptr common)
+{
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number > jpegScanLimit) leaveJPEGDecode(common);
+}
+
 // Everything the decode touches lives here, in the caller's frame, so that libjpeg's jump
 // back on an error skips no destructor.
 struct JPEGDecode {
     jpeg_decompress_struct info{};
     JPEGFailure failure{};
+    jpeg_progress_mgr progress{};
     std::string_view data;
     int maxSide = 1;
     std::vector<std::uint8_t> samples;
@@ -89,12 +116,16 @@ bool runJPEGDecode(JPEGDecode& d)
     d.failure.manager.output_message = ignoreJPEGMessage;
     if (setjmp(d.failure.jump)) return false;
     jpeg_create_decompress(&d.info);
+    d.info.mem->max_memory_to_use = jpegMemoryLimit;
+    d.progress.progress_monitor = limitJPEGScans;
+    d.info.progress = &d.progress;
     jpeg_mem_src(&d.info, reinterpret_cast<const unsigned char*>(d.data.data()),
                  static_cast<unsigned long>(d.data.size()));
     if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK) return false;
     const bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
     d.info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
 
+    if (!pictureSizeAccepted(d.info.image_width, d.info.image_height)) return false;
     const int width = static_cast<int>(d.info.image_width), height = static_cast<int>(d.info.image_height);
     const int target = std::min(d.maxSide, std::max(width, height));
     // The smallest DCT scale whose picture still reaches the thumbnail's longer side: at 1/8
@@ -182,10 +213,20 @@ bool runPNGDecode(PNGDecode& d)
 {
     if (setjmp(png_jmpbuf(d.png))) return false;
     png_set_read_fn(d.png, &d.input, readPNGBytes);
+    // libpng refuses a larger header itself, before it allocates or inflates anything.
+    png_set_user_limits(d.png, static_cast<png_uint_32>(pictureSideLimit), static_cast<png_uint_32>(pictureSideLimit));
+    png_set_chunk_malloc_max(d.png, pngChunkLimit);
+    // Texts and colour profiles are compressed chunks of their own that a thumbnail never
+    // uses: skipped unread instead of inflated.
+    static constexpr png_byte skipped[] = {'i', 'C',  'C', 'P', '\0', 'z', 'T',  'X', 't', '\0', 'i', 'T', 'X',
+                                           't', '\0', 't', 'E', 'X',  't', '\0', 's', 'P', 'L',  'T', '\0'};
+    png_set_keep_unknown_chunks(d.png, PNG_HANDLE_CHUNK_NEVER, skipped, 5);
     png_read_info(d.png, d.info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colour = 0;
     png_get_IHDR(d.png, d.info, &width, &height, &depth, &colour, nullptr, nullptr, nullptr);
+    // The inflated image data is bounded by the rows read, so by the size accepted here.
+    if (!pictureSizeAccepted(width, height)) return false;
     png_set_expand(d.png);
     png_set_strip_16(d.png);
     png_set_gray_to_rgb(d.png);

@@ -94,6 +94,40 @@ TEST(SpeakerProfileStore, AnUndecodableFileIsKeptAsideAndTheStoreStartsEmpty)
     }
 }
 
+TEST(SpeakerProfileStore, OfAFileWithMoreCardsThanAnyChurchOnlyTheFirstAreReadAndTheFileIsKept)
+{
+    TempDir dir;
+    const std::size_t inFile = SpeakerProfileStore::cardLimit + 500;
+    std::string cards = "[";
+    for (std::size_t i = 0; i < inFile; ++i)
+        cards += (i ? "," : "") + std::string(R"({"id":"c)") + std::to_string(i) + R"(","name":"C)" +
+                 std::to_string(i) + "\"}";
+    cards += "]";
+    test::writeText(dir / "speakers.json", cards);
+    SpeakerProfileStore store(dir / "speakers.json");
+    const auto read = store.profiles();
+    ASSERT_EQ(read.size(), SpeakerProfileStore::cardLimit);
+    EXPECT_EQ(read.front().id, "c0");
+    EXPECT_EQ(read.back().id, "c" + std::to_string(SpeakerProfileStore::cardLimit - 1));
+    EXPECT_EQ(store.cardsInFile(), inFile);
+    ASSERT_TRUE(store.keptAside());
+    EXPECT_EQ(test::readText(*store.keptAside()), cards);
+    store.upsert(std::nullopt, "Neu", "", std::nullopt);
+    EXPECT_EQ(test::readText(*store.keptAside()), cards);
+
+    // At the limit the file is read whole and stays.
+    TempDir exact;
+    std::string full = "[";
+    for (std::size_t i = 0; i < SpeakerProfileStore::cardLimit; ++i)
+        full += (i ? "," : "") + std::string(R"({"id":"c)") + std::to_string(i) + R"(","name":"C"})";
+    full += "]";
+    test::writeText(exact / "speakers.json", full);
+    SpeakerProfileStore whole(exact / "speakers.json");
+    EXPECT_EQ(whole.profiles().size(), SpeakerProfileStore::cardLimit);
+    EXPECT_FALSE(whole.keptAside());
+    EXPECT_FALSE(whole.cardsInFile());
+}
+
 TEST(SpeakerProfileStore, MissingVoiceAndGenderReadAsDefaults)
 {
     TempDir dir;

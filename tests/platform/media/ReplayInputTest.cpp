@@ -180,6 +180,29 @@ TEST(ReplayInputTest, UnreadableFileFinishesTheStreamAndReportsWhy)
     EXPECT_EQ(input.duration(), 0.0);
 }
 
+TEST(ReplayInputTest, RatesNoRecordingHasAreRefusedBeforeDecoding)
+{
+    // 40 000 frames at 1 Hz would be 640 million samples at 16 kHz.
+    for (const int rate : {1, 7999, 192001}) {
+        Rig rig;
+        const auto name = "r" + std::to_string(rate) + ".wav";
+        ReplayInput input(rig.file(name, rate, 1, numbered(40'000)), 1, std::nullopt, std::nullopt, rig.log.callable(),
+                          rig.pacer);
+        testing::internal::CaptureStderr();
+        auto chunks = rig.play(input);
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(chunks.empty()) << rate;
+        EXPECT_EQ(rig.log.lines(), std::vector<std::string>{"Replay-Fehler: unreadable(\"" + name + "\")"});
+        EXPECT_EQ(input.duration(), 0.0);
+    }
+    Rig rig;
+    ReplayInput lowest(rig.file("low.wav", 8000, 1, numbered(8000)), 1, std::nullopt, std::nullopt, rig.log.callable(),
+                       rig.pacer);
+    std::size_t samples = 0;
+    for (const auto& chunk : rig.play(lowest)) samples += chunk.samples.size();
+    EXPECT_NEAR(static_cast<double>(samples), 16000, 64);
+}
+
 TEST(ReplayInputTest, StopDuringASleepEndsTheStream)
 {
     Rig rig;
