@@ -7,6 +7,7 @@
 #include <boost/system/system_error.hpp>
 
 #include "core/control/ControlCommand.hpp"
+#include "core/control/ProPresenterController.hpp"
 #include "core/control/ProPresenterTestPort.hpp"
 #include "core/http/NetworkFailure.hpp"
 #include "server/LiveServerConfig.hpp"
@@ -91,7 +92,8 @@ void addProPresenterRoutes(Router& router, const RouteContext& routes)
     router.get("/api/propresenter/status",
                routes.guarded(Role::technik,
                               [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                                  const auto status = co_await self.controller()->propresenterStatus();
+                                  const auto status =
+                                      co_await self.controller<ProPresenterController>()->propresenterStatus();
                                   if (!status) throw HTTPError(404, "ProPresenter nicht eingerichtet");
                                   co_return Response::json(jsonText(encodedObject(*status)));
                               }));
@@ -107,8 +109,8 @@ void addProPresenterRoutes(Router& router, const RouteContext& routes)
                         // Refused here already, so no caller's port reaches a connection attempt.
                         if (auto refused = refusedTestPort(port))
                             co_return Response::json(jsonText(encodedObject(*refused)));
-                        const auto result =
-                            co_await self.controller()->propresenterTest(std::move(*host), static_cast<int>(port));
+                        const auto result = co_await self.controller<ProPresenterController>()->propresenterTest(
+                            std::move(*host), static_cast<int>(port));
                         co_return Response::json(jsonText(encodedObject(result)));
                     }));
 
@@ -118,7 +120,7 @@ void addProPresenterRoutes(Router& router, const RouteContext& routes)
                    [](const RouteContext& self, Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
                        const auto value = request.queryParameter("reload");
                        const bool reload = value && (*value == "1" || *value == "true");
-                       auto call = self.controller()->propresenterPlaylists(reload);
+                       auto call = self.controller<ProPresenterController>()->propresenterPlaylists(reload);
                        const auto playlists = co_await askingProPresenter(std::move(call));
                        co_return Response::json(recordListText(playlists));
                    }));
@@ -126,7 +128,8 @@ void addProPresenterRoutes(Router& router, const RouteContext& routes)
     router.get("/api/propresenter/mapping",
                routes.guarded(Role::technik,
                               [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                                  const auto mapping = co_await self.controller()->propresenterMapping();
+                                  const auto mapping =
+                                      co_await self.controller<ProPresenterController>()->propresenterMapping();
                                   co_return Response::json(jsonText(encodedObject(mapping)));
                               }));
 
@@ -135,7 +138,7 @@ void addProPresenterRoutes(Router& router, const RouteContext& routes)
                               [](const RouteContext& self, Request& request,
                                  LiveRequestContext& context) -> asio::awaitable<Response> {
                                   std::string body = co_await request.collectBody(proPresenterBodyLimit);
-                                  auto controller = self.controller();
+                                  auto controller = self.controller<ProPresenterController>();
                                   std::function<asio::awaitable<PlaylistMapping>()> change =
                                       [controller, body]() -> asio::awaitable<PlaylistMapping> {
                                       co_return co_await controller->setPropresenterMapping(body);
@@ -163,7 +166,7 @@ void addProPresenterRoutes(Router& router, const RouteContext& routes)
         "/api/propresenter/refresh",
         routes.guarded(Role::technik,
                        [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                           auto call = self.controller()->propresenterRefresh();
+                           auto call = self.controller<ProPresenterController>()->propresenterRefresh();
                            const auto refreshed = co_await askingProPresenter(std::move(call));
                            co_return Response::json(slideContextReply(refreshed));
                        }));
@@ -171,7 +174,8 @@ void addProPresenterRoutes(Router& router, const RouteContext& routes)
     router.get("/api/propresenter/context",
                routes.guarded(Role::technik,
                               [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                                  const auto slides = co_await self.controller()->propresenterContext();
+                                  const auto slides =
+                                      co_await self.controller<ProPresenterController>()->propresenterContext();
                                   if (!slides) throw HTTPError(404, "noch kein Kontext gelesen");
                                   co_return Response::json(slideContextReply(*slides));
                               }));
@@ -185,7 +189,7 @@ void addProPresenterRoutes(Router& router, const RouteContext& routes)
                        if (!index || *index < 0) throw HTTPError(400, "index");
                        std::optional<std::string> image;
                        try {
-                           image = co_await self.controller()->propresenterThumbnail(*index);
+                           image = co_await self.controller<ProPresenterController>()->propresenterThumbnail(*index);
                        } catch (const ControllerError&) {
                            throw;
                        } catch (const std::exception& e) {
@@ -203,7 +207,8 @@ void addProPresenterRoutes(Router& router, const RouteContext& routes)
     router.get("/api/propresenter/suggestions",
                routes.guarded(Role::technik,
                               [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                                  const auto suggestions = co_await self.controller()->propresenterSuggestions();
+                                  const auto suggestions =
+                                      co_await self.controller<ProPresenterController>()->propresenterSuggestions();
                                   co_return Response::json(recordListText(suggestions));
                               }));
 

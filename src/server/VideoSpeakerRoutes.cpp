@@ -1,5 +1,6 @@
 #include "server/VideoSpeakerRoutes.hpp"
 
+#include "core/control/VideoSprecherController.hpp"
 #include "server/DocumentRoutes.hpp"
 #include "server/api/APIFormat.hpp"
 
@@ -29,7 +30,7 @@ std::string videoFacesHeader(const std::vector<VideoGesichtRahmen>& faces)
 
 asio::awaitable<Response> videoPreview(const RouteContext& self, Request&, LiveRequestContext&)
 {
-    auto controller = self.controller();
+    auto controller = self.controller<VideoSprecherController>();
     auto picture = co_await controller->videoVorschau();
     if (!picture) throw HTTPError(404, "kein Bild");
     Response r(200);
