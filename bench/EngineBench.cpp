@@ -17,6 +17,7 @@
 
 #include "engine/AppLog.hpp"
 #include "engine/LiveEngine.hpp"
+#include "server/LiveServer.hpp"
 
 namespace {
 

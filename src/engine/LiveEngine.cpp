@@ -15,6 +15,7 @@
 #include "engine/ControlSettingsFile.hpp"
 #include "platform/audio/DeviceInput.hpp"
 #include "platform/ndi/NDIInput.hpp"
+#include "server/LiveServer.hpp"
 #include "server/ServerStart.hpp"
 #include "server/control/UnavailableControlAdapters.hpp"
 

@@ -30,11 +30,13 @@
 #include "core/coupling/Kopplung.hpp"
 #include "engine/AppEngine.hpp"
 #include "engine/LiveSession.hpp"
-#include "server/LiveServer.hpp"
+#include "server/LiveServerConfig.hpp"
 #include "server/control/ControlAdapters.hpp"
 #include "server/history/Verlauf.hpp"
 
 namespace kelvane {
+
+class LiveServer;
 
 // "Port 8080: Port belegt (läuft schon eine andere Instanz?)" or "Server läuft schon oder
 // startet gerade".
@@ -105,7 +107,7 @@ public:
     const std::filesystem::path& webRoot() const { return webRoot_; }
     const std::filesystem::path& hlsRoot() const { return hlsRoot_; }
     // On the strand: the running server (none while stopped or starting) and its adapters.
-    const LiveServerPtr& server() const { return server_; }
+    const std::shared_ptr<LiveServer>& server() const { return server_; }
     const ControlAdaptersPtr& controlAdapters() const { return controlAdapters_; }
     bool starting() const { return starting_; }
 
@@ -251,7 +253,7 @@ private:
     const Options options_;
 
     // On the strand.
-    LiveServerPtr server_;
+    std::shared_ptr<LiveServer> server_;
     ControlAdaptersPtr controlAdapters_;
     bool starting_ = false;
 

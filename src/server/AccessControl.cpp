@@ -1,6 +1,8 @@
 // Who a request is: the role resolution of every handler and upgrade decision, and the
 // check that keeps another site's page from acting with the browser's login cookie.
 
+#include "server/AccessControl.hpp"
+
 #include <algorithm>
 #include <cctype>
 
@@ -68,7 +70,7 @@ bool isUpgrade(const Request& request)
 
 } // namespace
 
-bool LiveServer::cookieMayAct(const Request& request)
+bool cookieMayAct(const Request& request)
 {
     if (isSafeMethod(request.method) && !isUpgrade(request)) return true;
     const auto origin = request.header("origin");

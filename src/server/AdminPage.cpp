@@ -1,7 +1,4 @@
-// The admin page is delivered rewritten: its script and style references carry a version
-// query, so a browser that keeps "no-cache" copies still fetches changed assets at once, and
-// the glass theme is switched on by configuration without a second page. Nothing is cached
-// here; each request reads the page and the asset attributes again.
+#include "server/AdminPage.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +11,7 @@
 #include <vector>
 
 #include "core/text/Text.hpp"
-#include "server/LiveServer.hpp"
+#include "server/StaticFiles.hpp"
 
 namespace kelvane {
 
@@ -75,7 +72,7 @@ void replaceAt(std::string& text, std::size_t at, std::string_view from, std::st
 
 } // namespace
 
-std::string LiveServer::assetVersion(const fs::path& webRoot)
+std::string assetVersion(const fs::path& webRoot)
 {
     const fs::path admin = webRoot / "admin";
     std::vector<fs::path> assets{admin / "admin.js", admin / "admin.css", admin / "kf" / "glas.css",
@@ -96,7 +93,7 @@ std::string LiveServer::assetVersion(const fs::path& webRoot)
     return std::string(hex, std::min<std::size_t>(static_cast<std::size_t>(end - hex), 10));
 }
 
-std::string LiveServer::versionAdminAssets(std::string html, std::string_view version)
+std::string versionAdminAssets(std::string html, std::string_view version)
 {
     const std::string v(version);
     replaceAll(html, R"(href="admin.css")", R"(href="admin.css?v=)" + v + "\"");
@@ -104,7 +101,7 @@ std::string LiveServer::versionAdminAssets(std::string html, std::string_view ve
     return html;
 }
 
-std::string LiveServer::applyGlassTheme(std::string html, std::string_view version)
+std::string applyGlassTheme(std::string html, std::string_view version)
 {
     const std::string v(version);
     constexpr std::string_view htmlTag = R"(<html lang="de">)";
@@ -116,7 +113,7 @@ std::string LiveServer::applyGlassTheme(std::string html, std::string_view versi
     return html;
 }
 
-std::optional<Response> LiveServer::adminPage(const fs::path& file, const fs::path& webRoot, bool glass)
+std::optional<Response> adminPage(const fs::path& file, const fs::path& webRoot, bool glass)
 {
     auto opened = openInside(file, webRoot);
     if (!opened) return std::nullopt;

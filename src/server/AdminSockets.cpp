@@ -11,6 +11,8 @@
 
 #include "server/LiveServer.hpp"
 #include "server/RequestHelpers.hpp"
+#include "server/SocketMessages.hpp"
+#include "server/SocketQueue.hpp"
 
 namespace kelvane {
 
@@ -42,17 +44,6 @@ asio::awaitable<void> endAudioConnection(std::shared_ptr<LiveServer> server, std
 }
 
 } // namespace
-
-std::optional<bool> LiveServer::meterRequest(std::string_view text)
-{
-    JSON parsed = JSON::parse(text, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
-    auto type = parsed.find("type");
-    if (type == parsed.end() || !type->is_string() || type->get<std::string>() != "meter") return std::nullopt;
-    auto on = parsed.find("on");
-    if (on == parsed.end() || !on->is_boolean()) return std::nullopt;
-    return on->get<bool>();
-}
 
 asio::awaitable<void> LiveServer::eventSocket(WebSocket& socket, Request&, LiveRequestContext&)
 {

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "core/net/SystemAddressSource.hpp"
+#include "server/ServerJSON.hpp"
 
 namespace kelvane {
 
@@ -66,6 +67,18 @@ std::vector<LANAddress> LANAddresses::sorted(std::vector<LANAddress> addresses)
         return ra != rb ? ra < rb : a.interface < b.interface;
     });
     return addresses;
+}
+
+std::string networkAddressesBody(int port, const std::vector<LANAddress>& addresses)
+{
+    JSON list = JSON::array();
+    // The admin page reads the flag as "private", not as the record's own key.
+    for (const auto& a : addresses)
+        list.push_back(JSON{{"interface", a.interface}, {"address", a.address}, {"private", a.isPrivate}});
+    JSON body = JSON::object();
+    body["port"] = port;
+    body["addresses"] = std::move(list);
+    return jsonText(body);
 }
 
 } // namespace kelvane

@@ -38,4 +38,7 @@ struct LANAddresses {
     static std::vector<LANAddress> sorted(std::vector<LANAddress> addresses);
 };
 
+// The body of GET /api/network/addresses: {"addresses":[{"address","interface","private"}…],"port":…}.
+std::string networkAddressesBody(int port, const std::vector<LANAddress>& addresses);
+
 } // namespace kelvane

@@ -15,7 +15,10 @@
 #include <spdlog/spdlog.h>
 
 #include "core/util/RandomToken.hpp"
+#include "server/FileCache.hpp"
+#include "server/SceneList.hpp"
 #include "server/ServerJSON.hpp"
+#include "server/StartFailure.hpp"
 #include "server/http/BlockingPool.hpp"
 #include "server/http/HTTPServer.hpp"
 
@@ -140,17 +143,6 @@ std::optional<std::string> LiveServer::startFailure() const
 }
 
 std::int64_t LiveServer::reloadVisitors() { return broadcaster_->reloadAll(); }
-
-std::string LiveServer::startFailureText(std::string_view failure)
-{
-    auto contains = [&](std::string_view s) { return failure.find(s) != std::string_view::npos; };
-    if (contains("Address already in use") || contains("errno: 48"))
-        return "Port belegt (läuft schon eine andere Instanz?)";
-    if (contains("Permission denied") || contains("errno: 13")) return "keine Berechtigung für diesen Port";
-    std::string text(failure);
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    return text;
-}
 
 asio::awaitable<void> LiveServer::start()
 {

@@ -24,15 +24,13 @@
 #include <boost/asio/cancellation_signal.hpp>
 
 #include "core/control/LiveSessionController.hpp"
-#include "core/pipeline/Scene.hpp"
 #include "server/Broadcaster.hpp"
-#include "server/FileCache.hpp"
 #include "server/LiveServerConfig.hpp"
 #include "server/LoginThrottle.hpp"
 #include "server/PortState.hpp"
 #include "server/SessionStore.hpp"
+#include "server/SocketQueue.hpp"
 #include "server/VisitorFanout.hpp"
-#include "server/VisitorState.hpp"
 #include "server/http/Router.hpp"
 
 namespace spdlog {
@@ -41,21 +39,8 @@ class logger;
 
 namespace kelvane {
 
-struct LANAddress;
 struct APIShared;
-
-// How a Range header applies to n bytes.
-struct ByteRangeResult {
-    enum class Kind { whole, unsatisfiable, partial };
-    Kind kind = Kind::whole;
-    std::uint64_t first = 0;
-    std::uint64_t last = 0;
-
-    static ByteRangeResult whole() { return {}; }
-    static ByteRangeResult unsatisfiable() { return {Kind::unsatisfiable, 0, 0}; }
-    static ByteRangeResult partial(std::uint64_t first, std::uint64_t last) { return {Kind::partial, first, last}; }
-    bool operator==(const ByteRangeResult&) const = default;
-};
+class FileCache;
 
 // `start()` refuses the port of the sibling application Torvalin.
 class LiveServerError : public std::runtime_error {
@@ -105,9 +90,6 @@ public:
     const std::string& bootID() const { return bootID_; }
     spdlog::logger& logger() const { return *logger_; }
 
-    // The German reason of a failed start, on one line.
-    static std::string startFailureText(std::string_view failure);
-
     // ---- access: role resolution; the coupling hub fills these hooks ----
     struct AccessHooks {
         // The coupling hub's internal secret; none while there is no hub.
@@ -139,9 +121,6 @@ public:
         bool foreignCookie = false;
     };
     boost::asio::awaitable<ResolvedRole> resolveRole(const Request& request, const LiveRequestContext& context);
-    // Whether a request that changes something or opens a socket may use the login cookie:
-    // no Origin header, or one whose host and port are those of the Host header.
-    static bool cookieMayAct(const Request& request);
 
     // The service-key store of the key routes: the configuration's, else the process's.
     std::shared_ptr<Dienste> dienste() const;
@@ -164,12 +143,8 @@ public:
     PeerNet peerNet(const Request& request, const PeerAddressContext& context);
     // GET /api/network/addresses, registered by addNetworkRoutes before the guest route.
     void addNetworkAddressRoute(Router& router);
-    // {"addresses":[{"address","interface","private"}…],"port":…}.
-    static std::string networkAddressesBody(int port, const std::vector<LANAddress>& addresses);
 
     // ---- admin and audio sockets ----
-    // The "on" of {"type":"meter","on":…}; none for any other text.
-    static std::optional<bool> meterRequest(std::string_view text);
     boost::asio::awaitable<void> eventSocket(WebSocket& socket, Request& request, LiveRequestContext& context);
     boost::asio::awaitable<void> audioSocket(WebSocket& socket, Request& request, LiveRequestContext& context);
     // Ends normally whatever `child` does. `||` waits for the first child that succeeds, so a
@@ -249,89 +224,13 @@ public:
     boost::asio::awaitable<Response> serveStatic(std::string path, Request& request, LiveRequestContext& context);
     boost::asio::awaitable<Response> serveFavicon(Request& request, LiveRequestContext& context);
     boost::asio::awaitable<Response> voiceSample(Request& request, LiveRequestContext& context);
-    // `file` when it is a regular file inside `root`, also after following symbolic links;
-    // none otherwise. Blocking.
-    static std::shared_ptr<OpenFile> openInside(const std::filesystem::path& file, const std::filesystem::path& root);
-    // openInside, then the file's cache entry, kept in `cache` for the next request. Blocking.
-    static FileCache::EntryPtr openForServing(FileCache& cache, const std::filesystem::path& file,
-                                              const std::filesystem::path& root);
-
-    // ---- admin page: version queries and the glass theme, recomputed on every request ----
-    // The page `file` rewritten, with "no-store"; none when it cannot be read as UTF-8 text
-    // inside `webRoot`. Blocking.
-    static std::optional<Response> adminPage(const std::filesystem::path& file, const std::filesystem::path& webRoot,
-                                             bool glass);
-    // At most 10 hex digits that change whenever an admin asset's size or time changes.
-    static std::string assetVersion(const std::filesystem::path& webRoot);
-    static std::string versionAdminAssets(std::string html, std::string_view version);
-    static std::string applyGlassTheme(std::string html, std::string_view version);
-
-    static std::string contentType(std::string_view lowerCaseExtension);
-    static ByteRangeResult byteRange(std::optional<std::string_view> header, std::uint64_t size);
-    static Response dataResponse(const std::string& bytes, const Request& request, std::string contentType,
-                                 std::string cacheControl);
-    // The visitor's identity for heartbeats: "online:<Cf-Connecting-IP>" through the tunnel,
-    // else the peer's IP address, else "?".
-    static std::string clientID(const Request& request, const LiveRequestContext& context);
-
-    // ---- socket messages ----
-    static std::vector<std::string> eventMessages(const ServerEvent& event, double now);
-    static std::vector<std::string> visitorMessages(const ServerEvent& event, VisitorState& state, double now);
-    // The same texts appended to `out`, shared through the event's cache with every other
-    // visitor who gets them.
-    static void visitorTexts(const ServerEvent& event, VisitorState& state, double now, std::vector<SharedText>& out);
-    struct VisitorEntry {
-        std::int64_t seq;
-        JSON entry;
-    };
-    static std::optional<VisitorEntry> visitorEntry(const Sentence& sentence, std::string_view language, double now);
-    static std::string backlogMessage(const std::vector<Sentence>& sentences, std::string_view language, double now);
-    static const std::string& pingMessage();
-    static std::string partialMessage(std::string_view text, std::string_view source);
-    static std::string sentenceMessage(const Sentence& sentence, double now);
-    static std::string provisionalMessage(std::int64_t seq, std::string_view text);
-    static std::string sceneMessage(Scene scene);
-    static std::string pausedMessage(bool paused);
-    static std::string spokenMessage(std::int64_t seq, double now, std::optional<double> at);
-    static std::string levelMessage(double peak);
-    static std::string laneLevelsMessage(const std::vector<LaneLevel>& lanes);
-    static std::string interfaceLevelMessage(std::string_view state, double peak, double rms);
-    static std::string logMessage(LogLevel level, std::string_view message, double t);
-    static std::string helloMessage(const SessionInfo& status, std::string_view language, std::int64_t latest,
-                                    std::string_view bootID);
-    // End of speech, else recognition, else now.
-    static double sentenceTime(const Sentence& sentence, double now);
 
     // ---- admin status and settings ----
     // The session status with its last 50 log lines under "log", oldest first.
     boost::asio::awaitable<std::string> adminStatusData();
-    // The settings document with the tokens shown only as set or not, and the remote token
-    // as "(gesetzt)"; a text that is no JSON object unchanged.
-    static std::string settingsForTechnik(std::string_view settings);
-
-    // ---- scene list and public status ----
-    static std::string scenesJSON(const std::vector<JSON>& vuvezivirButtons);
-    // The settings' "vuvezivirButtons" as written; empty unless that is an array of objects.
-    static std::vector<JSON> vuvezivirButtonsJSON(const ControlSettings& settings);
-    static JSON sceneEntry(Scene scene, const std::vector<JSON>& vuvezivirButtons);
-    static const std::vector<std::string>& publicStatusKeys();
-    static JSON publicStatus(const JSON& status);
-    static std::string publicStatusDocument(const SessionInfo& status);
 
     // ---- visitor socket ----
     boost::asio::awaitable<void> visitorSocket(WebSocket& socket, Request& request, LiveRequestContext& context);
-    // Appends the texts of one event.
-    using Renderer = std::function<void(const ServerEvent&, std::vector<SharedText>&)>;
-    using TextHandler = std::function<boost::asio::awaitable<void>(std::string)>;
-    using OutgoingQueue = AsyncStream<SharedText>;
-    static constexpr std::size_t outgoingLimit = 1000;
-    // The newest 1000 texts. The pump, the keep-alive and the reader run on the connection's
-    // strand like the writer, so a text they queue starts its write at once.
-    static OutgoingQueue::Buffering outgoingBuffering()
-    {
-        return OutgoingQueue::Buffering::newest(outgoingLimit).resumingOnTheProducersExecutor();
-    }
-    static constexpr std::size_t incomingLimit = 4096;
     // The four tasks of one event socket (reader, pump, keep-alive, writer); returns when the
     // first of them ends.
     boost::asio::awaitable<void> runEventSocket(WebSocket& socket, Broadcaster::Stream events, OutgoingQueue queue,

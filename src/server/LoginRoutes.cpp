@@ -13,6 +13,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <spdlog/spdlog.h>
 
+#include "server/AccessControl.hpp"
 #include "server/LiveServer.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/ServerJSON.hpp"
@@ -54,7 +55,7 @@ asio::awaitable<void> sleepFor(double seconds)
 // changes do: another site's page may do neither.
 void refuseForeignPage(const Request& request)
 {
-    if (!LiveServer::cookieMayAct(request)) throw HTTPError(403, "Anfrage von einer fremden Seite abgelehnt");
+    if (!cookieMayAct(request)) throw HTTPError(403, "Anfrage von einer fremden Seite abgelehnt");
 }
 
 std::string peerText(const LiveRequestContext& context)

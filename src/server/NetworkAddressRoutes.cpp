@@ -2,23 +2,10 @@
 
 #include "server/LANAddresses.hpp"
 #include "server/LiveServer.hpp"
-#include "server/ServerJSON.hpp"
 
 namespace kelvane {
 
 namespace asio = boost::asio;
-
-std::string LiveServer::networkAddressesBody(int port, const std::vector<LANAddress>& addresses)
-{
-    JSON list = JSON::array();
-    // The admin page reads the flag as "private", not as the record's own key.
-    for (const auto& a : addresses)
-        list.push_back(JSON{{"interface", a.interface}, {"address", a.address}, {"private", a.isPrivate}});
-    JSON body = JSON::object();
-    body["port"] = port;
-    body["addresses"] = std::move(list);
-    return jsonText(body);
-}
 
 void LiveServer::addNetworkAddressRoute(Router& router)
 {

@@ -13,6 +13,7 @@
 #include "core/http/NetworkFailure.hpp"
 #include "server/LiveServer.hpp"
 #include "server/RequestHelpers.hpp"
+#include "server/SceneList.hpp"
 #include "server/ServerJSON.hpp"
 
 namespace kelvane {
@@ -83,19 +84,6 @@ std::int64_t proPresenterTestPort(const std::string& body)
 }
 
 } // namespace
-
-std::vector<JSON> LiveServer::vuvezivirButtonsJSON(const ControlSettings& settings)
-{
-    const JSON encoded = encodedObject(settings);
-    auto buttons = encoded.find("vuvezivirButtons");
-    if (buttons == encoded.end() || !buttons->is_array()) return {};
-    std::vector<JSON> out;
-    for (const auto& b : *buttons) {
-        if (!b.is_object()) return {};
-        out.push_back(b);
-    }
-    return out;
-}
 
 void LiveServer::addProPresenterRoutes(Router& router)
 {

@@ -1,8 +1,8 @@
-// The scene list with every way to switch to a scene from outside, and the part of the
-// session status that may be shown without a login.
+#include "server/SceneList.hpp"
 
-#include "server/LiveServer.hpp"
+#include "core/pipeline/SessionInfo.hpp"
 #include "server/ServerJSON.hpp"
+#include "server/control/ControlSettings.hpp"
 
 namespace kelvane {
 
@@ -24,7 +24,7 @@ int sceneNumber(Scene s)
 
 } // namespace
 
-JSON LiveServer::sceneEntry(Scene scene, const std::vector<JSON>& vuvezivirButtons)
+JSON sceneEntry(Scene scene, const std::vector<JSON>& vuvezivirButtons)
 {
     const std::string id(scene::id(scene));
     const std::string number = std::to_string(sceneNumber(scene));
@@ -50,7 +50,7 @@ JSON LiveServer::sceneEntry(Scene scene, const std::vector<JSON>& vuvezivirButto
     return entry;
 }
 
-std::string LiveServer::scenesJSON(const std::vector<JSON>& vuvezivirButtons)
+std::string scenesJSON(const std::vector<JSON>& vuvezivirButtons)
 {
     JSON list = JSON::array();
     for (Scene s : scene::allCases) list.push_back(sceneEntry(s, vuvezivirButtons));
@@ -58,7 +58,20 @@ std::string LiveServer::scenesJSON(const std::vector<JSON>& vuvezivirButtons)
     return text == "{}" ? "[]" : text;
 }
 
-const std::vector<std::string>& LiveServer::publicStatusKeys()
+std::vector<JSON> vuvezivirButtonsJSON(const ControlSettings& settings)
+{
+    const JSON encoded = encodedObject(settings);
+    auto buttons = encoded.find("vuvezivirButtons");
+    if (buttons == encoded.end() || !buttons->is_array()) return {};
+    std::vector<JSON> out;
+    for (const auto& b : *buttons) {
+        if (!b.is_object()) return {};
+        out.push_back(b);
+    }
+    return out;
+}
+
+const std::vector<std::string>& publicStatusKeys()
 {
     static const std::vector<std::string> keys{"live",       "paused",        "scene",     "source",
                                                "languages",  "listeners",     "uptime",    "title",
@@ -66,7 +79,7 @@ const std::vector<std::string>& LiveServer::publicStatusKeys()
     return keys;
 }
 
-JSON LiveServer::publicStatus(const JSON& status)
+JSON publicStatus(const JSON& status)
 {
     JSON out = JSON::object();
     if (!status.is_object()) return out;
@@ -75,9 +88,6 @@ JSON LiveServer::publicStatus(const JSON& status)
     return out;
 }
 
-std::string LiveServer::publicStatusDocument(const SessionInfo& status)
-{
-    return jsonText(publicStatus(encodedObject(status)));
-}
+std::string publicStatusDocument(const SessionInfo& status) { return jsonText(publicStatus(encodedObject(status))); }
 
 } // namespace kelvane

@@ -1,12 +1,10 @@
-// The JSON texts of the event sockets: the admin renderer, the visitor renderer, the backlog
-// and the single-message builders. Every text is one object with sorted keys; a value that
-// cannot be written makes the text "{}".
+#include "server/SocketMessages.hpp"
 
 #include <algorithm>
 #include <type_traits>
 
-#include "server/LiveServer.hpp"
 #include "server/ServerJSON.hpp"
+#include "server/VisitorState.hpp"
 
 namespace kelvane {
 
@@ -21,20 +19,20 @@ JSON typed(std::string_view type)
 
 } // namespace
 
-double LiveServer::sentenceTime(const Sentence& sentence, double now)
+double sentenceTime(const Sentence& sentence, double now)
 {
     if (sentence.timestamps.speechEnd) return *sentence.timestamps.speechEnd;
     if (sentence.timestamps.recognized) return *sentence.timestamps.recognized;
     return now;
 }
 
-const std::string& LiveServer::pingMessage()
+const std::string& pingMessage()
 {
     static const std::string text = jsonText(typed("ping"));
     return text;
 }
 
-std::string LiveServer::partialMessage(std::string_view text, std::string_view source)
+std::string partialMessage(std::string_view text, std::string_view source)
 {
     JSON j = typed("partial");
     j["source"] = source;
@@ -42,7 +40,7 @@ std::string LiveServer::partialMessage(std::string_view text, std::string_view s
     return jsonText(j);
 }
 
-std::string LiveServer::sentenceMessage(const Sentence& sentence, double now)
+std::string sentenceMessage(const Sentence& sentence, double now)
 {
     JSON j = typed("sentence");
     j["seq"] = sentence.seq;
@@ -52,7 +50,7 @@ std::string LiveServer::sentenceMessage(const Sentence& sentence, double now)
     return jsonText(j);
 }
 
-std::string LiveServer::provisionalMessage(std::int64_t seq, std::string_view text)
+std::string provisionalMessage(std::int64_t seq, std::string_view text)
 {
     JSON j = typed("provisional");
     j["seq"] = seq;
@@ -60,14 +58,14 @@ std::string LiveServer::provisionalMessage(std::int64_t seq, std::string_view te
     return jsonText(j);
 }
 
-std::string LiveServer::sceneMessage(Scene scene)
+std::string sceneMessage(Scene scene)
 {
     JSON j = typed("scene");
     j["scene"] = scene::id(scene);
     return jsonText(j);
 }
 
-std::string LiveServer::pausedMessage(bool paused)
+std::string pausedMessage(bool paused)
 {
     JSON j = typed("status");
     j["live"] = true;
@@ -75,7 +73,7 @@ std::string LiveServer::pausedMessage(bool paused)
     return jsonText(j);
 }
 
-std::string LiveServer::spokenMessage(std::int64_t seq, double now, std::optional<double> at)
+std::string spokenMessage(std::int64_t seq, double now, std::optional<double> at)
 {
     JSON j = typed("spoken");
     if (at) j["at"] = roundTo3(*at);
@@ -84,14 +82,14 @@ std::string LiveServer::spokenMessage(std::int64_t seq, double now, std::optiona
     return jsonText(j);
 }
 
-std::string LiveServer::levelMessage(double peak)
+std::string levelMessage(double peak)
 {
     JSON j = typed("level");
     j["peak"] = roundTo4(peak);
     return jsonText(j);
 }
 
-std::string LiveServer::laneLevelsMessage(const std::vector<LaneLevel>& lanes)
+std::string laneLevelsMessage(const std::vector<LaneLevel>& lanes)
 {
     JSON list = JSON::array();
     for (const auto& lane : lanes) {
@@ -110,7 +108,7 @@ std::string LiveServer::laneLevelsMessage(const std::vector<LaneLevel>& lanes)
     return jsonText(j);
 }
 
-std::string LiveServer::interfaceLevelMessage(std::string_view state, double peak, double rms)
+std::string interfaceLevelMessage(std::string_view state, double peak, double rms)
 {
     JSON j = typed("interfaceLevel");
     j["p"] = peak;
@@ -119,7 +117,7 @@ std::string LiveServer::interfaceLevelMessage(std::string_view state, double pea
     return jsonText(j);
 }
 
-std::string LiveServer::logMessage(LogLevel level, std::string_view message, double t)
+std::string logMessage(LogLevel level, std::string_view message, double t)
 {
     JSON j = typed("log");
     j["level"] = toString(level);
@@ -128,8 +126,7 @@ std::string LiveServer::logMessage(LogLevel level, std::string_view message, dou
     return jsonText(j);
 }
 
-std::optional<LiveServer::VisitorEntry> LiveServer::visitorEntry(const Sentence& sentence, std::string_view language,
-                                                                 double now)
+std::optional<VisitorEntry> visitorEntry(const Sentence& sentence, std::string_view language, double now)
 {
     JSON entry = JSON::object();
     if (auto text = sentence.textFor(language)) {
@@ -152,7 +149,7 @@ std::optional<LiveServer::VisitorEntry> LiveServer::visitorEntry(const Sentence&
     return std::nullopt;
 }
 
-std::string LiveServer::backlogMessage(const std::vector<Sentence>& sentences, std::string_view language, double now)
+std::string backlogMessage(const std::vector<Sentence>& sentences, std::string_view language, double now)
 {
     JSON list = JSON::array();
     for (const auto& s : sentences)
@@ -162,8 +159,8 @@ std::string LiveServer::backlogMessage(const std::vector<Sentence>& sentences, s
     return jsonText(j);
 }
 
-std::string LiveServer::helloMessage(const SessionInfo& status, std::string_view language, std::int64_t latest,
-                                     std::string_view bootID)
+std::string helloMessage(const SessionInfo& status, std::string_view language, std::int64_t latest,
+                         std::string_view bootID)
 {
     bool audio = false;
     for (const auto& l : status.languages)
@@ -183,7 +180,7 @@ std::string LiveServer::helloMessage(const SessionInfo& status, std::string_view
     return jsonText(j);
 }
 
-std::vector<std::string> LiveServer::eventMessages(const ServerEvent& event, double now)
+std::vector<std::string> eventMessages(const ServerEvent& event, double now)
 {
     std::vector<std::string> out;
     std::visit(
@@ -280,7 +277,7 @@ const SharedText& visitorReloadText()
 
 } // namespace
 
-std::vector<std::string> LiveServer::visitorMessages(const ServerEvent& event, VisitorState& state, double now)
+std::vector<std::string> visitorMessages(const ServerEvent& event, VisitorState& state, double now)
 {
     std::vector<SharedText> texts;
     visitorTexts(event, state, now, texts);
@@ -290,8 +287,7 @@ std::vector<std::string> LiveServer::visitorMessages(const ServerEvent& event, V
     return out;
 }
 
-void LiveServer::visitorTexts(const ServerEvent& event, VisitorState& state, double callerNow,
-                              std::vector<SharedText>& out)
+void visitorTexts(const ServerEvent& event, VisitorState& state, double callerNow, std::vector<SharedText>& out)
 {
     const std::string& lang = state.language;
     const RenderedTexts& cache = event.rendered;
@@ -387,6 +383,17 @@ void LiveServer::visitorTexts(const ServerEvent& event, VisitorState& state, dou
         if (x->language == lang)
             out.push_back(cache.text(spokenText, 0, "", [&] { return spokenMessage(x->seq, now, x->at); }));
     }
+}
+
+std::optional<bool> meterRequest(std::string_view text)
+{
+    JSON parsed = JSON::parse(text, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+    auto type = parsed.find("type");
+    if (type == parsed.end() || !type->is_string() || type->get<std::string>() != "meter") return std::nullopt;
+    auto on = parsed.find("on");
+    if (on == parsed.end() || !on->is_boolean()) return std::nullopt;
+    return on->get<bool>();
 }
 
 } // namespace kelvane

@@ -2,6 +2,8 @@
 // the safe-name check, and the resolved file must lie inside its root also after following
 // symbolic links, so nothing outside the two folders can be read.
 
+#include "server/StaticFiles.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "server/AdminPage.hpp"
 #include "server/LiveServer.hpp"
 #include "server/OnlineGate.hpp"
 #include "server/RequestHelpers.hpp"
@@ -76,13 +79,13 @@ double wallClockNow()
 
 } // namespace
 
-std::shared_ptr<OpenFile> LiveServer::openInside(const fs::path& file, const fs::path& root)
+std::shared_ptr<OpenFile> openInside(const fs::path& file, const fs::path& root)
 {
     struct stat st{};
     return openCheckedInside(file, root, st);
 }
 
-FileCache::EntryPtr LiveServer::openForServing(FileCache& cache, const fs::path& file, const fs::path& root)
+FileCache::EntryPtr openForServing(FileCache& cache, const fs::path& file, const fs::path& root)
 {
     struct stat st{};
     auto opened = openCheckedInside(file, root, st);
@@ -95,7 +98,7 @@ FileCache::EntryPtr LiveServer::openForServing(FileCache& cache, const fs::path&
 
 namespace {
 
-bool existsInside(const fs::path& file, const fs::path& root) { return LiveServer::openInside(file, root) != nullptr; }
+bool existsInside(const fs::path& file, const fs::path& root) { return openInside(file, root) != nullptr; }
 
 std::string_view trimBlanks(std::string_view s)
 {
@@ -106,7 +109,7 @@ std::string_view trimBlanks(std::string_view s)
 
 } // namespace
 
-std::string LiveServer::contentType(std::string_view ext)
+std::string contentType(std::string_view ext)
 {
     static const std::vector<std::pair<std::string_view, std::string_view>> table{
         {"html", "text/html; charset=utf-8"},
@@ -139,7 +142,7 @@ std::string LiveServer::contentType(std::string_view ext)
     return "application/octet-stream";
 }
 
-ByteRangeResult LiveServer::byteRange(std::optional<std::string_view> header, std::uint64_t size)
+ByteRangeResult byteRange(std::optional<std::string_view> header, std::uint64_t size)
 {
     if (!header || size < 1 || !header->starts_with("bytes=")) return ByteRangeResult::whole();
     std::string_view set = header->substr(6);
@@ -166,8 +169,8 @@ ByteRangeResult LiveServer::byteRange(std::optional<std::string_view> header, st
     return ByteRangeResult::partial(static_cast<std::uint64_t>(first), static_cast<std::uint64_t>(n - 1));
 }
 
-Response LiveServer::dataResponse(const std::string& bytes, const Request& request, std::string contentType,
-                                  std::string cacheControl)
+Response dataResponse(const std::string& bytes, const Request& request, std::string contentType,
+                      std::string cacheControl)
 {
     Response r(200);
     r.set("Content-Type", std::move(contentType));
@@ -191,7 +194,7 @@ Response LiveServer::dataResponse(const std::string& bytes, const Request& reque
     return r;
 }
 
-std::string LiveServer::clientID(const Request& request, const LiveRequestContext& context)
+std::string clientID(const Request& request, const LiveRequestContext& context)
 {
     return OnlineGate::clientID(request, context.remoteAddress ? context.remoteAddress->ip.to_string() : "?");
 }

@@ -13,6 +13,7 @@
 #include "server/LiveServer.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/ServerJSON.hpp"
+#include "server/SettingsForTechnik.hpp"
 #include "server/history/Verlauf.hpp"
 
 namespace kelvane {
@@ -132,19 +133,6 @@ asio::awaitable<std::string> LiveServer::adminStatusData()
     JSON adding = JSON::object();
     adding["log"] = std::move(log);
     co_return jsonObjectString(current.status, adding);
-}
-
-std::string LiveServer::settingsForTechnik(std::string_view settings)
-{
-    JSON document = JSON::parse(settings, nullptr, false);
-    if (document.is_discarded() || !document.is_object()) return std::string(settings);
-    if (auto tokens = document.find("tokens"); tokens != document.end() && tokens->is_object())
-        for (auto& [name, value] : tokens->items())
-            if (value.is_string()) value = !value.get_ref<const std::string&>().empty();
-    if (auto regie = document.find("regie"); regie != document.end() && regie->is_object())
-        if (auto token = regie->find("remoteToken"); token != regie->end() && token->is_string())
-            *token = token->get_ref<const std::string&>().empty() ? "" : "(gesetzt)";
-    return jsonText(document);
 }
 
 void LiveServer::addControlRoute(std::string name, Router& router, ControlAction action)

@@ -12,6 +12,7 @@
 #include "server/OnlineGate.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/ServerJSON.hpp"
+#include "server/StaticFiles.hpp"
 #include "server/http/BlockingPool.hpp"
 
 namespace kelvane {

@@ -9,7 +9,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "server/Broadcaster.hpp"
-#include "server/LiveServer.hpp"
+#include "server/SocketMessages.hpp"
 
 namespace kelvane {
 
@@ -37,11 +37,11 @@ VisitorFanout::Intro::ForLanguage VisitorFanout::Intro::forLanguage(const std::s
         for (const auto& s : sentences) {
             if (s.seq <= from) continue;
             chosen.push_back(s);
-            if (LiveServer::visitorEntry(s, language, now)) seqs.push_back(s.seq);
+            if (visitorEntry(s, language, now)) seqs.push_back(s.seq);
         }
         ForLanguage made;
-        made.hello = makeTextFrame(LiveServer::helloMessage(status, language, latest, bootID));
-        made.backlog = makeTextFrame(LiveServer::backlogMessage(chosen, language, now));
+        made.hello = makeTextFrame(helloMessage(status, language, latest, bootID));
+        made.backlog = makeTextFrame(backlogMessage(chosen, language, now));
         made.sent = SeqSet(std::move(seqs));
         return made;
     };
@@ -128,7 +128,7 @@ void VisitorFanout::render(Phone& phone, const ServerEvent& event, double now, s
                            std::vector<FrameOf>& frames)
 {
     texts.clear();
-    LiveServer::visitorTexts(event, phone.state, now, texts);
+    visitorTexts(event, phone.state, now, texts);
     for (const auto& text : texts) {
         // Phones of one language share the text and so its frame.
         const FrameOf* found = nullptr;
@@ -192,7 +192,7 @@ void VisitorFanout::take(const SharedServerEvent& event)
     if (const auto* p = std::get_if<PipelineEvent>(&event->value)) {
         if (auto x = p->get<PipelineEvent::Sentence>()) {
             const double now = event->rendered.now(callerNow);
-            times_.note(x->value.seq, LiveServer::sentenceTime(x->value, now), handOuts_);
+            times_.note(x->value.seq, sentenceTime(x->value, now), handOuts_);
         }
     }
     auto reachTopic = [&](Topic& topic) {
@@ -374,7 +374,7 @@ asio::awaitable<void> VisitorFanout::pingLoop(std::weak_ptr<VisitorFanout> weak,
 
 void VisitorFanout::pingAll()
 {
-    static const SharedFrame ping = makeTextFrame(LiveServer::pingMessage());
+    static const SharedFrame ping = makeTextFrame(pingMessage());
     std::lock_guard lock(mutex_);
     if (stopped_) return;
     for (auto& [language, topic] : topics_)

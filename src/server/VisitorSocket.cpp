@@ -15,6 +15,8 @@
 
 #include "server/LiveServer.hpp"
 #include "server/RequestHelpers.hpp"
+#include "server/SocketMessages.hpp"
+#include "server/SocketQueue.hpp"
 
 namespace kelvane {
 

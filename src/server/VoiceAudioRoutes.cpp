@@ -14,6 +14,7 @@
 #include "server/LiveServer.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/ServerJSON.hpp"
+#include "server/StaticFiles.hpp"
 #include "server/http/BlockingPool.hpp"
 
 namespace kelvane {

@@ -11,6 +11,7 @@
 
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeControlAdapters.hpp"
+#include "server/LiveServer.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

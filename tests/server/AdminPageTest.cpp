@@ -1,3 +1,5 @@
+#include "server/AdminPage.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -24,7 +26,7 @@ TEST(AdminPageVersion, FnvOverNameSizeAndMillisecondTimeOfEachAsset)
 {
     TempDir dir;
     // Four missing assets still count: "admin.js:0:0;admin.css:0:0;glas.css:0:0;kf.js:0:0;".
-    EXPECT_EQ(LiveServer::assetVersion(dir.path()), "6138ca0ed2");
+    EXPECT_EQ(assetVersion(dir.path()), "6138ca0ed2");
 
     const auto admin = dir.path() / "admin";
     writeText(admin / "admin.js", "abc");
@@ -32,7 +34,7 @@ TEST(AdminPageVersion, FnvOverNameSizeAndMillisecondTimeOfEachAsset)
     writeText(admin / "modules" / ".h.js", "z");
     for (const auto& f : {admin / "admin.js", admin / "modules" / "a.js", admin / "modules" / ".h.js"}) setTime(f);
     // Hidden module entries count, in name order.
-    EXPECT_EQ(LiveServer::assetVersion(dir.path()), "45a352810b");
+    EXPECT_EQ(assetVersion(dir.path()), "45a352810b");
 }
 
 TEST(AdminPageVersion, LeadingZerosOfTheHashAreDropped)
@@ -42,7 +44,7 @@ TEST(AdminPageVersion, LeadingZerosOfTheHashAreDropped)
     const auto module = dir.path() / "admin" / "modules" / "m868b352.js";
     writeText(module, "");
     setTime(module);
-    EXPECT_EQ(LiveServer::assetVersion(dir.path()), "b97dece86");
+    EXPECT_EQ(assetVersion(dir.path()), "b97dece86");
 }
 
 TEST(AdminPageVersion, ChangesWithModulesButNotWithOtherFiles)
@@ -52,24 +54,24 @@ TEST(AdminPageVersion, ChangesWithModulesButNotWithOtherFiles)
     writeText(admin / "admin.js", "abc");
     writeText(admin / "modules" / "a.js", "xy");
     setTime(admin / "modules" / "a.js");
-    const std::string before = LiveServer::assetVersion(dir.path());
+    const std::string before = assetVersion(dir.path());
     EXPECT_LE(before.size(), 10u);
     EXPECT_EQ(before.find_first_not_of("0123456789abcdef"), std::string::npos);
 
     writeText(dir.path() / "index.html", "<html>");
     writeText(admin / "other.txt", "x");
-    EXPECT_EQ(LiveServer::assetVersion(dir.path()), before);
+    EXPECT_EQ(assetVersion(dir.path()), before);
 
     const timespec later[2] = {{1700000001, 0}, {1700000001, 0}};
     ::utimensat(AT_FDCWD, (admin / "modules" / "a.js").c_str(), later, 0);
-    const std::string touched = LiveServer::assetVersion(dir.path());
+    const std::string touched = assetVersion(dir.path());
     EXPECT_NE(touched, before);
 
     writeText(admin / "modules" / "b.js", "");
-    const std::string added = LiveServer::assetVersion(dir.path());
+    const std::string added = assetVersion(dir.path());
     EXPECT_NE(added, touched);
     std::filesystem::remove(admin / "modules" / "b.js");
-    EXPECT_EQ(LiveServer::assetVersion(dir.path()), touched);
+    EXPECT_EQ(assetVersion(dir.path()), touched);
 }
 
 TEST(AdminPageRewrite, VersionQueriesOnlyOnTheExactReferences)
@@ -77,7 +79,7 @@ TEST(AdminPageRewrite, VersionQueriesOnlyOnTheExactReferences)
     const std::string page = R"(<link href="admin.css"><link href="admin.css"><link href='admin.css'>)"
                              R"(<link href="/admin/admin.css"><script src="admin.js?x=1"></script>)"
                              R"(<script src="admin.js"></script><script src="Admin.js"></script>)";
-    EXPECT_EQ(LiveServer::versionAdminAssets(page, "ab12"),
+    EXPECT_EQ(versionAdminAssets(page, "ab12"),
               R"(<link href="admin.css?v=ab12"><link href="admin.css?v=ab12"><link href='admin.css'>)"
               R"(<link href="/admin/admin.css"><script src="admin.js?x=1"></script>)"
               R"(<script src="admin.js?v=ab12"></script><script src="Admin.js"></script>)");
@@ -103,7 +105,7 @@ TEST(AdminPageRewrite, GlassThemeMarkers)
                   "<script src=\"kf/kf.js?v=7f\"></script>\n</body>"},
              Case{"<HTML lang=\"de\"></HEAD></BODY>", "<HTML lang=\"de\"></HEAD></BODY>"},
          })
-        EXPECT_EQ(LiveServer::applyGlassTheme(c.page, "7f"), c.expected) << c.page;
+        EXPECT_EQ(applyGlassTheme(c.page, "7f"), c.expected) << c.page;
 }
 
 TEST(AdminPageRewrite, GlassThemeWhenSwitchedOn)
@@ -111,12 +113,12 @@ TEST(AdminPageRewrite, GlassThemeWhenSwitchedOn)
     TempDir dir;
     const auto page = dir.path() / "admin" / "index.html";
     writeText(page, "<html lang=\"de\"><head><link rel=\"stylesheet\" href=\"admin.css\"></head><body></body></html>");
-    const std::string v = LiveServer::assetVersion(dir.path());
-    auto off = LiveServer::adminPage(page, dir.path(), false);
+    const std::string v = assetVersion(dir.path());
+    auto off = adminPage(page, dir.path(), false);
     ASSERT_TRUE(off);
     EXPECT_EQ(off->body, "<html lang=\"de\"><head><link rel=\"stylesheet\" href=\"admin.css?v=" + v +
                              "\"></head><body></body></html>");
-    auto on = LiveServer::adminPage(page, dir.path(), true);
+    auto on = adminPage(page, dir.path(), true);
     ASSERT_TRUE(on);
     EXPECT_NE(on->body.find("<html lang=\"de\" class=\"kf\">"), std::string::npos);
     EXPECT_NE(on->body.find("kf/glas.css?v=" + v), std::string::npos);
@@ -131,9 +133,9 @@ TEST(AdminPageRewrite, ShippedPageCarriesEveryMarker)
     for (auto* asset : {"admin/admin.js", "admin/admin.css", "admin/kf/glas.css", "admin/kf/kf.js"})
         EXPECT_TRUE(std::filesystem::is_regular_file(web / asset)) << asset;
     EXPECT_FALSE(std::filesystem::is_empty(web / "admin" / "modules"));
-    auto page = LiveServer::adminPage(web / "admin" / "index.html", web, true);
+    auto page = adminPage(web / "admin" / "index.html", web, true);
     ASSERT_TRUE(page);
-    const std::string v = LiveServer::assetVersion(web);
+    const std::string v = assetVersion(web);
     for (const std::string& marker :
          {"href=\"admin.css?v=" + v + "\"", "src=\"admin.js?v=" + v + "\"",
           std::string("<html lang=\"de\" class=\"kf\">"), "kf/glas.css?v=" + v, "kf/kf.js?v=" + v})
@@ -145,7 +147,7 @@ TEST(AdminPageServing, BothPathsGiveTheRewrittenPageWithNoStore)
     RunningServer s;
     writeText(s.webRoot / "admin" / "index.html", "<p>ohne Verweise</p>");
     writeText(s.webRoot / "admin" / "admin.js", "x");
-    const std::string body = "<script src=\"admin.js?v=" + LiveServer::assetVersion(s.webRoot) + "\"></script>";
+    const std::string body = "<script src=\"admin.js?v=" + assetVersion(s.webRoot) + "\"></script>";
     for (auto* target : {"/admin/", "/admin/index.html"}) {
         auto r = test::get(s.port, target);
         EXPECT_EQ(r.status, 200) << target;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
+#include "server/SocketMessages.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -96,7 +97,7 @@ TEST(AdminEventSocket, MeterRequestsHoldAndReleaseTheInputMeterPerConnection)
         {R"(["meter"])", std::nullopt},
         {R"({"type":1,"on":true})", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(LiveServer::meterRequest(c.text), c.on) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(meterRequest(c.text), c.on) << c.text;
 
     SocketServer t;
     auto one = std::make_unique<test::TestWebSocket>(t.s.port, "/api/events", technik);

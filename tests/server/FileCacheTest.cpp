@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "server/LiveServer.hpp"
+#include "server/StaticFiles.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -28,7 +28,7 @@ protected:
     {
         if (auto kept = cache.find(file)) return kept;
         struct stat st{};
-        auto opened = LiveServer::openInside(file, root);
+        auto opened = openInside(file, root);
         if (!opened || ::fstat(opened->fd(), &st) != 0) return nullptr;
         auto entry = cache.load(std::move(opened), st);
         cache.keep(file, entry, wallNow() + age);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "server/LiveServer.hpp"
 #include "server/RequestHelpers.hpp"
+#include "server/StartFailure.hpp"
+#include "server/StaticFiles.hpp"
+#include "server/http/Router.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -23,9 +25,9 @@ TEST(ByteRange, Table)
     for (const auto& c : cases) {
         std::optional<std::string_view> h;
         if (c.header) h = *c.header;
-        EXPECT_EQ(LiveServer::byteRange(h, 100), c.expected) << c.header.value_or("(none)");
+        EXPECT_EQ(byteRange(h, 100), c.expected) << c.header.value_or("(none)");
     }
-    EXPECT_EQ(LiveServer::byteRange("bytes=0-", 0), R::whole());
+    EXPECT_EQ(byteRange("bytes=0-", 0), R::whole());
 }
 
 TEST(DataResponse, StatusAndHeadersPerRange)
@@ -33,29 +35,29 @@ TEST(DataResponse, StatusAndHeadersPerRange)
     const std::string bytes(100, 'x');
     Request request;
     request.headers.push_back({"Range", "bytes=90-"});
-    auto r = LiveServer::dataResponse(bytes, request, "audio/wav", "private, max-age=3600");
+    auto r = dataResponse(bytes, request, "audio/wav", "private, max-age=3600");
     EXPECT_EQ(r.status, 206);
     EXPECT_EQ(r.header("Content-Range"), std::optional<std::string_view>("bytes 90-99/100"));
     EXPECT_EQ(r.body.size(), 10u);
     EXPECT_EQ(r.header("Accept-Ranges"), std::optional<std::string_view>("bytes"));
     request.headers = {{"Range", "bytes=100-"}};
-    r = LiveServer::dataResponse(bytes, request, "audio/wav", "x");
+    r = dataResponse(bytes, request, "audio/wav", "x");
     EXPECT_EQ(r.status, 416);
     EXPECT_EQ(r.header("Content-Range"), std::optional<std::string_view>("bytes */100"));
     EXPECT_TRUE(r.body.empty());
-    r = LiveServer::dataResponse("", request, "audio/wav", "x");
+    r = dataResponse("", request, "audio/wav", "x");
     EXPECT_EQ(r.status, 200);
 }
 
 TEST(ContentType, Table)
 {
-    EXPECT_EQ(LiveServer::contentType("html"), "text/html; charset=utf-8");
-    EXPECT_EQ(LiveServer::contentType("webmanifest"), "application/json; charset=utf-8");
-    EXPECT_EQ(LiveServer::contentType("m3u8"), "application/vnd.apple.mpegurl");
-    EXPECT_EQ(LiveServer::contentType("m4s"), "video/mp4");
-    EXPECT_EQ(LiveServer::contentType("woff2"), "font/woff2");
-    EXPECT_EQ(LiveServer::contentType("WOFF2"), "application/octet-stream");
-    EXPECT_EQ(LiveServer::contentType(""), "application/octet-stream");
+    EXPECT_EQ(contentType("html"), "text/html; charset=utf-8");
+    EXPECT_EQ(contentType("webmanifest"), "application/json; charset=utf-8");
+    EXPECT_EQ(contentType("m3u8"), "application/vnd.apple.mpegurl");
+    EXPECT_EQ(contentType("m4s"), "video/mp4");
+    EXPECT_EQ(contentType("woff2"), "font/woff2");
+    EXPECT_EQ(contentType("WOFF2"), "application/octet-stream");
+    EXPECT_EQ(contentType(""), "application/octet-stream");
 }
 
 TEST(SafePathComponent, Table)
@@ -72,11 +74,11 @@ TEST(SafePathComponent, Table)
 
 TEST(StartFailureText, Table)
 {
-    EXPECT_EQ(LiveServer::startFailureText("bind: Address already in use [system:98]"),
+    EXPECT_EQ(startFailureText("bind: Address already in use [system:98]"),
               "Port belegt (läuft schon eine andere Instanz?)");
-    EXPECT_EQ(LiveServer::startFailureText("errno: 48"), "Port belegt (läuft schon eine andere Instanz?)");
-    EXPECT_EQ(LiveServer::startFailureText("bind: Permission denied"), "keine Berechtigung für diesen Port");
-    EXPECT_EQ(LiveServer::startFailureText("first\nsecond"), "first second");
+    EXPECT_EQ(startFailureText("errno: 48"), "Port belegt (läuft schon eine andere Instanz?)");
+    EXPECT_EQ(startFailureText("bind: Permission denied"), "keine Berechtigung für diesen Port");
+    EXPECT_EQ(startFailureText("first\nsecond"), "first second");
 }
 
 TEST(JSONReaders, Members)

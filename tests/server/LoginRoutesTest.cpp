@@ -11,6 +11,7 @@
 
 #include "ServerHarness.hpp"
 #include "fakes/ManualClock.hpp"
+#include "server/AccessControl.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -321,9 +322,9 @@ TEST(CookieOrigin, OriginAndHostCompareHostAndPort)
         Request r;
         r.method = HTTPMethod::post;
         r.headers = {{"Origin", c.origin}, {"Host", c.host}};
-        EXPECT_EQ(LiveServer::cookieMayAct(r), c.may) << c.origin << " " << c.host;
+        EXPECT_EQ(cookieMayAct(r), c.may) << c.origin << " " << c.host;
         r.method = HTTPMethod::get;
-        EXPECT_TRUE(LiveServer::cookieMayAct(r));
+        EXPECT_TRUE(cookieMayAct(r));
     }
 }
 

@@ -102,8 +102,8 @@ TEST(NetworkAddressEndpoint, ListsThePortAndTheAddressesWithThePrivateFlag)
         EXPECT_TRUE(a["address"].is_string());
         EXPECT_TRUE(a["private"].is_boolean());
     }
-    EXPECT_EQ(LiveServer::networkAddressesBody(8080, {}), R"({"addresses":[],"port":8080})");
-    EXPECT_EQ(LiveServer::networkAddressesBody(8080, {{"eth0", "10.0.0.2", true}}),
+    EXPECT_EQ(networkAddressesBody(8080, {}), R"({"addresses":[],"port":8080})");
+    EXPECT_EQ(networkAddressesBody(8080, {{"eth0", "10.0.0.2", true}}),
               R"({"addresses":[{"address":"10.0.0.2","interface":"eth0","private":true}],"port":8080})");
 }
 

@@ -4,6 +4,7 @@
 
 #include "ServerHarness.hpp"
 #include "fakes/FakeControlAdapters.hpp"
+#include "server/SceneList.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -227,7 +228,7 @@ TEST(SceneEndpoint, ListsTheScenesWithTheButtonsOfTheControlSettings)
         EXPECT_EQ(test::get(p.s.port, "/api/scenes").status, 401);
         const auto r = test::get(p.s.port, "/api/scenes", technik);
         ASSERT_EQ(r.status, 200);
-        EXPECT_EQ(r.body, LiveServer::scenesJSON({}));
+        EXPECT_EQ(r.body, scenesJSON({}));
     }
     auto adapters = std::make_shared<FakeControlAdapters>();
     ControlSettings settings;

@@ -1,10 +1,14 @@
+#include "server/SocketMessages.hpp"
+
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
-#include "server/LiveServer.hpp"
+#include "core/pipeline/LogLine.hpp"
+#include "server/SceneList.hpp"
 #include "server/ServerJSON.hpp"
+#include "server/VisitorState.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -33,24 +37,24 @@ TEST(VisitorRenderer, SermonLanguageReadersGetTheSentenceOthersTheTranslation)
     auto de = visitor("de");
     auto en = visitor("en");
     const auto s = pipeline(PipelineEvent::Sentence{sentence(7, "de", "Gott ist gut.")});
-    EXPECT_EQ(LiveServer::visitorMessages(s, de, now),
+    EXPECT_EQ(visitorMessages(s, de, now),
               std::vector<std::string>{R"({"seq":7,"t":1007,"text":"Gott ist gut.","type":"sentence"})"});
-    EXPECT_TRUE(LiveServer::visitorMessages(s, en, now).empty());
+    EXPECT_TRUE(visitorMessages(s, en, now).empty());
     // The translation carries the time the sentence was spoken.
     const auto t = pipeline(PipelineEvent::Translation{7, "en", "God is good."});
-    EXPECT_EQ(LiveServer::visitorMessages(t, en, now),
+    EXPECT_EQ(visitorMessages(t, en, now),
               std::vector<std::string>{R"({"seq":7,"t":1007,"text":"God is good.","type":"sentence"})"});
-    EXPECT_TRUE(LiveServer::visitorMessages(t, de, now).empty());
+    EXPECT_TRUE(visitorMessages(t, de, now).empty());
 }
 
 TEST(VisitorRenderer, BacklogSentencesAreNotSentTwice)
 {
     auto en = visitor("en");
     en.sent = {3};
-    EXPECT_TRUE(LiveServer::visitorMessages(pipeline(PipelineEvent::Translation{3, "en", "x"}), en, now).empty());
-    EXPECT_TRUE(LiveServer::visitorMessages(pipeline(PipelineEvent::TranslationFailed{3}), en, now).empty());
+    EXPECT_TRUE(visitorMessages(pipeline(PipelineEvent::Translation{3, "en", "x"}), en, now).empty());
+    EXPECT_TRUE(visitorMessages(pipeline(PipelineEvent::TranslationFailed{3}), en, now).empty());
     // An unseen sentence takes the current time.
-    EXPECT_EQ(LiveServer::visitorMessages(pipeline(PipelineEvent::Translation{4, "en", "y"}), en, now),
+    EXPECT_EQ(visitorMessages(pipeline(PipelineEvent::Translation{4, "en", "y"}), en, now),
               std::vector<std::string>{R"({"seq":4,"t":1700000000.5,"text":"y","type":"sentence"})"});
 }
 
@@ -59,8 +63,8 @@ TEST(VisitorRenderer, FailedTranslationReachesOnlyOtherLanguages)
     auto de = visitor("de");
     auto en = visitor("en");
     const auto f = pipeline(PipelineEvent::TranslationFailed{9});
-    EXPECT_TRUE(LiveServer::visitorMessages(f, de, now).empty());
-    EXPECT_EQ(LiveServer::visitorMessages(f, en, now),
+    EXPECT_TRUE(visitorMessages(f, de, now).empty());
+    EXPECT_EQ(visitorMessages(f, en, now),
               std::vector<std::string>{R"({"failed":true,"seq":9,"t":1700000000.5,"text":"","type":"sentence"})"});
 }
 
@@ -96,19 +100,19 @@ TEST(VisitorRenderer, RuleTable)
     };
     for (const auto& c : cases) {
         auto en = visitor("en");
-        EXPECT_EQ(LiveServer::visitorMessages(pipeline(c.event), en, now), c.forEnglishReader) << c.name;
+        EXPECT_EQ(visitorMessages(pipeline(c.event), en, now), c.forEnglishReader) << c.name;
     }
 }
 
 TEST(VisitorRenderer, SourceChangeClearsTheOldLanguagesLine)
 {
     auto de = visitor("de");
-    auto msgs = LiveServer::visitorMessages(pipeline(PipelineEvent::Source{SourceLanguage::en()}), de, now);
+    auto msgs = visitorMessages(pipeline(PipelineEvent::Source{SourceLanguage::en()}), de, now);
     EXPECT_EQ(msgs, (std::vector<std::string>{R"({"source":"en","type":"status"})",
                                               R"({"source":"de","text":"","type":"partial"})"}));
     EXPECT_EQ(de.source, SourceLanguage::en());
     // Now English is spoken: a German reader gets failures of German translations.
-    EXPECT_EQ(LiveServer::visitorMessages(pipeline(PipelineEvent::TranslationFailed{1}), de, now).size(), 1u);
+    EXPECT_EQ(visitorMessages(pipeline(PipelineEvent::TranslationFailed{1}), de, now).size(), 1u);
 }
 
 TEST(VisitorRenderer, StatusWithoutTheLanguageSendsAudioFalseOnce)
@@ -116,19 +120,18 @@ TEST(VisitorRenderer, StatusWithoutTheLanguageSendsAudioFalseOnce)
     auto en = visitor("en");
     en.audio = true;
     ServerEvent status{ServerEvent::Status{SessionInfo{}}};
-    EXPECT_EQ(LiveServer::visitorMessages(status, en, now),
-              std::vector<std::string>{R"({"available":false,"type":"audio"})"});
-    EXPECT_TRUE(LiveServer::visitorMessages(status, en, now).empty());
-    EXPECT_EQ(LiveServer::visitorMessages(ServerEvent{ServerEvent::Reload{}}, en, now),
+    EXPECT_EQ(visitorMessages(status, en, now), std::vector<std::string>{R"({"available":false,"type":"audio"})"});
+    EXPECT_TRUE(visitorMessages(status, en, now).empty());
+    EXPECT_EQ(visitorMessages(ServerEvent{ServerEvent::Reload{}}, en, now),
               std::vector<std::string>{R"({"type":"reload"})"});
-    EXPECT_TRUE(LiveServer::visitorMessages(ServerEvent{ServerEvent::Zeile{"{}"}}, en, now).empty());
+    EXPECT_TRUE(visitorMessages(ServerEvent{ServerEvent::Zeile{"{}"}}, en, now).empty());
 }
 
 TEST(VisitorRenderer, TimesArePrunedToTheLast200)
 {
     auto de = visitor("de");
     for (std::int64_t seq = 1; seq <= 301; ++seq)
-        LiveServer::visitorMessages(pipeline(PipelineEvent::Sentence{sentence(seq, "de", "x")}), de, now);
+        visitorMessages(pipeline(PipelineEvent::Sentence{sentence(seq, "de", "x")}), de, now);
     EXPECT_EQ(de.times.size(), 200u);
     EXPECT_EQ(de.times.begin()->first, 102);
 }
@@ -136,7 +139,7 @@ TEST(VisitorRenderer, TimesArePrunedToTheLast200)
 TEST(VisitorRenderer, InvalidTextNeverBreaksTheEncoder)
 {
     auto de = visitor("de");
-    const auto msgs = LiveServer::visitorMessages(
+    const auto msgs = visitorMessages(
         pipeline(PipelineEvent::Partial{std::string("bad \xff\xfe utf8"), SourceLanguage::de()}), de, now);
     // Bytes that are no UTF-8 go out as U+FFFD; a number that is not finite empties the message.
     EXPECT_EQ(msgs, std::vector<std::string>{R"({"source":"de","text":"bad )"
@@ -144,8 +147,7 @@ TEST(VisitorRenderer, InvalidTextNeverBreaksTheEncoder)
                                              R"( utf8","type":"partial"})"});
     auto s = sentence(1, "de", "x");
     s.timestamps.speechEnd = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(LiveServer::visitorMessages(pipeline(PipelineEvent::Sentence{s}), de, now),
-              std::vector<std::string>{"{}"});
+    EXPECT_EQ(visitorMessages(pipeline(PipelineEvent::Sentence{s}), de, now), std::vector<std::string>{"{}"});
 }
 
 TEST(Backlog, EntriesPerLanguage)
@@ -158,38 +160,36 @@ TEST(Backlog, EntriesPerLanguage)
     auto c = sentence(3, "de", "Drei");
     c.timestamps.audioAt = std::map<std::string, double>{{"en", 8.5}};
     c.translations["en"] = "Three";
-    EXPECT_EQ(LiveServer::backlogMessage({a, b, c}, "en", now),
+    EXPECT_EQ(backlogMessage({a, b, c}, "en", now),
               R"({"sentences":[{"seq":1,"t":1001,"text":"One"},{"failed":true,"seq":2,"t":1002,"text":""},)"
               R"({"a":8.5,"seq":3,"t":1003,"text":"Three"}],"type":"backlog"})");
     // Without a translation and not failed: no entry.
-    EXPECT_FALSE(LiveServer::visitorEntry(c, "fr", now));
-    EXPECT_EQ(LiveServer::backlogMessage({}, "de", now), R"({"sentences":[],"type":"backlog"})");
+    EXPECT_FALSE(visitorEntry(c, "fr", now));
+    EXPECT_EQ(backlogMessage({}, "de", now), R"({"sentences":[],"type":"backlog"})");
 }
 
 TEST(AdminRenderer, Messages)
 {
-    EXPECT_EQ(LiveServer::eventMessages(pipeline(PipelineEvent::InputLevel{0.123456}), now),
+    EXPECT_EQ(eventMessages(pipeline(PipelineEvent::InputLevel{0.123456}), now),
               std::vector<std::string>{R"({"peak":0.1235,"type":"level"})"});
-    EXPECT_EQ(LiveServer::eventMessages(pipeline(PipelineEvent::InputLevel{std::nan("")}), now),
-              std::vector<std::string>{"{}"});
-    EXPECT_EQ(LiveServer::eventMessages(pipeline(PipelineEvent::Countdown{}), now),
+    EXPECT_EQ(eventMessages(pipeline(PipelineEvent::InputLevel{std::nan("")}), now), std::vector<std::string>{"{}"});
+    EXPECT_EQ(eventMessages(pipeline(PipelineEvent::Countdown{}), now),
               std::vector<std::string>{R"({"laeuft":false,"type":"countdown"})"});
-    EXPECT_EQ(LiveServer::eventMessages(pipeline(PipelineEvent::Translation{3, "en", "x"}), 10.12345),
+    EXPECT_EQ(eventMessages(pipeline(PipelineEvent::Translation{3, "en", "x"}), 10.12345),
               std::vector<std::string>{R"({"at":10.123,"language":"en","seq":3,"text":"x","type":"translation"})"});
-    EXPECT_EQ(LiveServer::eventMessages(ServerEvent{ServerEvent::Zeile{"{\"a\":1}"}}, now),
-              std::vector<std::string>{"{\"a\":1}"});
-    EXPECT_TRUE(LiveServer::eventMessages(ServerEvent{ServerEvent::Reload{}}, now).empty());
-    EXPECT_TRUE(LiveServer::eventMessages(pipeline(PipelineEvent::Scene{Scene::gebet}), now).empty());
+    EXPECT_EQ(eventMessages(ServerEvent{ServerEvent::Zeile{"{\"a\":1}"}}, now), std::vector<std::string>{"{\"a\":1}"});
+    EXPECT_TRUE(eventMessages(ServerEvent{ServerEvent::Reload{}}, now).empty());
+    EXPECT_TRUE(eventMessages(pipeline(PipelineEvent::Scene{Scene::gebet}), now).empty());
     Sentence bare(4, SourceLanguage::de(), "Text");
-    EXPECT_EQ(LiveServer::eventMessages(pipeline(PipelineEvent::Sentence{bare}), now),
+    EXPECT_EQ(eventMessages(pipeline(PipelineEvent::Sentence{bare}), now),
               std::vector<std::string>{R"({"seq":4,"source":"de","t":1700000000.5,"text":"Text","type":"sentence"})"});
     LaneLevel lane;
     lane.code = "en";
     lane.peak = 0.33336;
     lane.backlog = 1.25;
-    EXPECT_EQ(LiveServer::laneLevelsMessage({lane}),
+    EXPECT_EQ(laneLevelsMessage({lane}),
               R"({"lanes":[{"a":0,"b":1.25,"c":"en","i":0,"l":0,"p":0.3334,"q":0}],"type":"laneLevels"})");
-    const auto status = LiveServer::eventMessages(ServerEvent{ServerEvent::Status{SessionInfo{}}}, now);
+    const auto status = eventMessages(ServerEvent{ServerEvent::Status{SessionInfo{}}}, now);
     ASSERT_EQ(status.size(), 1u);
     EXPECT_EQ(JSON::parse(status[0])["type"], "status");
 }
@@ -209,7 +209,7 @@ TEST(SceneList, EntriesAndButtons)
 {
     const std::vector<JSON> buttons{JSON{{"role", "scene:lied"}, {"label", "L"}}, JSON{{"role", "scene:Lied"}},
                                     JSON{{"role", 5}}};
-    const JSON list = JSON::parse(LiveServer::scenesJSON(buttons));
+    const JSON list = JSON::parse(scenesJSON(buttons));
     ASSERT_EQ(list.size(), 7u);
     EXPECT_EQ(list[4]["id"], "lied");
     EXPECT_EQ(list[4]["vuvezivirButtons"].size(), 1u);
@@ -230,14 +230,14 @@ TEST(PublicStatus, KeepsTwelveKeys)
     SessionInfo status;
     status.hints = "geheim";
     status.cpu = 12.0;
-    const JSON doc = JSON::parse(LiveServer::publicStatusDocument(status));
+    const JSON doc = JSON::parse(publicStatusDocument(status));
     EXPECT_FALSE(doc.contains("hints"));
     EXPECT_FALSE(doc.contains("cpu"));
     EXPECT_FALSE(doc.contains("uptime"));
     EXPECT_TRUE(doc.contains("languages"));
     EXPECT_EQ(doc["audioTransport"], "hls");
     status.uptime = 3.0;
-    EXPECT_EQ(JSON::parse(LiveServer::publicStatusDocument(status))["uptime"], 3.0);
+    EXPECT_EQ(JSON::parse(publicStatusDocument(status))["uptime"], 3.0);
 }
 
 } // namespace KELVANE_FILE_LOCAL

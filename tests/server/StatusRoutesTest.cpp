@@ -7,6 +7,7 @@
 #include "core/settings/AdminSettings.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "server/RequestHelpers.hpp"
+#include "server/SettingsForTechnik.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -200,10 +201,10 @@ TEST(SettingsRoutes, TechnikSeesTheSecretsOnlyAsSetAdminSeesThemAll)
     EXPECT_EQ(asAdmin.body, JSON::parse(settingsDocument).dump());
     EXPECT_EQ(test::get(c.s.port, "/api/settings", reader).status, 403);
 
-    EXPECT_EQ(LiveServer::settingsForTechnik(R"({"regie":{"remoteToken":""},"tokens":"x"})"),
+    EXPECT_EQ(settingsForTechnik(R"({"regie":{"remoteToken":""},"tokens":"x"})"),
               R"({"regie":{"remoteToken":""},"tokens":"x"})");
-    EXPECT_EQ(LiveServer::settingsForTechnik("kein json"), "kein json");
-    EXPECT_EQ(LiveServer::settingsForTechnik("[1]"), "[1]");
+    EXPECT_EQ(settingsForTechnik("kein json"), "kein json");
+    EXPECT_EQ(settingsForTechnik("[1]"), "[1]");
 }
 
 TEST(SettingsRoutes, TheReadOnlyMembersForWhoeverSeesTheSettings)

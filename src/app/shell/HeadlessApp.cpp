@@ -22,6 +22,7 @@
 #include "engine/LiveEngine.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/OnlineTunnel.hpp"
+#include "server/LiveServer.hpp"
 
 namespace kelvane {
 

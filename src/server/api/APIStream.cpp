@@ -22,6 +22,7 @@
 #include "server/LiveServer.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/ServerJSON.hpp"
+#include "server/SocketQueue.hpp"
 #include "server/api/APIFormat.hpp"
 #include "server/api/APIOperations.hpp"
 #include "server/api/APIRender.hpp"
@@ -71,7 +72,7 @@ JSON presenterDefault(std::string_view kind)
 // that gives back its subscription and reader counts exactly once, however it ends.
 class APIConnection : public std::enable_shared_from_this<APIConnection> {
 public:
-    using Queue = LiveServer::OutgoingQueue;
+    using Queue = OutgoingQueue;
 
     APIConnection(std::shared_ptr<LiveServer> server, asio::any_io_executor executor, LangFilter langs, bool partials)
         : server_(std::move(server)), executor_(std::move(executor))
@@ -88,7 +89,7 @@ public:
         auto subscription = server_->broadcaster().subscribe(std::nullopt);
         subscriberID_ = subscription.first;
         events_.emplace(std::move(subscription.second));
-        auto [queue, feed] = Queue::makeStream(LiveServer::outgoingBuffering());
+        auto [queue, feed] = Queue::makeStream(outgoingBuffering());
         queue_.emplace(std::move(queue));
         feed_.emplace(std::move(feed));
 
@@ -306,7 +307,7 @@ void LiveServer::addAPIWebSocketRoute(WebSocketRouter& router)
                 co_return true;
             };
             std::function<asio::awaitable<void>()> reader = [&socket]() -> asio::awaitable<void> {
-                while (co_await socket.read(LiveServer::incomingLimit)) {}
+                while (co_await socket.read(incomingLimit)) {}
             };
             co_await connection->run(send, reader);
             monitor.trennen(number);

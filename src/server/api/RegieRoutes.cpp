@@ -8,6 +8,7 @@
 #include "core/cues/DenkFeed.hpp"
 #include "server/LiveServer.hpp"
 #include "server/ServerJSON.hpp"
+#include "server/SocketQueue.hpp"
 #include "server/api/APIFormat.hpp"
 #include "server/api/APIOperations.hpp"
 #include "server/api/APIRender.hpp"
@@ -133,7 +134,7 @@ void LiveServer::addRegieWebSocketRoute(WebSocketRouter& router)
             out.yield(regieText(first));
 
             auto reader = [&]() -> asio::awaitable<void> {
-                while (co_await socket.read(LiveServer::incomingLimit)) {}
+                while (co_await socket.read(incomingLimit)) {}
                 out.finish();
             };
             auto pusher = [&]() -> asio::awaitable<void> {
