@@ -134,12 +134,16 @@ protected:
     {
         return exchangeWith(port, raw, wait);
     }
-    std::string exchangeWith(unsigned short to, const std::string& raw, std::chrono::milliseconds wait = 2000ms)
+    // With `halfClose` the sending side is shut after the request, as a client does that has
+    // nothing more to send and waits for the answer.
+    std::string exchangeWith(unsigned short to, const std::string& raw, std::chrono::milliseconds wait = 2000ms,
+                             bool halfClose = false)
     {
         asio::io_context io;
         tcp::socket socket(io);
         socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), to));
         asio::write(socket, asio::buffer(raw));
+        if (halfClose) socket.shutdown(tcp::socket::shutdown_send);
         std::string out;
         std::array<char, 4096> buf{};
         std::function<void()> readMore = [&] {
@@ -154,27 +158,9 @@ protected:
         return out;
     }
 
-    // As exchangeWith, with the sending side shut after the request, as a client does that
-    // has nothing more to send and waits for the answer.
     std::string exchangeHalfClosed(const std::string& raw, std::chrono::milliseconds wait = 2000ms)
     {
-        asio::io_context io;
-        tcp::socket socket(io);
-        socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
-        asio::write(socket, asio::buffer(raw));
-        socket.shutdown(tcp::socket::shutdown_send);
-        std::string out;
-        std::array<char, 4096> buf{};
-        std::function<void()> readMore = [&] {
-            socket.async_read_some(asio::buffer(buf), [&](boost::system::error_code ec, std::size_t n) {
-                if (ec) return;
-                out.append(buf.data(), n);
-                readMore();
-            });
-        };
-        readMore();
-        io.run_for(wait);
-        return out;
+        return exchangeWith(port, raw, wait, true);
     }
 
     // A second server on the same routes with other time-outs.
