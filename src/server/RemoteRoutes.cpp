@@ -6,10 +6,10 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/control/Credentials.hpp"
-#include "core/util/AtomicFile.hpp"
 #include "server/RemotePhoto.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/ServerJSON.hpp"
+#include "server/StaticFiles.hpp"
 #include "server/http/BlockingPool.hpp"
 
 namespace kelvane {
@@ -48,15 +48,13 @@ struct RemotePhotoResult {
 RemotePhotoResult remotePhotoFromFile(const std::filesystem::path& file, std::int64_t edge)
 {
     RemotePhotoResult result;
-    std::optional<std::string> bytes;
-    try {
-        bytes = readFile(file);
-    } catch (const FileError&) {
-        return result;
-    }
-    if (!bytes) return result;
+    // The session names the file; a link out of its folder is no photo, as for the admin page.
+    const auto opened = openInside(file, file.parent_path());
+    if (!opened) return result;
+    std::string bytes(opened->size(), '\0');
+    bytes.resize(opened->readAt(bytes.data(), bytes.size(), 0));
     result.found = true;
-    result.png = RemotePhoto::squarePNG(*bytes, edge);
+    result.png = RemotePhoto::squarePNG(bytes, edge);
     return result;
 }
 

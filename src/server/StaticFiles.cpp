@@ -63,7 +63,8 @@ std::shared_ptr<OpenFile> openCheckedInside(const fs::path& file, const fs::path
     if (ec) return nullptr;
     auto [rootEnd, realIt] = std::mismatch(realRoot.begin(), realRoot.end(), real.begin(), real.end());
     if (rootEnd != realRoot.end() || realIt == real.end()) return nullptr;
-    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    // The canonical path has no link left; one put there since is not followed.
+    const int fd = ::open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return nullptr;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);

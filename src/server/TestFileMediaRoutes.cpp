@@ -1,9 +1,5 @@
 #include "server/TestFileMediaRoutes.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
@@ -43,17 +39,13 @@ asio::awaitable<std::string> testPlayerPosition(LiveSessionController& controlle
     co_return jsonText(body);
 }
 
-// Blocking: the file when it is a regular file with at least one byte.
+// Blocking: the file when it is a regular file with at least one byte, not reached through a
+// link out of its folder.
 std::shared_ptr<OpenFile> openTestMedia(const std::filesystem::path& file)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    return std::make_shared<OpenFile>(fd, static_cast<std::uint64_t>(st.st_size));
+    auto opened = openInside(file, file.parent_path());
+    if (!opened || opened->size() == 0) return nullptr;
+    return opened;
 }
 
 } // namespace

@@ -184,6 +184,23 @@ TEST(RemoteRoutes, MissingOrUnreadablePhotos)
     }
 }
 
+TEST(RemoteRoutes, APhotoLinkedFromOutsideItsFolderIsNoPhoto)
+{
+    RemoteServer r;
+    const auto outside = r.s.dir / "aussen.jpg";
+    test::writeText(outside, test::encodeJPEG(test::paint(40, 40, [](int, int) { return test::red; })));
+    const auto folder = r.s.dir / "speaker-photos";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink(outside, folder / "verweis.jpg");
+    r.s.controller->setSpeakerPhotoFile("verweis", folder / "verweis.jpg");
+    const auto reply = test::get(r.port(), withToken("/api/remote/photo/verweis"));
+    EXPECT_EQ(reply.status, 404);
+    EXPECT_EQ(reply.body, R"({"error":{"message":"kein Foto"}})");
+    // The same file named directly is served.
+    r.s.controller->setSpeakerPhotoFile("aussen", outside);
+    EXPECT_EQ(test::get(r.port(), withToken("/api/remote/photo/aussen")).status, 200);
+}
+
 TEST(RemoteRoutes, AnAdminRenewsTheTokenAndTheOldOneStopsWorking)
 {
     RemoteServer r;

@@ -176,5 +176,19 @@ TEST(TestFileMediaRoutes, MediaRefusesTunnelUnknownIDsAndEmptyFiles)
     }
 }
 
+TEST(TestFileMediaRoutes, MediaDoesNotFollowALinkOutOfItsFolder)
+{
+    MediaServer m;
+    const auto folder = m.s.dir.path() / "testdateien";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink(m.s.dir.path() / "probe.mp4", folder / "verweis.mp4");
+    m.session().setTestMedia("video/verweis.mp4", {folder / "verweis.mp4", "video/mp4"});
+    const auto r = m.media("", "video/verweis.mp4");
+    EXPECT_EQ(r.status, 404);
+    EXPECT_EQ(r.body, "");
+    // The file itself still plays.
+    EXPECT_EQ(m.media("").status, 200);
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane
