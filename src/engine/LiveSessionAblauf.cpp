@@ -37,7 +37,10 @@ LiveSession::Task<LiveSessionController::AblaufGesetzt> LiveSession::setAblauf(B
     } catch (const std::exception& e) {
         // A refused change leaves the order as it was, in memory as on disk.
         store = before;
-        throw ControllerError::unavailable(std::string("Ablauf nicht gespeichert: ") + e.what());
+        // The reason names the machine's path: the log gets it, the caller only the file's name.
+        note(LogLevel::error, std::string("Ablauf nicht gespeichert: ") + e.what());
+        throw ControllerError::unavailable("Ablauf nicht gespeichert: " + store.url().filename().string() +
+                                           " nicht schreibbar");
     }
     const Ablauf& stored = store.ablauf();
     note(LogLevel::info, "Ablauf übernommen: " + std::to_string(stored.verse().size()) + " Verse, " +

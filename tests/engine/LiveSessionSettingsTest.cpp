@@ -154,6 +154,32 @@ TEST(LiveSessionSettings, HintsAndGlossary)
     EXPECT_EQ(read[0].term, "Abendmahl");
 }
 
+TEST(LiveSessionSettings, ARunningOrderThatCannotBeStoredNamesTheFileNotThePath)
+{
+    IdleService s;
+    // A folder that is not empty in the file's place: the write cannot rename over it.
+    const std::filesystem::path inTheWay = s.dir / "ablauf.json";
+    std::filesystem::create_directories(inTheWay);
+    test::writeText(inTheWay / "drin", "x");
+    s.setUp(fixedSource);
+    std::optional<ControllerError> refused;
+    try {
+        s.await([&]() -> boost::asio::awaitable<void> {
+            co_await s.session->setAblauf(R"([{"art":"ansage","id":"a","titel":"Kollekte"}])");
+        });
+    } catch (const ControllerError& e) {
+        refused = e;
+    }
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->text(), "Ablauf nicht gespeichert: ablauf.json nicht schreibbar");
+    EXPECT_EQ(refused->text().find(inTheWay.parent_path().string()), std::string::npos);
+    // The operator still finds the whole reason in the log.
+    EXPECT_EQ(count(s.logMessages(), "Ablauf nicht gespeichert: "), 1);
+    Ablauf read;
+    s.await([&]() -> boost::asio::awaitable<void> { read = co_await s.session->ablauf(); });
+    EXPECT_EQ(read, Ablauf{});
+}
+
 TEST(LiveSessionSettings, RunningOrderIsStoredBesideTheSettingsAndShown)
 {
     IdleService s;

@@ -26,10 +26,12 @@ namespace kelvane {
 // A request error of an API operation, answered 400 or 404 with its German message.
 class APIError : public std::runtime_error {
 public:
-    enum class Kind { badRequest, notFound };
+    // internal: a failure of the server's own (a file it cannot write), 500 with its text.
+    enum class Kind { badRequest, notFound, internal };
     APIError(Kind kind, std::string message) : std::runtime_error(message), kind_(kind), message_(std::move(message)) {}
     static APIError badRequest(std::string message) { return APIError(Kind::badRequest, std::move(message)); }
     static APIError notFound(std::string message) { return APIError(Kind::notFound, std::move(message)); }
+    static APIError internal(std::string message) { return APIError(Kind::internal, std::move(message)); }
     Kind kind() const noexcept { return kind_; }
     const std::string& message() const noexcept { return message_; }
 

@@ -603,7 +603,9 @@ APIOperations::Task<JSON> APIOperations::setAblauf(std::string body)
     } catch (const Ablauf::Fehler& e) {
         throw APIError::badRequest(e.text());
     } catch (const ControllerError& e) {
-        throw APIError::badRequest(e.text());
+        // Only a refused order is the caller's fault; a store that cannot write is ours.
+        if (e.kind() == ControllerError::Kind::badRequest) throw APIError::badRequest(e.text());
+        throw APIError::internal(e.text());
     }
     shared_.monitor.ablaufGemeldet(static_cast<std::int64_t>(result.ablauf.eintraege.size()), result.warnungen, now());
     JSON view = co_await ablauf();

@@ -44,7 +44,10 @@ template <class Op> Handler answered(const RouteContext& server, std::optional<R
             const JSON answer = co_await op(ops, self, request, context);
             co_return jsonResponse(answer);
         } catch (const APIError& e) {
-            failure.emplace(e.kind() == APIError::Kind::badRequest ? 400 : 404, e.message());
+            int status = 500;
+            if (e.kind() == APIError::Kind::badRequest) status = 400;
+            if (e.kind() == APIError::Kind::notFound) status = 404;
+            failure.emplace(status, e.message());
         } catch (const ControllerError&) {
             failure.emplace(500);
         }

@@ -70,6 +70,13 @@ void Router::Group::add(HTTPMethod method, std::string_view pattern, Handler han
     router_.add(method, full, std::move(handler));
 }
 
+void Router::Group::get(std::string_view pattern, Handler handler)
+{
+    add(HTTPMethod::get, pattern, handler);
+    add(HTTPMethod::head, pattern, std::move(handler));
+    router_.routes_.back().listed = false;
+}
+
 const Handler* Router::match(HTTPMethod method, std::string_view path, LiveRequestContext& context) const
 {
     const auto segments = splitPath(path);

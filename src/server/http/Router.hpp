@@ -61,7 +61,8 @@ public:
     public:
         Group(Router& router, std::string prefix) : router_(router), prefix_(std::move(prefix)) {}
         void add(HTTPMethod method, std::string_view pattern, Handler handler);
-        void get(std::string_view p, Handler h) { add(HTTPMethod::get, p, std::move(h)); }
+        // Also answers HEAD, as the GET without its body; only the GET is listed.
+        void get(std::string_view p, Handler h);
         void post(std::string_view p, Handler h) { add(HTTPMethod::post, p, std::move(h)); }
         void put(std::string_view p, Handler h) { add(HTTPMethod::put, p, std::move(h)); }
         void del(std::string_view p, Handler h) { add(HTTPMethod::del, p, std::move(h)); }
@@ -88,7 +89,8 @@ public:
     std::vector<std::pair<HTTPMethod, std::string>> routeList() const
     {
         std::vector<std::pair<HTTPMethod, std::string>> out;
-        for (const auto& r : routes_) out.emplace_back(r.method, r.pattern.text());
+        for (const auto& r : routes_)
+            if (r.listed) out.emplace_back(r.method, r.pattern.text());
         return out;
     }
 
@@ -97,6 +99,7 @@ private:
         HTTPMethod method;
         RoutePattern pattern;
         Handler handler;
+        bool listed = true;
     };
     std::vector<Route> routes_;
     std::vector<Middleware> middlewares_;

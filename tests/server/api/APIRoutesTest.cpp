@@ -267,6 +267,36 @@ TEST(APIRoutesTest, ANumberThatIsNotFiniteIsWrittenAsNull)
     EXPECT_TRUE(body.at("sessionStart").is_null()) << status.body;
 }
 
+TEST(APIRoutesTest, HeadAnswersEveryGetRouteWithoutItsBody)
+{
+    APIServer api;
+    for (const std::string path : {"/api/v1/status", "/api/v1/ablauf", "/api/v1/briefing"}) {
+        SCOPED_TRACE(path);
+        const auto got = test::get(api.port(), path, {bearer("r")});
+        ASSERT_EQ(got.status, 200);
+        const auto head = test::sendRaw(
+            api.port(),
+            "HEAD " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + bearer("r") + "\r\n\r\n", true);
+        EXPECT_EQ(head.status, 200);
+        EXPECT_EQ(head.body, "");
+        EXPECT_EQ(head.header("content-type"), got.header("content-type"));
+    }
+    // The login is asked as for GET.
+    EXPECT_EQ(test::head(api.port(), "/api/v1/ablauf").status, 401);
+}
+
+TEST(APIRoutesTest, ARunningOrderTheSessionCannotKeepIsOurFailureNotTheCallers)
+{
+    APIServer api;
+    // Bad input stays the caller's fault.
+    EXPECT_EQ(test::put(api.port(), "/api/v1/ablauf", "kein JSON", {bearer("t")}).status, 400);
+    // The fake session has no running order: the refusal is the server's, with its text.
+    const auto reply =
+        test::put(api.port(), "/api/v1/ablauf", R"({"eintraege":[{"art":"ansage","id":"a"}]})", {bearer("t")});
+    EXPECT_EQ(reply.status, 500);
+    EXPECT_EQ(reply.body, R"({"error":{"message":"Ablauf nicht verfügbar"}})");
+}
+
 TEST(APIRoutesTest, TheDocumentNamesEveryRouteOfTheGroup)
 {
     APIServer api;
