@@ -65,7 +65,12 @@ TEST(LiveSessionStatus, SnapshotOfARunningService)
     s.await([&] { return s.session->setRecording(true); });
     s.await([&] { return s.session->clientConnected("ar", false); });
     s.commitText("Der Herr sei mit euch.", 1, 2);
-    s.runFor(std::chrono::milliseconds(5));
+    // The test translator answers from the pool; on a loaded machine it can take longer than any
+    // fixed wait, and a translation that lands after the clock's jump would count it as its delay.
+    ASSERT_TRUE(s.runUntil([&] {
+        const SessionInfo now = statusOf(s);
+        return now.languages.size() == 3 && now.languages[1].textLatency && now.languages[2].textLatency;
+    }));
     s.clock->advance(75);
 
     SessionInfo info = statusOf(s);
