@@ -465,8 +465,12 @@ void addMCPRoutes(Router& router, const RouteContext& routes)
             co_return MCP::jsonResponse(
                 MCP::errorResponse(nullptr, rpcInvalidRequest, "Nur einzelne Nachrichten, keine Stapel"), 400);
         const auto answer = co_await MCP::handle(*parsed, self, VerlaufKontext::quelle(context));
-        if (answer) co_return MCP::jsonResponse(*answer, 200, MCP::idText(body));
-        co_return Response::empty(202);
+        if (!answer) co_return Response::empty(202);
+        // Only an id that is no whole number loses its text in the parse; only then is the body read again.
+        std::optional<std::string> sentID;
+        if (const auto id = parsed->find("id"); id != parsed->end() && id->is_number_float())
+            sentID = MCP::idText(body);
+        co_return MCP::jsonResponse(*answer, 200, sentID);
     }));
     auto notAllowed = [](const RouteContext& self, Request& request,
                          LiveRequestContext& context) -> asio::awaitable<Response> {
