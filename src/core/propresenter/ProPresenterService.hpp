@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
 #include "core/ablauf/CountdownStand.hpp"
@@ -22,6 +23,7 @@
 #include "core/pipeline/Scene.hpp"
 #include "core/propresenter/GlossarySuggestion.hpp"
 #include "core/propresenter/PlaylistMapping.hpp"
+#include "core/propresenter/ProPresenterRecords.hpp"
 #include "core/propresenter/ProPresenterStatus.hpp"
 #include "core/propresenter/SlideContext.hpp"
 #include "core/propresenter/SlideTextSource.hpp"
@@ -29,28 +31,7 @@
 
 namespace kelvane {
 
-struct ProPresenterEndpoint {
-    std::string host;
-    std::int64_t port = ProPresenterStatus::standardPort;
-    bool operator==(const ProPresenterEndpoint&) const = default;
-};
-
-struct ProPresenterVersion {
-    std::optional<std::string> name;
-    std::optional<std::string> platform;
-    std::optional<std::string> osVersion;
-    std::optional<std::string> hostDescription;
-    std::optional<std::string> apiVersion;
-};
-
-struct ProPresenterPlaylist {
-    std::string id;
-    std::string name;
-    bool operator==(const ProPresenterPlaylist&) const = default;
-};
-
-void to_json(JSON& j, const ProPresenterPlaylist& v);
-void from_json(const JSON& j, ProPresenterPlaylist& v);
+class BibleStore;
 
 struct ProPresenterEvent {
     struct Connection {
@@ -78,7 +59,11 @@ struct ProPresenterEvent {
         LogLevel level = LogLevel::info;
         std::string message;
     };
-    std::variant<Connection, ActiveSlide, PlaylistChanged, ContextReady, Countdown, Log> value;
+    // The slide now on the screen, for the cue planning.
+    struct Leinwand {
+        LeinwandStand value;
+    };
+    std::variant<Connection, ActiveSlide, PlaylistChanged, ContextReady, Countdown, Log, Leinwand> value;
 };
 
 class ProPresenterService {
@@ -120,6 +105,9 @@ struct ProPresenterServiceOptions {
     double pollInterval = 1;
     double retryDelay = 10;
     bool useStatusStream = true;
+    // The session's: the link runs on a strand of its own over this executor.
+    boost::asio::any_io_executor executor{};
+    std::shared_ptr<BibleStore> bibles{};
 };
 
 struct ProPresenterLinkMakers {
