@@ -79,7 +79,9 @@ std::optional<std::string> HTTPHeaders::get(std::string_view name) const
 }
 
 struct HTTPClient::Shared {
-    explicit Shared(const HTTPClientOptions& options) : context(ssl::context::tls_client), userAgent(options.userAgent)
+    explicit Shared(const HTTPClientOptions& options)
+        : context(ssl::context::tls_client), userAgent(options.userAgent),
+          plainHTTPToAnyHost(options.plainHTTPToAnyHost)
     {
         SSL_CTX_set_min_proto_version(context.native_handle(), TLS1_2_VERSION);
         context.set_verify_mode(ssl::verify_peer);
@@ -94,6 +96,7 @@ struct HTTPClient::Shared {
     // context on many threads.
     mutable ssl::context context;
     std::string userAgent;
+    bool plainHTTPToAnyHost;
 };
 
 struct HTTPResponseReader::Impl {
@@ -306,7 +309,7 @@ asio::awaitable<HTTPResponseReader> openRequest(std::shared_ptr<const HTTPClient
                                 "Keine Verbindung zu " + host + ": " + connectError.message());
     }
     // A name such as "localhost" could resolve elsewhere; plain text only stays on this machine.
-    if (!tls && !endpoint.address().is_loopback()) {
+    if (!tls && !shared->plainHTTPToAnyHost && !endpoint.address().is_loopback()) {
         impl->close();
         throw client::HTTPError(client::HTTPError::Kind::insecureURL,
                                 "Unverschlüsseltes http nur zu diesem Rechner erlaubt");

@@ -13,7 +13,8 @@
 //   HTTPResponse whole = co_await client.fetch(request);  // body read up to a limit
 //
 // TLS: SNI, peer and host-name verification against the system CA store (or the test CA
-// given in HTTPClientOptions). Plain http is refused unless the host is loopback.
+// given in HTTPClientOptions). Plain http is refused unless the host is loopback (or the
+// options allow it for a program on the local network).
 // Cancelling the awaiting coroutine (terminal cancellation), a time-out, or destroying the
 // reader closes the connection. Every connection serves one request.
 //
@@ -70,6 +71,9 @@ struct HTTPClientOptions {
     // server with its own certificate; never set in the program.
     std::optional<std::string> trustedCaPem{};
     std::string userAgent = "KelvaneLive/0.1";
+    // Plain http to hosts beyond this machine, for a program on the local network that speaks
+    // nothing else (ProPresenter). Never for an outside service.
+    bool plainHTTPToAnyHost = false;
 };
 
 // The answer of open(): status and header are read, the body is read on demand.
