@@ -28,6 +28,27 @@ std::optional<PlaylistMappingEntry> PlaylistMapping::entry(std::string_view name
     return std::nullopt;
 }
 
+void PlaylistMapping::set(PlaylistMappingEntry entry)
+{
+    remove(entry.name);
+    if (entry.scene || entry.speakerID) entries.push_back(std::move(entry));
+}
+
+void PlaylistMapping::remove(std::string_view name)
+{
+    const std::string wanted = key(name);
+    std::erase_if(entries, [&](const PlaylistMappingEntry& e) { return key(e.name) == wanted; });
+}
+
+void PlaylistMappingStore::replace(const PlaylistMapping& mapping)
+{
+    PlaylistMapping next;
+    for (const auto& entry : mapping.entries)
+        if (!PlaylistMapping::key(entry.name).empty()) next.set(entry);
+    mapping_ = std::move(next);
+    save();
+}
+
 PlaylistMapping PlaylistMappingStore::decode(std::string_view data)
 {
     PlaylistMapping mapping;

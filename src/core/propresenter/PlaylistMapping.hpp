@@ -29,6 +29,9 @@ struct PlaylistMapping {
     static std::string key(std::string_view name);
     // The first entry with the name's key; none for an empty key.
     std::optional<PlaylistMappingEntry> entry(std::string_view name) const;
+    // Drops every entry of the new one's key, then appends it, unless it maps to nothing.
+    void set(PlaylistMappingEntry entry);
+    void remove(std::string_view name);
 
     bool operator==(const PlaylistMapping&) const = default;
 };
@@ -44,6 +47,9 @@ public:
     // Replaces the mapping with the decoded data and writes the file; bad data throws and
     // changes neither.
     void importJSON(std::string_view data);
+    // Normalised through set() (empty names dropped, one entry per key), kept, then saved; a
+    // failed save throws with the new mapping already in memory.
+    void replace(const PlaylistMapping& mapping);
     void save() const;
     std::string exportJSON() const;
 
