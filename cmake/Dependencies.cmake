@@ -36,3 +36,5 @@ pkg_check_modules(ESPEAK REQUIRED IMPORTED_TARGET espeak-ng)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+# Tesseract reads pictures through Leptonica, which its pkg-config entry does not link.
+pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
