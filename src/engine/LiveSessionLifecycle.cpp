@@ -56,7 +56,8 @@ LiveSession::Task<void> LiveSession::prepareSteps()
         lifecycle_.missingLogged = true;
         std::string missing = "Noch nicht eingebaut: ";
         if (config_.audioEnabled && !voices_.synthesizer) missing += "Stimmen (nur Text), ";
-        missing += extensions_.speakers->description() + ", " + extensions_.cues->description() + ", ProPresenter";
+        missing += extensions_.speakers->description() + ", " + extensions_.cues->description();
+        if (!config_.propresenter.service) missing += ", ProPresenter";
         if (!extensions_.makeRecorder) missing += ", Aufnahme";
         note(LogLevel::info, std::move(missing));
     }

@@ -1,4 +1,5 @@
 // The pipeline task: audio pump and recognition loop, with the per-chunk step.
+#include <algorithm>
 #include <cmath>
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
@@ -38,8 +39,14 @@ void LiveSession::startPipeline()
     const SourceLanguage language = service_.source;
     const auto& s = settings();
 
-    // The ranked glossary hints; slide hints would follow up to the recognizer's cap.
+    // The ranked glossary hints, then the lines of the day's slides, up to the recognizer's cap.
     auto contextual = GlossaryStore::contextualStrings(stores_.glossary.entries(), GlossaryStore::contextualLimit);
+    if (control_.slideContext)
+        for (auto& line : control_.slideContext->recognitionHints()) {
+            if (contextual.size() >= GlossaryStore::recognitionLimit) break;
+            if (std::find(contextual.begin(), contextual.end(), line) == contextual.end())
+                contextual.push_back(std::move(line));
+        }
     if (contextual.size() > GlossaryStore::recognitionLimit) contextual.resize(GlossaryStore::recognitionLimit);
 
     auto segmenter = std::make_unique<PartialSegmenter>(0.7, 25, 12, 0.4, 1.5);

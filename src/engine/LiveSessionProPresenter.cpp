@@ -7,6 +7,7 @@
 #include "core/translation/TranslationCoordinator.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "engine/LiveSession.hpp"
+#include "server/GlossarySuggester.hpp"
 
 namespace kelvane {
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr const char* notSetUp = "ProPresenter nicht eingerichtet (Einstellungen → ProPresenter)";
 constexpr std::size_t slideTextBudget = 800;
+constexpr std::int64_t slideContextBudget = 3000;
 
 ProPresenterStatus withoutCountdown(ProPresenterStatus status)
 {
@@ -69,6 +71,10 @@ LiveSession::Task<void> LiveSession::applyPropresenterSettings()
     options.mappingURL = config_.propresenterMappingURL;
     options.targetLanguages = offeredTargetCodes();
     options.contextURL = config_.propresenterContextURL;
+    // The link's strand runs inside the session's: a session operation that awaits the link
+    // goes on on the session's strand, whichever thread the link answered on.
+    options.executor = strand_;
+    options.bibles = bibles();
     auto service = config_.propresenter.service(std::move(options));
     if (!service) co_return;
     c.propresenter = service;
@@ -133,6 +139,14 @@ LiveSession::Task<void> LiveSession::handlePropresenterEvent(ProPresenterEvent e
             if (*playlist->scene != service_.scene || !service_.live)
                 co_await applyScene(*playlist->scene, "ProPresenter: " + playlist->name);
         }
+        if (playlist->speakerID && settings().propresenterSpeakerAutomation && speakers_.mode != *playlist->speakerID) {
+            try {
+                co_await setSpeakerMode(*playlist->speakerID);
+                note(LogLevel::info, "Sprecher aus ProPresenter: " + *playlist->speakerID);
+            } catch (const ControllerError&) {
+                note(LogLevel::warning, "ProPresenter-Zuordnung nennt unbekannten Sprecher " + *playlist->speakerID);
+            }
+        }
         if (!same && service_.live && settings().propresenterAutoContext) refreshContextInBackground();
         handOverHints();
     } else if (auto* ready = std::get_if<ProPresenterEvent::ContextReady>(&event.value)) {
@@ -143,6 +157,9 @@ LiveSession::Task<void> LiveSession::handlePropresenterEvent(ProPresenterEvent e
         note(LogLevel::info, "Folien-Kontext übernommen: " + std::to_string(ready->value.slideCount()) + " Folien, " +
                                  std::to_string(ready->value.preparedVerses.size()) +
                                  " Verse; Erkennungs-Hinweise gelten ab dem nächsten Pipeline-Start");
+    } else if (auto* screen = std::get_if<ProPresenterEvent::Leinwand>(&event.value)) {
+        c.leinwandStand = screen->value;
+        emit(PipelineEvent::Leinwand{screen->value});
     } else if (auto* countdown = std::get_if<ProPresenterEvent::Countdown>(&event.value)) {
         emit(PipelineEvent::Countdown{countdown->value});
     } else if (auto* log = std::get_if<ProPresenterEvent::Log>(&event.value)) {
@@ -199,6 +216,8 @@ std::string LiveSession::updateTranslationContext() const
         const std::size_t end = bounds.size() > slideTextBudget ? bounds[slideTextBudget] : slide.size();
         parts.push_back("Current slide:\n" + slide.substr(0, end));
     }
+    if (control_.slideContext)
+        parts.push_back(control_.slideContext->promptContext(control_.currentPlaylistName, slideContextBudget));
     std::string out;
     for (const auto& part : parts) {
         if (part.empty()) continue;
@@ -304,8 +323,8 @@ LiveSession::Task<std::vector<GlossarySuggestion>> LiveSession::propresenterSugg
     std::set<std::string> existing;
     for (const auto& entry : stores_.glossary.entries()) existing.insert(entry.term);
     if (auto service = control_.propresenter) co_return co_await service->suggestions(std::move(existing));
-    // Suggestions from a stored context need the context's own term finder, which comes with
-    // the ProPresenter service.
+    if (control_.slideContext)
+        co_return control_.slideContext->glossarySuggestions(existing, &GlossarySuggester::defaultNames);
     co_return std::vector<GlossarySuggestion>{};
 }
 

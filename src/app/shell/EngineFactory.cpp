@@ -13,6 +13,7 @@
 #include "engine/EnginePaths.hpp"
 #include "engine/LiveEngine.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/ProPresenterLinks.hpp"
 #include "engine/SessionFolderRecorder.hpp"
 #include "platform/secrets/LibsecretStore.hpp"
 #include "platform/speech/SpeechModels.hpp"
@@ -116,6 +117,7 @@ LiveSessionConfig liveSessionConfig(const EngineRequest& request, const Environm
     config.voiceDirector.emplace();
     config.voiceDirector->neuralEngine = EspeakNeuralVoice::factory();
     config.makeRecorder = SessionFolderRecorder::factory();
+    config.propresenter = standardProPresenterLinks();
     return config;
 }
 

@@ -618,6 +618,8 @@ asio::awaitable<void> HTTPProPresenterService::updateActiveSlide(std::optional<P
             const std::string prefix = readKey + "#";
             std::erase_if(ocrCache_, [&](const auto& entry) { return entry.first.starts_with(prefix); });
         }
+        // A long service shows many presentations; only the live one is needed again soon.
+        if (cachedPresentations_.size() >= presentationCacheLimit) cachedPresentations_.clear();
         cachedPresentations_[readKey] = *presentation;
         unknownPresentations_.clear();
     }

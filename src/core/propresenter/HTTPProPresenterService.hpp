@@ -39,6 +39,7 @@ public:
     static constexpr std::size_t maxHintLineCharacters = 120;
     static constexpr std::size_t eventBuffer = 200;
     static constexpr std::size_t ocrCacheLimit = 400;
+    static constexpr std::size_t presentationCacheLimit = 200;
     static constexpr double thumbnailRetryDelay = 0.4;
 
     struct Dependencies {
