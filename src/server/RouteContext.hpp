@@ -17,13 +17,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/LiveSessionControllerFwd.hpp"
 #include "core/control/Role.hpp"
 #include "core/util/AsyncStream.hpp"
 #include "server/Broadcaster.hpp"
@@ -80,13 +79,9 @@ public:
     // The whole controller, or one role of it. A role the controller is made of comes by
     // conversion; any other (a side interface such as BibleController) by a checked cast, and
     // is null when the session does not offer it. Keep the pointer while a call awaits.
-    template <class R = LiveSessionController> std::shared_ptr<R> controller() const
-    {
-        if constexpr (std::is_base_of_v<R, LiveSessionController>)
-            return session();
-        else
-            return std::dynamic_pointer_cast<R>(session());
-    }
+    // Made in RouteContext.cpp for the controller and each role, so that this header needs none
+    // of them: a caller includes the header of the role it calls.
+    template <class R = LiveSessionController> std::shared_ptr<R> controller() const;
 
     // ---- what several groups share ----
     Verlauf& verlauf() const;
@@ -110,6 +105,11 @@ public:
     // it lies (through a symbolic link) outside `root`.
     boost::asio::awaitable<Response> serveFile(std::filesystem::path file, std::filesystem::path root,
                                                std::string cacheControl) const;
+    // The voice lanes' files below the HLS folder (a playlist fetch counts as a listener's
+    // heartbeat), the favicon, and a file of the web folder by its request path.
+    boost::asio::awaitable<Response> serveAudio(Request& request, LiveRequestContext& context) const;
+    boost::asio::awaitable<Response> serveFavicon(Request& request, LiveRequestContext& context) const;
+    boost::asio::awaitable<Response> serveStatic(std::string path, Request& request, LiveRequestContext& context) const;
     // GET /api/voice/sample/{file}: a pronunciation preview the session still holds.
     boost::asio::awaitable<Response> voiceSample(Request& request, LiveRequestContext& context) const;
 

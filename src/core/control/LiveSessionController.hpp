@@ -32,6 +32,7 @@
 #include "core/control/ControllerError.hpp"
 #include "core/control/CueController.hpp"
 #include "core/control/GlossaryController.hpp"
+#include "core/control/LiveSessionControllerFwd.hpp"
 #include "core/control/ProPresenterController.hpp"
 #include "core/control/RemoteController.hpp"
 #include "core/control/Role.hpp"
@@ -144,7 +145,5 @@ public:
     // name or term. Both are clamped by the implementation.
     virtual Task<Bytes> glossarySuggestions(std::int64_t sessions, std::int64_t minCount);
 };
-
-using LiveSessionControllerPtr = std::shared_ptr<LiveSessionController>;
 
 } // namespace kelvane

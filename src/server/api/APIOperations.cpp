@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 
+#include "core/control/LiveSessionController.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/ISOTime.hpp"
 #include "server/RecordingArchive.hpp"
@@ -17,7 +18,7 @@
 
 namespace kelvane {
 
-namespace KELVANE_FILE_LOCAL {
+namespace {
 
 std::int64_t clampTo(std::int64_t value, std::int64_t low, std::int64_t high) { return std::clamp(value, low, high); }
 
@@ -115,9 +116,7 @@ JSON firstOf(const std::vector<std::string>& names, std::size_t n)
     return list;
 }
 
-} // namespace KELVANE_FILE_LOCAL
-
-using namespace KELVANE_FILE_LOCAL;
+} // namespace
 
 bool APIOperations::isLiveID(std::string_view id) { return id == "aktuell" || id == "current" || id == "live"; }
 

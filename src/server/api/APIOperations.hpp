@@ -21,7 +21,9 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/LiveSessionControllerFwd.hpp"
+#include "core/pipeline/Sentence.hpp"
+#include "core/pipeline/SessionInfo.hpp"
 #include "core/util/JSON.hpp"
 #include "server/LangFilter.hpp"
 #include "server/api/AssistantMonitor.hpp"

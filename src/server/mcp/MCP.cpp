@@ -17,7 +17,7 @@ namespace kelvane {
 
 namespace asio = boost::asio;
 
-namespace KELVANE_FILE_LOCAL {
+namespace {
 
 constexpr std::size_t mcpBodyLimit = 1048576;
 
@@ -96,9 +96,7 @@ asio::awaitable<JSON> mcpCallTool(const JSON& id, const JSON& params, const Rout
     co_return rpcResult(id, mcpToolResult(std::move(failure), true));
 }
 
-} // namespace KELVANE_FILE_LOCAL
-
-using namespace KELVANE_FILE_LOCAL;
+} // namespace
 
 namespace MCP {
 
