@@ -62,7 +62,7 @@ public:
     Handler guarded(RouteHandler body) const;
     Handler guarded(Role role, RouteHandler body) const;
 
-    // ---- who the request is ----
+    // Who the request is.
     boost::asio::awaitable<std::optional<Role>> role(const Request& request, const LiveRequestContext& context) const;
     // 401 without a role, 403 with too low a role or for a cookie another site's page sent along.
     boost::asio::awaitable<Role> requireRole(Role required, const Request& request,
@@ -75,7 +75,7 @@ public:
     boost::asio::awaitable<std::optional<Role>> streamRole(const Request& request,
                                                            const LiveRequestContext& context) const;
 
-    // ---- the session ----
+    // The session.
     // The whole controller, or one role of it. A role the controller is made of comes by
     // conversion; any other (a side interface such as BibleController) by a checked cast, and
     // is null when the session does not offer it. Keep the pointer while a call awaits.
@@ -83,7 +83,7 @@ public:
     // of them: a caller includes the header of the role it calls.
     template <class R = LiveSessionController> std::shared_ptr<R> controller() const;
 
-    // ---- what several groups share ----
+    // What several groups share.
     Verlauf& verlauf() const;
     spdlog::logger& logger() const;
     Broadcaster& broadcaster() const;
@@ -100,7 +100,7 @@ public:
     // once the server is gone.
     std::shared_ptr<const void> keepAlive() const;
 
-    // ---- files and sockets ----
+    // Files and sockets.
     // 200 with the file streamed from disk; 404 when it does not exist or is a folder, or when
     // it lies (through a symbolic link) outside `root`.
     boost::asio::awaitable<Response> serveFile(std::filesystem::path file, std::filesystem::path root,

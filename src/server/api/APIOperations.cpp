@@ -181,7 +181,7 @@ std::optional<std::string> APIOperations::idText(const JSON& object, std::string
     return std::nullopt;
 }
 
-// ---------------------------------------------------------------- reads
+// Reads.
 
 APIOperations::Task<std::int64_t> APIOperations::newestSeq()
 {
@@ -581,7 +581,7 @@ APIOperations::Task<JSON> APIOperations::cues(std::int64_t limit, std::optional<
     co_return JSON{{"cues", std::move(list)}, {"aktiv", std::move(aktiv)}};
 }
 
-// ---------------------------------------------------------------- changes
+// Changes.
 
 APIOperations::Task<JSON> APIOperations::setAblauf(std::string body)
 {

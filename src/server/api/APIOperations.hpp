@@ -82,7 +82,7 @@ public:
     APIOperations(LiveSessionController& controller, APIShared& shared,
                   std::optional<VerlaufQuelle> quelle = std::nullopt);
 
-    // ---- reads ----
+    // Reads.
     Task<std::int64_t> newestSeq();
     Task<JSON> status();
     // A list.
@@ -105,7 +105,7 @@ public:
     Task<JSON> glossary(std::optional<std::string> query, std::optional<std::string> group, std::int64_t limit);
     Task<JSON> cues(std::int64_t limit, std::optional<double> after);
 
-    // ---- changes ----
+    // Changes.
     Task<JSON> setAblauf(std::string body);
     Task<JSON> ablaufGezeigt(std::string body);
     Task<JSON> setLanguage(std::string code, std::optional<bool> offered, std::optional<std::string> nativeName,

@@ -290,7 +290,7 @@ asio::awaitable<std::optional<JSON>> handle(const JSON& message, const RouteCont
     co_return errorResponse(*id, rpcMethodNotFound, "Methode nicht unterstützt: " + name);
 }
 
-// ---- arguments ----
+// Arguments.
 
 std::optional<std::string> stringArgument(const JSON& arguments, std::string_view key)
 {
@@ -322,7 +322,7 @@ std::optional<bool> boolArgument(const JSON& arguments, std::string_view key)
     return m && m->is_boolean() ? std::optional<bool>(m->get<bool>()) : std::nullopt;
 }
 
-// ---- schema builders ----
+// Schema builders.
 
 JSON stringProperty(std::string description, std::vector<std::string> values)
 {
@@ -338,7 +338,7 @@ JSON integerProperty(std::string description, std::int64_t minimum, std::optiona
     return p;
 }
 
-// ---- tool helpers ----
+// Tool helpers.
 
 std::string clock(const JSON* seconds)
 {
@@ -434,7 +434,7 @@ JSON withoutValues(JSON history)
 
 } // namespace MCP
 
-// ---- routes ----
+// Routes.
 
 void addMCPRoutes(Router& router, const RouteContext& routes)
 {

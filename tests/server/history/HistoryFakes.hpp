@@ -32,7 +32,7 @@ class HistorySession : public FakeLiveSessionController {
     }
 
 public:
-    // ---- scripting and observation ----
+    // Scripting and observation.
     void setSettings(JSON settings)
     {
         locked([&] { settings_ = std::move(settings); });
@@ -83,7 +83,7 @@ public:
         locked([&] { failing_ = std::move(call); });
     }
 
-    // ---- the areas' operations ----
+    // The areas' operations.
     Task<Bytes> settingsJSON() override
     {
         co_return locked([&] { return VerlaufJSON::daten(settings_); });
