@@ -235,7 +235,7 @@ bool HTTPProPresenterService::isRelevantUpdate(std::string_view url)
     return false;
 }
 
-// ---- lifecycle ----
+// Lifecycle.
 
 void HTTPProPresenterService::startOnStrand()
 {
@@ -457,7 +457,7 @@ void HTTPProPresenterService::connectionChanged(bool connected)
     }
 }
 
-// ---- polling and the status stream ----
+// Polling and the status stream.
 
 asio::awaitable<void> HTTPProPresenterService::pollLoop(std::weak_ptr<HTTPProPresenterService> weak)
 {
@@ -563,7 +563,7 @@ asio::awaitable<void> HTTPProPresenterService::pollStep()
     }
 }
 
-// ---- the live slide ----
+// The live slide.
 
 asio::awaitable<void> HTTPProPresenterService::updateActiveSlide(std::optional<ProPresenterSlideIndex> slideIndex)
 {
@@ -749,7 +749,7 @@ asio::awaitable<HTTPProPresenterService::ResolvedText> HTTPProPresenterService::
     co_return out;
 }
 
-// ---- playlist automation ----
+// Playlist automation.
 
 void HTTPProPresenterService::applyPlaylist(const std::optional<ProPresenterActivePlaylist>& playlist)
 {
@@ -779,7 +779,7 @@ void HTTPProPresenterService::applyPlaylist(const std::optional<ProPresenterActi
     log(LogLevel::info, "Playlist gewechselt, keine Zuordnung oder manueller Vorrang");
 }
 
-// ---- countdown ----
+// Countdown.
 
 asio::awaitable<void> HTTPProPresenterService::pollCountdown()
 {
@@ -856,7 +856,7 @@ asio::awaitable<void> HTTPProPresenterService::pollCountdown()
     emit(ProPresenterEvent::Countdown{stand});
 }
 
-// ---- the slide context ----
+// The slide context.
 
 asio::awaitable<SlideContext> HTTPProPresenterService::buildContext(std::optional<std::vector<std::string>> playlistIDs)
 {
