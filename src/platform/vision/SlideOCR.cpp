@@ -2,8 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <boost/asio/co_spawn.hpp>
@@ -60,6 +62,16 @@ tesseract::TessBaseAPI& slideOCREngine(const std::string& languages)
     if (!engine) {
         auto made = std::make_unique<tesseract::TessBaseAPI>();
         if (made->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) throw SlideOCR::OCRError();
+        // Tesseract keeps its dictionaries in a cache that is destroyed at exit before our
+        // static pool: the pool's engines must be gone first, or the cache leaks what they
+        // still hold. A handler registered after the cache runs before its destructor.
+        static std::once_flag stopAtExit;
+        std::call_once(stopAtExit, [] {
+            std::atexit([] {
+                slideOCRPool().stop();
+                slideOCRPool().join();
+            });
+        });
         // A slide is a block of lines, not a page of columns.
         made->SetPageSegMode(tesseract::PSM_AUTO);
         // Tesseract's own diagnostics would go to stderr for every picture.
