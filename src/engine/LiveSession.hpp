@@ -73,6 +73,7 @@
 #include "engine/DiagnosticsUploader.hpp"
 #include "engine/InterfaceOutputController.hpp"
 #include "engine/LiveSessionConfig.hpp"
+#include "engine/SoundGateAnalysis.hpp"
 #include "engine/SpeakerAnalysis.hpp"
 #include "engine/SystemStats.hpp"
 #include "engine/TestFiles.hpp"
@@ -527,7 +528,7 @@ private:
 
     // Subsystems built later; each held behind its interface.
     struct Extensions {
-        SpeakerAnalysisPtr speakers = std::make_shared<NoSpeakerAnalysis>();
+        SpeakerAnalysisPtr speakers = std::make_shared<SoundGateAnalysis>();
         CuePlannerPtr cues = std::make_shared<NoCuePlanner>();
         // Makes the recorder of a service; from the configuration.
         RecorderFactory makeRecorder;

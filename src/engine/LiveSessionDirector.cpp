@@ -155,7 +155,7 @@ VoiceRegieStatus LiveSession::voiceRegieStatus()
         out.speakerName = card->name;
     }
     out.gender = extensions_.speakers->heardGender();
-    out.sound = s.soundGate ? std::string("keine Klangklassen") : std::string("off");
+    out.sound = s.soundGate ? extensions_.speakers->soundClass() : std::string("off");
     out.soundGate = s.soundGate;
     out.dropped = commit_.gateDropped;
     out.passed = commit_.gatePassed;

@@ -56,6 +56,10 @@ public:
     // ("male" or "female"). None while nothing has been recognised.
     virtual std::optional<std::string> recognizedCard() const { return std::nullopt; }
     virtual std::optional<std::string> heardGender() const { return std::nullopt; }
+    // The gate's class of the recent windows ("speech", "speechmusic", "singing", "music",
+    // "quiet"); empty while nothing is classified. The speaker recognition listens only to
+    // speech.
+    virtual std::string soundClass() const { return {}; }
 };
 
 using SpeakerAnalysisPtr = std::shared_ptr<SpeakerAnalysis>;
