@@ -212,7 +212,7 @@ LiveSession::Task<void> LiveSession::start()
     extensions_.speakers->resetForService();
     // The cost limit counts per service: paid voices speak again until it is reached anew.
     voices_.sessionCharacters = 0;
-    updateVoiceContext("Sitzungsstart");
+    resetSpeakerState();
     sound_.failureLogged = false;
 
     auto& l = languages_;
