@@ -94,6 +94,7 @@ class LanguageAudioLane;
 class PronunciationPreviewCache;
 class SpeakerEmbedder;
 class SpeakerProfileStore;
+struct SpeakerCheck;
 struct SpeakerRuntime;
 class VoiceCloneLedger;
 struct SpeakerProfile;
@@ -881,16 +882,6 @@ private:
     // Every input chunk, in session time: 16 kHz into the window, and a check about once per
     // second of new audio, off the strand.
     void feedSpeakerAudio(const AudioChunk& chunk);
-    struct SpeakerCheck {
-        std::uint64_t generation = 0;
-        // Scores were computed from an embedding (the model was ready and answered).
-        bool embedded = false;
-        std::map<std::string, float> scores;
-        std::optional<double> pitch;
-        std::optional<double> lastPause;
-        // End of the window on the session clock.
-        double time = 0;
-    };
     void applySpeakerCheck(SpeakerCheck check);
     // The voice recognition decides who speaks, unless the picture recognition is set to.
     bool videoSprecherInCharge() const;

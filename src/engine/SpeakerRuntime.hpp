@@ -21,6 +21,18 @@
 
 namespace kelvane {
 
+// What one check found, handed back to the strand.
+struct SpeakerCheck {
+    std::uint64_t generation = 0;
+    // Scores were computed from an embedding (the model was ready and answered).
+    bool embedded = false;
+    std::map<std::string, float> scores;
+    std::optional<double> pitch;
+    std::optional<double> lastPause;
+    // End of the window on the session clock.
+    double time = 0;
+};
+
 struct SpeakerRuntime {
     static constexpr double sampleRate = 16000;
     // 3 s of audio at 16 kHz.

@@ -60,6 +60,8 @@ public:
     KELVANE_PROBE_FORWARD(stampSpeaker)
     KELVANE_PROBE_FORWARD(updateVoiceContext)
     KELVANE_PROBE_FORWARD(speakerStatus)
+    KELVANE_PROBE_FORWARD(speakerStore)
+    KELVANE_PROBE_FORWARD(voiceRegieStatus)
     KELVANE_PROBE_FORWARD(speakerStateText)
     KELVANE_PROBE_FORWARD(adminListenerCount)
     KELVANE_PROBE_FORWARD(applyScene)

@@ -19,8 +19,8 @@ bool GenderDecider::feedMargin(double margin)
 {
     recentMargin_.push_back(margin);
     while (recentMargin_.size() > recentMargins) recentMargin_.pop_front();
-    const double mean = std::accumulate(recentMargin_.begin(), recentMargin_.end(), 0.0) /
-                        static_cast<double>(recentMargin_.size());
+    const double mean =
+        std::accumulate(recentMargin_.begin(), recentMargin_.end(), 0.0) / static_cast<double>(recentMargin_.size());
     return vote(mean > 0 ? "female" : "male");
 }
 

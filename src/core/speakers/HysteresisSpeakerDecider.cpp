@@ -53,7 +53,8 @@ bool HysteresisSpeakerDecider::feed(const Scores& scores, double time, std::opti
         return false;
     }
     contrary_ = 0;
-    const Rival candidate = v.kind == Vote::Kind::card ? Rival{Rival::Kind::card, v.card} : Rival{Rival::Kind::unknown, {}};
+    const Rival candidate =
+        v.kind == Vote::Kind::card ? Rival{Rival::Kind::card, v.card} : Rival{Rival::Kind::unknown, {}};
     double reference = time;
     if (rival_ == candidate && evidence_ > 0) {
         ++evidence_;
@@ -64,8 +65,9 @@ bool HysteresisSpeakerDecider::feed(const Scores& scores, double time, std::opti
         runStart_ = time;
     }
     const bool pauseCounts = !rule.requirePause || (lastPause && *lastPause >= reference - rule.pauseLookback);
-    const int needed = candidate.kind == Rival::Kind::card ? (pauseCounts ? rule.minEvidence : rule.forceEvidence)
-                                                           : (pauseCounts ? rule.unknownEvidence : 2 * rule.unknownEvidence);
+    const int needed = candidate.kind == Rival::Kind::card
+                           ? (pauseCounts ? rule.minEvidence : rule.forceEvidence)
+                           : (pauseCounts ? rule.unknownEvidence : 2 * rule.unknownEvidence);
     if (evidence_ < needed) return false;
     if (candidate.kind == Rival::Kind::card)
         current_ = candidate.card;
