@@ -112,7 +112,8 @@ void BM_SpeakerRecognitionCheck(benchmark::State& state)
     for (auto _ : state) {
         const auto embedding = embedder.embedding(window);
         std::map<std::string, float> scores;
-        for (std::size_t i = 0; i < cards.size(); ++i) scores[std::to_string(i)] = SpeakerMath::cosine(*embedding, cards[i]);
+        for (std::size_t i = 0; i < cards.size(); ++i)
+            scores[std::to_string(i)] = SpeakerMath::cosine(*embedding, cards[i]);
         const auto pitch = PitchEstimator::medianF0(window, 16000);
         benchmark::DoNotOptimize(scores);
         benchmark::DoNotOptimize(pitch);

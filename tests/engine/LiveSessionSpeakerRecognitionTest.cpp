@@ -2,11 +2,11 @@
 // context, and the stamps of the sentences; end to end, a hand-over from a preacher to a guest
 // and back, spoken by espeak-ng (tests/tools/make-speaker-handover.sh).
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <iostream>
-#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -57,7 +57,8 @@ struct RecognitionService : IdleService {
             const double t = from + static_cast<double>(at) / rate;
             source->push(AudioChunk{{samples16k.begin() + static_cast<std::ptrdiff_t>(at),
                                      samples16k.begin() + static_cast<std::ptrdiff_t>(at + step)},
-                                    rate, t});
+                                    rate,
+                                    t});
             const double end = t + 0.02;
             EXPECT_TRUE(runUntil([&] {
                 bool done = false;
@@ -125,8 +126,7 @@ TEST(LiveSessionSpeakerRecognition, ACheckNamesTheCardAndADeletedCardLeavesNothi
         s.onSession([&] {
             auto& r = s.runtime();
             r.busy = true;
-            s.probe().applySpeakerCheck(
-                SpeakerCheck{r.generation, true, std::move(scores), 200.0, time - 1, time});
+            s.probe().applySpeakerCheck(SpeakerCheck{r.generation, true, std::move(scores), 200.0, time - 1, time});
             EXPECT_FALSE(r.busy);
         });
     };
@@ -217,8 +217,7 @@ fs::path handoverScript()
     std::error_code ignored;
     for (auto at = fs::read_symlink("/proc/self/exe", ignored).parent_path(); !at.empty() && at != at.root_path();
          at = at.parent_path())
-        if (fs::exists(at / "tests/tools/make-speaker-handover.sh"))
-            return at / "tests/tools/make-speaker-handover.sh";
+        if (fs::exists(at / "tests/tools/make-speaker-handover.sh")) return at / "tests/tools/make-speaker-handover.sh";
     return {};
 }
 
@@ -265,8 +264,9 @@ TEST(LiveSessionSpeakerRecognition, AHandOverFromThePreacherToAGuestAndBack)
     std::vector<std::int64_t> seqs;
     for (const auto& line : lines) {
         const auto until = std::min(audio.size(), static_cast<std::size_t>(line.end * 16000) / 320 * 320);
-        s.play({audio.begin() + static_cast<std::ptrdiff_t>(played), audio.begin() + static_cast<std::ptrdiff_t>(until)},
-               static_cast<double>(played) / 16000);
+        s.play(
+            {audio.begin() + static_cast<std::ptrdiff_t>(played), audio.begin() + static_cast<std::ptrdiff_t>(until)},
+            static_cast<double>(played) / 16000);
         played = until;
         s.commitText(line.text, line.start, line.end);
         s.onSession([&] { seqs.push_back(s.probe().commits().sentences.back().seq); });

@@ -104,7 +104,8 @@ TEST(HysteresisSpeakerDecider, AnotherCandidateStartsItsOwnRun)
 
 TEST(HysteresisSpeakerDecider, NobodyKnownTakesSixVotesAfterAPauseAndTwelveWithout)
 {
-    for (const auto& [pause, needed] : std::vector<std::pair<std::optional<double>, int>>{{9.0, 6}, {std::nullopt, 12}}) {
+    for (const auto& [pause, needed] :
+         std::vector<std::pair<std::optional<double>, int>>{{9.0, 6}, {std::nullopt, 12}}) {
         auto d = withA();
         int votes = 0;
         bool switched = false;
