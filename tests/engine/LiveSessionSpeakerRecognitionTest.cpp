@@ -101,6 +101,58 @@ TEST(LiveSessionSpeakerRecognition, TheFirstCheckComesAfterThreeSecondsAndQuietW
     s.onSession([&] { EXPECT_EQ(s.runtime().heardGender(), "female"); });
 }
 
+TEST(LiveSessionSpeakerRecognition, OneCheckAtATimeWhileTheSecondsKeepCounting)
+{
+    RecognitionService s;
+    s.begin();
+    s.play(buzz(120, 3.0), 0);
+    s.onSession([&] {
+        auto& r = s.runtime();
+        ASSERT_TRUE(r.ring.full());
+        // A check in flight: due checks are skipped, the counter goes on.
+        r.busy = true;
+        const auto before = r.sinceCheck;
+        for (int i = 0; i < 100; ++i) s.probe().feedSpeakerAudio(AudioChunk{buzz(120, 0.02), 16000, 3.0 + i * 0.02});
+        EXPECT_EQ(r.sinceCheck, before + 100 * 320);
+        EXPECT_EQ(r.ring.size(), SpeakerRuntime::windowSamples);
+        // Its answer in, the next chunk starts the next check at once.
+        r.busy = false;
+        s.probe().feedSpeakerAudio(AudioChunk{buzz(120, 0.02), 16000, 5.0});
+        EXPECT_TRUE(r.busy);
+        EXPECT_EQ(r.sinceCheck, 0);
+    });
+}
+
+TEST(LiveSessionSpeakerRecognition, ThreeHoursOfHandOversKeepEveryListBounded)
+{
+    RecognitionService s;
+    s.begin();
+    const auto anna = s.card("Anna", "female");
+    const auto ben = s.card("Ben", "male");
+    s.enrolled(anna, {1, 0, 0});
+    s.enrolled(ben, {0, 1, 0});
+    // One check a second for three hours; the speaker changes every half minute.
+    s.onSession([&] {
+        auto& r = s.runtime();
+        for (int t = 0; t < 3 * 3600; ++t) {
+            const bool annaSpeaks = (t / 30) % 2 == 0;
+            r.busy = true;
+            s.probe().applySpeakerCheck(
+                SpeakerCheck{r.generation,
+                             true,
+                             {{anna, annaSpeaks ? 0.9f : 0.1f}, {ben, annaSpeaks ? 0.1f : 0.9f}},
+                             annaSpeaks ? 210.0 : 110.0,
+                             t - 1.0,
+                             static_cast<double>(t)});
+            s.probe().stampSpeaker(t, static_cast<double>(t));
+        }
+        EXPECT_EQ(r.voiceTimeline.size(), VoiceTimeline<VoiceDirector::Stamp>::limit);
+        EXPECT_EQ(r.scores.size(), 2u);
+        EXPECT_EQ(r.pauses.held(), 0u);
+    });
+    EXPECT_LE(s.session->service().log.size(), 200u);
+}
+
 TEST(LiveSessionSpeakerRecognition, WhileAnEnrolmentRunsNothingIsFed)
 {
     RecognitionService s;
