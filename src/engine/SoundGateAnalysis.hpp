@@ -18,6 +18,7 @@ public:
     // Windows in a row without clear speech before the visitors see the song scene.
     static constexpr int songSceneRun = 3;
 
+    std::string description() const override { return {}; }
     void resetForRun(bool clearTimeline) override;
     void resetForService() override;
     void addSoundWindow(const SoundGateWindow& window, bool mayTurnToSong) override;

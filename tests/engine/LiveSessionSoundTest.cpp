@@ -56,7 +56,6 @@ public:
     GateDecision decide(double, double, std::string_view, Strictness) override { return {}; }
     bool visitorSinging() const override { return singing; }
     void clearVisitorSinging() override { singing = false; }
-    void stampSpeaker(std::int64_t, std::optional<double>) override {}
     void checkText(const Sentence&) override {}
 
     std::vector<std::pair<SoundGateWindow, bool>> windows;
