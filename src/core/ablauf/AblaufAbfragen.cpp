@@ -16,8 +16,7 @@ namespace {
 
 std::size_t abfrageLength(std::string_view s)
 {
-    const bool ascii =
-        std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii = std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     return ascii ? s.size() : text::graphemeCount(s);
 }
 
@@ -117,10 +116,40 @@ std::string abfrageNameWordForm(std::string_view word)
     return out;
 }
 
+// The words of a text at white space, at most `limit` of them.
+std::vector<std::string_view> abfrageWordsUpTo(std::string_view s, std::size_t limit)
+{
+    std::vector<std::string_view> out;
+    std::size_t begin = 0;
+    bool inWord = false;
+    for (std::size_t i = 0; i < s.size() && out.size() < limit;) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        bool space = false;
+        std::size_t length = 1;
+        if (c < 0x80) {
+            space = c == ' ' || (c >= '\t' && c <= '\r');
+        } else {
+            const auto d = text::decodeAt(s, i);
+            space = text::isWhitespace(d.codePoint);
+            length = d.length;
+        }
+        if (space && inWord) {
+            out.push_back(s.substr(begin, i - begin));
+            inWord = false;
+        } else if (!space && !inWord) {
+            begin = i;
+            inWord = true;
+        }
+        i += length;
+    }
+    if (inWord && out.size() < limit) out.push_back(s.substr(begin));
+    return out;
+}
+
 std::optional<std::string> abfrageOpening(const std::optional<std::string>& textIn, std::size_t count)
 {
     if (!textIn) return std::nullopt;
-    const auto words = splitWords(*textIn);
+    const auto words = abfrageWordsUpTo(*textIn, count + 1);
     if (words.empty()) return std::nullopt;
     std::string out = "\"";
     for (std::size_t i = 0; i < words.size() && i < count; ++i) {
@@ -194,7 +223,8 @@ std::vector<Ablauf::Match> Ablauf::entries(const BibleReference& reference) cons
         }
     }
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        return std::make_tuple(!a.match.exact, a.span, a.position) < std::make_tuple(!b.match.exact, b.span, b.position);
+        return std::make_tuple(!a.match.exact, a.span, a.position) <
+               std::make_tuple(!b.match.exact, b.span, b.position);
     });
     std::vector<Match> out;
     std::set<std::string> seen;
@@ -218,8 +248,10 @@ const Ablauf::Eintrag* Ablauf::nameEntry(std::string_view textIn) const
         for (auto& w : abfrageSplitSpaces(fold(*e.name)))
             if (abfrageLength(w) > 2) words.insert(std::move(w));
         if (words.empty()) continue;
-        const bool allTokens = std::all_of(words.begin(), words.end(), [&](const auto& w) { return tokens.contains(w); });
-        const bool allWords = std::all_of(tokens.begin(), tokens.end(), [&](const auto& t) { return words.contains(t); });
+        const bool allTokens =
+            std::all_of(words.begin(), words.end(), [&](const auto& w) { return tokens.contains(w); });
+        const bool allWords =
+            std::all_of(tokens.begin(), tokens.end(), [&](const auto& t) { return words.contains(t); });
         if (allTokens || allWords) return &e;
     }
     for (const auto& e : eintraege) {

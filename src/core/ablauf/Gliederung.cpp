@@ -43,7 +43,7 @@ const text::Regex& gliederungLeinwandMuster()
 const std::map<std::string, int, std::less<>>& gliederungOrdinalZahlen()
 {
     static const std::map<std::string, int, std::less<>> table{
-        {"erste", 1},   {"zweite", 2},   {"dritte", 3},   {"vierte", 4},   {"funfte", 5},  {"sechste", 6},
+        {"erste", 1},   {"zweite", 2},   {"dritte", 3},   {"vierte", 4},   {"funfte", 5},   {"sechste", 6},
         {"erstens", 1}, {"zweitens", 2}, {"drittens", 3}, {"viertens", 4}, {"funftens", 5},
     };
     return table;
@@ -60,12 +60,11 @@ const std::map<std::string, int, std::less<>>& gliederungZahlWoerter()
 const WordSet& gliederungTitelStoppwoerter()
 {
     static const WordSet words = [] {
-        WordSet w{"und",   "ist",   "in",     "im",    "die",    "der",    "das",    "den",   "dem",   "des",
-                  "ein",   "eine",  "einer",  "einen", "du",     "dich",   "dir",    "ich",   "wir",   "uns",
-                  "ihr",   "es",    "fur",    "mit",   "von",    "zu",     "zur",    "zum",   "auf",   "an",
-                  "am",    "bei",   "hat",    "habe",  "hast",   "deine",  "dein",   "deinen", "unser", "unsere",
-                  "diese", "dieser", "dieses", "was",  "wie",    "wo",     "nicht",  "auch",  "noch",  "so",
-                  "kelvane"};
+        WordSet w{"und",  "ist",   "in",    "im",   "die",    "der",   "das",    "den",   "dem",    "des",    "ein",
+                  "eine", "einer", "einen", "du",   "dich",   "dir",   "ich",    "wir",   "uns",    "ihr",    "es",
+                  "fur",  "mit",   "von",   "zu",   "zur",    "zum",   "auf",    "an",    "am",     "bei",    "hat",
+                  "habe", "hast",  "deine", "dein", "deinen", "unser", "unsere", "diese", "dieser", "dieses", "was",
+                  "wie",  "wo",    "nicht", "auch", "noch",   "so",    "kelvane"};
         if (!Gliederung::gemeindeOrt.empty()) w.insert(text::lower(Ablauf::fold(Gliederung::gemeindeOrt)));
         return w;
     }();
@@ -174,7 +173,8 @@ bool Gliederung::titelGesagt(std::string_view titel, std::string_view input, boo
     const auto heardCount = [&](bool looseRules) {
         std::size_t heard = 0;
         for (const auto& w : significant)
-            if (std::any_of(words.begin(), words.end(), [&](const auto& t) { return gliederungWordRule(w, t, looseRules); }))
+            if (std::any_of(words.begin(), words.end(),
+                            [&](const auto& t) { return gliederungWordRule(w, t, looseRules); }))
                 ++heard;
         return heard;
     };
@@ -183,8 +183,7 @@ bool Gliederung::titelGesagt(std::string_view titel, std::string_view input, boo
     if (words.size() < plain.size()) return false;
     for (std::size_t i = 0; i + plain.size() <= words.size(); ++i) {
         bool all = true;
-        for (std::size_t j = 0; j < plain.size() && all; ++j)
-            all = gliederungWordRule(plain[j], words[i + j], false);
+        for (std::size_t j = 0; j < plain.size() && all; ++j) all = gliederungWordRule(plain[j], words[i + j], false);
         if (all) return true;
     }
     return false;

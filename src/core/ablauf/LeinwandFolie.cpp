@@ -21,9 +21,9 @@ constexpr auto leinwandFolieFields = std::make_tuple(
 const WordSet& leinwandLiedGruppen()
 {
     static const WordSet groups{
-        "verse", "vers",     "strophe", "chorus", "refrain",   "pre chorus",   "prechorus",
-        "post chorus", "bridge", "tag",  "intro",  "outro",     "ending",       "interlude",
-        "instrumental", "turnaround", "vamp", "hook", "breakdown", "coda",       "zwischenspiel",
+        "verse",        "vers",       "strophe", "chorus", "refrain",   "pre chorus", "prechorus",
+        "post chorus",  "bridge",     "tag",     "intro",  "outro",     "ending",     "interlude",
+        "instrumental", "turnaround", "vamp",    "hook",   "breakdown", "coda",       "zwischenspiel",
     };
     return groups;
 }

@@ -58,8 +58,8 @@ LiedHinweis::Cues LiedHinweis::sure(const std::string& grund, Cue::Quelle quelle
 LiedHinweis::Cues LiedHinweis::presentiment(std::string grund, std::optional<std::int64_t> rest, double now,
                                             std::int64_t seq, const NextID& id)
 {
-    Cue c(id(), Cue::Art::lied, Cue::Stufe::vorahnung, liedKandidat(0.7), std::move(grund), seq,
-          Cue::Quelle::countdown, now);
+    Cue c(id(), Cue::Art::lied, Cue::Stufe::vorahnung, liedKandidat(0.7), std::move(grund), seq, Cue::Quelle::countdown,
+          now);
     if (rest) {
         c.wann = "in_s";
         c.inS = static_cast<double>(*rest);

@@ -19,16 +19,15 @@ bool mitlesenIsASCII(std::string_view s)
 const WordSet& mitlesenStopWords()
 {
     static const WordSet words{
-        "der",   "die",   "das",   "den",   "dem",    "des",   "ein",    "eine",  "einen",  "einem", "einer",
-        "eines", "und",   "oder",  "aber",  "doch",   "denn",  "dass",   "weil",  "wenn",   "als",   "wie",
-        "so",    "ist",   "sind",  "war",   "hat",    "haben", "wird",   "werden", "es",    "er",    "sie",
-        "ihr",   "ihre",  "ihren", "ihrer", "ihm",    "ihn",   "ich",    "du",    "wir",    "mir",   "mich",
-        "dir",   "dich",  "uns",   "euch",  "eure",   "auf",   "aus",    "bei",   "mit",    "von",   "vom",
-        "zu",    "zum",   "zur",   "fur",   "uber",   "unter", "nach",   "vor",   "in",     "im",    "an",
-        "am",    "um",    "nicht", "kein",  "keine",  "sehr",  "auch",   "noch",  "schon",  "nur",   "da",
-        "dann",  "hier",  "jene",  "jenen", "diese",  "dieser", "diesen", "dieses", "was",  "wer",   "sich",
-        "sein",  "seine", "seinen", "man",  "mal",    "ja",    "nein",   "alle",  "alles",  "einige", "andere",
-        "soll",  "kann",  "konnen", "mehr", "viel",   "ganz",  "steht",  "stehen",
+        "der",    "die",    "das",    "den",   "dem",  "des",    "ein",    "eine", "einen", "einem", "einer",  "eines",
+        "und",    "oder",   "aber",   "doch",  "denn", "dass",   "weil",   "wenn", "als",   "wie",   "so",     "ist",
+        "sind",   "war",    "hat",    "haben", "wird", "werden", "es",     "er",   "sie",   "ihr",   "ihre",   "ihren",
+        "ihrer",  "ihm",    "ihn",    "ich",   "du",   "wir",    "mir",    "mich", "dir",   "dich",  "uns",    "euch",
+        "eure",   "auf",    "aus",    "bei",   "mit",  "von",    "vom",    "zu",   "zum",   "zur",   "fur",    "uber",
+        "unter",  "nach",   "vor",    "in",    "im",   "an",     "am",     "um",   "nicht", "kein",  "keine",  "sehr",
+        "auch",   "noch",   "schon",  "nur",   "da",   "dann",   "hier",   "jene", "jenen", "diese", "dieser", "diesen",
+        "dieses", "was",    "wer",    "sich",  "sein", "seine",  "seinen", "man",  "mal",   "ja",    "nein",   "alle",
+        "alles",  "einige", "andere", "soll",  "kann", "konnen", "mehr",   "viel", "ganz",  "steht", "stehen",
     };
     return words;
 }
@@ -236,8 +235,7 @@ double Mitlesen::Vocab::sim(int i, int j)
     if (i == j) return 1;
     const std::uint64_t key = (static_cast<std::uint64_t>(i) << 24) | static_cast<std::uint64_t>(j);
     if (const auto it = sims.find(key); it != sims.end()) return it->second;
-    const double value =
-        Mitlesen::similarity(words[static_cast<std::size_t>(i)], words[static_cast<std::size_t>(j)]);
+    const double value = Mitlesen::similarity(words[static_cast<std::size_t>(i)], words[static_cast<std::size_t>(j)]);
     if (sims.size() > maxCachedPairs) sims.clear();
     sims.emplace(key, value);
     return value;
@@ -285,11 +283,9 @@ std::optional<Mitlesen::Treffer> Mitlesen::align(const std::vector<int>& columns
 std::optional<Mitlesen::Treffer> Mitlesen::align(const std::vector<int>& textIDs, const std::vector<bool>& content,
                                                  const std::vector<int>& spoken, Vocab& vocab)
 {
-    return mitlesenAlign(static_cast<int>(textIDs.size()), static_cast<int>(spoken.size()), content,
-                         [&](int i, int j) {
-                             return vocab.sim(textIDs[static_cast<std::size_t>(i)],
-                                              spoken[static_cast<std::size_t>(j)]);
-                         });
+    return mitlesenAlign(static_cast<int>(textIDs.size()), static_cast<int>(spoken.size()), content, [&](int i, int j) {
+        return vocab.sim(textIDs[static_cast<std::size_t>(i)], spoken[static_cast<std::size_t>(j)]);
+    });
 }
 
 std::optional<Mitlesen::Treffer> Mitlesen::align(const Text& text, const std::vector<std::string>& spoken)

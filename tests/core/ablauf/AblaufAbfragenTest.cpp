@@ -1,11 +1,10 @@
-#include "core/ablauf/Ablauf.hpp"
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/ablauf/Ablauf.hpp"
 #include "core/bible/BibleReferenceParser.hpp"
 #include "core/bible/BibleStore.hpp"
 
@@ -14,7 +13,10 @@ namespace KELVANE_FILE_LOCAL {
 
 Ablauf orderOf(const std::string& json) { return Ablauf::parse(json, 1).ablauf; }
 
-BibleReference referenceOf(const std::string& text) { return BibleReferenceParser::references(text).at(0).normalized(); }
+BibleReference referenceOf(const std::string& text)
+{
+    return BibleReferenceParser::references(text).at(0).normalized();
+}
 
 using Matches = std::vector<Ablauf::Match>;
 
@@ -53,7 +55,10 @@ TEST(AblaufAbfragenTest, EntriesMatchingAReferenceBestFirst)
         Matches matches;
     } cases[] = {
         {"Johannes 3,16",
-         {{"l", "a", true}, {"spaet", std::nullopt, true}, {"l", std::nullopt, true}, {"kapitel", std::nullopt, false}}},
+         {{"l", "a", true},
+          {"spaet", std::nullopt, true},
+          {"l", std::nullopt, true},
+          {"kapitel", std::nullopt, false}}},
         {"Johannes 3,15-17",
          {{"frueh", std::nullopt, true},
           {"l", std::nullopt, true},
@@ -106,8 +111,8 @@ TEST(AblaufAbfragenTest, NameEntryOfATextOrAnIntroduction)
         std::vector<std::string> words;
         const char* id;
     } introductions[] = {
-        {{"Matias"}, "mat"}, {{"Mathias"}, "mat"}, {{"Jo"}, nullptr}, {{"Ana"}, "anna"}, {{"Bergh"}, nullptr},
-        {{"Musterman"}, "max"},
+        {{"Matias"}, "mat"}, {{"Mathias"}, "mat"}, {{"Jo"}, nullptr},
+        {{"Ana"}, "anna"},   {{"Bergh"}, nullptr}, {{"Musterman"}, "max"},
     };
     for (const auto& c : introductions) {
         const auto* found = order.nameEntry(c.words);

@@ -1,10 +1,9 @@
-#include "core/ablauf/Ablauf.hpp"
-
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/ablauf/Ablauf.hpp"
 #include "core/bible/BibleStore.hpp"
 
 namespace kelvane {
@@ -67,12 +66,15 @@ TEST(AblaufTextWarnungenTest, AWrongChapterOrShiftedVersesAreNamed)
         std::string text;
         std::vector<std::string> warnings;
     } cases[] = {
-        {"Johannes 3,5", "5 " + join(verseWords(4, 5)), {"Eintrag 1 (l): Stelle „Johannes 3,5" + eher + "Johannes 4,5"}},
+        {"Johannes 3,5",
+         "5 " + join(verseWords(4, 5)),
+         {"Eintrag 1 (l): Stelle „Johannes 3,5" + eher + "Johannes 4,5"}},
         {"Johannes 3,5", join(verseWords(3, 5)), {}},
         {"Johannes 3,6", join(verseWords(3, 5)), {}},
         {"Johannes 3,4", join(verseWords(3, 5)), {}},
         {"Johannes 3,7", join(verseWords(3, 5)), {"Eintrag 1 (l): Stelle „Johannes 3,7" + eher + "Johannes 3,5"}},
-        {"Johannes 3,5-6", join(verseWords(2, 5)) + " " + join(verseWords(2, 6)),
+        {"Johannes 3,5-6",
+         join(verseWords(2, 5)) + " " + join(verseWords(2, 6)),
          {"Eintrag 1 (l): Stelle „Johannes 3,5-6" + eher + "Johannes 2,5–6"}},
         {"Johannes 3", join(verseWords(4, 5)), {}},
         {"Johannes 3,5", join(mixed(0, 5, 0)), {}},
@@ -103,7 +105,8 @@ TEST(AblaufTextWarnungenTest, PartsAreLabelledAndAMissingBibleWarnsNothing)
               std::vector<std::string>{"Eintrag 4, Teil t2: Stelle „Johannes 3,5“ passt nicht zum Folientext – der "
                                        "Text ist eher Johannes 4,5"});
     EXPECT_TRUE(ablauf.textWarnungen(*store, "fr").empty());
-    EXPECT_TRUE(Ablauf::parse(R"([{"art":"ansage","id":"a","text":"x"}])", 1).ablauf.textWarnungen(*store, "de").empty());
+    EXPECT_TRUE(
+        Ablauf::parse(R"([{"art":"ansage","id":"a","text":"x"}])", 1).ablauf.textWarnungen(*store, "de").empty());
 }
 
 } // namespace KELVANE_FILE_LOCAL

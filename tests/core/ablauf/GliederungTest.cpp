@@ -113,10 +113,17 @@ TEST(GliederungTest, OutlineNumberOfAnEntry)
         std::optional<std::string> text;
         std::optional<int> nummer;
     } cases[] = {
-        {std::nullopt, "3. Gott ruft", 3}, {std::nullopt, "10. Woche", std::nullopt}, {std::nullopt, "3a", std::nullopt},
-        {std::nullopt, "07: Dank", 7},     {std::nullopt, "  2) Antwort", 2},      {std::nullopt, "2", std::nullopt},
-        {std::nullopt, "(2) Antwort", std::nullopt}, {"4: Senden", "Text ohne Nummer", 4}, {"4: Senden", "1 Zuerst", 1},
-        {std::nullopt, "0. Vorwort", std::nullopt},  {std::nullopt, "²) Hoch", std::nullopt},
+        {std::nullopt, "3. Gott ruft", 3},
+        {std::nullopt, "10. Woche", std::nullopt},
+        {std::nullopt, "3a", std::nullopt},
+        {std::nullopt, "07: Dank", 7},
+        {std::nullopt, "  2) Antwort", 2},
+        {std::nullopt, "2", std::nullopt},
+        {std::nullopt, "(2) Antwort", std::nullopt},
+        {"4: Senden", "Text ohne Nummer", 4},
+        {"4: Senden", "1 Zuerst", 1},
+        {std::nullopt, "0. Vorwort", std::nullopt},
+        {std::nullopt, "²) Hoch", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(Gliederung::nummer(ansage(c.titel, c.text)), c.nummer) << c.text.value_or("");
 }
@@ -139,16 +146,17 @@ Ablauf::Eintrag person(std::string id)
 
 TEST(GliederungTest, HeadingsAndTheirNumbers)
 {
-    const auto withName = orderOf({ansage("Begrüßung", std::nullopt, "start"), person("p"),
-                                   ansage("Gott ruft", std::nullopt, "h1"), ansage("Wir antworten", std::nullopt, "h2"),
-                                   ansage("Gott", std::nullopt, "h3"),
-                                   ansage(std::nullopt, "1. Gott ruft · 2. Wir antworten", "liste")});
+    const auto withName =
+        orderOf({ansage("Begrüßung", std::nullopt, "start"), person("p"), ansage("Gott ruft", std::nullopt, "h1"),
+                 ansage("Wir antworten", std::nullopt, "h2"), ansage("Gott", std::nullopt, "h3"),
+                 ansage(std::nullopt, "1. Gott ruft · 2. Wir antworten", "liste")});
     EXPECT_EQ(withName.ueberschriftIDs(), (std::set<std::string>{"h1", "h2", "h3", "liste"}));
-    EXPECT_EQ(withName.ueberschriftNummern(), (std::map<std::string, int>{{"h1", 1}, {"h2", 2}, {"h3", 1}, {"liste", 1}}));
+    EXPECT_EQ(withName.ueberschriftNummern(),
+              (std::map<std::string, int>{{"h1", 1}, {"h2", 2}, {"h3", 1}, {"liste", 1}}));
 
-    const auto withoutName = orderOf({ansage("Gott ruft", std::nullopt, "h1"), ansage("Wir antworten", std::nullopt, "h2"),
-                                      ansage(std::nullopt, "1. Gott ruft · 2. Wir antworten", "liste"),
-                                      ansage("3. Senden", std::nullopt, "h3")});
+    const auto withoutName = orderOf(
+        {ansage("Gott ruft", std::nullopt, "h1"), ansage("Wir antworten", std::nullopt, "h2"),
+         ansage(std::nullopt, "1. Gott ruft · 2. Wir antworten", "liste"), ansage("3. Senden", std::nullopt, "h3")});
     EXPECT_EQ(withoutName.ueberschriftIDs(), (std::set<std::string>{"liste", "h3"}));
     EXPECT_EQ(withoutName.ueberschriftNummern(), (std::map<std::string, int>{{"liste", 1}, {"h3", 3}}));
 

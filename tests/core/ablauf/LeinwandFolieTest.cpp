@@ -111,7 +111,8 @@ TEST(LeinwandFolieTest, ScreenStateOfASlide)
     const auto matched =
         LeinwandStand::make(f, LeinwandZuordnung::make("l", AblaufArt::vers, "a", "Joh 3,16", 0.7, "Stelle"), 1);
     EXPECT_EQ(JSON(matched)["eintrag"]["teil"], "a");
-    EXPECT_EQ(slide(std::string(300, 'x')).kurztext(120).size(), std::string(119, 'x').size() + std::string("…").size());
+    EXPECT_EQ(slide(std::string(300, 'x')).kurztext(120).size(),
+              std::string(119, 'x').size() + std::string("…").size());
 }
 
 TEST(LeinwandFolieTest, CountdownRunsOutAtZero)

@@ -92,8 +92,8 @@ TEST(LiedHinweisTest, TheCountdownRunsOut)
     Rig song;
     song.lied.leinwand(true, false, 990, 7, song.id);
     song.countdown(20, true, 1000);
-    expectCue(song.countdown(0, true, 1020), Cue::Stufe::sicher, "Liedfolie in ProPresenter", Cue::Quelle::leinwand, 101,
-              "song slide on screen");
+    expectCue(song.countdown(0, true, 1020), Cue::Stufe::sicher, "Liedfolie in ProPresenter", Cue::Quelle::leinwand,
+              101, "song slide on screen");
     EXPECT_EQ(song.lied.phase(), Phase::lobpreis);
 }
 
@@ -111,7 +111,8 @@ TEST(LiedHinweisTest, AStoppedOrLostCountdown)
 
     Rig lost;
     lost.countdown(50, true, 1000);
-    expectCue(lost.gone(1001), Cue::Stufe::vorahnung, "Countdown abgelaufen", Cue::Quelle::countdown, 101, "lost at 50");
+    expectCue(lost.gone(1001), Cue::Stufe::vorahnung, "Countdown abgelaufen", Cue::Quelle::countdown, 101,
+              "lost at 50");
     EXPECT_EQ(lost.lied.phase(), Phase::abgelaufen);
     EXPECT_EQ(lost.lied.letzterCountdown()->rest, 50);
 

@@ -10,7 +10,7 @@ namespace KELVANE_FILE_LOCAL {
 
 using Words = std::vector<std::string>;
 
-const Words john316 = {"denn", "also", "hat", "gott", "die", "welt", "geliebt",
+const Words john316 = {"denn", "also", "hat",    "gott",         "die",  "welt", "geliebt",
                        "dass", "er",   "seinen", "eingeborenen", "sohn", "gab"};
 
 Mitlesen::Text textOf(const Words& words)
@@ -35,8 +35,8 @@ TEST(MitlesenTest, ContentWordsHaveFourLettersAndAreNoStopWords)
     EXPECT_FALSE(Mitlesen::isContent("hat"));
     EXPECT_TRUE(Mitlesen::isStopWord("stehen"));
     const auto text = textOf(john316);
-    EXPECT_EQ(text.content, (std::vector<bool>{false, true, false, true, false, true, true, false, false, false, true,
-                                               true, false}));
+    EXPECT_EQ(text.content,
+              (std::vector<bool>{false, true, false, true, false, true, true, false, false, false, true, true, false}));
 }
 
 TEST(MitlesenTest, SimilarityIsOneNearOrNothing)
@@ -46,9 +46,9 @@ TEST(MitlesenTest, SimilarityIsOneNearOrNothing)
         const char* b;
         double sim;
     } cases[] = {
-        {"gott", "gott", 1},        {"gott", "gottes", 0.8},  {"gott", "gottlos", 0},    {"heilig", "heiligkeit", 0.8},
-        {"welt", "weltreich", 0},   {"wort", "work", 0.8},    {"nacht", "macht", 0.8},   {"lebt", "leben", 0},
-        {"gottes", "gottlos", 0},   {"tag", "tage", 0},       {"grüße", "grüßen", 0.8},  {"abcd", "wxyz", 0},
+        {"gott", "gott", 1},      {"gott", "gottes", 0.8}, {"gott", "gottlos", 0},   {"heilig", "heiligkeit", 0.8},
+        {"welt", "weltreich", 0}, {"wort", "work", 0.8},   {"nacht", "macht", 0.8},  {"lebt", "leben", 0},
+        {"gottes", "gottlos", 0}, {"tag", "tage", 0},      {"grüße", "grüßen", 0.8}, {"abcd", "wxyz", 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Mitlesen::similarity(c.a, c.b), c.sim) << c.a << " " << c.b;
