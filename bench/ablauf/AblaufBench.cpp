@@ -14,17 +14,26 @@ namespace kelvane {
 namespace {
 
 const std::vector<std::string> ablaufWords = {
-    "Denn",   "also",      "hat",    "Gott",     "die",      "Welt",     "geliebt,", "dass",  "er",     "seinen",
-    "Sohn",   "gab",       "damit",  "alle",     "glauben",  "nicht",    "verloren", "werden", "sondern", "ewige",
-    "Leben",  "Herrlichkeit", "Gnade", "Frieden", "Gemeinde", "Brüder",   "Schwestern", "Glaube", "Hoffnung", "Liebe",
-    "größte", "unter",     "ihnen",  "Himmel",   "Erde",     "Barmherzigkeit", "Wahrheit.", "Weg", "Licht", "Hirte"};
+    "Denn",      "also",     "hat",   "Gott",         "die",   "Welt",    "geliebt,", "dass",     "er",
+    "seinen",    "Sohn",     "gab",   "damit",        "alle",  "glauben", "nicht",    "verloren", "werden",
+    "sondern",   "ewige",    "Leben", "Herrlichkeit", "Gnade", "Frieden", "Gemeinde", "Brüder",   "Schwestern",
+    "Glaube",    "Hoffnung", "Liebe", "größte",       "unter", "ihnen",   "Himmel",   "Erde",     "Barmherzigkeit",
+    "Wahrheit.", "Weg",      "Licht", "Hirte"};
 
-// A text of about `length` characters, word n of a long reading from `seed` on.
+// Endings that make some 2 000 distinct words of the 40, so that no cache of words has it easy.
+const std::vector<std::string> ablaufEndings = {
+    "",      "e",     "en",   "er",   "es",    "em",   "lich",  "heit", "keit",  "ung",    "chen", "lein", "bar",
+    "sam",   "haft",  "los",  "isch", "ig",    "end",  "ste",   "sten", "nis",   "schaft", "tum",  "ling", "wort",
+    "tag",   "land",  "zeit", "mut",  "kraft", "werk", "stand", "weg",  "lauf",  "gang",   "bild", "ruf",  "sinn",
+    "licht", "reich", "voll", "frei", "wert",  "ort",  "raum",  "feld", "stein", "haus",   "burg"};
+
+// A text of exactly `length` bytes, word n of a long reading from `seed` on.
 std::string ablaufText(std::size_t length, std::size_t seed)
 {
     std::string out;
     for (std::size_t n = seed;; ++n) {
-        const std::string& word = ablaufWords[(n * 7 + n / 11) % ablaufWords.size()];
+        const std::string word = ablaufWords[(n * 7 + n / 11) % ablaufWords.size()] +
+                                 ablaufEndings[(n * 13 + n / 40) % ablaufEndings.size()];
         if (out.size() + word.size() + 1 > length) break;
         if (!out.empty()) out += ' ';
         out += word;
@@ -45,8 +54,15 @@ std::string ablaufJSON(std::size_t partText, int partCount = 30)
             e["art"] = "vers";
             e["stelle"] = "Johannes " + std::to_string(i % 21 + 1) + "," + std::to_string(i / 21 + 1) + "-40";
             break;
-        case 1: e["art"] = "name"; e["name"] = "Max Mustermann " + std::to_string(i); e["rolle"] = "Pastor"; break;
-        default: e["art"] = "ansage"; e["titel"] = "Ansage " + std::to_string(i); break;
+        case 1:
+            e["art"] = "name";
+            e["name"] = "Max Mustermann " + std::to_string(i);
+            e["rolle"] = "Pastor";
+            break;
+        default:
+            e["art"] = "ansage";
+            e["titel"] = "Ansage " + std::to_string(i);
+            break;
         }
         JSON parts = JSON::array();
         for (int k = 0; k < partCount; ++k) {
@@ -90,13 +106,17 @@ BENCHMARK(BM_AblaufFold)->Unit(benchmark::kMicrosecond);
 void BM_MitlesenAlign(benchmark::State& state)
 {
     // The planner's form: the text's words as columns of a table, one cached row per spoken word.
-    const Mitlesen::Text text("l", std::nullopt, 0, 1, ablaufText(2400, 0));
+    const Mitlesen::Text text("l", std::nullopt, 0, 1, ablaufText(6000, 0));
+    if (text.words.size() < 300) {
+        state.SkipWithError("text too short");
+        return;
+    }
     std::vector<std::string> words(text.words.begin(), text.words.begin() + 300);
     std::vector<bool> content(text.content.begin(), text.content.begin() + 300);
     Mitlesen::Vocab vocab;
     Mitlesen::Table table;
     const auto columns = table.columnsFor(words, vocab);
-    const auto spokenWords = Mitlesen::words(ablaufText(600, 120));
+    const auto spokenWords = Mitlesen::words(ablaufText(1200, 120));
     std::vector<std::string> spoken(spokenWords.begin(), spokenWords.begin() + 60);
     std::vector<std::vector<double>> rows;
     for (const auto& w : spoken) rows.push_back(table.row(w));
@@ -107,11 +127,11 @@ BENCHMARK(BM_MitlesenAlign)->Unit(benchmark::kMicrosecond);
 void BM_MitlesenAlignFresh(benchmark::State& state)
 {
     // The self-contained form, with a vocabulary made for each call.
-    const Mitlesen::Text whole("l", std::nullopt, 0, 1, ablaufText(2400, 0));
+    const Mitlesen::Text whole("l", std::nullopt, 0, 1, ablaufText(6000, 0));
     Mitlesen::Text text = whole;
     text.words.resize(300);
     text.content.resize(300);
-    const auto spokenWords = Mitlesen::words(ablaufText(600, 120));
+    const auto spokenWords = Mitlesen::words(ablaufText(1200, 120));
     std::vector<std::string> spoken(spokenWords.begin(), spokenWords.begin() + 60);
     for (auto _ : state) benchmark::DoNotOptimize(Mitlesen::align(text, spoken));
 }

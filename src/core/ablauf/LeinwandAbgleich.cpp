@@ -50,14 +50,25 @@ public:
         return value;
     }
 
-    // The longest common subsequence of a and b under near-equality.
+    // The longest common subsequence of a and b under near-equality. Nearly every call has
+    // the slide's words as b, so the flags of a word against all of b are kept while b stays.
     std::size_t gemeinsam(const std::vector<int>& a, const std::vector<int>& b)
     {
+        if (b != rowsFor_) {
+            rowsFor_ = b;
+            rows_.clear();
+        }
         std::vector<std::size_t> previous(b.size() + 1, 0), current(b.size() + 1, 0);
         for (const int x : a) {
+            auto [it, added] = rows_.try_emplace(x);
+            if (added) {
+                it->second.reserve(b.size());
+                for (const int y : b) it->second.push_back(near(x, y) ? 1 : 0);
+            }
+            const auto& row = it->second;
             current[0] = 0;
             for (std::size_t j = 0; j < b.size(); ++j)
-                current[j + 1] = near(x, b[j]) ? previous[j] + 1 : std::max(current[j], previous[j + 1]);
+                current[j + 1] = row[j] ? previous[j] + 1 : std::max(current[j], previous[j + 1]);
             std::swap(previous, current);
         }
         return previous[b.size()];
@@ -74,6 +85,8 @@ private:
     std::unordered_map<std::string, int> ids_;
     std::vector<std::string> words_;
     std::unordered_map<std::uint64_t, bool> near_;
+    std::vector<int> rowsFor_;
+    std::unordered_map<int, std::vector<std::uint8_t>> rows_;
 };
 
 std::vector<std::string_view> abgleichLines(std::string_view text)
