@@ -124,5 +124,21 @@ TEST(LeinwandAbgleichTest, AtMostThreeBestFirstEarlierOnTies)
     EXPECT_EQ(LeinwandAbgleich::zuordnen(slide("Johannes 3,16"), order), found.front());
 }
 
+TEST(LeinwandAbgleichTest, NearlyEqualValuesGoByCoverage)
+{
+    // Both announcements hold the slide's three words (0.75 each); the shorter one covers more
+    // of itself and comes first although it stands later.
+    const std::string ten = "Gemeindefreizeit Sommer Anmeldung bitte Kirchencafé Listen eintragen Kosten Euro Kinder";
+    const auto order = orderOf(R"([{"art":"ansage","id":"lang","text":")" + ten +
+                               R"( frei Zimmer Betten Bettwäsche mitbringen Anreise Freitag Abreise Sonntag Programm"},
+        {"art":"ansage","id":"kurz","text":")" +
+                               ten + R"("}])");
+    const auto found = LeinwandAbgleich::kandidaten(slide("Gemeindefreizeit Sommer Anmeldung"), order);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].id, "kurz");
+    EXPECT_EQ(found[1].id, "lang");
+    EXPECT_EQ(found[0].sicherheit, found[1].sicherheit);
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane
