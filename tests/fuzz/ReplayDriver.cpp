@@ -2,8 +2,10 @@
 // the given folders, then random mutations of them until the time is up. It finds less than
 // libFuzzer, having no coverage to steer by, but it keeps each parser's corpus and its nearby
 // inputs under the sanitizers of every test run; scripts/fuzz does the real search.
+// Every target is linked into this one program (one sanitizer build of the libraries for all,
+// instead of a copy apiece); the first argument names the target.
 //
-//   fuzz_<name> [-max_total_time=S] [-seed=N] folder...
+//   fuzz_replay <name> [-max_total_time=S] [-seed=N] folder...
 
 #include <algorithm>
 #include <chrono>
@@ -18,18 +20,18 @@
 #include <string_view>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+#include "FuzzTargets.hpp"
 
 namespace {
 
 using Input = std::vector<std::uint8_t>;
 
-void run(const Input& input)
+void run(FuzzTarget::Entry target, const Input& input)
 {
     // A copy of exactly the input's size, so that ASan sees a read past its end.
     auto* bytes = new std::uint8_t[input.size() + (input.empty() ? 1 : 0)];
     std::copy(input.begin(), input.end(), bytes);
-    LLVMFuzzerTestOneInput(bytes, input.size());
+    target(bytes, input.size());
     delete[] bytes;
 }
 
@@ -92,10 +94,19 @@ Input readFile(const std::filesystem::path& path)
 
 int main(int argc, char** argv)
 {
+    const std::string_view name = argc > 1 ? argv[1] : "";
+    const auto* target = std::find_if(std::begin(fuzzTargets), std::end(fuzzTargets),
+                                      [&](const FuzzTarget& t) { return t.name == name; });
+    if (target == std::end(fuzzTargets)) {
+        std::fprintf(stderr, "fuzz: unknown target \"%s\"; the targets are:", argv[argc > 1 ? 1 : 0]);
+        for (const auto& t : fuzzTargets) std::fprintf(stderr, " %s", t.name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
     double seconds = 0;
     std::uint64_t seed = 1;
     std::vector<Input> corpus;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg.starts_with("-max_total_time=")) {
             seconds = std::strtod(argv[i] + 16, nullptr);
@@ -114,14 +125,14 @@ int main(int argc, char** argv)
         }
     }
 
-    run(Input{});
-    for (const auto& input : corpus) run(input);
+    run(target->entry, Input{});
+    for (const auto& input : corpus) run(target->entry, input);
 
     std::mt19937_64 random(seed);
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     std::uint64_t runs = corpus.size() + 1;
     while (std::chrono::steady_clock::now() < end) {
-        run(mutate(corpus, random));
+        run(target->entry, mutate(corpus, random));
         ++runs;
     }
     std::printf("Done %llu runs in %.0f second(s)\n", static_cast<unsigned long long>(runs), seconds);
