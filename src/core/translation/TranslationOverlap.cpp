@@ -45,7 +45,7 @@ bool isShortPreviousSentenceEnd(char32_t c)
 
 bool isCapitalisingSentenceEnd(char32_t c) { return c == U'.' || c == U'!' || c == U'?' || c == U'\u2026'; }
 
-bool isClosing(char32_t c)
+bool isOverlapClosing(char32_t c)
 {
     return c == U'"' || c == U'\u201C' || c == U'\u201D' || c == U'\'' || c == U'\u2019' || c == U')' || c == U'\u00BB';
 }
@@ -91,7 +91,7 @@ bool containsLetterOrDigit(std::string_view word)
 
 bool endsWithShortPreviousSentenceEnd(std::string_view word)
 {
-    std::string_view core = text::trimIf(word, isClosing);
+    std::string_view core = text::trimIf(word, isOverlapClosing);
     auto last = text::lastCodePoint(core);
     return last && isShortPreviousSentenceEnd(*last);
 }
