@@ -6,7 +6,6 @@
 
 #include "core/bible/BibleStore.hpp"
 #include "core/util/AtomicFile.hpp"
-#include "core/util/OffThread.hpp"
 #include "engine/LiveSession.hpp"
 #include "server/GlossarySuggestions.hpp"
 
@@ -15,8 +14,7 @@ namespace kelvane {
 namespace {
 
 // What an adopted running order needs of the Bible: its readings prepared for the quotation
-// detection, and its slide texts checked against their passages. Both may load a Bible first,
-// so they run off the strand.
+// detection, and its slide texts checked against their passages.
 struct AblaufBibelPruefung {
     std::vector<PreparedVerse> verse;
     std::vector<std::string> warnungen;
@@ -96,11 +94,9 @@ LiveSession::Task<LiveSessionController::AblaufGesetzt> LiveSession::setAblauf(B
     std::vector<std::string> targets;
     for (const auto& language : settings().languages)
         if (language.offered) targets.push_back(language.code);
-    auto check = [stored, bibles = bibles(), targets, prepare] {
-        return ablaufBibelPruefung(stored, bibles, targets, prepare);
-    };
-    // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
-    AblaufBibelPruefung checked = co_await offThread(std::move(check));
+    // On the strand, as the other verse preparations: the Bible is loaded once, and a check
+    // costs a few lookups per reading.
+    AblaufBibelPruefung checked = ablaufBibelPruefung(stored, bibles(), targets, prepare);
     if (prepare) {
         // The readings' slide texts join the slide context for the quotation detection.
         const std::size_t added = ablaufAddVerses(control_.slideContext, std::move(checked.verse), now());
@@ -141,10 +137,8 @@ LiveSession::Task<std::vector<std::string>> LiveSession::ablaufGezeigtListe()
 LiveSession::Task<std::vector<std::string>> LiveSession::ablaufWarnungen()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::ablaufWarnungen);
-    const Ablauf order = ablaufStore().ablauf();
-    auto check = [order, bibles = bibles()] { return ablaufBibelPruefung(order, bibles, {}, false); };
-    // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
-    AblaufBibelPruefung checked = co_await offThread(std::move(check));
+    const Ablauf& order = ablaufStore().ablauf();
+    const AblaufBibelPruefung checked = ablaufBibelPruefung(order, bibles(), {}, false);
     std::vector<std::string> out = order.stellenWarnungen();
     out.insert(out.end(), checked.warnungen.begin(), checked.warnungen.end());
     co_return out;

@@ -11,7 +11,8 @@ namespace KELVANE_FILE_LOCAL {
 using test::IdleService;
 
 // English is among the languages offered by default.
-const char* ablaufSettings = R"({"sourceDefaultsVersion": 1, "sourceLanguage": "de", "propresenterPrepareVerses": true})";
+const char* ablaufSettings =
+    R"({"sourceDefaultsVersion": 1, "sourceLanguage": "de", "propresenterPrepareVerses": true})";
 
 // John 3 and 4 with words of their own per verse, so a slide text of the wrong chapter is seen.
 std::string ablaufVerse(int chapter, int verse)
@@ -35,7 +36,10 @@ BibleStorePtr ablaufBibles()
 }
 
 struct AblaufService : IdleService {
-    void make() { setUp(ablaufSettings, 0, [](LiveSessionConfig& c) { c.bibleStore = ablaufBibles(); }); }
+    void make()
+    {
+        setUp(ablaufSettings, 0, [](LiveSessionConfig& c) { c.bibleStore = ablaufBibles(); });
+    }
 
     LiveSessionController::AblaufGesetzt set(const std::string& json)
     {
