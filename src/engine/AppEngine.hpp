@@ -111,12 +111,12 @@ public:
 
     virtual ~AppEngine() = default;
 
-    // ---- server ----
+    // Server.
     // Throws LiveEngineError (or passes on the cancellation of the waiting caller).
     virtual Task<void> startServer(int port) = 0;
     virtual Task<void> stopServer() = 0;
 
-    // ---- streams to the window; each returns at once ----
+    // Streams to the window; each returns at once.
     // The status at once, then about once a second; only the newest one waits for a reader.
     virtual AsyncStream<SessionInfo> statusStream() = 0;
     // The session's recent lines, then each new one; the newest 1000 wait for a reader.
@@ -124,7 +124,7 @@ public:
     // Every pipeline event; the newest 1000 wait for a reader.
     virtual AsyncStream<PipelineEvent> events() = 0;
 
-    // ---- settings and session ----
+    // Settings and session.
     virtual Task<AppNetworkSettings> networkSettings() = 0;
     virtual Task<void> saveNetworkSettings(AppNetworkSettings settings) = 0;
     virtual Task<void> resetAdminPassword() = 0;
@@ -142,7 +142,7 @@ public:
     virtual Task<void> startInputMonitor() = 0;
     virtual Task<void> stopInputMonitor() = 0;
 
-    // ---- meters, listening, languages (defaults: nothing happens) ----
+    // Meters, listening, languages (defaults: nothing happens)
     virtual Task<void> setInputMeterVisible(bool visible);
     // Absent: unchanged.
     virtual Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume);
@@ -162,7 +162,7 @@ public:
     virtual Task<std::vector<OutputDeviceInfo>> outputDevices();
     virtual Task<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings settings);
 
-    // ---- change history ----
+    // Change history.
     // The default stream ends at once.
     virtual Task<AsyncStream<AppVerlaufStand>> verlaufBeobachten();
     virtual Task<AppVerlaufErgebnis> rueckgaengig();

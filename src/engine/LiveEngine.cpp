@@ -86,7 +86,7 @@ LiveEngine::LiveEngine(Private, LiveSessionPtr session, fs::path webRoot, fs::pa
 {
 }
 
-// ---- server ----
+// Server.
 
 LiveEngine::Task<void> LiveEngine::startServer(int port)
 {
@@ -201,7 +201,7 @@ LiveEngine::Task<void> LiveEngine::shutdown()
     session_->shutdown();
 }
 
-// ---- streams ----
+// Streams.
 
 template <class T> void LiveEngine::follow(const typename AsyncStream<T>::Continuation& out, Task<void> task)
 {
@@ -297,7 +297,7 @@ AsyncStream<PipelineEvent> LiveEngine::events()
     return std::move(stream);
 }
 
-// ---- settings read as one step of the session ----
+// Settings read as one step of the session.
 
 LiveEngine::Task<AppNetworkSettings> LiveEngine::networkSettings()
 {
@@ -386,7 +386,7 @@ LiveEngine::Task<std::optional<std::int64_t>> LiveEngine::reloadVisitorsHere()
     co_return server_->reloadVisitors();
 }
 
-// ---- plain forwards ----
+// Plain forwards.
 
 LiveEngine::Task<SessionInfo> LiveEngine::status() { co_return co_await session_->status(); }
 LiveEngine::Task<void> LiveEngine::start() { co_await session_->start(); }
@@ -493,7 +493,7 @@ LiveEngine::Task<void> LiveEngine::noteHere(LogLevel level, std::string message)
     co_return;
 }
 
-// ---- settings written through the change history ----
+// Settings written through the change history.
 
 LiveEngine::Task<void> LiveEngine::saveNetworkSettings(AppNetworkSettings settings)
 {

@@ -206,7 +206,7 @@ private:
             boost::asio::bind_cancellation_slot(boost::asio::cancellation_slot(), boost::asio::use_awaitable));
     }
 
-    // ---- on the strand ----
+    // On the strand.
     Task<void> startServerHere(int port);
     Task<void> stopServerHere();
     Task<void> storeNetworkSettings(AppNetworkSettings settings);

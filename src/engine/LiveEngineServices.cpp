@@ -38,7 +38,7 @@ LiveEngine::Task<void> feedVerlauf(AsyncStream<VerlaufStand> source, AsyncStream
 
 } // namespace
 
-// ---- change history ----
+// Change history.
 
 LiveEngine::Task<AsyncStream<AppVerlaufStand>> LiveEngine::verlaufBeobachten()
 {
@@ -70,7 +70,7 @@ LiveEngine::Task<AppVerlaufErgebnis> LiveEngine::verlaufSchritt(bool rueck)
     }
 }
 
-// ---- speaker recognition from the picture ----
+// Speaker recognition from the picture.
 
 LiveEngine::Task<std::optional<AppVideoSprecher>> LiveEngine::videoSprecher()
 {
@@ -122,7 +122,7 @@ LiveEngine::Task<std::optional<VideoVorschauBild>> LiveEngine::videoSprecherVors
     co_return std::nullopt;
 }
 
-// ---- coupling ----
+// Coupling.
 
 LiveEngine::Task<std::optional<AppZentraleStand>> LiveEngine::zentraleStand()
 {

@@ -163,7 +163,7 @@ public:
     std::vector<LogLine> logTail(int limit) const;
     static constexpr std::size_t logLimit = 200;
 
-    // --- The controller operations ---
+    // The controller operations.
     // Every operation of the interface may be called from outside the strand (the web
     // server's connections); those entries re-enter themselves on the strand through
     // enter(). Called on the strand, they run directly, as the session's own calls do.
@@ -669,7 +669,7 @@ private:
     void setSettingsStore(SettingsStore store);
     const GlossaryStore& glossaryStore() const { return stores_.glossary; }
 
-    // --- Translation stores and meters (LiveSessionStores.cpp) ---
+    // Translation stores and meters (LiveSessionStores.cpp)
     const TrainingStore& trainingStore() const { return *translationStores_.training; }
     const BibleStorePtr& bibles() const { return translationStores_.bibles; }
     // "tokens.json" and "claude-minutes.json" in the data folder, made on first use.
@@ -700,17 +700,17 @@ private:
     Extensions& extensions() { return extensions_; }
     bool translating() const;
 
-    // --- Events and log (LiveSessionEvents.cpp) ---
+    // Events and log (LiveSessionEvents.cpp)
     void emit(PipelineEvent event);
     static constexpr std::size_t subscriberBuffer = 1000;
 
-    // --- Input and recognizer (LiveSessionInput.cpp) ---
+    // Input and recognizer (LiveSessionInput.cpp)
     AudioSourcePtr makeAudioSource();
     std::string inputKind() const;
     std::string describeInput() const;
     SpeechRecognizerPtr makeRecognizer();
 
-    // --- Pipeline (LiveSessionPipeline.cpp) ---
+    // Pipeline (LiveSessionPipeline.cpp)
     void startPipeline();
     void stopPipeline();
     Task<void> restartPipeline(double from);
@@ -719,7 +719,7 @@ private:
     void setInputTap(InputTap tap);
     static constexpr std::size_t pipeCapacity = 300;
 
-    // --- Sound classifier (LiveSessionSound.cpp) ---
+    // Sound classifier (LiveSessionSound.cpp)
     // Made on first use; its windows come back on the strand through handleSoundWindow().
     SoundClassifier& soundClassifier();
     void handleSoundWindow(const SoundGateWindow& window);
@@ -730,10 +730,10 @@ private:
     void resetSoundClassifierBase();
     void stopSoundClassifier();
 
-    // --- Recognition (LiveSessionRecognition.cpp) ---
+    // Recognition (LiveSessionRecognition.cpp)
     Task<void> handleRecognition(RecognitionEvent event, std::uint64_t generation);
 
-    // --- Commit (LiveSessionCommit.cpp) ---
+    // Commit (LiveSessionCommit.cpp)
     Task<void> commit(std::vector<SegmentedSentence> segments);
     std::string correctMisheard(const std::string& text, const SourceLanguage& source, bool count);
     // Marks a sentence that reads a prepared verse (and the first half of a quotation spoken
@@ -741,7 +741,7 @@ private:
     std::map<std::string, std::string> detectQuotation(Sentence& sentence, double start, double end);
     static constexpr std::size_t sentenceLimit = 5000;
 
-    // --- Languages (LiveSessionLanguages.cpp) ---
+    // Languages (LiveSessionLanguages.cpp)
     std::vector<std::string> activeTextLanguages() const;
     bool isLanguageWanted(const std::string& code) const;
     // The counts of the language's audience; 0 before the first client.
@@ -758,17 +758,17 @@ private:
     static constexpr std::size_t clientIDLimit = 128;
     static constexpr std::size_t clientsPerLanguageLimit = 2000;
 
-    // --- Translation (LiveSessionTranslation.cpp) ---
+    // Translation (LiveSessionTranslation.cpp)
     TranslatorChain makeTranslators();
     void startCoordinator();
     Task<void> handleCoordinatorEvent(PipelineEvent event, std::uint64_t epoch);
     Task<void> applySpeedSettings(AppSettings previous);
 
-    // --- Lifecycle (LiveSessionLifecycle.cpp) ---
+    // Lifecycle (LiveSessionLifecycle.cpp)
     // The set-up steps of prepare(), which owns the state and the waiters.
     Task<void> prepareSteps();
     Task<void> refreshVoiceDescriptions();
-    // --- Voice director (LiveSessionDirector.cpp) ---
+    // Voice director (LiveSessionDirector.cpp)
     // Made once, at the first prepare(), when the configuration asks for it.
     std::shared_ptr<VoiceDirector> makeVoiceDirector();
     // Model, voice settings, base tempo and the plan of the settings into the director.
@@ -789,16 +789,16 @@ private:
     // The director's state for the status: speaker, sound gate, costs, voices per language.
     VoiceRegieStatus voiceRegieStatus();
 
-    // --- Raw lane audio for the web server (LiveSession.cpp) ---
+    // Raw lane audio for the web server (LiveSession.cpp)
     using PCMStream = AsyncStream<std::string>;
     void publishPCM(const std::string& language, const std::vector<std::int16_t>& samples, double sampleRate);
     // Takes the subscriber out of the table (and its language when it was the last one).
     std::optional<PCMStream::Continuation> dropPCMSubscriber(const std::string& language, std::uint64_t id);
 
-    // --- The rest of the controller interface (LiveSessionAdapter.cpp) ---
+    // The rest of the controller interface (LiveSessionAdapter.cpp)
     static constexpr int statusLogLines = 50;
 
-    // --- Status (LiveSessionStatus.cpp) ---
+    // Status (LiveSessionStatus.cpp)
     SessionInfo statusSnapshot();
     LanguageStatus languageStatus(const Language& language) const;
     // What the status reads of the resource monitor.
@@ -807,18 +807,18 @@ private:
     std::optional<double> memoryMB() const { return resources_.memoryMB; }
     std::optional<double> freeMemoryMB() const { return resources_.freeMemoryMB; }
 
-    // --- Scene and source language (LiveSessionScene.cpp) ---
+    // Scene and source language (LiveSessionScene.cpp)
     Task<void> applyScene(Scene scene, std::string reason);
     Task<void> sourceDetected(SourceLanguage source);
 
-    // --- Settings, hints and glossary (LiveSessionSettings.cpp) ---
+    // Settings, hints and glossary (LiveSessionSettings.cpp)
     AppSettings currentSettings() const { return settings(); }
     Task<void> applySettings(AppSettings old, SourceLanguage source, bool inputTaken);
     // Copy the store, change the copy, save it, put it back. A failed save keeps the change
     // in memory and logs one warning.
     void saveSettings(const std::function<void(AppSettings&)>& change);
 
-    // --- Interim translations (LiveSessionProvisional.cpp) ---
+    // Interim translations (LiveSessionProvisional.cpp)
     bool provisionalOn() const;
     // None when no translator for interim texts can be made.
     std::shared_ptr<ProvisionalText> ensureProvisional();
@@ -827,11 +827,11 @@ private:
     // Empties the open text and clears every language's interim line.
     Task<void> clearProvisional();
 
-    // --- Access and recording (LiveSessionAccess.cpp) ---
+    // Access and recording (LiveSessionAccess.cpp)
     void resetAdminPassword();
     void startRecordingIfWanted();
 
-    // --- ProPresenter link (LiveSessionProPresenter.cpp) ---
+    // ProPresenter link (LiveSessionProPresenter.cpp)
     Task<void> applyPropresenterSettings();
     Task<void> handlePropresenterEvent(ProPresenterEvent event);
     void refreshContextInBackground();
@@ -842,13 +842,13 @@ private:
     // The hints for the translation prompt: the day's hints, the slides, the current slide.
     std::string updateTranslationContext() const;
 
-    // --- Pronunciation help and running costs (LiveSessionVoices.cpp) ---
+    // Pronunciation help and running costs (LiveSessionVoices.cpp)
     // The configuration's advisor, else one for the settings' model that books its usage.
     PronunciationAdvisor makePronunciationAdvisor();
     // A request's "language" when the settings or the default table know it, else "en".
     std::string requestLanguage(const JSON& request) const;
 
-    // --- Speaker cards and voice clones (LiveSessionSpeakers.cpp) ---
+    // Speaker cards and voice clones (LiveSessionSpeakers.cpp)
     // "speakers.json", "eleven-clones.json" and "elevenlabs-credits.json" beside the settings.
     const std::shared_ptr<SpeakerProfileStore>& speakerStore();
     const std::shared_ptr<VoiceCloneLedger>& cloneLedger();
@@ -870,10 +870,10 @@ private:
     std::string speakerStateText();
     // Languages of running lanes whose chosen voice is a paid cloud voice.
     std::set<std::string> paidVoiceLanguages();
-    // --- Voice previews (LiveSessionPreview.cpp) ---
+    // Voice previews (LiveSessionPreview.cpp)
     std::shared_ptr<VoiceDirector> directorForPreview();
 
-    // --- Test files (LiveSessionTestFiles.cpp) ---
+    // Test files (LiveSessionTestFiles.cpp)
     std::vector<TestFiles::Folder> testFolders() const;
     // The file the replay input reads (or would read), if any.
     std::optional<std::filesystem::path> currentReplayURL() const;
@@ -883,7 +883,7 @@ private:
     // that is no test restart.
     void endTestFile();
 
-    // --- Voice lanes (LiveSessionLanes.cpp) ---
+    // Voice lanes (LiveSessionLanes.cpp)
     Task<void> startLane(std::string code);
     Task<void> stopLane(std::string code);
     void markPlaylistReady(const std::string& code);
@@ -892,7 +892,7 @@ private:
     std::vector<LaneStatus> laneStatuses() const;
     static constexpr double laneRetrySeconds = 30;
 
-    // --- Audio-interface outputs (LiveSessionInterface.cpp) ---
+    // Audio-interface outputs (LiveSessionInterface.cpp)
     // Made on first use from the configuration's device list and sink factory.
     InterfaceOutputController& interface();
     const InterfaceRuntime& interfaceRuntime() const { return ifRuntime_; }
@@ -916,7 +916,7 @@ private:
     void measureInterfaceLatency();
     std::string interfaceOutputDocument();
 
-    // --- Listening on the computer, admin listening, lane meters (LiveSessionListening.cpp) ---
+    // Listening on the computer, admin listening, lane meters (LiveSessionListening.cpp)
     Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume,
                                     std::optional<std::string> source);
     ListenStatus applyListening(std::optional<bool> on, std::optional<double> volume,
@@ -933,7 +933,7 @@ private:
     void updateMeterTask();
     Task<void> meterTick();
 
-    // --- Input monitor, meter holds and test recording (LiveSessionMonitor.cpp) ---
+    // Input monitor, meter holds and test recording (LiveSessionMonitor.cpp)
     void startInputMonitor();
     void stopInputMonitor();
     void setInputMeterHold(const std::string& holder, bool on, bool mayAskPermission);
@@ -950,10 +950,10 @@ private:
     void noteInputLevel(double level);
     static constexpr double testRecordingLimit = 60;
 
-    // --- Resource monitor (LiveSessionResources.cpp) ---
+    // Resource monitor (LiveSessionResources.cpp)
     Task<void> resourceTick();
 
-    // --- Service accounts and costs (LiveSessionAccounts.cpp) ---
+    // Service accounts and costs (LiveSessionAccounts.cpp)
     // The cloud-voice account answer, cached: a failure counts for at least 60 s (with
     // standard ages exactly 60 s), any other answer for maxAge (standard: 300 s); while a
     // fetch runs the cached answer is given. Never fails.
@@ -968,17 +968,17 @@ private:
     // The calibrated credit meter of the cloud voice, made on first use.
     const std::shared_ptr<ElevenCreditMeter>& creditMeter();
 
-    // --- Diagnostics upload (LiveSessionDiagnostics.cpp) ---
+    // Diagnostics upload (LiveSessionDiagnostics.cpp)
     // Made on first use, kept for the session's life.
     const DiagnosticsUploaderPtr& diagnosticsUploader();
     // A package never holds more than this; recordings are left out first.
     static constexpr std::uint64_t diagnosticsUploadLimit = 1'073'741'824;
 
-    // --- Speaker recognition from the picture (LiveSessionVideoSprecher.cpp) ---
+    // Speaker recognition from the picture (LiveSessionVideoSprecher.cpp)
     // On the strand.
     VideoSprecherStatus videoSprecherStatus() const;
 
-    // --- Running order (LiveSessionAblauf.cpp) ---
+    // Running order (LiveSessionAblauf.cpp)
     AblaufStore& ablaufStore();
 
     // Clears an "under way" flag however the drain that set it ends.

@@ -17,7 +17,7 @@
 
 namespace kelvane {
 
-namespace KELVANE_FILE_LOCAL {
+namespace {
 
 std::int64_t integerOr0(const JSON& account, const char* key)
 {
@@ -29,9 +29,7 @@ std::int64_t integerOr0(const JSON& account, const char* key)
 
 bool hasError(const JSON& account) { return account.is_object() && account.contains("error"); }
 
-} // namespace KELVANE_FILE_LOCAL
-
-using namespace KELVANE_FILE_LOCAL;
+} // namespace
 
 JSON LiveSession::applyFakeCredits(JSON account)
 {

@@ -382,7 +382,7 @@ void LiveSession::measureInterfaceLatency()
     note(LogLevel::info, line);
 }
 
-// ---- the web document ----
+// The web document.
 
 std::string LiveSession::interfaceOutputDocument()
 {

@@ -26,7 +26,7 @@ constexpr double signOffMemory = 10.0;
 
 } // namespace
 
-// ---- listening on the computer ----
+// Listening on the computer.
 
 std::string LiveSession::listenSourceDescription() const
 {
@@ -189,7 +189,7 @@ LiveSession::Task<std::string> LiveSession::listenJSON(std::string body)
     }
 }
 
-// ---- admin listening in ----
+// Admin listening in.
 
 LiveSession::Task<void> LiveSession::adminAudioHeartbeat(std::string language, std::string client)
 {
@@ -305,7 +305,7 @@ LiveSession::Task<void> LiveSession::setAdminInputMeter(std::string client, bool
     setInputMeterHold("admin-" + client, on, false);
 }
 
-// ---- lane meters ----
+// Lane meters.
 
 LiveSession::Task<void> LiveSession::setOutputMetering(bool on)
 {

@@ -149,7 +149,7 @@ double oneDecimal(double v) { return std::round(v * 10) / 10; }
 
 } // namespace
 
-// ---- stores ----
+// Stores.
 
 const std::shared_ptr<SpeakerProfileStore>& LiveSession::speakerStore()
 {
@@ -214,7 +214,7 @@ const std::shared_ptr<PronunciationPreviewCache>& LiveSession::pronunciationPrev
     return cache;
 }
 
-// ---- the overview ----
+// The overview.
 
 JSON LiveSession::cloneJSON(const SpeakerProfile& card)
 {
@@ -266,7 +266,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::speakersJSON()
     co_return speakersDocument();
 }
 
-// ---- card edits and mode ----
+// Card edits and mode.
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::saveSpeaker(Bytes body)
 {
@@ -430,7 +430,7 @@ std::set<std::string> LiveSession::paidVoiceLanguages()
     return paid;
 }
 
-// ---- enrolment ----
+// Enrolment.
 
 LiveSession::Task<void> LiveSession::enrollSamples(SpeakerProfile card, std::vector<float> samples, std::string source)
 {
@@ -474,7 +474,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::enrollSpeaker(std::string id,
     co_return speakersDocument();
 }
 
-// ---- voice clones ----
+// Voice clones.
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::checkCloneSample(std::string id, Bytes audio,
                                                                     std::string fileExtension,

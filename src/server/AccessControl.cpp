@@ -9,6 +9,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/control/Credentials.hpp"
+#include "core/control/LiveSessionController.hpp"
 #include "core/text/Text.hpp"
 #include "server/LiveServer.hpp"
 

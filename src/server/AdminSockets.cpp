@@ -1,5 +1,4 @@
-// /api/events, the admin event socket (live events for technik and admin, input-meter
-// requests), and /ws-audio, the raw spoken audio of one language.
+#include "server/AdminSockets.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -9,7 +8,8 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <spdlog/spdlog.h>
 
-#include "server/LiveServer.hpp"
+#include "core/control/LiveSessionController.hpp"
+#include "server/LiveServerConfig.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/SocketMessages.hpp"
 #include "server/SocketQueue.hpp"
@@ -31,69 +31,77 @@ struct AfterClose {
     }
 };
 
-asio::awaitable<void> endEventConnection(std::shared_ptr<LiveServer> server, std::int64_t id, std::string client)
+// `held` keeps the server, and so the context's accessors, for the clean-up.
+asio::awaitable<void> endEventConnection(RouteContext routes, [[maybe_unused]] std::shared_ptr<const void> held,
+                                         std::int64_t id, std::string client)
 {
-    server->broadcaster().unsubscribe(id, std::nullopt);
-    co_await server->controller()->setOutputMetering(false);
-    co_await server->controller()->setAdminInputMeter(client, false);
+    routes.broadcaster().unsubscribe(id, std::nullopt);
+    auto controller = routes.controller();
+    co_await controller->setOutputMetering(false);
+    co_await controller->setAdminInputMeter(client, false);
 }
 
-asio::awaitable<void> endAudioConnection(std::shared_ptr<LiveServer> server, std::string language, std::string id)
+asio::awaitable<void> endAudioConnection(RouteContext routes, [[maybe_unused]] std::shared_ptr<const void> held,
+                                         std::string language, std::string id)
 {
-    co_await server->controller()->pcmUnsubscribe(language, id);
+    auto controller = routes.controller();
+    co_await controller->pcmUnsubscribe(language, id);
 }
 
-} // namespace
-
-asio::awaitable<void> LiveServer::eventSocket(WebSocket& socket, Request&, LiveRequestContext&)
+asio::awaitable<void> eventSocket(RouteContext routes, WebSocket& socket)
 {
-    auto self = shared_from_this();
-    auto subscription = broadcaster_->subscribe(std::nullopt);
+    // The server stays for the socket's life.
+    auto held = routes.keepAlive();
+    if (!held) co_return;
+    auto subscription = routes.broadcaster().subscribe(std::nullopt);
     const std::int64_t id = subscription.first;
     // Names this connection towards the session's input meter.
     const std::string client = std::to_string(id);
-    AfterClose cleanUp{executor_, [self, id, client] { return endEventConnection(self, id, client); }};
-    co_await config_.controller->setOutputMetering(true);
+    AfterClose cleanUp{routes.executor(),
+                       [routes, held, id, client] { return endEventConnection(routes, held, id, client); }};
+    auto controller = routes.controller();
+    co_await controller->setOutputMetering(true);
 
-    SessionInfo status = co_await config_.controller->status();
+    SessionInfo status = co_await controller->status();
     const ServerEvent first{ServerEvent::Status{std::move(status)}};
-    auto clock = config_.clock;
+    auto clock = routes.config().clock;
     auto [queue, feed] = OutgoingQueue::makeStream(outgoingBuffering());
     for (auto& text : eventMessages(first, clock->now()))
         feed.yield(std::make_shared<const std::string>(std::move(text)));
 
-    auto controller = config_.controller;
-    TextHandler onText = [controller, client](std::string text) -> asio::awaitable<void> {
+    RouteContext::TextHandler onText = [controller, client](std::string text) -> asio::awaitable<void> {
         const auto on = meterRequest(text);
         if (on) co_await controller->setAdminInputMeter(client, *on);
     };
-    Renderer render = [clock](const ServerEvent& event, std::vector<SharedText>& out) {
+    RouteContext::Renderer render = [clock](const ServerEvent& event, std::vector<SharedText>& out) {
         for (auto& text : eventMessages(event, clock->now()))
             out.push_back(std::make_shared<const std::string>(std::move(text)));
     };
-    co_await runEventSocket(socket, std::move(subscription.second), std::move(queue), feed, onText, render);
+    co_await routes.runEventSocket(socket, std::move(subscription.second), std::move(queue), feed, onText, render);
 }
 
-asio::awaitable<void> LiveServer::audioSocket(WebSocket& socket, Request& request, LiveRequestContext&)
+asio::awaitable<void> audioSocket(RouteContext routes, WebSocket& socket, Request& request)
 {
     using namespace asio::experimental::awaitable_operators;
-    auto self = shared_from_this();
+    auto held = routes.keepAlive();
+    if (!held) co_return;
+    auto controller = routes.controller();
     const std::string language = request.queryParameter("lang").value_or("de");
     if (!isSafePathComponent(language)) {
         co_await socket.close(1003, "audio");
         co_return;
     }
-    auto subscription = co_await config_.controller->pcmSubscribe(language);
+    auto subscription = co_await controller->pcmSubscribe(language);
     if (!subscription) {
         co_await socket.close(1003, "audio");
         co_return;
     }
     const std::string id = subscription->id;
     const std::string client = "ws-" + id;
-    AfterClose cleanUp{executor_, [self, language, id] { return endAudioConnection(self, language, id); }};
+    AfterClose cleanUp{routes.executor(),
+                       [routes, held, language, id] { return endAudioConnection(routes, held, language, id); }};
 
-    auto controller = config_.controller;
-    const auto every = config_.timings.audioHeartbeat;
+    const auto every = routes.config().timings.audioHeartbeat;
     auto reader = [&]() -> asio::awaitable<void> {
         while (co_await socket.read(1024)) {}
     };
@@ -112,28 +120,29 @@ asio::awaitable<void> LiveServer::audioSocket(WebSocket& socket, Request& reques
     // A closed or broken socket ends the connection; a failed heartbeat only stops the
     // heartbeats. Built before the co_await (g++ 12 co_await temporaries, CONTRIBUTING.md).
     const std::string_view name = "Audio-Socket";
-    auto session = endsQuietly(reader(), name) || heartbeat() || endsQuietly(pump(), name);
+    auto session = routes.endsQuietly(reader(), name) || heartbeat() || routes.endsQuietly(pump(), name);
     co_await std::move(session);
 }
 
-void LiveServer::addAdminWebSocketRoutes(WebSocketRouter& router)
+} // namespace
+
+void addAdminWebSocketRoutes(WebSocketRouter& router, const RouteContext& routes)
 {
-    std::weak_ptr<LiveServer> weak = weak_from_this();
     router.add(
         "/ws-audio", [](Request&, LiveRequestContext&) -> asio::awaitable<bool> { co_return true; },
-        [weak](WebSocket& socket, Request& request, LiveRequestContext& context) -> asio::awaitable<void> {
-            if (auto self = weak.lock()) co_await self->audioSocket(socket, request, context);
+        [routes](WebSocket& socket, Request& request, LiveRequestContext&) -> asio::awaitable<void> {
+            co_await audioSocket(routes, socket, request);
         });
     router.add(
         "/api/events",
-        [weak](Request& request, LiveRequestContext& context) -> asio::awaitable<bool> {
-            auto self = weak.lock();
-            if (!self) co_return false;
-            const auto role = co_await self->role(request, context);
+        [routes](Request& request, LiveRequestContext& context) -> asio::awaitable<bool> {
+            auto held = routes.keepAlive();
+            if (!held) co_return false;
+            const auto role = co_await routes.role(request, context);
             co_return role&& role::satisfies(*role, Role::technik);
         },
-        [weak](WebSocket& socket, Request& request, LiveRequestContext& context) -> asio::awaitable<void> {
-            if (auto self = weak.lock()) co_await self->eventSocket(socket, request, context);
+        [routes](WebSocket& socket, Request&, LiveRequestContext&) -> asio::awaitable<void> {
+            co_await eventSocket(routes, socket);
         });
 }
 

@@ -16,7 +16,7 @@ namespace kelvane {
 
 namespace asio = boost::asio;
 
-Broadcaster::Broadcaster(asio::any_io_executor executor, LiveSessionControllerPtr controller,
+Broadcaster::Broadcaster(asio::any_io_executor executor, SessionStatusControllerPtr controller,
                          std::chrono::milliseconds statusDelay)
     : strand_(asio::make_strand(executor)), controller_(std::move(controller)), statusDelay_(statusDelay),
       snapshot_(std::make_shared<const std::vector<Feed>>())

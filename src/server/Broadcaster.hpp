@@ -33,7 +33,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/SessionStatusController.hpp"
 #include "core/util/AsyncStream.hpp"
 #include "server/ServerEvent.hpp"
 
@@ -44,7 +44,7 @@ public:
     using Stream = AsyncStream<SharedServerEvent>;
     static constexpr std::size_t bufferSize = 500;
 
-    Broadcaster(boost::asio::any_io_executor executor, LiveSessionControllerPtr controller,
+    Broadcaster(boost::asio::any_io_executor executor, SessionStatusControllerPtr controller,
                 std::chrono::milliseconds statusDelay = std::chrono::milliseconds(250));
     ~Broadcaster();
 
@@ -94,7 +94,7 @@ private:
     boost::asio::awaitable<void> sendStatus(std::uint64_t generation);
 
     boost::asio::any_io_executor strand_;
-    const LiveSessionControllerPtr controller_;
+    const SessionStatusControllerPtr controller_;
     const std::chrono::milliseconds statusDelay_;
 
     mutable std::mutex mutex_;

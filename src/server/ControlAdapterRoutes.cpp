@@ -4,6 +4,8 @@
 #include "server/LiveServerConfig.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/control/VuvezivirError.hpp"
+#include "server/history/Verlauf.hpp"
+#include "server/history/VerlaufBereiche.hpp"
 
 namespace kelvane {
 
@@ -13,7 +15,37 @@ namespace {
 
 constexpr std::size_t controlSettingsBodyLimit = 262'144;
 
+using ControlSettingsStored = std::function<asio::awaitable<void>(ControlSettings)>;
+
+// Coroutines of their own with what they use in their frames: the history may replace its
+// area while one runs.
+asio::awaitable<std::optional<std::string>> controlAreaRead(ControlAdaptersPtr adapters)
+{
+    const ControlSettings settings = co_await adapters->currentSettings();
+    co_return jsonText(encodedObject(settings));
+}
+
+// The area is partial: the history hands back the members it restores, merged as the route
+// merges a changed body.
+asio::awaitable<void> controlAreaWrite(ControlAdaptersPtr adapters, ControlSettingsStored stored, std::string document)
+{
+    const ControlSettings current = co_await adapters->currentSettings();
+    const ControlSettings settings = current.merging(document);
+    co_await adapters->apply(settings);
+    if (stored) co_await stored(settings);
+}
+
 } // namespace
+
+std::optional<VerlaufBereich> controlAdapterArea(const LiveServerConfig& config)
+{
+    auto adapters = config.controlAdapters;
+    if (!adapters) return std::nullopt;
+    auto stored = config.onControlSettingsChanged;
+    return VerlaufBereiche::zugaenge(
+        [adapters] { return controlAreaRead(adapters); },
+        [adapters, stored](std::string document) { return controlAreaWrite(adapters, stored, std::move(document)); });
+}
 
 void addControlAdapterRoutes(Router& router, const RouteContext& routes)
 {

@@ -3,11 +3,19 @@
 // The admin page's show-control routes: read and change the adapters' settings, read their
 // status, run an adapter's self-test. They exist only when the server was given adapters.
 
+#include <optional>
+
 #include "server/RouteContext.hpp"
+#include "server/history/VerlaufRecords.hpp"
 #include "server/http/Router.hpp"
 
 namespace kelvane {
 
 void addControlAdapterRoutes(Router& router, const RouteContext& routes);
+
+// The history's area "zugaenge" over the configuration's adapters, which the settings route
+// changes: it reads their settings and writes a stored state back as the route does (applied,
+// then handed to onControlSettingsChanged). None without adapters.
+std::optional<VerlaufBereich> controlAdapterArea(const LiveServerConfig& config);
 
 } // namespace kelvane

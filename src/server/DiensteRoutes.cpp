@@ -3,6 +3,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "core/control/LiveSessionController.hpp"
 #include "core/http/HTTPClient.hpp"
 #include "core/secrets/Dienste.hpp"
 #include "server/api/APIFormat.hpp"

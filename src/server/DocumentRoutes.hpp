@@ -7,18 +7,19 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
+
+#include <boost/asio/awaitable.hpp>
 
 #include "server/RouteContext.hpp"
 
 namespace kelvane {
 
-using DocumentRead = LiveSessionController::Task<LiveSessionController::Bytes> (LiveSessionController::*)();
-using DocumentChange =
-    LiveSessionController::Task<LiveSessionController::Bytes> (LiveSessionController::*)(LiveSessionController::Bytes);
+// The reading and the changing operation of one controller role; the route asks the session
+// for that role, so the caller depends on its role alone.
+template <class R> using DocumentRead = boost::asio::awaitable<std::string> (R::*)();
+template <class R> using DocumentChange = boost::asio::awaitable<std::string> (R::*)(std::string);
 using DocumentStep = std::function<boost::asio::awaitable<std::string>()>;
-
-// Answers the document as JSON.
-RouteContext::RouteHandler documentRead(DocumentRead read);
 
 // Runs `change` inside the history under `area` with the request's source and the description
 // `was` (none: the area describes it); the document it gives back is the reply. A refused
@@ -27,8 +28,30 @@ RouteContext::RouteHandler documentRead(DocumentRead read);
 boost::asio::awaitable<Response> recordedChange(const RouteContext& routes, const LiveRequestContext& context,
                                                 const char* area, const char* was, DocumentStep change);
 
+// Answers the document as JSON.
+template <class R> RouteContext::RouteHandler documentRead(DocumentRead<R> read)
+{
+    return [read](const RouteContext& self, Request&, LiveRequestContext&) -> boost::asio::awaitable<Response> {
+        auto controller = self.controller<R>();
+        std::string document = co_await ((*controller).*read)();
+        co_return Response::json(std::move(document));
+    };
+}
+
 // Hands the body (at most `bodyLimit` bytes) to `change`, recorded as above without a
 // description.
-RouteContext::RouteHandler recordedDocumentChange(const char* area, std::size_t bodyLimit, DocumentChange change);
+template <class R>
+RouteContext::RouteHandler recordedDocumentChange(const char* area, std::size_t bodyLimit, DocumentChange<R> change)
+{
+    return [area, bodyLimit, change](const RouteContext& self, Request& request,
+                                     LiveRequestContext& context) -> boost::asio::awaitable<Response> {
+        std::string body = co_await request.collectBody(bodyLimit);
+        auto controller = self.controller<R>();
+        DocumentStep step = [controller, change, body = std::move(body)]() mutable {
+            return ((*controller).*change)(std::move(body));
+        };
+        co_return co_await recordedChange(self, context, area, nullptr, std::move(step));
+    };
+}
 
 } // namespace kelvane

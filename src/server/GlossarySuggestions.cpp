@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/control/LiveSessionController.hpp"
 #include "core/util/OffThread.hpp"
 #include "server/RecordingArchive.hpp"
 

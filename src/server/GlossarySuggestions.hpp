@@ -9,7 +9,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/LiveSessionControllerFwd.hpp"
 #include "server/GlossarySuggester.hpp"
 
 namespace kelvane {

@@ -1,5 +1,6 @@
 #include "server/InterfaceRoutes.hpp"
 
+#include "core/control/LiveSessionController.hpp"
 #include "server/DocumentRoutes.hpp"
 
 namespace kelvane {

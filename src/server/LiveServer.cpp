@@ -20,12 +20,15 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include "core/control/LiveSessionController.hpp"
 #include "core/secrets/Dienste.hpp"
 #include "core/util/RandomToken.hpp"
+#include "server/AdminSockets.hpp"
 #include "server/BibleRoutes.hpp"
 #include "server/ControlAdapterRoutes.hpp"
 #include "server/DiensteRoutes.hpp"
 #include "server/FileCache.hpp"
+#include "server/FileRoutes.hpp"
 #include "server/GuestNetworkRoutes.hpp"
 #include "server/InterfaceRoutes.hpp"
 #include "server/KontoSprecherRoutes.hpp"
@@ -169,6 +172,8 @@ LiveServer::LiveServer(asio::any_io_executor executor, LiveServerConfig config)
     if (!config_.guestNetwork) config_.guestNetwork = GuestNetwork::makeSystem();
     if (!config_.verlauf) config_.verlauf = std::make_shared<Verlauf>(executor_, Verlauf::standardGrenze);
     if (config_.controller) config_.verlauf->anschliessen(VerlaufBereiche::fuer(config_.controller));
+    // The adapters are no part of the session, so their area comes from their own routes.
+    if (auto zugaenge = controlAdapterArea(config_)) config_.verlauf->anschliessen({std::move(*zugaenge)});
     config_.verlauf->setLog([log](const std::string& line) {
         if (auto l = log.lock()) l->warn("{}", line);
     });
@@ -304,7 +309,7 @@ std::shared_ptr<Router> LiveServer::buildRouter()
     addKontoSprecherRoutes(*router, routes);
     addProPresenterRoutes(*router, routes);
     addControlAdapterRoutes(*router, routes);
-    addFileRoutes(*router);
+    addFileRoutes(*router, routes);
     return router;
 }
 
@@ -321,7 +326,7 @@ std::shared_ptr<WebSocketRouter> LiveServer::buildWebSocketRouter()
         [weak](WebSocket& socket, Request& request, LiveRequestContext& context) -> asio::awaitable<void> {
             if (auto self = weak.lock()) co_await self->visitorSocket(socket, request, context);
         });
-    addAdminWebSocketRoutes(*router);
+    addAdminWebSocketRoutes(*router, routes);
     return router;
 }
 
@@ -378,33 +383,6 @@ APIShared& LiveServer::apiShared()
         api_ = std::move(shared);
     });
     return *api_;
-}
-
-Handler LiveServer::guarded(ServerHandler body)
-{
-    std::weak_ptr<LiveServer> weak = weak_from_this();
-    return [weak, body = std::move(body)](Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
-        auto self = weak.lock();
-        if (!self) throw HTTPError(503);
-        co_return co_await body(*self, request, context);
-    };
-}
-
-void LiveServer::addFileRoutes(Router& router)
-{
-    Handler audio = guarded([](LiveServer& s, Request& r, LiveRequestContext& c) { return s.serveAudio(r, c); });
-    Handler favicon = guarded([](LiveServer& s, Request& r, LiveRequestContext& c) { return s.serveFavicon(r, c); });
-    Handler index = guarded([](LiveServer& s, Request& r, LiveRequestContext& c) { return s.serveStatic("/", r, c); });
-    Handler files = guarded(
-        [](LiveServer& s, Request& r, LiveRequestContext& c) { return s.serveStatic(std::string(r.path()), r, c); });
-    // HEAD answers the same headers without a body.
-    for (auto method : {HTTPMethod::get, HTTPMethod::head}) {
-        router.add(method, "/audio/{lang}/{file}", audio);
-        router.add(method, "/favicon.ico", favicon);
-        router.add(method, "/", index);
-    }
-    router.add(HTTPMethod::get, "/**", files);
-    router.add(HTTPMethod::head, "/**", files);
 }
 
 } // namespace kelvane

@@ -23,7 +23,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/LiveSessionControllerFwd.hpp"
 #include "server/Broadcaster.hpp"
 #include "server/LiveServerConfig.hpp"
 #include "server/LoginThrottle.hpp"
@@ -81,7 +81,7 @@ public:
     Broadcaster& broadcaster() { return *broadcaster_; }
     const std::string& bootID() const { return bootID_; }
 
-    // ---- access: role resolution; the coupling hub fills these hooks ----
+    // Role resolution; the coupling hub fills these hooks.
     struct AccessHooks {
         // The coupling hub's internal secret; none while there is no hub.
         std::function<std::optional<std::string>()> internSecret;
@@ -103,25 +103,18 @@ public:
     using ResolvedRole = kelvane::ResolvedRole;
     boost::asio::awaitable<ResolvedRole> resolveRole(const Request& request, const LiveRequestContext& context);
 
-    // ---- login sessions ----
     SessionStore& sessions() { return *sessions_; }
     // How a throttled login waits; tests replace it before run().
     using Pause = std::function<boost::asio::awaitable<void>(double seconds)>;
     void setLoginPause(Pause pause) { loginPause_ = std::move(pause); }
 
-    // ---- guest network ----
-
-    // ---- JSON API (api/) ----
     // What the API's requests share: history, assistant monitor, edit lock, stream timings.
     APIShared& apiShared();
 
-    // ---- routers ----
     // What the route groups see of this server.
     RouteContext routeContext() { return RouteContext(weak_from_this()); }
     std::shared_ptr<Router> buildRouter();
     std::shared_ptr<WebSocketRouter> buildWebSocketRouter();
-
-    // ---- files ----
 
 private:
     // The context forwards to the members below that only route groups use.
@@ -137,12 +130,6 @@ private:
     // non-empty "token" query parameter the session accepts (EventSource cannot send headers).
     boost::asio::awaitable<std::optional<Role>> streamRole(const Request& request, const LiveRequestContext& context);
 
-    // The server's own routes, whose handlers need its private parts: files and sockets.
-    using ServerHandler = std::function<boost::asio::awaitable<Response>(LiveServer&, Request&, LiveRequestContext&)>;
-    // 503 once the server is gone.
-    Handler guarded(ServerHandler body);
-    void addFileRoutes(Router& router);
-    void addAdminWebSocketRoutes(WebSocketRouter& router);
     // 200 with the file streamed from disk; 404 when it does not exist or is a folder, or when
     // it lies (through a symbolic link) outside `root`.
     boost::asio::awaitable<Response> serveFile(std::filesystem::path file, std::filesystem::path root,
@@ -152,8 +139,6 @@ private:
     boost::asio::awaitable<Response> serveFavicon(Request& request, LiveRequestContext& context);
     boost::asio::awaitable<Response> voiceSample(Request& request, LiveRequestContext& context);
     boost::asio::awaitable<void> visitorSocket(WebSocket& socket, Request& request, LiveRequestContext& context);
-    boost::asio::awaitable<void> eventSocket(WebSocket& socket, Request& request, LiveRequestContext& context);
-    boost::asio::awaitable<void> audioSocket(WebSocket& socket, Request& request, LiveRequestContext& context);
     // See RouteContext::endsQuietly and runEventSocket.
     boost::asio::awaitable<void> endsQuietly(boost::asio::awaitable<void> child, std::string_view socketName);
     boost::asio::awaitable<void> runEventSocket(WebSocket& socket, Broadcaster::Stream events, OutgoingQueue queue,

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/LiveSessionControllerFwd.hpp"
 #include "core/net/GuestNetwork.hpp"
 #include "core/pipeline/Clock.hpp"
 #include "server/control/ControlAdapters.hpp"

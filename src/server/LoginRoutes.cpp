@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/control/LiveSessionController.hpp"
 #include "server/AccessControl.hpp"
 #include "server/LiveServer.hpp"
 #include "server/RequestHelpers.hpp"

@@ -70,7 +70,7 @@ std::set<std::string> MockSessionController::adminInputMeterClients() const
     return adminInputMeterClients_;
 }
 
-// ---- state rules ----
+// State rules.
 
 bool MockSessionController::isActive(const std::string& code) const
 {
@@ -139,7 +139,7 @@ void MockSessionController::log(LogLevel level, std::string message)
     emit(PipelineEvent::Log{level, std::move(message)});
 }
 
-// ---- the generator ----
+// The generator.
 
 MockSessionController::Task<void> MockSessionController::runGenerator(std::weak_ptr<MockSessionController> weak,
                                                                       std::chrono::milliseconds interval)
@@ -189,7 +189,7 @@ MockSessionController::Task<void> MockSessionController::step(bool partial)
     }
 }
 
-// ---- status and events ----
+// Status and events.
 
 MockSessionController::Task<SessionInfo> MockSessionController::status()
 {
@@ -240,7 +240,7 @@ MockSessionController::Task<std::vector<Sentence>> MockSessionController::senten
     co_return newestOf(newer, limit);
 }
 
-// ---- lifecycle ----
+// Lifecycle.
 
 MockSessionController::Task<void> MockSessionController::start()
 {
@@ -333,7 +333,7 @@ MockSessionController::Task<void> MockSessionController::setHints(std::string te
     log(LogLevel::info, "Hinweise geändert (" + std::to_string(text::graphemeCount(hints_)) + " Zeichen)");
 }
 
-// ---- audience ----
+// Audience.
 
 MockSessionController::Task<void> MockSessionController::clientConnected(std::string language, bool audio)
 {
@@ -369,7 +369,7 @@ MockSessionController::Task<void> MockSessionController::setAdminInputMeter(std:
     co_return;
 }
 
-// ---- settings and glossary ----
+// Settings and glossary.
 
 std::string MockSessionController::settingsDocument() const
 {
@@ -483,7 +483,7 @@ MockSessionController::Task<void> MockSessionController::setSourceAuto(bool on)
     log(LogLevel::info, on ? std::string("Quellsprache automatisch") : "Quellsprache gesperrt auf " + source_.rawValue);
 }
 
-// ---- ProPresenter, cues, look-ahead ----
+// ProPresenter, cues, look-ahead.
 
 MockSessionController::Task<std::optional<ProPresenterStatus>> MockSessionController::propresenterStatus()
 {
@@ -571,7 +571,7 @@ MockSessionController::Task<std::optional<TestFileMedia>> MockSessionController:
     co_return TestFileMedia{*config_.testMedia, "video/mp4"};
 }
 
-// ---- logs and folders ----
+// Logs and folders.
 
 MockSessionController::Task<std::optional<MockSessionController::Path>> MockSessionController::recordingsFolder()
 {

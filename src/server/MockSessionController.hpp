@@ -90,7 +90,7 @@ public:
     std::set<std::string> adminInputMeterClients() const;
     std::int64_t adminInputMeterOffCount() const { return adminInputMeterOffCount_.load(); }
 
-    // ---- the session interface ----
+    // The session interface.
     Task<SessionInfo> status() override;
     Task<StatusWithLog> statusWithLog() override;
     AsyncStream<PipelineEvent> events() override;
@@ -149,7 +149,7 @@ private:
     }
     static Task<void> runGenerator(std::weak_ptr<MockSessionController> weak, std::chrono::milliseconds interval);
 
-    // ---- on the strand ----
+    // On the strand.
     bool isActive(const std::string& code) const;
     LanguageStatus languageRow(const Language& language) const;
     SessionInfo snapshot() const;

@@ -7,6 +7,7 @@
 #include <boost/system/system_error.hpp>
 
 #include "core/control/ControlCommand.hpp"
+#include "core/control/ControllerError.hpp"
 #include "core/control/ProPresenterController.hpp"
 #include "core/control/ProPresenterTestPort.hpp"
 #include "core/http/NetworkFailure.hpp"

@@ -1,5 +1,7 @@
 #include "server/PronunciationRoutes.hpp"
 
+#include "core/control/LiveSessionController.hpp"
+
 namespace kelvane {
 
 namespace asio = boost::asio;

@@ -6,6 +6,8 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/control/Credentials.hpp"
+#include "core/control/RemoteController.hpp"
+#include "core/control/SpeakerController.hpp"
 #include "server/RemotePhoto.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/ServerJSON.hpp"
@@ -63,8 +65,8 @@ RemotePhotoResult remotePhotoFromFile(const std::filesystem::path& file, std::in
 asio::awaitable<void> requireRemoteToken(const RouteContext& routes, const Request& request)
 {
     const std::string offered = offeredRemoteToken(request);
-    auto controller = routes.controller();
-    const std::string expected = co_await controller->remoteToken();
+    auto remote = routes.controller<RemoteController>();
+    const std::string expected = co_await remote->remoteToken();
     // Compared in constant time: the reply time tells nothing about how much of a guess fits.
     if (expected.empty() || !credentials::equalSecrets(offered, expected))
         throw HTTPError(401, "Token fehlt oder falsch");
@@ -76,13 +78,14 @@ asio::awaitable<Response> remoteCall(const RouteContext& routes, const Request& 
                                      std::optional<std::string> argument)
 {
     co_await requireRemoteToken(routes, request);
-    auto controller = routes.controller();
     if (action == "cards") {
-        const auto speakers = co_await controller->speakersJSON();
-        co_return Response::json(RemotePhoto::cardsJSON(speakers));
+        auto speakers = routes.controller<SpeakerController>();
+        const auto cards = co_await speakers->speakersJSON();
+        co_return Response::json(RemotePhoto::cardsJSON(cards));
     }
     // The session's refusals travel on as they are: bad requests 400, missing features 503.
-    std::string status = co_await controller->remote(std::move(action), std::move(argument));
+    auto remote = routes.controller<RemoteController>();
+    std::string status = co_await remote->remote(std::move(action), std::move(argument));
     co_return Response::json(std::move(status));
 }
 
@@ -94,7 +97,7 @@ void addRemoteRoutes(Router& router, const RouteContext& routes)
                                                            LiveRequestContext& context) -> asio::awaitable<Response> {
         co_await requireRemoteToken(self, request);
         const std::string id = safeParameter(context, "id");
-        const auto file = co_await self.controller()->speakerPhotoFile(id);
+        const auto file = co_await self.controller<SpeakerController>()->speakerPhotoFile(id);
         if (!file) throw HTTPError(404, "kein Foto");
         const auto size = request.queryParameter("size");
         const std::int64_t edge = size ? decimalInteger(*size).value_or(defaultPhotoEdge) : defaultPhotoEdge;
@@ -128,11 +131,11 @@ void addRemoteRoutes(Router& router, const RouteContext& routes)
     }
     router.post(
         "/api/remote-token",
-        routes.guarded(Role::admin,
-                       [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                           const std::string token = co_await self.controller()->regenerateRemoteToken();
-                           co_return Response::json(jsonText(JSON{{"token", token}}));
-                       }));
+        routes.guarded(
+            Role::admin, [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                const std::string token = co_await self.controller<RemoteController>()->regenerateRemoteToken();
+                co_return Response::json(jsonText(JSON{{"token", token}}));
+            }));
 }
 
 } // namespace kelvane

@@ -1,5 +1,9 @@
 #include "server/RouteContext.hpp"
 
+#include <type_traits>
+
+#include "core/control/BibleController.hpp"
+#include "core/control/LiveSessionController.hpp"
 #include "core/secrets/Dienste.hpp"
 #include "server/LiveServer.hpp"
 
@@ -17,6 +21,26 @@ std::shared_ptr<LiveServer> RouteContext::server() const
 }
 
 LiveSessionControllerPtr RouteContext::session() const { return server()->controller(); }
+
+template <class R> std::shared_ptr<R> RouteContext::controller() const
+{
+    if constexpr (std::is_base_of_v<R, LiveSessionController>)
+        return session();
+    else
+        return std::dynamic_pointer_cast<R>(session());
+}
+
+template std::shared_ptr<LiveSessionController> RouteContext::controller<LiveSessionController>() const;
+template std::shared_ptr<SessionStatusController> RouteContext::controller<SessionStatusController>() const;
+template std::shared_ptr<SessionControlController> RouteContext::controller<SessionControlController>() const;
+template std::shared_ptr<GlossaryController> RouteContext::controller<GlossaryController>() const;
+template std::shared_ptr<SpeakerController> RouteContext::controller<SpeakerController>() const;
+template std::shared_ptr<VideoSprecherController> RouteContext::controller<VideoSprecherController>() const;
+template std::shared_ptr<RemoteController> RouteContext::controller<RemoteController>() const;
+template std::shared_ptr<ProPresenterController> RouteContext::controller<ProPresenterController>() const;
+template std::shared_ptr<CueController> RouteContext::controller<CueController>() const;
+template std::shared_ptr<AblaufController> RouteContext::controller<AblaufController>() const;
+template std::shared_ptr<BibleController> RouteContext::controller<BibleController>() const;
 
 Handler RouteContext::guarded(RouteHandler body) const
 {
@@ -101,6 +125,25 @@ asio::awaitable<Response> RouteContext::serveFile(std::filesystem::path file, st
 {
     auto held = server();
     co_return co_await held->serveFile(std::move(file), std::move(root), std::move(cacheControl));
+}
+
+asio::awaitable<Response> RouteContext::serveAudio(Request& request, LiveRequestContext& context) const
+{
+    auto held = server();
+    co_return co_await held->serveAudio(request, context);
+}
+
+asio::awaitable<Response> RouteContext::serveFavicon(Request& request, LiveRequestContext& context) const
+{
+    auto held = server();
+    co_return co_await held->serveFavicon(request, context);
+}
+
+asio::awaitable<Response> RouteContext::serveStatic(std::string path, Request& request,
+                                                    LiveRequestContext& context) const
+{
+    auto held = server();
+    co_return co_await held->serveStatic(std::move(path), request, context);
 }
 
 asio::awaitable<Response> RouteContext::voiceSample(Request& request, LiveRequestContext& context) const

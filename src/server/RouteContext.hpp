@@ -17,13 +17,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/LiveSessionControllerFwd.hpp"
 #include "core/control/Role.hpp"
 #include "core/util/AsyncStream.hpp"
 #include "server/Broadcaster.hpp"
@@ -63,7 +62,7 @@ public:
     Handler guarded(RouteHandler body) const;
     Handler guarded(Role role, RouteHandler body) const;
 
-    // ---- who the request is ----
+    // Who the request is.
     boost::asio::awaitable<std::optional<Role>> role(const Request& request, const LiveRequestContext& context) const;
     // 401 without a role, 403 with too low a role or for a cookie another site's page sent along.
     boost::asio::awaitable<Role> requireRole(Role required, const Request& request,
@@ -76,19 +75,15 @@ public:
     boost::asio::awaitable<std::optional<Role>> streamRole(const Request& request,
                                                            const LiveRequestContext& context) const;
 
-    // ---- the session ----
+    // The session.
     // The whole controller, or one role of it. A role the controller is made of comes by
     // conversion; any other (a side interface such as BibleController) by a checked cast, and
     // is null when the session does not offer it. Keep the pointer while a call awaits.
-    template <class R = LiveSessionController> std::shared_ptr<R> controller() const
-    {
-        if constexpr (std::is_base_of_v<R, LiveSessionController>)
-            return session();
-        else
-            return std::dynamic_pointer_cast<R>(session());
-    }
+    // Made in RouteContext.cpp for the controller and each role, so that this header needs none
+    // of them: a caller includes the header of the role it calls.
+    template <class R = LiveSessionController> std::shared_ptr<R> controller() const;
 
-    // ---- what several groups share ----
+    // What several groups share.
     Verlauf& verlauf() const;
     spdlog::logger& logger() const;
     Broadcaster& broadcaster() const;
@@ -105,11 +100,16 @@ public:
     // once the server is gone.
     std::shared_ptr<const void> keepAlive() const;
 
-    // ---- files and sockets ----
+    // Files and sockets.
     // 200 with the file streamed from disk; 404 when it does not exist or is a folder, or when
     // it lies (through a symbolic link) outside `root`.
     boost::asio::awaitable<Response> serveFile(std::filesystem::path file, std::filesystem::path root,
                                                std::string cacheControl) const;
+    // The voice lanes' files below the HLS folder (a playlist fetch counts as a listener's
+    // heartbeat), the favicon, and a file of the web folder by its request path.
+    boost::asio::awaitable<Response> serveAudio(Request& request, LiveRequestContext& context) const;
+    boost::asio::awaitable<Response> serveFavicon(Request& request, LiveRequestContext& context) const;
+    boost::asio::awaitable<Response> serveStatic(std::string path, Request& request, LiveRequestContext& context) const;
     // GET /api/voice/sample/{file}: a pronunciation preview the session still holds.
     boost::asio::awaitable<Response> voiceSample(Request& request, LiveRequestContext& context) const;
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "core/control/SpeakerController.hpp"
 #include "server/DocumentRoutes.hpp"
 #include "server/RequestHelpers.hpp"
 
@@ -76,14 +77,14 @@ double liveEnrolSeconds(std::string_view body)
 }
 
 // An operation on one text: a card id, or a JSON document passed on unchanged.
-using SpeakerCardOp = LiveSessionController::Task<LiveSessionController::Bytes> (LiveSessionController::*)(std::string);
+using SpeakerCardOp = SpeakerController::Task<SpeakerController::Bytes> (SpeakerController::*)(std::string);
 
 // DELETE of a card or of its photo: a safe "id", the removal recorded.
 SpeakerHandler recordedSpeakerRemoval(SpeakerCardOp removal)
 {
     return [removal](const RouteContext& s, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
         std::string id = safeSpeakerParameter(context, "id");
-        auto controller = s.controller();
+        auto controller = s.controller<SpeakerController>();
         DocumentStep change = [controller, removal, id = std::move(id)] { return ((*controller).*removal)(id); };
         co_return co_await recordedChange(s, context, sprecherBereich, nullptr, std::move(change));
     };
@@ -91,7 +92,7 @@ SpeakerHandler recordedSpeakerRemoval(SpeakerCardOp removal)
 
 asio::awaitable<Response> speakerList(const RouteContext& s, Request&, LiveRequestContext&)
 {
-    co_return Response::json(co_await s.controller()->speakersJSON());
+    co_return Response::json(co_await s.controller<SpeakerController>()->speakersJSON());
 }
 
 asio::awaitable<Response> speakerModeChoice(const RouteContext& s, Request& request, LiveRequestContext&)
@@ -99,7 +100,7 @@ asio::awaitable<Response> speakerModeChoice(const RouteContext& s, Request& requ
     const std::string body = co_await request.collectBody(speakerJSONLimit);
     auto mode = jsonString(body, "mode");
     if (!mode) throw HTTPError(400, "mode nötig");
-    co_return Response::json(co_await s.controller()->setSpeakerMode(std::move(*mode)));
+    co_return Response::json(co_await s.controller<SpeakerController>()->setSpeakerMode(std::move(*mode)));
 }
 
 asio::awaitable<Response> speakerEnrollUpload(const RouteContext& s, Request& request, LiveRequestContext& context)
@@ -107,7 +108,8 @@ asio::awaitable<Response> speakerEnrollUpload(const RouteContext& s, Request& re
     std::string id = safeSpeakerParameter(context, "id");
     SpeakerAudioQuery q = speakerAudioQuery(request);
     std::string audio = co_await speakerAudioBody(request);
-    co_return Response::json(co_await s.controller()->enrollSpeaker(std::move(id), std::move(audio), std::move(q.ext)));
+    co_return Response::json(
+        co_await s.controller<SpeakerController>()->enrollSpeaker(std::move(id), std::move(audio), std::move(q.ext)));
 }
 
 asio::awaitable<Response> speakerCloneVoice(const RouteContext& s, Request& request, LiveRequestContext& context)
@@ -115,7 +117,7 @@ asio::awaitable<Response> speakerCloneVoice(const RouteContext& s, Request& requ
     std::string id = safeSpeakerParameter(context, "id");
     SpeakerAudioQuery q = speakerAudioQuery(request);
     std::string audio = co_await speakerAudioBody(request);
-    auto controller = s.controller();
+    auto controller = s.controller<SpeakerController>();
     // Moved along, never copied: the sample may be 80 MiB.
     DocumentStep change = [controller, id = std::move(id), audio = std::move(audio), q = std::move(q)]() mutable {
         return controller->cloneSpeakerVoice(std::move(id), std::move(audio), std::move(q.ext), q.consent, q.enroll,
@@ -129,15 +131,15 @@ asio::awaitable<Response> speakerCloneCheck(const RouteContext& s, Request& requ
     std::string id = safeSpeakerParameter(context, "id");
     SpeakerAudioQuery q = speakerAudioQuery(request);
     std::string audio = co_await speakerAudioBody(request);
-    co_return Response::json(
-        co_await s.controller()->checkCloneSample(std::move(id), std::move(audio), std::move(q.ext), q.start, q.end));
+    co_return Response::json(co_await s.controller<SpeakerController>()->checkCloneSample(
+        std::move(id), std::move(audio), std::move(q.ext), q.start, q.end));
 }
 
 asio::awaitable<Response> speakerCloneRemoval(const RouteContext& s, Request&, LiveRequestContext& context)
 {
     std::string id = safeSpeakerParameter(context, "id");
     std::string voice = safeSpeakerParameter(context, "voice");
-    auto controller = s.controller();
+    auto controller = s.controller<SpeakerController>();
     DocumentStep change = [controller, id = std::move(id), voice = std::move(voice)] {
         return controller->deleteSpeakerClone(id, voice);
     };
@@ -147,7 +149,7 @@ asio::awaitable<Response> speakerCloneRemoval(const RouteContext& s, Request&, L
 asio::awaitable<Response> speakerPhotoFetch(const RouteContext& s, Request&, LiveRequestContext& context)
 {
     std::string id = safeSpeakerParameter(context, "id");
-    auto file = co_await s.controller()->speakerPhotoFile(std::move(id));
+    auto file = co_await s.controller<SpeakerController>()->speakerPhotoFile(std::move(id));
     if (!file) throw HTTPError(404, "kein Foto");
     // The session names the file; a link out of its folder is not served.
     const auto folder = file->parent_path();
@@ -160,7 +162,7 @@ asio::awaitable<Response> speakerPhotoUpload(const RouteContext& s, Request& req
     std::string id = safeSpeakerParameter(context, "id");
     std::string image = co_await request.collectBody(speakerPhotoLimit);
     if (image.size() <= speakerPhotoMinimum) throw HTTPError(400, "Bild fehlt");
-    auto controller = s.controller();
+    auto controller = s.controller<SpeakerController>();
     DocumentStep change = [controller, id = std::move(id), image = std::move(image)]() mutable {
         return controller->setSpeakerPhoto(std::move(id), std::move(image));
     };
@@ -171,30 +173,31 @@ asio::awaitable<Response> speakerEnrollLive(const RouteContext& s, Request& requ
 {
     std::string id = safeSpeakerParameter(context, "id");
     const std::string body = co_await request.collectBody(speakerJSONLimit);
-    co_return Response::json(co_await s.controller()->enrollSpeakerLive(std::move(id), liveEnrolSeconds(body)));
+    co_return Response::json(
+        co_await s.controller<SpeakerController>()->enrollSpeakerLive(std::move(id), liveEnrolSeconds(body)));
 }
 
 } // namespace
 
 void addSpeakerRoutes(Router& router, const RouteContext& routes)
 {
-    using LSC = LiveSessionController;
     router.get("/api/speakers", routes.guarded(Role::technik, speakerList));
     router.post("/api/speakers", routes.guarded(Role::admin, recordedDocumentChange(sprecherBereich, speakerJSONLimit,
-                                                                                    &LSC::saveSpeaker)));
+                                                                                    &SpeakerController::saveSpeaker)));
     router.post("/api/speakers/mode", routes.guarded(Role::technik, speakerModeChoice));
-    router.del("/api/speakers/{id}", routes.guarded(Role::admin, recordedSpeakerRemoval(&LSC::deleteSpeaker)));
+    router.del("/api/speakers/{id}",
+               routes.guarded(Role::admin, recordedSpeakerRemoval(&SpeakerController::deleteSpeaker)));
     router.post("/api/speakers/{id}/enroll", routes.guarded(Role::admin, speakerEnrollUpload));
     router.post("/api/speakers/{id}/clone", routes.guarded(Role::admin, speakerCloneVoice));
     router.post("/api/speakers/{id}/clone-check", routes.guarded(Role::admin, speakerCloneCheck));
     router.del("/api/speakers/{id}/clone/{voice}", routes.guarded(Role::admin, speakerCloneRemoval));
-    router.post(
-        "/api/speakers/import",
-        routes.guarded(Role::admin, recordedDocumentChange(sprecherBereich, speakerImportLimit, &LSC::importSpeakers)));
+    router.post("/api/speakers/import",
+                routes.guarded(Role::admin, recordedDocumentChange(sprecherBereich, speakerImportLimit,
+                                                                   &SpeakerController::importSpeakers)));
     router.get("/api/speakers/{id}/photo", routes.guarded(Role::technik, speakerPhotoFetch));
     router.post("/api/speakers/{id}/photo", routes.guarded(Role::admin, speakerPhotoUpload));
     router.del("/api/speakers/{id}/photo",
-               routes.guarded(Role::admin, recordedSpeakerRemoval(&LSC::deleteSpeakerPhoto)));
+               routes.guarded(Role::admin, recordedSpeakerRemoval(&SpeakerController::deleteSpeakerPhoto)));
     router.post("/api/speakers/{id}/enroll-live", routes.guarded(Role::admin, speakerEnrollLive));
 }
 

@@ -21,6 +21,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "core/control/LiveSessionController.hpp"
 #include "server/AdminPage.hpp"
 #include "server/LiveServer.hpp"
 #include "server/OnlineGate.hpp"

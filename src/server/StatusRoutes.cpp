@@ -6,6 +6,7 @@
 
 #include <boost/system/system_error.hpp>
 
+#include "core/control/LiveSessionController.hpp"
 #include "core/settings/AdminSettings.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "server/GuestNetworkRoutes.hpp"
@@ -23,11 +24,11 @@ namespace {
 
 constexpr std::size_t adminStatusLogLines = 50;
 
-// An action that only calls the session.
+// An action that only calls the session's show control.
 template <class Op> ControlAction sessionCall(Op op)
 {
     return [op](std::string, const RouteContext& server, LiveRequestContext&) -> asio::awaitable<void> {
-        co_await op(*server.controller());
+        co_await op(*server.controller<SessionControlController>());
     };
 }
 
@@ -36,7 +37,7 @@ asio::awaitable<void> sceneAction(std::string body, const RouteContext& server, 
     const auto text = jsonString(body, "scene");
     const auto chosen = text ? scene::fromRawValue(*text) : std::nullopt;
     if (!chosen) throw HTTPError(400, "scene fehlt oder unbekannt");
-    co_await server.controller()->setScene(*chosen);
+    co_await server.controller<SessionControlController>()->setScene(*chosen);
 }
 
 asio::awaitable<void> languageAction(std::string body, const RouteContext& server, LiveRequestContext&)
@@ -44,7 +45,7 @@ asio::awaitable<void> languageAction(std::string body, const RouteContext& serve
     auto code = jsonString(body, "code");
     const auto active = jsonBool(body, "active");
     if (!code || !active) throw HTTPError(400, "code und active nötig");
-    co_await server.controller()->setLanguage(std::move(*code), *active);
+    co_await server.controller<SessionControlController>()->setLanguage(std::move(*code), *active);
 }
 
 // "auto" switches the detection on and nothing else; of the language codes only the two
@@ -54,30 +55,30 @@ asio::awaitable<void> sourceAction(std::string body, const RouteContext& server,
     const auto text = jsonString(body, "source");
     if (!text) throw HTTPError(400, "source fehlt");
     if (*text == "auto") {
-        co_await server.controller()->setSourceAuto(true);
+        co_await server.controller<SessionControlController>()->setSourceAuto(true);
         co_return;
     }
     const auto source = SourceLanguage::fromRawValue(*text);
     const auto& selectable = SourceLanguage::allCases();
     if (!source || std::find(selectable.begin(), selectable.end(), *source) == selectable.end())
         throw HTTPError(400, "source muss de, en oder auto sein");
-    co_await server.controller()->setSourceLanguage(*source);
+    co_await server.controller<SessionControlController>()->setSourceLanguage(*source);
 }
 
 asio::awaitable<void> recordingAction(std::string body, const RouteContext& server, LiveRequestContext&)
 {
     const auto on = jsonBool(body, "on");
     if (!on) throw HTTPError(400, "on nötig");
-    co_await server.controller()->setRecording(*on);
+    co_await server.controller<SessionControlController>()->setRecording(*on);
 }
 
 asio::awaitable<void> hintsAction(std::string body, const RouteContext& server, LiveRequestContext& context)
 {
     auto text = jsonString(body, "text");
     if (!text) throw HTTPError(400, "text nötig");
-    auto controller = server.controller();
-    std::function<asio::awaitable<void>()> change = [controller, hints = std::move(*text)] {
-        return controller->setHints(hints);
+    auto control = server.controller<SessionControlController>();
+    std::function<asio::awaitable<void>()> change = [control, hints = std::move(*text)] {
+        return control->setHints(hints);
     };
     co_await server.verlauf().mit<void>("hinweise", std::nullopt, VerlaufKontext::quelle(context), std::move(change));
 }
@@ -167,10 +168,10 @@ void addStatusAndControlRoutes(Router& router, const RouteContext& routes)
     router.get("/api/status", statusJSONRoute(routes, Role::technik,
                                               [](const RouteContext& server) { return adminStatusData(server); }));
 
-    addControlRoute("start", router, routes, sessionCall([](LiveSessionController& c) { return c.start(); }));
-    addControlRoute("pause", router, routes, sessionCall([](LiveSessionController& c) { return c.pause(); }));
-    addControlRoute("resume", router, routes, sessionCall([](LiveSessionController& c) { return c.resume(); }));
-    addControlRoute("stop", router, routes, sessionCall([](LiveSessionController& c) { return c.stop(); }));
+    addControlRoute("start", router, routes, sessionCall([](SessionControlController& c) { return c.start(); }));
+    addControlRoute("pause", router, routes, sessionCall([](SessionControlController& c) { return c.pause(); }));
+    addControlRoute("resume", router, routes, sessionCall([](SessionControlController& c) { return c.resume(); }));
+    addControlRoute("stop", router, routes, sessionCall([](SessionControlController& c) { return c.stop(); }));
     addControlRoute("scene", router, routes, sceneAction);
     addControlRoute("language", router, routes, languageAction);
     addControlRoute("source", router, routes, sourceAction);

@@ -3,6 +3,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "core/control/LiveSessionController.hpp"
 #include "server/LiveServerConfig.hpp"
 #include "server/OnlineGate.hpp"
 #include "server/RequestHelpers.hpp"

@@ -12,12 +12,12 @@ namespace {
 
 constexpr std::size_t videoSprecherBodyLimit = 4096;
 
-RouteContext::RouteHandler videoSprecherRead() { return documentRead(&LiveSessionController::videoSprecherJSON); }
+RouteContext::RouteHandler videoSprecherRead() { return documentRead(&VideoSprecherController::videoSprecherJSON); }
 
 // Recorded in the history under "video".
 RouteContext::RouteHandler videoSprecherChange()
 {
-    return recordedDocumentChange("video", videoSprecherBodyLimit, &LiveSessionController::setVideoSprecher);
+    return recordedDocumentChange("video", videoSprecherBodyLimit, &VideoSprecherController::setVideoSprecher);
 }
 
 // [[x,y,b,h],…] in the API's number form: 30.0 is written 30.

@@ -56,7 +56,7 @@ VisitorFanout::Intro::ForLanguage VisitorFanout::Intro::forLanguage(const std::s
     return made;
 }
 
-VisitorFanout::VisitorFanout(asio::any_io_executor executor, LiveSessionControllerPtr controller, ClockPtr clock,
+VisitorFanout::VisitorFanout(asio::any_io_executor executor, SessionStatusControllerPtr controller, ClockPtr clock,
                              std::chrono::milliseconds pingEvery)
     : strand_(asio::make_strand(executor)), controller_(std::move(controller)), clock_(std::move(clock)),
       pingEvery_(pingEvery)

@@ -29,7 +29,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/steady_timer.hpp>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/SessionStatusController.hpp"
 #include "core/pipeline/Clock.hpp"
 #include "server/ServerEvent.hpp"
 #include "server/VisitorState.hpp"
@@ -70,7 +70,7 @@ public:
     // Readers of one language from which on the second sender takes half of them.
     static constexpr std::size_t splitFrom = 256;
 
-    VisitorFanout(boost::asio::any_io_executor executor, LiveSessionControllerPtr controller, ClockPtr clock,
+    VisitorFanout(boost::asio::any_io_executor executor, SessionStatusControllerPtr controller, ClockPtr clock,
                   std::chrono::milliseconds pingEvery);
     ~VisitorFanout();
 
@@ -132,7 +132,7 @@ private:
     void pingAll();
 
     boost::asio::any_io_executor strand_;
-    const LiveSessionControllerPtr controller_;
+    const SessionStatusControllerPtr controller_;
     const ClockPtr clock_;
     const std::chrono::milliseconds pingEvery_;
 

@@ -13,6 +13,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <spdlog/spdlog.h>
 
+#include "core/control/LiveSessionController.hpp"
 #include "server/GuestNetworkRoutes.hpp"
 #include "server/LiveServer.hpp"
 #include "server/RequestHelpers.hpp"

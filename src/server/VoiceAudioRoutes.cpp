@@ -7,6 +7,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "core/control/LiveSessionController.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "server/LiveServerConfig.hpp"
 #include "server/RequestHelpers.hpp"

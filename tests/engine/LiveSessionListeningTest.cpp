@@ -53,7 +53,7 @@ struct Periphery : test::IdleService {
     }
 };
 
-// ---- listening on the computer ----
+// Listening on the computer.
 
 TEST(LiveSessionListening, VolumeSourceAndSwitching)
 {
@@ -145,7 +145,7 @@ TEST(LiveSessionListening, ListeningToALanguageStartsItsLaneAndFeedsTheSink)
     EXPECT_FALSE(p.probe().metering().task);
 }
 
-// ---- admin listening ----
+// Admin listening.
 
 TEST(LiveSessionListening, AdminPagesHoldAndReleaseALane)
 {
@@ -241,7 +241,7 @@ TEST(LiveSessionListening, MeteringClientsAndTheLevelEvents)
     EXPECT_TRUE(levels.back().value.empty());
 }
 
-// ---- input monitor and holds ----
+// Input monitor and holds.
 
 TEST(LiveSessionMonitor, HoldsKeepTheMonitorUntilTheLastGoes)
 {
@@ -373,7 +373,7 @@ TEST(LiveSessionMonitor, DuringAServiceThePipelineFeedsTheTestRecording)
     EXPECT_EQ(fs::file_size(*url), 44u + 2u * 4000u);
 }
 
-// ---- resource monitor ----
+// Resource monitor.
 
 TEST(LiveSessionResources, TrafficLightStepsUpAtOnceAndDownSlowly)
 {
@@ -434,7 +434,7 @@ TEST(LiveSessionResources, ThresholdEdgesAndMissingReadings)
     EXPECT_EQ(p.probe().resources().cpu, 0.0);
 }
 
-// ---- catalogues ----
+// Catalogues.
 
 TEST(LiveSessionCatalogues, AnswerWithArrays)
 {

@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 using test::IdleService;
 using test::SessionRig;
 
-// --- Construction ---
+// Construction.
 
 TEST(LiveSessionConstruction, MigratesAReplayFileWithoutInputKind)
 {
@@ -158,7 +158,7 @@ TEST(LiveSessionConstruction, CreatesTheStreamRootAndCleansStaleLanguageFolders)
     EXPECT_TRUE(fs::exists(rig.dir / "hls" / "fr" / "notiz.txt"));
 }
 
-// --- Input and recognizer ---
+// Input and recognizer.
 
 TEST(LiveSessionInput, DescribesTheInputOfTheSettings)
 {
@@ -216,7 +216,7 @@ TEST(LiveSessionInput, AConfiguredReplayStartsAtTheRestartPosition)
     });
 }
 
-// --- Events and log ---
+// Events and log.
 
 TEST(LiveSessionEvents, AStalledSubscriberKeepsTheNewestThousand)
 {
@@ -262,7 +262,7 @@ TEST(LiveSessionEvents, KeepsTheLastTwoHundredLogLines)
     EXPECT_EQ(logs.back().message, "mit\nZeilenumbruch");
 }
 
-// --- Translator chain and tracking ---
+// Translator chain and tracking.
 
 TEST(TranslatorChain, FollowsEngineAndEdition)
 {
@@ -348,7 +348,7 @@ TEST(TrackedTranslator, NotesTheTranslatorThatDelivered)
     EXPECT_EQ(tracker->last(), "Gut");
 }
 
-// --- Languages and readers ---
+// Languages and readers.
 
 TEST(LiveSessionLanguages, ReadersStartAndStopALanguageWithItsGracePeriod)
 {
@@ -429,7 +429,7 @@ TEST(LiveSessionLanguages, CountsOnlyOfferedLanguagesAndCapsClientIDs)
     s.onSession([&] { EXPECT_EQ(s.probe().readers().at("en"), 1); });
 }
 
-// --- Lifecycle ---
+// Lifecycle.
 
 TEST(LiveSessionLifecycle, PauseResumeAndStopWithTheirLogLines)
 {
@@ -621,7 +621,7 @@ TEST(LiveSessionTranslation, StopWithTranslationsInFlightLeavesNothingStale)
     EXPECT_EQ(sentence.translations.at("en"), FakeTranslator::output("Zweiter Gottesdienst.", "en"));
 }
 
-// --- The whole road: a replayed file, a scripted transcript, a slow fake translator ---
+// The whole road: a replayed file, a scripted transcript, a slow fake translator.
 
 TEST(LiveSessionRoad, ReplayedServiceGivesSentencesAndTranslationsInOrder)
 {

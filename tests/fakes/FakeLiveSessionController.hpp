@@ -30,7 +30,7 @@ public:
         bool admin = false;
     };
 
-    // ---- scripting ----
+    // Scripting.
     void setStatus(SessionInfo status)
     {
         std::lock_guard lock(mutex_);
@@ -62,7 +62,7 @@ public:
         for (auto& f : feeds) f.yield(event);
     }
 
-    // ---- observation ----
+    // Observation.
     std::map<std::string, int> readers() const
     {
         std::lock_guard lock(mutex_);
@@ -84,7 +84,7 @@ public:
         return feeds_.size();
     }
 
-    // ---- the interface ----
+    // The interface.
     Task<SessionInfo> status() override
     {
         std::lock_guard lock(mutex_);
@@ -268,7 +268,7 @@ public:
         co_return it == previews_.end() ? std::nullopt : std::optional<Bytes>(it->second);
     }
 
-    // ---- speaker cards: each call is noted; a scripted failure answers every one ----
+    // Speaker cards: each call is noted; a scripted failure answers every one.
     struct SpeakerCall {
         std::string op;
         std::string id;
@@ -395,7 +395,7 @@ private:
     Bytes speakersJSON_ = R"({"profiles":[]})";
 
 public:
-    // ---- session control, settings, glossary, log ----
+    // Session control, settings, glossary, log.
     // The control operations the server called, in order ("start", "scene:lied",
     // "language:en=true", "sourceAuto:true", "hints:…").
     std::vector<std::string> controlCalls() const
@@ -452,7 +452,7 @@ public:
         log_ = std::move(log);
     }
 
-    // ---- access: passwords, meters, raw audio ----
+    // Access: passwords, meters, raw audio.
     void setPasswords(std::string admin, std::string technik)
     {
         std::lock_guard lock(mutex_);
@@ -548,7 +548,7 @@ public:
         co_return;
     }
 
-    // ---- remote page: token, speaker cards and photos, remote actions ----
+    // Remote page: token, speaker cards and photos, remote actions.
     void setRemoteToken(std::string token)
     {
         std::lock_guard lock(mutex_);
@@ -598,7 +598,7 @@ public:
         co_return answer.dump();
     }
 
-    // ---- ProPresenter: scripted answers, and the calls that reached the session ----
+    // ProPresenter: scripted answers, and the calls that reached the session.
     struct ProPresenterScript {
         std::optional<ProPresenterStatus> status;
         std::optional<SlideContext> context;
@@ -715,7 +715,7 @@ private:
     std::vector<RemoteCall> remoteCalls_;
 
 public:
-    // ---- voices, audio tools, test files, costs, pronunciation ----
+    // Voices, audio tools, test files, costs, pronunciation.
     // What an operation answers (its JSON, or the test recording's location as text) and how
     // it fails; every call is noted with its arguments as text.
     void setOpReply(std::string op, std::string reply)
@@ -828,7 +828,7 @@ private:
     std::map<std::string, TestFileMedia> testMedia_;
 
 public:
-    // ---- interface outputs ----
+    // Interface outputs.
     // The document both operations answer; a set failure makes the change fail with it.
     void setInterfaceDocument(std::string document)
     {
@@ -861,7 +861,7 @@ public:
         co_return interfaceDocument_;
     }
 
-    // ---- speaker by picture ----
+    // Speaker by picture.
     // The document holds the last settings object applied; a change is noted in opCalls()
     // and fails with setOpFailure("setVideoSprecher", …).
     Task<Bytes> videoSprecherJSON() override
@@ -889,7 +889,7 @@ public:
         co_return videoPreview_;
     }
 
-    // ---- the session's log lines written by the server ----
+    // The session's log lines written by the server.
     struct NotedLine {
         LogLevel level;
         std::string message;

@@ -29,7 +29,7 @@ struct RoleServer {
     std::string cookie;
     RoleServer()
     {
-        s.controller->setTokens({{"adm", Role::admin}, {"tech", Role::technik}, {"lesen", Role::read}});
+        s.setTokens({{"adm", Role::admin}, {"tech", Role::technik}, {"lesen", Role::read}});
         // A read session: the higher roles' sessions also follow their password stamps.
         cookie = s.server->sessions().create(Role::read);
     }

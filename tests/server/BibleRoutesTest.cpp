@@ -6,6 +6,7 @@
 #include "ServerHarness.hpp"
 #include "core/control/BibleController.hpp"
 #include "core/control/ControllerError.hpp"
+#include "fakes/FakeLiveSessionController.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

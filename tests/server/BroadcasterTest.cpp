@@ -10,7 +10,7 @@
 #include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
 
-#include "fakes/FakeLiveSessionController.hpp"
+#include "fakes/FakeSessionStatus.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -52,7 +52,7 @@ protected:
     std::thread thread_;
     // The status window; the waits below are several of them long.
     static constexpr auto statusDelay = 20ms;
-    std::shared_ptr<FakeLiveSessionController> controller = std::make_shared<FakeLiveSessionController>();
+    std::shared_ptr<FakeSessionStatus> controller = std::make_shared<FakeSessionStatus>();
     std::shared_ptr<Broadcaster> broadcaster =
         std::make_shared<Broadcaster>(io_.get_executor(), controller, statusDelay);
     std::vector<std::future<std::optional<SharedServerEvent>>> pending_;

@@ -35,7 +35,7 @@ struct ControlServer {
                                              };
                                          },
                                          {}}};
-    ControlServer() { s.controller->setTokens({{"technik", Role::technik}, {"admin", Role::admin}}); }
+    ControlServer() { s.setTokens({{"technik", Role::technik}, {"admin", Role::admin}}); }
     std::size_t storedCount()
     {
         std::lock_guard lock(*mutex);
@@ -46,7 +46,7 @@ struct ControlServer {
 TEST(ControlAdapterRoutes, ExistOnlyWithAdapters)
 {
     RunningServer s;
-    s.controller->setTokens({{"admin", Role::admin}});
+    s.setTokens({{"admin", Role::admin}});
     for (const auto& r : {test::get(s.port, "/api/control-adapters/status", admin),
                           test::put(s.port, "/api/control-adapters/settings", "{}", admin),
                           test::get(s.port, "/api/control-adapters/settings", admin),
@@ -85,6 +85,28 @@ TEST(ControlAdapterRoutes, SettingsChangeMergesAppliesAndStores)
     EXPECT_EQ(JSON::parse(r.body), json::encode(expected));
     EXPECT_EQ(c.adapters->applied().size(), 2u);
     EXPECT_EQ(c.storedCount(), 2u);
+}
+
+// Without the registered area the history would run the change and record nothing.
+TEST(ControlAdapterRoutes, SettingsChangeIsRecordedAndUndone)
+{
+    ControlServer c;
+    auto r = test::put(c.s.port, "/api/control-adapters/settings", R"({"oscEnabled":true,"oscPort":9100})", admin);
+    ASSERT_EQ(r.status, 200);
+
+    r = test::get(c.s.port, "/api/v1/verlauf", admin);
+    ASSERT_EQ(r.status, 200);
+    const JSON listed = JSON::parse(r.body);
+    ASSERT_EQ(listed["eintraege"].size(), 1u) << r.body;
+    EXPECT_EQ(listed["eintraege"][0]["bereich"], "zugaenge");
+
+    r = test::post(c.s.port, "/api/v1/undo", "", admin);
+    ASSERT_EQ(r.status, 200) << r.body;
+    ASSERT_EQ(c.adapters->applied().size(), 2u);
+    EXPECT_EQ(c.adapters->applied()[1], ControlSettings{});
+    EXPECT_EQ(c.storedCount(), 2u);
+    r = test::get(c.s.port, "/api/control-adapters/settings", technik);
+    EXPECT_EQ(JSON::parse(r.body), json::encode(ControlSettings{}));
 }
 
 TEST(ControlAdapterRoutes, RefusedSettingsChangeNothing)

@@ -12,7 +12,7 @@ const std::string technik = "Authorization: Bearer technik";
 
 struct KontoServer {
     RunningServer s;
-    KontoServer() { s.controller->setTokens({{"technik", Role::technik}, {"lesen", Role::read}}); }
+    KontoServer() { s.setTokens({{"technik", Role::technik}, {"lesen", Role::read}}); }
     // The bridge is the process's; each test leaves it as it found it.
     ~KontoServer()
     {

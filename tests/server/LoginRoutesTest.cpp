@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
+#include "fakes/FakeLiveSessionController.hpp"
 #include "fakes/ManualClock.hpp"
 #include "server/AccessControl.hpp"
 

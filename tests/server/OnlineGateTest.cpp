@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
+#include "fakes/FakeLiveSessionController.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -70,7 +71,7 @@ struct GateServer {
     GateServer()
     {
         test::writeText(s.webRoot / "index.html", "<html>");
-        s.controller->setTokens({{"admin", Role::admin}});
+        s.setTokens({{"admin", Role::admin}});
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "ServerHarness.hpp"
 #include "fakes/FakeControlAdapters.hpp"
+#include "fakes/FakeLiveSessionController.hpp"
 #include "server/SceneList.hpp"
 
 namespace kelvane {

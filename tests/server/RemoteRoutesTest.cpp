@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
+#include "fakes/FakeLiveSessionController.hpp"
 #include "server/PhotoFixtures.hpp"
 
 namespace kelvane {

@@ -19,7 +19,7 @@ struct GuardRig {
     RunningServer s;
     int bodyRuns = 0;
 
-    GuardRig() { s.controller->setTokens({{"tech", Role::technik}}); }
+    GuardRig() { s.setTokens({{"tech", Role::technik}}); }
 
     RouteContext::RouteHandler countingBody()
     {
@@ -65,7 +65,7 @@ TEST(RouteContext, ChecksTheRoleBeforeTheBodyRuns)
 TEST(RouteContext, AnswersUnavailableOnceTheServerIsGone)
 {
     GuardRig g;
-    LiveServerConfig config(0, "127.0.0.1", g.s.webRoot, g.s.hlsRoot, g.s.controller, ServerLogLevel::critical);
+    LiveServerConfig config(0, "127.0.0.1", g.s.webRoot, g.s.hlsRoot, g.s.session(), ServerLogLevel::critical);
     auto other = LiveServer::create(g.s.io.get_executor(), std::move(config));
     const RouteContext routes = other->routeContext();
     const Handler open = routes.guarded(g.countingBody());

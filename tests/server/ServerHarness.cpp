@@ -10,6 +10,8 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "fakes/FakeLiveSessionController.hpp"
+
 namespace kelvane::test {
 
 namespace asio = boost::asio;
@@ -40,7 +42,8 @@ std::optional<int> waitForPort(asio::io_context& io, const std::shared_ptr<LiveS
 } // namespace
 
 RunningServer::RunningServer(LiveServerTimings timings, int wantedPort)
-    : webRoot(dir / "web"), hlsRoot(dir / "hls"), work_(asio::make_work_guard(io)), timings_(timings)
+    : webRoot(dir / "web"), hlsRoot(dir / "hls"), controller(std::make_shared<FakeLiveSessionController>()),
+      work_(asio::make_work_guard(io)), timings_(timings)
 {
     std::filesystem::create_directories(webRoot);
     std::filesystem::create_directories(hlsRoot);
@@ -51,8 +54,8 @@ RunningServer::RunningServer(LiveServerTimings timings, int wantedPort)
 }
 
 RunningServer::RunningServer(Setup setup, LiveServerTimings timings)
-    : webRoot(dir / "web"), hlsRoot(dir / "hls"), work_(asio::make_work_guard(io)), timings_(timings),
-      setup_(std::move(setup))
+    : webRoot(dir / "web"), hlsRoot(dir / "hls"), controller(std::make_shared<FakeLiveSessionController>()),
+      work_(asio::make_work_guard(io)), timings_(timings), setup_(std::move(setup))
 {
     std::filesystem::create_directories(webRoot);
     std::filesystem::create_directories(hlsRoot);
@@ -61,6 +64,10 @@ RunningServer::RunningServer(Setup setup, LiveServerTimings timings)
     server = startAnother(0, bound);
     port = bound.value_or(0);
 }
+
+LiveSessionControllerPtr RunningServer::session() const { return controller; }
+
+void RunningServer::setTokens(std::map<std::string, Role> tokens) { controller->setTokens(std::move(tokens)); }
 
 std::shared_ptr<LiveServer> RunningServer::startAnother(int wantedPort, std::optional<int>& bound)
 {

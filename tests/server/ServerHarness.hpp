@@ -16,9 +16,16 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
-#include "fakes/FakeLiveSessionController.hpp"
+#include "core/control/LiveSessionControllerFwd.hpp"
+#include "core/control/Role.hpp"
+#include "core/pipeline/Sentence.hpp"
 #include "server/LiveServer.hpp"
 #include "support/TestSupport.hpp"
+
+namespace kelvane {
+// A test that scripts the session includes fakes/FakeLiveSessionController.hpp itself.
+class FakeLiveSessionController;
+} // namespace kelvane
 
 namespace kelvane::test {
 
@@ -44,7 +51,11 @@ public:
     TempDir dir;
     std::filesystem::path webRoot;
     std::filesystem::path hlsRoot;
-    std::shared_ptr<FakeLiveSessionController> controller = std::make_shared<FakeLiveSessionController>();
+    std::shared_ptr<FakeLiveSessionController> controller;
+    // The scripted session as the server sees it, and its tokens, for the tests that need no
+    // more of it.
+    LiveSessionControllerPtr session() const;
+    void setTokens(std::map<std::string, Role> tokens);
     boost::asio::io_context io;
     std::shared_ptr<LiveServer> server;
     int port = 0;

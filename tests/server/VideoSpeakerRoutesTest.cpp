@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
+#include "fakes/FakeLiveSessionController.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
+#include "fakes/FakeLiveSessionController.hpp"
 #include "server/ServerJSON.hpp"
 
 namespace kelvane {
@@ -15,10 +16,7 @@ const std::string adminToken = "Authorization: Bearer admin";
 
 struct VoiceServer {
     RunningServer s;
-    VoiceServer()
-    {
-        s.controller->setTokens({{"lesen", Role::read}, {"technik", Role::technik}, {"admin", Role::admin}});
-    }
+    VoiceServer() { s.setTokens({{"lesen", Role::read}, {"technik", Role::technik}, {"admin", Role::admin}}); }
     FakeLiveSessionController& session() { return *s.controller; }
     test::HTTPReply send(bool isPost, const std::string& target, const std::vector<std::string>& headers,
                          const std::string& body = "{}")

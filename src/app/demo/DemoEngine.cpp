@@ -133,7 +133,7 @@ const char* DemoEngine::sceneLabel(Scene scene)
     return "";
 }
 
-// ---- state under the lock ----
+// State under the lock.
 
 int DemoEngine::draw(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
 double DemoEngine::drawReal(double low, double high)
@@ -255,7 +255,7 @@ void DemoEngine::tick()
     publishStatus(makeStatus());
 }
 
-// ---- streams ----
+// Streams.
 
 template <class T>
 AsyncStream<T> DemoEngine::subscribe(std::map<std::uint64_t, typename AsyncStream<T>::Continuation> DemoEngine::* map,
@@ -298,7 +298,7 @@ AsyncStream<PipelineEvent> DemoEngine::events()
     return subscribe<PipelineEvent>(&DemoEngine::eventSubscribers_, [] { return std::optional<PipelineEvent>(); });
 }
 
-// ---- server and session ----
+// Server and session.
 
 AppEngine::Task<void> DemoEngine::startServer(int port)
 {
@@ -381,7 +381,7 @@ AppEngine::Task<SessionInfo> DemoEngine::status()
     co_return makeStatus();
 }
 
-// ---- settings ----
+// Settings.
 
 AppEngine::Task<AppNetworkSettings> DemoEngine::networkSettings()
 {
@@ -447,7 +447,7 @@ AppEngine::Task<void> DemoEngine::saveAudioSettings(AppAudioSettings settings)
 AppEngine::Task<void> DemoEngine::startInputMonitor() { co_return; }
 AppEngine::Task<void> DemoEngine::stopInputMonitor() { co_return; }
 
-// ---- change history ----
+// Change history.
 
 AppEngine::Task<AsyncStream<AppVerlaufStand>> DemoEngine::verlaufBeobachten()
 {
@@ -491,7 +491,7 @@ AppEngine::Task<AppVerlaufErgebnis> DemoEngine::schritt(bool rueck)
 AppEngine::Task<AppVerlaufErgebnis> DemoEngine::rueckgaengig() { co_return co_await schritt(true); }
 AppEngine::Task<AppVerlaufErgebnis> DemoEngine::wiederholen() { co_return co_await schritt(false); }
 
-// ---- read-outs ----
+// Read-outs.
 
 bool DemoEngine::running() const
 {

@@ -132,7 +132,7 @@ public:
     static const char* sceneLabel(Scene scene);
 
 private:
-    // ---- under mutex_ ----
+    // Under mutex_.
     SessionInfo makeStatus();
     LanguageStatus languageStatus(const Language& language) const;
     void log(LogLevel level, std::string message);

@@ -301,7 +301,7 @@ KelvaneVerbindungenModell& AppModel::verbindungen()
     return *verbindungen_;
 }
 
-// ---- plain setters of the pages ----
+// Plain setters of the pages.
 
 void AppModel::setPort(int port) { assign(port_, port, &AppModel::portChanged); }
 void AppModel::setPublicAddress(std::string address)

@@ -136,7 +136,7 @@ public:
     explicit AppModel(AppModelSetup setup, QObject* parent = nullptr);
     ~AppModel() override;
 
-    // ---- server ----
+    // Server.
     bool serverRunning() const { return serverRunning_; }
     bool serverStarting() const { return serverStarting_; }
     int port() const { return port_; }
@@ -145,7 +145,7 @@ public:
     void setPort(int port);
     void setPublicAddress(std::string address);
 
-    // ---- session ----
+    // Session.
     const SessionInfo& status() const { return status_; }
     bool sessionLive() const { return sessionLive_; }
     bool paused() const { return paused_; }
@@ -164,7 +164,7 @@ public:
     const LatencyReport& latency() const { return latency_; }
     const std::vector<AppLogLine>& logLines() const { return logLines_.rows(); }
 
-    // ---- audio input ----
+    // Audio input.
     const std::string& audioKind() const { return audioKind_; }
     const std::optional<std::string>& audioDeviceUID() const { return audioDeviceUID_; }
     int audioChannel() const { return audioChannel_; }
@@ -188,7 +188,7 @@ public:
     int inputMeterViews() const { return inputMeterViews_; }
     bool inputMeterOn() const { return inputMeterOn_; }
 
-    // ---- voices and interface outputs ----
+    // Voices and interface outputs.
     const std::vector<LaneStatus>& lanes() const { return lanes_.rows(); }
     RecordListModel<LaneStatus>& laneRows() { return lanes_; }
     RecordListModel<LiveSentence>& sentenceRows() { return sentences_; }
@@ -204,7 +204,7 @@ public:
     const MeterState& interfaceMeter() const { return interfaceMeter_; }
     const ListenStatus& listen() const { return listen_; }
 
-    // ---- history, picture, statistics, pages ----
+    // History, picture, statistics, pages.
     const std::optional<std::string>& undoTitel() const { return undoTitel_; }
     const std::optional<std::string>& redoTitel() const { return redoTitel_; }
     const std::optional<std::string>& verlaufHinweis() const { return verlaufHinweis_; }
@@ -234,13 +234,13 @@ public:
     const std::vector<std::string>& arguments() const { return arguments_; }
     bool kanzelfunk() const { return kanzelfunk_; }
 
-    // ---- resume (for the shell and tests) ----
+    // Resume (for the shell and tests)
     const std::optional<ResumePlan>& pendingResume() const { return pendingResume_; }
     bool resumeWritable() const { return resumeWritable_; }
     bool resuming() const { return resuming_; }
     bool hasResumeRecorder() const { return resume_ != nullptr; }
 
-    // ---- mirroring ----
+    // Mirroring.
     void applyStatus(const SessionInfo& info);
     void appendLog(AppLogLine line);
     void handleEvent(const PipelineEvent& event);
@@ -251,12 +251,12 @@ public:
     // A view that shows the input meter came on screen (+1) or left it (−1).
     void inputMeterShown(bool shown);
 
-    // ---- start-up ----
+    // Start-up.
     void checkSetupAssistant();
     void loadAudioSettings(std::function<void()> done = {});
     void resumeAfterStart(std::function<void()> done = {});
 
-    // ---- server, session, quit ----
+    // Server, session, quit.
     void startServer();
     void stopServer();
     void setOnlineAccess(bool on);
@@ -283,7 +283,7 @@ public:
     // Ends the engine's work within quitLimit seconds; `done` runs once on the GUI thread.
     void shutdown(std::function<void()> done = {});
 
-    // ---- audio input and listening ----
+    // Audio input and listening.
     void refreshAudioDevices();
     void searchNDISources();
     int inputChannelCount() const;
@@ -295,7 +295,7 @@ public:
     void setListenSource(const std::string& source);
     void setListenVolume(double volume);
 
-    // ---- interface outputs and speaker by picture ----
+    // Interface outputs and speaker by picture.
     void refreshOutputDevices();
     void saveInterfaceOutput(InterfaceOutputSettings settings, bool debounce);
     void setVoicesMetering(bool on);
@@ -531,7 +531,7 @@ private:
     bool shuttingDown_ = false;
 };
 
-// ---- template members ----
+// Template members.
 
 template <class T> void AppModel::call(std::function<boost::asio::awaitable<T>(AppEngine&)> op,
                                        std::function<void(AppModel&, std::exception_ptr, T)> done)

@@ -31,7 +31,7 @@ std::string actionsErrorText(std::exception_ptr error)
 
 } // namespace
 
-// ---- addresses ----
+// Addresses.
 
 std::string AppModel::serverURL() const
 {
@@ -87,7 +87,7 @@ void AppModel::copyAddress()
     });
 }
 
-// ---- server ----
+// Server.
 
 void AppModel::startServer()
 {
@@ -138,7 +138,7 @@ void AppModel::saveNetworkSettings()
     run([settings](AppEngine& e) { return e.saveNetworkSettings(settings); });
 }
 
-// ---- resume ----
+// Resume.
 
 void AppModel::observeState(const SessionInfo& status)
 {
@@ -194,7 +194,7 @@ void AppModel::resumeAfterStart(std::function<void()> done)
                       });
 }
 
-// ---- session ----
+// Session.
 
 void AppModel::startSession()
 {
@@ -235,7 +235,7 @@ void AppModel::refreshLatency()
                         });
 }
 
-// ---- undo and redo ----
+// Undo and redo.
 
 void AppModel::verlaufHinweisZeigen(std::string text)
 {
@@ -289,7 +289,7 @@ void AppModel::wiederholen()
                              });
 }
 
-// ---- quit ----
+// Quit.
 
 void AppModel::shutdown(std::function<void()> done)
 {

@@ -19,7 +19,7 @@ std::string audioTrimmed(const std::string& text)
 
 } // namespace
 
-// ---- input ----
+// Input.
 
 void AppModel::refreshAudioDevices()
 {
@@ -174,7 +174,7 @@ void AppModel::setListenVolume(double volume)
     });
 }
 
-// ---- interface outputs ----
+// Interface outputs.
 
 void AppModel::refreshOutputDevices()
 {
@@ -228,7 +228,7 @@ void AppModel::setInterfaceMetering(bool on)
     if (on) refreshOutputDevices();
 }
 
-// ---- speaker by picture ----
+// Speaker by picture.
 
 void AppModel::videoSprecherAendern(std::optional<bool> enabled, std::optional<std::string> ndiSource)
 {

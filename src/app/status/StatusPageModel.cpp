@@ -175,7 +175,7 @@ QString StatusPageModel::logoURL() const
     return url;
 }
 
-// ---- page life ----
+// Page life.
 
 void StatusPageModel::setActive(bool active)
 {
@@ -200,7 +200,7 @@ void StatusPageModel::setActive(bool active)
     Q_EMIT activeChanged();
 }
 
-// ---- server and addresses ----
+// Server and addresses.
 
 void StatusPageModel::updateServer()
 {
@@ -310,7 +310,7 @@ void StatusPageModel::reloadVisitors()
         });
 }
 
-// ---- input, languages, figures ----
+// Input, languages, figures.
 
 void StatusPageModel::updateInput()
 {
@@ -433,7 +433,7 @@ QVariantMap StatusPageModel::credits() const
             {"errorTon", statusTon(c.errorTon)}};
 }
 
-// ---- keys, online access, network ----
+// Keys, online access, network.
 
 void StatusPageModel::refreshKeys()
 {
@@ -492,7 +492,7 @@ void StatusPageModel::setPortText(const QString& text)
 
 void StatusPageModel::setPublicAddress(const QString& text) { model_.setPublicAddress(text.toStdString()); }
 
-// ---- system hints and voice checklist ----
+// System hints and voice checklist.
 
 void StatusPageModel::updateOldRecognition()
 {

@@ -47,7 +47,7 @@ std::string statusFixed(double value, const char* pattern)
 
 } // namespace
 
-// ---- server card ----
+// Server card.
 
 ServerCard serverCard(bool serverRunning, bool serverStarting, bool addressCopied, const std::string& serverURL,
                       const std::optional<AddressHint>& hint)
@@ -75,7 +75,7 @@ std::string reloadNote(std::optional<std::int64_t> visitors)
     return std::to_string(*visitors) + " Handys neu geladen";
 }
 
-// ---- address list ----
+// Address list.
 
 AddressRow addressRow(const AddressEntry& entry, bool serverRunning,
                       const std::map<std::string, AddressStatus>& statuses,
@@ -145,7 +145,7 @@ CheckLine checkLine(bool serverRunning, bool checking, std::optional<double> las
     return line;
 }
 
-// ---- languages live ----
+// Languages live.
 
 std::string backlogText(double seconds)
 {
@@ -289,7 +289,7 @@ VoicesLive voicesLive(const VoicesLiveInput& input)
     return view;
 }
 
-// ---- figures and credits ----
+// Figures and credits.
 
 Figures figures(std::int64_t readers, std::int64_t listeners, bool sessionLive, bool paused, Scene scene,
                 ResourceLevel level, double cpuPercent, double memoryMB, double freeMemoryMB)
@@ -368,7 +368,7 @@ Credits credits(const ElevenCreditsStatus& status, const NumberFormat& format)
     return c;
 }
 
-// ---- input strip ----
+// Input strip.
 
 InputStrip inputStrip(const std::string& audioInputName, double silentSeconds)
 {
@@ -381,7 +381,7 @@ InputStrip inputStrip(const std::string& audioInputName, double silentSeconds)
     return strip;
 }
 
-// ---- keys and online access ----
+// Keys and online access.
 
 KeysHint keysHint(bool hasClaude, bool hasEleven)
 {
@@ -418,7 +418,7 @@ std::string onlineExplanation(const std::string& onlineAddress)
     return "Auch über 5G: " + host + " \u00b7 von außen nur Text und Stimme, Admin bleibt im WLAN";
 }
 
-// ---- voice checklist ----
+// Voice checklist.
 
 std::optional<RecognitionHint> recognitionHint(const std::optional<RecognizerStatus>& recognizer)
 {

@@ -25,7 +25,7 @@
 
 namespace kelvane::StatusTexts {
 
-// ---- server card ----
+// Server card.
 
 struct ServerCard {
     Ton dot = Ton::grey;
@@ -45,7 +45,7 @@ ServerCard serverCard(bool serverRunning, bool serverStarting, bool addressCopie
 // "Server ist aus", "1 Handy neu geladen" or "n Handys neu geladen".
 std::string reloadNote(std::optional<std::int64_t> visitors);
 
-// ---- address list ----
+// Address list.
 
 struct AddressRow {
     std::string id;
@@ -88,7 +88,7 @@ struct CheckLine {
 CheckLine checkLine(bool serverRunning, bool checking, std::optional<double> lastCheck,
                     const std::function<std::string(double)>& timeText);
 
-// ---- languages live ----
+// Languages live.
 
 struct LanguageRow {
     std::string code;
@@ -146,7 +146,7 @@ LanguageRow languageRow(const LanguageStatus& language, const VoicesLiveInput& i
 // "1,0 s" in the German format, whatever the locale.
 std::string backlogText(double seconds);
 
-// ---- figures and credits ----
+// Figures and credits.
 
 struct Figures {
     std::string readers;
@@ -180,7 +180,7 @@ struct Credits {
 };
 Credits credits(const ElevenCreditsStatus& status, const NumberFormat& format);
 
-// ---- input strip ----
+// Input strip.
 
 struct InputStrip {
     std::string name;
@@ -190,7 +190,7 @@ struct InputStrip {
 };
 InputStrip inputStrip(const std::string& audioInputName, double silentSeconds);
 
-// ---- keys and online access ----
+// Keys and online access.
 
 struct KeysHint {
     std::string state;
@@ -209,7 +209,7 @@ OnlineLine onlineLine(const std::optional<OnlineStatus>& online);
 // "Auch über 5G: " and the online address's host.
 std::string onlineExplanation(const std::string& onlineAddress);
 
-// ---- system hints ----
+// System hints.
 
 // The hint that the service hears nothing: shown while the status' recognizer names a problem.
 struct RecognitionHint {
@@ -219,7 +219,7 @@ struct RecognitionHint {
 };
 std::optional<RecognitionHint> recognitionHint(const std::optional<RecognizerStatus>& recognizer);
 
-// ---- voice checklist ----
+// Voice checklist.
 
 struct ChecklistSummary {
     bool complete = true;

@@ -98,7 +98,7 @@ public:
     // One description per available language, without loading any bible.
     std::vector<BibleInfo> installed();
 
-    // ---- verse matching (stateless) ----
+    // Verse matching (stateless)
     struct Previous {
         std::string text;
         // Seconds from the previous sentence's end to this one's start.
@@ -119,7 +119,7 @@ public:
     static std::optional<JoinedMatch> match(std::string_view sentence, const std::optional<Previous>& previous,
                                             const std::vector<PreparedVerse>& verses, double threshold);
 
-    // ---- file handling, for the import and for tests ----
+    // File handling, for the import and for tests.
     struct Parsed {
         Bible bible;
         std::map<std::string, std::string> meta;

@@ -32,6 +32,7 @@
 #include "core/control/ControllerError.hpp"
 #include "core/control/CueController.hpp"
 #include "core/control/GlossaryController.hpp"
+#include "core/control/LiveSessionControllerFwd.hpp"
 #include "core/control/ProPresenterController.hpp"
 #include "core/control/RemoteController.hpp"
 #include "core/control/Role.hpp"
@@ -69,7 +70,7 @@ public:
 
     virtual ~LiveSessionController() = default;
 
-    // ---- audience and metering ----
+    // Audience and metering.
     // Every clientConnected is followed by exactly one clientDisconnected with the same values.
     virtual Task<void> clientConnected(std::string language, bool audio) = 0;
     virtual Task<void> clientDisconnected(std::string language, bool audio) = 0;
@@ -79,7 +80,7 @@ public:
     virtual Task<void> setOutputMetering(bool on);
     virtual Task<void> setAdminInputMeter(std::string client, bool on);
 
-    // ---- settings, authentication ----
+    // Settings, authentication.
     virtual Task<Bytes> settingsJSON() = 0;
     // Throws on a body it cannot apply.
     virtual Task<Bytes> updateSettings(Bytes json) = 0;
@@ -92,7 +93,7 @@ public:
     // the login sessions of a role whose stamp changed.
     virtual Task<std::optional<std::string>> passwordStamp(Role role);
 
-    // ---- audio devices, voices, raw audio ----
+    // Audio devices, voices, raw audio.
     virtual Task<Bytes> audioDevicesJSON();
     virtual Task<Bytes> elevenLabsVoicesJSON();
     virtual Task<Bytes> appleVoicesJSON();
@@ -106,7 +107,7 @@ public:
     virtual Task<Bytes> interfaceOutputJSON();
     virtual Task<Bytes> setInterfaceOutput(Bytes json);
 
-    // ---- test files, costs ----
+    // Test files, costs.
     virtual Task<Bytes> testFilesJSON();
     virtual Task<void> playTestFile(std::string id);
     virtual Task<void> stopTestFile();
@@ -117,7 +118,7 @@ public:
     virtual Task<std::optional<TestFileMedia>> testFileMedia(std::string id);
     virtual Task<Bytes> costsJSON();
 
-    // ---- pronunciation, diagnostics ----
+    // Pronunciation, diagnostics.
     virtual Task<Bytes> pronunciationInfoJSON();
     virtual Task<Bytes> startDiagnosticsUpload();
     virtual Task<Bytes> diagnosticsUploadJSON();
@@ -125,7 +126,7 @@ public:
     virtual Task<Bytes> pronunciationPreview(Bytes json);
     virtual Task<std::optional<Bytes>> pronunciationPreviewAudio(std::string id);
 
-    // ---- logs and folders ----
+    // Logs and folders.
     virtual Task<std::optional<Path>> recordingsFolder();
     // The name of the folder in recordingsFolder() that the running service records into; none
     // while no service records. A reader of the archive that also takes the running session's
@@ -138,13 +139,11 @@ public:
     // the session's synchronous note(level, message), which has the same arguments.
     virtual Task<void> noteLine(LogLevel level, std::string message);
 
-    // ---- glossary suggestions ----
+    // Glossary suggestions.
     // Proposed glossary entries (names, terms, mishearings) from the running session and the
     // newest `sessions` recordings, as one JSON object; minCount is the fewest occurrences of a
     // name or term. Both are clamped by the implementation.
     virtual Task<Bytes> glossarySuggestions(std::int64_t sessions, std::int64_t minCount);
 };
-
-using LiveSessionControllerPtr = std::shared_ptr<LiveSessionController>;
 
 } // namespace kelvane

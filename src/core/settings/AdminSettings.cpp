@@ -63,7 +63,7 @@ JSON pair(double lower, double upper) { return JSON::array({lower, upper}); }
 
 std::size_t characters(const std::string& s) { return text::graphemeCount(s); }
 
-// ---- reading sent values leniently: anything of the wrong type reads as absent ----
+// Reading sent values leniently: anything of the wrong type reads as absent.
 
 const JSON* sectionOf(const JSON& document, std::string_view key)
 {
@@ -127,7 +127,7 @@ std::optional<AppSettings::PronunciationList> pronunciationList(const JSON& valu
     return out;
 }
 
-// ---- the kinds of keys; `at` is a member pointer or a projection (auto& s) -> auto& ----
+// The kinds of keys; `at` is a member pointer or a projection (auto& s) -> auto&.
 
 Key shown(Path path, std::function<JSON(const AppSettings&)> show) { return {std::move(path), std::move(show), {}}; }
 
@@ -295,7 +295,7 @@ template <class Member> auto lookaheadAt(Member LookaheadSettings::* field)
     return [field](auto& s) -> auto& { return s.lookahead.*field; };
 }
 
-// ---- the members with rules of their own ----
+// The members with rules of their own.
 
 Key languages()
 {

@@ -62,7 +62,7 @@ public:
     // The text of the file. Throws EncodeError.
     static std::string encode(const std::vector<GlossaryEntry>& entries);
 
-    // ---- the standard glossary ----
+    // The standard glossary.
     using Replaced = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
 
     // load(), then the standard glossary merged in when its version is not the one recorded
@@ -78,7 +78,7 @@ public:
                                             const Replaced& replaced);
     std::filesystem::path standardVersionURL() const;
 
-    // ---- recognizer hints and prompt text ----
+    // Recognizer hints and prompt text.
     // How many glossary strings are asked for as recognizer hints.
     static constexpr std::size_t contextualLimit = 80;
     // The most contextual strings a recognizer is given in all (the live session's cap).

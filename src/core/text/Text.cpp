@@ -219,7 +219,7 @@ std::string asciiLower(std::string_view text)
     return out;
 }
 
-// ---- UTF-8 code points ----
+// UTF-8 code points.
 
 Decoded decodeAt(std::string_view text, std::size_t offset)
 {
@@ -369,7 +369,7 @@ std::string fromUTF16(std::u16string_view text)
     return out;
 }
 
-// ---- lengths and offsets ----
+// Lengths and offsets.
 
 std::size_t codePointCount(std::string_view text)
 {
@@ -508,7 +508,7 @@ std::string_view prefixGraphemes(std::string_view text, std::size_t count)
     return text.substr(0, byteOffsetOfGrapheme(text, count));
 }
 
-// ---- code point classes ----
+// Code point classes.
 
 bool isWhitespace(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
 
@@ -540,7 +540,7 @@ bool isAlphanumericScalar(char32_t c)
 
 bool isLetterOrMark(char32_t c) { return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_M_MASK)) != 0; }
 
-// ---- case and normalization ----
+// Case and normalization.
 
 std::string lower(std::string_view text)
 {
@@ -603,7 +603,7 @@ bool canonicallyEqual(std::string_view a, std::string_view b)
     return nfc(a) == nfc(b);
 }
 
-// ---- trimming ----
+// Trimming.
 
 std::string_view trim(std::string_view text) { return trimIf(text, isWhitespace); }
 
@@ -631,7 +631,7 @@ std::string_view trimTrailing(std::string_view text)
 
 std::string_view trimBlanks(std::string_view text) { return trimIf(text, isBlank); }
 
-// ---- insensitive comparison ----
+// Insensitive comparison.
 
 std::string comparisonKey(std::string_view text, CompareOptions options)
 {
@@ -749,7 +749,7 @@ int compareNatural(std::string_view a, std::string_view b)
     return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
-// ---- dates ----
+// Dates.
 
 std::string formatGermanDate(double epochSeconds, std::string_view pattern, std::string_view timeZone)
 {

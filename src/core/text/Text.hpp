@@ -29,7 +29,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// ---- UTF-8 code points ----
+// UTF-8 code points.
 
 bool isValidUTF8(std::string_view text);
 // Ill-formed sequences replaced by U+FFFD.
@@ -53,7 +53,7 @@ std::u32string toCodePoints(std::string_view text);
 std::u16string toUTF16(std::string_view text);
 std::string fromUTF16(std::u16string_view text);
 
-// ---- lengths and offsets ----
+// Lengths and offsets.
 
 std::size_t codePointCount(std::string_view text);
 std::size_t graphemeCount(std::string_view text);
@@ -80,7 +80,7 @@ std::string_view prefixGraphemes(std::string_view text, std::size_t count);
 // where neither neighbour can join a cluster, so a scanner may call it once per character.
 std::size_t graphemeEnd(std::string_view text, std::size_t begin);
 
-// ---- code point classes (Unicode character properties) ----
+// Code point classes (Unicode character properties)
 
 bool isWhitespace(char32_t c);    // White_Space: blanks and line breaks
 bool isLineBreak(char32_t c);     // LF, VT, FF, CR, NEL, U+2028, U+2029
@@ -96,7 +96,7 @@ bool isLowercase(char32_t c);     // Lowercase
 bool isAlphanumericScalar(char32_t c); // L*, M* or N*
 bool isLetterOrMark(char32_t c);       // L* or M*
 
-// ---- case and normalization ----
+// Case and normalization.
 
 // Full, locale-independent mappings ("STRASSE" -> "strasse", "ß" -> "SS" upper).
 std::string lower(std::string_view text);
@@ -112,7 +112,7 @@ bool isNFC(std::string_view text);
 // Equal as user text: canonically equivalent ("ü" precomposed or decomposed).
 bool canonicallyEqual(std::string_view a, std::string_view b);
 
-// ---- trimming (by code point; views into the argument) ----
+// Trimming (by code point; views into the argument)
 
 std::string_view trim(std::string_view text); // whitespace and line breaks
 std::string_view trimLeading(std::string_view text);
@@ -135,7 +135,7 @@ template <class Predicate> std::string_view trimIf(std::string_view text, Predic
     return text.substr(begin, end - begin);
 }
 
-// ---- insensitive comparison ----
+// Insensitive comparison.
 
 // Which differences do not count. With neither flag, texts still compare as canonically
 // equivalent. Case-insensitive uses full case folding (ß matches ss); diacritic-insensitive
@@ -171,7 +171,7 @@ int collate(std::string_view a, std::string_view b, CompareOptions options = {})
 // nothing else does. Root collation, so no language's own letter order applies.
 int compareNatural(std::string_view a, std::string_view b);
 
-// ---- dates ----
+// Dates.
 
 // `epochSeconds` (seconds since 1970 UTC) with an ICU date pattern in German
 // ("EEEE, d. MMMM yyyy" -> "Sonntag, 3. März 2024") in the IANA zone `timeZone`

@@ -207,7 +207,7 @@ std::string dumpPretty(const JSON& value);
 // Parses text; a syntax error becomes a DecodeError with an empty path.
 JSON parse(std::string_view text);
 
-// ---- codecs of the basic types ----
+// Codecs of the basic types.
 
 template <> struct Codec<bool> {
     static bool decode(const JSON& v)

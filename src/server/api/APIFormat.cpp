@@ -10,7 +10,7 @@ namespace kelvane {
 
 namespace APIFormat {
 
-namespace KELVANE_FILE_LOCAL {
+namespace {
 
 constexpr char hexDigits[] = "0123456789abcdef";
 
@@ -36,11 +36,10 @@ std::size_t utf8Length(const unsigned char* p, std::size_t left)
     return 0;
 }
 
-} // namespace KELVANE_FILE_LOCAL
+} // namespace
 
 void appendString(std::string_view text, std::string& out)
 {
-    using namespace KELVANE_FILE_LOCAL;
     out.push_back('"');
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
@@ -165,7 +164,7 @@ std::string message(std::string_view type, JSON object)
     return text(object);
 }
 
-namespace KELVANE_FILE_LOCAL {
+namespace {
 
 // Whether brackets nest deeper than the limit anywhere outside strings.
 bool tooDeep(std::string_view body)
@@ -204,15 +203,15 @@ bool finiteNumbers(const JSON& value)
     }
 }
 
-} // namespace KELVANE_FILE_LOCAL
+} // namespace
 
 std::optional<JSON> parse(std::string_view body)
 {
-    if (KELVANE_FILE_LOCAL::tooDeep(body)) return std::nullopt;
+    if (tooDeep(body)) return std::nullopt;
     JSON parsed = JSON::parse(body, nullptr, false);
     if (parsed.is_discarded()) return std::nullopt;
     // 1e999 parses as an infinity; no operation may see it as a number.
-    if (!KELVANE_FILE_LOCAL::finiteNumbers(parsed)) return std::nullopt;
+    if (!finiteNumbers(parsed)) return std::nullopt;
     return parsed;
 }
 
@@ -225,7 +224,7 @@ JSON parseObject(std::string_view body)
 
 } // namespace APIFormat
 
-namespace KELVANE_FILE_LOCAL {
+namespace {
 
 // Spaces, tabs and the other Unicode space separators; line breaks are not among them.
 std::size_t spaceAt(std::string_view s, std::size_t i)
@@ -264,20 +263,20 @@ std::string_view trimSpaces(std::string_view s)
     return s;
 }
 
-} // namespace KELVANE_FILE_LOCAL
+} // namespace
 
 LangFilter LangFilter::parse(const std::optional<std::string>& text)
 {
     if (!text) return none();
-    const std::string_view trimmed = KELVANE_FILE_LOCAL::trimSpaces(*text);
+    const std::string_view trimmed = trimSpaces(*text);
     if (trimmed.empty()) return none();
     if (trimmed == "*" || trimmed == "all") return all();
     std::set<std::string> codes;
     std::size_t from = 0;
     while (from <= trimmed.size()) {
         const std::size_t comma = trimmed.find(',', from);
-        const std::string_view piece = KELVANE_FILE_LOCAL::trimSpaces(
-            trimmed.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
+        const std::string_view piece =
+            trimSpaces(trimmed.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
         if (!piece.empty() && piece.size() <= 12 && isSafePathComponent(piece)) {
             std::string code(piece);
             for (auto& c : code)

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 
+#include "core/control/LiveSessionController.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/ISOTime.hpp"
 #include "server/RecordingArchive.hpp"
@@ -17,7 +18,7 @@
 
 namespace kelvane {
 
-namespace KELVANE_FILE_LOCAL {
+namespace {
 
 // The running order's largest body, as the PUT route takes it.
 constexpr std::size_t ablaufBodyLimit = 262144;
@@ -118,9 +119,7 @@ JSON firstOf(const std::vector<std::string>& names, std::size_t n)
     return list;
 }
 
-} // namespace KELVANE_FILE_LOCAL
-
-using namespace KELVANE_FILE_LOCAL;
+} // namespace
 
 bool APIOperations::isLiveID(std::string_view id) { return id == "aktuell" || id == "current" || id == "live"; }
 
@@ -185,7 +184,7 @@ std::optional<std::string> APIOperations::idText(const JSON& object, std::string
     return std::nullopt;
 }
 
-// ---------------------------------------------------------------- reads
+// Reads.
 
 APIOperations::Task<std::int64_t> APIOperations::newestSeq()
 {
@@ -584,7 +583,7 @@ APIOperations::Task<JSON> APIOperations::cues(std::int64_t limit, std::optional<
     co_return JSON{{"cues", std::move(list)}, {"aktiv", std::move(aktiv)}};
 }
 
-// ---------------------------------------------------------------- changes
+// Changes.
 
 APIOperations::Task<JSON> APIOperations::setAblauf(std::string body)
 {

@@ -21,7 +21,9 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/LiveSessionControllerFwd.hpp"
+#include "core/pipeline/Sentence.hpp"
+#include "core/pipeline/SessionInfo.hpp"
 #include "core/util/JSON.hpp"
 #include "server/LangFilter.hpp"
 #include "server/api/AssistantMonitor.hpp"
@@ -80,7 +82,7 @@ public:
     APIOperations(LiveSessionController& controller, APIShared& shared,
                   std::optional<VerlaufQuelle> quelle = std::nullopt);
 
-    // ---- reads ----
+    // Reads.
     Task<std::int64_t> newestSeq();
     Task<JSON> status();
     // A list.
@@ -103,7 +105,7 @@ public:
     Task<JSON> glossary(std::optional<std::string> query, std::optional<std::string> group, std::int64_t limit);
     Task<JSON> cues(std::int64_t limit, std::optional<double> after);
 
-    // ---- changes ----
+    // Changes.
     Task<JSON> setAblauf(std::string body);
     Task<JSON> ablaufGezeigt(std::string body);
     Task<JSON> setLanguage(std::string code, std::optional<bool> offered, std::optional<std::string> nativeName,

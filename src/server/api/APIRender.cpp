@@ -9,7 +9,7 @@
 
 namespace kelvane::APIFormat {
 
-namespace KELVANE_FILE_LOCAL {
+namespace {
 
 JSON orNull(const std::optional<std::string>& value) { return value ? JSON(*value) : JSON(nullptr); }
 
@@ -24,7 +24,7 @@ std::string_view zuordnungArt(AblaufArt art)
     return "vers";
 }
 
-} // namespace KELVANE_FILE_LOCAL
+} // namespace
 
 double rounded(double x, int decimals)
 {
@@ -95,7 +95,6 @@ JSON language(const LanguageStatus& row)
 
 std::optional<JSON> speaker(const SessionInfo& status)
 {
-    using KELVANE_FILE_LOCAL::orNull;
     if (status.voice) {
         const auto& v = *status.voice;
         return JSON{{"mode", v.mode},
@@ -119,7 +118,6 @@ std::optional<JSON> speaker(const SessionInfo& status)
 
 std::optional<JSON> propresenter(const std::optional<ProPresenterStatus>& status)
 {
-    using KELVANE_FILE_LOCAL::orNull;
     if (!status) return std::nullopt;
     return JSON{{"connected", status->connected},
                 {"playlist", orNull(status->playlistName)},
@@ -208,7 +206,7 @@ JSON leinwand(const std::optional<LeinwandStand>& stand)
     if (stand->eintrag) {
         const auto& z = *stand->eintrag;
         eintrag = JSON{{"id", z.id},
-                       {"art", std::string(KELVANE_FILE_LOCAL::zuordnungArt(z.art))},
+                       {"art", std::string(zuordnungArt(z.art))},
                        {"label", z.label},
                        {"sicherheit", z.sicherheit},
                        {"grund", z.grund}};
@@ -230,7 +228,7 @@ JSON vorausschau(const VorausschauPause& pause)
 {
     return JSON{{"pausiert", pause.pausiert},
                 {"seit", pause.seit ? JSON(rounded(*pause.seit, 3)) : JSON(nullptr)},
-                {"von", KELVANE_FILE_LOCAL::orNull(pause.von)}};
+                {"von", orNull(pause.von)}};
 }
 
 JSON countdown(const std::optional<CountdownStand>& stand, double now)

@@ -8,6 +8,7 @@
 
 #include <boost/asio/use_awaitable.hpp>
 
+#include "core/control/LiveSessionController.hpp"
 #include "core/util/BundledResources.hpp"
 #include "server/InterfaceRoutes.hpp"
 #include "server/RecordingArchive.hpp"
@@ -23,7 +24,7 @@ namespace kelvane {
 
 namespace asio = boost::asio;
 
-namespace KELVANE_FILE_LOCAL {
+namespace {
 
 constexpr std::size_t smallBody = 4096;
 constexpr std::size_t mediumBody = 65536;
@@ -92,9 +93,7 @@ asio::awaitable<Response> documentation(std::string_view name)
     co_return reply;
 }
 
-} // namespace KELVANE_FILE_LOCAL
-
-using namespace KELVANE_FILE_LOCAL;
+} // namespace
 
 // The API's writer puts null in place of a number that is not finite, so one such value never
 // blanks the rest of the answer.

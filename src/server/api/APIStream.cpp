@@ -19,6 +19,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "core/control/LiveSessionController.hpp"
 #include "server/LiveServerConfig.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/RouteContext.hpp"
@@ -59,7 +60,7 @@ JSON langsValue(const LangFilter& filter)
     return JSON::array();
 }
 
-namespace KELVANE_FILE_LOCAL {
+namespace {
 
 // The presenter application's state of one kind while nothing was pushed.
 JSON presenterDefault(std::string_view kind)
@@ -245,9 +246,7 @@ std::optional<std::int64_t> sinceOf(const Request& request, bool useLastEventID)
 
 double wallNow(const RouteContext& server) { return server.config().clock->now(); }
 
-} // namespace KELVANE_FILE_LOCAL
-
-using namespace KELVANE_FILE_LOCAL;
+} // namespace
 
 void addAPIStreamRoute(Router::Group& api, const RouteContext& routes)
 {

@@ -5,6 +5,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <spdlog/spdlog.h>
 
+#include "core/control/LiveSessionController.hpp"
 #include "core/cues/DenkFeed.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/SocketQueue.hpp"
@@ -18,7 +19,7 @@ namespace kelvane {
 
 namespace asio = boost::asio;
 
-namespace KELVANE_FILE_LOCAL {
+namespace {
 
 bool regieTokenSet(const JSON& tokens, const char* key)
 {
@@ -39,9 +40,7 @@ JSON regieEntryObject(const DenkEintrag& entry)
 
 SharedText regieText(const JSON& message) { return std::make_shared<const std::string>(jsonText(message)); }
 
-} // namespace KELVANE_FILE_LOCAL
-
-using namespace KELVANE_FILE_LOCAL;
+} // namespace
 
 asio::awaitable<JSON> Regie::status(const RouteContext& server)
 {

@@ -18,7 +18,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/LiveSessionControllerFwd.hpp"
 #include "core/util/JSON.hpp"
 #include "server/control/ControlSettings.hpp"
 

@@ -181,7 +181,7 @@ asio::awaitable<void> Verlauf::leeren()
     co_await onHistoryStrand(strand, std::move(op));
 }
 
-// ---- on the strand ----
+// On the strand.
 
 asio::awaitable<std::optional<VerlaufEintrag>> Verlauf::aufzeichnenHier(std::string bereich, std::string vorher,
                                                                         std::string nachher,

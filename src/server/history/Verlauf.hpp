@@ -48,7 +48,7 @@ public:
 
     int grenze() const { return grenze_; }
 
-    // ---- areas ----
+    // Areas.
     // An area whose name is already registered replaces the earlier one.
     void anschliessen(std::vector<VerlaufBereich> bereiche);
     // Takes the area of that name out, for an owner that goes away; its entries stay listed,
@@ -131,7 +131,7 @@ private:
                                             std::optional<VerlaufQuelle> quelle);
     void warnen(const std::string& text) const;
 
-    // ---- on the strand ----
+    // On the strand.
     boost::asio::awaitable<std::optional<VerlaufEintrag>> aufzeichnenHier(std::string bereich, std::string vorher,
                                                                           std::string nachher,
                                                                           std::optional<std::string> was,

@@ -1,6 +1,7 @@
 #include "server/history/VerlaufBereiche.hpp"
 
 #include "core/control/ControllerError.hpp"
+#include "core/control/LiveSessionController.hpp"
 #include "core/util/Base64.hpp"
 #include "server/history/VerlaufJSON.hpp"
 

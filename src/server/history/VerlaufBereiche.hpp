@@ -16,7 +16,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/LiveSessionControllerFwd.hpp"
 #include "server/history/VerlaufRecords.hpp"
 
 namespace kelvane {

@@ -5,6 +5,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/control/LiveSessionController.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/api/APIRoutes.hpp"
 #include "server/history/Verlauf.hpp"

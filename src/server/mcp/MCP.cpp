@@ -17,7 +17,7 @@ namespace kelvane {
 
 namespace asio = boost::asio;
 
-namespace KELVANE_FILE_LOCAL {
+namespace {
 
 constexpr std::size_t mcpBodyLimit = 1048576;
 
@@ -96,9 +96,7 @@ asio::awaitable<JSON> mcpCallTool(const JSON& id, const JSON& params, const Rout
     co_return rpcResult(id, mcpToolResult(std::move(failure), true));
 }
 
-} // namespace KELVANE_FILE_LOCAL
-
-using namespace KELVANE_FILE_LOCAL;
+} // namespace
 
 namespace MCP {
 
@@ -292,7 +290,7 @@ asio::awaitable<std::optional<JSON>> handle(const JSON& message, const RouteCont
     co_return errorResponse(*id, rpcMethodNotFound, "Methode nicht unterstützt: " + name);
 }
 
-// ---- arguments ----
+// Arguments.
 
 std::optional<std::string> stringArgument(const JSON& arguments, std::string_view key)
 {
@@ -324,7 +322,7 @@ std::optional<bool> boolArgument(const JSON& arguments, std::string_view key)
     return m && m->is_boolean() ? std::optional<bool>(m->get<bool>()) : std::nullopt;
 }
 
-// ---- schema builders ----
+// Schema builders.
 
 JSON stringProperty(std::string description, std::vector<std::string> values)
 {
@@ -340,7 +338,7 @@ JSON integerProperty(std::string description, std::int64_t minimum, std::optiona
     return p;
 }
 
-// ---- tool helpers ----
+// Tool helpers.
 
 std::string clock(const JSON* seconds)
 {
@@ -436,7 +434,7 @@ JSON withoutValues(JSON history)
 
 } // namespace MCP
 
-// ---- routes ----
+// Routes.
 
 void addMCPRoutes(Router& router, const RouteContext& routes)
 {

@@ -90,7 +90,7 @@ bool acceptsOrigin(const Request& request);
 // authority ("http://127.0.0.1.evil.example", "http://127.0.0.1/").
 std::optional<std::string> originHost(std::string_view origin);
 
-// ---- reading arguments ----
+// Reading arguments.
 // A JSON string; anything else counts as absent.
 std::optional<std::string> stringArgument(const JSON& arguments, std::string_view key);
 // A JSON number within 64 bits, a fraction truncated toward zero; anything else (a text, a
@@ -99,11 +99,11 @@ std::int64_t intArgument(const JSON& arguments, std::string_view key, std::int64
 // A JSON boolean; anything else counts as absent.
 std::optional<bool> boolArgument(const JSON& arguments, std::string_view key);
 
-// ---- schema builders ----
+// Schema builders.
 JSON stringProperty(std::string description, std::vector<std::string> values = {});
 JSON integerProperty(std::string description, std::int64_t minimum, std::optional<std::int64_t> maximum = {});
 
-// ---- tool helpers ----
+// Tool helpers.
 // The compact text form of a transcript object: a header line, one line per sentence with
 // its translations, and the line that tells how to page on.
 std::string transcriptText(const JSON& transcript);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/control/LiveSessionController.hpp"
 #include "core/speakers/VideoRaster.hpp"
 #include "core/speakers/VideoSprecherSettings.hpp"
 #include "server/RequestHelpers.hpp"
@@ -17,7 +18,7 @@ namespace kelvane {
 
 namespace asio = boost::asio;
 
-namespace KELVANE_FILE_LOCAL {
+namespace {
 
 using MCP::integerProperty;
 using MCP::stringProperty;
@@ -382,9 +383,7 @@ void speakerAndHistoryTools(MCPToolBuilder& b)
         [](APIOperations& ops, const JSON& a) { return ops.sessionAction(stringArgument(a, "action").value_or("")); });
 }
 
-} // namespace KELVANE_FILE_LOCAL
-
-using namespace KELVANE_FILE_LOCAL;
+} // namespace
 
 std::vector<MCP::Tool> MCP::tools(const RouteContext& server, std::optional<VerlaufQuelle> quelle)
 {

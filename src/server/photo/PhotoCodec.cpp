@@ -61,7 +61,7 @@ PictureSize thumbnailSize(int width, int height, int maxSide)
 
 bool startsWithBytes(std::string_view data, std::string_view magic) { return data.substr(0, magic.size()) == magic; }
 
-// ---- JPEG ----
+// JPEG.
 
 struct JPEGFailure {
     jpeg_error_mgr manager;
@@ -167,7 +167,7 @@ std::optional<RGBImage> decodeJPEG(std::string_view data, int maxSide)
     return d.scaler->finish();
 }
 
-// ---- PNG ----
+// PNG.
 
 struct PNGInput {
     std::string_view data;

@@ -112,7 +112,7 @@ class ScriptedEngine final : public AppEngine {
 public:
     explicit ScriptedEngine(asio::any_io_executor executor) : executor_(std::move(executor)) {}
 
-    // ---- what the engine answers (set before the model asks) ----
+    // What the engine answers (set before the model asks)
     std::mutex mutex;
     AppNetworkSettings network{8080, ""};
     AppAudioSettings audio{"device", std::nullopt, 0, "", std::nullopt};
@@ -131,7 +131,7 @@ public:
     // Operations whose calls wait until released.
     std::set<std::string> held;
 
-    // ---- the streams, fed by the test ----
+    // The streams, fed by the test.
     AsyncStream<SessionInfo>::Continuation* statusOut() { return statusOut_ ? &*statusOut_ : nullptr; }
     void pushStatus(SessionInfo s) { waitStream(statusOut_)->yield(std::move(s)); }
     void pushEvent(PipelineEvent e) { waitStream(eventOut_)->yield(std::move(e)); }

@@ -178,7 +178,7 @@ TEST(LivePage, ControlChoicesLeaveOutTheSermonLanguage)
               (std::vector<C>{{"Українська", "uk"}, {"English", "en"}}));
 }
 
-// ---- status page ----
+// Status page.
 
 TEST(ServerCard, TitleSecondLineAndButtons)
 {
@@ -300,7 +300,7 @@ TEST(AddressList, BannerAndCheckLine)
     EXPECT_EQ(StatusTexts::checkLine(true, false, std::nullopt, time), (StatusTexts::CheckLine{true, false, ""}));
 }
 
-// ---- languages live ----
+// Languages live.
 
 struct VoicesScene {
     std::vector<LanguageStatus> languages;
@@ -484,7 +484,7 @@ TEST(VoicesLive, StartingTextWhileJustStartedAndNoVoiceBlockWithoutAudio)
     EXPECT_FALSE(uk.meter);
 }
 
-// ---- figures and credits ----
+// Figures and credits.
 
 TEST(Figures, FormatsAndWords)
 {
@@ -588,7 +588,7 @@ TEST(Credits, ModesColoursAndLines)
     EXPECT_EQ(c.rate, "");
 }
 
-// ---- input, keys, online, checklist, QR ----
+// Input, keys, online, checklist, QR.
 
 TEST(InputStrip, NameAndSilence)
 {

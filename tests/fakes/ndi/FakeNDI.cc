@@ -190,7 +190,7 @@ FAKE_EXPORT int NDIlib_recv_get_no_connections(void* receiver)
 
 FAKE_EXPORT void NDIlib_recv_free_video_v2(void*, const VideoFrameV2*) {}
 
-// ---- control by the test ----
+// Control by the test.
 
 // Replaces the announced sources; `urls[i]` "<null>" announces a source without address.
 FAKE_EXPORT void fake_ndi_set_sources(const char* const* names, const char* const* urls, int count)

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "core/util/BundledResources.hpp"
+#include "fakes/FakeLiveSessionController.hpp"
 #include "server/MockSessionController.hpp"
 #include "server/ServerHarness.hpp"
 #include "server/api/APIOperations.hpp"

@@ -1,7 +1,6 @@
 #pragma once
 
-// A session whose settings areas hold state, for the change history's areas, undo and redo;
-// an in-memory area; and one io_context on which a test runs the history's operations.
+// A session whose settings areas hold state, for the change history's areas, undo and redo.
 
 #include <future>
 #include <mutex>
@@ -12,27 +11,12 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 
+#include "HistoryLoop.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "server/history/Verlauf.hpp"
 #include "server/history/VerlaufJSON.hpp"
 
 namespace kelvane::test {
-
-// Members present in `patch` replace those of `base`, objects merged member by member, as the
-// session's settings update does.
-inline void mergeHistoryPatch(JSON& base, const JSON& patch)
-{
-    if (!base.is_object() || !patch.is_object()) {
-        base = patch;
-        return;
-    }
-    for (const auto& [key, value] : patch.items()) {
-        if (value.is_object() && base.contains(key) && base[key].is_object())
-            mergeHistoryPatch(base[key], value);
-        else
-            base[key] = value;
-    }
-}
 
 class HistorySession : public FakeLiveSessionController {
     // First, so that the members below can use them.
@@ -48,7 +32,7 @@ class HistorySession : public FakeLiveSessionController {
     }
 
 public:
-    // ---- scripting and observation ----
+    // Scripting and observation.
     void setSettings(JSON settings)
     {
         locked([&] { settings_ = std::move(settings); });
@@ -99,7 +83,7 @@ public:
         locked([&] { failing_ = std::move(call); });
     }
 
-    // ---- the areas' operations ----
+    // The areas' operations.
     Task<Bytes> settingsJSON() override
     {
         co_return locked([&] { return VerlaufJSON::daten(settings_); });
@@ -209,19 +193,6 @@ private:
     std::vector<std::string> calls_;
     std::vector<std::string> log_;
     std::string failing_;
-};
-
-// One io_context, run by the test thread, on which the history's strand lies.
-struct HistoryLoop {
-    boost::asio::io_context io;
-
-    template <class T> T run(boost::asio::awaitable<T> task)
-    {
-        auto result = boost::asio::co_spawn(io, std::move(task), boost::asio::use_future);
-        io.restart();
-        io.run();
-        return result.get();
-    }
 };
 
 } // namespace kelvane::test

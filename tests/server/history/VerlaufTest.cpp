@@ -1,10 +1,14 @@
+#include "server/history/Verlauf.hpp"
+
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <gtest/gtest.h>
 
-#include "HistoryFakes.hpp"
+#include "HistoryLoop.hpp"
+#include "core/control/ControllerError.hpp"
 #include "fakes/ManualClock.hpp"
+#include "server/history/VerlaufJSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
