@@ -105,7 +105,6 @@ public:
     KELVANE_PROBE_FORWARD(textStopIn)
     KELVANE_PROBE_FORWARD(tokenStore)
     KELVANE_PROBE_FORWARD(updateTranslationContext)
-    KELVANE_PROBE_FORWARD(voiceRegieStatus)
 
     // The reader counts of the languages that have one, code → count.
     std::map<std::string, int> readers() const
