@@ -24,7 +24,9 @@ using test::IdleService;
 namespace fs = std::filesystem;
 
 struct RecognitionService : IdleService {
-    void begin(const std::string& settings = "")
+    // The buzzes that stand in for voices here are music to the sound gate, which would keep
+    // the recognition from listening: the gate is off unless a test names it.
+    void begin(const std::string& settings = R"({"soundGate": false})")
     {
         start(settings, 0, [](LiveSessionConfig& c) {
             c.voiceDirector.emplace();
