@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/voice/WAVDecoder.hpp"
 #include "platform/sound/SpectralSoundClassifier.hpp"
 
 namespace {
@@ -17,22 +18,14 @@ std::vector<float> soundFeaturesReadWAV(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::size_t pos = 12;
-    while (pos + 8 <= bytes.size()) {
-        std::uint32_t size = 0;
-        std::memcpy(&size, bytes.data() + pos + 4, 4);
-        if (bytes.compare(pos, 4, "data") == 0) {
-            std::vector<float> out(std::min<std::size_t>(size, bytes.size() - pos - 8) / 2);
-            for (std::size_t i = 0; i < out.size(); ++i) {
-                std::int16_t v = 0;
-                std::memcpy(&v, bytes.data() + pos + 8 + 2 * i, 2);
-                out[i] = static_cast<float>(v) / 32768.0f;
-            }
-            return out;
-        }
-        pos += 8 + size + (size & 1);
+    try {
+        const auto chunk = kelvane::WAVDecoder::decodePCM16(bytes);
+        std::vector<float> out(chunk.samples.size());
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<float>(chunk.samples[i]) / 32768.0f;
+        return out;
+    } catch (const kelvane::WAVDecoder::DecodeError&) {
+        return {};
     }
-    return {};
 }
 
 } // namespace

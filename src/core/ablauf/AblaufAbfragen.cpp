@@ -20,19 +20,6 @@ std::size_t abfrageLength(std::string_view s)
     return ascii ? s.size() : text::graphemeCount(s);
 }
 
-std::vector<std::string> abfrageSplitSpaces(std::string_view s)
-{
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (at <= s.size()) {
-        const std::size_t space = s.find(' ', at);
-        const std::size_t end = space == std::string_view::npos ? s.size() : space;
-        if (end > at) out.emplace_back(s.substr(at, end - at));
-        at = end + 1;
-    }
-    return out;
-}
-
 std::optional<BibleReference> abfrageFirstReference(const std::optional<std::string>& text)
 {
     if (!text) return std::nullopt;
@@ -239,13 +226,13 @@ std::vector<Ablauf::Match> Ablauf::entries(const BibleReference& reference) cons
 const Ablauf::Eintrag* Ablauf::nameEntry(std::string_view textIn) const
 {
     std::set<std::string> tokens;
-    for (auto& w : abfrageSplitSpaces(fold(textIn)))
+    for (auto& w : splitOnSpaces(fold(textIn)))
         if (abfrageLength(w) > 2) tokens.insert(std::move(w));
     if (tokens.empty()) return nullptr;
     for (const auto& e : eintraege) {
         if (e.art != AblaufArt::name || !e.name) continue;
         std::set<std::string> words;
-        for (auto& w : abfrageSplitSpaces(fold(*e.name)))
+        for (auto& w : splitOnSpaces(fold(*e.name)))
             if (abfrageLength(w) > 2) words.insert(std::move(w));
         if (words.empty()) continue;
         const bool allTokens =
@@ -256,7 +243,7 @@ const Ablauf::Eintrag* Ablauf::nameEntry(std::string_view textIn) const
     }
     for (const auto& e : eintraege) {
         if (e.art != AblaufArt::name || !e.name) continue;
-        const auto words = abfrageSplitSpaces(fold(*e.name));
+        const auto words = splitOnSpaces(fold(*e.name));
         if (!words.empty() && tokens.contains(words.front())) return &e;
     }
     return nullptr;
@@ -272,7 +259,7 @@ const Ablauf::Eintrag* Ablauf::nameEntry(const std::vector<std::string>& introdu
     if (forms.empty()) return nullptr;
     for (const auto& e : eintraege) {
         if (e.art != AblaufArt::name || !e.name) continue;
-        for (const auto& raw : abfrageSplitSpaces(fold(*e.name))) {
+        for (const auto& raw : splitOnSpaces(fold(*e.name))) {
             const std::string word = abfrageNameWordForm(raw);
             const std::size_t length = abfrageLength(word);
             if (length <= 2) continue;

@@ -73,19 +73,6 @@ const WordSet& gliederungTitelStoppwoerter()
 
 std::string gliederungFoldLower(std::string_view s) { return text::lower(Ablauf::fold(s)); }
 
-std::vector<std::string> gliederungSplit(std::string_view s)
-{
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (at <= s.size()) {
-        const std::size_t space = s.find(' ', at);
-        const std::size_t end = space == std::string_view::npos ? s.size() : space;
-        if (end > at) out.emplace_back(s.substr(at, end - at));
-        at = end + 1;
-    }
-    return out;
-}
-
 bool gliederungIsWholeNumber(std::string_view s)
 {
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
@@ -151,7 +138,7 @@ std::optional<Gliederung::Marker> Gliederung::marker(std::string_view input)
 std::vector<std::string> Gliederung::titelWoerter(std::string_view titel)
 {
     std::vector<std::string> out;
-    for (auto& w : gliederungSplit(gliederungFoldLower(titel))) {
+    for (auto& w : splitOnSpaces(gliederungFoldLower(titel))) {
         if (text::codePointCount(w) < 3 || gliederungTitelStoppwoerter().contains(w) || gliederungIsWholeNumber(w))
             continue;
         out.push_back(std::move(w));
@@ -162,10 +149,10 @@ std::vector<std::string> Gliederung::titelWoerter(std::string_view titel)
 bool Gliederung::titelGesagt(std::string_view titel, std::string_view input, bool locker)
 {
     std::vector<std::u32string> words;
-    for (const auto& w : gliederungSplit(input)) words.push_back(text::toCodePoints(w));
+    for (const auto& w : splitOnSpaces(input)) words.push_back(text::toCodePoints(w));
     if (words.empty()) return false;
     std::vector<std::u32string> plain;
-    for (const auto& w : gliederungSplit(gliederungFoldLower(titel)))
+    for (const auto& w : splitOnSpaces(gliederungFoldLower(titel)))
         if (!gliederungIsWholeNumber(w)) plain.push_back(text::toCodePoints(w));
     std::vector<std::u32string> significant;
     for (const auto& w : titelWoerter(titel)) significant.push_back(text::toCodePoints(w));
