@@ -39,10 +39,9 @@ PreparedCloneSample prepareCloneSample(const std::filesystem::path& file, std::o
                                      samples.begin() + static_cast<std::ptrdiff_t>(cut->second));
     }
 
-    // This machine has no sound classifier: without windows the whole recording counts as
-    // speech and there is no speech share.
-    std::optional<std::vector<SoundGateWindow>> windows;
-    if (!samples.empty()) windows = SoundClassifier::classify(SpeakerResampler::to16k(samples, cloneSampleRate));
+    // The sound classifier is not asked here yet: without windows the whole recording counts
+    // as speech and there is no speech share.
+    const std::optional<std::vector<SoundGateWindow>> windows;
 
     std::vector<std::int16_t> pcm(samples.size());
     float peak = 0;

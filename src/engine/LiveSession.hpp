@@ -57,7 +57,9 @@
 #include "core/pipeline/SentenceSource.hpp"
 #include "core/pipeline/SourceLanguage.hpp"
 #include "core/settings/SettingsStore.hpp"
+#include "core/speakers/SpeakerStatus.hpp"
 #include "core/speakers/VideoSprecherStatus.hpp"
+#include "core/speakers/VoicePlan.hpp"
 #include "core/text/GlossaryStore.hpp"
 #include "core/text/MisheardCorrector.hpp"
 #include "core/translation/TrainingStore.hpp"
@@ -73,6 +75,7 @@
 #include "engine/DiagnosticsUploader.hpp"
 #include "engine/InterfaceOutputController.hpp"
 #include "engine/LiveSessionConfig.hpp"
+#include "engine/SoundGateAnalysis.hpp"
 #include "engine/SpeakerAnalysis.hpp"
 #include "engine/SystemStats.hpp"
 #include "engine/TestFiles.hpp"
@@ -92,6 +95,8 @@ class LanguageAudioLane;
 class PronunciationPreviewCache;
 class SpeakerEmbedder;
 class SpeakerProfileStore;
+struct SpeakerCheck;
+struct SpeakerRuntime;
 class VoiceCloneLedger;
 struct SpeakerProfile;
 class LiveSession;
@@ -527,7 +532,7 @@ private:
 
     // Subsystems built later; each held behind its interface.
     struct Extensions {
-        SpeakerAnalysisPtr speakers = std::make_shared<NoSpeakerAnalysis>();
+        SpeakerAnalysisPtr speakers = std::make_shared<SoundGateAnalysis>();
         CuePlannerPtr cues = std::make_shared<NoCuePlanner>();
         // Makes the recorder of a service; from the configuration.
         RecorderFactory makeRecorder;
@@ -552,6 +557,9 @@ private:
         std::shared_ptr<PronunciationPreviewCache> previews;
         // Renders previews while the session has no voice director of its own.
         std::shared_ptr<VoiceDirector> previewDirector;
+        // The live recognition and the voice context (LiveSessionSpeakerRecognition.cpp);
+        // made on first use.
+        std::shared_ptr<SpeakerRuntime> recognition;
     };
 
     // The translation's stores and meters (LiveSessionStores.cpp). The meters are shared with
@@ -773,8 +781,6 @@ private:
     std::shared_ptr<VoiceDirector> makeVoiceDirector();
     // Model, voice settings, base tempo and the plan of the settings into the director.
     void configureVoiceDirector();
-    // The speaker of this moment onto the sentence, so a later speaker change does not reach it.
-    void stampVoice(std::int64_t seq);
     // Feeds the sentence's current stage times to the latency statistics.
     void recordLatency(const Sentence& sentence) { voices_.latency.record(sentence); }
     Task<void> refreshTranslatorName();
@@ -861,15 +867,40 @@ private:
     std::string speakersDocument();
     // Embeds 16 kHz samples (at least 15 s) for the card and stores the embedding.
     Task<void> enrollSamples(SpeakerProfile card, std::vector<float> samples, std::string source);
-    // The voice director's speaker, clone and gender from the speaker mode and the cards, and
-    // whether the cost limit still lets paid voices speak.
-    void updateVoiceContext(const std::string& reason);
     // The card the voice follows: the recognised one in "auto", the chosen one otherwise.
     std::optional<SpeakerProfile> currentSpeakerProfile();
-    // Whom the voice follows, in one line for people.
-    std::string speakerStateText();
+    // Whom the voice follows, in one line for people; the log sets the name in quotes.
+    std::string speakerStateText(bool quotedName = false);
     // Languages of running lanes whose chosen voice is a paid cloud voice.
     std::set<std::string> paidVoiceLanguages();
+    // Live speaker recognition and the voice context (LiveSessionSpeakerRecognition.cpp,
+    // LiveSessionVoiceContext.cpp)
+    SpeakerRuntime& speakerRuntime();
+    // A new service: decisions, pauses, window and scores; the mode, the model and the
+    // timeline stay.
+    void resetSpeakerState();
+    void loadSpeakerModel();
+    void speakerModelLoaded(bool ready, std::optional<std::string> error);
+    // Every input chunk, in session time: 16 kHz into the window, and a check about once per
+    // second of new audio, off the strand.
+    void feedSpeakerAudio(const AudioChunk& chunk);
+    void applySpeakerCheck(SpeakerCheck check);
+    // The voice recognition decides who speaks, unless the picture recognition is set to.
+    bool videoSprecherInCharge() const;
+    kelvane::VoiceState currentVoiceState();
+    // The voice director's speaker, clone, gender, plan and cost permission; on a change of
+    // speaker it goes into the voice timeline at `at` (the audio reached so far without).
+    void updateVoiceContext(const std::string& reason, std::optional<double> at = std::nullopt);
+    // The speaker who was speaking when the sentence began, onto the sentence, so a later
+    // change does not reach it.
+    void stampSpeaker(std::int64_t seq, std::optional<double> at);
+    // A new session clock from 0: the old times mean nothing on it.
+    void clearVoiceTimeline();
+    // None without cards.
+    std::optional<SpeakerStatus> speakerStatus();
+    // A card deleted: no decision, run or score names it any more.
+    void forgetSpeakerCard(const std::string& id);
+
     // Voice previews (LiveSessionPreview.cpp)
     std::shared_ptr<VoiceDirector> directorForPreview();
 

@@ -1,12 +1,58 @@
 // The running order of the service: imported through the API, kept in ablauf.json beside the
 // settings, and the entries shown on screen; and the glossary suggestions.
 #include <algorithm>
+#include <set>
+#include <utility>
 
+#include "core/bible/BibleStore.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "engine/LiveSession.hpp"
 #include "server/GlossarySuggestions.hpp"
 
 namespace kelvane {
+
+namespace {
+
+// What an adopted running order needs of the Bible: its readings prepared for the quotation
+// detection, and its slide texts checked against their passages.
+struct AblaufBibelPruefung {
+    std::vector<PreparedVerse> verse;
+    std::vector<std::string> warnungen;
+};
+
+AblaufBibelPruefung ablaufBibelPruefung(const Ablauf& order, const BibleStorePtr& bibles,
+                                        const std::vector<std::string>& targets, bool prepare)
+{
+    AblaufBibelPruefung out;
+    if (!bibles) return out;
+    if (prepare) out.verse = order.folienVerse(*bibles, targets);
+    out.warnungen = order.textWarnungen(*bibles, "de");
+    return out;
+}
+
+// Appends the verses the context does not hold yet; a verse is known by its passage and its
+// wording together, since a reading and one of its parts may name one passage with two texts.
+std::size_t ablaufAddVerses(std::optional<SlideContext>& slot, std::vector<PreparedVerse> verses, double now)
+{
+    if (verses.empty()) return 0;
+    SlideContext context;
+    if (slot)
+        context = *slot;
+    else
+        context.createdAt = now;
+    std::set<std::pair<std::string, std::string>> known;
+    for (const auto& v : context.preparedVerses) known.emplace(v.reference.osis(), v.text);
+    std::size_t added = 0;
+    for (auto& v : verses)
+        if (known.emplace(v.reference.osis(), v.text).second) {
+            context.preparedVerses.push_back(std::move(v));
+            ++added;
+        }
+    if (added > 0) slot = std::move(context);
+    return added;
+}
+
+} // namespace
 
 AblaufStore& LiveSession::ablaufStore()
 {
@@ -29,6 +75,7 @@ LiveSession::Task<Ablauf> LiveSession::ablauf()
 LiveSession::Task<LiveSessionController::AblaufGesetzt> LiveSession::setAblauf(Bytes json)
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::setAblauf, std::move(json));
+    // A refused import throws here, before anything is touched.
     auto parsed = Ablauf::parse(json, now());
     AblaufStore& store = ablaufStore();
     const AblaufStore before = store;
@@ -42,12 +89,29 @@ LiveSession::Task<LiveSessionController::AblaufGesetzt> LiveSession::setAblauf(B
         throw ControllerError::unavailable("Ablauf nicht gespeichert: " + store.url().filename().string() +
                                            " nicht schreibbar");
     }
-    const Ablauf& stored = store.ablauf();
+    const Ablauf stored = store.ablauf();
+    const bool prepare = settings().propresenterPrepareVerses;
+    std::vector<std::string> targets;
+    for (const auto& language : settings().languages)
+        if (language.offered) targets.push_back(language.code);
+    // On the strand, as the other verse preparations: the Bible is loaded once, and a check
+    // costs a few lookups per reading.
+    AblaufBibelPruefung checked = ablaufBibelPruefung(stored, bibles(), targets, prepare);
+    if (prepare) {
+        // The readings' slide texts join the slide context for the quotation detection.
+        const std::size_t added = ablaufAddVerses(control_.slideContext, std::move(checked.verse), now());
+        if (added > 0)
+            note(LogLevel::info,
+                 std::to_string(added) + " Folientext(e) des Ablaufs für die Zitat-Erkennung vorbereitet");
+        if (auto references = stored.references(); !references.empty()) prepareVerses(references, "des Ablaufs");
+    }
+    std::vector<std::string> warnungen = std::move(parsed.warnungen);
+    warnungen.insert(warnungen.end(), checked.warnungen.begin(), checked.warnungen.end());
     note(LogLevel::info, "Ablauf übernommen: " + std::to_string(stored.verse().size()) + " Verse, " +
                              std::to_string(stored.namen().size()) + " Namen, " +
                              std::to_string(stored.eintraege.size()) + " Einträge, " +
-                             std::to_string(parsed.warnungen.size()) + " Warnungen");
-    co_return AblaufGesetzt{stored, std::move(parsed.warnungen)};
+                             std::to_string(warnungen.size()) + " Warnungen");
+    co_return AblaufGesetzt{stored, std::move(warnungen)};
 }
 
 LiveSession::Task<std::vector<std::string>> LiveSession::ablaufGezeigt(std::string id, std::optional<std::string> teil,
@@ -73,7 +137,11 @@ LiveSession::Task<std::vector<std::string>> LiveSession::ablaufGezeigtListe()
 LiveSession::Task<std::vector<std::string>> LiveSession::ablaufWarnungen()
 {
     if (!onStrand()) co_return co_await enter(&LiveSession::ablaufWarnungen);
-    co_return ablaufStore().ablauf().stellenWarnungen();
+    const Ablauf& order = ablaufStore().ablauf();
+    const AblaufBibelPruefung checked = ablaufBibelPruefung(order, bibles(), {}, false);
+    std::vector<std::string> out = order.stellenWarnungen();
+    out.insert(out.end(), checked.warnungen.begin(), checked.warnungen.end());
+    co_return out;
 }
 
 LiveSession::Task<LiveSessionController::Bytes> LiveSession::glossarySuggestions(std::int64_t sessions,

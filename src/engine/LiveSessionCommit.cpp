@@ -128,7 +128,7 @@ LiveSession::Task<void> LiveSession::commit(std::vector<SegmentedSentence> segme
 
         commit_.previousSentenceText = trimmed;
         Sentence sentence(commit_.nextSeq++, language, cleaned, segment.start, segment.end);
-        extensions_.speakers->stampSpeaker(sentence.seq, segment.start);
+        stampSpeaker(sentence.seq, segment.start);
 
         const double speed = std::max(config_.replaySpeed, 0.01);
         sentence.timestamps.speechEnd =
@@ -142,7 +142,6 @@ LiveSession::Task<void> LiveSession::commit(std::vector<SegmentedSentence> segme
             stored.erase(stored.begin(), stored.end() - static_cast<std::ptrdiff_t>(sentenceLimit - 1));
         stored.push_back(sentence);
         recordLatency(sentence);
-        stampVoice(sentence.seq);
         emit(PipelineEvent::Sentence{sentence});
         commit_.handOver.push_back(
             CommitState::HandOver{std::move(sentence), std::move(verseTranslations), service_.epoch});

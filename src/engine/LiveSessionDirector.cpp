@@ -13,6 +13,7 @@
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/SpeakerRuntime.hpp"
 #include "engine/VoiceDirector.hpp"
 #include "platform/system/AppleSynthesizer.hpp"
 
@@ -148,14 +149,14 @@ VoiceRegieStatus LiveSession::voiceRegieStatus()
     const auto card = currentSpeakerProfile();
     out.mode = speakers_.mode;
     out.automatic = out.mode == "auto";
-    out.state = std::string(toString(context.state));
+    out.state = std::string(toString(currentVoiceState()));
     out.detected = speakerStateText();
     if (card) {
         out.speakerID = card->id;
         out.speakerName = card->name;
     }
-    out.gender = extensions_.speakers->heardGender();
-    out.sound = s.soundGate ? std::string("keine Klangklassen") : std::string("off");
+    out.gender = speakerRuntime().heardGender();
+    out.sound = s.soundGate ? extensions_.speakers->soundClass() : std::string("off");
     out.soundGate = s.soundGate;
     out.dropped = commit_.gateDropped;
     out.passed = commit_.gatePassed;
@@ -207,12 +208,6 @@ VoiceRegieStatus LiveSession::voiceRegieStatus()
         out.cards.push_back(std::move(row));
     }
     return out;
-}
-
-void LiveSession::stampVoice(std::int64_t seq)
-{
-    assertOnStrand();
-    if (auto director = voices_.director) director->stamp(seq, VoiceDirector::Stamp(director->currentContext()));
 }
 
 } // namespace kelvane

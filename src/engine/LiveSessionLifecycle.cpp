@@ -56,7 +56,8 @@ LiveSession::Task<void> LiveSession::prepareSteps()
         lifecycle_.missingLogged = true;
         std::string missing = "Noch nicht eingebaut: ";
         if (config_.audioEnabled && !voices_.synthesizer) missing += "Stimmen (nur Text), ";
-        missing += extensions_.speakers->description() + ", " + extensions_.cues->description();
+        if (auto speakers = extensions_.speakers->description(); !speakers.empty()) missing += speakers + ", ";
+        missing += extensions_.cues->description();
         if (!config_.propresenter.service) missing += ", ProPresenter";
         if (!extensions_.makeRecorder) missing += ", Aufnahme";
         note(LogLevel::info, std::move(missing));
@@ -213,7 +214,7 @@ LiveSession::Task<void> LiveSession::start()
     extensions_.speakers->resetForService();
     // The cost limit counts per service: paid voices speak again until it is reached anew.
     voices_.sessionCharacters = 0;
-    updateVoiceContext("Sitzungsstart");
+    resetSpeakerState();
     sound_.failureLogged = false;
 
     auto& l = languages_;

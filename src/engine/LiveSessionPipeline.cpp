@@ -70,6 +70,7 @@ void LiveSession::startPipeline()
         pipeline_.sessionClockRunning = true;
     }
     extensions_.speakers->resetForRun(base == 0);
+    if (base == 0) clearVoiceTimeline();
     resetSoundClassifierBase();
     pipeline_.timeBase = base;
     pipeline_.lastChunkWall = wall;
@@ -231,6 +232,7 @@ LiveSession::Task<void> LiveSession::handleInputChunk(std::vector<std::int16_t> 
     }
     feedSoundClassifier(chunk);
     extensions_.speakers->feedAudio(chunk);
+    feedSpeakerAudio(chunk);
 
     const auto& s = settings();
     if (level > 0.01) {

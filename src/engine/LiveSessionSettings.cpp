@@ -3,10 +3,12 @@
 
 #include "core/bible/BibleReferenceParser.hpp"
 #include "core/settings/AdminSettings.hpp"
+#include "core/speakers/SpeakerProfileStore.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionHelpers.hpp"
+#include "engine/SpeakerRuntime.hpp"
 
 namespace kelvane {
 
@@ -144,8 +146,11 @@ LiveSession::Task<void> LiveSession::applySettings(AppSettings old, SourceLangua
     } else if (settings().sourceLanguage != old.sourceLanguage) {
         co_await setSourceLanguage(source);
     }
-    if (settings().speakerDetection != old.speakerDetection)
+    if (settings().speakerDetection != old.speakerDetection) {
+        speakerRuntime().decider.reset();
         note(LogLevel::info, std::string("Sprechererkennung ") + (settings().speakerDetection ? "an" : "aus"));
+        if (settings().speakerDetection && !speakerStore()->enrolled().empty()) loadSpeakerModel();
+    }
     if (settings().soundGate != old.soundGate) {
         const bool gate = settings().soundGate;
         extensions_.speakers->resetSoundGate();
@@ -154,6 +159,8 @@ LiveSession::Task<void> LiveSession::applySettings(AppSettings old, SourceLangua
         if (service_.live && gate && service_.scene != Scene::predigt)
             co_await applyScene(Scene::predigt, "Rede/Gesang-Erkennung");
     }
+    // A raised cost limit lets paid voices speak again.
+    updateVoiceContext("Einstellungen");
     co_await refreshVoiceDescriptions();
     translation_.tracker->setLast("");
     co_await refreshTranslatorName();

@@ -4,7 +4,7 @@
 
 #include "core/voice/LaneTap.hpp"
 #include "engine/LiveSession.hpp"
-#include "platform/sound/SoundClassifier.hpp"
+#include "platform/sound/SpectralSoundClassifier.hpp"
 
 namespace kelvane {
 
@@ -23,7 +23,7 @@ SoundClassifier& LiveSession::soundClassifier()
             });
         };
         sound_.classifier = config_.soundClassifier ? config_.soundClassifier(std::move(onWindow))
-                                                    : std::make_shared<SoundClassifier>(std::move(onWindow));
+                                                    : std::make_shared<SpectralSoundClassifier>(std::move(onWindow));
     }
     return *sound_.classifier;
 }

@@ -35,6 +35,7 @@
 #include "engine/CloneSamplePreparation.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/ResumesOn.hpp"
+#include "engine/SpeakerRuntime.hpp"
 #include "engine/VoiceDirector.hpp"
 #include "speakers/SpeakerEmbedder.hpp"
 
@@ -237,9 +238,8 @@ std::string LiveSession::speakersDocument()
 {
     assertOnStrand();
     JSON profiles = JSON::array();
-    std::optional<SpeakerProfile> current;
+    const std::optional<SpeakerProfile> current = currentSpeakerProfile();
     for (const auto& card : speakerStore()->profiles()) {
-        if (card.id == speakers_.mode) current = card;
         JSON j;
         to_json(j, card);
         // The embedding is the recogniser's business, not the page's.
@@ -251,7 +251,7 @@ std::string LiveSession::speakersDocument()
     }
     JSON doc{{"detection", settings().speakerDetection},
              {"mode", speakers_.mode},
-             {"model", embedderStateText(speakerEmbedder()->state())},
+             {"model", speakerRuntime().model},
              {"currentID", current ? JSON(current->id) : JSON(nullptr)},
              {"currentName", current ? JSON(current->name) : JSON(nullptr)},
              {"enrolling", speakers_.enrolling},
@@ -304,7 +304,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::saveSpeaker(Bytes body)
     if (const JSON* h = json::member(request, "hidden"); h && h->is_boolean()) hidden = h->get<bool>();
     if (json::member(request, "color") || hidden) store->setLook(card.id, color, hidden);
     note(LogLevel::info, "Sprecherkarte „" + card.name + (existing ? "“ geändert" : "“ angelegt"));
-    if (speakers_.mode == card.id) updateVoiceContext("Sprecherkarte");
+    updateVoiceContext("Karte geändert");
     co_return speakersDocument();
 }
 
@@ -314,11 +314,10 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::deleteSpeaker(std::string id)
     const auto card = speakerStore()->profile(id);
     if (!card) throw ControllerError::badRequest(unknownSpeaker);
     speakerStore()->remove(id);
+    if (speakers_.mode == id) speakers_.mode = "auto";
+    forgetSpeakerCard(id);
+    updateVoiceContext("Karte gelöscht");
     note(LogLevel::info, "Sprecherkarte „" + card->name + "“ gelöscht");
-    if (speakers_.mode == id) {
-        speakers_.mode = "auto";
-        updateVoiceContext("Sprecherkarte gelöscht");
-    }
     co_return speakersDocument();
 }
 
@@ -327,8 +326,19 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::setSpeakerMode(std::string mo
     if (!onStrand()) co_return co_await enter(&LiveSession::setSpeakerMode, std::move(mode));
     static const std::set<std::string> fixed{"auto", "male", "female", "guest"};
     if (!fixed.count(mode) && !speakerStore()->profile(mode)) throw ControllerError::badRequest(unknownSpeaker);
-    speakers_.mode = mode;
-    updateVoiceContext("Modus");
+    speakers_.mode = mode == "guest" ? std::string("male") : mode;
+    if (speakers_.mode == "auto") {
+        // Recognition starts afresh; the window refills with what is said from now on.
+        auto& r = speakerRuntime();
+        r.decider.reset();
+        r.ring.clear();
+    }
+    // On the audio clock, so a sentence begun just before the click still takes the new voice.
+    std::optional<double> at;
+    if (service_.live && pipeline_.lastChunkWall > 0)
+        at = std::max(0.0, pipeline_.lastChunkAudioEnd +
+                               (now() - pipeline_.lastChunkWall) * std::max(config_.replaySpeed, 0.01));
+    updateVoiceContext(speakers_.mode == "auto" ? "Automatik" : "von Hand", at);
     co_return speakersDocument();
 }
 
@@ -352,71 +362,30 @@ std::optional<SpeakerProfile> LiveSession::currentSpeakerProfile()
     const std::string& mode = speakers_.mode;
     if (mode == "male" || mode == "female" || mode == "guest") return std::nullopt;
     if (mode == "auto") {
-        if (auto id = extensions_.speakers->recognizedCard()) return speakerStore()->profile(*id);
+        // The picture recognition names no card until it is built.
+        if (videoSprecherInCharge() || !settings().speakerDetection) return std::nullopt;
+        if (const auto& id = speakerRuntime().decider.current()) return speakerStore()->profile(*id);
         return std::nullopt;
     }
     return speakerStore()->profile(mode);
 }
 
-std::string LiveSession::speakerStateText()
+std::string LiveSession::speakerStateText(bool quotedName)
 {
     assertOnStrand();
     const std::string& mode = speakers_.mode;
     const auto card = currentSpeakerProfile();
+    const std::string name = card ? (quotedName ? "„" + card->name + "“" : card->name) : std::string();
     if (mode == "auto") {
-        if (card) return "✓ Redner erkannt: " + card->name;
-        const auto heard = extensions_.speakers->heardGender();
+        if (card) return "✓ Redner erkannt: " + name;
+        if (videoSprecherInCharge()) return "Noch niemand im Bild erkannt";
+        const auto heard = speakerRuntime().heardGender();
         if (heard == "female") return "Kein Redner erkannt · weiblich erkannt";
         if (heard == "male") return "Kein Redner erkannt · männlich erkannt";
         return "Noch niemand erkannt";
     }
-    if (card) return "Von Hand: " + card->name;
+    if (card) return "Von Hand: " + name;
     return mode == "female" ? "Von Hand: Frauenstimme" : "Von Hand: Männerstimme";
-}
-
-void LiveSession::updateVoiceContext(const std::string& reason)
-{
-    assertOnStrand();
-    auto director = voices_.director;
-    if (!director) return;
-    auto context = director->currentContext();
-    const auto before = context;
-    context.speakerName.clear();
-    context.cloneID.clear();
-    const std::string& mode = speakers_.mode;
-    const bool fixedMode = mode == "male" || mode == "female" || mode == "guest";
-    if (const auto card = currentSpeakerProfile()) {
-        context.state = kelvane::VoiceState::speaker;
-        context.speakerName = card->name;
-        context.cloneID = card->elevenVoiceID;
-        context.speakerGender = card->gender;
-    } else {
-        // Without a card the voice is a generic one; in "auto" (or for a card that is gone)
-        // the gender the recognition hears picks it, a man's voice until it hears one.
-        const auto heard = extensions_.speakers->heardGender();
-        const std::string gender = heard == "female" ? "female" : "male";
-        context.speakerGender = mode == "female" ? "female" : fixedMode ? "male" : gender;
-        context.state = context.speakerGender == "female" ? kelvane::VoiceState::female : kelvane::VoiceState::male;
-    }
-    context.paidAllowed = paidVoicesAllowed();
-    if (context == before) return;
-    director->setContext(context);
-    const bool speakerChanged = context.state != before.state || context.speakerName != before.speakerName ||
-                                context.cloneID != before.cloneID || context.speakerGender != before.speakerGender;
-    if (speakerChanged) {
-        const std::string who = context.state == kelvane::VoiceState::speaker  ? "„" + context.speakerName + "“"
-                                : context.state == kelvane::VoiceState::female ? std::string("weiblich")
-                                                                               : std::string("männlich");
-        note(LogLevel::info,
-             "Stimme: " + who + (context.cloneID.empty() ? "" : " mit eigenem Klon") + " (" + reason + ")");
-    }
-    // The voice named for each language follows the new speaker and the cost limit.
-    std::weak_ptr<LiveSession> weak = weak_from_this();
-    tasks_.spawn(
-        [](std::weak_ptr<LiveSession> weak) -> Task<void> {
-            if (auto self = weak.lock()) co_await self->refreshVoiceDescriptions();
-        }(weak),
-        "Stimmen nach Sprecher");
 }
 
 std::set<std::string> LiveSession::paidVoiceLanguages()
@@ -437,13 +406,17 @@ LiveSession::Task<void> LiveSession::enrollSamples(SpeakerProfile card, std::vec
     assertOnStrand();
     if (samples.size() < 240'000) throw ControllerError::badRequest("Zu kurz: mindestens 15 s, besser 30–120 s");
     auto embedder = speakerEmbedder();
+    // The embedder loads its model on first use.
+    if (speakerRuntime().model != "ready") speakerRuntime().model = "loading";
     std::pair<std::vector<float>, double> result;
     try {
         auto job = [embedder, samples = std::move(samples)] { return embedder->enroll(samples); };
         result = co_await offStrand(std::move(job));
     } catch (const SpeakerError& e) {
+        speakerRuntime().model = embedderStateText(embedder->state());
         throw ControllerError::badRequest(e.what());
     }
+    speakerRuntime().model = "ready";
     speakerStore()->setEmbedding(card.id, std::move(result.first), result.second, source, now());
     note(LogLevel::info, "Sprecherkarte „" + card.name + "“ eingelernt (" +
                              std::to_string(std::llround(result.second)) + " s, " + source + ")");

@@ -103,6 +103,7 @@ SessionInfo LiveSession::statusSnapshot()
         info.elevenCredits = creditMeter()->snapshot(now());
         info.voice = voiceRegieStatus();
     }
+    info.speaker = speakerStatus();
     info.voiceUsage = voiceStore()->summary(now());
     if (control_.onlineTunnel) {
         const auto tunnel = control_.onlineTunnel->snapshot();

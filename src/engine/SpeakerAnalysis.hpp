@@ -1,8 +1,9 @@
 #pragma once
 
-// What the live session asks of speaker recognition and the sound gate (speaker cards,
-// sound classes, voice timeline). The session holds one; until speaker recognition is built
-// it is NoSpeakerAnalysis, which passes every sentence and says that nothing is classified.
+// What the live session asks of the sound gate (sound classes, songs, the text checks of a
+// sentence). The session holds one; until the gate is built it is NoSpeakerAnalysis, which
+// passes every sentence and says that nothing is classified. Who speaks is the session's own
+// speaker recognition (SpeakerRuntime).
 //
 // Called only on the engine strand.
 
@@ -29,7 +30,7 @@ public:
 
     virtual ~SpeakerAnalysis() = default;
 
-    // The subsystem's name, as the log says that it is missing.
+    // The subsystem's name, as the log says that it is missing; empty once it is built.
     virtual std::string description() const = 0;
     // One input chunk in session time.
     virtual void feedAudio(const AudioChunk& chunk) = 0;
@@ -50,12 +51,11 @@ public:
     // The sound classes switched the visitors to the song scene; cleared by the caller.
     virtual bool visitorSinging() const = 0;
     virtual void clearVisitorSinging() = 0;
-    virtual void stampSpeaker(std::int64_t seq, std::optional<double> at) = 0;
     virtual void checkText(const Sentence& sentence) = 0;
-    // Whom the recognition hears now: the id of a speaker card, and the gender of the voice
-    // ("male" or "female"). None while nothing has been recognised.
-    virtual std::optional<std::string> recognizedCard() const { return std::nullopt; }
-    virtual std::optional<std::string> heardGender() const { return std::nullopt; }
+    // The gate's class of the recent windows ("speech", "speechmusic", "singing", "music",
+    // "quiet"); empty while nothing is classified. The speaker recognition listens only to
+    // speech.
+    virtual std::string soundClass() const { return {}; }
 };
 
 using SpeakerAnalysisPtr = std::shared_ptr<SpeakerAnalysis>;
@@ -63,7 +63,7 @@ using SpeakerAnalysisPtr = std::shared_ptr<SpeakerAnalysis>;
 // Open for test doubles that answer only the recognition queries.
 class NoSpeakerAnalysis : public SpeakerAnalysis {
 public:
-    std::string description() const override { return "Sprechererkennung"; }
+    std::string description() const override { return "Rede/Gesang-Erkennung"; }
     void feedAudio(const AudioChunk&) override {}
     void resetForRun(bool) override {}
     void resetForService() override {}
@@ -75,7 +75,6 @@ public:
     }
     bool visitorSinging() const override { return false; }
     void clearVisitorSinging() override {}
-    void stampSpeaker(std::int64_t, std::optional<double>) override {}
     void checkText(const Sentence&) override {}
 };
 

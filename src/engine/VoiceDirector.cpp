@@ -112,6 +112,14 @@ void VoiceDirector::stamp(std::int64_t seq, Stamp stamp)
     pruneStamps(stamps_, seq);
 }
 
+std::optional<VoiceDirector::Stamp> VoiceDirector::stampOf(std::int64_t seq) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = stamps_.find(seq);
+    if (found == stamps_.end()) return std::nullopt;
+    return found->second;
+}
+
 bool VoiceDirector::hasStarted(std::int64_t seq) const
 {
     std::lock_guard lock(mutex_);

@@ -99,6 +99,7 @@ public:
     void setContext(Context context);
     Context currentContext() const;
     void stamp(std::int64_t seq, Stamp stamp);
+    std::optional<Stamp> stampOf(std::int64_t seq) const;
     bool hasStarted(std::int64_t seq) const;
     void setBaseTempo(VoiceBaseTempo tempo);
     VoiceBaseTempo baseTempo() const;

@@ -284,9 +284,4 @@ std::vector<float> SpeakerResampler::convert(std::span<const float> samples, dou
     return out;
 }
 
-std::vector<float> SpeakerResampler::to16k(std::span<const float> samples, double sampleRate)
-{
-    return convert(samples, sampleRate, 16000);
-}
-
 } // namespace kelvane

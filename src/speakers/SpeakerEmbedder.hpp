@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "speakers/SpeakerModelEngine.hpp"
+#include "speakers/SpeakerResampler.hpp"
 
 namespace kelvane {
 
@@ -82,12 +83,5 @@ private:
 };
 
 using SpeakerEmbedderPtr = std::shared_ptr<SpeakerEmbedder>;
-
-// Mono float of any rate to 16 000 Hz.
-struct SpeakerResampler {
-    SpeakerResampler() = delete;
-    static std::vector<float> to16k(std::span<const float> samples, double sampleRate);
-    static std::vector<float> convert(std::span<const float> samples, double from, double to);
-};
 
 } // namespace kelvane

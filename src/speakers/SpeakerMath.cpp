@@ -37,15 +37,12 @@ float rms(std::span<const float> s)
 
 float cosine(std::span<const float> a, std::span<const float> b)
 {
-    if (a.size() != b.size() || a.empty()) return 0;
-    double dot = 0, na = 0, nb = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        dot += static_cast<double>(a[i]) * b[i];
-        na += static_cast<double>(a[i]) * a[i];
-        nb += static_cast<double>(b[i]) * b[i];
-    }
-    if (na <= 0 || nb <= 0) return 0;
-    return static_cast<float>(dot / std::sqrt(na * nb));
+    if (a.size() != b.size() || a.empty()) return -1;
+    const auto na = normalized(a);
+    const auto nb = normalized(b);
+    float dot = 0;
+    for (std::size_t i = 0; i < na.size(); ++i) dot += na[i] * nb[i];
+    return dot;
 }
 
 } // namespace kelvane::SpeakerMath

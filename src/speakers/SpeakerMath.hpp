@@ -13,7 +13,8 @@ std::vector<float> normalized(std::span<const float> v);
 // length of the first.
 std::vector<float> mean(const std::vector<std::vector<float>>& vectors);
 float rms(std::span<const float> samples);
-// 0 when the lengths differ or a vector is zero.
+// −1 when the lengths differ or the first is empty, so such a card is never recognised;
+// 0 against a zero vector.
 float cosine(std::span<const float> a, std::span<const float> b);
 
 } // namespace kelvane::SpeakerMath

@@ -24,7 +24,8 @@ using namespace std::chrono_literals;
 using test::SessionRig;
 
 // A session that replays `utterances` through the voice director, with the cloud voices on
-// `eleven`; `more` adds to the configuration.
+// `eleven`; `more` adds to the configuration. The sermon is a tone, which the sound gate hears
+// as music: the settings switch the gate off.
 void buildDirectorSession(SessionRig& rig, const test::FakeElevenLabsServer& eleven,
                           const std::vector<std::string>& utterances, const std::string& settings,
                           const std::function<void(LiveSessionConfig&)>& more = {})
@@ -52,8 +53,9 @@ TEST(LiveSessionDirector, TheCloudVoiceAndASystemVoiceSpeakTheirLanguagesThrough
                                               "Jesus erzählt ein Gleichnis."};
     test::FakeElevenLabsServer eleven;
     SessionRig rig;
-    buildDirectorSession(rig, eleven, utterances,
-                         R"({"translationTimeout": 2, "voiceRules": {"male": {"fr": "eleven:anna1", "uk": "apple"}}})");
+    buildDirectorSession(
+        rig, eleven, utterances,
+        R"({"translationTimeout": 2, "soundGate": false, "voiceRules": {"male": {"fr": "eleven:anna1", "uk": "apple"}}})");
     rig.await([&] { return rig.session->start(); });
     ASSERT_TRUE(rig.probe().voices().director);
     EXPECT_EQ(rig.probe().voices().voiceDescriptions.at("fr"), "ElevenLabs");
@@ -105,7 +107,7 @@ TEST(LiveSessionDirector, TheCostLimitHandsTheRestOfTheServiceToFreeVoices)
     // One cloud sentence costs more than a hundredth of a cent.
     buildDirectorSession(
         rig, eleven, utterances,
-        R"({"translationTimeout": 2, "voiceCostLimitUSD": 0.0001, "voiceRules": {"male": {"fr": "eleven:anna1"}}})",
+        R"({"translationTimeout": 2, "soundGate": false, "voiceCostLimitUSD": 0.0001, "voiceRules": {"male": {"fr": "eleven:anna1"}}})",
         [onDevice](LiveSessionConfig& c) {
             c.voiceDirector->neuralEngine = [onDevice] { return std::make_unique<test::ToneVoiceEngine>(onDevice); };
         });

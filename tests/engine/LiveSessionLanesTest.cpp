@@ -62,8 +62,9 @@ TEST(LiveSessionLanes, AVisitorHeartbeatDuringAReplayGivesAPlayableStream)
     SessionRig rig;
     const auto wav = (rig.dir / "predigt.wav").string();
     const ScriptedTranscript transcript = test::writeSermon(wav, utterances, 1.0, 0);
+    // The sermon is a tone, which the sound gate would hold back as music.
     rig.build(
-        R"({"translationTimeout": 2})",
+        R"({"translationTimeout": 2, "soundGate": false})",
         [&](LiveSessionConfig& c) {
             c.audioSource = std::make_shared<ReplayInput>(wav, 2.0);
             c.recognizer = std::make_shared<ScriptedRecognizer>(rig.io.get_executor(), transcript, 0.0, true);

@@ -34,6 +34,7 @@ public:
     // State, read only; the extensions are where a test plugs in its own subsystems.
     KELVANE_PROBE_FORWARD(commits)
     KELVANE_PROBE_FORWARD(speakerState)
+    KELVANE_PROBE_FORWARD(speakerRuntime)
     KELVANE_PROBE_FORWARD(control)
     KELVANE_PROBE_FORWARD(extensions)
     KELVANE_PROBE_FORWARD(interfaceRuntime)
@@ -54,6 +55,14 @@ public:
 
     // Steps and helpers.
     KELVANE_PROBE_FORWARD(activeTextLanguages)
+    KELVANE_PROBE_FORWARD(applySpeakerCheck)
+    KELVANE_PROBE_FORWARD(feedSpeakerAudio)
+    KELVANE_PROBE_FORWARD(stampSpeaker)
+    KELVANE_PROBE_FORWARD(updateVoiceContext)
+    KELVANE_PROBE_FORWARD(speakerStatus)
+    KELVANE_PROBE_FORWARD(speakerStore)
+    KELVANE_PROBE_FORWARD(voiceRegieStatus)
+    KELVANE_PROBE_FORWARD(speakerStateText)
     KELVANE_PROBE_FORWARD(adminListenerCount)
     KELVANE_PROBE_FORWARD(applyScene)
     KELVANE_PROBE_FORWARD(applySpeedSettings)

@@ -40,7 +40,8 @@ std::vector<Cut> sentencesWithLatency(double latency)
 {
     SessionRig rig;
     auto source = std::make_shared<test::PushSource>();
-    rig.build(R"({"translationTimeout": 2})", [&](LiveSessionConfig& c) {
+    // The input is a constant level, no speech the sound gate would let through.
+    rig.build(R"({"translationTimeout": 2, "soundGate": false})", [&](LiveSessionConfig& c) {
         c.audioSource = source;
         c.recognizer = std::make_shared<ScriptedRecognizer>(rig.io.get_executor(), unpunctuatedSermon(), latency, true);
         c.translators = {{std::make_shared<FakeTranslator>(rig.io.get_executor(), "Test", 0.0)}};

@@ -4,7 +4,9 @@
 
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
+#include "engine/SoundGateAnalysis.hpp"
 #include "platform/sound/SoundClassifier.hpp"
+#include "support/SoundFixtures.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -25,6 +27,19 @@ public:
     int stops = 0;
 };
 
+// Cannot start, and says why, as a platform without a classifier would.
+class FailingClassifier final : public SoundClassifier {
+public:
+    using SoundClassifier::SoundClassifier;
+    void reset(double) override { reason = unavailableText; }
+    void feed(std::span<const float>) override { ++fed; }
+    void stop() override {}
+    std::optional<std::string> failed() const override { return reason; }
+
+    std::optional<std::string> reason;
+    int fed = 0;
+};
+
 // Turns to the song scene on the first singing window it may turn on.
 class WindowAnalysis final : public SpeakerAnalysis {
 public:
@@ -41,7 +56,6 @@ public:
     GateDecision decide(double, double, std::string_view, Strictness) override { return {}; }
     bool visitorSinging() const override { return singing; }
     void clearVisitorSinging() override { singing = false; }
-    void stampSpeaker(std::int64_t, std::optional<double>) override {}
     void checkText(const Sentence&) override {}
 
     std::vector<std::pair<SoundGateWindow, bool>> windows;
@@ -53,11 +67,20 @@ struct SoundService : IdleService {
     std::shared_ptr<WatchedClassifier> classifier;
     SoundClassifier::WindowHandler onWindow;
     int made = 0;
+    // begin() gives the session a classifier that cannot start.
+    bool failing = false;
 
     // With `watched`, the session gets a classifier that starts and records; else the platform's.
     void begin(const std::string& settings, bool watched)
     {
         start(settings, 0, [&](LiveSessionConfig& c) {
+            if (failing) {
+                c.soundClassifier = [this](SoundClassifier::WindowHandler handler) -> std::shared_ptr<SoundClassifier> {
+                    ++made;
+                    return std::make_shared<FailingClassifier>(std::move(handler));
+                };
+                return;
+            }
             if (!watched) return;
             c.soundClassifier = [this](SoundClassifier::WindowHandler handler) {
                 ++made;
@@ -65,6 +88,29 @@ struct SoundService : IdleService {
                 classifier = std::make_shared<WatchedClassifier>(std::move(handler));
                 return classifier;
             };
+        });
+    }
+    // 16 kHz samples from `at` on, in chunks of 0.1 s as an input delivers them; returns the
+    // time after the last.
+    double pushSamples(const std::vector<float>& samples, double at)
+    {
+        for (std::size_t i = 0; i < samples.size(); i += 1600) {
+            std::vector<std::int16_t> pcm;
+            for (std::size_t j = i; j < std::min(i + 1600, samples.size()); ++j)
+                pcm.push_back(static_cast<std::int16_t>(std::clamp(samples[j], -1.0f, 1.0f) * 32767));
+            const double duration = static_cast<double>(pcm.size()) / 16000;
+            push(AudioChunk{std::move(pcm), 16000, at});
+            at += duration;
+        }
+        return at;
+    }
+    // Waits until the classifier's windows up to `end` (session time) reached the gate.
+    bool windowsUntil(double end)
+    {
+        return runUntil([&] {
+            auto gate = std::dynamic_pointer_cast<SoundGateAnalysis>(probe().extensions().speakers);
+            return gate && !gate->gate().windows.empty() &&
+                   gate->gate().windows.back().start + SoundGate::windowSeconds >= end - SoundGate::windowSeconds;
         });
     }
     // Pushes one chunk into the running service and waits until the session took it.
@@ -90,9 +136,10 @@ struct SoundService : IdleService {
     }
 };
 
-TEST(LiveSessionSound, ThePlatformClassifierSaysOnceAServiceWhyItCannotStart)
+TEST(LiveSessionSound, AClassifierThatCannotStartSaysWhyOnceAService)
 {
     SoundService s;
+    s.failing = true;
     s.begin(R"({"soundGate": true})", false);
     for (int i = 0; i < 3; ++i) s.pushTone(0.5 + 0.1 * i);
     ASSERT_NE(s.probe().sound().classifier, nullptr);
@@ -112,6 +159,88 @@ TEST(LiveSessionSound, ThePlatformClassifierSaysOnceAServiceWhyItCannotStart)
     s.goLive();
     s.pushTone(0);
     EXPECT_EQ(s.failureWarnings(), 2) << "once per service";
+}
+
+TEST(LiveSessionSound, ThePlatformClassifierRunsAndItsClassReachesTheStatus)
+{
+    SoundService s;
+    s.begin(R"({"soundGate": true})", false);
+    s.onSession([&] { EXPECT_EQ(s.probe().voiceRegieStatus().sound, ""); });
+    const double end = s.pushSamples(test::soundFixture("speech-test-0-145"), 0);
+    ASSERT_NE(s.probe().sound().classifier, nullptr);
+    EXPECT_TRUE(s.probe().sound().analyzing);
+    EXPECT_EQ(s.failureWarnings(), 0);
+    for (const auto& line : s.session->service().log)
+        EXPECT_EQ(line.message.find("nicht verfügbar"), std::string::npos);
+    ASSERT_TRUE(s.windowsUntil(end));
+    s.onSession([&] { EXPECT_EQ(s.probe().voiceRegieStatus().sound, "speech"); });
+    s.setGate(false);
+    s.onSession([&] { EXPECT_EQ(s.probe().voiceRegieStatus().sound, "off"); });
+}
+
+// Speech, a song, speech again, through the input and the real classifier: the speech is
+// translated, the song's sentence held back, and the visitors see the song scene and back.
+TEST(LiveSessionSound, ASongBetweenSpeechIsHeldBackAndShownAsTheSongScene)
+{
+    SoundService s;
+    s.begin(R"({"soundGate": true})", false);
+    const auto speech = test::soundFixture("speech-test-0-145");
+    const auto singing = test::soundFixture("singing-test-0");
+    const auto overBand = test::soundFixture("singingmusic-test-0");
+    ASSERT_FALSE(speech.empty());
+    const auto translated = [&](const std::string& text) {
+        for (const auto& t : s.all<PipelineEvent::Translation>())
+            if (t.text == FakeTranslator::output(text, t.language)) return true;
+        return false;
+    };
+    const auto scenes = [&] {
+        std::vector<Scene> out;
+        for (const auto& e : s.all<PipelineEvent::Scene>()) out.push_back(e.value);
+        return out;
+    };
+    const auto before = scenes();
+
+    double t = s.pushSamples(speech, 0);
+    t = s.pushSamples(speech, t);
+    ASSERT_TRUE(s.windowsUntil(t));
+    const std::string first = "Liebe Gemeinde, wir hören heute auf das Evangelium.";
+    s.commitText(first, 0.3, t - 0.3);
+    EXPECT_TRUE(s.runUntil([&] { return translated(first); }));
+    EXPECT_EQ(s.session->service().visitorScene, Scene::predigt);
+
+    const double songStart = t;
+    t = s.pushSamples(singing, t);
+    t = s.pushSamples(overBand, t);
+    t = s.pushSamples(singing, t);
+    ASSERT_TRUE(s.windowsUntil(t));
+    EXPECT_EQ(s.session->service().visitorScene, Scene::lied);
+    auto now = scenes();
+    ASSERT_EQ(now.size(), before.size() + 1);
+    EXPECT_EQ(now.back(), Scene::lied);
+    const std::string sung = "Großer Gott, wir loben dich, Herr, wir preisen deine Stärke.";
+    s.commitText(sung, songStart + 0.5, t - 0.2);
+    EXPECT_EQ(s.probe().commits().gateDropped, 1);
+    EXPECT_EQ(s.probe().commits().sentences.size(), 1u) << "the song's sentence is not committed";
+    EXPECT_EQ(s.session->service().visitorScene, Scene::lied);
+
+    const double speechAgain = t;
+    t = s.pushSamples(speech, t);
+    t = s.pushSamples(speech, t);
+    ASSERT_TRUE(s.windowsUntil(t));
+    const std::string last = "Nun lasst uns beten.";
+    s.commitText(last, speechAgain + 1.6, t - 0.3);
+    EXPECT_TRUE(s.runUntil([&] { return translated(last); }));
+    EXPECT_FALSE(translated(sung));
+    EXPECT_EQ(s.probe().commits().gatePassed, 2);
+    EXPECT_EQ(s.session->service().visitorScene, Scene::predigt);
+    now = scenes();
+    ASSERT_EQ(now.size(), before.size() + 2);
+    EXPECT_EQ(now.back(), Scene::predigt);
+    s.onSession([&] {
+        const auto status = s.probe().voiceRegieStatus();
+        EXPECT_EQ(status.dropped, 1);
+        EXPECT_EQ(status.passed, 2);
+    });
 }
 
 TEST(LiveSessionSound, WithTheGateOffNoClassifierIsMade)

@@ -9,6 +9,7 @@
 #include "SessionRig.hpp"
 #include "core/voice/VoiceCloneLedger.hpp"
 #include "engine/LiveEngine.hpp"
+#include "engine/SpeakerRuntime.hpp"
 #include "engine/VoiceDirector.hpp"
 #include "fakes/FakeElevenLabsServer.hpp"
 #include "fakes/WAVFile.hpp"
@@ -404,15 +405,6 @@ TEST(LiveEngineSpeakers, TheWindowsOperationsReadTheFileAndAnswerWithText)
     EXPECT_EQ(JSON::parse(*cards)["profiles"], JSON::array());
 }
 
-// Stands in for the speaker recognition: whom it hears now.
-class HeardSpeaker final : public NoSpeakerAnalysis {
-public:
-    std::optional<std::string> card;
-    std::optional<std::string> gender;
-    std::optional<std::string> recognizedCard() const override { return card; }
-    std::optional<std::string> heardGender() const override { return gender; }
-};
-
 TEST(LiveSessionSpeakers, TheVoiceHasTheGenderOfTheCardChosenBeforeTheStart)
 {
     struct Case {
@@ -441,8 +433,6 @@ TEST(LiveSessionSpeakers, InAutomaticModeTheRecognisedSpeakerAndGenderChooseTheV
 {
     SpeakerSession s;
     const auto id = s.card("Pastorin Jäger", "female");
-    auto heard = std::make_shared<HeardSpeaker>();
-    s.onSession([&] { s.probe().extensions().speakers = heard; });
     s.await([&] { return s.session->prepare(); });
     auto director = s.probe().voices().director;
     ASSERT_TRUE(director);
@@ -463,9 +453,17 @@ TEST(LiveSessionSpeakers, InAutomaticModeTheRecognisedSpeakerAndGenderChooseTheV
         {"guest", id, "female", VoiceState::male, "male"},
     };
     for (const auto& c : cases) {
-        heard->card = c.card;
-        heard->gender = c.gender;
         s.call([&] { return s.session->setSpeakerMode(c.mode); });
+        // What the recognition hears: two clear votes for the card after a pause, and a pitch.
+        s.onSession([&] {
+            auto& heard = s.probe().speakerRuntime();
+            heard.decider.reset();
+            heard.gender.reset();
+            if (c.card)
+                for (double t : {1.0, 2.0}) heard.decider.feed({{*c.card, 0.9f}}, t, 0.0);
+            if (c.gender) heard.gender.feed(*c.gender == "female" ? 210.0 : 110.0);
+            s.probe().updateVoiceContext("erkannt", std::nullopt);
+        });
         const auto context = director->currentContext();
         EXPECT_EQ(context.state, c.state) << c.mode << " " << c.card.value_or("-") << " " << c.gender.value_or("-");
         EXPECT_EQ(context.speakerGender, c.speakerGender) << c.mode << " " << c.gender.value_or("-");

@@ -644,8 +644,9 @@ TEST(LiveSessionRoad, ReplayedServiceGivesSentencesAndTranslationsInOrder)
     const ScriptedTranscript transcript = test::writeSermon(wav, utterances, 0.5, 1.0);
 
     auto translator = std::make_shared<FakeTranslator>(rig.io.get_executor(), "Test", 0.05);
+    // The sermon is a tone, which the sound gate would hold back as music.
     rig.build(
-        R"({"translationTimeout": 2})",
+        R"({"translationTimeout": 2, "soundGate": false})",
         [&](LiveSessionConfig& c) {
             c.audioSource = std::make_shared<ReplayInput>(wav, 10.0);
             c.recognizer = std::make_shared<ScriptedRecognizer>(rig.io.get_executor(), transcript, 0.0, true);

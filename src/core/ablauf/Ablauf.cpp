@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <simdjson.h>
 
 #include "core/bible/BibleReferenceParser.hpp"
 #include "core/text/Text.hpp"
@@ -41,48 +45,84 @@ std::string ablaufPartLabel(const std::string& entry, std::size_t position)
 
 bool ablaufIsTrimmed(char32_t c) { return text::isWhitespace(c); }
 
+// The first `limit` characters. A text of no more bytes, or no more scalars, than the limit
+// has no more characters either, so only a long text is walked grapheme by grapheme.
+std::string_view ablaufPrefix(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit) return text;
+    std::size_t scalars = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++scalars;
+    if (scalars <= limit) return text;
+    return text::prefixGraphemes(text, limit);
+}
+
+// The import reads the bytes with simdjson: a running order of 300 entries with 30 parts each
+// is megabytes of JSON, and the value tree of the general reader would cost more than all the
+// checks together. An object's key given twice counts with its last value, as in the stored
+// form's reader.
+using AblaufValue = simdjson::dom::element;
+
+std::optional<AblaufValue> ablaufMember(AblaufValue object, std::string_view key)
+{
+    std::optional<AblaufValue> found;
+    simdjson::dom::object fields;
+    if (object.get(fields) != simdjson::SUCCESS) return std::nullopt;
+    for (const auto field : fields)
+        if (field.key == key) found = field.value;
+    return found;
+}
+
+std::optional<std::string_view> ablaufString(const std::optional<AblaufValue>& value)
+{
+    std::string_view text;
+    if (!value || value->get(text) != simdjson::SUCCESS) return std::nullopt;
+    return text;
+}
+
 // The import's text rule: only a string counts, trimmed; empty is absent; cut to `limit`
 // characters.
-std::optional<std::string> ablaufImportedText(const JSON& object, std::string_view key, std::size_t limit)
+std::optional<std::string> ablaufImportedText(AblaufValue object, std::string_view key, std::size_t limit)
 {
-    const JSON* value = json::member(object, key);
-    if (!value || !value->is_string()) return std::nullopt;
-    const std::string& raw = value->get_ref<const std::string&>();
-    const std::string_view trimmed = text::trimIf(raw, ablaufIsTrimmed);
+    const auto raw = ablaufString(ablaufMember(object, key));
+    if (!raw) return std::nullopt;
+    const std::string_view trimmed = text::trimIf(*raw, ablaufIsTrimmed);
     if (trimmed.empty()) return std::nullopt;
-    return std::string(text::prefixGraphemes(trimmed, limit));
+    return std::string(ablaufPrefix(trimmed, limit));
 }
 
 class AblaufIDs {
 public:
     // The id rule, shared by entries and parts of one import.
-    std::string take(const JSON* value, const std::string& label)
+    std::string take(const std::optional<AblaufValue>& value, const std::string& label)
     {
         std::string raw;
-        if (value && value->is_string())
-            raw = value->get<std::string>();
-        else if (value && value->is_number_unsigned())
-            raw = std::to_string(value->get<std::uint64_t>());
-        else if (value && value->is_number_integer())
-            raw = std::to_string(value->get<std::int64_t>());
+        std::uint64_t whole = 0;
+        std::int64_t negative = 0;
+        if (const auto text = ablaufString(value))
+            raw = std::string(*text);
+        else if (value && value->is_uint64() && value->get(whole) == simdjson::SUCCESS)
+            raw = std::to_string(whole);
+        else if (value && value->is_int64() && value->get(negative) == simdjson::SUCCESS)
+            raw = std::to_string(negative);
         else
             throw Ablauf::Fehler(label + ": id fehlt");
         std::string id(text::trimIf(raw, ablaufIsTrimmed));
-        if (id.empty() || text::graphemeCount(id) > Ablauf::maxIDLength)
+        if (id.empty() || ablaufPrefix(id, Ablauf::maxIDLength).size() < id.size())
             throw Ablauf::Fehler(label + ": id leer oder zu lang");
         if (!seen_.insert(id).second) throw Ablauf::Fehler(label + ": id „" + id + "“ doppelt");
         return id;
     }
 
 private:
-    std::set<std::string> seen_;
+    std::unordered_set<std::string> seen_;
 };
 
-std::optional<AblaufArt> ablaufImportedArt(const JSON& entry)
+std::optional<AblaufArt> ablaufImportedArt(AblaufValue entry)
 {
-    const JSON* value = json::member(entry, "art");
-    if (!value || !value->is_string()) return std::nullopt;
-    const std::string lowered = text::lower(value->get_ref<const std::string&>());
+    const auto value = ablaufString(ablaufMember(entry, "art"));
+    if (!value) return std::nullopt;
+    const std::string lowered = text::lower(*value);
     if (lowered == "vers") return AblaufArt::vers;
     if (lowered == "name") return AblaufArt::name;
     if (lowered == "ansage") return AblaufArt::ansage;
@@ -94,7 +134,7 @@ std::string ablaufNotRecognised(const std::string& label, const std::string& ste
     return label + ": Stelle „" + stelle + "“ nicht erkannt";
 }
 
-Ablauf::Eintrag ablaufImportedEntry(const JSON& value, const std::string& label, AblaufIDs& ids,
+Ablauf::Eintrag ablaufImportedEntry(AblaufValue value, const std::string& label, AblaufIDs& ids,
                                     std::vector<std::string>& warnungen)
 {
     if (!value.is_object()) throw Ablauf::Fehler(label + ": kein Objekt");
@@ -102,24 +142,26 @@ Ablauf::Eintrag ablaufImportedEntry(const JSON& value, const std::string& label,
     const auto art = ablaufImportedArt(value);
     if (!art) throw Ablauf::Fehler(label + ": art muss vers, name oder ansage sein");
     entry.art = *art;
-    entry.id = ids.take(json::member(value, "id"), label);
+    entry.id = ids.take(ablaufMember(value, "id"), label);
     entry.stelle = ablaufImportedText(value, "stelle", 120);
     entry.name = ablaufImportedText(value, "name", 120);
     entry.rolle = ablaufImportedText(value, "rolle", 80);
     entry.titel = ablaufImportedText(value, "titel", 200);
     entry.text = ablaufImportedText(value, "text", 2000);
-    if (const JSON* teile = json::member(value, "teile")) {
-        if (!teile->is_array() || teile->size() > 30)
+    if (const auto teile = ablaufMember(value, "teile")) {
+        simdjson::dom::array list;
+        if (teile->get(list) != simdjson::SUCCESS || list.size() > 30)
             throw Ablauf::Fehler(label + ": teile muss eine Liste sein (höchstens 30)");
         std::vector<Ablauf::Teil> parts;
-        for (std::size_t k = 0; k < teile->size(); ++k) {
-            const JSON& item = (*teile)[k];
-            const std::string itemLabel = ablaufPartLabel(label, k + 1);
+        parts.reserve(list.size());
+        std::size_t k = 0;
+        for (const AblaufValue item : list) {
+            const std::string itemLabel = ablaufPartLabel(label, ++k);
             Ablauf::Teil part;
             if (item.is_string()) {
-                part.id = ids.take(&item, itemLabel);
+                part.id = ids.take(item, itemLabel);
             } else if (item.is_object()) {
-                part.id = ids.take(json::member(item, "id"), itemLabel);
+                part.id = ids.take(ablaufMember(item, "id"), itemLabel);
                 part.stelle = ablaufImportedText(item, "stelle", 120);
                 part.text = ablaufImportedText(item, "text", 2000);
             } else {
@@ -135,6 +177,35 @@ Ablauf::Eintrag ablaufImportedEntry(const JSON& value, const std::string& label,
         if (!ablaufFirstReference(entry.stelle)) warnungen.push_back(ablaufNotRecognised(label, *entry.stelle));
     }
     return entry;
+}
+
+// Folding scalar by scalar gives the same text as folding the whole: case folding and the
+// removal of marks after decomposition look at one scalar at a time, and the few spacing marks
+// that could compose across two scalars are letters either way. The scalars a thread has met
+// are kept per thread, so no ICU object is shared; the table is emptied when a text of very
+// many different scalars fills it.
+const std::string& ablaufFoldedScalar(char32_t scalar)
+{
+    thread_local std::unordered_map<char32_t, std::string> folded;
+    if (const auto it = folded.find(scalar); it != folded.end()) return it->second;
+    if (folded.size() > 65536) folded.clear();
+    std::string utf8;
+    if (scalar == U'\u00DF' || scalar == U'\u1E9E') {
+        utf8 = "ss";
+    } else {
+        text::appendUTF8(utf8, scalar);
+        utf8 = text::comparisonKey(utf8, text::CompareOptions{true, true, false});
+    }
+    std::string piece;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto d = text::decodeAt(utf8, i);
+        if (text::isWordCharacter(d.codePoint))
+            piece.append(utf8, i, d.length);
+        else
+            piece += ' ';
+        i += d.length;
+    }
+    return folded.emplace(scalar, std::move(piece)).first->second;
 }
 
 std::vector<Ablauf::Eintrag> ablaufOfKind(const std::vector<Ablauf::Eintrag>& entries, AblaufArt art)
@@ -156,60 +227,76 @@ void from_json(const JSON& j, Ablauf& v) { v = json::readFields(j, ablaufAblaufF
 
 Ablauf::Parsed Ablauf::parse(std::string_view bytes, double now)
 {
-    JSON top;
-    try {
-        top = json::parse(bytes);
-    } catch (const std::exception&) {
+    // A byte-order mark from an editor is no content, as for the stored form's reader.
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    const simdjson::padded_string padded(bytes);
+    simdjson::dom::parser parser;
+    AblaufValue top;
+    if (parser.parse(padded).get(top) != simdjson::SUCCESS || (!top.is_object() && !top.is_array()))
         throw Fehler("kein gültiges JSON");
-    }
-    if (!top.is_object() && !top.is_array()) throw Fehler("kein gültiges JSON");
 
     Parsed out;
-    JSON entries = JSON::array();
+    simdjson::dom::array entries;
+    bool anyEntries = false;
     if (top.is_array()) {
-        entries = std::move(top);
+        anyEntries = top.get(entries) == simdjson::SUCCESS;
     } else {
-        if (const JSON* titel = json::member(top, "titel"); titel && titel->is_string())
-            out.ablauf.titel = std::string(text::prefixGraphemes(titel->get_ref<const std::string&>(), 200));
-        const JSON* list = json::member(top, "eintraege");
-        if (!list) list = json::member(top, "einträge");
+        if (const auto titel = ablaufString(ablaufMember(top, "titel")))
+            out.ablauf.titel = std::string(ablaufPrefix(*titel, 200));
+        auto list = ablaufMember(top, "eintraege");
+        if (!list) list = ablaufMember(top, "einträge");
         if (list) {
-            if (!list->is_array()) throw Fehler("eintraege muss eine Liste sein");
-            entries = *list;
+            if (list->get(entries) != simdjson::SUCCESS) throw Fehler("eintraege muss eine Liste sein");
+            anyEntries = true;
         }
     }
-    if (entries.size() > maxEntries) throw Fehler("höchstens " + std::to_string(maxEntries) + " Einträge");
-
-    AblaufIDs ids;
-    for (std::size_t n = 0; n < entries.size(); ++n)
-        out.ablauf.eintraege.push_back(ablaufImportedEntry(entries[n], ablaufEntryLabel(n + 1), ids, out.warnungen));
+    if (anyEntries) {
+        if (entries.size() > maxEntries) throw Fehler("höchstens " + std::to_string(maxEntries) + " Einträge");
+        AblaufIDs ids;
+        out.ablauf.eintraege.reserve(entries.size());
+        std::size_t n = 0;
+        for (const AblaufValue entry : entries)
+            out.ablauf.eintraege.push_back(ablaufImportedEntry(entry, ablaufEntryLabel(++n), ids, out.warnungen));
+    }
     out.ablauf.geaendert = now;
     return out;
 }
 
 std::string Ablauf::fold(std::string_view input)
 {
-    std::string sharp;
-    sharp.reserve(input.size());
-    for (std::size_t i = 0; i < input.size();) {
-        if (input.compare(i, 2, "ß") == 0) {
-            sharp += "ss";
-            i += 2;
-        } else {
-            sharp += input[i++];
-        }
-    }
-    const std::string folded = text::comparisonKey(sharp, text::CompareOptions{true, true, false});
     std::string out;
+    out.reserve(input.size());
     bool gap = false;
-    for (std::size_t i = 0; i < folded.size();) {
-        const auto d = text::decodeAt(folded, i);
-        if (text::isWordCharacter(d.codePoint)) {
-            if (gap && !out.empty()) out += ' ';
-            gap = false;
-            out.append(folded, i, d.length);
-        } else {
+    const auto word = [&](std::string_view piece) {
+        if (gap && !out.empty()) out += ' ';
+        gap = false;
+        out.append(piece);
+    };
+    for (std::size_t i = 0; i < input.size();) {
+        const auto c = static_cast<unsigned char>(input[i]);
+        if (c < 0x80) {
+            if (c >= 'A' && c <= 'Z') {
+                const char lower = static_cast<char>(c - 'A' + 'a');
+                word(std::string_view(&lower, 1));
+            } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+                word(input.substr(i, 1));
+            } else {
+                gap = true;
+            }
+            ++i;
+            continue;
+        }
+        const auto d = text::decodeAt(input, i);
+        // The folded form of one scalar: letters and digits as they fold, every other
+        // scalar as a blank.
+        const std::string& piece = ablaufFoldedScalar(d.codePoint);
+        for (std::size_t at = 0; at < piece.size();) {
+            const std::size_t blank = piece.find(' ', at);
+            const std::size_t end = blank == std::string::npos ? piece.size() : blank;
+            if (end > at) word(std::string_view(piece).substr(at, end - at));
+            if (blank == std::string::npos) break;
             gap = true;
+            at = blank + 1;
         }
         i += d.length;
     }

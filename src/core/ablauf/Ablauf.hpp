@@ -6,7 +6,10 @@
 // stored form (`to_json`/`from_json`) is what ablauf.json, the API and the prompts show.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,10 +17,14 @@
 #include <vector>
 
 #include "core/ablauf/AblaufArt.hpp"
+#include "core/ablauf/Mitlesen.hpp"
 #include "core/bible/BibleReference.hpp"
+#include "core/bible/PreparedVerse.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane {
+
+class BibleStore;
 
 struct Ablauf {
     using Art = AblaufArt;
@@ -62,7 +69,17 @@ struct Ablauf {
     private:
         std::string text_;
     };
+    // An entry (or a part of it) that cites a reference; exact when the reference's first
+    // verse lies inside the entry's passage.
+    struct Match {
+        std::string eintrag;
+        std::optional<std::string> teil;
+        bool exact = false;
+        bool operator==(const Match&) const = default;
+    };
     struct Parsed;
+    // The opening words of a passage's Bible text, as the caller of compactLines finds it.
+    using VerseStart = std::function<std::optional<std::string>(const BibleReference&)>;
 
     std::optional<std::string> titel;
     std::vector<Eintrag> eintraege;
@@ -90,6 +107,35 @@ struct Ablauf {
     // The passage of an entry or of one of its parts (see the rules in the source).
     std::optional<std::string> stelle(std::string_view id, const std::optional<std::string>& teil) const;
     std::optional<std::string> name(std::string_view id) const;
+    // The distinct references of stellen(), in first-seen order.
+    std::vector<BibleReference> references() const;
+    // The entries and parts whose passage cites the reference, best first: exact ones, then
+    // the shorter passage, then the earlier one.
+    std::vector<Match> entries(const BibleReference& reference) const;
+    // The name entry whose name the text contains or is contained in.
+    const Eintrag* nameEntry(std::string_view text) const;
+    // The name entry that the words of a self-introduction fit ("Matias" finds Matthias).
+    const Eintrag* nameEntry(const std::vector<std::string>& introduced) const;
+    // The position of the entry that the id names (an entry's or a part's id).
+    std::optional<std::size_t> index(std::string_view id) const;
+
+    // A reading's wording without its leading and inline verse numbers and omission marks.
+    static std::string versText(std::string_view text, const std::set<long long>& verses);
+    // The slide texts of the readings, for the quotation detection.
+    std::vector<PreparedVerse> folienVerse(BibleStore& bibles, const std::vector<std::string>& targets) const;
+    // The texts the reader is followed through, one per part with wording, else the entry's.
+    std::vector<Mitlesen::Text> mitleseTexte() const;
+    // One prompt line per entry and per part of a reading; quoted openings of `words` words.
+    std::vector<std::string> compactLines(const VerseStart& verseStart, std::size_t words) const;
+
+    // Sermon-outline headings (AblaufGliederung.cpp): the announcements after the last name
+    // entry, else the numbered announcements.
+    std::set<std::string> ueberschriftIDs() const;
+    // Heading id to its outline number, from its own number or from a numbered list in
+    // another announcement's text.
+    std::map<std::string, int> ueberschriftNummern() const;
+    // Passages whose slide text fits a nearby passage clearly better (AblaufTextWarnungen.cpp).
+    std::vector<std::string> textWarnungen(BibleStore& bibles, std::string_view lang) const;
 
     bool operator==(const Ablauf&) const = default;
 };

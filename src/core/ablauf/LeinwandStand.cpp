@@ -1,5 +1,7 @@
 #include "core/ablauf/LeinwandStand.hpp"
 
+#include <cmath>
+
 namespace kelvane {
 
 namespace {
@@ -13,6 +15,23 @@ constexpr auto leinwandStandFields = std::make_tuple(
     json::field("eintrag", &LeinwandStand::eintrag), json::field("t", &LeinwandStand::t));
 
 } // namespace
+
+LeinwandStand LeinwandStand::make(const LeinwandFolie& folie, std::optional<LeinwandZuordnung> eintrag, double t)
+{
+    LeinwandStand out;
+    out.presentation = folie.presentation;
+    out.presentationUUID = folie.presentationUUID;
+    out.index = folie.index;
+    out.gruppe = folie.gruppe;
+    out.kurztext = folie.kurztext(120);
+    out.quelle = folie.quelle;
+    out.confidence = std::round(folie.confidence * 100.0) / 100.0;
+    for (const auto& r : folie.references) out.stellen.push_back(r.description());
+    out.lied = folie.lied;
+    out.eintrag = std::move(eintrag);
+    out.t = t;
+    return out;
+}
 
 void to_json(JSON& j, const LeinwandStand& v) { json::putFields(j, v, leinwandStandFields); }
 void from_json(const JSON& j, LeinwandStand& v) { v = json::readFields(j, leinwandStandFields); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ablauf/LeinwandFolie.hpp"
 #include "core/ablauf/LeinwandZuordnung.hpp"
 #include "core/propresenter/SlideTextSource.hpp"
 #include "core/util/JSON.hpp"
@@ -25,6 +26,10 @@ struct LeinwandStand {
     std::optional<LeinwandZuordnung> eintrag;
     // Wall-clock seconds since 1970.
     double t = 0;
+
+    // The state of a slide, its match and the time: the text shortened to 120 characters,
+    // the confidence to two decimals, the references as their display texts.
+    static LeinwandStand make(const LeinwandFolie& folie, std::optional<LeinwandZuordnung> eintrag, double t);
 
     bool operator==(const LeinwandStand&) const = default;
 };

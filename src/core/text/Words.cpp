@@ -94,6 +94,19 @@ bool mayHoldEndMark(std::string_view t)
 
 } // namespace
 
+std::vector<std::string> splitOnSpaces(std::string_view s)
+{
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at <= s.size()) {
+        const std::size_t space = s.find(' ', at);
+        const std::size_t end = space == std::string_view::npos ? s.size() : space;
+        if (end > at) out.emplace_back(s.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
 std::vector<std::string> splitWords(std::string_view t)
 {
     std::vector<std::string> words;

@@ -22,6 +22,9 @@ using WordSet = std::unordered_set<std::string, WordHash, std::equal_to<>>;
 // The words of a text: maximal runs of graphemes that are neither whitespace nor a line
 // separator. Leading, trailing and repeated blanks yield no empty words.
 std::vector<std::string> splitWords(std::string_view text);
+// The pieces of `text` between ASCII spaces, without empty ones: for text already folded to
+// single spaces, where splitWords' grapheme walk is not needed.
+std::vector<std::string> splitOnSpaces(std::string_view text);
 // splitWords(text) joined by single spaces.
 std::string normalizedWords(std::string_view text);
 // Number of words of splitWords(text), without building them.

@@ -20,6 +20,9 @@ namespace kelvane {
 
 namespace {
 
+// The running order's largest body, as the PUT route takes it.
+constexpr std::size_t ablaufBodyLimit = 262144;
+
 std::int64_t clampTo(std::int64_t value, std::int64_t low, std::int64_t high) { return std::clamp(value, low, high); }
 
 JSON objectOf(std::string_view bytes) { return APIFormat::parseObject(bytes); }
@@ -483,10 +486,9 @@ APIOperations::Task<JSON> APIOperations::ablauf()
     out["stellen"] = std::move(stellen);
     const SessionInfo info = co_await controller_.status();
     if (info.lookahead)
-        out["vorausschau"] = JSON{{"enabled", info.lookahead->enabled},
-                                  {"active", info.lookahead->active},
-                                  {"available", info.lookahead->available},
-                                  {"model", info.lookahead->model},
+        out["vorausschau"] = JSON{{"enabled", info.lookahead->enabled},  {"regieDenker", info.lookahead->regie},
+                                  {"active", info.lookahead->active},    {"available", info.lookahead->available},
+                                  {"model", info.lookahead->model},      {"regieModel", info.lookahead->regieModel},
                                   {"pausiert", info.lookahead->pausiert}};
     co_return out;
 }
@@ -585,6 +587,8 @@ APIOperations::Task<JSON> APIOperations::cues(std::int64_t limit, std::optional<
 
 APIOperations::Task<JSON> APIOperations::setAblauf(std::string body)
 {
+    // The limit of the PUT route, for MCP's larger bodies too.
+    if (body.size() > ablaufBodyLimit) throw APIError::badRequest("Ablauf zu groß: höchstens 256 KiB");
     // The parser of the running order sees no body nested beyond the API's limit.
     const auto parsed = APIFormat::parse(body);
     if (!parsed) throw APIError::badRequest("kein gültiges JSON");

@@ -29,6 +29,7 @@ namespace {
 constexpr std::size_t smallBody = 4096;
 constexpr std::size_t mediumBody = 65536;
 constexpr std::size_t orderBody = 262144;
+constexpr const char* ablaufTooLarge = "Ablauf zu groß: höchstens 256 KiB";
 constexpr std::size_t largeBody = 1048576;
 
 using ServerHandler = RouteContext::RouteHandler;
@@ -191,7 +192,14 @@ void addAPIRoutes(Router& router, const RouteContext& routes)
     api.put("/ablauf", answered(self, Role::technik,
                                 [](APIOperations& ops, const RouteContext&, Request& request,
                                    LiveRequestContext&) -> asio::awaitable<JSON> {
-                                    std::string body = co_await request.collectBody(orderBody);
+                                    std::string body;
+                                    try {
+                                        body = co_await request.collectBody(orderBody);
+                                    } catch (const HTTPError& e) {
+                                        // Say which limit it was: a pasted text is the usual cause.
+                                        if (e.status() == 413) throw HTTPError(413, ablaufTooLarge);
+                                        throw;
+                                    }
                                     co_return co_await ops.setAblauf(std::move(body));
                                 }));
     api.post("/ablauf/gezeigt", answered(self, Role::technik,

@@ -1,10 +1,13 @@
 #include "core/ablauf/Ablauf.hpp"
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/ablauf/AblaufStore.hpp"
+#include "core/text/Text.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "support/TestSupport.hpp"
 
@@ -207,6 +210,73 @@ TEST(AblaufStoreTest, ReplaceKeepsTheOrderCurrentWhenTheWriteFails)
     const auto order = Ablauf::parse(R"([{"art":"ansage","id":"a"}])", 3).ablauf;
     EXPECT_THROW(store.replace(order), FileError);
     EXPECT_EQ(store.ablauf(), order);
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+TEST(AblaufTest, ImportReadsJSONAsTheStoredFormDoes)
+{
+    // A key given twice counts with its last value; garbage behind the value, bytes that are
+    // no UTF-8 and numbers beyond a double are no JSON.
+    const auto twice = Ablauf::parse(R"([{"art":"name","id":"a","id":"b","name":"Anna"}])", 1).ablauf;
+    EXPECT_EQ(twice.eintraege.at(0).id, "b");
+    EXPECT_EQ(json::parse(R"({"a":1,"a":2})")["a"], 2);
+    EXPECT_EQ(refusalOf("[] x"), "kein gültiges JSON");
+    EXPECT_EQ(refusalOf("[\"\xff\"]"), "kein gültiges JSON");
+    EXPECT_EQ(refusalOf(R"([{"art":"ansage","id":1e400}])"), "kein gültiges JSON");
+    EXPECT_EQ(refusalOf(""), "kein gültiges JSON");
+    EXPECT_EQ(refusalOf(R"([{"art":"ansage","id":-7}])"), "");
+    EXPECT_EQ(Ablauf::parse(R"([{"art":"ansage","id":-7}])", 1).ablauf.eintraege.at(0).id, "-7");
+    EXPECT_EQ(Ablauf::parse(R"([{"art":"ansage","id":18446744073709551615}])", 1).ablauf.eintraege.at(0).id,
+              "18446744073709551615");
+    EXPECT_EQ(refusalOf(R"([{"art":"ansage","id":true}])"), "Eintrag 1: id fehlt");
+    EXPECT_EQ(refusalOf(R"([{"art":"ansage","id":7.0}])"), "Eintrag 1: id fehlt");
+    EXPECT_EQ(Ablauf::parse("\xEF\xBB\xBF[]", 1).ablauf.eintraege.size(), 0u);
+    EXPECT_EQ(refusalOf(std::string(5000, '[') + std::string(5000, ']')), "kein gültiges JSON");
+}
+
+// Folding the text as a whole, as the rule states it; the import folds scalar by scalar.
+std::string foldedWhole(std::string text)
+{
+    for (std::size_t at = text.find("ß"); at != std::string::npos; at = text.find("ß", at)) text.replace(at, 2, "ss");
+    const std::string key = text::comparisonKey(text, text::CompareOptions{true, true, false});
+    std::string out;
+    bool gap = false;
+    for (std::size_t i = 0; i < key.size();) {
+        const auto d = text::decodeAt(key, i);
+        if (text::isWordCharacter(d.codePoint)) {
+            if (gap && !out.empty()) out += ' ';
+            gap = false;
+            out.append(key, i, d.length);
+        } else {
+            gap = true;
+        }
+        i += d.length;
+    }
+    return out;
+}
+
+TEST(AblaufTest, FoldingScalarByScalarIsFoldingTheWhole)
+{
+    for (const char* text : {"Größe ÄRGER Ǆemal ﬁsch Ὀδυσσεύς İstanbul ½ ٣ 한국어 ẞ", "Cafe\u0301 Noe\u0308l Ångström",
+                             "Œuvre – “Zitat” … naïve façade", "ＧＯＴＴ ist groß", "\xff\xfe kaputt \xc3"})
+        EXPECT_EQ(Ablauf::fold(text), foldedWhole(text)) << text;
+}
+
+TEST(AblaufTest, FoldingIsTheSameOnEveryThread)
+{
+    const std::string text = "Größe ÄRGER Ǆemal ﬁsch Ὀδυσσεύς İstanbul ½ ٣ 한국어 ẞ";
+    const std::string expected = Ablauf::fold(text);
+    EXPECT_EQ(expected, "grosse arger ǆemal fisch οδυσσευσ istanbul ٣ 한국어 ss");
+    std::vector<std::string> results(4);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < results.size(); ++i) threads.emplace_back([&, i] { results[i] = Ablauf::fold(text); });
+    for (auto& t : threads) t.join();
+    for (const auto& r : results) EXPECT_EQ(r, expected);
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -1,27 +1,9 @@
 #include "platform/sound/SoundClassifier.hpp"
 
-#include <vector>
-
 #include <gtest/gtest.h>
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
-
-TEST(SoundClassifier, ReportsItIsUnavailableAndDeliversNoWindows)
-{
-    int windows = 0;
-    SoundClassifier classifier([&](const SoundGateWindow&) { ++windows; });
-    EXPECT_FALSE(classifier.failed());
-    const std::vector<float> samples(48000, 0.25f);
-    classifier.feed(samples);
-    classifier.reset(100);
-    ASSERT_TRUE(classifier.failed());
-    EXPECT_TRUE(classifier.failed()->starts_with("Tonerkenner nicht verfügbar: "));
-    classifier.feed(samples);
-    classifier.stop();
-    EXPECT_EQ(windows, 0);
-    EXPECT_FALSE(SoundClassifier::classify(samples));
-}
 
 TEST(SoundClassifier, LabelsBecomeWindowConfidences)
 {

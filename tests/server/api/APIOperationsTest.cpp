@@ -360,6 +360,16 @@ TEST(APIOperationsTest, SessionActionsSpeakerModeAndRunningOrder)
     EXPECT_EQ(paused["pausiert"], true);
     EXPECT_EQ(paused["enabled"], false);
     EXPECT_EQ(paused["model"], "");
+    // The running order's view shows the look-ahead with the director's switch and model.
+    const auto withLookahead = rig.run(o.ablauf());
+    ASSERT_TRUE(withLookahead.contains("vorausschau"));
+    EXPECT_EQ(withLookahead["vorausschau"], (JSON{{"enabled", false},
+                                                  {"regieDenker", false},
+                                                  {"active", false},
+                                                  {"available", false},
+                                                  {"model", ""},
+                                                  {"regieModel", ""},
+                                                  {"pausiert", true}}));
 }
 
 TEST(APIOperationsTest, RunningOrderIsSetShownAndUndone)
@@ -374,6 +384,9 @@ TEST(APIOperationsTest, RunningOrderIsSetShownAndUndone)
         {std::string(200, '[') + std::string(200, ']'), "400 kein gültiges JSON"},
         {R"({"eintraege":5})", "400 eintraege muss eine Liste sein"},
         {R"([{"art":"vers","id":"a"}])", "400 Eintrag 1: Vers braucht stelle"},
+        // MCP takes bodies of a mebibyte; the running order keeps to the PUT route's limit.
+        {R"([{"art":"ansage","id":"a","text":")" + std::string(262144, 'x') + R"("}])",
+         "400 Ablauf zu groß: höchstens 256 KiB"},
     };
     for (const auto& c : refused)
         EXPECT_EQ(rig.refusal([&c](APIOperations& op) { return op.setAblauf(c.body); }), c.refusal) << c.body;

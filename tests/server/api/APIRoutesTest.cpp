@@ -239,6 +239,12 @@ TEST(APIRoutesTest, RunningOrderRoundTripsThroughTheMockSession)
     const auto titleOnly = test::put(port, "/api/v1/ablauf", R"({"titel":"Abendgottesdienst"})", {bearer("t")});
     EXPECT_EQ(titleOnly.status, 400);
     EXPECT_EQ(errorMessage(titleOnly), "eintraege muss eine Liste sein");
+    // A pasted text of 2 MB is refused with the limit named, and the order stays.
+    const std::string pasted =
+        R"({"eintraege":[{"art":"ansage","id":"a","text":")" + std::string(2 << 20, 'x') + "\"}]}";
+    const auto tooLarge = test::put(port, "/api/v1/ablauf", pasted, {bearer("t")});
+    EXPECT_EQ(tooLarge.status, 413);
+    EXPECT_EQ(errorMessage(tooLarge), "Ablauf zu groß: höchstens 256 KiB");
     const auto after = test::get(port, "/api/v1/ablauf", {bearer("r")});
     EXPECT_EQ(JSON::parse(after.body)["eintraege"].size(), 3u);
     // The time of the change is written with at most three decimals, as every time of the API.

@@ -76,6 +76,7 @@ export class LiveView {
     state.textContent = text;
     state.className = 'badge ' + cls;
     this.showRecognizer(s.recognizer);
+    this.showSpeaker(s);
     $('btn-start').disabled = !!s.live;
     $('btn-pause').disabled = !s.live || !!s.paused;
     $('btn-resume').disabled = !s.live || !s.paused;
@@ -102,6 +103,13 @@ export class LiveView {
     $('recognizer').textContent = recognizer && recognizer.name ? 'Spracherkennung: ' + recognizer.name : '';
     $('recognition-problem').hidden = !problem;
     $('recognition-problem-text').textContent = problem ? problem + ', dann die Sitzung neu starten.' : '';
+  }
+
+  // Whom the voices follow: the recognised card, the heard gender, or the choice by hand.
+  showSpeaker(s) {
+    const detected = s.voice && s.voice.detected;
+    const name = s.speaker && s.speaker.currentName;
+    $('speaker').textContent = detected ? 'Redner: ' + detected : name ? 'Redner: ' + name : '';
   }
 
   tickUptime() {

@@ -1,0 +1,45 @@
+#pragma once
+
+// Sermon-outline markers in the live transcript ("mein zweiter Punkt", "erstens", "meine
+// Überschrift ist …"), whether a heading's title was spoken, and talk about a video or the
+// screen. Pure functions over fixed patterns compiled once; callable from any thread.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ablauf/Ablauf.hpp"
+
+namespace kelvane {
+
+struct Gliederung {
+    Gliederung() = delete;
+
+    // The place word of the church's name ("Kelvane <Ort>"), never a title word like the brand
+    // word itself. Empty until the build is made for one church.
+    static constexpr std::string_view gemeindeOrt = "";
+
+    struct Marker {
+        // The point's number 1 to 6; none for "nächste", "letzte" and heading phrases.
+        std::optional<int> ordinal;
+        // Weak evidence (an enumeration word): counts only once the title is heard as well.
+        bool braucheTitel = false;
+        // Just after the marker phrase, in UTF-16 code units of the examined text.
+        std::size_t ende = 0;
+        bool operator==(const Marker&) const = default;
+    };
+
+    // The texts below are folded and lower-cased (Ablauf::fold, then lower case).
+    // The marker whose phrase ends last.
+    static std::optional<Marker> marker(std::string_view text);
+    // The words of a heading that count: 3 characters or more, no stop word, no number.
+    static std::vector<std::string> titelWoerter(std::string_view titel);
+    static bool titelGesagt(std::string_view titel, std::string_view text, bool locker);
+    static bool leinwandSignal(std::string_view text);
+    // The outline number 1 to 9 that an entry's text or title begins with ("3. Gott ruft").
+    static std::optional<int> nummer(const Ablauf::Eintrag& eintrag);
+};
+
+} // namespace kelvane

@@ -1,0 +1,32 @@
+#pragma once
+
+// Which running-order entry the slide on the screen shows: every entry scored by the likeness
+// of its words and, for passages, by its Bible references. Pure; any thread may call it.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ablauf/Ablauf.hpp"
+#include "core/ablauf/LeinwandFolie.hpp"
+#include "core/ablauf/LeinwandZuordnung.hpp"
+
+namespace kelvane {
+
+struct LeinwandAbgleich {
+    LeinwandAbgleich() = delete;
+
+    // Below this the planner treats the slide as unmatched.
+    static constexpr double sichtbarAb = 0.6;
+    // The most a cue may take from the screen alone.
+    static constexpr double alleinHoechstens = 0.85;
+    // From here on a match counts as clear.
+    static constexpr double klar = 0.85;
+
+    // At most three matches, best first; none for a song slide, an empty running order or a
+    // slide without words and references.
+    static std::vector<LeinwandZuordnung> kandidaten(const LeinwandFolie& folie, const Ablauf& ablauf);
+    static std::optional<LeinwandZuordnung> zuordnen(const LeinwandFolie& folie, const Ablauf& ablauf);
+};
+
+} // namespace kelvane

@@ -1,0 +1,111 @@
+#pragma once
+
+// Reading along: the latest spoken words aligned against the wording of a reading of the
+// running order, to learn whether it is being read now and how far. Plain values and pure
+// functions; the vocabulary and the table are caches their owner mutates, nothing locks.
+//
+// Memory is bounded by clearing whole caches at their limits: a pasted running order of any
+// size cannot grow them past a few tens of megabytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace kelvane {
+
+struct Mitlesen {
+    Mitlesen() = delete;
+
+    static constexpr std::size_t maxVocabWords = 200'000;
+    static constexpr std::size_t maxCachedPairs = 400'000;
+    static constexpr std::size_t maxCachedRows = 20'000;
+    // The row cache is also cleared when its rows hold more similarities than this, so a
+    // table of very many columns (a huge import) keeps its cache at about 32 MB.
+    static constexpr std::size_t maxCachedCells = 4'000'000;
+
+    // One read-along text: an entry's own wording or one of its parts.
+    struct Text {
+        std::string eintrag;
+        std::optional<std::string> teil;
+        int index = 0;
+        int teile = 1;
+        std::vector<std::string> words;
+        std::vector<bool> content;
+
+        Text() = default;
+        Text(std::string eintrag, std::optional<std::string> teil, int index, int teile, std::string_view text);
+
+        bool operator==(const Text&) const = default;
+    };
+
+    // Numbers words and caches the similarity of id pairs.
+    struct Vocab {
+        std::unordered_map<std::string, int> ids;
+        std::vector<std::string> words;
+        std::unordered_map<std::uint64_t, double> sims;
+
+        int id(const std::string& word);
+        std::vector<int> idsOf(const std::vector<std::string>& words);
+        double sim(int i, int j);
+    };
+
+    // Similarities between the column words (the words of the read-along texts) and spoken
+    // words, one cached row per spoken word.
+    struct Table {
+        std::unordered_map<int, int> columns;
+        std::vector<std::string> columnWords;
+        std::unordered_map<std::string, std::vector<double>> rows;
+
+        std::vector<int> columnsFor(const std::vector<std::string>& words, Vocab& vocab);
+        // Valid until the next call of columnsFor or row, which may clear the cache.
+        const std::vector<double>& row(const std::string& spoken);
+    };
+
+    // One alignment. Positions ending in S count text words, those ending in W spoken words.
+    struct Treffer {
+        double score = 0;
+        int startS = 0;
+        int endS = -1;
+        int startW = 0;
+        int endW = -1;
+        int matches = 0;
+        int contents = 0;
+        int m = 0;
+        int n = 0;
+
+        // Share of the text read up to the last matched word.
+        double progress() const;
+        bool anchored() const;
+        // The hit reaches to within `slack` words of the latest spoken word.
+        bool readingNow(int slack) const;
+        // Dense and long enough to trust as the start of a reading.
+        bool strongStart() const;
+
+        bool operator==(const Treffer&) const = default;
+    };
+
+    // Folded, lower-cased words; words of numerals only (verse numbers) dropped.
+    static std::vector<std::string> words(std::string_view text);
+    // At least 4 characters and no stop word.
+    static bool isContent(const std::string& word);
+    // The folded German function words.
+    static bool isStopWord(std::string_view word);
+    // 1 for equal words, 0.8 for near ones, else 0.
+    static double similarity(std::string_view a, std::string_view b);
+
+    // The text given as column numbers and content flags, the spoken words as their rows
+    // (copies: a row of the table may be cleared while the window is gathered).
+    static std::optional<Treffer> align(const std::vector<int>& columns, const std::vector<bool>& content,
+                                        const std::vector<std::vector<double>>& rows);
+    // Text word ids against spoken word ids, the similarity from the vocabulary.
+    static std::optional<Treffer> align(const std::vector<int>& text, const std::vector<bool>& content,
+                                        const std::vector<int>& spoken, Vocab& vocab);
+    // A text against spoken words through a vocabulary made for the call.
+    static std::optional<Treffer> align(const Text& text, const std::vector<std::string>& spoken);
+};
+
+} // namespace kelvane
