@@ -62,7 +62,8 @@ constexpr std::string_view regieInstructions =
 constexpr std::string_view regieAnswerInstructions =
     "\n\nAnswer only with the JSON object (the format is enforced):\n"
     "- \"naechste\": up to 3 entries you expect next, most likely first. \"id\" from the list (entry id; for a part "
-    "the entry id plus the part id in \"teil\"). \"wann\": \"jetzt\" = put it on air now; \"bei_beginn_lesen\" = a verse "
+    "the entry id plus the part id in \"teil\"). \"wann\": \"jetzt\" = put it on air now; \"bei_beginn_lesen\" = a "
+    "verse "
     "that he is about to read, on air the moment he starts (announcement or first words); \"in_s\" = in about "
     "\"in_s\" seconds (your estimate); \"warten\" = it is coming, but not yet – keep it dark. When the rules say its "
     "moment is now, answer \"jetzt\" (not \"warten\") with sicherheit 0.8 or more. \"sicherheit\" 0–1 (0.9+ only when "

@@ -1,5 +1,3 @@
-#include "core/cues/DenkFeed.hpp"
-
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -8,6 +6,8 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
+
+#include "core/cues/DenkFeed.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

@@ -51,10 +51,14 @@ TEST(LookaheadAnswer, ConfidencesAreMended)
         double expected;
     };
     const std::vector<Case> cases{
-        {R"({"id":"a","sicherheit":"0,85"})", 0.85}, {R"({"id":"a","sicherheit":1.7})", 1.0},
-        {R"({"id":"a","sicherheit":-0.2})", 0.0},    {R"({"id":"a","sicherheit":0.666})", 0.67},
-        {R"({"id":"a","s":0.4})", 0.4},              {R"({"id":"a"})", 0.5},
-        {R"({"id":"a","sicherheit":"hoch","s":0.9})", 0.5}, {R"({"id":"a","sicherheit":" 0.3"})", 0.5},
+        {R"({"id":"a","sicherheit":"0,85"})", 0.85},
+        {R"({"id":"a","sicherheit":1.7})", 1.0},
+        {R"({"id":"a","sicherheit":-0.2})", 0.0},
+        {R"({"id":"a","sicherheit":0.666})", 0.67},
+        {R"({"id":"a","s":0.4})", 0.4},
+        {R"({"id":"a"})", 0.5},
+        {R"({"id":"a","sicherheit":"hoch","s":0.9})", 0.5},
+        {R"({"id":"a","sicherheit":" 0.3"})", 0.5},
         {R"({"id":"a","sicherheit":0.125})", 0.13},
     };
     for (const auto& c : cases) {
@@ -100,7 +104,8 @@ TEST(LookaheadAnswer, AtMostFiveCandidatesAreLookedAt)
 
 TEST(LookaheadAnswer, ACutOffAnswerIsNotRepaired)
 {
-    EXPECT_FALSE(LookaheadAnswer::parse(R"({"vers_kommt":{"kandidaten":[{"id":"v1","sicherheit":0.9}]},"sprecher_kommt":{"kan)"));
+    EXPECT_FALSE(LookaheadAnswer::parse(
+        R"({"vers_kommt":{"kandidaten":[{"id":"v1","sicherheit":0.9}]},"sprecher_kommt":{"kan)"));
     EXPECT_FALSE(LookaheadAnswer::parse(R"({"vers_kommt":{"kandidaten":[{"id":"v1"}]},"spre)"));
 }
 

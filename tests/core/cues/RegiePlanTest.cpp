@@ -91,7 +91,8 @@ TEST(RegiePlan, ConfidenceTeilAndGrund)
     EXPECT_DOUBLE_EQ(step(R"({"id":"a"})").sicherheit, 0.5);
     EXPECT_DOUBLE_EQ(step(R"({"id":"a","sicherheit":1.7})").sicherheit, 1.0);
     EXPECT_DOUBLE_EQ(step(R"({"id":"a","sicherheit":-1})").sicherheit, 0.0);
-    auto s = step(R"({"id":")" + std::string(90, 'i') + R"(","teil":"null","grund":")" + std::string(200, 'g') + R"("})");
+    auto s =
+        step(R"({"id":")" + std::string(90, 'i') + R"(","teil":"null","grund":")" + std::string(200, 'g') + R"("})");
     EXPECT_EQ(s.id, std::string(80, 'i'));
     EXPECT_FALSE(s.teil);
     EXPECT_EQ(s.grund, std::string(160, 'g'));
@@ -114,12 +115,14 @@ TEST(RegiePlan, FadeOutReadings)
 
 TEST(RegiePlan, ACutOffAnswerIsRepaired)
 {
-    auto plan = RegiePlan::parse(R"({"naechste":[{"id":"v1","teil":null,"wann":"jetzt","in_s":null,"sicherheit":0.9,"grund":"Er li)");
+    auto plan = RegiePlan::parse(
+        R"({"naechste":[{"id":"v1","teil":null,"wann":"jetzt","in_s":null,"sicherheit":0.9,"grund":"Er li)");
     ASSERT_TRUE(plan);
     EXPECT_TRUE(plan->abgeschnitten);
     EXPECT_EQ(plan->naechste, (std::vector<RegieSchritt>{{"v1", {}, W::jetzt, {}, 0.9, ""}}));
     // The second element lost its confidence: dropped, as it may have been cut.
-    plan = RegiePlan::parse(R"({"naechste":[{"id":"v1","wann":"jetzt","sicherheit":0.9},{"id":"v2","wann":"warten","sich)");
+    plan = RegiePlan::parse(
+        R"({"naechste":[{"id":"v1","wann":"jetzt","sicherheit":0.9},{"id":"v2","wann":"warten","sich)");
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->naechste.size(), 1u);
     EXPECT_TRUE(plan->abgeschnitten);
@@ -143,10 +146,11 @@ TEST(JSONRepair, ClosesAtTheLastBoundary)
 
 TEST(JSONRepair, EveryPrefixOfAnAnswerReadsOrGivesNothing)
 {
-    const std::string answer = R"({"naechste":[{"id":"v1","teil":"v1a","wann":"in_s","in_s":4,"sicherheit":0.8,)"
-                               R"("grund":"Er kündigt \"Vers 3\" an"},{"id":"n1","teil":null,"wann":"warten","in_s":null,)"
-                               R"("sicherheit":0.4,"grund":"später"}],"ausblenden":{"id":"a1","wann":"jetzt","in_s":null,)"
-                               R"("grund":"Thema vorbei"}})";
+    const std::string answer =
+        R"({"naechste":[{"id":"v1","teil":"v1a","wann":"in_s","in_s":4,"sicherheit":0.8,)"
+        R"("grund":"Er kündigt \"Vers 3\" an"},{"id":"n1","teil":null,"wann":"warten","in_s":null,)"
+        R"("sicherheit":0.4,"grund":"später"}],"ausblenden":{"id":"a1","wann":"jetzt","in_s":null,)"
+        R"("grund":"Thema vorbei"}})";
     std::size_t steps = 0;
     for (std::size_t n = 0; n <= answer.size(); ++n) {
         auto plan = RegiePlan::parse(answer.substr(0, n));

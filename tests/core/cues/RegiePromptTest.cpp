@@ -31,11 +31,11 @@ TEST(RegiePrompt, StableTextIsTheGoldenText)
 TEST(RegiePrompt, EmptyState)
 {
     EXPECT_EQ(RegiePrompt::volatileText({}), "Transcript of the last 0 s (seconds before now, oldest first):\n"
-                                              "(nothing)\n"
-                                              "Being spoken now: (pause)\n"
-                                              "On air: nothing\n"
-                                              "Already shown earlier: nothing\n"
-                                              "Why you are asked now: ");
+                                             "(nothing)\n"
+                                             "Being spoken now: (pause)\n"
+                                             "On air: nothing\n"
+                                             "Already shown earlier: nothing\n"
+                                             "Why you are asked now: ");
 }
 
 TEST(RegiePrompt, FullStateIsTheGoldenText)

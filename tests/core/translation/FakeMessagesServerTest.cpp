@@ -20,12 +20,13 @@ using test::FakeMessagesServer;
 
 JSON goodBody(bool stream)
 {
-    JSON body{{"model", "claude-haiku-5-5"},
-              {"max_tokens", 400},
-              {"output_config", {{"effort", "low"}}},
-              {"thinking", {{"type", "disabled"}}},
-              {"system", JSON::array({{{"type", "text"}, {"text", "Regeln"}, {"cache_control", {{"type", "ephemeral"}}}}})},
-              {"messages", JSON::array({{{"role", "user"}, {"content", "Hallo"}}})}};
+    JSON body{
+        {"model", "claude-haiku-5-5"},
+        {"max_tokens", 400},
+        {"output_config", {{"effort", "low"}}},
+        {"thinking", {{"type", "disabled"}}},
+        {"system", JSON::array({{{"type", "text"}, {"text", "Regeln"}, {"cache_control", {{"type", "ephemeral"}}}}})},
+        {"messages", JSON::array({{{"role", "user"}, {"content", "Hallo"}}})}};
     if (stream) body["stream"] = true;
     return body;
 }
@@ -35,10 +36,9 @@ protected:
     HTTPResponse post(const JSON& body, std::string key = "sk-test")
     {
         HTTPResponse out;
-        HTTPRequest request = ClaudeAPI::messagesRequest(server.baseURL(), std::move(key), body.dump(),
-                                                         std::chrono::seconds(5));
-        asio::co_spawn(
-            ctx, [&]() -> asio::awaitable<void> { out = co_await client.fetch(request); }, asio::detached);
+        HTTPRequest request =
+            ClaudeAPI::messagesRequest(server.baseURL(), std::move(key), body.dump(), std::chrono::seconds(5));
+        asio::co_spawn(ctx, [&]() -> asio::awaitable<void> { out = co_await client.fetch(request); }, asio::detached);
         ctx.run();
         ctx.restart();
         return out;
@@ -84,25 +84,27 @@ TEST_F(FakeMessagesServerTest, StreamsTheDocumentedEventsForThinkingAndText)
     EXPECT_EQ(response.headers.get("content-type"), "text/event-stream; charset=utf-8");
     EXPECT_TRUE(response.headers.get("request-id"));
     auto all = events(response.body);
-    EXPECT_EQ(names(all), (std::vector<std::string>{"message_start", "content_block_start", "ping",
-                                                     "content_block_delta", "content_block_delta",
-                                                     "content_block_delta", "content_block_delta", "content_block_stop",
-                                                     "content_block_start", "content_block_delta",
-                                                     "content_block_delta", "content_block_stop", "message_delta",
-                                                     "message_stop"}));
+    EXPECT_EQ(names(all),
+              (std::vector<std::string>{"message_start", "content_block_start", "ping", "content_block_delta",
+                                        "content_block_delta", "content_block_delta", "content_block_delta",
+                                        "content_block_stop", "content_block_start", "content_block_delta",
+                                        "content_block_delta", "content_block_stop", "message_delta", "message_stop"}));
     const JSON& start = all[0].second["message"];
     EXPECT_EQ(start["content"], JSON::array());
     EXPECT_TRUE(start["stop_reason"].is_null());
     EXPECT_EQ(start["model"], "claude-haiku-5-5");
-    EXPECT_EQ(start["usage"], (JSON{{"input_tokens", 50}, {"cache_read_input_tokens", 700},
-                                    {"cache_creation_input_tokens", 0}, {"output_tokens", 1}}));
+    EXPECT_EQ(start["usage"], (JSON{{"input_tokens", 50},
+                                    {"cache_read_input_tokens", 700},
+                                    {"cache_creation_input_tokens", 0},
+                                    {"output_tokens", 1}}));
     EXPECT_EQ(all[1].second["content_block"], (JSON{{"type", "thinking"}, {"thinking", ""}, {"signature", ""}}));
     EXPECT_EQ(all[3].second["delta"], (JSON{{"type", "thinking_delta"}, {"thinking", "kurz n"}}));
     EXPECT_EQ(all[6].second["delta"], (JSON{{"type", "signature_delta"}, {"signature", "sig-1"}}));
     EXPECT_EQ(all[8].second["index"], 1);
     EXPECT_EQ(all[9].second["delta"], (JSON{{"type", "text_delta"}, {"text", "Hallo "}}));
     EXPECT_EQ(all[12].second["delta"], (JSON{{"stop_reason", "end_turn"}, {"stop_sequence", nullptr}}));
-    EXPECT_EQ(all[12].second["usage"], (JSON{{"output_tokens", 12}, {"output_tokens_details", {{"thinking_tokens", 4}}}}));
+    EXPECT_EQ(all[12].second["usage"],
+              (JSON{{"output_tokens", 12}, {"output_tokens_details", {{"thinking_tokens", 4}}}}));
 }
 
 TEST_F(FakeMessagesServerTest, AnswersAWholeMessageWithoutStream)
@@ -184,9 +186,7 @@ TEST_F(FakeMessagesServerTest, RefusesWhatTheVersionsRulesForbid)
         {"effort", [](JSON& b) { b["output_config"]["effort"] = "extreme"; }, 400,
          "output_config.effort: Input should be 'low', 'medium', 'high', 'xhigh' or 'max'"},
         {"open schema",
-         [](JSON& b) {
-             b["output_config"]["format"] = {{"type", "json_schema"}, {"schema", {{"type", "object"}}}};
-         },
+         [](JSON& b) { b["output_config"]["format"] = {{"type", "json_schema"}, {"schema", {{"type", "object"}}}}; },
          400, "output_config.format.schema: For 'object' type, 'additionalProperties' must be explicitly set to false"},
         {"display without adaptive", [](JSON& b) { b["thinking"]["display"] = "summarized"; }, 400,
          "thinking.display: only with thinking.type.adaptive"},
@@ -225,8 +225,7 @@ TEST_F(FakeMessagesServerTest, RefusesRequestsWithoutKeyOrVersion)
     noKey.headers.add("anthropic-version", "2026-10-21");
     noKey.body = request.body;
     HTTPResponse out;
-    asio::co_spawn(
-        ctx, [&]() -> asio::awaitable<void> { out = co_await client.fetch(noKey); }, asio::detached);
+    asio::co_spawn(ctx, [&]() -> asio::awaitable<void> { out = co_await client.fetch(noKey); }, asio::detached);
     ctx.run();
     ctx.restart();
     EXPECT_EQ(out.status, 401);
