@@ -175,7 +175,7 @@ struct FakeHTTPServer::Impl {
                 auto& writeError = std::get<0>(result2);
                 auto& written = std::get<1>(result2);
                 (void)written;
-                if (writeError || !keepAlive) co_return;
+                if (writeError || !keepAlive || scripted.closeAfterAnswer) co_return;
                 continue;
             }
 

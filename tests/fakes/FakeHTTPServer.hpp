@@ -72,6 +72,9 @@ struct FakeResponse {
     bool disconnectMidStream = false;
     // Close the connection instead of answering.
     bool disconnectWithoutAnswer = false;
+    // Close the connection after a whole answer, though it announced keep-alive (a server
+    // that drops an idle connection).
+    bool closeAfterAnswer = false;
 };
 
 class FakeHTTPServer {
