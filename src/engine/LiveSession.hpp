@@ -683,6 +683,8 @@ private:
     // "tokens.json" and "claude-minutes.json" in the data folder, made on first use.
     const std::shared_ptr<TokenUsageStore>& tokenStore();
     const std::shared_ptr<TranslationMinuteMeter>& minuteMeter();
+    // Waits for the meters' file writes posted so far.
+    Task<void> finishFileWrites();
     const std::vector<PreparedVerse>& preparedVerses() const { return translationStores_.preparedVerses; }
     // Prices the LLM's token report at `model` and books it into the token store.
     std::function<void(const TokenUsage&)> usageHandler(std::string model);

@@ -296,6 +296,7 @@ LiveSession::Task<void> LiveSession::stop()
     translation_.coordinatorTask.reset();
     if (auto recorder = std::exchange(service_.recorder, nullptr)) co_await recorder->finish();
     meterService(MeterStep::ended);
+    co_await finishFileWrites();
 
     const std::size_t count = commit_.sentences.size();
     commit_.sentences.clear();

@@ -39,8 +39,8 @@ struct Host {
     }
     ContextPlaylist importPlaylist(const std::string& id, std::int64_t maxSlides = 300, std::int64_t maxOCR = 50)
     {
-        return test::runAwaitable(
-            SlideContext::importFromPlaylist(ProPresenterPlaylist{id, "Liste " + id}, client(), ocr(), maxSlides, maxOCR));
+        return test::runAwaitable(SlideContext::importFromPlaylist(ProPresenterPlaylist{id, "Liste " + id}, client(),
+                                                                   ocr(), maxSlides, maxOCR));
     }
 };
 
@@ -125,8 +125,7 @@ TEST(SlideContextImport, PresentationFailuresSkipOrEndTheList)
             EXPECT_EQ(host.importPlaylist("L").presentations.size(), c.presentations) << c.what;
         }
         // Each entry is asked for once per import, however it ends.
-        EXPECT_GE(host.fake.requestCount("v1/presentation/P" + std::to_string(c.fails ? 2 : c.statuses.size() - 1)),
-                  1u)
+        EXPECT_GE(host.fake.requestCount("v1/presentation/P" + std::to_string(c.fails ? 2 : c.statuses.size() - 1)), 1u)
             << c.what;
     }
 }
@@ -168,8 +167,8 @@ TEST(SlideContextImport, SlideAndRecognitionBudgetsPerList)
 TEST(SlideContextImport, ReferencesFromTextLabelsAndEntryNames)
 {
     Host host;
-    host.fake.addPresentation("R", "Lesung",
-                              {{"", {{"Johannes 3,16", "Johannes_3_16"}, {"", "Römer_8_28"}, {"Amen", "Johannes_3_17"}}}});
+    host.fake.addPresentation(
+        "R", "Lesung", {{"", {{"Johannes 3,16", "Johannes_3_16"}, {"", "Römer_8_28"}, {"Amen", "Johannes_3_17"}}}});
     host.fake.addPresentation("E", "Ohne Text", {{"", {{""}}}});
     host.fake.addPresentation("N", "Eigener Name", {{"", {{"Halleluja"}}}});
     host.fake.addPlaylist("L", "Lesungen", {{"R", "Lesung"}, {"E", "Psalm_23_1"}, {"N", ""}, {"N", "   "}});
