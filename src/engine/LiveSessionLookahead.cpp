@@ -58,13 +58,15 @@ VorausschauPauseStore& LiveSession::pauseStore()
 
 LiveSession::Task<VorausschauPause> LiveSession::vorausschauPause()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::vorausschauPause);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::vorausschauPause);
     co_return pauseStore().pause;
 }
 
 LiveSession::Task<VorausschauPause> LiveSession::setVorausschauPause(bool paused, std::optional<std::string> von)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::setVorausschauPause, paused, std::move(von));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::setVorausschauPause, paused, std::move(von));
     VorausschauPauseStore& store = pauseStore();
     // A request that does not change the switch keeps its time and name.
     if (store.pause.pausiert == paused) co_return store.pause;
