@@ -193,7 +193,8 @@ std::optional<JSON> parse(std::string_view bytes)
 std::string schreiben(const JSON& value)
 {
     try {
-        return json::withEscapedSlashes(plattformGanzeZahlen(value).dump(-1, ' ', false, JSON::error_handler_t::strict));
+        return json::withEscapedSlashes(
+            plattformGanzeZahlen(value).dump(-1, ' ', false, JSON::error_handler_t::strict));
     } catch (const JSON::exception&) {
         // Only ill-formed UTF-8 in a text gets here; the builders answer with empty bytes.
         return {};

@@ -39,7 +39,8 @@ PlattformNachricht PlattformNachricht::lesen(std::string_view bytes)
 
     if (*type == "bereit") {
         Bereit b;
-        if (const JSON* laufend = plattform::objekt(m, "laufend")) b.laeuft = plattform::text(*laufend, "zustand") == "laeuft";
+        if (const JSON* laufend = plattform::objekt(m, "laufend"))
+            b.laeuft = plattform::text(*laufend, "zustand") == "laeuft";
         if (const JSON* gemeinde = plattform::objekt(m, "gemeinde")) b.gemeinde = plattform::text(*gemeinde, "name");
         b.dolmetscher = plattform::flag(m, "dolmetscher").value_or(false);
         return plattformFall(b);

@@ -20,7 +20,8 @@ class PlattformNachrichten {
 public:
     PlattformNachrichten() = delete;
 
-    static std::string start(const std::optional<std::string>& quelle, const std::optional<std::vector<std::string>>& ziele,
+    static std::string start(const std::optional<std::string>& quelle,
+                             const std::optional<std::vector<std::string>>& ziele,
                              const std::optional<std::string>& sprecher, const std::optional<ZeitplanTermin>& zeitplan,
                              const std::optional<std::vector<std::string>>& audio);
     // Built once; the same bytes every time.

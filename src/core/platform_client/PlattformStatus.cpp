@@ -32,10 +32,7 @@ std::vector<std::string> PlattformPlaetze::tonSprachen() const
     return out;
 }
 
-bool PlattformPlaetze::alleBelegt() const
-{
-    return max > 0 && static_cast<std::int64_t>(tonSprachen().size()) >= max;
-}
+bool PlattformPlaetze::alleBelegt() const { return max > 0 && static_cast<std::int64_t>(tonSprachen().size()) >= max; }
 
 PlattformStatus PlattformStatus::lesen(const JSON& message)
 {

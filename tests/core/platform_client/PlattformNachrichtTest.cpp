@@ -46,7 +46,8 @@ TEST(PlattformNachricht, RecordedMessagesOfEveryType)
         {R"({"type":"satz","sprache":"en","text":"Grace be with you."})", {N::Satz{"en", "Grace be with you."}}},
         {R"({"type":"fehler","code":"zugang","nachricht":"Token ungültig"})", {N::Fehler{"zugang", "Token ungültig"}}},
         {R"({"type":"uebernommen","nachricht":"Übernommen von Empore"})", {N::Uebernommen{"Übernommen von Empore"}}},
-        {R"({"type":"waechter","art":"stille","text":"Seit 30 s kein Ton"})", {N::Waechter{"stille", "Seit 30 s kein Ton"}}},
+        {R"({"type":"waechter","art":"stille","text":"Seit 30 s kein Ton"})",
+         {N::Waechter{"stille", "Seit 30 s kein Ton"}}},
         {R"({"type":"zeitplan","art":"ende_bald","ende":"2026-12-20T11:30:00Z","endeUhrzeit":"11:30","text":"Noch 10 Minuten","verlaengern":[15,30]})",
          {N::Zeitplan{{"ende_bald", ende, "11:30", "Noch 10 Minuten", {15, 30}}}}},
         {R"({"type":"pong"})", {N::Pong{}}},
@@ -88,7 +89,8 @@ TEST(PlattformNachricht, StatusLanguages)
     EXPECT_EQ(s.sprachen[1].tonHoerer, 0);
     EXPECT_TRUE(statusOf(R"({"type":"status","sprachen":[{"code":"de"},"en"]})").sprachen.empty());
     EXPECT_TRUE(statusOf(R"({"type":"status","hinweise":[{"text":"a"},1]})").hinweise.empty());
-    EXPECT_EQ(statusOf(R"({"type":"status","hinweise":[{"text":"a"},{"x":1}]})").hinweise, std::vector<std::string>{"a"});
+    EXPECT_EQ(statusOf(R"({"type":"status","hinweise":[{"text":"a"},{"x":1}]})").hinweise,
+              std::vector<std::string>{"a"});
     EXPECT_EQ(statusOf(R"({"type":"status","hoererGesamt":3.5})").hoererGesamt, 0);
 }
 
@@ -103,12 +105,9 @@ TEST(PlattformNachricht, StatusScheduleDates)
 {
     const double instant = *plattform::datum("2026-12-20T10:00:00Z");
     const std::vector<std::pair<std::string, std::optional<double>>> table = {
-        {"2026-12-20T10:00:00Z", instant},
-        {"2026-12-20T10:00:00.250Z", instant + 0.25},
-        {"2026-12-20T11:00:00+01:00", instant},
-        {"2026-12-20T09:30:00-00:30", instant},
-        {"2026-12-20 10:00:00Z", std::nullopt},
-        {"2026-12-20T10:00:00", std::nullopt},
+        {"2026-12-20T10:00:00Z", instant},       {"2026-12-20T10:00:00.250Z", instant + 0.25},
+        {"2026-12-20T11:00:00+01:00", instant},  {"2026-12-20T09:30:00-00:30", instant},
+        {"2026-12-20 10:00:00Z", std::nullopt},  {"2026-12-20T10:00:00", std::nullopt},
         {"2026-12-20T10:00:00.Z", std::nullopt},
     };
     for (const auto& [text, expected] : table) {
@@ -142,7 +141,8 @@ TEST(PlattformNachricht, Seats)
 
 TEST(PlattformNachricht, Tempo)
 {
-    EXPECT_FALSE(statusOf(R"({"type":"status","tempo":{"modus":"auto","grund":"schnell","beschleunigen":true}})").tempo);
+    EXPECT_FALSE(
+        statusOf(R"({"type":"status","tempo":{"modus":"auto","grund":"schnell","beschleunigen":true}})").tempo);
     EXPECT_FALSE(statusOf(R"({"type":"status","tempo":{"modus":"auto","grund":"normal"}})").tempo);
     EXPECT_FALSE(statusOf(R"({"type":"status","tempo":"auto"})").tempo);
     EXPECT_EQ(statusOf(R"({"type":"status","tempo":{"modus":"manuell","grund":"zuegig","beschleunigen":false}})").tempo,
@@ -172,7 +172,9 @@ TEST(PlattformNachricht, ScheduleNotice)
     ASSERT_TRUE(n.ist<N::Zeitplan>());
     EXPECT_EQ(n.als<N::Zeitplan>()->meldung.verlaengern, (std::vector<std::int64_t>{15, 30, 30}));
     EXPECT_FALSE(n.als<N::Zeitplan>()->meldung.ende);
-    EXPECT_TRUE(lies(R"({"type":"zeitplan","art":"a","verlaengern":{"a":15}})").als<N::Zeitplan>()->meldung.verlaengern.empty());
+    EXPECT_TRUE(lies(R"({"type":"zeitplan","art":"a","verlaengern":{"a":15}})")
+                    .als<N::Zeitplan>()
+                    ->meldung.verlaengern.empty());
 }
 
 TEST(PlattformNachricht, PongWithExtraKeys) { EXPECT_TRUE(lies(R"({"type":"pong","t":5,"x":[1]})").ist<N::Pong>()); }

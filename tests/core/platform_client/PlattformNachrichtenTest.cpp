@@ -51,14 +51,8 @@ TEST(PlattformNachrichten, ControlGoldenBytes)
 TEST(PlattformNachrichten, LevelRounding)
 {
     const std::vector<std::pair<double, std::string>> table = {
-        {1.7, "1"},
-        {1.0, "1"},
-        {-0.2, "0"},
-        {std::numeric_limits<double>::infinity(), "0"},
-        {std::nan(""), "0"},
-        {0.123456, "0.1235"},
-        {0.00005, "0.0001"},
-        {0.00004, "0"},
+        {1.7, "1"},          {1.0, "1"},           {-0.2, "0"},         {std::numeric_limits<double>::infinity(), "0"},
+        {std::nan(""), "0"}, {0.123456, "0.1235"}, {0.00005, "0.0001"}, {0.00004, "0"},
         {0.5, "0.5"},
     };
     for (const auto& [value, text] : table)
@@ -82,7 +76,8 @@ TEST(PlattformNachrichten, SpeakerCutAt64Graphemes)
 
 TEST(PlattformNachrichten, SourceCode)
 {
-    for (std::string_view ok : {"de", "pt-BR", "zh-Hans", "yue", "sr-latn"}) EXPECT_EQ(P::quellCode(ok), std::string(ok));
+    for (std::string_view ok : {"de", "pt-BR", "zh-Hans", "yue", "sr-latn"})
+        EXPECT_EQ(P::quellCode(ok), std::string(ok));
     for (std::string_view no : {"auto", "DE", "de_DE", "de-", "", "d", "de-B", "de-Latin", "de-BR-x"})
         EXPECT_FALSE(P::quellCode(no)) << no;
 }
@@ -92,7 +87,8 @@ TEST(PlattformNachrichten, SenderAddress)
     auto ws = P::adresse(boost::urls::url("http://127.0.0.1:8080/konto/x?a=1"));
     ASSERT_TRUE(ws);
     EXPECT_EQ(ws->buffer(), "ws://127.0.0.1:8080/ws/mac-sender");
-    EXPECT_EQ(P::adresse(boost::urls::url("https://konto.example/basis/"))->buffer(), "wss://konto.example/ws/mac-sender");
+    EXPECT_EQ(P::adresse(boost::urls::url("https://konto.example/basis/"))->buffer(),
+              "wss://konto.example/ws/mac-sender");
     EXPECT_EQ(P::adresse(boost::urls::url("//konto.example:444"))->buffer(), "wss://konto.example:444/ws/mac-sender");
 }
 

@@ -9,7 +9,8 @@ const double lokal = *ZeitplanTermin::datum("2026-12-20T09:00:00Z");
 
 std::string antwort(std::string_view termin, std::string_view jetzt = "2026-12-20T09:02:00Z")
 {
-    return R"({"jetzt":")" + std::string(jetzt) + R"(","sendung":{"laeuft":false},"termin":)" + std::string(termin) + "}";
+    return R"({"jetzt":")" + std::string(jetzt) + R"(","sendung":{"laeuft":false},"termin":)" + std::string(termin) +
+           "}";
 }
 
 const std::string vollerTermin =
@@ -46,20 +47,25 @@ TEST(ZeitplanTermin, AnswersWithoutBroadcast)
     EXPECT_EQ(ZeitplanTermin::lesen("{}", lokal), (ZeitplanTermin::Antwort{std::nullopt, 0, false}));
     EXPECT_EQ(ZeitplanTermin::lesen(R"({"jetzt":"2026-12-20T08:59:30Z"})", lokal)->versatz, -30);
     EXPECT_EQ(ZeitplanTermin::lesen(R"({"jetzt":"gestern"})", lokal)->versatz, 0);
-    auto ohneEnde = ZeitplanTermin::lesen(R"({"sendung":{"laeuft":true},"termin":{"id":"a","start":"2026-12-20T10:00:00Z"}})", lokal);
+    auto ohneEnde = ZeitplanTermin::lesen(
+        R"({"sendung":{"laeuft":true},"termin":{"id":"a","start":"2026-12-20T10:00:00Z"}})", lokal);
     ASSERT_TRUE(ohneEnde);
     EXPECT_TRUE(ohneEnde->laeuft);
     EXPECT_FALSE(ohneEnde->termin);
-    EXPECT_FALSE(ZeitplanTermin::lesen(antwort(R"({"id":"a","start":"10:00","ende":"2026-12-20T10:30:00Z"})"), lokal)->termin);
-    EXPECT_FALSE(ZeitplanTermin::lesen(antwort(R"({"start":"2026-12-20T10:00:00Z","ende":"2026-12-20T10:30:00Z"})"), lokal)->termin);
+    EXPECT_FALSE(
+        ZeitplanTermin::lesen(antwort(R"({"id":"a","start":"10:00","ende":"2026-12-20T10:30:00Z"})"), lokal)->termin);
+    EXPECT_FALSE(
+        ZeitplanTermin::lesen(antwort(R"({"start":"2026-12-20T10:00:00Z","ende":"2026-12-20T10:30:00Z"})"), lokal)
+            ->termin);
 }
 
 TEST(ZeitplanTermin, ModeAndLists)
 {
     auto modus = [](std::string_view extra) {
-        return ZeitplanTermin::lesen(antwort(R"({"id":"a","start":"2026-12-20T10:00:00Z","ende":"2026-12-20T11:00:00Z")" +
-                                             std::string(extra) + "}"),
-                                     lokal)
+        return ZeitplanTermin::lesen(
+                   antwort(R"({"id":"a","start":"2026-12-20T10:00:00Z","ende":"2026-12-20T11:00:00Z")" +
+                           std::string(extra) + "}"),
+                   lokal)
             ->termin;
     };
     EXPECT_EQ(modus(R"(,"modus":"immer")")->modus, TorModus::immer);
