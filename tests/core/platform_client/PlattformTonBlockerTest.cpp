@@ -166,8 +166,9 @@ TEST(PlattformRueckfall, LevelAndFallbackTimeline)
         m.hinzu(sample);
         if ((t + 1) % 5 == 0) pegel.push_back(PlattformNachrichten::pegel(m.abholen()));
     }
-    EXPECT_EQ(pegel, (std::vector<std::string>{R"({"spitze":0.1526,"type":"pegel"})", R"({"spitze":0.3052,"type":"pegel"})",
-                                               R"({"spitze":0.4578,"type":"pegel"})"}));
+    EXPECT_EQ(pegel,
+              (std::vector<std::string>{R"({"spitze":0.1526,"type":"pegel"})", R"({"spitze":0.3052,"type":"pegel"})",
+                                        R"({"spitze":0.4578,"type":"pegel"})"}));
     const double t = 100;
     r.getrennt(t);
     r.getrennt(t + 10);
