@@ -31,7 +31,8 @@ const std::string empfaengerNichtGefunden =
 } // namespace
 
 struct AnmeldeEmpfaenger::Impl {
-    explicit Impl(asio::any_io_executor executor) : strand(asio::make_strand(executor)), acceptor(strand), signal(strand)
+    explicit Impl(asio::any_io_executor executor)
+        : strand(asio::make_strand(executor)), acceptor(strand), signal(strand)
     {
     }
 
@@ -73,8 +74,8 @@ struct AnmeldeEmpfaenger::Impl {
             }
         });
         std::string kopf;
-        auto [ec, gelesen] = co_await asio::async_read_until(*socket, asio::dynamic_buffer(kopf, empfaengerKopfGrenze), "\r\n\r\n",
-                                                       empfaengerTuple);
+        auto [ec, gelesen] = co_await asio::async_read_until(*socket, asio::dynamic_buffer(kopf, empfaengerKopfGrenze),
+                                                             "\r\n\r\n", empfaengerTuple);
         frist.cancel();
         if (ec) {
             self->schliessen(*socket);
@@ -82,7 +83,8 @@ struct AnmeldeEmpfaenger::Impl {
         }
         const std::string zeile = kopf.substr(0, kopf.find("\r\n"));
         std::optional<BrowserAnmeldung::Rueckruf> rueckruf;
-        if (!self->ergebnis && !self->gestoppt) rueckruf = BrowserAnmeldung::rueckrufAuswerten(zeile, self->erwarteterState);
+        if (!self->ergebnis && !self->gestoppt)
+            rueckruf = BrowserAnmeldung::rueckrufAuswerten(zeile, self->erwarteterState);
         if (!rueckruf) {
             co_await asio::async_write(*socket, asio::buffer(empfaengerNichtGefunden), empfaengerTuple);
             self->schliessen(*socket);
@@ -115,7 +117,8 @@ AnmeldeEmpfaenger::AnmeldeEmpfaenger(std::unique_ptr<Impl> impl) : impl_(std::mo
 
 AnmeldeEmpfaenger::~AnmeldeEmpfaenger() { stoppen(); }
 
-std::shared_ptr<AnmeldeEmpfaenger> AnmeldeEmpfaenger::starten(asio::any_io_executor executor, std::string erwarteterState)
+std::shared_ptr<AnmeldeEmpfaenger> AnmeldeEmpfaenger::starten(asio::any_io_executor executor,
+                                                              std::string erwarteterState)
 {
     auto impl = std::make_unique<Impl>(executor);
     impl->erwarteterState = std::move(erwarteterState);

@@ -34,7 +34,8 @@ public:
     // Binds 127.0.0.1 with a system-chosen port; when the system hands out the port the whole
     // system keeps free it asks again, five tries in all. Callbacks are judged against
     // `erwarteterState` from the first request on. Throws std::system_error when no port can be had.
-    static std::shared_ptr<AnmeldeEmpfaenger> starten(boost::asio::any_io_executor executor, std::string erwarteterState);
+    static std::shared_ptr<AnmeldeEmpfaenger> starten(boost::asio::any_io_executor executor,
+                                                      std::string erwarteterState);
     ~AnmeldeEmpfaenger();
 
     std::uint16_t port() const;

@@ -95,7 +95,7 @@ bool BrowserAnmeldung::gleichInKonstanterZeit(std::string_view a, std::string_vi
 }
 
 std::optional<BrowserAnmeldung::Rueckruf> BrowserAnmeldung::rueckrufAuswerten(std::string_view anfrageZeile,
-                                                                             std::string_view erwarteterState)
+                                                                              std::string_view erwarteterState)
 {
     std::vector<std::string_view> pieces;
     std::size_t at = 0;
@@ -133,14 +133,15 @@ std::optional<BrowserAnmeldung::Rueckruf> BrowserAnmeldung::rueckrufAuswerten(st
     return Rueckruf::code(*code);
 }
 
-std::string BrowserAnmeldung::fehlerText(const std::optional<std::string>& code, const std::optional<std::string>& nachricht,
-                                         int status)
+std::string BrowserAnmeldung::fehlerText(const std::optional<std::string>& code,
+                                         const std::optional<std::string>& nachricht, int status)
 {
     if (code == "code_ungueltig")
         return "Die Anmeldung ist nicht mehr gültig. Bitte noch einmal \u201eIm Browser anmelden\u201c klicken.";
     if (code == "abgelaufen")
         return "Die Anmeldung hat zu lange gedauert. Bitte noch einmal \u201eIm Browser anmelden\u201c klicken.";
-    if (code == "kein_admin") return "Die Mac-App kann nur ein Admin der Gemeinde verbinden \u2013 bitte frag euren Admin.";
+    if (code == "kein_admin")
+        return "Die Mac-App kann nur ein Admin der Gemeinde verbinden \u2013 bitte frag euren Admin.";
     if (status == 429) return "Zu viele Anmeldeversuche. Bitte eine Minute warten.";
     return "Anmeldung fehlgeschlagen (" + (nachricht ? *nachricht : "Antwort " + std::to_string(status)) + ").";
 }

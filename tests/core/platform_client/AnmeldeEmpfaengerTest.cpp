@@ -28,10 +28,7 @@ struct Loopback {
     std::string state = BrowserAnmeldung::zufall();
     std::shared_ptr<AnmeldeEmpfaenger> empfaenger = AnmeldeEmpfaenger::starten(io.get_executor(), state);
 
-    Loopback()
-        : thread([this] { io.run(); })
-    {
-    }
+    Loopback() : thread([this] { io.run(); }) {}
     ~Loopback()
     {
         empfaenger->stoppen();
@@ -79,12 +76,14 @@ TEST(AnmeldeEmpfaenger, OneCallbackThenTheFinishPage)
               "HTTP/1.1 404");
 
     std::promise<std::string> browser;
-    std::thread callback([&] { browser.set_value(senden(port, zeile("/anmeldung?state=" + l.state + "&code=kfc_abc"))); });
+    std::thread callback(
+        [&] { browser.set_value(senden(port, zeile("/anmeldung?state=" + l.state + "&code=kfc_abc"))); });
     ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(result.get(), BrowserAnmeldung::Rueckruf::code("kfc_abc"));
 
     // Held until the exchange is done; nothing more is accepted.
-    asio::co_spawn(l.io, l.empfaenger->abschliessen("https://konto.example/konto/app-anmelden/fertig"), asio::use_future)
+    asio::co_spawn(l.io, l.empfaenger->abschliessen("https://konto.example/konto/app-anmelden/fertig"),
+                   asio::use_future)
         .get();
     callback.join();
     const std::string answer = browser.get_future().get();
@@ -106,7 +105,8 @@ TEST(AnmeldeEmpfaenger, AWrongStateIsAFailedCallback)
     std::thread callback([&] { senden(l.empfaenger->port(), zeile("/anmeldung?code=kfc_abc")); });
     ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(result.get(), BrowserAnmeldung::Rueckruf::fehler("state passt nicht"));
-    asio::co_spawn(l.io, l.empfaenger->abschliessen("https://k.example/fertig?ergebnis=fehler"), asio::use_future).get();
+    asio::co_spawn(l.io, l.empfaenger->abschliessen("https://k.example/fertig?ergebnis=fehler"), asio::use_future)
+        .get();
     callback.join();
 }
 

@@ -49,7 +49,9 @@ TEST(BrowserAnmeldung, PlatformErrorsAndWrongStates)
 
 TEST(BrowserAnmeldung, CodeForm)
 {
-    auto with = [](const std::string& c) { return judge("GET /anmeldung?state=" + state + "&code=" + c + " HTTP/1.1"); };
+    auto with = [](const std::string& c) {
+        return judge("GET /anmeldung?state=" + state + "&code=" + c + " HTTP/1.1");
+    };
     EXPECT_EQ(with("abc_123"), R::fehler("code fehlt"));
     EXPECT_EQ(judge("GET /anmeldung?state=" + state + " HTTP/1.1"), R::fehler("code fehlt"));
     EXPECT_EQ(with("kfc_" + std::string(97, 'a')), R::fehler("code fehlt"));
@@ -62,12 +64,15 @@ TEST(BrowserAnmeldung, RandomAndBase64url)
         const std::string z = B::zufall();
         ASSERT_EQ(z.size(), 43u);
         for (char c : z)
-            ASSERT_TRUE((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') << z;
+            ASSERT_TRUE((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                        c == '_')
+                << z;
     }
     EXPECT_NE(B::zufall(), B::zufall());
     EXPECT_EQ(B::base64url("\xfb\xff"), "-_8");
     // RFC 7636, appendix B.
-    EXPECT_EQ(B::challenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"), "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+    EXPECT_EQ(B::challenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
+              "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
 }
 
 TEST(BrowserAnmeldung, Addresses)
@@ -77,9 +82,10 @@ TEST(BrowserAnmeldung, Addresses)
     std::string name(150, 'n');
     name.replace(0, 6, "Mac+ 1");
     auto u = B::anmeldeURL(basis, B::redirect(50123), "S", "C", name);
-    EXPECT_EQ(u.buffer(), "https://konto.example/basis/konto/app-anmelden?redirect=http%3A%2F%2F127.0.0.1%3A50123%2Fanmeldung"
-                          "&state=S&code_challenge=C&code_challenge_method=S256&geraetename=Mac%2B%201" +
-                              std::string(94, 'n'));
+    EXPECT_EQ(u.buffer(),
+              "https://konto.example/basis/konto/app-anmelden?redirect=http%3A%2F%2F127.0.0.1%3A50123%2Fanmeldung"
+              "&state=S&code_challenge=C&code_challenge_method=S256&geraetename=Mac%2B%201" +
+                  std::string(94, 'n'));
     boost::urls::encoding_opts opts;
     opts.space_as_plus = true; // even a reader that takes "+" for a blank sees the plus sign
     std::string geraet;
