@@ -25,8 +25,8 @@ TEST(PlattformSprecher, ListWithOneBrokenProfile)
         R"("klonAktiv":true,"sichtbar":true,"bild":"b/1.jpg","tempo":"ruhig","tempoBeschleunigen":false,)"
         R"("akzent":"gb","begriffe":"Gnade","herkunft":true,"neu":1},{"id":"p2"},{"id":"p3","name":"Bert"}]})");
     ASSERT_EQ(liste.size(), 2u);
-    EXPECT_EQ(liste[0], (PlattformSprecher{"p1", "Anna", 3, "Rachel", "Anna (Klon)", true, true, "b/1.jpg", "ruhig", false,
-                                           "gb", "Gnade", true}));
+    EXPECT_EQ(liste[0], (PlattformSprecher{"p1", "Anna", 3, "Rachel", "Anna (Klon)", true, true, "b/1.jpg", "ruhig",
+                                           false, "gb", "Gnade", true}));
     EXPECT_EQ(liste[1], (PlattformSprecher{"p3", "Bert"}));
 }
 
@@ -37,9 +37,11 @@ TEST(PlattformSprecher, WrongKindsLeaveOneProfileOut)
     EXPECT_EQ(ids(R"({"sprecher":[{"id":"a","name":"A","farbe":3.5},{"id":"b","name":"B","farbe":null}]})"),
               std::vector<std::string>{"b"});
     EXPECT_FALSE(PlattformSprecher::liste(R"({"sprecher":[{"id":"b","name":"B","farbe":null}]})")[0].farbe);
-    EXPECT_EQ(ids(R"({"sprecher":[null,7,"x",{"id":1,"name":"A"},{"id":"c","name":"C"}]})"), std::vector<std::string>{"c"});
-    EXPECT_EQ(ids(R"({"sprecher":[{"id":"a","name":"A","sichtbar":false},{"id":"b","name":"B"},{"id":"c","name":"C","sichtbar":true}]})"),
-              (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(ids(R"({"sprecher":[null,7,"x",{"id":1,"name":"A"},{"id":"c","name":"C"}]})"),
+              std::vector<std::string>{"c"});
+    EXPECT_EQ(
+        ids(R"({"sprecher":[{"id":"a","name":"A","sichtbar":false},{"id":"b","name":"B"},{"id":"c","name":"C","sichtbar":true}]})"),
+        (std::vector<std::string>{"b", "c"}));
 }
 
 TEST(PlattformSprecher, VoiceText)
