@@ -81,8 +81,8 @@ std::optional<boost::urls::url> KontoWebLink::url(const boost::urls::url& basis,
 }
 
 asio::awaitable<std::optional<boost::urls::url>> KontoWebLink::holen(boost::urls::url basis, std::string zugang,
-                                                                      std::string ziel, const HTTPClient& client,
-                                                                      std::chrono::milliseconds pause)
+                                                                     std::string ziel, const HTTPClient& client,
+                                                                     std::chrono::milliseconds pause)
 {
     if (!zielErlaubt(ziel)) co_return std::nullopt;
     HTTPRequest request;

@@ -31,12 +31,15 @@ TEST(KontoWebLink, OnlyALinkOfTheExactForm)
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->buffer(), "https://konto.example:8443/konto/mac-anmeldung?code=kfw_" + code43);
     for (const std::string& bad :
-         {antwort("/konto/mac-anmeldung?code=kfw_" + code43.substr(1)), antwort("/konto/mac-anmeldung?code=kfw_" + code43 + "x"),
-          antwort("/konto/mac-anmeldung?code=kfx_" + code43), antwort("/konto/andere?code=kfw_" + code43),
+         {antwort("/konto/mac-anmeldung?code=kfw_" + code43.substr(1)),
+          antwort("/konto/mac-anmeldung?code=kfw_" + code43 + "x"), antwort("/konto/mac-anmeldung?code=kfx_" + code43),
+          antwort("/konto/andere?code=kfw_" + code43),
           antwort("https://boese.example/konto/mac-anmeldung?code=kfw_" + code43),
           antwort("//boese.example/konto/mac-anmeldung?code=kfw_" + code43),
-          antwort("/konto/mac-anmeldung?code=kfw_" + code43 + "&x=1"), antwort("/konto/mac-anmeldung?code=kfw_" + std::string(42, 'a') + "."),
-          std::string("[\"/konto/mac-anmeldung?code=kfw_" + code43 + "\"]"), std::string(R"({"pfad":7})"), std::string("kein json")})
+          antwort("/konto/mac-anmeldung?code=kfw_" + code43 + "&x=1"),
+          antwort("/konto/mac-anmeldung?code=kfw_" + std::string(42, 'a') + "."),
+          std::string("[\"/konto/mac-anmeldung?code=kfw_" + code43 + "\"]"), std::string(R"({"pfad":7})"),
+          std::string("kein json")})
         EXPECT_FALSE(KontoWebLink::url(basis, bad)) << bad;
 }
 
