@@ -44,7 +44,8 @@ TEST(PlattformTon, MuLawFrames)
     EXPECT_EQ(r->samples, (std::vector<float>{0.0f, -32124.0f / 32768.0f, 32124.0f / 32768.0f, 0.0f}));
     // The standard expansion: every value is odd-symmetric and grows with the segment.
     const auto table = PlattformTon::ulawTabelle();
-    for (int b = 0; b < 128; ++b) EXPECT_EQ(table[static_cast<std::size_t>(b)], -table[static_cast<std::size_t>(b + 128)]);
+    for (int b = 0; b < 128; ++b)
+        EXPECT_EQ(table[static_cast<std::size_t>(b)], -table[static_cast<std::size_t>(b + 128)]);
     EXPECT_EQ(table[0xfe], 8.0f / 32768.0f);
     EXPECT_EQ(table[0xef], 132.0f / 32768.0f);
     // A frame of two bytes more than the header holds two μ-law samples.
@@ -76,8 +77,10 @@ TEST(PlattformTon, VisitorLink)
 
 TEST(PlattformTon, VisitorEndpointAndMessages)
 {
-    EXPECT_EQ(PlattformTon::adresse(boost::urls::url("http://127.0.0.1:8080"))->buffer(), "ws://127.0.0.1:8080/ws/besucher");
-    EXPECT_EQ(PlattformTon::adresse(boost::urls::url("https://hoeren.example"))->buffer(), "wss://hoeren.example/ws/besucher");
+    EXPECT_EQ(PlattformTon::adresse(boost::urls::url("http://127.0.0.1:8080"))->buffer(),
+              "ws://127.0.0.1:8080/ws/besucher");
+    EXPECT_EQ(PlattformTon::adresse(boost::urls::url("https://hoeren.example"))->buffer(),
+              "wss://hoeren.example/ws/besucher");
     EXPECT_EQ(PlattformTon::sprache("de"), R"({"lang":"de","since":1073741824,"type":"sprache"})");
     EXPECT_EQ(PlattformTon::anmelden("t/1"), R"({"opus":false,"token":"t\/1","type":"anmelden"})");
     EXPECT_EQ(PlattformTon::tonAn(), R"({"an":true,"type":"ton"})");
