@@ -30,8 +30,8 @@ TEST(PlattformSprachen, TheCatalogue)
     std::set<std::string_view> rechtsNachLinks;
     for (const auto& row : alle)
         if (row.rtl) rechtsNachLinks.insert(row.code);
-    EXPECT_EQ(rechtsNachLinks,
-              (std::set<std::string_view>{"ar", "dv", "he", "ckb", "ms-Arab", "ps", "fa", "pa-Arab", "sd", "ur", "ug", "yi"}));
+    EXPECT_EQ(rechtsNachLinks, (std::set<std::string_view>{"ar", "dv", "he", "ckb", "ms-Arab", "ps", "fa", "pa-Arab",
+                                                           "sd", "ur", "ug", "yi"}));
 }
 
 TEST(PlattformSprachen, TellingRows)
@@ -62,7 +62,8 @@ TEST(PlattformSprachen, TellingRows)
 
 TEST(PlattformSprachen, LookupIgnoresCase)
 {
-    for (std::string_view code : {"zh-hant", "ZH-HANT", "zh-Hant"}) EXPECT_EQ(S::sprache(code)->code, "zh-Hant") << code;
+    for (std::string_view code : {"zh-hant", "ZH-HANT", "zh-Hant"})
+        EXPECT_EQ(S::sprache(code)->code, "zh-Hant") << code;
     EXPECT_EQ(S::sprache("DE")->code, "de");
     EXPECT_FALSE(S::sprache("xx"));
     EXPECT_FALSE(S::sprache(""));
