@@ -200,7 +200,11 @@ struct FakePlattform::Impl {
         if (!redirect.starts_with("http://127.0.0.1:") || q["state"].empty() || q["code_challenge"].empty() ||
             q["code_challenge_method"] != "S256")
             return {400, "text/html; charset=utf-8", "<!doctype html><p id=\"fehler\">Anmeldung ungültig</p>"};
-        Anmeldung a{redirect, q["state"], q["code_challenge"], q["code_challenge_method"], q["geraetename"],
+        Anmeldung a{redirect,
+                    q["state"],
+                    q["code_challenge"],
+                    q["code_challenge_method"],
+                    q["geraetename"],
                     "kfc_" + plattformZufall(24)};
         const std::string ziel = redirect + "?state=" + plattformKodiert(a.state) + "&code=" + plattformKodiert(a.code);
         const std::string abbruch = redirect + "?error=abgebrochen&state=" + plattformKodiert(a.state);
@@ -221,7 +225,8 @@ struct FakePlattform::Impl {
         std::lock_guard lock(mutex);
         for (auto& a : anmeldungen) {
             if (a.code != b["code"].get<std::string>()) continue;
-            const bool passt = !a.eingeloest && b.value("state", "") == a.state && b.value("redirect", "") == a.redirect &&
+            const bool passt = !a.eingeloest && b.value("state", "") == a.state &&
+                               b.value("redirect", "") == a.redirect &&
                                plattformS256(b.value("code_verifier", "")) == a.challenge;
             if (!passt) break;
             a.eingeloest = true;
@@ -245,9 +250,11 @@ struct FakePlattform::Impl {
         if (method == bhttp::verb::get && path == "/konto/app-anmelden") return anmeldeSeite(*parsed);
         if (method == bhttp::verb::get && path == "/konto/app-anmelden/fertig") {
             const bool fehler = parsed->encoded_query() == "ergebnis=fehler";
-            return {200, "text/html; charset=utf-8",
-                    std::string("<!doctype html><html lang=\"de\"><head><meta charset=\"utf-8\"></head><body><p id=\"ergebnis\">") +
-                        (fehler ? "Anmeldung fehlgeschlagen" : "Angemeldet – zurück zur App") + "</p></body></html>"};
+            return {
+                200, "text/html; charset=utf-8",
+                std::string(
+                    "<!doctype html><html lang=\"de\"><head><meta charset=\"utf-8\"></head><body><p id=\"ergebnis\">") +
+                    (fehler ? "Anmeldung fehlgeschlagen" : "Angemeldet – zurück zur App") + "</p></body></html>"};
         }
         if (method == bhttp::verb::get && path == "/konto/mac-anmeldung")
             return {200, "text/html; charset=utf-8", "<!doctype html><p id=\"bereich\">Angemeldet</p>"};
@@ -409,7 +416,8 @@ struct FakePlattform::Impl {
             auto [ec, n] = co_await bhttp::async_read(stream, buffer, parser, plattformTuple);
             if (ec) co_return;
             auto request = parser.release();
-            RecordedRequest recorded{std::string(request.method_string()), std::string(request.target()), {}, request.body(), {}};
+            RecordedRequest recorded{
+                std::string(request.method_string()), std::string(request.target()), {}, request.body(), {}};
             for (const auto& field : request)
                 recorded.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
             notieren([&] { requests.push_back(recorded); });
@@ -605,8 +613,14 @@ bool FakePlattform::warteAufBesucherNachrichten(std::size_t anzahl, std::chrono:
 
 std::string FakePlattform::pcmRahmen(std::uint32_t rate, const std::vector<std::int16_t>& samples)
 {
-    std::string f = {1, 1, 0, 0, static_cast<char>(rate & 0xff), static_cast<char>((rate >> 8) & 0xff),
-                     static_cast<char>((rate >> 16) & 0xff), static_cast<char>(rate >> 24)};
+    std::string f = {1,
+                     1,
+                     0,
+                     0,
+                     static_cast<char>(rate & 0xff),
+                     static_cast<char>((rate >> 8) & 0xff),
+                     static_cast<char>((rate >> 16) & 0xff),
+                     static_cast<char>(rate >> 24)};
     for (auto s : samples) {
         const auto v = static_cast<std::uint16_t>(s);
         f += static_cast<char>(v & 0xff);
@@ -617,8 +631,14 @@ std::string FakePlattform::pcmRahmen(std::uint32_t rate, const std::vector<std::
 
 std::string FakePlattform::ulawRahmen(std::uint32_t rate, const std::vector<std::uint8_t>& bytes)
 {
-    std::string f = {1, 2, 0, 0, static_cast<char>(rate & 0xff), static_cast<char>((rate >> 8) & 0xff),
-                     static_cast<char>((rate >> 16) & 0xff), static_cast<char>(rate >> 24)};
+    std::string f = {1,
+                     2,
+                     0,
+                     0,
+                     static_cast<char>(rate & 0xff),
+                     static_cast<char>((rate >> 8) & 0xff),
+                     static_cast<char>((rate >> 16) & 0xff),
+                     static_cast<char>(rate >> 24)};
     for (auto b : bytes) f += static_cast<char>(b);
     return f;
 }

@@ -94,7 +94,8 @@ public:
     // Visitor link: the binary frames sent after "ton" an, in order.
     void setBesucherRahmen(std::vector<std::string> frames);
     std::vector<std::string> besucherNachrichten() const;
-    bool warteAufBesucherNachrichten(std::size_t anzahl, std::chrono::milliseconds zeit = std::chrono::seconds(5)) const;
+    bool warteAufBesucherNachrichten(std::size_t anzahl,
+                                     std::chrono::milliseconds zeit = std::chrono::seconds(5)) const;
     // Frames in the platform's layout.
     static std::string pcmRahmen(std::uint32_t rate, const std::vector<std::int16_t>& samples);
     static std::string ulawRahmen(std::uint32_t rate, const std::vector<std::uint8_t>& bytes);

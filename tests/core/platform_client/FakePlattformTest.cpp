@@ -50,12 +50,15 @@ public:
         tls_.add_certificate_authority(asio::buffer(plattform.certificatePEM()));
         tls_.set_verify_mode(ssl::verify_peer);
         tcp::resolver resolver(io_);
-        asio::connect(beast::get_lowest_layer(ws_), resolver.resolve(std::string(adresse.host()), std::string(adresse.port())));
+        asio::connect(beast::get_lowest_layer(ws_),
+                      resolver.resolve(std::string(adresse.host()), std::string(adresse.port())));
         ws_.next_layer().handshake(ssl::stream_base::client);
         if (bearer)
-            ws_.set_option(websocket::stream_base::decorator(
-                [token = *bearer](websocket::request_type& r) { r.set(beast::http::field::authorization, "Bearer " + token); }));
-        ws_.handshake(std::string(adresse.host()) + ":" + std::string(adresse.port()), std::string(adresse.encoded_path()));
+            ws_.set_option(websocket::stream_base::decorator([token = *bearer](websocket::request_type& r) {
+                r.set(beast::http::field::authorization, "Bearer " + token);
+            }));
+        ws_.handshake(std::string(adresse.host()) + ":" + std::string(adresse.port()),
+                      std::string(adresse.encoded_path()));
     }
 
     void text(const std::string& bytes)
@@ -88,8 +91,11 @@ boost::urls::url basisVon(const test::FakePlattform& p) { return boost::urls::ur
 TEST(FakePlattform, SenderLinkConversation)
 {
     test::FakePlattform plattform;
-    plattform.setBereit(R"({"type":"bereit","laufend":{"zustand":"bereit"},"gemeinde":{"name":"St. Petri"},"dolmetscher":true})");
-    plattform.setAntwort("start", R"({"type":"status","zustand":"laeuft","hoererGesamt":3,"sprecher":{"id":"sp_anna","moeglich":true}})");
+    plattform.setBereit(
+        R"({"type":"bereit","laufend":{"zustand":"bereit"},"gemeinde":{"name":"St. Petri"},"dolmetscher":true})");
+    plattform.setAntwort(
+        "start",
+        R"({"type":"status","zustand":"laeuft","hoererGesamt":3,"sprecher":{"id":"sp_anna","moeglich":true}})");
     auto adresse = PlattformNachrichten::adresse(basisVon(plattform));
     ASSERT_TRUE(adresse);
     EXPECT_EQ(adresse->scheme(), "wss");
@@ -130,7 +136,8 @@ TEST(FakePlattform, SenderLinkConversation)
     plattform.senden(R"({"type":"satz","sprache":"en","text":"Peace be with you."})");
     plattform.senden(R"({"type":"zeitplan","art":"ende_bald","verlaengern":[15,30]})");
     plattform.senden(R"({"type":"neu"})");
-    EXPECT_EQ(PlattformNachricht::lesen(link.lesen()), (PlattformNachricht{PlattformNachricht::Satz{"en", "Peace be with you."}}));
+    EXPECT_EQ(PlattformNachricht::lesen(link.lesen()),
+              (PlattformNachricht{PlattformNachricht::Satz{"en", "Peace be with you."}}));
     EXPECT_TRUE(PlattformNachricht::lesen(link.lesen()).ist<PlattformNachricht::Zeitplan>());
     EXPECT_TRUE(PlattformNachricht::lesen(link.lesen()).ist<PlattformNachricht::Unbekannt>());
 
@@ -176,8 +183,9 @@ TEST(FakePlattform, RestRoutes)
     EXPECT_TRUE(liste[1].hatDetails());
     EXPECT_EQ(holen("/api/v1/stimmen/sprecher", std::nullopt).status, 401);
 
-    plattform.setZeitplan(R"({"jetzt":"2026-12-20T09:02:00Z","sendung":{"laeuft":false},"termin":{"id":"t1",)"
-                          R"("name":"Gottesdienst","start":"2026-12-20T10:00:00+01:00","ende":"2026-12-20T10:30:00Z"}})");
+    plattform.setZeitplan(
+        R"({"jetzt":"2026-12-20T09:02:00Z","sendung":{"laeuft":false},"termin":{"id":"t1",)"
+        R"("name":"Gottesdienst","start":"2026-12-20T10:00:00+01:00","ende":"2026-12-20T10:30:00Z"}})");
     auto zeitplan = holen("/api/v1/live/zeitplan/naechster", plattform.zugang());
     ASSERT_EQ(zeitplan.status, 200);
     const double lokal = *ZeitplanTermin::datum("2026-12-20T09:00:00Z");
@@ -186,7 +194,8 @@ TEST(FakePlattform, RestRoutes)
     EXPECT_EQ(antwort->versatz, 120);
     EXPECT_TRUE(antwort->termin->startFaellig(lokal + 3600 - 120, antwort->versatz));
 
-    auto link = test::runAwaitable(KontoWebLink::holen(basisVon(plattform), plattform.zugang(), "/admin/stimmen", client));
+    auto link =
+        test::runAwaitable(KontoWebLink::holen(basisVon(plattform), plattform.zugang(), "/admin/stimmen", client));
     ASSERT_TRUE(link);
     EXPECT_EQ(link->port(), std::to_string(plattform.port()));
     EXPECT_EQ(holen(std::string(link->encoded_target()), std::nullopt).status, 200);
@@ -197,7 +206,8 @@ TEST(FakePlattform, VisitorLinkPlaysPCMAndMuLaw)
 {
     test::FakePlattform plattform({.besucherCode = std::string("K9")});
     plattform.setBesucherRahmen({test::FakePlattform::pcmRahmen(24000, {0, 16384, -32768}),
-                                 test::FakePlattform::ulawRahmen(8000, {0xff, 0x00, 0x80}), std::string("\x02kaputt..", 10)});
+                                 test::FakePlattform::ulawRahmen(8000, {0xff, 0x00, 0x80}),
+                                 std::string("\x02kaputt..", 10)});
     auto zugang = PlattformTon::zugang(boost::urls::url(plattform.url("/st-petri/gottesdienst?k=K9")));
     ASSERT_TRUE(zugang);
     EXPECT_EQ(zugang->slug, "st-petri");
@@ -205,7 +215,9 @@ TEST(FakePlattform, VisitorLinkPlaysPCMAndMuLaw)
     EXPECT_EQ(zugang->basis.buffer(), plattform.url());
 
     HTTPClient client({.trustedCaPem = plattform.certificatePEM()});
-    HTTPRequest r{.method = "POST", .url = std::string(BrowserAnmeldung::anhaengen(zugang->basis, "api/v1/live/besucher/zugang").buffer())};
+    HTTPRequest r{.method = "POST",
+                  .url =
+                      std::string(BrowserAnmeldung::anhaengen(zugang->basis, "api/v1/live/besucher/zugang").buffer())};
     r.headers.add("Content-Type", "application/json");
     r.body = plattform::schreiben(JSON{{"slug", zugang->slug}, {"code", *zugang->code}});
     auto token = test::runAwaitable(client.fetch(r));
@@ -266,7 +278,8 @@ TEST(FakePlattform, SignInThroughTheLoopbackReceiver)
     for (auto at = ziel.find("&amp;"); at != std::string::npos; at = ziel.find("&amp;")) ziel.replace(at, 5, "&");
 
     HTTPClient browser;
-    auto rueckruf = std::async(std::launch::async, [&] { return test::runAwaitable(browser.fetch(HTTPRequest{.url = ziel})); });
+    auto rueckruf =
+        std::async(std::launch::async, [&] { return test::runAwaitable(browser.fetch(HTTPRequest{.url = ziel})); });
     ASSERT_EQ(warten.wait_for(10s), std::future_status::ready);
     const auto ergebnis = warten.get();
     ASSERT_TRUE(ergebnis);
@@ -275,21 +288,24 @@ TEST(FakePlattform, SignInThroughTheLoopbackReceiver)
     auto tauschen = [&](const std::string& v) {
         HTTPRequest r{.method = "POST", .url = plattform.url("/api/v1/auth/app/token")};
         r.headers.add("Content-Type", "application/json");
-        r.body = plattform::schreiben(JSON{{"code", ergebnis->text}, {"code_verifier", v}, {"state", state}, {"redirect", redirect}});
+        r.body = plattform::schreiben(
+            JSON{{"code", ergebnis->text}, {"code_verifier", v}, {"state", state}, {"redirect", redirect}});
         return test::runAwaitable(client.fetch(r));
     };
     auto falsch = tauschen(BrowserAnmeldung::zufall());
     EXPECT_EQ(falsch.status, 400);
     const JSON fehler = JSON::parse(falsch.body)["fehler"];
-    EXPECT_EQ(BrowserAnmeldung::fehlerText(fehler["code"].get<std::string>(), fehler["nachricht"].get<std::string>(), 400),
-              "Die Anmeldung ist nicht mehr gültig. Bitte noch einmal \u201eIm Browser anmelden\u201c klicken.");
+    EXPECT_EQ(
+        BrowserAnmeldung::fehlerText(fehler["code"].get<std::string>(), fehler["nachricht"].get<std::string>(), 400),
+        "Die Anmeldung ist nicht mehr gültig. Bitte noch einmal \u201eIm Browser anmelden\u201c klicken.");
     auto richtig = tauschen(verifier);
     ASSERT_EQ(richtig.status, 200);
     EXPECT_EQ(JSON::parse(richtig.body)["zugang"], plattform.ausgegebeneZugaenge().at(0));
     EXPECT_EQ(tauschen(verifier).status, 400) << "a code is exchanged once";
 
-    asio::co_spawn(io, empfaenger->abschliessen(std::string(BrowserAnmeldung::fertigURL(basisVon(plattform), true).buffer())),
-                   asio::use_future)
+    asio::co_spawn(
+        io, empfaenger->abschliessen(std::string(BrowserAnmeldung::fertigURL(basisVon(plattform), true).buffer())),
+        asio::use_future)
         .get();
     auto antwort = rueckruf.get();
     EXPECT_EQ(antwort.status, 303);
