@@ -34,17 +34,20 @@ int main()
     const std::string state = BrowserAnmeldung::zufall();
     auto empfaenger = AnmeldeEmpfaenger::starten(io.get_executor(), state);
     const std::string redirect = BrowserAnmeldung::redirect(empfaenger->port());
-    auto url = BrowserAnmeldung::anmeldeURL(basis, redirect, state, BrowserAnmeldung::challenge(verifier), "Sakristei-Mac+1");
+    auto url =
+        BrowserAnmeldung::anmeldeURL(basis, redirect, state, BrowserAnmeldung::challenge(verifier), "Sakristei-Mac+1");
     std::cout << JSON{{"url", url.buffer()}}.dump() << std::endl;
 
     auto rueckruf = asio::co_spawn(io, empfaenger->warten(std::chrono::seconds(60)), asio::use_future).get();
-    JSON out = {{"rueckruf", rueckruf ? (rueckruf->art == BrowserAnmeldung::Rueckruf::Art::code ? "code" : "fehler") : "keiner"},
+    JSON out = {{"rueckruf",
+                 rueckruf ? (rueckruf->art == BrowserAnmeldung::Rueckruf::Art::code ? "code" : "fehler") : "keiner"},
                 {"text", rueckruf && rueckruf->art == BrowserAnmeldung::Rueckruf::Art::fehler ? rueckruf->text : ""},
                 {"getauscht", false}};
     bool ok = false;
     if (rueckruf && rueckruf->art == BrowserAnmeldung::Rueckruf::Art::code) {
         HTTPClient client;
-        HTTPRequest r{.method = "POST", .url = std::string(BrowserAnmeldung::anhaengen(basis, "api/v1/auth/app/token").buffer())};
+        HTTPRequest r{.method = "POST",
+                      .url = std::string(BrowserAnmeldung::anhaengen(basis, "api/v1/auth/app/token").buffer())};
         r.headers.add("Content-Type", "application/json");
         r.body = plattform::schreiben(
             JSON{{"code", rueckruf->text}, {"code_verifier", verifier}, {"state", state}, {"redirect", redirect}});

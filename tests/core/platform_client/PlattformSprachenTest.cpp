@@ -1,8 +1,13 @@
 #include "core/platform_client/PlattformSprachen.hpp"
 
+#include <filesystem>
 #include <set>
 
 #include <gtest/gtest.h>
+
+#include "core/settings/AdminSettings.hpp"
+#include "core/settings/Produkt.hpp"
+#include "fakes/RunCommand.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -84,6 +89,38 @@ TEST(PlattformSprachen, EnglishNames)
     // A code the locale data has no name for falls back to the German name.
     EXPECT_EQ(S::sprache("btx")->englisch(), "Batak Karo");
     for (const auto& row : S::alle()) EXPECT_FALSE(row.englisch().empty()) << row.code;
+}
+
+// The edition is fixed for a process, so the product edition's side runs in a child of this
+// test program started with KF_PRODUKT=1.
+TEST(PlattformSprachen, TheEditionSwitch)
+{
+    if (!Produkt::istKanzelfunk()) {
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const auto child = test::runCommand("env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX KF_PRODUKT=1 '" + self +
+                                            "' --gtest_filter=PlattformSprachen.TheEditionSwitch 2>&1");
+        EXPECT_EQ(child.status, 0) << child.out;
+        EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+        EXPECT_TRUE(S::stimmeErlaubt("yue"));
+        EXPECT_TRUE(S::stimmeErlaubt("xx"));
+        EXPECT_EQ(AdminSettings::object(AppSettings{})["platformLanguages"], JSON::array());
+        return;
+    }
+    EXPECT_TRUE(S::stimmeErlaubt("de"));
+    EXPECT_TRUE(S::stimmeErlaubt("PT-pt"));
+    EXPECT_FALSE(S::stimmeErlaubt("yue"));
+    EXPECT_FALSE(S::stimmeErlaubt("xx"));
+    const JSON rows = AdminSettings::object(AppSettings{})["platformLanguages"];
+    ASSERT_EQ(rows.size(), 191u);
+    EXPECT_EQ(rows[0], (JSON{{"code", "ab"},
+                             {"nativeName", "Аҧсшәа"},
+                             {"germanName", "Abchasisch"},
+                             {"englishName", "Abkhazian"},
+                             {"rtl", false},
+                             {"voice", false}}));
+    std::size_t voices = 0;
+    for (const auto& row : rows) voices += row["voice"].get<bool>();
+    EXPECT_EQ(voices, 78u);
 }
 
 } // namespace KELVANE_FILE_LOCAL
