@@ -38,7 +38,8 @@ void plattformBlocker(benchmark::State& state, double rate)
         benchmark::DoNotOptimize(out.data());
     }
     const double samples = static_cast<double>(state.iterations()) * static_cast<double>(chunk.size());
-    state.counters["xEchtzeit"] = benchmark::Counter(0.1 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["xEchtzeit"] =
+        benchmark::Counter(0.1 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["allocProSample"] = static_cast<double>(kelvane::bench::threadAllocations() - before) / samples;
     state.counters["bloecke"] = static_cast<double>(blocks);
 }
@@ -78,7 +79,8 @@ void BM_PlattformUlawRahmen(benchmark::State& state)
         benchmark::DoNotOptimize(kelvane::PlattformTon::rahmen(frame, rate, samples));
         benchmark::DoNotOptimize(samples.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(frame.size() - 8));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(frame.size() - 8));
 }
 BENCHMARK(BM_PlattformUlawRahmen);
 

@@ -487,7 +487,7 @@ FakePlattform::FakePlattform(Options options) : impl_(std::make_shared<Impl>(std
         impl.sslContext.use_certificate_chain(asio::buffer(certificate.certificatePEM));
         impl.sslContext.use_private_key(asio::buffer(certificate.privateKeyPEM), ssl::context::pem);
     }
-    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), impl.options.port);
     impl.acceptor.open(endpoint.protocol());
     impl.acceptor.set_option(tcp::acceptor::reuse_address(true));
     impl.acceptor.bind(endpoint);

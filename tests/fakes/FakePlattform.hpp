@@ -47,6 +47,8 @@ public:
         // The congregation's visitor slug and its optional code ("k").
         std::string slug = "st-petri";
         std::optional<std::string> besucherCode{};
+        // 0 picks a free one.
+        std::uint16_t port = 0;
     };
 
     // One sign-in the page was opened for.

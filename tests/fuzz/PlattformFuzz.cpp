@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!(s >= -1.0f && s < 1.0f)) std::abort();
     }
     if (auto rueckruf = BrowserAnmeldung::rueckrufAuswerten(bytes, "state-1"))
-        if (rueckruf->art == BrowserAnmeldung::Rueckruf::Art::code && !rueckruf->text.starts_with(BrowserAnmeldung::codePraefix))
+        if (rueckruf->art == BrowserAnmeldung::Rueckruf::Art::code &&
+            !rueckruf->text.starts_with(BrowserAnmeldung::codePraefix))
             std::abort();
     return 0;
 }

@@ -13,10 +13,10 @@ namespace kelvane {
 
 namespace {
 
-using Zeile = PlattformSprachen::Sprache;
+using PlattformSprachZeile = PlattformSprachen::Sprache;
 
 // The platform's own list; the order follows the English names, as the platform shows them.
-constexpr std::array<Zeile, 191> plattformSprachenTabelle{{
+constexpr std::array<PlattformSprachZeile, 191> plattformSprachenTabelle{{
     {"ab", "Аҧсшәа", "Abchasisch", false, false},
     {"ace", "Bahsa Acèh", "Acehnesisch", false, false},
     {"ach", "Lwo", "Acholi", false, false},
@@ -210,10 +210,10 @@ constexpr std::array<Zeile, 191> plattformSprachenTabelle{{
     {"zu", "isiZulu", "Zulu", false, true},
 }};
 
-const std::map<std::string, const Zeile*, std::less<>>& plattformSprachenIndex()
+const std::map<std::string, const PlattformSprachZeile*, std::less<>>& plattformSprachenIndex()
 {
     static const auto index = [] {
-        std::map<std::string, const Zeile*, std::less<>> m;
+        std::map<std::string, const PlattformSprachZeile*, std::less<>> m;
         for (const auto& row : plattformSprachenTabelle) {
             m[std::string(row.code)] = &row;
             m[text::asciiLower(row.code)] = &row;

@@ -38,7 +38,9 @@ PlattformTonBlocker::PlattformTonBlocker() { rest_.reserve(2 * blockSamples); }
 
 std::vector<std::string> PlattformTonBlocker::hinzu(std::span<const std::int16_t> samples, double sampleRate)
 {
-    if (sampleRate == rate || sampleRate <= 0)
+    // A rate that is no number or below 1000 Hz (no input runs that slow) is taken as 16 kHz like
+    // a missing one, so one chunk never grows into more than sixteen times its samples.
+    if (sampleRate == rate || !(sampleRate >= 1000.0) || !std::isfinite(sampleRate))
         rest_.insert(rest_.end(), samples.begin(), samples.end());
     else
         tonBlockerResample(samples, sampleRate, rest_);

@@ -25,7 +25,8 @@ public:
 
     // The finished blocks, oldest first; at most `maxRueckstand` of them, the newest, so a link
     // that fell behind never makes one call return more than five seconds. A rate of 16000, 0 or
-    // below takes the samples as they are; any other is resampled linearly within the chunk.
+    // below (or below 1000 Hz, or no number) takes the samples as they are; any other is resampled
+    // linearly within the chunk.
     std::vector<std::string> hinzu(std::span<const std::int16_t> samples, double sampleRate);
     // Drops the remainder, so no audio of an earlier link goes out on a new one.
     void leeren() { rest_.clear(); }

@@ -1,5 +1,7 @@
 #include "core/platform_client/PlattformTonBlocker.hpp"
 
+#include <cmath>
+#include <limits>
 #include <numeric>
 
 #include <gtest/gtest.h>
@@ -99,7 +101,7 @@ TEST(PlattformTonBlocker, HalvesRoundAwayFromZero)
 
 TEST(PlattformTonBlocker, ZeroOrNegativeRateIsTakenAs16kHz)
 {
-    for (double r : {0.0, -1.0}) {
+    for (double r : {0.0, -1.0, std::nan(""), 1.0e-300, 999.0, std::numeric_limits<double>::infinity()}) {
         PlattformTonBlocker b;
         b.hinzu(rampe(1000), r);
         EXPECT_EQ(b.rest(), rampe(1000));
