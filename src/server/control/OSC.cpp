@@ -167,9 +167,12 @@ std::string OSC::encode(const OSCMessage& message)
     putOSCString(out, message.address);
     std::string tags = ",";
     for (const auto& a : message.arguments) {
-        if (std::holds_alternative<std::int64_t>(a.value)) tags += 'i';
-        else if (std::holds_alternative<double>(a.value)) tags += 'f';
-        else tags += 's';
+        if (std::holds_alternative<std::int64_t>(a.value))
+            tags += 'i';
+        else if (std::holds_alternative<double>(a.value))
+            tags += 'f';
+        else
+            tags += 's';
     }
     putOSCString(out, tags);
     for (const auto& a : message.arguments) {
@@ -180,10 +183,14 @@ std::string OSC::encode(const OSCMessage& message)
         } else if (const auto* d = std::get_if<double>(&a.value)) {
             // Beyond the single range the cast would be undefined; OSC has infinities for that.
             float f = 0;
-            if (std::isnan(*d)) f = std::numeric_limits<float>::quiet_NaN();
-            else if (*d > std::numeric_limits<float>::max()) f = std::numeric_limits<float>::infinity();
-            else if (*d < -std::numeric_limits<float>::max()) f = -std::numeric_limits<float>::infinity();
-            else f = static_cast<float>(*d);
+            if (std::isnan(*d))
+                f = std::numeric_limits<float>::quiet_NaN();
+            else if (*d > std::numeric_limits<float>::max())
+                f = std::numeric_limits<float>::infinity();
+            else if (*d < -std::numeric_limits<float>::max())
+                f = -std::numeric_limits<float>::infinity();
+            else
+                f = static_cast<float>(*d);
             putOSCU32(out, std::bit_cast<std::uint32_t>(f));
         } else {
             putOSCString(out, std::get<std::string>(a.value));

@@ -66,8 +66,7 @@ OSCSender::Task<void> OSCSender::sendHere(std::string datagram)
     try {
         if (!target_) {
             udp::resolver resolver(strand_);
-            const auto results =
-                co_await resolver.async_resolve(host_, std::to_string(port_), asio::use_awaitable);
+            const auto results = co_await resolver.async_resolve(host_, std::to_string(port_), asio::use_awaitable);
             if (results.empty()) throw boost::system::system_error(asio::error::host_not_found);
             target_ = results.begin()->endpoint();
         }

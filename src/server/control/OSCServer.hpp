@@ -53,8 +53,7 @@ public:
     };
 
     // Port 0: any port; others clamped to 0 … 65535.
-    static OSCServerPtr create(boost::asio::any_io_executor executor, std::int64_t port, Allow allow,
-                               Handler handler);
+    static OSCServerPtr create(boost::asio::any_io_executor executor, std::int64_t port, Allow allow, Handler handler);
 
     struct Private {};
     OSCServer(Private, boost::asio::any_io_executor executor, std::int64_t port, Allow allow, Handler handler);

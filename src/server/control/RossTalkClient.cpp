@@ -2,8 +2,8 @@
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/dispatch.hpp>
-#include <boost/asio/redirect_error.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
@@ -74,8 +74,8 @@ RossTalkClient::Task<std::string> RossTalkClient::roundTrip(std::string line)
     char buffer[RossTalkLines::pendingLimit];
     while (true) {
         boost::system::error_code ec;
-        const std::size_t n = co_await socket_.async_read_some(asio::buffer(buffer),
-                                                               asio::redirect_error(asio::use_awaitable, ec));
+        const std::size_t n =
+            co_await socket_.async_read_some(asio::buffer(buffer), asio::redirect_error(asio::use_awaitable, ec));
         auto result = splitter.feed(std::string_view(buffer, n));
         if (!result.lines.empty()) co_return result.lines.front();
         if (ec == asio::error::eof) throw ControlError::badArgument("Verbindung beendet");

@@ -46,15 +46,13 @@ void openRossTalkAcceptor(tcp::acceptor& acceptor, unsigned short port)
 RossTalkServerPtr RossTalkServer::create(asio::any_io_executor executor, std::int64_t port, Allow allow,
                                          Handler handler)
 {
-    return std::make_shared<RossTalkServer>(Private{}, std::move(executor), port, std::move(allow),
-                                            std::move(handler));
+    return std::make_shared<RossTalkServer>(Private{}, std::move(executor), port, std::move(allow), std::move(handler));
 }
 
-RossTalkServer::RossTalkServer(Private, asio::any_io_executor executor, std::int64_t port, Allow allow,
-                               Handler handler)
+RossTalkServer::RossTalkServer(Private, asio::any_io_executor executor, std::int64_t port, Allow allow, Handler handler)
     : executor_(executor), strand_(asio::make_strand(executor)),
-      requestedPort_(std::clamp<std::int64_t>(port, 0, 65535)), allow_(std::move(allow)),
-      handler_(std::move(handler)), acceptor_(strand_)
+      requestedPort_(std::clamp<std::int64_t>(port, 0, 65535)), allow_(std::move(allow)), handler_(std::move(handler)),
+      acceptor_(strand_)
 {
 }
 

@@ -73,9 +73,9 @@ asio::awaitable<std::string> adapterDeliverLine(std::weak_ptr<ShowControlAdapter
 
 asio::awaitable<void> adapterSteadySleep(double seconds)
 {
-    asio::steady_timer timer(co_await asio::this_coro::executor,
-                             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                 std::chrono::duration<double>(seconds)));
+    asio::steady_timer timer(
+        co_await asio::this_coro::executor,
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)));
     boost::system::error_code ec;
     co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
 }
@@ -104,8 +104,8 @@ ShowControlAdaptersPtr ShowControlAdapters::create(asio::any_io_executor executo
 
 ShowControlAdapters::ShowControlAdapters(Private, asio::any_io_executor executor, ControlTargetPtr target,
                                          GuestNetworkPtr guest, Log log, Options options)
-    : strand_(asio::make_strand(executor)), target_(std::move(target)), guest_(std::move(guest)),
-      log_(std::move(log)), options_(std::move(options)), feed_(strand_)
+    : strand_(asio::make_strand(executor)), target_(std::move(target)), guest_(std::move(guest)), log_(std::move(log)),
+      options_(std::move(options)), feed_(strand_)
 {
 }
 
@@ -214,8 +214,9 @@ ShowControlAdapters::Task<void> ShowControlAdapters::restartRossTalk()
     if (!settings_.rossTalkEnabled) co_return;
     const std::int64_t requested = settings_.rossTalkPort;
     std::weak_ptr<ShowControlAdapters> weak = weak_from_this();
-    auto server = RossTalkServer::create(strand_.get_inner_executor(), requested, senderFilter(),
-                                         [weak](std::string line) { return adapterDeliverLine(weak, std::move(line)); });
+    auto server =
+        RossTalkServer::create(strand_.get_inner_executor(), requested, senderFilter(),
+                               [weak](std::string line) { return adapterDeliverLine(weak, std::move(line)); });
     std::optional<int> port;
     std::optional<std::string> failure;
     try {
@@ -344,8 +345,7 @@ ShowControlAdapters::Task<std::optional<std::string>> ShowControlAdapters::sendS
     const std::int64_t onAir = status.live && !status.paused ? 1 : 0;
     const double latency = statusLatency(status);
     std::vector<OSCMessage> messages;
-    if (force || oscSent_.onAir != onAir)
-        messages.push_back({"/kelvanelive/live", {ControlArgument::integer(onAir)}});
+    if (force || oscSent_.onAir != onAir) messages.push_back({"/kelvanelive/live", {ControlArgument::integer(onAir)}});
     if (force || oscSent_.scene != status.scene)
         messages.push_back({"/kelvanelive/scene", {ControlArgument::string(std::string(scene::id(status.scene)))}});
     if (force || oscSent_.listeners != status.listeners)
@@ -371,8 +371,8 @@ ShowControlAdapters::Task<std::optional<std::string>> ShowControlAdapters::sendS
         }
         co_return std::nullopt;
     }
-    const std::string text = "OSC-Status an " + sender->host() + ":" + std::to_string(sender->port()) + ": " +
-                             adapterErrorText(failure);
+    const std::string text =
+        "OSC-Status an " + sender->host() + ":" + std::to_string(sender->port()) + ": " + adapterErrorText(failure);
     adapterErrors_[Kind::osc] = text;
     if (!oscStatusFailing_) {
         oscStatusFailing_ = true;
@@ -416,14 +416,19 @@ ShowControlAdapters::Task<void> ShowControlAdapters::feedFrom(LiveSessionControl
         co_await self->push(first);
     }
     auto events = controller->events();
+    const auto home = strand_;
     while (auto event = co_await events.next()) {
+        // The stream may resume this task inside the session's own handler; what follows must
+        // not run there, or the session's calls would think they are on its strand.
+        co_await asio::dispatch(home, asio::use_awaitable);
         if (!adapterStatusEvent(*event)) continue;
-        if (sleep) co_await sleep(statusDelay);
-        else co_await adapterSteadySleep(statusDelay);
+        if (sleep)
+            co_await sleep(statusDelay);
+        else
+            co_await adapterSteadySleep(statusDelay);
         // What came in during the wait is covered by the status asked now: the meter alone
         // sends several events a second, more than one wait each could follow.
-        while (events.tryNext()) {
-        }
+        while (events.tryNext()) {}
         auto self = weak.lock();
         if (!self) co_return;
         const SessionInfo fresh = co_await controller->status();
@@ -456,9 +461,9 @@ ShowControlAdapters::Task<ControlAdaptersStatus> ShowControlAdapters::status()
     };
     ControlAdaptersStatus result;
     result.osc = entry(Kind::osc, settings_.oscEnabled);
-    result.osc.detail = settings_.oscStatusHost.empty() ? std::string("ohne Statusmeldungen")
-                                                        : "Status an " + settings_.oscStatusHost + ":" +
-                                                              std::to_string(settings_.oscStatusPort);
+    result.osc.detail = settings_.oscStatusHost.empty()
+                            ? std::string("ohne Statusmeldungen")
+                            : "Status an " + settings_.oscStatusHost + ":" + std::to_string(settings_.oscStatusPort);
     result.rosstalk = entry(Kind::rosstalk, settings_.rossTalkEnabled);
     const std::size_t clients = rossTalk_ ? rossTalk_->clientCount() : 0;
     result.rosstalk.detail =

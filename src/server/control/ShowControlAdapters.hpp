@@ -65,8 +65,8 @@ public:
                                          GuestNetworkPtr guest, Log log, Options options);
 
     struct Private {};
-    ShowControlAdapters(Private, boost::asio::any_io_executor executor, ControlTargetPtr target,
-                        GuestNetworkPtr guest, Log log, Options options);
+    ShowControlAdapters(Private, boost::asio::any_io_executor executor, ControlTargetPtr target, GuestNetworkPtr guest,
+                        Log log, Options options);
 
     Task<ControlSettings> currentSettings() override;
     Task<void> apply(ControlSettings settings) override;

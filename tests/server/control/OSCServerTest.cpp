@@ -1,10 +1,9 @@
 #include "server/control/OSCServer.hpp"
 
-#include <gtest/gtest.h>
-
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <gtest/gtest.h>
 
 #include "core/control/ControlError.hpp"
 #include "server/control/OSC.hpp"

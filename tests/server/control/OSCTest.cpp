@@ -21,9 +21,15 @@ std::string oscPadded(std::string_view text)
     return s;
 }
 
-std::string oscU32(std::uint32_t v) { return oscBytes({int(v >> 24), int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255)}); }
+std::string oscU32(std::uint32_t v)
+{
+    return oscBytes({int(v >> 24), int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255)});
+}
 
-std::string oscElement(const std::string& content) { return oscU32(static_cast<std::uint32_t>(content.size())) + content; }
+std::string oscElement(const std::string& content)
+{
+    return oscU32(static_cast<std::uint32_t>(content.size())) + content;
+}
 
 std::string oscBundle(const std::vector<std::string>& elements)
 {

@@ -1,13 +1,12 @@
 #include "server/control/RossTalkServer.hpp"
 
-#include <gtest/gtest.h>
-
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
+#include <gtest/gtest.h>
 
 #include "core/control/ControlError.hpp"
 #include "server/control/RossTalkClient.hpp"
@@ -142,8 +141,8 @@ TEST(RossTalkServer, APortInUseFailsTheStart)
     auto first = rig.make();
     test::runOn(rig.io, [&]() -> asio::awaitable<void> {
         const int port = co_await first->start();
-        auto second = RossTalkServer::create(
-            rig.io.get_executor(), port, nullptr, [](std::string) -> asio::awaitable<std::string> { co_return ""; });
+        auto second = RossTalkServer::create(rig.io.get_executor(), port, nullptr,
+                                             [](std::string) -> asio::awaitable<std::string> { co_return ""; });
         bool failed = false;
         try {
             co_await second->start();
@@ -176,9 +175,8 @@ TEST(RossTalkClient, GetsTheReplyAndGivesUpOnASilentPeer)
 
         auto quiet = RossTalkClient::create(rig.io.get_executor(), "127.0.0.1", silent.port());
         auto accepted = std::make_shared<tcp::socket>(rig.io);
-        silent.acceptor.async_accept(*accepted, [&silent, accepted](boost::system::error_code) {
-            silent.held.push_back(accepted);
-        });
+        silent.acceptor.async_accept(
+            *accepted, [&silent, accepted](boost::system::error_code) { silent.held.push_back(accepted); });
         std::string failure;
         try {
             co_await quiet->send("PING", std::chrono::milliseconds(50));

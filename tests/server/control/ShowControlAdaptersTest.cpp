@@ -1,11 +1,10 @@
 #include "server/control/ShowControlAdapters.hpp"
 
-#include <gtest/gtest.h>
-
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <gtest/gtest.h>
 
 #include "core/control/ControlError.hpp"
 #include "fakes/FakeHTTPServer.hpp"
@@ -240,7 +239,8 @@ TEST(ShowControlAdapters, TheStatusGoesOutAsOneBundleOfWhatChanged)
 
     // The test sends everything again.
     const auto text = rig.run(rig.adapters->test(ControlAdapterKind::osc));
-    EXPECT_TRUE(text.ends_with("; Status an 127.0.0.1:" + std::to_string(settings.oscStatusPort) + " geschickt")) << text;
+    EXPECT_TRUE(text.ends_with("; Status an 127.0.0.1:" + std::to_string(settings.oscStatusPort) + " geschickt"))
+        << text;
     EXPECT_EQ(OSC::parse(rig.run(adaptersReceive(receiver))).size(), 4u);
     EXPECT_EQ(rig.status().osc.detail, "Status an 127.0.0.1:" + std::to_string(settings.oscStatusPort));
     rig.run(rig.adapters->stop());

@@ -1,10 +1,9 @@
 #include "server/control/VuvezivirPush.hpp"
 
-#include <gtest/gtest.h>
-
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <gtest/gtest.h>
 
 #include "fakes/FakeHTTPServer.hpp"
 #include "fakes/ManualClock.hpp"
@@ -38,8 +37,7 @@ struct VuvezivirRig {
     }
 };
 
-const std::vector<VuvezivirButton> vuvezivirThreeButtons{
-    {"live", 0, 0}, {"listeners", 0, 1}, {"scene:predigt", 1, 0}};
+const std::vector<VuvezivirButton> vuvezivirThreeButtons{{"live", 0, 0}, {"listeners", 0, 1}, {"scene:predigt", 1, 0}};
 
 TEST(VuvezivirPush, BaseURLFromTheTypedAddress)
 {
@@ -59,7 +57,8 @@ TEST(VuvezivirPush, RequestURLs)
               "http://10.0.0.9:8000/api/location/1/0/2/style?text=LIVE&bgcolor=%23D9532B&color=%23FFFFFF");
     auto nested = rig.make("http://10.0.0.9:8000/vuvezivir/", {}, 0);
     EXPECT_EQ(nested->page(), 1);
-    EXPECT_TRUE(nested->url({"live", 3, 4}, live).starts_with("http://10.0.0.9:8000/vuvezivir/api/location/1/3/4/style?"));
+    EXPECT_TRUE(
+        nested->url({"live", 3, 4}, live).starts_with("http://10.0.0.9:8000/vuvezivir/api/location/1/3/4/style?"));
     const VuvezivirStyle listeners{"25\\nHörer", "#222222", "#FFFFFF"};
     EXPECT_EQ(push->url({"listeners", 0, 0}, listeners),
               "http://10.0.0.9:8000/api/location/1/0/0/style?text=25%5CnH%C3%B6rer&bgcolor=%23222222&color=%23FFFFFF");
