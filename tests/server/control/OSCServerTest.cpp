@@ -1,6 +1,9 @@
 #include "server/control/OSCServer.hpp"
 
+#include <algorithm>
+
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <gtest/gtest.h>
@@ -66,7 +69,7 @@ TEST(OSCServer, HandsDecodedMessagesOverInOrderAndFiltersSenders)
     EXPECT_EQ(asked, std::vector<std::string>{"127.0.0.1"});
 }
 
-TEST(OSCServer, RefusedSendersAreNeverDecodedAndAFloodIsBounded)
+TEST(OSCServer, RefusedSendersAreNeverDecoded)
 {
     asio::io_context io;
     int handled = 0;
@@ -94,6 +97,54 @@ TEST(OSCServer, RefusedSendersAreNeverDecodedAndAFloodIsBounded)
     EXPECT_EQ(handled, 0);
     EXPECT_EQ(counters.refused, counters.datagrams);
     EXPECT_EQ(counters.refused, 5u);
+}
+
+TEST(OSCServer, AFloodFillsTheBoundedQueueDropsTheRestAndKeepsTheOrder)
+{
+    asio::io_context io;
+    // The first message holds the handler until the test opens the gate.
+    asio::steady_timer gate(io, std::chrono::hours(1));
+    std::vector<int> handled;
+    auto server = OSCServer::create(io.get_executor(), 0, nullptr, [&](OSCMessage m) -> asio::awaitable<void> {
+        handled.push_back(std::stoi(m.address.substr(3)));
+        if (handled.size() == 1) {
+            boost::system::error_code ec;
+            co_await gate.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+        }
+    });
+    OSCServer::Counters counters;
+    test::runOn(io, [&]() -> asio::awaitable<void> {
+        const int port = co_await server->start();
+        udp::socket flood(io, udp::endpoint(udp::v4(), 0));
+        const udp::endpoint target(asio::ip::make_address("127.0.0.1"), port);
+        asio::steady_timer turn(io);
+        // In bursts the socket buffer takes, each followed by a turn for the receive loop.
+        for (int i = 0; i < 1000; ++i) {
+            const std::string datagram = OSC::encode({"/x/" + std::to_string(i), {}});
+            flood.send_to(asio::buffer(datagram), target);
+            if (i % 50 == 49) {
+                turn.expires_after(std::chrono::milliseconds(2));
+                co_await turn.async_wait(asio::use_awaitable);
+            }
+        }
+        for (int i = 0; i < 500; ++i) {
+            counters = co_await server->counters();
+            if (counters.datagrams + counters.dropped >= 1000 || counters.datagrams >= 1000) break;
+            turn.expires_after(std::chrono::milliseconds(1));
+            co_await turn.async_wait(asio::use_awaitable);
+        }
+        counters = co_await server->counters();
+        gate.cancel();
+        for (int i = 0; i < 500 && handled.size() < counters.datagrams - counters.dropped; ++i) {
+            turn.expires_after(std::chrono::milliseconds(1));
+            co_await turn.async_wait(asio::use_awaitable);
+        }
+        co_await server->stop();
+    }());
+    EXPECT_GT(counters.dropped, 0u);
+    // The one held, the full queue, nothing more.
+    EXPECT_LE(handled.size(), OSCServer::queueLimit + 1);
+    EXPECT_TRUE(std::is_sorted(handled.begin(), handled.end()));
 }
 
 TEST(OSCServer, APortInUseFailsTheStart)

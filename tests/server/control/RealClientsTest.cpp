@@ -1,25 +1,22 @@
-#include "server/control/ShowControlAdapters.hpp"
-
-#include <csignal>
-#include <cstdlib>
-
 #include <signal.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
+#include <gtest/gtest.h>
 
 #include "fakes/FakeLiveSessionController.hpp"
 #include "fakes/RunCommand.hpp"
 #include "server/control/SessionControlTarget.hpp"
+#include "server/control/ShowControlAdapters.hpp"
 
 // The show control against clients nobody here wrote: oscsend and oscdump of liblo-tools, and
 // nc. Each test skips when its tool is missing; CI installs them through scripts/install-deps.
@@ -29,7 +26,10 @@ namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
 
-bool realClientThere(const std::string& tool) { return test::runCommand("command -v " + tool + " >/dev/null 2>&1").status == 0; }
+bool realClientThere(const std::string& tool)
+{
+    return test::runCommand("command -v " + tool + " >/dev/null 2>&1").status == 0;
+}
 
 // The adapters on an io_context of their own thread, so the test can block on a client.
 struct RealClientRig {
@@ -42,8 +42,9 @@ struct RealClientRig {
     RealClientRig()
     {
         ShowControlAdapters::Options options;
-        adapters = ShowControlAdapters::create(io.get_executor(), std::make_shared<SessionControlTarget>(session),
-                                               nullptr, [](LogLevel, std::string) {}, options);
+        adapters = ShowControlAdapters::create(
+            io.get_executor(), std::make_shared<SessionControlTarget>(session), nullptr, [](LogLevel, std::string) {},
+            options);
         runner = std::thread([this] { io.run(); });
     }
     ~RealClientRig()
@@ -52,7 +53,10 @@ struct RealClientRig {
         work.reset();
         runner.join();
     }
-    template <class T> T wait(asio::awaitable<T> task) { return asio::co_spawn(io, std::move(task), asio::use_future).get(); }
+    template <class T> T wait(asio::awaitable<T> task)
+    {
+        return asio::co_spawn(io, std::move(task), asio::use_future).get();
+    }
     void wait(asio::awaitable<void> task) { asio::co_spawn(io, std::move(task), asio::use_future).get(); }
 
     bool calledWithin(const std::string& call)
@@ -94,7 +98,8 @@ TEST(RealClients, NcGetsTheReplyLines)
     RealClientRig rig;
     rig.wait(rig.adapters->apply(realClientSettings()));
     const auto port = std::to_string(*rig.wait(rig.adapters->status()).rosstalk.port);
-    const auto reply = test::runCommand("printf 'szene Fürbitten\\r\\nPING\\r\\ntanz\\r\\n' | timeout 5 nc -q 1 127.0.0.1 " + port);
+    const auto reply =
+        test::runCommand("printf 'szene Fürbitten\\r\\nPING\\r\\ntanz\\r\\n' | timeout 5 nc -q 1 127.0.0.1 " + port);
     EXPECT_EQ(reply.out, "OK\r\nOK\r\nERR unbekannter Befehl tanz\r\n");
     EXPECT_TRUE(rig.calledWithin("scene:fuerbitten"));
 }
