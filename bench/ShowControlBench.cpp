@@ -6,7 +6,6 @@
 #include <thread>
 
 #include <benchmark/benchmark.h>
-
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -40,7 +39,10 @@ struct ShowControlRunner {
         io.stop();
         thread.join();
     }
-    template <class T> T wait(asio::awaitable<T> task) { return asio::co_spawn(io, std::move(task), asio::use_future).get(); }
+    template <class T> T wait(asio::awaitable<T> task)
+    {
+        return asio::co_spawn(io, std::move(task), asio::use_future).get();
+    }
     void wait(asio::awaitable<void> task) { asio::co_spawn(io, std::move(task), asio::use_future).get(); }
 };
 
@@ -86,7 +88,8 @@ void RossTalkRoundTrip(benchmark::State& state)
         const std::size_t n = asio::read_until(socket, asio::dynamic_buffer(reply), "\r\n");
         reply.erase(0, n);
     }
-    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["lines/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     socket.close();
     runner.wait(server->stop());
 }
@@ -100,8 +103,9 @@ void StatusAfterPause(benchmark::State& state)
     SessionInfo live;
     live.live = true;
     session->setStatus(live);
-    auto adapters = ShowControlAdapters::create(runner.io.get_executor(), std::make_shared<SessionControlTarget>(session),
-                                                nullptr, [](LogLevel, std::string) {}, ShowControlAdapters::Options{});
+    auto adapters = ShowControlAdapters::create(
+        runner.io.get_executor(), std::make_shared<SessionControlTarget>(session), nullptr,
+        [](LogLevel, std::string) {}, ShowControlAdapters::Options{});
     asio::io_context receiverContext;
     asio::ip::udp::socket receiver(receiverContext, {asio::ip::make_address("127.0.0.1"), 0});
     ControlSettings settings;
@@ -116,8 +120,10 @@ void StatusAfterPause(benchmark::State& state)
     bool paused = false;
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
-        if (paused) runner.wait(session->resume());
-        else runner.wait(session->pause());
+        if (paused)
+            runner.wait(session->resume());
+        else
+            runner.wait(session->pause());
         paused = !paused;
         receiver.receive(asio::buffer(buffer));
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
@@ -134,7 +140,8 @@ void VuvezivirPass20(benchmark::State& state)
     ShowControlRunner runner;
     std::vector<VuvezivirButton> buttons;
     for (int i = 0; i < 20; ++i) buttons.push_back({i % 2 ? "live" : "listeners", i / 8, i % 8});
-    auto push = VuvezivirPush::create(runner.io.get_executor(), fake.url(), 1, buttons, nullptr, VuvezivirPush::Timing{});
+    auto push =
+        VuvezivirPush::create(runner.io.get_executor(), fake.url(), 1, buttons, nullptr, VuvezivirPush::Timing{});
     SessionInfo status;
     for (auto _ : state) benchmark::DoNotOptimize(runner.wait(push->pushAll(status)));
 }

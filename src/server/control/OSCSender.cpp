@@ -59,9 +59,10 @@ OSCSender::Task<void> OSCSender::send(std::string datagram)
         target_.reset();
         throw ControlError::badArgument("keine Antwort vom Netz (Adresse unbekannt oder nicht erreichbar)");
     }
+    if (auto failure = std::get<0>(outcome)) std::rethrow_exception(failure);
 }
 
-OSCSender::Task<void> OSCSender::sendHere(std::string datagram)
+OSCSender::Task<std::exception_ptr> OSCSender::sendHere(std::string datagram)
 {
     try {
         if (!target_) {
@@ -79,8 +80,9 @@ OSCSender::Task<void> OSCSender::sendHere(std::string datagram)
         target_.reset();
         boost::system::error_code ignored;
         socket_.close(ignored);
-        throw;
+        co_return std::current_exception();
     }
+    co_return nullptr;
 }
 
 OSCSender::Task<void> OSCSender::stop()

@@ -47,7 +47,8 @@ public:
     Task<void> stop();
 
 private:
-    Task<void> sendHere(std::string datagram);
+    // Its failure as a value: a race of awaitables waits past a branch that throws.
+    Task<std::exception_ptr> sendHere(std::string datagram);
 
     boost::asio::strand<boost::asio::any_io_executor> strand_;
     const std::string host_;

@@ -50,17 +50,28 @@ RossTalkClient::Task<std::string> RossTalkClient::send(std::string_view text, st
     // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md). The loser is cancelled, so
     // a peer that never answers does not hold the call past its limit.
     auto race = roundTrip(std::move(line)) || rossTalkTimeout(strand_, timeout);
+    // The operators flatten the variant: the reply, the round trip's failure, or the time-out.
     auto outcome = co_await std::move(race);
     co_await asio::dispatch(strand_, asio::use_awaitable);
-    if (outcome.index() == 1) {
+    if (std::holds_alternative<std::monostate>(outcome)) {
         boost::system::error_code ignored;
         socket_.close(ignored);
         throw ControlError::badArgument("RossTalk antwortet nicht");
     }
-    co_return std::get<0>(std::move(outcome));
+    if (auto* failure = std::get_if<std::exception_ptr>(&outcome)) std::rethrow_exception(*failure);
+    co_return std::get<std::string>(std::move(outcome));
 }
 
-RossTalkClient::Task<std::string> RossTalkClient::roundTrip(std::string line)
+RossTalkClient::Task<std::variant<std::string, std::exception_ptr>> RossTalkClient::roundTrip(std::string line)
+{
+    try {
+        co_return co_await exchange(std::move(line));
+    } catch (const std::exception&) {
+        co_return std::current_exception();
+    }
+}
+
+RossTalkClient::Task<std::string> RossTalkClient::exchange(std::string line)
 {
     if (!connected_) {
         tcp::resolver resolver(strand_);

@@ -7,9 +7,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
@@ -35,7 +37,9 @@ public:
     Task<void> close();
 
 private:
-    Task<std::string> roundTrip(std::string line);
+    // Its failure as a value: a race of awaitables waits past a branch that throws.
+    Task<std::variant<std::string, std::exception_ptr>> roundTrip(std::string line);
+    Task<std::string> exchange(std::string line);
 
     boost::asio::strand<boost::asio::any_io_executor> strand_;
     const std::string host_;

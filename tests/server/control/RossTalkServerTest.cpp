@@ -192,5 +192,28 @@ TEST(RossTalkClient, GetsTheReplyAndGivesUpOnASilentPeer)
     }());
 }
 
+TEST(RossTalkClient, APeerThatClosesWithoutAReplyEndsTheConnection)
+{
+    asio::io_context io;
+    SilentPeer peer(io);
+    auto accepted = std::make_shared<tcp::socket>(io);
+    peer.acceptor.async_accept(*accepted, [accepted](boost::system::error_code ec) {
+        if (!ec) accepted->shutdown(tcp::socket::shutdown_send, ec);
+    });
+    std::string failure;
+    test::runOn(io, [&]() -> asio::awaitable<void> {
+        auto client = RossTalkClient::create(io.get_executor(), "127.0.0.1", peer.port());
+        try {
+            co_await client->send("PING", std::chrono::seconds(3));
+        } catch (const ControlError& e) {
+            failure = e.message();
+        }
+        co_await client->close();
+        peer.acceptor.close();
+        accepted->close();
+    }());
+    EXPECT_EQ(failure, "Verbindung beendet");
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane
