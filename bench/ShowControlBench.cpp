@@ -70,6 +70,22 @@ void OSCParseBundle64KB(benchmark::State& state)
 }
 BENCHMARK(OSCParseBundle64KB);
 
+// The same 64 KB as 1 KB messages: fewer, larger elements.
+void OSCParseBundle64KBOfLargeMessages(benchmark::State& state)
+{
+    std::vector<OSCMessage> messages;
+    std::size_t size = 16;
+    while (size < 64000) {
+        messages.push_back({"/kelvanelive/hints", {ControlArgument::string(std::string(990, 'a'))}});
+        size += 4 + OSC::encode(messages.back()).size();
+    }
+    const std::string packet = OSC::encodeBundle(messages);
+    for (auto _ : state) benchmark::DoNotOptimize(OSC::parse(packet));
+    state.counters["bytes"] = static_cast<double>(packet.size());
+    state.counters["messages"] = static_cast<double>(messages.size());
+}
+BENCHMARK(OSCParseBundle64KBOfLargeMessages);
+
 // One line out and its reply back on one connection; the handler does nothing.
 void RossTalkRoundTrip(benchmark::State& state)
 {
@@ -95,6 +111,7 @@ void RossTalkRoundTrip(benchmark::State& state)
 }
 BENCHMARK(RossTalkRoundTrip)->UseRealTime();
 
+// The 64 KB bundle of many small messages is the worst case: two allocations per message.
 // From the pause to the OSC bundle with /kelvanelive/live 0 at the status receiver.
 void StatusAfterPause(benchmark::State& state)
 {

@@ -14,6 +14,14 @@ namespace kelvane {
 
 namespace {
 
+// Addresses and tags are ASCII nearly always; only other text pays for the UTF-8 check.
+std::string oscText(std::string_view bytes)
+{
+    for (unsigned char c : bytes)
+        if (c >= 0x80) return text::toValidUTF8(bytes);
+    return std::string(bytes);
+}
+
 // Reads one packet or bundle element; every read checks the bounds first.
 class OSCReader {
 public:
@@ -41,12 +49,19 @@ public:
     // at and may reach past the end, where the next read fails.
     std::optional<std::string> string()
     {
+        const auto raw = rawString();
+        if (!raw) return std::nullopt;
+        return oscText(*raw);
+    }
+    // The bytes of a string without copying them (the type tags).
+    std::optional<std::string_view> rawString()
+    {
         if (offset_ >= bytes_.size()) return std::nullopt;
         const std::size_t zero = bytes_.find('\0', offset_);
         if (zero == std::string_view::npos) return std::nullopt;
-        std::string text = text::toValidUTF8(bytes_.substr(offset_, zero - offset_));
+        const std::string_view raw = bytes_.substr(offset_, zero - offset_);
         offset_ = padded(zero + 1);
-        return text;
+        return raw;
     }
     bool skipBlob()
     {
@@ -72,8 +87,9 @@ std::optional<OSCMessage> parseOSCMessage(std::string_view bytes)
     if (!address) return std::nullopt;
     OSCMessage message{std::move(*address), {}};
     if (reader.atEnd()) return message;
-    const auto tags = reader.string();
+    const auto tags = reader.rawString();
     if (!tags || tags->empty() || tags->front() != ',') return std::nullopt;
+    message.arguments.reserve(tags->size() - 1);
     for (std::size_t i = 1; i < tags->size(); ++i) {
         switch ((*tags)[i]) {
         case 'i': {
@@ -157,6 +173,8 @@ void putOSCU32(std::string& out, std::uint32_t v)
 std::vector<OSCMessage> OSC::parse(std::string_view packet)
 {
     std::vector<OSCMessage> messages;
+    // Room for typical status-sized elements; a bundle of smaller ones grows once or twice.
+    if (packet.starts_with("#bundle")) messages.reserve(packet.size() / 48);
     parseOSCPacket(packet, 0, messages);
     return messages;
 }

@@ -172,6 +172,7 @@ ShowControlAdapters::Task<void> ShowControlAdapters::restartOSC()
     std::weak_ptr<ShowControlAdapters> weak = weak_from_this();
     auto server = OSCServer::create(strand_.get_inner_executor(), settings.oscPort, senderFilter(),
                                     [weak](OSCMessage m) { return adapterDeliverOSC(weak, std::move(m)); });
+    const std::uint64_t stops = stops_;
     std::optional<int> port;
     std::optional<std::string> failure;
     try {
@@ -180,6 +181,10 @@ ShowControlAdapters::Task<void> ShowControlAdapters::restartOSC()
         failure = adapterOpenFailure(e);
     }
     co_await asio::dispatch(strand_, asio::use_awaitable);
+    if (stops != stops_) {
+        if (port) co_await server->stop();
+        co_return;
+    }
     if (failure) {
         const std::string text =
             "OSC-Port " + std::to_string(settings.oscPort) + " lässt sich nicht öffnen: " + *failure;
@@ -217,6 +222,7 @@ ShowControlAdapters::Task<void> ShowControlAdapters::restartRossTalk()
     auto server =
         RossTalkServer::create(strand_.get_inner_executor(), requested, senderFilter(),
                                [weak](std::string line) { return adapterDeliverLine(weak, std::move(line)); });
+    const std::uint64_t stops = stops_;
     std::optional<int> port;
     std::optional<std::string> failure;
     try {
@@ -225,6 +231,10 @@ ShowControlAdapters::Task<void> ShowControlAdapters::restartRossTalk()
         failure = adapterOpenFailure(e);
     }
     co_await asio::dispatch(strand_, asio::use_awaitable);
+    if (stops != stops_) {
+        if (port) co_await server->stop();
+        co_return;
+    }
     if (failure) {
         const std::string text = "RossTalk-Port " + std::to_string(requested) + " lässt sich nicht öffnen: " + *failure;
         adapterErrors_[Kind::rosstalk] = text;
@@ -264,6 +274,7 @@ ShowControlAdapters::Task<void> ShowControlAdapters::stop()
 {
     co_await asio::dispatch(strand_, asio::use_awaitable);
     auto self = shared_from_this();
+    ++stops_;
     feed_.cancelAll();
     auto osc = std::exchange(osc_, nullptr);
     auto sender = std::exchange(oscSender_, nullptr);

@@ -119,6 +119,9 @@ private:
     std::map<Kind, std::vector<ControlLogLine>> commands_;
     std::map<Kind, std::string> adapterErrors_;
     bool oscStatusFailing_ = false;
+    // Counts stop(): a start that was under way when the adapters stopped does not keep its
+    // listener.
+    std::uint64_t stops_ = 0;
     std::optional<SessionInfo> lastStatus_;
     struct OSCSent {
         std::optional<std::int64_t> onAir;

@@ -301,6 +301,34 @@ TEST(ShowControlAdapters, VuvezivirFollowsTheSessionAndItsTestForcesEveryButton)
     rig.run(rig.adapters->stop());
 }
 
+TEST(ShowControlAdapters, AVuvezivirThatHangsHoldsUpNothingButItsOwnPass)
+{
+    test::FakeHTTPServer fake;
+    fake.setHandler([](const test::RecordedRequest&) {
+        return test::FakeResponse{.status = 200, .delayBeforeHeaders = std::chrono::seconds(30)};
+    });
+    AdaptersRig rig;
+    auto settings = adaptersListening();
+    settings.vuvezivirEnabled = true;
+    settings.vuvezivirBaseURL = fake.url();
+    settings.vuvezivirButtons = {{"live", 0, 0}};
+    rig.run(rig.adapters->apply(settings));
+    rig.run(rig.adapters->push(SessionInfo{}));
+    // The pass waits for its answer; commands and the status go on meanwhile.
+    ASSERT_TRUE(fake.waitForRequests(1));
+    EXPECT_EQ(rig.run(rig.adapters->handleLine("scene 3")), "OK");
+    EXPECT_TRUE(rig.status().vuvezivir.running);
+    // The forced pass of the self-test ends with the request's time limit.
+    std::string failure;
+    try {
+        rig.run(rig.adapters->test(ControlAdapterKind::vuvezivir));
+    } catch (const ControlError& e) {
+        failure = e.message();
+    }
+    EXPECT_EQ(failure, "Zeitüberschreitung");
+    rig.run(rig.adapters->stop());
+}
+
 TEST(ShowControlAdapters, SelfTestsOfAdaptersThatAreOff)
 {
     AdaptersRig rig;
