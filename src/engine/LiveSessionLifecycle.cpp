@@ -167,7 +167,8 @@ void LiveSession::noteVoiceFallback(std::string text)
 
 LiveSession::Task<void> LiveSession::start()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::start);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::start);
     if (service_.live || service_.stopping || service_.starting) co_return;
     // From now on the pipeline feeds the meters and listening.
     stopInputMonitor();
@@ -247,7 +248,8 @@ LiveSession::Task<void> LiveSession::start()
 
 LiveSession::Task<void> LiveSession::pause()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::pause);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::pause);
     if (!service_.live || service_.paused) co_return;
     service_.paused = true;
     pipeline_.segmenter->discard();
@@ -263,7 +265,8 @@ LiveSession::Task<void> LiveSession::pause()
 
 LiveSession::Task<void> LiveSession::resume()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::resume);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::resume);
     if (!service_.live || !service_.paused) co_return;
     service_.paused = false;
     if (translation_.coordinator) translation_.coordinator->setTranslating(scene::translates(service_.scene));
@@ -275,7 +278,8 @@ LiveSession::Task<void> LiveSession::resume()
 
 LiveSession::Task<void> LiveSession::stop()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::stop);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::stop);
     if (!service_.live || service_.stopping) co_return;
     service_.stopping = true;
     service_.live = false;
@@ -296,6 +300,7 @@ LiveSession::Task<void> LiveSession::stop()
     translation_.coordinatorTask.reset();
     if (auto recorder = std::exchange(service_.recorder, nullptr)) co_await recorder->finish();
     meterService(MeterStep::ended);
+    co_await finishFileWrites();
 
     const std::size_t count = commit_.sentences.size();
     commit_.sentences.clear();
