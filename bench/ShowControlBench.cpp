@@ -55,6 +55,7 @@ void OSCParse1KB(benchmark::State& state)
 }
 BENCHMARK(OSCParse1KB);
 
+// The worst case: many small messages, two allocations each.
 void OSCParseBundle64KB(benchmark::State& state)
 {
     std::vector<OSCMessage> messages;
@@ -111,7 +112,6 @@ void RossTalkRoundTrip(benchmark::State& state)
 }
 BENCHMARK(RossTalkRoundTrip)->UseRealTime();
 
-// The 64 KB bundle of many small messages is the worst case: two allocations per message.
 // From the pause to the OSC bundle with /kelvanelive/live 0 at the status receiver.
 void StatusAfterPause(benchmark::State& state)
 {
