@@ -315,7 +315,8 @@ TEST(ShowControlAdapters, AVuvezivirThatHangsHoldsUpNothingButItsOwnPass)
     rig.run(rig.adapters->apply(settings));
     rig.run(rig.adapters->push(SessionInfo{}));
     // The pass waits for its answer; commands and the status go on meanwhile.
-    ASSERT_TRUE(fake.waitForRequests(1));
+    for (int i = 0; i < 500 && fake.requests().empty(); ++i) rig.io.run_one_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(fake.requests().size(), 1u);
     EXPECT_EQ(rig.run(rig.adapters->handleLine("scene 3")), "OK");
     EXPECT_TRUE(rig.status().vuvezivir.running);
     // The forced pass of the self-test ends with the request's time limit.
