@@ -44,6 +44,12 @@
 #include "core/bible/BibleStore.hpp"
 #include "core/control/BibleController.hpp"
 #include "core/control/LiveSessionController.hpp"
+#include "core/cues/DenkFeed.hpp"
+#include "core/cues/LookaheadClient.hpp"
+#include "core/cues/LookaheadSettings.hpp"
+#include "core/cues/LookaheadStatus.hpp"
+#include "core/cues/RegieClient.hpp"
+#include "core/cues/VorausschauPauseStore.hpp"
 #include "core/pipeline/AudioChunk.hpp"
 #include "core/pipeline/DualRecognizerControl.hpp"
 #include "core/pipeline/Language.hpp"
@@ -294,6 +300,12 @@ public:
     Task<std::vector<std::string>> ablaufGezeigtListe() override;
     Task<std::vector<std::string>> ablaufWarnungen() override;
     Task<Bytes> glossarySuggestions(std::int64_t sessions, std::int64_t minCount) override;
+
+    // The look-ahead's pause switch, in vorausschau-pause.json beside the running order, and
+    // the reasoning feed of look-ahead and director (LiveSessionLookahead.cpp).
+    Task<VorausschauPause> vorausschauPause() override;
+    Task<VorausschauPause> setVorausschauPause(bool paused, std::optional<std::string> von) override;
+    Task<std::shared_ptr<DenkFeed>> denkFeed() override;
 
     // The online tunnel, made by prepare() when the configuration allows it; none before.
     const OnlineTunnelPtr& onlineTunnel() const { return control_.onlineTunnel; }
@@ -666,6 +678,22 @@ private:
         std::optional<double> fakeStart;
     };
 
+    // Look-ahead and director (LiveSessionLookahead.cpp): the pause store, opened on first use,
+    // the reasoning feed, and the clients with the settings they were made for.
+    struct LookaheadState {
+        std::optional<VorausschauPauseStore> pauseStore;
+        std::shared_ptr<DenkFeed> denk = DenkFeed::create();
+        LookaheadClientPtr client;
+        RegieClientPtr regie;
+        std::optional<LookaheadSettings> clientsFor;
+        // The Claude key of the secrets layer, read per request from its cache.
+        std::function<std::optional<std::string>()> key;
+        // Token counts of the two stable prompts, for the running order of this change time and size.
+        std::optional<std::pair<std::optional<double>, std::size_t>> tokensFor;
+        std::int64_t promptTokens = 0;
+        std::int64_t regieTokens = 0;
+    };
+
     // The running order (LiveSessionAblauf.cpp): its store, opened on first use, and the
     // entries shown on screen in this run, in the order first shown.
     struct AblaufState {
@@ -1015,6 +1043,16 @@ private:
     // Running order (LiveSessionAblauf.cpp)
     AblaufStore& ablaufStore();
 
+    // Look-ahead and director (LiveSessionLookahead.cpp). The clients are those of the
+    // configuration, else Claude clients made from the look-ahead settings with the Claude key
+    // of the secrets layer, read per request; made anew when the settings they use change.
+    VorausschauPauseStore& pauseStore();
+    const LookaheadClientPtr& lookaheadClient();
+    const RegieClientPtr& regieClient();
+    LookaheadStatus lookaheadStatus();
+    // The clamped settings; drops clients made for other ones.
+    LookaheadSettings lookaheadClientSettings();
+
     // Clears an "under way" flag however the drain that set it ends.
     struct ClearOnExit {
         bool& flag;
@@ -1106,6 +1144,7 @@ private:
     InterfaceRuntime ifRuntime_;
     SpeakerState speakers_;
     AblaufState ablauf_;
+    LookaheadState lookahead_;
 };
 
 } // namespace kelvane

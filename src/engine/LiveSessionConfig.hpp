@@ -13,6 +13,8 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "core/bible/BibleStore.hpp"
+#include "core/cues/LookaheadClient.hpp"
+#include "core/cues/RegieClient.hpp"
 #include "core/net/GuestNetwork.hpp"
 #include "core/pipeline/AudioSource.hpp"
 #include "core/pipeline/Clock.hpp"
@@ -126,6 +128,9 @@ struct LiveSessionConfig {
     std::shared_ptr<const PronunciationAdvisor> pronunciationAdvisor;
     // How the LLM, account and on-device translators of the chain are made.
     TranslatorMakers translatorMakers = TranslatorMakers::standard();
+    // The look-ahead and director clients instead of the Claude ones made from the settings.
+    LookaheadClientPtr lookaheadClient;
+    RegieClientPtr regieClient;
 
     // Every field at its default: the files in the support folder, nothing injected.
     explicit LiveSessionConfig(std::filesystem::path hlsRoot);

@@ -93,6 +93,7 @@ SessionInfo LiveSession::statusSnapshot()
     info.sceneSource = service.sceneSource;
     info.sourceAuto = s.sourceLanguageAuto && !service.sourceLocked;
     info.propresenter = control_.propresenterStatus;
+    info.lookahead = lookaheadStatus();
     if (voices_.voiceWarning && now() - voices_.voiceWarning->at < voiceWarningWindow)
         info.voiceWarning = voices_.voiceWarning->text;
     info.audioTransport = s.audioTransport;

@@ -77,6 +77,14 @@ TEST(LiveSessionStatus, SnapshotOfARunningService)
     const double start = *s.session->service().sessionStart;
     EXPECT_EQ(info.title, "Gottesdienst " + text::formatGermanDate(start, "EEEE, d. MMMM yyyy, HH:mm"));
     info.title = "<Titel>";
+    // The look-ahead is off by default; whether a Claude key is at hand depends on the machine.
+    ASSERT_TRUE(info.lookahead);
+    EXPECT_FALSE(info.lookahead->enabled);
+    EXPECT_FALSE(info.lookahead->active);
+    EXPECT_EQ(info.lookahead->model, "claude-haiku-5-5");
+    EXPECT_EQ(info.lookahead->estimateCalls, 2070);
+    EXPECT_GT(info.lookahead->promptTokens, 0);
+    info.lookahead.reset();
     const JSON expected = JSON::parse(R"({
         "live": true, "paused": false, "scene": "predigt", "source": "de",
         "languages": [

@@ -16,7 +16,9 @@
 // given in HTTPClientOptions). Plain http is refused unless the host is loopback (or the
 // options allow it for a program on the local network).
 // Cancelling the awaiting coroutine (terminal cancellation), a time-out, or destroying the
-// reader closes the connection. Every connection serves one request.
+// reader closes the connection. Every connection serves one request, unless the options keep
+// connections alive: then an answer read to its end leaves its connection for the next request
+// to the same host from the same executor.
 //
 // Thread safety: an HTTPClient may be shared by any number of coroutines on any executors
 // (it is a handle to immutable state). A reader belongs to one coroutine at a time. The
@@ -74,6 +76,14 @@ struct HTTPClientOptions {
     // Plain http to hosts beyond this machine, for a program on the local network that speaks
     // nothing else (ProPresenter). Never for an outside service.
     bool plainHTTPToAnyHost = false;
+    // Reuse a connection whose answer was read to its end (and that the server keeps open) for
+    // the next request to the same host, so a client that asks every few seconds pays for the
+    // TLS handshake once. A kept connection the server has closed meanwhile is replaced once,
+    // when it fails before any byte of the answer. Idle ones are dropped after keepAliveIdle.
+    // Kept connections belong to the executors that made them: a keep-alive client must go
+    // before the io_context it ran on.
+    bool keepAlive = false;
+    std::chrono::milliseconds keepAliveIdle{20'000};
 };
 
 // The answer of open(): status and header are read, the body is read on demand.

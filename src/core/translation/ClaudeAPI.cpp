@@ -90,6 +90,49 @@ JSON ClaudeAPI::pronunciationBody(std::string_view model, int maxTokens, std::st
     return body;
 }
 
+namespace {
+
+JSON cachedSystem(std::string_view stable)
+{
+    return JSON::array({{{"type", "text"}, {"text", std::string(stable)}, {"cache_control", {{"type", "ephemeral"}}}}});
+}
+
+} // namespace
+
+JSON ClaudeAPI::lookaheadBody(std::string_view model, int maxTokens, std::string_view stable,
+                              std::string_view volatileText)
+{
+    JSON body{
+        {"model", std::string(model)},
+        {"max_tokens", maxTokens},
+        {"output_config", {{"effort", "low"}}},
+        {"system", cachedSystem(stable)},
+        {"messages", JSON::array({{{"role", "user"}, {"content", std::string(volatileText)}}})},
+    };
+    if (startsWith(model, "claude-sonnet-5-5"))
+        body["thinking"] = {{"type", "between_tools"}};
+    else if (startsWith(model, "claude-haiku-5-5"))
+        body["thinking"] = {{"type", "disabled"}};
+    return body;
+}
+
+JSON ClaudeAPI::regieBody(std::string_view model, int maxTokens, std::string_view effort, bool denktext,
+                          const JSON* schema, std::string_view stable, std::string_view volatileText)
+{
+    JSON thinking{{"type", "adaptive"}};
+    if (denktext) thinking["display"] = "summarized";
+    JSON output{{"effort", std::string(effort)}};
+    if (schema) output["format"] = {{"type", "json_schema"}, {"schema", *schema}};
+    return JSON{
+        {"model", std::string(model)},
+        {"max_tokens", maxTokens},
+        {"thinking", thinking},
+        {"output_config", output},
+        {"system", cachedSystem(stable)},
+        {"messages", JSON::array({{{"role", "user"}, {"content", std::string(volatileText)}}})},
+    };
+}
+
 TokenUsage ClaudeAPI::usage(const JSON& usage)
 {
     return TokenUsage{count(usage, "input_tokens"), count(usage, "output_tokens"),

@@ -29,6 +29,10 @@ struct ClaudeAPI {
     static constexpr std::chrono::seconds pronunciationTimeout{20};
     static constexpr int translationMaxTokens = 1024;
     static constexpr int pronunciationMaxTokens = 600;
+    static constexpr std::chrono::seconds lookaheadTimeout{6};
+    static constexpr std::chrono::seconds regieTimeout{30};
+    static constexpr int lookaheadMaxTokens = 400;
+    static constexpr int regieMaxTokens = 8000;
 
     // `baseURL` with `path` appended as further path segments (and `query`, when given).
     // Throws std::invalid_argument when `baseURL` is no absolute URL.
@@ -45,6 +49,15 @@ struct ClaudeAPI {
     // The whole-answer pronunciation request with its answer schema.
     static JSON pronunciationBody(std::string_view model, int maxTokens, std::string_view system, std::string_view user,
                                   const JSON& schema);
+
+    // The cue look-ahead: the stable text as a cached system block, thinking off for haiku and
+    // between tools for sonnet, the answer format set by the prompt alone.
+    static JSON lookaheadBody(std::string_view model, int maxTokens, std::string_view stable,
+                              std::string_view volatileText);
+    // The director: adaptive thinking (summarized when its text is wanted), the effort, and with
+    // `schema` the structured answer.
+    static JSON regieBody(std::string_view model, int maxTokens, std::string_view effort, bool denktext,
+                          const JSON* schema, std::string_view stable, std::string_view volatileText);
 
     // The counts of an answer's "usage" object; a count that is absent or no integer is 0.
     static TokenUsage usage(const JSON& usage);

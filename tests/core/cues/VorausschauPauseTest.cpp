@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/cues/VorausschauPauseStore.hpp"
+#include "support/TestSupport.hpp"
+
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
@@ -40,6 +43,50 @@ TEST(VorausschauPauseTest, JSONCoding)
     EXPECT_EQ(json::decode<VorausschauPause>(JSON::parse(R"({"pausiert":true})")), (VorausschauPause{true, {}, {}}));
     for (const char* bad : {R"({})", R"({"pausiert":true,"seit":"gestern"})", R"({"pausiert":1})"})
         EXPECT_THROW(json::decode<VorausschauPause>(JSON::parse(bad)), DecodeError) << bad;
+}
+
+TEST(VorausschauPauseStore, LoadsWhatWasStoredAndNothingElse)
+{
+    test::TempDir dir;
+    auto store = VorausschauPauseStore::nextTo(dir.path() / "ablauf.json");
+    EXPECT_EQ(store.path, dir.path() / "vorausschau-pause.json");
+    store.load();
+    EXPECT_EQ(store.pause, VorausschauPause{});
+    for (const char* text :
+         {R"({"pausiert":true})", R"({"seit":3})", R"({"pausiert":true,"seit":"gestern"})", "kaputt", ""}) {
+        test::writeText(store.path, text);
+        store.load();
+        EXPECT_EQ(store.pause, (VorausschauPause{std::string(text) == R"({"pausiert":true})", {}, {}})) << text;
+    }
+}
+
+TEST(VorausschauPauseStore, ReplaceWritesSortedPrettyJSONIntoANewFolder)
+{
+    test::TempDir dir;
+    VorausschauPauseStore store(dir.path() / "neu" / "tiefer" / "vorausschau-pause.json");
+    const VorausschauPause paused{true, 1700000000.5, "Anna/Technik"};
+    store.replace(paused);
+    EXPECT_EQ(store.pause, paused);
+    const std::string text = test::readText(store.path);
+    EXPECT_LT(text.find("\"pausiert\""), text.find("\"seit\""));
+    EXPECT_LT(text.find("\"seit\""), text.find("\"von\""));
+    EXPECT_NE(text.find("Anna/Technik"), std::string::npos);
+    EXPECT_NE(text.find("\n  "), std::string::npos);
+    VorausschauPauseStore again(store.path);
+    again.load();
+    EXPECT_EQ(again.pause, paused);
+    store.replace(VorausschauPause{});
+    again.load();
+    EXPECT_EQ(again.pause, VorausschauPause{});
+}
+
+TEST(VorausschauPauseStore, AFailedWriteStillChangesTheSwitch)
+{
+    test::TempDir dir;
+    test::writeText(dir.path() / "datei", "x");
+    VorausschauPauseStore store(dir.path() / "datei" / "vorausschau-pause.json");
+    EXPECT_ANY_THROW(store.replace(VorausschauPause{true, 1.0, "API"}));
+    EXPECT_TRUE(store.pause.pausiert);
 }
 
 } // namespace KELVANE_FILE_LOCAL

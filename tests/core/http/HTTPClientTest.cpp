@@ -266,6 +266,59 @@ TEST(HTTPClient, RefusesRequestsThatWouldLeakOrBreak)
     EXPECT_TRUE(server.requests().empty());
 }
 
+TEST_P(HTTPClientTest, AKeepAliveClientSendsOneRequestAfterAnotherOnOneConnection)
+{
+    asio::io_context io;
+    HTTPClientOptions options =
+        GetParam() ? HTTPClientOptions{.trustedCaPem = server_.certificatePEM()} : HTTPClientOptions{};
+    options.keepAlive = true;
+    HTTPClient client(options);
+    for (int i = 0; i < 3; ++i) server_.enqueue({.status = 200, .body = "eins" + std::to_string(i)});
+    server_.enqueue({.status = 200, .chunks = {{"gestückelt"}}});
+    server_.enqueue({.status = 200, .body = "danach"});
+    for (int i = 0; i < 3; ++i) {
+        HTTPRequest request{.method = "POST", .url = server_.url("/x")};
+        request.body = "frage";
+        EXPECT_EQ(test::runOn(io, client.fetch(request)).body, "eins" + std::to_string(i));
+    }
+    HTTPRequest chunked{.url = server_.url("/y")};
+    EXPECT_EQ(test::runOn(io, client.fetch(chunked)).body, "gestückelt");
+    EXPECT_EQ(test::runOn(io, client.fetch(chunked)).body, "danach");
+    EXPECT_EQ(server_.connectionsAccepted(), 1u);
+    EXPECT_FALSE(server_.requests()[0].header("connection") == "close");
+}
+
+TEST_P(HTTPClientTest, AKeptConnectionTheServerDroppedIsReplacedOnce)
+{
+    asio::io_context io;
+    HTTPClientOptions options =
+        GetParam() ? HTTPClientOptions{.trustedCaPem = server_.certificatePEM()} : HTTPClientOptions{};
+    options.keepAlive = true;
+    HTTPClient client(options);
+    server_.enqueue({.status = 200, .body = "erste", .closeAfterAnswer = true});
+    server_.enqueue({.status = 200, .body = "zweite"});
+    HTTPRequest request{.url = server_.url("/x")};
+    EXPECT_EQ(test::runOn(io, client.fetch(request)).body, "erste");
+    EXPECT_EQ(test::runOn(io, client.fetch(request)).body, "zweite");
+    EXPECT_EQ(server_.connectionsAccepted(), 2u);
+    EXPECT_EQ(server_.requests().size(), 2u);
+}
+
+TEST_P(HTTPClientTest, AnAnswerNotReadToItsEndLeavesNoConnectionBehind)
+{
+    asio::io_context io;
+    HTTPClientOptions options =
+        GetParam() ? HTTPClientOptions{.trustedCaPem = server_.certificatePEM()} : HTTPClientOptions{};
+    options.keepAlive = true;
+    HTTPClient client(options);
+    server_.enqueue({.status = 200, .chunks = {{std::string(50, 'x')}, {std::string(50, 'y'), 50ms}}});
+    server_.enqueue({.status = 200, .body = "ok"});
+    HTTPRequest request{.url = server_.url("/x")};
+    EXPECT_TRUE(test::runOn(io, client.fetch(request, 10)).truncated);
+    EXPECT_EQ(test::runOn(io, client.fetch(request)).body, "ok");
+    EXPECT_EQ(server_.connectionsAccepted(), 2u);
+}
+
 TEST(HTTPClient, NoListenerIsAConnectError)
 {
     std::uint16_t port = 0;

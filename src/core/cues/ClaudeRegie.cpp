@@ -1,0 +1,44 @@
+#include "core/cues/ClaudeRegie.hpp"
+
+#include "core/cues/RegiePrompt.hpp"
+#include "core/translation/ClaudePrices.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+ClaudeRegie::ClaudeRegie(std::string model_, std::string effort_, bool denktext_, std::string baseURL_,
+                         KeyProvider apiKeyProvider_, HTTPClient session_)
+    : model(std::move(model_)), effort(std::move(effort_)), denktext(denktext_), baseURL(std::move(baseURL_)),
+      apiKeyProvider(std::move(apiKeyProvider_)), session(std::move(session_))
+{
+}
+
+bool ClaudeRegie::isAvailable() const { return ClaudeExchange::hasKey(apiKeyProvider); }
+
+JSON ClaudeRegie::body(const RegieRequest& request) const
+{
+    const JSON schema = RegiePrompt::schema();
+    return ClaudeAPI::regieBody(model, maxTokens, effort, denktext, structured ? &schema : nullptr, request.stable,
+                                request.volatileText);
+}
+
+asio::awaitable<RegiePlan> ClaudeRegie::think(RegieRequest request)
+{
+    const std::string priced = model;
+    std::string encoded = json::dump(body(request));
+    ClaudeExchange::Reply reply =
+        co_await ClaudeExchange::send(session, baseURL, apiKeyProvider, std::move(encoded), timeout, errorExcerpt);
+    RegiePlan plan = RegiePlan::parse(reply.text).value_or(RegiePlan::leer);
+    plan.usage = reply.usage;
+    plan.usd = ClaudePrices::cost(priced, reply.usage);
+    plan.latency = reply.latency;
+    plan.abgeschnitten = plan.abgeschnitten || reply.stopReason == "max_tokens";
+    plan.stopReason = reply.stopReason;
+    plan.raw = std::move(reply.text);
+    plan.denktext = std::move(reply.thinking);
+    plan.denkTokens = reply.thinkingTokens;
+    co_return plan;
+}
+
+} // namespace kelvane

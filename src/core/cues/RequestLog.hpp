@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/cues/LookaheadRequest.hpp"
+#include "core/cues/RegieRequest.hpp"
+
+namespace kelvane {
+
+// The requests a test client received, in arrival order, without limit. Shared by every copy of
+// one fake; its lock lets a test read it while requests arrive.
+template <class Request> class RequestLog {
+public:
+    void add(const Request& request)
+    {
+        std::lock_guard lock(mutex_);
+        items_.push_back(request);
+    }
+    std::vector<Request> requests() const
+    {
+        std::lock_guard lock(mutex_);
+        return items_;
+    }
+    std::size_t count() const
+    {
+        std::lock_guard lock(mutex_);
+        return items_.size();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Request> items_;
+};
+
+using LookaheadRequestLog = RequestLog<LookaheadRequest>;
+using RegieRequestLog = RequestLog<RegieRequest>;
+using LookaheadRequestLogPtr = std::shared_ptr<LookaheadRequestLog>;
+using RegieRequestLogPtr = std::shared_ptr<RegieRequestLog>;
+
+} // namespace kelvane

@@ -1,0 +1,205 @@
+#include "core/cues/FakeLookahead.hpp"
+
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <gtest/gtest.h>
+
+#include "core/cues/FakeRegie.hpp"
+#include "core/cues/RegiePrompt.hpp"
+#include "core/translation/ClaudePrices.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+using K = Cue::Kandidat;
+
+Ablauf::Eintrag entry(std::string id, AblaufArt art)
+{
+    Ablauf::Eintrag e;
+    e.id = std::move(id);
+    e.art = art;
+    return e;
+}
+
+Ablauf sampleAblauf()
+{
+    Ablauf a;
+    auto v1 = entry("v1", AblaufArt::vers);
+    v1.stelle = "Matthäus 13,1-9";
+    v1.teile = std::vector<Ablauf::Teil>{{"v1b", "Matthäus 13,5-6", std::nullopt}};
+    auto v2 = entry("v2", AblaufArt::vers);
+    v2.stelle = "Johannes 3,16";
+    auto n1 = entry("n1", AblaufArt::name);
+    n1.name = "Matthias Berger";
+    auto n2 = entry("n2", AblaufArt::name);
+    n2.name = "Anna Keller";
+    auto a1 = entry("a1", AblaufArt::ansage);
+    a1.titel = "Weihnachtsspecials";
+    auto a2 = entry("a2", AblaufArt::ansage);
+    a2.titel = "Kindersegnung";
+    a.eintraege = {v1, v2, n1, n2, a1, a2};
+    return a;
+}
+
+std::optional<std::string> sampleVerse(const BibleReference& r)
+{
+    if (r.book.find("Mat") != std::string::npos && r.verseStart == 5)
+        return "Einiges fiel auf felsigen Boden, wo es nicht viel Erde hatte, und ging bald auf";
+    if (r.chapter == 3) return "Also hat Gott die Welt geliebt, dass er seinen eingeborenen Sohn gab";
+    return std::nullopt;
+}
+
+LookaheadRequest said(std::string last, std::string partial = "", std::vector<std::string> shown = {},
+                      std::vector<std::string> earlier = {})
+{
+    LookaheadRequest r;
+    r.context = std::move(earlier);
+    r.context.push_back(std::move(last));
+    r.partial = std::move(partial);
+    r.shown = std::move(shown);
+    return r;
+}
+
+class FakeLookaheadTest : public ::testing::Test {
+protected:
+    FakeLookahead fake{sampleAblauf(), sampleVerse, std::make_shared<LookaheadRequestLog>()};
+};
+
+TEST_F(FakeLookaheadTest, AReferenceSaid)
+{
+    auto a = fake.rules(said("Wir schlagen Johannes 3,16 auf."));
+    ASSERT_TRUE(a.vers);
+    EXPECT_EQ(a.vers->kandidaten, (std::vector<K>{K("v2", {}, {}, {}, 0.85)}));
+    EXPECT_EQ(a.vers->grund, "Stelle angesagt");
+    a = fake.rules(said("Wir lesen Römer 8,28."));
+    ASSERT_TRUE(a.vers);
+    ASSERT_EQ(a.vers->kandidaten.size(), 1u);
+    EXPECT_FALSE(a.vers->kandidaten[0].id);
+    EXPECT_TRUE(a.vers->kandidaten[0].stelle);
+    EXPECT_DOUBLE_EQ(a.vers->kandidaten[0].sicherheit, 0.8);
+}
+
+TEST_F(FakeLookaheadTest, AReadingSignalWithTheVersesWords)
+{
+    auto a = fake.rules(
+        said("Da steht es ganz deutlich.", "felsigen Boden und wenig Erde", {}, {"Manches fiel auf felsigen Boden."}));
+    ASSERT_TRUE(a.vers);
+    EXPECT_EQ(a.vers->kandidaten, (std::vector<K>{K("v1", "v1b", {}, {}, 0.65)}));
+    EXPECT_EQ(a.vers->grund, "„da steht“, Wörter passen");
+    a = fake.rules(said("Und dann Vers 3.", "", {"v1"}));
+    ASSERT_TRUE(a.vers);
+    EXPECT_EQ(a.vers->kandidaten, (std::vector<K>{K("v2", {}, {}, {}, 0.5)}));
+    EXPECT_EQ(a.vers->grund, "„vers“, nächster Vers");
+    EXPECT_FALSE(fake.rules(said("Und dann Vers 3.", "", {"v1", "v2"})).vers);
+    EXPECT_FALSE(fake.rules(said("Heute ist ein schöner Tag.")).vers);
+}
+
+TEST_F(FakeLookaheadTest, Speakers)
+{
+    auto a = fake.rules(said("Mein Name ist Mathias."));
+    ASSERT_TRUE(a.sprecher);
+    EXPECT_EQ(a.sprecher->kandidaten, (std::vector<K>{K("n1", {}, {}, {}, 0.9)}));
+    EXPECT_EQ(a.sprecher->grund, "Übergabe mit Namen");
+    EXPECT_FALSE(fake.rules(said("Mathias hat gestern gekocht.")).sprecher);
+    a = fake.rules(said("Ich gebe ab an unseren Gast.", "", {"n1"}));
+    ASSERT_TRUE(a.sprecher);
+    EXPECT_EQ(a.sprecher->kandidaten, (std::vector<K>{K("n2", {}, {}, {}, 0.5)}));
+    EXPECT_EQ(a.sprecher->grund, "„gebe ab“");
+    a = fake.rules(said("Begrüßt mit mir die liebe Annakeller"));
+    ASSERT_TRUE(a.sprecher);
+    EXPECT_EQ(a.sprecher->kandidaten.at(0).id, "n2");
+}
+
+TEST_F(FakeLookaheadTest, Announcements)
+{
+    auto a = fake.rules(said("Bald ist Weihnachten, Leute."));
+    ASSERT_TRUE(a.ansage);
+    EXPECT_EQ(a.ansage->kandidaten, (std::vector<K>{K("a1", {}, {}, {}, 0.6)}));
+    EXPECT_EQ(a.ansage->grund, "Titelwort genannt");
+    EXPECT_FALSE(fake.rules(said("Bald ist Weihnachten.", "", {"a1"})).ansage);
+    EXPECT_FALSE(fake.rules(said("Die Kinder kommen nach vorne.")).ansage);
+    EXPECT_TRUE(fake.rules(said("Jetzt kommt die Kindersegnungsfeier.")).ansage);
+}
+
+TEST_F(FakeLookaheadTest, AskLogsFirstAndCountsLikeASmallModel)
+{
+    asio::io_context ctx;
+    LookaheadRequest r = said("Hallo.");
+    r.volatileText = std::string(33, 'v');
+    r.stable = std::string(330, 's');
+    std::optional<LookaheadAnswer> answer;
+    asio::co_spawn(ctx, [&]() -> asio::awaitable<void> { answer = co_await fake.ask(r); }, asio::detached);
+    ctx.run();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->usage, (TokenUsage{10, 30, 100, 0}));
+    EXPECT_DOUBLE_EQ(*answer->usd, ClaudePrices::cost("claude-haiku-5-5", TokenUsage{10, 30, 100, 0}));
+    EXPECT_FALSE(answer->latency || answer->raw);
+    EXPECT_EQ(fake.log->count(), 1u);
+    EXPECT_TRUE(fake.isAvailable());
+    EXPECT_EQ(fake.name(), "Attrappe");
+}
+
+TEST_F(FakeLookaheadTest, CancellingTheWaitEndsTheCallWithTheRequestLogged)
+{
+    asio::io_context ctx;
+    fake.delay = 10s;
+    fake.responder = [](const LookaheadRequest&) { return LookaheadAnswer::none; };
+    std::exception_ptr error;
+    asio::cancellation_signal cancel;
+    const LookaheadRequest r = said("x");
+    asio::co_spawn(ctx, fake.ask(r),
+                   asio::bind_cancellation_slot(cancel.slot(), [&](std::exception_ptr e, auto) { error = e; }));
+    asio::steady_timer soon(ctx, 20ms);
+    soon.async_wait([&](auto) { cancel.emit(asio::cancellation_type::terminal); });
+    ctx.run();
+    EXPECT_TRUE(error);
+    EXPECT_EQ(fake.log->count(), 1u);
+}
+
+TEST(FakeRegie, StepsFromTheLookaheadRules)
+{
+    FakeLookahead lookahead(sampleAblauf(), sampleVerse, std::make_shared<LookaheadRequestLog>());
+    FakeRegie regie(sampleAblauf(), std::make_shared<RegieRequestLog>(), lookahead);
+    RegiePrompt::Zustand z;
+    z.verlauf = {{30, "Lange her."}, {12, "Manches fiel auf felsigen Boden."}, {2, "Da steht es ganz deutlich."}};
+    z.partial = "Mein Name ist Mathias";
+    RegieRequest request;
+    request.volatileText = RegiePrompt::volatileText(z);
+    request.stable = std::string(33, 's');
+    const RegiePlan plan = regie.plan(request);
+    ASSERT_EQ(plan.naechste.size(), 2u);
+    EXPECT_EQ(plan.naechste[0],
+              (RegieSchritt{"v1", "v1b", RegieSchritt::Wann::beiBeginnLesen, {}, 0.65, "„da steht“, Wörter passen"}));
+    EXPECT_EQ(plan.naechste[1].id, "n1");
+    EXPECT_EQ(plan.naechste[1].wann, RegieSchritt::Wann::jetzt);
+    EXPECT_FALSE(plan.ausblenden);
+    EXPECT_EQ(plan.usage->output, 400);
+    EXPECT_EQ(plan.usage->cacheRead, 10);
+    EXPECT_EQ(regie.log->count(), 1u);
+}
+
+TEST(FakeRegie, WithoutRulesAnEmptyPlanWithCosts)
+{
+    FakeRegie regie(Ablauf{}, std::make_shared<RegieRequestLog>());
+    RegieRequest request;
+    request.volatileText = std::string(330, 'v');
+    const RegiePlan plan = regie.plan(request);
+    EXPECT_TRUE(plan.naechste.empty());
+    EXPECT_EQ(plan.usage, (TokenUsage{100, 400, 0, 0}));
+    EXPECT_DOUBLE_EQ(*plan.usd, ClaudePrices::cost("claude-haiku-5-5", TokenUsage{100, 400, 0, 0}));
+    FakeRegie fixed(Ablauf{}, std::make_shared<RegieRequestLog>(), std::nullopt, [](const RegieRequest&) {
+        RegiePlan p;
+        p.naechste.push_back({"a1", {}, RegieSchritt::Wann::jetzt, {}, 1, "fest"});
+        return p;
+    });
+    EXPECT_EQ(fixed.plan(request).naechste.size(), 1u);
+    EXPECT_EQ(fixed.name(), "Attrappe (Regie)");
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane

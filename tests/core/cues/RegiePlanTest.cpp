@@ -1,0 +1,166 @@
+#include "core/cues/RegiePlan.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/cues/JSONRepair.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+using W = RegieSchritt::Wann;
+using A = RegieAusblenden::Wann;
+
+RegieSchritt step(const std::string& json)
+{
+    auto plan = RegiePlan::parse(R"({"naechste":[)" + json + "]}");
+    EXPECT_TRUE(plan);
+    EXPECT_EQ(plan ? plan->naechste.size() : 0u, 1u) << json;
+    if (!plan || plan->naechste.empty()) return {};
+    return plan->naechste[0];
+}
+
+std::optional<RegieAusblenden> fadeOut(const std::string& json)
+{
+    auto plan = RegiePlan::parse(R"({"naechste":[],"ausblenden":)" + json + "}");
+    EXPECT_TRUE(plan);
+    return plan ? plan->ausblenden : std::nullopt;
+}
+
+TEST(RegiePlan, ReadsTheObjectAmidProse)
+{
+    auto plan = RegiePlan::parse(R"(Ich denke: {"naechste":[{"id":"v2","teil":"v2b","wann":"jetzt","in_s":null,
+        "sicherheit":0.9,"grund":"Er liest"}],"ausblenden":{"id":"n1","wann":"in_s","in_s":4,"grund":"fertig"}} Ende.)");
+    ASSERT_TRUE(plan);
+    EXPECT_FALSE(plan->abgeschnitten);
+    EXPECT_EQ(plan->naechste, (std::vector<RegieSchritt>{{"v2", "v2b", W::jetzt, std::nullopt, 0.9, "Er liest"}}));
+    EXPECT_EQ(plan->ausblenden, (RegieAusblenden{"n1", A::inS, 4.0, "fertig"}));
+    EXPECT_FALSE(RegiePlan::parse("kein Plan"));
+    EXPECT_FALSE(RegiePlan::parse("{\"naechste\":["));
+}
+
+TEST(RegiePlan, StepsAreAListOfAtMostFive)
+{
+    auto one = RegiePlan::parse(R"({"naechste":{"id":"a1","wann":"jetzt"}})");
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->naechste.size(), 1u);
+    auto seven = RegiePlan::parse(R"({"naechste":[{"id":"1"},{"id":"2"},{"id":"3"},{"id":"4"},{"id":"5"},{"id":"6"},
+        {"id":"7"}]})");
+    ASSERT_TRUE(seven);
+    EXPECT_EQ(seven->naechste.size(), 5u);
+    auto broken = RegiePlan::parse(R"({"naechste":[1,{"id":"null"},{"id":"  "},{"id":7},{"id":"ok"}]})");
+    ASSERT_TRUE(broken);
+    ASSERT_EQ(broken->naechste.size(), 1u);
+    EXPECT_EQ(broken->naechste[0].id, "ok");
+    EXPECT_EQ(RegiePlan::parse(R"({"naechste":"x"})")->naechste.size(), 0u);
+}
+
+TEST(RegiePlan, WannReadings)
+{
+    struct Case {
+        std::string json;
+        W wann;
+        std::optional<double> inS;
+    };
+    const std::vector<Case> cases{
+        {R"({"id":"a","wann":"in 12 s","in_s":null})", W::inS, 12.0},
+        {R"({"id":"a","wann":"in ein paar Sekunden"})", W::inS, 5.0},
+        {R"({"id":"a","wann":"8,5"})", W::inS, 8.5},
+        {R"({"id":"a","wann":12})", W::inS, 12.0},
+        {R"({"id":"a","wann":"beim Lesen"})", W::beiBeginnLesen, std::nullopt},
+        {R"({"id":"a","wann":"gleich"})", W::warten, std::nullopt},
+        {R"({"id":"a","wann":"jetzt","in_s":10})", W::jetzt, std::nullopt},
+        {R"({"id":"a","wann":"in_s","in_s":500})", W::inS, 120.0},
+        {R"({"id":"a","wann":"in_s"})", W::inS, 5.0},
+        {R"({"id":"a","wann":"IN_S","in_s":" 7,5 "})", W::inS, 7.5},
+        {R"({"id":"a","wann":"in 3","in_s":9})", W::inS, 9.0},
+        {R"({"id":"a","wann":"-4"})", W::inS, 0.0},
+        {R"({"id":"a","wann":null})", W::warten, std::nullopt},
+        {R"({"id":"a","wann":"BEI_BEGINN_LESEN","in_s":3})", W::beiBeginnLesen, std::nullopt},
+        {R"({"id":"a"})", W::warten, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto s = step(c.json);
+        EXPECT_EQ(s.wann, c.wann) << c.json;
+        EXPECT_EQ(s.inS, c.inS) << c.json;
+    }
+}
+
+TEST(RegiePlan, ConfidenceTeilAndGrund)
+{
+    EXPECT_DOUBLE_EQ(step(R"({"id":"a","sicherheit":"0,8"})").sicherheit, 0.8);
+    EXPECT_DOUBLE_EQ(step(R"({"id":"a"})").sicherheit, 0.5);
+    EXPECT_DOUBLE_EQ(step(R"({"id":"a","sicherheit":1.7})").sicherheit, 1.0);
+    EXPECT_DOUBLE_EQ(step(R"({"id":"a","sicherheit":-1})").sicherheit, 0.0);
+    auto s =
+        step(R"({"id":")" + std::string(90, 'i') + R"(","teil":"null","grund":")" + std::string(200, 'g') + R"("})");
+    EXPECT_EQ(s.id, std::string(80, 'i'));
+    EXPECT_FALSE(s.teil);
+    EXPECT_EQ(s.grund, std::string(160, 'g'));
+    EXPECT_DOUBLE_EQ(RegieSchritt("x", {}, W::jetzt, {}, std::nan(""), "").sicherheit, 0.0);
+}
+
+TEST(RegiePlan, FadeOutReadings)
+{
+    EXPECT_EQ(fadeOut(R"({"id":"v1","wann":"nach dem Lesen"})"), (RegieAusblenden{"v1", A::nachLesen, {}, ""}));
+    EXPECT_EQ(fadeOut(R"({"id":"v1","wann":"sofort","in_s":3})"), (RegieAusblenden{"v1", A::jetzt, {}, ""}));
+    EXPECT_EQ(fadeOut(R"({"id":"v1","wann":"nach_lesen"})"), (RegieAusblenden{"v1", A::nachLesen, {}, ""}));
+    EXPECT_EQ(fadeOut(R"({"id":"v1","wann":"in_s"})"), (RegieAusblenden{"v1", A::inS, 5.0, ""}));
+    EXPECT_EQ(fadeOut(R"({"id":"v1","wann":"200"})"), (RegieAusblenden{"v1", A::inS, 120.0, ""}));
+    EXPECT_EQ(fadeOut(R"({"id":"v1","wann":15,"grund":"fertig"})"), (RegieAusblenden{"v1", A::inS, 15.0, "fertig"}));
+    EXPECT_EQ(fadeOut(R"({"id":"v1"})"), (RegieAusblenden{"v1", A::jetzt, {}, ""}));
+    EXPECT_FALSE(fadeOut(R"({"wann":"jetzt"})"));
+    EXPECT_FALSE(fadeOut("null"));
+    EXPECT_FALSE(fadeOut(R"("v1")"));
+}
+
+TEST(RegiePlan, ACutOffAnswerIsRepaired)
+{
+    auto plan = RegiePlan::parse(
+        R"({"naechste":[{"id":"v1","teil":null,"wann":"jetzt","in_s":null,"sicherheit":0.9,"grund":"Er li)");
+    ASSERT_TRUE(plan);
+    EXPECT_TRUE(plan->abgeschnitten);
+    EXPECT_EQ(plan->naechste, (std::vector<RegieSchritt>{{"v1", {}, W::jetzt, {}, 0.9, ""}}));
+    // The second element lost its confidence: dropped, as it may have been cut.
+    plan = RegiePlan::parse(
+        R"({"naechste":[{"id":"v1","wann":"jetzt","sicherheit":0.9},{"id":"v2","wann":"warten","sich)");
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->naechste.size(), 1u);
+    EXPECT_TRUE(plan->abgeschnitten);
+    plan = RegiePlan::parse(R"({"naechste":[{"id":"a"}]}{"naechste":[]})");
+    ASSERT_TRUE(plan);
+    EXPECT_TRUE(plan->abgeschnitten);
+    EXPECT_TRUE(plan->naechste.empty());
+}
+
+TEST(JSONRepair, ClosesAtTheLastBoundary)
+{
+    EXPECT_EQ(JSONRepair::closeTruncated(R"({"a":[1,2,3)"), JSON::parse(R"({"a":[1,2]})"));
+    EXPECT_EQ(JSONRepair::closeTruncated(R"({"a":"x\"y,z","b":"hal)"), JSON::parse(R"({"a":"x\"y,z"})"));
+    EXPECT_EQ(JSONRepair::closeTruncated(R"({"a":{"b":1},"c":)"), JSON::parse(R"({"a":{"b":1}})"));
+    EXPECT_EQ(JSONRepair::closeTruncated(R"({"a":{"b":1}} trailing {"c":2})"), JSON::parse(R"({"a":{"b":1}})"));
+    EXPECT_FALSE(JSONRepair::closeTruncated(R"({"naechste":[)"));
+    EXPECT_FALSE(JSONRepair::closeTruncated(""));
+    EXPECT_FALSE(JSONRepair::closeTruncated(R"([1,2)"));
+    EXPECT_FALSE(JSONRepair::closeTruncated(R"({"a":"b,c)"));
+}
+
+TEST(JSONRepair, EveryPrefixOfAnAnswerReadsOrGivesNothing)
+{
+    const std::string answer =
+        R"({"naechste":[{"id":"v1","teil":"v1a","wann":"in_s","in_s":4,"sicherheit":0.8,)"
+        R"("grund":"Er kündigt \"Vers 3\" an"},{"id":"n1","teil":null,"wann":"warten","in_s":null,)"
+        R"("sicherheit":0.4,"grund":"später"}],"ausblenden":{"id":"a1","wann":"jetzt","in_s":null,)"
+        R"("grund":"Thema vorbei"}})";
+    std::size_t steps = 0;
+    for (std::size_t n = 0; n <= answer.size(); ++n) {
+        auto plan = RegiePlan::parse(answer.substr(0, n));
+        if (!plan) continue;
+        EXPECT_LE(plan->naechste.size(), 2u);
+        steps = std::max(steps, plan->naechste.size());
+        EXPECT_EQ(plan->abgeschnitten, n < answer.size()) << n;
+    }
+    EXPECT_EQ(steps, 2u);
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane
