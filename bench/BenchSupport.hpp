@@ -48,8 +48,9 @@ public:
     }
     std::string message() const
     {
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit_).count();
-        return what_ + " not reached within " + std::to_string(seconds) + " s";
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(limit_).count();
+        return what_ + " not reached within " +
+               (ms % 1000 ? std::to_string(ms) + " ms" : std::to_string(ms / 1000) + " s");
     }
 
 private:
