@@ -27,15 +27,17 @@ namespace fs = std::filesystem;
 using namespace kelvane;
 using Clock = std::chrono::steady_clock;
 
-// One log folder for the whole run, set before anything asks where the logs go.
+// One log folder for the whole run, set before anything asks where the logs go, and removed
+// at exit also when a filter ran only some of the benchmarks that write into it.
 const fs::path& benchStateFolder()
 {
-    static const fs::path folder = [] {
+    struct Folder {
         fs::path dir = fs::temp_directory_path() / ("kelvane-engine-bench-state-" + std::to_string(::getpid()));
-        ::setenv("XDG_STATE_HOME", dir.c_str(), 1);
-        return dir;
-    }();
-    return folder;
+        Folder() { ::setenv("XDG_STATE_HOME", dir.c_str(), 1); }
+        ~Folder() { kelvane::bench::removeFolder(dir); }
+    };
+    static const Folder folder;
+    return folder.dir;
 }
 
 template <class F> void runOn(asio::io_context& io, const LiveSessionPtr& session, F op)
