@@ -6,6 +6,7 @@
 #include <boost/system/system_error.hpp>
 
 #include "core/bible/BibleReferenceParser.hpp"
+#include "core/platform_client/PlattformSprachen.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRecorder.hpp"
@@ -109,7 +110,9 @@ LiveSession::Task<void> LiveSession::refreshVoiceDescriptions()
     auto synthesizer = voices_.synthesizer;
     for (const auto& language : languages) {
         if (!language.offered) continue;
-        if (language.voiceIdentifier && language.voiceIdentifier->empty()) {
+        // The product edition speaks only the languages the platform has a voice for.
+        if ((language.voiceIdentifier && language.voiceIdentifier->empty()) ||
+            !PlattformSprachen::stimmeErlaubt(language.code)) {
             descriptions[language.code] = "nur Text";
         } else if (synthesizer) {
             auto description = co_await synthesizer->voiceDescription(language.code);
