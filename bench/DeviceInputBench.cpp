@@ -1,6 +1,8 @@
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,10 +34,10 @@ public:
         opened.notify_all();
         return std::make_unique<Open>(Format{48000, 2});
     }
-    void waitOpen()
+    bool waitOpen()
     {
         std::unique_lock lock(mutex);
-        opened.wait(lock, [&] { return static_cast<bool>(callbacks.audio); });
+        return opened.wait_for(lock, std::chrono::seconds(10), [&] { return static_cast<bool>(callbacks.audio); });
     }
     std::mutex mutex;
     std::condition_variable opened;
@@ -59,10 +61,17 @@ struct Consumer {
         thread = std::thread([this] { context.run(); });
     }
     ~Consumer() { thread.join(); }
-    void waitFor(long n)
+    // False when `n` chunks have not arrived within the time: samples were dropped or the
+    // input's queue stopped delivering.
+    bool waitFor(long n, std::chrono::milliseconds limit = std::chrono::seconds(10))
     {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return chunks >= n; });
+        return changed.wait_for(lock, limit, [&] { return chunks >= n; });
+    }
+    long count()
+    {
+        std::lock_guard lock(mutex);
+        return chunks;
     }
     AsyncStream<AudioChunk> stream;
     boost::asio::io_context context;
@@ -87,7 +96,11 @@ void BM_DeviceInputCaptureCallback(benchmark::State& state)
     DeviceInputOptions options{system, nullptr, true};
     auto input = DeviceInput::create(std::nullopt, 1, nullptr, options);
     Consumer consumer(input->start());
-    system->waitOpen();
+    if (!system->waitOpen()) {
+        state.SkipWithError("the input did not open its device within 10 s");
+        input->stop();
+        return;
+    }
     auto block = stereoBlock(480);
     long allocations = 0;
     for (auto _ : state) {
@@ -109,17 +122,50 @@ void BM_DeviceInputSecondOfAudio(benchmark::State& state)
     DeviceInputOptions options{system, nullptr, true};
     auto input = DeviceInput::create(std::nullopt, 1, nullptr, options);
     Consumer consumer(input->start());
-    system->waitOpen();
+    if (!system->waitOpen()) {
+        state.SkipWithError("the input did not open its device within 10 s");
+        input->stop();
+        return;
+    }
     auto block = stereoBlock(480);
-    long expected = 0;
+    // The callback is handed over before the input's queue has configured the device; what
+    // it gets until then is discarded without counting as dropped. So the input is fed until
+    // its first chunk arrives, and the chunks are counted from there.
+    const auto primedBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (consumer.count() == 0 && std::chrono::steady_clock::now() < primedBy) {
+        system->callbacks.audio(block.data(), 480);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const long first = consumer.count();
+    if (first == 0) {
+        state.SkipWithError("no chunk from the input within 10 s of feeding it");
+        input->stop();
+        return;
+    }
+    // 48 000 frames a second become ten chunks; the resampler holds back a few frames, so
+    // the last chunk of what was fed may still be pending.
+    long fedBlocks = 0;
+    auto chunksFor = [first](long blocks) { return first + blocks * 480 / 4800; };
+    std::string missing;
     for (auto _ : state) {
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 100 && missing.empty(); ++i) {
             system->callbacks.audio(block.data(), 480);
-            // Paced like a device, so the ring never overflows: the queue catches up.
-            if (i % 10 == 9) std::this_thread::yield();
+            ++fedBlocks;
+            // Paced by the consumer, as a device is paced by the clock: at most two chunks
+            // ahead of what arrived, so under load the queue falls behind without the ring
+            // overflowing and dropping what the count waits for.
+            if (fedBlocks % 10 == 0 && !consumer.waitFor(chunksFor(fedBlocks) - 2))
+                missing = "chunk " + std::to_string(chunksFor(fedBlocks) - 2);
         }
-        expected += 10;
-        consumer.waitFor(expected - 1);
+        if (missing.empty() && !consumer.waitFor(chunksFor(fedBlocks) - 1))
+            missing = "chunk " + std::to_string(chunksFor(fedBlocks) - 1);
+        if (!missing.empty()) {
+            const std::string why = missing + " of the fed audio not at the consumer within 10 s (" +
+                                    std::to_string(consumer.count()) + " arrived, " +
+                                    std::to_string(input->droppedSamples()) + " samples dropped)";
+            state.SkipWithError(why.c_str());
+            break;
+        }
     }
     state.counters["dropped"] = static_cast<double>(input->droppedSamples());
     input->stop();

@@ -15,6 +15,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include "BenchSupport.hpp"
 #include "engine/AppLog.hpp"
 #include "engine/LiveEngine.hpp"
 #include "server/LiveServer.hpp"
@@ -26,15 +27,17 @@ namespace fs = std::filesystem;
 using namespace kelvane;
 using Clock = std::chrono::steady_clock;
 
-// One log folder for the whole run, set before anything asks where the logs go.
+// One log folder for the whole run, set before anything asks where the logs go, and removed
+// at exit also when a filter ran only some of the benchmarks that write into it.
 const fs::path& benchStateFolder()
 {
-    static const fs::path folder = [] {
+    struct Folder {
         fs::path dir = fs::temp_directory_path() / ("kelvane-engine-bench-state-" + std::to_string(::getpid()));
-        ::setenv("XDG_STATE_HOME", dir.c_str(), 1);
-        return dir;
-    }();
-    return folder;
+        Folder() { ::setenv("XDG_STATE_HOME", dir.c_str(), 1); }
+        ~Folder() { kelvane::bench::removeFolder(dir); }
+    };
+    static const Folder folder;
+    return folder.dir;
 }
 
 template <class F> void runOn(asio::io_context& io, const LiveSessionPtr& session, F op)
@@ -44,7 +47,9 @@ template <class F> void runOn(asio::io_context& io, const LiveSessionPtr& sessio
         if (e) std::rethrow_exception(e);
         done = true;
     });
+    const kelvane::bench::Deadline deadline("the end of an engine operation");
     while (!done) {
+        deadline.check();
         io.restart();
         io.run_one_for(std::chrono::milliseconds(5));
     }
@@ -56,6 +61,9 @@ void BM_EngineStartAndStopServer(benchmark::State& state)
     ::setenv("KELVANELIVE_NO_BONJOUR", "", 1);
     const fs::path dir = fs::temp_directory_path() / ("kelvane-engine-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
+    // With a password for every role, as a church sets one up: without, each start warns
+    // that the technik role has none.
+    std::ofstream(dir / "settings.json") << R"({"technikPassword": "Benchmark-Technik"})";
     asio::io_context io;
     auto config = LiveSessionConfig::forDataDirectory(dir);
     config.monitorResources = false;
@@ -71,7 +79,9 @@ void BM_EngineStartAndStopServer(benchmark::State& state)
         runOn(io, session, [&]() -> asio::awaitable<void> { port = co_await engine->server()->listeningPort(); });
         runOn(io, session, [&] { return engine->stopServer(); });
         // Stopped once the port takes no more connections.
+        const kelvane::bench::Deadline refused("the stopped server's port refusing connections");
         for (;;) {
+            refused.check();
             io.restart();
             io.run_for(std::chrono::milliseconds(1));
             asio::io_context probe;
@@ -89,9 +99,9 @@ void BM_EngineStartAndStopServer(benchmark::State& state)
     runOn(io, session, [&] { return engine->shutdown(); });
     io.restart();
     io.run_for(std::chrono::milliseconds(100));
-    fs::remove_all(dir);
+    kelvane::bench::removeFolder(dir);
 }
-BENCHMARK(BM_EngineStartAndStopServer)->Iterations(20)->Unit(benchmark::kMillisecond);
+KELVANE_BENCHMARK(BM_EngineStartAndStopServer)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The caller's side of one line: the on/off rule and the hand-over to the queue.
 void BM_AppLogAppend(benchmark::State& state)
@@ -103,7 +113,7 @@ void BM_AppLogAppend(benchmark::State& state)
     // The queue writes on after the loop; the next benchmark starts on an idle disk.
     std::this_thread::sleep_for(std::chrono::seconds(3));
 }
-BENCHMARK(BM_AppLogAppend)->Iterations(50000)->Unit(benchmark::kMicrosecond);
+KELVANE_BENCHMARK(BM_AppLogAppend)->Iterations(50000)->Unit(benchmark::kMicrosecond);
 
 // 5000 lines a second for 10 s: every line in the file, in order.
 void BM_AppLogSustained(benchmark::State& state)
@@ -138,9 +148,8 @@ void BM_AppLogSustained(benchmark::State& state)
         state.counters["lines_in_file"] = count;
         state.counters["in_order"] = ordered ? 1 : 0;
     }
-    std::error_code ignored;
-    fs::remove_all(benchStateFolder(), ignored);
+    kelvane::bench::removeFolder(benchStateFolder());
 }
-BENCHMARK(BM_AppLogSustained)->Iterations(1)->Unit(benchmark::kSecond);
+KELVANE_BENCHMARK(BM_AppLogSustained)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.hpp"
 #include "platform/hls/HLSWriter.hpp"
 
 namespace kelvane {
@@ -48,7 +49,7 @@ void BM_HLSOneLanguage(benchmark::State& state)
         audio += writer.secondsWritten();
     }
     state.counters["x_real_time"] = benchmark::Counter(audio, benchmark::Counter::kIsRate);
-    fs::remove_all(dir.parent_path());
+    kelvane::bench::removeFolder(dir.parent_path());
 }
 BENCHMARK(BM_HLSOneLanguage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
@@ -71,7 +72,7 @@ void BM_HLSElevenLanguages(benchmark::State& state)
         audio += writers[0]->secondsWritten();
     }
     state.counters["core_share"] = benchmark::Counter(audio, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    fs::remove_all(benchFolder("x").parent_path());
+    kelvane::bench::removeFolder(benchFolder("x").parent_path());
 }
 BENCHMARK(BM_HLSElevenLanguages)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
@@ -96,7 +97,7 @@ void BM_HLSSegmentDelay(benchmark::State& state)
         writer.finish();
     }
     state.counters["audio_after_boundary_ms"] = worst * 1000;
-    fs::remove_all(dir.parent_path());
+    kelvane::bench::removeFolder(dir.parent_path());
 }
 BENCHMARK(BM_HLSSegmentDelay)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -8,6 +8,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 #include <benchmark/benchmark.h>
 #include <boost/asio/co_spawn.hpp>
@@ -15,6 +16,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include "BenchSupport.hpp"
 #include "SessionBenchSupport.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "core/util/AtomicFile.hpp"
@@ -106,9 +108,9 @@ void BM_MeterTickElevenLanes(benchmark::State& state)
         session->shutdown();
         co_return;
     });
-    fs::remove_all(dir);
+    kelvane::bench::removeFolder(dir);
 }
-BENCHMARK(BM_MeterTickElevenLanes)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+KELVANE_BENCHMARK(BM_MeterTickElevenLanes)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 bool playlistLists(const fs::path& playlist, const std::string& segmentName)
 {
@@ -146,20 +148,30 @@ void BM_FirstAudioInTheStream(benchmark::State& state)
         auto lane = LanguageAudioLane::create(io.get_executor(), "fr",
                                               std::make_shared<FakeSynthesizer>(io.get_executor(), synthesis), writer,
                                               std::make_shared<WallClock>(), options);
+        // A lane operation that does not end in time leaves its promise to the handler and
+        // ends the benchmark after the worker is stopped.
+        std::string stuck;
         auto run = [&](auto op) {
             using T = typename decltype(op)::value_type;
-            std::promise<T> result;
-            asio::co_spawn(io, std::move(op), [&](std::exception_ptr e, auto&&... value) {
+            auto result = std::make_shared<std::promise<T>>();
+            asio::co_spawn(io, std::move(op), [result](std::exception_ptr e, auto&&... value) {
                 if (e)
-                    result.set_exception(e);
+                    result->set_exception(e);
                 else
-                    result.set_value(std::forward<decltype(value)>(value)...);
+                    result->set_value(std::forward<decltype(value)>(value)...);
             });
-            return result.get_future().get();
+            auto future = result->get_future();
+            if (stuck.empty() && future.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+                stuck = "a lane operation's end not reached within 60 s";
+            if constexpr (std::is_void_v<T>) {
+                if (stuck.empty()) future.get();
+            } else {
+                return stuck.empty() ? future.get() : T{};
+            }
         };
         run(lane->start());
         std::this_thread::sleep_for(std::chrono::seconds(2));
-        for (std::int64_t seq = 1; seq <= sentences; ++seq) {
+        for (std::int64_t seq = 1; seq <= sentences && stuck.empty(); ++seq) {
             const auto enqueued = SteadyClock::now();
             run(lane->enqueue(seq, "Bonjour à tous."));
             double latency = -1;
@@ -175,15 +187,22 @@ void BM_FirstAudioInTheStream(benchmark::State& state)
             }
             latencies.push_back(latency);
             // The next sentence comes to an idle lane, as a sentence after a pause does.
-            while (run(lane->pendingCount()) > 0 || run(lane->backlogSeconds()) > 0.0)
+            const auto idleBy = SteadyClock::now() + std::chrono::seconds(60);
+            while (stuck.empty() && (run(lane->pendingCount()) > 0 || run(lane->backlogSeconds()) > 0.0)) {
+                if (SteadyClock::now() > idleBy) stuck = "an idle lane not reached within 60 s";
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
         }
         run(lane->stop());
         lane.reset();
         guard.reset();
         io.stop();
         worker.join();
-        fs::remove_all(dir);
+        kelvane::bench::removeFolder(dir);
+        if (!stuck.empty()) {
+            state.SkipWithError(stuck.c_str());
+            return;
+        }
     }
     std::sort(latencies.begin(), latencies.end());
     auto at = [&](double q) {
@@ -192,8 +211,7 @@ void BM_FirstAudioInTheStream(benchmark::State& state)
     state.counters["p50_s"] = at(0.5);
     state.counters["p95_s"] = at(0.95);
     state.counters["worst_s"] = latencies.back();
-    state.counters["budget_s"] = synthesis + 0.5 + segment + 0.1;
 }
-BENCHMARK(BM_FirstAudioInTheStream)->Arg(50)->Arg(400)->Iterations(1)->Unit(benchmark::kSecond);
+KELVANE_BENCHMARK(BM_FirstAudioInTheStream)->Arg(50)->Arg(400)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include "BenchSupport.hpp"
 #include "SessionBenchSupport.hpp"
 #include "core/voice/FakeSynthesizer.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
@@ -36,9 +38,11 @@ template <class T> void runOn(asio::io_context& io, asio::awaitable<T> op)
 {
     bool done = false;
     asio::co_spawn(io, std::move(op), [&](std::exception_ptr, auto&&...) { done = true; });
+    const Deadline deadline("the end of a lane operation");
     while (!done) {
+        deadline.check();
         io.restart();
-        io.run_one();
+        io.run_one_for(std::chrono::milliseconds(20));
     }
     io.restart();
     io.poll();
@@ -84,9 +88,9 @@ void BM_LaneWritePath(benchmark::State& state)
         state.counters["cpu_share_of_one_core"] = cpu / streamSeconds;
         for (auto& lane : running) runOn(io, lane->stop());
         running.clear();
-        fs::remove_all(dir);
+        kelvane::bench::removeFolder(dir);
     }
 }
-BENCHMARK(BM_LaneWritePath)->Arg(1)->Arg(10)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+KELVANE_BENCHMARK(BM_LaneWritePath)->Arg(1)->Arg(10)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -87,7 +87,13 @@ void BM_PieceHandedOnAfterItsClosingQuote(benchmark::State& state)
                 while (co_await stream.next()) {}
             },
             asio::detached);
-        ctx.run();
+        // The translator's stream ends when the answer does; an answer that never ends
+        // ends the benchmark, after the server thread below is stopped.
+        ctx.run_for(std::chrono::seconds(60));
+        if (!ctx.stopped()) {
+            state.SkipWithError("the translator's answer did not end within 60 s");
+            break;
+        }
         ctx.restart();
         const SteadyClock::time_point sent{SteadyClock::duration(sentAt.load())};
         state.SetIterationTime(std::chrono::duration<double>(gotAt - sent).count());

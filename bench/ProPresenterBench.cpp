@@ -13,6 +13,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include "BenchSupport.hpp"
 #include "core/propresenter/HTTPProPresenterService.hpp"
 #include "core/propresenter/ProPresenterDecoding.hpp"
 #include "fakes/FakeProPresenter.hpp"
@@ -62,14 +63,14 @@ void DecodeFiveHundredSlidePresentation(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(ProPresenterDecoding::presentation(body));
     state.counters["bytes"] = static_cast<double>(body.size());
 }
-BENCHMARK(DecodeFiveHundredSlidePresentation)->Unit(benchmark::kMillisecond);
+KELVANE_BENCHMARK(DecodeFiveHundredSlidePresentation)->Unit(benchmark::kMillisecond);
 
 void DecodeTwoThousandNodePlaylistTree(benchmark::State& state)
 {
     const auto body = ppBenchTree(2000);
     for (auto _ : state) benchmark::DoNotOptimize(ProPresenterDecoding::playlists(body));
 }
-BENCHMARK(DecodeTwoThousandNodePlaylistTree)->Unit(benchmark::kMillisecond);
+KELVANE_BENCHMARK(DecodeTwoThousandNodePlaylistTree)->Unit(benchmark::kMillisecond);
 
 // The link against the fake host on loopback, stepped by hand.
 struct PPBenchLink {
@@ -93,7 +94,11 @@ struct PPBenchLink {
             done = true;
         });
         io.restart();
-        while (!done) io.run_one();
+        const kelvane::bench::Deadline deadline("the end of a link operation");
+        while (!done) {
+            deadline.check();
+            io.run_one_for(std::chrono::milliseconds(20));
+        }
         if (error) std::rethrow_exception(error);
     }
     template <class T> T run(asio::awaitable<T> op)
@@ -105,7 +110,11 @@ struct PPBenchLink {
             done = true;
         });
         io.restart();
-        while (!done) io.run_one();
+        const kelvane::bench::Deadline deadline("the end of a link operation");
+        while (!done) {
+            deadline.check();
+            io.run_one_for(std::chrono::milliseconds(20));
+        }
         return std::move(*out);
     }
     bool waitForSlide()
@@ -143,7 +152,7 @@ void ConnectedPollStep(benchmark::State& state)
     link.run(link.service->pollOnce());
     for (auto _ : state) link.run(link.service->pollOnce());
 }
-BENCHMARK(ConnectedPollStep)->Unit(benchmark::kMillisecond);
+KELVANE_BENCHMARK(ConnectedPollStep)->Unit(benchmark::kMillisecond);
 
 // From the host's status update to the activeSlide event; arg 1: the presentation is read anew.
 void StreamUpdateToActiveSlide(benchmark::State& state)
@@ -154,7 +163,10 @@ void StreamUpdateToActiveSlide(benchmark::State& state)
     host.setSlide("P-0", 0);
     PPBenchLink link(host.port(), true);
     link.run(link.service->pollOnce());
-    link.waitForSlide();
+    if (!link.waitForSlide()) {
+        state.SkipWithError("no first activeSlide event within 5 s");
+        return;
+    }
     host.waitForStreams(1);
     std::int64_t index = 0;
     int presentation = 0;
@@ -163,12 +175,15 @@ void StreamUpdateToActiveSlide(benchmark::State& state)
         if (fresh) presentation = 1 - presentation;
         const auto start = std::chrono::steady_clock::now();
         host.setSlide("P-" + std::to_string(presentation), index);
-        if (!link.waitForSlide()) state.SkipWithError("kein activeSlide");
+        if (!link.waitForSlide()) {
+            state.SkipWithError("no activeSlide event within 5 s");
+            break;
+        }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     link.run(link.service->stop());
 }
-BENCHMARK(StreamUpdateToActiveSlide)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+KELVANE_BENCHMARK(StreamUpdateToActiveSlide)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void ContextBuildTenPlaylists(benchmark::State& state)
 {
@@ -195,7 +210,7 @@ void ContextBuildTenPlaylists(benchmark::State& state)
     state.counters["slides"] = static_cast<double>(slides);
     std::filesystem::remove(mapping);
 }
-BENCHMARK(ContextBuildTenPlaylists)->Unit(benchmark::kMillisecond)->Iterations(5);
+KELVANE_BENCHMARK(ContextBuildTenPlaylists)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void TesseractOnAThumbnail(benchmark::State& state)
 {
@@ -207,7 +222,7 @@ void TesseractOnAThumbnail(benchmark::State& state)
     (void)SlideOCR::recognizeHere(picture, SlideOCR::defaultLanguages());
     for (auto _ : state) benchmark::DoNotOptimize(SlideOCR::recognizeHere(picture, SlideOCR::defaultLanguages()));
 }
-BENCHMARK(TesseractOnAThumbnail)->Arg(1000)->Arg(400)->Unit(benchmark::kMillisecond);
+KELVANE_BENCHMARK(TesseractOnAThumbnail)->Arg(1000)->Arg(400)->Unit(benchmark::kMillisecond);
 
 SlideContext ppBenchContext()
 {
@@ -235,13 +250,13 @@ void PromptContextOfThreeHundredSlides(benchmark::State& state)
     const auto c = ppBenchContext();
     for (auto _ : state) benchmark::DoNotOptimize(c.promptContext(std::string("Liste 4"), 3000));
 }
-BENCHMARK(PromptContextOfThreeHundredSlides)->Unit(benchmark::kMillisecond);
+KELVANE_BENCHMARK(PromptContextOfThreeHundredSlides)->Unit(benchmark::kMillisecond);
 
 void RecognitionHintsOfThreeHundredSlides(benchmark::State& state)
 {
     const auto c = ppBenchContext();
     for (auto _ : state) benchmark::DoNotOptimize(c.recognitionHints());
 }
-BENCHMARK(RecognitionHintsOfThreeHundredSlides)->Unit(benchmark::kMillisecond);
+KELVANE_BENCHMARK(RecognitionHintsOfThreeHundredSlides)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include "BenchSupport.hpp"
 #include "core/recording/SessionLog.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "engine/SessionFolderRecorder.hpp"
@@ -30,11 +31,7 @@ struct BenchFolder {
         std::string pattern = (fs::temp_directory_path() / "kelvane-recording-bench-XXXXXX").string();
         path = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::temp_directory_path();
     }
-    ~BenchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
+    ~BenchFolder() { kelvane::bench::removeFolder(path); }
     fs::path operator/(const std::string& name) const { return path / name; }
 };
 

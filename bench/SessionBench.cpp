@@ -12,6 +12,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "BenchSupport.hpp"
 #include "SessionBenchSupport.hpp"
 #include "core/pipeline/ScriptedRecognizer.hpp"
 #include "core/text/Words.hpp"
@@ -92,7 +93,9 @@ void BM_SessionFinalTextToEvents(benchmark::State& state)
                                         at - 1.5, at),
                 generation),
             asio::detached);
+        const Deadline deadline("the sentence and its 10 translations");
         while (!(sentenceSeen && translations >= 10)) {
+            deadline.check();
             if (io.stopped()) io.restart();
             io.run_one_for(std::chrono::milliseconds(10));
         }
@@ -110,9 +113,9 @@ void BM_SessionFinalTextToEvents(benchmark::State& state)
     });
     io.restart();
     io.run_for(std::chrono::milliseconds(50));
-    fs::remove_all(dir);
+    kelvane::bench::removeFolder(dir);
 }
-BENCHMARK(BM_SessionFinalTextToEvents)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+KELVANE_BENCHMARK(BM_SessionFinalTextToEvents)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 // 1 000 000 events to 20 subscribers, one of which never reads; the others read between
 // batches. Reported: nanoseconds per subscriber and event.
@@ -160,9 +163,9 @@ void BM_SessionFanOut(benchmark::State& state)
     }
     state.counters["ns_per_subscriber_event"] = perSubscriberNs;
     state.counters["delivered_to_readers"] = static_cast<double>(delivered);
-    fs::remove_all(dir);
+    kelvane::bench::removeFolder(dir);
 }
-BENCHMARK(BM_SessionFanOut)->Iterations(1)->Unit(benchmark::kMillisecond);
+KELVANE_BENCHMARK(BM_SessionFanOut)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Ten minutes of audio replayed at 30 times real speed through the pump into a scripted
 // recognizer: every chunk must reach the session.
@@ -206,7 +209,9 @@ void BM_SessionReplayTenMinutesAt30x(benchmark::State& state)
         auto session = LiveSession::create(io.get_executor(), std::move(config));
         runOn(io, session->strand(), [&]() -> asio::awaitable<void> { co_await session->start(); });
         bool ended = false;
+        const Deadline deadline("the end of the replayed input (\"Audioquelle beendet\")");
         while (!ended) {
+            deadline.check();
             io.run_for(std::chrono::milliseconds(50));
             for (const auto& line : session->service().log)
                 if (line.message == "Audioquelle beendet") ended = true;
@@ -222,9 +227,9 @@ void BM_SessionReplayTenMinutesAt30x(benchmark::State& state)
     }
     state.counters["chunks"] = static_cast<double>(chunks);
     state.counters["dropped"] = static_cast<double>(dropped);
-    fs::remove_all(dir);
+    kelvane::bench::removeFolder(dir);
 }
-BENCHMARK(BM_SessionReplayTenMinutesAt30x)->Iterations(1)->Unit(benchmark::kSecond);
+KELVANE_BENCHMARK(BM_SessionReplayTenMinutesAt30x)->Iterations(1)->Unit(benchmark::kSecond);
 
 // An hour's sermon of unpunctuated utterances (16 words in 8 s, 2 s apart) through a scripted
 // recognizer that hands its text out `lag` seconds after the audio, as a loaded core leaves
@@ -254,7 +259,9 @@ void BM_SessionLaggingRecognizer(benchmark::State& state)
         config.monitorResources = false;
         auto session = LiveSession::create(io.get_executor(), std::move(config));
         runOn(io, session->strand(), [&]() -> asio::awaitable<void> { co_await session->start(); });
+        const Deadline deadline("the session's start of its input");
         while (!source->current) {
+            deadline.check();
             io.restart();
             io.run_one_for(std::chrono::milliseconds(10));
         }
@@ -283,8 +290,8 @@ void BM_SessionLaggingRecognizer(benchmark::State& state)
     state.counters["sentences"] = static_cast<double>(sentences);
     state.counters["single_word"] = static_cast<double>(singleWords);
     state.counters["words_per_sentence"] = sentences ? static_cast<double>(words) / static_cast<double>(sentences) : 0;
-    fs::remove_all(dir);
+    kelvane::bench::removeFolder(dir);
 }
-BENCHMARK(BM_SessionLaggingRecognizer)->Arg(0)->Arg(5)->Arg(15)->Iterations(1)->Unit(benchmark::kSecond);
+KELVANE_BENCHMARK(BM_SessionLaggingRecognizer)->Arg(0)->Arg(5)->Arg(15)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

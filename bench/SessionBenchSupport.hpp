@@ -14,6 +14,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include "BenchSupport.hpp"
 #include "engine/LiveSession.hpp"
 
 namespace kelvane::bench {
@@ -59,7 +60,9 @@ template <class F> void runOn(boost::asio::io_context& io, const LiveSession::St
 {
     bool done = false;
     boost::asio::co_spawn(strand, f(), [&](std::exception_ptr) { done = true; });
+    const Deadline deadline("the end of a session operation");
     while (!done) {
+        deadline.check();
         // Waiting readers are no work to the context: it may stop between handlers.
         if (io.stopped()) io.restart();
         io.run_one_for(std::chrono::milliseconds(10));

@@ -1,3 +1,5 @@
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -7,6 +9,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
+#include "BenchSupport.hpp"
 #include "SessionBenchSupport.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "engine/LiveSession.hpp"
@@ -23,7 +26,9 @@ template <class Op> void runToEnd(asio::io_context& io, const asio::any_io_execu
 {
     bool done = false;
     asio::co_spawn(executor, op(), [&](std::exception_ptr) { done = true; });
+    const kelvane::bench::Deadline deadline("the end of a session operation");
     while (!done) {
+        deadline.check();
         if (io.stopped()) io.restart();
         io.run_one_for(std::chrono::milliseconds(10));
     }
@@ -75,14 +80,18 @@ struct BusyService {
     }
     ~BusyService()
     {
-        runToEnd(io, session->strand(), [this]() -> asio::awaitable<void> {
-            co_await session->stop();
-            session->shutdown();
-        });
+        try {
+            runToEnd(io, session->strand(), [this]() -> asio::awaitable<void> {
+                co_await session->stop();
+                session->shutdown();
+            });
+        } catch (const kelvane::bench::Stuck& e) {
+            std::fprintf(stderr, "bench: %s\n", e.what());
+        }
         session.reset();
         io.restart();
         io.run_for(std::chrono::milliseconds(50));
-        fs::remove_all(dir);
+        kelvane::bench::removeFolder(dir);
     }
 };
 
@@ -100,11 +109,15 @@ void BM_StatusSnapshotElevenLanguages5000Sentences(benchmark::State& state)
         }
         done = true;
     });
-    while (!done) service.io.run_one();
+    const kelvane::bench::Deadline deadline("the end of the snapshots on the strand");
+    while (!done) {
+        deadline.check();
+        service.io.run_one_for(std::chrono::milliseconds(20));
+    }
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["sentences"] = static_cast<double>(LiveSessionProbe(service.session).commits().sentences.size());
 }
-BENCHMARK(BM_StatusSnapshotElevenLanguages5000Sentences)->Unit(benchmark::kMicrosecond);
+KELVANE_BENCHMARK(BM_StatusSnapshotElevenLanguages5000Sentences)->Unit(benchmark::kMicrosecond);
 
 // status() through the controller interface from a server connection's strand, hop included.
 void BM_StatusThroughTheController(benchmark::State& state)
@@ -119,6 +132,6 @@ void BM_StatusThroughTheController(benchmark::State& state)
         });
     }
 }
-BENCHMARK(BM_StatusThroughTheController)->Unit(benchmark::kMicrosecond);
+KELVANE_BENCHMARK(BM_StatusThroughTheController)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.hpp"
 #include "core/settings/SettingsDecoding.hpp"
 #include "core/settings/SettingsStore.hpp"
 
@@ -71,7 +72,7 @@ void SettingsStoreLoad(benchmark::State& state)
         store.load();
         benchmark::DoNotOptimize(store.settings());
     }
-    std::filesystem::remove_all(folder);
+    kelvane::bench::removeFolder(folder);
 }
 BENCHMARK(SettingsStoreLoad)->Unit(benchmark::kMicrosecond);
 

@@ -15,6 +15,7 @@
 #include <boost/asio/use_future.hpp>
 #include <boost/asio/write.hpp>
 
+#include "BenchSupport.hpp"
 #include "fakes/FakeHTTPServer.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "server/control/OSC.hpp"
@@ -39,11 +40,15 @@ struct ShowControlRunner {
         io.stop();
         thread.join();
     }
+    // An operation that does not end in time ends its benchmark (KELVANE_BENCHMARK), and the
+    // destructor stops the thread it still holds.
     template <class T> T wait(asio::awaitable<T> task)
     {
-        return asio::co_spawn(io, std::move(task), asio::use_future).get();
+        auto result = asio::co_spawn(io, std::move(task), asio::use_future);
+        if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+            throw bench::Stuck("the end of a show-control operation not reached within 60 s");
+        return result.get();
     }
-    void wait(asio::awaitable<void> task) { asio::co_spawn(io, std::move(task), asio::use_future).get(); }
 };
 
 void OSCParse1KB(benchmark::State& state)
@@ -110,7 +115,7 @@ void RossTalkRoundTrip(benchmark::State& state)
     socket.close();
     runner.wait(server->stop());
 }
-BENCHMARK(RossTalkRoundTrip)->UseRealTime();
+KELVANE_BENCHMARK(RossTalkRoundTrip)->UseRealTime();
 
 // From the pause to the OSC bundle with /kelvanelive/live 0 at the status receiver.
 void StatusAfterPause(benchmark::State& state)
@@ -147,7 +152,7 @@ void StatusAfterPause(benchmark::State& state)
     }
     runner.wait(adapters->stop());
 }
-BENCHMARK(StatusAfterPause)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+KELVANE_BENCHMARK(StatusAfterPause)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // A forced pass over 20 buttons against the fake Vuvezivir on this machine.
 void VuvezivirPass20(benchmark::State& state)
@@ -162,6 +167,6 @@ void VuvezivirPass20(benchmark::State& state)
     SessionInfo status;
     for (auto _ : state) benchmark::DoNotOptimize(runner.wait(push->pushAll(status)));
 }
-BENCHMARK(VuvezivirPass20)->Unit(benchmark::kMillisecond)->UseRealTime();
+KELVANE_BENCHMARK(VuvezivirPass20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <boost/asio/io_context.hpp>
 
+#include "BenchSupport.hpp"
 #include "SessionBenchSupport.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "engine/CloneSamplePreparation.hpp"
@@ -56,14 +57,17 @@ void writeSpeechWAV(const fs::path& path, double seconds, int rate = 44100)
     }
 }
 
+// The 79 MB upload, written once for the benchmarks that read it; its folder goes at exit.
 const fs::path& upload900()
 {
-    static const fs::path file = [] {
-        const auto p = bench::tempFolder() / "predigt-900s.wav";
-        writeSpeechWAV(p, 900);
-        return p;
-    }();
-    return file;
+    struct Upload {
+        fs::path folder = bench::tempFolder();
+        fs::path file = folder / "predigt-900s.wav";
+        Upload() { writeSpeechWAV(file, 900); }
+        ~Upload() { bench::removeFolder(folder); }
+    };
+    static const Upload upload;
+    return upload.file;
 }
 
 // The preparation alone, as the session's pool runs it.
@@ -76,7 +80,7 @@ void BM_SpeakerPrepareCloneSample900s(benchmark::State& state)
     }
     state.SetLabel("900 s upload at 44.1 kHz: decode, 16 kHz copy, check, loudness, 160 s WAV");
 }
-BENCHMARK(BM_SpeakerPrepareCloneSample900s)->Unit(benchmark::kSecond)->Iterations(1);
+KELVANE_BENCHMARK(BM_SpeakerPrepareCloneSample900s)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The session checks the 900 s upload while status requests keep coming; reports the slowest.
 void BM_SpeakerStatusDuringCloneCheck(benchmark::State& state)
@@ -104,12 +108,16 @@ void BM_SpeakerStatusDuringCloneCheck(benchmark::State& state)
         boost::asio::co_spawn(session->strand(),
                               session->checkCloneSample(id, audio, "wav", std::nullopt, std::nullopt),
                               [&](std::exception_ptr, std::string) { checked = true; });
+        const bench::Deadline deadline("the end of the clone check");
         while (!checked) {
+            deadline.check();
             const auto asked = std::chrono::steady_clock::now();
             bool answered = false;
             boost::asio::co_spawn(session->strand(), session->status(),
                                   [&](std::exception_ptr, SessionInfo) { answered = true; });
+            const bench::Deadline answer("a status answer during the clone check");
             while (!answered) {
+                answer.check();
                 if (io.stopped()) io.restart();
                 io.run_one_for(std::chrono::milliseconds(1));
             }
@@ -128,9 +136,9 @@ void BM_SpeakerStatusDuringCloneCheck(benchmark::State& state)
         session->shutdown();
         co_return;
     });
-    fs::remove_all(dir);
+    kelvane::bench::removeFolder(dir);
 }
-BENCHMARK(BM_SpeakerStatusDuringCloneCheck)->Unit(benchmark::kSecond)->Iterations(1);
+KELVANE_BENCHMARK(BM_SpeakerStatusDuringCloneCheck)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_SpeakerEnrol300s(benchmark::State& state)
 {
@@ -149,7 +157,7 @@ void BM_SpeakerEnrol300s(benchmark::State& state)
     }
     state.SetLabel("59 windows of 10 s, log-mel statistics");
 }
-BENCHMARK(BM_SpeakerEnrol300s)->Unit(benchmark::kMillisecond);
+KELVANE_BENCHMARK(BM_SpeakerEnrol300s)->Unit(benchmark::kMillisecond);
 
 void BM_SpeakerPreviewCacheHit(benchmark::State& state)
 {
@@ -183,9 +191,9 @@ void BM_SpeakerPreviewCacheHit(benchmark::State& state)
         session->shutdown();
         co_return;
     });
-    fs::remove_all(dir);
+    kelvane::bench::removeFolder(dir);
 }
-BENCHMARK(BM_SpeakerPreviewCacheHit)->Unit(benchmark::kMicrosecond);
+KELVANE_BENCHMARK(BM_SpeakerPreviewCacheHit)->Unit(benchmark::kMicrosecond);
 
 void BM_SpeakerCreditSnapshot600s(benchmark::State& state)
 {
@@ -199,6 +207,6 @@ void BM_SpeakerCreditSnapshot600s(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(meter.snapshot(1600));
     state.SetLabel("4 paid languages, 1200 character events");
 }
-BENCHMARK(BM_SpeakerCreditSnapshot600s)->Unit(benchmark::kMicrosecond);
+KELVANE_BENCHMARK(BM_SpeakerCreditSnapshot600s)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -7,11 +7,13 @@
 // Run: build/bench/bench/kelvane_bench --benchmark_filter=SpeakerRecognition
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include <benchmark/benchmark.h>
 #include <boost/asio/io_context.hpp>
 
+#include "BenchSupport.hpp"
 #include "SessionBenchSupport.hpp"
 #include "core/speakers/PitchEstimator.hpp"
 #include "engine/LiveSession.hpp"
@@ -58,11 +60,15 @@ struct BenchSession {
     }
     ~BenchSession()
     {
-        bench::runOn(io, session->strand(), [&]() -> LiveSession::Task<void> {
-            session->shutdown();
-            co_return;
-        });
-        fs::remove_all(dir);
+        try {
+            bench::runOn(io, session->strand(), [&]() -> LiveSession::Task<void> {
+                session->shutdown();
+                co_return;
+            });
+        } catch (const bench::Stuck& e) {
+            std::fprintf(stderr, "bench: %s\n", e.what());
+        }
+        kelvane::bench::removeFolder(dir);
     }
 };
 
@@ -100,7 +106,7 @@ void BM_SpeakerRecognitionFeed20ms(benchmark::State& state)
     state.counters["checks"] = static_cast<double>(checks);
     state.SetLabel("48 kHz, 960 samples per chunk");
 }
-BENCHMARK(BM_SpeakerRecognitionFeed20ms)->Unit(benchmark::kMicrosecond);
+KELVANE_BENCHMARK(BM_SpeakerRecognitionFeed20ms)->Unit(benchmark::kMicrosecond);
 
 void BM_SpeakerRecognitionCheck(benchmark::State& state)
 {
@@ -120,7 +126,7 @@ void BM_SpeakerRecognitionCheck(benchmark::State& state)
     }
     state.SetLabel("3 s window, log-mel embedding, 10 cards, pitch");
 }
-BENCHMARK(BM_SpeakerRecognitionCheck)->Unit(benchmark::kMillisecond);
+KELVANE_BENCHMARK(BM_SpeakerRecognitionCheck)->Unit(benchmark::kMillisecond);
 
 void BM_SpeakerRecognitionMedianF0(benchmark::State& state)
 {
@@ -128,7 +134,7 @@ void BM_SpeakerRecognitionMedianF0(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(PitchEstimator::medianF0(window, 16000));
     state.SetLabel("3 s at 16 kHz");
 }
-BENCHMARK(BM_SpeakerRecognitionMedianF0)->Unit(benchmark::kMillisecond);
+KELVANE_BENCHMARK(BM_SpeakerRecognitionMedianF0)->Unit(benchmark::kMillisecond);
 
 void BM_SpeakerRecognitionUnchangedContext(benchmark::State& state)
 {
@@ -140,6 +146,6 @@ void BM_SpeakerRecognitionUnchangedContext(benchmark::State& state)
         co_return;
     });
 }
-BENCHMARK(BM_SpeakerRecognitionUnchangedContext)->Unit(benchmark::kMicrosecond);
+KELVANE_BENCHMARK(BM_SpeakerRecognitionUnchangedContext)->Unit(benchmark::kMicrosecond);
 
 } // namespace

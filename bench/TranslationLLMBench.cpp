@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.hpp"
 #include "core/text/PartialFieldParser.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/ClaudePrompts.hpp"
@@ -119,7 +120,7 @@ void BM_TokenUsageStoreRecord(benchmark::State& state)
     if (state.thread_index() == 0) {
         delete store;
         store = nullptr;
-        std::filesystem::remove_all(folder);
+        kelvane::bench::removeFolder(folder);
     }
 }
 BENCHMARK(BM_TokenUsageStoreRecord)->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(1)->Threads(4);

@@ -29,6 +29,7 @@
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 
+#include "../BenchSupport.hpp"
 #include "engine/AddressChecker.hpp"
 #include "engine/DiagnosticsUploader.hpp"
 #include "engine/OnlineTunnel.hpp"
@@ -128,7 +129,9 @@ void benchUpload()
     const long before = peakKB();
     const auto start = Clock::now();
     uploader->start("bench", {{file, "aufnahmen/x/aufnahme.m4a"}}, {});
-    while (uploader->current().state == "running") std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const kelvane::bench::Deadline uploaded("the upload's end");
+    while (uploader->current().state == "running" && !uploaded.passed())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const double took = seconds(Clock::now() - start);
     const long peak = peakKB();
     std::printf("upload 120 MiB: %s in %.2f s, %.0f MB/s, peak memory +%.1f MB (start %.1f MB)\n",
@@ -137,7 +140,7 @@ void benchUpload()
     ::shutdown(acceptor.native_handle(), SHUT_RDWR);
     acceptor.close();
     server.join();
-    fs::remove_all(dir);
+    kelvane::bench::removeFolder(dir);
 }
 
 void benchTunnel(const std::string& helper)
@@ -166,17 +169,26 @@ void benchTunnel(const std::string& helper)
         },
         options);
     tunnel->setEnabled(true);
-    while (true) {
+    const kelvane::bench::Deadline restarted("the tunnel's fourth start");
+    for (bool started = false; !started;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::lock_guard lock(mutex);
-        if (startedAt.size() >= 4) break;
+        started = startedAt.size() >= 4;
+        if (!started && restarted.passed()) {
+            std::printf("tunnel restart: %s\n", restarted.message().c_str());
+            break;
+        }
     }
     tunnel->setEnabled(false);
     std::lock_guard lock(mutex);
+    if (startedAt.size() < 4 || endedAt.size() < 3) {
+        kelvane::bench::removeFolder(dir);
+        return;
+    }
     for (std::size_t i = 0; i < 3; ++i)
         std::printf("tunnel restart %zu: %.3f s after the helper ended\n", i + 1,
                     seconds(startedAt[i + 1] - endedAt[i]));
-    fs::remove_all(dir);
+    kelvane::bench::removeFolder(dir);
 }
 
 } // namespace

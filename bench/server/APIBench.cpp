@@ -34,6 +34,7 @@
 #include <boost/asio/use_future.hpp>
 #include <boost/asio/write.hpp>
 
+#include "../BenchSupport.hpp"
 #include "APIWriterTree.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "server/LiveServer.hpp"
@@ -94,7 +95,7 @@ struct Server {
         work.reset();
         io.stop();
         for (auto& t : threads) t.join();
-        std::filesystem::remove_all(dir);
+        kelvane::bench::removeFolder(dir);
         return cpu;
     }
 };

@@ -23,6 +23,7 @@
 #include <boost/asio/use_future.hpp>
 #include <boost/asio/write.hpp>
 
+#include "../BenchSupport.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "server/LiveServer.hpp"
 #include "server/OnlineGate.hpp"
@@ -187,7 +188,7 @@ std::string loginOnce(int port)
 int logins(int n)
 {
     const auto folder = std::filesystem::temp_directory_path() / ("kelvane-access-bench-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
+    kelvane::bench::removeFolder(folder);
     const auto file = folder / "admin-sessions.json";
     int failed = 0;
     double wall = 0;
@@ -217,7 +218,7 @@ int logins(int n)
                 wall, settled);
     std::printf("session file: %zu sessions, mode %o, %s\n", stored.size(), info.st_mode & 0777,
                 valid ? "valid" : "NOT VALID");
-    std::filesystem::remove_all(folder);
+    kelvane::bench::removeFolder(folder);
     return valid && failed == 0 ? 0 : 1;
 }
 

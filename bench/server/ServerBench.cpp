@@ -11,6 +11,7 @@
 //     the time until every one has its backlog.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -38,6 +39,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "../BenchSupport.hpp"
 #include "core/util/JSON.hpp"
 
 namespace {
@@ -97,16 +99,26 @@ public:
         close(toChild[0]);
         close(fromChild[1]);
         in_ = toChild[1];
-        out_ = fdopen(fromChild[0], "r");
-        port = readLine().at("port").get<int>();
+        out_ = fromChild[0];
+        try {
+            port = readLine().at("port").get<int>();
+        } catch (const kelvane::bench::Stuck&) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            close(in_);
+            close(out_);
+            throw;
+        }
     }
 
     ~ServerProcess()
     {
         close(in_);
+        // A server that stopped answering would not end at the end of its input either.
+        if (stuck_) kill(pid_, SIGKILL);
         int status = 0;
         waitpid(pid_, &status, 0);
-        fclose(out_);
+        close(out_);
     }
 
     JSON command(const JSON& c)
@@ -146,12 +158,24 @@ public:
 private:
     JSON readLine()
     {
-        char* line = nullptr;
-        size_t size = 0;
-        if (getline(&line, &size, out_) < 0) std::abort();
-        JSON j = JSON::parse(line);
-        free(line);
-        return j;
+        const kelvane::bench::Deadline deadline("an answer line of the server process", std::chrono::seconds(60));
+        for (;;) {
+            if (const auto end = pending_.find('\n'); end != std::string::npos) {
+                JSON j = JSON::parse(pending_.substr(0, end));
+                pending_.erase(0, end + 1);
+                return j;
+            }
+            if (deadline.passed()) {
+                stuck_ = true;
+                deadline.check();
+            }
+            pollfd ready{out_, POLLIN, 0};
+            if (poll(&ready, 1, 100) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = read(out_, buffer, sizeof buffer);
+            if (n <= 0) std::abort();
+            pending_.append(buffer, static_cast<std::size_t>(n));
+        }
     }
 
 public:
@@ -160,7 +184,9 @@ public:
 private:
     pid_t pid_ = 0;
     int in_ = -1;
-    FILE* out_ = nullptr;
+    int out_ = -1;
+    std::string pending_;
+    bool stuck_ = false;
 };
 
 // What every visitor records; each visitor's own vector is touched by its coroutine only.
@@ -358,9 +384,9 @@ void Fanout(benchmark::State& state)
         state.counters["failed"] = shared.failed.load();
         state.counters["KiB_per_idle_visitor"] = static_cast<double>(idle - before) / static_cast<double>(visitors);
     }
-    fs::remove_all(folder);
+    kelvane::bench::removeFolder(folder);
 }
-BENCHMARK(Fanout)->Arg(1000)->Arg(2000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+KELVANE_BENCHMARK(Fanout)->Arg(1000)->Arg(2000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void Reconnect(benchmark::State& state)
 {
@@ -390,8 +416,8 @@ void Reconnect(benchmark::State& state)
             static_cast<double>(shared.backlogEntries.load()) / static_cast<double>(visitors);
         state.counters["failed"] = shared.failed.load();
     }
-    fs::remove_all(folder);
+    kelvane::bench::removeFolder(folder);
 }
-BENCHMARK(Reconnect)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+KELVANE_BENCHMARK(Reconnect)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

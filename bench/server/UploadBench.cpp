@@ -156,6 +156,11 @@ Upload upload(int port, const std::string& target, const std::string& token, boo
     }
     if (chunked && !ec) asio::write(socket, asio::buffer("0\r\n\r\n", 5), ec);
     result.sentMs = msSince(start);
+    // A server that never answers: the shut socket ends the reader's wait with an empty line.
+    if (answer.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        boost::system::error_code ignored;
+        socket.shutdown(asio::socket_base::shutdown_both, ignored);
+    }
     auto [line, ms] = answer.get();
     reader.join();
     result.statusLine = line;

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# File serving on loopback: the server (with a scripted session) against nginx serving the
-# same folder in the same run, each pinned to the same cores (0,1 unless KELVANE_SERVER_CPUS
-# says otherwise), wrk on others (2,3 unless KELVANE_WRK_CPUS). Three files: a 20 KB HLS
-# segment, a 1 MB file and index.html. Prints requests per second and the ratio.
+# Static files on loopback: the server (with a scripted session) against nginx serving the
+# same folders in the same run, each pinned to the same cores (0,1 unless KELVANE_SERVER_CPUS
+# says otherwise, nginx with one worker per core), wrk with keep-alive on others (2-5 unless
+# KELVANE_WRK_CPUS; -t4 -c64). Three files: index.html, a 20 kB HLS segment and a 1 MB one,
+# each measured RUNS times (3), ours and nginx's in turn. Prints the ratio table of issue 54
+# with the machine's load before and after: on a shared machine the ratios of one run are
+# what counts, not the absolute rates.
 # Installs wrk and nginx from Debian itself; CI never runs this.
-# Usage: bench/server/serve-files.sh [SECONDS_PER_RUN]   (KELVANE_SERVER_BIN=FILE: that server)
-#   e.g. KELVANE_SERVER_CPUS=4,5 KELVANE_WRK_CPUS=6,7 bench/server/serve-files.sh
+# Usage: bench/server/static.sh [SECONDS_PER_RUN] [RUNS]   (KELVANE_SERVER_BIN=FILE: that server)
+#   e.g. KELVANE_SERVER_CPUS=4,5 KELVANE_WRK_CPUS=6-9 bench/server/static.sh 5 3
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/env.sh"
 duration="${1:-5}"
+runs="${2:-3}"
 server_cpus="${KELVANE_SERVER_CPUS:-0,1}"
-wrk_cpus="${KELVANE_WRK_CPUS:-2,3}"
+wrk_cpus="${KELVANE_WRK_CPUS:-2-5}"
 
 # One nginx worker per server core, each bound to its core: nginx takes a bit mask per worker.
 nginx_workers=0 nginx_masks=""
@@ -52,7 +56,7 @@ chmod 755 "$folder"
 mkdir -p "$folder/web" "$folder/hls/en" "$folder/nginx"
 cp web/index.html "$folder/web/index.html"
 head -c 20480 /dev/urandom > "$folder/hls/en/seg1.m4s"
-head -c 1048576 /dev/urandom > "$folder/web/big.bin"
+head -c 1048576 /dev/urandom > "$folder/hls/en/big.m4s"
 
 # The server runs while its standard input, a fifo held open here, stays open.
 mkfifo "$folder/in"
@@ -77,6 +81,10 @@ http {
   access_log off;
   sendfile on;
   tcp_nopush on;
+  # Descriptors and sizes of the files served kept open, as a tuned nginx for static files has.
+  open_file_cache max=1000 inactive=60s;
+  open_file_cache_valid 60s;
+  open_file_cache_errors on;
   client_body_temp_path $folder/nginx;
   proxy_temp_path $folder/nginx;
   fastcgi_temp_path $folder/nginx;
@@ -97,18 +105,36 @@ sleep 0.5
 rate() {
   # A rate of error replies measures nothing: every reply must be a 200.
   local out
-  out=$(taskset -c "$wrk_cpus" wrk -t2 -c32 -d"${duration}s" "$1")
+  out=$(taskset -c "$wrk_cpus" wrk -t4 -c64 -d"${duration}s" "$1")
   if grep -qE "Non-2xx|Socket errors" <<<"$out"; then
     echo "error replies from $1:" >&2
     echo "$out" >&2
     exit 1
   fi
-  awk '/Requests\/sec/ {print $2}' <<<"$out"
+  awk '/Requests\/sec/ {printf "%.0f", $2}' <<<"$out"
 }
 
-printf '%-22s %14s %14s %7s\n' file "ours req/s" "nginx req/s" ratio
-for path in /audio/en/seg1.m4s /big.bin /index.html; do
-  a=$(rate "http://127.0.0.1:$ours$path")
-  b=$(rate "http://127.0.0.1:$nginx_port$path")
-  awk -v p="$path" -v a="$a" -v b="$b" 'BEGIN { printf "%-22s %14s %14s %7.2f\n", p, a, b, a / b }'
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+
+echo "load before: $(load) on $(nproc) cores; server and nginx on cores $server_cpus, wrk -t4 -c64 on $wrk_cpus, ${duration} s per run"
+echo
+echo "| file | ours req/s | nginx req/s | ours ÷ nginx |"
+echo "|---|---|---|---|"
+for path in /index.html /audio/en/seg1.m4s /audio/en/big.m4s; do
+  case "$path" in
+    /index.html) size="$(( $(stat -c %s "$folder/web/index.html") / 100 ))" label="\`$path\` ($((size / 10)).$((size % 10)) kB)" ;;
+    */seg1.m4s) label="\`$path\` (20 kB)" ;;
+    */big.m4s) label="\`$path\` (1 MB)" ;;
+  esac
+  ours_rates=() nginx_rates=() ratios=()
+  for _ in $(seq "$runs"); do
+    a=$(rate "http://127.0.0.1:$ours$path")
+    b=$(rate "http://127.0.0.1:$nginx_port$path")
+    ours_rates+=("$a") nginx_rates+=("$b")
+    ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')")
+  done
+  join() { local IFS=/; echo "$*" | sed 's|/| / |g'; }
+  echo "| $label | $(join "${ours_rates[@]}") | $(join "${nginx_rates[@]}") | $(join "${ratios[@]}") |"
 done
+echo
+echo "load after: $(load)"
