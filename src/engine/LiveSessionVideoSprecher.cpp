@@ -14,20 +14,18 @@ VideoSprecherStatus LiveSession::videoSprecherStatus() const
 {
     const auto& s = settings().videoSprecher;
     VideoSprecherStatus status;
-    status.running = false;
-    status.quelle = s.ndiSource.empty() ? "keine Bildquelle" : "NDI: " + s.ndiSource;
-    if (s.enabled) status.fehler = "Sprechererkennung über das Bild ist in dieser Version nicht eingebaut";
+    status.enabled = s.enabled;
+    status.modus = s.modus;
+    status.quelle = s.ndiSource;
+    status.tonStimmwahl = s.tonStimmwahl;
+    status.bild = s.enabled && !NDIInput::isAvailable() ? "fehlt" : "aus";
     return status;
 }
 
 std::string LiveSession::videoSprecherDocument() const
 {
     const auto status = videoSprecherStatus();
-    JSON state = JSON::object();
-    state["running"] = status.running;
-    state["quelle"] = status.quelle;
-    if (status.karte) state["karte"] = *status.karte;
-    if (status.fehler) state["fehler"] = *status.fehler;
+    JSON state = json::encode(status);
     JSON document = JSON::object();
     document["settings"] = json::encode(settings().videoSprecher);
     document["status"] = std::move(state);
