@@ -243,6 +243,7 @@ LiveSession::Task<void> LiveSession::start()
     measurements.pathLatencies.clear();
     measurements.measured = 0;
     co_await refreshOutputs();
+    if (service_.live && !service_.stopping) startVideoSprecher();
 }
 
 LiveSession::Task<void> LiveSession::pause()
@@ -283,6 +284,7 @@ LiveSession::Task<void> LiveSession::stop()
     // Everything still under way for this service compares the epoch and drops out.
     ++service_.epoch;
     stopPipeline();
+    stopVideoSprecher();
     commit_.handOver.clear();
 
     co_await extensions_.cues->setAllowed(false);

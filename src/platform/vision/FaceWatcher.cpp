@@ -105,7 +105,8 @@ std::vector<FaceWatcher::Gesicht> FaceWatcher::haarGesichter(const VideoFrame& p
 
 FaceWatcher::Erkenner FaceWatcher::standard()
 {
-    return Erkenner{&FaceWatcher::haarGesichter, [](const VideoFrame& crop) -> std::optional<LBPFarbMerkmal> {
+    return Erkenner{&FaceWatcher::haarGesichter,
+                    [](const VideoFrame& crop) -> std::optional<LBPFarbMerkmal> {
                         auto m = LBPFarbMerkmal::von(crop);
                         if (m.empty()) return std::nullopt;
                         return m;
@@ -186,15 +187,46 @@ std::vector<VideoGesichtRahmen> FaceWatcher::rahmen(const VideoFrame& picture, d
     return rahmen(standard(), picture, minBreite);
 }
 
-std::vector<VideoGesichtRahmen> FaceWatcher::rahmen(const std::string& jpeg, double minBreite)
+std::optional<VideoFrame> FaceWatcher::decode(const std::string& jpeg)
 {
+    if (jpeg.empty()) return std::nullopt;
     const cv::Mat data(1, static_cast<int>(jpeg.size()), CV_8UC1, const_cast<char*>(jpeg.data()));
-    cv::Mat bgr = cv::imdecode(data, cv::IMREAD_COLOR);
-    if (bgr.empty()) return {};
+    cv::Mat bgr;
+    try {
+        bgr = cv::imdecode(data, cv::IMREAD_COLOR);
+    } catch (const cv::Exception&) {
+        return std::nullopt;
+    }
+    if (bgr.empty()) return std::nullopt;
     VideoFrame picture(bgr.cols, bgr.rows);
     cv::Mat rgb(picture.height, picture.width, CV_8UC3, picture.rgb.data());
     cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
-    return rahmen(picture, minBreite);
+    return picture;
+}
+
+std::vector<VideoGesichtRahmen> FaceWatcher::rahmen(const std::string& jpeg, double minBreite)
+{
+    auto picture = decode(jpeg);
+    if (!picture) return {};
+    return rahmen(*picture, minBreite);
+}
+
+std::optional<LBPFarbMerkmal> FaceWatcher::merkmal(const std::string& jpeg, double minBreite)
+{
+    auto picture = decode(jpeg);
+    if (!picture) return std::nullopt;
+    std::vector<Gesicht> kept;
+    for (const auto& g : haarGesichter(*picture))
+        if (g.breite >= minBreite) kept.push_back(g);
+    if (kept.empty()) return std::nullopt;
+    const Gesicht* largest = &kept.front();
+    for (const auto& g : kept)
+        if (g.breite > largest->breite) largest = &g;
+    auto crop = faceCrop(*picture, *largest);
+    if (!crop) return std::nullopt;
+    auto m = LBPFarbMerkmal::von(*crop);
+    if (m.empty()) return std::nullopt;
+    return m;
 }
 
 } // namespace kelvane

@@ -55,7 +55,12 @@ public:
     // Boxes of the at most 12 widest faces at least `minBreite` wide, widest first.
     static std::vector<VideoGesichtRahmen> rahmen(const VideoFrame& picture, double minBreite);
     static std::vector<VideoGesichtRahmen> rahmen(const std::string& jpeg, double minBreite);
-    static std::vector<VideoGesichtRahmen> rahmen(const Erkenner& erkenner, const VideoFrame& picture, double minBreite);
+    static std::vector<VideoGesichtRahmen> rahmen(const Erkenner& erkenner, const VideoFrame& picture,
+                                                  double minBreite);
+
+    // The descriptor of the largest face in a JPEG, as check() compares it; none without a face.
+    static std::optional<LBPFarbMerkmal> merkmal(const std::string& jpeg, double minBreite = 0.08);
+    static std::optional<VideoFrame> decode(const std::string& jpeg);
 
     // The cascade's file could be loaded; without it no face is ever found.
     static bool isAvailable();

@@ -74,10 +74,7 @@ LBPFarbMerkmal LBPFarbMerkmal::von(const VideoFrame& gesicht)
     return out;
 }
 
-float LBPFarbMerkmal::abstand(const LBPFarbMerkmal& other) const
-{
-    return rohAbstand(other) / rohSchwelle * 0.6f;
-}
+float LBPFarbMerkmal::abstand(const LBPFarbMerkmal& other) const { return rohAbstand(other) / rohSchwelle * 0.6f; }
 
 float LBPFarbMerkmal::rohAbstand(const LBPFarbMerkmal& other) const
 {
