@@ -15,9 +15,11 @@
 #include "engine/LiveSession.hpp"
 #include "engine/ProPresenterLinks.hpp"
 #include "engine/SessionFolderRecorder.hpp"
+#include "engine/VideoSprecherAttrappe.hpp"
 #include "platform/secrets/LibsecretStore.hpp"
 #include "platform/speech/SpeechModels.hpp"
 #include "platform/system/EspeakNeuralVoice.hpp"
+#include "platform/vision/FaceWatcher.hpp"
 
 namespace kelvane {
 
@@ -118,6 +120,9 @@ LiveSessionConfig liveSessionConfig(const EngineRequest& request, const Environm
     config.voiceDirector->neuralEngine = EspeakNeuralVoice::factory();
     config.makeRecorder = SessionFolderRecorder::factory();
     config.propresenter = standardProPresenterLinks();
+    // Speaker by picture without the LLM service: the local stand-in answers after 300 ms.
+    if (auto genders = env("KELVANELIVE_FAKE_VIDEO_SPRECHER"))
+        config.videoSprecherClient = makeVideoSprecherAttrappe(*genders, 0.3);
     return config;
 }
 
@@ -135,6 +140,9 @@ ShellEngine makeEngine(const EngineRequest& request, boost::asio::any_io_executo
         DemoEngineOptions options;
         options.arguments = request.arguments;
         options.defaults = std::move(defaults);
+        options.gesichterFinden = [](const std::string& jpeg, double minBreite) {
+            return FaceWatcher::rahmen(jpeg, minBreite);
+        };
         return {DemoEngine::create(std::move(executor), std::move(options)), true, nullptr};
     }
 

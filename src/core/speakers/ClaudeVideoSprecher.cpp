@@ -42,7 +42,8 @@ ClaudeVideoSprecher::ClaudeVideoSprecher(std::string model, std::string baseURL,
 
 const std::string& ClaudeVideoSprecher::bildSystem()
 {
-    static const std::string prompt = R"PROMPT(You support the live translation app of a church service (Kelvane). The app speaks the translation with the voice of whoever is speaking into a microphone on stage, so it must know within 2–4 seconds WHO is speaking. You get a frame from the close-up camera (it usually follows the person at the microphone; wide shots, slides and pre-recorded videos can appear) and, if known, reference frames of the CURRENT speaker and of the PREVIOUS speaker.
+    static const std::string prompt =
+        R"PROMPT(You support the live translation app of a church service (Kelvane). The app speaks the translation with the voice of whoever is speaking into a microphone on stage, so it must know within 2–4 seconds WHO is speaking. You get a frame from the close-up camera (it usually follows the person at the microphone; wide shots, slides and pre-recorded videos can appear) and, if known, reference frames of the CURRENT speaker and of the PREVIOUS speaker.
 
 Judge only the person who is speaking into a microphone in the frame:
 - Several people may hold microphones. The speaker has the microphone at the mouth, mouth open, usually looked at by the others. A microphone at chest height usually means listening.
@@ -56,7 +57,8 @@ Answer only with the JSON object.)PROMPT";
 
 const std::string& ClaudeVideoSprecher::textSystem()
 {
-    static const std::string prompt = R"PROMPT(You watch the live German transcript of a church service (Kelvane) for a live translation app. The app must know in advance when the person speaking into the microphone is about to change, so that it can start a camera-based check of who holds the microphone. From the newest sentence (with the sentences before it as context), judge whether a change of the person speaking is expected.
+    static const std::string prompt =
+        R"PROMPT(You watch the live German transcript of a church service (Kelvane) for a live translation app. The app must know in advance when the person speaking into the microphone is about to change, so that it can start a camera-based check of who holds the microphone. From the newest sentence (with the sentences before it as context), judge whether a change of the person speaking is expected.
 A change is expected when, for example: the speaker hands over ("ich gebe ab an …", "ich darf … auf die Bühne bitten", "… wird jetzt für uns beten", applause for a person coming up); the speaker asks a guest on stage a question and the guest is about to answer; a video is announced; a guest clearly ends so the host takes over again.
 No change: the same person continues, announcements, rhetorical questions to the audience, quoting someone else.
 erwartung: "jetzt" (within ~5 s), "bald" (announced, within ~60 s) or "keine". art: person, video, rueckgabe, keine. wer: name of the next speaker if said, else "". geschlecht of the next speaker: m, w, unklar. sicherheit 0.0–1.0.

@@ -17,8 +17,8 @@ boost::asio::awaitable<void> FakeVideoSprecher::wait() const
 {
     if (delay_ <= 0) co_return;
     boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor);
-    timer.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(delay_)));
+    timer.expires_after(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(delay_)));
     co_await timer.async_wait(boost::asio::use_awaitable);
 }
 

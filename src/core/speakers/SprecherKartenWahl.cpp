@@ -17,7 +17,8 @@ std::u32string foldedLetters(const std::string& text)
     const std::u32string decomposed = text::toCodePoints(text::nfd(text::lower(text)));
     std::u32string out;
     for (char32_t c : decomposed)
-        if (u_getCombiningClass(static_cast<UChar32>(c)) == 0 && !(u_charType(static_cast<UChar32>(c)) == U_NON_SPACING_MARK))
+        if (u_getCombiningClass(static_cast<UChar32>(c)) == 0 &&
+            !(u_charType(static_cast<UChar32>(c)) == U_NON_SPACING_MARK))
             out.push_back(c);
     return out;
 }
@@ -69,7 +70,8 @@ std::optional<std::string> SprecherKartenWahl::karte(const std::vector<SprecherH
         if (worte.empty()) continue;
         std::vector<std::size_t> candidates;
         for (std::size_t i = 0; i < karten.size(); ++i)
-            if (std::any_of(kartenWorte[i].begin(), kartenWorte[i].end(), [&](const auto& w) { return worte.contains(w); }))
+            if (std::any_of(kartenWorte[i].begin(), kartenWorte[i].end(),
+                            [&](const auto& w) { return worte.contains(w); }))
                 candidates.push_back(i);
         if (candidates.size() != 1) continue;
         const auto& k = karten[candidates.front()];

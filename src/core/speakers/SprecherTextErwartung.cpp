@@ -21,10 +21,11 @@ const std::vector<SprecherTextRegel>& sprecherTextRegeln()
     static const std::vector<SprecherTextRegel> regeln = [] {
         const text::RegexOptions ci{.caseInsensitive = true};
         std::vector<SprecherTextRegel> out;
-        out.push_back({text::Regex("auf die Bühne (zu )?(bitten|holen)|nach vorne (bitten|kommen)|kommt? (einmal |mal )?(zu "
-                                   "mir )?nach vorne",
-                                   ci),
-                       "bald"});
+        out.push_back(
+            {text::Regex("auf die Bühne (zu )?(bitten|holen)|nach vorne (bitten|kommen)|kommt? (einmal |mal )?(zu "
+                         "mir )?nach vorne",
+                         ci),
+             "bald"});
         out.push_back({text::Regex(R"(\bVideo\b.*\ban\b|Video anschauen|schauen wir uns|Clip)", ci), "jetzt"});
         out.push_back(
             {text::Regex("(gebe|übergebe) (ab|weiter)|überleiten|darf ich .* begrüßen|begrüßt mit mir|Applaus für", ci),
@@ -34,7 +35,8 @@ const std::vector<SprecherTextRegel>& sprecherTextRegeln()
                                    ci),
                        "jetzt"});
         out.push_back(
-            {text::Regex("wird (jetzt )?(für uns )?beten|betet (jetzt )?für uns|darf .* beten|will .* beten lassen", ci),
+            {text::Regex("wird (jetzt )?(für uns )?beten|betet (jetzt )?für uns|darf .* beten|will .* beten lassen",
+                         ci),
              "jetzt"});
         out.push_back({text::Regex("ein Mikro|das Mikro|Mikrofon", ci), "bald"});
         return out;

@@ -13,9 +13,9 @@ namespace kelvane {
 // shortens a reason.
 struct VideoArming {
     enum class Grund { start, text, cue, bauchbinde, gesicht, gast, wechsel, bild, dauernd };
-    static constexpr std::array<Grund, 9> alle{Grund::start,   Grund::text, Grund::cue,  Grund::bauchbinde,
-                                               Grund::gesicht, Grund::gast, Grund::wechsel, Grund::bild,
-                                               Grund::dauernd};
+    static constexpr std::array<Grund, 9> alle{Grund::start,      Grund::text,    Grund::cue,
+                                               Grund::bauchbinde, Grund::gesicht, Grund::gast,
+                                               Grund::wechsel,    Grund::bild,    Grund::dauernd};
 
     // Arming time of `text` when the expected change is "bald".
     static constexpr double textBald = 45.0;

@@ -22,8 +22,8 @@ template <std::size_t N> bool listed(const std::array<std::string_view, N>& list
 
 VideoVerdict::VideoVerdict(std::string bild_, bool mikroAmMund_, std::string person_, std::string geschlecht_,
                            double sicherheit_)
-    : bild(std::move(bild_)), mikroAmMund(mikroAmMund_), person(std::move(person_)),
-      geschlecht(std::move(geschlecht_)), sicherheit(normalizedSicherheit(sicherheit_))
+    : bild(std::move(bild_)), mikroAmMund(mikroAmMund_), person(std::move(person_)), geschlecht(std::move(geschlecht_)),
+      sicherheit(normalizedSicherheit(sicherheit_))
 {
 }
 
@@ -46,7 +46,8 @@ std::optional<VideoVerdict> VideoVerdict::parse(std::string_view answer)
     if (bildIt == object->end() || !bildIt->is_string() || mundIt == object->end() || !mundIt->is_boolean())
         return std::nullopt;
     std::string person = "unklar";
-    if (auto it = object->find("person"); it != object->end() && it->is_string() && listed(personen, it->get_ref<const std::string&>()))
+    if (auto it = object->find("person");
+        it != object->end() && it->is_string() && listed(personen, it->get_ref<const std::string&>()))
         person = it->get<std::string>();
     std::string geschlecht = "unklar";
     if (auto it = object->find("geschlecht"); it != object->end() && it->is_string()) {

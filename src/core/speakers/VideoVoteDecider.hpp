@@ -35,7 +35,10 @@ struct VideoVoteDecider {
         std::string geschlecht = "unklar";
 
         static Stimme gleich() { return {}; }
-        static Stimme anderePerson(bool zurueck, std::string geschlecht) { return {true, zurueck, std::move(geschlecht)}; }
+        static Stimme anderePerson(bool zurueck, std::string geschlecht)
+        {
+            return {true, zurueck, std::move(geschlecht)};
+        }
         bool operator==(const Stimme&) const = default;
     };
 

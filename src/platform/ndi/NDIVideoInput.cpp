@@ -191,8 +191,7 @@ std::optional<VideoFrame> NDIVideoInput::convert(const std::uint8_t* data, int w
     if (!data || width <= 0 || height <= 0 || width >= (1 << 29) || stride < 4 * width) return std::nullopt;
     const auto p = crop.pixel(width, height);
     const int targetWidth = std::min(p.b, std::max(widthLimit, 1));
-    const int targetHeight =
-        std::max(1, static_cast<int>(std::round(static_cast<double>(p.h) * targetWidth / p.b)));
+    const int targetHeight = std::max(1, static_cast<int>(std::round(static_cast<double>(p.h) * targetWidth / p.b)));
     const cv::Mat source(height, width, CV_8UC4, const_cast<std::uint8_t*>(data), static_cast<std::size_t>(stride));
     const cv::Mat region = source(cv::Rect(p.x, p.y, p.b, p.h));
     VideoFrame out(targetWidth, targetHeight);
@@ -262,7 +261,8 @@ void NDIVideoInput::capture(NDIAPI api, std::shared_ptr<Run> run, std::weak_ptr<
         const double now = clock->now();
         if (receiver.handle) {
             ndi::VideoFrameV2 frame{};
-            if (api.recvCaptureV3(receiver.handle, &frame, nullptr, nullptr, videoCaptureTimeoutMs) == ndi::frameVideo) {
+            if (api.recvCaptureV3(receiver.handle, &frame, nullptr, nullptr, videoCaptureTimeoutMs) ==
+                ndi::frameVideo) {
                 if (!receiving) {
                     if (change([](NDIVideoInput& self) { self.stateValue_ = "empfaengt"; }))
                         logLine("NDI-Bild: „" + sourceName + "“ liefert " + std::to_string(frame.xres) + "×" +
@@ -315,8 +315,8 @@ void NDIVideoInput::capture(NDIAPI api, std::shared_ptr<Run> run, std::weak_ptr<
                     self.latestFrame_.reset();
                     self.previewFrame_.reset();
                 }))
-                logLine("NDI-Bild: „" + sourceName + "“ liefert seit " + std::to_string(static_cast<int>(silenceAfter)) +
-                        " s nichts, suche erneut");
+                logLine("NDI-Bild: „" + sourceName + "“ liefert seit " +
+                        std::to_string(static_cast<int>(silenceAfter)) + " s nichts, suche erneut");
             receiving = false;
             frameSinceCheck = false;
             check = now - lastCheck >= videoSourceCheckInterval;

@@ -56,7 +56,8 @@ public:
     static constexpr double silenceAfter = 3;
     static constexpr double previewWanted = 5;
 
-    static std::shared_ptr<NDIVideoInput> create(std::string sourceName, OnLog onLog, NDIVideoInputOptions options = {});
+    static std::shared_ptr<NDIVideoInput> create(std::string sourceName, OnLog onLog,
+                                                 NDIVideoInputOptions options = {});
     ~NDIVideoInput();
 
     // Produkt name followed by " (Bild)".
@@ -97,8 +98,8 @@ private:
         std::thread thread;
     };
 
-    static void capture(NDIAPI api, std::shared_ptr<Run> run, std::weak_ptr<NDIVideoInput> weak,
-                        std::string sourceName, ClockPtr clock);
+    static void capture(NDIAPI api, std::shared_ptr<Run> run, std::weak_ptr<NDIVideoInput> weak, std::string sourceName,
+                        ClockPtr clock);
     void log(const std::string& line) const;
     static bool isCancelled(Run& run);
     void reap(bool all);

@@ -52,9 +52,10 @@ TEST(ClaudeVideoSprecher, BlockOrderAndCacheMarkers)
               (std::vector<std::string>{"Reference CURRENT speaker:", "image", "Reference PREVIOUS speaker:", "image*",
                                         "Frame now:", "image"}));
     VideoFrameRequest onlyPrevious{"NOW", std::nullopt, std::string("PREV"), "next speaker may be Anna"};
-    EXPECT_EQ(blockTexts(c.frameBody(onlyPrevious)["messages"][0]["content"]),
-              (std::vector<std::string>{"Reference PREVIOUS speaker:", "image*", R"(No reference yet: person = "unklar".)",
-                                        "Frame now:", "image", "Text hint (may be wrong): next speaker may be Anna"}));
+    EXPECT_EQ(
+        blockTexts(c.frameBody(onlyPrevious)["messages"][0]["content"]),
+        (std::vector<std::string>{"Reference PREVIOUS speaker:", "image*", R"(No reference yet: person = "unklar".)",
+                                  "Frame now:", "image", "Text hint (may be wrong): next speaker may be Anna"}));
     VideoFrameRequest none{"NOW", std::nullopt, std::nullopt, ""};
     const JSON body = c.frameBody(none);
     EXPECT_EQ(blockTexts(body["messages"][0]["content"]),
@@ -165,7 +166,8 @@ TEST_F(ClaudeVideoExchange, UnreadableAnswerAndNoKey)
 
     auto keyless = client("claude-haiku-5-5", server.baseURL(), std::nullopt);
     EXPECT_FALSE(keyless.isAvailable());
-    auto none = run<VideoVerdict>([&] { return keyless.frame(VideoFrameRequest{"J", std::nullopt, std::nullopt, ""}); });
+    auto none =
+        run<VideoVerdict>([&] { return keyless.frame(VideoFrameRequest{"J", std::nullopt, std::nullopt, ""}); });
     EXPECT_EQ(std::get<TranslationError>(none), TranslationError::unavailable("kein Schlüssel"));
     EXPECT_EQ(server.requests().size(), 1u);
     EXPECT_TRUE(client("claude-haiku-5-5", server.baseURL()).isAvailable());
@@ -188,11 +190,12 @@ TEST(FakeVideoSprecher, CountsCallsAndFallsBack)
 {
     asio::io_context ctx;
     std::vector<int> numbers;
-    auto fake = std::make_shared<FakeVideoSprecher>(0.0, [&](int n, const VideoFrameRequest&) -> std::optional<VideoVerdict> {
-        numbers.push_back(n);
-        if (n == 0) return VideoVerdict("nah", true, "neu", "w", 0.9);
-        return std::nullopt;
-    });
+    auto fake =
+        std::make_shared<FakeVideoSprecher>(0.0, [&](int n, const VideoFrameRequest&) -> std::optional<VideoVerdict> {
+            numbers.push_back(n);
+            if (n == 0) return VideoVerdict("nah", true, "neu", "w", 0.9);
+            return std::nullopt;
+        });
     std::vector<VideoVerdict> got;
     std::vector<SprecherTextErwartung> texts;
     asio::co_spawn(

@@ -10,7 +10,10 @@ namespace KELVANE_FILE_LOCAL {
 using SprecherKartenWahl::karte;
 using Karte = SprecherKartenWahl::Karte;
 
-SprecherHinweis hint(std::string name, double t = 1000) { return SprecherHinweis{std::move(name), "unklar", "bauchbinde", t}; }
+SprecherHinweis hint(std::string name, double t = 1000)
+{
+    return SprecherHinweis{std::move(name), "unklar", "bauchbinde", t};
+}
 
 TEST(SprecherKartenWahl, OnlyAnUnambiguousNameChooses)
 {

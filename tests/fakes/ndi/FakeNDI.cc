@@ -6,7 +6,8 @@
 //
 // For a run by hand it also serves pictures from files: FAKE_NDI_VIDEO_DIR names a folder of
 // binary PPM pictures (P6, sorted by name), FAKE_NDI_VIDEO_SOURCE the source that announces
-// itself and sends them in a loop, FAKE_NDI_VIDEO_FPS their rate (default 10) and
+// itself and sends them in a loop, FAKE_NDI_VIDEO_FPS the frame rate (default 10),
+// FAKE_NDI_VIDEO_REPEAT how many frames each picture lasts (default 1) and
 // FAKE_NDI_VIDEO_FORMAT "UYVY" sends that layout instead of BGRX.
 
 #include <algorithm>
@@ -50,6 +51,7 @@ struct FileSource {
     std::string name;
     std::vector<Picture> pictures;
     double fps = 10;
+    long repeat = 1;
     bool started = false;
     std::chrono::steady_clock::time_point start;
     long sent = 0;
@@ -104,6 +106,8 @@ std::optional<FileSource> fileSourceFromEnvironment()
     for (const auto& f : files)
         if (auto p = readPPM(f, uyvy)) source.pictures.push_back(std::move(*p));
     if (const char* fps = std::getenv("FAKE_NDI_VIDEO_FPS"); fps && std::atof(fps) > 0) source.fps = std::atof(fps);
+    if (const char* repeat = std::getenv("FAKE_NDI_VIDEO_REPEAT"); repeat && std::atol(repeat) > 0)
+        source.repeat = std::atol(repeat);
     if (source.pictures.empty()) return std::nullopt;
     return source;
 }
@@ -274,7 +278,8 @@ FAKE_EXPORT FrameType NDIlib_recv_capture_v3(void* receiver, VideoFrameV2* video
             return frameNone;
         }
         w.changed.wait_until(lock, due);
-        const Picture& p = f.pictures[static_cast<std::size_t>(f.sent % static_cast<long>(f.pictures.size()))];
+        const Picture& p =
+            f.pictures[static_cast<std::size_t>((f.sent / f.repeat) % static_cast<long>(f.pictures.size()))];
         ++f.sent;
         ++w.videoCaptured;
         video->xres = p.width;

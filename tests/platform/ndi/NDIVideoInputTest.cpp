@@ -66,7 +66,8 @@ struct FakeNDIVideo {
     // Waits until every queued picture of `name` was captured.
     bool drained(const std::string& name)
     {
-        for (int i = 0; i < 500 && queued(name.c_str()) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 500 && queued(name.c_str()) > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return queued(name.c_str()) == 0;
     }
 };

@@ -149,7 +149,7 @@ TEST(FaceWatcherFixtures, OnePersonStaysBelowAndTwoPeopleAboveTheThreshold)
     struct Variant {
         double versatz, groesse, licht;
     };
-    const std::vector<Variant> variants{{0, 1, 1},        {0.02, 1, 1},   {-0.02, 1.03, 1}, {0.01, 0.96, 1.1},
+    const std::vector<Variant> variants{{0, 1, 1},       {0.02, 1, 1},    {-0.02, 1.03, 1}, {0.01, 0.96, 1.1},
                                         {-0.01, 1, 0.9}, {0.03, 1.05, 1}, {0, 0.95, 1.05}};
     auto prints = [&](const VideoTestbild::Person& person) {
         std::vector<LBPFarbMerkmal> out;
@@ -160,8 +160,8 @@ TEST(FaceWatcherFixtures, OnePersonStaysBelowAndTwoPeopleAboveTheThreshold)
             if (faces.empty()) continue;
             // Cut as the watcher cuts: the box with 15 % around it, from the picture sent.
             const auto& f = faces.front();
-            auto crop = VideoFrameCrop::crop(
-                *picture, VideoAusschnitt{f.x - 0.15 * f.b, f.y - 0.15 * f.h, 1.3 * f.b, 1.3 * f.h});
+            auto crop = VideoFrameCrop::crop(*picture,
+                                             VideoAusschnitt{f.x - 0.15 * f.b, f.y - 0.15 * f.h, 1.3 * f.b, 1.3 * f.h});
             out.push_back(LBPFarbMerkmal::von(*crop));
         }
         EXPECT_GE(out.size(), variants.size() - 2);
@@ -172,7 +172,8 @@ TEST(FaceWatcherFixtures, OnePersonStaysBelowAndTwoPeopleAboveTheThreshold)
     float sameMax = 0, otherMin = 10;
     for (const auto* group : {&anna, &jonas})
         for (std::size_t i = 0; i < group->size(); ++i)
-            for (std::size_t j = i + 1; j < group->size(); ++j) sameMax = std::max(sameMax, (*group)[i].rohAbstand((*group)[j]));
+            for (std::size_t j = i + 1; j < group->size(); ++j)
+                sameMax = std::max(sameMax, (*group)[i].rohAbstand((*group)[j]));
     for (const auto& a : anna)
         for (const auto& b : jonas) otherMin = std::min(otherMin, a.rohAbstand(b));
     RecordProperty("sameMax", std::to_string(sameMax));
