@@ -77,7 +77,9 @@ struct FakeHTTPServer::Impl {
     mutable std::condition_variable changed;
     std::deque<FakeResponse> queue;
     Handler handler;
+    FirstLook firstLook;
     std::vector<RecordedRequest> requests;
+    std::size_t connections = 0;
     std::size_t closedByClient = 0;
     std::optional<std::chrono::steady_clock::time_point> lastClosedByClient;
 
@@ -90,19 +92,24 @@ struct FakeHTTPServer::Impl {
     FakeResponse answer(RecordedRequest request)
     {
         Handler current;
+        FirstLook look;
         FakeResponse response{.status = 599, .body = "no scripted response"};
         {
             std::lock_guard lock(mutex);
             requests.push_back(request);
             current = handler;
-            if (!current && !queue.empty()) {
-                response = std::move(queue.front());
-                queue.pop_front();
-            }
+            look = firstLook;
             changed.notify_all();
         }
         // Outside the lock, so a handler may call back into the server.
-        if (current) response = current(request);
+        if (current) return current(request);
+        if (look)
+            if (auto answered = look(request)) return std::move(*answered);
+        std::lock_guard lock(mutex);
+        if (!queue.empty()) {
+            response = std::move(queue.front());
+            queue.pop_front();
+        }
         return response;
     }
 
@@ -236,6 +243,10 @@ struct FakeHTTPServer::Impl {
             auto& ec = std::get<0>(result7);
             auto& socket = std::get<1>(result7);
             if (ec) co_return;
+            {
+                std::lock_guard lock(mutex);
+                ++connections;
+            }
             if (options.tls) {
                 asio::co_spawn(io, serveTLS(std::move(socket)), asio::detached);
             } else {
@@ -293,6 +304,18 @@ void FakeHTTPServer::setHandler(Handler handler)
 {
     std::lock_guard lock(impl_->mutex);
     impl_->handler = std::move(handler);
+}
+
+void FakeHTTPServer::setFirstLook(FirstLook firstLook)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->firstLook = std::move(firstLook);
+}
+
+std::size_t FakeHTTPServer::connectionsAccepted() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->connections;
 }
 
 std::vector<RecordedRequest> FakeHTTPServer::requests() const

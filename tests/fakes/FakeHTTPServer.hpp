@@ -82,6 +82,8 @@ public:
         std::optional<TestCertificate> certificate{};
     };
     using Handler = std::function<FakeResponse(const RecordedRequest&)>;
+    // Looks at a request before the queue: a response answers it, nothing leaves it to the queue.
+    using FirstLook = std::function<std::optional<FakeResponse>(const RecordedRequest&)>;
 
     FakeHTTPServer();
     explicit FakeHTTPServer(Options options);
@@ -99,8 +101,12 @@ public:
     void enqueue(const FakeResponse& response);
     // Answers every request (takes precedence over enqueued responses). Runs on the server's thread.
     void setHandler(Handler handler);
+    // Runs before the queue (not before a handler), on the server's thread.
+    void setFirstLook(FirstLook firstLook);
 
     std::vector<RecordedRequest> requests() const;
+    // Connections accepted so far (a client that keeps its connection alive opens one).
+    std::size_t connectionsAccepted() const;
     // Waits (real time) until at least `count` requests arrived.
     bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 

@@ -36,14 +36,12 @@ TranslationRequest request(std::vector<std::string> targets = {"en", "fr"})
     return TranslationRequest(3, "Gott ist treu.", SourceLanguage::de(), std::move(targets));
 }
 
-// The streamed answer of `json`, the model's text, cut into deltas of `size` bytes.
-std::vector<FakeChunk> answer(std::string_view json, std::size_t size = 8, std::string stop = "end_turn")
+// The model's answer `json`, streamed by the fake service in deltas of `size` bytes.
+test::FakeMessage answer(std::string json, std::size_t size = 8, std::string stop = "end_turn")
 {
-    std::vector<FakeChunk> chunks{{SSE::messageStart(1200, 300, 50, 1)}};
-    for (auto& delta : SSE::deltas(json, size)) chunks.push_back({std::move(delta)});
-    chunks.push_back({SSE::messageDelta(stop, 80)});
-    chunks.push_back({SSE::messageStop()});
-    return chunks;
+    auto message = test::FakeMessage::text(std::move(json)).withUsage(1200, 80, 300, 50).stop(std::move(stop));
+    message.deltaSize = size;
+    return message;
 }
 
 class ClaudeTranslatorTest : public ::testing::Test {
@@ -78,7 +76,7 @@ TEST_F(ClaudeTranslatorTest, RequestMatchesTheGoldenBody)
     r.glossary = {abendmahl};
     r.context = {"Wir beginnen."};
     r.hints = "Gast: Pastor Kim";
-    server.enqueueStream(answer(R"({"en":"God is faithful.","fr":"Dieu est fidèle.","fa":"خدا وفادار است."})"));
+    server.enqueueMessage(answer(R"({"en":"God is faithful.","fr":"Dieu est fidèle.","fa":"خدا وفادار است."})"));
     auto out = run(r);
     EXPECT_FALSE(out.error);
     ASSERT_EQ(server.requests().size(), 1u);
@@ -121,7 +119,7 @@ TEST_F(ClaudeTranslatorTest, UsageIsBookedOnceAtTheModelsPrice)
         usages.push_back(usage);
         store.record(usage, 1'700'000'000, ClaudePrices::cost(translator->model, usage));
     };
-    server.enqueueStream(answer(R"({"en":"Yes","fr":"Oui"})"));
+    server.enqueueMessage(answer(R"({"en":"Yes","fr":"Oui"})"));
     run(request(), translator);
     const TokenUsage expected{1200, 80, 300, 50};
     EXPECT_EQ(usages, std::vector<TokenUsage>{expected});
@@ -199,6 +197,59 @@ TEST_F(ClaudeTranslatorTest, ErrorStatusesMapToTranslationErrors)
         EXPECT_EQ(out.translationError(), c.expected) << c.status;
     }
     EXPECT_TRUE(usages.empty());
+}
+
+TEST_F(ClaudeTranslatorTest, DocumentedServiceErrorsMapToTranslationErrors)
+{
+    server.enqueueError(test::FakeError::overloaded(30));
+    EXPECT_EQ(run(request()).translationError(), TranslationError::unavailable("HTTP 529"));
+    server.enqueueError(test::FakeError::rateLimited(12));
+    EXPECT_EQ(run(request()).translationError(), TranslationError::unavailable("HTTP 429"));
+    server.enqueueError({401, "authentication_error", "invalid x-api-key", std::nullopt});
+    auto out = run(request());
+    ASSERT_TRUE(out.translationError());
+    EXPECT_EQ(out.translationError()->kind(), TranslationError::Kind::badResponse);
+    EXPECT_TRUE(out.translationError()->message().starts_with(
+        R"(HTTP 401: {"error":{"message":"invalid x-api-key","type":"authentication_error"},"request_id":"req_)"))
+        << out.translationError()->message();
+    EXPECT_TRUE(usages.empty());
+}
+
+TEST_F(ClaudeTranslatorTest, TheServiceRefusesAMaxTokensAboveTheModelsLimit)
+{
+    auto translator = make();
+    translator->maxTokens = 200000;
+    server.enqueueMessage(answer(R"({"en":"never"})"));
+    auto out = run(request(), translator);
+    ASSERT_TRUE(out.translationError());
+    EXPECT_EQ(out.translationError()->kind(), TranslationError::Kind::badResponse);
+    EXPECT_NE(out.translationError()->message().find("HTTP 400: "), std::string::npos);
+    EXPECT_NE(out.translationError()->message().find("invalid_request_error"), std::string::npos);
+    ASSERT_EQ(server.refusals().size(), 1u);
+    EXPECT_EQ(
+        server.refusals()[0],
+        "max_tokens: 200000 > 128000, which is the maximum allowed number of output tokens for claude-sonnet-5-5");
+}
+
+TEST_F(ClaudeTranslatorTest, ThinkingBlocksBeforeTheAnswerAreSkipped)
+{
+    auto message = answer(R"({"en":"Yes","fr":"Oui"})");
+    message.thinking("Die Sätze sind kurz; wörtlich übersetzen.");
+    server.enqueueMessage(std::move(message));
+    auto out = run(request());
+    EXPECT_FALSE(out.error);
+    EXPECT_EQ(out.pieces, (std::vector<TranslationPiece>{{"en", "Yes"}, {"fr", "Oui"}}));
+    EXPECT_EQ(usages, (std::vector<TokenUsage>{{1200, 80, 300, 50}}));
+}
+
+TEST_F(ClaudeTranslatorTest, AnOverloadMidStreamKeepsWhatArrivedAndFails)
+{
+    auto message = answer(R"({"en":"A","fr":"Bonjour tout le monde"})", 4);
+    message.errorAfterDeltas = 3;
+    server.enqueueMessage(std::move(message));
+    auto out = run(request());
+    EXPECT_EQ(out.pieces, (std::vector<TranslationPiece>{{"en", "A"}}));
+    EXPECT_EQ(out.translationError(), TranslationError::badResponse("Overloaded"));
 }
 
 struct StreamCase {
@@ -317,7 +368,7 @@ TEST_F(ClaudeTranslatorTest, UTF8AndEscapesSplitAcrossReadsAndDeltas)
 TEST_F(ClaudeTranslatorTest, WorksOverTLS)
 {
     test::FakeMessagesServer secure({.tls = true});
-    secure.enqueueStream(answer(R"({"en":"Yes"})"));
+    secure.enqueueMessage(answer(R"({"en":"Yes"})"));
     auto translator = std::make_shared<ClaudeTranslator>(
         ctx.get_executor(), "claude-haiku-5-5", secure.baseURL(), [] { return std::optional<std::string>(key); },
         HTTPClient({.trustedCaPem = secure.http().certificatePEM()}));

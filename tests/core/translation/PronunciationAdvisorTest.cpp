@@ -174,7 +174,8 @@ protected:
 
 TEST_F(PronunciationAdvisorExchange, SuccessSendsTheCleanedRequestAndBooksUsage)
 {
-    server.enqueueAnswer(200, answerBody(JSON{{"ipa", "kiːm"}, {"suggestions", JSON::array({suggestion("Kiem")})}}));
+    const JSON answer{{"ipa", "kiːm"}, {"suggestions", JSON::array({suggestion("Kiem")})}};
+    server.enqueueMessage(test::FakeMessage::text(answer.dump()).withUsage(120, 30));
     auto out = suggest("  Kim ", "lang\n\ngezogen");
     ASSERT_TRUE(std::holds_alternative<Advisor::Result>(out));
     EXPECT_EQ(std::get<Advisor::Result>(out).suggestions.size(), 1u);
@@ -187,7 +188,8 @@ TEST_F(PronunciationAdvisorExchange, SuccessSendsTheCleanedRequestAndBooksUsage)
 
 TEST_F(PronunciationAdvisorExchange, UnusableAnswerIsStillCounted)
 {
-    server.enqueueAnswer(200, answerBody(JSON{{"suggestions", JSON::array({suggestion("k1m")})}}));
+    const JSON answer{{"suggestions", JSON::array({suggestion("k1m")})}};
+    server.enqueueMessage(test::FakeMessage::text(answer.dump()).withUsage(120, 30));
     auto out = suggest("Kim");
     ASSERT_TRUE(std::holds_alternative<AdvisorError>(out));
     EXPECT_EQ(std::get<AdvisorError>(out).kind(), Kind::badResponse);
@@ -230,6 +232,16 @@ TEST_F(PronunciationAdvisorExchange, StatusesMapToErrors)
         EXPECT_EQ(std::get<AdvisorError>(out), c.expected) << c.status;
     }
     EXPECT_TRUE(usages.empty());
+}
+
+TEST_F(PronunciationAdvisorExchange, DocumentedServiceErrorsMapToErrors)
+{
+    server.enqueueError(test::FakeError::overloaded(5));
+    EXPECT_EQ(std::get<AdvisorError>(suggest("Kim")), AdvisorError(Kind::busy));
+    server.enqueueError(test::FakeError::rateLimited(20));
+    EXPECT_EQ(std::get<AdvisorError>(suggest("Kim")), AdvisorError(Kind::busy));
+    server.enqueueError({401, "authentication_error", "invalid x-api-key", std::nullopt});
+    EXPECT_EQ(std::get<AdvisorError>(suggest("Kim")), AdvisorError(Kind::unauthorized));
 }
 
 TEST_F(PronunciationAdvisorExchange, UnreachableServiceIsANetworkError)
