@@ -71,8 +71,7 @@ struct VideoBenchSession {
         ClockPtr clock = config.clock;
         auto pictures = showing;
         auto keep = std::vector<std::shared_ptr<const VideoFrame>>{jonas, anna};
-        config.videoFrameProvider = [pictures, clock,
-                                     keep]() -> std::optional<LiveSessionConfig::ProvidedVideoFrame> {
+        config.videoFrameProvider = [pictures, clock, keep]() -> std::optional<LiveSessionConfig::ProvidedVideoFrame> {
             const VideoFrame* now = pictures->load();
             for (const auto& k : keep)
                 if (k.get() == now) return LiveSessionConfig::ProvidedVideoFrame{k, clock->now()};
@@ -138,8 +137,8 @@ void BM_VideoNDIConvert1080p(benchmark::State& state)
     std::vector<std::uint8_t> bgrx(1920 * 1080 * 4);
     for (std::size_t i = 0; i < bgrx.size(); ++i) bgrx[i] = static_cast<std::uint8_t>(i * 31 / 7);
     for (auto _ : state) {
-        auto picture = NDIVideoInput::convert(bgrx.data(), 1920, 1080, 1920 * 4, ndi::fourCCBGRX, 1024,
-                                              VideoAusschnitt::voll);
+        auto picture =
+            NDIVideoInput::convert(bgrx.data(), 1920, 1080, 1920 * 4, ndi::fourCCBGRX, 1024, VideoAusschnitt::voll);
         benchmark::DoNotOptimize(picture);
     }
 }

@@ -123,13 +123,13 @@ void LiveSession::videoTick()
     if (!v.faceBusy && t - v.lastFaceCheck >= videoFaceInterval) {
         v.lastFaceCheck = t;
         v.faceBusy = true;
-        asio::post(videoFacePool(), [weak = weak_from_this(), faces = v.faces, image = picture->image,
-                                     wall = picture->wall] {
-            auto result = faces->check(*image, wall);
-            videoBackOnStrand(weak, [result = std::move(result)](LiveSession& self) {
-                self.applyFaceCheck(result.neu, result.rahmen, result.sekunden);
-            });
-        });
+        asio::post(videoFacePool(),
+                   [weak = weak_from_this(), faces = v.faces, image = picture->image, wall = picture->wall] {
+                       auto result = faces->check(*image, wall);
+                       videoBackOnStrand(weak, [result = std::move(result)](LiveSession& self) {
+                           self.applyFaceCheck(result.neu, result.rahmen, result.sekunden);
+                       });
+                   });
     }
 
     if (videoGruende(t).empty()) return;
@@ -233,7 +233,8 @@ void LiveSession::videoRequestFailed()
     v.inflight = std::max(v.inflight - 1, 0);
     ++v.errors;
     if (v.errors == 1 || v.errors % 50 == 0)
-        note(LogLevel::warning, "Sprecher über das Bild: Anfrage fehlgeschlagen (" + std::to_string(v.errors) + " bisher)");
+        note(LogLevel::warning,
+             "Sprecher über das Bild: Anfrage fehlgeschlagen (" + std::to_string(v.errors) + " bisher)");
 }
 
 void LiveSession::handleVideoVerdict(const VideoVerdict& verdict, int nr, std::uint64_t gen, double audio, double wall)

@@ -290,10 +290,10 @@ LiveSession::Task<std::optional<VideoVorschauBild>> LiveSession::videoVorschau()
         v.vorschauGesichter = std::move(made.faces);
     }
     VideoVorschauBild bild;
+    bild.gesichter = previewFaces(*made.jpeg);
     bild.jpeg = std::move(*made.jpeg);
     bild.breite = sourceWidth;
     bild.hoehe = sourceHeight;
-    if (settings().videoSprecher.enabled) bild.gesichter = v.vorschauGesichter;
     co_return bild;
 }
 
@@ -319,18 +319,15 @@ LiveSession::Task<void> LiveSession::runVideoPreviewStopper(std::weak_ptr<LiveSe
     }
 }
 
-std::vector<VideoGesichtRahmen> LiveSession::previewFaces(const std::string& jpeg)
+// The faces of the latest preview; videoVorschau() looks for them off the strand, at most
+// every 0.45 s.
+std::vector<VideoGesichtRahmen> LiveSession::previewFaces(const std::string&)
 {
     assertOnStrand();
     auto& v = videoRuntime();
     if (!settings().videoSprecher.enabled) {
         v.vorschauGesichter.clear();
         v.vorschauGesichterT = 0;
-        return {};
-    }
-    if (now() - v.vorschauGesichterT >= videoPreviewFaceInterval) {
-        v.vorschauGesichterT = now();
-        v.vorschauGesichter = FaceWatcher::rahmen(jpeg, videoPreviewFaceMinWidth);
     }
     return v.vorschauGesichter;
 }

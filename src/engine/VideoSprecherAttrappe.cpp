@@ -31,7 +31,8 @@ VideoSprecherClientPtr makeVideoSprecherAttrappe(const std::string& geschlechter
 {
     auto galerie = std::make_shared<AttrappenGalerie>();
     std::stringstream list(geschlechter);
-    for (std::string g; std::getline(list, g, ',');) galerie->geschlechter.push_back(g == "m" || g == "w" ? g : "unklar");
+    for (std::string g; std::getline(list, g, ',');)
+        galerie->geschlechter.push_back(g == "m" || g == "w" ? g : "unklar");
     return std::make_shared<FakeVideoSprecher>(
         delaySeconds, [galerie](int, const VideoFrameRequest& request) -> std::optional<VideoVerdict> {
             auto print = FaceWatcher::merkmal(request.bild);

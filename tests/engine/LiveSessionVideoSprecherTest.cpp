@@ -21,8 +21,8 @@ using test::IdleService;
 
 // What the drawn pictures show, so the fake judge can answer from the picture it is given.
 struct Stage {
-    std::shared_ptr<const VideoFrame> jonas = std::make_shared<const VideoFrame>(
-        *VideoTestbild::nahaufnahme(640, 360, VideoTestbild::jonas()));
+    std::shared_ptr<const VideoFrame> jonas =
+        std::make_shared<const VideoFrame>(*VideoTestbild::nahaufnahme(640, 360, VideoTestbild::jonas()));
     std::shared_ptr<const VideoFrame> anna =
         std::make_shared<const VideoFrame>(*VideoTestbild::nahaufnahme(640, 360, VideoTestbild::anna()));
     std::shared_ptr<const VideoFrame> showing = jonas;
@@ -35,8 +35,7 @@ struct VideoService : IdleService {
     std::shared_ptr<std::vector<std::string>> answers = std::make_shared<std::vector<std::string>>();
     std::shared_ptr<FakeVideoSprecher> judge;
 
-    void begin(const std::string& video = R"({"enabled":true,"ndiSource":"CAM","takt":0.5})",
-               bool withDirector = true)
+    void begin(const std::string& video = R"({"enabled":true,"ndiSource":"CAM","takt":0.5})", bool withDirector = true)
     {
         auto answers_ = answers;
         judge = std::make_shared<FakeVideoSprecher>(
@@ -324,6 +323,31 @@ TEST(LiveSessionVideoSprecher, ALowerThirdGivesTheGuestACard)
     std::string described;
     s.onSession([&] { described = s.probe().describeVideoPerson(s.video().current); });
     EXPECT_EQ(described, "Person 2 (w) · Anna Vogt");
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+TEST(LiveSessionVideoSprecher, ThePreviewShowsTheFacesItFound)
+{
+    VideoService s;
+    s.begin();
+    std::optional<VideoVorschauBild> bild;
+    s.await([&]() -> boost::asio::awaitable<void> { bild = co_await s.session->videoVorschau(); });
+    ASSERT_TRUE(bild);
+    EXPECT_EQ(bild->breite, 640);
+    EXPECT_EQ(bild->hoehe, 360);
+    ASSERT_EQ(bild->gesichter.size(), 1u);
+    EXPECT_NEAR(bild->gesichter[0].mitteX(), 50, 8);
+    EXPECT_EQ(static_cast<unsigned char>(bild->jpeg[0]), 0xFF);
+    // Switched off: the picture without faces.
+    s.change(R"({"enabled":false})");
+    s.await([&]() -> boost::asio::awaitable<void> { bild = co_await s.session->videoVorschau(); });
+    ASSERT_TRUE(bild);
+    EXPECT_TRUE(bild->gesichter.empty());
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -36,7 +36,8 @@ int main(int argc, char** argv)
             std::snprintf(name, sizeof name, "bild-%04d.ppm", n++);
             std::ofstream file(out / name, std::ios::binary);
             file << "P6\n" << picture->width << " " << picture->height << "\n255\n";
-            file.write(reinterpret_cast<const char*>(picture->rgb.data()), static_cast<std::streamsize>(picture->rgb.size()));
+            file.write(reinterpret_cast<const char*>(picture->rgb.data()),
+                       static_cast<std::streamsize>(picture->rgb.size()));
         }
     std::printf("%d Bilder in %s\n", n, out.c_str());
     return 0;

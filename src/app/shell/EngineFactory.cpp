@@ -8,6 +8,7 @@
 #include "app/demo/DemoEngine.hpp"
 #include "app/shell/AppShell.hpp"
 #include "core/coupling/Kopplung.hpp"
+#include "core/pipeline/ScriptedRecognizer.hpp"
 #include "core/secrets/Dienste.hpp"
 #include "core/util/AppPaths.hpp"
 #include "engine/EnginePaths.hpp"
@@ -157,6 +158,10 @@ ShellEngine makeEngine(const EngineRequest& request, boost::asio::any_io_executo
     }
     LiveSessionConfig config = liveSessionConfig(request, env);
     const fs::path hlsRoot = config.hlsRoot;
+    // A prepared transcript read along with the input instead of a speech model (trying the
+    // program by hand on a replayed file).
+    if (auto transcript = env("KELVANELIVE_FAKE_TRANSCRIPT"); transcript && !transcript->empty())
+        config.recognizer = std::make_shared<ScriptedRecognizer>(executor, fs::path(*transcript), 0.3, true);
 
     Dienste::install(std::make_shared<Dienste>(Dienste::processConfig(makeKeychainStore())));
     Dienste::shared().copyToKeychainIfMissing();

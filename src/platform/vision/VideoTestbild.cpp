@@ -1,6 +1,7 @@
 #include "platform/vision/VideoTestbild.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -19,6 +20,16 @@ namespace {
 struct Rect {
     int x0, y0, x1, y1;
 };
+
+// The tile colours, red, green and blue from 0 to 1; tile n takes colour (n − 1) mod 6.
+constexpr std::array<std::array<double, 3>, 6> testbildPalette{{
+    {0.16, 0.22, 0.36},
+    {0.30, 0.20, 0.16},
+    {0.14, 0.30, 0.22},
+    {0.30, 0.16, 0.30},
+    {0.22, 0.22, 0.22},
+    {0.12, 0.26, 0.32},
+}};
 
 void fill(VideoFrame& f, Rect r, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
@@ -49,20 +60,6 @@ void ellipse(VideoFrame& f, double cx, double cy, double rx, double ry, std::uin
             p[1] = green;
             p[2] = blue;
         }
-}
-
-// The tiles of a layout in pixels, numbered from 1 row by row, as VideoAusschnitt::kachel cuts them.
-std::vector<Rect> tiles(const VideoRaster& raster, int w, int h)
-{
-    std::vector<Rect> out;
-    for (int n = 1; n <= raster.anzahl(); ++n) {
-        auto a = VideoAusschnitt::kachel(raster, n);
-        if (!a) break;
-        out.push_back(Rect{static_cast<int>(std::lround(a->x * w / 100)), static_cast<int>(std::lround(a->y * h / 100)),
-                           static_cast<int>(std::lround((a->x + a->b) * w / 100)),
-                           static_cast<int>(std::lround((a->y + a->h) * h / 100))});
-    }
-    return out;
 }
 
 // Multiplies the pixels inside an ellipse by `factor`, fading to 1 towards its edge over the
@@ -210,15 +207,20 @@ std::optional<VideoFrame> VideoTestbild::multiview(int breite, int hoehe, const 
 {
     if (breite < 16 || hoehe < 16 || breite > 8192 || hoehe > 8192) return std::nullopt;
     VideoFrame frame(breite, hoehe);
-    fill(frame, Rect{0, 0, breite, hoehe}, 18, 20, 24);
-    const auto all = tiles(raster, breite, hoehe);
-    const int line = std::max(2, breite / 480);
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const Rect& t = all[i];
-        const auto shade = static_cast<std::uint8_t>(40 + (i % 4) * 8);
-        fill(frame, Rect{t.x0 + line, t.y0 + line, t.x1 - line, t.y1 - line}, shade, shade,
-             static_cast<std::uint8_t>(shade + 6));
-        if (gesichtIn && *gesichtIn == static_cast<int>(i) + 1) face(frame, t);
+    fill(frame, Rect{0, 0, breite, hoehe}, 0, 0, 0);
+    for (int n = 1; n <= raster.anzahl(); ++n) {
+        auto crop = VideoAusschnitt::kachel(raster, n);
+        if (!crop) continue;
+        const auto p = crop->pixel(breite, hoehe);
+        const Rect t{p.x + 2, p.y + 2, p.x + p.b - 2, p.y + p.h - 2};
+        const auto& c = testbildPalette[static_cast<std::size_t>((n - 1) % 6)];
+        auto channel = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+        fill(frame, t, channel(c[0]), channel(c[1]), channel(c[2]));
+        // The title band along the tile's foot, a little lighter.
+        const int band = static_cast<int>(std::lround((t.y1 - t.y0) * 0.22));
+        fill(frame, Rect{t.x0, t.y1 - band, t.x1, t.y1}, channel(c[0] + 0.12), channel(c[1] + 0.12),
+             channel(c[2] + 0.12));
+        if (gesichtIn && *gesichtIn == n) face(frame, t);
     }
     return frame;
 }

@@ -52,9 +52,10 @@ Person jonas();
 std::optional<VideoFrame> nahaufnahme(int breite, int hoehe, const Person& person, double versatz = 0,
                                       double groesse = 1, double licht = 1);
 
-// A dark picture with the tile borders of `raster`, each tile slightly lighter, and a face
-// (head, eyes, mouth) drawn in tile `gesichtIn` (from 1). Tile titles are not drawn: the
-// program carries no font. None for a size below 16 × 16 or above 8192 × 8192.
+// A black picture with the tiles of `raster` in the palette's colours (each 2 pixels inside
+// its crop, a lighter title band along its foot) and a face drawn in tile `gesichtIn` (from
+// 1). Tile titles are not drawn: the program carries no font. None for a size below 16 × 16
+// or above 8192 × 8192.
 std::optional<VideoFrame> multiview(int breite, int hoehe, const VideoRaster& raster, std::optional<int> gesichtIn,
                                     const std::vector<std::string>& titel = {});
 } // namespace VideoTestbild

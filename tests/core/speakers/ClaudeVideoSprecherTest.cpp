@@ -144,7 +144,10 @@ TEST_F(ClaudeVideoExchange, AVerdictWithCostAndLatency)
     server.enqueueAnswer(200, videoAnswer({"Sure. {\"bild\":\"halbnah\",\"mikro_am_mund\":true,\"person\":\"neu\","
                                            "\"geschlecht\":\"w\",\"sicherheit\":0.8}"}));
     auto c = client("claude-haiku-5-5", server.baseURL());
-    VideoFrameRequest request{"JPEGDATA", std::string("REF"), std::nullopt, ""};
+    // Pictures the service takes: bytes that begin as a JPEG does.
+    const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "Bild jetzt";
+    const std::string reference = std::string("\xFF\xD8\xFF\xE0", 4) + "Bild davor";
+    VideoFrameRequest request{jpeg, reference, std::nullopt, ""};
     auto out = run<VideoVerdict>([&] { return c.frame(request); });
     ASSERT_TRUE(std::holds_alternative<VideoVerdict>(out));
     const auto& v = std::get<VideoVerdict>(out);
@@ -161,7 +164,8 @@ TEST_F(ClaudeVideoExchange, UnreadableAnswerAndNoKey)
 {
     server.enqueueAnswer(200, videoAnswer({"I cannot tell."}));
     auto c = client("claude-haiku-5-5", server.baseURL());
-    auto bad = run<VideoVerdict>([&] { return c.frame(VideoFrameRequest{"J", std::nullopt, std::nullopt, ""}); });
+    const VideoFrameRequest picture{std::string("\xFF\xD8\xFF\xE0", 4) + "Bild", std::nullopt, std::nullopt, ""};
+    auto bad = run<VideoVerdict>([&] { return c.frame(picture); });
     EXPECT_EQ(std::get<TranslationError>(bad), TranslationError::badResponse("Antwort nicht lesbar"));
 
     auto keyless = client("claude-haiku-5-5", server.baseURL(), std::nullopt);
@@ -172,6 +176,18 @@ TEST_F(ClaudeVideoExchange, UnreadableAnswerAndNoKey)
     EXPECT_EQ(server.requests().size(), 1u);
     EXPECT_TRUE(client("claude-haiku-5-5", server.baseURL()).isAvailable());
     EXPECT_FALSE(client("claude-haiku-5-5", server.baseURL(), std::string()).isAvailable());
+}
+
+TEST_F(ClaudeVideoExchange, ThePicturesAreOnesTheServiceTakes)
+{
+    server.enqueueAnswer(200, videoAnswer({R"({"bild":"nah","mikro_am_mund":true})"}));
+    auto c = client("claude-haiku-5-5", server.baseURL());
+    // Bytes that are no JPEG: the service refuses the request as a bad picture.
+    const VideoFrameRequest broken{"kein Bild", std::nullopt, std::nullopt, ""};
+    auto out = run<VideoVerdict>([&] { return c.frame(broken); });
+    EXPECT_EQ(std::get<TranslationError>(out), TranslationError::badResponse("HTTP 400"));
+    ASSERT_EQ(server.refusals().size(), 1u);
+    EXPECT_NE(server.refusals()[0].find("Image does not match the provided media type image/jpeg"), std::string::npos);
 }
 
 TEST_F(ClaudeVideoExchange, ATextExpectation)

@@ -8,6 +8,7 @@
 #include "core/http/HTTPClient.hpp"
 #include "core/http/SSELineSplitter.hpp"
 #include "core/translation/ClaudeAPI.hpp"
+#include "core/util/Base64.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane {
@@ -20,12 +21,13 @@ using test::FakeMessagesServer;
 
 JSON goodBody(bool stream)
 {
-    JSON body{{"model", "claude-haiku-5-5"},
-              {"max_tokens", 400},
-              {"output_config", {{"effort", "low"}}},
-              {"thinking", {{"type", "disabled"}}},
-              {"system", JSON::array({{{"type", "text"}, {"text", "Regeln"}, {"cache_control", {{"type", "ephemeral"}}}}})},
-              {"messages", JSON::array({{{"role", "user"}, {"content", "Hallo"}}})}};
+    JSON body{
+        {"model", "claude-haiku-5-5"},
+        {"max_tokens", 400},
+        {"output_config", {{"effort", "low"}}},
+        {"thinking", {{"type", "disabled"}}},
+        {"system", JSON::array({{{"type", "text"}, {"text", "Regeln"}, {"cache_control", {{"type", "ephemeral"}}}}})},
+        {"messages", JSON::array({{{"role", "user"}, {"content", "Hallo"}}})}};
     if (stream) body["stream"] = true;
     return body;
 }
@@ -35,10 +37,9 @@ protected:
     HTTPResponse post(const JSON& body, std::string key = "sk-test")
     {
         HTTPResponse out;
-        HTTPRequest request = ClaudeAPI::messagesRequest(server.baseURL(), std::move(key), body.dump(),
-                                                         std::chrono::seconds(5));
-        asio::co_spawn(
-            ctx, [&]() -> asio::awaitable<void> { out = co_await client.fetch(request); }, asio::detached);
+        HTTPRequest request =
+            ClaudeAPI::messagesRequest(server.baseURL(), std::move(key), body.dump(), std::chrono::seconds(5));
+        asio::co_spawn(ctx, [&]() -> asio::awaitable<void> { out = co_await client.fetch(request); }, asio::detached);
         ctx.run();
         ctx.restart();
         return out;
@@ -84,25 +85,27 @@ TEST_F(FakeMessagesServerTest, StreamsTheDocumentedEventsForThinkingAndText)
     EXPECT_EQ(response.headers.get("content-type"), "text/event-stream; charset=utf-8");
     EXPECT_TRUE(response.headers.get("request-id"));
     auto all = events(response.body);
-    EXPECT_EQ(names(all), (std::vector<std::string>{"message_start", "content_block_start", "ping",
-                                                     "content_block_delta", "content_block_delta",
-                                                     "content_block_delta", "content_block_delta", "content_block_stop",
-                                                     "content_block_start", "content_block_delta",
-                                                     "content_block_delta", "content_block_stop", "message_delta",
-                                                     "message_stop"}));
+    EXPECT_EQ(names(all),
+              (std::vector<std::string>{"message_start", "content_block_start", "ping", "content_block_delta",
+                                        "content_block_delta", "content_block_delta", "content_block_delta",
+                                        "content_block_stop", "content_block_start", "content_block_delta",
+                                        "content_block_delta", "content_block_stop", "message_delta", "message_stop"}));
     const JSON& start = all[0].second["message"];
     EXPECT_EQ(start["content"], JSON::array());
     EXPECT_TRUE(start["stop_reason"].is_null());
     EXPECT_EQ(start["model"], "claude-haiku-5-5");
-    EXPECT_EQ(start["usage"], (JSON{{"input_tokens", 50}, {"cache_read_input_tokens", 700},
-                                    {"cache_creation_input_tokens", 0}, {"output_tokens", 1}}));
+    EXPECT_EQ(start["usage"], (JSON{{"input_tokens", 50},
+                                    {"cache_read_input_tokens", 700},
+                                    {"cache_creation_input_tokens", 0},
+                                    {"output_tokens", 1}}));
     EXPECT_EQ(all[1].second["content_block"], (JSON{{"type", "thinking"}, {"thinking", ""}, {"signature", ""}}));
     EXPECT_EQ(all[3].second["delta"], (JSON{{"type", "thinking_delta"}, {"thinking", "kurz n"}}));
     EXPECT_EQ(all[6].second["delta"], (JSON{{"type", "signature_delta"}, {"signature", "sig-1"}}));
     EXPECT_EQ(all[8].second["index"], 1);
     EXPECT_EQ(all[9].second["delta"], (JSON{{"type", "text_delta"}, {"text", "Hallo "}}));
     EXPECT_EQ(all[12].second["delta"], (JSON{{"stop_reason", "end_turn"}, {"stop_sequence", nullptr}}));
-    EXPECT_EQ(all[12].second["usage"], (JSON{{"output_tokens", 12}, {"output_tokens_details", {{"thinking_tokens", 4}}}}));
+    EXPECT_EQ(all[12].second["usage"],
+              (JSON{{"output_tokens", 12}, {"output_tokens_details", {{"thinking_tokens", 4}}}}));
 }
 
 TEST_F(FakeMessagesServerTest, AnswersAWholeMessageWithoutStream)
@@ -184,9 +187,7 @@ TEST_F(FakeMessagesServerTest, RefusesWhatTheVersionsRulesForbid)
         {"effort", [](JSON& b) { b["output_config"]["effort"] = "extreme"; }, 400,
          "output_config.effort: Input should be 'low', 'medium', 'high', 'xhigh' or 'max'"},
         {"open schema",
-         [](JSON& b) {
-             b["output_config"]["format"] = {{"type", "json_schema"}, {"schema", {{"type", "object"}}}};
-         },
+         [](JSON& b) { b["output_config"]["format"] = {{"type", "json_schema"}, {"schema", {{"type", "object"}}}}; },
          400, "output_config.format.schema: For 'object' type, 'additionalProperties' must be explicitly set to false"},
         {"display without adaptive", [](JSON& b) { b["thinking"]["display"] = "summarized"; }, 400,
          "thinking.display: only with thinking.type.adaptive"},
@@ -212,6 +213,56 @@ TEST_F(FakeMessagesServerTest, RefusesWhatTheVersionsRulesForbid)
     EXPECT_EQ(server.refusals().size(), cases.size());
 }
 
+TEST_F(FakeMessagesServerTest, HoldsImageBlocksToTheServicesRules)
+{
+    const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "JFIF-Bild";
+    auto withImage = [&](JSON source, bool cached = false) {
+        JSON image{{"type", "image"}, {"source", std::move(source)}};
+        if (cached) image["cache_control"] = {{"type", "ephemeral"}};
+        JSON body = goodBody(false);
+        body["messages"][0]["content"] = JSON::array({{{"type", "text"}, {"text", "Frame now:"}}, image});
+        return body;
+    };
+    auto base64 = [&](const std::string& data, std::string mediaType = "image/jpeg") {
+        return JSON{{"type", "base64"}, {"media_type", std::move(mediaType)}, {"data", base64Encode(data)}};
+    };
+    EXPECT_TRUE(FakeMessagesServer::bodyProblems(withImage(base64(jpeg), true).dump()).empty());
+    struct Case {
+        const char* name;
+        JSON body;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"png bytes as jpeg", withImage(base64("\x89PNG\r\n\x1A\n....")),
+         "messages.0.content.1.source: Image does not match the provided media type image/jpeg"},
+        {"no base64", withImage(JSON{{"type", "base64"}, {"media_type", "image/jpeg"}, {"data", "@@@"}}),
+         "messages.0.content.1.source.data: The image data is not valid base64"},
+        {"media type", withImage(base64(jpeg, "image/bmp")),
+         "messages.0.content.1.source.media_type: Input should be 'image/jpeg', 'image/png', 'image/gif' or "
+         "'image/webp'"},
+        {"too large", withImage(base64(jpeg + std::string(5 * 1024 * 1024, 'x'))),
+         "messages.0.content.1.source: image exceeds 5 MB maximum"},
+        {"source kind", withImage(JSON{{"type", "file"}}),
+         "messages.0.content.1.source: Input tag 'file' is not one of the expected"},
+    };
+    for (const auto& c : cases) {
+        const auto problems = FakeMessagesServer::bodyProblems(c.body.dump());
+        ASSERT_FALSE(problems.empty()) << c.name;
+        EXPECT_EQ(problems.front(), c.message) << c.name;
+    }
+    JSON bad = withImage(base64(jpeg));
+    bad["messages"][0]["content"][1]["cache_control"] = {{"type", "persistent"}};
+    EXPECT_EQ(FakeMessagesServer::bodyProblems(bad.dump()).front(),
+              "messages.0.content.1.cache_control.type: Input should be 'ephemeral'");
+    // Five cache breakpoints are one too many.
+    JSON many = withImage(base64(jpeg), true);
+    for (int i = 0; i < 3; ++i)
+        many["messages"][0]["content"].push_back(
+            {{"type", "text"}, {"text", "x"}, {"cache_control", {{"type", "ephemeral"}}}});
+    EXPECT_EQ(FakeMessagesServer::bodyProblems(many.dump()).back(),
+              "A maximum of 4 blocks with cache_control may be provided. Found 5.");
+}
+
 TEST_F(FakeMessagesServerTest, RefusesRequestsWithoutKeyOrVersion)
 {
     server.enqueueMessage(FakeMessage::text("x"));
@@ -225,8 +276,7 @@ TEST_F(FakeMessagesServerTest, RefusesRequestsWithoutKeyOrVersion)
     noKey.headers.add("anthropic-version", "2026-10-21");
     noKey.body = request.body;
     HTTPResponse out;
-    asio::co_spawn(
-        ctx, [&]() -> asio::awaitable<void> { out = co_await client.fetch(noKey); }, asio::detached);
+    asio::co_spawn(ctx, [&]() -> asio::awaitable<void> { out = co_await client.fetch(noKey); }, asio::detached);
     ctx.run();
     ctx.restart();
     EXPECT_EQ(out.status, 401);

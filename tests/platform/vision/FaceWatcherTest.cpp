@@ -205,3 +205,30 @@ TEST(FaceWatcherFixtures, AHandOverAtTheLecternIsANewFace)
 
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+TEST(VideoTestbild, TilesColoursAndTheirInset)
+{
+    auto one = VideoTestbild::multiview(1920, 1080, VideoRaster::ganz, std::nullopt);
+    ASSERT_TRUE(one);
+    auto rgb = [&](const VideoFrame& f, int x, int y) {
+        const auto* p = f.pixel(x, y);
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(rgb(*one, 1, 1), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(rgb(*one, 2, 2), (std::array<int, 3>{41, 56, 92}));
+    EXPECT_EQ(rgb(*one, 1917, 500), (std::array<int, 3>{41, 56, 92}));
+    EXPECT_EQ(rgb(*one, 1918, 500), (std::array<int, 3>{0, 0, 0}));
+    // The band at the foot is lighter by 0.12.
+    EXPECT_EQ(rgb(*one, 100, 1070), (std::array<int, 3>{71, 87, 122}));
+    auto nine = VideoTestbild::multiview(900, 900, VideoRaster::make(3, 3), std::nullopt);
+    EXPECT_EQ(rgb(*nine, 150, 100), rgb(*nine, 150, 700));
+    EXPECT_EQ(rgb(*nine, 750, 100), (std::array<int, 3>{36, 77, 56}));
+    auto atem = VideoTestbild::multiview(1920, 1080, VideoRaster::atem2plus8, 99);
+    EXPECT_EQ(rgb(*atem, 1800, 900), (std::array<int, 3>{77, 41, 77}));
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane
