@@ -384,7 +384,12 @@ std::string LiveSession::speakerStateText(bool quotedName)
     const std::string name = card ? (quotedName ? "„" + card->name + "“" : card->name) : std::string();
     if (mode == "auto") {
         if (card) return "✓ Redner erkannt: " + name;
-        if (videoSprecherInCharge()) return "Noch niemand im Bild erkannt";
+        if (videoSprecherInCharge()) {
+            const auto& person = videoRuntime().current;
+            if (person && person->geschlecht == "w") return "Kein Redner erkannt · Bild: weiblich";
+            if (person && person->geschlecht == "m") return "Kein Redner erkannt · Bild: männlich";
+            return "Noch niemand im Bild erkannt";
+        }
         const auto heard = speakerRuntime().heardGender();
         if (heard == "female") return "Kein Redner erkannt · weiblich erkannt";
         if (heard == "male") return "Kein Redner erkannt · männlich erkannt";

@@ -179,6 +179,9 @@ TEST(LiveSessionVideoSprecher, AHandOverFromThePreacherToAGuest)
     EXPECT_EQ(w.von, "Person 1 (m)");
     EXPECT_EQ(w.zu, "Person 2 (w)");
     EXPECT_FALSE(w.veto);
+    EXPECT_TRUE(s.logged("Stimme: Kein Redner erkannt · Bild: weiblich (Bild)"));
+    // The third picture of the guest, a second after the first, confirmed the change.
+    EXPECT_TRUE(s.logged("Bild: Sprecher Person 1 (m) → Person 2 (w) (1.0 s nach Übergabe)"));
     // The voice context follows the picture from the hand-over on (27 s of audio: the manual
     // clock moved 27 s since the first chunk), and the sentences that ended after it, less
     // 1.5 s, were re-stamped with the guest's voice.
