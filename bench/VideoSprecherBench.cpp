@@ -27,6 +27,7 @@
 namespace {
 
 using namespace kelvane;
+using test::LiveSessionProbe;
 namespace fs = std::filesystem;
 
 std::shared_ptr<const VideoFrame> benchPerson(const VideoTestbild::Person& p, int w = 1024, int h = 576)
@@ -103,7 +104,7 @@ void BM_VideoTickSends(benchmark::State& state)
 {
     VideoBenchSession b(0, true, R"({"enabled":true,"ndiSource":"CAM","modus":"dauernd","takt":0.2})");
     for (auto _ : state) {
-        b.manual->advance(0.5);
+        b.manual->advance(state.range(0) / 100.0);
         bench::runOn(b.io, b.session->strand(), [&]() -> LiveSession::Task<void> {
             const auto start = std::chrono::steady_clock::now();
             LiveSessionProbe(b.session).videoTick();
@@ -113,7 +114,8 @@ void BM_VideoTickSends(benchmark::State& state)
         b.drain();
     }
 }
-BENCHMARK(BM_VideoTickSends)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// 0.25 s apart: every other tick also starts a face check; 0.5 s: every tick does.
+BENCHMARK(BM_VideoTickSends)->Arg(25)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The common tick: a picture, nothing due yet.
 void BM_VideoTickWaits(benchmark::State& state)

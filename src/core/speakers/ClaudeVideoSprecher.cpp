@@ -14,9 +14,9 @@ namespace {
 // A verdict is a few hundred bytes; the limit only guards against a runaway peer.
 constexpr std::size_t videoAnswerLimit = 256 * 1024;
 
-JSON textBlock(std::string text) { return JSON{{"type", "text"}, {"text", std::move(text)}}; }
+JSON videoTextBlock(std::string text) { return JSON{{"type", "text"}, {"text", std::move(text)}}; }
 
-JSON imageBlock(const std::string& jpeg, bool cached)
+JSON videoImageBlock(const std::string& jpeg, bool cached)
 {
     JSON block{{"type", "image"},
                {"source", {{"type", "base64"}, {"media_type", "image/jpeg"}, {"data", base64Encode(jpeg)}}}};
@@ -24,7 +24,7 @@ JSON imageBlock(const std::string& jpeg, bool cached)
     return block;
 }
 
-JSON enumOf(std::initializer_list<std::string_view> values)
+JSON videoEnumOf(std::initializer_list<std::string_view> values)
 {
     JSON list = JSON::array();
     for (auto v : values) list.push_back(std::string(v));
@@ -78,8 +78,8 @@ const JSON& ClaudeVideoSprecher::bildSchema()
             {"properties",
              {{"bild", {{"type", "string"}, {"enum", bildEnum}}},
               {"mikro_am_mund", {{"type", "boolean"}}},
-              {"person", enumOf({"gleich", "vorher", "neu", "unklar"})},
-              {"geschlecht", enumOf({"m", "w", "unklar"})},
+              {"person", videoEnumOf({"gleich", "vorher", "neu", "unklar"})},
+              {"geschlecht", videoEnumOf({"m", "w", "unklar"})},
               {"sicherheit", {{"type", "number"}}}}},
         };
     }();
@@ -93,10 +93,10 @@ const JSON& ClaudeVideoSprecher::textSchema()
         {"additionalProperties", false},
         {"required", JSON::array({"erwartung", "art", "wer", "geschlecht", "sicherheit"})},
         {"properties",
-         {{"erwartung", enumOf({"jetzt", "bald", "keine"})},
-          {"art", enumOf({"person", "video", "rueckgabe", "keine"})},
+         {{"erwartung", videoEnumOf({"jetzt", "bald", "keine"})},
+          {"art", videoEnumOf({"person", "video", "rueckgabe", "keine"})},
           {"wer", {{"type", "string"}}},
-          {"geschlecht", enumOf({"m", "w", "unklar"})},
+          {"geschlecht", videoEnumOf({"m", "w", "unklar"})},
           {"sicherheit", {{"type", "number"}}}}},
     };
     return schema;
@@ -104,7 +104,7 @@ const JSON& ClaudeVideoSprecher::textSchema()
 
 JSON ClaudeVideoSprecher::body(const std::string& system, const JSON& schema, JSON content) const
 {
-    JSON systemBlock = textBlock(system);
+    JSON systemBlock = videoTextBlock(system);
     systemBlock["cache_control"] = JSON{{"type", "ephemeral"}};
     JSON out{
         {"model", model_},
@@ -123,17 +123,17 @@ JSON ClaudeVideoSprecher::frameBody(const VideoFrameRequest& request) const
     JSON content = JSON::array();
     // Exactly one reference picture, the last one sent, carries the cache marker.
     if (request.aktuell) {
-        content.push_back(textBlock("Reference CURRENT speaker:"));
-        content.push_back(imageBlock(*request.aktuell, !request.vorher));
+        content.push_back(videoTextBlock("Reference CURRENT speaker:"));
+        content.push_back(videoImageBlock(*request.aktuell, !request.vorher));
     }
     if (request.vorher) {
-        content.push_back(textBlock("Reference PREVIOUS speaker:"));
-        content.push_back(imageBlock(*request.vorher, true));
+        content.push_back(videoTextBlock("Reference PREVIOUS speaker:"));
+        content.push_back(videoImageBlock(*request.vorher, true));
     }
-    if (!request.aktuell) content.push_back(textBlock(R"(No reference yet: person = "unklar".)"));
-    content.push_back(textBlock("Frame now:"));
-    content.push_back(imageBlock(request.bild, false));
-    if (!request.hinweis.empty()) content.push_back(textBlock("Text hint (may be wrong): " + request.hinweis));
+    if (!request.aktuell) content.push_back(videoTextBlock(R"(No reference yet: person = "unklar".)"));
+    content.push_back(videoTextBlock("Frame now:"));
+    content.push_back(videoImageBlock(request.bild, false));
+    if (!request.hinweis.empty()) content.push_back(videoTextBlock("Text hint (may be wrong): " + request.hinweis));
     return body(bildSystem(), bildSchema(), std::move(content));
 }
 
@@ -146,7 +146,8 @@ JSON ClaudeVideoSprecher::textBody(const SprecherTextRequest& request) const
         lines += "- " + request.davor[i];
     }
     if (lines.empty()) lines = "(none)";
-    JSON content = JSON::array({textBlock("Earlier sentences:\n" + lines + "\n\nNewest sentence:\n" + request.satz)});
+    JSON content =
+        JSON::array({videoTextBlock("Earlier sentences:\n" + lines + "\n\nNewest sentence:\n" + request.satz)});
     return body(textSystem(), textSchema(), std::move(content));
 }
 

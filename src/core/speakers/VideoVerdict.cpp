@@ -13,7 +13,7 @@ double normalizedSicherheit(double v)
     return std::clamp(v, 0.0, 1.0);
 }
 
-template <std::size_t N> bool listed(const std::array<std::string_view, N>& list, std::string_view value)
+template <std::size_t N> bool videoListed(const std::array<std::string_view, N>& list, std::string_view value)
 {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
@@ -47,7 +47,7 @@ std::optional<VideoVerdict> VideoVerdict::parse(std::string_view answer)
         return std::nullopt;
     std::string person = "unklar";
     if (auto it = object->find("person");
-        it != object->end() && it->is_string() && listed(personen, it->get_ref<const std::string&>()))
+        it != object->end() && it->is_string() && videoListed(personen, it->get_ref<const std::string&>()))
         person = it->get<std::string>();
     std::string geschlecht = "unklar";
     if (auto it = object->find("geschlecht"); it != object->end() && it->is_string()) {
@@ -57,7 +57,7 @@ std::optional<VideoVerdict> VideoVerdict::parse(std::string_view answer)
     double sicherheit = 0;
     if (auto it = object->find("sicherheit"); it != object->end() && it->is_number()) sicherheit = it->get<double>();
     std::string bild = bildIt->get<std::string>();
-    if (!listed(bildArten, bild)) bild = "leer";
+    if (!videoListed(bildArten, bild)) bild = "leer";
     return VideoVerdict(std::move(bild), mundIt->get<bool>(), std::move(person), std::move(geschlecht), sicherheit);
 }
 

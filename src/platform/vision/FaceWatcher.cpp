@@ -50,12 +50,12 @@ cv::CascadeClassifier* threadCascade()
     return classifier.get();
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start)
+double faceSecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-VideoGesichtRahmen box(const FaceWatcher::Gesicht& g)
+VideoGesichtRahmen faceBox(const FaceWatcher::Gesicht& g)
 {
     return VideoGesichtRahmen::vision(g.x, 1 - g.y - g.hoehe, g.breite, g.hoehe);
 }
@@ -129,9 +129,9 @@ FaceWatcher::Ergebnis FaceWatcher::check(const VideoFrame& picture, double at)
     for (const auto& g : erkenner_.gesichter ? erkenner_.gesichter(picture) : std::vector<Gesicht>{})
         if (g.breite >= minFaceWidth) kept.push_back(g);
     out.gesichter = static_cast<int>(kept.size());
-    for (const auto& g : kept) out.rahmen.push_back(box(g));
+    for (const auto& g : kept) out.rahmen.push_back(faceBox(g));
     if (kept.empty()) {
-        out.sekunden = secondsSince(started);
+        out.sekunden = faceSecondsSince(started);
         return out;
     }
     const Gesicht* largest = &kept.front();
@@ -165,7 +165,7 @@ FaceWatcher::Ergebnis FaceWatcher::check(const VideoFrame& picture, double at)
     }
     if (gapped && lastPrint_) neu = true;
     out.neu = neu;
-    out.sekunden = secondsSince(started);
+    out.sekunden = faceSecondsSince(started);
     return out;
 }
 
@@ -178,7 +178,7 @@ std::vector<VideoGesichtRahmen> FaceWatcher::rahmen(const Erkenner& erkenner, co
     std::stable_sort(kept.begin(), kept.end(), [](const Gesicht& a, const Gesicht& b) { return a.breite > b.breite; });
     if (kept.size() > 12) kept.resize(12);
     std::vector<VideoGesichtRahmen> out;
-    for (const auto& g : kept) out.push_back(box(g));
+    for (const auto& g : kept) out.push_back(faceBox(g));
     return out;
 }
 

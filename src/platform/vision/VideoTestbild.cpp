@@ -64,7 +64,7 @@ void ellipse(VideoFrame& f, double cx, double cy, double rx, double ry, std::uin
 
 // Multiplies the pixels inside an ellipse by `factor`, fading to 1 towards its edge over the
 // outer `soft` part of its radius.
-void shade(VideoFrame& f, double cx, double cy, double rx, double ry, double factor, double soft)
+void testbildShade(VideoFrame& f, double cx, double cy, double rx, double ry, double factor, double soft)
 {
     const int x0 = std::max(0, static_cast<int>(cx - rx)), x1 = std::min(f.width, static_cast<int>(cx + rx) + 1);
     const int y0 = std::max(0, static_cast<int>(cy - ry)), y1 = std::min(f.height, static_cast<int>(cy + ry) + 1);
@@ -98,15 +98,15 @@ void drawPerson(VideoFrame& f, double cx, double cy, double r, const VideoTestbi
          static_cast<std::uint8_t>(p.haut[0] * 0.8), static_cast<std::uint8_t>(p.haut[1] * 0.8),
          static_cast<std::uint8_t>(p.haut[2] * 0.8));
     ellipse(f, cx, cy, r * p.kopfform, r, p.haut[0], p.haut[1], p.haut[2]);
-    shade(f, cx, cy, r * p.kopfform, r, 0.72, 0.45);
+    testbildShade(f, cx, cy, r * p.kopfform, r, 0.72, 0.45);
     ellipse(f, cx, cy - r * 0.85, r * p.kopfform * 0.94, r * (p.langesHaar ? 0.36 : 0.3), p.haar[0], p.haar[1],
             p.haar[2]);
     for (double side : {-1.0, 1.0}) {
         const double ex = cx + side * r * 0.34, ey = cy - r * 0.12;
-        shade(f, ex, ey, r * 0.24, r * 0.16, 0.55, 0.6);
+        testbildShade(f, ex, ey, r * 0.24, r * 0.16, 0.55, 0.6);
         ellipse(f, ex, ey, r * 0.13, r * 0.065, 215, 210, 205);
         ellipse(f, ex, ey, r * 0.065, r * 0.065, 35, 25, 20);
-        shade(f, ex, ey - r * 0.2, r * 0.22, r * 0.05, 0.35, 0.3);
+        testbildShade(f, ex, ey - r * 0.2, r * 0.22, r * 0.05, 0.35, 0.3);
         if (p.brille) {
             fill(f,
                  Rect{static_cast<int>(ex - r * 0.25), static_cast<int>(ey - r * 0.17), static_cast<int>(ex + r * 0.25),
@@ -114,12 +114,12 @@ void drawPerson(VideoFrame& f, double cx, double cy, double r, const VideoTestbi
                  20, 20, 20);
         }
     }
-    shade(f, cx, cy - r * 0.05, r * 0.07, r * 0.22, 1.12, 0.5);
-    shade(f, cx - r * 0.07, cy + r * 0.27, r * 0.04, r * 0.03, 0.5, 0.3);
-    shade(f, cx + r * 0.07, cy + r * 0.27, r * 0.04, r * 0.03, 0.5, 0.3);
+    testbildShade(f, cx, cy - r * 0.05, r * 0.07, r * 0.22, 1.12, 0.5);
+    testbildShade(f, cx - r * 0.07, cy + r * 0.27, r * 0.04, r * 0.03, 0.5, 0.3);
+    testbildShade(f, cx + r * 0.07, cy + r * 0.27, r * 0.04, r * 0.03, 0.5, 0.3);
     if (p.bart) ellipse(f, cx, cy + r * 0.8, r * 0.45, r * 0.2, p.haar[0], p.haar[1], p.haar[2]);
     ellipse(f, cx, cy + r * 0.52, r * 0.26, r * 0.065, 140, 55, 55);
-    shade(f, cx, cy + r * 0.9, r * 0.45, r * 0.12, 0.8, 0.6);
+    testbildShade(f, cx, cy + r * 0.9, r * 0.45, r * 0.12, 0.8, 0.6);
 }
 
 void face(VideoFrame& f, Rect tile)
