@@ -191,7 +191,8 @@ void LiveSession::videoSprecherSettingsChanged(const VideoSprecherSettings& old)
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::videoSprecherJSON()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::videoSprecherJSON);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::videoSprecherJSON);
     co_return videoSprecherDocument();
 }
 
@@ -214,7 +215,8 @@ std::string LiveSession::videoSprecherDocument()
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::setVideoSprecher(Bytes json)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::setVideoSprecher, std::move(json));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::setVideoSprecher, std::move(json));
     const JSON change = JSON::parse(json, nullptr, false);
     if (!change.is_object()) throw ControllerError::badRequest("JSON-Objekt erwartet");
     const VideoSprecherSettings old = settings().videoSprecher;
