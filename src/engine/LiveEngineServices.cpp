@@ -119,7 +119,8 @@ LiveEngine::Task<std::optional<AppVideoSprecher>> LiveEngine::videoSprecherAende
 
 LiveEngine::Task<std::optional<VideoVorschauBild>> LiveEngine::videoSprecherVorschau()
 {
-    if (!onStrand()) co_return co_await enter(&LiveEngine::videoSprecherVorschau);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::videoSprecherVorschau);
     co_return co_await session_->videoVorschau();
 }
 

@@ -230,7 +230,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::setVideoSprecher(Bytes json)
 
 LiveSession::Task<std::optional<VideoVorschauBild>> LiveSession::videoVorschau()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::videoVorschau);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::videoVorschau);
     std::optional<VideoVorschauBild> none;
     auto& v = videoRuntime();
     const auto s = settings().videoSprecher;
