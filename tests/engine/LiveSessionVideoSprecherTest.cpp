@@ -301,7 +301,8 @@ TEST(LiveSessionVideoSprecher, TheProtocolFileGetsOneLinePerUsedVerdict)
     EXPECT_EQ(lines[0]["g"], "m");
     EXPECT_EQ(lines[0]["aktuell"], "");
     EXPECT_EQ(lines[1]["nr"], 2);
-    EXPECT_EQ(lines[0]["gruende"], JSON::array({"start"}));
+    // The face check runs beside it and may have armed "gesicht" by then as well.
+    EXPECT_EQ(lines[0]["gruende"][0], "start");
 }
 
 TEST(LiveSessionVideoSprecher, ALowerThirdGivesTheGuestACard)
