@@ -38,3 +38,9 @@ pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 # Tesseract reads pictures through Leptonica, which its pkg-config entry does not link.
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
+# Faces in the stage picture: only the four OpenCV modules we call, not the whole set the
+# pkg-config entry lists, so linking stays short.
+pkg_check_modules(OPENCV REQUIRED opencv4)
+add_library(kelvane_opencv INTERFACE)
+target_include_directories(kelvane_opencv SYSTEM INTERFACE ${OPENCV_INCLUDE_DIRS})
+target_link_libraries(kelvane_opencv INTERFACE opencv_objdetect opencv_imgcodecs opencv_imgproc opencv_core)

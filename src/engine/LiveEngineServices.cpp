@@ -119,8 +119,9 @@ LiveEngine::Task<std::optional<AppVideoSprecher>> LiveEngine::videoSprecherAende
 
 LiveEngine::Task<std::optional<VideoVorschauBild>> LiveEngine::videoSprecherVorschau()
 {
-    // No picture input is built: there is never a preview.
-    co_return std::nullopt;
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::videoSprecherVorschau);
+    co_return co_await session_->videoVorschau();
 }
 
 // Coupling.

@@ -35,6 +35,7 @@
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/ts/netfwd.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -44,6 +45,7 @@
 #include "core/bible/BibleStore.hpp"
 #include "core/control/BibleController.hpp"
 #include "core/control/LiveSessionController.hpp"
+#include "core/cues/Cue.hpp"
 #include "core/cues/DenkFeed.hpp"
 #include "core/cues/LookaheadClient.hpp"
 #include "core/cues/LookaheadSettings.hpp"
@@ -64,7 +66,14 @@
 #include "core/pipeline/SourceLanguage.hpp"
 #include "core/settings/SettingsStore.hpp"
 #include "core/speakers/SpeakerStatus.hpp"
+#include "core/speakers/SprecherKartenWahl.hpp"
+#include "core/speakers/SprecherTextErwartung.hpp"
+#include "core/speakers/VideoPerson.hpp"
+#include "core/speakers/VideoSprecherSettings.hpp"
 #include "core/speakers/VideoSprecherStatus.hpp"
+#include "core/speakers/VideoVerdict.hpp"
+#include "core/speakers/VideoVorschauBild.hpp"
+#include "core/speakers/VideoVoteDecider.hpp"
 #include "core/speakers/VoicePlan.hpp"
 #include "core/text/GlossaryStore.hpp"
 #include "core/text/MisheardCorrector.hpp"
@@ -104,6 +113,7 @@ class SpeakerEmbedder;
 class SpeakerProfileStore;
 struct SpeakerCheck;
 struct SpeakerRuntime;
+struct VideoSprecherRuntime;
 class VoiceCloneLedger;
 struct SpeakerProfile;
 class LiveSession;
@@ -286,6 +296,7 @@ public:
     // "status", "ndiAvailable"}; a change applies the members given and saves the settings.
     Task<Bytes> videoSprecherJSON() override;
     Task<Bytes> setVideoSprecher(Bytes json) override;
+    Task<std::optional<VideoVorschauBild>> videoVorschau() override;
 
     // Bibles (LiveSessionBibles.cpp).
     Task<Bytes> biblesJSON() override;
@@ -1036,9 +1047,54 @@ private:
     // A package never holds more than this; recordings are left out first.
     static constexpr std::uint64_t diagnosticsUploadLimit = 1'073'741'824;
 
-    // Speaker recognition from the picture (LiveSessionVideoSprecher.cpp)
-    // On the strand.
-    VideoSprecherStatus videoSprecherStatus() const;
+    // Speaker recognition from the picture (LiveSessionVideoSprecher.cpp); its picture loop,
+    // the verdicts and the hand-over (LiveSessionVideoLoop.cpp). On the strand.
+    VideoSprecherStatus videoSprecherStatus();
+    VideoSprecherRuntime& videoRuntime();
+    void startVideoSprecher();
+    void stopVideoSprecher();
+    void videoSprecherSettingsChanged(const VideoSprecherSettings& old);
+    std::vector<std::string> videoGruende(double now);
+    std::string describeVideoPerson(const std::optional<VideoPerson>& person);
+    // The position on the input's audio time line of a wall-clock moment.
+    double audioTime(double wall) const;
+    std::shared_ptr<VideoSprecherClient> makeVideoClient();
+    void openVideoInput();
+    void startVideoLoop();
+    void stopVideoPreview();
+    std::vector<VideoGesichtRahmen> previewFaces(const std::string& jpeg);
+    std::pair<int, int> videoSourceSize();
+    void fillVideoErkennung(VideoSprecherStatus& status);
+    bool videoKostenGrenzeErreicht();
+    std::vector<SprecherKartenWahl::Karte> videoKarten();
+    std::optional<std::string> videoKartenName(const std::optional<std::string>& id);
+    static Task<void> runVideoLoop(std::weak_ptr<LiveSession> weak, std::uint64_t generation);
+    // Work done off the strand hands its result back through here: it holds no strand of its
+    // own, which would outlive the io_context when the session goes first.
+    template <class F> static void videoBackOnStrand(const std::weak_ptr<LiveSession>& weak, F step)
+    {
+        auto self = weak.lock();
+        if (!self) return;
+        boost::asio::post(self->strand_, [weak, step = std::move(step)]() mutable {
+            if (auto again = weak.lock()) step(*again);
+        });
+    }
+    static Task<void> runVideoPreviewStopper(std::weak_ptr<LiveSession> weak, std::uint64_t generation);
+    void videoTick();
+    std::optional<LiveSessionConfig::ProvidedVideoFrame> latestVideoFrame();
+    void applyFaceCheck(bool neu, const std::vector<VideoGesichtRahmen>& rahmen, double sekunden);
+    std::string videoHinweis(double now);
+    void rememberVideoFrame(int nr, std::string jpeg);
+    void videoRequestFailed();
+    void handleVideoVerdict(const VideoVerdict& verdict, int nr, std::uint64_t refGen, double audio, double wall);
+    void writeVideoProtokoll(const VideoVerdict& verdict, int nr, double audio, double wall);
+    void applyVideoWechsel(const VideoWechsel& change, double bildZeit);
+    void recordVideoWechsel(VideoSprecherWechselInfo info);
+    // Every committed sentence: the phrase rules and the LLM text judge arm the picture judge.
+    void checkSpeakerText(const Sentence& sentence);
+    void handleSpeakerTextErwartung(const SprecherTextErwartung& erwartung);
+    void noteSpeakerCue(const Cue& cue);
+    void noteShownAblaufEintrag(const std::optional<Ablauf::Eintrag>& entry);
 
     // Running order (LiveSessionAblauf.cpp)
     AblaufStore& ablaufStore();
@@ -1081,7 +1137,7 @@ private:
     void noteAtConstruction(LogLevel level, std::string message);
     // A log function for components on other threads: posts note() holding the session weakly.
     std::function<void(const std::string&)> postingLog(LogLevel level);
-    std::string videoSprecherDocument() const;
+    std::string videoSprecherDocument();
     // The files of a diagnostics package, staged texts written into `staging`.
     std::vector<DiagnosticsFile> diagnosticsFiles(const std::filesystem::path& staging, double at);
 
@@ -1145,6 +1201,8 @@ private:
     SpeakerState speakers_;
     AblaufState ablauf_;
     LookaheadState lookahead_;
+    // Speaker recognition by picture (VideoSprecherRuntime.hpp); made on first use.
+    std::shared_ptr<VideoSprecherRuntime> video_;
 };
 
 } // namespace kelvane

@@ -128,6 +128,8 @@ LiveSession::Task<std::vector<std::string>> LiveSession::ablaufGezeigt(std::stri
     const std::string mark = teil ? *teil : id;
     if (std::find(shown.begin(), shown.end(), mark) == shown.end()) shown.push_back(mark);
     note(LogLevel::info, "Ablauf: Binde gezeigt (" + std::to_string(shown.size()) + " gezeigt)");
+    // A name shown as a lower third arms the picture judge and may give the person a card.
+    if (const auto* entry = order.eintrag(id)) noteShownAblaufEintrag(*entry);
     co_return shown;
 }
 

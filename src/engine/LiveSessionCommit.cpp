@@ -162,6 +162,7 @@ LiveSession::Task<void> LiveSession::handOverSentences()
         co_await extensions_.cues->sentence(item.sentence, translating());
         if (item.epoch != service_.epoch) continue;
         extensions_.speakers->checkText(item.sentence);
+        checkSpeakerText(item.sentence);
         if (auto recorder = service_.recorder) {
             co_await recorder->record(item.sentence);
             if (item.epoch != service_.epoch) continue;

@@ -38,6 +38,8 @@ namespace kelvane {
 
 class HTTPClient;
 class PronunciationAdvisor;
+class VideoSprecherClient;
+struct VideoFrame;
 
 class SoundClassifier;
 struct SoundGateWindow;
@@ -126,6 +128,17 @@ struct LiveSessionConfig {
     std::function<SystemStats::Reading()> readSystem = &SystemStats::read;
     // Asked for respellings instead of one made from the settings (with its own usage handler).
     std::shared_ptr<const PronunciationAdvisor> pronunciationAdvisor;
+    // Speaker by picture: this judge instead of the LLM client of the settings (a
+    // FakeVideoSprecher), pictures from this function instead of an NDI input (none: no
+    // picture now), and the messages service and key of the built-in client.
+    struct ProvidedVideoFrame {
+        std::shared_ptr<const VideoFrame> image;
+        double wall = 0;
+    };
+    std::shared_ptr<VideoSprecherClient> videoSprecherClient;
+    std::function<std::optional<ProvidedVideoFrame>()> videoFrameProvider;
+    std::string videoSprecherBaseURL;
+    std::function<std::optional<std::string>()> videoSprecherKey;
     // How the LLM, account and on-device translators of the chain are made.
     TranslatorMakers translatorMakers = TranslatorMakers::standard();
     // The look-ahead and director clients instead of the Claude ones made from the settings.

@@ -247,6 +247,7 @@ LiveSession::Task<void> LiveSession::start()
     measurements.pathLatencies.clear();
     measurements.measured = 0;
     co_await refreshOutputs();
+    if (service_.live && !service_.stopping) startVideoSprecher();
 }
 
 LiveSession::Task<void> LiveSession::pause()
@@ -290,6 +291,7 @@ LiveSession::Task<void> LiveSession::stop()
     // Everything still under way for this service compares the epoch and drops out.
     ++service_.epoch;
     stopPipeline();
+    stopVideoSprecher();
     commit_.handOver.clear();
 
     co_await extensions_.cues->setAllowed(false);

@@ -110,6 +110,7 @@ LiveSession::Task<void> LiveSession::drainSettingsApplications()
 LiveSession::Task<void> LiveSession::applySettings(AppSettings old, SourceLanguage source, bool inputTaken)
 {
     assertOnStrand();
+    if (!(old.videoSprecher == settings().videoSprecher)) videoSprecherSettingsChanged(old.videoSprecher);
     {
         const auto& cur = settings();
         if (!(cur.voiceBaseTempo == old.voiceBaseTempo)) {

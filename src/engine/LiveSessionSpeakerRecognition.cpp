@@ -16,6 +16,7 @@
 #include "core/speakers/SpeakerProfileStore.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SpeakerRuntime.hpp"
+#include "engine/VideoSprecherRuntime.hpp"
 #include "speakers/SpeakerEmbedder.hpp"
 #include "speakers/SpeakerMath.hpp"
 #include "speakers/SpeakerResampler.hpp"
@@ -210,8 +211,11 @@ kelvane::VoiceState LiveSession::currentVoiceState()
     const std::string& mode = speakers_.mode;
     if (mode == "female") return kelvane::VoiceState::female;
     if (mode == "male" || mode == "guest") return kelvane::VoiceState::male;
-    // Until the picture recognition is built it names nobody: a man's voice.
-    if (videoSprecherInCharge()) return kelvane::VoiceState::male;
+    // The person the picture shows; nobody yet: a man's voice.
+    if (videoSprecherInCharge()) {
+        const auto& person = videoRuntime().current;
+        return person && person->geschlecht == "w" ? kelvane::VoiceState::female : kelvane::VoiceState::male;
+    }
     return speakerRuntime().heardGender() == "female" ? kelvane::VoiceState::female : kelvane::VoiceState::male;
 }
 

@@ -36,6 +36,7 @@
 #include "engine/LiveSession.hpp"
 #include "engine/ResumesOn.hpp"
 #include "engine/SpeakerRuntime.hpp"
+#include "engine/VideoSprecherRuntime.hpp"
 #include "engine/VoiceDirector.hpp"
 #include "speakers/SpeakerEmbedder.hpp"
 
@@ -368,8 +369,13 @@ std::optional<SpeakerProfile> LiveSession::currentSpeakerProfile()
     const std::string& mode = speakers_.mode;
     if (mode == "male" || mode == "female" || mode == "guest") return std::nullopt;
     if (mode == "auto") {
-        // The picture recognition names no card until it is built.
-        if (videoSprecherInCharge() || !settings().speakerDetection) return std::nullopt;
+        // While the picture decides, the card is the one of the person at the microphone.
+        if (videoSprecherInCharge()) {
+            const auto& person = videoRuntime().current;
+            if (person && person->karte) return speakerStore()->profile(*person->karte);
+            return std::nullopt;
+        }
+        if (!settings().speakerDetection) return std::nullopt;
         if (const auto& id = speakerRuntime().decider.current()) return speakerStore()->profile(*id);
         return std::nullopt;
     }
@@ -384,7 +390,12 @@ std::string LiveSession::speakerStateText(bool quotedName)
     const std::string name = card ? (quotedName ? "„" + card->name + "“" : card->name) : std::string();
     if (mode == "auto") {
         if (card) return "✓ Redner erkannt: " + name;
-        if (videoSprecherInCharge()) return "Noch niemand im Bild erkannt";
+        if (videoSprecherInCharge()) {
+            const auto& person = videoRuntime().current;
+            if (person && person->geschlecht == "w") return "Kein Redner erkannt · Bild: weiblich";
+            if (person && person->geschlecht == "m") return "Kein Redner erkannt · Bild: männlich";
+            return "Noch niemand im Bild erkannt";
+        }
         const auto heard = speakerRuntime().heardGender();
         if (heard == "female") return "Kein Redner erkannt · weiblich erkannt";
         if (heard == "male") return "Kein Redner erkannt · männlich erkannt";

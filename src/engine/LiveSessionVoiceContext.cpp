@@ -8,6 +8,7 @@
 #include "core/speakers/SpeakerProfileStore.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SpeakerRuntime.hpp"
+#include "engine/VideoSprecherRuntime.hpp"
 #include "engine/VoiceDirector.hpp"
 
 namespace kelvane {
@@ -31,7 +32,8 @@ void LiveSession::updateVoiceContext(const std::string& reason, std::optional<do
         // Chosen by hand: the gender of the choice, whatever the pitch says.
         context.speakerGender = mode == "female" ? "female" : "male";
     } else if (videoSprecherInCharge()) {
-        context.speakerGender = "male";
+        const auto& person = videoRuntime().current;
+        context.speakerGender = person && person->geschlecht == "w" ? "female" : "male";
     } else {
         context.speakerGender = r.heardGender().value_or("male");
     }

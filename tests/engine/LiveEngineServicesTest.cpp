@@ -97,7 +97,8 @@ TEST(LiveEngineServices, VideoSpeakerChangesAreRecordedAndRefusalsLeaveEverythin
     rig.startServer();
     const auto before = rig.video();
     EXPECT_FALSE(before.settings.enabled);
-    EXPECT_FALSE(before.status.running);
+    EXPECT_FALSE(before.status.enabled);
+    EXPECT_EQ(before.status.bild, "aus");
 
     // Nothing given, or no JSON object: nothing changes and nothing is recorded.
     EXPECT_EQ(*rig.call<std::optional<AppVideoSprecher>>(
@@ -113,7 +114,8 @@ TEST(LiveEngineServices, VideoSpeakerChangesAreRecordedAndRefusalsLeaveEverythin
         [&] { return rig.engine->videoSprecherAendern(true, std::string("KIRCHE (Kamera 1)")); });
     EXPECT_TRUE(changed.settings.enabled);
     EXPECT_EQ(changed.settings.ndiSource, "KIRCHE (Kamera 1)");
-    EXPECT_EQ(changed.status.quelle, "NDI: KIRCHE (Kamera 1)");
+    EXPECT_EQ(changed.status.quelle, "KIRCHE (Kamera 1)");
+    EXPECT_TRUE(changed.status.enabled);
     EXPECT_EQ(rig.video(), changed);
     const auto undone = rig.undo();
     EXPECT_TRUE(undone.ok);

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/util/Base64.hpp"
+
 namespace kelvane::test {
 
 using Json = nlohmann::json;
@@ -72,6 +74,55 @@ void checkSchema(const Json& schema, const std::string& path, std::vector<Refusa
                 checkSchema((*it)[i], path + "." + list + "." + std::to_string(i), out);
 }
 
+void checkCacheControl(const Json& block, const std::string& path, std::vector<Refusal>& out);
+
+// The largest picture the service takes in one image block, decoded.
+constexpr std::size_t fakeImageLimit = 5 * 1024 * 1024;
+
+bool fakeImageMatches(const std::string& bytes, const std::string& mediaType)
+{
+    auto starts = [&](std::string_view magic) { return bytes.compare(0, magic.size(), magic) == 0; };
+    if (mediaType == "image/jpeg") return starts("\xFF\xD8\xFF");
+    if (mediaType == "image/png") return starts("\x89PNG\r\n\x1A\n");
+    if (mediaType == "image/gif") return starts("GIF87a") || starts("GIF89a");
+    if (mediaType == "image/webp") return bytes.size() >= 12 && starts("RIFF") && bytes.compare(8, 4, "WEBP") == 0;
+    return false;
+}
+
+// A picture as the service takes it: Base64 data (standard alphabet, no line breaks) of one of
+// the four media types, whose bytes are of that type, at most 5 MB; or a URL.
+void checkImageSource(const Json& source, const std::string& path, std::vector<Refusal>& out)
+{
+    const std::string type = source.value("type", std::string());
+    if (type == "url") {
+        if (!source.contains("url") || !source["url"].is_string())
+            out.push_back({400, "invalid_request_error", path + ".url: Field required"});
+        return;
+    }
+    if (type != "base64") {
+        out.push_back({400, "invalid_request_error", path + ": Input tag '" + type + "' is not one of the expected"});
+        return;
+    }
+    const std::string mediaType = source.value("media_type", std::string());
+    if (mediaType != "image/jpeg" && mediaType != "image/png" && mediaType != "image/gif" && mediaType != "image/webp")
+        out.push_back({400, "invalid_request_error",
+                       path + ".media_type: Input should be 'image/jpeg', 'image/png', 'image/gif' or 'image/webp'"});
+    if (!source.contains("data") || !source["data"].is_string() || source["data"].get<std::string>().empty()) {
+        out.push_back({400, "invalid_request_error", path + ".data: Field required"});
+        return;
+    }
+    auto bytes = base64Decode(source["data"].get<std::string>());
+    if (!bytes) {
+        out.push_back({400, "invalid_request_error", path + ".data: The image data is not valid base64"});
+        return;
+    }
+    if (bytes->size() > fakeImageLimit)
+        out.push_back({400, "invalid_request_error", path + ": image exceeds 5 MB maximum"});
+    else if (!fakeImageMatches(*bytes, mediaType))
+        out.push_back(
+            {400, "invalid_request_error", path + ": Image does not match the provided media type " + mediaType});
+}
+
 void checkContentBlocks(const Json& content, const std::string& path, std::vector<Refusal>& out)
 {
     if (content.is_string()) return;
@@ -95,6 +146,9 @@ void checkContentBlocks(const Json& content, const std::string& path, std::vecto
         } else if (type == "image") {
             if (!block.contains("source") || !block["source"].is_object())
                 out.push_back({400, "invalid_request_error", at + ".source: Field required"});
+            else
+                checkImageSource(block["source"], at + ".source", out);
+            checkCacheControl(block, at, out);
         } else if (type != "document" && type != "tool_use" && type != "tool_result" && type != "thinking") {
             out.push_back({400, "invalid_request_error", at + ": Input tag '" + type + "' is not one of the expected"});
         }
@@ -233,6 +287,21 @@ std::vector<Refusal> checkBody(std::string_view text)
             }
         }
     }
+    // The service keeps at most four cache breakpoints per request.
+    std::size_t markers = 0;
+    auto countMarkers = [&markers](const Json& blocks) {
+        if (!blocks.is_array()) return;
+        for (const auto& b : blocks)
+            if (b.is_object() && b.contains("cache_control")) ++markers;
+    };
+    if (auto system = body.find("system"); system != body.end()) countMarkers(*system);
+    if (auto messages = body.find("messages"); messages != body.end() && messages->is_array())
+        for (const auto& m : *messages)
+            if (m.is_object() && m.contains("content")) countMarkers(m["content"]);
+    if (markers > 4)
+        out.push_back(
+            {400, "invalid_request_error",
+             "A maximum of 4 blocks with cache_control may be provided. Found " + std::to_string(markers) + "."});
     return out;
 }
 

@@ -8,6 +8,7 @@ import { GlossaryView } from './modules/glossary.js';
 import { NetworkView } from './modules/network.js';
 import { SettingsView } from './modules/settings.js';
 import { LiveView } from './modules/status.js';
+import { VideoView } from './modules/video.js';
 
 const ROLE_TITLES = { technik: 'Technik', admin: 'Admin', read: 'Nur lesen' };
 
@@ -18,6 +19,7 @@ const live = new LiveView();
 const settings = new SettingsView(isAdmin, () => live.load().catch(() => {}));
 const glossary = new GlossaryView(isAdmin);
 const network = new NetworkView();
+const video = new VideoView();
 const events = new EventSocket((m) => live.handle(m), onConnection);
 
 function onConnection(open) {
@@ -30,7 +32,8 @@ const loaders = {
   live: () => live.load(),
   settings: () => settings.load(),
   glossary: () => glossary.load(),
-  network: () => network.load()
+  network: () => network.load(),
+  video: () => video.load()
 };
 
 function showTab(name) {

@@ -53,8 +53,10 @@ AppVideoSprecher DemoEngine::videoStand()
     AppVideoSprecher stand;
     stand.settings = video_;
     stand.ndiAvailable = true;
-    stand.status.running = video_.enabled;
+    stand.status.enabled = video_.enabled;
+    stand.status.modus = video_.modus;
     stand.status.quelle = video_.ndiSource;
+    stand.status.bild = video_.enabled && !video_.ndiSource.empty() ? "empfaengt" : "aus";
     stand.status.karte = "Lena Beispiel";
     return stand;
 }

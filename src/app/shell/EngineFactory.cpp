@@ -8,6 +8,7 @@
 #include "app/demo/DemoEngine.hpp"
 #include "app/shell/AppShell.hpp"
 #include "core/coupling/Kopplung.hpp"
+#include "core/pipeline/ScriptedRecognizer.hpp"
 #include "core/secrets/Dienste.hpp"
 #include "core/util/AppPaths.hpp"
 #include "engine/EnginePaths.hpp"
@@ -15,9 +16,11 @@
 #include "engine/LiveSession.hpp"
 #include "engine/ProPresenterLinks.hpp"
 #include "engine/SessionFolderRecorder.hpp"
+#include "engine/VideoSprecherAttrappe.hpp"
 #include "platform/secrets/LibsecretStore.hpp"
 #include "platform/speech/SpeechModels.hpp"
 #include "platform/system/EspeakNeuralVoice.hpp"
+#include "platform/vision/FaceWatcher.hpp"
 
 namespace kelvane {
 
@@ -118,6 +121,9 @@ LiveSessionConfig liveSessionConfig(const EngineRequest& request, const Environm
     config.voiceDirector->neuralEngine = EspeakNeuralVoice::factory();
     config.makeRecorder = SessionFolderRecorder::factory();
     config.propresenter = standardProPresenterLinks();
+    // Speaker by picture without the LLM service: the local stand-in answers after 300 ms.
+    if (auto genders = env("KELVANELIVE_FAKE_VIDEO_SPRECHER"))
+        config.videoSprecherClient = makeVideoSprecherAttrappe(*genders, 0.3);
     return config;
 }
 
@@ -135,6 +141,9 @@ ShellEngine makeEngine(const EngineRequest& request, boost::asio::any_io_executo
         DemoEngineOptions options;
         options.arguments = request.arguments;
         options.defaults = std::move(defaults);
+        options.gesichterFinden = [](const std::string& jpeg, double minBreite) {
+            return FaceWatcher::rahmen(jpeg, minBreite);
+        };
         return {DemoEngine::create(std::move(executor), std::move(options)), true, nullptr};
     }
 
@@ -149,6 +158,10 @@ ShellEngine makeEngine(const EngineRequest& request, boost::asio::any_io_executo
     }
     LiveSessionConfig config = liveSessionConfig(request, env);
     const fs::path hlsRoot = config.hlsRoot;
+    // A prepared transcript read along with the input instead of a speech model (trying the
+    // program by hand on a replayed file).
+    if (auto transcript = env("KELVANELIVE_FAKE_TRANSCRIPT"); transcript && !transcript->empty())
+        config.recognizer = std::make_shared<ScriptedRecognizer>(executor, fs::path(*transcript), 0.3, true);
 
     Dienste::install(std::make_shared<Dienste>(Dienste::processConfig(makeKeychainStore())));
     Dienste::shared().copyToKeychainIfMissing();

@@ -42,7 +42,21 @@ struct AudioFrameV3 {
     std::int64_t timestamp = 0;
 };
 
-struct VideoFrameV2;
+// NDIlib_video_frame_v2_t.
+struct VideoFrameV2 {
+    int xres = 0;
+    int yres = 0;
+    std::uint32_t fourCC = 0;
+    int frameRateN = 0;
+    int frameRateD = 0;
+    float pictureAspectRatio = 0;
+    std::int32_t frameFormatType = 0;
+    std::int64_t timecode = 0;
+    std::uint8_t* data = nullptr;
+    int lineStrideInBytes = 0; // a union with data_size_in_bytes in the library
+    const char* metadata = nullptr;
+    std::int64_t timestamp = 0;
+};
 struct MetadataFrame;
 
 enum FrameType : std::int32_t { frameNone = 0, frameVideo = 1, frameAudio = 2, frameMetadata = 3, frameError = 4 };
@@ -56,6 +70,14 @@ constexpr std::uint32_t fourCC(char a, char b, char c, char d)
 }
 // Planar 32-bit float, the only audio layout we accept.
 constexpr std::uint32_t fourCCPlanarFloat = fourCC('F', 'L', 'T', 'p');
+// The video layouts: the two we convert, and one we do not.
+constexpr std::uint32_t fourCCBGRX = fourCC('B', 'G', 'R', 'X');
+constexpr std::uint32_t fourCCBGRA = fourCC('B', 'G', 'R', 'A');
+constexpr std::uint32_t fourCCUYVY = fourCC('U', 'Y', 'V', 'Y');
+// RecvCreateV3::colorFormat: BGRX or BGRA pixels, as the sender has them.
+constexpr std::int32_t recvColorBGRXBGRA = 0;
+// RecvCreateV3::bandwidth for video.
+constexpr std::int32_t recvBandwidthHighest = 100;
 
 using InitializeFn = bool (*)();
 using VersionFn = const char* (*)();

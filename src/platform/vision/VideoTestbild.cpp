@@ -1,6 +1,7 @@
 #include "platform/vision/VideoTestbild.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -19,6 +20,16 @@ namespace {
 struct Rect {
     int x0, y0, x1, y1;
 };
+
+// The tile colours, red, green and blue from 0 to 1; tile n takes colour (n − 1) mod 6.
+constexpr std::array<std::array<double, 3>, 6> testbildPalette{{
+    {0.16, 0.22, 0.36},
+    {0.30, 0.20, 0.16},
+    {0.14, 0.30, 0.22},
+    {0.30, 0.16, 0.30},
+    {0.22, 0.22, 0.22},
+    {0.12, 0.26, 0.32},
+}};
 
 void fill(VideoFrame& f, Rect r, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
@@ -51,40 +62,70 @@ void ellipse(VideoFrame& f, double cx, double cy, double rx, double ry, std::uin
         }
 }
 
-// The tiles of a layout in pixels, numbered from 1 row by row, as VideoAusschnitt::kachel cuts them.
-std::vector<Rect> tiles(const VideoRaster& raster, int w, int h)
+// Multiplies the pixels inside an ellipse by `factor`, fading to 1 towards its edge over the
+// outer `soft` part of its radius.
+void testbildShade(VideoFrame& f, double cx, double cy, double rx, double ry, double factor, double soft)
 {
-    std::vector<Rect> out;
-    for (int n = 1; n <= raster.anzahl(); ++n) {
-        auto a = VideoAusschnitt::kachel(raster, n);
-        if (!a) break;
-        out.push_back(Rect{static_cast<int>(std::lround(a->x * w / 100)), static_cast<int>(std::lround(a->y * h / 100)),
-                           static_cast<int>(std::lround((a->x + a->b) * w / 100)),
-                           static_cast<int>(std::lround((a->y + a->h) * h / 100))});
+    const int x0 = std::max(0, static_cast<int>(cx - rx)), x1 = std::min(f.width, static_cast<int>(cx + rx) + 1);
+    const int y0 = std::max(0, static_cast<int>(cy - ry)), y1 = std::min(f.height, static_cast<int>(cy + ry) + 1);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (d > 1) continue;
+            const double inner = 1 - soft;
+            const double weight = d <= inner ? 1.0 : (1 - d) / std::max(soft, 1e-6);
+            const double k = 1 + (factor - 1) * weight;
+            auto* p = f.pixel(x, y);
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::clamp(p[c] * k, 0.0, 255.0));
+        }
+}
+
+void drawPerson(VideoFrame& f, double cx, double cy, double r, const VideoTestbild::Person& p)
+{
+    // A face as a frontal-face detector knows it in grey: dark eye sockets and brows over
+    // lighter cheeks, a light nose bridge between the eyes, a darker mouth, the head shaded
+    // towards its rim.
+    ellipse(f, cx, cy + r * 2.1, r * 1.9, r * 0.9, p.kleidung[0], p.kleidung[1], p.kleidung[2]);
+    if (p.langesHaar)
+        ellipse(f, cx, cy + r * 0.35, r * p.kopfform * 1.35, r * 1.35, p.haar[0], p.haar[1], p.haar[2]);
+    else
+        ellipse(f, cx, cy - r * 0.2, r * p.kopfform * 1.12, r * 0.95, p.haar[0], p.haar[1], p.haar[2]);
+    // Neck.
+    fill(f,
+         Rect{static_cast<int>(cx - r * 0.32), static_cast<int>(cy + r * 0.6), static_cast<int>(cx + r * 0.32),
+              static_cast<int>(cy + r * 1.35)},
+         static_cast<std::uint8_t>(p.haut[0] * 0.8), static_cast<std::uint8_t>(p.haut[1] * 0.8),
+         static_cast<std::uint8_t>(p.haut[2] * 0.8));
+    ellipse(f, cx, cy, r * p.kopfform, r, p.haut[0], p.haut[1], p.haut[2]);
+    testbildShade(f, cx, cy, r * p.kopfform, r, 0.72, 0.45);
+    ellipse(f, cx, cy - r * 0.85, r * p.kopfform * 0.94, r * (p.langesHaar ? 0.36 : 0.3), p.haar[0], p.haar[1],
+            p.haar[2]);
+    for (double side : {-1.0, 1.0}) {
+        const double ex = cx + side * r * 0.34, ey = cy - r * 0.12;
+        testbildShade(f, ex, ey, r * 0.24, r * 0.16, 0.55, 0.6);
+        ellipse(f, ex, ey, r * 0.13, r * 0.065, 215, 210, 205);
+        ellipse(f, ex, ey, r * 0.065, r * 0.065, 35, 25, 20);
+        testbildShade(f, ex, ey - r * 0.2, r * 0.22, r * 0.05, 0.35, 0.3);
+        if (p.brille) {
+            fill(f,
+                 Rect{static_cast<int>(ex - r * 0.25), static_cast<int>(ey - r * 0.17), static_cast<int>(ex + r * 0.25),
+                      static_cast<int>(ey - r * 0.14)},
+                 20, 20, 20);
+        }
     }
-    return out;
+    testbildShade(f, cx, cy - r * 0.05, r * 0.07, r * 0.22, 1.12, 0.5);
+    testbildShade(f, cx - r * 0.07, cy + r * 0.27, r * 0.04, r * 0.03, 0.5, 0.3);
+    testbildShade(f, cx + r * 0.07, cy + r * 0.27, r * 0.04, r * 0.03, 0.5, 0.3);
+    if (p.bart) ellipse(f, cx, cy + r * 0.8, r * 0.45, r * 0.2, p.haar[0], p.haar[1], p.haar[2]);
+    ellipse(f, cx, cy + r * 0.52, r * 0.26, r * 0.065, 140, 55, 55);
+    testbildShade(f, cx, cy + r * 0.9, r * 0.45, r * 0.12, 0.8, 0.6);
 }
 
 void face(VideoFrame& f, Rect tile)
 {
     const double tw = tile.x1 - tile.x0, th = tile.y1 - tile.y0;
-    const double cx = tile.x0 + tw / 2, cy = tile.y0 + th * 0.45;
-    const double r = std::min(tw, th) * 0.22;
-    // Shoulders, head, eyes with whites, brows, nose shadow and mouth: a detector trained on
-    // frontal faces looks for exactly this contrast pattern.
-    ellipse(f, cx, cy + r * 2.1, r * 1.9, r * 0.9, 40, 60, 110);
-    ellipse(f, cx, cy, r * 0.8, r, 224, 180, 150);
-    for (double side : {-1.0, 1.0}) {
-        ellipse(f, cx + side * r * 0.33, cy - r * 0.18, r * 0.17, r * 0.1, 250, 250, 250);
-        ellipse(f, cx + side * r * 0.33, cy - r * 0.18, r * 0.08, r * 0.08, 30, 20, 20);
-        fill(f,
-             Rect{static_cast<int>(cx + side * r * 0.33 - r * 0.2), static_cast<int>(cy - r * 0.42),
-                  static_cast<int>(cx + side * r * 0.33 + r * 0.2), static_cast<int>(cy - r * 0.34)},
-             70, 45, 30);
-    }
-    ellipse(f, cx, cy + r * 0.15, r * 0.08, r * 0.18, 190, 140, 115);
-    ellipse(f, cx, cy + r * 0.52, r * 0.3, r * 0.08, 150, 60, 60);
-    ellipse(f, cx, cy - r * 0.85, r * 0.75, r * 0.3, 60, 40, 25);
+    drawPerson(f, tile.x0 + tw / 2, tile.y0 + th * 0.45, std::min(tw, th) * 0.22, VideoTestbild::Person{});
 }
 
 struct JPEGError {
@@ -117,20 +158,69 @@ VideoFrame scaled(const VideoFrame& frame, int width)
 
 } // namespace
 
+VideoTestbild::Person VideoTestbild::anna()
+{
+    Person p;
+    p.haut[0] = 232, p.haut[1] = 190, p.haut[2] = 165;
+    p.haar[0] = 150, p.haar[1] = 110, p.haar[2] = 60;
+    p.kleidung[0] = 150, p.kleidung[1] = 40, p.kleidung[2] = 50;
+    p.langesHaar = true;
+    p.kopfform = 0.74;
+    return p;
+}
+
+VideoTestbild::Person VideoTestbild::jonas()
+{
+    Person p;
+    p.haut[0] = 214, p.haut[1] = 166, p.haut[2] = 130;
+    p.haar[0] = 25, p.haar[1] = 22, p.haar[2] = 20;
+    p.kleidung[0] = 50, p.kleidung[1] = 55, p.kleidung[2] = 60;
+    p.bart = true;
+    p.brille = true;
+    p.kopfform = 0.84;
+    return p;
+}
+
+std::optional<VideoFrame> VideoTestbild::nahaufnahme(int breite, int hoehe, const Person& person, double versatz,
+                                                     double groesse, double licht)
+{
+    if (breite < 16 || hoehe < 16 || breite > 8192 || hoehe > 8192) return std::nullopt;
+    VideoFrame frame(breite, hoehe);
+    fill(frame, Rect{0, 0, breite, hoehe}, 92, 84, 76);
+    // A darker cross or window on the wall behind, so the background is not flat.
+    fill(frame, Rect{breite * 3 / 40, hoehe / 8, breite * 11 / 40, hoehe / 2}, 70, 64, 58);
+    const double r = hoehe * 0.2 * groesse;
+    const double cx = breite * (0.5 + versatz), cy = hoehe * 0.42;
+    drawPerson(frame, cx, cy, r, person);
+    // The microphone: a dark head on a stand rising from below, before the mouth.
+    ellipse(frame, cx + r * 0.1, cy + r * 1.05, r * 0.14, r * 0.16, 35, 35, 38);
+    fill(frame,
+         Rect{static_cast<int>(cx + r * 0.06), static_cast<int>(cy + r * 1.15), static_cast<int>(cx + r * 0.14), hoehe},
+         55, 55, 58);
+    if (licht != 1)
+        for (auto& v : frame.rgb) v = static_cast<std::uint8_t>(std::clamp(v * licht, 0.0, 255.0));
+    return frame;
+}
+
 std::optional<VideoFrame> VideoTestbild::multiview(int breite, int hoehe, const VideoRaster& raster,
                                                    std::optional<int> gesichtIn, const std::vector<std::string>&)
 {
     if (breite < 16 || hoehe < 16 || breite > 8192 || hoehe > 8192) return std::nullopt;
     VideoFrame frame(breite, hoehe);
-    fill(frame, Rect{0, 0, breite, hoehe}, 18, 20, 24);
-    const auto all = tiles(raster, breite, hoehe);
-    const int line = std::max(2, breite / 480);
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const Rect& t = all[i];
-        const auto shade = static_cast<std::uint8_t>(40 + (i % 4) * 8);
-        fill(frame, Rect{t.x0 + line, t.y0 + line, t.x1 - line, t.y1 - line}, shade, shade,
-             static_cast<std::uint8_t>(shade + 6));
-        if (gesichtIn && *gesichtIn == static_cast<int>(i) + 1) face(frame, t);
+    fill(frame, Rect{0, 0, breite, hoehe}, 0, 0, 0);
+    for (int n = 1; n <= raster.anzahl(); ++n) {
+        auto crop = VideoAusschnitt::kachel(raster, n);
+        if (!crop) continue;
+        const auto p = crop->pixel(breite, hoehe);
+        const Rect t{p.x + 2, p.y + 2, p.x + p.b - 2, p.y + p.h - 2};
+        const auto& c = testbildPalette[static_cast<std::size_t>((n - 1) % 6)];
+        auto channel = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+        fill(frame, t, channel(c[0]), channel(c[1]), channel(c[2]));
+        // The title band along the tile's foot, a little lighter.
+        const int band = static_cast<int>(std::lround((t.y1 - t.y0) * 0.22));
+        fill(frame, Rect{t.x0, t.y1 - band, t.x1, t.y1}, channel(c[0] + 0.12), channel(c[1] + 0.12),
+             channel(c[2] + 0.12));
+        if (gesichtIn && *gesichtIn == n) face(frame, t);
     }
     return frame;
 }

@@ -28,9 +28,34 @@ struct VideoFrame {
 };
 
 namespace VideoTestbild {
-// A dark picture with the tile borders of `raster`, each tile slightly lighter, and a face
-// (head, eyes, mouth) drawn in tile `gesichtIn` (from 1). Tile titles are not drawn: the
-// program carries no font. None for a size below 16 × 16 or above 8192 × 8192.
+// How a drawn person looks: skin, hair (long or short), beard, glasses, head shape. Two of
+// them stand at the lectern in the fixture sequences of the speaker-by-picture tests.
+struct Person {
+    std::uint8_t haut[3] = {224, 180, 150};
+    std::uint8_t haar[3] = {60, 40, 25};
+    std::uint8_t kleidung[3] = {40, 60, 110};
+    bool langesHaar = false;
+    bool bart = false;
+    bool brille = false;
+    // Width of the head over its height.
+    double kopfform = 0.8;
+};
+// A woman with long dark-blond hair and a red top, and a man with short black hair, a beard
+// and glasses.
+Person anna();
+Person jonas();
+
+// A close-up at the lectern: a plain wall, the person's head and shoulders and a microphone.
+// `versatz` moves the person by a fraction of the width, `groesse` scales them, `licht`
+// brightens (> 1) or darkens the whole picture: the small changes between two pictures of
+// one person half a second apart.
+std::optional<VideoFrame> nahaufnahme(int breite, int hoehe, const Person& person, double versatz = 0,
+                                      double groesse = 1, double licht = 1);
+
+// A black picture with the tiles of `raster` in the palette's colours (each 2 pixels inside
+// its crop, a lighter title band along its foot) and a face drawn in tile `gesichtIn` (from
+// 1). Tile titles are not drawn: the program carries no font. None for a size below 16 × 16
+// or above 8192 × 8192.
 std::optional<VideoFrame> multiview(int breite, int hoehe, const VideoRaster& raster, std::optional<int> gesichtIn,
                                     const std::vector<std::string>& titel = {});
 } // namespace VideoTestbild

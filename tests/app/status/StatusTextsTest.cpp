@@ -665,5 +665,24 @@ TEST(QRCode, EncodesAddressesAndRefusesWhatDoesNotFit)
     EXPECT_FALSE(QRMatrix::encode(std::string(4000, 'x')));
 }
 
+TEST(QRCode, DarkRunsCoverEveryDarkModuleOnce)
+{
+    QRMatrix row;
+    row.size = 4;
+    row.modules = {true,  true,  false, true,  false, false, false, false,
+                   false, false, false, false, true,  true,  true,  true};
+    EXPECT_EQ(row.darkRuns(), (std::vector<QRMatrix::Run>{{0, 0, 2, 1}, {3, 0, 1, 1}, {0, 3, 4, 1}}));
+    EXPECT_TRUE(QRMatrix{}.darkRuns().empty());
+    auto matrix = QRMatrix::encode("http://192.168.7.20:8080", "H");
+    ASSERT_TRUE(matrix);
+    EXPECT_EQ(matrix, QRMatrix::encode("http://192.168.7.20:8080", "H"));
+    EXPECT_NE(matrix, QRMatrix::encode("http://192.168.7.20:8080", "L"));
+    std::vector<int> covered(matrix->modules.size(), 0);
+    for (const auto& r : matrix->darkRuns())
+        for (int x = r.x; x < r.x + r.width; ++x) ++covered[static_cast<std::size_t>(r.y * matrix->size + x)];
+    for (std::size_t i = 0; i < covered.size(); ++i) EXPECT_EQ(covered[i], matrix->modules[i] ? 1 : 0) << i;
+    EXPECT_LT(matrix->darkRuns().size(), matrix->modules.size() / 2);
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

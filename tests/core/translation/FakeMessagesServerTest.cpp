@@ -8,6 +8,7 @@
 #include "core/http/HTTPClient.hpp"
 #include "core/http/SSELineSplitter.hpp"
 #include "core/translation/ClaudeAPI.hpp"
+#include "core/util/Base64.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane {
@@ -210,6 +211,56 @@ TEST_F(FakeMessagesServerTest, RefusesWhatTheVersionsRulesForbid)
         EXPECT_EQ(good.status, 200) << c.name;
     }
     EXPECT_EQ(server.refusals().size(), cases.size());
+}
+
+TEST_F(FakeMessagesServerTest, HoldsImageBlocksToTheServicesRules)
+{
+    const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "JFIF-Bild";
+    auto withImage = [&](JSON source, bool cached = false) {
+        JSON image{{"type", "image"}, {"source", std::move(source)}};
+        if (cached) image["cache_control"] = {{"type", "ephemeral"}};
+        JSON body = goodBody(false);
+        body["messages"][0]["content"] = JSON::array({{{"type", "text"}, {"text", "Frame now:"}}, image});
+        return body;
+    };
+    auto base64 = [&](const std::string& data, std::string mediaType = "image/jpeg") {
+        return JSON{{"type", "base64"}, {"media_type", std::move(mediaType)}, {"data", base64Encode(data)}};
+    };
+    EXPECT_TRUE(FakeMessagesServer::bodyProblems(withImage(base64(jpeg), true).dump()).empty());
+    struct Case {
+        const char* name;
+        JSON body;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"png bytes as jpeg", withImage(base64("\x89PNG\r\n\x1A\n....")),
+         "messages.0.content.1.source: Image does not match the provided media type image/jpeg"},
+        {"no base64", withImage(JSON{{"type", "base64"}, {"media_type", "image/jpeg"}, {"data", "@@@"}}),
+         "messages.0.content.1.source.data: The image data is not valid base64"},
+        {"media type", withImage(base64(jpeg, "image/bmp")),
+         "messages.0.content.1.source.media_type: Input should be 'image/jpeg', 'image/png', 'image/gif' or "
+         "'image/webp'"},
+        {"too large", withImage(base64(jpeg + std::string(5 * 1024 * 1024, 'x'))),
+         "messages.0.content.1.source: image exceeds 5 MB maximum"},
+        {"source kind", withImage(JSON{{"type", "file"}}),
+         "messages.0.content.1.source: Input tag 'file' is not one of the expected"},
+    };
+    for (const auto& c : cases) {
+        const auto problems = FakeMessagesServer::bodyProblems(c.body.dump());
+        ASSERT_FALSE(problems.empty()) << c.name;
+        EXPECT_EQ(problems.front(), c.message) << c.name;
+    }
+    JSON bad = withImage(base64(jpeg));
+    bad["messages"][0]["content"][1]["cache_control"] = {{"type", "persistent"}};
+    EXPECT_EQ(FakeMessagesServer::bodyProblems(bad.dump()).front(),
+              "messages.0.content.1.cache_control.type: Input should be 'ephemeral'");
+    // Five cache breakpoints are one too many.
+    JSON many = withImage(base64(jpeg), true);
+    for (int i = 0; i < 3; ++i)
+        many["messages"][0]["content"].push_back(
+            {{"type", "text"}, {"text", "x"}, {"cache_control", {{"type", "ephemeral"}}}});
+    EXPECT_EQ(FakeMessagesServer::bodyProblems(many.dump()).back(),
+              "A maximum of 4 blocks with cache_control may be provided. Found 5.");
 }
 
 TEST_F(FakeMessagesServerTest, RefusesRequestsWithoutKeyOrVersion)

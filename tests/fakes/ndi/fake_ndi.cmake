@@ -21,6 +21,7 @@ if(TARGET platform_tests)
   add_dependencies(platform_tests fake_ndi_good fake_ndi_nocapture)
   # On the one file that needs it: an absolute path in every file's flags would keep ccache
   # from serving any other checkout.
-  set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/platform/ndi/NDIInputTest.cpp PROPERTIES
+  set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/platform/ndi/NDIInputTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/platform/ndi/NDIVideoInputTest.cpp PROPERTIES
     COMPILE_DEFINITIONS KELVANE_FAKE_NDI_DIR="${CMAKE_BINARY_DIR}/fake_ndi")
 endif()

@@ -1,0 +1,18 @@
+#include "core/speakers/VideoPerson.hpp"
+
+namespace kelvane {
+
+namespace {
+
+constexpr auto videoPersonFields = std::tuple{
+    json::field("nr", &VideoPerson::nr),
+    json::field("geschlecht", &VideoPerson::geschlecht),
+    json::field("karte", &VideoPerson::karte),
+};
+
+} // namespace
+
+void to_json(JSON& j, const VideoPerson& p) { json::putFields(j, p, videoPersonFields); }
+void from_json(const JSON& j, VideoPerson& p) { p = json::readFields(j, videoPersonFields); }
+
+} // namespace kelvane

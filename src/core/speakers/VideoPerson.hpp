@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/util/JSON.hpp"
+
+namespace kelvane {
+
+// A person seen at the microphone, numbered in the order the picture showed them.
+struct VideoPerson {
+    int nr = 0;
+    // "m", "w" or "unklar".
+    std::string geschlecht;
+    // Id of the speaker card assigned to the person.
+    std::optional<std::string> karte;
+
+    bool operator==(const VideoPerson&) const = default;
+};
+
+void to_json(JSON& j, const VideoPerson& p);
+void from_json(const JSON& j, VideoPerson& p);
+
+} // namespace kelvane

@@ -1,0 +1,232 @@
+#include "platform/vision/FaceWatcher.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
+namespace kelvane {
+
+namespace {
+
+const char* const haarCascadeFile = "haarcascade_frontalface_default.xml";
+
+// The cascade file, looked for once; each thread loads its own classifier from it, as
+// detectMultiScale keeps scratch state in the classifier.
+struct HaarCascade {
+    std::string path;
+};
+
+const HaarCascade& haarCascade()
+{
+    static const HaarCascade cascade = [] {
+        for (const char* dir : {"/usr/share/opencv4/haarcascades", "/usr/share/opencv/haarcascades",
+                                "/usr/local/share/opencv4/haarcascades"}) {
+            std::error_code error;
+            auto path = std::filesystem::path(dir) / haarCascadeFile;
+            if (std::filesystem::exists(path, error)) return HaarCascade{path.string()};
+        }
+        return HaarCascade{};
+    }();
+    return cascade;
+}
+
+cv::CascadeClassifier* threadCascade()
+{
+    thread_local std::unique_ptr<cv::CascadeClassifier> classifier;
+    thread_local bool tried = false;
+    if (!tried) {
+        tried = true;
+        const auto& path = haarCascade().path;
+        if (!path.empty()) {
+            auto c = std::make_unique<cv::CascadeClassifier>();
+            if (c->load(path)) classifier = std::move(c);
+        }
+    }
+    return classifier.get();
+}
+
+double faceSecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+VideoGesichtRahmen faceBox(const FaceWatcher::Gesicht& g)
+{
+    return VideoGesichtRahmen::vision(g.x, 1 - g.y - g.hoehe, g.breite, g.hoehe);
+}
+
+std::optional<VideoFrame> faceCrop(const VideoFrame& picture, const FaceWatcher::Gesicht& g)
+{
+    const double w = picture.width, h = picture.height;
+    const double x0 = std::max(0.0, (g.x - 0.15 * g.breite) * w);
+    const double y0 = std::max(0.0, (g.y - 0.15 * g.hoehe) * h);
+    const double x1 = std::min(w, (g.x + 1.15 * g.breite) * w);
+    const double y1 = std::min(h, (g.y + 1.15 * g.hoehe) * h);
+    const int left = static_cast<int>(std::floor(x0)), top = static_cast<int>(std::floor(y0));
+    const int right = static_cast<int>(std::ceil(x1)), bottom = static_cast<int>(std::ceil(y1));
+    if (right <= left || bottom <= top) return std::nullopt;
+    VideoFrame out(right - left, bottom - top);
+    for (int y = 0; y < out.height; ++y)
+        std::copy_n(picture.pixel(left, top + y), static_cast<std::size_t>(out.width) * 3, out.pixel(0, y));
+    return out;
+}
+
+} // namespace
+
+FaceWatcher::FaceWatcher() : erkenner_(standard()) {}
+
+FaceWatcher::FaceWatcher(Erkenner erkenner) : erkenner_(std::move(erkenner)) {}
+
+bool FaceWatcher::isAvailable() { return threadCascade() != nullptr; }
+
+std::vector<FaceWatcher::Gesicht> FaceWatcher::haarGesichter(const VideoFrame& picture)
+{
+    std::vector<Gesicht> out;
+    auto* cascade = threadCascade();
+    if (!cascade || picture.empty()) return out;
+    cv::Mat rgb(picture.height, picture.width, CV_8UC3, const_cast<std::uint8_t*>(picture.rgb.data()));
+    cv::Mat gray;
+    cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
+    cv::equalizeHist(gray, gray);
+    std::vector<cv::Rect> found;
+    // Faces narrower than 2 % of the picture never count anywhere, so the search starts there.
+    const int smallest = std::max(20, picture.width / 50);
+    cascade->detectMultiScale(gray, found, 1.1, 3, 0, cv::Size(smallest, smallest));
+    for (const auto& r : found)
+        out.push_back(Gesicht{double(r.x) / picture.width, double(r.y) / picture.height,
+                              double(r.width) / picture.width, double(r.height) / picture.height});
+    return out;
+}
+
+FaceWatcher::Erkenner FaceWatcher::standard()
+{
+    return Erkenner{&FaceWatcher::haarGesichter,
+                    [](const VideoFrame& crop) -> std::optional<LBPFarbMerkmal> {
+                        auto m = LBPFarbMerkmal::von(crop);
+                        if (m.empty()) return std::nullopt;
+                        return m;
+                    },
+                    [](const LBPFarbMerkmal& a, const LBPFarbMerkmal& b) { return a.abstand(b); }};
+}
+
+void FaceWatcher::reset()
+{
+    lastPrint_.reset();
+    lastFaceAt_ = 0;
+    pendingNew_ = 0;
+}
+
+FaceWatcher::Ergebnis FaceWatcher::check(const VideoFrame& picture, double at)
+{
+    const auto started = std::chrono::steady_clock::now();
+    Ergebnis out;
+    std::vector<Gesicht> kept;
+    for (const auto& g : erkenner_.gesichter ? erkenner_.gesichter(picture) : std::vector<Gesicht>{})
+        if (g.breite >= minFaceWidth) kept.push_back(g);
+    out.gesichter = static_cast<int>(kept.size());
+    for (const auto& g : kept) out.rahmen.push_back(faceBox(g));
+    if (kept.empty()) {
+        out.sekunden = faceSecondsSince(started);
+        return out;
+    }
+    const Gesicht* largest = &kept.front();
+    for (const auto& g : kept)
+        if (g.breite > largest->breite) largest = &g;
+    const bool gapped = at - lastFaceAt_ >= gap;
+    lastFaceAt_ = at;
+
+    bool neu = false;
+    auto crop = faceCrop(picture, *largest);
+    std::optional<LBPFarbMerkmal> print;
+    if (crop && erkenner_.merkmal) print = erkenner_.merkmal(*crop);
+    if (print) {
+        if (!lastPrint_) {
+            lastPrint_ = std::move(print);
+            neu = gapped;
+        } else {
+            const float distance = erkenner_.abstand ? erkenner_.abstand(*print, *lastPrint_) : 0.0f;
+            if (distance > newDistance) {
+                // One odd picture is not a new person: two in a row are.
+                if (++pendingNew_ >= 2) {
+                    pendingNew_ = 0;
+                    lastPrint_ = std::move(print);
+                    neu = true;
+                }
+            } else {
+                pendingNew_ = 0;
+                lastPrint_ = std::move(print);
+            }
+        }
+    }
+    if (gapped && lastPrint_) neu = true;
+    out.neu = neu;
+    out.sekunden = faceSecondsSince(started);
+    return out;
+}
+
+std::vector<VideoGesichtRahmen> FaceWatcher::rahmen(const Erkenner& erkenner, const VideoFrame& picture,
+                                                    double minBreite)
+{
+    std::vector<Gesicht> kept;
+    for (const auto& g : erkenner.gesichter ? erkenner.gesichter(picture) : std::vector<Gesicht>{})
+        if (g.breite >= minBreite) kept.push_back(g);
+    std::stable_sort(kept.begin(), kept.end(), [](const Gesicht& a, const Gesicht& b) { return a.breite > b.breite; });
+    if (kept.size() > 12) kept.resize(12);
+    std::vector<VideoGesichtRahmen> out;
+    for (const auto& g : kept) out.push_back(faceBox(g));
+    return out;
+}
+
+std::vector<VideoGesichtRahmen> FaceWatcher::rahmen(const VideoFrame& picture, double minBreite)
+{
+    return rahmen(standard(), picture, minBreite);
+}
+
+std::optional<VideoFrame> FaceWatcher::decode(const std::string& jpeg)
+{
+    if (jpeg.empty()) return std::nullopt;
+    const cv::Mat data(1, static_cast<int>(jpeg.size()), CV_8UC1, const_cast<char*>(jpeg.data()));
+    cv::Mat bgr;
+    try {
+        bgr = cv::imdecode(data, cv::IMREAD_COLOR);
+    } catch (const cv::Exception&) {
+        return std::nullopt;
+    }
+    if (bgr.empty()) return std::nullopt;
+    VideoFrame picture(bgr.cols, bgr.rows);
+    cv::Mat rgb(picture.height, picture.width, CV_8UC3, picture.rgb.data());
+    cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+    return picture;
+}
+
+std::vector<VideoGesichtRahmen> FaceWatcher::rahmen(const std::string& jpeg, double minBreite)
+{
+    auto picture = decode(jpeg);
+    if (!picture) return {};
+    return rahmen(*picture, minBreite);
+}
+
+std::optional<LBPFarbMerkmal> FaceWatcher::merkmal(const std::string& jpeg, double minBreite)
+{
+    auto picture = decode(jpeg);
+    if (!picture) return std::nullopt;
+    std::vector<Gesicht> kept;
+    for (const auto& g : haarGesichter(*picture))
+        if (g.breite >= minBreite) kept.push_back(g);
+    if (kept.empty()) return std::nullopt;
+    const Gesicht* largest = &kept.front();
+    for (const auto& g : kept)
+        if (g.breite > largest->breite) largest = &g;
+    auto crop = faceCrop(*picture, *largest);
+    if (!crop) return std::nullopt;
+    auto m = LBPFarbMerkmal::von(*crop);
+    if (m.empty()) return std::nullopt;
+    return m;
+}
+
+} // namespace kelvane

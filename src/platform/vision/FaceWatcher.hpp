@@ -1,0 +1,78 @@
+#pragma once
+
+// Finds the faces in a picture and tells whether the person in front of the camera changed
+// since the last call; a new face arms the costlier LLM judgement, and the boxes go to the
+// operator's preview. Nothing leaves the machine. Faces are OpenCV's Haar frontal-face
+// cascade (opencv-data); "same person" is the LBP and colour descriptor of the largest
+// face (LBPFarbMerkmal).
+//
+// No lock: calls on one watcher must not overlap (the session runs one check at a time, off
+// its strand). The static functions share only the loaded cascade and may run on any thread.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/speakers/VideoGesichtRahmen.hpp"
+#include "platform/vision/LBPFarbMerkmal.hpp"
+#include "platform/vision/VideoTestbild.hpp"
+
+namespace kelvane {
+
+class FaceWatcher {
+public:
+    // A face in fractions of the picture, origin top left.
+    struct Gesicht {
+        double x = 0, y = 0, breite = 0, hoehe = 0;
+    };
+    // Tests replace the detector and the descriptor; the defaults are the cascade and the LBP
+    // histogram.
+    struct Erkenner {
+        std::function<std::vector<Gesicht>(const VideoFrame&)> gesichter;
+        std::function<std::optional<LBPFarbMerkmal>(const VideoFrame& gesicht)> merkmal;
+        std::function<float(const LBPFarbMerkmal&, const LBPFarbMerkmal&)> abstand;
+    };
+    struct Ergebnis {
+        bool neu = false;
+        int gesichter = 0;
+        double sekunden = 0;
+        // Kept faces in the detector's order.
+        std::vector<VideoGesichtRahmen> rahmen;
+    };
+
+    FaceWatcher();
+    explicit FaceWatcher(Erkenner erkenner);
+
+    double minFaceWidth = 0.08;
+    float newDistance = 0.6f;
+    double gap = 1.5;
+
+    void reset();
+    Ergebnis check(const VideoFrame& picture, double at);
+
+    // Boxes of the at most 12 widest faces at least `minBreite` wide, widest first.
+    static std::vector<VideoGesichtRahmen> rahmen(const VideoFrame& picture, double minBreite);
+    static std::vector<VideoGesichtRahmen> rahmen(const std::string& jpeg, double minBreite);
+    static std::vector<VideoGesichtRahmen> rahmen(const Erkenner& erkenner, const VideoFrame& picture,
+                                                  double minBreite);
+
+    // The descriptor of the largest face in a JPEG, as check() compares it; none without a face.
+    static std::optional<LBPFarbMerkmal> merkmal(const std::string& jpeg, double minBreite = 0.08);
+    static std::optional<VideoFrame> decode(const std::string& jpeg);
+
+    // The cascade's file could be loaded; without it no face is ever found.
+    static bool isAvailable();
+    static Erkenner standard();
+    // The Haar cascade over the picture.
+    static std::vector<Gesicht> haarGesichter(const VideoFrame& picture);
+
+private:
+    Erkenner erkenner_;
+    std::optional<LBPFarbMerkmal> lastPrint_;
+    double lastFaceAt_ = 0;
+    int pendingNew_ = 0;
+};
+
+} // namespace kelvane

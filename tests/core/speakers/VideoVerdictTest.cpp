@@ -1,0 +1,223 @@
+#include "core/speakers/VideoVerdict.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/speakers/SprecherTextErwartung.hpp"
+#include "core/speakers/VideoArming.hpp"
+#include "core/speakers/VideoPerson.hpp"
+#include "core/speakers/VideoVoteDecider.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+VideoVerdict verdict(std::string person, std::string geschlecht, double sicherheit = 0.9, std::string bild = "nah",
+                     bool mund = true)
+{
+    return VideoVerdict(std::move(bild), mund, std::move(person), std::move(geschlecht), sicherheit);
+}
+
+TEST(VideoVerdict, ParsesTheObjectInsideProse)
+{
+    auto v = VideoVerdict::parse("Here you are:\n```json\n{\"bild\":\"halbnah\",\"mikro_am_mund\":true,"
+                                 "\"person\":\"neu\",\"geschlecht\":\"w\",\"sicherheit\":0.8}\n``` done");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(*v, VideoVerdict("halbnah", true, "neu", "w", 0.8));
+    EXPECT_FALSE(VideoVerdict::parse("} {\"bild\":\"nah\"}"));
+    EXPECT_FALSE(VideoVerdict::parse("no braces"));
+    EXPECT_FALSE(VideoVerdict::parse("} nothing {"));
+    EXPECT_FALSE(VideoVerdict::parse(R"({"bild":"nah"})"));
+    EXPECT_FALSE(VideoVerdict::parse(R"({"bild":3,"mikro_am_mund":true})"));
+    EXPECT_FALSE(VideoVerdict::parse(R"({"bild":"nah","mikro_am_mund":"ja"})"));
+    EXPECT_FALSE(VideoVerdict::parse(R"({"bild":"nah", broken})"));
+}
+
+TEST(VideoVerdict, ReplacesValuesOutsideTheirLists)
+{
+    auto v = VideoVerdict::parse(R"({"bild":"portrait","mikro_am_mund":false,"person":"jemand","geschlecht":"x"})");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->bild, "leer");
+    EXPECT_EQ(v->person, "unklar");
+    EXPECT_EQ(v->geschlecht, "unklar");
+    EXPECT_EQ(v->sicherheit, 0.0);
+    EXPECT_EQ(VideoVerdict::parse(R"({"bild":"nah","mikro_am_mund":true,"sicherheit":1.7})")->sicherheit, 1.0);
+    EXPECT_EQ(VideoVerdict::parse(R"({"bild":"nah","mikro_am_mund":true,"sicherheit":-0.2})")->sicherheit, 0.0);
+    EXPECT_EQ(VideoVerdict::parse(R"({"bild":"nah","mikro_am_mund":true,"sicherheit":1})")->sicherheit, 1.0);
+}
+
+TEST(VideoVoteDecider, WhichVerdictsVote)
+{
+    VideoVoteDecider d;
+    EXPECT_TRUE(d.stimme(verdict("neu", "w", 0.5, "halbnah")));
+    EXPECT_FALSE(d.stimme(verdict("neu", "w", 0.49, "halbnah")));
+    EXPECT_FALSE(d.stimme(verdict("neu", "w", 0.9, "totale")));
+    EXPECT_FALSE(d.stimme(verdict("neu", "w", 0.9, "nah", false)));
+    // No speaker yet: the gender decides, whatever "person" says.
+    EXPECT_EQ(d.stimme(verdict("gleich", "w")), VideoVoteDecider::Stimme::anderePerson(false, "w"));
+    EXPECT_FALSE(d.stimme(verdict("neu", "unklar")));
+
+    d.neuePerson("m", "w");
+    // "vorher" with a gender against the previous speaker's counts as "unklar": same gender, same person.
+    EXPECT_EQ(d.stimme(verdict("vorher", "m")), VideoVoteDecider::Stimme::gleich());
+    EXPECT_EQ(d.stimme(verdict("vorher", "unklar")), VideoVoteDecider::Stimme::anderePerson(true, "unklar"));
+    EXPECT_EQ(d.stimme(verdict("vorher", "w")), VideoVoteDecider::Stimme::anderePerson(true, "w"));
+    EXPECT_EQ(d.stimme(verdict("gleich", "w")), VideoVoteDecider::Stimme::gleich());
+    EXPECT_EQ(d.stimme(verdict("neu", "m")), VideoVoteDecider::Stimme::anderePerson(false, "m"));
+    EXPECT_EQ(d.stimme(verdict("unklar", "w")), VideoVoteDecider::Stimme::anderePerson(false, "w"));
+    EXPECT_FALSE(d.stimme(verdict("unklar", "unklar")));
+    d.neuePerson("m", std::nullopt);
+    EXPECT_EQ(d.stimme(verdict("vorher", "w")), VideoVoteDecider::Stimme::anderePerson(false, "w"));
+}
+
+TEST(VideoVoteDecider, ThreeOfTheLastFourWithinOneSecond)
+{
+    VideoVoteDecider d;
+    d.neuePerson("m", std::nullopt);
+    EXPECT_FALSE(d.feed(1, 0.0, verdict("neu", "w")));
+    EXPECT_FALSE(d.feed(2, 0.4, verdict("neu", "w")));
+    auto w = d.feed(3, 0.9, verdict("neu", "w"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->uebergabe, 0.0);
+    EXPECT_EQ(w->bestaetigt, 0.9);
+    EXPECT_EQ(w->geschlecht, "w");
+    EXPECT_TRUE(d.votes.empty());
+    EXPECT_FALSE(d.feed(4, 1.0, verdict("neu", "w")));
+
+    VideoVoteDecider slow;
+    slow.neuePerson("m", std::nullopt);
+    EXPECT_FALSE(slow.feed(1, 0.0, verdict("neu", "w")));
+    EXPECT_FALSE(slow.feed(2, 0.6, verdict("neu", "w")));
+    EXPECT_FALSE(slow.feed(3, 1.2, verdict("neu", "w")));
+
+    VideoVoteDecider mixed;
+    mixed.neuePerson("m", std::nullopt);
+    mixed.feed(1, 0.0, verdict("neu", "w"));
+    mixed.feed(2, 0.2, verdict("gleich", "m"));
+    mixed.feed(3, 0.4, verdict("neu", "w"));
+    EXPECT_TRUE(mixed.feed(4, 0.6, verdict("neu", "w")));
+
+    VideoVoteDecider diluted;
+    diluted.neuePerson("m", std::nullopt);
+    diluted.feed(1, 0.0, verdict("neu", "w"));
+    diluted.feed(2, 0.1, verdict("gleich", "m"));
+    diluted.feed(3, 0.2, verdict("gleich", "m"));
+    diluted.feed(4, 0.3, verdict("neu", "w"));
+    EXPECT_FALSE(diluted.feed(5, 0.4, verdict("neu", "w")));
+}
+
+TEST(VideoVoteDecider, MajoritiesOfGenderAndReturn)
+{
+    auto confirm = [](std::vector<VideoVerdict> verdicts) {
+        VideoVoteDecider d;
+        d.neuePerson("m", "w");
+        std::optional<VideoWechsel> w;
+        int nr = 0;
+        for (const auto& v : verdicts) {
+            ++nr;
+            w = d.feed(nr, nr * 0.1, v);
+        }
+        return w;
+    };
+    EXPECT_EQ(confirm({verdict("neu", "m"), verdict("neu", "m"), verdict("neu", "w")})->geschlecht, "m");
+    EXPECT_EQ(confirm({verdict("neu", "m"), verdict("neu", "w"), verdict("vorher", "unklar")})->geschlecht, "unklar");
+    EXPECT_TRUE(confirm({verdict("vorher", "w"), verdict("vorher", "w"), verdict("neu", "w")})->zurueck);
+    EXPECT_FALSE(confirm({verdict("vorher", "w"), verdict("neu", "w"), verdict("neu", "w")})->zurueck);
+    VideoVoteDecider four;
+    four.k = 4;
+    four.neuePerson("m", "w");
+    four.feed(1, 0.1, verdict("vorher", "w"));
+    four.feed(2, 0.2, verdict("vorher", "w"));
+    four.feed(3, 0.3, verdict("neu", "w"));
+    auto w = four.feed(4, 0.4, verdict("neu", "w"));
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->zurueck);
+    // The most confident vote gives the reference picture; the earliest of equals wins.
+    VideoVoteDecider d;
+    d.neuePerson("m", std::nullopt);
+    d.feed(7, 0.1, verdict("neu", "w", 0.7));
+    d.feed(8, 0.2, verdict("neu", "w", 0.9));
+    EXPECT_EQ(d.feed(9, 0.3, verdict("neu", "w", 0.9))->referenzBild, 8);
+}
+
+TEST(VideoVoteDecider, OldVotesAreDroppedAndTimesSorted)
+{
+    VideoVoteDecider d;
+    d.neuePerson("m", std::nullopt);
+    d.feed(1, 0.0, verdict("neu", "w"));
+    d.feed(2, 20.0, verdict("gleich", "m"));
+    ASSERT_EQ(d.votes.size(), 1u);
+    d.feed(3, 19.5, verdict("neu", "w"));
+    EXPECT_EQ(d.votes.front().bild, 3);
+    d.reset();
+    EXPECT_TRUE(d.votes.empty());
+    EXPECT_FALSE(d.aktuellesGeschlecht);
+}
+
+TEST(VideoArming, NeverShortensAnEnd)
+{
+    using G = VideoArming::Grund;
+    VideoArming a;
+    a.arm(G::gesicht, 100);
+    EXPECT_EQ(a.bis.at(G::gesicht), 108);
+    a.arm(G::bild, 101);
+    EXPECT_EQ(a.bis.at(G::bild), 107);
+    a.arm(G::gesicht, 99, 2.0);
+    EXPECT_EQ(a.bis.at(G::gesicht), 108);
+    EXPECT_EQ(a.aktiv(106), (std::vector<G>{G::gesicht, G::bild}));
+    EXPECT_EQ(a.aktiv(107.5), (std::vector<G>{G::gesicht}));
+    EXPECT_TRUE(a.aktiv(108).empty());
+    EXPECT_FALSE(a.scharf(108));
+    a.arm(G::gast, 0);
+    a.arm(G::dauernd, 0);
+    EXPECT_EQ(a.bis.at(G::gast), 15);
+    EXPECT_EQ(a.bis.at(G::dauernd), 15);
+    a.disarm(G::gast);
+    EXPECT_FALSE(a.bis.contains(G::gast));
+    a.reset();
+    EXPECT_TRUE(a.bis.empty());
+    EXPECT_EQ(VideoArming::grund("bauchbinde"), G::bauchbinde);
+    EXPECT_FALSE(VideoArming::grund("Bauchbinde"));
+    for (auto g : VideoArming::alle) EXPECT_EQ(VideoArming::grund(VideoArming::name(g)), g);
+}
+
+TEST(SprecherTextErwartung, ParsesAndDefaults)
+{
+    auto e = SprecherTextErwartung::parse(
+        R"(Sure: {"erwartung":"bald","art":"person","wer":"Anna","geschlecht":"w","sicherheit":1.7})");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(*e, SprecherTextErwartung::make("bald", "person", "Anna", "w", 1.7));
+    auto d = SprecherTextErwartung::parse(R"({"erwartung":"jetzt","art":"tanz","geschlecht":"x"})");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->art, "keine");
+    EXPECT_EQ(d->geschlecht, "unklar");
+    EXPECT_EQ(d->sicherheit, 0.5);
+    EXPECT_FALSE(SprecherTextErwartung::parse(R"({"erwartung":"später"})"));
+    EXPECT_FALSE(SprecherTextErwartung::parse(R"({"art":"person"})"));
+    const std::string hundred(100, 'a');
+    EXPECT_EQ(SprecherTextErwartung::parse(R"({"erwartung":"bald","wer":")" + hundred + "\"}")->wer,
+              std::string(80, 'a'));
+    EXPECT_EQ(SprecherTextErwartung::keine().erwartung, "keine");
+}
+
+TEST(SprecherTextRegeln, FirstMatchingRuleWins)
+{
+    using SprecherTextRegeln::erwartung;
+    EXPECT_EQ(erwartung("Ich darf jetzt unseren Gast auf die Bühne bitten"), "bald");
+    EXPECT_EQ(erwartung("Wir schauen uns ein Video an"), "jetzt");
+    EXPECT_EQ(erwartung("Gib ihr mal das Mikro"), "bald");
+    EXPECT_EQ(erwartung("Amen."), "keine");
+    EXPECT_EQ(erwartung("Ich gebe ab, erzählst du uns davon?"), "bald");
+    EXPECT_EQ(erwartung("Dann gebe ich ab"), "keine");
+    EXPECT_EQ(erwartung("KOMMT MAL NACH VORNE"), "bald");
+    EXPECT_EQ(erwartung("Stefan wird jetzt für uns beten"), "jetzt");
+}
+
+TEST(VideoPerson, CodingLeavesOutAnAbsentCard)
+{
+    VideoPerson p{2, "w", std::nullopt};
+    EXPECT_EQ(json::dump(json::encode(p)), R"({"geschlecht":"w","nr":2})");
+    p.karte = "c1";
+    EXPECT_EQ(json::decode<VideoPerson>(json::encode(p)), p);
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane

@@ -1,0 +1,234 @@
+#include "platform/vision/FaceWatcher.hpp"
+
+#include <algorithm>
+#include <map>
+
+#include <gtest/gtest.h>
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+using Gesicht = FaceWatcher::Gesicht;
+
+// A scripted detector: the picture's first pixel's red value picks the scene.
+struct ScriptedFaces {
+    std::map<int, std::vector<Gesicht>> scenes;
+    // Person id of the largest face by scene; distances by pair of ids.
+    std::map<int, int> person;
+    std::map<std::pair<int, int>, float> distance;
+};
+
+VideoFrame scene(int n)
+{
+    VideoFrame f(100, 100);
+    f.rgb[0] = static_cast<std::uint8_t>(n);
+    return f;
+}
+
+FaceWatcher scripted(std::shared_ptr<ScriptedFaces> s)
+{
+    FaceWatcher::Erkenner e;
+    e.gesichter = [s](const VideoFrame& f) { return s->scenes[f.rgb[0]]; };
+    // The crop is cut from the picture, so its first pixel is the scene's only where the face
+    // box starts at the corner; the scenes below put their largest face there.
+    e.merkmal = [s](const VideoFrame& crop) -> std::optional<LBPFarbMerkmal> {
+        LBPFarbMerkmal m;
+        m.histogramm = {static_cast<float>(s->person[crop.rgb[0]])};
+        return m;
+    };
+    e.abstand = [s](const LBPFarbMerkmal& a, const LBPFarbMerkmal& b) {
+        const int x = static_cast<int>(a.histogramm[0]), y = static_cast<int>(b.histogramm[0]);
+        if (x == y) return 0.1f;
+        auto it = s->distance.find({std::min(x, y), std::max(x, y)});
+        return it == s->distance.end() ? 0.9f : it->second;
+    };
+    return FaceWatcher(std::move(e));
+}
+
+std::shared_ptr<ScriptedFaces> twoPeople()
+{
+    auto s = std::make_shared<ScriptedFaces>();
+    s->scenes[1] = {Gesicht{0, 0, 0.3, 0.3}};
+    s->scenes[2] = {Gesicht{0, 0, 0.3, 0.3}};
+    s->scenes[3] = {Gesicht{0, 0, 0.3, 0.3}};
+    s->scenes[9] = {};
+    s->person = {{1, 1}, {2, 2}, {3, 3}};
+    s->distance[{1, 3}] = 0.6f;
+    return s;
+}
+
+TEST(FaceWatcher, NoFacesChangeNothing)
+{
+    auto s = twoPeople();
+    auto w = scripted(s);
+    auto r = w.check(scene(9), 10);
+    EXPECT_FALSE(r.neu);
+    EXPECT_EQ(r.gesichter, 0);
+    EXPECT_TRUE(r.rahmen.empty());
+    // The first face after it still counts as new: nothing was stored.
+    EXPECT_TRUE(w.check(scene(1), 10.5).neu);
+}
+
+TEST(FaceWatcher, NarrowFacesDoNotCount)
+{
+    auto s = std::make_shared<ScriptedFaces>();
+    s->scenes[1] = {Gesicht{0, 0, 0.0799, 0.1}, Gesicht{0.5, 0.5, 0.08, 0.1}};
+    auto w = scripted(s);
+    auto r = w.check(scene(1), 5);
+    EXPECT_EQ(r.gesichter, 1);
+    ASSERT_EQ(r.rahmen.size(), 1u);
+    EXPECT_EQ(r.rahmen[0], (VideoGesichtRahmen{50, 50, 8, 10}));
+}
+
+TEST(FaceWatcher, AnotherPersonNeedsTwoPicturesInARow)
+{
+    auto w = scripted(twoPeople());
+    EXPECT_TRUE(w.check(scene(1), 2.0).neu);
+    EXPECT_FALSE(w.check(scene(1), 2.5).neu);
+    EXPECT_FALSE(w.check(scene(1), 3.0).neu);
+    EXPECT_FALSE(w.check(scene(2), 3.5).neu);
+    EXPECT_TRUE(w.check(scene(2), 4.0).neu);
+    EXPECT_FALSE(w.check(scene(2), 4.5).neu);
+    // One odd picture between does nothing.
+    EXPECT_FALSE(w.check(scene(1), 5.0).neu);
+    EXPECT_FALSE(w.check(scene(2), 5.5).neu);
+    EXPECT_FALSE(w.check(scene(2), 6.0).neu);
+}
+
+TEST(FaceWatcher, AGapMakesEvenTheSamePersonNew)
+{
+    auto w = scripted(twoPeople());
+    EXPECT_TRUE(w.check(scene(1), 2.0).neu);
+    EXPECT_FALSE(w.check(scene(1), 3.4).neu);
+    EXPECT_TRUE(w.check(scene(1), 4.9).neu);
+    // Exactly 0.6 apart is the same person.
+    EXPECT_FALSE(w.check(scene(3), 5.0).neu);
+    EXPECT_FALSE(w.check(scene(3), 5.1).neu);
+    w.reset();
+    EXPECT_TRUE(w.check(scene(3), 5.2).neu);
+}
+
+TEST(FaceWatcher, BoxesOfTheTwelveWidestFacesWidestFirst)
+{
+    FaceWatcher::Erkenner e;
+    e.gesichter = [](const VideoFrame&) {
+        std::vector<Gesicht> out;
+        for (int i = 0; i < 15; ++i) out.push_back(Gesicht{0.01 * i, 0, 0.02 + 0.01 * i, 0.1});
+        return out;
+    };
+    const auto boxes = FaceWatcher::rahmen(e, scene(1), 0.015);
+    ASSERT_EQ(boxes.size(), 12u);
+    EXPECT_EQ(boxes.front().b, 16.0);
+    EXPECT_EQ(boxes.back().b, 5.0);
+}
+
+// The drawn people of the fixture sequences, as the Haar cascade sees them.
+TEST(FaceWatcherFixtures, TheCascadeFindsTheDrawnFaces)
+{
+    ASSERT_TRUE(FaceWatcher::isAvailable());
+    for (const auto& person : {VideoTestbild::anna(), VideoTestbild::jonas()}) {
+        auto picture = VideoTestbild::nahaufnahme(1024, 576, person);
+        ASSERT_TRUE(picture);
+        const auto faces = FaceWatcher::haarGesichter(*picture);
+        ASSERT_GE(faces.size(), 1u);
+        const auto widest = FaceWatcher::rahmen(*picture, 0.08);
+        ASSERT_GE(widest.size(), 1u);
+        // The head stands in the middle of the picture.
+        EXPECT_NEAR(widest[0].mitteX(), 50, 8);
+    }
+    auto multiview = VideoTestbild::multiview(1920, 1080, VideoRaster::make(2, 2), 2);
+    const auto boxes = FaceWatcher::rahmen(*multiview, 0.04);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(VideoAusschnitt::kachelNr(VideoRaster::make(2, 2), boxes[0].mitteX(), boxes[0].mitteY()), 2);
+}
+
+// How the 0.6 of the watcher was calibrated: pictures of one drawn person half a second
+// apart (moved, scaled, lit differently) against pictures of the other.
+TEST(FaceWatcherFixtures, OnePersonStaysBelowAndTwoPeopleAboveTheThreshold)
+{
+    struct Variant {
+        double versatz, groesse, licht;
+    };
+    const std::vector<Variant> variants{{0, 1, 1},       {0.02, 1, 1},    {-0.02, 1.03, 1}, {0.01, 0.96, 1.1},
+                                        {-0.01, 1, 0.9}, {0.03, 1.05, 1}, {0, 0.95, 1.05}};
+    auto prints = [&](const VideoTestbild::Person& person) {
+        std::vector<LBPFarbMerkmal> out;
+        for (const auto& v : variants) {
+            auto picture = VideoTestbild::nahaufnahme(1024, 576, person, v.versatz, v.groesse, v.licht);
+            auto faces = FaceWatcher::rahmen(*picture, 0.08);
+            // The cascade misses a picture now and then, as with real faces.
+            if (faces.empty()) continue;
+            // Cut as the watcher cuts: the box with 15 % around it, from the picture sent.
+            const auto& f = faces.front();
+            auto crop = VideoFrameCrop::crop(*picture,
+                                             VideoAusschnitt{f.x - 0.15 * f.b, f.y - 0.15 * f.h, 1.3 * f.b, 1.3 * f.h});
+            out.push_back(LBPFarbMerkmal::von(*crop));
+        }
+        EXPECT_GE(out.size(), variants.size() - 2);
+        return out;
+    };
+    const auto anna = prints(VideoTestbild::anna());
+    const auto jonas = prints(VideoTestbild::jonas());
+    float sameMax = 0, otherMin = 10;
+    for (const auto* group : {&anna, &jonas})
+        for (std::size_t i = 0; i < group->size(); ++i)
+            for (std::size_t j = i + 1; j < group->size(); ++j)
+                sameMax = std::max(sameMax, (*group)[i].rohAbstand((*group)[j]));
+    for (const auto& a : anna)
+        for (const auto& b : jonas) otherMin = std::min(otherMin, a.rohAbstand(b));
+    RecordProperty("sameMax", std::to_string(sameMax));
+    RecordProperty("otherMin", std::to_string(otherMin));
+    std::printf("raw LBP and colour distances: one person at most %.3f, two people at least %.3f\n", sameMax, otherMin);
+    EXPECT_LT(sameMax, LBPFarbMerkmal::rohSchwelle);
+    EXPECT_GT(otherMin, LBPFarbMerkmal::rohSchwelle);
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+TEST(FaceWatcherFixtures, AHandOverAtTheLecternIsANewFace)
+{
+    FaceWatcher w;
+    auto at = [&](const VideoTestbild::Person& p, double versatz, double t) {
+        return w.check(*VideoTestbild::nahaufnahme(1024, 576, p, versatz), t).neu;
+    };
+    EXPECT_TRUE(at(VideoTestbild::jonas(), 0, 10.0));
+    EXPECT_FALSE(at(VideoTestbild::jonas(), 0.01, 10.5));
+    EXPECT_FALSE(at(VideoTestbild::jonas(), -0.01, 11.0));
+    EXPECT_FALSE(at(VideoTestbild::anna(), 0, 11.5));
+    EXPECT_TRUE(at(VideoTestbild::anna(), 0.01, 12.0));
+    EXPECT_FALSE(at(VideoTestbild::anna(), 0, 12.5));
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+TEST(VideoTestbild, TilesColoursAndTheirInset)
+{
+    auto one = VideoTestbild::multiview(1920, 1080, VideoRaster::ganz, std::nullopt);
+    ASSERT_TRUE(one);
+    auto rgb = [&](const VideoFrame& f, int x, int y) {
+        const auto* p = f.pixel(x, y);
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(rgb(*one, 1, 1), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(rgb(*one, 2, 2), (std::array<int, 3>{41, 56, 92}));
+    EXPECT_EQ(rgb(*one, 1917, 500), (std::array<int, 3>{41, 56, 92}));
+    EXPECT_EQ(rgb(*one, 1918, 500), (std::array<int, 3>{0, 0, 0}));
+    // The band at the foot is lighter by 0.12.
+    EXPECT_EQ(rgb(*one, 100, 1070), (std::array<int, 3>{71, 87, 122}));
+    auto nine = VideoTestbild::multiview(900, 900, VideoRaster::make(3, 3), std::nullopt);
+    EXPECT_EQ(rgb(*nine, 150, 100), rgb(*nine, 150, 700));
+    EXPECT_EQ(rgb(*nine, 750, 100), (std::array<int, 3>{36, 77, 56}));
+    auto atem = VideoTestbild::multiview(1920, 1080, VideoRaster::atem2plus8, 99);
+    EXPECT_EQ(rgb(*atem, 1800, 900), (std::array<int, 3>{77, 41, 77}));
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane
