@@ -79,7 +79,7 @@ std::shared_ptr<LiveEngine> LiveEngine::create(asio::any_io_executor executor, f
 LiveEngine::LiveEngine(Private, LiveSessionPtr session, fs::path webRoot, fs::path hlsRoot, KopplungPtr kopplung,
                        Options options)
     : session_(std::move(session)), webRoot_(std::move(webRoot)), hlsRoot_(std::move(hlsRoot)),
-      kopplung_(kopplung ? std::move(kopplung) : std::make_shared<Kopplung>()),
+      kopplung_(kopplung ? std::move(kopplung) : std::make_shared<Kopplung>(std::make_shared<PasswortImSpeicher>())),
       verlauf_(
           std::make_shared<Verlauf>(session_->strand().get_inner_executor(), verlaufGrenze, session_->config().clock)),
       options_(std::move(options))

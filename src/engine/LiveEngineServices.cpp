@@ -134,18 +134,17 @@ LiveEngine::Task<std::optional<AppZentraleStand>> LiveEngine::readZentraleStand(
 {
     AppZentraleStand stand;
     stand.serverLaeuft = server_ != nullptr;
-    stand.passwortGesetzt = kopplung_->passwortGesetzt();
-    stand.pruefzeichen = kopplung_->pruefzeichen();
+    const auto key = co_await kopplung_->laden();
+    stand.passwortGesetzt = key.has_value();
+    if (key) stand.pruefzeichen = key->pruefzeichen();
     stand.bonjour = true;
-    // Without the hub the running server knows no sibling applications.
-    if (stand.serverLaeuft) stand.hinweis = std::string(Kopplung::nichtVerfuegbar);
     co_return stand;
 }
 
 LiveEngine::Task<std::optional<std::string>> LiveEngine::kopplungsPasswortSetzen(std::optional<std::string>)
 {
     // The store refuses every change until the coupling is built.
-    co_return std::string(Kopplung::nichtVerfuegbar);
+    co_return std::string("Kopplung nicht verfügbar");
 }
 
 LiveEngine::Task<void> LiveEngine::zentralePruefen() { co_return; }
@@ -169,7 +168,7 @@ LiveEngine::Task<std::optional<std::string>> LiveEngine::zentraleAdresseSetzen(s
 LiveEngine::Task<std::optional<std::string>> LiveEngine::zentraleAdresseHere(std::string, std::string)
 {
     if (!server_) co_return std::string(engineServerOff);
-    co_return std::string(Kopplung::nichtVerfuegbar);
+    co_return std::string("Kopplung nicht verfügbar");
 }
 
 } // namespace kelvane

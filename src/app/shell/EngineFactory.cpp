@@ -150,11 +150,12 @@ ShellEngine makeEngine(const EngineRequest& request, boost::asio::any_io_executo
     LiveSessionConfig config = liveSessionConfig(request, env);
     const fs::path hlsRoot = config.hlsRoot;
 
-    Dienste::install(std::make_shared<Dienste>(Dienste::processConfig(makeKeychainStore())));
+    auto keychain = makeKeychainStore();
+    Dienste::install(std::make_shared<Dienste>(Dienste::processConfig(keychain)));
     Dienste::shared().copyToKeychainIfMissing();
 
     auto session = LiveSession::create(std::move(executor), std::move(config));
-    auto engine = LiveEngine::create(session, EnginePaths::webRoot(), hlsRoot, std::make_shared<Kopplung>());
+    auto engine = LiveEngine::create(session, EnginePaths::webRoot(), hlsRoot, Kopplung::standard(keychain));
     return {engine, false, engine};
 }
 
