@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <cstdio>
+#include <limits>
 #include <random>
 
 #include <openssl/evp.h>
@@ -21,9 +21,9 @@ namespace {
 
 // The three shared values of the scheme; every program that couples with this one uses the
 // same bytes.
-constexpr std::string_view kopplungSalz = "kelvane-kopplung-salz";        // 21 characters
+constexpr std::string_view kopplungSalz = "kelvane-kopplung-salz";  // 21 characters
 constexpr std::string_view kopplungPruefLabel = "kelvane-pruefung"; // 16 characters
-constexpr std::string_view kopplungBeweisLabel = "kl1-beweis";       // 10 characters
+constexpr std::string_view kopplungBeweisLabel = "kl1-beweis";      // 10 characters
 
 static_assert(kopplungSalz.size() == 21 && kopplungPruefLabel.size() == 16 && kopplungBeweisLabel.size() == 10);
 
@@ -59,11 +59,15 @@ std::optional<std::int64_t> kopplungZeitLesen(std::string_view text)
     constexpr auto grenze = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     if (!negativ && betrag > grenze) return std::nullopt;
     if (negativ && betrag > grenze + 1) return std::nullopt;
-    if (negativ) return betrag == grenze + 1 ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(betrag);
+    if (negativ)
+        return betrag == grenze + 1 ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(betrag);
     return static_cast<std::int64_t>(betrag);
 }
 
-std::string kopplungErsteZeichen(std::string_view text, std::size_t n) { return std::string(text::prefixGraphemes(text, n)); }
+std::string kopplungErsteZeichen(std::string_view text, std::size_t n)
+{
+    return std::string(text::prefixGraphemes(text, n));
+}
 
 } // namespace
 
@@ -85,9 +89,8 @@ std::optional<Schluessel> Schluessel::ausPasswort(std::string_view passwort)
     std::string key(32, '\0');
     const int ok = PKCS5_PBKDF2_HMAC(getrimmt.data(), static_cast<int>(getrimmt.size()),
                                      reinterpret_cast<const unsigned char*>(kopplungSalz.data()),
-                                     static_cast<int>(kopplungSalz.size()), static_cast<int>(iterationen),
-                                     EVP_sha256(), static_cast<int>(key.size()),
-                                     reinterpret_cast<unsigned char*>(key.data()));
+                                     static_cast<int>(kopplungSalz.size()), static_cast<int>(iterationen), EVP_sha256(),
+                                     static_cast<int>(key.size()), reinterpret_cast<unsigned char*>(key.data()));
     if (ok != 1) return std::nullopt;
     return Schluessel{std::move(key)};
 }

@@ -121,7 +121,8 @@ Stand::Lied playbackLiedLesen(const JSON& object, std::size_t i, std::vector<std
             const JSON& element = (*arrs)[a];
             if (!element.is_object()) continue;
             Stand::Arrangement arr;
-            arr.id = playbackCut(Stand::textWert(playbackKey(element, "id")).value_or("arr-" + std::to_string(a + 1)), 120);
+            arr.id =
+                playbackCut(Stand::textWert(playbackKey(element, "id")).value_or("arr-" + std::to_string(a + 1)), 120);
             auto name = Stand::textWert(playbackKey(element, "name"));
             arr.name = name ? playbackCut(*name, Stand::maxText) : "Arrangement " + std::to_string(a + 1);
             if (const JSON* teile = playbackKey(element, "teile"); teile && teile->is_array()) {
@@ -204,31 +205,31 @@ constexpr auto playbackArrangementFields =
 constexpr auto playbackTempoFields = std::make_tuple(
     json::field("takt", &Stand::TempoWechsel::takt), json::field("sek", &Stand::TempoWechsel::sek),
     json::field("bpm", &Stand::TempoWechsel::bpm), json::field("taktart", &Stand::TempoWechsel::taktart));
-constexpr auto playbackCueFields = std::make_tuple(
-    json::field("art", &Stand::PlaybackCue::art), json::field("takt", &Stand::PlaybackCue::takt),
-    json::field("sek", &Stand::PlaybackCue::sek), json::field("name", &Stand::PlaybackCue::name),
-    json::field("typ", &Stand::PlaybackCue::typ), json::field("kanal", &Stand::PlaybackCue::kanal),
-    json::field("nummer", &Stand::PlaybackCue::nummer), json::field("wert", &Stand::PlaybackCue::wert),
-    json::field("bus", &Stand::PlaybackCue::bus), json::field("ziel", &Stand::PlaybackCue::ziel),
-    json::field("arrangement", &Stand::PlaybackCue::arrangement));
+constexpr auto playbackCueFields =
+    std::make_tuple(json::field("art", &Stand::PlaybackCue::art), json::field("takt", &Stand::PlaybackCue::takt),
+                    json::field("sek", &Stand::PlaybackCue::sek), json::field("name", &Stand::PlaybackCue::name),
+                    json::field("typ", &Stand::PlaybackCue::typ), json::field("kanal", &Stand::PlaybackCue::kanal),
+                    json::field("nummer", &Stand::PlaybackCue::nummer), json::field("wert", &Stand::PlaybackCue::wert),
+                    json::field("bus", &Stand::PlaybackCue::bus), json::field("ziel", &Stand::PlaybackCue::ziel),
+                    json::field("arrangement", &Stand::PlaybackCue::arrangement));
 constexpr auto playbackLiedFields = std::make_tuple(
     json::field("id", &Stand::Lied::id), json::field("titel", &Stand::Lied::titel),
     json::field("kuenstler", &Stand::Lied::kuenstler), json::field("tonart", &Stand::Lied::tonart),
     json::field("bpm", &Stand::Lied::bpm), json::field("taktart", &Stand::Lied::taktart),
     json::field("dauerSek", &Stand::Lied::dauerSek), json::field("arrangements", &Stand::Lied::arrangements),
     json::field("tempos", &Stand::Lied::tempos), json::field("cues", &Stand::Lied::cues));
-constexpr auto playbackAktuellFields = std::make_tuple(
-    json::field("setlist", &Stand::Aktuell::setlist), json::field("lied", &Stand::Aktuell::lied),
-    json::field("arrangement", &Stand::Aktuell::arrangement), json::field("teil", &Stand::Aktuell::teil),
-    json::field("takt", &Stand::Aktuell::takt), json::field("sek", &Stand::Aktuell::sek),
-    json::field("laeuft", &Stand::Aktuell::laeuft), json::field("zeit", &Stand::Aktuell::zeit),
-    json::field("bpm", &Stand::Aktuell::bpm));
-constexpr auto playbackStandFields = std::make_tuple(
-    json::field("quelle", &Stand::quelle), json::field("version", &Stand::version),
-    json::field("geraet", &Stand::geraet), json::field("stand", &Stand::stand),
-    json::field("revision", &Stand::revision), json::field("aktiveSetlist", &Stand::aktiveSetlist),
-    json::field("setlists", &Stand::setlists), json::field("lieder", &Stand::lieder),
-    json::field("aktuell", &Stand::aktuell), json::field("empfangen", &Stand::empfangen));
+constexpr auto playbackAktuellFields =
+    std::make_tuple(json::field("setlist", &Stand::Aktuell::setlist), json::field("lied", &Stand::Aktuell::lied),
+                    json::field("arrangement", &Stand::Aktuell::arrangement),
+                    json::field("teil", &Stand::Aktuell::teil), json::field("takt", &Stand::Aktuell::takt),
+                    json::field("sek", &Stand::Aktuell::sek), json::field("laeuft", &Stand::Aktuell::laeuft),
+                    json::field("zeit", &Stand::Aktuell::zeit), json::field("bpm", &Stand::Aktuell::bpm));
+constexpr auto playbackStandFields =
+    std::make_tuple(json::field("quelle", &Stand::quelle), json::field("version", &Stand::version),
+                    json::field("geraet", &Stand::geraet), json::field("stand", &Stand::stand),
+                    json::field("revision", &Stand::revision), json::field("aktiveSetlist", &Stand::aktiveSetlist),
+                    json::field("setlists", &Stand::setlists), json::field("lieder", &Stand::lieder),
+                    json::field("aktuell", &Stand::aktuell), json::field("empfangen", &Stand::empfangen));
 
 } // namespace
 
@@ -434,7 +435,8 @@ PlaybackStand::Aktuell PlaybackStand::parseAktuell(const JSON& object)
     a.teil = playbackCutOpt(textWert(playbackKey(object, "teil")), maxText);
     a.takt = playbackZahlWenn(playbackKey(object, "takt"), playbackNichtNegativ);
     a.sek = playbackZahlWenn(playbackKey(object, "sek"), playbackNichtNegativ);
-    if (const JSON* laeuft = playbackKey(object, "laeuft"); laeuft && laeuft->is_boolean()) a.laeuft = laeuft->get<bool>();
+    if (const JSON* laeuft = playbackKey(object, "laeuft"); laeuft && laeuft->is_boolean())
+        a.laeuft = laeuft->get<bool>();
     a.zeit = zeitWert(playbackKey(object, "zeit"));
     if (auto bpm = zahlWert(playbackKey(object, "bpm")); bpm && *bpm > 0 && *bpm < 400) a.bpm = bpm;
     return a;

@@ -1,9 +1,9 @@
 // The read-only views of a playback state: a song by id, the setlist in force, the song order
 // with the arrangement to play, the German prompt lines and the API's summary.
-#include "core/coupling/PlaybackStand.hpp"
-
 #include <cmath>
 #include <cstdio>
+
+#include "core/coupling/PlaybackStand.hpp"
 
 namespace kelvane {
 

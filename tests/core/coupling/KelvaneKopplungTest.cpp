@@ -80,12 +80,10 @@ TEST(KelvaneKopplung, VerifierOrderTable)
         {"no app", [](Anfrage& a) { a.kopf.erase("X-Kelvane-App"); }, schluessel, Fehler::ungueltig},
         {"app with a full stop", [](Anfrage& a) { a.kopf["X-Kelvane-App"] = "pre.senter"; }, schluessel,
          Fehler::ungueltig},
-        {"app with a space", [](Anfrage& a) { a.kopf["X-Kelvane-App"] = "pre senter"; }, schluessel,
-         Fehler::ungueltig},
+        {"app with a space", [](Anfrage& a) { a.kopf["X-Kelvane-App"] = "pre senter"; }, schluessel, Fehler::ungueltig},
         {"app of 41 characters", [](Anfrage& a) { a.kopf["X-Kelvane-App"] = std::string(41, 'a'); }, schluessel,
          Fehler::ungueltig},
-        {"time with a fraction", [](Anfrage& a) { a.kopf["X-Kelvane-Zeit"] += ".5"; }, schluessel,
-         Fehler::ungueltig},
+        {"time with a fraction", [](Anfrage& a) { a.kopf["X-Kelvane-Zeit"] += ".5"; }, schluessel, Fehler::ungueltig},
         {"time with a leading blank", [](Anfrage& a) { a.kopf["X-Kelvane-Zeit"] = " " + a.kopf["X-Kelvane-Zeit"]; },
          schluessel, Fehler::ungueltig},
         {"nonce of 15", [](Anfrage& a) { a.kopf["X-Kelvane-Nonce"] = std::string(15, 'n'); }, schluessel,
@@ -168,8 +166,8 @@ TEST(KelvaneKopplung, PruningKeepsOnlyYoungNonces)
     EXPECT_EQ(p.gemerkt(), 6u);
     // Within ten seconds no second pruning happens.
     p.merken("alt-x", jetzt - 500);
-    EXPECT_FALSE(fehlerVon(pruefe(p, signiert(schluessel, "andere-nonce-0123", jetzt + 5), schluessel, jetzt + 5))
-                     .has_value());
+    EXPECT_FALSE(
+        fehlerVon(pruefe(p, signiert(schluessel, "andere-nonce-0123", jetzt + 5), schluessel, jetzt + 5)).has_value());
     EXPECT_EQ(p.gemerkt(), 8u);
 }
 

@@ -147,7 +147,8 @@ TEST(Kopplung, KeychainItemHasTheCouplingServiceAndAccount)
     auto keychain = std::make_shared<FakeSecretStore>();
     auto k = Kopplung::standard(keychain);
     EXPECT_EQ(setzFehler(*k, std::string("geheim1")), std::nullopt);
-    const auto found = keychain->items().find(SchluesselbundRegel::kopplungsDienst(), std::string("gemeinsames-passwort"));
+    const auto found =
+        keychain->items().find(SchluesselbundRegel::kopplungsDienst(), std::string("gemeinsames-passwort"));
     ASSERT_EQ(found.status, SecretStatus::found);
     EXPECT_EQ(found.data, "geheim1");
 }

@@ -1,6 +1,6 @@
-#include "core/coupling/PlaybackStand.hpp"
-
 #include <gtest/gtest.h>
+
+#include "core/coupling/PlaybackStand.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

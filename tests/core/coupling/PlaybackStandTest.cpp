@@ -31,7 +31,8 @@ TEST(PlaybackStand, RefusesWhatIsNoObjectOrHoldsNeitherList)
         EXPECT_EQ(fehlerVon(body), Stand::Fehler::Art::keinObjekt) << body;
     for (const char* body : {"{}", R"({"lieder": 1, "setlists": "x"})"})
         EXPECT_EQ(fehlerVon(body), Stand::Fehler::Art::leer) << body;
-    EXPECT_STREQ(Stand::Fehler(Stand::Fehler::Art::leer).what(), "setlists oder lieder fehlt (mindestens eins von beiden)");
+    EXPECT_STREQ(Stand::Fehler(Stand::Fehler::Art::leer).what(),
+                 "setlists oder lieder fehlt (mindestens eins von beiden)");
 }
 
 TEST(PlaybackStand, EmptySongListIsAnEmptyState)
@@ -50,7 +51,7 @@ TEST(PlaybackStand, SongIdsFromTitlesAndSkippedSongs)
     EXPECT_EQ(r.stand.lieder[0].id, "titel:morgenlicht");
     EXPECT_EQ(r.stand.lieder[1].titel, "Ohne Titel");
     EXPECT_EQ(r.warnungen, (std::vector<std::string>{"lieder[0] ohne id – Titel als Kennung", "Lied a ohne titel",
-                                                      "lieder[2] ohne id und titel – übersprungen"}));
+                                                     "lieder[2] ohne id und titel – übersprungen"}));
 }
 
 TEST(PlaybackStand, DuplicateSongsAndTheSongLimit)
@@ -136,12 +137,11 @@ TEST(PlaybackStand, SetlistsEntriesAndTheActiveSetlist)
     EXPECT_EQ(r.stand.setlists[1].eintraege[0].arrangement, "x");
     EXPECT_FALSE(r.stand.setlists[1].eintraege[0].bpm);
     EXPECT_EQ(r.stand.aktiveSetlist, "keine");
-    EXPECT_EQ(r.warnungen, (std::vector<std::string>{"setlists[0] ohne id – setlist-1 vergeben",
-                                                      "Setlist setlist-1: Eintrag 2 ohne Lied",
-                                                      "Setlist setlist-1: Eintrag 3 ohne Lied",
-                                                      "Setlist setlist-1: Eintrag 4 ohne Lied",
-                                                      "Setlist setlist-1: Lied fehlt fehlt in lieder",
-                                                      "aktiveSetlist keine nicht in setlists"}));
+    EXPECT_EQ(r.warnungen,
+              (std::vector<std::string>{
+                  "setlists[0] ohne id – setlist-1 vergeben", "Setlist setlist-1: Eintrag 2 ohne Lied",
+                  "Setlist setlist-1: Eintrag 3 ohne Lied", "Setlist setlist-1: Eintrag 4 ohne Lied",
+                  "Setlist setlist-1: Lied fehlt fehlt in lieder", "aktiveSetlist keine nicht in setlists"}));
     // Without a song list no entry is checked against it.
     EXPECT_TRUE(gelesen(JSON{{"setlists", {{{"id", "s"}, {"lieder", {"x"}}}}}}).warnungen.empty());
 }
