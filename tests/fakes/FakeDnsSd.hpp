@@ -77,7 +77,8 @@ private:
         ~Abmelder() override
         {
             std::lock_guard lock(owner->mutex);
-            std::erase_if(owner->aktiv, [&](const Registrierung& r) { return r.name == name && r.schnittstelle == index; });
+            std::erase_if(owner->aktiv,
+                          [&](const Registrierung& r) { return r.name == name && r.schnittstelle == index; });
         }
         FakeDnsSd* owner;
         std::string name;

@@ -28,8 +28,16 @@ TEST(BonjourLogik, KindOfAServiceType)
 TEST(BonjourLogik, TxtRecordInKeyOrderAndCut)
 {
     const auto daten = B::txtDaten(B::txt("1"));
-    EXPECT_EQ(daten, std::string("\x0b" "api=/api/v1" "\x0f" "app=translation" "\x0c" "kopplung=KL1"
-                                 "\x15" "pfad=/api/v1/kopplung" "\x03" "v=1"));
+    EXPECT_EQ(daten, std::string("\x0b"
+                                 "api=/api/v1"
+                                 "\x0f"
+                                 "app=translation"
+                                 "\x0c"
+                                 "kopplung=KL1"
+                                 "\x15"
+                                 "pfad=/api/v1/kopplung"
+                                 "\x03"
+                                 "v=1"));
     const auto lang = B::txtDaten({{"k", std::string(298, 'x')}});
     EXPECT_EQ(static_cast<unsigned char>(lang[0]), 255);
     EXPECT_EQ(lang.size(), 256u);
