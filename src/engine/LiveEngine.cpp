@@ -116,6 +116,8 @@ LiveEngine::Task<void> LiveEngine::startServerHere(int port)
     co_await adapters->observe(session_);
     controlAdapters_ = adapters;
 
+    if (!dnssd_ && options_.makeDnsSd && std::getenv("KELVANELIVE_NO_BONJOUR") == nullptr)
+        dnssd_ = options_.makeDnsSd();
     auto config = serverConfig(port, adapters);
     auto stopAdapters = [this, adapters]() -> Task<void> {
         co_await adapters->stop();
@@ -163,6 +165,8 @@ LiveServerConfig LiveEngine::serverConfig(int port, const ControlAdaptersPtr& ad
     };
     config.guestNetwork = session_->guestNetwork();
     config.bonjour = std::getenv("KELVANELIVE_NO_BONJOUR") == nullptr;
+    config.kopplung = kopplung_;
+    config.dnssd = dnssd_;
     config.zentraleFile = folder / "zentrale.json";
     config.playbackFile = folder / "playback.json";
     config.verlauf = verlauf_;

@@ -267,6 +267,10 @@ public:
     Task<std::optional<std::string>> runningRecording() override;
     Task<std::vector<LogLine>> recentLog(std::int64_t limit) override;
     Task<void> noteLine(LogLevel level, std::string message) override;
+    // The playback app's state (LiveSessionPlayback.cpp).
+    Task<void> playbackGeaendert(PlaybackStand stand) override;
+    // The song order the AI director's prompt lists; empty while no bridge app sent one.
+    const std::vector<std::string>& liedablauf() const { return playback_.liedablauf; }
 
     // The diagnostics upload (LiveSessionDiagnostics.cpp).
     Task<Bytes> startDiagnosticsUpload() override;
@@ -670,6 +674,12 @@ private:
     struct AblaufState {
         std::optional<AblaufStore> store;
         std::vector<std::string> gezeigt;
+    };
+
+    // The playback app's song order (LiveSessionPlayback.cpp): the prompt lines of the last
+    // state the coupling hub handed over.
+    struct PlaybackState {
+        std::vector<std::string> liedablauf;
     };
 
     const SettingsStore& settingsStore() const { return stores_.settings; }
@@ -1103,6 +1113,7 @@ private:
     InterfaceRuntime ifRuntime_;
     SpeakerState speakers_;
     AblaufState ablauf_;
+    PlaybackState playback_;
 };
 
 } // namespace kelvane

@@ -15,6 +15,7 @@
 #include "engine/LiveSession.hpp"
 #include "engine/ProPresenterLinks.hpp"
 #include "engine/SessionFolderRecorder.hpp"
+#include "platform/discovery/AvahiDnsSd.hpp"
 #include "platform/secrets/LibsecretStore.hpp"
 #include "platform/speech/SpeechModels.hpp"
 #include "platform/system/EspeakNeuralVoice.hpp"
@@ -155,7 +156,10 @@ ShellEngine makeEngine(const EngineRequest& request, boost::asio::any_io_executo
     Dienste::shared().copyToKeychainIfMissing();
 
     auto session = LiveSession::create(std::move(executor), std::move(config));
-    auto engine = LiveEngine::create(session, EnginePaths::webRoot(), hlsRoot, Kopplung::standard(keychain));
+    LiveEngineOptions options;
+    options.makeDnsSd = makeAvahiDnsSd;
+    auto engine =
+        LiveEngine::create(session, EnginePaths::webRoot(), hlsRoot, Kopplung::standard(keychain), std::move(options));
     return {engine, false, engine};
 }
 

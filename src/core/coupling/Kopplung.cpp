@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -80,6 +82,14 @@ std::shared_ptr<Kopplung> Kopplung::standard(std::shared_ptr<SecretStore> keycha
 
 Kopplung::Kopplung(std::shared_ptr<KopplungsPasswortSpeicher> speicher) : speicher_(std::move(speicher)) {}
 
+std::shared_ptr<Kopplung> Kopplung::mitSchluessel(KelvaneKopplung::Schluessel schluessel)
+{
+    auto k = std::make_shared<Kopplung>(std::make_shared<PasswortImSpeicher>());
+    std::lock_guard lock(k->mutex_);
+    k->state_ = State{true, std::move(schluessel), SchluesselbundRegel::kopplungsDienst()};
+    return k;
+}
+
 std::optional<KelvaneKopplung::Schluessel> Kopplung::ableiten(std::string_view passwort)
 {
     ++ableitungen_;
@@ -137,7 +147,10 @@ asio::awaitable<std::optional<KelvaneKopplung::Schluessel>> Kopplung::laden()
     if (auto cached = geladen()) co_return *cached;
     // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
     auto step = [this]() -> asio::awaitable<std::optional<KelvaneKopplung::Schluessel>> { co_return schluessel(); };
-    auto derived = co_await asio::co_spawn(kopplungPool().get_executor(), std::move(step), asio::use_awaitable);
+    // No cancellation crosses to the pool thread: a cancelled caller would race the step's end.
+    auto derived =
+        co_await asio::co_spawn(kopplungPool().get_executor(), std::move(step),
+                                asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
     co_return derived;
 }
 
@@ -148,7 +161,8 @@ asio::awaitable<void> Kopplung::setzenAbseits(std::optional<std::string> passwor
         setzen(passwort);
         co_return;
     };
-    co_await asio::co_spawn(kopplungPool().get_executor(), std::move(step), asio::use_awaitable);
+    co_await asio::co_spawn(kopplungPool().get_executor(), std::move(step),
+                            asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
 }
 
 } // namespace kelvane

@@ -86,6 +86,8 @@ public:
     static std::shared_ptr<Kopplung> standard(std::shared_ptr<SecretStore> keychain);
 
     explicit Kopplung(std::shared_ptr<KopplungsPasswortSpeicher> speicher);
+    // In memory with this key already in the cache, no derivation: tests and benchmarks.
+    static std::shared_ptr<Kopplung> mitSchluessel(KelvaneKopplung::Schluessel schluessel);
 
     // Blocking: may read the store and derive the key.
     std::optional<KelvaneKopplung::Schluessel> schluessel();

@@ -119,10 +119,9 @@ public:
         if (!group) return nullptr;
         AvahiStringList* txt = nullptr;
         if (!txtDaten.empty() && avahi_string_list_parse(txtDaten.data(), txtDaten.size(), &txt) < 0) txt = nullptr;
-        const int added = avahi_entry_group_add_service_strlst(group, static_cast<AvahiIfIndex>(schnittstelle),
-                                                               AVAHI_PROTO_UNSPEC, static_cast<AvahiPublishFlags>(0),
-                                                               name.c_str(), typ.c_str(), nullptr, nullptr,
-                                                               static_cast<std::uint16_t>(port), txt);
+        const int added = avahi_entry_group_add_service_strlst(
+            group, static_cast<AvahiIfIndex>(schnittstelle), AVAHI_PROTO_UNSPEC, static_cast<AvahiPublishFlags>(0),
+            name.c_str(), typ.c_str(), nullptr, nullptr, static_cast<std::uint16_t>(port), txt);
         avahi_string_list_free(txt);
         if (added < 0 || avahi_entry_group_commit(group) < 0) {
             avahi_entry_group_free(group);
@@ -139,9 +138,9 @@ public:
         suche->owner = this;
         suche->typ = typ;
         suche->ergebnisse = std::move(ergebnisse);
-        suche->browser = avahi_service_browser_new(client_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, typ.c_str(), nullptr,
-                                                   static_cast<AvahiLookupFlags>(0), &AvahiDnsSdImpl::browse,
-                                                   suche.get());
+        suche->browser =
+            avahi_service_browser_new(client_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, typ.c_str(), nullptr,
+                                      static_cast<AvahiLookupFlags>(0), &AvahiDnsSdImpl::browse, suche.get());
         if (!suche->browser) return nullptr;
         suchen_[typ] = suche.get();
         return std::make_unique<Browser>(this, std::move(suche));
