@@ -175,7 +175,8 @@ private:
     std::shared_ptr<Zentrale> zentrale_;
     std::shared_ptr<PresenterSpeicher> presenter_;
     std::shared_ptr<PlaybackSpeicher> playback_;
-    // The presenter watch loop while the server runs; guarded by runMutex_.
+    // The presenter watch loop while the server runs; guarded by wacheMutex_.
+    std::mutex wacheMutex_;
     std::shared_ptr<boost::asio::cancellation_signal> presenterWache_;
     SessionStorePtr sessions_;
     LoginThrottle loginThrottle_;

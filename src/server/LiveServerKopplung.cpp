@@ -114,7 +114,7 @@ void LiveServer::startCoupling(int port)
     zentrale_->starten(port);
     auto signal = std::make_shared<asio::cancellation_signal>();
     {
-        std::lock_guard lock(runMutex_);
+        std::lock_guard lock(wacheMutex_);
         presenterWache_ = signal;
     }
     asio::co_spawn(runStrand_, presenterWache(weak_from_this()),
@@ -134,7 +134,7 @@ void LiveServer::stopCoupling()
 {
     std::shared_ptr<asio::cancellation_signal> signal;
     {
-        std::lock_guard lock(runMutex_);
+        std::lock_guard lock(wacheMutex_);
         signal = std::exchange(presenterWache_, nullptr);
     }
     if (signal) asio::post(runStrand_, [signal] { signal->emit(asio::cancellation_type::terminal); });

@@ -13,7 +13,13 @@ namespace {
 
 using Stand = PlaybackStand;
 
-std::string playbackCut(std::string_view text, std::size_t n) { return std::string(text::prefixGraphemes(text, n)); }
+// A text no longer in bytes than the limit has no more characters either: most texts never
+// need the grapheme walk.
+std::string playbackCut(std::string_view text, std::size_t n)
+{
+    if (text.size() <= n) return std::string(text);
+    return std::string(text::prefixGraphemes(text, n));
+}
 
 std::optional<std::string> playbackCutOpt(std::optional<std::string> text, std::size_t n)
 {
@@ -170,7 +176,7 @@ Stand::Lied playbackLiedLesen(const JSON& object, std::size_t i, std::vector<std
             if (!element.is_object()) continue;
             Stand::PlaybackCue cue;
             const auto art = Stand::textWert(playbackKey(element, "art"));
-            cue.art = art && text::lower(*art) == "automation" ? "automation" : "midi";
+            cue.art = art && art->size() == 10 && text::asciiLower(*art) == "automation" ? "automation" : "midi";
             cue.takt = Stand::zahlWert(playbackKey(element, "takt"));
             cue.sek = Stand::zahlWert(playbackKey(element, "sek"));
             cue.name = playbackCutOpt(Stand::textWert(playbackKey(element, "name")), Stand::maxText);
@@ -244,7 +250,12 @@ std::optional<std::string> PlaybackStand::textWert(const JSON* value)
 {
     if (!value) return std::nullopt;
     if (value->is_string()) {
-        const auto trimmed = text::trim(value->get_ref<const std::string&>());
+        const auto& raw = value->get_ref<const std::string&>();
+        // Only a text that starts or ends with something other than a visible ASCII character
+        // needs the Unicode trim.
+        if (!raw.empty() && raw.front() > ' ' && raw.front() < 0x7f && raw.back() > ' ' && raw.back() < 0x7f)
+            return raw;
+        const auto trimmed = text::trim(raw);
         if (trimmed.empty()) return std::nullopt;
         return std::string(trimmed);
     }
