@@ -2,16 +2,14 @@
 // siblings with one that answers only after 10 s, presenter reports fanned out to 100 event
 // stream subscribers, and a 2 MiB playback state parsed and stored.
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <thread>
 
 #include <benchmark/benchmark.h>
-
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
+#include <stdlib.h>
 
 #include "core/coupling/KelvaneKopplung.hpp"
 #include "core/coupling/Kopplung.hpp"
@@ -30,10 +28,7 @@ namespace K = KelvaneKopplung;
 
 const K::Schluessel benchSchluessel = K::Schluessel::ausRohdaten(std::string(32, 'k'));
 
-double benchNow()
-{
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
+double benchNow() { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); }
 
 // The same signed request each time: after the first it is a replay, which costs the same
 // digest, HMAC and lookup as a fresh one.
@@ -66,8 +61,7 @@ void BM_KopplungNoncePrune(benchmark::State& state)
         state.PauseTiming();
         K::Pruefer pruefer;
         for (std::size_t i = 0; i < 20000; ++i) pruefer.merken("alte-nonce-" + std::to_string(i), now - 200);
-        const auto kopf =
-            K::kopfzeilen(benchSchluessel, "GET", "/", "", "show", std::nullopt, now, K::neueNonce());
+        const auto kopf = K::kopfzeilen(benchSchluessel, "GET", "/", "", "show", std::nullopt, now, K::neueNonce());
         K::Pruefer::KopfLookup lookup = [&kopf](std::string_view name) -> std::optional<std::string> {
             auto it = kopf.find(std::string(name));
             if (it == kopf.end()) return std::nullopt;
@@ -146,8 +140,10 @@ std::string benchPlaybackBody()
     for (int i = 0; size < (2u << 20) - 4096; ++i) {
         JSON teile = JSON::array();
         for (int t = 0; t < 12; ++t)
-            teile.push_back({{"name", "Teil " + std::to_string(t)}, {"kurz", "T" + std::to_string(t)},
-                             {"startTakt", 1 + 8 * t}, {"laengeTakte", 8}});
+            teile.push_back({{"name", "Teil " + std::to_string(t)},
+                             {"kurz", "T" + std::to_string(t)},
+                             {"startTakt", 1 + 8 * t},
+                             {"laengeTakte", 8}});
         JSON cues = JSON::array();
         for (int c = 0; c < 20; ++c) cues.push_back({{"art", "midi"}, {"takt", c * 4}, {"kanal", 1}, {"wert", c}});
         JSON lied{{"id", "lied-" + std::to_string(i)},

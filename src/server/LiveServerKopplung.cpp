@@ -1,8 +1,6 @@
 // The coupling hub's part of the web server: made with the server, started once it listens
 // (hub task, presenter watch loop, the stored playback state handed to the session), stopped
 // when its run ends.
-#include "server/LiveServer.hpp"
-
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -13,6 +11,7 @@
 
 #include "core/control/LiveSessionController.hpp"
 #include "core/coupling/KelvaneKopplung.hpp"
+#include "server/LiveServer.hpp"
 #include "server/api/APIFormat.hpp"
 #include "server/api/APIOperations.hpp"
 #include "server/coupling/PlaybackSpeicher.hpp"
@@ -65,7 +64,9 @@ void LiveServer::makeCoupling()
     };
 
     // The history's area "apps" reads and writes the hub's settings.
-    VerlaufBereich apps{"apps", "Verbundene Apps", VerlaufTeil{},
+    VerlaufBereich apps{"apps",
+                        "Verbundene Apps",
+                        VerlaufTeil{},
                         [weak]() -> asio::awaitable<std::optional<std::string>> {
                             auto z = weak.lock();
                             if (!z) co_return std::nullopt;
@@ -118,14 +119,16 @@ void LiveServer::startCoupling(int port)
         presenterWache_ = signal;
     }
     asio::co_spawn(runStrand_, presenterWache(weak_from_this()),
-                   
-                       // The handler holds the signal: it must outlive the task.
-                       asio::bind_cancellation_slot(signal->slot(), [signal](std::exception_ptr) {}));
+
+                   // The handler holds the signal: it must outlive the task.
+                   asio::bind_cancellation_slot(signal->slot(), [signal](std::exception_ptr) {}));
     // After a restart the director knows the song order again.
     if (auto stored = playback_->eintrag(); stored && config_.controller) {
         auto controller = config_.controller;
         auto stand = stored->stand;
-        auto handOver = [controller, stand]() -> asio::awaitable<void> { co_await controller->playbackGeaendert(stand); };
+        auto handOver = [controller, stand]() -> asio::awaitable<void> {
+            co_await controller->playbackGeaendert(stand);
+        };
         asio::co_spawn(executor_, std::move(handOver), asio::detached);
     }
 }

@@ -20,9 +20,8 @@ std::vector<std::string> signierteKoepfe(const KelvaneKopplung::Schluessel& schl
                                          std::string geraet, double versatz)
 {
     std::vector<std::string> out;
-    for (const auto& [name, value] : KelvaneKopplung::kopfzeilen(schluessel, methode, pfad, body, app, geraet,
-                                                                  fakeSiblingNow() + versatz,
-                                                                  KelvaneKopplung::neueNonce()))
+    for (const auto& [name, value] : KelvaneKopplung::kopfzeilen(
+             schluessel, methode, pfad, body, app, geraet, fakeSiblingNow() + versatz, KelvaneKopplung::neueNonce()))
         out.push_back(name + ": " + value);
     return out;
 }
@@ -42,8 +41,8 @@ FakeSibling::FakeSibling(Options options)
             if (!r.hasHeader(name)) return std::nullopt;
             return r.header(name);
         };
-        const auto result = pruefer_.pruefen(schluessel_, r.method, r.target, r.body, lookup,
-                                             fakeSiblingNow() + options_.uhrVersatz);
+        const auto result =
+            pruefer_.pruefen(schluessel_, r.method, r.target, r.body, lookup, fakeSiblingNow() + options_.uhrVersatz);
         if (const auto* fehler = std::get_if<KelvaneKopplung::Fehler>(&result)) {
             answer.status = 401;
             answer.body = JSON{{"error", {{"message", std::string(KelvaneKopplung::text(*fehler))}}}}.dump();

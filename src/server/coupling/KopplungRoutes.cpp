@@ -72,8 +72,7 @@ asio::awaitable<Response> kopplungVerify(std::weak_ptr<Zentrale> weak, ClockPtr 
     const double now = clock->now();
     const std::string pfad = request.target.empty() ? std::string("/") : request.target;
     K::Pruefer::KopfLookup lookup = [&request](std::string_view name) { return kopplungHeader(request, name); };
-    const auto result =
-        zentrale->kopplung()->pruefer().pruefen(key, toString(request.method), pfad, body, lookup, now);
+    const auto result = zentrale->kopplung()->pruefer().pruefen(key, toString(request.method), pfad, body, lookup, now);
     const auto peer = kopplungPeer(context);
     if (const auto* fehler = std::get_if<K::Fehler>(&result)) {
         const auto app = kopplungHeader(request, K::Kopf::app);
@@ -114,7 +113,8 @@ bool kopplungIstIntern(const Request& request, const Zentrale& zentrale)
 
 JSON kopplungAntwort(const Request& request, Zentrale& zentrale, const std::optional<K::Schluessel>& key)
 {
-    JSON out{{"app", "translation"}, {"verfahren", std::string(K::version)}, {"version", std::string(Zentrale::appVersion)}};
+    JSON out{
+        {"app", "translation"}, {"verfahren", std::string(K::version)}, {"version", std::string(Zentrale::appVersion)}};
     const auto nonce = request.header(K::Kopf::nonce);
     if (kopplungIstIntern(request, zentrale) && nonce && key) {
         out["gekoppelt"] = true;
@@ -172,8 +172,8 @@ asio::awaitable<Response> kopplungPlaybackPut(const RouteContext& self, Request&
         throw HTTPError(400, std::string(e.what()));
     }
     auto warnungen = std::move(gelesen->warnungen);
-    if (const auto alt = self.playback().eintrag(); alt && alt->stand.revision && gelesen->stand.revision &&
-                                                    *gelesen->stand.revision < *alt->stand.revision)
+    if (const auto alt = self.playback().eintrag();
+        alt && alt->stand.revision && gelesen->stand.revision && *gelesen->stand.revision < *alt->stand.revision)
         warnungen.push_back("revision " + std::to_string(*gelesen->stand.revision) + " ist kleiner als die vorige (" +
                             std::to_string(*alt->stand.revision) + ") – trotzdem übernommen");
     const auto von = kopplungsAbsender(request, self.zentrale().internGeheimnis());
@@ -240,129 +240,135 @@ Middleware kopplungMiddleware(std::weak_ptr<Zentrale> zentrale, ClockPtr clock)
 
 void addKopplungRoutes(Router& router, const RouteContext& routes)
 {
-    router.get("/api/v1/kopplung",
-               routes.guarded([](const RouteContext& self, Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
-                   auto& zentrale = self.zentrale();
-                   const auto key = co_await zentrale.kopplung()->laden();
-                   co_return kopplungJSON(kopplungAntwort(request, zentrale, key));
-               }));
-    router.get("/api/v1/apps", routes.guarded(Role::read, [](const RouteContext& self, Request&,
+    router.get("/api/v1/kopplung", routes.guarded([](const RouteContext& self, Request& request,
+                                                     LiveRequestContext&) -> asio::awaitable<Response> {
+        auto& zentrale = self.zentrale();
+        const auto key = co_await zentrale.kopplung()->laden();
+        co_return kopplungJSON(kopplungAntwort(request, zentrale, key));
+    }));
+    router.get("/api/v1/apps",
+               routes.guarded(Role::read,
+                              [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                                  const JSON stand = co_await self.zentrale().standJSON();
+                                  co_return kopplungJSON(stand);
+                              }));
+    router.put(
+        "/api/v1/apps",
+        routes.guarded(
+            Role::admin,
+            [](const RouteContext& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+                const std::string body = co_await request.collectBody(kopplungAppsBody);
+                const JSON object = kopplungBodyObject(body);
+                auto zentrale = self.zentrale().shared_from_this();
+                std::function<asio::awaitable<void>()> change = [zentrale, object]() -> asio::awaitable<void> {
+                    zentrale->einstellungenSetzen(object);
+                    co_return;
+                };
+                std::optional<HTTPError> failure;
+                try {
+                    std::string area = "apps";
+                    const std::optional<VerlaufQuelle> source = VerlaufKontext::quelle(context);
+                    co_await self.verlauf().mit<void>(std::move(area), std::nullopt, source, std::move(change));
+                } catch (const APIError& e) {
+                    failure.emplace(400, e.message());
+                }
+                if (failure) throw *failure;
+                co_await kopplungNoteAwait(self, LogLevel::info, "Verbundene Apps: Einstellungen geändert");
+                const JSON stand = co_await zentrale->standJSON();
+                co_return kopplungJSON(stand);
+            }));
+    router.get("/api/v1/playback",
+               routes.guarded(Role::read,
+                              [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                                  co_return kopplungJSON(self.playback().json());
+                              }));
+    router.put("/api/v1/playback", routes.guarded(Role::technik,
+                                                  [](const RouteContext& self, Request& request,
+                                                     LiveRequestContext&) -> asio::awaitable<Response> {
+                                                      co_return co_await kopplungPlaybackPut(self, request);
+                                                  }));
+    router.put("/api/v1/playback/aktuell", routes.guarded(Role::technik,
+                                                          [](const RouteContext& self, Request& request,
                                                              LiveRequestContext&) -> asio::awaitable<Response> {
-                   const JSON stand = co_await self.zentrale().standJSON();
-                   co_return kopplungJSON(stand);
-               }));
-    router.put("/api/v1/apps", routes.guarded(Role::admin, [](const RouteContext& self, Request& request,
-                                                              LiveRequestContext& context) -> asio::awaitable<Response> {
-                   const std::string body = co_await request.collectBody(kopplungAppsBody);
-                   const JSON object = kopplungBodyObject(body);
-                   auto zentrale = self.zentrale().shared_from_this();
-                   std::function<asio::awaitable<void>()> change = [zentrale, object]() -> asio::awaitable<void> {
-                       zentrale->einstellungenSetzen(object);
-                       co_return;
-                   };
-                   std::optional<HTTPError> failure;
-                   try {
-                       std::string area = "apps";
-                       const std::optional<VerlaufQuelle> source = VerlaufKontext::quelle(context);
-                       co_await self.verlauf().mit<void>(std::move(area), std::nullopt, source, std::move(change));
-                   } catch (const APIError& e) {
-                       failure.emplace(400, e.message());
-                   }
-                   if (failure) throw *failure;
-                   co_await kopplungNoteAwait(self, LogLevel::info, "Verbundene Apps: Einstellungen geändert");
-                   const JSON stand = co_await zentrale->standJSON();
-                   co_return kopplungJSON(stand);
-               }));
-    router.get("/api/v1/playback", routes.guarded(Role::read, [](const RouteContext& self, Request&,
-                                                                 LiveRequestContext&) -> asio::awaitable<Response> {
-                   co_return kopplungJSON(self.playback().json());
-               }));
-    router.put("/api/v1/playback",
-               routes.guarded(Role::technik, [](const RouteContext& self, Request& request,
-                                                LiveRequestContext&) -> asio::awaitable<Response> {
-                   co_return co_await kopplungPlaybackPut(self, request);
-               }));
-    router.put("/api/v1/playback/aktuell",
-               routes.guarded(Role::technik, [](const RouteContext& self, Request& request,
-                                                LiveRequestContext&) -> asio::awaitable<Response> {
-                   co_return co_await kopplungAktuellPut(self, request);
-               }));
+                                                              co_return co_await kopplungAktuellPut(self, request);
+                                                          }));
 
-    router.get("/api/v1/presenter", routes.guarded(Role::read, [](const RouteContext& self, Request&,
-                                                                  LiveRequestContext&) -> asio::awaitable<Response> {
-                   co_return kopplungJSON(self.presenter().alle(self.config().clock->now()));
-               }));
+    router.get("/api/v1/presenter",
+               routes.guarded(Role::read,
+                              [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                                  co_return kopplungJSON(self.presenter().alle(self.config().clock->now()));
+                              }));
     for (auto art : PresenterMeldung::arten) {
         const std::string kind(art);
         router.get("/api/v1/presenter/" + kind,
-                   routes.guarded(Role::read, [kind](const RouteContext& self, Request&,
-                                                     LiveRequestContext&) -> asio::awaitable<Response> {
-                       co_return kopplungJSON(self.presenter().objekt(kind, self.config().clock->now()));
-                   }));
+                   routes.guarded(
+                       Role::read,
+                       [kind](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                           co_return kopplungJSON(self.presenter().objekt(kind, self.config().clock->now()));
+                       }));
         router.put("/api/v1/presenter/" + kind,
-                   routes.guarded(Role::technik, [kind](const RouteContext& self, Request& request,
-                                                        LiveRequestContext&) -> asio::awaitable<Response> {
-                       co_return co_await kopplungPresenterPut(self, request, kind);
-                   }));
+                   routes.guarded(Role::technik,
+                                  [kind](const RouteContext& self, Request& request,
+                                         LiveRequestContext&) -> asio::awaitable<Response> {
+                                      co_return co_await kopplungPresenterPut(self, request, kind);
+                                  }));
     }
 
-    router.put("/api/kopplung/passwort",
-               routes.guarded([](const RouteContext& self, Request& request,
-                                 LiveRequestContext& context) -> asio::awaitable<Response> {
-                   const bool vonApp = co_await kopplungVonApp(self, request);
-                   if (vonApp) throw HTTPError(403, std::string("Passwort nur über die Admin-Seite"));
-                   co_await self.requireRole(Role::admin, request, context);
-                   const std::string body = co_await request.collectBody(kopplungPasswortBody);
-                   const JSON object = kopplungBodyObject(body);
-                   const JSON* passwort = json::member(object, "passwort");
-                   if (!passwort || !passwort->is_string()) throw HTTPError(400, std::string("passwort fehlt"));
-                   auto zentrale = self.zentrale().shared_from_this();
-                   const std::string text = passwort->get<std::string>();
-                   std::optional<HTTPError> failure;
-                   try {
-                       co_await zentrale->kopplung()->setzenAbseits(text);
-                   } catch (const Kopplung::SetzFehler& e) {
-                       failure.emplace(400, std::string(e.what()));
-                   }
-                   if (failure) throw *failure;
-                   const bool geloescht = text::trim(text).empty();
-                   co_await kopplungNoteAwait(self, LogLevel::info,
-                                              geloescht ? "Kopplungs-Passwort gelöscht" : "Kopplungs-Passwort geändert");
-                   // The siblings are checked with the new key while the answer goes out.
-                   asio::co_spawn(self.executor(), zentrale->pruefen(), [zentrale](std::exception_ptr) {});
-                   const JSON stand = co_await zentrale->standJSON();
-                   co_return kopplungJSON(stand);
-               }));
-    router.del("/api/kopplung/passwort",
-               routes.guarded([](const RouteContext& self, Request& request,
-                                 LiveRequestContext& context) -> asio::awaitable<Response> {
-                   const bool vonApp = co_await kopplungVonApp(self, request);
-                   if (vonApp) throw HTTPError(403, std::string("Passwort nur über die Admin-Seite"));
-                   co_await self.requireRole(Role::admin, request, context);
-                   auto zentrale = self.zentrale().shared_from_this();
-                   std::optional<std::string> failure;
-                   try {
-                       co_await zentrale->kopplung()->setzenAbseits(std::nullopt);
-                   } catch (const Kopplung::SetzFehler& e) {
-                       failure = e.what();
-                   }
-                   // A keychain that refused the deletion is reported, never passed off as success.
-                   if (failure) {
-                       co_await kopplungNoteAwait(self, LogLevel::warning,
-                                                  "Kopplungs-Passwort nicht gelöscht: " + *failure);
-                       throw HTTPError(400, *failure);
-                   }
-                   co_await kopplungNoteAwait(self, LogLevel::info, "Kopplungs-Passwort gelöscht");
-                   const JSON stand = co_await zentrale->standJSON();
-                   co_return kopplungJSON(stand);
-               }));
-    router.post("/api/kopplung/pruefen", routes.guarded(Role::technik, [](const RouteContext& self, Request&,
-                                                                          LiveRequestContext&) -> asio::awaitable<Response> {
-                    auto zentrale = self.zentrale().shared_from_this();
-                    co_await zentrale->jetztPruefen();
-                    const JSON stand = co_await zentrale->standJSON();
-                    co_return kopplungJSON(stand);
-                }));
+    router.put("/api/kopplung/passwort", routes.guarded([](const RouteContext& self, Request& request,
+                                                           LiveRequestContext& context) -> asio::awaitable<Response> {
+        const bool vonApp = co_await kopplungVonApp(self, request);
+        if (vonApp) throw HTTPError(403, std::string("Passwort nur über die Admin-Seite"));
+        co_await self.requireRole(Role::admin, request, context);
+        const std::string body = co_await request.collectBody(kopplungPasswortBody);
+        const JSON object = kopplungBodyObject(body);
+        const JSON* passwort = json::member(object, "passwort");
+        if (!passwort || !passwort->is_string()) throw HTTPError(400, std::string("passwort fehlt"));
+        auto zentrale = self.zentrale().shared_from_this();
+        const std::string text = passwort->get<std::string>();
+        std::optional<HTTPError> failure;
+        try {
+            co_await zentrale->kopplung()->setzenAbseits(text);
+        } catch (const Kopplung::SetzFehler& e) {
+            failure.emplace(400, std::string(e.what()));
+        }
+        if (failure) throw *failure;
+        const bool geloescht = text::trim(text).empty();
+        co_await kopplungNoteAwait(self, LogLevel::info,
+                                   geloescht ? "Kopplungs-Passwort gelöscht" : "Kopplungs-Passwort geändert");
+        // The siblings are checked with the new key while the answer goes out.
+        asio::co_spawn(self.executor(), zentrale->pruefen(), [zentrale](std::exception_ptr) {});
+        const JSON stand = co_await zentrale->standJSON();
+        co_return kopplungJSON(stand);
+    }));
+    router.del("/api/kopplung/passwort", routes.guarded([](const RouteContext& self, Request& request,
+                                                           LiveRequestContext& context) -> asio::awaitable<Response> {
+        const bool vonApp = co_await kopplungVonApp(self, request);
+        if (vonApp) throw HTTPError(403, std::string("Passwort nur über die Admin-Seite"));
+        co_await self.requireRole(Role::admin, request, context);
+        auto zentrale = self.zentrale().shared_from_this();
+        std::optional<std::string> failure;
+        try {
+            co_await zentrale->kopplung()->setzenAbseits(std::nullopt);
+        } catch (const Kopplung::SetzFehler& e) {
+            failure = e.what();
+        }
+        // A keychain that refused the deletion is reported, never passed off as success.
+        if (failure) {
+            co_await kopplungNoteAwait(self, LogLevel::warning, "Kopplungs-Passwort nicht gelöscht: " + *failure);
+            throw HTTPError(400, *failure);
+        }
+        co_await kopplungNoteAwait(self, LogLevel::info, "Kopplungs-Passwort gelöscht");
+        const JSON stand = co_await zentrale->standJSON();
+        co_return kopplungJSON(stand);
+    }));
+    router.post("/api/kopplung/pruefen", routes.guarded(Role::technik,
+                                                        [](const RouteContext& self, Request&,
+                                                           LiveRequestContext&) -> asio::awaitable<Response> {
+                                                            auto zentrale = self.zentrale().shared_from_this();
+                                                            co_await zentrale->jetztPruefen();
+                                                            const JSON stand = co_await zentrale->standJSON();
+                                                            co_return kopplungJSON(stand);
+                                                        }));
 }
 
 } // namespace kelvane

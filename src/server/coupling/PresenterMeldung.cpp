@@ -161,7 +161,7 @@ JSON leer(std::string_view art)
     if (art == "video") return JSON{{"laeuft", false}, {"quelle", "presenter"}, {"vorhanden", false}};
     if (art == "liedtext")
         return JSON{{"an", false}, {"zeilen", JSON::array()}, {"quelle", "presenter"}, {"vorhanden", false}};
-    return JSON{{"laeuft", false}, {"name", nullptr}, {"rest", nullptr},
+    return JSON{{"laeuft", false},   {"name", nullptr},    {"rest", nullptr},
                 {"quelle", nullptr}, {"von", "presenter"}, {"vorhanden", false}};
 }
 

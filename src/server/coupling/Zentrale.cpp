@@ -81,7 +81,8 @@ std::optional<std::string> zentraleGrund(const JSON& body)
                 return message->get<std::string>();
         if (error->is_string()) return error->get<std::string>();
     }
-    if (const JSON* fehler = json::member(body, "fehler"); fehler && fehler->is_string()) return fehler->get<std::string>();
+    if (const JSON* fehler = json::member(body, "fehler"); fehler && fehler->is_string())
+        return fehler->get<std::string>();
     return std::nullopt;
 }
 
@@ -192,7 +193,7 @@ void Zentrale::starten(int port)
         angezeigt_.reset();
         sucht_ = false;
         asio::co_spawn(strand, laufen(weak, config_.rundenAbstand),
-                       
+
                        // The handler holds the signal: it must outlive the task.
                        asio::bind_cancellation_slot(signal->slot(), [signal](std::exception_ptr) {}));
     });
@@ -384,8 +385,8 @@ asio::awaitable<void> Zentrale::appPruefen(ZentraleApps::App app, KelvaneKopplun
     request.url = *adresse;
     request.connectTimeout = config_.anfrageZeit;
     request.idleTimeout = config_.anfrageZeit;
-    for (const auto& [name, value] : KelvaneKopplung::kopfzeilen(schluessel, "GET", app.pfad, "", "translation",
-                                                                  geraetename(), t0, nonce))
+    for (const auto& [name, value] :
+         KelvaneKopplung::kopfzeilen(schluessel, "GET", app.pfad, "", "translation", geraetename(), t0, nonce))
         request.headers.add(name, value);
 
     int status = 0;
@@ -425,8 +426,8 @@ asio::awaitable<void> Zentrale::appPruefen(ZentraleApps::App app, KelvaneKopplun
         const JSON* a = json::member(body, "app");
         const bool ok = g && g->is_boolean() && g->get<bool>() && b && b->is_string() && a && a->is_string() &&
                         a->get<std::string>() == app.art &&
-                        KelvaneKopplung::gleichKonstant(b->get<std::string>(),
-                                                        KelvaneKopplung::beweis(schluessel, nonce, a->get<std::string>()));
+                        KelvaneKopplung::gleichKonstant(
+                            b->get<std::string>(), KelvaneKopplung::beweis(schluessel, nonce, a->get<std::string>()));
         if (ok) {
             aus.gekoppelt = true;
             aus.gesehen = true;
@@ -495,7 +496,8 @@ void Zentrale::einstellungenSetzen(const JSON& object)
             const JSON* a = json::member(e, "adresse");
             if (!a || !a->is_string()) throw APIError::badRequest("adresse ungültig (z. B. 10.0.0.5:8080)");
             const std::string adresse(text::trimBlanks(a->get_ref<const std::string&>()));
-            if (!BonjourLogik::adresse(adresse, 80)) throw APIError::badRequest("adresse ungültig (z. B. 10.0.0.5:8080)");
+            if (!BonjourLogik::adresse(adresse, 80))
+                throw APIError::badRequest("adresse ungültig (z. B. 10.0.0.5:8080)");
             std::string art = "presenter";
             if (const JSON* k = json::member(e, "art"); k && k->is_string()) art = k->get<std::string>();
             art = text::lower(art);

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "server/ServerHarness.hpp"
 #include "core/coupling/Kopplung.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "fakes/FakeSibling.hpp"
+#include "server/ServerHarness.hpp"
 #include "server/coupling/Zentrale.hpp"
 
 namespace kelvane {

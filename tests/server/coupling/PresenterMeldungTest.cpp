@@ -3,9 +3,8 @@
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
-#include "support/TestSupport.hpp"
-
 #include "server/coupling/Zentrale.hpp"
+#include "support/TestSupport.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -38,7 +37,9 @@ TEST(PresenterMeldung, RefusalsOfTheValidators)
         {"liedtext", JSON::object(), "an (true/false) fehlt"},
         {"liedtext", {{"an", true}}, "zeilen fehlen (Liedfolie an)"},
         {"liedtext", {{"an", false}, {"zeilen", "x"}}, "zeilen muss eine Liste von Texten sein"},
-        {"liedtext", {{"an", false}, {"zeilen", JSON(std::vector<std::string>(21, "l"))}}, "zeilen: höchstens 20 Zeilen"},
+        {"liedtext",
+         {{"an", false}, {"zeilen", JSON(std::vector<std::string>(21, "l"))}},
+         "zeilen: höchstens 20 Zeilen"},
         {"countdown", {{"laeuft", true}, {"name", "Start"}}, "name und rest (s) fehlen"},
         {"countdown", {{"laeuft", false}, {"quelle", "uhr"}}, "quelle muss timer oder video sein"},
         {"beamer", JSON::object(), "unbekannte Art beamer"},
@@ -77,8 +78,12 @@ TEST(PresenterMeldung, CountdownRestEndAndSource)
     EXPECT_EQ(c.objekt["rest"], 300);
     EXPECT_EQ(c.objekt["endeUm"], 1300.0);
     EXPECT_EQ(c.objekt["quelle"], "video");
-    EXPECT_EQ(P::leer("countdown"), (JSON{{"laeuft", false}, {"name", nullptr}, {"rest", nullptr},
-                                          {"quelle", nullptr}, {"von", "presenter"}, {"vorhanden", false}}));
+    EXPECT_EQ(P::leer("countdown"), (JSON{{"laeuft", false},
+                                          {"name", nullptr},
+                                          {"rest", nullptr},
+                                          {"quelle", nullptr},
+                                          {"von", "presenter"},
+                                          {"vorhanden", false}}));
 }
 
 TEST(PresenterMeldung, ViewsShowTheLiveRest)
@@ -160,11 +165,12 @@ TEST(Zentrale, SettingsAndTheirFile)
     EXPECT_EQ(z->manuelleAnzahl(), 1u);
     EXPECT_THROW(z->adresseSetzen("beamer", "10.0.0.9"), ZentraleEingabeFehler);
     EXPECT_THROW(z->adresseSetzen("show", "10.0.0.5:8765"), ZentraleEingabeFehler);
-    z->einstellungenSetzen(JSON{{"manuell", JSON::array({JSON{{"adresse", "[fe80::1%en0]:9000"}, {"art", "show"}}})},
-                                {"bonjour", false}});
+    z->einstellungenSetzen(
+        JSON{{"manuell", JSON::array({JSON{{"adresse", "[fe80::1%en0]:9000"}, {"art", "show"}}})}, {"bonjour", false}});
     // Another hub reads the file back.
     auto again = Zentrale::create(io.get_executor(), config);
-    EXPECT_EQ(again->manuelleListe(), (std::vector<std::pair<std::string, std::string>>{{"show", "[fe80::1%en0]:9000"}}));
+    EXPECT_EQ(again->manuelleListe(),
+              (std::vector<std::pair<std::string, std::string>>{{"show", "[fe80::1%en0]:9000"}}));
     EXPECT_EQ(again->einstellungen().bonjour, false);
     // The hand entries are in the list; one that leaves the settings leaves the list.
     again->adresseSetzen("show", "");
