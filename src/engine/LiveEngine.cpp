@@ -91,7 +91,8 @@ LiveEngine::LiveEngine(Private, LiveSessionPtr session, fs::path webRoot, fs::pa
 LiveEngine::Task<void> LiveEngine::startServer(int port)
 {
     // The caller's cancellation reaches the listening check: a cancelled start cleans up.
-    if (!onStrand()) co_return co_await asio::co_spawn(session_->strand(), startServerHere(port), asio::use_awaitable);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await asio::co_spawn(session_->strand(), startServerHere(port), asio::use_awaitable);
     co_await startServerHere(port);
 }
 
@@ -176,7 +177,8 @@ LiveServerConfig LiveEngine::serverConfig(int port, const ControlAdaptersPtr& ad
 
 LiveEngine::Task<void> LiveEngine::stopServer()
 {
-    if (!onStrand()) co_return co_await enter(&LiveEngine::stopServerHere);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::stopServerHere);
     co_await stopServerHere();
 }
 
@@ -193,7 +195,8 @@ LiveEngine::Task<void> LiveEngine::stopServerHere()
 
 LiveEngine::Task<void> LiveEngine::shutdown()
 {
-    if (!onStrand()) co_return co_await enter(&LiveEngine::shutdown);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::shutdown);
     co_await stopServerHere();
     std::vector<std::weak_ptr<asio::cancellation_signal>> streams;
     {
@@ -305,7 +308,8 @@ AsyncStream<PipelineEvent> LiveEngine::events()
 
 LiveEngine::Task<AppNetworkSettings> LiveEngine::networkSettings()
 {
-    if (!onStrand()) co_return co_await enter(&LiveEngine::readNetworkSettings);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::readNetworkSettings);
     co_return co_await readNetworkSettings();
 }
 
@@ -317,7 +321,8 @@ LiveEngine::Task<AppNetworkSettings> LiveEngine::readNetworkSettings()
 
 LiveEngine::Task<AppAudioSettings> LiveEngine::audioSettings()
 {
-    if (!onStrand()) co_return co_await enter(&LiveEngine::readAudioSettings);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::readAudioSettings);
     co_return co_await readAudioSettings();
 }
 
@@ -330,7 +335,8 @@ LiveEngine::Task<AppAudioSettings> LiveEngine::readAudioSettings()
 
 LiveEngine::Task<AppVoiceSetup> LiveEngine::voiceSetup()
 {
-    if (!onStrand()) co_return co_await enter(&LiveEngine::readVoiceSetup);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::readVoiceSetup);
     co_return co_await readVoiceSetup();
 }
 
@@ -346,7 +352,8 @@ LiveEngine::Task<AppVoiceSetup> LiveEngine::readVoiceSetup()
 
 LiveEngine::Task<InterfaceOutputSettings> LiveEngine::interfaceOutputSettings()
 {
-    if (!onStrand()) co_return co_await enter(&LiveEngine::readInterfaceOutput);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::readInterfaceOutput);
     co_return co_await readInterfaceOutput();
 }
 
@@ -357,7 +364,8 @@ LiveEngine::Task<InterfaceOutputSettings> LiveEngine::readInterfaceOutput()
 
 LiveEngine::Task<std::vector<OutputDeviceInfo>> LiveEngine::outputDevices()
 {
-    if (!onStrand()) co_return co_await enter(&LiveEngine::readOutputDevices);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::readOutputDevices);
     co_return co_await readOutputDevices();
 }
 
@@ -368,7 +376,8 @@ LiveEngine::Task<std::vector<OutputDeviceInfo>> LiveEngine::readOutputDevices()
 
 LiveEngine::Task<AppMCPStand> LiveEngine::mcpStand()
 {
-    if (!onStrand()) co_return co_await enter(&LiveEngine::readMCPStand);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::readMCPStand);
     co_return co_await readMCPStand();
 }
 
@@ -380,7 +389,8 @@ LiveEngine::Task<AppMCPStand> LiveEngine::readMCPStand()
 
 LiveEngine::Task<std::optional<std::int64_t>> LiveEngine::reloadVisitors()
 {
-    if (!onStrand()) co_return co_await enter(&LiveEngine::reloadVisitorsHere);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::reloadVisitorsHere);
     co_return co_await reloadVisitorsHere();
 }
 
@@ -430,7 +440,8 @@ LiveEngine::Task<std::vector<NDISourceInfo>> LiveEngine::ndiSources()
 
 LiveEngine::Task<void> LiveEngine::resetAdminPassword()
 {
-    if (!onStrand()) co_return co_await enter(&LiveEngine::resetAdminPasswordHere);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::resetAdminPasswordHere);
     co_await resetAdminPasswordHere();
 }
 
@@ -442,13 +453,15 @@ LiveEngine::Task<void> LiveEngine::resetAdminPasswordHere()
 
 LiveEngine::Task<void> LiveEngine::startInputMonitor()
 {
-    if (!onStrand()) co_return co_await enter(&LiveEngine::inputMonitorHere, true);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::inputMonitorHere, true);
     co_await inputMonitorHere(true);
 }
 
 LiveEngine::Task<void> LiveEngine::stopInputMonitor()
 {
-    if (!onStrand()) co_return co_await enter(&LiveEngine::inputMonitorHere, false);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::inputMonitorHere, false);
     co_await inputMonitorHere(false);
 }
 
@@ -463,7 +476,8 @@ LiveEngine::Task<void> LiveEngine::inputMonitorHere(bool on)
 
 LiveEngine::Task<void> LiveEngine::setInputMeterVisible(bool visible)
 {
-    if (!onStrand()) co_return co_await enter(&LiveEngine::meterHoldHere, visible);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::meterHoldHere, visible);
     co_await meterHoldHere(visible);
 }
 
@@ -481,7 +495,8 @@ LiveEngine::Task<ListenStatus> LiveEngine::setListening(std::optional<bool> on, 
 LiveEngine::Task<ListenStatus> LiveEngine::setListening(std::optional<bool> on, std::optional<double> volume,
                                                         std::optional<std::string> source)
 {
-    if (!onStrand()) co_return co_await enter(&LiveEngine::listenHere, on, volume, std::move(source));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::listenHere, on, volume, std::move(source));
     co_return co_await listenHere(on, volume, std::move(source));
 }
 

@@ -28,6 +28,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/coupling/Kopplung.hpp"
+#include "core/util/StrandCheck.hpp"
 #include "engine/AppEngine.hpp"
 #include "engine/LiveSession.hpp"
 #include "server/LiveServerConfig.hpp"
@@ -198,7 +199,7 @@ public:
     static std::string onlineAccessDocument(bool on);
 
 private:
-    bool onStrand() const { return session_->strand().running_in_this_thread(); }
+    bool onStrand(const boost::asio::any_io_executor& caller) const { return runsOnStrand(caller, session_->strand()); }
     // Runs `op` on the strand for a caller elsewhere; as the session's entries, the caller's
     // cancellation does not cut it off halfway.
     template <class T, class... Params, class... Args>

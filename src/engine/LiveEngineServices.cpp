@@ -76,7 +76,8 @@ LiveEngine::Task<AppVerlaufErgebnis> LiveEngine::verlaufSchritt(bool rueck)
 
 LiveEngine::Task<std::optional<AppVideoSprecher>> LiveEngine::videoSprecher()
 {
-    if (!onStrand()) co_return co_await enter(&LiveEngine::readVideoSprecher);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::readVideoSprecher);
     co_return co_await readVideoSprecher();
 }
 
@@ -128,7 +129,8 @@ LiveEngine::Task<std::optional<VideoVorschauBild>> LiveEngine::videoSprecherVors
 
 LiveEngine::Task<std::optional<AppZentraleStand>> LiveEngine::zentraleStand()
 {
-    if (!onStrand()) co_return co_await enter(&LiveEngine::readZentraleStand);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::readZentraleStand);
     co_return co_await readZentraleStand();
 }
 
@@ -204,7 +206,8 @@ LiveEngine::Task<void> LiveEngine::zentraleBonjour(bool on)
 
 LiveEngine::Task<std::optional<std::string>> LiveEngine::zentraleAdresseSetzen(std::string art, std::string adresse)
 {
-    if (!onStrand()) co_return co_await enter(&LiveEngine::zentraleAdresseHere, std::move(art), std::move(adresse));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::zentraleAdresseHere, std::move(art), std::move(adresse));
     co_return co_await zentraleAdresseHere(std::move(art), std::move(adresse));
 }
 

@@ -175,7 +175,8 @@ void LiveSession::shutdown()
 
 LiveSession::Task<std::optional<PCMSubscription>> LiveSession::pcmSubscribe(std::string language)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::pcmSubscribe, std::move(language));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::pcmSubscribe, std::move(language));
     std::optional<PCMSubscription> none;
     if (!Language::byCode(language, settings().languages)) co_return none;
     if (language == service_.source.rawValue) co_return none;
@@ -197,7 +198,8 @@ LiveSession::Task<std::optional<PCMSubscription>> LiveSession::pcmSubscribe(std:
 
 LiveSession::Task<void> LiveSession::pcmUnsubscribe(std::string language, std::string id)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::pcmUnsubscribe, std::move(language), std::move(id));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::pcmUnsubscribe, std::move(language), std::move(id));
     // Ids are handed out as plain decimal numbers; any other text names no subscriber.
     std::uint64_t number = 0;
     const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), number);

@@ -64,6 +64,7 @@
 #include "core/text/MisheardCorrector.hpp"
 #include "core/translation/TrainingStore.hpp"
 #include "core/util/AsyncStream.hpp"
+#include "core/util/StrandCheck.hpp"
 #include "core/util/TaskGroup.hpp"
 #include "core/voice/LaneStatus.hpp"
 #include "core/voice/LatencyTracker.hpp"
@@ -693,6 +694,8 @@ private:
     // "tokens.json" and "claude-minutes.json" in the data folder, made on first use.
     const std::shared_ptr<TokenUsageStore>& tokenStore();
     const std::shared_ptr<TranslationMinuteMeter>& minuteMeter();
+    // Waits for the meters' file writes posted so far.
+    Task<void> finishFileWrites();
     const std::vector<PreparedVerse>& preparedVerses() const { return translationStores_.preparedVerses; }
     // Prices the LLM's token report at `model` and books it into the token store.
     std::function<void(const TokenUsage&)> usageHandler(std::string model);
@@ -1028,7 +1031,7 @@ private:
         ~ClearOnExit() { flag = false; }
     };
     void assertOnStrand() const;
-    bool onStrand() const { return strand_.running_in_this_thread(); }
+    bool onStrand(const boost::asio::any_io_executor& caller) const { return runsOnStrand(caller, strand_); }
     // Runs `op` on the strand for a caller elsewhere. The caller's cancellation does not
     // reach it: a connection that goes away never cuts a session operation off halfway.
     template <class T> Task<T> enter(Task<T>&& op)

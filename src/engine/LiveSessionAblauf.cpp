@@ -68,13 +68,15 @@ AblaufStore& LiveSession::ablaufStore()
 
 LiveSession::Task<Ablauf> LiveSession::ablauf()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::ablauf);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::ablauf);
     co_return ablaufStore().ablauf();
 }
 
 LiveSession::Task<LiveSessionController::AblaufGesetzt> LiveSession::setAblauf(Bytes json)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::setAblauf, std::move(json));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::setAblauf, std::move(json));
     // A refused import throws here, before anything is touched.
     auto parsed = Ablauf::parse(json, now());
     AblaufStore& store = ablaufStore();
@@ -117,7 +119,8 @@ LiveSession::Task<LiveSessionController::AblaufGesetzt> LiveSession::setAblauf(B
 LiveSession::Task<std::vector<std::string>> LiveSession::ablaufGezeigt(std::string id, std::optional<std::string> teil,
                                                                        std::optional<double> t)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::ablaufGezeigt, std::move(id), std::move(teil), t);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::ablaufGezeigt, std::move(id), std::move(teil), t);
     const Ablauf& order = ablaufStore().ablauf();
     if (!order.eintrag(id)) throw ControllerError::badRequest("Kennung nicht im Ablauf");
     if (teil && !order.eintrag(*teil)) throw ControllerError::badRequest("Teil nicht im Ablauf");
@@ -130,13 +133,15 @@ LiveSession::Task<std::vector<std::string>> LiveSession::ablaufGezeigt(std::stri
 
 LiveSession::Task<std::vector<std::string>> LiveSession::ablaufGezeigtListe()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::ablaufGezeigtListe);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::ablaufGezeigtListe);
     co_return ablauf_.gezeigt;
 }
 
 LiveSession::Task<std::vector<std::string>> LiveSession::ablaufWarnungen()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::ablaufWarnungen);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::ablaufWarnungen);
     const Ablauf& order = ablaufStore().ablauf();
     const AblaufBibelPruefung checked = ablaufBibelPruefung(order, bibles(), {}, false);
     std::vector<std::string> out = order.stellenWarnungen();

@@ -14,19 +14,22 @@ namespace asio = boost::asio;
 
 LiveSession::Task<std::optional<Role>> LiveSession::checkPassword(std::string password)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::checkPassword, std::move(password));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::checkPassword, std::move(password));
     co_return credentials::passwordRole(settings(), password);
 }
 
 LiveSession::Task<std::optional<Role>> LiveSession::checkToken(std::string token)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::checkToken, std::move(token));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::checkToken, std::move(token));
     co_return credentials::tokenRole(settings(), token);
 }
 
 LiveSession::Task<std::optional<std::string>> LiveSession::passwordStamp(Role role)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::passwordStamp, role);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::passwordStamp, role);
     std::optional<std::string> stamp = credentials::passwordStamp(settings(), role);
     co_return stamp;
 }
@@ -79,7 +82,8 @@ void LiveSession::startRecordingIfWanted()
 
 LiveSession::Task<void> LiveSession::setRecording(bool on)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::setRecording, on);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::setRecording, on);
     service_.recordingOn = on;
     saveSettings([on](AppSettings& s) { s.recordingEnabled = on; });
     if (on && service_.live && !service_.recorder) {

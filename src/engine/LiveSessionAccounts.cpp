@@ -61,7 +61,8 @@ LiveSession::Task<std::optional<std::string>> LiveSession::elevenLabsKey()
 
 LiveSession::Task<LiveSession::AccountAnswer> LiveSession::elevenAccount(double maxAge, bool standardAges)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::elevenAccount, maxAge, standardAges);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::elevenAccount, maxAge, standardAges);
     if (accounts_.cache) {
         const double age = now() - accounts_.cache->at;
         const double allowed = hasError(accounts_.cache->account) ? (standardAges ? 60.0 : std::max(maxAge, 60.0))
@@ -104,14 +105,16 @@ LiveSession::Task<LiveSession::AccountAnswer> LiveSession::elevenAccount(double 
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::elevenLabsAccountJSON()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::elevenLabsAccountJSON);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::elevenLabsAccountJSON);
     const AccountAnswer answer = co_await elevenAccount(0, true);
     co_return answer.account.is_object() ? jsonText(answer.account) : std::string("{}");
 }
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::costsJSON()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::costsJSON);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::costsJSON);
     const bool paid = !creditMeter()->paidLanguages().empty();
     const double maxAge = paid ? 60.0 : 0.0;
     const AccountAnswer answer = co_await elevenAccount(maxAge, !paid);

@@ -11,14 +11,16 @@ namespace asio = boost::asio;
 
 LiveSession::Task<StatusWithLog> LiveSession::statusWithLog()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::statusWithLog);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::statusWithLog);
     StatusWithLog result{statusSnapshot(), logTail(statusLogLines)};
     co_return result;
 }
 
 LiveSession::Task<std::vector<Sentence>> LiveSession::sentences(std::int64_t since, std::int64_t limit)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::sentences, since, limit);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::sentences, since, limit);
     std::vector<Sentence> out;
     if (limit <= 0) co_return out;
     const auto& stored = commit_.sentences;
@@ -32,32 +34,37 @@ LiveSession::Task<std::vector<Sentence>> LiveSession::sentences(std::int64_t sin
 
 LiveSession::Task<std::vector<LogLine>> LiveSession::recentLog(std::int64_t limit)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::recentLog, limit);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::recentLog, limit);
     co_return logTail(static_cast<int>(std::clamp<std::int64_t>(limit, 0, static_cast<std::int64_t>(logLimit))));
 }
 
 LiveSession::Task<void> LiveSession::noteLine(LogLevel level, std::string message)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::noteLine, level, std::move(message));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::noteLine, level, std::move(message));
     note(level, std::move(message));
 }
 
 LiveSession::Task<std::optional<LiveSession::Path>> LiveSession::recordingsFolder()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::recordingsFolder);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::recordingsFolder);
     co_return settings().recordingFolderPath();
 }
 
 LiveSession::Task<std::optional<std::string>> LiveSession::runningRecording()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::runningRecording);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::runningRecording);
     if (!service_.live || !service_.recorder) co_return std::nullopt;
     co_return service_.recorder->folderName();
 }
 
 LiveSession::Task<std::optional<LiveSession::Path>> LiveSession::logFolder()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::logFolder);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::logFolder);
     co_return AppPaths::current().logs;
 }
 

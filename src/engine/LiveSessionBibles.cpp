@@ -12,7 +12,8 @@ namespace kelvane {
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::biblesJSON()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::biblesJSON);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::biblesJSON);
     try {
         JSON list = JSON::array();
         for (const auto& info : translationStores_.bibles->installed()) list.push_back(info);
@@ -25,7 +26,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::biblesJSON()
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::importBible(std::string language, Bytes data)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::importBible, std::move(language), std::move(data));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::importBible, std::move(language), std::move(data));
     BibleInfo info;
     try {
         info = translationStores_.bibles->importBible(language, data);

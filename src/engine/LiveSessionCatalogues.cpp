@@ -33,7 +33,8 @@ template <class T> std::string arrayJSON(const std::vector<T>& items)
 
 LiveSession::Task<std::string> LiveSession::elevenLabsVoicesJSON()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::elevenLabsVoicesJSON);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::elevenLabsVoicesJSON);
     std::optional<std::string> key = co_await elevenLabsKey();
     if (!key) co_return "[]";
     const HTTPClient client;
@@ -47,7 +48,8 @@ LiveSession::Task<std::string> LiveSession::elevenLabsVoicesJSON()
 
 LiveSession::Task<std::string> LiveSession::appleVoicesJSON()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::appleVoicesJSON);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::appleVoicesJSON);
     std::vector<std::string> codes;
     for (const auto& language : settings().languages) codes.push_back(language.code);
     try {
@@ -59,13 +61,15 @@ LiveSession::Task<std::string> LiveSession::appleVoicesJSON()
 
 LiveSession::Task<std::string> LiveSession::audioDevicesJSON()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::audioDevicesJSON);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::audioDevicesJSON);
     co_return arrayJSON(DeviceInput::availableDevices());
 }
 
 LiveSession::Task<std::string> LiveSession::ndiSourcesJSON(double timeout)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::ndiSourcesJSON, timeout);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::ndiSourcesJSON, timeout);
     if (!NDIInput::isAvailable()) co_return "[]";
     // The search blocks the caller's request: keep it within reason whatever was asked.
     const double wait = std::isfinite(timeout) ? std::clamp(timeout, 0.1, 10.0) : 0.1;

@@ -149,7 +149,8 @@ std::vector<DiagnosticsFile> LiveSession::diagnosticsFiles(const fs::path& stagi
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::startDiagnosticsUpload()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::startDiagnosticsUpload);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::startDiagnosticsUpload);
     const double at = now();
     const std::string stamp = isotime::formatLocalMinute(at);
     const std::string folder = stamp + "_" + machineName();
@@ -180,7 +181,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::startDiagnosticsUpload()
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::diagnosticsUploadJSON()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::diagnosticsUploadJSON);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::diagnosticsUploadJSON);
     co_return json::encode(diagnosticsUploader()->current()).dump();
 }
 

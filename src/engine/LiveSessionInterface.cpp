@@ -430,13 +430,15 @@ std::string LiveSession::interfaceOutputDocument()
 
 LiveSession::Task<std::string> LiveSession::interfaceOutputJSON()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::interfaceOutputJSON);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::interfaceOutputJSON);
     co_return interfaceOutputDocument();
 }
 
 LiveSession::Task<std::string> LiveSession::setInterfaceOutput(std::string body)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::setInterfaceOutput, std::move(body));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::setInterfaceOutput, std::move(body));
     JSON change;
     try {
         change = json::parse(body);

@@ -23,7 +23,8 @@ bool usableCode(const std::string& code) { return !code.empty() && code.size() <
 
 LiveSession::Task<void> LiveSession::setLanguage(std::string code, bool active)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::setLanguage, std::move(code), active);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::setLanguage, std::move(code), active);
     auto language = Language::byCode(code, settings().languages);
     if (!language || !language->offered) co_return;
     if (code == Language::alwaysRunning(service_.source)) {
@@ -46,7 +47,8 @@ LiveSession::Task<void> LiveSession::setLanguage(std::string code, bool active)
 
 LiveSession::Task<void> LiveSession::clientConnected(std::string language, bool)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::clientConnected, std::move(language), false);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::clientConnected, std::move(language), false);
     // Only offered languages are counted, so visitors cannot grow the maps with made-up codes.
     auto known = Language::byCode(language, settings().languages);
     if (!usableCode(language) || !known || !known->offered) co_return;
@@ -57,7 +59,8 @@ LiveSession::Task<void> LiveSession::clientConnected(std::string language, bool)
 
 LiveSession::Task<void> LiveSession::clientDisconnected(std::string language, bool)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::clientDisconnected, std::move(language), false);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::clientDisconnected, std::move(language), false);
     // The rule of clientConnected: a visitor who was never counted is never taken off.
     auto known = Language::byCode(language, settings().languages);
     if (!usableCode(language) || !known || !known->offered) co_return;
@@ -73,7 +76,8 @@ LiveSession::Task<void> LiveSession::clientDisconnected(std::string language, bo
 
 LiveSession::Task<void> LiveSession::audioHeartbeat(std::string language, std::string client)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::audioHeartbeat, std::move(language), std::move(client));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::audioHeartbeat, std::move(language), std::move(client));
     if (!service_.live) co_return;
     // Red resources take the voices off; a player still polling must not keep its language wanted.
     if (resources_.level == ResourceLevel::red) co_return;

@@ -6,6 +6,7 @@
 #include <boost/system/system_error.hpp>
 
 #include "core/bible/BibleReferenceParser.hpp"
+#include "core/platform_client/PlattformSprachen.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRecorder.hpp"
@@ -109,7 +110,9 @@ LiveSession::Task<void> LiveSession::refreshVoiceDescriptions()
     auto synthesizer = voices_.synthesizer;
     for (const auto& language : languages) {
         if (!language.offered) continue;
-        if (language.voiceIdentifier && language.voiceIdentifier->empty()) {
+        // The product edition speaks only the languages the platform has a voice for.
+        if ((language.voiceIdentifier && language.voiceIdentifier->empty()) ||
+            !PlattformSprachen::stimmeErlaubt(language.code)) {
             descriptions[language.code] = "nur Text";
         } else if (synthesizer) {
             auto description = co_await synthesizer->voiceDescription(language.code);
@@ -167,7 +170,8 @@ void LiveSession::noteVoiceFallback(std::string text)
 
 LiveSession::Task<void> LiveSession::start()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::start);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::start);
     if (service_.live || service_.stopping || service_.starting) co_return;
     // From now on the pipeline feeds the meters and listening.
     stopInputMonitor();
@@ -247,7 +251,8 @@ LiveSession::Task<void> LiveSession::start()
 
 LiveSession::Task<void> LiveSession::pause()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::pause);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::pause);
     if (!service_.live || service_.paused) co_return;
     service_.paused = true;
     pipeline_.segmenter->discard();
@@ -263,7 +268,8 @@ LiveSession::Task<void> LiveSession::pause()
 
 LiveSession::Task<void> LiveSession::resume()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::resume);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::resume);
     if (!service_.live || !service_.paused) co_return;
     service_.paused = false;
     if (translation_.coordinator) translation_.coordinator->setTranslating(scene::translates(service_.scene));
@@ -275,7 +281,8 @@ LiveSession::Task<void> LiveSession::resume()
 
 LiveSession::Task<void> LiveSession::stop()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::stop);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::stop);
     if (!service_.live || service_.stopping) co_return;
     service_.stopping = true;
     service_.live = false;
@@ -296,6 +303,7 @@ LiveSession::Task<void> LiveSession::stop()
     translation_.coordinatorTask.reset();
     if (auto recorder = std::exchange(service_.recorder, nullptr)) co_await recorder->finish();
     meterService(MeterStep::ended);
+    co_await finishFileWrites();
 
     const std::size_t count = commit_.sentences.size();
     commit_.sentences.clear();

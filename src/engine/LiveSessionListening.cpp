@@ -164,7 +164,8 @@ LiveSession::Task<ListenStatus> LiveSession::setListening(std::optional<bool> on
 
 LiveSession::Task<std::string> LiveSession::listenJSON(std::string body)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::listenJSON, std::move(body));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::listenJSON, std::move(body));
     JSON request = JSON::object();
     try {
         request = json::parse(body);
@@ -193,7 +194,8 @@ LiveSession::Task<std::string> LiveSession::listenJSON(std::string body)
 
 LiveSession::Task<void> LiveSession::adminAudioHeartbeat(std::string language, std::string client)
 {
-    if (!onStrand())
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand)
         co_return co_await enter(&LiveSession::adminAudioHeartbeat, std::move(language), std::move(client));
     if (!service_.live) co_return;
     if (!Language::byCode(language, settings().languages)) co_return;
@@ -218,7 +220,8 @@ LiveSession::Task<void> LiveSession::adminAudioHeartbeat(std::string language, s
 
 LiveSession::Task<void> LiveSession::adminAudioSignOff(std::string language, std::string client)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::adminAudioSignOff, std::move(language), std::move(client));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::adminAudioSignOff, std::move(language), std::move(client));
     auto& l = languages_;
     if (auto it = l.audience.find(language); it != l.audience.end()) it->second.adminHeartbeats.erase(client);
     const double t = now();
@@ -300,7 +303,8 @@ LiveSession::Task<void> LiveSession::recountListeners()
 
 LiveSession::Task<void> LiveSession::setAdminInputMeter(std::string client, bool on)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::setAdminInputMeter, std::move(client), on);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::setAdminInputMeter, std::move(client), on);
     if (client.empty() || client.size() > clientIDLimit) co_return;
     setInputMeterHold("admin-" + client, on, false);
 }
@@ -309,7 +313,8 @@ LiveSession::Task<void> LiveSession::setAdminInputMeter(std::string client, bool
 
 LiveSession::Task<void> LiveSession::setOutputMetering(bool on)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::setOutputMetering, on);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::setOutputMetering, on);
     metering_.clients = std::max(0, metering_.clients + (on ? 1 : -1));
     updateMeterTask();
     co_return;

@@ -129,7 +129,8 @@ LiveSession::Task<void> LiveSession::runTestRecordingReader(std::weak_ptr<LiveSe
 
 LiveSession::Task<std::filesystem::path> LiveSession::audioTestRecord(double seconds)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::audioTestRecord, seconds);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::audioTestRecord, seconds);
     if (!std::isfinite(seconds) || seconds <= 0 || seconds > testRecordingLimit)
         throw ControllerError::badRequest("Testaufnahme: Dauer muss zwischen 0 und 60 s liegen");
     if (monitor_.testRecording) throw ControllerError::badRequest("Testaufnahme läuft schon");
@@ -181,7 +182,8 @@ LiveSession::Task<std::filesystem::path> LiveSession::audioTestRecord(double sec
 
 LiveSession::Task<std::optional<std::filesystem::path>> LiveSession::audioTestRecordingURL()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::audioTestRecordingURL);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::audioTestRecordingURL);
     co_return monitor_.testRecordingURL;
 }
 

@@ -212,7 +212,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationPreview(Bytes bo
 
 LiveSession::Task<std::optional<LiveSession::Bytes>> LiveSession::pronunciationPreviewAudio(std::string id)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::pronunciationPreviewAudio, std::move(id));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::pronunciationPreviewAudio, std::move(id));
     co_return pronunciationPreviews()->get(id);
 }
 

@@ -229,13 +229,15 @@ std::string LiveSession::updateTranslationContext() const
 
 LiveSession::Task<std::optional<ProPresenterStatus>> LiveSession::propresenterStatus()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::propresenterStatus);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::propresenterStatus);
     co_return control_.propresenterStatus;
 }
 
 LiveSession::Task<ProPresenterTestResult> LiveSession::propresenterTest(std::string host, int port)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::propresenterTest, std::move(host), port);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::propresenterTest, std::move(host), port);
     if (auto refused = refusedTestPort(port)) co_return *refused;
     ProPresenterTestResult result;
     if (!config_.propresenter.testConnection) {
@@ -257,7 +259,8 @@ LiveSession::Task<ProPresenterTestResult> LiveSession::propresenterTest(std::str
 
 LiveSession::Task<std::vector<ProPresenterPlaylist>> LiveSession::propresenterPlaylists(bool reload)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::propresenterPlaylists, reload);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::propresenterPlaylists, reload);
     auto service = control_.propresenter;
     if (!service) throw ControllerError::unavailable(notSetUp);
     co_return co_await service->playlists(reload);
@@ -265,7 +268,8 @@ LiveSession::Task<std::vector<ProPresenterPlaylist>> LiveSession::propresenterPl
 
 LiveSession::Task<PlaylistMapping> LiveSession::propresenterMapping()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::propresenterMapping);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::propresenterMapping);
     if (auto service = control_.propresenter) co_return co_await service->mapping();
     PlaylistMappingStore store(config_.propresenterMappingURL);
     try {
@@ -278,7 +282,8 @@ LiveSession::Task<PlaylistMapping> LiveSession::propresenterMapping()
 
 LiveSession::Task<PlaylistMapping> LiveSession::setPropresenterMapping(Bytes json)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::setPropresenterMapping, std::move(json));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::setPropresenterMapping, std::move(json));
     PlaylistMappingStore store(config_.propresenterMappingURL);
     try {
         store.importJSON(json);
@@ -293,7 +298,8 @@ LiveSession::Task<PlaylistMapping> LiveSession::setPropresenterMapping(Bytes jso
 
 LiveSession::Task<SlideContext> LiveSession::propresenterRefresh()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::propresenterRefresh);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::propresenterRefresh);
     auto service = control_.propresenter;
     if (!service) throw ControllerError::unavailable(notSetUp);
     control_.contextRefreshing = true;
@@ -304,14 +310,16 @@ LiveSession::Task<SlideContext> LiveSession::propresenterRefresh()
 
 LiveSession::Task<std::optional<SlideContext>> LiveSession::propresenterContext()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::propresenterContext);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::propresenterContext);
     if (auto service = control_.propresenter) co_return co_await service->currentContext();
     co_return control_.slideContext;
 }
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::propresenterThumbnail(std::int64_t index)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::propresenterThumbnail, index);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::propresenterThumbnail, index);
     auto service = control_.propresenter;
     if (!service) throw ControllerError::unavailable(notSetUp);
     co_return co_await service->thumbnail(index, 400);
@@ -319,7 +327,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::propresenterThumbnail(std::in
 
 LiveSession::Task<std::vector<GlossarySuggestion>> LiveSession::propresenterSuggestions()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::propresenterSuggestions);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::propresenterSuggestions);
     std::set<std::string> existing;
     for (const auto& entry : stores_.glossary.entries()) existing.insert(entry.term);
     if (auto service = control_.propresenter) co_return co_await service->suggestions(std::move(existing));

@@ -8,14 +8,16 @@ namespace asio = boost::asio;
 
 LiveSession::Task<std::string> LiveSession::remoteToken()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::remoteToken);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::remoteToken);
     if (!settings().remoteToken.empty()) co_return settings().remoteToken;
     co_return co_await regenerateRemoteToken();
 }
 
 LiveSession::Task<std::string> LiveSession::regenerateRemoteToken()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::regenerateRemoteToken);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::regenerateRemoteToken);
     std::string token = AppSettings::makeRemoteToken();
     SettingsStore copy = stores_.settings;
     copy.settings().remoteToken = token;

@@ -16,7 +16,8 @@ bool sourceLine(const SourceLanguage& s) { return s == SourceLanguage::de() || s
 
 LiveSession::Task<void> LiveSession::setScene(Scene scene)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::setScene, scene);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::setScene, scene);
     service_.sceneSource = "manual";
     if (auto link = control_.propresenter) co_await link->manualChange();
     co_await applyScene(scene, "manuell");
@@ -36,7 +37,8 @@ LiveSession::Task<void> LiveSession::applyScene(Scene scene, std::string reason)
 
 LiveSession::Task<void> LiveSession::setSourceLanguage(SourceLanguage language)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::setSourceLanguage, std::move(language));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::setSourceLanguage, std::move(language));
     auto& service = service_;
     if (!sourceLine(language) && settings().sourceLanguageAuto) {
         saveSettings([](AppSettings& s) { s.sourceLanguageAuto = false; });
@@ -73,7 +75,8 @@ LiveSession::Task<void> LiveSession::setSourceLanguage(SourceLanguage language)
 
 LiveSession::Task<void> LiveSession::setSourceAuto(bool on)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::setSourceAuto, on);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::setSourceAuto, on);
     auto& service = service_;
     if (on) {
         if (!sourceLine(service.source)) {

@@ -29,13 +29,15 @@ void LiveSession::saveSettings(const std::function<void(AppSettings&)>& change)
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::settingsJSON()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::settingsJSON);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::settingsJSON);
     co_return AdminSettings::data(settings());
 }
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::updateSettings(Bytes json)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::updateSettings, std::move(json));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::updateSettings, std::move(json));
     // No suspension from here on: merge, save and the store's replacement are one step.
     const AppSettings old = settings();
     AppSettings next = old;
@@ -179,7 +181,8 @@ LiveSession::Task<void> LiveSession::applySettings(AppSettings old, SourceLangua
 
 LiveSession::Task<void> LiveSession::setHints(std::string text)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::setHints, std::move(text));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::setHints, std::move(text));
     saveSettings([&](AppSettings& s) { s.hintsForToday = text; });
     if (settings().propresenterPrepareVerses) prepareVerses(BibleReferenceParser::references(text), "der Hinweise");
     if (translation_.coordinator) translation_.coordinator->setHints(updateTranslationContext());
@@ -189,13 +192,15 @@ LiveSession::Task<void> LiveSession::setHints(std::string text)
 
 LiveSession::Task<std::vector<GlossaryEntry>> LiveSession::glossary()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::glossary);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::glossary);
     co_return stores_.glossary.entries();
 }
 
 LiveSession::Task<void> LiveSession::setGlossary(std::vector<GlossaryEntry> entries)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::setGlossary, std::move(entries));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::setGlossary, std::move(entries));
     try {
         stores_.glossary.replace(std::move(entries));
     } catch (const std::exception& e) {

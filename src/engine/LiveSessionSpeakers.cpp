@@ -262,7 +262,8 @@ std::string LiveSession::speakersDocument()
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::speakersJSON()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::speakersJSON);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::speakersJSON);
     co_return speakersDocument();
 }
 
@@ -270,7 +271,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::speakersJSON()
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::saveSpeaker(Bytes body)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::saveSpeaker, std::move(body));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::saveSpeaker, std::move(body));
     const JSON request = JSON::parse(body, nullptr, false);
     if (request.is_discarded() || !request.is_object()) throw ControllerError::badRequest("Ungültige Sprecherkarte");
     auto text = [&](std::string_view key) -> std::optional<std::string> {
@@ -310,7 +312,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::saveSpeaker(Bytes body)
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::deleteSpeaker(std::string id)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::deleteSpeaker, std::move(id));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::deleteSpeaker, std::move(id));
     const auto card = speakerStore()->profile(id);
     if (!card) throw ControllerError::badRequest(unknownSpeaker);
     speakerStore()->remove(id);
@@ -323,7 +326,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::deleteSpeaker(std::string id)
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::setSpeakerMode(std::string mode)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::setSpeakerMode, std::move(mode));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::setSpeakerMode, std::move(mode));
     static const std::set<std::string> fixed{"auto", "male", "female", "guest"};
     if (!fixed.count(mode) && !speakerStore()->profile(mode)) throw ControllerError::badRequest(unknownSpeaker);
     speakers_.mode = mode == "guest" ? std::string("male") : mode;
@@ -344,7 +348,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::setSpeakerMode(std::string mo
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::deleteSpeakerPhoto(std::string id)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::deleteSpeakerPhoto, std::move(id));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::deleteSpeakerPhoto, std::move(id));
     if (!speakerStore()->profile(id)) throw ControllerError::badRequest(unknownSpeaker);
     speakerStore()->removePhoto(id);
     co_return speakersDocument();
@@ -352,7 +357,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::deleteSpeakerPhoto(std::strin
 
 LiveSession::Task<std::optional<LiveSession::Path>> LiveSession::speakerPhotoFile(std::string id)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::speakerPhotoFile, std::move(id));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::speakerPhotoFile, std::move(id));
     co_return speakerStore()->photoFile(id);
 }
 

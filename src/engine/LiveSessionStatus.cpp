@@ -20,13 +20,15 @@ constexpr double voiceWarningWindow = 60.0;
 
 LiveSession::Task<SessionInfo> LiveSession::status()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::status);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::status);
     co_return statusSnapshot();
 }
 
 LiveSession::Task<LatencyReport> LiveSession::latencyReport()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::latencyReport);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::latencyReport);
     co_return voices_.latency.report();
 }
 

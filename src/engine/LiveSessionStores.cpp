@@ -4,6 +4,7 @@
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <boost/asio/use_awaitable.hpp>
 
 #include "core/translation/ClaudePrices.hpp"
 #include "core/translation/TokenUsageStore.hpp"
@@ -79,6 +80,13 @@ void LiveSession::meterService(MeterStep step)
         case MeterStep::ended: meter->sessionEnded(tokens->totalUSD(), at); break;
         }
     });
+}
+
+LiveSession::Task<void> LiveSession::finishFileWrites()
+{
+    assertOnStrand();
+    // The pool runs its work in call order, so this empty step ends after everything posted before.
+    co_await asio::post(background(), asio::use_awaitable);
 }
 
 void LiveSession::prepareVerses(const std::vector<BibleReference>& references, const std::string& origin)

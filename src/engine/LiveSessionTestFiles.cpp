@@ -93,7 +93,8 @@ void LiveSession::endTestFile()
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::testFilesJSON()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::testFilesJSON);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::testFilesJSON);
     const auto folders = testFolders();
     auto scan = [folders]() -> Task<std::vector<TestFiles::File>> {
         for (const auto& folder : folders)
@@ -147,7 +148,8 @@ LiveSession::Task<void> LiveSession::playTestFile(std::string id)
 
 LiveSession::Task<void> LiveSession::playTestFile(std::string id, std::optional<double> from)
 {
-    if (!onStrand()) {
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) {
         auto op = playTestFile(std::move(id), from);
         co_return co_await enter(std::move(op));
     }
@@ -180,7 +182,8 @@ LiveSession::Task<void> LiveSession::playTestFile(std::string id, std::optional<
 
 LiveSession::Task<void> LiveSession::stopTestFile()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::stopTestFile);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::stopTestFile);
     if (service_.live)
         co_await stop();
     else
@@ -189,7 +192,8 @@ LiveSession::Task<void> LiveSession::stopTestFile()
 
 LiveSession::Task<void> LiveSession::seekTestFile(double seconds)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::seekTestFile, seconds);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::seekTestFile, seconds);
     if (!std::isfinite(seconds) || seconds < 0) throw ControllerError::badRequest("seconds: Sekunden ab 0");
     const auto url = currentReplayURL();
     if (!service_.live || inputKind() != "replay" || !url)
@@ -201,13 +205,15 @@ LiveSession::Task<void> LiveSession::seekTestFile(double seconds)
 
 LiveSession::Task<std::optional<TestPlayerStatus>> LiveSession::testPlayerStatus()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::testPlayerStatus);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::testPlayerStatus);
     co_return makeTestPlayerStatus();
 }
 
 LiveSession::Task<std::optional<TestFileMedia>> LiveSession::testFileMedia(std::string id)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::testFileMedia, std::move(id));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::testFileMedia, std::move(id));
     const auto file = TestFiles::file(id, testFolders());
     if (!file || !TestFiles::isVideo(file->url)) co_return std::nullopt;
     TestFileMedia media;

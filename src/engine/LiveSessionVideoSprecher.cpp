@@ -37,13 +37,15 @@ std::string LiveSession::videoSprecherDocument() const
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::videoSprecherJSON()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::videoSprecherJSON);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::videoSprecherJSON);
     co_return videoSprecherDocument();
 }
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::setVideoSprecher(Bytes json)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::setVideoSprecher, std::move(json));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::setVideoSprecher, std::move(json));
     const JSON change = JSON::parse(json, nullptr, false);
     VideoSprecherSettings next = settings().videoSprecher;
     if (!change.is_object() || !next.apply(change))

@@ -122,7 +122,8 @@ std::string LiveSession::requestLanguage(const JSON& request) const
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationInfoJSON()
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::pronunciationInfoJSON);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::pronunciationInfoJSON);
     const auto advisor = makePronunciationAdvisor();
     auto director = directorForPreview();
     const bool key = fakePronunciation() || (advisor.apiKeyProvider && advisor.apiKeyProvider().has_value());
@@ -136,7 +137,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationInfoJSON()
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationSuggest(Bytes json)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::pronunciationSuggest, std::move(json));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::pronunciationSuggest, std::move(json));
     const JSON request = voicesRequest(json);
     const std::string word = requestText(request, "word");
     const std::string hint = requestText(request, "hint");

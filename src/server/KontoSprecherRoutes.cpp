@@ -25,21 +25,21 @@ void addKontoSprecherRoutes(Router& router, const RouteContext& routes)
                                   std::string list = co_await lesen();
                                   co_return Response::json(std::move(list));
                               }));
-    router.put(
-        "/api/konto/sprecher/aktiv",
-        routes.guarded(Role::technik,
-                       [](const RouteContext&, Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
-                           const std::string body = co_await request.collectBody(kontoSprecherBodyLimit);
-                           const JSON object = APIFormat::parseObject(body);
-                           const JSON* id = json::member(object, "id");
-                           // Parsed JSON text is valid UTF-8, so the count is of what a reader sees.
-                           if (!id || !id->is_string() || id->get_ref<const std::string&>().empty() ||
-                               text::graphemeCount(id->get_ref<const std::string&>()) > kontoSprecherIDLength)
-                               throw HTTPError(400, "id fehlt");
-                           if (auto waehlen = KontoSprecherBruecke::shared().waehlen())
-                               co_await waehlen(id->get<std::string>());
-                           co_return Response::json(APIFormat::text(JSON{{"ok", true}}));
-                       }));
+    // The choice is a PUT for the admin page and a POST for the online-sending part's peers;
+    // both mean the same.
+    auto waehlen = [](const RouteContext&, Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
+        const std::string body = co_await request.collectBody(kontoSprecherBodyLimit);
+        const JSON object = APIFormat::parseObject(body);
+        const JSON* id = json::member(object, "id");
+        // Parsed JSON text is valid UTF-8, so the count is of what a reader sees.
+        if (!id || !id->is_string() || id->get_ref<const std::string&>().empty() ||
+            text::graphemeCount(id->get_ref<const std::string&>()) > kontoSprecherIDLength)
+            throw HTTPError(400, "id fehlt");
+        if (auto installiert = KontoSprecherBruecke::shared().waehlen()) co_await installiert(id->get<std::string>());
+        co_return Response::json(APIFormat::text(JSON{{"ok", true}}));
+    };
+    router.put("/api/konto/sprecher/aktiv", routes.guarded(Role::technik, waehlen));
+    router.post("/api/konto/sprecher/aktiv", routes.guarded(Role::technik, waehlen));
 }
 
 } // namespace kelvane

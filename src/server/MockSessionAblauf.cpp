@@ -9,13 +9,15 @@ namespace kelvane {
 
 MockSessionController::Task<Ablauf> MockSessionController::ablauf()
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::ablauf);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::ablauf);
     co_return ablaufData_;
 }
 
 MockSessionController::Task<LiveSessionController::AblaufGesetzt> MockSessionController::setAblauf(Bytes json)
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::setAblauf, std::move(json));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setAblauf, std::move(json));
     auto parsed = Ablauf::parse(json, clock_->now());
     ablaufData_ = parsed.ablauf;
     ablaufWarnungenListe_ = parsed.warnungen;
@@ -26,7 +28,9 @@ MockSessionController::Task<LiveSessionController::AblaufGesetzt> MockSessionCon
 MockSessionController::Task<std::vector<std::string>> MockSessionController::ablaufGezeigt(
     std::string id, std::optional<std::string> teil, std::optional<double> t)
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::ablaufGezeigt, std::move(id), std::move(teil), t);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand)
+        co_return co_await enter(&MockSessionController::ablaufGezeigt, std::move(id), std::move(teil), t);
     if (!ablaufData_.eintrag(id)) throw ControllerError::badRequest("Kennung nicht im Ablauf");
     const std::string mark = teil ? *teil : id;
     if (std::find(gezeigtListe_.begin(), gezeigtListe_.end(), mark) == gezeigtListe_.end())
@@ -36,13 +40,15 @@ MockSessionController::Task<std::vector<std::string>> MockSessionController::abl
 
 MockSessionController::Task<std::vector<std::string>> MockSessionController::ablaufGezeigtListe()
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::ablaufGezeigtListe);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::ablaufGezeigtListe);
     co_return gezeigtListe_;
 }
 
 MockSessionController::Task<std::vector<std::string>> MockSessionController::ablaufWarnungen()
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::ablaufWarnungen);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::ablaufWarnungen);
     co_return ablaufWarnungenListe_;
 }
 

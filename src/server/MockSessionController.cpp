@@ -160,7 +160,8 @@ MockSessionController::Task<void> MockSessionController::runGenerator(std::weak_
 
 MockSessionController::Task<void> MockSessionController::step(bool partial)
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::step, partial);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::step, partial);
     if (!live_ || paused_ || !mockSpeaks(scene_)) co_return;
     const std::int64_t n = sentences_.empty() ? 1 : sentences_.back().seq + 1;
     const std::string text = exampleText(n);
@@ -193,13 +194,15 @@ MockSessionController::Task<void> MockSessionController::step(bool partial)
 
 MockSessionController::Task<SessionInfo> MockSessionController::status()
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::status);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::status);
     co_return snapshot();
 }
 
 MockSessionController::Task<StatusWithLog> MockSessionController::statusWithLog()
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::statusWithLog);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::statusWithLog);
     co_return StatusWithLog{snapshot(), newestOf(log_, statusLogLines)};
 }
 
@@ -233,7 +236,8 @@ void MockSessionController::dropSubscriber(std::uint64_t id) { subscribers_.eras
 MockSessionController::Task<std::vector<Sentence>> MockSessionController::sentences(std::int64_t since,
                                                                                     std::int64_t limit)
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::sentences, since, limit);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::sentences, since, limit);
     std::deque<Sentence> newer;
     for (const auto& s : sentences_)
         if (s.seq > since) newer.push_back(s);
@@ -244,7 +248,8 @@ MockSessionController::Task<std::vector<Sentence>> MockSessionController::senten
 
 MockSessionController::Task<void> MockSessionController::start()
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::start);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::start);
     if (live_) co_return;
     live_ = true;
     paused_ = false;
@@ -262,7 +267,8 @@ MockSessionController::Task<void> MockSessionController::start()
 
 MockSessionController::Task<void> MockSessionController::pause()
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::pause);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::pause);
     if (!live_ || paused_) co_return;
     paused_ = true;
     emit(PipelineEvent::Paused{true});
@@ -271,7 +277,8 @@ MockSessionController::Task<void> MockSessionController::pause()
 
 MockSessionController::Task<void> MockSessionController::resume()
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::resume);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::resume);
     if (!live_ || !paused_) co_return;
     paused_ = false;
     emit(PipelineEvent::Paused{false});
@@ -280,7 +287,8 @@ MockSessionController::Task<void> MockSessionController::resume()
 
 MockSessionController::Task<void> MockSessionController::stop()
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::stop);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::stop);
     if (!live_) co_return;
     if (auto signal = std::exchange(generator_, nullptr)) signal->emit(asio::cancellation_type::terminal);
     live_ = false;
@@ -295,7 +303,8 @@ MockSessionController::Task<void> MockSessionController::stop()
 
 MockSessionController::Task<void> MockSessionController::setScene(Scene scene)
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::setScene, scene);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setScene, scene);
     scene_ = scene;
     emit(PipelineEvent::Scene{scene});
     log(LogLevel::info, "Szene " + std::string(scene::id(scene)));
@@ -303,14 +312,16 @@ MockSessionController::Task<void> MockSessionController::setScene(Scene scene)
 
 MockSessionController::Task<void> MockSessionController::setSourceLanguage(SourceLanguage source)
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::setSourceLanguage, std::move(source));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setSourceLanguage, std::move(source));
     source_ = source;
     emit(PipelineEvent::Source{std::move(source)});
 }
 
 MockSessionController::Task<void> MockSessionController::setLanguage(std::string code, bool active)
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::setLanguage, std::move(code), active);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setLanguage, std::move(code), active);
     if (active)
         activeLanguages_.insert(code);
     else
@@ -321,14 +332,16 @@ MockSessionController::Task<void> MockSessionController::setLanguage(std::string
 
 MockSessionController::Task<void> MockSessionController::setRecording(bool on)
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::setRecording, on);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setRecording, on);
     recording_ = on;
     log(LogLevel::info, std::string("Aufzeichnung ") + (on ? "an" : "aus"));
 }
 
 MockSessionController::Task<void> MockSessionController::setHints(std::string text)
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::setHints, std::move(text));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setHints, std::move(text));
     hints_ = std::move(text);
     log(LogLevel::info, "Hinweise geändert (" + std::to_string(text::graphemeCount(hints_)) + " Zeichen)");
 }
@@ -337,7 +350,8 @@ MockSessionController::Task<void> MockSessionController::setHints(std::string te
 
 MockSessionController::Task<void> MockSessionController::clientConnected(std::string language, bool audio)
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::clientConnected, std::move(language), audio);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::clientConnected, std::move(language), audio);
     const std::int64_t readers = ++readers_[language];
     if (audio) ++listeners_[language];
     if (readers == 1 && live_ && language != Language::alwaysRunning(source_))
@@ -347,7 +361,8 @@ MockSessionController::Task<void> MockSessionController::clientConnected(std::st
 
 MockSessionController::Task<void> MockSessionController::clientDisconnected(std::string language, bool audio)
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::clientDisconnected, std::move(language), audio);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::clientDisconnected, std::move(language), audio);
     auto& readers = readers_[language];
     readers = std::max<std::int64_t>(0, readers - 1);
     if (audio) {
@@ -424,13 +439,15 @@ void MockSessionController::applySetting(const std::string& key, const JSON& val
 
 MockSessionController::Task<MockSessionController::Bytes> MockSessionController::settingsJSON()
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::settingsJSON);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::settingsJSON);
     co_return settingsDocument();
 }
 
 MockSessionController::Task<MockSessionController::Bytes> MockSessionController::updateSettings(Bytes text)
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::updateSettings, std::move(text));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::updateSettings, std::move(text));
     const JSON document = json::parse(text);
     if (!document.is_object()) throw BadJSON();
     for (const auto& [key, value] : document.items()) applySetting(key, value);
@@ -440,20 +457,23 @@ MockSessionController::Task<MockSessionController::Bytes> MockSessionController:
 
 MockSessionController::Task<std::vector<GlossaryEntry>> MockSessionController::glossary()
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::glossary);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::glossary);
     co_return glossary_;
 }
 
 MockSessionController::Task<void> MockSessionController::setGlossary(std::vector<GlossaryEntry> entries)
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::setGlossary, std::move(entries));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setGlossary, std::move(entries));
     glossary_ = std::move(entries);
     log(LogLevel::info, "Glossar: " + std::to_string(glossary_.size()) + " Einträge");
 }
 
 MockSessionController::Task<std::optional<Role>> MockSessionController::checkPassword(std::string password)
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::checkPassword, std::move(password));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::checkPassword, std::move(password));
     // Both comparisons always run, so the reply time says nothing about which one matched.
     const bool admin = !config_.passwordAdmin.empty() && credentials::equalSecrets(config_.passwordAdmin, password);
     const bool technik =
@@ -465,7 +485,8 @@ MockSessionController::Task<std::optional<Role>> MockSessionController::checkPas
 
 MockSessionController::Task<std::optional<Role>> MockSessionController::checkToken(std::string token)
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::checkToken, std::move(token));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::checkToken, std::move(token));
     const bool admin = !config_.tokenAdmin.empty() && credentials::equalSecrets(config_.tokenAdmin, token);
     const bool technik = !config_.tokenTechnik.empty() && credentials::equalSecrets(config_.tokenTechnik, token);
     const bool read = !config_.tokenRead.empty() && credentials::equalSecrets(config_.tokenRead, token);
@@ -477,7 +498,8 @@ MockSessionController::Task<std::optional<Role>> MockSessionController::checkTok
 
 MockSessionController::Task<void> MockSessionController::setSourceAuto(bool on)
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::setSourceAuto, on);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setSourceAuto, on);
     sourceAuto_ = on;
     emit(PipelineEvent::SourceAuto{on});
     log(LogLevel::info, on ? std::string("Quellsprache automatisch") : "Quellsprache gesperrt auf " + source_.rawValue);
@@ -495,13 +517,15 @@ MockSessionController::Task<std::optional<ProPresenterStatus>> MockSessionContro
 
 MockSessionController::Task<PlaylistMapping> MockSessionController::propresenterMapping()
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::propresenterMapping);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::propresenterMapping);
     co_return mapping_;
 }
 
 MockSessionController::Task<PlaylistMapping> MockSessionController::setPropresenterMapping(Bytes json)
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::setPropresenterMapping, std::move(json));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setPropresenterMapping, std::move(json));
     // Decoded in memory: the mock writes nothing to disk.
     mapping_ = PlaylistMappingStore::decode(json);
     co_return mapping_;
@@ -509,7 +533,8 @@ MockSessionController::Task<PlaylistMapping> MockSessionController::setPropresen
 
 MockSessionController::Task<void> MockSessionController::injectCue(Cue cue)
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::injectCue, std::move(cue));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::injectCue, std::move(cue));
     cues_.push_back(cue);
     while (cues_.size() > cueLimit) cues_.pop_front();
     emit(PipelineEvent::Cue{std::move(cue)});
@@ -520,7 +545,8 @@ MockSessionController::Task<std::shared_ptr<DenkFeed>> MockSessionController::de
 MockSessionController::Task<std::vector<Cue>> MockSessionController::recentCues(std::int64_t limit,
                                                                                 std::optional<double> after)
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::recentCues, limit, after);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::recentCues, limit, after);
     std::deque<Cue> later;
     for (const auto& cue : cues_)
         if (!after || cue.t > *after) later.push_back(cue);
@@ -530,7 +556,8 @@ MockSessionController::Task<std::vector<Cue>> MockSessionController::recentCues(
 MockSessionController::Task<void> MockSessionController::injectLeinwand(std::optional<LeinwandStand> leinwand,
                                                                         std::optional<CountdownStand> countdown)
 {
-    if (!onStrand())
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand)
         co_return co_await enter(&MockSessionController::injectLeinwand, std::move(leinwand), std::move(countdown));
     ProPresenterStatus status = ppLive_.value_or(ProPresenterStatus{});
     status.connected = true;
@@ -545,14 +572,16 @@ MockSessionController::Task<void> MockSessionController::injectLeinwand(std::opt
 
 MockSessionController::Task<VorausschauPause> MockSessionController::vorausschauPause()
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::vorausschauPause);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::vorausschauPause);
     co_return kiPause_;
 }
 
 MockSessionController::Task<VorausschauPause> MockSessionController::setVorausschauPause(bool paused,
                                                                                          std::optional<std::string> von)
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::setVorausschauPause, paused, std::move(von));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setVorausschauPause, paused, std::move(von));
     if (paused == kiPause_.pausiert) co_return kiPause_;
     if (paused) {
         kiPause_.pausiert = true;
@@ -585,13 +614,15 @@ MockSessionController::Task<std::optional<MockSessionController::Path>> MockSess
 
 MockSessionController::Task<std::vector<LogLine>> MockSessionController::recentLog(std::int64_t limit)
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::recentLog, limit);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::recentLog, limit);
     co_return newestOf(log_, limit);
 }
 
 MockSessionController::Task<void> MockSessionController::noteLine(LogLevel level, std::string message)
 {
-    if (!onStrand()) co_return co_await enter(&MockSessionController::noteLine, level, std::move(message));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::noteLine, level, std::move(message));
     log(level, std::move(message));
 }
 

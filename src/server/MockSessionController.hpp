@@ -40,6 +40,7 @@
 #include "core/pipeline/Clock.hpp"
 #include "core/pipeline/Language.hpp"
 #include "core/util/JSON.hpp"
+#include "core/util/StrandCheck.hpp"
 
 namespace kelvane {
 
@@ -139,7 +140,7 @@ public:
     static std::string exampleText(std::int64_t n);
 
 private:
-    bool onStrand() const { return strand_.running_in_this_thread(); }
+    bool onStrand(const boost::asio::any_io_executor& caller) const { return runsOnStrand(caller, strand_); }
     template <class T, class... Params, class... Args>
     Task<T> enter(Task<T> (MockSessionController::*op)(Params...), Args&&... args)
     {

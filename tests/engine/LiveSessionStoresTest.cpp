@@ -203,11 +203,12 @@ TEST(LiveSessionStores, TheMinuteMeterTimesTheServiceWithoutItsPause)
     s.await([&] { return s.session->resume(); });
     s.clock->advance(90);
     s.await([&] { return s.session->stop(); });
+    // Booked and on disk when stop returns: nothing of the service writes into its folder later.
     std::shared_ptr<TranslationMinuteMeter> meter;
     s.onSession([&] { meter = s.probe().minuteMeter(); });
-    ASSERT_TRUE(s.runUntil([&] { return meter->saved().sessions == 1; }, 3s));
+    EXPECT_EQ(meter->saved().sessions, 1);
     EXPECT_DOUBLE_EQ(meter->saved().seconds, 120);
-    EXPECT_TRUE(s.runUntil([&] { return std::filesystem::exists(s.dir / "claude-minutes.json"); }, 3s));
+    EXPECT_TRUE(std::filesystem::exists(s.dir / "claude-minutes.json"));
 }
 
 TEST(LiveSessionStores, AQuotedVerseIsTranslatedWordForWord)

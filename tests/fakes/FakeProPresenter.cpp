@@ -384,6 +384,12 @@ struct FakeProPresenter::Impl : std::enable_shared_from_this<FakeProPresenter::I
                 std::lock_guard lock(mutex);
                 reply = answer(std::string(request.method_string()), path, query);
             }
+            // Status 0: the connection closes without an answer, a transport failure for the client.
+            if (reply.status == 0) {
+                beast::error_code ignored;
+                stream->socket().shutdown(tcp::socket::shutdown_both, ignored);
+                co_return;
+            }
             if (reply.stream != FakePPAnswer::Stream::none) {
                 co_await serveStream(stream, reply.stream, request.keep_alive());
                 co_return;

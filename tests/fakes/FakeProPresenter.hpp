@@ -79,7 +79,8 @@ public:
     // A countdown timer counting down in real time from `seconds` (the hand-run fake).
     void startRealTimeCountdown(const std::string& name, double seconds);
 
-    // An answer status for a path (without query), in place of the real answer.
+    // An answer status for a path (without query), in place of the real answer; 0 closes the
+    // connection without one.
     void forceStatus(const std::string& path, int status);
     void clearForcedStatus(const std::string& path);
     // Off: "v1/status/updates" answers 404, so clients fall back to the chunked slide index.

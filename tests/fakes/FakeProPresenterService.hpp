@@ -8,6 +8,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "core/bible/BibleStore.hpp"
 #include "core/propresenter/ProPresenterService.hpp"
 
 namespace kelvane::test {
@@ -83,6 +84,11 @@ public:
         std::vector<GlossarySuggestion> out;
         if (!existing.contains("Zachäus")) out.push_back({"Zachäus", "ProPresenter", 2});
         co_return out;
+    }
+    boost::asio::awaitable<std::optional<VerseMatch>> matchSentence(std::string sentence) override
+    {
+        if (!context) co_return std::nullopt;
+        co_return BibleStore::match(sentence, context->preparedVerses, BibleStore::matchThreshold);
     }
     AsyncStream<ProPresenterEvent> events() override
     {

@@ -75,7 +75,12 @@ TEST(KontoSprecherRoutes, TheBridgeAnswersAndChoosesAValidID)
     EXPECT_EQ(test::put(k.s.port, "/api/konto/sprecher/aktiv", R"({"id":")" + longest + R"("})", {technik}).status,
               200);
     EXPECT_EQ(test::put(k.s.port, "/api/konto/sprecher/aktiv", R"({"id":"p1"})", {technik}).body, R"({"ok":true})");
-    EXPECT_EQ(*chosen, (std::vector<std::string>{longest, "p1"}));
+    // The same choice as a POST.
+    const auto posted = test::post(k.s.port, "/api/konto/sprecher/aktiv", R"({"id":"p3"})", {technik});
+    EXPECT_EQ(posted.status, 200);
+    EXPECT_EQ(posted.body, R"({"ok":true})");
+    EXPECT_EQ(test::post(k.s.port, "/api/konto/sprecher/aktiv", R"({"id":""})", {technik}).status, 400);
+    EXPECT_EQ(*chosen, (std::vector<std::string>{longest, "p1", "p3"}));
     EXPECT_EQ(test::put(k.s.port, "/api/konto/sprecher/aktiv", std::string(2049, ' '), {technik}).status, 413);
     EXPECT_EQ(
         test::put(k.s.port, "/api/konto/sprecher/aktiv", R"({"id":"p2"})" + std::string(2037, ' '), {technik}).status,

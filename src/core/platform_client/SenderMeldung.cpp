@@ -1,8 +1,6 @@
 #include "core/platform_client/SenderMeldung.hpp"
 
-#include <charconv>
-#include <ctime>
-
+#include "core/platform_client/PlattformJSON.hpp"
 #include "core/text/Text.hpp"
 
 namespace kelvane {
@@ -26,59 +24,6 @@ std::optional<std::string> textOf(const JSON* object, const char* key)
     return it->get<std::string>();
 }
 
-bool digits(std::string_view s, std::size_t at, std::size_t count, int& out)
-{
-    if (at + count > s.size()) return false;
-    for (std::size_t i = at; i < at + count; ++i)
-        if (s[i] < '0' || s[i] > '9') return false;
-    std::from_chars(s.data() + at, s.data() + at + count, out);
-    return true;
-}
-
-// An internet date and time (RFC 3339), with or without fractional seconds.
-std::optional<double> parseInternetTime(std::string_view s)
-{
-    int year, month, day, hour, minute, second;
-    if (!digits(s, 0, 4, year) || s.size() < 19 || s[4] != '-' || !digits(s, 5, 2, month) || s[7] != '-' ||
-        !digits(s, 8, 2, day) || (s[10] != 'T' && s[10] != 't') || !digits(s, 11, 2, hour) || s[13] != ':' ||
-        !digits(s, 14, 2, minute) || s[16] != ':' || !digits(s, 17, 2, second))
-        return std::nullopt;
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return std::nullopt;
-    std::size_t at = 19;
-    double fraction = 0;
-    if (at < s.size() && s[at] == '.') {
-        std::size_t start = ++at;
-        double scale = 0.1;
-        while (at < s.size() && s[at] >= '0' && s[at] <= '9') {
-            fraction += (s[at] - '0') * scale;
-            scale /= 10;
-            ++at;
-        }
-        if (at == start) return std::nullopt;
-    }
-    int offset = 0;
-    if (at < s.size() && (s[at] == 'Z' || s[at] == 'z')) {
-        ++at;
-    } else if (at < s.size() && (s[at] == '+' || s[at] == '-')) {
-        int oh, om;
-        if (!digits(s, at + 1, 2, oh) || at + 3 >= s.size() || s[at + 3] != ':' || !digits(s, at + 4, 2, om))
-            return std::nullopt;
-        offset = (oh * 60 + om) * 60 * (s[at] == '-' ? -1 : 1);
-        at += 6;
-    } else {
-        return std::nullopt;
-    }
-    if (at != s.size()) return std::nullopt;
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    return static_cast<double>(::timegm(&tm) - offset) + fraction;
-}
-
 SenderMeldung activeSenderNotice(const JSON& fehler)
 {
     const JSON* sender = json::member(json::member(fehler, "details"), "sender");
@@ -94,7 +39,7 @@ SenderMeldung activeSenderNotice(const JSON& fehler)
         who = "ein anderer Mac";
     std::string since;
     if (seit) {
-        if (auto when = parseInternetTime(*seit)) since = " seit " + text::formatGermanDate(*when, "HH:mm");
+        if (auto when = plattform::datum(*seit)) since = " seit " + text::formatGermanDate(*when, "HH:mm");
     }
     return SenderMeldung::senderAktiv("Gerade sendet schon " + who + since +
                                       ". Pro Gemeinde kann nur ein Gerät gleichzeitig übersetzen \u2013 bitte dort "

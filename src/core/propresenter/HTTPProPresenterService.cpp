@@ -10,6 +10,7 @@
 
 #include "core/ablauf/Ablauf.hpp"
 #include "core/bible/BibleReferenceParser.hpp"
+#include "core/bible/BibleStore.hpp"
 #include "core/propresenter/ProPresenterError.hpp"
 #include "core/propresenter/ProPresenterShortError.hpp"
 #include "core/text/Text.hpp"
@@ -427,6 +428,25 @@ asio::awaitable<std::vector<GlossarySuggestion>> HTTPProPresenterService::sugges
     co_return co_await std::move(entered);
 }
 
+// Emptied as a whole when full: a long service shows many presentations, and only the live one
+// is needed again soon.
+void HTTPProPresenterService::cachePresentation(const std::string& key, const ProPresenterPresentation& presentation)
+{
+    if (!cachedPresentations_.contains(key) && cachedPresentations_.size() >= presentationCacheLimit)
+        cachedPresentations_.clear();
+    cachedPresentations_[key] = presentation;
+}
+
+asio::awaitable<std::optional<VerseMatch>> HTTPProPresenterService::matchSentence(std::string sentence)
+{
+    auto step = [](HTTPProPresenterService* self, std::string text) -> asio::awaitable<std::optional<VerseMatch>> {
+        if (!self->context_) co_return std::nullopt;
+        co_return BibleStore::match(text, self->context_->preparedVerses, BibleStore::matchThreshold);
+    };
+    auto entered = enter(step(this, std::move(sentence)));
+    co_return co_await std::move(entered);
+}
+
 asio::awaitable<std::variant<ProPresenterVersion, std::string>> HTTPProPresenterService::testConnection(
     ProPresenterEndpoint endpoint)
 {
@@ -618,9 +638,7 @@ asio::awaitable<void> HTTPProPresenterService::updateActiveSlide(std::optional<P
             const std::string prefix = readKey + "#";
             std::erase_if(ocrCache_, [&](const auto& entry) { return entry.first.starts_with(prefix); });
         }
-        // A long service shows many presentations; only the live one is needed again soon.
-        if (cachedPresentations_.size() >= presentationCacheLimit) cachedPresentations_.clear();
-        cachedPresentations_[readKey] = *presentation;
+        cachePresentation(readKey, *presentation);
         unknownPresentations_.clear();
     }
 
@@ -933,7 +951,7 @@ asio::awaitable<SlideContext> HTTPProPresenterService::buildContext(std::optiona
             ++unreadable;
             co_return std::nullopt;
         }
-        if (read) cachedPresentations_[key] = *read;
+        if (read) cachePresentation(key, *read);
         co_return read;
     };
 

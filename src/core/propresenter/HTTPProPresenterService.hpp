@@ -76,6 +76,7 @@ public:
     boost::asio::awaitable<void> updateMapping(PlaylistMapping mapping) override;
     boost::asio::awaitable<std::string> thumbnail(std::int64_t index, int quality) override;
     boost::asio::awaitable<std::vector<GlossarySuggestion>> suggestions(std::set<std::string> existing) override;
+    boost::asio::awaitable<std::optional<VerseMatch>> matchSentence(std::string sentence) override;
     AsyncStream<ProPresenterEvent> events() override;
 
     boost::asio::awaitable<void> setContextLibraries(std::vector<std::string> libraries);
@@ -128,6 +129,7 @@ private:
     double monotonicNow() const;
 
     boost::asio::awaitable<void> pollStep();
+    void cachePresentation(const std::string& key, const ProPresenterPresentation& presentation);
     boost::asio::awaitable<void> updateActiveSlide(std::optional<ProPresenterSlideIndex> index);
     void applyPlaylist(const std::optional<ProPresenterActivePlaylist>& playlist);
     boost::asio::awaitable<void> pollCountdown();

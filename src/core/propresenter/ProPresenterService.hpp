@@ -19,6 +19,7 @@
 
 #include "core/ablauf/CountdownStand.hpp"
 #include "core/bible/BibleReference.hpp"
+#include "core/bible/VerseMatch.hpp"
 #include "core/pipeline/LogLevel.hpp"
 #include "core/pipeline/Scene.hpp"
 #include "core/propresenter/GlossarySuggestion.hpp"
@@ -90,6 +91,9 @@ public:
     // Image data; throws.
     virtual boost::asio::awaitable<std::string> thumbnail(std::int64_t index, int quality) = 0;
     virtual boost::asio::awaitable<std::vector<GlossarySuggestion>> suggestions(std::set<std::string> existing) = 0;
+    // The prepared verse of the context that a spoken sentence quotes, if any reaches the
+    // store's threshold; none without a context.
+    virtual boost::asio::awaitable<std::optional<VerseMatch>> matchSentence(std::string sentence) = 0;
     // One stream for the service's life.
     virtual AsyncStream<ProPresenterEvent> events() = 0;
 };

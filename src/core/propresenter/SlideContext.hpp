@@ -133,6 +133,11 @@ struct SlideContext {
     static boost::asio::awaitable<ContextPlaylist> importFromPlaylist(ProPresenterPlaylist playlist,
                                                                       ProPresenterClient client, SlideOCRFunction ocr,
                                                                       std::int64_t maxSlides, std::int64_t maxOCR);
+    // Every playlist of the host and, when asked, every library, each under its own budgets. A
+    // playlist or library that cannot be read is left out; a list that cannot be had fails it all.
+    static boost::asio::awaitable<SlideContext> importAll(ProPresenterClient client, bool includeLibraries,
+                                                          SlideOCRFunction ocr, std::int64_t maxSlides,
+                                                          std::int64_t maxOCR);
     // The file's text.
     std::string fileText() const;
     // Throws DecodeError on text that is no slide context.

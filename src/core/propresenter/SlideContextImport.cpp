@@ -1,4 +1,7 @@
 // The import of SlideContext: a host's playlists and libraries read into context playlists.
+#include <chrono>
+#include <optional>
+
 #include <boost/asio/this_coro.hpp>
 #include <boost/system/system_error.hpp>
 
@@ -35,6 +38,29 @@ asio::awaitable<void> importCheckCancelled()
     auto state = co_await asio::this_coro::cancellation_state;
     if (state.cancelled() != asio::cancellation_type::none)
         throw boost::system::system_error(asio::error::operation_aborted);
+}
+
+// One playlist or library for the whole-host import: whatever goes wrong with it costs only
+// that list, except a cancellation, which ends the import.
+asio::awaitable<std::optional<ContextPlaylist>> importQuietly(ProPresenterClient client, std::string id,
+                                                              std::string name, bool library, SlideOCRFunction ocr,
+                                                              std::int64_t maxSlides, std::int64_t maxOCR)
+{
+    try {
+        std::vector<ProPresenterPlaylistEntry> entries;
+        if (library)
+            entries = co_await client.libraryItems(id);
+        else
+            entries = co_await client.entries(id);
+        auto read =
+            co_await SlideContext::importEntries(std::move(entries), std::move(id), std::move(name), client,
+                                                 std::move(ocr), maxSlides, maxOCR, SlideContext::ocrThumbnailQuality);
+        co_return read;
+    } catch (const boost::system::system_error& e) {
+        if (e.code() == asio::error::operation_aborted) throw;
+    } catch (const std::exception&) {
+    }
+    co_return std::nullopt;
 }
 
 } // namespace
@@ -104,6 +130,28 @@ asio::awaitable<ContextPlaylist> SlideContext::importEntries(std::vector<ProPres
         if (shownName.empty()) shownName = presentation->name;
         out.presentations.push_back({presentation->uuid, std::move(shownName), std::move(records)});
     }
+    co_return out;
+}
+
+asio::awaitable<SlideContext> SlideContext::importAll(ProPresenterClient client, bool includeLibraries,
+                                                      SlideOCRFunction ocr, std::int64_t maxSlides, std::int64_t maxOCR)
+{
+    SlideContext out;
+    auto lists = co_await client.playlists();
+    for (const auto& playlist : lists) {
+        auto read = co_await importQuietly(client, playlist.id, playlist.name, false, ocr, maxSlides, maxOCR);
+        if (read) out.playlists.push_back(std::move(*read));
+        co_await importCheckCancelled();
+    }
+    if (includeLibraries) {
+        auto libraries = co_await client.libraries();
+        for (const auto& library : libraries) {
+            auto read = co_await importQuietly(client, library.id, library.name, true, ocr, maxSlides, maxOCR);
+            if (read) out.playlists.push_back(std::move(*read));
+            co_await importCheckCancelled();
+        }
+    }
+    out.createdAt = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     co_return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/net/GuestNetError.hpp"
 #include "core/net/TunnelHelper.hpp"
+#include "core/platform_client/PlattformSprachen.hpp"
 #include "core/settings/Produkt.hpp"
 #include "core/text/Text.hpp"
 
@@ -560,6 +561,21 @@ JSON tempoStandard()
 
 JSON nothing(const AppSettings&) { return JSON::array(); }
 
+// The platform's languages, for the product edition's pages only; the church edition has none.
+JSON platformLanguageRows(const AppSettings&)
+{
+    JSON rows = JSON::array();
+    if (!Produkt::istKanzelfunk()) return rows;
+    for (const auto& row : PlattformSprachen::alle())
+        rows.push_back({{"code", row.code},
+                        {"nativeName", row.eigen},
+                        {"germanName", row.de},
+                        {"englishName", row.englisch()},
+                        {"rtl", row.rtl},
+                        {"voice", row.stimme}});
+    return rows;
+}
+
 // Every member of the document, once. Merging applies the rules in this order, which matters
 // only where a rule reads another's result (a section's rule, the automatic sermon language)
 // and for a guest block refused after the keys before it were applied.
@@ -707,8 +723,7 @@ std::vector<Key> table()
 
         pronunciations(),
         pronunciationsByLanguage(),
-        // The account edition's platform languages come with the platform client.
-        shown({"platformLanguages"}, nothing),
+        shown({"platformLanguages"}, platformLanguageRows),
     };
     return keys;
 }

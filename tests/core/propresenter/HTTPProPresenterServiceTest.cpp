@@ -626,6 +626,94 @@ TEST(HTTPProPresenterService, WithoutPlaylistsTheContextIsThePresentationOnScree
         lines.end());
 }
 
+TEST(HTTPProPresenterService, ContextBuildAddsThePickedLibraries)
+{
+    test::FakeProPresenter host;
+    addPlaylists(host, 1, 2, 3);
+    host.addLibrary("LIB-1", "Lieder", {{"P-0", "Lied 0"}});
+    host.addLibrary("LIB-2", "Predigten", {{"P-1", "Lied 1"}});
+    host.addLibrary("LIB-3", "Anderes", {{"P-1", "Lied 1"}});
+    Link link(host.port());
+    link.run(link.service->setContextLibraries({" LIEDER ", "lib-2"}));
+    auto context = link.run(link.service->refreshContext(std::nullopt));
+    ASSERT_EQ(context.playlists.size(), 2u);
+    EXPECT_EQ(context.playlists[0].id, "LIB-1");
+    EXPECT_EQ(context.playlists[1].name, "Predigten");
+    EXPECT_EQ(host.requestCount("v1/library/LIB-3"), 0u);
+    EXPECT_EQ(link.logLines().back().rfind("Kontext: 0 Playlist(s), 2 Bibliothek(en), 6 Folien", 0), 0u);
+
+    // One library that cannot be read is skipped with a warning; a library list that cannot be
+    // had leaves the libraries out and the build goes on.
+    host.forceStatus("v1/library/LIB-1", 0);
+    context = link.run(link.service->refreshContext(std::nullopt));
+    ASSERT_EQ(context.playlists.size(), 1u);
+    auto lines = link.logLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) {
+                                return l.starts_with("Kontext: Bibliothek nicht gelesen (") &&
+                                       l.ends_with("), übersprungen");
+                            }),
+              1);
+    host.forceStatus("v1/libraries", 500);
+    context = link.run(link.service->refreshContext(std::nullopt));
+    lines = link.logLines();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.starts_with("Kontext: Bibliotheken nicht gelesen ("); }),
+              lines.end());
+    EXPECT_TRUE(context.playlists.empty());
+}
+
+TEST(HTTPProPresenterService, CachesAreBounded)
+{
+    test::FakeProPresenter host;
+    const auto cap = HTTPProPresenterService::presentationCacheLimit;
+    addPlaylists(host, 1, static_cast<int>(cap) + 1, 1);
+    test::TempDir folder;
+    test::writeText(folder.path() / "propresenter-mapping.json", mappingOf(1));
+    Link link(host.port(), false, folder.path());
+    link.run(link.service->refreshContext(std::nullopt));
+    EXPECT_EQ(link.service->cachedPresentationCount(), 1u) << "emptied when the next one would pass the cap";
+
+    // Recognised live slides: the cache is emptied once it would hold more than its cap, and a
+    // slide read before then is recognised again.
+    const auto limit = HTTPProPresenterService::ocrCacheLimit;
+    for (std::size_t s = 0; s <= limit; ++s) {
+        host.setThumbnail("BILDER", static_cast<std::int64_t>(s), "BILD " + std::to_string(s));
+        link.readings["BILD " + std::to_string(s)] = {"Folie " + std::to_string(s), 0.95};
+    }
+    auto resolve = [&](std::size_t s) {
+        ProPresenterSlide slide{static_cast<std::int64_t>(s), "", "", true, ""};
+        return link.run(link.service->resolveSlideText(slide, "BILDER", true, true));
+    };
+    for (std::size_t s = 0; s < limit; ++s) EXPECT_EQ(resolve(s).source, SlideTextSource::ocr);
+    EXPECT_EQ(link.service->ocrCacheSize(), limit);
+    const int calls = link.ocrCalls;
+    EXPECT_EQ(resolve(0).text, "Folie 0");
+    EXPECT_EQ(link.ocrCalls, calls) << "served from the cache";
+    resolve(limit);
+    EXPECT_EQ(link.service->ocrCacheSize(), 0u);
+    EXPECT_EQ(resolve(0).text, "Folie 0");
+    EXPECT_EQ(link.ocrCalls, calls + 2);
+}
+
+TEST(HTTPProPresenterService, SpokenSentencesMatchThePreparedVerses)
+{
+    test::FakeProPresenter host;
+    Link link(host.port());
+    EXPECT_EQ(link.run(link.service->matchSentence(johnVerse)), std::nullopt);
+    SlideContext context;
+    context.preparedVerses.push_back(
+        {BibleReference("John", 3, 16), johnVerse, {{"en", "For God so loved the world."}}});
+    link.run(link.service->adopt(context));
+    const auto match = link.run(
+        link.service->matchSentence("Denn also hat Gott die Welt geliebt, dass er seinen eingeborenen Sohn gab"));
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->reference.chapter, 3);
+    EXPECT_GE(match->similarity, 0.85);
+    EXPECT_EQ(match->translations.at("en"), "For God so loved the world.");
+    EXPECT_EQ(link.run(link.service->matchSentence("Heute feiern wir ein Fest der Gemeinde.")), std::nullopt);
+}
+
 TEST(HTTPProPresenterService, RelevantStreamURLs)
 {
     for (const char* url :

@@ -1,0 +1,110 @@
+#include "core/platform_client/KontoWebLink.hpp"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/url/parse.hpp>
+
+#include "core/http/HTTPClient.hpp"
+#include "core/http/HTTPError.hpp"
+#include "core/platform_client/BrowserAnmeldung.hpp"
+#include "core/platform_client/PlattformJSON.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+bool webLinkSegmentZeichen(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }
+
+bool webLinkCodeZeichen(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// "/konto/mac-anmeldung?code=" + prefix + 43 characters of the URL-safe alphabet, nothing more.
+bool webLinkPfadPasst(std::string_view pfad)
+{
+    const std::string kopf = "/konto/mac-anmeldung?code=" + std::string(KontoWebLink::praefix);
+    if (!pfad.starts_with(kopf)) return false;
+    const std::string_view code = pfad.substr(kopf.size());
+    return code.size() == 43 && std::all_of(code.begin(), code.end(), webLinkCodeZeichen);
+}
+
+// One try: the answer, or nothing when the transfer failed.
+asio::awaitable<std::optional<HTTPResponse>> webLinkSenden(const HTTPClient& client, const HTTPRequest& request)
+{
+    try {
+        HTTPResponse response = co_await client.fetch(request, 64 * 1024);
+        co_return response;
+    } catch (const client::HTTPError&) {
+        co_return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool KontoWebLink::zielErlaubt(std::string_view pfad)
+{
+    std::string_view rest;
+    if (pfad.starts_with("/bereich"))
+        rest = pfad.substr(8);
+    else if (pfad.starts_with("/admin"))
+        rest = pfad.substr(6);
+    else
+        return false;
+    int segmente = 0;
+    while (!rest.empty()) {
+        if (rest[0] != '/') return false;
+        rest.remove_prefix(1);
+        std::size_t n = 0;
+        while (n < rest.size() && webLinkSegmentZeichen(rest[n])) ++n;
+        if (n == 0 || ++segmente > 3) return false;
+        rest.remove_prefix(n);
+    }
+    return true;
+}
+
+std::optional<boost::urls::url> KontoWebLink::url(const boost::urls::url& basis, std::string_view antwort)
+{
+    auto parsed = plattform::parse(antwort);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    auto pfad = plattform::text(*parsed, "pfad");
+    if (!pfad || !webLinkPfadPasst(*pfad)) return std::nullopt;
+    auto referenz = boost::urls::parse_relative_ref(*pfad);
+    if (!referenz) return std::nullopt;
+    boost::urls::url out = basis;
+    if (out.resolve(*referenz).has_error()) return std::nullopt;
+    return out;
+}
+
+asio::awaitable<std::optional<boost::urls::url>> KontoWebLink::holen(boost::urls::url basis, std::string zugang,
+                                                                     std::string ziel, const HTTPClient& client,
+                                                                     std::chrono::milliseconds pause)
+{
+    if (!zielErlaubt(ziel)) co_return std::nullopt;
+    HTTPRequest request;
+    request.method = "POST";
+    request.url = std::string(BrowserAnmeldung::anhaengen(basis, "api/v1/auth/web-anmeldung").buffer());
+    request.headers.add("Authorization", "Bearer " + zugang);
+    request.headers.add("Content-Type", "application/json");
+    request.headers.add("Accept", "application/json");
+    request.connectTimeout = std::chrono::seconds(8);
+    request.idleTimeout = std::chrono::seconds(8);
+    request.body = plattform::schreiben(JSON{{"ziel", ziel}});
+
+    auto antwort = co_await webLinkSenden(client, request);
+    if (!antwort) {
+        asio::steady_timer timer(co_await asio::this_coro::executor);
+        timer.expires_after(pause);
+        // A cancelled wait goes on to the second try at once.
+        co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
+        antwort = co_await webLinkSenden(client, request);
+    }
+    if (!antwort || antwort->status != 200) co_return std::nullopt;
+    co_return url(basis, antwort->body);
+}
+
+} // namespace kelvane

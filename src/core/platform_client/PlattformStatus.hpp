@@ -1,0 +1,79 @@
+#pragma once
+
+// The platform's periodic live status of a broadcast on the sender link, with the voice seats
+// and the running scheduled broadcast it carries.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/platform_client/TempoRegler.hpp"
+#include "core/util/JSON.hpp"
+
+namespace kelvane {
+
+struct ZeitplanInfo {
+    std::string name;
+    // Seconds since 1970.
+    std::optional<double> ende;
+
+    bool operator==(const ZeitplanInfo&) const = default;
+};
+
+// The voice seats: how many languages can have a voice at once and who holds them.
+struct PlattformPlaetze {
+    struct Belegt {
+        std::string code;
+        bool fest = false;
+        std::int64_t hoerer = 0;
+
+        bool operator==(const Belegt&) const = default;
+    };
+
+    std::int64_t max = 0;
+    std::vector<std::string> fest;
+    std::int64_t flex = 0;
+    std::vector<Belegt> belegt;
+    // Listeners who get text only right now.
+    std::int64_t nurText = 0;
+
+    // Nothing without "max".
+    static std::optional<PlattformPlaetze> lesen(const JSON& object);
+
+    // The seats in use that sound: a fixed seat nobody listens to is left out.
+    std::vector<std::string> tonSprachen() const;
+    bool alleBelegt() const;
+
+    bool operator==(const PlattformPlaetze&) const = default;
+};
+
+struct PlattformStatus {
+    struct Sprache {
+        std::string code;
+        std::string name;
+        std::optional<std::string> stimme;
+        std::int64_t tonHoerer = 0;
+
+        bool operator==(const Sprache&) const = default;
+    };
+
+    bool laeuft = false;
+    std::vector<Sprache> sprachen;
+    std::int64_t hoererGesamt = 0;
+    // "auto" for the automatic choice.
+    std::string sprecherID = "auto";
+    bool sprecherMoeglich = false;
+    std::vector<std::string> hinweise;
+    double pegel = 0;
+    std::optional<ZeitplanInfo> zeitplan;
+    std::optional<PlattformPlaetze> plaetze;
+    std::optional<TempoRegler> tempo;
+
+    // Always a status; what is missing takes its default.
+    static PlattformStatus lesen(const JSON& message);
+
+    bool operator==(const PlattformStatus&) const = default;
+};
+
+} // namespace kelvane

@@ -1,0 +1,141 @@
+#include "core/platform_client/AnmeldeEmpfaenger.hpp"
+
+#include <future>
+#include <thread>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/use_future.hpp>
+#include <boost/asio/write.hpp>
+#include <gtest/gtest.h>
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using namespace std::chrono_literals;
+
+// The receiver on a thread of its own; the test is the browser, with plain blocking sockets.
+struct Loopback {
+    asio::io_context io;
+    asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
+    std::thread thread;
+    std::string state = BrowserAnmeldung::zufall();
+    std::shared_ptr<AnmeldeEmpfaenger> empfaenger = AnmeldeEmpfaenger::starten(io.get_executor(), state);
+
+    Loopback() : thread([this] { io.run(); }) {}
+    ~Loopback()
+    {
+        empfaenger->stoppen();
+        empfaenger.reset();
+        work.reset();
+        thread.join();
+    }
+
+    std::future<std::optional<BrowserAnmeldung::Rueckruf>> warten(std::chrono::milliseconds zeit)
+    {
+        return asio::co_spawn(io, empfaenger->warten(zeit), asio::use_future);
+    }
+};
+
+std::string senden(std::uint16_t port, const std::string& request)
+{
+    asio::io_context io;
+    tcp::socket socket(io);
+    socket.connect({asio::ip::address_v4::loopback(), port});
+    asio::write(socket, asio::buffer(request));
+    std::string answer;
+    boost::system::error_code ec;
+    asio::read(socket, asio::dynamic_buffer(answer), ec);
+    return answer;
+}
+
+std::string zeile(const std::string& target) { return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"; }
+
+TEST(AnmeldeEmpfaenger, OneCallbackThenTheFinishPage)
+{
+    Loopback l;
+    const auto port = l.empfaenger->port();
+    ASSERT_NE(port, 0);
+    ASSERT_NE(port, BrowserAnmeldung::gesperrterPort);
+    auto result = l.warten(10s);
+
+    // An idle connection (a browser's preconnect) does not hold the others up.
+    asio::io_context idleIO;
+    tcp::socket idle(idleIO);
+    idle.connect({asio::ip::address_v4::loopback(), port});
+
+    EXPECT_EQ(senden(port, zeile("/favicon.ico")).substr(0, 22), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(senden(port, zeile("/anmeldung/?state=" + l.state + "&code=kfc_abc")).substr(0, 12), "HTTP/1.1 404");
+    EXPECT_EQ(senden(port, "POST /anmeldung?state=" + l.state + "&code=kfc_abc HTTP/1.1\r\n\r\n").substr(0, 12),
+              "HTTP/1.1 404");
+
+    std::promise<std::string> browser;
+    std::thread callback(
+        [&] { browser.set_value(senden(port, zeile("/anmeldung?state=" + l.state + "&code=kfc_abc"))); });
+    ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(result.get(), BrowserAnmeldung::Rueckruf::code("kfc_abc"));
+
+    // Held until the exchange is done; nothing more is accepted.
+    asio::co_spawn(l.io, l.empfaenger->abschliessen("https://konto.example/konto/app-anmelden/fertig"),
+                   asio::use_future)
+        .get();
+    callback.join();
+    const std::string answer = browser.get_future().get();
+    EXPECT_EQ(answer.substr(0, 22), "HTTP/1.1 303 See Other");
+    EXPECT_NE(answer.find("Location: https://konto.example/konto/app-anmelden/fertig\r\n"), std::string::npos);
+    asio::io_context late;
+    tcp::socket socket(late);
+    boost::system::error_code ec;
+    socket.connect({asio::ip::address_v4::loopback(), port}, ec);
+    EXPECT_TRUE(ec);
+}
+
+// A callback that fails the check still ends the wait: the sign-in is then not completed, and
+// no code is ever taken from it.
+TEST(AnmeldeEmpfaenger, AWrongStateIsAFailedCallback)
+{
+    Loopback l;
+    auto result = l.warten(10s);
+    std::thread callback([&] { senden(l.empfaenger->port(), zeile("/anmeldung?code=kfc_abc")); });
+    ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(result.get(), BrowserAnmeldung::Rueckruf::fehler("state passt nicht"));
+    asio::co_spawn(l.io, l.empfaenger->abschliessen("https://k.example/fertig?ergebnis=fehler"), asio::use_future)
+        .get();
+    callback.join();
+}
+
+TEST(AnmeldeEmpfaenger, TimeOutAndStop)
+{
+    Loopback l;
+    auto timedOut = l.warten(1ms);
+    ASSERT_EQ(timedOut.wait_for(10s), std::future_status::ready);
+    EXPECT_FALSE(timedOut.get());
+
+    Loopback s;
+    auto stopped = s.warten(1h);
+    s.empfaenger->stoppen();
+    ASSERT_EQ(stopped.wait_for(10s), std::future_status::ready);
+    EXPECT_FALSE(stopped.get());
+}
+
+TEST(AnmeldeEmpfaenger, ListensOnLoopbackOnly)
+{
+    Loopback l;
+    asio::io_context io;
+    tcp::socket socket(io);
+    boost::system::error_code ec;
+    // The wildcard address of the machine's other interfaces is not bound.
+    tcp::acceptor other(io);
+    other.open(tcp::v4());
+    other.bind({asio::ip::address_v4::any(), l.empfaenger->port()}, ec);
+    EXPECT_TRUE(ec) << "the port is bound on 127.0.0.1 only, yet binding it on 0.0.0.0 must clash";
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane

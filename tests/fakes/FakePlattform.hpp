@@ -1,0 +1,119 @@
+#pragma once
+
+// The vendor's online platform on 127.0.0.1 (HTTPS by default, plain HTTP for a browser that
+// does not trust the test certificate), speaking the platform's side of the account client:
+//
+//  - the sender link, WebSocket /ws/mac-sender with "Authorization: Bearer <token>": sends the
+//    "bereit" message on connect, answers "ping" with "pong" (and any type with what
+//    setAntwort() gives), records every text message and every binary audio block, and sends
+//    whatever the test pushes with senden();
+//  - the visitor link, WebSocket /ws/besucher: "anmelden" with a visitor token gets "hello",
+//    "sprache" and "ton" an get the frames of setBesucherRahmen() (PCM or μ-law), "pong"
+//    answers the fake's "ping";
+//  - REST: GET api/v1/stimmen/sprecher, GET api/v1/live/zeitplan/naechster, POST
+//    api/v1/auth/web-anmeldung, POST api/v1/live/besucher/zugang;
+//  - the browser sign-in: GET konto/app-anmelden shows a page whose "Anmelden" link goes to the
+//    redirect with the state and a one-time code (and "Abbrechen" with error=abgebrochen);
+//    POST api/v1/auth/app/token exchanges the code once, only with the verifier whose S256
+//    challenge the page was given; GET konto/app-anmelden/fertig says how it ended.
+//
+//   FakePlattform plattform;
+//   HTTPClient client({.trustedCaPem = plattform.certificatePEM()});
+//   ... open plattform.url("/ws/mac-sender") with "Bearer " + plattform.zugang() ...
+//   plattform.senden(R"({"type":"status","zustand":"laeuft"})");
+//   ASSERT_TRUE(plattform.warteAufBloecke(10));
+//
+// The server runs on its own thread; every method may be called from any thread.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fakes/FakeHTTPServer.hpp"
+
+namespace kelvane::test {
+
+class FakePlattform {
+public:
+    struct Options {
+        bool tls = true;
+        // The account's app access token the routes and the sender link accept.
+        std::string zugang = "kfa_fake-zugang";
+        // The congregation's visitor slug and its optional code ("k").
+        std::string slug = "st-petri";
+        std::optional<std::string> besucherCode{};
+        // 0 picks a free one.
+        std::uint16_t port = 0;
+    };
+
+    // One sign-in the page was opened for.
+    struct Anmeldung {
+        std::string redirect;
+        std::string state;
+        std::string challenge;
+        std::string methode;
+        std::string geraetename;
+        std::string code;
+        bool eingeloest = false;
+    };
+
+    FakePlattform();
+    explicit FakePlattform(Options options);
+    ~FakePlattform();
+    FakePlattform(const FakePlattform&) = delete;
+    FakePlattform& operator=(const FakePlattform&) = delete;
+
+    std::uint16_t port() const;
+    // "https://127.0.0.1:<port>" (or http) followed by `path`.
+    std::string url(std::string_view path = "") const;
+    const std::string& certificatePEM() const;
+    const std::string& zugang() const;
+
+    // Sender link. The first message on every new link; {"type":"bereit"} unless set.
+    void setBereit(std::string message);
+    // What a received text message of that "type" is answered with ("ping": {"type":"pong"}).
+    void setAntwort(std::string type, std::string message);
+    // Sends a text message on every open sender link.
+    void senden(std::string message);
+    // Closes every sender link (the platform went away).
+    void senderTrennen();
+    std::size_t senderVerbindungen() const;
+    std::vector<std::string> senderNachrichten() const;
+    std::vector<std::string> senderBloecke() const;
+    bool warteAufSender(std::size_t verbindungen, std::chrono::milliseconds zeit = std::chrono::seconds(5)) const;
+    bool warteAufNachrichten(std::size_t anzahl, std::chrono::milliseconds zeit = std::chrono::seconds(5)) const;
+    bool warteAufBloecke(std::size_t anzahl, std::chrono::milliseconds zeit = std::chrono::seconds(5)) const;
+
+    // REST answers (bodies as the platform sends them).
+    void setSprecher(std::string body);
+    void setZeitplan(std::string body);
+
+    // Visitor link: the binary frames sent after "ton" an, in order.
+    void setBesucherRahmen(std::vector<std::string> frames);
+    std::vector<std::string> besucherNachrichten() const;
+    bool warteAufBesucherNachrichten(std::size_t anzahl,
+                                     std::chrono::milliseconds zeit = std::chrono::seconds(5)) const;
+    // Frames in the platform's layout.
+    static std::string pcmRahmen(std::uint32_t rate, const std::vector<std::int16_t>& samples);
+    static std::string ulawRahmen(std::uint32_t rate, const std::vector<std::uint8_t>& bytes);
+
+    // Browser sign-in.
+    std::vector<Anmeldung> anmeldungen() const;
+    // The access tokens handed out by the code exchange.
+    std::vector<std::string> ausgegebeneZugaenge() const;
+
+    // Every HTTP request, WebSocket upgrades included.
+    std::vector<RecordedRequest> requests() const;
+
+    struct Impl;
+
+private:
+    std::shared_ptr<Impl> impl_;
+};
+
+} // namespace kelvane::test
