@@ -166,7 +166,8 @@ LiveEngine::Task<std::optional<AppZentraleStand>> LiveEngine::readZentraleStand(
 
 LiveEngine::Task<std::optional<std::string>> LiveEngine::kopplungsPasswortSetzen(std::optional<std::string> passwort)
 {
-    if (!onStrand()) co_return co_await enter(&LiveEngine::kopplungsPasswortSetzen, std::move(passwort));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::kopplungsPasswortSetzen, std::move(passwort));
     std::optional<std::string> failure;
     try {
         // The key is derived on the coupling's own thread, never on this strand.
@@ -184,14 +185,16 @@ LiveEngine::Task<std::optional<std::string>> LiveEngine::kopplungsPasswortSetzen
 
 LiveEngine::Task<void> LiveEngine::zentralePruefen()
 {
-    if (!onStrand()) co_return co_await enter(&LiveEngine::zentralePruefen);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::zentralePruefen);
     auto zentrale = server_ ? server_->zentrale() : nullptr;
     if (zentrale) co_await zentrale->jetztPruefen();
 }
 
 LiveEngine::Task<void> LiveEngine::zentraleBonjour(bool on)
 {
-    if (!onStrand()) co_return co_await enter(&LiveEngine::zentraleBonjour, on);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::zentraleBonjour, on);
     auto zentrale = server_ ? server_->zentrale() : nullptr;
     std::function<Task<void>()> change = [zentrale, on]() -> Task<void> {
         if (zentrale) zentrale->bonjourSetzen(on);

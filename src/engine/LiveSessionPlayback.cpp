@@ -6,7 +6,8 @@ namespace kelvane {
 
 LiveSession::Task<void> LiveSession::playbackGeaendert(PlaybackStand stand)
 {
-    if (!onStrand()) co_return co_await enter(&LiveSession::playbackGeaendert, std::move(stand));
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::playbackGeaendert, std::move(stand));
     auto lines = stand.kontextZeilen(15, false);
     if (lines == playback_.liedablauf) co_return;
     playback_.liedablauf = std::move(lines);

@@ -44,6 +44,7 @@ int main(int argc, char** argv)
             std::cout << line << "\n";
         return 0;
     }
-    std::fprintf(stderr, "usage: kopplung_tool sibling ART PASSWORT [VERSATZ] | sign PASSWORT METHODE PFAD [BODY] [VERSATZ]\n");
+    std::fprintf(stderr,
+                 "usage: kopplung_tool sibling ART PASSWORT [VERSATZ] | sign PASSWORT METHODE PFAD [BODY] [VERSATZ]\n");
     return 2;
 }
