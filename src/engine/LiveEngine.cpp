@@ -17,7 +17,8 @@
 #include "platform/ndi/NDIInput.hpp"
 #include "server/LiveServer.hpp"
 #include "server/ServerStart.hpp"
-#include "server/control/UnavailableControlAdapters.hpp"
+#include "server/control/SessionControlTarget.hpp"
+#include "server/control/ShowControlAdapters.hpp"
 
 namespace kelvane {
 
@@ -104,9 +105,7 @@ LiveEngine::Task<void> LiveEngine::startServerHere(int port)
 
     co_await session_->prepare();
 
-    auto adapters = options_.makeControlAdapters
-                        ? options_.makeControlAdapters()
-                        : std::make_shared<UnavailableControlAdapters>(session_->strand().get_inner_executor());
+    auto adapters = options_.makeControlAdapters ? options_.makeControlAdapters() : makeShowControlAdapters();
     const auto file = ControlSettingsFile::nextTo(session_->config().settingsURL);
     auto loaded = file.load();
     if (loaded.keptAside)
@@ -136,13 +135,31 @@ LiveEngine::Task<void> LiveEngine::startServerHere(int port)
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await stopAdapters();
-    if (failure) std::rethrow_exception(failure);
     // A start given up by its caller passes the cancellation on, not a reason of the server's.
     const auto state = co_await asio::this_coro::cancellation_state;
-    if (state.cancelled() != asio::cancellation_type::none)
-        throw boost::system::system_error(asio::error::operation_aborted);
+    const bool cancelled = state.cancelled() != asio::cancellation_type::none;
+    // The clean-up runs to its end even so: with the cancellation still set, the adapters'
+    // first wait would throw and leave their ports open.
+    co_await asio::this_coro::reset_cancellation_state();
+    co_await stopAdapters();
+    if (failure) std::rethrow_exception(failure);
+    if (cancelled) throw boost::system::system_error(asio::error::operation_aborted);
     throw LiveEngineError::startFailed(port, reason);
+}
+
+ControlAdaptersPtr LiveEngine::makeShowControlAdapters() const
+{
+    std::weak_ptr<LiveSession> weak = session_;
+    auto strand = session_->strand();
+    // The adapters log from their own strand; each line reaches the session's log on its strand.
+    auto log = [weak, strand](LogLevel level, std::string text) {
+        asio::post(strand, [weak, level, text = std::move(text)]() mutable {
+            if (auto session = weak.lock()) session->note(level, std::move(text));
+        });
+    };
+    return ShowControlAdapters::create(session_->strand().get_inner_executor(),
+                                       std::make_shared<SessionControlTarget>(session_), session_->guestNetwork(),
+                                       std::move(log), ShowControlAdapters::Options{});
 }
 
 LiveServerConfig LiveEngine::serverConfig(int port, const ControlAdaptersPtr& adapters) const

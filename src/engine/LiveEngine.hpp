@@ -68,8 +68,8 @@ struct LiveEngineOptions {
     // How long a started server may take to listen.
     std::chrono::milliseconds listenWait{3000};
     std::chrono::milliseconds statusInterval{1000};
-    // The show-control adapters of each server start; none: the stand-in that keeps the
-    // settings while OSC, RossTalk and Vuvezivir are not built.
+    // The show-control adapters of each server start; none: OSC, RossTalk and Vuvezivir over
+    // the session.
     std::function<ControlAdaptersPtr()> makeControlAdapters;
     // Last word on each server's configuration (tests shorten its timings).
     std::function<void(LiveServerConfig&)> configureServer;
@@ -241,6 +241,8 @@ private:
     // a refusal is logged as `failure` followed by the reason.
     Task<void> mergeSettings(std::string document, std::string failure);
     LiveServerConfig serverConfig(int port, const ControlAdaptersPtr& adapters) const;
+    // OSC, RossTalk and Vuvezivir over the session, logging to its log.
+    ControlAdaptersPtr makeShowControlAdapters() const;
     // Runs the feeding task of a stream that `out` fills, cancelled once its consumer leaves
     // or the engine shuts down.
     template <class T> void follow(const typename AsyncStream<T>::Continuation& out, Task<void> task);

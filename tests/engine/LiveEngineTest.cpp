@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/post.hpp>
 #include <gtest/gtest.h>
 
 #include "engine/SessionRig.hpp"
@@ -212,6 +215,60 @@ TEST(LiveEngineServer, AServerThatDoesNotListenInTimeFails)
     EXPECT_FALSE(rig.engine->server());
     EXPECT_FALSE(rig.engine->starting());
     EXPECT_FALSE(rig.engine->controlAdapters());
+}
+
+TEST(LiveEngineServer, ACancelledStartStopsTheAdaptersAndFreesTheirPorts)
+{
+    test::IdleService base;
+    LiveEngine::Options options;
+    options.listenWait = 5s;
+    options.configureServer = [](LiveServerConfig& c) {
+        c.host = "127.0.0.1";
+        c.bonjour = false;
+        c.timings.listenDelay = 10s;
+    };
+    base.setUp("", 0, {});
+    // A port that was free a moment ago, for the RossTalk server the adapters start.
+    int port = 0;
+    {
+        asio::ip::tcp::acceptor probe(base.io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+        port = probe.local_endpoint().port();
+    }
+    test::writeText(base.dir / "control-adapters.json",
+                    R"({"rossTalkEnabled": true, "rossTalkPort": )" + std::to_string(port) + "}");
+    auto engine = LiveEngine::create(base.session, base.dir / "web", base.dir / "hls", nullptr, options);
+    asio::cancellation_signal cancel;
+    bool done = false;
+    std::exception_ptr error;
+    asio::co_spawn(base.session->strand(), engine->startServer(0),
+                   asio::bind_cancellation_slot(cancel.slot(), [&](std::exception_ptr e) {
+                       error = e;
+                       done = true;
+                   }));
+    ASSERT_TRUE(base.runUntil([&] { return engine->controlAdapters() != nullptr; }));
+    asio::post(base.session->strand(), [&] { cancel.emit(asio::cancellation_type::terminal); });
+    ASSERT_TRUE(base.runUntil([&] { return done; }));
+    ASSERT_TRUE(error);
+    bool aborted = false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const boost::system::system_error& e) {
+        aborted = e.code() == asio::error::operation_aborted;
+    }
+    EXPECT_TRUE(aborted);
+    EXPECT_FALSE(engine->controlAdapters());
+    EXPECT_FALSE(engine->server());
+    // The RossTalk port is free again.
+    boost::system::error_code ec;
+    asio::ip::tcp::acceptor again(base.io);
+    again.open(asio::ip::tcp::v6(), ec);
+    again.set_option(asio::ip::v6_only(false), ec);
+    again.bind(asio::ip::tcp::endpoint(asio::ip::tcp::v6(), port), ec);
+    EXPECT_FALSE(ec) << ec.message();
+    again.close();
+    bool shut = false;
+    asio::co_spawn(base.session->strand(), engine->shutdown(), [&](std::exception_ptr) { shut = true; });
+    base.runUntil([&] { return shut; });
 }
 
 TEST(LiveEngineServer, StopEndsTheSessionThenTheAdaptersThenTheServer)

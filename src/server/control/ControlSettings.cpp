@@ -1,6 +1,7 @@
 #include "server/control/ControlSettings.hpp"
 
 #include "core/control/ControlError.hpp"
+#include "core/text/Text.hpp"
 #include "server/control/VuvezivirError.hpp"
 #include "server/control/VuvezivirPush.hpp"
 #include "server/control/VuvezivirStyle.hpp"
@@ -63,6 +64,30 @@ void ControlSettings::validate() const
         if (!VuvezivirStyle::style(button.role, anyStatus))
             throw ControlError::badArgument("Tasten-Rolle unbekannt: " + button.role);
     }
+}
+
+bool ControlSettings::allowsSender(const ControlSender& sender) const
+{
+    const auto host = sender.hostText();
+    if (!host) return false;
+    if (*host == "127.0.0.1" || *host == "::1") return true;
+    std::vector<std::string> candidates;
+    for (const auto& entry : allowedSenders) {
+        const std::string_view trimmed = text::trimBlanks(entry);
+        if (!trimmed.empty()) candidates.emplace_back(trimmed);
+    }
+    if (!oscStatusHost.empty()) candidates.push_back(oscStatusHost);
+    if (const auto url = VuvezivirPush::baseURL(vuvezivirBaseURL))
+        if (const auto vuvezivirHost = VuvezivirPush::host(*url)) candidates.push_back(*vuvezivirHost);
+    for (const auto& candidate : candidates) {
+        if (candidate == "*") return true;
+        if (candidate.ends_with('.') || candidate.ends_with(':')) {
+            if (host->starts_with(candidate)) return true;
+        } else if (*host == candidate) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace kelvane

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/util/JSON.hpp"
+#include "server/control/ControlSender.hpp"
 #include "server/control/VuvezivirButton.hpp"
 
 namespace kelvane {
@@ -41,6 +42,10 @@ struct ControlSettings {
     // address while Vuvezivir is on (VuvezivirError), buttons at row and column ≥ 0 with a
     // known role.
     void validate() const;
+    // Loopback always; else the first match among the trimmed allowedSenders, the status host
+    // and the Vuvezivir host: "*" any sender, an entry ending in "." or ":" a prefix, any
+    // other entry the exact host text. A sender without host text is refused.
+    bool allowsSender(const ControlSender& sender) const;
 };
 
 void to_json(JSON& j, const ControlSettings& v);

@@ -105,5 +105,48 @@ TEST(VuvezivirStyle, StylesFollowTheSessionAndUnknownRolesHaveNone)
         EXPECT_FALSE(VuvezivirStyle::style(role, status)) << role;
 }
 
+bool senderAllowed(const ControlSettings& settings, const std::string& host)
+{
+    boost::system::error_code ec;
+    const auto address = boost::asio::ip::make_address(host, ec);
+    if (ec) return settings.allowsSender(ControlSender::named(host));
+    return settings.allowsSender(ControlSender::at(address));
+}
+
+TEST(ControlSettings, SenderFilter)
+{
+    ControlSettings settings;
+    EXPECT_TRUE(senderAllowed(settings, "127.0.0.1"));
+    EXPECT_TRUE(senderAllowed(settings, "::1"));
+    EXPECT_TRUE(senderAllowed(settings, "::ffff:127.0.0.1"));
+    EXPECT_FALSE(senderAllowed(settings, "localhost"));
+    EXPECT_FALSE(senderAllowed(settings, "10.0.0.5"));
+    EXPECT_FALSE(settings.allowsSender(ControlSender{}));
+
+    settings.allowedSenders = {"  10.0.0.5\t", "", "192.168.1.", "192.168.2", "fd00:"};
+    EXPECT_TRUE(senderAllowed(settings, "10.0.0.5"));
+    EXPECT_TRUE(senderAllowed(settings, "::ffff:10.0.0.5"));
+    EXPECT_FALSE(senderAllowed(settings, "10.0.0.6"));
+    EXPECT_TRUE(senderAllowed(settings, "192.168.1.7"));
+    EXPECT_TRUE(senderAllowed(settings, "192.168.1.200"));
+    EXPECT_FALSE(senderAllowed(settings, "192.168.10.1"));
+    EXPECT_FALSE(senderAllowed(settings, "192.168.2.1"));
+    EXPECT_TRUE(senderAllowed(settings, "192.168.2"));
+    EXPECT_TRUE(senderAllowed(settings, "fd00::12"));
+
+    settings.allowedSenders = {"fe80::1"};
+    EXPECT_TRUE(senderAllowed(settings, "fe80::1%2"));
+
+    // The status target and the Vuvezivir machine may always send.
+    settings.allowedSenders = {};
+    settings.oscStatusHost = "desk.local";
+    settings.vuvezivirBaseURL = "http://10.1.1.1:8000/x";
+    EXPECT_TRUE(senderAllowed(settings, "desk.local"));
+    EXPECT_TRUE(senderAllowed(settings, "10.1.1.1"));
+    EXPECT_FALSE(senderAllowed(settings, "Desk.local"));
+    settings.allowedSenders = {"*"};
+    EXPECT_TRUE(senderAllowed(settings, "203.0.113.9"));
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane
