@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path asidePath(const fs::path& path)
+fs::path trainingAsidePath(const fs::path& path)
 {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -130,7 +130,7 @@ void TrainingStore::copyAsideBroken()
         brokenOnDisk_ = false;
         return;
     }
-    const fs::path target = asidePath(url_);
+    const fs::path target = trainingAsidePath(url_);
     if (!fs::copy_file(url_, target, fs::copy_options::none, ec)) {
         spdlog::error("Fehlerhafte Trainingsdatei {} nicht beiseitelegbar: {}", url_.string(), ec.message());
         throw FileError("Fehlerhafte Trainingsdatei nicht beiseitelegbar " + url_.string() + ": " + ec.message());
