@@ -80,7 +80,7 @@ std::shared_ptr<LiveEngine> LiveEngine::create(asio::any_io_executor executor, f
 LiveEngine::LiveEngine(Private, LiveSessionPtr session, fs::path webRoot, fs::path hlsRoot, KopplungPtr kopplung,
                        Options options)
     : session_(std::move(session)), webRoot_(std::move(webRoot)), hlsRoot_(std::move(hlsRoot)),
-      kopplung_(kopplung ? std::move(kopplung) : std::make_shared<Kopplung>()),
+      kopplung_(kopplung ? std::move(kopplung) : std::make_shared<Kopplung>(std::make_shared<PasswortImSpeicher>())),
       verlauf_(
           std::make_shared<Verlauf>(session_->strand().get_inner_executor(), verlaufGrenze, session_->config().clock)),
       options_(std::move(options))
@@ -116,6 +116,8 @@ LiveEngine::Task<void> LiveEngine::startServerHere(int port)
     co_await adapters->observe(session_);
     controlAdapters_ = adapters;
 
+    if (!dnssd_ && options_.makeDnsSd && std::getenv("KELVANELIVE_NO_BONJOUR") == nullptr)
+        dnssd_ = options_.makeDnsSd();
     auto config = serverConfig(port, adapters);
     auto stopAdapters = [this, adapters]() -> Task<void> {
         co_await adapters->stop();
@@ -181,6 +183,8 @@ LiveServerConfig LiveEngine::serverConfig(int port, const ControlAdaptersPtr& ad
     };
     config.guestNetwork = session_->guestNetwork();
     config.bonjour = std::getenv("KELVANELIVE_NO_BONJOUR") == nullptr;
+    config.kopplung = kopplung_;
+    config.dnssd = dnssd_;
     config.zentraleFile = folder / "zentrale.json";
     config.playbackFile = folder / "playback.json";
     config.verlauf = verlauf_;

@@ -73,6 +73,9 @@ struct LiveEngineOptions {
     std::function<ControlAdaptersPtr()> makeControlAdapters;
     // Last word on each server's configuration (tests shorten its timings).
     std::function<void(LiveServerConfig&)> configureServer;
+    // The DNS-SD backend of the coupling hub, made once at the first server start; none:
+    // nothing is advertised or browsed.
+    std::function<DnsSdPtr()> makeDnsSd;
 };
 
 class LiveEngine final : public AppEngine, public std::enable_shared_from_this<LiveEngine> {
@@ -258,6 +261,7 @@ private:
     // On the strand.
     std::shared_ptr<LiveServer> server_;
     ControlAdaptersPtr controlAdapters_;
+    DnsSdPtr dnssd_;
     bool starting_ = false;
 
     std::mutex streamsMutex_;

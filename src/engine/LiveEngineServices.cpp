@@ -11,6 +11,8 @@
 #include "core/util/JSON.hpp"
 #include "engine/LiveEngine.hpp"
 #include "platform/ndi/NDIInput.hpp"
+#include "server/LiveServer.hpp"
+#include "server/coupling/Zentrale.hpp"
 
 namespace kelvane {
 
@@ -136,26 +138,69 @@ LiveEngine::Task<std::optional<AppZentraleStand>> LiveEngine::zentraleStand()
 LiveEngine::Task<std::optional<AppZentraleStand>> LiveEngine::readZentraleStand()
 {
     AppZentraleStand stand;
-    stand.serverLaeuft = server_ != nullptr;
-    stand.passwortGesetzt = kopplung_->passwortGesetzt();
-    stand.pruefzeichen = kopplung_->pruefzeichen();
-    stand.bonjour = true;
-    // Without the hub the running server knows no sibling applications.
-    if (stand.serverLaeuft) stand.hinweis = std::string(Kopplung::nichtVerfuegbar);
+    const auto key = co_await kopplung_->laden();
+    stand.passwortGesetzt = key.has_value();
+    if (key) stand.pruefzeichen = key->pruefzeichen();
+    auto zentrale = server_ ? server_->zentrale() : nullptr;
+    stand.serverLaeuft = zentrale != nullptr;
+    if (!zentrale) {
+        stand.bonjour = true;
+        co_return stand;
+    }
+    for (const auto& a : zentrale->apps()->liste()) {
+        AppZentraleStand::App app;
+        app.art = a.art;
+        app.name = a.name;
+        app.adresse = a.adresse();
+        app.zustand = a.zustand();
+        app.fehler = a.fehler;
+        app.zuletzt = a.zuletztGesehen ? a.zuletztGesehen : a.geprueft;
+        app.vonHand = a.quellen.contains("manuell");
+        stand.apps.push_back(std::move(app));
+    }
+    stand.bonjour = zentrale->bonjourAktiv();
+    stand.hinweis = zentrale->hinweisText();
+    stand.manuell = static_cast<std::int64_t>(zentrale->manuelleAnzahl());
+    for (const auto& [art, adresse] : zentrale->manuelleListe()) stand.manuellJeArt[art] = adresse;
     co_return stand;
 }
 
-LiveEngine::Task<std::optional<std::string>> LiveEngine::kopplungsPasswortSetzen(std::optional<std::string>)
+LiveEngine::Task<std::optional<std::string>> LiveEngine::kopplungsPasswortSetzen(std::optional<std::string> passwort)
 {
-    // The store refuses every change until the coupling is built.
-    co_return std::string(Kopplung::nichtVerfuegbar);
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::kopplungsPasswortSetzen, std::move(passwort));
+    std::optional<std::string> failure;
+    try {
+        // The key is derived on the coupling's own thread, never on this strand.
+        co_await kopplung_->setzenAbseits(std::move(passwort));
+    } catch (const Kopplung::SetzFehler& e) {
+        failure = e.what();
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (failure) co_return failure;
+    if (auto zentrale = server_ ? server_->zentrale() : nullptr)
+        asio::co_spawn(session_->strand(), zentrale->jetztPruefen(), [zentrale](std::exception_ptr) {});
+    co_return std::nullopt;
 }
 
-LiveEngine::Task<void> LiveEngine::zentralePruefen() { co_return; }
-
-LiveEngine::Task<void> LiveEngine::zentraleBonjour(bool)
+LiveEngine::Task<void> LiveEngine::zentralePruefen()
 {
-    std::function<Task<void>()> change = []() -> Task<void> { co_return; };
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::zentralePruefen);
+    auto zentrale = server_ ? server_->zentrale() : nullptr;
+    if (zentrale) co_await zentrale->jetztPruefen();
+}
+
+LiveEngine::Task<void> LiveEngine::zentraleBonjour(bool on)
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::zentraleBonjour, on);
+    auto zentrale = server_ ? server_->zentrale() : nullptr;
+    std::function<Task<void>()> change = [zentrale, on]() -> Task<void> {
+        if (zentrale) zentrale->bonjourSetzen(on);
+        co_return;
+    };
     try {
         co_await verlauf_->mit<void>("apps", std::nullopt, quelle, std::move(change));
     } catch (const std::exception&) {
@@ -170,10 +215,25 @@ LiveEngine::Task<std::optional<std::string>> LiveEngine::zentraleAdresseSetzen(s
     co_return co_await zentraleAdresseHere(std::move(art), std::move(adresse));
 }
 
-LiveEngine::Task<std::optional<std::string>> LiveEngine::zentraleAdresseHere(std::string, std::string)
+LiveEngine::Task<std::optional<std::string>> LiveEngine::zentraleAdresseHere(std::string art, std::string adresse)
 {
-    if (!server_) co_return std::string(engineServerOff);
-    co_return std::string(Kopplung::nichtVerfuegbar);
+    auto zentrale = server_ ? server_->zentrale() : nullptr;
+    if (!zentrale) co_return std::string(engineServerOff);
+    std::function<Task<void>()> change = [zentrale, art, adresse]() -> Task<void> {
+        zentrale->adresseSetzen(art, adresse);
+        co_return;
+    };
+    std::optional<std::string> failure;
+    try {
+        co_await verlauf_->mit<void>("apps", std::nullopt, quelle, std::move(change));
+    } catch (const ZentraleEingabeFehler& e) {
+        failure = e.what();
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (failure) co_return failure;
+    co_await zentrale->jetztPruefen();
+    co_return std::nullopt;
 }
 
 } // namespace kelvane

@@ -284,6 +284,10 @@ public:
     Task<std::optional<std::string>> runningRecording() override;
     Task<std::vector<LogLine>> recentLog(std::int64_t limit) override;
     Task<void> noteLine(LogLevel level, std::string message) override;
+    // The playback app's state (LiveSessionPlayback.cpp).
+    Task<void> playbackGeaendert(PlaybackStand stand) override;
+    // The song order the AI director's prompt lists; empty while no bridge app sent one.
+    const std::vector<std::string>& liedablauf() const { return playback_.liedablauf; }
 
     // The diagnostics upload (LiveSessionDiagnostics.cpp).
     Task<Bytes> startDiagnosticsUpload() override;
@@ -710,6 +714,12 @@ private:
     struct AblaufState {
         std::optional<AblaufStore> store;
         std::vector<std::string> gezeigt;
+    };
+
+    // The playback app's song order (LiveSessionPlayback.cpp): the prompt lines of the last
+    // state the coupling hub handed over.
+    struct PlaybackState {
+        std::vector<std::string> liedablauf;
     };
 
     const SettingsStore& settingsStore() const { return stores_.settings; }
@@ -1203,6 +1213,7 @@ private:
     LookaheadState lookahead_;
     // Speaker recognition by picture (VideoSprecherRuntime.hpp); made on first use.
     std::shared_ptr<VideoSprecherRuntime> video_;
+    PlaybackState playback_;
 };
 
 } // namespace kelvane

@@ -49,6 +49,7 @@
 #include "server/api/APIOperations.hpp"
 #include "server/api/APIRoutes.hpp"
 #include "server/api/RegieRoutes.hpp"
+#include "server/coupling/KopplungRoutes.hpp"
 #include "server/history/VerlaufBereiche.hpp"
 #include "server/history/VerlaufRoutes.hpp"
 #include "server/http/BlockingPool.hpp"
@@ -174,6 +175,7 @@ LiveServer::LiveServer(asio::any_io_executor executor, LiveServerConfig config)
     if (config_.controller) config_.verlauf->anschliessen(VerlaufBereiche::fuer(config_.controller));
     // The adapters are no part of the session, so their area comes from their own routes.
     if (auto zugaenge = controlAdapterArea(config_)) config_.verlauf->anschliessen({std::move(*zugaenge)});
+    makeCoupling();
     config_.verlauf->setLog([log](const std::string& line) {
         if (auto l = log.lock()) l->warn("{}", line);
     });
@@ -261,6 +263,7 @@ asio::awaitable<void> LiveServer::start()
 
     config_.guestNetwork->setPort(http->port());
     portState_->listening(http->port());
+    startCoupling(http->port());
     co_await http->run();
     afterRun();
 }
@@ -268,6 +271,7 @@ asio::awaitable<void> LiveServer::start()
 void LiveServer::afterRun()
 {
     portState_->ended();
+    stopCoupling();
     // Ends every event socket through the end of its subscription stream, every phone by
     // cutting it off.
     broadcaster_->stop();
@@ -278,7 +282,7 @@ std::shared_ptr<Router> LiveServer::buildRouter()
 {
     auto router = std::make_shared<Router>();
     router->use(OnlineGate::middleware(config_.guestNetwork));
-    router->use(kopplungMiddleware());
+    router->use(kopplungMiddleware(zentrale_, config_.clock));
     router->use(verlaufQuelleMiddleware(access_.internSecret));
 
     const RouteContext routes = routeContext();

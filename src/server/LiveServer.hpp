@@ -42,6 +42,9 @@ namespace kelvane {
 
 struct APIShared;
 class FileCache;
+class Zentrale;
+class PresenterSpeicher;
+class PlaybackSpeicher;
 
 // `start()` refuses the port of the sibling application Torvalin.
 class LiveServerError : public std::runtime_error {
@@ -80,6 +83,8 @@ public:
     Verlauf& verlauf() const { return *config_.verlauf; }
     Broadcaster& broadcaster() { return *broadcaster_; }
     const std::string& bootID() const { return bootID_; }
+    // The coupling hub; made with the server.
+    const std::shared_ptr<Zentrale>& zentrale() const { return zentrale_; }
 
     // Role resolution; the coupling hub fills these hooks.
     struct AccessHooks {
@@ -123,6 +128,11 @@ private:
     LiveServer(boost::asio::any_io_executor executor, LiveServerConfig config);
     boost::asio::awaitable<void> start();
     void afterRun();
+    // The coupling hub's part of the start and the end of a run (LiveServerKopplung.cpp).
+    void makeCoupling();
+    void startCoupling(int port);
+    void stopCoupling();
+    static boost::asio::awaitable<void> presenterWache(std::weak_ptr<LiveServer> weak);
     // Remembers the passwords' stamps of this start, so a change ends the older sessions.
     boost::asio::awaitable<void> notePasswordStamps();
     spdlog::logger& logger() const { return *logger_; }
@@ -161,6 +171,13 @@ private:
     std::string bootID_;
     std::shared_ptr<FileCache> fileCache_;
     AccessHooks access_;
+    // The coupling hub and the pushed states: made with the server, fixed afterwards.
+    std::shared_ptr<Zentrale> zentrale_;
+    std::shared_ptr<PresenterSpeicher> presenter_;
+    std::shared_ptr<PlaybackSpeicher> playback_;
+    // The presenter watch loop while the server runs; guarded by wacheMutex_.
+    std::mutex wacheMutex_;
+    std::shared_ptr<boost::asio::cancellation_signal> presenterWache_;
     SessionStorePtr sessions_;
     LoginThrottle loginThrottle_;
     Pause loginPause_;

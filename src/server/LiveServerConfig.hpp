@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/control/LiveSessionControllerFwd.hpp"
+#include "core/coupling/DnsSd.hpp"
+#include "core/coupling/Kopplung.hpp"
 #include "core/net/GuestNetwork.hpp"
 #include "core/pipeline/Clock.hpp"
 #include "server/control/ControlAdapters.hpp"
@@ -61,6 +63,10 @@ struct LiveServerConfig {
     // of the server's own, which keeps the default settings (guest separation off).
     GuestNetworkPtr guestNetwork;
     bool bonjour = false;
+    // The process's coupling password; none: one of the server's own (Kopplung::standard
+    // without a keychain store). The DNS-SD backend; none: nothing is advertised or browsed.
+    KopplungPtr kopplung;
+    DnsSdPtr dnssd;
     std::optional<std::filesystem::path> zentraleFile;
     std::optional<std::filesystem::path> playbackFile;
     bool glasAdmin = false;

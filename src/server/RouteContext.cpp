@@ -116,6 +116,10 @@ std::shared_ptr<Dienste> RouteContext::dienste() const
 
 GuestNetwork& RouteContext::guestNetwork() const { return *server()->config().guestNetwork; }
 
+Zentrale& RouteContext::zentrale() const { return *server()->zentrale_; }
+PresenterSpeicher& RouteContext::presenter() const { return *server()->presenter_; }
+PlaybackSpeicher& RouteContext::playback() const { return *server()->playback_; }
+
 asio::any_io_executor RouteContext::executor() const { return server()->executor_; }
 
 std::shared_ptr<const void> RouteContext::keepAlive() const { return server_.lock(); }

@@ -37,6 +37,9 @@ namespace kelvane {
 
 class LiveServer;
 class Verlauf;
+class Zentrale;
+class PresenterSpeicher;
+class PlaybackSpeicher;
 class Dienste;
 class GuestNetwork;
 struct APIShared;
@@ -94,6 +97,10 @@ public:
     // The service-key store: the configuration's, else the process's.
     std::shared_ptr<Dienste> dienste() const;
     GuestNetwork& guestNetwork() const;
+    // The coupling hub and the states the sibling apps push.
+    Zentrale& zentrale() const;
+    PresenterSpeicher& presenter() const;
+    PlaybackSpeicher& playback() const;
     // The server's own executor, for clean-ups that must outlive a connection's handler.
     boost::asio::any_io_executor executor() const;
     // The server, held as long as the returned pointer is, for work that outlives a call; null

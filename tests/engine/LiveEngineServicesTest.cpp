@@ -125,7 +125,7 @@ TEST(LiveEngineServices, VideoSpeakerChangesAreRecordedAndRefusalsLeaveEverythin
               std::nullopt);
 }
 
-TEST(LiveEngineServices, CouplingShowsTheStoreAndRefusesWhatTheMissingHubCannotDo)
+TEST(LiveEngineServices, CouplingShowsTheStoreWhileStoppedAndTheHubWhileRunning)
 {
     ServicesRig rig;
     const auto stopped = rig.call<std::optional<AppZentraleStand>>([&] { return rig.engine->zentraleStand(); });
@@ -134,9 +134,16 @@ TEST(LiveEngineServices, CouplingShowsTheStoreAndRefusesWhatTheMissingHubCannotD
     EXPECT_EQ(rig.call<std::optional<std::string>>(
                   [&] { return rig.engine->zentraleAdresseSetzen("presenter", "10.0.0.5:8080"); }),
               "Server ist aus");
+    // The password can be set while the server is off; a refusal keeps its text.
+    EXPECT_EQ(
+        rig.call<std::optional<std::string>>([&] { return rig.engine->kopplungsPasswortSetzen(std::string("kurz")); }),
+        "Passwort muss 6–200 Zeichen haben");
     EXPECT_EQ(rig.call<std::optional<std::string>>(
                   [&] { return rig.engine->kopplungsPasswortSetzen(std::string("geheim123")); }),
-              "Kopplung nicht verfügbar");
+              std::nullopt);
+    const auto gesetzt = rig.call<std::optional<AppZentraleStand>>([&] { return rig.engine->zentraleStand(); });
+    EXPECT_TRUE(gesetzt->passwortGesetzt);
+    EXPECT_EQ(gesetzt->pruefzeichen->size(), 4u);
     rig.call([&] { return rig.engine->zentralePruefen(); });
     rig.call([&] { return rig.engine->zentraleBonjour(false); });
 
@@ -145,10 +152,22 @@ TEST(LiveEngineServices, CouplingShowsTheStoreAndRefusesWhatTheMissingHubCannotD
     EXPECT_TRUE(running->serverLaeuft);
     EXPECT_TRUE(running->apps.empty());
     EXPECT_EQ(rig.call<std::optional<std::string>>(
-                  [&] { return rig.engine->zentraleAdresseSetzen("presenter", "10.0.0.5:8080"); }),
-              "Kopplung nicht verfügbar");
-    rig.call([&] { return rig.engine->zentraleBonjour(true); });
-    EXPECT_EQ(rig.undo().hinweis, "Nichts zum Rückgängigmachen");
+                  [&] { return rig.engine->zentraleAdresseSetzen("presenter", "10.0.0.5:8765"); }),
+              "adresse ungültig (z. B. 10.0.0.5:8080)");
+    // A port that nobody answers on here: the check finds the app unreachable.
+    EXPECT_EQ(rig.call<std::optional<std::string>>(
+                  [&] { return rig.engine->zentraleAdresseSetzen("presenter", "127.0.0.1:9"); }),
+              std::nullopt);
+    const auto entered = rig.call<std::optional<AppZentraleStand>>([&] { return rig.engine->zentraleStand(); });
+    ASSERT_EQ(entered->apps.size(), 1u);
+    EXPECT_TRUE(entered->apps[0].vonHand);
+    EXPECT_EQ(entered->apps[0].adresse, "127.0.0.1:9");
+    EXPECT_EQ(entered->apps[0].zustand, "nicht_erreichbar");
+    EXPECT_EQ(entered->manuell, 1);
+    EXPECT_EQ(entered->manuellJeArt.at("presenter"), "127.0.0.1:9");
+    EXPECT_EQ(rig.undo().hinweis, "Verbundene Apps: Adressen rückgängig gemacht");
+    const auto undone = rig.call<std::optional<AppZentraleStand>>([&] { return rig.engine->zentraleStand(); });
+    EXPECT_EQ(undone->manuell, 0);
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -906,8 +906,21 @@ public:
         notedLines_.push_back({level, std::move(message)});
         co_return;
     }
+    // The playback states the coupling hub handed over, in order.
+    std::vector<PlaybackStand> playbackStaende() const
+    {
+        std::lock_guard lock(mutex_);
+        return playback_;
+    }
+    Task<void> playbackGeaendert(PlaybackStand stand) override
+    {
+        std::lock_guard lock(mutex_);
+        playback_.push_back(std::move(stand));
+        co_return;
+    }
 
 private:
+    std::vector<PlaybackStand> playback_;
     std::string interfaceDocument_ = "{}";
     std::optional<ControllerError> interfaceFailure_;
     std::vector<std::string> interfaceChanges_;

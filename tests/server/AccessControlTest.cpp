@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
+#include "core/coupling/Kopplung.hpp"
+#include "fakes/FakeSibling.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -126,13 +128,18 @@ TEST(RequestRoles, WithoutAHubNoSecretMatches)
 
 TEST(RequestRoles, AnAdminRouteRefusesTheHubsTechnikRole)
 {
-    RoleServer r;
+    // A request the hub verified, with the coupling password of a sibling app.
+    const auto key = KelvaneKopplung::Schluessel::ausRohdaten(std::string(32, 'k'));
+    RunningServer s{
+        RunningServer::Setup{[key](LiveServerConfig& c) { c.kopplung = Kopplung::mitSchluessel(key); }, nullptr}};
+    s.setTokens({{"adm", Role::admin}});
     // Through HTTP: the role messages and the order 401 before 403.
-    const auto intern = "X-Kelvane-Intern: " + internSecret;
-    auto reply = test::get(r.s.port, "/api/testfiles/position", {intern, "Authorization: Bearer adm"});
+    auto headers = test::signierteKoepfe(key, "GET", "/api/testfiles/position");
+    headers.push_back("Authorization: Bearer adm");
+    auto reply = test::get(s.port, "/api/testfiles/position", headers);
     EXPECT_EQ(reply.status, 403);
     EXPECT_EQ(reply.body, R"({"error":{"message":"Rolle admin nötig"}})");
-    reply = test::get(r.s.port, "/api/testfiles/position");
+    reply = test::get(s.port, "/api/testfiles/position");
     EXPECT_EQ(reply.status, 401);
     EXPECT_EQ(reply.body, R"({"error":{"message":"Anmeldung nötig"}})");
 }

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
+#include "core/coupling/Kopplung.hpp"
 #include "core/secrets/Dienste.hpp"
 #include "core/secrets/MemorySecretStore.hpp"
 #include "fakes/FakeHTTPServer.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "fakes/FakeSecretStore.hpp"
+#include "fakes/FakeSibling.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -16,7 +18,8 @@ namespace KELVANE_FILE_LOCAL {
 using test::RunningServer;
 
 const std::string admin = "Authorization: Bearer admin";
-const std::string internSecret(64, 'f');
+// The coupling password a sibling app signs its requests with.
+const auto kopplungsSchluessel = KelvaneKopplung::Schluessel::ausRohdaten(std::string(32, 'k'));
 const std::string goodKey = "sk-ant-abcdefgh";
 
 struct DiensteServer {
@@ -40,9 +43,12 @@ struct DiensteServer {
         config.claudeBaseURL = vendor.url("/");
         config.elevenBaseURL = vendor.url("/");
         dienste = std::make_shared<Dienste>(std::move(config));
-        rs = std::make_unique<RunningServer>(RunningServer::Setup{
-            [this](LiveServerConfig& c) { c.dienste = dienste; },
-            [](LiveServer& s) { s.accessHooks().internSecret = [] { return std::optional(internSecret); }; }});
+        rs = std::make_unique<RunningServer>(RunningServer::Setup{[this](LiveServerConfig& c) {
+                                                                      c.dienste = dienste;
+                                                                      c.kopplung =
+                                                                          Kopplung::mitSchluessel(kopplungsSchluessel);
+                                                                  },
+                                                                  nullptr});
         rs->controller->setTokens({{"admin", Role::admin}, {"technik", Role::technik}});
     }
     int port() const { return rs->port; }
@@ -120,12 +126,13 @@ TEST(DiensteRoutes, AKeyIsRefusedUnlessItComesCleanlyFromTheAdmin)
     const std::vector<Case> cases{
         {"no login", "/api/v1/dienste/claude", key, {}, 401, "Anmeldung nötig"},
         {"technik", "/api/v1/dienste/claude", key, {"Authorization: Bearer technik"}, 403, "Rolle admin nötig"},
-        {"relayed by the hub, even with the admin's token",
-         "/api/v1/dienste/claude",
-         key,
-         {admin, "X-Kelvane-Intern: " + internSecret},
-         403,
-         "Schlüssel nur über die Admin-Seite"},
+        {"relayed by the hub, even with the admin's token", "/api/v1/dienste/claude", key,
+         [&] {
+             auto h = test::signierteKoepfe(kopplungsSchluessel, "PUT", "/api/v1/dienste/claude", key);
+             h.push_back(admin);
+             return h;
+         }(),
+         403, "Schlüssel nur über die Admin-Seite"},
         {"a name in another case",
          "/api/v1/dienste/Claude",
          key,

@@ -91,8 +91,13 @@ void KelvaneVerbindungenModell::anbinden(AppModel& app)
                 if (self && self->aktualisieren) self->aktualisieren();
             });
     };
-    jetztPruefen = [weak] {
-        if (weak) weak->run([](AppEngine& e) { return e.zentralePruefen(); });
+    // The list shows the outcome as soon as the check is done.
+    jetztPruefen = [weak, self] {
+        if (!weak) return;
+        weak->run([](AppEngine& e) { return e.zentralePruefen(); },
+                  [self](AppModel&, std::exception_ptr) {
+                      if (self && self->aktualisieren) self->aktualisieren();
+                  });
     };
     einrichtungOeffnen = [weak] {
         if (weak) weak->setEinrichtungZeigen(true);

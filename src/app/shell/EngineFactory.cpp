@@ -17,6 +17,7 @@
 #include "engine/ProPresenterLinks.hpp"
 #include "engine/SessionFolderRecorder.hpp"
 #include "engine/VideoSprecherAttrappe.hpp"
+#include "platform/discovery/AvahiDnsSd.hpp"
 #include "platform/secrets/LibsecretStore.hpp"
 #include "platform/speech/SpeechModels.hpp"
 #include "platform/system/EspeakNeuralVoice.hpp"
@@ -163,11 +164,15 @@ ShellEngine makeEngine(const EngineRequest& request, boost::asio::any_io_executo
     if (auto transcript = env("KELVANELIVE_FAKE_TRANSCRIPT"); transcript && !transcript->empty())
         config.recognizer = std::make_shared<ScriptedRecognizer>(executor, fs::path(*transcript), 0.3, true);
 
-    Dienste::install(std::make_shared<Dienste>(Dienste::processConfig(makeKeychainStore())));
+    auto keychain = makeKeychainStore();
+    Dienste::install(std::make_shared<Dienste>(Dienste::processConfig(keychain)));
     Dienste::shared().copyToKeychainIfMissing();
 
     auto session = LiveSession::create(std::move(executor), std::move(config));
-    auto engine = LiveEngine::create(session, EnginePaths::webRoot(), hlsRoot, std::make_shared<Kopplung>());
+    LiveEngineOptions options;
+    options.makeDnsSd = makeAvahiDnsSd;
+    auto engine =
+        LiveEngine::create(session, EnginePaths::webRoot(), hlsRoot, Kopplung::standard(keychain), std::move(options));
     return {engine, false, engine};
 }
 

@@ -41,6 +41,7 @@
 #include "core/control/SpeakerController.hpp"
 #include "core/control/TestFileMedia.hpp"
 #include "core/control/VideoSprecherController.hpp"
+#include "core/coupling/PlaybackStand.hpp"
 #include "core/pipeline/LogLine.hpp"
 #include "core/pipeline/TestPlayerStatus.hpp"
 #include "core/util/AsyncStream.hpp"
@@ -138,6 +139,9 @@ public:
     // Adds a line to the session's log as the session's own logging does. Named apart from
     // the session's synchronous note(level, message), which has the same arguments.
     virtual Task<void> noteLine(LogLevel level, std::string message);
+    // The playback app's state as the coupling hub took it (a full state or a new position);
+    // its song order feeds the AI director.
+    virtual Task<void> playbackGeaendert(PlaybackStand stand);
 
     // Glossary suggestions.
     // Proposed glossary entries (names, terms, mishearings) from the running session and the

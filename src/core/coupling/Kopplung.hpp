@@ -1,27 +1,127 @@
 #pragma once
 
-// The coupling store with the pairing password shared with the sibling applications. The
-// coupling itself is not built yet: the store holds no password, derives no key, and every
-// change is refused with "Kopplung nicht verfügbar". The engine keeps one for its whole life
-// and hands it on, so the real store later takes its place without a change of the owners.
+// This program's copy of the password shared with the sibling applications, and what comes of
+// it: the coupling key, whether one is set, the check code and the one request verifier of the
+// process. The password lives in a store behind KopplungsPasswortSpeicher: the keychain (the
+// Secret Service through SecretStore) or, under KELVANELIVE_NO_KEYCHAIN, memory.
 //
-// Thread safety: immutable.
+// One object per process: the program makes it at start and hands it to the engine, which
+// hands it to every server it starts, so hub and engine read the same password.
+//
+// The key costs 210000 PBKDF2 iterations. `schluessel()` and `setzen()` may derive it and ask
+// the keychain, so they block: callers on a strand use `laden()` and `setzenAbseits()`, which
+// do that work on the coupling's own pool thread and return on the caller's executor.
+// `geladen()` never blocks and never derives.
+//
+// Thread safety: `state_` is guarded by `mutex_`, which is never held while the store is read
+// or the key derived; two threads that find the cache empty may both derive the same key.
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include <boost/asio/awaitable.hpp>
+
+#include "core/coupling/KelvaneKopplung.hpp"
+
 namespace kelvane {
+
+class SecretStore;
+
+class KopplungsPasswortSpeicher {
+public:
+    virtual ~KopplungsPasswortSpeicher() = default;
+    // None when none is stored or it cannot be read.
+    virtual std::optional<std::string> lesen() = 0;
+    // None or empty removes the stored password. True on success.
+    virtual bool schreiben(const std::optional<std::string>& text) = 0;
+};
+
+class PasswortImSpeicher final : public KopplungsPasswortSpeicher {
+public:
+    explicit PasswortImSpeicher(std::optional<std::string> start = std::nullopt) : wert_(std::move(start)) {}
+    std::optional<std::string> lesen() override;
+    bool schreiben(const std::optional<std::string>& text) override;
+
+private:
+    std::mutex mutex_;
+    std::optional<std::string> wert_; // guarded by mutex_
+};
+
+// One generic-password item: service `SchluesselbundRegel::kopplungsDienst()` (read at every
+// call), account "gemeinsames-passwort".
+class SchluesselbundPasswort final : public KopplungsPasswortSpeicher {
+public:
+    static constexpr std::string_view konto = "gemeinsames-passwort";
+    explicit SchluesselbundPasswort(std::shared_ptr<SecretStore> keychain) : keychain_(std::move(keychain)) {}
+    std::optional<std::string> lesen() override;
+    bool schreiben(const std::optional<std::string>& text) override;
+
+private:
+    std::shared_ptr<SecretStore> keychain_;
+};
 
 class Kopplung {
 public:
-    static constexpr std::string_view nichtVerfuegbar = "Kopplung nicht verfügbar";
+    static constexpr std::string_view eigeneApp = "translation";
 
-    bool verfuegbar() const { return false; }
-    bool passwortGesetzt() const { return false; }
-    // The check code of the stored password; none while none is stored.
-    std::optional<std::string> pruefzeichen() const { return std::nullopt; }
+    class SetzFehler : public std::runtime_error {
+    public:
+        enum class Art { laenge, speichern };
+        explicit SetzFehler(Art art);
+        Art art() const noexcept { return art_; }
+        // "Passwort muss 6–200 Zeichen haben", "Passwort konnte nicht im Schlüsselbund gespeichert werden".
+        static std::string text(Art art);
+
+    private:
+        Art art_;
+    };
+
+    // Without KELVANELIVE_NO_KEYCHAIN: the keychain item in `keychain`; with it: memory,
+    // starting with KELVANELIVE_KOPPLUNG_TESTPASSWORT when that is set.
+    static std::shared_ptr<Kopplung> standard(std::shared_ptr<SecretStore> keychain);
+
+    explicit Kopplung(std::shared_ptr<KopplungsPasswortSpeicher> speicher);
+    // In memory with this key already in the cache, no derivation: tests and benchmarks.
+    static std::shared_ptr<Kopplung> mitSchluessel(KelvaneKopplung::Schluessel schluessel);
+
+    // Blocking: may read the store and derive the key.
+    std::optional<KelvaneKopplung::Schluessel> schluessel();
+    bool istGesetzt() { return schluessel().has_value(); }
+    std::optional<std::string> pruefzeichen();
+    // Trims; none, empty or blank clears. Throws SetzFehler. Blocking.
+    void setzen(const std::optional<std::string>& passwort);
+
+    // The cached key when the cache is filled for the current keychain service; never blocks.
+    // The outer optional is empty while nothing is loaded.
+    std::optional<std::optional<KelvaneKopplung::Schluessel>> geladen() const;
+    // `schluessel()` on the coupling's pool thread (at once when cached).
+    boost::asio::awaitable<std::optional<KelvaneKopplung::Schluessel>> laden();
+    // `setzen()` on the pool thread; rethrows its SetzFehler.
+    boost::asio::awaitable<void> setzenAbseits(std::optional<std::string> passwort);
+
+    KelvaneKopplung::Pruefer& pruefer() { return pruefer_; }
+    // How many derivations this object ran (tests check that the cache holds).
+    int ableitungen() const { return ableitungen_.load(); }
+
+private:
+    struct State {
+        bool geladen = false;
+        std::optional<KelvaneKopplung::Schluessel> schluessel;
+        std::optional<std::string> dienst;
+    };
+
+    std::optional<KelvaneKopplung::Schluessel> ableiten(std::string_view passwort);
+
+    std::shared_ptr<KopplungsPasswortSpeicher> speicher_;
+    mutable std::mutex mutex_;
+    State state_; // guarded by mutex_
+    KelvaneKopplung::Pruefer pruefer_;
+    std::atomic<int> ableitungen_{0};
 };
 
 using KopplungPtr = std::shared_ptr<Kopplung>;

@@ -30,6 +30,7 @@
 #include "server/api/APIRender.hpp"
 #include "server/api/APIRoutes.hpp"
 #include "server/api/APIStreamState.hpp"
+#include "server/coupling/PresenterMeldung.hpp"
 
 namespace kelvane {
 
@@ -61,14 +62,6 @@ JSON langsValue(const LangFilter& filter)
 }
 
 namespace {
-
-// The presenter application's state of one kind while nothing was pushed.
-JSON presenterDefault(std::string_view kind)
-{
-    JSON object{{"vorhanden", false}};
-    if (kind == "countdown") object["laeuft"] = false;
-    return object;
-}
 
 // One open stream or socket: its subscription, its state and its output, and the clean-up
 // that gives back its subscription and reader counts exactly once, however it ends.
@@ -111,18 +104,21 @@ public:
 
         const auto& pp = info.propresenter;
         const VorausschauPause pause = co_await controller.vorausschauPause();
+        // The presenter app's countdown while it runs, else ProPresenter's.
+        auto& presenter = routes_.presenter();
+        JSON countdown = presenter.objekt("countdown", now);
+        if (!(countdown.value("laeuft", false)))
+            countdown = pp && pp->countdown ? APIFormat::countdown(pp->countdown, now) : JSON(nullptr);
         JSON hello{{"api", 1},
                    {"status", std::move(status)},
                    {"langs", langsValue(state_.langs)},
                    {"partials", state_.partials},
                    {"vorausschau", APIFormat::vorausschau(pause)},
                    {"leinwand", pp ? APIFormat::leinwand(pp->leinwand) : APIFormat::leinwand(LeinwandStand{})},
-                   {"video", presenterDefault("video")},
-                   {"liedtext", presenterDefault("liedtext")},
-                   {"countdown", pp && pp->countdown ? APIFormat::countdown(pp->countdown, now) : JSON(nullptr)},
-                   {"presenter", JSON{{"video", presenterDefault("video")},
-                                      {"liedtext", presenterDefault("liedtext")},
-                                      {"countdown", presenterDefault("countdown")}}}};
+                   {"video", presenter.objekt("video", now)},
+                   {"liedtext", presenter.objekt("liedtext", now)},
+                   {"countdown", std::move(countdown)},
+                   {"presenter", presenter.alle(now)}};
         feed_->yield(std::make_shared<const std::string>(APIFormat::message("hello", std::move(hello))));
 
         if (since) {

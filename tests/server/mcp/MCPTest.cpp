@@ -453,7 +453,8 @@ TEST(MCPTest, ShowSideAnswersAsNothingCameYet)
     MCPServer s;
     EXPECT_EQ(s.callJSON("playback_lesen", {{"kurz", true}}), JSON::parse(R"({"vorhanden":false,"zeilen":[]})"));
     EXPECT_EQ(s.callJSON("playback_lesen", {{"kurz", "ja"}}), JSON::parse(R"({"vorhanden":false})"));
-    EXPECT_EQ(s.callJSON("presenter_status", {{"art", "video"}}), JSON::parse(R"({"vorhanden":false})"));
+    EXPECT_EQ(s.callJSON("presenter_status", {{"art", "video"}}),
+              JSON::parse(R"({"laeuft":false,"quelle":"presenter","vorhanden":false})"));
     EXPECT_EQ(s.callJSON("presenter_status", {{"art", "Video"}}).size(), 3u);
     EXPECT_TRUE(s.callJSON("video_sprecher").contains("settings"));
 }

@@ -1,0 +1,66 @@
+#pragma once
+
+// The advertiser of this program's service and the browser for the sibling services, over the
+// DNS-SD seam. The hub owns one of each and switches them with its Bonjour setting.
+//
+// Thread safety: `starten` and `stoppen` may come from any thread; each class's mutex guards
+// only its list of handles, and handles are released outside the lock. The browser's results
+// arrive on the DNS-SD backend's own thread and write the known-app list through its lock.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/coupling/DnsSd.hpp"
+#include "core/coupling/ZentraleApps.hpp"
+
+namespace kelvane {
+
+class BonjourAnzeige {
+public:
+    explicit BonjourAnzeige(DnsSdPtr dnssd) : dnssd_(std::move(dnssd)) {}
+    ~BonjourAnzeige() { stoppen(); }
+
+    // Replaces every earlier registration; the interfaces on which registering succeeded.
+    std::vector<std::string> starten(const std::string& name, int port, const std::vector<std::string>& schnittstellen,
+                                     const std::map<std::string, std::string>& txt);
+    void stoppen();
+    std::vector<std::string> schnittstellen() const;
+
+private:
+    DnsSdPtr dnssd_;
+    mutable std::mutex mutex_;
+    std::vector<std::unique_ptr<DnsSd::Handle>> refs_; // guarded by mutex_
+    std::vector<std::string> schnittstellen_;          // guarded by mutex_
+};
+
+class BonjourSuche : public std::enable_shared_from_this<BonjourSuche> {
+public:
+    using Gaeste = std::function<std::set<std::string>()>;
+    using Uhr = std::function<double()>;
+
+    static std::shared_ptr<BonjourSuche> create(DnsSdPtr dnssd, std::shared_ptr<ZentraleApps> apps, Gaeste gaeste,
+                                                Uhr jetzt);
+    ~BonjourSuche();
+
+    void starten();
+    void stoppen();
+    // The whole current result set of one type (the backend's thread).
+    void ergebnisse(const std::vector<DnsSd::Fund>& funde, const std::string& typ);
+
+private:
+    BonjourSuche(DnsSdPtr dnssd, std::shared_ptr<ZentraleApps> apps, Gaeste gaeste, Uhr jetzt);
+    void aufloesen(const DnsSd::Fund& fund, const std::string& art, const std::string& name);
+
+    DnsSdPtr dnssd_;
+    std::shared_ptr<ZentraleApps> apps_;
+    Gaeste gaeste_;
+    Uhr jetzt_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<DnsSd::Handle>> browsers_; // guarded by mutex_
+};
+
+} // namespace kelvane

@@ -1,0 +1,333 @@
+#include "platform/discovery/AvahiDnsSd.hpp"
+
+#include <net/if.h>
+
+#include <map>
+#include <mutex>
+#include <set>
+
+#include <avahi-client/client.h>
+#include <avahi-client/lookup.h>
+#include <avahi-client/publish.h>
+#include <avahi-common/error.h>
+#include <avahi-common/malloc.h>
+#include <avahi-common/strlst.h>
+#include <avahi-common/thread-watch.h>
+#include <avahi-common/timeval.h>
+#include <spdlog/spdlog.h>
+
+namespace kelvane {
+
+namespace {
+
+// Set on the poll thread while it runs one of our callbacks, where the poll's lock is held.
+thread_local bool avahiImPoll = false;
+
+struct AvahiImPoll {
+    AvahiImPoll() { avahiImPoll = true; }
+    ~AvahiImPoll() { avahiImPoll = false; }
+};
+
+class AvahiSperre {
+public:
+    explicit AvahiSperre(AvahiThreadedPoll* poll) : poll_(avahiImPoll ? nullptr : poll)
+    {
+        if (poll_) avahi_threaded_poll_lock(poll_);
+    }
+    ~AvahiSperre()
+    {
+        if (poll_) avahi_threaded_poll_unlock(poll_);
+    }
+    AvahiSperre(const AvahiSperre&) = delete;
+    AvahiSperre& operator=(const AvahiSperre&) = delete;
+
+private:
+    AvahiThreadedPoll* poll_;
+};
+
+std::string avahiSchnittstelle(AvahiIfIndex index)
+{
+    char name[IF_NAMESIZE] = {};
+    if (index < 0 || !if_indextoname(static_cast<unsigned>(index), name)) return {};
+    return name;
+}
+
+class AvahiDnsSdImpl;
+
+struct AvahiSuche;
+
+struct AvahiWarten {
+    AvahiSuche* suche;
+    std::string name;
+    AvahiTimeout* timeout = nullptr;
+    std::function<void(std::optional<DnsSd::Ziel>)> fertig;
+};
+
+struct AvahiSuche {
+    struct Eintrag {
+        std::set<std::string> schnittstellen;
+        std::map<std::string, std::string> txt;
+        std::optional<DnsSd::Ziel> ziel;
+    };
+
+    AvahiDnsSdImpl* owner = nullptr;
+    std::string typ;
+    std::function<void(std::vector<DnsSd::Fund>)> ergebnisse;
+    AvahiServiceBrowser* browser = nullptr;
+    std::map<std::string, Eintrag> funde;
+    // (interface, name) pairs as the browser reports them: a service seen twice on one
+    // interface (IPv4 and IPv6) counts once per interface.
+    std::map<std::string, std::set<std::pair<AvahiIfIndex, AvahiProtocol>>> sichtungen;
+    std::set<AvahiServiceResolver*> resolver;
+    std::vector<std::unique_ptr<AvahiWarten>> warten;
+
+    void melden();
+    void zielBekannt(const std::string& name);
+};
+
+class AvahiDnsSdImpl final : public DnsSd {
+public:
+    AvahiDnsSdImpl(AvahiThreadedPoll* poll) : poll_(poll) {}
+
+    bool starten()
+    {
+        int error = 0;
+        client_ = avahi_client_new(avahi_threaded_poll_get(poll_), AVAHI_CLIENT_NO_FAIL, &AvahiDnsSdImpl::clientState,
+                                   this, &error);
+        if (!client_) {
+            spdlog::warn("Bonjour: Avahi-Client nicht erstellt: {}", avahi_strerror(error));
+            return false;
+        }
+        return avahi_threaded_poll_start(poll_) == 0;
+    }
+
+    ~AvahiDnsSdImpl() override
+    {
+        avahi_threaded_poll_stop(poll_);
+        if (client_) avahi_client_free(client_);
+        avahi_threaded_poll_free(poll_);
+    }
+
+    unsigned schnittstellenIndex(const std::string& name) override { return if_nametoindex(name.c_str()); }
+
+    std::unique_ptr<Handle> registrieren(unsigned schnittstelle, const std::string& name, const std::string& typ,
+                                         int port, const std::string& txtDaten) override
+    {
+        AvahiSperre lock(poll_);
+        if (!client_ || avahi_client_get_state(client_) != AVAHI_CLIENT_S_RUNNING) return nullptr;
+        AvahiEntryGroup* group = avahi_entry_group_new(client_, nullptr, nullptr);
+        if (!group) return nullptr;
+        AvahiStringList* txt = nullptr;
+        if (!txtDaten.empty() && avahi_string_list_parse(txtDaten.data(), txtDaten.size(), &txt) < 0) txt = nullptr;
+        const int added = avahi_entry_group_add_service_strlst(
+            group, static_cast<AvahiIfIndex>(schnittstelle), AVAHI_PROTO_UNSPEC, static_cast<AvahiPublishFlags>(0),
+            name.c_str(), typ.c_str(), nullptr, nullptr, static_cast<std::uint16_t>(port), txt);
+        avahi_string_list_free(txt);
+        if (added < 0 || avahi_entry_group_commit(group) < 0) {
+            avahi_entry_group_free(group);
+            return nullptr;
+        }
+        return std::make_unique<Gruppe>(poll_, group);
+    }
+
+    std::unique_ptr<Handle> suchen(const std::string& typ, std::function<void(std::vector<Fund>)> ergebnisse) override
+    {
+        AvahiSperre lock(poll_);
+        if (!client_ || avahi_client_get_state(client_) != AVAHI_CLIENT_S_RUNNING) return nullptr;
+        auto suche = std::make_unique<AvahiSuche>();
+        suche->owner = this;
+        suche->typ = typ;
+        suche->ergebnisse = std::move(ergebnisse);
+        suche->browser =
+            avahi_service_browser_new(client_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, typ.c_str(), nullptr,
+                                      static_cast<AvahiLookupFlags>(0), &AvahiDnsSdImpl::browse, suche.get());
+        if (!suche->browser) return nullptr;
+        suchen_[typ] = suche.get();
+        return std::make_unique<Browser>(this, std::move(suche));
+    }
+
+    void aufloesen(const Fund& fund, std::function<void(std::optional<Ziel>)> fertig) override
+    {
+        AvahiSperre lock(poll_);
+        auto it = suchen_.find(fund.typ);
+        if (it == suchen_.end()) return;
+        AvahiSuche* suche = it->second;
+        if (auto f = suche->funde.find(fund.name); f != suche->funde.end() && f->second.ziel) {
+            fertig(f->second.ziel);
+            return;
+        }
+        auto w = std::make_unique<AvahiWarten>();
+        w->suche = suche;
+        w->name = fund.name;
+        w->fertig = std::move(fertig);
+        struct timeval tv;
+        avahi_elapse_time(&tv, 5000, 0);
+        const AvahiPoll* api = avahi_threaded_poll_get(poll_);
+        w->timeout = api->timeout_new(api, &tv, &AvahiDnsSdImpl::abgelaufen, w.get());
+        suche->warten.push_back(std::move(w));
+    }
+
+    AvahiClient* client() const { return client_; }
+    AvahiThreadedPoll* poll() const { return poll_; }
+    const AvahiPoll* api() const { return avahi_threaded_poll_get(poll_); }
+
+private:
+    class Gruppe final : public Handle {
+    public:
+        Gruppe(AvahiThreadedPoll* poll, AvahiEntryGroup* group) : poll_(poll), group_(group) {}
+        ~Gruppe() override
+        {
+            AvahiSperre lock(poll_);
+            avahi_entry_group_free(group_);
+        }
+
+    private:
+        AvahiThreadedPoll* poll_;
+        AvahiEntryGroup* group_;
+    };
+
+    class Browser final : public Handle {
+    public:
+        Browser(AvahiDnsSdImpl* owner, std::unique_ptr<AvahiSuche> suche) : owner_(owner), suche_(std::move(suche)) {}
+        ~Browser() override
+        {
+            AvahiSperre lock(owner_->poll_);
+            owner_->suchen_.erase(suche_->typ);
+            for (auto* r : suche_->resolver) avahi_service_resolver_free(r);
+            for (auto& w : suche_->warten)
+                if (w->timeout) owner_->api()->timeout_free(w->timeout);
+            avahi_service_browser_free(suche_->browser);
+        }
+
+    private:
+        AvahiDnsSdImpl* owner_;
+        std::unique_ptr<AvahiSuche> suche_;
+    };
+
+    static void clientState(AvahiClient* client, AvahiClientState state, void*)
+    {
+        if (state == AVAHI_CLIENT_FAILURE)
+            spdlog::warn("Bonjour: Avahi meldet einen Fehler: {}", avahi_strerror(avahi_client_errno(client)));
+    }
+
+    static void browse(AvahiServiceBrowser*, AvahiIfIndex interface, AvahiProtocol protocol, AvahiBrowserEvent event,
+                       const char* name, const char* type, const char* domain, AvahiLookupResultFlags, void* data)
+    {
+        AvahiImPoll mark;
+        auto* suche = static_cast<AvahiSuche*>(data);
+        if (!name) return;
+        if (event == AVAHI_BROWSER_NEW) {
+            auto& sicht = suche->sichtungen[name];
+            sicht.insert({interface, protocol});
+            suche->funde[name].schnittstellen.insert(avahiSchnittstelle(interface));
+            // IPv4 only: the check URLs and the peers' addresses are IPv4.
+            if (auto* r = avahi_service_resolver_new(suche->owner->client(), interface, protocol, name, type, domain,
+                                                     AVAHI_PROTO_INET, static_cast<AvahiLookupFlags>(0),
+                                                     &AvahiDnsSdImpl::resolved, suche))
+                suche->resolver.insert(r);
+            suche->melden();
+        } else if (event == AVAHI_BROWSER_REMOVE) {
+            auto& sicht = suche->sichtungen[name];
+            sicht.erase({interface, protocol});
+            if (sicht.empty()) {
+                suche->sichtungen.erase(name);
+                suche->funde.erase(name);
+            } else {
+                std::set<std::string> ifs;
+                for (const auto& [i, p] : sicht) ifs.insert(avahiSchnittstelle(i));
+                suche->funde[name].schnittstellen = ifs;
+            }
+            suche->melden();
+        }
+    }
+
+    static void resolved(AvahiServiceResolver* r, AvahiIfIndex, AvahiProtocol, AvahiResolverEvent event,
+                         const char* name, const char*, const char*, const char*, const AvahiAddress* address,
+                         std::uint16_t port, AvahiStringList* txt, AvahiLookupResultFlags, void* data)
+    {
+        AvahiImPoll mark;
+        auto* suche = static_cast<AvahiSuche*>(data);
+        suche->resolver.erase(r);
+        if (event == AVAHI_RESOLVER_FOUND && name) {
+            if (auto f = suche->funde.find(name); f != suche->funde.end()) {
+                for (AvahiStringList* l = txt; l; l = avahi_string_list_get_next(l)) {
+                    char* key = nullptr;
+                    char* value = nullptr;
+                    if (avahi_string_list_get_pair(l, &key, &value, nullptr) == 0) {
+                        f->second.txt[key] = value ? value : "";
+                        avahi_free(key);
+                        avahi_free(value);
+                    }
+                }
+                if (address && address->proto == AVAHI_PROTO_INET) {
+                    char text[AVAHI_ADDRESS_STR_MAX];
+                    avahi_address_snprint(text, sizeof text, address);
+                    f->second.ziel = DnsSd::Ziel{text, port};
+                }
+                const std::string n = name;
+                suche->melden();
+                suche->zielBekannt(n);
+            }
+        }
+        avahi_service_resolver_free(r);
+    }
+
+    static void abgelaufen(AvahiTimeout*, void* data)
+    {
+        AvahiImPoll mark;
+        auto* w = static_cast<AvahiWarten*>(data);
+        auto* suche = w->suche;
+        auto fertig = std::move(w->fertig);
+        suche->owner->api()->timeout_free(w->timeout);
+        std::erase_if(suche->warten, [w](const auto& p) { return p.get() == w; });
+        if (fertig) fertig(std::nullopt);
+    }
+
+    AvahiThreadedPoll* poll_;
+    AvahiClient* client_ = nullptr;
+    // Guarded by the poll's lock.
+    std::map<std::string, AvahiSuche*> suchen_;
+};
+
+void AvahiSuche::melden()
+{
+    std::vector<DnsSd::Fund> out;
+    for (const auto& [name, e] : funde) {
+        DnsSd::Fund f;
+        f.name = name;
+        f.typ = typ;
+        for (const auto& s : e.schnittstellen)
+            if (!s.empty()) f.schnittstellen.push_back(s);
+        f.txt = e.txt;
+        out.push_back(std::move(f));
+    }
+    if (ergebnisse) ergebnisse(std::move(out));
+}
+
+void AvahiSuche::zielBekannt(const std::string& name)
+{
+    auto f = funde.find(name);
+    if (f == funde.end() || !f->second.ziel) return;
+    const auto ziel = f->second.ziel;
+    std::vector<std::function<void(std::optional<DnsSd::Ziel>)>> bereit;
+    std::erase_if(warten, [&](const std::unique_ptr<AvahiWarten>& w) {
+        if (w->name != name) return false;
+        if (w->timeout) owner->api()->timeout_free(w->timeout);
+        bereit.push_back(std::move(w->fertig));
+        return true;
+    });
+    for (auto& fertig : bereit) fertig(ziel);
+}
+
+} // namespace
+
+DnsSdPtr makeAvahiDnsSd()
+{
+    AvahiThreadedPoll* poll = avahi_threaded_poll_new();
+    if (!poll) return nullptr;
+    auto impl = std::make_shared<AvahiDnsSdImpl>(poll);
+    if (!impl->starten()) return nullptr;
+    return impl;
+}
+
+} // namespace kelvane

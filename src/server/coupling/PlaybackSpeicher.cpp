@@ -1,0 +1,80 @@
+#include "server/coupling/PlaybackSpeicher.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include "core/util/AtomicFile.hpp"
+
+namespace kelvane {
+
+PlaybackSpeicher::PlaybackSpeicher(std::optional<std::filesystem::path> datei) : datei_(std::move(datei))
+{
+    if (!datei_) return;
+    try {
+        removeStaleTemporaries(*datei_);
+        const auto text = readFile(*datei_);
+        if (!text) return;
+        JSON parsed = JSON::parse(*text, nullptr, false);
+        try {
+            if (!parsed.is_discarded()) {
+                state_ = Eintrag{parsed.get<PlaybackStand>(), {}, std::nullopt};
+                return;
+            }
+        } catch (const std::exception&) {
+            // Falls through to keeping the file aside.
+        }
+        // The next full state would overwrite it: it is moved out of the way first.
+        const auto aside = keepAside(*datei_, "broken");
+        spdlog::warn("Playback: {} nicht lesbar, beiseitegelegt als {}", datei_->string(), aside.string());
+    } catch (const std::exception& e) {
+        spdlog::warn("Playback: {} nicht lesbar: {}", datei_->string(), e.what());
+    }
+}
+
+std::optional<PlaybackSpeicher::Eintrag> PlaybackSpeicher::eintrag() const
+{
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
+void PlaybackSpeicher::setzen(Eintrag eintrag)
+{
+    std::string text;
+    if (datei_) text = JSON(eintrag.stand).dump();
+    {
+        std::lock_guard lock(mutex_);
+        state_ = std::move(eintrag);
+    }
+    if (!datei_) return;
+    try {
+        writeFileAtomically(*datei_, text);
+    } catch (const std::exception& e) {
+        spdlog::warn("Playback: {} nicht geschrieben: {}", datei_->string(), e.what());
+    }
+}
+
+std::optional<PlaybackSpeicher::Eintrag> PlaybackSpeicher::aktuellSetzen(PlaybackStand::Aktuell aktuell)
+{
+    std::lock_guard lock(mutex_);
+    if (!state_) return std::nullopt;
+    state_->stand.aktuell = std::move(aktuell);
+    return state_;
+}
+
+JSON PlaybackSpeicher::json() const
+{
+    const auto e = eintrag();
+    if (!e) return JSON{{"vorhanden", false}};
+    JSON out = JSON::object();
+    try {
+        out = JSON(e->stand);
+    } catch (const std::exception&) {
+        out = JSON::object();
+    }
+    out["vorhanden"] = true;
+    out["warnungen"] = e->warnungen;
+    if (e->von) out["von"] = *e->von;
+    out["zusammenfassung"] = e->stand.zusammenfassung();
+    return out;
+}
+
+} // namespace kelvane

@@ -1,0 +1,115 @@
+#include "core/coupling/ZentraleApps.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+using App = ZentraleApps::App;
+
+void nichts(App&) {}
+
+TEST(ZentraleApps, ListIsSortedByKindThenName)
+{
+    ZentraleApps apps;
+    apps.aktualisieren("presenter", "B", 1, nichts);
+    apps.aktualisieren("show", "A", 1, nichts);
+    apps.aktualisieren("presenter", "A", 1, nichts);
+    apps.aktualisieren("bridge", "Z", 1, nichts);
+    std::vector<std::string> order;
+    for (const auto& a : apps.liste()) order.push_back(a.art + "|" + a.name);
+    EXPECT_EQ(order, (std::vector<std::string>{"bridge|Z", "presenter|A", "presenter|B", "show|A"}));
+    EXPECT_EQ(apps.aenderung(), 4);
+}
+
+TEST(ZentraleApps, AddressAndState)
+{
+    App a;
+    a.host = "10.0.0.5";
+    EXPECT_FALSE(a.adresse());
+    a.host = "fe80::1";
+    a.port = 9000;
+    EXPECT_EQ(a.adresse(), "[fe80::1]:9000");
+    a.weg = true;
+    a.gekoppelt = true;
+    EXPECT_EQ(a.zustand(), "weg");
+    App b;
+    b.fehler = "x";
+    b.passwortFalsch = true;
+    EXPECT_EQ(b.zustand(), "passwort_falsch");
+    b.passwortFalsch = false;
+    EXPECT_EQ(b.zustand(), "nicht_erreichbar");
+    EXPECT_EQ(App{}.zustand(), "gefunden");
+}
+
+TEST(ZentraleApps, JsonWithoutInterfaceHasNullAddress)
+{
+    ZentraleApps apps;
+    apps.aktualisieren("show", "S", 5, [](App& a) { a.quellen = {"manuell", "bonjour"}; });
+    const auto j = apps.jsonListe().at(0);
+    EXPECT_FALSE(j.contains("schnittstelle"));
+    EXPECT_TRUE(j["adresse"].is_null());
+    EXPECT_TRUE(j["gekoppelt"].is_null());
+    EXPECT_EQ(j["quellen"], (JSON{"bonjour", "manuell"}));
+    EXPECT_EQ(j["zustand"], "gefunden");
+}
+
+TEST(ZentraleApps, AgeingRemovesGoneAndRejectedOnes)
+{
+    ZentraleApps apps;
+    apps.aktualisieren("show", "alt", 0, [](App& a) {
+        a.weg = true;
+        a.zuletztGesehen = 399;
+    });
+    apps.aktualisieren("show", "jung", 0, [](App& a) {
+        a.weg = true;
+        a.zuletztGesehen = 401;
+    });
+    apps.aktualisieren("show", "da", 0, nichts);
+    apps.abgelehnt("bridge", std::string("B"), std::nullopt, "x", 399);
+    apps.aufraeumen(1000);
+    std::vector<std::string> names;
+    for (const auto& a : apps.liste()) names.push_back(a.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"da", "jung"}));
+}
+
+TEST(ZentraleApps, RejectedOnlyEntriesAreCappedAtTen)
+{
+    ZentraleApps apps;
+    apps.aktualisieren("show", "bekannt", 0, [](App& a) { a.host = "10.0.0.9"; });
+    for (int i = 0; i < 11; ++i) apps.abgelehnt("show", "G" + std::to_string(i), std::nullopt, "falsch", 1);
+    EXPECT_EQ(apps.liste().size(), 11u);
+    apps.abgelehnt("show", std::nullopt, std::string("10.0.0.9"), "falsch", 2);
+    const auto list = apps.liste();
+    const auto it = std::find_if(list.begin(), list.end(), [](const App& a) { return a.name == "bekannt"; });
+    ASSERT_NE(it, list.end());
+    EXPECT_TRUE(it->passwortFalsch);
+    EXPECT_EQ(it->zustand(), "passwort_falsch");
+}
+
+TEST(ZentraleApps, RejectedKindsAreOnlyTheSoughtOnesInAnyCase)
+{
+    ZentraleApps apps;
+    apps.abgelehnt("Translation", std::string("X"), std::nullopt, "f", 1);
+    EXPECT_TRUE(apps.liste().empty());
+    apps.abgelehnt("Show", std::string("X"), std::nullopt, "f", 1);
+    ASSERT_EQ(apps.liste().size(), 1u);
+    EXPECT_EQ(apps.liste()[0].art, "show");
+}
+
+TEST(ZentraleApps, VerifiedRequestMarksTheKnownEntryByAddress)
+{
+    ZentraleApps apps([] { return std::string("Kelvane Live (pc)"); });
+    apps.aktualisieren("presenter", "Pult (Bonjour)", 0, [](App& a) { a.host = "10.0.0.5"; });
+    apps.anfrageGesehen("presenter", std::string("Pult"), std::string("10.0.0.5"), 7);
+    ASSERT_EQ(apps.liste().size(), 1u);
+    EXPECT_EQ(apps.liste()[0].zustand(), "gekoppelt");
+    EXPECT_EQ(apps.liste()[0].zuletztGesehen, 7.0);
+    apps.anfrageGesehen("translation", std::string("Kelvane Live (pc)"), std::nullopt, 8);
+    EXPECT_EQ(apps.liste().size(), 1u);
+    apps.anfrageGesehen("show", std::nullopt, std::nullopt, 9);
+    EXPECT_EQ(apps.liste().back().name, "show");
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane

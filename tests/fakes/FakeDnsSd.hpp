@@ -1,0 +1,99 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/coupling/DnsSd.hpp"
+
+namespace kelvane::test {
+
+// DNS-SD in memory: registrations are listed, browse callbacks are kept so a test delivers
+// result sets itself, and resolutions answer from a table at once (or never for a name not in
+// it, as a service that does not accept the connection).
+class FakeDnsSd final : public DnsSd {
+public:
+    struct Registrierung {
+        unsigned schnittstelle;
+        std::string name, typ, txt;
+        int port;
+    };
+
+    std::map<std::string, unsigned> indices{{"eth0", 2}, {"wlan0", 3}};
+    std::map<std::string, Ziel> ziele;
+
+    unsigned schnittstellenIndex(const std::string& name) override
+    {
+        auto it = indices.find(name);
+        return it == indices.end() ? 0 : it->second;
+    }
+
+    std::unique_ptr<Handle> registrieren(unsigned schnittstelle, const std::string& name, const std::string& typ,
+                                         int port, const std::string& txtDaten) override
+    {
+        std::lock_guard lock(mutex);
+        ++registrierungen;
+        aktiv.push_back({schnittstelle, name, typ, txtDaten, port});
+        return std::make_unique<Abmelder>(this, name, schnittstelle);
+    }
+
+    std::unique_ptr<Handle> suchen(const std::string& typ, std::function<void(std::vector<Fund>)> ergebnisse) override
+    {
+        std::lock_guard lock(mutex);
+        browser[typ] = std::move(ergebnisse);
+        return std::make_unique<Beender>(this, typ);
+    }
+
+    void aufloesen(const Fund& fund, std::function<void(std::optional<Ziel>)> fertig) override
+    {
+        ++aufloesungen;
+        auto it = ziele.find(fund.name);
+        if (it != ziele.end()) fertig(it->second);
+    }
+
+    // Delivers one type's complete result set as the backend would.
+    void melde(const std::string& typ, std::vector<Fund> funde)
+    {
+        std::function<void(std::vector<Fund>)> f;
+        {
+            std::lock_guard lock(mutex);
+            auto it = browser.find(typ);
+            if (it == browser.end()) return;
+            f = it->second;
+        }
+        f(std::move(funde));
+    }
+
+    std::mutex mutex;
+    std::vector<Registrierung> aktiv;
+    std::map<std::string, std::function<void(std::vector<Fund>)>> browser;
+    int registrierungen = 0;
+    int aufloesungen = 0;
+
+private:
+    struct Abmelder final : Handle {
+        Abmelder(FakeDnsSd* o, std::string n, unsigned i) : owner(o), name(std::move(n)), index(i) {}
+        ~Abmelder() override
+        {
+            std::lock_guard lock(owner->mutex);
+            std::erase_if(owner->aktiv,
+                          [&](const Registrierung& r) { return r.name == name && r.schnittstelle == index; });
+        }
+        FakeDnsSd* owner;
+        std::string name;
+        unsigned index;
+    };
+    struct Beender final : Handle {
+        Beender(FakeDnsSd* o, std::string t) : owner(o), typ(std::move(t)) {}
+        ~Beender() override
+        {
+            std::lock_guard lock(owner->mutex);
+            owner->browser.erase(typ);
+        }
+        FakeDnsSd* owner;
+        std::string typ;
+    };
+};
+
+} // namespace kelvane::test

@@ -1,0 +1,58 @@
+#pragma once
+
+// A sibling app (presenter, show or bridge) on 127.0.0.1: its check path verifies our signed
+// GET with the same scheme and answers with its proof, as the real ones do. It can hold another
+// password, run with a skewed clock, answer 404 like an app of an older version, or answer
+// late. It also signs requests of its own for the tests that play it calling us.
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/coupling/KelvaneKopplung.hpp"
+#include "fakes/FakeHTTPServer.hpp"
+
+namespace kelvane::test {
+
+// The coupling headers of a request signed now with `schluessel`, as "Name: value" lines.
+std::vector<std::string> signierteKoepfe(const KelvaneKopplung::Schluessel& schluessel, std::string_view methode,
+                                         std::string_view pfad, std::string_view body = "",
+                                         std::string_view app = "presenter", std::string geraet = "Pult",
+                                         double versatz = 0);
+
+class FakeSibling {
+public:
+    struct Options {
+        std::string art = "presenter";
+        std::string geraet = "Pult";
+        std::string passwort = "gemeinsam1";
+        // Seconds added to the sibling's clock.
+        double uhrVersatz = 0;
+        bool alsAelteresApp = false;
+        std::chrono::milliseconds verzoegerung{0};
+        // Answered with this app name instead of `art` (the proof then fails).
+        std::optional<std::string> antwortApp{};
+    };
+
+    explicit FakeSibling(Options options);
+
+    std::uint16_t port() const { return server_.port(); }
+    std::string adresse() const { return "127.0.0.1:" + std::to_string(port()); }
+    const Options& options() const { return options_; }
+    const KelvaneKopplung::Schluessel& schluessel() const { return schluessel_; }
+    std::size_t anfragen() const { return server_.requests().size(); }
+
+    // Headers of a request of this sibling to another app, signed now.
+    KelvaneKopplung::Kopfzeilen signieren(std::string_view methode, std::string_view pfad, std::string_view body,
+                                          double jetzt) const;
+
+private:
+    Options options_;
+    KelvaneKopplung::Schluessel schluessel_;
+    KelvaneKopplung::Pruefer pruefer_;
+    FakeHTTPServer server_;
+};
+
+} // namespace kelvane::test
