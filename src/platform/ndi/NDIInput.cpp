@@ -10,6 +10,7 @@
 #include "core/settings/Produkt.hpp"
 #include "platform/audio/MonotonicClock.hpp"
 #include "platform/ndi/NDIDiscovery.hpp"
+#include "platform/ndi/NDIReceiver.hpp"
 
 namespace kelvane {
 
@@ -234,26 +235,9 @@ void NDIInput::receive(const NDIAPI api, std::shared_ptr<CaptureRun> run, std::w
         return run->cancelled;
     };
 
-    struct Receiver {
-        ndi::RecvInstance handle = nullptr;
-        // The library may keep pointers to these while the receiver lives.
-        std::string source, url, name;
-    } receiver;
-    auto destroyReceiver = [&] {
-        if (receiver.handle) api.recvDestroy(receiver.handle);
-        receiver = Receiver{};
-    };
-    auto createReceiver = [&](const std::optional<std::string>& url) {
-        receiver.source = sourceName;
-        receiver.url = url.value_or("");
-        receiver.name = receiverName;
-        ndi::RecvCreateV3 settings;
-        settings.sourceToConnectTo.name = receiver.source.c_str();
-        settings.sourceToConnectTo.urlAddress = url ? receiver.url.c_str() : nullptr;
-        settings.receiverName = receiver.name.c_str();
-        receiver.handle = api.recvCreateV3(&settings);
-        if (!receiver.handle) receiver = Receiver{};
-    };
+    NDIReceiver receiver(api);
+    auto createReceiver = [&](const std::optional<std::string>& url) { receiver.open(sourceName, url, receiverName); };
+    auto destroyReceiver = [&] { receiver.close(); };
 
     ndi::FindCreate findSettings;
     ndi::FindInstance finder = api.findCreateV2(&findSettings);
@@ -261,9 +245,9 @@ void NDIInput::receive(const NDIAPI api, std::shared_ptr<CaptureRun> run, std::w
     bool seen = false;
 
     while (!cancelled()) {
-        if (receiver.handle) {
+        if (receiver.handle()) {
             ndi::AudioFrameV3 frame{};
-            auto type = api.recvCaptureV3(receiver.handle, nullptr, &frame, nullptr, captureTimeoutMs);
+            auto type = api.recvCaptureV3(receiver.handle(), nullptr, &frame, nullptr, captureTimeoutMs);
             if (type == ndi::frameAudio) {
                 bool usable = frame.fourCC == ndi::fourCCPlanarFloat && frame.data && frame.channels > 0 &&
                               frame.samples > 0 && frame.sampleRate > 0 &&
@@ -281,7 +265,7 @@ void NDIInput::receive(const NDIAPI api, std::shared_ptr<CaptureRun> run, std::w
                                 block.samples.size() * sizeof(float));
                     toQueue([block = std::move(block)](NDIInput& self) mutable { self.onBlock(std::move(block)); });
                 }
-                api.recvFreeAudioV3(receiver.handle, &frame);
+                api.recvFreeAudioV3(receiver.handle(), &frame);
             }
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(captureTimeoutMs));
@@ -306,7 +290,7 @@ void NDIInput::receive(const NDIAPI api, std::shared_ptr<CaptureRun> run, std::w
                 toQueue([line = "NDI-Quelle " + inQuotes(sourceName) +
                                 " im Netz gefunden, verbinde …"](NDIInput& self) { self.log(line); });
             }
-            if (receiver.handle && api.recvGetNoConnections(receiver.handle) >= 1) continue;
+            if (receiver.handle() && api.recvGetNoConnections(receiver.handle()) >= 1) continue;
             destroyReceiver();
             createReceiver(found->url);
         } else if (seen) {

@@ -6,6 +6,7 @@
 
 #include "core/settings/Produkt.hpp"
 #include "platform/ndi/NDIInput.hpp"
+#include "platform/ndi/NDIReceiver.hpp"
 
 namespace kelvane {
 
@@ -213,29 +214,15 @@ std::optional<VideoFrame> NDIVideoInput::convert(const std::uint8_t* data, int w
 void NDIVideoInput::capture(NDIAPI api, std::shared_ptr<Run> run, std::weak_ptr<NDIVideoInput> weak,
                             std::string sourceName, ClockPtr clock)
 {
-    struct Receiver {
-        ndi::RecvInstance handle = nullptr;
-        // The library may keep pointers to these while the receiver lives.
-        std::string source, url, name;
-    } receiver;
-    auto destroyReceiver = [&] {
-        if (receiver.handle) api.recvDestroy(receiver.handle);
-        receiver = Receiver{};
-    };
+    NDIReceiver receiver(api);
     auto createReceiver = [&](const std::optional<std::string>& url) {
-        receiver.source = sourceName;
-        receiver.url = url.value_or("");
-        receiver.name = receiverName();
         ndi::RecvCreateV3 settings;
-        settings.sourceToConnectTo.name = receiver.source.c_str();
-        settings.sourceToConnectTo.urlAddress = url ? receiver.url.c_str() : nullptr;
         settings.colorFormat = ndi::recvColorBGRXBGRA;
         settings.bandwidth = ndi::recvBandwidthHighest;
         settings.allowVideoFields = false;
-        settings.receiverName = receiver.name.c_str();
-        receiver.handle = api.recvCreateV3(&settings);
-        if (!receiver.handle) receiver = Receiver{};
+        receiver.open(sourceName, url, receiverName(), settings);
     };
+    auto destroyReceiver = [&] { receiver.close(); };
     // A change of state or pictures, made only while this run still counts.
     auto change = [&](auto&& step) {
         auto self = weak.lock();
@@ -259,9 +246,9 @@ void NDIVideoInput::capture(NDIAPI api, std::shared_ptr<Run> run, std::weak_ptr<
 
     while (!isCancelled(*run)) {
         const double now = clock->now();
-        if (receiver.handle) {
+        if (receiver.handle()) {
             ndi::VideoFrameV2 frame{};
-            if (api.recvCaptureV3(receiver.handle, &frame, nullptr, nullptr, videoCaptureTimeoutMs) ==
+            if (api.recvCaptureV3(receiver.handle(), &frame, nullptr, nullptr, videoCaptureTimeoutMs) ==
                 ndi::frameVideo) {
                 if (!receiving) {
                     if (change([](NDIVideoInput& self) { self.stateValue_ = "empfaengt"; }))
@@ -299,7 +286,7 @@ void NDIVideoInput::capture(NDIAPI api, std::shared_ptr<Run> run, std::weak_ptr<
                         lastPreview = now;
                     }
                 }
-                api.recvFreeVideoV2(receiver.handle, &frame);
+                api.recvFreeVideoV2(receiver.handle(), &frame);
                 receiving = true;
                 frameSinceCheck = true;
                 lastFrame = now;
@@ -334,9 +321,9 @@ void NDIVideoInput::capture(NDIAPI api, std::shared_ptr<Run> run, std::weak_ptr<
                 found = sources[i].urlAddress ? std::optional<std::string>(sources[i].urlAddress) : std::nullopt;
             }
             if (found) {
-                if (!receiver.handle) {
+                if (!receiver.handle()) {
                     createReceiver(*found);
-                } else if (api.recvGetNoConnections(receiver.handle) < 1) {
+                } else if (api.recvGetNoConnections(receiver.handle()) < 1) {
                     destroyReceiver();
                     createReceiver(*found);
                 }
