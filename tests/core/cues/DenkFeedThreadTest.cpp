@@ -81,8 +81,12 @@ TEST(DenkFeedThreads, WritersNeverWaitForReaders)
         asio::detached);
     lateContext.run();
     ASSERT_EQ(late.size(), DenkFeed::subscriberBuffer);
+    // The newest entries are kept and the oldest dropped. Writers number an entry before they
+    // hand it over, so a writer held up in between hands in an older number late: which old
+    // numbers are among the 200 depends on the threads, the newest one never does.
     std::sort(late.begin(), late.end());
-    EXPECT_GT(late.front(), writers * perWriter - 210);
+    EXPECT_EQ(std::adjacent_find(late.begin(), late.end()), late.end());
+    EXPECT_EQ(late.back(), writers * perWriter);
     EXPECT_EQ(feed->subscriberCount(), 0);
 }
 
