@@ -318,10 +318,10 @@ struct FakePlattform::Impl {
             std::lock_guard lock(mutex);
             if (zuhoererLink) return {zuhoererLink->first, "application/json", zuhoererLink->second};
             const std::string link = std::string(options.tls ? "https" : "http") +
-                                     "://127.0.0.1:" + std::to_string(port) + "/l/" + options.slug +
+                                     "://127.0.0.1:" + std::to_string(port) + "/" + options.slug +
                                      (options.besucherCode ? "?k=" + *options.besucherCode : "");
-            return plattformJSON(
-                200, {{"url", link}, {"anzeigeUrl", "127.0.0.1/l/" + options.slug}, {"neuAbfragenSek", 60}});
+            return plattformJSON(200,
+                                 {{"url", link}, {"anzeigeUrl", "127.0.0.1/" + options.slug}, {"neuAbfragenSek", 60}});
         }
         if (method == bhttp::verb::get && path == "/api/v1/stimmen/sprecher") {
             std::lock_guard lock(mutex);

@@ -246,12 +246,8 @@ TEST(KontoModell, PagesOpenSignedInOnlyWhereThePathAllowsIt)
         bool signiert;
     };
     const std::vector<Fall> faelle = {
-        {"bereich", true, true},
-        {"bereich/stimmen", true, true},
-        {"bereich/stimmen", false, false},
-        {"bereich/a/b/c/d", true, false},
-        {"bereich/Stimmen", true, false},
-        {"konto/registrieren", true, false},
+        {"bereich", true, true},          {"bereich/stimmen", true, true},  {"bereich/stimmen", false, false},
+        {"bereich/a/b/c/d", true, false}, {"bereich/Stimmen", true, false}, {"konto/registrieren", true, false},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.pfad);
@@ -324,13 +320,15 @@ TEST(KontoGlossar, ContextsMergeIntoOneEntryPerTermWhateverTheCase)
 {
     KontoGlossar g;
     ASSERT_TRUE(g.kontextHinzu(
-        "en", R"({"eintraege":[{"quelle":"standard","begriff":"Abendmahl","ziel":"Lord's Supper","fehlhoerer":["Abend mal"]},)"
-              R"({"quelle":"gemeinde","begriff":"Petrikirche","ziel":"","notiz":"unsere Kirche"},)"
-              R"({"quelle":"gemeinde","begriff":"Taufe Lena","ziel":"Lena's baptism","nurGottesdienst":true}],)"
-              R"("aussprache":{"Petri":"Peetri"}})"));
+        "en",
+        R"({"eintraege":[{"quelle":"standard","begriff":"Abendmahl","ziel":"Lord's Supper","fehlhoerer":["Abend mal"]},)"
+        R"({"quelle":"gemeinde","begriff":"Petrikirche","ziel":"","notiz":"unsere Kirche"},)"
+        R"({"quelle":"gemeinde","begriff":"Taufe Lena","ziel":"Lena's baptism","nurGottesdienst":true}],)"
+        R"("aussprache":{"Petri":"Peetri"}})"));
     ASSERT_TRUE(g.kontextHinzu(
-        "fr", R"({"eintraege":[{"quelle":"standard","begriff":"ABENDMAHL","ziel":"Sainte Cène","notiz":"anders"},)"
-              R"({"quelle":"gemeinde","begriff":"Petrikirche","ziel":"Église Saint-Pierre","nurGottesdienst":true}]})"));
+        "fr",
+        R"({"eintraege":[{"quelle":"standard","begriff":"ABENDMAHL","ziel":"Sainte Cène","notiz":"anders"},)"
+        R"({"quelle":"gemeinde","begriff":"Petrikirche","ziel":"Église Saint-Pierre","nurGottesdienst":true}]})"));
     EXPECT_FALSE(g.kontextHinzu("es", R"({"eintraege":[{"quelle":"x","begriff":3,"ziel":""}]})"));
     const auto e = g.eintraege();
     ASSERT_EQ(e.size(), 2u);
@@ -351,9 +349,9 @@ TEST(KontoGlossar, TheTermListSkipsDeletedAndSingleServiceTermsAndFailsAsAWhole)
     KontoGlossar g;
     EXPECT_FALSE(g.begriffeHinzu(R"({"begriffe":[{"begriff":"A"}],"anderes":5})"));
     EXPECT_TRUE(g.eintraege().empty());
-    ASSERT_TRUE(g.begriffeHinzu(
-        R"({"begriffe":[{"begriff":"Gnade","uebersetzungen":{"en":"grace"}},{"begriff":"gnade"},)"
-        R"({"begriff":"Alt","geloescht":true},{"begriff":"Heute","gottesdienstId":"g1"}]})"));
+    ASSERT_TRUE(
+        g.begriffeHinzu(R"({"begriffe":[{"begriff":"Gnade","uebersetzungen":{"en":"grace"}},{"begriff":"gnade"},)"
+                        R"({"begriff":"Alt","geloescht":true},{"begriff":"Heute","gottesdienstId":"g1"}]})"));
     const auto e = g.eintraege();
     ASSERT_EQ(e.size(), 1u);
     EXPECT_EQ(e[0].translations.at("en"), "grace");
@@ -363,8 +361,8 @@ TEST(KontoGlossar, OwnEntriesStayAndShadowAccountTerms)
 {
     GlossaryEntry eigen{"abendmahl", {{"en", "Communion"}}, "", "Namen", std::nullopt, "", {}, false};
     GlossaryEntry altKonto = KontoGlossar::eintrag("Altbegriff", "", {});
-    const auto konto = std::vector<GlossaryEntry>{KontoGlossar::eintrag("Abendmahl", "", {}),
-                                                  KontoGlossar::eintrag("Gnade", "", {})};
+    const auto konto =
+        std::vector<GlossaryEntry>{KontoGlossar::eintrag("Abendmahl", "", {}), KontoGlossar::eintrag("Gnade", "", {})};
     const auto out = KontoGlossar::zusammenfuehren({altKonto, eigen}, konto);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0], eigen);
@@ -512,8 +510,9 @@ TEST(KontoModell, BrowserSignInAndItsErrors)
         EXPECT_EQ(s.meldung, fall.meldung);
         EXPECT_EQ(s.zustand == KontoModell::Zustand::angemeldet, fall.angemeldet);
         EXPECT_EQ(rig.anfragen("/api/v1/auth/app/token"), fall.tausche);
-        EXPECT_EQ(ziel, std::string(BrowserAnmeldung::fertigURL(boost::urls::url(rig.plattform.url("/")), fall.angemeldet)
-                                        .buffer()));
+        EXPECT_EQ(ziel,
+                  std::string(
+                      BrowserAnmeldung::fertigURL(boost::urls::url(rig.plattform.url("/")), fall.angemeldet).buffer()));
         EXPECT_EQ(rig.plattform.anmeldungen().at(0).geraetename, "Kirchen-PC");
         std::vector<double> pausen;
         for (double d : rig.uhr->angefragt())
