@@ -31,6 +31,7 @@
 #include "server/FileRoutes.hpp"
 #include "server/GuestNetworkRoutes.hpp"
 #include "server/InterfaceRoutes.hpp"
+#include "server/KontoRoutes.hpp"
 #include "server/KontoSprecherRoutes.hpp"
 #include "server/LoginRoutes.hpp"
 #include "server/OnlineGate.hpp"
@@ -311,6 +312,7 @@ std::shared_ptr<Router> LiveServer::buildRouter()
     addNetworkRoutes(*router, routes, portState_);
     addSpeakerRoutes(*router, routes);
     addKontoSprecherRoutes(*router, routes);
+    addKontoRoutes(*router, routes);
     addProPresenterRoutes(*router, routes);
     addControlAdapterRoutes(*router, routes);
     addFileRoutes(*router, routes);
