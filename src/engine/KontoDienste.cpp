@@ -1,14 +1,14 @@
 #include "engine/KontoDienste.hpp"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <thread>
 #include <vector>
 
 #include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <spdlog/spdlog.h>
 
 #include "core/platform_client/PlattformJSON.hpp"

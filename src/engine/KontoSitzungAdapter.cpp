@@ -15,8 +15,8 @@ template <class T> asio::awaitable<T> sitzungsErsatz(T fallback) { co_return fal
 
 // Runs `step` with the session on the session's strand; `fallback` without a session. No
 // coroutine itself (g++ 12 co_await temporaries, CONTRIBUTING.md).
-template <class T, class F> asio::awaitable<T> imSitzungsStrang(const std::weak_ptr<LiveSession>& weak, const F& step,
-                                                                T fallback)
+template <class T, class F>
+asio::awaitable<T> imSitzungsStrang(const std::weak_ptr<LiveSession>& weak, const F& step, T fallback)
 {
     auto session = weak.lock();
     if (!session) return sitzungsErsatz<T>(std::move(fallback));
@@ -66,7 +66,7 @@ KontoSitzungAdapter::Task<void> KontoSitzungAdapter::setInputTap(EingangTap tap)
 }
 
 KontoSitzungAdapter::Task<void> KontoSitzungAdapter::setInputMeterHold(std::string holder, bool on,
-                                                                        bool mayAskPermission)
+                                                                       bool mayAskPermission)
 {
     const auto step = [](std::shared_ptr<LiveSession> s, std::string h, bool o, bool ask) -> Task<bool> {
         s->setInputMeterHold(h, o, ask);
@@ -97,7 +97,7 @@ KontoSitzungAdapter::Task<std::vector<std::string>> KontoSitzungAdapter::onlineA
 }
 
 KontoSitzungAdapter::Task<void> KontoSitzungAdapter::onlineTon(std::string code, std::vector<float> samples,
-                                                                double rate)
+                                                               double rate)
 {
     const auto step = [](std::shared_ptr<LiveSession> s, std::string c, std::vector<float> t, double r) -> Task<bool> {
         s->onlineTon(c, t, r);

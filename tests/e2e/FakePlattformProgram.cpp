@@ -4,7 +4,7 @@
 // {"type":"status","zustand":"laeuft"}), "trennen" drops the sender links, "ablehnen" refuses
 // new sender links (503) until "annehmen", "zeitplan <json>" sets the schedule's answer,
 // "antwort <type> <json>" answers that message type, "stimmen <json>" the voice list,
-// "glossar <lang> <json>" the glossary context, "rahmen <rate>" a second of tone per visitor, "liste" prints the
+// "glossar <lang> <json>" the glossary context, "rahmen <rate>" 20 s of tone per visitor, "liste" prints the
 // messages, and the end of the input stops it.
 //
 //   fake_plattform --port 18520 [--http]
@@ -55,7 +55,7 @@ int main(int argc, char** argv)
         } else if (line.starts_with("rahmen ")) {
             const auto rate = static_cast<std::uint32_t>(std::atoi(rest(7).c_str()));
             std::vector<std::string> frames;
-            for (int f = 0; f < 50; ++f) {
+            for (int f = 0; f < 1000; ++f) {
                 std::vector<std::int16_t> samples(rate / 50);
                 for (std::size_t i = 0; i < samples.size(); ++i)
                     samples[i] = static_cast<std::int16_t>(

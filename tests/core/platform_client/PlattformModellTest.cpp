@@ -271,7 +271,8 @@ TEST(PlattformModell, MessagesChangeTheModelAsTheirCaseSays)
     });
     EXPECT_EQ(rig.modell->waechter()->second, "Seit 2 Minuten Stille");
     ASSERT_TRUE(rig.modell->endeBald());
-    rig.imStrang([](PlattformModell& m) { m.nachrichtVerarbeiten(N{N::Zeitplan{{"verlaengert", std::nullopt, {}, {}, {}}}}); });
+    rig.imStrang(
+        [](PlattformModell& m) { m.nachrichtVerarbeiten(N{N::Zeitplan{{"verlaengert", std::nullopt, {}, {}, {}}}}); });
     EXPECT_FALSE(rig.modell->endeBald());
     EXPECT_FALSE(rig.modell->verlaengertBis());
 
@@ -529,7 +530,8 @@ TEST(PlattformModell, TheSpeakerBridgeAnswersTheLocalAPI)
     ASSERT_TRUE(rig.laufenBis([&] { return rig.modell->sprecher().size() == 2; }));
     const JSON online = JSON::parse(rig.run(lesen()));
     EXPECT_EQ(online["online"], true);
-    EXPECT_EQ(online["sprecher"][0], (JSON{{"id", "sp_anna"}, {"name", "Anna"}, {"stimmeName", "Rachel"}, {"farbe", 2}}));
+    EXPECT_EQ(online["sprecher"][0],
+              (JSON{{"id", "sp_anna"}, {"name", "Anna"}, {"stimmeName", "Rachel"}, {"farbe", 2}}));
     EXPECT_EQ(online["sprecher"][1], (JSON{{"id", "sp_bert"}, {"name", "Bert"}, {"akzent", "gb"}}));
 
     auto waehlen = KontoSprecherBruecke::shared().waehlen();
