@@ -5,7 +5,6 @@
 // io_context; "kernAnteil" is that thread's CPU time per second of audio (1 = one core).
 
 #include <pthread.h>
-#include <time.h>
 
 #include <chrono>
 #include <cmath>
@@ -16,10 +15,11 @@
 
 #include <benchmark/benchmark.h>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/strand.hpp>
+#include <time.h>
 
 #include "core/platform_client/PlattformModell.hpp"
 #include "core/platform_client/PlattformNachrichten.hpp"
