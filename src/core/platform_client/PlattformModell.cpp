@@ -556,7 +556,10 @@ void PlattformModell::verbinden()
     link_ = std::make_shared<SenderLink>();
     const std::uint64_t nr = linkNr_;
     auto weak = weak_from_this();
-    linkTasks_->spawn(empfangen(weak, nr, std::string(adresse->buffer()), *token, link_), "Online: Empfang");
+    // The receive is not cancelled with the link's other tasks: a cancelled read would close the
+    // socket before the stop message and the close frame are out. It ends with the socket, and
+    // its number keeps a stale one quiet.
+    tasks_.spawn(empfangen(weak, nr, std::string(adresse->buffer()), *token, link_), "Online: Empfang");
     linkTasks_->spawn(pingLoop(weak, nr, optionen_.uhr), "Online: Ping");
     linkTasks_->spawn(pegelLoop(weak, nr, optionen_.uhr), "Online: Pegel");
 }
