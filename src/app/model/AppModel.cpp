@@ -134,6 +134,7 @@ AppModel::AppModel(AppModelSetup setup, QObject* parent)
 AppModel::~AppModel()
 {
     // The page models read the model while they go.
+    deleteAudioAndConnectionPages();
     delete statusPage_;
     delete livePage_;
     // The stream tasks end with their next element, or when the engine ends the stream.

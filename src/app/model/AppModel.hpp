@@ -44,6 +44,8 @@
 
 namespace kelvane {
 
+class InputPageModel;
+class InterfaceOutputModel;
 class KelvaneVerbindungenModell;
 class LivePageModel;
 class StatusPageModel;
@@ -127,6 +129,11 @@ class AppModel : public QObject {
     Q_PROPERTY(kelvane::StatusPageModel* statusPage READ statusPageObject CONSTANT)
     Q_MOC_INCLUDE("app/status/LivePageModel.hpp")
     Q_MOC_INCLUDE("app/status/StatusPageModel.hpp")
+    // The audio and connections pages' models (AppModelSeiten.cpp).
+    Q_PROPERTY(kelvane::InputPageModel* inputPage READ inputPageObject CONSTANT)
+    Q_PROPERTY(kelvane::InterfaceOutputModel* interfaceOutput READ interfaceOutputObject CONSTANT)
+    Q_MOC_INCLUDE("app/audio/InputPageModel.hpp")
+    Q_MOC_INCLUDE("app/audio/InterfaceOutputModel.hpp")
 
 public:
     static constexpr std::size_t sentenceLimit = 50;
@@ -414,6 +421,9 @@ private:
     QObject* lanesModel() { return &lanes_; }
     LivePageModel* livePageObject();
     StatusPageModel* statusPageObject();
+    InputPageModel* inputPageObject();
+    InterfaceOutputModel* interfaceOutputObject();
+    void deleteAudioAndConnectionPages();
 
     const AppEnginePtr engine_;
     const boost::asio::any_io_executor executor_;
@@ -482,6 +492,7 @@ private:
     MeterState interfaceMeter_;
     bool interfaceMeteringOn_ = false;
     AppTimerPtr interfaceSaveTimer_;
+    std::uint64_t interfaceSaveGeneration_ = 0;
     double interfaceChangedAt_ = 0;
 
     ListenStatus listen_;
@@ -524,6 +535,8 @@ private:
     std::unique_ptr<KelvaneVerbindungenModell> verbindungen_;
     LivePageModel* livePage_ = nullptr;
     StatusPageModel* statusPage_ = nullptr;
+    InputPageModel* inputPage_ = nullptr;
+    InterfaceOutputModel* interfaceOutput_ = nullptr;
 
     std::map<std::string, std::uint64_t> requests_;
     // Cleared when the model goes: the engine streams' tasks then end with their next element.

@@ -1,0 +1,29 @@
+// The models of the audio and connections pages, made on first use and owned by the app model.
+
+#include "app/audio/InputPageModel.hpp"
+#include "app/audio/InterfaceOutputModel.hpp"
+#include "app/model/AppModel.hpp"
+
+namespace kelvane {
+
+InputPageModel* AppModel::inputPageObject()
+{
+    if (!inputPage_) inputPage_ = new InputPageModel(*this, {}, this);
+    return inputPage_;
+}
+
+InterfaceOutputModel* AppModel::interfaceOutputObject()
+{
+    if (!interfaceOutput_) interfaceOutput_ = new InterfaceOutputModel(*this, this);
+    return interfaceOutput_;
+}
+
+void AppModel::deleteAudioAndConnectionPages()
+{
+    delete inputPage_;
+    inputPage_ = nullptr;
+    delete interfaceOutput_;
+    interfaceOutput_ = nullptr;
+}
+
+} // namespace kelvane
