@@ -28,14 +28,10 @@ int inputIndexOf(const std::vector<InputTexts::Eintrag>& list, const std::string
 
 QVariantMap pegelBildVariant(const PegelBild& b)
 {
-    return {{"gruen", b.gruenBis},
-            {"gelb", b.gelbBis},
-            {"rot", b.rotBis},
-            {"marke", b.markeSichtbar},
-            {"markeX", b.markeX},
-            {"markeTon", inputQ(std::string(toString(b.markeTon)))},
-            {"zahl", inputQ(b.zahl)},
-            {"zahlTon", inputQ(std::string(toString(b.zahlTon)))},
+    return {{"gruen", b.gruenBis},       {"gelb", b.gelbBis},
+            {"rot", b.rotBis},           {"marke", b.markeSichtbar},
+            {"markeX", b.markeX},        {"markeTon", inputQ(std::string(toString(b.markeTon)))},
+            {"zahl", inputQ(b.zahl)},    {"zahlTon", inputQ(std::string(toString(b.zahlTon)))},
             {"zugang", inputQ(b.zugang)}};
 }
 
@@ -105,15 +101,17 @@ QVariantMap InputPageModel::pegel() const
 
 QVariantMap InputPageModel::reinhoeren() const
 {
-    const auto r = InputTexts::reinhoeren(model_.listen(), model_.lanes(), model_.audioKind(),
-                                          LivePageModel::localeFormat());
+    const auto r =
+        InputTexts::reinhoeren(model_.listen(), model_.lanes(), model_.audioKind(), LivePageModel::localeFormat());
     using M = InputTexts::Reinhoeren::Meldung;
     return {{"an", r.anEingang},
             {"symbol", inputQ(r.symbol)},
             {"untertitel", inputQ(r.untertitel)},
             {"lautstaerke", model_.listen().volume},
             {"prozent", inputQ(r.prozent)},
-            {"meldung", r.meldung == M::fehler ? "fehler" : r.meldung == M::rueckkopplung ? "rueckkopplung" : ""},
+            {"meldung", r.meldung == M::fehler          ? "fehler"
+                        : r.meldung == M::rueckkopplung ? "rueckkopplung"
+                                                        : ""},
             {"meldungText", inputQ(r.meldungText)}};
 }
 

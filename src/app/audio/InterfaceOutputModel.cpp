@@ -114,8 +114,9 @@ QVariantMap InterfaceOutputModel::pegel() const
 {
     QVariantMap out;
     for (const auto& [code, peak] : model_.interfaceLinePeaks())
-        out[ausgangQ(code)] = QVariantMap{
-            {"fill", R::levelFraction(peak)}, {"rot", R::levelRed(peak)}, {"zugang", ausgangQ(R::levelAccessValue(peak))}};
+        out[ausgangQ(code)] = QVariantMap{{"fill", R::levelFraction(peak)},
+                                          {"rot", R::levelRed(peak)},
+                                          {"zugang", ausgangQ(R::levelAccessValue(peak))}};
     return out;
 }
 
@@ -201,9 +202,11 @@ void InterfaceOutputModel::requestLanguage(const QString& codeText, int row, boo
 
 void InterfaceOutputModel::setLineChannels(int row, const QString& code)
 {
-    commit([&](InterfaceOutputSettings& s) {
-        R::setLineChannels(s, static_cast<std::size_t>(std::max(row, 0)), code.toStdString());
-    }, false);
+    commit(
+        [&](InterfaceOutputSettings& s) {
+            R::setLineChannels(s, static_cast<std::size_t>(std::max(row, 0)), code.toStdString());
+        },
+        false);
 }
 
 void InterfaceOutputModel::setLineGain(int row, double value)

@@ -65,20 +65,22 @@ bool needsRoomConfirmation(const std::string& uid, const InterfaceOutputSettings
 {
     for (const auto& d : devices)
         if (d.uid == uid)
-            return d.isRoomSpeaker() && std::find(s.confirmedRoomDevices.begin(), s.confirmedRoomDevices.end(),
-                                                  uid) == s.confirmedRoomDevices.end();
+            return d.isRoomSpeaker() && std::find(s.confirmedRoomDevices.begin(), s.confirmedRoomDevices.end(), uid) ==
+                                            s.confirmedRoomDevices.end();
     return false;
 }
 
 std::vector<Eintrag> deviceEntries(const InterfaceOutputSettings& s, const Devices& devices)
 {
     std::vector<Eintrag> list;
-    if (s.deviceUID.empty()) list.push_back({routingText("Bitte wählen"), ""});
+    if (s.deviceUID.empty())
+        list.push_back({routingText("Bitte wählen"), ""});
     else if (!selectedDevice(s, devices))
-        list.push_back({(s.deviceName.empty() ? routingText("Gerät") : s.deviceName) + " " +
-                            routingText("(nicht angeschlossen)"),
-                        s.deviceUID});
-    for (const auto& d : devices) list.push_back({d.name + (d.isDefault ? " · " + routingText("Standard") : ""), d.uid});
+        list.push_back(
+            {(s.deviceName.empty() ? routingText("Gerät") : s.deviceName) + " " + routingText("(nicht angeschlossen)"),
+             s.deviceUID});
+    for (const auto& d : devices)
+        list.push_back({d.name + (d.isDefault ? " · " + routingText("Standard") : ""), d.uid});
     return list;
 }
 
@@ -195,8 +197,10 @@ void assignLanguage(InterfaceOutputSettings& s, const std::string& code, std::si
                     std::int64_t channels)
 {
     auto lines = s.lines();
-    if (adding || row >= lines.size()) lines.push_back(InterfaceLine{code, nextFreeChannel(lines, channels), 0});
-    else lines[row].language = code;
+    if (adding || row >= lines.size())
+        lines.push_back(InterfaceLine{code, nextFreeChannel(lines, channels), 0});
+    else
+        lines[row].language = code;
     storeLines(s, lines);
 }
 
@@ -331,8 +335,8 @@ Dialog dialog(const Pending& p, const Languages& languages)
     case Pending::Art::fallback:
         if (p.room)
             return {routingText("Auf Standardausgabe umstellen?"),
-                    routingText("Die Standardausgabe des Mac (") + p.name + routingText(") ist ein Lautsprecher im Raum.") +
-                        " " + feedback,
+                    routingText("Die Standardausgabe des Mac (") + p.name +
+                        routingText(") ist ein Lautsprecher im Raum.") + " " + feedback,
                     routingText("Standardausgabe verwenden")};
         return {routingText("Auf Standardausgabe umstellen?"),
                 routingText("Das gewählte Gerät fehlt. Die Ausgabe geht dann auf die Standardausgabe des Mac (") +
@@ -350,9 +354,7 @@ void confirm(InterfaceOutputSettings& s, const Pending& p, const Devices& device
         s.deviceUID = p.uid;
         s.enabled = true;
         return;
-    case Pending::Art::voice:
-        assignLanguage(s, p.code, p.row.value_or(0), !p.row, deviceChannels(s, devices));
-        return;
+    case Pending::Art::voice: assignLanguage(s, p.code, p.row.value_or(0), !p.row, deviceChannels(s, devices)); return;
     case Pending::Art::fallback:
         s.deviceUID = p.uid;
         fitLinesToDevice(s, devices);

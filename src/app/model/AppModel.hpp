@@ -46,6 +46,7 @@ namespace kelvane {
 
 class InputPageModel;
 class InterfaceOutputModel;
+class VerbindungenSeite;
 class KelvaneVerbindungenModell;
 class LivePageModel;
 class StatusPageModel;
@@ -132,8 +133,10 @@ class AppModel : public QObject {
     // The audio and connections pages' models (AppModelSeiten.cpp).
     Q_PROPERTY(kelvane::InputPageModel* inputPage READ inputPageObject CONSTANT)
     Q_PROPERTY(kelvane::InterfaceOutputModel* interfaceOutput READ interfaceOutputObject CONSTANT)
+    Q_PROPERTY(kelvane::VerbindungenSeite* verbindungenSeite READ verbindungenSeiteObject CONSTANT)
     Q_MOC_INCLUDE("app/audio/InputPageModel.hpp")
     Q_MOC_INCLUDE("app/audio/InterfaceOutputModel.hpp")
+    Q_MOC_INCLUDE("app/connections/VerbindungenSeite.hpp")
 
 public:
     static constexpr std::size_t sentenceLimit = 50;
@@ -230,12 +233,15 @@ public:
     void setSeiteWunsch(std::optional<AppPage> page);
     bool addressCopied() const { return addressCopied_; }
     AddressMonitor& addresses() { return *addresses_; }
+    // This computer's own addresses, as the address monitor reads them.
+    std::vector<OwnAddress> ownAddresses() const { return ownAddresses_(); }
     // Made on first use.
     KelvaneVerbindungenModell& verbindungen();
     const AppEnginePtr& engine() const { return engine_; }
     AppPlatform& platform() const { return *platform_; }
     UserDefaults& defaults() const { return *defaults_; }
     AppClock& clock() const { return *clock_; }
+    const AppClockPtr& clockPtr() const { return clock_; }
     // Whether a service key is stored ("claude", "elevenlabs").
     bool dienstGesetzt(const std::string& kind) const { return dienstGesetzt_(kind); }
     const std::vector<std::string>& arguments() const { return arguments_; }
@@ -423,6 +429,7 @@ private:
     StatusPageModel* statusPageObject();
     InputPageModel* inputPageObject();
     InterfaceOutputModel* interfaceOutputObject();
+    VerbindungenSeite* verbindungenSeiteObject();
     void deleteAudioAndConnectionPages();
 
     const AppEnginePtr engine_;
@@ -532,11 +539,13 @@ private:
     std::optional<AppPage> seiteWunsch_;
     bool addressCopied_ = false;
     AddressMonitor* addresses_;
+    std::function<std::vector<OwnAddress>()> ownAddresses_;
     std::unique_ptr<KelvaneVerbindungenModell> verbindungen_;
     LivePageModel* livePage_ = nullptr;
     StatusPageModel* statusPage_ = nullptr;
     InputPageModel* inputPage_ = nullptr;
     InterfaceOutputModel* interfaceOutput_ = nullptr;
+    VerbindungenSeite* verbindungenSeite_ = nullptr;
 
     std::map<std::string, std::uint64_t> requests_;
     // Cleared when the model goes: the engine streams' tasks then end with their next element.

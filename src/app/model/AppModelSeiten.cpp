@@ -2,6 +2,7 @@
 
 #include "app/audio/InputPageModel.hpp"
 #include "app/audio/InterfaceOutputModel.hpp"
+#include "app/connections/VerbindungenSeite.hpp"
 #include "app/model/AppModel.hpp"
 
 namespace kelvane {
@@ -18,8 +19,16 @@ InterfaceOutputModel* AppModel::interfaceOutputObject()
     return interfaceOutput_;
 }
 
+VerbindungenSeite* AppModel::verbindungenSeiteObject()
+{
+    if (!verbindungenSeite_) verbindungenSeite_ = new VerbindungenSeite(*this, verbindungen(), this);
+    return verbindungenSeite_;
+}
+
 void AppModel::deleteAudioAndConnectionPages()
 {
+    delete verbindungenSeite_;
+    verbindungenSeite_ = nullptr;
     delete inputPage_;
     inputPage_ = nullptr;
     delete interfaceOutput_;

@@ -15,6 +15,7 @@
 
 #include "app/audio/InputPageModel.hpp"
 #include "app/audio/InterfaceOutputModel.hpp"
+#include "app/connections/VerbindungenSeite.hpp"
 #include "app/model/AppModel.hpp"
 #include "app/shell/AppSprache.hpp"
 #include "app/shell/LogFilterModel.hpp"
@@ -115,6 +116,13 @@ struct InterfaceOutputModelType {
     QML_FOREIGN(kelvane::InterfaceOutputModel)
     QML_NAMED_ELEMENT(InterfaceOutputModel)
     QML_UNCREATABLE("kommt von AppModel.interfaceOutput")
+};
+
+struct VerbindungenSeiteType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::VerbindungenSeite)
+    QML_NAMED_ELEMENT(VerbindungenSeite)
+    QML_UNCREATABLE("kommt von AppModel.verbindungenSeite")
 };
 
 // The log view's filter, made by the view itself.

@@ -36,7 +36,8 @@ TEST(InputTexts, KindsInTheirOrderAndAnUnknownKindLaidOutAsDevice)
 TEST(InputTexts, DeviceEntriesStartWithTheDefaultInput)
 {
     auto list = geraete({{"a", "Behringer UMC", 8}, {"b", "Mikro", 1}});
-    EXPECT_EQ(texts(list), (std::vector<std::string>{"Standard-Eingang", "Behringer UMC (8 Kanäle)", "Mikro (1 Kanäle)"}));
+    EXPECT_EQ(texts(list),
+              (std::vector<std::string>{"Standard-Eingang", "Behringer UMC (8 Kanäle)", "Mikro (1 Kanäle)"}));
     EXPECT_TRUE(list[0].standard);
     EXPECT_EQ(list[0].tag, "");
     EXPECT_EQ(list[1].tag, "a");
@@ -135,7 +136,8 @@ TEST(InputTexts, ListenInSubtitleSymbolPercentAndWarnings)
     EXPECT_EQ(reinhoeren(voice, {en}, "device", de).untertitel,
               "Gerade läuft die Stimme uk (Status › Stimmen live). Einschalten wechselt auf den Eingang.");
 
-    for (auto [volume, text] : std::vector<std::pair<double, std::string>>{{0.8, "80 %"}, {0, "0 %"}, {0.126, "13 %"}}) {
+    for (auto [volume, text] :
+         std::vector<std::pair<double, std::string>>{{0.8, "80 %"}, {0, "0 %"}, {0.126, "13 %"}}) {
         ListenStatus s;
         s.volume = volume;
         EXPECT_EQ(reinhoeren(s, {}, "device", de).prozent, text);

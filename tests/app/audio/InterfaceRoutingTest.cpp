@@ -172,8 +172,9 @@ TEST(InterfaceRouting, ChannelOptionsByDevice)
     };
     EXPECT_EQ(titlesOf(R::channelOptions(8, false, InterfaceChannels::stereo)),
               (std::vector<std::string>{"1/2 (Stereo)", "Kanal 1 mono", "Kanal 2 mono", "Alle Kanäle"}));
-    EXPECT_EQ(titlesOf(R::channelOptions(3, true, InterfaceChannels::stereo)),
-              (std::vector<std::string>{"1/2 (Stereo)", "Kanal 1 mono", "Kanal 2 mono", "Kanal 3 mono", "Alle Kanäle"}));
+    EXPECT_EQ(
+        titlesOf(R::channelOptions(3, true, InterfaceChannels::stereo)),
+        (std::vector<std::string>{"1/2 (Stereo)", "Kanal 1 mono", "Kanal 2 mono", "Kanal 3 mono", "Alle Kanäle"}));
     auto eight = titlesOf(R::channelOptions(8, true, InterfaceChannels::stereo));
     EXPECT_EQ(eight.size(), 13u);
     EXPECT_EQ(eight[3], "7/8");
@@ -318,7 +319,8 @@ TEST(InterfaceRouting, ConfirmationsTheirIdentifiersTextsAndActions)
                                  "Rückkopplung.");
     EXPECT_EQ(fallbackRoom.knopf, "Standardausgabe verwenden");
     auto fallback = R::dialog(R::Pending::fallbackTo(device("hp", "Kopfhörer", 2, true)), languages);
-    EXPECT_EQ(fallback.text, "Das gewählte Gerät fehlt. Die Ausgabe geht dann auf die Standardausgabe des Mac (Kopfhörer).");
+    EXPECT_EQ(fallback.text,
+              "Das gewählte Gerät fehlt. Die Ausgabe geht dann auf die Standardausgabe des Mac (Kopfhörer).");
 
     const std::vector<OutputDeviceInfo> devices{spk, device("usb", "Interface", 8)};
     InterfaceOutputSettings s;

@@ -183,7 +183,7 @@ Item {
                 }
             }
             Label {
-                text: qsTranslate("Kelvane", "Was der Prediger spricht. Übersetzt wird in alle angebotenen Sprachen außer dieser. Eine laufende Erkennung startet beim Wechsel neu. Die Predigt erkennt die Spracherkennung von macOS auf diesem Mac – andere Predigtsprachen gehen noch nicht.")
+                text: qsTranslate("Kelvane", "Was der Prediger spricht. Übersetzt wird in alle angebotenen Sprachen außer dieser. Eine laufende Erkennung startet beim Wechsel neu. Die Predigt erkennt die Spracherkennung auf diesem Computer – andere Predigtsprachen gehen noch nicht.")
                 color: Theme.farbe("secondary", palette)
                 font.pixelSize: Theme.smallFont
                 wrapMode: Text.Wrap
