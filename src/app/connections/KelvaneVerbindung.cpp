@@ -146,7 +146,8 @@ KelvaneVerbindungsZustand Verbindungszustand::ausAntwort(std::optional<int> stat
     return Z::nichtErreichbar;
 }
 
-std::optional<std::string> Verbindungszustand::detail(std::optional<int> status, const std::optional<std::string>& grund)
+std::optional<std::string> Verbindungszustand::detail(std::optional<int> status,
+                                                      const std::optional<std::string>& grund)
 {
     if (!status) return grund;
     if (*status == 401 || *status == 403) {
@@ -170,8 +171,7 @@ std::vector<KelvaneNetzAdresse> KelvaneNetzAdresse::aktuell()
 
 KelvaneNetzStand KelvaneNetzStand::einfach(std::vector<KelvaneNetzAdresse> adressen)
 {
-    if (adressen.empty())
-        return {{}, Bewertung::fehler, verbindungText("Kein Netzwerk – Kabel oder WLAN prüfen.")};
+    if (adressen.empty()) return {{}, Bewertung::fehler, verbindungText("Kein Netzwerk – Kabel oder WLAN prüfen.")};
     return {std::move(adressen), Bewertung::ok,
             verbindungText("Alle Kelvane-Apps müssen im selben Netz sein (Produktionsnetz, nicht Gäste-WLAN).")};
 }

@@ -56,7 +56,8 @@ VerbindungenSeite::~VerbindungenSeite() = default;
 
 QVariantMap VerbindungenSeite::passwort() const
 {
-    const auto st = T::passwortStatus(passwortFehler_, gespeichert_, modell_.passwortProblem(), modell_.passwortGesetzt());
+    const auto st =
+        T::passwortStatus(passwortFehler_, gespeichert_, modell_.passwortProblem(), modell_.passwortGesetzt());
     return {{"gesetzt", modell_.passwortGesetzt()},
             {"platzhalter", seiteQ(T::passwortPlatzhalter(modell_.passwortGesetzt()))},
             {"statusText", seiteQ(st.text)},
@@ -157,7 +158,8 @@ QVariantMap VerbindungenSeite::einrichtung() const
                            seiteText("Claude übersetzt, ElevenLabs spricht. Schlüssel einfügen und „Testen“ – das "
                                      "kostet nichts."));
     QVariantList adressen;
-    for (const auto& a : modell_.netz().adressen) adressen << QVariantMap{{"name", seiteQ(a.name)}, {"ip", seiteQ(a.ip)}};
+    for (const auto& a : modell_.netz().adressen)
+        adressen << QVariantMap{{"name", seiteQ(a.name)}, {"ip", seiteQ(a.ip)}};
     QVariantList punkte;
     if (schritt_ == T::Schritt::fertig)
         for (const auto& p : T::zusammenfassung(modell_))
@@ -189,8 +191,10 @@ QVariantMap VerbindungenSeite::einrichtung() const
 void VerbindungenSeite::shown(bool on)
 {
     gezeigt_ = std::max(0, gezeigt_ + (on ? 1 : -1));
-    if (gezeigt_ > 0) aktualisierung_->start();
-    else aktualisierung_->stop();
+    if (gezeigt_ > 0)
+        aktualisierung_->start();
+    else
+        aktualisierung_->stop();
 }
 
 bool VerbindungenSeite::passwortPasst(const QString& text) const { return T::passwortPasst(text.toStdString()); }
@@ -289,8 +293,10 @@ void VerbindungenSeite::schluesselSpeichern(const QString& idText, const QString
     std::weak_ptr<bool> alive = alive_;
     modell_.schluesselSetzen(id, key, [this, alive, id](std::optional<std::string> fehler) {
         if (alive.expired()) return;
-        if (fehler) schluesselFehler_[id] = *fehler;
-        else schluesselFehler_.erase(id);
+        if (fehler)
+            schluesselFehler_[id] = *fehler;
+        else
+            schluesselFehler_.erase(id);
         Q_EMIT changed();
         if (fehler) return;
         aendern_[id] = false;
@@ -349,8 +355,10 @@ void VerbindungenSeite::claudeAusfuehren()
             Q_EMIT changed();
         });
     };
-    if (modell_.claudeAktion) modell_.claudeAktion(danach);
-    else danach();
+    if (modell_.claudeAktion)
+        modell_.claudeAktion(danach);
+    else
+        danach();
 }
 
 void VerbindungenSeite::einrichtungOeffnen()

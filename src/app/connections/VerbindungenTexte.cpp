@@ -169,15 +169,17 @@ std::string schrittZugang(Schritt s, bool aktuell)
            titel(s) + (aktuell ? ", " + texteText("aktuell") : "");
 }
 
-Kopf kopf(Schritt s, const KelvaneVerbindungenModell& m, const std::string& eigenerTitel, const std::string& eigenerText)
+Kopf kopf(Schritt s, const KelvaneVerbindungenModell& m, const std::string& eigenerTitel,
+          const std::string& eigenerText)
 {
     const bool verbund = m.marke.verbund;
     switch (s) {
     case Schritt::willkommen:
         return {m.eigenerName(),
                 (m.marke.rolle ? *m.marke.rolle : KelvaneAppInfo::rolle(m.eigeneApp)) + " " +
-                    (verbund ? texteText("Die vier Kelvane-Apps arbeiten zusammen – in drei Minuten ist alles verbunden.")
-                             : texteText("In drei Minuten ist alles eingerichtet."))};
+                    (verbund
+                         ? texteText("Die vier Kelvane-Apps arbeiten zusammen – in drei Minuten ist alles verbunden.")
+                         : texteText("In drei Minuten ist alles eingerichtet."))};
     case Schritt::netzwerk:
         return {texteText("Bin ich im richtigen Netz?"),
                 verbund ? texteText("Alle Kelvane-Apps müssen im selben Netz sein – im Produktionsnetz, nicht im "
@@ -206,9 +208,9 @@ std::vector<Punkt> zusammenfassung(const KelvaneVerbindungenModell& m, const std
     using B = KelvaneNetzStand::Bewertung;
     std::vector<Punkt> out;
     const auto& netz = m.netz();
-    out.push_back({texteText("Netzwerk"), netz.bewertung == B::ok || netz.bewertung == B::unbekannt,
-                   netz.adressen.empty() ? texteText("keine Adresse")
-                                         : netz.adressen[0].name + " · " + netz.adressen[0].ip});
+    out.push_back(
+        {texteText("Netzwerk"), netz.bewertung == B::ok || netz.bewertung == B::unbekannt,
+         netz.adressen.empty() ? texteText("keine Adresse") : netz.adressen[0].name + " · " + netz.adressen[0].ip});
     out.push_back({texteText("Gemeinsames Passwort"), m.passwortGesetzt() && !m.passwortProblem(),
                    !m.passwortGesetzt()  ? texteText("noch nicht eingetragen")
                    : m.passwortProblem() ? texteText("eine App meldet „Passwort stimmt nicht“")
@@ -228,9 +230,12 @@ std::vector<Punkt> zusammenfassung(const KelvaneVerbindungenModell& m, const std
     }
     using T = KelvaneDienstTest::Art;
     for (const auto& d : m.dienste()) {
-        if (d.test.art == T::ok) out.push_back({d.name, true, d.test.text});
-        else if (d.test.art == T::fehler) out.push_back({d.name, false, d.test.text});
-        else out.push_back({d.name, d.gesetzt, d.gesetzt ? texteText("hinterlegt") : texteText("fehlt")});
+        if (d.test.art == T::ok)
+            out.push_back({d.name, true, d.test.text});
+        else if (d.test.art == T::fehler)
+            out.push_back({d.name, false, d.test.text});
+        else
+            out.push_back({d.name, d.gesetzt, d.gesetzt ? texteText("hinterlegt") : texteText("fehlt")});
     }
     if (const auto& c = m.claude()) out.push_back({texteText("Claude & MCP"), c->verbunden, c->text});
     out.insert(out.end(), vomGastgeber.begin(), vomGastgeber.end());

@@ -81,7 +81,8 @@ struct Kopf {
     std::string text;
     bool operator==(const Kopf&) const = default;
 };
-Kopf kopf(Schritt s, const KelvaneVerbindungenModell& m, const std::string& eigenerTitel, const std::string& eigenerText);
+Kopf kopf(Schritt s, const KelvaneVerbindungenModell& m, const std::string& eigenerTitel,
+          const std::string& eigenerText);
 struct Punkt {
     std::string titel;
     bool ok = false;

@@ -106,9 +106,11 @@ AppEngine::Task<std::optional<AppZentraleStand>> DemoEngine::zentraleStand()
     stand.bonjour = true;
     using App = AppZentraleStand::App;
     stand.apps = {
-        App{"presenter", "Technik-Mac", std::string("192.168.1.31:8600"), "gekoppelt", std::nullopt, std::nullopt, false},
+        App{"presenter", "Technik-Mac", std::string("192.168.1.31:8600"), "gekoppelt", std::nullopt, std::nullopt,
+            false},
         App{"presenter", "Beamer-Mac", std::string("192.168.1.32:8600"), "passwort_falsch",
-            std::string("Dort ist ein anderes Passwort eingetragen – in allen Apps neu eintragen"), std::nullopt, false},
+            std::string("Dort ist ein anderes Passwort eingetragen – in allen Apps neu eintragen"), std::nullopt,
+            false},
         App{"show", "Licht-Pult", std::string("192.168.1.40:8700"), "nicht_erreichbar",
             std::string("Zeitüberschreitung nach 3 s"), std::nullopt, false},
         App{"bridge", "192.168.1.50:8800", std::string("192.168.1.50:8800"), "gefunden", std::nullopt, std::nullopt,
@@ -131,9 +133,12 @@ AppEngine::Task<void> DemoEngine::zentralePruefen() { co_return; }
 AppEngine::Task<std::optional<std::string>> DemoEngine::zentraleAdresseSetzen(std::string art, std::string adresse)
 {
     std::lock_guard lock(mutex_);
-    if (adresse.empty()) demoManuell_.erase(art);
-    else if (adresse.find(':') == std::string::npos) co_return std::string("adresse ungültig (z. B. 10.0.0.5:8080)");
-    else demoManuell_[art] = adresse;
+    if (adresse.empty())
+        demoManuell_.erase(art);
+    else if (adresse.find(':') == std::string::npos)
+        co_return std::string("adresse ungültig (z. B. 10.0.0.5:8080)");
+    else
+        demoManuell_[art] = adresse;
     co_return std::nullopt;
 }
 

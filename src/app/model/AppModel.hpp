@@ -237,6 +237,10 @@ public:
     std::vector<OwnAddress> ownAddresses() const { return ownAddresses_(); }
     // Made on first use.
     KelvaneVerbindungenModell& verbindungen();
+    // The audio and connections pages' models, made on first use (AppModelSeiten.cpp).
+    InputPageModel* inputPageObject();
+    InterfaceOutputModel* interfaceOutputObject();
+    VerbindungenSeite* verbindungenSeiteObject();
     const AppEnginePtr& engine() const { return engine_; }
     AppPlatform& platform() const { return *platform_; }
     UserDefaults& defaults() const { return *defaults_; }
@@ -427,9 +431,6 @@ private:
     QObject* lanesModel() { return &lanes_; }
     LivePageModel* livePageObject();
     StatusPageModel* statusPageObject();
-    InputPageModel* inputPageObject();
-    InterfaceOutputModel* interfaceOutputObject();
-    VerbindungenSeite* verbindungenSeiteObject();
     void deleteAudioAndConnectionPages();
 
     const AppEnginePtr engine_;

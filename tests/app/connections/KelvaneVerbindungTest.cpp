@@ -175,10 +175,15 @@ TEST_F(AppModelFixture, TheRefreshFillsTheModelFromTheHubTheMCPStateAndTheAddres
     stand.serverLaeuft = true;
     stand.bonjour = true;
     stand.passwortGesetzt = true;
-    stand.apps.push_back(AppZentraleStand::App{"show", "Licht-Mac", std::string("10.0.0.7:8090"), "passwort_falsch",
-                                               std::string("Dort ist ein anderes Passwort eingetragen"), {}, false});
-    stand.apps.push_back(AppZentraleStand::App{"presenter", "10.0.0.8:9000", std::string("10.0.0.8:9000"), "gekoppelt",
-                                               {}, {}, true});
+    stand.apps.push_back(AppZentraleStand::App{"show",
+                                               "Licht-Mac",
+                                               std::string("10.0.0.7:8090"),
+                                               "passwort_falsch",
+                                               std::string("Dort ist ein anderes Passwort eingetragen"),
+                                               {},
+                                               false});
+    stand.apps.push_back(
+        AppZentraleStand::App{"presenter", "10.0.0.8:9000", std::string("10.0.0.8:9000"), "gekoppelt", {}, {}, true});
     stand.apps.push_back(AppZentraleStand::App{"fremd", "X", {}, "gekoppelt", {}, {}, false});
     stand.manuellJeArt = {{"presenter", "10.0.0.8:9000"}};
     engine->zentrale = stand;

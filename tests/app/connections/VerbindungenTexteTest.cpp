@@ -41,7 +41,7 @@ TEST(VerbindungenTexte, ThePasswordsStatusLineFirstMatchWins)
 
 TEST(VerbindungenTexte, AnAppRowsLinesAndBadge)
 {
-    KelvaneVerbundeneApp a{KelvaneApp::show, std::string("Licht-Mac"), std::string("10.0.0.7:8090"),
+    KelvaneVerbundeneApp a{KelvaneApp::show,  std::string("Licht-Mac"),        std::string("10.0.0.7:8090"),
                            Z::passwortFalsch, std::string("anderes Passwort"), true};
     auto z = T::appZeile(a);
     EXPECT_EQ(z.adresszeile, "Licht-Mac · 10.0.0.7:8090 · von Hand");

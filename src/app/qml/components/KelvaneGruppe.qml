@@ -19,7 +19,9 @@ ColumnLayout {
         leftPadding: 2
     }
     Rectangle {
+        // As wide as the page gives, however long a row's text: it wraps inside.
         Layout.fillWidth: true
+        Layout.preferredWidth: 1
         implicitHeight: spalte.implicitHeight + 24
         radius: Theme.groupRadius
         color: palette.base
@@ -40,5 +42,6 @@ ColumnLayout {
         wrapMode: Text.Wrap
         leftPadding: 2
         Layout.fillWidth: true
+        Layout.preferredWidth: 1
     }
 }

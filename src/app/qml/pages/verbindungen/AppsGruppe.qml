@@ -69,9 +69,9 @@ KelvaneGruppe {
                     text: zeile.modelData.marke
                     ton: zeile.modelData.markeTon
                     betont: zeile.modelData.betont
-                    ToolTip.visible: markeMaus.containsMouse
+                    ToolTip.visible: markeZeiger.hovered
                     ToolTip.text: zeile.modelData.tooltip
-                    MouseArea { id: markeMaus; anchors.fill: parent; hoverEnabled: true }
+                    HoverHandler { id: markeZeiger }
                 }
                 ToolButton {
                     id: handKnopf

@@ -20,7 +20,8 @@ KelvaneGruppe {
             required property int index
             spacing: 8
             Layout.fillWidth: true
-            Component.onCompleted: gruppe.seite.dienstGezeigt(modelData.id) // qmllint disable unqualified
+            // Later: the test it may start changes the list this row belongs to.
+            Component.onCompleted: Qt.callLater(gruppe.seite.dienstGezeigt, modelData.id) // qmllint disable unqualified
             Connections {
                 target: gruppe.seite // qmllint disable unqualified
                 function onSchluesselGespeichert(id) { if (id === dienst.modelData.id) schluessel.text = "" }
@@ -33,6 +34,7 @@ KelvaneGruppe {
                 ColumnLayout {
                     spacing: 1
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     Label { text: dienst.modelData.titel }
                     Label {
                         visible: text !== ""

@@ -68,10 +68,14 @@ KelvaneGruppe {
     Dialog {
         id: loeschenFragen
         parent: Overlay.overlay
+        width: Theme.sheetWidth
         anchors.centerIn: parent
         modal: true
         title: qsTranslate("Kelvane", "Passwort löschen?")
-        contentItem: Label { text: qsTranslate("Kelvane", "Danach ist diese App mit keiner anderen mehr verbunden.") }
+        contentItem: Label {
+            text: qsTranslate("Kelvane", "Danach ist diese App mit keiner anderen mehr verbunden.")
+            wrapMode: Text.Wrap
+        }
         footer: RowLayout {
             Item { Layout.fillWidth: true }
             Button {
