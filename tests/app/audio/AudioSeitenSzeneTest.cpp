@@ -4,6 +4,8 @@
 // the apps in each state, and every step of the assistant. Each picture is saved (the folder in
 // KELVANE_SCREENSHOTS, else "screenshots" in the working folder) and checked by its visible texts.
 
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QLocale>
@@ -11,6 +13,9 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QStringList>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
 
 #include "app/audio/InputPageModel.hpp"
 #include "app/audio/InterfaceOutputModel.hpp"
@@ -156,7 +161,6 @@ struct AudioSeitenSzene : ::testing::Test {
         EXPECT_TRUE(picture.save(QDir(folder).filePath(name + ".png")));
     }
 
-
     LanguageStatus sprache(std::string code, std::string name, bool audio, std::optional<bool> running)
     {
         LanguageStatus l(std::move(code), std::move(name), false, audio, true, 0, 0, std::nullopt, std::nullopt, "");
@@ -200,8 +204,9 @@ TEST_F(AudioSeitenSzene, InputPageWithAMovingMeter)
     model->handleEvent(PipelineEvent::InputLevel{0.5});
     model->sampleStats();
     settle();
-    shoot("eingang-pegel", {"Audiogerät", "Standard-Eingang", "Kanal 1", "Übernehmen", "Predigtsprache",
-                            "Deutsch", "Signal liegt an.", "Reinhören", "-6 dB"},
+    shoot("eingang-pegel",
+          {"Audiogerät", "Standard-Eingang", "Kanal 1", "Übernehmen", "Predigtsprache", "Deutsch", "Signal liegt an.",
+           "Reinhören", "-6 dB"},
           {"kein Signal am Eingang"});
     // The bar falls on: a later redraw of the same feed shows a lower level.
     clock->advance(1.0);
@@ -234,13 +239,14 @@ TEST_F(AudioSeitenSzene, InputPageKindsAndSavedNDISource)
 TEST_F(AudioSeitenSzene, ListenInOnAndOff)
 {
     show("Input", {900, 1000});
-    shoot("reinhoeren-aus", {"Hört den Eingang über die Standard-Ausgabe des Mac (Kopfhörer). Aus beim Sitzungsende.",
-                             "80 %"},
+    shoot("reinhoeren-aus",
+          {"Hört den Eingang über die Standard-Ausgabe des Mac (Kopfhörer). Aus beim Sitzungsende.", "80 %"},
           {"Rückkopplung möglich"});
     model->inputPageObject()->setReinhoeren(true);
     ASSERT_TRUE(until([&] { return !model->listen().output.empty(); }));
-    shoot("reinhoeren-an", {"Ausgabe: Eingebaute Lautsprecher · ca. 0,15 s verzögert",
-                            "Mikrofon und Lautsprecher: Rückkopplung möglich. Kopfhörer benutzen oder leiser stellen."});
+    shoot("reinhoeren-an",
+          {"Ausgabe: Eingebaute Lautsprecher · ca. 0,15 s verzögert",
+           "Mikrofon und Lautsprecher: Rückkopplung möglich. Kopfhörer benutzen oder leiser stellen."});
     model->inputPageObject()->setReinhoeren(false);
     ASSERT_TRUE(until([&] { return model->listen().output.empty(); }));
     shoot("reinhoeren-wieder-aus", {"Hört den Eingang"}, {"Rückkopplung möglich"});
@@ -253,9 +259,10 @@ TEST_F(AudioSeitenSzene, OutputSectionWithAnEightChannelInterfaceAndThreeLanguag
     ASSERT_TRUE(until([&] { return model->outputDevices().size() == 3; }));
     dreiSprachen();
     ASSERT_EQ(model->interfaceSettings().lines().size(), 3u);
-    shoot("ausgang-8-kanaele", {"Ausgang für Übersetzeranlagen", "Behringer UMC1820 (8 Ausgänge)", "8 Ausgänge",
-                                "English", "Français", "Originalton · ohne Übersetzung", "3/4", "Kanal 5 mono",
-                                "Eingangston nach dem Gain, ohne Übersetzung. Keine Stimm-Minuten.", "+0,0 dB"},
+    shoot("ausgang-8-kanaele",
+          {"Ausgang für Übersetzeranlagen", "Behringer UMC1820 (8 Ausgänge)", "8 Ausgänge", "English", "Français",
+           "Originalton · ohne Übersetzung", "3/4", "Kanal 5 mono",
+           "Eingangston nach dem Gain, ohne Übersetzung. Keine Stimm-Minuten.", "+0,0 dB"},
           {"schon einer anderen Sprache zugewiesen"});
 }
 
@@ -275,10 +282,10 @@ TEST_F(AudioSeitenSzene, OutputSectionWarnings)
     s.deviceUID = "motu-8a";
     s.deviceName = "MOTU 8A";
     model->setInterfaceSettings(s);
-    shoot("ausgang-geraet-fehlt",
-          {"MOTU 8A (nicht angeschlossen)",
-           "MOTU 8A ist nicht angeschlossen. Die Ausgabe bleibt still und startet von selbst, sobald das Gerät wieder da ist.",
-           "Auf Standardausgabe umstellen …"});
+    shoot("ausgang-geraet-fehlt", {"MOTU 8A (nicht angeschlossen)",
+                                   "MOTU 8A ist nicht angeschlossen. Die Ausgabe bleibt still und startet von selbst, "
+                                   "sobald das Gerät wieder da ist.",
+                                   "Auf Standardausgabe umstellen …"});
 }
 
 TEST_F(AudioSeitenSzene, OutputConfirmations)
@@ -362,6 +369,34 @@ TEST_F(AudioSeitenSzene, EveryStepOfTheSetupAssistant)
         shoot(steps[i].first, steps[i].second);
         seite.schrittGehen(1);
     }
+}
+
+// A figure, not a check: the input page's meter redraws per second and the process's CPU while
+// it shows, over 10 s of real time. Run by hand (--gtest_also_run_disabled_tests) under Xvfb.
+TEST_F(AudioSeitenSzene, DISABLED_MeterRedrawsAndCPUWithTheInputPageOpen)
+{
+    show("Input", {900, 1000});
+    auto* page = model->inputPageObject();
+    auto cpu = [] {
+        rusage u{};
+        ::getrusage(RUSAGE_SELF, &u);
+        return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    const auto frames0 = page->meterBilder();
+    const double cpu0 = cpu();
+    const auto start = std::chrono::steady_clock::now();
+    double level = 0.2;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        // The engine's level events come about 30 times a second.
+        model->handleEvent(PipelineEvent::InputLevel{level});
+        level = level > 0.8 ? 0.2 : level + 0.05;
+        QEventLoop wait;
+        QTimer::singleShot(33, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("Pegel: %.1f Bilder/s, CPU %.1f %% eines Kerns\n", (page->meterBilder() - frames0) / seconds,
+                100 * (cpu() - cpu0) / seconds);
 }
 
 } // namespace KELVANE_FILE_LOCAL
