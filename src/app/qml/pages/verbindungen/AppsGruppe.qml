@@ -38,6 +38,8 @@ KelvaneGruppe {
                     Layout.fillWidth: true
                     RowLayout {
                         spacing: 4
+                        // Fills, so the column does and the badge sits at the row's end.
+                        Layout.fillWidth: true
                         Label { text: zeile.modelData.name }
                         Label {
                             visible: zeile.modelData.zusatz !== ""

@@ -34,8 +34,7 @@ KelvaneGruppe {
                 ColumnLayout {
                     spacing: 1
                     Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    Label { text: dienst.modelData.titel }
+                    Label { text: dienst.modelData.titel; Layout.fillWidth: true }
                     Label {
                         visible: text !== ""
                         text: dienst.modelData.hinweis
