@@ -354,7 +354,8 @@ TEST(PlattformModell, ALostLinkReconnectsAfterGrowingWaitsAndFallsBackToLocalAft
     ASSERT_TRUE(rig.laufenBis([&] { return rig.sitzung->lokalGestartet == 1; }));
     EXPECT_EQ(rig.modell->weg(), PlattformModell::Weg::online);
     EXPECT_FALSE(rig.modell->gewollt());
-    EXPECT_FALSE(rig.modell->rueckfallAktiv());
+    // Set only while the local start runs.
+    EXPECT_TRUE(rig.laufenBis([&] { return !rig.modell->rueckfallAktiv(); }));
 }
 
 TEST(PlattformModell, AShortDropOfTheOwnBroadcastComesBackWithoutAStartMessage)
