@@ -1,8 +1,7 @@
-#include "core/cues/planner/CuePlanner.hpp"
-
 #include <gtest/gtest.h>
 
 #include "core/cues/LookaheadPrompt.hpp"
+#include "core/cues/planner/CuePlanner.hpp"
 #include "core/cues/planner/PlannerFixture.hpp"
 
 namespace kelvane {
@@ -204,8 +203,8 @@ TEST(CuePlannerState, BestSlideMatchPrefersUnshownEntriesAheadOfThePosition)
     p.gezeigt("H2", std::nullopt, 1000);
     p.position = 3;
     EXPECT_EQ(p.bestMatch(ties)->id, "E2");
-    const std::vector<LeinwandZuordnung> clear{ties[0], LeinwandZuordnung::make("H2", AblaufArt::ansage, std::nullopt,
-                                                                                "Gott rettet", 0.70, "")};
+    const std::vector<LeinwandZuordnung> clear{
+        ties[0], LeinwandZuordnung::make("H2", AblaufArt::ansage, std::nullopt, "Gott rettet", 0.70, "")};
     EXPECT_EQ(p.bestMatch(clear)->id, "E2");
     EXPECT_FALSE(p.bestMatch({}));
 }
