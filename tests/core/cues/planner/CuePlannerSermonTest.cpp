@@ -1,8 +1,7 @@
-#include "core/cues/planner/CuePlanner.hpp"
-
 #include <gtest/gtest.h>
 
 #include "core/ablauf/LeinwandAbgleich.hpp"
+#include "core/cues/planner/CuePlanner.hpp"
 #include "core/cues/planner/PlannerFixture.hpp"
 
 namespace kelvane {
@@ -46,13 +45,19 @@ TEST(CuePlannerSermon, SermonPointsTable)
         Strings last;
     } cases[] = {
         {"before the last name entry", false, {{1000, "Erstens: Gott liebt die Welt"}}, {}},
-        {"a marker that needs no title", true, {{1000, "Mein erster Punkt"}}, {"ansage vorahnung H1 kündigt Predigtpunkt an"}},
+        {"a marker that needs no title",
+         true,
+         {{1000, "Mein erster Punkt"}},
+         {"ansage vorahnung H1 kündigt Predigtpunkt an"}},
         {"its title within the window",
          true,
          {{1000, "Mein erster Punkt"}, {1010, "Gott liebt die Welt"}},
          {"ansage sicher H1 Predigtpunkt mit Titel"}},
         {"a marker that needs a title", true, {{1000, "Erstens"}}, {}},
-        {"that title follows", true, {{1000, "Erstens"}, {1005, "Gott liebt die Welt"}}, {"ansage sicher H1 Predigtpunkt mit Titel"}},
+        {"that title follows",
+         true,
+         {{1000, "Erstens"}, {1005, "Gott liebt die Welt"}},
+         {"ansage sicher H1 Predigtpunkt mit Titel"}},
         {"the title too late", true, {{1000, "Erstens"}, {1025, "Gott liebt die Welt"}}, {}},
     };
     for (const auto& c : cases) {
@@ -170,7 +175,12 @@ TEST(CuePlannerSermon, ReadSlideThresholdsTable)
         std::optional<std::string> grund;
     } cases[] = {
         {"just below clear", 0.84, AblaufArt::vers, "E4", "wissen denen gott lieben dinge besten dienen", {}, {}},
-        {"clear and read", 0.85, AblaufArt::vers, "E4", "wissen denen gott lieben dinge besten dienen", {},
+        {"clear and read",
+         0.85,
+         AblaufArt::vers,
+         "E4",
+         "wissen denen gott lieben dinge besten dienen",
+         {},
          "Leinwand wird gelesen"},
         {"clear but too few words", 0.95, AblaufArt::vers, "E4", "wissen denen gott lieben", {}, {}},
         {"a name slide", 0.95, AblaufArt::name, "P1", "matthias muller predigt heute", {}, {}},
