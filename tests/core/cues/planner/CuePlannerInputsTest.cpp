@@ -1,7 +1,6 @@
-#include "core/cues/planner/CuePlanner.hpp"
-
 #include <gtest/gtest.h>
 
+#include "core/cues/planner/CuePlanner.hpp"
 #include "core/cues/planner/PlannerFixture.hpp"
 
 namespace kelvane {
@@ -207,7 +206,8 @@ LeinwandFolie folieOf(const std::string& uuid, std::int64_t index, const std::st
 TEST(CuePlannerInputs, SlidesRaiseAndEndTheirPresentiments)
 {
     auto p = test::allowedPlanner();
-    const auto verse = folieOf("P", 3, "Römer 8,28\nWir wissen aber, dass denen, die Gott lieben, alle Dinge zum Besten dienen");
+    const auto verse =
+        folieOf("P", 3, "Römer 8,28\nWir wissen aber, dass denen, die Gott lieben, alle Dinge zum Besten dienen");
     auto cues = p.leinwand(verse, 1000);
     ASSERT_FALSE(cues.empty());
     EXPECT_EQ(cues[0].quelle, Q::leinwand);
@@ -260,16 +260,17 @@ TEST(CuePlannerInputs, TickExpiriesTable)
         {"a speaker", A::sprecher, Cue::Stufe::sicher, Q::stimme, 20, 0, false, "Wechsel vorbei"},
         {"an announcement with the director", A::ansage, Cue::Stufe::sicher, Q::claude, 179, 0, true, {}},
         {"an announcement at 180 s", A::ansage, Cue::Stufe::sicher, Q::claude, 180, 0, true, "Ansage vorbei"},
-        {"an announcement without a director", A::ansage, Cue::Stufe::sicher, Q::claude, 20, 0, false,
-         "Ansage vorbei"},
+        {"an announcement without a director", A::ansage, Cue::Stufe::sicher, Q::claude, 20, 0, false, "Ansage vorbei"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(c.regie));
         p.regieAvailable = c.regie;
         const char* id = c.art == A::vers ? "E3" : c.art == A::sprecher ? "E1" : "N1";
-        if (c.stufe == Cue::Stufe::sicher) p.raiseSure(c.art, kandidat(id, 1), c.quelle, "x", 1000);
-        else p.propose(c.art, {kandidat(id, 0.7)}, "x", c.quelle, 1000);
+        if (c.stufe == Cue::Stufe::sicher)
+            p.raiseSure(c.art, kandidat(id, 1), c.quelle, "x", 1000);
+        else
+            p.propose(c.art, {kandidat(id, 0.7)}, "x", c.quelle, 1000);
         p.active[0].sentencesSince = c.sentences;
         if (c.quelle == Q::claude && c.stufe == Cue::Stufe::vorahnung) p.active[0].updated = 1000 + c.age - 1;
         const auto cues = p.tick(1000 + c.age);
@@ -335,7 +336,8 @@ TEST(CuePlannerInputs, AScheduledStepNoLongerPlannedIsDropped)
         RegiePlan plan;
         plan.naechste.push_back(RegieSchritt("E4", std::nullopt, wann, std::nullopt, 0.95, "gleich"));
         p.lastPlan = CuePlanner::LetzterPlan{1000, plan};
-        p.scheduled.push_back({1001, {CuePlanner::Geplant::Was::zeigen, A::vers, kandidat("E4", 0.95), "gleich", 0, 0}});
+        p.scheduled.push_back(
+            {1001, {CuePlanner::Geplant::Was::zeigen, A::vers, kandidat("E4", 0.95), "gleich", 0, 0}});
         const auto cues = p.tick(1002);
         EXPECT_EQ(summary(cues).size(), wann == RegieSchritt::Wann::jetzt ? 1u : 0u);
         EXPECT_TRUE(p.scheduled.empty());

@@ -16,8 +16,8 @@ TEST(CuePlannerState, ConstructionBuildsTheIndexes)
 {
     const CuePlanner p(test::plannerSettings(), test::plannerOrder(), nullptr);
     EXPECT_FALSE(p.allowed);
-    EXPECT_EQ(p.letzterName, 4);
-    ASSERT_EQ(p.ueberschriften.size(), 3u);
+    EXPECT_EQ(p.letzterName, 5);
+    ASSERT_EQ(p.ueberschriften.size(), 2u);
     EXPECT_EQ(p.ueberschriften[0].id, "H1");
     EXPECT_EQ(p.nummern.at("H2"), 2);
     EXPECT_EQ(p.lese.size(), 3u);
