@@ -1,7 +1,6 @@
-#include "core/cues/planner/CuePlanner.hpp"
-
 #include <gtest/gtest.h>
 
+#include "core/cues/planner/CuePlanner.hpp"
 #include "core/cues/planner/PlannerFixture.hpp"
 
 namespace kelvane {
@@ -53,7 +52,11 @@ TEST(CuePlannerLookahead, VettingNotesAndCapsTable)
          {"Vers: 1 Kandidat(en) nicht im Ablauf oder falsche Art → ignoriert"},
          0.8},
         {"too unsure", true, {kandidat("E3", 0.25), kandidat("E4", 0.7)}, {"Vers: 1 unter 30 % → ignoriert"}, 0.7},
-        {"nothing left", true, {kandidat("Z9", 0.9)}, {"Vers: 1 Kandidat(en) nicht im Ablauf oder falsche Art → ignoriert"}, {}},
+        {"nothing left",
+         true,
+         {kandidat("Z9", 0.9)},
+         {"Vers: 1 Kandidat(en) nicht im Ablauf oder falsche Art → ignoriert"},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,10 +136,18 @@ TEST(CuePlannerLookahead, AnnouncementCapsTable)
         double top;
         Strings notes;
     } cases[] = {
-        {"no screen talk, no title", "und dann noch etwas", "N1", 1000, 0.85,
+        {"no screen talk, no title",
+         "und dann noch etwas",
+         "N1",
+         1000,
+         0.85,
          {"Ansage N1: 95 % → 85 % (kein Leinwand-Signal, Titel nicht gesagt)"}},
         {"screen talk", "schaut euch das Video an", "N1", 1000, 0.95, {}},
-        {"a heading long after a marker", "und dann noch etwas", "H2", 40, 0.5,
+        {"a heading long after a marker",
+         "und dann noch etwas",
+         "H2",
+         40,
+         0.5,
          {"Ansage H2: 95 % → 50 % (Überschrift ohne Ankündigung/wörtlichen Titel)"}},
         {"a heading just after a marker", "und dann noch etwas", "H2", 20, 0.95, {}},
     };
@@ -256,7 +267,8 @@ TEST(CuePlannerRegieRequest, StateLines)
     EXPECT_EQ(z.gezeigt.front(), "E8 92 s ago");
     EXPECT_EQ(z.anlass, "a lower third just went on or off air");
     EXPECT_FALSE(z.leinwand);
-    EXPECT_EQ(CuePlanner::stepLine(RegieSchritt("E3", std::string("E3b"), W::inS, 10.0, 0.85, "")), "E3b in_s 10 s 0.85");
+    EXPECT_EQ(CuePlanner::stepLine(RegieSchritt("E3", std::string("E3b"), W::inS, 10.0, 0.85, "")),
+              "E3b in_s 10 s 0.85");
 }
 
 RegiePlan planOf(std::vector<RegieSchritt> steps, std::optional<RegieAusblenden> fade = std::nullopt)
@@ -280,8 +292,15 @@ TEST(CuePlannerPlan, StepTimingTable)
         std::size_t scheduled;
         std::optional<double> armedFor;
     } cases[] = {
-        {"a verse now below its threshold", "E4", W::jetzt, {}, 0.85, {"vers vorahnung E4 gleich"},
-         {"E4 jetzt mit 85 %: unter 90 % → nur Vorahnung"}, 0, {}},
+        {"a verse now below its threshold",
+         "E4",
+         W::jetzt,
+         {},
+         0.85,
+         {"vers vorahnung E4 gleich"},
+         {"E4 jetzt mit 85 %: unter 90 % → nur Vorahnung"},
+         0,
+         {}},
         {"a speaker now", "P1", W::jetzt, {}, 0.85, {"sprecher sicher P1 gleich"}, {}, 0, {}},
         {"too unsure", "E4", W::jetzt, {}, 0.25, {}, {"E4: 25 % – zu unsicher, ignoriert"}, 0, {}},
         {"not in the running order", "Z9", W::jetzt, {}, 0.9, {}, {"Z9: nicht im Ablauf, ignoriert"}, 0, {}},
@@ -289,8 +308,15 @@ TEST(CuePlannerPlan, StepTimingTable)
         {"soon", "E4", W::inS, 6.0, 0.95, {"vers vorahnung E4 gleich"}, {}, 1, 25},
         {"at once", "E4", W::inS, 1.5, 0.95, {"vers sicher E4 gleich"}, {}, 0, {}},
         {"without a delay", "E4", W::inS, {}, 0.5, {"vers vorahnung E4 gleich"}, {}, 0, 25},
-        {"when the reading begins", "E4", W::beiBeginnLesen, {}, 0.95, {"vers vorahnung E4 gleich"},
-         {"E4: vorgemerkt – sicher erst, wenn die Erkennung das Lesen hört"}, 0, 25},
+        {"when the reading begins",
+         "E4",
+         W::beiBeginnLesen,
+         {},
+         0.95,
+         {"vers vorahnung E4 gleich"},
+         {"E4: vorgemerkt – sicher erst, wenn die Erkennung das Lesen hört"},
+         0,
+         25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,8 +358,7 @@ TEST(CuePlannerPlan, GuessesTheDirectorDoesNotExpectEndAndAreLocked)
     p.propose(A::ansage, {kandidat("N1", 0.85)}, "Claude", Q::claude, 995);
     const auto cues =
         p.regie(planOf({RegieSchritt("P1", std::nullopt, W::warten, std::nullopt, 0.6, "später")}), 1, 990, 1000);
-    EXPECT_EQ(summary(cues),
-              (Strings{"sprecher vorbei P1 Regie: noch nicht", "vers vorbei E3 Regie: nicht erwartet"}));
+    EXPECT_EQ(summary(cues), (Strings{"sprecher vorbei P1 Regie: noch nicht", "vers vorbei E3 Regie: nicht erwartet"}));
     EXPECT_EQ(p.notizen, (Strings{"Vorahnung P1 beendet (noch nicht), 20 s gesperrt",
                                   "Vorahnung E3 beendet (nicht erwartet), 20 s gesperrt"}));
     EXPECT_EQ(p.active.size(), 1u);
@@ -350,10 +375,9 @@ TEST(CuePlannerPlan, HeldGuessesAreReleasedOrDropped)
     p.held.push_back({A::vers, {kandidat("E4", 0.7)}, "Claude", 990});
     p.held.push_back({A::sprecher, {kandidat("P1", 0.7)}, "Claude", 990});
     p.held.push_back({A::ansage, {kandidat("N1", 0.7)}, "Claude", 970});
-    const auto cues =
-        p.regie(planOf({RegieSchritt("E4", std::nullopt, W::warten, std::nullopt, 0.6, "x"),
-                        RegieSchritt("P1", std::nullopt, W::inS, 20.0, 0.6, "y")}),
-                1, 990, 1000);
+    const auto cues = p.regie(planOf({RegieSchritt("E4", std::nullopt, W::warten, std::nullopt, 0.6, "x"),
+                                      RegieSchritt("P1", std::nullopt, W::inS, 20.0, 0.6, "y")}),
+                              1, 990, 1000);
     EXPECT_EQ(summary(cues), Strings{"sprecher vorahnung P1 Claude"});
     EXPECT_EQ(p.notizen, (Strings{"schnelle Vorahnung E4 geprüft: nicht erwartet → bleibt dunkel",
                                   "schnelle Vorahnung P1 geprüft: erwartet → geht hinaus"}));
@@ -371,14 +395,34 @@ TEST(CuePlannerPlan, FadeOutsTable)
         std::optional<std::string> word;
         bool afterReading;
     } cases[] = {
-        {"now", RegieAusblenden::Wann::jetzt, {}, false,
-         {"vers sicher E4 Regie: ausblenden – fertig", "vers vorbei E4 Regie: ausblenden"}, "jetzt", false},
-        {"now while reading", RegieAusblenden::Wann::jetzt, {}, true, {"vers sicher E4 Regie: ausblenden – fertig"},
-         "nach_lesen", true},
-        {"in ten seconds", RegieAusblenden::Wann::inS, 10.0, false, {"vers sicher E4 Regie: ausblenden – fertig"}, "in_s",
+        {"now",
+         RegieAusblenden::Wann::jetzt,
+         {},
+         false,
+         {"vers sicher E4 Regie: ausblenden – fertig", "vers vorbei E4 Regie: ausblenden"},
+         "jetzt",
          false},
-        {"after reading", RegieAusblenden::Wann::nachLesen, {}, false, {"vers sicher E4 Regie: ausblenden – fertig"},
-         "nach_lesen", true},
+        {"now while reading",
+         RegieAusblenden::Wann::jetzt,
+         {},
+         true,
+         {"vers sicher E4 Regie: ausblenden – fertig"},
+         "nach_lesen",
+         true},
+        {"in ten seconds",
+         RegieAusblenden::Wann::inS,
+         10.0,
+         false,
+         {"vers sicher E4 Regie: ausblenden – fertig"},
+         "in_s",
+         false},
+        {"after reading",
+         RegieAusblenden::Wann::nachLesen,
+         {},
+         false,
+         {"vers sicher E4 Regie: ausblenden – fertig"},
+         "nach_lesen",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -402,7 +446,8 @@ TEST(CuePlannerPlan, FadeOutsTable)
         }
     }
     auto p = readingContext(true);
-    EXPECT_TRUE(p.regie(planOf({}, RegieAusblenden{"E4", RegieAusblenden::Wann::jetzt, {}, "x"}), 1, 990, 1000).empty());
+    EXPECT_TRUE(
+        p.regie(planOf({}, RegieAusblenden{"E4", RegieAusblenden::Wann::jetzt, {}, "x"}), 1, 990, 1000).empty());
     EXPECT_EQ(p.notizen, Strings{"Ausblenden E4: ist nicht auf Sendung, ignoriert"});
 }
 
@@ -412,8 +457,8 @@ TEST(CuePlannerPlan, APlanWhilePausedOrNotAllowedIsDiscarded)
     p.setAllowed(false, 995);
     EXPECT_TRUE(p.regie(planOf({}), 1, 990, 1000).empty());
     EXPECT_TRUE(p.notizen.empty());
-    EXPECT_TRUE(p.regie(planOf({RegieSchritt("E4", std::nullopt, W::jetzt, std::nullopt, 0.95, "x")}), 1, 990, 1000)
-                    .empty());
+    EXPECT_TRUE(
+        p.regie(planOf({RegieSchritt("E4", std::nullopt, W::jetzt, std::nullopt, 0.95, "x")}), 1, 990, 1000).empty());
     EXPECT_EQ(p.notizen, Strings{"verworfen: gerade nicht erlaubt (Lobpreis/Pause)"});
     EXPECT_FALSE(p.lastPlan);
 }
