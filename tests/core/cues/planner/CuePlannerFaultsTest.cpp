@@ -1,7 +1,6 @@
-#include "core/cues/planner/CuePlanner.hpp"
-
 #include <gtest/gtest.h>
 
+#include "core/cues/planner/CuePlanner.hpp"
 #include "core/cues/planner/PlannerFixture.hpp"
 
 namespace kelvane {
@@ -17,9 +16,9 @@ TEST(CuePlannerFaults, ReadingAlongSurvivesTheVocabularyStartingOver)
 {
     auto p = test::allowedPlanner();
     while (p.vocab.words.size() <= Mitlesen::maxVocabWords) p.vocab.words.push_back("füllwort");
-    const auto cues =
-        p.sentence(1, "Freunde, wir wissen aber dass denen die Gott lieben alle Dinge zum Besten dienen", {}, std::nullopt, 1000)
-            .cues;
+    const auto cues = p.sentence(1, "Freunde, wir wissen aber dass denen die Gott lieben alle Dinge zum Besten dienen",
+                                 {}, std::nullopt, 1000)
+                          .cues;
     EXPECT_EQ(summary(cues), Strings{"vers sicher E4 Folientext wird gelesen"});
     EXPECT_LT(p.vocab.words.size(), 1000u);
     for (std::size_t t = 0; t < p.lese.size(); ++t)
@@ -41,8 +40,8 @@ TEST(CuePlannerFaults, TheTimerKeepsADirectorReplacementInOrder)
     p.scheduled.push_back(
         {1085, {CuePlanner::Geplant::Was::zeigen, Cue::Art::vers, kandidat("E4", 0.95), "gleich", 0, 0}});
     EXPECT_EQ(summary(p.tick(1085)),
-              (Strings{"vers vorbei E3 abgelöst", "vers sicher E4 geplant: gleich", "sprecher vorbei E1 nicht bestätigt",
-                       "ansage vorbei N1 nicht bestätigt"}));
+              (Strings{"vers vorbei E3 abgelöst", "vers sicher E4 geplant: gleich",
+                       "sprecher vorbei E1 nicht bestätigt", "ansage vorbei N1 nicht bestätigt"}));
 }
 
 } // namespace KELVANE_FILE_LOCAL
