@@ -322,20 +322,6 @@ std::optional<Mitlesen::Treffer> Mitlesen::align(const std::vector<int>& columns
     });
 }
 
-std::optional<Mitlesen::Treffer> Mitlesen::align(const std::vector<int>& columns, const std::vector<bool>& content,
-                                                 const std::vector<const std::vector<double>*>& rows,
-                                                 const std::vector<std::uint8_t>* live)
-{
-    return mitlesenAlign(
-        static_cast<int>(columns.size()), static_cast<int>(rows.size()), content,
-        [&](int i, int j) {
-            const auto& row = *rows[static_cast<std::size_t>(j)];
-            const auto column = static_cast<std::size_t>(columns[static_cast<std::size_t>(i)]);
-            return column < row.size() ? row[column] : 0.0;
-        },
-        live);
-}
-
 std::optional<Mitlesen::Treffer> Mitlesen::align(const std::vector<const double*>& textSimilarities, int n,
                                                  const std::vector<bool>& content,
                                                  const std::vector<std::uint8_t>* live)

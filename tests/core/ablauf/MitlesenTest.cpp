@@ -1,5 +1,7 @@
 #include "core/ablauf/Mitlesen.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
@@ -293,7 +295,23 @@ TEST(MitlesenTest, TheFastAlignmentGivesThePlainOnesHit)
                 v = pick == 0 ? 1.0 : pick == 1 ? 0.8 : 0.0;
             }
         }
-        EXPECT_EQ(Mitlesen::align(columns, content, rows), plainAlign(columns, content, rows)) << round;
+        const auto plain = plainAlign(columns, content, rows);
+        EXPECT_EQ(Mitlesen::align(columns, content, rows), plain) << round;
+        // Gathered by column, with the words no spoken word can match flagged.
+        std::vector<std::vector<double>> byColumn(static_cast<std::size_t>(words));
+        for (int w = 0; w < words; ++w)
+            for (const auto& row : rows)
+                byColumn[static_cast<std::size_t>(w)].push_back(row[static_cast<std::size_t>(w)]);
+        std::vector<const double*> similarities;
+        std::vector<std::uint8_t> live;
+        for (int i = 0; i < m; ++i) {
+            const auto& values = byColumn[static_cast<std::size_t>(columns[static_cast<std::size_t>(i)])];
+            similarities.push_back(values.data());
+            const bool c = content[static_cast<std::size_t>(i)];
+            live.push_back(std::any_of(values.begin(), values.end(), [&](double v) { return c ? v > 0 : v == 1; }));
+        }
+        EXPECT_EQ(Mitlesen::align(similarities, n, content, &live), plain) << round;
+        EXPECT_EQ(Mitlesen::align(similarities, n, content, nullptr), plain) << round;
     }
 }
 
