@@ -4,7 +4,8 @@
 # says otherwise, nginx with one worker per core), wrk with keep-alive on others (2-5 unless
 # KELVANE_WRK_CPUS; -t4 -c64). Three files: index.html, a 20 kB HLS segment and a 1 MB one,
 # each measured RUNS times (3), ours and nginx's in turn. Prints the ratio table of issue 54
-# with the machine's load before and after: on a shared machine the ratios of one run are
+# and the CPU time per request of each (which varies less with the machine's load than the
+# rates), with the machine's load before and after: on a shared machine the ratios of one run are
 # what counts, not the absolute rates.
 # Installs wrk and nginx from Debian itself; CI never runs this.
 # Usage: bench/server/static.sh [SECONDS_PER_RUN] [RUNS]   (KELVANE_SERVER_BIN=FILE: that server)
