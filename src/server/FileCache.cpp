@@ -62,7 +62,7 @@ double fileTimeSeconds(const timespec& t)
 // the kernel, which costs two system calls and a wake-up on every collision.
 void fileCacheLock(std::mutex& mutex)
 {
-    for (int i = 0; i < 4096; ++i) {
+    for (int i = 0; i < 256; ++i) {
         if (mutex.try_lock()) return;
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_ia32_pause();
