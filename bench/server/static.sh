@@ -59,9 +59,12 @@ cp web/index.html "$folder/web/index.html"
 head -c 20480 /dev/urandom > "$folder/hls/en/seg1.m4s"
 head -c 1048576 /dev/urandom > "$folder/hls/en/big.m4s"
 
-# The server runs while its standard input, a fifo held open here, stays open.
+# The server runs while its standard input, a fifo held open here, stays open. It runs in a
+# session of its own, as nginx does once it has become a daemon: with the kernel's autogroups
+# (sched_autogroup_enabled) a session shares the CPU with the others as one, so in this
+# script's session the server would share its cores' time with wrk while nginx has its own.
 mkfifo "$folder/in"
-taskset -c "$server_cpus" "$server_bin" --web "$folder/web" --hls "$folder/hls" --port 0 \
+taskset -c "$server_cpus" setsid "$server_bin" --web "$folder/web" --hls "$folder/hls" --port 0 \
   < "$folder/in" > "$folder/out" &
 server_pid=$!
 exec 3>"$folder/in"
