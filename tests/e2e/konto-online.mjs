@@ -20,13 +20,17 @@ const build = path.resolve(process.argv[2] || 'build/test');
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..', '..');
 const admin = 'konto-e2e-admin-0123456789';
 
+// A port that is free now, below the kernel's range for outgoing connections: another test's
+// connection cannot take it before the program binds it.
 function freePort() {
   return new Promise((resolve) => {
-    const server = net.createServer();
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
+    const attempt = () => {
+      const port = 20000 + Math.floor(Math.random() * 12000);
+      const server = net.createServer();
+      server.once('error', attempt);
+      server.listen(port, '127.0.0.1', () => server.close(() => resolve(port)));
+    };
+    attempt();
   });
 }
 
