@@ -1,0 +1,400 @@
+#pragma once
+
+// The rule engine of the livestream's lower thirds: it turns the transcript, the recognised
+// speaker, the slide on the screen, the countdown, the singing flags and the answers of the
+// look-ahead and the director into cues, first as a presentiment, then as sure, then as over.
+//
+// A plain value with no threads, timers or I/O: its one owner (the cue coordinator) calls every
+// operation one at a time and passes the time `now` (seconds since 1970 on its clock). Every
+// input operation returns the cues to emit, in order; an ended cue comes back once as a copy in
+// stage vorbei. The operations are spread over one file per rule area (see the groups below).
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/ablauf/Ablauf.hpp"
+#include "core/ablauf/CountdownStand.hpp"
+#include "core/ablauf/Gliederung.hpp"
+#include "core/ablauf/LeinwandFolie.hpp"
+#include "core/ablauf/LeinwandZuordnung.hpp"
+#include "core/ablauf/LiedHinweis.hpp"
+#include "core/ablauf/Mitlesen.hpp"
+#include "core/bible/BibleReference.hpp"
+#include "core/cues/Cue.hpp"
+#include "core/cues/LookaheadAnswer.hpp"
+#include "core/cues/LookaheadRequest.hpp"
+#include "core/cues/LookaheadSettings.hpp"
+#include "core/cues/RegiePlan.hpp"
+#include "core/cues/RegiePrompt.hpp"
+#include "core/cues/RegieRequest.hpp"
+#include "core/cues/RegieTakt.hpp"
+
+namespace kelvane {
+
+struct CuePlanner {
+    using Cues = std::vector<Cue>;
+    using Kandidaten = std::vector<Cue::Kandidat>;
+
+    static constexpr double minusInfinity = -std::numeric_limits<double>::infinity();
+
+    // One live cue with its timing and reading state.
+    struct Active {
+        // As last emitted.
+        Cue cue;
+        double created = 0;
+        // When a rule last raised, confirmed or refreshed it.
+        double updated = 0;
+        std::optional<double> confirmedAt;
+        // Final sentences since it became sure (verse cues).
+        std::int64_t sentencesSince = 0;
+        // The part being read.
+        std::optional<std::string> leseTeil;
+        // Share of the reading last reported, 0 to 1.
+        double gemeldet = 0;
+        std::optional<double> teilwechselAt;
+        // A part change by share waits to be confirmed by reading.
+        bool teilOffen = false;
+        std::optional<double> lastRead;
+        // The director asked to take it off air once its reading is done.
+        bool ausblendenNachLesen = false;
+
+        bool operator==(const Active&) const = default;
+    };
+
+    // One director step waiting for its time.
+    struct Geplant {
+        enum class Was {
+            zeigen,     // on air as a sure cue
+            vorahnen,   // a presentiment counting down to `zeit`
+            ausblenden, // the sure cue `cueID` goes off air
+        };
+        Was was = Was::zeigen;
+        Cue::Art art = Cue::Art::vers;
+        Cue::Kandidat kandidat;
+        std::string grund;
+        // vorahnen: when it will be shown.
+        double zeit = 0;
+        // ausblenden: the cue to take off.
+        std::int64_t cueID = 0;
+
+        bool operator==(const Geplant&) const = default;
+    };
+
+    struct Geplanter {
+        double due = 0;
+        Geplant what;
+        bool operator==(const Geplanter&) const = default;
+    };
+
+    // The slide on the screen with its running-order candidates (best first) and its arrival.
+    struct Leinwand {
+        LeinwandFolie folie;
+        std::vector<LeinwandZuordnung> kandidaten;
+        double at = 0;
+        bool operator==(const Leinwand&) const = default;
+    };
+
+    // The sermon point being announced.
+    struct Punkt {
+        Gliederung::Marker marker;
+        double at = 0;
+        // The heading it points to.
+        std::optional<std::string> id;
+        // Folded text heard after the marker, at most 400 characters.
+        std::string text;
+        // Its heading was identified.
+        bool erledigt = false;
+        bool operator==(const Punkt&) const = default;
+    };
+
+    struct Stimme {
+        std::string name;
+        double at = 0;
+        bool operator==(const Stimme&) const = default;
+    };
+
+    struct Kapitel {
+        std::string book;
+        int chapter = 0;
+        double at = 0;
+        bool operator==(const Kapitel&) const = default;
+    };
+
+    struct Satz {
+        double t = 0;
+        std::string text;
+        bool operator==(const Satz&) const = default;
+    };
+
+    struct LetzterPlan {
+        double at = 0;
+        RegiePlan plan;
+        bool operator==(const LetzterPlan&) const = default;
+    };
+
+    // A look-ahead proposal held back for the director's check.
+    struct Gehalten {
+        Cue::Art art = Cue::Art::vers;
+        Kandidaten list;
+        std::string grund;
+        double at = 0;
+        bool operator==(const Gehalten&) const = default;
+    };
+
+    // A verse ready to go on air when its reading begins.
+    struct Bereit {
+        Cue::Kandidat kandidat;
+        double until = 0;
+        std::string grund;
+        bool operator==(const Bereit&) const = default;
+    };
+
+    // The verse on air that is being read now.
+    struct Lesung {
+        std::string book;
+        int chapter = 0;
+        std::string id;
+        bool operator==(const Lesung&) const = default;
+    };
+
+    // What the two transcript entry points return.
+    struct Intake {
+        Cues cues;
+        std::optional<LookaheadRequest> request;
+    };
+
+    // Tuning, seconds unless said otherwise.
+    static constexpr double uebersichtSperre = 300;
+    static constexpr double wiederAhnenNach = 90;
+    static constexpr double ansageSperre = 150;
+    static constexpr double leinwandHoechstens = 300;
+    static constexpr double leinwandKapitelFenster = 90;
+    static constexpr std::size_t leinwandLeseWoerter = 6;
+    static constexpr double lobpreisMin = 180;
+    static constexpr double punktFenster = 20;
+    static constexpr double punktVorahnung = 0.85;
+    static constexpr double ueberschriftCap = 0.5;
+    static constexpr double markerGilt = 30;
+    static constexpr double ansageOhneSignal = 0.85;
+    static constexpr std::size_t spokenWindow = 45;
+    static constexpr double teilwechselHold = 15;
+    static constexpr double teilPruefung = 10;
+    static constexpr std::size_t maxContextSentences = 4;
+    static constexpr double maxVorahnungLife = 45;
+    static constexpr double maxSicherVers = 90;
+    static constexpr double minSicherheit = 0.3;
+    static constexpr double claudeNeuAb = 0.5;
+    static constexpr double claudeVersCap = 0.85;
+    static constexpr double sprecherSicherAb = 0.9;
+    static constexpr double inFlightTimeout = 8;
+    static constexpr double voiceRepeat = 60;
+    static constexpr double historySeconds = 75;
+    static constexpr double regieSicherAb = 0.8;
+    static constexpr double regieVersSicherAb = 0.9;
+    static constexpr double ungeprueftAb = 0.8;
+    static constexpr double planGilt = 20;
+    static constexpr double verworfenFuer = 20;
+    static constexpr double bereitFuer = 25;
+    static constexpr double fernerPlan = 8;
+    static constexpr double vorahnungVorher = 5;
+    static constexpr double heldFuer = 8;
+    static constexpr double ansageMitRegie = 180;
+    static constexpr double nachLesenFrist = 12;
+    static constexpr double chapterMemory = 900;
+
+    // State (every field is the planner's own; the coordinator writes only the two
+    // availability flags). Built fields are derived from the running order.
+    LookaheadSettings settings;
+    Ablauf ablauf;
+    std::string stablePrompt;
+    Ablauf::VerseStart verseStart;
+    bool clientAvailable = true;
+    bool allowed = false;
+    bool pausiert = false;
+    std::vector<std::string> context;
+    std::string partialText;
+    std::int64_t finalWords = 0;
+    std::int64_t partialWords = 0;
+    std::int64_t lastCallWords = 0;
+    double lastCallAt = minusInfinity;
+    std::optional<std::int64_t> inFlight;
+    double inFlightSince = 0;
+    std::int64_t nextRequestID = 1;
+    std::int64_t nextCueID = 1;
+    std::int64_t latestSeq = 0;
+    std::vector<std::string> shown;
+    std::set<std::string> shownTeile;
+    std::map<std::string, double> shownAt;
+    std::map<std::string, double> abgelaufen;
+    std::optional<Leinwand> leinwandStand;
+    std::optional<std::string> leinwandBestaetigt;
+    LiedHinweis lied;
+    std::optional<std::size_t> position;
+    bool hadSpeech = false;
+    std::optional<double> notAllowedSince;
+    bool nachLobpreis = false;
+    std::optional<Punkt> punkt;
+    double lastMarkerAt = minusInfinity;
+    std::vector<Ablauf::Eintrag> ueberschriften;
+    std::map<std::string, int> nummern;
+    int letzterName = -1;
+    std::optional<Stimme> lastVoice;
+    std::vector<Mitlesen::Text> lese;
+    std::vector<std::vector<int>> leseIDs;
+    std::vector<std::vector<int>> leseCols;
+    Mitlesen::Table table;
+    std::vector<int> spoken;
+    std::vector<std::string> spokenWords;
+    Mitlesen::Vocab vocab;
+    std::vector<int> lastPartialIDs;
+    std::vector<Active> active;
+    bool regieAvailable = false;
+    std::string regieStable;
+    std::vector<std::string> liedablauf;
+    RegieTakt regieTakt;
+    std::optional<RegieRequest::Trigger> regieWanted;
+    std::int64_t nextRegieID = 1;
+    std::vector<Satz> history;
+    std::optional<LetzterPlan> lastPlan;
+    std::vector<Gehalten> held;
+    std::map<std::string, Bereit> armed;
+    std::vector<Geplanter> scheduled;
+    std::map<std::string, double> suppressed;
+    std::map<std::string, double> sicherAt;
+    std::set<std::string> lastMarkers;
+    std::vector<std::string> notizen;
+    std::optional<Kapitel> lastChapter;
+    // The running order's Bible places, parsed once per running order (built).
+    std::vector<Ablauf::Stelle> stellen;
+
+    // Construction, configuration and session control (CuePlannerState.cpp).
+    CuePlanner(const LookaheadSettings& settings, Ablauf ablauf, Ablauf::VerseStart verseStart);
+    void setSettings(const LookaheadSettings& settings);
+    Cues setAblauf(Ablauf ablauf, double now);
+    void setLiedablauf(std::vector<std::string> lines);
+    Cues reset(double now);
+    Cues seek(double now, bool rueckwaerts);
+    Cues pausieren(double now);
+    // Returns no cues; a list for the same shape as the other session operations.
+    Cues fortsetzen(double now);
+
+    // Views (CuePlannerState.cpp).
+    std::int64_t stableTokens() const;
+    std::int64_t regieStableTokens() const;
+    Cues activeCues() const;
+    std::vector<std::string> shownIDs() const;
+    bool isShown(const std::optional<std::string>& id, const std::optional<std::string>& teil) const;
+    std::optional<LeinwandZuordnung> leinwandZuordnung() const;
+    std::optional<LeinwandFolie> leinwandFolie() const;
+    std::optional<LeinwandZuordnung> bestMatch(const std::vector<LeinwandZuordnung>& kandidaten) const;
+
+    // Shared steps of the rules (CuePlannerState.cpp).
+    Cue endCue(std::size_t at, const std::string& grund, double now);
+    Cues endAll(const std::string& grund, double now);
+    void wantRegie(RegieRequest::Trigger trigger);
+    void resetRegie();
+    void rebuildLeseIndex();
+    // Hands out the next cue id (shared with the song tracker).
+    std::int64_t takeCueID();
+    // The index in the running order of the entry found for an id (0 when none), and its
+    // distance from `position`: ahead first, the current entry next, passed entries last.
+    std::size_t entryIndex(std::string_view id) const;
+    std::size_t distance(std::size_t index) const;
+    // The indexes derived from the running order (construction and setAblauf).
+    void rebuildAblaufIndexes();
+    // Forgets what was said (session control).
+    void clearSpeech();
+    // Vocabulary ids of words; when the vocabulary had to start over, the read-along index and
+    // the spoken window are numbered again, so that old and new ids never mix.
+    std::vector<int> wordIDs(const std::vector<std::string>& words);
+
+    // Presentiments and sure cues (CuePlannerRaise.cpp).
+    Cues propose(Cue::Art art, Kandidaten kandidaten, const std::string& grund, Cue::Quelle quelle, double now);
+    Cues proposeTimed(Cue::Art art, const Cue::Kandidat& kandidat, const std::string& grund,
+                      const std::optional<std::string>& wann, std::optional<double> inS, double now);
+    Cues raiseSure(Cue::Art art, Cue::Kandidat kandidat, Cue::Quelle quelle, const std::string& grund, double now);
+    std::string bezeichnung(const std::optional<std::string>& id, const std::optional<std::string>& teil) const;
+    static std::string candidateLabel(const Cue::Kandidat& kandidat);
+    static std::optional<std::string> candidateKey(const Cue::Kandidat& kandidat);
+    Cue::Kandidat candidate(const std::string& id, Ablauf::Art art, const std::optional<std::string>& teil,
+                            double sicherheit) const;
+    // An announcement whose title another announcement shown lately already listed.
+    bool coveredByOverview(const std::optional<std::string>& id, double now) const;
+
+    // Bible mentions and quotations (CuePlannerBible.cpp).
+    Cues mentions(const std::vector<BibleReference>& references, std::string_view text, bool partial, double now);
+    Cues quotation(const BibleReference& quote, double now);
+    std::optional<BibleReference> chapterMention(std::string_view text, bool partial, double now);
+    std::optional<BibleReference> verseMention(int verse, std::optional<int> verseEnd, double now);
+    std::optional<Ablauf::Match> bestPassageMatch(const std::vector<Ablauf::Match>& matches) const;
+    int passageSize(const std::string& id, const std::optional<std::string>& teil) const;
+    std::optional<std::size_t> sureVerseIndex(const std::optional<std::string>& id) const;
+    std::optional<std::size_t> partIndex(const std::optional<std::string>& id,
+                                         const std::optional<std::string>& teil) const;
+    // The running order's matches of a reference, from the parsed places.
+    std::vector<Ablauf::Match> entriesMatching(const BibleReference& reference) const;
+
+    // Speaker introductions (CuePlannerIntroductions.cpp).
+    Cues introduction(std::string_view text, bool partial, double now);
+
+    // Sermon points, reading progress and read slides (CuePlannerSermon.cpp).
+    Cues sermonPoint(std::string_view text, bool partial, double now);
+    Cues readAlong(const std::vector<int>& ids, const std::vector<std::string>& words, double now);
+    Cues switchPart(std::size_t index, const Mitlesen::Text& text, const std::string& grund, double gelesen,
+                    double now);
+    Cues slideRead(double now);
+    Cues readingAnnounced(std::string_view text, double now);
+
+    // Transcript intake (CuePlannerTranscript.cpp).
+    Intake partial(std::string_view text, double now);
+    Intake sentence(std::int64_t seq, std::string_view text, const std::vector<BibleReference>& references,
+                    const std::optional<BibleReference>& quote, double now);
+    std::optional<LookaheadRequest> makeRequest(LookaheadRequest::Trigger trigger, double now);
+    static std::set<std::string> markers(std::string_view text, const Ablauf& ablauf);
+
+    // Allowed flag, voice, screen, countdown, sound and timer (CuePlannerInputs.cpp).
+    Cues setAllowed(bool value, double now);
+    Cues voice(const std::string& name, double now);
+    // Nothing at all when the id names no entry or part.
+    std::optional<Cues> gezeigt(const std::string& id, const std::optional<std::string>& teil, double now);
+    Cues leinwand(const std::optional<LeinwandFolie>& folie, double now);
+    Cues countdown(const std::optional<CountdownStand>& stand, double now);
+    Cues ton(bool gesang, bool rede, double now);
+    Cues tick(double now);
+    void failed(std::int64_t request);
+    Cues slideHint(double now);
+    Cues dueRegieSteps(double now);
+
+    // Look-ahead answers (CuePlannerLookahead.cpp).
+    Cues answer(const LookaheadAnswer& answer, std::int64_t request, double now);
+    std::optional<std::string> headingID(std::optional<int> number) const;
+    std::optional<std::pair<std::string, int>> bookChapter(const std::optional<std::string>& id,
+                                                           const std::optional<std::string>& teil) const;
+    Kandidaten vettedCandidates(const Kandidaten& kandidaten, Cue::Art art) const;
+    static std::string percentText(double sicherheit);
+    bool hasReadingSignal() const;
+    std::optional<Lesung> currentReading(double now) const;
+    bool passesDirector(Cue::Art art, const Kandidaten& kandidaten, const std::string& grund, double now);
+
+    // Director requests (CuePlannerRegie.cpp).
+    std::optional<RegieRequest> regieRequest(double now);
+    void regieFailed(std::int64_t request);
+    RegiePrompt::Zustand zustand(double now, RegieRequest::Trigger trigger) const;
+    std::string regieZustand(double now, RegieRequest::Trigger trigger) const;
+    std::string regieLabel(const std::optional<std::string>& id, const std::optional<std::string>& teil) const;
+    std::string vorahnungLine(const Active& record) const;
+    static std::string stepLine(const RegieSchritt& step);
+
+    // Director plans (CuePlannerPlan.cpp).
+    Cues regie(const RegiePlan& plan, std::int64_t request, double askedAt, double now);
+};
+
+} // namespace kelvane
