@@ -5,7 +5,10 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-Cue cueAt(std::int64_t id, double t) { return Cue(id, Cue::Art::vers, Cue::Stufe::sicher, {}, "", 0, Cue::Quelle::stelle, t); }
+Cue cueAt(std::int64_t id, double t)
+{
+    return Cue(id, Cue::Art::vers, Cue::Stufe::sicher, {}, "", 0, Cue::Quelle::stelle, t);
+}
 
 std::vector<std::int64_t> ids(const std::vector<Cue>& cues)
 {
