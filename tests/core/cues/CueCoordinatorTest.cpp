@@ -14,16 +14,9 @@
 
 #include "core/translation/TranslationError.hpp"
 #include "fakes/ManualClock.hpp"
+#include "support/CueCoordinatorProbe.hpp"
 
 namespace kelvane {
-
-// The private steps the coordinator runs for the planner's requests, for the tests that
-// drive them without a planner that asks.
-struct CueCoordinatorProbe {
-    static void startLookahead(CueCoordinator& c, const LookaheadRequest& r) { c.startLookahead(r); }
-    static void startRegie(CueCoordinator& c, const RegieRequest& r) { c.startRegie(r); }
-    static void emit(CueCoordinator& c, const std::vector<Cue>& cues) { c.emit(cues); }
-};
 
 namespace KELVANE_FILE_LOCAL {
 
