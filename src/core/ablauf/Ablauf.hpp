@@ -112,6 +112,8 @@ struct Ablauf {
     // The entries and parts whose passage cites the reference, best first: exact ones, then
     // the shorter passage, then the earlier one.
     std::vector<Match> entries(const BibleReference& reference) const;
+    // The same over places already found (stellen() parses every passage anew).
+    static std::vector<Match> entries(const std::vector<Stelle>& places, const BibleReference& reference);
     // The name entry whose name the text contains or is contained in.
     const Eintrag* nameEntry(std::string_view text) const;
     // The name entry that the words of a self-introduction fit ("Matias" finds Matthias).

@@ -182,13 +182,17 @@ std::vector<BibleReference> Ablauf::references() const
 
 std::vector<Ablauf::Match> Ablauf::entries(const BibleReference& reference) const
 {
+    return entries(stellen(), reference);
+}
+
+std::vector<Ablauf::Match> Ablauf::entries(const std::vector<Stelle>& places, const BibleReference& reference)
+{
     struct Candidate {
         Match match;
         int span;
         std::size_t position;
     };
     std::vector<Candidate> candidates;
-    const auto places = stellen();
     for (std::size_t p = 0; p < places.size(); ++p) {
         const auto& place = places[p];
         const auto& r = place.reference;

@@ -74,6 +74,14 @@ public:
         return previous[b.size()];
     }
 
+    std::vector<int> intern(const std::vector<std::string>& list)
+    {
+        std::vector<int> out;
+        out.reserve(list.size());
+        for (const auto& w : list) out.push_back(intern(std::string(w)));
+        return out;
+    }
+
 private:
     int intern(std::string word)
     {
@@ -310,6 +318,27 @@ std::vector<LeinwandZuordnung> LeinwandAbgleich::kandidaten(const LeinwandFolie&
     std::vector<LeinwandZuordnung> out;
     for (std::size_t i = 0; i < records.size() && i < 3; ++i) out.push_back(abgleichZuordnung(records[i], ablauf));
     return out;
+}
+
+std::string LeinwandAbgleich::ohneStellenZeilen(std::string_view slideText)
+{
+    return abgleichOhneStellenZeilen(slideText);
+}
+
+std::vector<std::string> LeinwandAbgleich::inhaltsWoerter(std::string_view text)
+{
+    std::vector<std::string> out;
+    for (auto& w : Mitlesen::words(text))
+        if (text::codePointCount(w) >= 3 && !Mitlesen::isStopWord(w)) out.push_back(std::move(w));
+    return out;
+}
+
+std::size_t LeinwandAbgleich::gemeinsameWoerter(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    AbgleichWoerter woerter;
+    const auto ia = woerter.intern(a);
+    const auto ib = woerter.intern(b);
+    return woerter.gemeinsam(ia, ib);
 }
 
 std::optional<LeinwandZuordnung> LeinwandAbgleich::zuordnen(const LeinwandFolie& folie, const Ablauf& ablauf)

@@ -3,8 +3,10 @@
 // Which running-order entry the slide on the screen shows: every entry scored by the likeness
 // of its words and, for passages, by its Bible references. Pure; any thread may call it.
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/ablauf/Ablauf.hpp"
@@ -27,6 +29,13 @@ struct LeinwandAbgleich {
     // slide without words and references.
     static std::vector<LeinwandZuordnung> kandidaten(const LeinwandFolie& folie, const Ablauf& ablauf);
     static std::optional<LeinwandZuordnung> zuordnen(const LeinwandFolie& folie, const Ablauf& ablauf);
+
+    // What the planner's read-slide rule compares: the slide text without its lines that only
+    // name a passage, the content words of a text (3 characters or more, no stop word, in
+    // order), and how many words two lists share in order under near-equality.
+    static std::string ohneStellenZeilen(std::string_view slideText);
+    static std::vector<std::string> inhaltsWoerter(std::string_view text);
+    static std::size_t gemeinsameWoerter(const std::vector<std::string>& a, const std::vector<std::string>& b);
 };
 
 } // namespace kelvane

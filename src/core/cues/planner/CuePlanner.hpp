@@ -36,6 +36,7 @@
 #include "core/cues/RegiePrompt.hpp"
 #include "core/cues/RegieRequest.hpp"
 #include "core/cues/RegieTakt.hpp"
+#include "core/text/Regex.hpp"
 
 namespace kelvane {
 
@@ -315,6 +316,12 @@ struct CuePlanner {
     // Vocabulary ids of words; when the vocabulary had to start over, the read-along index and
     // the spoken window are numbered again, so that old and new ids never mix.
     std::vector<int> wordIDs(const std::vector<std::string>& words);
+    // Ablauf::fold in lower case, the comparison form of the rules.
+    static std::string foldedLower(std::string_view text);
+    // The first active cue of a kind in a stage.
+    std::optional<std::size_t> findActive(Cue::Art art, Cue::Stufe stufe) const;
+    // A sure cue of the kind whose first candidate has this entry id.
+    bool sureWithID(Cue::Art art, const std::string& id) const;
 
     // Presentiments and sure cues (CuePlannerRaise.cpp).
     Cues propose(Cue::Art art, Kandidaten kandidaten, const std::string& grund, Cue::Quelle quelle, double now);
@@ -341,6 +348,13 @@ struct CuePlanner {
                                          const std::optional<std::string>& teil) const;
     // The running order's matches of a reference, from the parsed places.
     std::vector<Ablauf::Match> entriesMatching(const BibleReference& reference) const;
+    // The place of an entry and part: the first with the same part (none matching none),
+    // else the entry's first.
+    const Ablauf::Stelle* passageOf(const std::string& id, const std::optional<std::string>& teil) const;
+    // The newest sure verse cue whose first candidate has an entry id.
+    std::optional<std::size_t> verseOnAir() const;
+    // "vers 7", "Verse 7-9", "vers 7 bis 9" (case-insensitive), compiled once.
+    static const text::Regex& versePattern();
 
     // Speaker introductions (CuePlannerIntroductions.cpp).
     Cues introduction(std::string_view text, bool partial, double now);
@@ -352,6 +366,10 @@ struct CuePlanner {
                     double now);
     Cues slideRead(double now);
     Cues readingAnnounced(std::string_view text, double now);
+    // The last two sentences and the partial text, joined with blanks.
+    std::string signalText() const;
+    // The cue kind of an entry kind.
+    static Cue::Art artOf(Ablauf::Art art);
 
     // Transcript intake (CuePlannerTranscript.cpp).
     Intake partial(std::string_view text, double now);
@@ -383,6 +401,11 @@ struct CuePlanner {
     bool hasReadingSignal() const;
     std::optional<Lesung> currentReading(double now) const;
     bool passesDirector(Cue::Art art, const Kandidaten& kandidaten, const std::string& grund, double now);
+    Kandidaten notShown(const Kandidaten& list) const;
+    void noteDropped(const std::string& label, const Kandidaten& raw, const Kandidaten& vetted);
+    void noteShown(const std::string& label, const Kandidaten& before, const Kandidaten& after);
+    void noteCap(const std::string& label, const Kandidaten& before, const Kandidaten& after, const std::string& grund);
+    void noteNoCue(const std::string& label, const Kandidaten& list, const Cues& cues);
 
     // Director requests (CuePlannerRegie.cpp).
     std::optional<RegieRequest> regieRequest(double now);

@@ -1,23 +1,302 @@
+#include <algorithm>
+#include <charconv>
+
 #include "core/cues/planner/CuePlanner.hpp"
+#include "core/text/Regex.hpp"
+#include "core/text/Text.hpp"
 
 namespace kelvane {
 
-CuePlanner::Cues CuePlanner::mentions(const std::vector<BibleReference>&, std::string_view, bool, double) { return {}; }
+namespace {
 
-CuePlanner::Cues CuePlanner::quotation(const BibleReference&, double) { return {}; }
+const text::Regex& bibleVersePattern()
+{
+    static const text::Regex pattern(
+        "(?<![\\p{L}\\d])verse?\\s+(\\d{1,3})(?:\\s*(?:[-\\u2013\\u2011]|bis)\\s*(\\d{1,3}))?(?![\\d\\p{L}])",
+        text::RegexOptions{.caseInsensitive = true});
+    return pattern;
+}
 
-std::optional<BibleReference> CuePlanner::chapterMention(std::string_view, bool, double) { return {}; }
+const text::Regex& bibleChapterPattern()
+{
+    static const text::Regex pattern("(?<![\\p{L}\\d])kapitel\\s+(\\d{1,3})(?:\\s*,?\\s*verse?\\s+(\\d{1,3})(?:\\s*(?:["
+                                     "-\\u2013\\u2011]|bis)\\s*(\\d{1,3}))?)?(?![\\d\\p{L}])",
+                                     text::RegexOptions{.caseInsensitive = true});
+    return pattern;
+}
 
-std::optional<BibleReference> CuePlanner::verseMention(int, std::optional<int>, double) { return {}; }
+std::optional<int> bibleNumber(const text::Regex::Match& m, std::string_view searched, std::size_t group)
+{
+    if (group >= m.groups.size() || !m.groups[group]) return std::nullopt;
+    const auto digits = *m.group(searched, group);
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+}
 
-std::optional<Ablauf::Match> CuePlanner::bestPassageMatch(const std::vector<Ablauf::Match>&) const { return {}; }
+BibleReference bibleReferenceOf(const std::string& book, int chapter, int verse, std::optional<int> verseEnd)
+{
+    if (verseEnd == verse) verseEnd.reset();
+    return BibleReference(book, chapter, verse, verseEnd);
+}
 
-int CuePlanner::passageSize(const std::string&, const std::optional<std::string>&) const { return {}; }
+} // namespace
 
-std::optional<std::size_t> CuePlanner::sureVerseIndex(const std::optional<std::string>&) const { return {}; }
+const text::Regex& CuePlanner::versePattern() { return bibleVersePattern(); }
 
-std::optional<std::size_t> CuePlanner::partIndex(const std::optional<std::string>&, const std::optional<std::string>&) const { return {}; }
+std::vector<Ablauf::Match> CuePlanner::entriesMatching(const BibleReference& reference) const
+{
+    return Ablauf::entries(stellen, reference);
+}
 
-std::vector<Ablauf::Match> CuePlanner::entriesMatching(const BibleReference&) const { return {}; }
+const Ablauf::Stelle* CuePlanner::passageOf(const std::string& id, const std::optional<std::string>& teil) const
+{
+    for (const auto& s : stellen)
+        if (s.eintrag == id && s.teil == teil) return &s;
+    for (const auto& s : stellen)
+        if (s.eintrag == id) return &s;
+    return nullptr;
+}
+
+std::optional<std::size_t> CuePlanner::verseOnAir() const
+{
+    for (std::size_t i = active.size(); i-- > 0;) {
+        const auto& c = active[i].cue;
+        if (c.art == Cue::Art::vers && c.stufe == Cue::Stufe::sicher && !c.kandidaten.empty() &&
+            c.kandidaten.front().id)
+            return i;
+    }
+    return std::nullopt;
+}
+
+CuePlanner::Cues CuePlanner::mentions(const std::vector<BibleReference>& references, std::string_view text,
+                                      bool partial, double now)
+{
+    const std::string_view t = text::trim(text);
+    std::vector<BibleReference> refs;
+    for (const auto& r : references) {
+        if (partial) {
+            const std::string_view matched = text::trimIf(r.matchedText, [](char32_t c) {
+                return c == U' ' || c == U'\t' || c == U'\u00A0' || c == U'\u202F' || c == U'\u2009';
+            });
+            if (matched.empty() || t.ends_with(matched)) continue;
+        }
+        refs.push_back(r);
+    }
+    if (!refs.empty()) {
+        lastChapter = Kapitel{refs.back().book, refs.back().chapter, now};
+    } else if (auto r = chapterMention(t, partial, now)) {
+        refs.push_back(std::move(*r));
+    } else if (const auto m = bibleVersePattern().find(t)) {
+        if (!(partial && m->range().end >= t.size())) {
+            if (const auto verse = bibleNumber(*m, t, 1))
+                if (auto v = verseMention(*verse, bibleNumber(*m, t, 2), now)) refs.push_back(std::move(*v));
+        }
+    }
+    if (refs.empty()) return {};
+    const BibleReference& ref = refs.front();
+    const BibleReference n = ref.normalized();
+    const auto matches = entriesMatching(n);
+    const auto best = bestPassageMatch(matches);
+    if (ref.verseStart && best) {
+        const bool oneEntry = std::all_of(matches.begin(), matches.end(),
+                                          [&](const Ablauf::Match& m) { return m.eintrag == best->eintrag; });
+        if (oneEntry || best->exact) {
+            std::optional<std::string> part = best->teil;
+            if (!part)
+                for (const auto& m : matches)
+                    if (m.eintrag == best->eintrag && m.teil) {
+                        part = m.teil;
+                        break;
+                    }
+            if (!part)
+                if (const Ablauf::Eintrag* e = ablauf.eintrag(best->eintrag); e && e->teile && !e->teile->empty())
+                    part = e->teile->front().id;
+            Cue::Kandidat k(best->eintrag, part, ablauf.stelle(best->eintrag, part), std::nullopt, 1.0);
+            return raiseSure(Cue::Art::vers, std::move(k), Cue::Quelle::stelle, "Stelle genannt", now);
+        }
+    }
+    if (!matches.empty()) {
+        Kandidaten list;
+        for (const auto& m : matches) {
+            if (isShown(m.eintrag, m.teil)) continue;
+            if (list.size() >= 3) break;
+            list.emplace_back(m.eintrag, m.teil, ablauf.stelle(m.eintrag, m.teil), std::nullopt,
+                              list.empty() ? 0.7 : 0.4);
+        }
+        return propose(Cue::Art::vers, std::move(list), "Kapitel genannt", Cue::Quelle::stelle, now);
+    }
+    if (!ref.verseStart) return {};
+    Cue::Kandidat k(std::nullopt, std::nullopt, n.description(), std::nullopt, 1.0);
+    return raiseSure(Cue::Art::vers, std::move(k), Cue::Quelle::stelle, "Stelle genannt (nicht im Ablauf)", now);
+}
+
+std::optional<BibleReference> CuePlanner::chapterMention(std::string_view text, bool partial, double now)
+{
+    const auto m = bibleChapterPattern().find(text);
+    if (!m) return std::nullopt;
+    if (partial && m->range().end >= text.size()) return std::nullopt;
+    const auto chapter = bibleNumber(*m, text, 1);
+    if (!chapter) return std::nullopt;
+    std::optional<std::string> book;
+    if (lastChapter && now - lastChapter->at <= chapterMemory) {
+        book = lastChapter->book;
+    } else if (const auto onAir = verseOnAir()) {
+        const auto& first = active[*onAir].cue.kandidaten.front();
+        if (const Ablauf::Stelle* s = passageOf(*first.id, first.teil)) book = s->reference.book;
+    }
+    if (!book) return std::nullopt;
+    const auto verse = bibleNumber(*m, text, 2);
+    const auto verseEnd = bibleNumber(*m, text, 3);
+    lastChapter = Kapitel{*book, *chapter, now};
+    if (!verse) return std::nullopt;
+    return bibleReferenceOf(*book, *chapter, *verse, verseEnd);
+}
+
+std::optional<BibleReference> CuePlanner::verseMention(int verse, std::optional<int> verseEnd, double now)
+{
+    const bool haveR = lastChapter && now - lastChapter->at <= chapterMemory;
+    std::optional<Kapitel> v;
+    double vCreated = 0;
+    if (const auto onAir = verseOnAir()) {
+        const auto& first = active[*onAir].cue.kandidaten.front();
+        if (const Ablauf::Stelle* s = passageOf(*first.id, first.teil)) {
+            v = Kapitel{s->reference.book, s->reference.chapter, 0};
+            vCreated = active[*onAir].created;
+        }
+    }
+    std::vector<std::pair<std::string, int>> chapters;
+    std::string book;
+    if (haveR && v) {
+        if (lastChapter->at >= vCreated) chapters.emplace_back(lastChapter->book, lastChapter->chapter);
+        chapters.emplace_back(v->book, v->chapter);
+        chapters.emplace_back(lastChapter->book, lastChapter->chapter);
+        book = lastChapter->book;
+    } else if (haveR) {
+        chapters.emplace_back(lastChapter->book, lastChapter->chapter);
+        book = lastChapter->book;
+    } else if (v) {
+        chapters.emplace_back(v->book, v->chapter);
+        book = v->book;
+    } else {
+        return std::nullopt;
+    }
+    std::vector<std::pair<std::size_t, const Ablauf::Eintrag*>> after, before;
+    for (std::size_t i = 0; i < ablauf.eintraege.size(); ++i) {
+        const auto& e = ablauf.eintraege[i];
+        if (e.art != AblaufArt::vers) continue;
+        if (!position || i > *position)
+            after.emplace_back(i, &e);
+        else
+            before.emplace_back(i, &e);
+    }
+    std::reverse(before.begin(), before.end());
+    after.insert(after.end(), before.begin(), before.end());
+    for (const auto& [index, e] : after) {
+        const Ablauf::Stelle* s = passageOf(e->id, std::nullopt);
+        if (s && s->reference.book == book) chapters.emplace_back(book, s->reference.chapter);
+    }
+    for (const auto& [b, c] : chapters) {
+        BibleReference ref = bibleReferenceOf(b, c, verse, verseEnd);
+        if (entriesMatching(ref).empty()) continue;
+        if (haveR && b == lastChapter->book && c == lastChapter->chapter) lastChapter->at = now;
+        return ref;
+    }
+    if (!haveR) return std::nullopt;
+    lastChapter->at = now;
+    return bibleReferenceOf(lastChapter->book, lastChapter->chapter, verse, verseEnd);
+}
+
+std::optional<Ablauf::Match> CuePlanner::bestPassageMatch(const std::vector<Ablauf::Match>& matches) const
+{
+    if (matches.empty()) return std::nullopt;
+    const bool exact = matches.front().exact;
+    const int size = passageSize(matches.front().eintrag, matches.front().teil);
+    std::vector<const Ablauf::Match*> top;
+    for (const auto& m : matches)
+        if (m.exact == exact && passageSize(m.eintrag, m.teil) == size) top.push_back(&m);
+    const Ablauf::Match* best = top.front();
+    bool bestShown = isShown(best->eintrag, best->teil);
+    std::size_t bestDistance = distance(entryIndex(best->eintrag));
+    for (std::size_t i = 1; i < top.size(); ++i) {
+        const Ablauf::Match* m = top[i];
+        const bool shownNow = isShown(m->eintrag, m->teil);
+        const std::size_t d = distance(entryIndex(m->eintrag));
+        if ((!shownNow && bestShown) || (shownNow == bestShown && d < bestDistance)) {
+            best = m;
+            bestShown = shownNow;
+            bestDistance = d;
+        }
+    }
+    return *best;
+}
+
+int CuePlanner::passageSize(const std::string& id, const std::optional<std::string>& teil) const
+{
+    for (const auto& s : stellen) {
+        if (s.eintrag != id || s.teil != teil) continue;
+        if (!s.reference.verseStart) return 999;
+        return s.reference.verseEnd.value_or(*s.reference.verseStart) - *s.reference.verseStart + 1;
+    }
+    return 999;
+}
+
+std::optional<std::size_t> CuePlanner::sureVerseIndex(const std::optional<std::string>& id) const
+{
+    if (!id) return std::nullopt;
+    for (std::size_t i = 0; i < active.size(); ++i) {
+        const auto& c = active[i].cue;
+        if (c.art == Cue::Art::vers && c.stufe == Cue::Stufe::sicher && !c.kandidaten.empty() &&
+            c.kandidaten.front().id == id)
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> CuePlanner::partIndex(const std::optional<std::string>& id,
+                                                 const std::optional<std::string>& teil) const
+{
+    if (!id) return std::nullopt;
+    const Ablauf::Eintrag* e = ablauf.eintrag(*id);
+    if (!e || !e->teile || e->teile->empty()) return std::nullopt;
+    if (!teil) return 0;
+    for (std::size_t i = 0; i < e->teile->size(); ++i)
+        if ((*e->teile)[i].id == *teil) return i;
+    return std::nullopt;
+}
+
+CuePlanner::Cues CuePlanner::quotation(const BibleReference& quote, double now)
+{
+    const BibleReference n = quote.normalized();
+    const auto matches = entriesMatching(n);
+    std::optional<std::string> current;
+    if (const auto onAir = verseOnAir()) current = active[*onAir].cue.kandidaten.front().id;
+    std::optional<Ablauf::Match> chosen;
+    for (const auto& m : matches)
+        if (current && m.eintrag == *current) {
+            chosen = m;
+            break;
+        }
+    if (!chosen) chosen = bestPassageMatch(matches);
+    Cue::Kandidat k = chosen ? Cue::Kandidat(chosen->eintrag, chosen->teil,
+                                             ablauf.stelle(chosen->eintrag, chosen->teil), std::nullopt, 1.0)
+                             : Cue::Kandidat(std::nullopt, std::nullopt, n.description(), std::nullopt, 1.0);
+    if (k.id) {
+        if (const auto at = sureVerseIndex(k.id)) {
+            Active& record = active[*at];
+            const auto& first = record.cue.kandidaten.front();
+            const auto onAirPart = partIndex(k.id, first.teil);
+            const auto quotedPart = partIndex(k.id, k.teil);
+            if (record.teilwechselAt && now - *record.teilwechselAt <= teilwechselHold && onAirPart && quotedPart &&
+                *quotedPart < *onAirPart) {
+                record.confirmedAt = now;
+                record.sentencesSince = 0;
+                return {};
+            }
+        }
+    }
+    return raiseSure(Cue::Art::vers, std::move(k), Cue::Quelle::zitat, "Vers wörtlich erkannt", now);
+}
 
 } // namespace kelvane

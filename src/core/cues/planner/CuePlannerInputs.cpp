@@ -1,25 +1,259 @@
+#include <algorithm>
+
+#include "core/ablauf/LeinwandAbgleich.hpp"
 #include "core/cues/planner/CuePlanner.hpp"
 
 namespace kelvane {
 
-CuePlanner::Cues CuePlanner::setAllowed(bool, double) { return {}; }
+namespace {
 
-CuePlanner::Cues CuePlanner::voice(const std::string&, double) { return {}; }
+void inputsAppend(CuePlanner::Cues& into, CuePlanner::Cues more)
+{
+    for (auto& c : more) into.push_back(std::move(c));
+}
 
-std::optional<CuePlanner::Cues> CuePlanner::gezeigt(const std::string&, const std::optional<std::string>&, double) { return {}; }
+} // namespace
 
-CuePlanner::Cues CuePlanner::leinwand(const std::optional<LeinwandFolie>&, double) { return {}; }
+CuePlanner::Cues CuePlanner::setAllowed(bool value, double now)
+{
+    if (value == allowed) return {};
+    allowed = value;
+    if (!value) {
+        notAllowedSince = now;
+        partialText.clear();
+        partialWords = 0;
+        Cues result;
+        for (std::size_t i = active.size(); i-- > 0;)
+            if (active[i].cue.stufe == Cue::Stufe::vorahnung) result.push_back(endCue(i, "Lobpreis/Pause", now));
+        return result;
+    }
+    if (notAllowedSince && hadSpeech && now - *notAllowedSince >= lobpreisMin) nachLobpreis = true;
+    notAllowedSince.reset();
+    hadSpeech = true;
+    if (leinwandStand && now - leinwandStand->at < leinwandHoechstens && !pausiert) return slideHint(now);
+    return {};
+}
 
-CuePlanner::Cues CuePlanner::countdown(const std::optional<CountdownStand>&, double) { return {}; }
+CuePlanner::Cues CuePlanner::voice(const std::string& name, double now)
+{
+    if (!allowed || pausiert || name.empty()) return {};
+    if (lastVoice && lastVoice->name == name && now - lastVoice->at < voiceRepeat) return {};
+    lastVoice = Stimme{name, now};
+    const Ablauf::Eintrag* e = ablauf.nameEntry(std::string_view(name));
+    bool expected = false;
+    if (e)
+        for (const auto& a : active)
+            if (a.cue.art == Cue::Art::sprecher && a.cue.stufe == Cue::Stufe::vorahnung &&
+                std::any_of(a.cue.kandidaten.begin(), a.cue.kandidaten.end(),
+                            [&](const Cue::Kandidat& k) { return k.id == e->id; }))
+                expected = true;
+    std::optional<std::string> shownName = name;
+    if (e && e->name) shownName = e->name;
+    Cue::Kandidat k(e ? std::optional<std::string>(e->id) : std::nullopt, std::nullopt, std::nullopt, shownName,
+                    expected ? 1.0 : 0.8);
+    return raiseSure(Cue::Art::sprecher, std::move(k), Cue::Quelle::stimme, "Stimme erkannt", now);
+}
 
-CuePlanner::Cues CuePlanner::ton(bool, bool, double) { return {}; }
+std::optional<CuePlanner::Cues> CuePlanner::gezeigt(const std::string& id, const std::optional<std::string>& teil,
+                                                    double now)
+{
+    const Ablauf::Eintrag* e = ablauf.eintrag(id);
+    if (!e) return std::nullopt;
+    std::optional<std::string> part = id == e->id ? teil : std::optional<std::string>(id);
+    if (part && !(e->teile && std::any_of(e->teile->begin(), e->teile->end(),
+                                          [&](const Ablauf::Teil& t) { return t.id == *part; })))
+        part.reset();
+    const std::string entryID = e->id;
+    if (std::find(shown.begin(), shown.end(), entryID) == shown.end()) shown.push_back(entryID);
+    if (part) shownTeile.insert(*part);
+    shownAt[entryID] = now;
+    position = ablauf.index(entryID);
+    armed.erase(entryID);
+    std::erase_if(held, [&](const Gehalten& h) { return !h.list.empty() && h.list.front().id == entryID; });
+    Cues result;
+    for (std::size_t i = active.size(); i-- > 0;) {
+        const auto& c = active[i].cue;
+        if (c.stufe != Cue::Stufe::vorahnung || c.kandidaten.empty() || c.kandidaten.front().id != entryID) continue;
+        const auto& firstPart = c.kandidaten.front().teil;
+        if (!firstPart || !part || firstPart == part) result.push_back(endCue(i, "gezeigt", now));
+    }
+    std::reverse(result.begin(), result.end());
+    return result;
+}
 
-CuePlanner::Cues CuePlanner::tick(double) { return {}; }
+CuePlanner::Cues CuePlanner::leinwand(const std::optional<LeinwandFolie>& folie, double now)
+{
+    std::optional<std::string> old;
+    if (leinwandStand) old = leinwandStand->folie.key();
+    if (folie) {
+        leinwandStand = Leinwand{*folie, LeinwandAbgleich::kandidaten(*folie, ablauf), now};
+        if (!(old && *old == folie->key())) leinwandBestaetigt.reset();
+    } else {
+        leinwandStand.reset();
+        if (old) leinwandBestaetigt.reset();
+    }
+    const auto z = folie ? leinwandZuordnung() : std::nullopt;
+    Cues result;
+    if (folie && !pausiert) {
+        const bool matched = z && z->sicherheit >= LeinwandAbgleich::sichtbarAb;
+        inputsAppend(result, lied.leinwand(folie->lied, matched, now, latestSeq, [this] { return takeCueID(); }));
+    }
+    const std::string grund = folie ? "Leinwand zeigt andere Folie" : "Leinwand leer";
+    for (std::size_t i = active.size(); i-- > 0;) {
+        const auto& c = active[i].cue;
+        if (c.quelle != Cue::Quelle::leinwand || c.stufe != Cue::Stufe::vorahnung) continue;
+        if (z && z->sicherheit >= LeinwandAbgleich::sichtbarAb && !c.kandidaten.empty() &&
+            c.kandidaten.front().id == z->id)
+            continue;
+        result.push_back(endCue(i, grund, now));
+    }
+    if (allowed && !pausiert) {
+        inputsAppend(result, slideHint(now));
+        inputsAppend(result, slideRead(now));
+    }
+    return result;
+}
 
-void CuePlanner::failed(std::int64_t) {}
+CuePlanner::Cues CuePlanner::slideHint(double now)
+{
+    if (!leinwandStand) return {};
+    const auto z = bestMatch(leinwandStand->kandidaten);
+    if (!z || z->sicherheit < LeinwandAbgleich::sichtbarAb) return {};
+    if (isShown(z->id, std::nullopt)) return {};
+    const Cue::Art art = artOf(z->art);
+    if (sureWithID(art, z->id)) return {};
+    Cue::Kandidat k =
+        candidate(z->id, z->art, std::nullopt, std::min(z->sicherheit, LeinwandAbgleich::alleinHoechstens));
+    const std::string grund =
+        "Leinwand zeigt Folie " + std::to_string(leinwandStand->folie.index + 1) + " (" + z->label + ")";
+    for (auto& a : active)
+        if (a.cue.art == art && a.cue.stufe == Cue::Stufe::vorahnung && !a.cue.kandidaten.empty() &&
+            a.cue.kandidaten.front().sameItem(k) && a.cue.quelle != Cue::Quelle::leinwand) {
+            a.updated = now;
+            return {};
+        }
+    return propose(art, {std::move(k)}, grund, Cue::Quelle::leinwand, now);
+}
 
-CuePlanner::Cues CuePlanner::slideHint(double) { return {}; }
+CuePlanner::Cues CuePlanner::countdown(const std::optional<CountdownStand>& stand, double now)
+{
+    if (pausiert) return {};
+    return lied.countdown(stand, now, latestSeq, [this] { return takeCueID(); });
+}
 
-CuePlanner::Cues CuePlanner::dueRegieSteps(double) { return {}; }
+CuePlanner::Cues CuePlanner::ton(bool gesang, bool rede, double now)
+{
+    if (pausiert) return {};
+    return lied.ton(gesang, rede, now, latestSeq, [this] { return takeCueID(); });
+}
+
+void CuePlanner::failed(std::int64_t request)
+{
+    if (inFlight == request) inFlight.reset();
+}
+
+CuePlanner::Cues CuePlanner::tick(double now)
+{
+    if (inFlight && now - inFlightSince > inFlightTimeout) inFlight.reset();
+    if (pausiert) return {};
+    Cues result = dueRegieSteps(now);
+    inputsAppend(result, lied.tick(now, latestSeq));
+    // The expiries are found from the newest cue back and handed out oldest first. Only they are
+    // turned round: a director step that replaced a cue keeps its order (the replaced cue ends
+    // before its successor goes on air).
+    Cues expired;
+    const double expiry = settings.expirySeconds;
+    for (std::size_t i = active.size(); i-- > 0;) {
+        Active& a = active[i];
+        const Cue& c = a.cue;
+        switch (c.stufe) {
+        case Cue::Stufe::vorahnung:
+            if (c.quelle == Cue::Quelle::leinwand) {
+                if (now - a.created >= leinwandHoechstens)
+                    expired.push_back(endCue(i, "Leinwand: Folie steht lange", now));
+            } else if (now - a.updated >= expiry || now - a.created >= maxVorahnungLife) {
+                if (c.quelle == Cue::Quelle::claude)
+                    for (const auto& k : c.kandidaten)
+                        if (const auto key = candidateKey(k)) abgelaufen[*key] = now;
+                expired.push_back(endCue(i, "nicht bestätigt", now));
+            }
+            break;
+        case Cue::Stufe::sicher: {
+            const double age = now - a.confirmedAt.value_or(a.updated);
+            if (c.art == Cue::Art::sprecher || c.art == Cue::Art::ansage) {
+                double limit = expiry;
+                if (c.art == Cue::Art::ansage && settings.regieDenker && regieAvailable) limit = ansageMitRegie;
+                if (age >= limit)
+                    expired.push_back(endCue(i, c.art == Cue::Art::ansage ? "Ansage vorbei" : "Wechsel vorbei", now));
+            } else if (c.art == Cue::Art::vers) {
+                if (a.teilOffen && a.teilwechselAt && now - *a.teilwechselAt >= teilPruefung)
+                    expired.push_back(endCue(i, "Teil nicht gelesen", now));
+                else if (age >= maxSicherVers || (age >= expiry && a.sentencesSince > 1))
+                    expired.push_back(endCue(i, "Vers vorbei", now));
+            }
+            break;
+        }
+        case Cue::Stufe::vorbei: active.erase(active.begin() + static_cast<std::ptrdiff_t>(i)); break;
+        }
+    }
+    std::reverse(expired.begin(), expired.end());
+    inputsAppend(result, std::move(expired));
+    return result;
+}
+
+CuePlanner::Cues CuePlanner::dueRegieSteps(double now)
+{
+    if (!settings.regieDenker) return {};
+    std::erase_if(armed, [&](const auto& entry) { return now > entry.second.until; });
+    std::erase_if(held, [&](const Gehalten& h) { return now - h.at > heldFuer; });
+    std::erase_if(suppressed, [&](const auto& entry) { return entry.second <= now; });
+    std::vector<Geplanter> due;
+    std::vector<Geplanter> later;
+    for (auto& s : scheduled) (now >= s.due ? due : later).push_back(std::move(s));
+    scheduled = std::move(later);
+    Cues result;
+    const auto planned = [&](const Cue::Kandidat& k) {
+        if (!lastPlan) return false;
+        return std::any_of(lastPlan->plan.naechste.begin(), lastPlan->plan.naechste.end(), [&](const RegieSchritt& s) {
+            if (s.wann == RegieSchritt::Wann::warten) return false;
+            return (k.id && s.id == *k.id) || (k.teil && s.id == *k.teil);
+        });
+    };
+    for (const auto& step : due) {
+        const Geplant& g = step.what;
+        switch (g.was) {
+        case Geplant::Was::zeigen:
+            if (planned(g.kandidat))
+                inputsAppend(result, raiseSure(g.art, g.kandidat, Cue::Quelle::regie, "geplant: " + g.grund, now));
+            break;
+        case Geplant::Was::vorahnen:
+            if (!planned(g.kandidat)) break;
+            inputsAppend(result, proposeTimed(g.art, g.kandidat, g.grund, std::string("in_s"),
+                                              std::max(0.0, g.zeit - now), now));
+            if (g.art == Cue::Art::vers && g.kandidat.id)
+                armed[*g.kandidat.id] = Bereit{g.kandidat, g.zeit + 15, g.grund};
+            break;
+        case Geplant::Was::ausblenden:
+            for (std::size_t i = 0; i < active.size(); ++i) {
+                Active& a = active[i];
+                if (a.cue.id != g.cueID || a.cue.stufe != Cue::Stufe::sicher) continue;
+                if (a.lastRead && now - *a.lastRead < 4)
+                    a.ausblendenNachLesen = true;
+                else
+                    result.push_back(endCue(i, "Regie: ausblenden", now));
+                break;
+            }
+            break;
+        }
+    }
+    for (std::size_t i = active.size(); i-- > 0;) {
+        const Active& a = active[i];
+        if (a.cue.stufe != Cue::Stufe::sicher || !a.ausblendenNachLesen) continue;
+        const double d = now - (a.lastRead ? *a.lastRead : a.confirmedAt.value_or(a.updated));
+        if ((a.cue.gelesen && d >= nachLesenFrist && *a.cue.gelesen >= 0.9) || d >= 22)
+            result.push_back(endCue(i, "Regie: ausblenden (gelesen)", now));
+    }
+    return result;
+}
 
 } // namespace kelvane

@@ -1,21 +1,342 @@
+#include <algorithm>
+#include <cmath>
+
+#include "core/bible/BibleReferenceParser.hpp"
+#include "core/cues/RegieSignale.hpp"
 #include "core/cues/planner/CuePlanner.hpp"
+#include "core/text/Regex.hpp"
 
 namespace kelvane {
 
-CuePlanner::Cues CuePlanner::answer(const LookaheadAnswer&, std::int64_t, double) { return {}; }
+namespace {
 
-std::optional<std::string> CuePlanner::headingID(std::optional<int>) const { return {}; }
+void lookaheadAppend(CuePlanner::Cues& into, CuePlanner::Cues more)
+{
+    for (auto& c : more) into.push_back(std::move(c));
+}
 
-std::optional<std::pair<std::string, int>> CuePlanner::bookChapter(const std::optional<std::string>&, const std::optional<std::string>&) const { return {}; }
+void lookaheadCap(CuePlanner::Kandidaten& list, double cap)
+{
+    for (auto& k : list) k.sicherheit = std::min(k.sicherheit, cap);
+}
 
-CuePlanner::Kandidaten CuePlanner::vettedCandidates(const Kandidaten&, Cue::Art) const { return {}; }
+const text::Regex& lookaheadReadingWords()
+{
+    static const text::Regex pattern(
+        "\\b(?:verse?\\s+\\d|kapitel\\s+\\d|lesen|lese|liest|vorlesen|gelesen|steht|heisst "
+        "es|es heisst|schreibt|sagt folgendes|folgendes|bibel|bibelvers|text|vers)\\b");
+    return pattern;
+}
 
-std::string CuePlanner::percentText(double) { return {}; }
+long lookaheadRound(double x) { return std::lround(x + std::copysign(1e-9, x)); }
 
-bool CuePlanner::hasReadingSignal() const { return {}; }
+} // namespace
 
-std::optional<CuePlanner::Lesung> CuePlanner::currentReading(double) const { return {}; }
+std::string CuePlanner::percentText(double sicherheit)
+{
+    return std::to_string(lookaheadRound(sicherheit * 100)) + " %";
+}
 
-bool CuePlanner::passesDirector(Cue::Art, const Kandidaten&, const std::string&, double) { return {}; }
+void CuePlanner::noteDropped(const std::string& label, const Kandidaten& raw, const Kandidaten& vetted)
+{
+    std::size_t weak = 0, other = 0;
+    for (const auto& r : raw) {
+        const Ablauf::Eintrag* e = r.id ? ablauf.eintrag(*r.id) : nullptr;
+        bool missing = false;
+        if (e)
+            missing = std::none_of(vetted.begin(), vetted.end(), [&](const Cue::Kandidat& v) { return v.id == e->id; });
+        else
+            missing = std::none_of(vetted.begin(), vetted.end(), [](const Cue::Kandidat& v) { return !v.id; });
+        if (!missing) continue;
+        if (r.sicherheit < minSicherheit)
+            ++weak;
+        else
+            ++other;
+    }
+    if (weak > 0)
+        notizen.push_back(label + ": " + std::to_string(weak) + " unter " + percentText(minSicherheit) +
+                          " → ignoriert");
+    if (other > 0)
+        notizen.push_back(label + ": " + std::to_string(other) +
+                          " Kandidat(en) nicht im Ablauf oder falsche Art → ignoriert");
+}
+
+void CuePlanner::noteShown(const std::string& label, const Kandidaten& before, const Kandidaten& after)
+{
+    std::string labels;
+    for (const auto& k : before) {
+        if (std::any_of(after.begin(), after.end(), [&](const Cue::Kandidat& a) { return a.sameItem(k); })) continue;
+        if (!labels.empty()) labels += ", ";
+        labels += candidateLabel(k);
+    }
+    if (!labels.empty()) notizen.push_back(label + ": " + labels + " schon gezeigt → gestrichen");
+}
+
+void CuePlanner::noteCap(const std::string& label, const Kandidaten& before, const Kandidaten& after,
+                         const std::string& grund)
+{
+    if (before.empty()) return;
+    const Cue::Kandidat& first = before.front();
+    for (const auto& a : after) {
+        if (!a.sameItem(first)) continue;
+        if (a.sicherheit < first.sicherheit - 0.001)
+            notizen.push_back(label + " " + candidateLabel(first) + ": " + percentText(first.sicherheit) + " → " +
+                              percentText(a.sicherheit) + " (" + grund + " " + percentText(a.sicherheit) + ")");
+        return;
+    }
+}
+
+void CuePlanner::noteNoCue(const std::string& label, const Kandidaten& list, const Cues& cues)
+{
+    if (!cues.empty() || list.empty()) return;
+    const Cue::Kandidat& t = list.front();
+    if (t.sicherheit < claudeNeuAb)
+        notizen.push_back(label + " " + candidateLabel(t) + ": " + percentText(t.sicherheit) + " – unter " +
+                          percentText(claudeNeuAb) + ", keine neue Vorahnung");
+    else
+        notizen.push_back(label + " " + candidateLabel(t) +
+                          ": kein neuer Cue (schon so gemeldet, schon sicher oder Sperre nach abgelaufener Vorahnung)");
+}
+
+CuePlanner::Kandidaten CuePlanner::notShown(const Kandidaten& list) const
+{
+    Kandidaten out;
+    for (const auto& k : list)
+        if (!k.id || !isShown(k.id, k.teil)) out.push_back(k);
+    return out;
+}
+
+CuePlanner::Kandidaten CuePlanner::vettedCandidates(const Kandidaten& kandidaten, Cue::Art art) const
+{
+    Kandidaten kept;
+    for (Cue::Kandidat k : kandidaten) {
+        if (k.sicherheit < minSicherheit) continue;
+        const Ablauf::Eintrag* e = k.id ? ablauf.eintrag(*k.id) : nullptr;
+        if (k.id && !e) {
+            k.id.reset();
+            k.teil.reset();
+        }
+        if (!k.id) {
+            if (art == Cue::Art::ansage || (!k.stelle && !k.name)) continue;
+        } else {
+            const bool fits = (art == Cue::Art::vers && e->art == AblaufArt::vers) ||
+                              (art == Cue::Art::sprecher && e->art == AblaufArt::name) ||
+                              (art == Cue::Art::ansage && e->art == AblaufArt::ansage);
+            if (!fits) continue;
+            if (*k.id != e->id) {
+                k.teil = *k.id;
+                k.id = e->id;
+            }
+            if (k.teil && !(e->teile && std::any_of(e->teile->begin(), e->teile->end(),
+                                                    [&](const Ablauf::Teil& t) { return t.id == *k.teil; })))
+                k.teil.reset();
+            if (art == Cue::Art::vers) {
+                k.stelle = ablauf.stelle(e->id, k.teil);
+            } else if (art == Cue::Art::sprecher) {
+                k.name = e->name;
+            } else {
+                k.name = e->titel;
+                k.stelle.reset();
+            }
+        }
+        if (std::any_of(kept.begin(), kept.end(), [&](const Cue::Kandidat& o) { return o.sameItem(k); })) continue;
+        kept.push_back(std::move(k));
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Cue::Kandidat& a, const Cue::Kandidat& b) { return a.sicherheit > b.sicherheit; });
+    if (kept.size() > 3) kept.resize(3);
+    return kept;
+}
+
+std::optional<std::pair<std::string, int>> CuePlanner::bookChapter(const std::optional<std::string>& id,
+                                                                   const std::optional<std::string>& teil) const
+{
+    if (!id) return std::nullopt;
+    const Ablauf::Stelle* s = passageOf(*id, teil);
+    if (!s) return std::nullopt;
+    return std::make_pair(s->reference.book, s->reference.chapter);
+}
+
+bool CuePlanner::hasReadingSignal() const
+{
+    const std::string t = signalText();
+    if (!BibleReferenceParser::references(t).empty()) return true;
+    const std::string f = foldedLower(t);
+    for (const auto phrase : RegieSignale::lesen)
+        if (f.find(phrase) != std::string::npos) return true;
+    for (const std::string_view phrase : {"jesus erzahlt", "jesus spricht", "gott sprach", "gott sagt", "schlagt auf",
+                                          "aufschlagen", "aufgeschlagen", "zitiert"})
+        if (f.find(phrase) != std::string::npos) return true;
+    return lookaheadReadingWords().contains(f);
+}
+
+std::optional<CuePlanner::Lesung> CuePlanner::currentReading(double now) const
+{
+    const auto at = verseOnAir();
+    if (!at) return std::nullopt;
+    const Active& a = active[*at];
+    const auto& k = a.cue.kandidaten.front();
+    const auto place = bookChapter(k.id, k.teil);
+    if (!place) return std::nullopt;
+    const bool readNow = a.lastRead && now - *a.lastRead < 6;
+    const bool fresh = (!a.cue.gelesen || *a.cue.gelesen < 0.9) && now - a.confirmedAt.value_or(a.created) < 20;
+    if (!readNow && !fresh) return std::nullopt;
+    return Lesung{place->first, place->second, *k.id};
+}
+
+std::optional<std::string> CuePlanner::headingID(std::optional<int> number) const
+{
+    if (number && !nummern.empty()) {
+        for (const auto& [id, n] : nummern)
+            if (n == *number) return id;
+        return std::nullopt;
+    }
+    for (const auto& h : ueberschriften) {
+        const auto index = ablauf.index(h.id);
+        if (position && (!index || *index <= *position)) continue;
+        if (shownTeile.contains(h.id)) continue;
+        if (std::find(shown.begin(), shown.end(), h.id) != shown.end()) continue;
+        return h.id;
+    }
+    return std::nullopt;
+}
+
+bool CuePlanner::passesDirector(Cue::Art art, const Kandidaten& kandidaten, const std::string& grund, double now)
+{
+    if (!settings.regieDenker || !regieAvailable || kandidaten.empty()) return true;
+    const Cue::Kandidat& t = kandidaten.front();
+    const double s = t.sicherheit;
+    if (t.id) {
+        const auto blocked = suppressed.find(*t.id);
+        if (blocked != suppressed.end() && blocked->second > now && s < 0.9) {
+            notizen.push_back(candidateLabel(t) + ": vom Regie-Denker verworfen, noch " +
+                              std::to_string(lookaheadRound(blocked->second - now)) + " s gesperrt");
+            return false;
+        }
+    }
+    for (const auto& a : active)
+        if (a.cue.art == art && a.cue.stufe == Cue::Stufe::vorahnung && !a.cue.kandidaten.empty() &&
+            a.cue.kandidaten.front().sameItem(t))
+            return true;
+    if (s >= ungeprueftAb) return true;
+    if (lastPlan && now - lastPlan->at <= planGilt)
+        for (const auto& step : lastPlan->plan.naechste)
+            if (step.wann != RegieSchritt::Wann::warten &&
+                ((t.id && step.id == *t.id) || (t.teil && step.id == *t.teil)))
+                return true;
+    std::erase_if(held, [&](const Gehalten& h) { return h.art == art; });
+    held.push_back(Gehalten{art, kandidaten, grund, now});
+    wantRegie(RegieRequest::Trigger::vorahnung);
+    notizen.push_back(candidateLabel(t) + " " + percentText(s) + ": unter " + percentText(ungeprueftAb) +
+                      " – wartet auf Prüfung durch den Regie-Denker");
+    return false;
+}
+
+CuePlanner::Cues CuePlanner::answer(const LookaheadAnswer& answer, std::int64_t request, double now)
+{
+    if (inFlight == request) inFlight.reset();
+    notizen.clear();
+    if (pausiert) {
+        notizen.push_back("verworfen: KI-Regie pausiert");
+        return {};
+    }
+    if (!allowed) {
+        if (answer.vers || answer.sprecher || answer.ansage)
+            notizen.push_back("verworfen: gerade nicht erlaubt (Lobpreis/Pause)");
+        return {};
+    }
+    Cues result;
+    if (answer.vers) {
+        const auto& v = *answer.vers;
+        const Kandidaten vetted = vettedCandidates(v.kandidaten, Cue::Art::vers);
+        noteDropped("Vers", v.kandidaten, vetted);
+        Kandidaten capped = notShown(vetted);
+        lookaheadCap(capped, claudeVersCap);
+        noteShown("Vers", vetted, capped);
+        noteCap("Vers", vetted, capped, "Claude allein höchstens");
+        Kandidaten list = capped;
+        if (!hasReadingSignal()) {
+            lookaheadCap(list, 0.5);
+            noteCap("Vers", capped, list, "kein Lese-Signal → höchstens");
+        }
+        if (const auto reading = currentReading(now)) {
+            const std::size_t before = list.size();
+            std::erase_if(list, [&](const Cue::Kandidat& k) {
+                if (!k.id || *k.id == reading->id) return false;
+                const auto place = bookChapter(k.id, k.teil);
+                return place && place->first == reading->book && place->second == reading->chapter;
+            });
+            if (list.size() < before)
+                notizen.push_back("Vers: anderer Vers aus dem Kapitel, das gerade gelesen wird → gestrichen");
+        }
+        if (passesDirector(Cue::Art::vers, list, v.grund, now)) {
+            Cues cues = propose(Cue::Art::vers, list, v.grund, Cue::Quelle::claude, now);
+            noteNoCue("Vers", list, cues);
+            lookaheadAppend(result, std::move(cues));
+        }
+    }
+    if (answer.sprecher) {
+        const auto& v = *answer.sprecher;
+        const Kandidaten vetted = vettedCandidates(v.kandidaten, Cue::Art::sprecher);
+        noteDropped("Redner", v.kandidaten, vetted);
+        Kandidaten capped = notShown(vetted);
+        lookaheadCap(capped, 0.85);
+        noteShown("Redner", vetted, capped);
+        noteCap("Redner", vetted, capped, "Claude allein nie sicher, höchstens");
+        if (passesDirector(Cue::Art::sprecher, capped, v.grund, now)) {
+            Cues cues = propose(Cue::Art::sprecher, capped, v.grund, Cue::Quelle::claude, now);
+            noteNoCue("Redner", capped, cues);
+            lookaheadAppend(result, std::move(cues));
+        }
+    }
+    if (answer.ansage) {
+        const auto& v = *answer.ansage;
+        const std::string signal = foldedLower(signalText());
+        const Kandidaten vetted = vettedCandidates(v.kandidaten, Cue::Art::ansage);
+        noteDropped("Ansage", v.kandidaten, vetted);
+        const Kandidaten fresh = notShown(vetted);
+        noteShown("Ansage", vetted, fresh);
+        const auto isHeading = [&](const std::optional<std::string>& id) {
+            return id && std::any_of(ueberschriften.begin(), ueberschriften.end(),
+                                     [&](const Ablauf::Eintrag& h) { return h.id == *id; });
+        };
+        const auto next = headingID(std::nullopt);
+        Kandidaten list = fresh;
+        for (auto& c : list) {
+            const Ablauf::Eintrag* e = c.id ? ablauf.eintrag(*c.id) : nullptr;
+            if (!e) continue;
+            const bool titleSaid = Gliederung::titelGesagt(e->titel.value_or(""), signal, false);
+            if (isHeading(c.id)) {
+                if (now - lastMarkerAt <= markerGilt) continue;
+                if (titleSaid) {
+                    if (next != c.id) c.sicherheit = std::min(c.sicherheit, 0.85);
+                } else {
+                    c.sicherheit = std::min(c.sicherheit, ueberschriftCap);
+                }
+            } else if (c.sicherheit >= 0.9 && !Gliederung::leinwandSignal(signal) && !titleSaid) {
+                c.sicherheit = ansageOhneSignal;
+            }
+        }
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Cue::Kandidat& a, const Cue::Kandidat& b) { return a.sicherheit > b.sicherheit; });
+        if (!list.empty()) {
+            const Cue::Kandidat& top = list.front();
+            const auto old = std::find_if(fresh.begin(), fresh.end(),
+                                          [&](const Cue::Kandidat& f) { return top.id ? f.id == top.id : !f.id; });
+            if (old != fresh.end() && old->sicherheit - 0.001 > top.sicherheit)
+                notizen.push_back("Ansage " + candidateLabel(top) + ": " + percentText(old->sicherheit) + " → " +
+                                  percentText(top.sicherheit) + " (" +
+                                  (isHeading(top.id) ? "Überschrift ohne Ankündigung/wörtlichen Titel"
+                                                     : "kein Leinwand-Signal, Titel nicht gesagt") +
+                                  ")");
+        }
+        if (passesDirector(Cue::Art::ansage, list, v.grund, now)) {
+            Cues cues = propose(Cue::Art::ansage, list, v.grund, Cue::Quelle::claude, now);
+            noteNoCue("Ansage", list, cues);
+            lookaheadAppend(result, std::move(cues));
+        }
+    }
+    return result;
+}
 
 } // namespace kelvane

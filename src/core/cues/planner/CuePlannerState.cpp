@@ -1,9 +1,8 @@
-#include "core/cues/planner/CuePlanner.hpp"
-
 #include <algorithm>
 
 #include "core/ablauf/LeinwandAbgleich.hpp"
 #include "core/cues/LookaheadPrompt.hpp"
+#include "core/cues/planner/CuePlanner.hpp"
 
 namespace kelvane {
 

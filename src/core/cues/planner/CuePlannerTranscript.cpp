@@ -1,13 +1,193 @@
+#include <cstdio>
+#include <unordered_set>
+
+#include "core/bible/BibleReferenceParser.hpp"
+#include "core/cues/LookaheadPrompt.hpp"
 #include "core/cues/planner/CuePlanner.hpp"
+#include "core/text/Text.hpp"
+#include "core/text/Words.hpp"
 
 namespace kelvane {
 
-CuePlanner::Intake CuePlanner::partial(std::string_view, double) { return {}; }
+namespace {
 
-CuePlanner::Intake CuePlanner::sentence(std::int64_t, std::string_view, const std::vector<BibleReference>&, const std::optional<BibleReference>&, double) { return {}; }
+void transcriptAppend(CuePlanner::Cues& into, CuePlanner::Cues more)
+{
+    for (auto& c : more) into.push_back(std::move(c));
+}
 
-std::optional<LookaheadRequest> CuePlanner::makeRequest(LookaheadRequest::Trigger, double) { return {}; }
+template <class T> void transcriptKeepLast(std::vector<T>& list, std::size_t count)
+{
+    if (list.size() > count) list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - count));
+}
 
-std::set<std::string> CuePlanner::markers(std::string_view, const Ablauf&) { return {}; }
+// Runs of letters; the folded text keeps digits as words of their own.
+std::unordered_set<std::string> transcriptLetterRuns(std::string_view f)
+{
+    std::unordered_set<std::string> out;
+    std::string current;
+    for (std::size_t i = 0; i < f.size();) {
+        const auto d = text::decodeAt(f, i);
+        if (text::isLetter(d.codePoint)) {
+            current.append(f.substr(i, d.length));
+        } else if (!current.empty()) {
+            out.insert(std::move(current));
+            current.clear();
+        }
+        i += d.length;
+    }
+    if (!current.empty()) out.insert(std::move(current));
+    return out;
+}
+
+const char* transcriptArtWord(Cue::Art art)
+{
+    switch (art) {
+    case Cue::Art::vers: return "vers";
+    case Cue::Art::sprecher: return "sprecher";
+    case Cue::Art::ansage: return "ansage";
+    case Cue::Art::lied: return "lied";
+    }
+    return "vers";
+}
+
+} // namespace
+
+CuePlanner::Intake CuePlanner::partial(std::string_view text, double now)
+{
+    if (!allowed || pausiert) return {};
+    Intake out;
+    partialText = std::string(text);
+    partialWords = static_cast<std::int64_t>(wordCount(text));
+    const auto references = BibleReferenceParser::references(text);
+    transcriptAppend(out.cues, mentions(references, text, true, now));
+    transcriptAppend(out.cues, introduction(text, true, now));
+    transcriptAppend(out.cues, sermonPoint(text, true, now));
+    std::vector<std::string> w;
+    if (!lese.empty()) w = Mitlesen::words(text);
+    std::vector<int> ids = wordIDs(w);
+    if (ids != lastPartialIDs) {
+        lastPartialIDs = ids;
+        transcriptAppend(out.cues, readAlong(ids, w, now));
+    }
+    if (settings.regieDenker) {
+        auto m = markers(text, ablauf);
+        for (const auto& marker : m)
+            if (!lastMarkers.contains(marker)) {
+                wantRegie(RegieRequest::Trigger::stelle);
+                break;
+            }
+        lastMarkers = std::move(m);
+        transcriptAppend(out.cues, readingAnnounced(text, now));
+    }
+    transcriptAppend(out.cues, slideRead(now));
+    out.request = makeRequest(LookaheadRequest::Trigger::partial, now);
+    return out;
+}
+
+CuePlanner::Intake CuePlanner::sentence(std::int64_t seq, std::string_view text,
+                                        const std::vector<BibleReference>& references,
+                                        const std::optional<BibleReference>& quote, double now)
+{
+    latestSeq = std::max(latestSeq, seq);
+    if (!allowed || pausiert) return {};
+    Intake out;
+    history.push_back(Satz{now, std::string(text)});
+    if (now - history.front().t > 80) std::erase_if(history, [&](const Satz& s) { return now - s.t > historySeconds; });
+    if (settings.regieDenker) {
+        bool stelle = !references.empty() || quote.has_value();
+        if (!stelle)
+            for (const auto& marker : markers(text, ablauf))
+                if (!lastMarkers.contains(marker)) {
+                    stelle = true;
+                    break;
+                }
+        wantRegie(stelle ? RegieRequest::Trigger::stelle : RegieRequest::Trigger::satz);
+        lastMarkers.clear();
+    }
+    context.emplace_back(text);
+    transcriptKeepLast(context, maxContextSentences);
+    finalWords += static_cast<std::int64_t>(wordCount(text));
+    partialWords = 0;
+    partialText.clear();
+    for (auto& a : active)
+        if (a.cue.art == Cue::Art::vers && a.cue.stufe == Cue::Stufe::sicher) ++a.sentencesSince;
+    if (quote)
+        transcriptAppend(out.cues, quotation(*quote, now));
+    else
+        transcriptAppend(out.cues, mentions(references, text, false, now));
+    transcriptAppend(out.cues, introduction(text, false, now));
+    transcriptAppend(out.cues, sermonPoint(text, false, now));
+    const auto w = Mitlesen::words(text);
+    for (const int id : wordIDs(w)) spoken.push_back(id);
+    for (const auto& word : w) spokenWords.push_back(word);
+    lastPartialIDs.clear();
+    transcriptKeepLast(spoken, spokenWindow);
+    transcriptKeepLast(spokenWords, spokenWindow);
+    transcriptAppend(out.cues, readAlong({}, {}, now));
+    if (settings.regieDenker) transcriptAppend(out.cues, readingAnnounced(text, now));
+    transcriptAppend(out.cues, slideRead(now));
+    out.request = makeRequest(LookaheadRequest::Trigger::satz, now);
+    return out;
+}
+
+std::optional<LookaheadRequest> CuePlanner::makeRequest(LookaheadRequest::Trigger trigger, double now)
+{
+    if (!settings.enabled || !allowed || pausiert || !clientAvailable || ablauf.isEmpty()) return std::nullopt;
+    if (inFlight) {
+        if (now - inFlightSince > inFlightTimeout)
+            inFlight.reset();
+        else
+            return std::nullopt;
+    }
+    const std::int64_t total = finalWords + partialWords;
+    if (total - lastCallWords < settings.minNewWords || now - lastCallAt < settings.minInterval) return std::nullopt;
+    const std::int64_t id = nextRequestID++;
+    lastCallWords = total;
+    lastCallAt = now;
+    inFlight = id;
+    inFlightSince = now;
+    std::vector<std::string> expected;
+    for (const auto& a : active) {
+        if (a.cue.stufe == Cue::Stufe::vorbei || a.cue.kandidaten.empty()) continue;
+        const auto& k = a.cue.kandidaten.front();
+        const std::string label = k.teil ? *k.teil : k.id ? *k.id : k.stelle ? *k.stelle : k.name ? *k.name : "?";
+        char confidence[32];
+        std::snprintf(confidence, sizeof confidence, "%.2f", k.sicherheit);
+        expected.push_back(std::string(transcriptArtWord(a.cue.art)) + " " + label + " " +
+                           (a.cue.stufe == Cue::Stufe::sicher ? "sicher" : "vorahnung") + " " + confidence);
+    }
+    LookaheadRequest request;
+    request.id = id;
+    request.at = now;
+    request.trigger = trigger;
+    request.words = total;
+    request.context = context;
+    request.partial = partialText;
+    request.shown = shownIDs();
+    request.expected = std::move(expected);
+    request.stable = stablePrompt;
+    request.volatileText =
+        LookaheadPrompt::volatileText(request.context, request.partial, request.shown, request.expected);
+    return request;
+}
+
+std::set<std::string> CuePlanner::markers(std::string_view text, const Ablauf& ablauf)
+{
+    std::set<std::string> out;
+    for (const auto& r : BibleReferenceParser::references(text)) out.insert(r.normalized().description());
+    const std::string f = foldedLower(text);
+    for (const auto& m : versePattern().findAll(f)) out.insert("vers " + std::string(*m.group(f, 1)));
+    const auto words = transcriptLetterRuns(f);
+    for (const auto& e : ablauf.eintraege) {
+        if (e.art != AblaufArt::name || !e.name) continue;
+        for (const auto& w : splitOnSpaces(foldedLower(*e.name)))
+            if (text::codePointCount(w) >= 4 && words.contains(w)) {
+                out.insert("name " + e.id);
+                break;
+            }
+    }
+    return out;
+}
 
 } // namespace kelvane

@@ -1,0 +1,191 @@
+#include "core/cues/planner/CuePlanner.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/cues/planner/PlannerFixture.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+using test::kandidat;
+using test::summary;
+using Strings = std::vector<std::string>;
+using Q = Cue::Quelle;
+using A = Cue::Art;
+
+TEST(CuePlannerRaise, ProposeCreatesThenUpdatesSilentlyUnlessTheChangeIsWorthReporting)
+{
+    const struct {
+        double second;
+        bool reported;
+    } cases[] = {{0.80, false}, {0.65, true}, {0.95, false}, {0.70, true}};
+    for (const auto& c : cases) {
+        auto p = test::allowedPlanner();
+        p.latestSeq = 4;
+        const auto first = p.propose(A::vers, {kandidat("E3", 0.85)}, "Claude", Q::claude, 1000);
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_EQ(first[0].stufe, Cue::Stufe::vorahnung);
+        EXPECT_EQ(first[0].quelle, Q::claude);
+        EXPECT_EQ(first[0].seq, 4);
+        EXPECT_EQ(p.nextCueID, 2);
+        const auto again = p.propose(A::vers, {kandidat("E3", c.second)}, "Claude", Q::claude, 1001);
+        EXPECT_EQ(again.size(), c.reported ? 1u : 0u) << c.second;
+        EXPECT_EQ(p.active[0].cue.kandidaten[0].sicherheit, c.second);
+        EXPECT_EQ(p.active[0].cue.id, 1);
+    }
+}
+
+TEST(CuePlannerRaise, ProposeLockWindowsTable)
+{
+    const struct {
+        const char* name;
+        A art;
+        const char* id;
+        double expiredAgo;
+        double sicherheit;
+        std::size_t cues;
+    } cases[] = {
+        {"verse inside the lock", A::vers, "E3", 60, 0.7, 0},
+        {"verse confident enough", A::vers, "E3", 60, 0.85, 1},
+        {"verse after the lock", A::vers, "E3", 91, 0.7, 1},
+        {"announcement inside its longer lock", A::ansage, "N1", 120, 0.85, 0},
+        {"announcement after its lock", A::ansage, "N1", 151, 0.85, 1},
+        {"weak guess with nothing waiting", A::vers, "E4", 1000, 0.4, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = test::allowedPlanner();
+        p.abgelaufen[std::string(c.id) + "/"] = 2000 - c.expiredAgo;
+        EXPECT_EQ(p.propose(c.art, {kandidat(c.id, c.sicherheit)}, "Claude", Q::claude, 2000).size(), c.cues);
+    }
+}
+
+TEST(CuePlannerRaise, AWeakGuessUpdatesAWaitingPresentimentUnlessARuleRaisedItMoreSurely)
+{
+    auto p = test::allowedPlanner();
+    p.propose(A::vers, {kandidat("E3", 0.7)}, "Kapitel genannt", Q::stelle, 1000);
+    EXPECT_TRUE(p.propose(A::vers, {kandidat("E4", 0.4)}, "Claude", Q::claude, 1001).empty());
+    EXPECT_EQ(p.active[0].cue.kandidaten[0].id, "E3");
+    EXPECT_EQ(p.propose(A::vers, {kandidat("E4", 0.6)}, "Folie", Q::zitat, 1002).size(), 1u);
+    EXPECT_EQ(p.active[0].cue.kandidaten[0].id, "E4");
+
+    auto q = test::allowedPlanner();
+    q.propose(A::vers, {kandidat("E4", 0.8)}, "Leinwand", Q::leinwand, 1000);
+    EXPECT_TRUE(q.propose(A::vers, {kandidat("E3", 0.7)}, "Regie", Q::regie, 1001).empty());
+    EXPECT_EQ(q.active[0].cue.kandidaten[0].id, "E4");
+}
+
+TEST(CuePlannerRaise, AnOldPresentimentKeepsItsUpdateTime)
+{
+    auto p = test::allowedPlanner();
+    p.propose(A::vers, {kandidat("E3", 0.7)}, "x", Q::stelle, 1000);
+    p.propose(A::vers, {kandidat("E3", 0.7)}, "x", Q::stelle, 1030);
+    EXPECT_EQ(p.active[0].updated, 1030);
+    p.propose(A::vers, {kandidat("E3", 0.7)}, "x", Q::stelle, 1050);
+    EXPECT_EQ(p.active[0].updated, 1030);
+}
+
+TEST(CuePlannerRaise, AConfidentAnnouncementGuessGoesSureUnlessAnOverviewListedIt)
+{
+    auto order = test::plannerOrder();
+    order.eintraege.push_back(Ablauf::Eintrag{"U1", AblaufArt::ansage, std::nullopt, std::nullopt, std::nullopt,
+                                              std::nullopt, std::string("Übersicht"),
+                                              std::string("Heute: die Gemeindefreizeit im Sommer und mehr")});
+    const struct {
+        double shownAgo;
+        Cue::Stufe stufe;
+    } cases[] = {{120, Cue::Stufe::vorahnung}, {301, Cue::Stufe::sicher}};
+    for (const auto& c : cases) {
+        auto p = test::allowedPlanner(order);
+        p.gezeigt("U1", std::nullopt, 2000 - c.shownAgo);
+        const auto cues = p.propose(A::ansage, {kandidat("N1", 0.95)}, "Claude", Q::claude, 2000);
+        ASSERT_EQ(cues.size(), 1u);
+        EXPECT_EQ(cues[0].stufe, c.stufe);
+        if (c.stufe == Cue::Stufe::vorahnung) {
+            EXPECT_EQ(cues[0].kandidaten[0].sicherheit, 0.85);
+        }
+    }
+}
+
+TEST(CuePlannerRaise, RaiseSureReEmitsTable)
+{
+    const struct {
+        const char* name;
+        Q second;
+        std::optional<std::string> part;
+        bool emitted;
+        bool readingReset;
+    } cases[] = {
+        {"same part, same source", Q::stelle, "A1", false, false},
+        {"same part, a quotation", Q::zitat, "A1", true, false},
+        {"same part, the voice", Q::stimme, "A1", true, false},
+        {"same part, the slide", Q::leinwand, "A1", false, false},
+        {"no part takes the cue's", Q::stelle, std::nullopt, false, false},
+        {"another part", Q::stelle, "A2", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = test::allowedPlanner();
+        p.raiseSure(A::vers, kandidat("E2", 1, "A1"), Q::stelle, "Stelle genannt", 1000);
+        p.active[0].cue.gelesen = 0.5;
+        p.active[0].sentencesSince = 3;
+        const auto cues = p.raiseSure(A::vers, kandidat("E2", 1, c.part), c.second, "wieder", 1010);
+        EXPECT_EQ(cues.size(), c.emitted ? 1u : 0u);
+        EXPECT_EQ(p.active[0].confirmedAt, 1010);
+        EXPECT_EQ(p.active[0].sentencesSince, 0);
+        EXPECT_EQ(!p.active[0].cue.gelesen.has_value(), c.readingReset);
+        EXPECT_EQ(p.active.size(), 1u);
+    }
+}
+
+TEST(CuePlannerRaise, RaiseSureReplacesTheSureCueOfTheKindAndPromotesAWaitingPresentiment)
+{
+    auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
+    p.raiseSure(A::sprecher, kandidat("E1", 1), Q::stimme, "Stimme erkannt", 1000);
+    p.propose(A::sprecher, {kandidat("P1", 0.85)}, "stellt sich vor", Q::vorstellung, 1001);
+    const auto waitingID = p.active[1].cue.id;
+    const auto next = p.nextCueID;
+    p.regieWanted.reset();
+    const auto cues = p.raiseSure(A::sprecher, kandidat("P1", 1), Q::vorstellung, "stellt sich vor", 1002);
+    EXPECT_EQ(summary(cues), (Strings{"sprecher vorbei E1 abgelöst", "sprecher sicher P1 stellt sich vor"}));
+    EXPECT_EQ(cues[1].id, waitingID);
+    EXPECT_EQ(p.nextCueID, next);
+    EXPECT_EQ(p.position, 4u);
+    EXPECT_EQ(p.sicherAt.at("P1"), 1002);
+    EXPECT_EQ(p.regieWanted, RegieRequest::Trigger::einblendung);
+
+    p.regieWanted.reset();
+    p.raiseSure(A::vers, kandidat("E4", 1), Q::regie, "Regie", 1003);
+    EXPECT_FALSE(p.regieWanted);
+}
+
+TEST(CuePlannerRaise, TimedProposalsCarryTheDirectorsTiming)
+{
+    auto p = test::allowedPlanner();
+    p.proposeTimed(A::vers, kandidat("E3", 0.85), "Regie", std::string("jetzt"), std::nullopt, 1000);
+    const auto cues = p.proposeTimed(A::vers, kandidat("E3", 0.85), "Regie", std::string("in_s"), 10.0, 1001);
+    ASSERT_EQ(cues.size(), 1u);
+    EXPECT_EQ(cues[0].wann, "in_s");
+    EXPECT_EQ(cues[0].inS, 10.0);
+    EXPECT_EQ(cues[0].quelle, Q::regie);
+    EXPECT_TRUE(p.proposeTimed(A::vers, kandidat("E3", 0.85), "Regie", std::string("in_s"), 10.0, 1002).empty());
+}
+
+TEST(CuePlannerRaise, LabelsAndCandidates)
+{
+    const auto p = test::allowedPlanner();
+    EXPECT_EQ(p.bezeichnung(std::string("A2"), std::nullopt), "E2/A2 Johannes 3,17-18");
+    EXPECT_EQ(p.bezeichnung(std::string("E1"), std::nullopt), "E1 Anna Beispiel");
+    EXPECT_EQ(p.bezeichnung(std::string("Z9"), std::nullopt), "Z9");
+    EXPECT_EQ(p.bezeichnung(std::nullopt, std::nullopt), "?");
+    EXPECT_EQ(CuePlanner::candidateLabel(Cue::Kandidat()), "frei");
+    EXPECT_EQ(CuePlanner::candidateLabel(kandidat("E2", 1, "A1")), "E2/A1");
+    EXPECT_EQ(CuePlanner::candidateKey(kandidat("E3", 1)), "E3/");
+    const auto k = p.candidate("H1", AblaufArt::ansage, std::nullopt, 0.876);
+    EXPECT_EQ(k.name, "1. Gott liebt die Welt");
+    EXPECT_EQ(k.sicherheit, 0.88);
+    EXPECT_EQ(p.candidate("E2", AblaufArt::vers, std::string("A1"), 1).stelle, "Johannes 3,16");
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane

@@ -1,0 +1,214 @@
+#include "core/cues/planner/CuePlanner.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/cues/LookaheadPrompt.hpp"
+#include "core/cues/planner/PlannerFixture.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+using test::kandidat;
+using test::summary;
+using Strings = std::vector<std::string>;
+using T = RegieRequest::Trigger;
+
+TEST(CuePlannerState, ConstructionBuildsTheIndexes)
+{
+    const CuePlanner p(test::plannerSettings(), test::plannerOrder(), nullptr);
+    EXPECT_FALSE(p.allowed);
+    EXPECT_EQ(p.letzterName, 4);
+    ASSERT_EQ(p.ueberschriften.size(), 3u);
+    EXPECT_EQ(p.ueberschriften[0].id, "H1");
+    EXPECT_EQ(p.nummern.at("H2"), 2);
+    EXPECT_EQ(p.lese.size(), 3u);
+    EXPECT_EQ(p.leseIDs.size(), 3u);
+    EXPECT_EQ(p.leseCols[0].size(), p.lese[0].words.size());
+    EXPECT_FALSE(p.stablePrompt.empty());
+    EXPECT_EQ(p.stableTokens(), LookaheadPrompt::tokens(p.stablePrompt));
+}
+
+TEST(CuePlannerState, TokensOfAHundredCharacters)
+{
+    CuePlanner p(test::plannerSettings(), Ablauf{}, nullptr);
+    p.stablePrompt = std::string(100, 'x');
+    EXPECT_EQ(p.stableTokens(), 31);
+}
+
+TEST(CuePlannerState, ANewRunningOrderClosesEveryCueAndForgetsUnknownIds)
+{
+    auto p = test::allowedPlanner();
+    ASSERT_TRUE(p.gezeigt("E2", "A1", 1000));
+    ASSERT_TRUE(p.gezeigt("E4", std::nullopt, 1000));
+    p.raiseSure(Cue::Art::vers, kandidat("E4", 1), Cue::Quelle::stelle, "Stelle genannt", 1001);
+    const auto next = p.nextCueID;
+    auto without = test::plannerOrder();
+    std::erase_if(without.eintraege, [](const Ablauf::Eintrag& e) { return e.id == "E2"; });
+    const auto cues = p.setAblauf(without, 1002);
+    EXPECT_EQ(summary(cues), Strings{"vers vorbei E4 Ablauf geändert"});
+    EXPECT_EQ(p.shown, Strings{"E4"});
+    EXPECT_TRUE(p.shownTeile.empty());
+    EXPECT_EQ(p.nextCueID, next);
+    EXPECT_FALSE(p.position);
+    EXPECT_EQ(p.lese.size(), 1u);
+}
+
+TEST(CuePlannerState, TheSongOrderRebuildsTheDirectorPromptOnlyWhenItChanged)
+{
+    auto p = test::allowedPlanner();
+    const std::string bare = p.regieStable;
+    p.setLiedablauf({"Lied A 4 T", "Lied B 8 T"});
+    const std::string withSongs = p.regieStable;
+    EXPECT_NE(withSongs, bare);
+    EXPECT_NE(withSongs.find("Lied B 8 T"), std::string::npos);
+    p.setLiedablauf({"Lied A 4 T", "Lied B 8 T"});
+    EXPECT_EQ(p.regieStable, withSongs);
+    p.setLiedablauf({});
+    EXPECT_EQ(p.regieStable, bare);
+}
+
+TEST(CuePlannerState, SessionControlTable)
+{
+    struct Case {
+        const char* name;
+        int op; // 0 reset, 1 seek forwards, 2 seek backwards, 3 pause
+        const char* grund;
+        bool keepsShown, keepsSicherAt, keepsPosition, hadSpeech;
+        std::int64_t latestSeq;
+    };
+    const Case cases[] = {
+        {"reset", 0, "Sitzung neu", false, false, false, true, 0},
+        {"seek forwards", 1, "Gesprungen", true, true, true, true, 7},
+        {"seek backwards", 2, "Gesprungen", true, false, false, false, 7},
+        {"pause", 3, "KI-Regie pausiert", true, true, true, true, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = test::allowedPlanner();
+        p.sentence(7, "Wir lesen heute gemeinsam", {}, std::nullopt, 1001);
+        p.gezeigt("E4", std::nullopt, 1002);
+        p.raiseSure(Cue::Art::vers, kandidat("E4", 1), Cue::Quelle::stelle, "Stelle genannt", 1003);
+        p.lied.countdown(CountdownStand{"Start", 20, true, "timer", 1003}, 1003, 7, [&] { return p.takeCueID(); });
+        const auto next = p.nextCueID;
+        CuePlanner::Cues cues;
+        switch (c.op) {
+        case 0: cues = p.reset(1010); break;
+        case 1: cues = p.seek(1010, false); break;
+        case 2: cues = p.seek(1010, true); break;
+        default: cues = p.pausieren(1010); break;
+        }
+        ASSERT_EQ(cues.size(), 2u);
+        EXPECT_EQ(cues[0].grund, c.grund);
+        EXPECT_EQ(cues[1].art, Cue::Art::lied);
+        EXPECT_EQ(cues[1].seq, c.latestSeq);
+        EXPECT_EQ(p.latestSeq, c.latestSeq);
+        EXPECT_EQ(!p.shown.empty(), c.keepsShown);
+        EXPECT_EQ(!p.sicherAt.empty(), c.keepsSicherAt);
+        EXPECT_EQ(p.position.has_value(), c.keepsPosition);
+        EXPECT_EQ(p.hadSpeech, c.hadSpeech);
+        EXPECT_TRUE(p.context.empty());
+        EXPECT_TRUE(p.active.empty());
+        EXPECT_EQ(p.nextCueID, next);
+    }
+}
+
+TEST(CuePlannerState, PauseAndResumeAreGuarded)
+{
+    auto p = test::allowedPlanner();
+    p.raiseSure(Cue::Art::vers, kandidat("E4", 1), Cue::Quelle::stelle, "Stelle genannt", 1001);
+    EXPECT_EQ(p.pausieren(1002).size(), 1u);
+    EXPECT_TRUE(p.pausieren(1003).empty());
+    EXPECT_TRUE(p.pausiert);
+    p.lastCallAt = 5;
+    EXPECT_TRUE(p.fortsetzen(1004).empty());
+    EXPECT_FALSE(p.pausiert);
+    EXPECT_EQ(p.lastCallAt, CuePlanner::minusInfinity);
+    p.lastCallAt = 5;
+    p.fortsetzen(1005);
+    EXPECT_EQ(p.lastCallAt, 5);
+}
+
+TEST(CuePlannerState, ShownIDsNameThePartsShownOfAnEntryNotWhollyShown)
+{
+    const struct {
+        Strings parts;
+        Strings expected;
+    } cases[] = {
+        {{"A2"}, {"A2"}},
+        {{"A1", "A2"}, {"E2"}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        auto p = test::allowedPlanner();
+        p.gezeigt("E2", std::nullopt, 1000);
+        for (const auto& part : c.parts) p.gezeigt(part, std::nullopt, 1000);
+        EXPECT_EQ(p.shownIDs(), c.expected);
+    }
+    auto p = test::allowedPlanner();
+    p.shown = {"X9"};
+    EXPECT_EQ(p.shownIDs(), Strings{"X9"});
+    EXPECT_FALSE(p.isShown(std::nullopt, std::nullopt));
+    EXPECT_FALSE(p.isShown("E2", "A1"));
+    p.gezeigt("A1", std::nullopt, 1000);
+    EXPECT_TRUE(p.isShown("E2", "A1"));
+    EXPECT_TRUE(p.isShown("A2", std::nullopt));
+}
+
+TEST(CuePlannerState, EndingASureCueWishesForTheDirectorUnlessTheDirectorEndedIt)
+{
+    const struct {
+        const char* grund;
+        bool wish;
+    } cases[] = {{"Vers vorbei", true}, {"Regie: ausblenden", false}};
+    for (const auto& c : cases) {
+        auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
+        p.raiseSure(Cue::Art::vers, kandidat("E4", 1), Cue::Quelle::regie, "x", 1001);
+        ASSERT_FALSE(p.regieWanted);
+        const Cue closed = p.endCue(0, c.grund, 1005);
+        EXPECT_EQ(closed.stufe, Cue::Stufe::vorbei);
+        EXPECT_EQ(closed.t, 1005);
+        EXPECT_EQ(p.regieWanted.has_value(), c.wish) << c.grund;
+    }
+}
+
+TEST(CuePlannerState, DirectorWishesRiseByRank)
+{
+    const struct {
+        std::optional<T> pending;
+        T wish;
+        T after;
+    } cases[] = {
+        {std::nullopt, T::takt, T::takt}, {T::stelle, T::satz, T::stelle},       {T::stelle, T::einblendung, T::stelle},
+        {T::takt, T::satz, T::satz},      {T::satz, T::vorahnung, T::vorahnung},
+    };
+    for (const auto& c : cases) {
+        auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
+        p.regieWanted = c.pending;
+        p.wantRegie(c.wish);
+        EXPECT_EQ(p.regieWanted, c.after);
+    }
+    auto off = test::allowedPlanner();
+    off.wantRegie(T::stelle);
+    EXPECT_FALSE(off.regieWanted);
+}
+
+TEST(CuePlannerState, BestSlideMatchPrefersUnshownEntriesAheadOfThePosition)
+{
+    auto p = test::allowedPlanner();
+    p.position = 3;
+    const std::vector<LeinwandZuordnung> ties{
+        LeinwandZuordnung::make("E2", AblaufArt::vers, std::nullopt, "Johannes 3,16", 0.80, ""),
+        LeinwandZuordnung::make("H2", AblaufArt::ansage, std::nullopt, "Gott rettet", 0.78, ""),
+    };
+    EXPECT_EQ(p.bestMatch(ties)->id, "H2");
+    p.gezeigt("H2", std::nullopt, 1000);
+    p.position = 3;
+    EXPECT_EQ(p.bestMatch(ties)->id, "E2");
+    const std::vector<LeinwandZuordnung> clear{ties[0], LeinwandZuordnung::make("H2", AblaufArt::ansage, std::nullopt,
+                                                                                "Gott rettet", 0.70, "")};
+    EXPECT_EQ(p.bestMatch(clear)->id, "E2");
+    EXPECT_FALSE(p.bestMatch({}));
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane

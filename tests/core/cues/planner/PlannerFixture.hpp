@@ -1,0 +1,78 @@
+#pragma once
+
+// A running order of a German service and a planner over it, shared by the planner's tests.
+
+#include <string>
+#include <vector>
+
+#include "core/ablauf/Ablauf.hpp"
+#include "core/cues/planner/CuePlanner.hpp"
+
+namespace kelvane::test {
+
+// E1 the host, E2 John 3,16-18 in two parts with wording, E3 John 3,1-21, E4 Romans 8,28 with
+// wording, P1 the preacher (the last name entry), then the sermon's headings H1 and H2 and
+// the announcement N1.
+inline const char* plannerOrderJSON()
+{
+    return R"([
+        {"art":"name","id":"E1","name":"Anna Beispiel","rolle":"Moderation"},
+        {"art":"vers","id":"E2","stelle":"Johannes 3,16-18","teile":[
+            {"id":"A1","stelle":"Johannes 3,16","text":"Denn also hat Gott die Welt geliebt, dass er seinen eingeborenen Sohn gab, damit alle, die an ihn glauben, nicht verloren werden"},
+            {"id":"A2","stelle":"Johannes 3,17-18","text":"Denn Gott hat seinen Sohn nicht in die Welt gesandt, dass er die Welt richte, sondern dass die Welt durch ihn gerettet werde"}]},
+        {"art":"vers","id":"E3","stelle":"Johannes 3,1-21"},
+        {"art":"vers","id":"E4","stelle":"Römer 8,28","text":"Wir wissen aber, dass denen, die Gott lieben, alle Dinge zum Besten dienen, denen, die nach seinem Ratschluss berufen sind"},
+        {"art":"name","id":"P1","name":"Matthias Müller","rolle":"Predigt"},
+        {"art":"ansage","id":"H1","titel":"1. Gott liebt die Welt"},
+        {"art":"ansage","id":"H2","titel":"2. Gott rettet durch Jesus"},
+        {"art":"ansage","id":"N1","titel":"Gemeindefreizeit im Sommer","text":"Anmeldung bis Ende Mai"}
+    ])";
+}
+
+inline Ablauf plannerOrder(const std::string& json = plannerOrderJSON()) { return Ablauf::parse(json, 1).ablauf; }
+
+inline LookaheadSettings plannerSettings(bool regie = false)
+{
+    LookaheadSettings s;
+    s.enabled = true;
+    s.regieDenker = regie;
+    return s;
+}
+
+// A planner that may produce cues, at time 1000.
+inline CuePlanner allowedPlanner(const Ablauf& ablauf = plannerOrder(), const LookaheadSettings& s = plannerSettings())
+{
+    CuePlanner p(s, ablauf, nullptr);
+    p.setAllowed(true, 1000);
+    return p;
+}
+
+inline Cue::Kandidat kandidat(const std::string& id, double sicherheit,
+                              const std::optional<std::string>& teil = std::nullopt)
+{
+    return Cue::Kandidat(id, teil, std::nullopt, std::nullopt, sicherheit);
+}
+
+// "art stufe id grund" of each cue, for compact expectations.
+inline std::vector<std::string> summary(const std::vector<Cue>& cues)
+{
+    std::vector<std::string> out;
+    for (const auto& c : cues) {
+        std::string art = c.art == Cue::Art::vers       ? "vers"
+                          : c.art == Cue::Art::sprecher ? "sprecher"
+                          : c.art == Cue::Art::ansage   ? "ansage"
+                                                        : "lied";
+        std::string stufe = c.stufe == Cue::Stufe::vorahnung ? "vorahnung"
+                            : c.stufe == Cue::Stufe::sicher  ? "sicher"
+                                                             : "vorbei";
+        std::string who = "-";
+        if (!c.kandidaten.empty()) {
+            const auto& k = c.kandidaten.front();
+            who = k.id ? *k.id + (k.teil ? "/" + *k.teil : "") : k.stelle ? *k.stelle : k.name.value_or("?");
+        }
+        out.push_back(art + " " + stufe + " " + who + " " + c.grund);
+    }
+    return out;
+}
+
+} // namespace kelvane::test
