@@ -56,9 +56,9 @@ void LiveSession::setupCues()
     callbacks.onUsage = cueUsageHandler();
     auto client = lookaheadClient();
     auto regie = regieClient();
-    lookahead_.cues = CueCoordinator::create(strand_, current, ablaufStore().ablauf(), std::move(client),
-                                             std::move(regie), config_.clock, cuesVerseStart(bibles()),
-                                             lookahead_.cueLog, std::move(callbacks));
+    lookahead_.cues =
+        CueCoordinator::create(strand_, current, ablaufStore().ablauf(), std::move(client), std::move(regie),
+                               config_.clock, cuesVerseStart(bibles()), lookahead_.cueLog, std::move(callbacks));
     lookahead_.lookaheadAvailable = lookahead_.cues->clientAvailable();
     if (pauseStore().pause.pausiert) {
         lookahead_.cues->setPausiert(true);
@@ -81,11 +81,11 @@ void LiveSession::applyLookaheadSettings(const LookaheadSettings& previous)
     cues->setRegie(regieClient());
     lookahead_.lookaheadAvailable = cues->clientAvailable();
     if (current.enabled != before.enabled)
-        note(LogLevel::info, std::string("Vorausschau für Bauchbinden ") + cuesOnOff(current.enabled) + " (" +
-                                 current.model + ")");
+        note(LogLevel::info,
+             std::string("Vorausschau für Bauchbinden ") + cuesOnOff(current.enabled) + " (" + current.model + ")");
     if (current.regieDenker != before.regieDenker)
-        note(LogLevel::info, std::string("Regie-Denker ") + cuesOnOff(current.regieDenker) + " (" +
-                                 current.regieModel + ", effort " + current.regieEffort + ")");
+        note(LogLevel::info, std::string("Regie-Denker ") + cuesOnOff(current.regieDenker) + " (" + current.regieModel +
+                                 ", effort " + current.regieEffort + ")");
 }
 
 bool LiveSession::speechGateOpen()

@@ -1,8 +1,7 @@
 // The playback app's state as the coupling hub hands it over: its song order becomes the lines
 // the AI director's prompt lists, taken anew only when they differ from the ones in force.
-#include "engine/LiveSession.hpp"
-
 #include "core/cues/CueCoordinator.hpp"
+#include "engine/LiveSession.hpp"
 
 namespace kelvane {
 

@@ -25,7 +25,8 @@ struct CueSession : IdleService {
                         const std::function<void(LiveSessionConfig&)>& adjust = {})
     {
         setUp(settings, 0, [&](LiveSessionConfig& c) {
-            c.lookaheadClient = std::make_shared<FakeLookahead>(Ablauf{}, nullptr, std::make_shared<LookaheadRequestLog>());
+            c.lookaheadClient =
+                std::make_shared<FakeLookahead>(Ablauf{}, nullptr, std::make_shared<LookaheadRequestLog>());
             c.regieClient = std::make_shared<FakeRegie>(Ablauf{}, std::make_shared<RegieRequestLog>());
             if (adjust) adjust(c);
         });
@@ -131,7 +132,9 @@ TEST(LiveSessionCues, ThePauseSwitchReachesTheCoordinatorAndSurvivesARestart)
     const std::string stored = test::readText(first->dir / "vorausschau-pause.json");
 
     // A new start finds the switch on and keeps the new coordinator paused.
-    CueSession again("", [&](LiveSessionConfig& c) { test::writeText(c.settingsURL.parent_path() / "vorausschau-pause.json", stored); });
+    CueSession again("", [&](LiveSessionConfig& c) {
+        test::writeText(c.settingsURL.parent_path() / "vorausschau-pause.json", stored);
+    });
     EXPECT_TRUE(again.cues().pausiert());
     EXPECT_EQ(again.count("KI-Vorausschau bleibt pausiert (seit dem letzten Start)"), 1u);
     paused(again, false, std::string("Bert"));

@@ -6,8 +6,6 @@
 // step called directly for every whole second. The test of the golden cue sequence and the
 // replay benchmarks share it.
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/strand.hpp>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/strand.hpp>
 
 #include "core/bible/BibleReferenceParser.hpp"
 #include "core/cues/CueCoordinator.hpp"
@@ -85,9 +86,8 @@ public:
         LookaheadSettings settings;
         settings.enabled = options.fakeClients;
         settings.regieDenker = options.fakeClients;
-        coordinator_ = CueCoordinator::create(strand_, settings, std::move(ablauf), std::move(client),
-                                              std::move(regie), clock_, &CueReplay::verseText, nullptr,
-                                              std::move(callbacks));
+        coordinator_ = CueCoordinator::create(strand_, settings, std::move(ablauf), std::move(client), std::move(regie),
+                                              clock_, &CueReplay::verseText, nullptr, std::move(callbacks));
     }
 
     ~CueReplay()

@@ -272,8 +272,8 @@ std::string CueCoordinator::logText(const Cue& cue)
             label = "frei";
         percent = coordinatorPercent(top->sicherheit);
     }
-    return "Vorausschau: " + std::string(toString(cue.art)) + " " + std::string(toString(cue.stufe)) +
-           " " + label + " (" + std::string(toString(cue.quelle)) + ", " + std::to_string(percent) + " %)";
+    return "Vorausschau: " + std::string(toString(cue.art)) + " " + std::string(toString(cue.stufe)) + " " + label +
+           " (" + std::string(toString(cue.quelle)) + ", " + std::to_string(percent) + " %)";
 }
 
 std::string CueCoordinator::timingWords(std::string_view word, std::optional<double> inS)
@@ -294,8 +294,8 @@ std::vector<std::string> CueCoordinator::cueLines(const std::vector<Cue>& cues)
     std::vector<std::string> out;
     out.reserve(cues.size());
     for (const auto& c : cues) {
-        std::string line = "#" + std::to_string(c.id) + " " + std::string(toString(c.art)) + " " +
-                           std::string(toString(c.stufe));
+        std::string line =
+            "#" + std::to_string(c.id) + " " + std::string(toString(c.art)) + " " + std::string(toString(c.stufe));
         if (c.wann) line += " (" + timingWords(*c.wann, c.inS) + ")";
         out.push_back(std::move(line));
     }

@@ -1,6 +1,7 @@
+#include "support/CueReplay.hpp"
+
 #include <gtest/gtest.h>
 
-#include "support/CueReplay.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
