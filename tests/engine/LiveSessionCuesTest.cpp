@@ -76,7 +76,7 @@ TEST(LiveSessionCues, ACueReachesTheEventStreamTheRecordingTheAPIAndTheStatus)
     CueSession s;
     s.goLive();
     const Cue cue = speakerCue(s.clock->now());
-    s.onSession([&] { CueCoordinatorProbe::emit(s.cues(), {cue}); });
+    s.onSession([&] { CueCoordinatorProbe::emit(*s.probe().cueCoordinator(), {cue}); });
     s.runFor(std::chrono::milliseconds(5));
     const auto events = s.all<PipelineEvent::Cue>();
     ASSERT_EQ(events.size(), 1u);
@@ -106,13 +106,13 @@ TEST(LiveSessionCues, ASentenceCommitReachesThePlanner)
 {
     CueSession s;
     s.goLive();
-    s.await([&] { return s.probe().commit({SegmentedSentence{"Wir lesen heute Johannes 3,16.", 1.0, 2.0}}); });
+    s.await([&] { return s.probe().commit({SegmentedSentence{1, "Wir lesen heute Johannes 3,16.", 1.0, 2.0}}); });
     s.runFor(std::chrono::milliseconds(5));
     std::int64_t latest = 0;
     std::vector<std::string> context;
     s.onSession([&] {
-        latest = s.cues().planner().latestSeq;
-        context = s.cues().planner().context;
+        latest = s.probe().cueCoordinator()->planner().latestSeq;
+        context = s.probe().cueCoordinator()->planner().context;
     });
     EXPECT_GE(latest, 1);
     EXPECT_EQ(context, std::vector<std::string>{"Wir lesen heute Johannes 3,16."});
