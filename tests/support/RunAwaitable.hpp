@@ -35,6 +35,34 @@ inline void runOn(boost::asio::io_context& io, boost::asio::awaitable<void> task
     if (error) std::rethrow_exception(error);
 }
 
+// Runs one coroutine on `io` until the context has nothing left to do: its result, or the failure it
+// ended with.
+template <class T>
+std::pair<std::optional<T>, std::exception_ptr> outcomeOn(boost::asio::io_context& io, boost::asio::awaitable<T> task)
+{
+    std::pair<std::optional<T>, std::exception_ptr> outcome;
+    boost::asio::co_spawn(io, std::move(task), [&](std::exception_ptr e, T value) {
+        outcome.second = e;
+        if (!e) outcome.first.emplace(std::move(value));
+    });
+    io.restart();
+    io.run();
+    return outcome;
+}
+
+// The failure as an `Error`; none when there was none or it was of another type.
+template <class Error> std::optional<Error> errorOf(const std::exception_ptr& error)
+{
+    if (!error) return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error& e) {
+        return e;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 // Runs one coroutine on a fresh io_context to its end and returns its result (or rethrows).
 template <class T> T runAwaitable(boost::asio::awaitable<T> task)
 {

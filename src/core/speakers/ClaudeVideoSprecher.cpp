@@ -194,28 +194,33 @@ boost::asio::awaitable<ClaudeVideoSprecher::Antwort> ClaudeVideoSprecher::send(J
     co_return out;
 }
 
+namespace {
+
+// An answer's JSON read as `Result` (a verdict or an expectation) with what it cost.
+template <typename Result> Result videoResult(const ClaudeVideoSprecher::Antwort& answer, const std::string& model)
+{
+    auto result = Result::parse(answer.text);
+    if (!result) throw TranslationError::badResponse("Antwort nicht lesbar");
+    result->usage = answer.usage;
+    result->usd = ClaudePrices::cost(model, answer.usage);
+    result->latency = answer.latency;
+    return *result;
+}
+
+} // namespace
+
 boost::asio::awaitable<VideoVerdict> ClaudeVideoSprecher::frame(VideoFrameRequest request)
 {
     JSON payload = frameBody(request);
-    Antwort answer = co_await send(std::move(payload));
-    auto verdict = VideoVerdict::parse(answer.text);
-    if (!verdict) throw TranslationError::badResponse("Antwort nicht lesbar");
-    verdict->usage = answer.usage;
-    verdict->usd = ClaudePrices::cost(model_, answer.usage);
-    verdict->latency = answer.latency;
-    co_return *verdict;
+    const Antwort answer = co_await send(std::move(payload));
+    co_return videoResult<VideoVerdict>(answer, model_);
 }
 
 boost::asio::awaitable<SprecherTextErwartung> ClaudeVideoSprecher::text(SprecherTextRequest request)
 {
     JSON payload = textBody(request);
-    Antwort answer = co_await send(std::move(payload));
-    auto erwartung = SprecherTextErwartung::parse(answer.text);
-    if (!erwartung) throw TranslationError::badResponse("Antwort nicht lesbar");
-    erwartung->usage = answer.usage;
-    erwartung->usd = ClaudePrices::cost(model_, answer.usage);
-    erwartung->latency = answer.latency;
-    co_return *erwartung;
+    const Antwort answer = co_await send(std::move(payload));
+    co_return videoResult<SprecherTextErwartung>(answer, model_);
 }
 
 } // namespace kelvane

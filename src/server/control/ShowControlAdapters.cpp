@@ -152,6 +152,34 @@ std::function<bool(const ControlSender&)> ShowControlAdapters::senderFilter() co
     };
 }
 
+// Starts a listener made by a restart step. Empty when the port could not be opened (the error is
+// recorded and logged) or when a stop came while it opened (then the listener is closed again).
+template <typename Listener> ShowControlAdapters::Task<std::optional<int>> ShowControlAdapters::startListener(
+    Kind kind, std::shared_ptr<Listener> server, std::string_view label, std::int64_t requested)
+{
+    const std::uint64_t stops = stops_;
+    std::optional<int> port;
+    std::optional<std::string> failure;
+    try {
+        port = co_await server->start();
+    } catch (const boost::system::system_error& e) {
+        failure = adapterOpenFailure(e);
+    }
+    co_await asio::dispatch(strand_, asio::use_awaitable);
+    if (stops != stops_) {
+        if (port) co_await server->stop();
+        co_return std::nullopt;
+    }
+    if (failure) {
+        const std::string text =
+            std::string(label) + " " + std::to_string(requested) + " lässt sich nicht öffnen: " + *failure;
+        adapterErrors_[kind] = text;
+        if (log_) log_(LogLevel::error, text);
+        co_return std::nullopt;
+    }
+    co_return port;
+}
+
 ShowControlAdapters::Task<void> ShowControlAdapters::restartOSC()
 {
     co_await asio::dispatch(strand_, asio::use_awaitable);
@@ -172,26 +200,8 @@ ShowControlAdapters::Task<void> ShowControlAdapters::restartOSC()
     std::weak_ptr<ShowControlAdapters> weak = weak_from_this();
     auto server = OSCServer::create(strand_.get_inner_executor(), settings.oscPort, senderFilter(),
                                     [weak](OSCMessage m) { return adapterDeliverOSC(weak, std::move(m)); });
-    const std::uint64_t stops = stops_;
-    std::optional<int> port;
-    std::optional<std::string> failure;
-    try {
-        port = co_await server->start();
-    } catch (const boost::system::system_error& e) {
-        failure = adapterOpenFailure(e);
-    }
-    co_await asio::dispatch(strand_, asio::use_awaitable);
-    if (stops != stops_) {
-        if (port) co_await server->stop();
-        co_return;
-    }
-    if (failure) {
-        const std::string text =
-            "OSC-Port " + std::to_string(settings.oscPort) + " lässt sich nicht öffnen: " + *failure;
-        adapterErrors_[Kind::osc] = text;
-        if (log_) log_(LogLevel::error, text);
-        co_return;
-    }
+    const std::optional<int> port = co_await startListener(Kind::osc, server, "OSC-Port", settings.oscPort);
+    if (!port) co_return;
     osc_ = server;
     ports_[Kind::osc] = *port;
     running_[Kind::osc] = true;
@@ -222,25 +232,8 @@ ShowControlAdapters::Task<void> ShowControlAdapters::restartRossTalk()
     auto server =
         RossTalkServer::create(strand_.get_inner_executor(), requested, senderFilter(),
                                [weak](std::string line) { return adapterDeliverLine(weak, std::move(line)); });
-    const std::uint64_t stops = stops_;
-    std::optional<int> port;
-    std::optional<std::string> failure;
-    try {
-        port = co_await server->start();
-    } catch (const boost::system::system_error& e) {
-        failure = adapterOpenFailure(e);
-    }
-    co_await asio::dispatch(strand_, asio::use_awaitable);
-    if (stops != stops_) {
-        if (port) co_await server->stop();
-        co_return;
-    }
-    if (failure) {
-        const std::string text = "RossTalk-Port " + std::to_string(requested) + " lässt sich nicht öffnen: " + *failure;
-        adapterErrors_[Kind::rosstalk] = text;
-        if (log_) log_(LogLevel::error, text);
-        co_return;
-    }
+    const std::optional<int> port = co_await startListener(Kind::rosstalk, server, "RossTalk-Port", requested);
+    if (!port) co_return;
     rossTalk_ = server;
     ports_[Kind::rosstalk] = *port;
     running_[Kind::rosstalk] = true;

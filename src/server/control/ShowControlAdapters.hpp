@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/asio/any_io_executor.hpp>
@@ -93,6 +94,8 @@ public:
 
 private:
     using Kind = ControlAdapterKind;
+    template <typename Listener> Task<std::optional<int>> startListener(Kind kind, std::shared_ptr<Listener> server,
+                                                                        std::string_view label, std::int64_t requested);
     Task<std::string> handle(Kind kind, std::function<ControlCommand()> parse);
     void record(Kind kind, std::string text);
     std::function<bool(const ControlSender&)> senderFilter() const;

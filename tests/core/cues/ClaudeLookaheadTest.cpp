@@ -1,13 +1,12 @@
 #include "core/cues/ClaudeLookahead.hpp"
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
 #include "core/translation/ClaudePrices.hpp"
 #include "core/translation/TranslationError.hpp"
 #include "fakes/FakeMessagesServer.hpp"
+#include "support/RunAwaitable.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -41,35 +40,14 @@ protected:
     std::pair<std::optional<LookaheadAnswer>, std::exception_ptr> ask(std::shared_ptr<ClaudeLookahead> client = {})
     {
         if (!client) client = make();
-        std::optional<LookaheadAnswer> answer;
-        std::exception_ptr error;
-        asio::co_spawn(
-            ctx,
-            [&]() -> asio::awaitable<void> {
-                try {
-                    answer = co_await client->ask(lookaheadRequest());
-                } catch (...) {
-                    error = std::current_exception();
-                }
-            },
-            asio::detached);
-        ctx.run();
-        ctx.restart();
-        return {answer, error};
+        return test::outcomeOn(ctx, client->ask(lookaheadRequest()));
     }
 
     std::optional<TranslationError> failure(std::shared_ptr<ClaudeLookahead> client = {})
     {
         auto [answer, error] = ask(std::move(client));
         EXPECT_FALSE(answer);
-        if (!error) return std::nullopt;
-        try {
-            std::rethrow_exception(error);
-        } catch (const TranslationError& e) {
-            return e;
-        } catch (...) {
-            return std::nullopt;
-        }
+        return test::errorOf<TranslationError>(error);
     }
 
     asio::io_context ctx;

@@ -1,7 +1,5 @@
 #include "core/cues/ClaudeRegie.hpp"
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
@@ -10,6 +8,7 @@
 #include "core/translation/ClaudePrices.hpp"
 #include "core/translation/TranslationError.hpp"
 #include "fakes/FakeMessagesServer.hpp"
+#include "support/RunAwaitable.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -43,35 +42,14 @@ protected:
     std::pair<std::optional<RegiePlan>, std::exception_ptr> think(std::shared_ptr<ClaudeRegie> client = {})
     {
         if (!client) client = make();
-        std::optional<RegiePlan> plan;
-        std::exception_ptr error;
-        asio::co_spawn(
-            ctx,
-            [&]() -> asio::awaitable<void> {
-                try {
-                    plan = co_await client->think(regieRequest());
-                } catch (...) {
-                    error = std::current_exception();
-                }
-            },
-            asio::detached);
-        ctx.run();
-        ctx.restart();
-        return {plan, error};
+        return test::outcomeOn(ctx, client->think(regieRequest()));
     }
 
     std::optional<TranslationError> failure(std::shared_ptr<ClaudeRegie> client = {})
     {
         auto [plan, error] = think(std::move(client));
         EXPECT_FALSE(plan);
-        if (!error) return std::nullopt;
-        try {
-            std::rethrow_exception(error);
-        } catch (const TranslationError& e) {
-            return e;
-        } catch (...) {
-            return std::nullopt;
-        }
+        return test::errorOf<TranslationError>(error);
     }
 
     asio::io_context ctx;

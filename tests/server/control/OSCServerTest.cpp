@@ -118,22 +118,28 @@ TEST(OSCServer, AFloodFillsTheBoundedQueueDropsTheRestAndKeepsTheOrder)
         udp::socket flood(io, udp::endpoint(udp::v4(), 0));
         const udp::endpoint target(asio::ip::make_address("127.0.0.1"), port);
         asio::steady_timer turn(io);
-        // In bursts the socket buffer takes, each followed by a turn for the receive loop.
-        for (int i = 0; i < 1000; ++i) {
-            const std::string datagram = OSC::encode({"/x/" + std::to_string(i), {}});
-            flood.send_to(asio::buffer(datagram), target);
-            if (i % 50 == 49) {
-                turn.expires_after(std::chrono::milliseconds(2));
-                co_await turn.async_wait(asio::use_awaitable);
+        // In bursts the socket buffer takes, each followed by a turn for the receive loop, until the
+        // queue has dropped: how many datagrams that takes depends on how often the loop got a turn
+        // (a loaded machine's kernel drops some before they reach us).
+        int sent = 0;
+        while (sent < 10000) {
+            for (int i = 0; i < 50; ++i, ++sent) {
+                const std::string datagram = OSC::encode({"/x/" + std::to_string(sent), {}});
+                flood.send_to(asio::buffer(datagram), target);
             }
-        }
-        for (int i = 0; i < 500; ++i) {
+            turn.expires_after(std::chrono::milliseconds(2));
+            co_await turn.async_wait(asio::use_awaitable);
             counters = co_await server->counters();
-            if (counters.datagrams + counters.dropped >= 1000 || counters.datagrams >= 1000) break;
+            if (counters.dropped > 0) break;
+        }
+        // What is still in the socket buffer is read (and dropped) before the gate opens.
+        for (int still = 0; still < 50 && counters.datagrams < static_cast<std::uint64_t>(sent);) {
             turn.expires_after(std::chrono::milliseconds(1));
             co_await turn.async_wait(asio::use_awaitable);
+            const auto before = counters.datagrams;
+            counters = co_await server->counters();
+            still = counters.datagrams == before ? still + 1 : 0;
         }
-        counters = co_await server->counters();
         gate.cancel();
         for (int i = 0; i < 500 && handled.size() < counters.datagrams - counters.dropped; ++i) {
             turn.expires_after(std::chrono::milliseconds(1));
