@@ -85,18 +85,39 @@ struct MitlesenCell {
 // The local alignment shared by all three forms; `similarity(i, j)` of text word i and
 // spoken word j.
 template <class Similarity>
-std::optional<Mitlesen::Treffer> mitlesenAlign(int m, int n, const std::vector<bool>& content, Similarity similarity)
+std::optional<Mitlesen::Treffer> mitlesenAlign(int m, int n, const std::vector<bool>& content, Similarity similarity,
+                                               const std::vector<std::uint8_t>* live = nullptr)
 {
     if (m < 1 || n < 1) return std::nullopt;
     std::vector<MitlesenCell> previous(static_cast<std::size_t>(n) + 1);
     std::vector<MitlesenCell> current(static_cast<std::size_t>(n) + 1);
     std::optional<MitlesenCell> best;
+    // Scores are compared before any cell is copied, and a cell whose three neighbours hold no
+    // match stays empty unless its own words match: most of a table is such cells.
+    // Whether every cell of `previous` is empty: a text word like no spoken word then leaves
+    // its row empty too, and the row is skipped.
+    bool previousEmpty = true;
     for (int i = 0; i < m; ++i) {
         const bool c = content[static_cast<std::size_t>(i)];
+        if (previousEmpty) {
+            bool any = false;
+            if (live) {
+                any = (*live)[static_cast<std::size_t>(i)] != 0;
+            } else {
+                for (int j = 0; j < n && !any; ++j) {
+                    const double s = similarity(i, j);
+                    any = c ? s > 0 : s == 1;
+                }
+            }
+            if (!any) continue;
+        }
+        bool rowEmpty = true;
         current[0] = MitlesenCell{};
         for (int j = 0; j < n; ++j) {
             const auto uj = static_cast<std::size_t>(j);
             const MitlesenCell& diagonal = previous[uj];
+            const MitlesenCell& upper = previous[uj + 1];
+            const MitlesenCell& leftCell = current[uj];
             const double s = similarity(i, j);
             double weight = 0;
             bool match = false;
@@ -107,43 +128,64 @@ std::optional<Mitlesen::Treffer> mitlesenAlign(int m, int n, const std::vector<b
                 weight = 0.8;
                 match = true;
             }
-            MitlesenCell diag;
-            if (match) {
-                if (diagonal.score <= 0) {
-                    diag.score = weight;
-                    diag.startS = i;
-                    diag.startW = j;
-                    diag.matches = 1;
-                    diag.contents = c ? 1 : 0;
-                } else {
-                    diag = diagonal;
-                    diag.score += weight;
-                    diag.matches += 1;
-                    diag.contents += c ? 1 : 0;
-                }
-                diag.endS = i;
-                diag.endW = j;
-            } else {
-                diag = diagonal;
-                diag.score -= 0.8;
+            MitlesenCell& out = current[uj + 1];
+            // An empty cell is known by its score and count alone; its other fields are never
+            // read, so only those two are written.
+            if (!match && diagonal.matches == 0 && upper.matches == 0 && leftCell.matches == 0) {
+                out.score = 0;
+                out.matches = 0;
+                continue;
             }
-            MitlesenCell up = previous[uj + 1];
-            up.score -= 0.6;
-            MitlesenCell left = current[uj];
-            left.score -= 0.6;
-            MitlesenCell chosen = diag.score >= up.score ? diag : up;
-            if (left.score > chosen.score) chosen = left;
-            if (chosen.score <= 0 || chosen.matches == 0) chosen = MitlesenCell{};
-            current[uj + 1] = chosen;
-            if (chosen.matches >= 1) {
-                if (!best) {
-                    if (chosen.score > 0) best = chosen;
-                } else if (chosen.score > best->score || (chosen.score == best->score && chosen.endW > best->endW)) {
-                    best = chosen;
+            const bool fresh = match && diagonal.score <= 0;
+            const double diagScore = match ? (fresh ? weight : diagonal.score + weight) : diagonal.score - 0.8;
+            const double upScore = upper.score - 0.6;
+            const double leftScore = leftCell.score - 0.6;
+            int source = diagScore >= upScore ? 0 : 1;
+            double chosenScore = source == 0 ? diagScore : upScore;
+            if (leftScore > chosenScore) {
+                source = 2;
+                chosenScore = leftScore;
+            }
+            const int chosenMatches = source == 0   ? (match ? (fresh ? 1 : diagonal.matches + 1) : diagonal.matches)
+                                      : source == 1 ? upper.matches
+                                                    : leftCell.matches;
+            if (chosenScore <= 0 || chosenMatches == 0) {
+                out.score = 0;
+                out.matches = 0;
+                continue;
+            }
+            MitlesenCell chosen;
+            if (source == 0) {
+                if (fresh) {
+                    chosen.startS = i;
+                    chosen.startW = j;
+                    chosen.matches = 1;
+                    chosen.contents = c ? 1 : 0;
+                } else {
+                    chosen = diagonal;
+                    if (match) {
+                        chosen.matches += 1;
+                        chosen.contents += c ? 1 : 0;
+                    }
                 }
+                if (match) {
+                    chosen.endS = i;
+                    chosen.endW = j;
+                }
+            } else {
+                chosen = source == 1 ? upper : leftCell;
+            }
+            chosen.score = chosenScore;
+            out = chosen;
+            rowEmpty = false;
+            if (!best) {
+                best = chosen;
+            } else if (chosen.score > best->score || (chosen.score == best->score && chosen.endW > best->endW)) {
+                best = chosen;
             }
         }
         std::swap(previous, current);
+        previousEmpty = rowEmpty;
     }
     if (!best || best->endS < 0) return std::nullopt;
     Mitlesen::Treffer hit;
@@ -278,6 +320,15 @@ std::optional<Mitlesen::Treffer> Mitlesen::align(const std::vector<int>& columns
         const auto column = static_cast<std::size_t>(columns[static_cast<std::size_t>(i)]);
         return column < row.size() ? row[column] : 0.0;
     });
+}
+
+std::optional<Mitlesen::Treffer> Mitlesen::align(const std::vector<const double*>& textSimilarities, int n,
+                                                 const std::vector<bool>& content,
+                                                 const std::vector<std::uint8_t>* live)
+{
+    return mitlesenAlign(
+        static_cast<int>(textSimilarities.size()), n, content,
+        [&](int i, int j) { return textSimilarities[static_cast<std::size_t>(i)][j]; }, live);
 }
 
 std::optional<Mitlesen::Treffer> Mitlesen::align(const std::vector<int>& textIDs, const std::vector<bool>& content,

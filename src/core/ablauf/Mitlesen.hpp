@@ -101,6 +101,12 @@ struct Mitlesen {
     // (copies: a row of the table may be cleared while the window is gathered).
     static std::optional<Treffer> align(const std::vector<int>& columns, const std::vector<bool>& content,
                                         const std::vector<std::vector<double>>& rows);
+    // The same from each text word's similarities to the n spoken words, in spoken order (a
+    // caller aligning many texts against one window gathers each column once). `live`, when
+    // given, flags each text word that some spoken word can match (a content word a like one,
+    // another word an equal one), so the rows of the others are skipped unread.
+    static std::optional<Treffer> align(const std::vector<const double*>& textSimilarities, int n,
+                                        const std::vector<bool>& content, const std::vector<std::uint8_t>* live);
     // Text word ids against spoken word ids, the similarity from the vocabulary.
     static std::optional<Treffer> align(const std::vector<int>& text, const std::vector<bool>& content,
                                         const std::vector<int>& spoken, Vocab& vocab);

@@ -74,7 +74,11 @@ TEST(AblaufAbfragenTest, EntriesMatchingAReferenceBestFirst)
         {"Johannes 3,30", {{"kapitel", std::nullopt, false}}},
         {"Markus 3,16", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(order.entries(referenceOf(c.reference)), c.matches) << c.reference;
+    const auto places = order.stellen();
+    for (const auto& c : cases) {
+        EXPECT_EQ(order.entries(referenceOf(c.reference)), c.matches) << c.reference;
+        EXPECT_EQ(Ablauf::entries(places, referenceOf(c.reference)), c.matches) << c.reference;
+    }
 }
 
 TEST(AblaufAbfragenTest, EntryAndPassageOfAnId)

@@ -98,6 +98,17 @@ TEST(LeinwandAbgleichTest, ScoresOfTheWorkedSlides)
     for (const auto& c : cases) expectMatches(c.folie, orderOf(c.order), c.expected, c.name);
 }
 
+TEST(LeinwandAbgleichTest, WordsOfTheReadSlideTest)
+{
+    EXPECT_EQ(LeinwandAbgleich::ohneStellenZeilen("Römer 8,28 (LUT)\nWir wissen aber\n(NGÜ)"),
+              "Wir wissen aber\n(NGÜ)");
+    EXPECT_EQ(LeinwandAbgleich::inhaltsWoerter("Wir wissen aber, dass denen, die Gott lieben, 28"),
+              (std::vector<std::string>{"wissen", "denen", "gott", "lieben"}));
+    const std::vector<std::string> slide{"wissen", "denen", "gott", "lieben", "dinge"};
+    EXPECT_EQ(LeinwandAbgleich::gemeinsameWoerter({"gott", "wisen", "denen", "liebe", "dinge"}, slide), 4u);
+    EXPECT_EQ(LeinwandAbgleich::gemeinsameWoerter({}, slide), 0u);
+}
+
 TEST(LeinwandAbgleichTest, SongSlidesEmptyOrdersAndEmptySlidesGetNothing)
 {
     auto song = slide("Johannes 3,16");

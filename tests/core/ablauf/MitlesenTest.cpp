@@ -1,5 +1,9 @@
 #include "core/ablauf/Mitlesen.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -187,6 +191,128 @@ TEST(MitlesenTest, TheRowCacheOfAHugeTableStaysBounded)
     for (int i = 0; i < 60; ++i) table.row("gesagt" + std::to_string(i));
     EXPECT_LE(table.rows.size() * table.columnWords.size(), Mitlesen::maxCachedCells);
     EXPECT_EQ(table.row("gesagt59").size(), 100'000u);
+}
+
+// The alignment cell by cell as first written, every neighbour copied: the fast form must give
+// the same hit for any table.
+std::optional<Mitlesen::Treffer> plainAlign(const std::vector<int>& columns, const std::vector<bool>& content,
+                                            const std::vector<std::vector<double>>& rows)
+{
+    struct Cell {
+        double score = 0;
+        int startS = 0, startW = 0, endS = -1, endW = -1, matches = 0, contents = 0;
+    };
+    const int m = static_cast<int>(columns.size()), n = static_cast<int>(rows.size());
+    if (m < 1 || n < 1) return std::nullopt;
+    std::vector<Cell> previous(static_cast<std::size_t>(n) + 1), current(static_cast<std::size_t>(n) + 1);
+    std::optional<Cell> best;
+    for (int i = 0; i < m; ++i) {
+        const bool c = content[static_cast<std::size_t>(i)];
+        current[0] = Cell{};
+        for (int j = 0; j < n; ++j) {
+            const auto uj = static_cast<std::size_t>(j);
+            const auto& row = rows[uj];
+            const auto column = static_cast<std::size_t>(columns[static_cast<std::size_t>(i)]);
+            const double s = column < row.size() ? row[column] : 0.0;
+            double weight = 0;
+            bool match = false;
+            if (s > 0 && c) {
+                weight = 2 * s;
+                match = true;
+            } else if (s == 1 && !c) {
+                weight = 0.8;
+                match = true;
+            }
+            Cell diag;
+            if (match) {
+                if (previous[uj].score <= 0) {
+                    diag.score = weight;
+                    diag.startS = i;
+                    diag.startW = j;
+                    diag.matches = 1;
+                    diag.contents = c ? 1 : 0;
+                } else {
+                    diag = previous[uj];
+                    diag.score += weight;
+                    diag.matches += 1;
+                    diag.contents += c ? 1 : 0;
+                }
+                diag.endS = i;
+                diag.endW = j;
+            } else {
+                diag = previous[uj];
+                diag.score -= 0.8;
+            }
+            Cell up = previous[uj + 1];
+            up.score -= 0.6;
+            Cell left = current[uj];
+            left.score -= 0.6;
+            Cell chosen = diag.score >= up.score ? diag : up;
+            if (left.score > chosen.score) chosen = left;
+            if (chosen.score <= 0 || chosen.matches == 0) chosen = Cell{};
+            current[uj + 1] = chosen;
+            if (chosen.matches >= 1) {
+                if (!best) {
+                    if (chosen.score > 0) best = chosen;
+                } else if (chosen.score > best->score || (chosen.score == best->score && chosen.endW > best->endW)) {
+                    best = chosen;
+                }
+            }
+        }
+        std::swap(previous, current);
+    }
+    if (!best || best->endS < 0) return std::nullopt;
+    Mitlesen::Treffer hit;
+    hit.score = best->score;
+    hit.startS = best->startS;
+    hit.endS = best->endS;
+    hit.startW = best->startW;
+    hit.endW = best->endW;
+    hit.matches = best->matches;
+    hit.contents = best->contents;
+    hit.m = m;
+    hit.n = n;
+    return hit;
+}
+
+TEST(MitlesenTest, TheFastAlignmentGivesThePlainOnesHit)
+{
+    std::mt19937 random(44);
+    for (int round = 0; round < 400; ++round) {
+        const int m = 1 + static_cast<int>(random() % 40), n = 1 + static_cast<int>(random() % 30);
+        const int words = 2 + static_cast<int>(random() % 30);
+        std::vector<int> columns(static_cast<std::size_t>(m));
+        std::vector<bool> content(static_cast<std::size_t>(m));
+        for (int i = 0; i < m; ++i) {
+            columns[static_cast<std::size_t>(i)] = static_cast<int>(random() % static_cast<unsigned>(words));
+            content[static_cast<std::size_t>(i)] = random() % 3 != 0;
+        }
+        std::vector<std::vector<double>> rows(static_cast<std::size_t>(n));
+        for (auto& row : rows) {
+            row.resize(static_cast<std::size_t>(words));
+            for (auto& v : row) {
+                const auto pick = random() % 10;
+                v = pick == 0 ? 1.0 : pick == 1 ? 0.8 : 0.0;
+            }
+        }
+        const auto plain = plainAlign(columns, content, rows);
+        EXPECT_EQ(Mitlesen::align(columns, content, rows), plain) << round;
+        // Gathered by column, with the words no spoken word can match flagged.
+        std::vector<std::vector<double>> byColumn(static_cast<std::size_t>(words));
+        for (int w = 0; w < words; ++w)
+            for (const auto& row : rows)
+                byColumn[static_cast<std::size_t>(w)].push_back(row[static_cast<std::size_t>(w)]);
+        std::vector<const double*> similarities;
+        std::vector<std::uint8_t> live;
+        for (int i = 0; i < m; ++i) {
+            const auto& values = byColumn[static_cast<std::size_t>(columns[static_cast<std::size_t>(i)])];
+            similarities.push_back(values.data());
+            const bool c = content[static_cast<std::size_t>(i)];
+            live.push_back(std::any_of(values.begin(), values.end(), [&](double v) { return c ? v > 0 : v == 1; }));
+        }
+        EXPECT_EQ(Mitlesen::align(similarities, n, content, &live), plain) << round;
+        EXPECT_EQ(Mitlesen::align(similarities, n, content, nullptr), plain) << round;
+    }
 }
 
 } // namespace KELVANE_FILE_LOCAL

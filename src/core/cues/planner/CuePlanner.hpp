@@ -166,6 +166,13 @@ struct CuePlanner {
         bool operator==(const Lesung&) const = default;
     };
 
+    // The words of a name entry that count as naming it (4 characters or more, folded).
+    struct NameWords {
+        std::string id;
+        std::vector<std::string> words;
+        bool operator==(const NameWords&) const = default;
+    };
+
     // What the two transcript entry points return.
     struct Intake {
         Cues cues;
@@ -275,6 +282,8 @@ struct CuePlanner {
     std::optional<Kapitel> lastChapter;
     // The running order's Bible places, parsed once per running order (built).
     std::vector<Ablauf::Stelle> stellen;
+    // The name words of the mention markers (built).
+    std::vector<NameWords> markerNames;
 
     // Construction, configuration and session control (CuePlannerState.cpp).
     CuePlanner(const LookaheadSettings& settings, Ablauf ablauf, Ablauf::VerseStart verseStart);
@@ -377,6 +386,11 @@ struct CuePlanner {
                     const std::optional<BibleReference>& quote, double now);
     std::optional<LookaheadRequest> makeRequest(LookaheadRequest::Trigger trigger, double now);
     static std::set<std::string> markers(std::string_view text, const Ablauf& ablauf);
+    static std::vector<NameWords> nameWordsOf(const Ablauf& ablauf);
+    static std::set<std::string> markersWith(std::string_view text, const std::vector<BibleReference>& references,
+                                             const std::vector<NameWords>& names);
+    // markers() with the text's references found already and the names of the running order.
+    std::set<std::string> markersOf(std::string_view text, const std::vector<BibleReference>& references) const;
 
     // Allowed flag, voice, screen, countdown, sound and timer (CuePlannerInputs.cpp).
     Cues setAllowed(bool value, double now);

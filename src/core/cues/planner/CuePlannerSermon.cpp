@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/ablauf/LeinwandAbgleich.hpp"
@@ -135,11 +137,74 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
     if (windowIDs.size() < 3) return {};
     const std::size_t totalWords = spokenWords.size() + words.size();
     const std::size_t take = std::min(windowIDs.size(), totalWords);
-    std::vector<std::vector<double>> rows;
+    const auto windowWord = [&](std::size_t i) -> const std::string& {
+        return i < spokenWords.size() ? spokenWords[i] : words[i - spokenWords.size()];
+    };
+    // The rows are used where the table keeps them. Computing a row may empty the table's
+    // cache, so all are computed first and then looked up; only when the cache was emptied
+    // while they were looked up (a table of very many columns) are they copied.
+    for (std::size_t i = totalWords - take; i < totalWords; ++i) table.row(windowWord(i));
+    std::vector<const std::vector<double>*> rows;
     rows.reserve(take);
-    for (std::size_t i = totalWords - take; i < totalWords; ++i)
-        rows.push_back(table.row(i < spokenWords.size() ? spokenWords[i] : words[i - spokenWords.size()]));
-    const auto align = [&](std::size_t t) { return Mitlesen::align(leseCols[t], lese[t].content, rows); };
+    std::size_t cached = table.rows.size();
+    bool moved = false;
+    for (std::size_t i = totalWords - take; i < totalWords && !moved; ++i) {
+        const auto found = table.rows.find(windowWord(i));
+        rows.push_back(found != table.rows.end() ? &found->second : &table.row(windowWord(i)));
+        moved = table.rows.size() < cached;
+        cached = table.rows.size();
+    }
+    std::vector<std::vector<double>> copies;
+    if (moved) {
+        rows.clear();
+        for (std::size_t i = totalWords - take; i < totalWords; ++i) copies.push_back(table.row(windowWord(i)));
+        for (const auto& row : copies) rows.push_back(&row);
+    }
+    // Each column's similarities to the window's words, gathered once per call (the rows lie
+    // far apart, a text's words come together), with what they can match: 1 a like word, 2
+    // also an equal one.
+    const int n = static_cast<int>(rows.size());
+    std::unordered_map<int, std::size_t> columnAt;
+    std::vector<double> columnValues;
+    std::vector<std::uint8_t> columnHits;
+    const auto gather = [&](int column) {
+        const auto [it, added] = columnAt.try_emplace(column, columnHits.size());
+        if (added) {
+            const auto c = static_cast<std::size_t>(column);
+            std::uint8_t hits = 0;
+            for (const auto* row : rows) {
+                const double s = c < row->size() ? (*row)[c] : 0.0;
+                columnValues.push_back(s);
+                if (s == 1)
+                    hits = 2;
+                else if (s > 0 && hits == 0)
+                    hits = 1;
+            }
+            columnHits.push_back(hits);
+        }
+        return it->second;
+    };
+    // Each text is aligned at most once per call.
+    std::vector<std::optional<std::optional<Mitlesen::Treffer>>> aligned(lese.size());
+    std::vector<std::uint8_t> live;
+    std::vector<std::size_t> at;
+    std::vector<const double*> similarities;
+    const auto align = [&](std::size_t t) {
+        if (!aligned[t]) {
+            const auto& columns = leseCols[t];
+            at.clear();
+            for (const int column : columns) at.push_back(gather(column));
+            live.assign(columns.size(), 0);
+            similarities.clear();
+            for (std::size_t w = 0; w < columns.size(); ++w) {
+                const std::uint8_t hits = columnHits[at[w]];
+                live[w] = lese[t].content[w] ? hits > 0 : hits == 2;
+                similarities.push_back(columnValues.data() + at[w] * static_cast<std::size_t>(n));
+            }
+            aligned[t] = Mitlesen::align(similarities, n, lese[t].content, &live);
+        }
+        return *aligned[t];
+    };
 
     Cues result;
     const auto onAir = verseOnAir();
@@ -206,7 +271,37 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
         }
     }
 
-    // Not reading the verse on air: is another text of the running order being read?
+    // Not reading the verse on air: is another text of the running order being read? Not
+    // while a text of the verse on air is read after all.
+    for (const std::size_t t : texts) {
+        const auto h = align(t);
+        if (h && h->readingNow(3) && h->anchored()) return result;
+    }
+    // A strong start holds at least three content words (two in a text of up to eight words),
+    // each matched by a spoken word like it, and reaches the last spoken words through a word
+    // like one of them. A text that cannot meet both is not aligned at all.
+    const std::size_t lastRows = std::min<std::size_t>(4, rows.size());
+    const auto couldStart = [&](std::size_t t) {
+        const auto& columns = leseCols[t];
+        const auto& content = lese[t].content;
+        const auto like = [&](std::size_t r, bool contentOnly) {
+            const auto& row = *rows[r];
+            for (std::size_t w = 0; w < columns.size(); ++w) {
+                if (contentOnly && !content[w]) continue;
+                const auto c = static_cast<std::size_t>(columns[w]);
+                if (c < row.size() && row[c] > 0) return true;
+            }
+            return false;
+        };
+        bool end = false;
+        for (std::size_t r = rows.size() - lastRows; r < rows.size() && !end; ++r) end = like(r, false);
+        if (!end) return false;
+        const std::size_t needed = columns.size() > 8 ? 3 : 2;
+        std::size_t found = 0;
+        for (std::size_t r = 0; r < rows.size() && found < needed; ++r)
+            if (like(r, true)) ++found;
+        return found >= needed;
+    };
     const std::unordered_set<int> window(windowIDs.begin(), windowIDs.end());
     struct Finding {
         std::size_t text;
@@ -219,16 +314,13 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
         for (std::size_t w = 0; w < leseIDs[t].size(); ++w) {
             if (!lese[t].content[w] || !window.contains(leseIDs[t][w])) continue;
             if (++seen < 2) continue;
+            if (!couldStart(t)) break;
             const auto h = align(t);
             if (h && h->readingNow(3) && h->strongStart()) findings.push_back({t, *h});
             break;
         }
     }
     if (findings.empty()) return result;
-    for (const std::size_t t : texts) {
-        const auto h = align(t);
-        if (h && h->readingNow(3) && h->anchored()) return result;
-    }
     double highest = 0;
     for (const auto& f : findings) highest = std::max(highest, f.hit.score);
     std::erase_if(findings, [&](const Finding& f) { return f.hit.score < 0.8 * highest; });

@@ -41,6 +41,7 @@ void CuePlanner::rebuildAblaufIndexes()
 {
     lese = ablauf.mitleseTexte();
     stellen = ablauf.stellen();
+    markerNames = nameWordsOf(ablauf);
     const auto ids = ablauf.ueberschriftIDs();
     ueberschriften.clear();
     letzterName = -1;

@@ -71,7 +71,7 @@ CuePlanner::Intake CuePlanner::partial(std::string_view text, double now)
         transcriptAppend(out.cues, readAlong(ids, w, now));
     }
     if (settings.regieDenker) {
-        auto m = markers(text, ablauf);
+        auto m = markersOf(text, references);
         for (const auto& marker : m)
             if (!lastMarkers.contains(marker)) {
                 wantRegie(RegieRequest::Trigger::stelle);
@@ -97,7 +97,7 @@ CuePlanner::Intake CuePlanner::sentence(std::int64_t seq, std::string_view text,
     if (settings.regieDenker) {
         bool stelle = !references.empty() || quote.has_value();
         if (!stelle)
-            for (const auto& marker : markers(text, ablauf))
+            for (const auto& marker : markersOf(text, BibleReferenceParser::references(text)))
                 if (!lastMarkers.contains(marker)) {
                     stelle = true;
                     break;
@@ -172,22 +172,44 @@ std::optional<LookaheadRequest> CuePlanner::makeRequest(LookaheadRequest::Trigge
     return request;
 }
 
-std::set<std::string> CuePlanner::markers(std::string_view text, const Ablauf& ablauf)
+std::vector<CuePlanner::NameWords> CuePlanner::nameWordsOf(const Ablauf& ablauf)
+{
+    std::vector<NameWords> out;
+    for (const auto& e : ablauf.eintraege) {
+        if (e.art != AblaufArt::name || !e.name) continue;
+        NameWords n{e.id, {}};
+        for (auto& w : splitOnSpaces(foldedLower(*e.name)))
+            if (text::codePointCount(w) >= 4) n.words.push_back(std::move(w));
+        if (!n.words.empty()) out.push_back(std::move(n));
+    }
+    return out;
+}
+
+std::set<std::string> CuePlanner::markersWith(std::string_view text, const std::vector<BibleReference>& references,
+                                              const std::vector<NameWords>& names)
 {
     std::set<std::string> out;
-    for (const auto& r : BibleReferenceParser::references(text)) out.insert(r.normalized().description());
+    for (const auto& r : references) out.insert(r.normalized().description());
     const std::string f = foldedLower(text);
     for (const auto& m : versePattern().findAll(f)) out.insert("vers " + std::string(*m.group(f, 1)));
     const auto words = transcriptLetterRuns(f);
-    for (const auto& e : ablauf.eintraege) {
-        if (e.art != AblaufArt::name || !e.name) continue;
-        for (const auto& w : splitOnSpaces(foldedLower(*e.name)))
-            if (text::codePointCount(w) >= 4 && words.contains(w)) {
-                out.insert("name " + e.id);
+    for (const auto& n : names)
+        for (const auto& w : n.words)
+            if (words.contains(w)) {
+                out.insert("name " + n.id);
                 break;
             }
-    }
     return out;
+}
+
+std::set<std::string> CuePlanner::markers(std::string_view text, const Ablauf& ablauf)
+{
+    return markersWith(text, BibleReferenceParser::references(text), nameWordsOf(ablauf));
+}
+
+std::set<std::string> CuePlanner::markersOf(std::string_view text, const std::vector<BibleReference>& references) const
+{
+    return markersWith(text, references, markerNames);
 }
 
 } // namespace kelvane

@@ -1,8 +1,7 @@
-#include "core/cues/planner/CuePlanner.hpp"
-
 #include <gtest/gtest.h>
 
 #include "core/bible/BibleReferenceParser.hpp"
+#include "core/cues/planner/CuePlanner.hpp"
 #include "core/cues/planner/PlannerFixture.hpp"
 
 namespace kelvane {
@@ -126,8 +125,10 @@ TEST(CuePlannerBible, ChapterMemoryTable)
         if (c.lukasOnAir) p.raiseSure(Cue::Art::vers, kandidat("L", 1), Cue::Quelle::stelle, "x", 1500);
         std::optional<BibleReference> found;
         const std::string second = c.second;
-        if (second.starts_with("Kapitel")) found = p.chapterMention(second, false, 1000 + c.later);
-        else found = p.verseMention(std::stoi(second.substr(5)), std::nullopt, 1000 + c.later);
+        if (second.starts_with("Kapitel"))
+            found = p.chapterMention(second, false, 1000 + c.later);
+        else
+            found = p.verseMention(std::stoi(second.substr(5)), std::nullopt, 1000 + c.later);
         ASSERT_EQ(found.has_value(), c.reference.has_value());
         if (found) {
             EXPECT_EQ(found->description(), *c.reference);
@@ -141,7 +142,7 @@ TEST(CuePlannerBible, TheVersePatternWantsAWholeWord)
         const char* text;
         bool matches;
     } cases[] = {{"in diesen Versen 3", false}, {"universe 3", false}, {"vers 7 bis 9", true},
-                 {"Verse 7-9", true},           {"vers 7–9", true},   {"Vers 12a", false}};
+                 {"Verse 7-9", true},           {"vers 7–9", true},    {"Vers 12a", false}};
     for (const auto& c : cases) EXPECT_EQ(CuePlanner::versePattern().contains(c.text), c.matches) << c.text;
 }
 
@@ -187,13 +188,29 @@ TEST(CuePlannerBible, IntroductionsTable)
         Strings expected;
     } cases[] = {
         {"name still growing", "Hallo, mein Name ist Matthias", true, true, false, {}},
-        {"before worship", "Hallo, mein Name ist Matthias Müller", false, false, false,
+        {"before worship",
+         "Hallo, mein Name ist Matthias Müller",
+         false,
+         false,
+         false,
          {"sprecher vorahnung P1 stellt sich vor (vor dem Lobpreis)"}},
-        {"after worship", "Hallo, mein Name ist Matthias Müller", false, true, false,
+        {"after worship",
+         "Hallo, mein Name ist Matthias Müller",
+         false,
+         true,
+         false,
          {"sprecher sicher P1 stellt sich vor"}},
-        {"after worship, already shown", "Ich heiße Matthias Müller", false, true, true,
+        {"after worship, already shown",
+         "Ich heiße Matthias Müller",
+         false,
+         true,
+         true,
          {"sprecher vorahnung P1 stellt sich vor (schon gezeigt)"}},
-        {"the pastor and one word", "Ich bin der Pastor Matthias und freue mich", false, true, false,
+        {"the pastor and one word",
+         "Ich bin der Pastor Matthias und freue mich",
+         false,
+         true,
+         false,
          {"sprecher sicher P1 stellt sich vor"}},
         {"nobody of the running order", "Mein Name ist Otto Normal", false, true, false, {}},
     };

@@ -1,7 +1,6 @@
-#include "core/cues/planner/CuePlanner.hpp"
-
 #include <gtest/gtest.h>
 
+#include "core/cues/planner/CuePlanner.hpp"
 #include "core/cues/planner/PlannerFixture.hpp"
 
 namespace kelvane {
@@ -150,7 +149,7 @@ TEST(CuePlannerRaise, RaiseSureReplacesTheSureCueOfTheKindAndPromotesAWaitingPre
     EXPECT_EQ(summary(cues), (Strings{"sprecher vorbei E1 abgelöst", "sprecher sicher P1 stellt sich vor"}));
     EXPECT_EQ(cues[1].id, waitingID);
     EXPECT_EQ(p.nextCueID, next);
-    EXPECT_EQ(p.position, 4u);
+    EXPECT_EQ(p.position, 5u);
     EXPECT_EQ(p.sicherAt.at("P1"), 1002);
     EXPECT_EQ(p.regieWanted, RegieRequest::Trigger::einblendung);
 

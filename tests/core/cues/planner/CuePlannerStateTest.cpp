@@ -1,8 +1,7 @@
-#include "core/cues/planner/CuePlanner.hpp"
-
 #include <gtest/gtest.h>
 
 #include "core/cues/LookaheadPrompt.hpp"
+#include "core/cues/planner/CuePlanner.hpp"
 #include "core/cues/planner/PlannerFixture.hpp"
 
 namespace kelvane {
@@ -17,8 +16,8 @@ TEST(CuePlannerState, ConstructionBuildsTheIndexes)
 {
     const CuePlanner p(test::plannerSettings(), test::plannerOrder(), nullptr);
     EXPECT_FALSE(p.allowed);
-    EXPECT_EQ(p.letzterName, 4);
-    ASSERT_EQ(p.ueberschriften.size(), 3u);
+    EXPECT_EQ(p.letzterName, 5);
+    ASSERT_EQ(p.ueberschriften.size(), 2u);
     EXPECT_EQ(p.ueberschriften[0].id, "H1");
     EXPECT_EQ(p.nummern.at("H2"), 2);
     EXPECT_EQ(p.lese.size(), 3u);
@@ -204,8 +203,8 @@ TEST(CuePlannerState, BestSlideMatchPrefersUnshownEntriesAheadOfThePosition)
     p.gezeigt("H2", std::nullopt, 1000);
     p.position = 3;
     EXPECT_EQ(p.bestMatch(ties)->id, "E2");
-    const std::vector<LeinwandZuordnung> clear{ties[0], LeinwandZuordnung::make("H2", AblaufArt::ansage, std::nullopt,
-                                                                                "Gott rettet", 0.70, "")};
+    const std::vector<LeinwandZuordnung> clear{
+        ties[0], LeinwandZuordnung::make("H2", AblaufArt::ansage, std::nullopt, "Gott rettet", 0.70, "")};
     EXPECT_EQ(p.bestMatch(clear)->id, "E2");
     EXPECT_FALSE(p.bestMatch({}));
 }

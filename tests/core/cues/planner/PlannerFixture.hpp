@@ -11,8 +11,8 @@
 namespace kelvane::test {
 
 // E1 the host, E2 John 3,16-18 in two parts with wording, E3 John 3,1-21, E4 Romans 8,28 with
-// wording, P1 the preacher (the last name entry), then the sermon's headings H1 and H2 and
-// the announcement N1.
+// wording, the announcement N1, P1 the preacher (the last name entry), then the sermon's
+// headings H1 and H2.
 inline const char* plannerOrderJSON()
 {
     return R"([
@@ -22,10 +22,10 @@ inline const char* plannerOrderJSON()
             {"id":"A2","stelle":"Johannes 3,17-18","text":"Denn Gott hat seinen Sohn nicht in die Welt gesandt, dass er die Welt richte, sondern dass die Welt durch ihn gerettet werde"}]},
         {"art":"vers","id":"E3","stelle":"Johannes 3,1-21"},
         {"art":"vers","id":"E4","stelle":"Römer 8,28","text":"Wir wissen aber, dass denen, die Gott lieben, alle Dinge zum Besten dienen, denen, die nach seinem Ratschluss berufen sind"},
+        {"art":"ansage","id":"N1","titel":"Gemeindefreizeit im Sommer","text":"Anmeldung bis Ende Mai"},
         {"art":"name","id":"P1","name":"Matthias Müller","rolle":"Predigt"},
         {"art":"ansage","id":"H1","titel":"1. Gott liebt die Welt"},
-        {"art":"ansage","id":"H2","titel":"2. Gott rettet durch Jesus"},
-        {"art":"ansage","id":"N1","titel":"Gemeindefreizeit im Sommer","text":"Anmeldung bis Ende Mai"}
+        {"art":"ansage","id":"H2","titel":"2. Gott rettet durch Jesus"}
     ])";
 }
 

@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+
+#include "core/cues/planner/CuePlanner.hpp"
+#include "core/cues/planner/PlannerFixture.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+using test::kandidat;
+using test::summary;
+using Strings = std::vector<std::string>;
+using Q = Cue::Quelle;
+using A = Cue::Art;
+
+TEST(CuePlannerTranscript, WhilePausedASentenceOnlyRaisesTheSequence)
+{
+    auto p = test::allowedPlanner();
+    p.pausieren(1000);
+    const auto out = p.sentence(12, "Johannes 3,16 lesen wir jetzt", {}, std::nullopt, 1001);
+    EXPECT_TRUE(out.cues.empty());
+    EXPECT_FALSE(out.request);
+    EXPECT_EQ(p.latestSeq, 12);
+    EXPECT_TRUE(p.context.empty());
+    EXPECT_TRUE(p.history.empty());
+    EXPECT_EQ(p.finalWords, 0);
+}
+
+TEST(CuePlannerTranscript, ContextKeepsTheLastFourSentences)
+{
+    auto p = test::allowedPlanner();
+    for (int i = 1; i <= 6; ++i) {
+        p.partial("halb fertig", 1000 + i);
+        p.sentence(i, "Satz " + std::to_string(i), {}, std::nullopt, 1000 + i);
+        EXPECT_EQ(p.partialText, "");
+        EXPECT_EQ(p.partialWords, 0);
+    }
+    EXPECT_EQ(p.context, (Strings{"Satz 3", "Satz 4", "Satz 5", "Satz 6"}));
+    EXPECT_EQ(p.finalWords, 12);
+}
+
+TEST(CuePlannerTranscript, LookAheadRequestPacing)
+{
+    auto s = test::plannerSettings();
+    s.minNewWords = 6;
+    s.minInterval = 2;
+    auto p = test::allowedPlanner(test::plannerOrder(), s);
+    p.lastCallAt = 1000;
+    const struct {
+        double at;
+        const char* partial;
+        bool request;
+    } steps[] = {
+        {1002, "eins zwei drei vier fünf", false},
+        {1002, "eins zwei drei vier fünf sechs", true},
+        {1005, "eins zwei drei vier fünf sechs sieben acht neun zehn elf zwölf", false},
+        {1010.5, "eins zwei drei vier fünf sechs sieben acht neun zehn elf zwölf dreizehn", true},
+    };
+    for (const auto& step : steps) {
+        const auto out = p.partial(step.partial, step.at);
+        EXPECT_EQ(out.request.has_value(), step.request) << step.at;
+        if (out.request) {
+            EXPECT_EQ(out.request->trigger, LookaheadRequest::Trigger::partial);
+            EXPECT_EQ(out.request->stable, p.stablePrompt);
+        }
+    }
+    EXPECT_EQ(p.nextRequestID, 3);
+    for (const bool emptyOrder : {true, false}) {
+        auto q = test::allowedPlanner(emptyOrder ? Ablauf{} : test::plannerOrder(), s);
+        q.clientAvailable = emptyOrder;
+        EXPECT_FALSE(q.partial("eins zwei drei vier fünf sechs sieben", 1000).request);
+    }
+}
+
+TEST(CuePlannerTranscript, ExpectedLinesNameKindLabelStageAndConfidence)
+{
+    auto p = test::allowedPlanner();
+    p.raiseSure(A::vers, kandidat("E2", 1, "A2"), Q::stelle, "x", 1000);
+    p.propose(A::sprecher, {Cue::Kandidat()}, "x", Q::stimme, 1000);
+    p.active.back().cue.kandidaten[0].sicherheit = 0.5;
+    p.lastCallAt = 0;
+    const auto request = p.makeRequest(LookaheadRequest::Trigger::satz, 1001 + 10);
+    ASSERT_FALSE(request);
+    p.finalWords = 10;
+    const auto due = p.makeRequest(LookaheadRequest::Trigger::satz, 1011);
+    ASSERT_TRUE(due);
+    EXPECT_EQ(due->expected, (Strings{"vers A2 sicher 1.00", "sprecher ? vorahnung 0.50"}));
+}
+
+TEST(CuePlannerTranscript, DirectorWishesFromTheTranscript)
+{
+    auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
+    p.regieWanted = RegieRequest::Trigger::satz;
+    p.partial("und jetzt Vers 3 davon", 1000);
+    EXPECT_EQ(p.regieWanted, RegieRequest::Trigger::stelle);
+    p.sentence(1, "und jetzt Vers 3 davon", {}, std::nullopt, 1001);
+    EXPECT_EQ(p.regieWanted, RegieRequest::Trigger::stelle);
+    p.regieWanted.reset();
+    p.sentence(2, "das ist schön", {}, std::nullopt, 1002);
+    EXPECT_EQ(p.regieWanted, RegieRequest::Trigger::satz);
+}
+
+TEST(CuePlannerTranscript, Markers)
+{
+    const auto order = test::plannerOrder(R"([{"art":"name","id":"N","name":"Max Muster"},
+        {"art":"name","id":"K","name":"Ida Kim"}])");
+    EXPECT_EQ(CuePlanner::markers("Römer 8,28 und Vers 12, dann Muster und Kim", order),
+              (std::set<std::string>{"Römer 8,28", "vers 12", "name N"}));
+}
+
+TEST(CuePlannerInputs, SetAllowedWorshipTimingTable)
+{
+    const struct {
+        const char* name;
+        bool allowedFirst;
+        double offFor;
+        bool nachLobpreis;
+    } cases[] = {
+        {"179 s of worship", true, 179, false},
+        {"180 s of worship", true, 180, true},
+        {"before anyone spoke", false, 400, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CuePlanner p(test::plannerSettings(), test::plannerOrder(), nullptr);
+        if (c.allowedFirst) p.setAllowed(true, 900);
+        p.setAllowed(false, 1000);
+        EXPECT_TRUE(p.setAllowed(false, 1001).empty());
+        p.setAllowed(true, 1000 + c.offFor);
+        EXPECT_EQ(p.nachLobpreis, c.nachLobpreis);
+    }
+    CuePlanner back(test::plannerSettings(), test::plannerOrder(), nullptr);
+    back.setAllowed(true, 900);
+    back.seek(950, true);
+    back.setAllowed(false, 1000);
+    back.setAllowed(true, 1300);
+    EXPECT_FALSE(back.nachLobpreis);
+}
+
+TEST(CuePlannerInputs, BecomingNotAllowedEndsThePresentimentsOnly)
+{
+    auto p = test::allowedPlanner();
+    p.propose(A::vers, {kandidat("E3", 0.7)}, "x", Q::stelle, 1000);
+    p.raiseSure(A::ansage, kandidat("N1", 1), Q::leinwand, "x", 1000);
+    p.propose(A::sprecher, {kandidat("P1", 0.7)}, "x", Q::vorstellung, 1000);
+    EXPECT_EQ(summary(p.setAllowed(false, 1001)),
+              (Strings{"sprecher vorbei P1 Lobpreis/Pause", "vers vorbei E3 Lobpreis/Pause"}));
+    EXPECT_EQ(p.active.size(), 1u);
+}
+
+TEST(CuePlannerInputs, VoiceRepeatsTable)
+{
+    const struct {
+        double second;
+        bool again;
+    } cases[] = {{59, false}, {60, true}};
+    for (const auto& c : cases) {
+        auto p = test::allowedPlanner();
+        const auto first = p.voice("Anna Beispiel", 1000);
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_EQ(first[0].kandidaten[0].sicherheit, 0.8);
+        EXPECT_EQ(first[0].grund, "Stimme erkannt");
+        p.active.front().cue.quelle = Q::regie;
+        EXPECT_EQ(p.voice("Anna Beispiel", 1000 + c.second).size(), c.again ? 1u : 0u);
+        EXPECT_EQ(p.lastVoice->at, c.again ? 1000 + c.second : 1000);
+    }
+    auto p = test::allowedPlanner();
+    const auto stranger = p.voice("Otto Normal", 1000);
+    ASSERT_EQ(stranger.size(), 1u);
+    EXPECT_FALSE(stranger[0].kandidaten[0].id);
+    EXPECT_EQ(stranger[0].kandidaten[0].name, "Otto Normal");
+    p.propose(A::sprecher, {kandidat("P1", 0.85)}, "x", Q::vorstellung, 1001);
+    const auto expected = p.voice("Matthias Müller", 1002);
+    EXPECT_EQ(expected.back().kandidaten[0].sicherheit, 1.0);
+    p.setAllowed(false, 1003);
+    EXPECT_TRUE(p.voice("Anna Beispiel", 1004).empty());
+    EXPECT_EQ(p.lastVoice->name, "Matthias Müller");
+}
+
+TEST(CuePlannerInputs, ShownPartsEndTheirPresentiments)
+{
+    auto p = test::allowedPlanner();
+    p.propose(A::vers, {kandidat("E2", 0.7, std::string("A1"))}, "x", Q::stelle, 1000);
+    auto cues = p.gezeigt("A2", std::nullopt, 1001);
+    ASSERT_TRUE(cues);
+    EXPECT_TRUE(cues->empty());
+    EXPECT_EQ(p.shown, Strings{"E2"});
+    EXPECT_TRUE(p.shownTeile.contains("A2"));
+    cues = p.gezeigt("E2", std::string("A1"), 1002);
+    EXPECT_EQ(summary(*cues), Strings{"vers vorbei E2/A1 gezeigt"});
+    EXPECT_FALSE(p.gezeigt("Z9", std::nullopt, 1003));
+    p.gezeigt("E4", std::string("keiner"), 1004);
+    EXPECT_FALSE(p.shownTeile.contains("keiner"));
+    EXPECT_EQ(p.position, 3u);
+}
+
+LeinwandFolie folieOf(const std::string& uuid, std::int64_t index, const std::string& text)
+{
+    LeinwandFolie f;
+    f.presentationUUID = uuid;
+    f.presentation = "Predigt";
+    f.index = index;
+    f.text = text;
+    return f;
+}
+
+TEST(CuePlannerInputs, SlidesRaiseAndEndTheirPresentiments)
+{
+    auto p = test::allowedPlanner();
+    const auto verse =
+        folieOf("P", 3, "Römer 8,28\nWir wissen aber, dass denen, die Gott lieben, alle Dinge zum Besten dienen");
+    auto cues = p.leinwand(verse, 1000);
+    ASSERT_FALSE(cues.empty());
+    EXPECT_EQ(cues[0].quelle, Q::leinwand);
+    EXPECT_TRUE(cues[0].grund.starts_with("Leinwand zeigt Folie 4 ("));
+    EXPECT_LE(cues[0].kandidaten[0].sicherheit, 0.85);
+    p.leinwandBestaetigt = verse.key();
+    p.leinwand(verse, 1001);
+    EXPECT_EQ(p.leinwandBestaetigt, verse.key());
+    p.setAllowed(false, 1002);
+    p.propose(A::vers, {kandidat("E4", 0.8)}, "x", Q::leinwand, 1002);
+    EXPECT_EQ(summary(p.leinwand(std::nullopt, 1003)), Strings{"vers vorbei E4 Leinwand leer"});
+    EXPECT_FALSE(p.leinwandBestaetigt);
+}
+
+TEST(CuePlannerInputs, BecomingAllowedLooksAtARecentSlide)
+{
+    const struct {
+        double age;
+        bool paused;
+        bool cue;
+    } cases[] = {{299, false, true}, {300, false, false}, {10, true, false}};
+    for (const auto& c : cases) {
+        CuePlanner p(test::plannerSettings(), test::plannerOrder(), nullptr);
+        p.leinwand(folieOf("P", 0, "Wir wissen aber, dass denen, die Gott lieben, alle Dinge zum Besten dienen"), 1000);
+        if (c.paused) p.pausiert = true;
+        EXPECT_EQ(!p.setAllowed(true, 1000 + c.age).empty(), c.cue) << c.age;
+    }
+}
+
+TEST(CuePlannerInputs, TickExpiriesTable)
+{
+    const struct {
+        const char* name;
+        A art;
+        Cue::Stufe stufe;
+        Q quelle;
+        double age;
+        std::int64_t sentences;
+        bool regie;
+        std::optional<std::string> grund;
+    } cases[] = {
+        {"a slide presentiment outlives the expiry", A::vers, Cue::Stufe::vorahnung, Q::leinwand, 299, 0, false, {}},
+        {"until 300 s", A::vers, Cue::Stufe::vorahnung, Q::leinwand, 300, 0, false, "Leinwand: Folie steht lange"},
+        {"a guess at 46 s", A::vers, Cue::Stufe::vorahnung, Q::claude, 46, 0, false, "nicht bestätigt"},
+        {"a rule presentiment at the expiry", A::vers, Cue::Stufe::vorahnung, Q::stelle, 20, 0, false,
+         "nicht bestätigt"},
+        {"a verse after two sentences", A::vers, Cue::Stufe::sicher, Q::stelle, 20, 2, false, "Vers vorbei"},
+        {"a verse after one sentence", A::vers, Cue::Stufe::sicher, Q::stelle, 89, 1, false, {}},
+        {"a verse at 90 s", A::vers, Cue::Stufe::sicher, Q::stelle, 90, 1, false, "Vers vorbei"},
+        {"a speaker", A::sprecher, Cue::Stufe::sicher, Q::stimme, 20, 0, false, "Wechsel vorbei"},
+        {"an announcement with the director", A::ansage, Cue::Stufe::sicher, Q::claude, 179, 0, true, {}},
+        {"an announcement at 180 s", A::ansage, Cue::Stufe::sicher, Q::claude, 180, 0, true, "Ansage vorbei"},
+        {"an announcement without a director", A::ansage, Cue::Stufe::sicher, Q::claude, 20, 0, false, "Ansage vorbei"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(c.regie));
+        p.regieAvailable = c.regie;
+        const char* id = c.art == A::vers ? "E3" : c.art == A::sprecher ? "E1" : "N1";
+        if (c.stufe == Cue::Stufe::sicher)
+            p.raiseSure(c.art, kandidat(id, 1), c.quelle, "x", 1000);
+        else
+            p.propose(c.art, {kandidat(id, 0.7)}, "x", c.quelle, 1000);
+        p.active[0].sentencesSince = c.sentences;
+        if (c.quelle == Q::claude && c.stufe == Cue::Stufe::vorahnung) p.active[0].updated = 1000 + c.age - 1;
+        const auto cues = p.tick(1000 + c.age);
+        ASSERT_EQ(cues.size(), c.grund ? 1u : 0u);
+        if (c.grund) {
+            EXPECT_EQ(cues[0].grund, *c.grund);
+        }
+        if (c.quelle == Q::claude && c.stufe == Cue::Stufe::vorahnung) {
+            EXPECT_EQ(p.abgelaufen.at("E3/"), 1000 + c.age);
+        }
+    }
+}
+
+TEST(CuePlannerInputs, AnUnreadPartChangeEndsTheVerse)
+{
+    auto p = test::allowedPlanner();
+    p.raiseSure(A::vers, kandidat("E2", 1, "A2"), Q::teilwechsel, "x", 1000);
+    p.active[0].teilOffen = true;
+    p.active[0].teilwechselAt = 1000;
+    EXPECT_TRUE(p.tick(1009).empty());
+    EXPECT_EQ(summary(p.tick(1010)), Strings{"vers vorbei E2/A2 Teil nicht gelesen"});
+}
+
+TEST(CuePlannerInputs, TickWhilePausedOnlyForgetsAnOldRequest)
+{
+    auto p = test::allowedPlanner();
+    p.raiseSure(A::sprecher, kandidat("E1", 1), Q::stimme, "x", 1000);
+    p.inFlight = 4;
+    p.inFlightSince = 1000;
+    p.pausiert = true;
+    EXPECT_TRUE(p.tick(1100).empty());
+    EXPECT_FALSE(p.inFlight);
+}
+
+TEST(CuePlannerInputs, DirectorFadeOutAfterTheReading)
+{
+    const struct {
+        double at;
+        double gelesen;
+        bool ended;
+    } cases[] = {{1011, 0.95, false}, {1012, 0.95, true}, {1012, 0.5, false}, {1022, 0.5, true}};
+    for (const auto& c : cases) {
+        auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
+        p.raiseSure(A::vers, kandidat("E4", 1), Q::stelle, "x", 990);
+        p.scheduled.push_back({995, {CuePlanner::Geplant::Was::ausblenden, A::vers, {}, "fertig", 0, 1}});
+        p.active[0].lastRead = 997;
+        p.active[0].cue.gelesen = c.gelesen;
+        p.tick(998);
+        ASSERT_TRUE(p.active[0].ausblendenNachLesen);
+        p.active[0].lastRead = 1000;
+        const auto cues = p.tick(c.at);
+        EXPECT_EQ(cues.size(), c.ended ? 1u : 0u) << c.at << " " << c.gelesen;
+        if (c.ended) {
+            EXPECT_EQ(cues[0].grund, "Regie: ausblenden (gelesen)");
+        }
+    }
+}
+
+TEST(CuePlannerInputs, AScheduledStepNoLongerPlannedIsDropped)
+{
+    for (const auto wann : {RegieSchritt::Wann::jetzt, RegieSchritt::Wann::warten}) {
+        auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
+        RegiePlan plan;
+        plan.naechste.push_back(RegieSchritt("E4", std::nullopt, wann, std::nullopt, 0.95, "gleich"));
+        p.lastPlan = CuePlanner::LetzterPlan{1000, plan};
+        p.scheduled.push_back(
+            {1001, {CuePlanner::Geplant::Was::zeigen, A::vers, kandidat("E4", 0.95), "gleich", 0, 0}});
+        const auto cues = p.tick(1002);
+        EXPECT_EQ(summary(cues).size(), wann == RegieSchritt::Wann::jetzt ? 1u : 0u);
+        EXPECT_TRUE(p.scheduled.empty());
+        if (!cues.empty()) {
+            EXPECT_EQ(cues[0].grund, "geplant: gleich");
+        }
+    }
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane
