@@ -414,6 +414,25 @@ TEST(CueCoordinatorTest, FailuresAreCountedLoggedAndShownUnlessTheyAreCancellati
     }
 }
 
+TEST(CueCoordinatorTest, TheFeedShortensAnErrorByCharactersNotBytes)
+{
+    // 300 umlauts are 600 bytes: a cut after 200 bytes would leave half a character and make
+    // the feed's JSON unreadable for the director view.
+    std::string umlauts;
+    for (int i = 0; i < 300; ++i) umlauts += "ä";
+    Rig rig;
+    rig.lookahead->failure = std::make_exception_ptr(std::runtime_error(umlauts));
+    CueCoordinatorProbe::startLookahead(*rig.coordinator, rig.request(1));
+    rig.settle();
+    rig.lookahead->release();
+    rig.settle();
+    const auto feed = rig.feed();
+    ASSERT_EQ(feed.size(), 1u);
+    EXPECT_EQ(*feed[0].hinweis, "Fehler: " + umlauts.substr(0, 400));
+    EXPECT_NO_THROW(JSON(feed[0]).dump());
+    EXPECT_EQ(rig.lines.back().second, "Vorausschau: Anfrage 1 gescheitert: " + umlauts);
+}
+
 struct CutCase {
     std::optional<std::string> stopReason;
     bool abgeschnitten;

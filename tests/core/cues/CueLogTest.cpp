@@ -1,5 +1,8 @@
 #include "core/cues/CueLog.hpp"
 
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace kelvane {
@@ -85,6 +88,22 @@ TEST(CueLogTest, LatencyAverageIsCutToWholeMilliseconds)
     EXPECT_EQ(log.regieErrors(), 1);
     EXPECT_DOUBLE_EQ(log.regieUSD(), 0.05);
     EXPECT_EQ(log.regieAvgLatencyMs(), 1234);
+}
+
+TEST(CueLogTest, ACostOrLatencyThatIsNoNumberCountsTheCallOnly)
+{
+    // A client's clock or price that went wrong once must not poison the sums for the rest of
+    // the service.
+    CueLog log;
+    log.noteCall(0.01, 0.2);
+    log.noteCall(std::nan(""), std::numeric_limits<double>::infinity());
+    log.noteRegieCall(std::numeric_limits<double>::infinity(), std::nan(""), false);
+    EXPECT_EQ(log.calls(), 2);
+    EXPECT_DOUBLE_EQ(log.usd(), 0.01);
+    EXPECT_EQ(log.avgLatencyMs(), 200);
+    EXPECT_EQ(log.regieCalls(), 1);
+    EXPECT_EQ(log.regieUSD(), 0);
+    EXPECT_EQ(log.regieAvgLatencyMs(), std::nullopt);
 }
 
 TEST(CueLogTest, ClearEmptiesCuesAndStatisticsButKeepsTheFeed)
