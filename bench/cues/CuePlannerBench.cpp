@@ -38,10 +38,11 @@ double plannerThreadSeconds()
 // as in the readings of one service, which share some words but are different passages.
 const std::vector<std::string>& plannerBenchFunctionWords()
 {
-    static const std::vector<std::string> words{
-        "der", "die", "das", "und", "den", "dem", "ein", "eine", "er", "sie", "es", "wir", "ihr", "ich", "du",
-        "zu",  "in",  "mit", "auf", "von", "aus", "bei", "nach", "vor", "denn", "aber", "dass", "wie", "als", "so",
-        "ist", "war", "hat", "wird", "sind", "nicht", "auch", "da", "dann", "was", "wer", "sich", "sein", "uns"};
+    static const std::vector<std::string> words{"der",  "die", "das",  "und", "den",  "dem",  "ein",  "eine", "er",
+                                                "sie",  "es",  "wir",  "ihr", "ich",  "du",   "zu",   "in",   "mit",
+                                                "auf",  "von", "aus",  "bei", "nach", "vor",  "denn", "aber", "dass",
+                                                "wie",  "als", "so",   "ist", "war",  "hat",  "wird", "sind", "nicht",
+                                                "auch", "da",  "dann", "was", "wer",  "sich", "sein", "uns"};
     return words;
 }
 
@@ -156,7 +157,8 @@ std::vector<PlannerBenchSentence> plannerBenchSentences(const PlannerBenchServic
         out.push_back({"Wir lesen jetzt zusammen aus " + *s.ablauf.eintraege[r].stelle, {}});
         for (std::size_t at = 0; at < words.size(); at += 15) {
             std::string sentence;
-            for (std::size_t k = at; k < std::min(words.size(), at + 15); ++k) sentence += (k > at ? " " : "") + words[k];
+            for (std::size_t k = at; k < std::min(words.size(), at + 15); ++k)
+                sentence += (k > at ? " " : "") + words[k];
             out.push_back({sentence, {}});
         }
         out.push_back({"Und dazu sage ich euch heute " + plannerBenchText(random, 12), {}});
@@ -188,7 +190,8 @@ void plannerSentence(benchmark::State& state)
     double now = 1000;
     std::int64_t seq = 0;
     // A full window first.
-    for (int i = 0; i < 5; ++i) p.sentence(++seq, sentences[static_cast<std::size_t>(i)].text, {}, std::nullopt, now += 2);
+    for (int i = 0; i < 5; ++i)
+        p.sentence(++seq, sentences[static_cast<std::size_t>(i)].text, {}, std::nullopt, now += 2);
     std::vector<double> ms, cpuMS;
     std::size_t next = 0;
     for (auto _ : state) {
@@ -217,7 +220,8 @@ void plannerPartial(benchmark::State& state)
     auto p = plannerBenchPlanner(service.ablauf);
     double now = 1000;
     std::int64_t seq = 0;
-    for (int i = 0; i < 5; ++i) p.sentence(++seq, sentences[static_cast<std::size_t>(i)].text, {}, std::nullopt, now += 2);
+    for (int i = 0; i < 5; ++i)
+        p.sentence(++seq, sentences[static_cast<std::size_t>(i)].text, {}, std::nullopt, now += 2);
     std::vector<double> ms, cpuMS;
     std::size_t sentence = 5;
     std::size_t word = 0;
@@ -261,12 +265,12 @@ void plannerTick(benchmark::State& state)
         now += 1;
         // Keep a few live cues and a director schedule, untimed: a verse, a speaker, a guess.
         if (n++ % 20 == 0) {
-            p.raiseSure(Cue::Art::vers, Cue::Kandidat("E1", std::nullopt, std::nullopt, std::nullopt, 1), Cue::Quelle::stelle,
-                        "Stelle genannt", now);
+            p.raiseSure(Cue::Art::vers, Cue::Kandidat("E1", std::nullopt, std::nullopt, std::nullopt, 1),
+                        Cue::Quelle::stelle, "Stelle genannt", now);
             p.raiseSure(Cue::Art::sprecher, Cue::Kandidat("E130", std::nullopt, std::nullopt, std::nullopt, 1),
                         Cue::Quelle::stimme, "Stimme erkannt", now);
-            p.propose(Cue::Art::ansage, {Cue::Kandidat("E230", std::nullopt, std::nullopt, std::nullopt, 0.7)}, "Claude",
-                      Cue::Quelle::claude, now);
+            p.propose(Cue::Art::ansage, {Cue::Kandidat("E230", std::nullopt, std::nullopt, std::nullopt, 0.7)},
+                      "Claude", Cue::Quelle::claude, now);
             p.regie(plan, p.nextRegieID, now, now);
         }
         const double startedCPU = plannerThreadSeconds();

@@ -1,10 +1,13 @@
 #pragma once
 
 // The model behind the connections page and the setup assistant: the sibling apps and their
-// pairing, the shared password, the keys of the outside services, the network state and the
-// actions of those pages. The pages are not built yet; this holds what the app model sets up.
+// pairing, the shared password, the keys of the outside services, Claude's access over MCP,
+// the network state and the brand. It does no work of its own: every action is a function
+// that anbinden() fills from the app model and its engine; a page calls only these and reads
+// only the fields. The fields change through aktualisieren(), which assigns the lists only
+// when they differ, so a steady state redraws nothing.
 //
-// Thread safety: a QObject of the GUI thread.
+// Thread safety: a QObject of the GUI thread; every function answers there.
 
 #include <QObject>
 #include <functional>
@@ -13,75 +16,76 @@
 #include <vector>
 
 #include "app/UserDefaults.hpp"
+#include "app/connections/KelvaneVerbindung.hpp"
+#include "app/model/AppClock.hpp"
 
 namespace kelvane {
 
 class AppModel;
 
-enum class KelvaneApp { translation, presenter, show, bridge };
+struct KelvaneVerbundeneApp {
+    KelvaneApp app = KelvaneApp::presenter;
+    // The computer it runs on; absent when the hub knows no name but the address.
+    std::optional<std::string> geraet;
+    // "host:port".
+    std::optional<std::string> adresse;
+    KelvaneVerbindungsZustand zustand = KelvaneVerbindungsZustand::nichtGefunden;
+    std::optional<std::string> detail;
+    bool vonHand = false;
 
-struct KelvaneMarke {
-    std::optional<std::string> name;
-    std::optional<std::string> zusatz;
-    std::optional<std::string> rolle;
-    bool operator==(const KelvaneMarke&) const = default;
+    std::string id() const;
+    bool operator==(const KelvaneVerbundeneApp&) const = default;
 };
 
-struct KelvaneVerbundeneApp {
-    std::string art;
-    std::string name;
-    std::optional<std::string> adresse;
-    std::string zustand;
-    std::optional<std::string> fehler;
-    bool vonHand = false;
-    bool operator==(const KelvaneVerbundeneApp&) const = default;
+struct KelvaneDienstTest {
+    enum class Art { ok, fehler, nie, laeuft };
+    Art art = Art::nie;
+    std::string text;
+    static KelvaneDienstTest ok(std::string t) { return {Art::ok, std::move(t)}; }
+    static KelvaneDienstTest fehler(std::string t) { return {Art::fehler, std::move(t)}; }
+    bool operator==(const KelvaneDienstTest&) const = default;
 };
 
 struct KelvaneDienst {
     // "claude", "elevenlabs".
-    std::string art;
+    std::string id;
+    std::string name;
     std::string zweck;
-    std::string quelle;
+    std::string symbol;
+    // "#rrggbb".
+    std::string farbe;
     bool gesetzt = false;
+    std::optional<std::string> hinweis;
+    std::optional<std::string> link;
+    std::string platzhalter;
+    KelvaneDienstTest test;
+    bool aenderbar = true;
     bool operator==(const KelvaneDienst&) const = default;
 };
 
 struct KelvaneClaudeStand {
+    bool verbunden = false;
     std::string text;
+    std::optional<std::string> detail;
+    std::optional<std::string> knopf;
+    std::optional<std::string> link;
+    std::optional<std::string> linkTitel;
     bool operator==(const KelvaneClaudeStand&) const = default;
-};
-
-struct KelvaneNetzAdresse {
-    std::string name;
-    std::string adresse;
-    bool operator==(const KelvaneNetzAdresse&) const = default;
-};
-
-struct KelvaneNetzStand {
-    enum class Bewertung { ok, warnung, fehler, unbekannt };
-    std::vector<KelvaneNetzAdresse> adressen;
-    Bewertung bewertung = Bewertung::unbekannt;
-    std::string text;
-    bool operator==(const KelvaneNetzStand&) const = default;
-};
-
-struct KelvaneTestErgebnis {
-    bool ok = false;
-    std::string text;
 };
 
 class KelvaneVerbindungenModell : public QObject {
     Q_OBJECT
 public:
-    // Answers on the GUI thread.
+    // Answers on the GUI thread: none on success, else the German text to show.
     using Antwort = std::function<void(std::optional<std::string> fehler)>;
+    using Fertig = std::function<void()>;
 
     explicit KelvaneVerbindungenModell(bool kanzelfunk, QObject* parent = nullptr);
 
-    KelvaneApp eigeneApp = KelvaneApp::translation;
+    const KelvaneApp eigeneApp = KelvaneApp::translation;
     // Plain: whoever replaces it sends changed() first.
     std::vector<KelvaneApp> angezeigteApps;
-    KelvaneMarke marke;
+    KelvaneMarke marke = KelvaneMarke::kelvane();
     std::string hilfeLink;
 
     bool passwortGesetzt() const { return passwortGesetzt_; }
@@ -97,24 +101,38 @@ public:
     void setNetz(KelvaneNetzStand v);
     void setAppsHinweis(std::optional<std::string> v);
 
-    // The pages' actions; the defaults answer as a model that is tied to nothing.
+    // marke.name, else the own app's full name.
+    std::string eigenerName() const;
+    // Host and path of hilfeLink, the visible text of help links.
+    std::string hilfeText() const;
+    bool passwortProblem() const;
+    bool irgendwasVerbunden() const;
+    std::vector<KelvaneVerbundeneApp> appZeilen() const { return zeilen(apps_, angezeigteApps); }
+    // The apps group's rows: per shown kind its entries by state, then by name, or one
+    // "nicht gefunden" placeholder.
+    static std::vector<KelvaneVerbundeneApp> zeilen(const std::vector<KelvaneVerbundeneApp>& apps,
+                                                    const std::vector<KelvaneApp>& angezeigt);
+    // The test state of one service; an unknown id changes nothing.
+    void testSetzen(const std::string& id, KelvaneDienstTest test);
+
+    // The pages' actions. The defaults answer as a model tied to nothing; an empty one hides
+    // the control that needs it.
     std::function<void(std::optional<std::string> passwort, Antwort)> passwortSetzen = [](std::optional<std::string>,
                                                                                           Antwort antwort) {
         if (antwort) antwort(std::nullopt);
     };
-    std::function<void(std::string art, std::string adresse, Antwort)> adresseSetzen;
-    std::function<std::string(std::string art)> adresseVonHand = [](std::string) { return std::string(); };
-    std::function<void(std::string art, std::string schluessel, Antwort)> schluesselSetzen =
-        [](std::string, std::string, Antwort antwort) {
-            if (antwort) antwort(std::nullopt);
-        };
-    std::function<void(std::string art, std::function<void(KelvaneTestErgebnis)>)> dienstTesten =
-        [](std::string, std::function<void(KelvaneTestErgebnis)> fertig) {
-            if (fertig) fertig(KelvaneTestErgebnis{false, "nicht verfügbar"});
-        };
-    std::function<void()> claudeAktion;
-    std::function<void()> jetztPruefen;
-    std::function<void()> aktualisieren = [] {};
+    std::function<void(KelvaneApp, std::string adresse, Antwort)> adresseSetzen;
+    std::function<std::string(KelvaneApp)> adresseVonHand = [](KelvaneApp) { return std::string(); };
+    std::function<void(std::string id, std::string schluessel, Antwort)> schluesselSetzen = [](std::string, std::string,
+                                                                                               Antwort antwort) {
+        if (antwort) antwort(std::nullopt);
+    };
+    std::function<void(std::string id, std::function<void(KelvaneDienstTest)>)> dienstTesten;
+    std::function<void(Fertig)> claudeAktion;
+    std::function<void(Fertig)> jetztPruefen;
+    std::function<void(Fertig)> aktualisieren = [](Fertig fertig) {
+        if (fertig) fertig();
+    };
     std::function<void()> einrichtungOeffnen;
 
     // The sibling kinds other than eigeneApp, in their declared order; sends changed() first.
@@ -138,6 +156,31 @@ private:
     std::optional<KelvaneClaudeStand> claude_;
     KelvaneNetzStand netz_;
     std::optional<std::string> appsHinweis_;
+};
+
+// Keeps a connections model fresh while a view shows it: the first refresh at once, each
+// next one `takt` seconds after the previous one finished, so two never overlap.
+class KelvaneAktualisierung {
+public:
+    KelvaneAktualisierung(KelvaneVerbindungenModell& modell, AppClockPtr clock, double takt = 2.0);
+    ~KelvaneAktualisierung() { stop(); }
+    void start();
+    // Ends the loop; a refresh under way finishes but schedules none.
+    void stop();
+    bool laeuft() const { return laeuft_; }
+    std::uint64_t runden() const { return runden_; }
+
+private:
+    void runde(std::uint64_t schleife);
+
+    KelvaneVerbindungenModell& modell_;
+    AppClockPtr clock_;
+    double takt_;
+    bool laeuft_ = false;
+    std::uint64_t schleife_ = 0;
+    std::uint64_t runden_ = 0;
+    AppTimerPtr timer_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // Whether the setup assistant opens at start.

@@ -189,6 +189,7 @@ SessionInfo DemoEngine::makeStatus()
     info.audioInputKind = audio_.kind;
     // As the live session: known from the first service on; the made-up sentences need no model.
     if (startedAt_) info.recognizer = RecognizerStatus{"Demo", std::nullopt};
+    info.interfaceOutput = demoInterfaceStatus();
     return info;
 }
 

@@ -110,6 +110,20 @@ public:
     Task<AppAntwort> sprecherLoeschen(std::string karte) override;
     Task<AppAntwort> sprecherFoto(std::string karte, std::optional<Bytes> bild) override;
 
+    // Interface outputs, listening and the coupling hub of the demonstration (DemoEngineAudio.cpp).
+    Task<std::vector<OutputDeviceInfo>> outputDevices() override;
+    Task<InterfaceOutputSettings> interfaceOutputSettings() override;
+    Task<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings settings) override;
+    Task<void> setOutputMetering(bool on) override;
+    Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume) override;
+    Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume,
+                                    std::optional<std::string> source) override;
+    Task<std::optional<AppZentraleStand>> zentraleStand() override;
+    Task<std::optional<std::string>> kopplungsPasswortSetzen(std::optional<std::string> passwort) override;
+    Task<void> zentralePruefen() override;
+    Task<std::optional<std::string>> zentraleAdresseSetzen(std::string art, std::string adresse) override;
+    Task<AppMCPStand> mcpStand() override;
+
     // Read-outs for tests.
     bool running() const;
     bool sessionLive() const;
@@ -166,6 +180,13 @@ private:
     VerlaufPtr verlauf_;
 
     mutable std::mutex mutex_;
+    // The demonstration's interface output, listening and hub; under mutex_.
+    InterfaceOutputSettings demoInterface_;
+    bool demoMetering_ = false;
+    ListenStatus demoListen_;
+    bool demoPasswort_ = true;
+    std::map<std::string, std::string> demoManuell_;
+    std::optional<InterfaceOutputStatus> demoInterfaceStatus() const;
     bool running_ = false;
     bool sessionLive_ = false;
     bool paused_ = false;

@@ -987,5 +987,233 @@
         <source>Ältere Spracherkennung (PocketSphinx)</source>
         <translation>Older speech recognition (PocketSphinx)</translation>
     </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Adresse von Hand</source>
+        <translation>Address by hand</translation>
+    </message>
+    <message>
+        <source>Adresse von Hand für</source>
+        <translation>Address by hand for</translation>
+    </message>
+    <message>
+        <source>Adresse von Hand –</source>
+        <translation>Address by hand –</translation>
+    </message>
+    <message>
+        <source>Aktiv</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Art</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>Assistent schließen – später über Hilfe › Einrichtungsassistent …</source>
+        <translation>Close the assistant – later via Help › Setup Assistant …</translation>
+    </message>
+    <message>
+        <source>Auf Standardausgabe umstellen …</source>
+        <translation>Switch to the default output …</translation>
+    </message>
+    <message>
+        <source>Aufteilung</source>
+        <translation>Layout</translation>
+    </message>
+    <message>
+        <source>Ausgabegerät</source>
+        <translation>Output device</translation>
+    </message>
+    <message>
+        <source>Ausgang für Übersetzeranlagen</source>
+        <translation>Output for interpreter systems</translation>
+    </message>
+    <message>
+        <source>Claude &amp; MCP</source>
+        <translation>Claude &amp; MCP</translation>
+    </message>
+    <message>
+        <source>Damit Claude diese App vorbereiten und bedienen kann – nur im eigenen Netz.</source>
+        <translation>So that Claude can prepare and operate this app – only in your own network.</translation>
+    </message>
+    <message>
+        <source>Danach ist diese App mit keiner anderen mehr verbunden.</source>
+        <translation>Afterwards this app is connected to no other.</translation>
+    </message>
+    <message>
+        <source>Datei</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Datei wählen …</source>
+        <translation>Choose file …</translation>
+    </message>
+    <message>
+        <source>Dieser Kanal ist schon einer anderen Sprache zugewiesen – beide Sprachen würden sich überlagern.</source>
+        <translation>This channel is already assigned to another language – both languages would overlap.</translation>
+    </message>
+    <message>
+        <source>Dieser Mac hört</source>
+        <translation>This computer hears</translation>
+    </message>
+    <message>
+        <source>Eine Sprache auf alle Kanäle</source>
+        <translation>One language on all channels</translation>
+    </message>
+    <message>
+        <source>Eingangston nach dem Gain, ohne Übersetzung. Keine Stimm-Minuten.</source>
+        <translation>Input sound after the gain, without translation. No voice minutes.</translation>
+    </message>
+    <message>
+        <source>Gemeinsames Passwort</source>
+        <translation>Shared password</translation>
+    </message>
+    <message>
+        <source>Geräte neu laden</source>
+        <translation>Reload devices</translation>
+    </message>
+    <message>
+        <source>Jede Sprache auf einen eigenen Kanal</source>
+        <translation>Each language on a channel of its own</translation>
+    </message>
+    <message>
+        <source>Jede ausgegebene Sprache läuft als eigene Stimme und verbraucht Stimm-Minuten, solange die Ausgabe an ist und eine Sitzung läuft. Der Originalton verbraucht keine.</source>
+        <translation>Each language sent out runs as a voice of its own and uses voice minutes while the output is on and a session runs. The original sound uses none.</translation>
+    </message>
+    <message>
+        <source>Jetzt prüfen</source>
+        <translation>Check now</translation>
+    </message>
+    <message>
+        <source>KI-Brain</source>
+        <translation>AI brain</translation>
+    </message>
+    <message>
+        <source>Kanäle am Gerät</source>
+        <translation>Channels on the device</translation>
+    </message>
+    <message>
+        <source>Keine Netzwerkadresse</source>
+        <translation>No network address</translation>
+    </message>
+    <message>
+        <source>Lautstärke</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>Lautstärke Reinhören</source>
+        <translation>Listen-in volume</translation>
+    </message>
+    <message>
+        <source>Läuft dauerhaft, auch ohne Handy – jede Sprache zählt als Hörer („+1 Interface“). Die Standardausgabe des Mac bleibt, wie sie ist.</source>
+        <translation>Runs all the time, also without phones – each language counts as a listener (“+1 interface”). The computer's default output stays as it is.</translation>
+    </message>
+    <message>
+        <source>Löschen</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Löschen …</source>
+        <translation>Delete …</translation>
+    </message>
+    <message>
+        <source>Neu suchen</source>
+        <translation>Search again</translation>
+    </message>
+    <message>
+        <source>Nur nötig, wenn die App nicht gefunden wird. Leer = wieder automatisch suchen.</source>
+        <translation>Only needed when the app is not found. Empty = search automatically again.</translation>
+    </message>
+    <message>
+        <source>Originalton und Eingang liegen auf demselben Gerät. Nicht über Lautsprecher im Raum mit offenem Predigt-Mikrofon ausgeben – es kommt zu Rückkopplung.</source>
+        <translation>Original sound and input are on the same device. Do not play it over loudspeakers in the room with an open pulpit microphone – it will feed back.</translation>
+    </message>
+    <message>
+        <source>Originalton · ohne Übersetzung</source>
+        <translation>Original sound · without translation</translation>
+    </message>
+    <message>
+        <source>Passwort löschen?</source>
+        <translation>Delete the password?</translation>
+    </message>
+    <message>
+        <source>Passwort verbergen</source>
+        <translation>Hide password</translation>
+    </message>
+    <message>
+        <source>Passwort zeigen</source>
+        <translation>Show password</translation>
+    </message>
+    <message>
+        <source>Predigtsprache</source>
+        <translation>Sermon language</translation>
+    </message>
+    <message>
+        <source>Quelle</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>Schaubild: Presenter, Show, Bridge und Übersetzung (KI-Brain) sprechen direkt miteinander. Diese App:</source>
+        <translation>Diagram: Presenter, Show, Bridge and Translation (AI brain) talk to each other directly. This app:</translation>
+    </message>
+    <message>
+        <source>Schlüssel bleiben im Schlüsselbund dieses Macs und werden nie angezeigt. „Testen“ fragt nur das Konto ab und kostet nichts.</source>
+        <translation>Keys stay in this computer's keychain and are never shown. “Test” only asks the account and costs nothing.</translation>
+    </message>
+    <message>
+        <source>Spielt den gewählten Eingang (nach Gain) auf der Standard-Ausgabe des Mac ab.</source>
+        <translation>Plays the chosen input (after gain) on the computer's default output.</translation>
+    </message>
+    <message>
+        <source>Sprache entfernen</source>
+        <translation>Remove language</translation>
+    </message>
+    <message>
+        <source>Sprache hinzufügen</source>
+        <translation>Add language</translation>
+    </message>
+    <message>
+        <source>Sprachen auf die Übersetzeranlage ausgeben</source>
+        <translation>Send languages to the interpreter system</translation>
+    </message>
+    <message>
+        <source>Stereo: zwei Sprachen links und rechts</source>
+        <translation>Stereo: two languages left and right</translation>
+    </message>
+    <message>
+        <source>Testen</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>Was der Prediger spricht. Übersetzt wird in alle angebotenen Sprachen außer dieser. Eine laufende Erkennung startet beim Wechsel neu. Die Predigt erkennt die Spracherkennung auf diesem Computer – andere Predigtsprachen gehen noch nicht.</source>
+        <translation>What the preacher speaks. Everything is translated into all offered languages except this one. A running recognition restarts on a change. The speech recognition on this computer hears the sermon – other sermon languages do not work yet.</translation>
+    </message>
+    <message>
+        <source>Wird in Echtzeit abgespielt, als käme sie vom Mikrofon (nur zum Testen).</source>
+        <translation>Played in real time as if it came from the microphone (for tests only).</translation>
+    </message>
+    <message>
+        <source>Zurück</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>diese App</source>
+        <translation>this app</translation>
+    </message>
+    <message>
+        <source>z. B. 10.0.0.5:8080</source>
+        <translation>e.g. 10.0.0.5:8080</translation>
+    </message>
+    <message>
+        <source>Ändern …</source>
+        <translation>Change …</translation>
+    </message>
+    <message>
+        <source>Übernehmen</source>
+        <translation>Apply</translation>
+    </message>
 </context>
 </TS>

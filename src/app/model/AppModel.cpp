@@ -121,6 +121,7 @@ AppModel::AppModel(AppModelSetup setup, QObject* parent)
     if (setup.ownAddresses) monitor.ownAddresses = std::move(setup.ownAddresses);
     if (setup.localName) monitor.localName = std::move(setup.localName);
     monitor.pathWatch = std::move(setup.pathWatch);
+    ownAddresses_ = monitor.ownAddresses ? monitor.ownAddresses : std::function(&OwnAddress::current);
     addresses_->setUp(std::move(monitor));
     connect(this, &AppModel::statusChanged, this, &AppModel::addressesChanged);
     connect(this, &AppModel::publicAddressChanged, this, &AppModel::addressesChanged);
@@ -134,6 +135,7 @@ AppModel::AppModel(AppModelSetup setup, QObject* parent)
 AppModel::~AppModel()
 {
     // The page models read the model while they go.
+    deleteAudioAndConnectionPages();
     delete statusPage_;
     delete livePage_;
     // The stream tasks end with their next element, or when the engine ends the stream.

@@ -44,6 +44,9 @@
 
 namespace kelvane {
 
+class InputPageModel;
+class InterfaceOutputModel;
+class VerbindungenSeite;
 class KelvaneVerbindungenModell;
 class LivePageModel;
 class StatusPageModel;
@@ -127,6 +130,13 @@ class AppModel : public QObject {
     Q_PROPERTY(kelvane::StatusPageModel* statusPage READ statusPageObject CONSTANT)
     Q_MOC_INCLUDE("app/status/LivePageModel.hpp")
     Q_MOC_INCLUDE("app/status/StatusPageModel.hpp")
+    // The audio and connections pages' models (AppModelSeiten.cpp).
+    Q_PROPERTY(kelvane::InputPageModel* inputPage READ inputPageObject CONSTANT)
+    Q_PROPERTY(kelvane::InterfaceOutputModel* interfaceOutput READ interfaceOutputObject CONSTANT)
+    Q_PROPERTY(kelvane::VerbindungenSeite* verbindungenSeite READ verbindungenSeiteObject CONSTANT)
+    Q_MOC_INCLUDE("app/audio/InputPageModel.hpp")
+    Q_MOC_INCLUDE("app/audio/InterfaceOutputModel.hpp")
+    Q_MOC_INCLUDE("app/connections/VerbindungenSeite.hpp")
 
 public:
     static constexpr std::size_t sentenceLimit = 50;
@@ -223,12 +233,19 @@ public:
     void setSeiteWunsch(std::optional<AppPage> page);
     bool addressCopied() const { return addressCopied_; }
     AddressMonitor& addresses() { return *addresses_; }
+    // This computer's own addresses, as the address monitor reads them.
+    std::vector<OwnAddress> ownAddresses() const { return ownAddresses_(); }
     // Made on first use.
     KelvaneVerbindungenModell& verbindungen();
+    // The audio and connections pages' models, made on first use (AppModelSeiten.cpp).
+    InputPageModel* inputPageObject();
+    InterfaceOutputModel* interfaceOutputObject();
+    VerbindungenSeite* verbindungenSeiteObject();
     const AppEnginePtr& engine() const { return engine_; }
     AppPlatform& platform() const { return *platform_; }
     UserDefaults& defaults() const { return *defaults_; }
     AppClock& clock() const { return *clock_; }
+    const AppClockPtr& clockPtr() const { return clock_; }
     // Whether a service key is stored ("claude", "elevenlabs").
     bool dienstGesetzt(const std::string& kind) const { return dienstGesetzt_(kind); }
     const std::vector<std::string>& arguments() const { return arguments_; }
@@ -414,6 +431,7 @@ private:
     QObject* lanesModel() { return &lanes_; }
     LivePageModel* livePageObject();
     StatusPageModel* statusPageObject();
+    void deleteAudioAndConnectionPages();
 
     const AppEnginePtr engine_;
     const boost::asio::any_io_executor executor_;
@@ -482,6 +500,7 @@ private:
     MeterState interfaceMeter_;
     bool interfaceMeteringOn_ = false;
     AppTimerPtr interfaceSaveTimer_;
+    std::uint64_t interfaceSaveGeneration_ = 0;
     double interfaceChangedAt_ = 0;
 
     ListenStatus listen_;
@@ -521,9 +540,13 @@ private:
     std::optional<AppPage> seiteWunsch_;
     bool addressCopied_ = false;
     AddressMonitor* addresses_;
+    std::function<std::vector<OwnAddress>()> ownAddresses_;
     std::unique_ptr<KelvaneVerbindungenModell> verbindungen_;
     LivePageModel* livePage_ = nullptr;
     StatusPageModel* statusPage_ = nullptr;
+    InputPageModel* inputPage_ = nullptr;
+    InterfaceOutputModel* interfaceOutput_ = nullptr;
+    VerbindungenSeite* verbindungenSeite_ = nullptr;
 
     std::map<std::string, std::uint64_t> requests_;
     // Cleared when the model goes: the engine streams' tasks then end with their next element.

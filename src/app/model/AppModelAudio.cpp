@@ -203,14 +203,18 @@ void AppModel::saveInterfaceOutput(InterfaceOutputSettings settings, bool deboun
                 Q_EMIT m.statusChanged();
             });
     };
+    // A save runs in a later turn of the event loop and only if no newer one came first, so
+    // of several changes made in one turn only the last reaches the engine.
+    const auto generation = ++interfaceSaveGeneration_;
+    QPointer<AppModel> self(this);
+    auto sendIfLatest = [self, send, generation] {
+        if (self && self->interfaceSaveGeneration_ == generation) send(*self);
+    };
     if (!debounce) {
-        send(*this);
+        QMetaObject::invokeMethod(this, sendIfLatest, Qt::QueuedConnection);
         return;
     }
-    QPointer<AppModel> self(this);
-    interfaceSaveTimer_ = clock_->after(0.15, [self, send] {
-        if (self) send(*self);
-    });
+    interfaceSaveTimer_ = clock_->after(0.15, sendIfLatest);
 }
 
 void AppModel::setMetering(bool& flag, bool on)

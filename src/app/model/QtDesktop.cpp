@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
@@ -16,6 +17,25 @@
 namespace kelvane {
 
 namespace {
+
+// Tells of every window's exposure or hiding, once the window has taken it in.
+class DesktopExposeWatch final : public QObject {
+public:
+    DesktopExposeWatch(std::function<void()> handler, QObject* parent) : QObject(parent), handler_(std::move(handler))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && qobject_cast<QWindow*>(watched))
+            QMetaObject::invokeMethod(this, [this] { handler_(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    std::function<void()> handler_;
+};
 
 class QtAppTimer final : public AppTimer {
 public:
@@ -85,6 +105,9 @@ public:
         QObject::connect(app, &QGuiApplication::applicationStateChanged, app,
                          [handler](Qt::ApplicationState) { handler(); });
         QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [handler](QWindow*) { handler(); });
+        // Without a window manager (a kiosk, Xvfb) no window ever gets the focus, so the first
+        // showing of the window is heard only as its exposure.
+        app->installEventFilter(new DesktopExposeWatch(handler, app));
     }
     std::optional<std::string> chooseAudioFile(const std::string&, const std::string&) override { return std::nullopt; }
 };

@@ -151,30 +151,21 @@ ApplicationWindow {
         }
     }
 
-    // The setup assistant's sheet; its pages come with the connections pages.
+    // The setup assistant's sheet, over the connections model.
     Popup {
         id: einrichtung
         objectName: "einrichtung"
         modal: true
         anchors.centerIn: Overlay.overlay
-        width: Theme.sheetWidth
-        padding: 20
+        width: Math.min(Theme.assistantWidth, mainWindow.width - 20)
+        height: Math.min(Theme.assistantHeight, mainWindow.height - 20)
+        padding: 0
         visible: AppModel.einrichtungZeigen
-        closePolicy: Popup.CloseOnEscape
-        onClosed: if (AppModel.einrichtungZeigen) AppModel.einrichtungZeigen = false
-        ColumnLayout {
+        closePolicy: Popup.NoAutoClose
+        Loader {
             anchors.fill: parent
-            spacing: 12
-            Label {
-                text: qsTranslate("Kelvane", "Einrichtungsassistent")
-                font.bold: true
-                font.pixelSize: Theme.sheetTitleFont
-            }
-            Button {
-                text: qsTranslate("Kelvane", "Schließen")
-                Layout.alignment: Qt.AlignRight
-                onClicked: einrichtung.close()
-            }
+            active: einrichtung.visible
+            sourceComponent: EinrichtungAssistent { seite: AppModel.verbindungenSeite }
         }
     }
 }

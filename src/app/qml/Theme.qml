@@ -121,6 +121,32 @@ QtObject {
     readonly property int listenersWidth: 44
     readonly property int delayWidth: 60
     readonly property int meterWidth: 90
+    // The audio pages' level meter: bar heights, scale strip, number column; the line meters.
+    readonly property int levelBar: 14
+    readonly property int levelBarCompact: 8
+    readonly property int levelScale: 10
+    readonly property int levelScaleFont: 9
+    readonly property int levelNumberWidth: 48
+    readonly property int levelRadius: 3
+    readonly property real levelTrackShare: 0.18
+    readonly property real levelGridShare: 0.12
+    readonly property int lineMeterWidth: 90
+    readonly property int listenSliderWidth: 160
+    readonly property int percentWidth: 40
+    readonly property int gainTextWidth: 64
+    readonly property int lineLanguageWidth: 190
+    readonly property int lineChannelWidth: 170
+    readonly property int formLabelWidth: 150
+    readonly property int pageMaximumWidth: 620
+    // The connections pages: the assistant's sheet, the diagram, the address popover.
+    readonly property int assistantWidth: 640
+    readonly property int assistantHeight: 540
+    readonly property int assistantPicture: 280
+    readonly property int diagramOwnTile: 52
+    readonly property int diagramTile: 40
+    readonly property int addressPopoverWidth: 300
+    readonly property int stateDot: 8
+    readonly property int stepBar: 4
     readonly property int meterHeight: 8
     readonly property int qrFrame: 120
     readonly property int qrCode: 108

@@ -13,6 +13,9 @@
 
 #include <QtQml/qqml.h>
 
+#include "app/audio/InputPageModel.hpp"
+#include "app/audio/InterfaceOutputModel.hpp"
+#include "app/connections/VerbindungenSeite.hpp"
 #include "app/model/AppModel.hpp"
 #include "app/shell/AppSprache.hpp"
 #include "app/shell/LogFilterModel.hpp"
@@ -99,6 +102,27 @@ struct StatusPageModelType {
     QML_FOREIGN(kelvane::StatusPageModel)
     QML_NAMED_ELEMENT(StatusPageModel)
     QML_UNCREATABLE("kommt von AppModel.statusPage")
+};
+
+struct InputPageModelType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::InputPageModel)
+    QML_NAMED_ELEMENT(InputPageModel)
+    QML_UNCREATABLE("kommt von AppModel.inputPage")
+};
+
+struct InterfaceOutputModelType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::InterfaceOutputModel)
+    QML_NAMED_ELEMENT(InterfaceOutputModel)
+    QML_UNCREATABLE("kommt von AppModel.interfaceOutput")
+};
+
+struct VerbindungenSeiteType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::VerbindungenSeite)
+    QML_NAMED_ELEMENT(VerbindungenSeite)
+    QML_UNCREATABLE("kommt von AppModel.verbindungenSeite")
 };
 
 // The log view's filter, made by the view itself.

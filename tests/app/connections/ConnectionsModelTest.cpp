@@ -45,10 +45,10 @@ TEST_F(AppModelFixture, TheConnectionsActionsGoThroughTheEngine)
     engine->zentrale = stand;
     auto& m = make();
     auto& v = m.verbindungen();
-    v.aktualisieren();
+    v.aktualisieren({});
     ASSERT_TRUE(until([&] { return v.passwortGesetzt(); }));
     ASSERT_EQ(v.apps().size(), 1u);
-    EXPECT_EQ(v.apps()[0].zustand, "gekoppelt");
+    EXPECT_EQ(v.apps()[0].zustand, KelvaneVerbindungsZustand::verbunden);
 }
 
 TEST_F(AppModelFixture, TheSetupMarkerIsLeftAloneForDemoAndOtherDataFolders)

@@ -123,6 +123,9 @@ public:
     std::optional<std::string> startFailure;
     std::optional<std::string> resetFailure;
     std::optional<AppZentraleStand> zentrale;
+    AppMCPStand mcp;
+    std::optional<std::string> passwortFehler;
+    std::optional<std::string> adresseFehler;
     AppVerlaufErgebnis undoResult{false, "Nichts zum Rückgängigmachen", std::nullopt};
     std::optional<AppVideoSprecher> video;
     std::optional<VideoVorschauBild> preview;
@@ -279,6 +282,16 @@ public:
     Task<std::optional<AppZentraleStand>> zentraleStand() override
     {
         co_return co_await answer("zentraleStand", zentrale);
+    }
+    Task<AppMCPStand> mcpStand() override { co_return co_await answer("mcpStand", mcp); }
+    Task<std::optional<std::string>> kopplungsPasswortSetzen(std::optional<std::string> passwort) override
+    {
+        co_return co_await answer("kopplungsPasswortSetzen " + passwort.value_or("-"), passwortFehler);
+    }
+    Task<void> zentralePruefen() override { co_await step("zentralePruefen"); }
+    Task<std::optional<std::string>> zentraleAdresseSetzen(std::string art, std::string adresse) override
+    {
+        co_return co_await answer("zentraleAdresseSetzen " + art + " " + adresse, adresseFehler);
     }
     Task<AsyncStream<AppVerlaufStand>> verlaufBeobachten() override { co_return open<AppVerlaufStand>(historyOut_); }
     Task<AppVerlaufErgebnis> rueckgaengig() override { co_return co_await answer("rueckgaengig", undoResult); }

@@ -3,8 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWindow>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +43,26 @@ TEST(QtDesktop, TheBeepIsTheDesktopsAndWritesNothingToTheStandardError)
 {
     auto platform = makeQtAppPlatform();
     EXPECT_EQ(standardErrorOf([&] { platform->beep(); }), "");
+}
+
+TEST(QtDesktop, AWindowShownWithoutEverGettingTheFocusIsHeardAsVisible)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) GTEST_SKIP() << "no GUI application";
+    auto platform = makeQtAppPlatform();
+    int told = 0;
+    platform->onVisibilityChange([&] { ++told; });
+    QWindow window;
+    window.resize(80, 60);
+    // Shown, not activated: no focus change and no application state change come.
+    window.setFlag(Qt::WindowDoesNotAcceptFocus);
+    window.show();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((told == 0 || !platform->visible()) && std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(platform->visible());
+    EXPECT_GT(told, 0);
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Kelvane
 
-// The page "Ausgang": its card and the interface output. Each time it comes on screen the
-// device lists are read afresh.
+// The page "Ausgang": its card, the devices, and the section that routes languages to the
+// channels of an audio interface. Each time it comes on screen the device lists are read afresh.
 Item {
     id: page
     objectName: "outputPage"
@@ -14,10 +14,14 @@ Item {
 
     Component.onCompleted: status.outputShown()
 
-    ColumnLayout {
+    ScrollView {
         anchors.fill: parent
-        anchors.margins: 20
+        contentWidth: availableWidth
+    ColumnLayout {
+        width: Math.min(parent.width - 40, Theme.pageMaximumWidth + 100)
+        x: 20
         spacing: 16
+        Item { Layout.preferredHeight: 4 }
         SeitenKarte {
             info: Navigation.pageInfo("output")
             Layout.fillWidth: true
@@ -52,6 +56,11 @@ Item {
                 }
             }
         }
+        InterfaceAusgang {
+            ausgang: AppModel.interfaceOutput
+            Layout.fillWidth: true
+        }
         Item { Layout.fillHeight: true }
     }
+}
 }

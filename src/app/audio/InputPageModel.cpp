@@ -1,0 +1,140 @@
+#include "app/audio/InputPageModel.hpp"
+
+#include "app/audio/PegelAnzeige.hpp"
+#include "app/status/LivePageModel.hpp"
+#include "platform/system/SystemChecks.hpp"
+
+namespace kelvane {
+
+namespace {
+
+QString inputQ(const std::string& text) { return QString::fromStdString(text); }
+
+QVariantList inputEntries(const std::vector<InputTexts::Eintrag>& list)
+{
+    QVariantList out;
+    for (const auto& e : list) out << QVariantMap{{"text", inputQ(e.text)}, {"tag", inputQ(e.tag)}};
+    return out;
+}
+
+int inputIndexOf(const std::vector<InputTexts::Eintrag>& list, const std::string& tag)
+{
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].tag == tag) return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace
+
+QVariantMap pegelBildVariant(const PegelBild& b)
+{
+    return {{"gruen", b.gruenBis},       {"gelb", b.gelbBis},
+            {"rot", b.rotBis},           {"marke", b.markeSichtbar},
+            {"markeX", b.markeX},        {"markeTon", inputQ(std::string(toString(b.markeTon)))},
+            {"zahl", inputQ(b.zahl)},    {"zahlTon", inputQ(std::string(toString(b.zahlTon)))},
+            {"zugang", inputQ(b.zugang)}};
+}
+
+InputPageModel::InputPageModel(AppModel& m, InputTexts::Sprachname name, QObject* parent)
+    : QObject(parent), model_(m), name_(std::move(name))
+{
+    if (!name_) name_ = [](const std::string& code) { return SystemChecks::languageName(code); };
+    for (auto signal : {&AppModel::audioKindChanged, &AppModel::audioDeviceUIDChanged, &AppModel::audioChannelChanged,
+                        &AppModel::ndiSourceChanged, &AppModel::replayFileChanged, &AppModel::devicesChanged,
+                        &AppModel::ndiSourcesChanged, &AppModel::ndiSearchingChanged, &AppModel::audioSavedChanged,
+                        &AppModel::sessionLiveChanged})
+        connect(&m, signal, this, &InputPageModel::quelleChanged);
+    for (auto signal : {&AppModel::sourceChanged, &AppModel::hoerbareSprachenChanged, &AppModel::statusChanged})
+        connect(&m, signal, this, &InputPageModel::predigtChanged);
+    for (auto signal : {&AppModel::silentSecondsChanged, &AppModel::statusChanged})
+        connect(&m, signal, this, &InputPageModel::pegelChanged);
+    for (auto signal : {&AppModel::listenChanged, &AppModel::audioKindChanged, &AppModel::statusChanged})
+        connect(&m, signal, this, &InputPageModel::reinhoerenChanged);
+}
+
+QVariantMap InputPageModel::quelle() const
+{
+    const auto& m = model_;
+    const auto arten = InputTexts::arten();
+    const auto geraete = InputTexts::geraete(m.devices());
+    const auto kanaele = InputTexts::kanaele(m.inputChannelCount());
+    const auto ndi = InputTexts::ndiQuellen(m.ndiSource(), m.ndiSources());
+    const auto datei = InputTexts::replayDatei(m.replayFile());
+    const auto uebernahme = InputTexts::uebernahme(m.audioSaved(), m.sessionLive());
+    const char* uebernahmeArt = uebernahme.art == InputTexts::Uebernahme::Art::gespeichert ? "gespeichert"
+                                : uebernahme.art == InputTexts::Uebernahme::Art::neustart  ? "neustart"
+                                                                                           : "nichts";
+    return {{"art", inputQ(InputTexts::artFuerAnsicht(m.audioKind()))},
+            {"arten", inputEntries(arten)},
+            {"artIndex", std::max(0, inputIndexOf(arten, InputTexts::artFuerAnsicht(m.audioKind())))},
+            {"geraete", inputEntries(geraete)},
+            {"geraetIndex", inputIndexOf(geraete, m.audioDeviceUID().value_or(""))},
+            {"kanaele", inputEntries(kanaele)},
+            {"kanalIndex", inputIndexOf(kanaele, std::to_string(m.audioChannel()))},
+            {"ndiQuellen", inputEntries(ndi)},
+            {"ndiIndex", inputIndexOf(ndi, m.ndiSource())},
+            {"ndiSucht", m.ndiSearching()},
+            {"ndiHinweis", inputQ(InputTexts::ndiHinweis(m.ndiSearching(), m.ndiSources().empty()))},
+            {"datei", inputQ(datei.text)},
+            {"dateiGewaehlt", datei.gewaehlt},
+            {"dateiPfad", inputQ(m.replayFile())},
+            {"uebernahme", uebernahmeArt},
+            {"uebernahmeText", inputQ(uebernahme.text)}};
+}
+
+QVariantMap InputPageModel::predigt() const
+{
+    const auto options = InputTexts::predigtsprachen(model_.hoerbareSprachen(), model_.source(), name_);
+    return {{"optionen", inputEntries(options)},
+            {"index", inputIndexOf(options, InputTexts::predigtWahl(model_.status().sourceAuto, model_.source()))},
+            {"hoert", inputQ(InputTexts::hoerbarText(model_.hoerbareSprachen(), name_))}};
+}
+
+QVariantMap InputPageModel::pegel() const
+{
+    const auto signal = InputTexts::signal(model_.silentSeconds());
+    const auto& name = model_.status().audioInputName;
+    return {{"aktiv", inputQ(name.empty() ? "—" : name)},
+            {"signalWarnung", signal.warnung},
+            {"signalText", inputQ(signal.text)}};
+}
+
+QVariantMap InputPageModel::reinhoeren() const
+{
+    const auto r =
+        InputTexts::reinhoeren(model_.listen(), model_.lanes(), model_.audioKind(), LivePageModel::localeFormat());
+    using M = InputTexts::Reinhoeren::Meldung;
+    return {{"an", r.anEingang},
+            {"symbol", inputQ(r.symbol)},
+            {"untertitel", inputQ(r.untertitel)},
+            {"lautstaerke", model_.listen().volume},
+            {"prozent", inputQ(r.prozent)},
+            {"meldung", r.meldung == M::fehler          ? "fehler"
+                        : r.meldung == M::rueckkopplung ? "rueckkopplung"
+                                                        : ""},
+            {"meldungText", inputQ(r.meldungText)}};
+}
+
+void InputPageModel::shown(bool on)
+{
+    if (on == shown_) return;
+    shown_ = on;
+    if (on) {
+        model_.refreshAudioDevices();
+        if (model_.hoerbareSprachen().empty()) model_.refreshHoerbareSprachen();
+    }
+    model_.inputMeterShown(on);
+}
+
+void InputPageModel::setGeraet(const QString& tag)
+{
+    model_.setAudioDeviceUID(tag.isEmpty() ? std::nullopt : std::optional<std::string>(tag.toStdString()));
+}
+
+QVariantMap InputPageModel::meterBild()
+{
+    ++meterBilder_;
+    return pegelBildVariant(PegelAnzeige::zeichnen(model_.meter().ballistics, model_.clock().sinceReferenceDate()));
+}
+
+} // namespace kelvane

@@ -1,0 +1,169 @@
+#include "app/audio/InputTexts.hpp"
+
+#include <QCollator>
+#include <QCoreApplication>
+#include <QLocale>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+namespace kelvane::InputTexts {
+
+namespace {
+
+std::string eingangText(const char* text) { return QCoreApplication::translate("Kelvane", text).toStdString(); }
+
+// Names compare as the user reads them, not byte by byte ("Ä" beside "A").
+bool eingangNameVor(const std::string& a, const std::string& b)
+{
+    static const QCollator collator{QLocale(QLocale::German)};
+    return collator.compare(QString::fromStdString(a), QString::fromStdString(b)) < 0;
+}
+
+std::string eingangBasis(const std::string& code)
+{
+    const auto cut = code.find_first_of("-_");
+    return cut == std::string::npos ? code : code.substr(0, cut);
+}
+
+std::string eingangName(const Sprachname& name, const std::string& code)
+{
+    std::string text = name ? name(code) : std::string();
+    return text.empty() ? code : text;
+}
+
+} // namespace
+
+std::vector<Eintrag> arten()
+{
+    return {{eingangText("Audiogerät"), "device"},
+            {eingangText("NDI-Quelle"), "ndi"},
+            {eingangText("Replay-Datei"), "replay"}};
+}
+
+std::string artFuerAnsicht(const std::string& kind) { return kind == "ndi" || kind == "replay" ? kind : "device"; }
+
+std::vector<Eintrag> geraete(const std::vector<AudioDeviceInfo>& devices)
+{
+    std::vector<Eintrag> list{{eingangText("Standard-Eingang"), "", true}};
+    for (const auto& d : devices)
+        list.push_back({d.name + " (" + std::to_string(d.channels) + " " + eingangText("Kanäle") + ")", d.uid});
+    return list;
+}
+
+std::vector<Eintrag> kanaele(int count)
+{
+    std::vector<Eintrag> list;
+    for (int i = 0; i < std::max(count, 1); ++i)
+        list.push_back({eingangText("Kanal") + " " + std::to_string(i + 1), std::to_string(i)});
+    return list;
+}
+
+std::vector<Eintrag> ndiQuellen(const std::string& chosen, const std::vector<NDISourceInfo>& found)
+{
+    std::vector<Eintrag> list;
+    const bool known = std::any_of(found.begin(), found.end(), [&](const auto& s) { return s.name == chosen; });
+    if (chosen.empty() || !known) list.push_back({chosen.empty() ? eingangText("Keine gewählt") : chosen, chosen});
+    for (const auto& s : found) list.push_back({s.name, s.name});
+    return list;
+}
+
+std::string ndiHinweis(bool searching, bool noneFound)
+{
+    if (searching) return eingangText("Suche im Netz …");
+    if (noneFound) return eingangText("Noch keine Quelle gefunden.");
+    return "";
+}
+
+Datei replayDatei(const std::string& path)
+{
+    if (path.empty()) return {eingangText("Keine Datei gewählt"), false};
+    return {std::filesystem::path(path).filename().string(), true};
+}
+
+Uebernahme uebernahme(bool audioSaved, bool sessionLive)
+{
+    if (audioSaved) return {Uebernahme::Art::gespeichert, eingangText("Gespeichert")};
+    if (sessionLive)
+        return {Uebernahme::Art::neustart, eingangText("Die laufende Sitzung startet mit dem neuen Eingang neu.")};
+    return {};
+}
+
+std::vector<Eintrag> predigtsprachen(const std::vector<SourceLanguage>& hoerbar, const SourceLanguage& source,
+                                     const Sprachname& name)
+{
+    std::vector<std::string> codes;
+    for (const auto& s : hoerbar) codes.push_back(s.rawValue);
+    if (std::find(codes.begin(), codes.end(), source.rawValue) == codes.end()) codes.push_back(source.rawValue);
+    std::vector<Eintrag> options;
+    for (const auto& code : codes) options.push_back({eingangName(name, code), code});
+    std::stable_sort(options.begin(), options.end(),
+                     [](const Eintrag& a, const Eintrag& b) { return eingangNameVor(a.text, b.text); });
+    options.insert(options.begin(), Eintrag{eingangText("Automatisch (Deutsch ↔ Englisch)"), "auto"});
+    return options;
+}
+
+std::string predigtWahl(bool sourceAuto, const SourceLanguage& source) { return sourceAuto ? "auto" : source.rawValue; }
+
+std::string hoerbarText(const std::vector<SourceLanguage>& hoerbar, const Sprachname& name)
+{
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    for (const auto& s : hoerbar) {
+        auto n = eingangName(name, eingangBasis(s.rawValue));
+        if (seen.insert(n).second) names.push_back(n);
+    }
+    std::sort(names.begin(), names.end(), eingangNameVor);
+    std::string text;
+    for (const auto& n : names) text += (text.empty() ? "" : ", ") + n;
+    return text;
+}
+
+Signal signal(double silentSeconds)
+{
+    if (silentSeconds >= 10)
+        return {true, eingangText("Seit") + " " + std::to_string(static_cast<long long>(silentSeconds)) + " " +
+                          eingangText("s kein Signal am Eingang.")};
+    return {false, eingangText("Signal liegt an.")};
+}
+
+Reinhoeren reinhoeren(const ListenStatus& listen, const std::vector<LaneStatus>& lanes, const std::string& audioKind,
+                      const NumberFormat& format)
+{
+    Reinhoeren r;
+    r.anEingang = listen.on && listen.source == "input";
+    r.symbol = r.anEingang ? "headphones.circle.fill" : "headphones";
+    const std::string standard =
+        eingangText("Hört den Eingang über die Standard-Ausgabe des Mac (Kopfhörer). Aus beim Sitzungsende.");
+    if (r.anEingang && !listen.output.empty()) {
+        r.untertitel = eingangText("Ausgabe:") + " " + listen.output + " · " + eingangText("ca.") + " 0" +
+                       format.decimal + "15 " + eingangText("s verzögert");
+    } else if (r.anEingang) {
+        r.untertitel = standard;
+    } else if (listen.on) {
+        std::string voice = listen.source;
+        for (const auto& lane : lanes)
+            if (lane.code == listen.source) {
+                voice = lane.name;
+                break;
+            }
+        r.untertitel = eingangText("Gerade läuft die Stimme") + " " + voice + " " +
+                       eingangText("(Status › Stimmen live). Einschalten wechselt auf den Eingang.");
+    } else {
+        r.untertitel = standard;
+    }
+    r.prozent = std::to_string(static_cast<long long>(std::round(listen.volume * 100))) + " %";
+    if (listen.error) {
+        r.meldung = Reinhoeren::Meldung::fehler;
+        r.meldungText = *listen.error;
+    } else if (r.anEingang && (listen.feedbackRisk || (audioKind == "device" && listen.output.empty()))) {
+        r.meldung = Reinhoeren::Meldung::rueckkopplung;
+        r.meldungText =
+            eingangText("Mikrofon und Lautsprecher: Rückkopplung möglich. Kopfhörer benutzen oder leiser stellen.");
+    }
+    return r;
+}
+
+} // namespace kelvane::InputTexts

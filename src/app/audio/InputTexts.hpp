@@ -1,0 +1,90 @@
+#pragma once
+
+// What the input page and its listen-in block show, decided from the app model's values:
+// the pickers' entries, the apply row's note, the sermon-language choices, the signal check
+// and the listen-in texts. Pure functions, so the page binds to finished entries and texts.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/status/LiveTexts.hpp"
+#include "core/pipeline/SourceLanguage.hpp"
+#include "core/voice/LaneStatus.hpp"
+#include "core/voice/ListenStatus.hpp"
+#include "platform/audio/AudioDeviceInfo.hpp"
+#include "platform/ndi/NDISourceInfo.hpp"
+
+namespace kelvane::InputTexts {
+
+// One picker entry: its text and the value it stands for. `standard` marks the entry of the
+// system's default input, whose value is none.
+struct Eintrag {
+    std::string text;
+    std::string tag;
+    bool standard = false;
+    bool operator==(const Eintrag&) const = default;
+};
+
+// "device", "ndi", "replay" with their labels.
+std::vector<Eintrag> arten();
+// Any kind but the three is laid out as "device".
+std::string artFuerAnsicht(const std::string& kind);
+
+// "Standard-Eingang", then "Name (N Kanäle)".
+std::vector<Eintrag> geraete(const std::vector<AudioDeviceInfo>& devices);
+// "Kanal 1" … "Kanal N".
+std::vector<Eintrag> kanaele(int count);
+// The saved source stays first and named while the search did not find it.
+std::vector<Eintrag> ndiQuellen(const std::string& chosen, const std::vector<NDISourceInfo>& found);
+// Beside "Neu suchen": "Suche im Netz …", "Noch keine Quelle gefunden." or nothing.
+std::string ndiHinweis(bool searching, bool noneFound);
+// The replay row: the file name, or "Keine Datei gewählt" (then `gewaehlt` is false).
+struct Datei {
+    std::string text;
+    bool gewaehlt = false;
+    bool operator==(const Datei&) const = default;
+};
+Datei replayDatei(const std::string& path);
+
+// The apply row's status: "Gespeichert" (saved), the running session's note, or nothing.
+struct Uebernahme {
+    enum class Art { nichts, gespeichert, neustart };
+    Art art = Art::nichts;
+    std::string text;
+    bool operator==(const Uebernahme&) const = default;
+};
+Uebernahme uebernahme(bool audioSaved, bool sessionLive);
+
+using Sprachname = std::function<std::string(const std::string& code)>;
+// "auto" first, then the heard languages (and the current one) sorted by name.
+std::vector<Eintrag> predigtsprachen(const std::vector<SourceLanguage>& hoerbar, const SourceLanguage& source,
+                                     const Sprachname& name);
+std::string predigtWahl(bool sourceAuto, const SourceLanguage& source);
+// "Dieser Mac hört": base languages, once each, sorted, joined with ", ".
+std::string hoerbarText(const std::vector<SourceLanguage>& hoerbar, const Sprachname& name);
+
+// The signal row: the orange warning from 10 s of silence on.
+struct Signal {
+    bool warnung = false;
+    std::string text;
+    bool operator==(const Signal&) const = default;
+};
+Signal signal(double silentSeconds);
+
+// The listen-in block.
+struct Reinhoeren {
+    bool anEingang = false;
+    std::string symbol;
+    std::string untertitel;
+    std::string prozent;
+    enum class Meldung { keine, fehler, rueckkopplung };
+    Meldung meldung = Meldung::keine;
+    std::string meldungText;
+    bool operator==(const Reinhoeren&) const = default;
+};
+Reinhoeren reinhoeren(const ListenStatus& listen, const std::vector<LaneStatus>& lanes, const std::string& audioKind,
+                      const NumberFormat& format);
+
+} // namespace kelvane::InputTexts

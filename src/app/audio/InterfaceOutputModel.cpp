@@ -1,0 +1,256 @@
+#include "app/audio/InterfaceOutputModel.hpp"
+
+#include <QCoreApplication>
+
+#include "app/status/LivePageModel.hpp"
+
+namespace kelvane {
+
+namespace R = InterfaceRouting;
+
+namespace {
+
+QString ausgangQ(const std::string& text) { return QString::fromStdString(text); }
+QString ausgangTr(const char* text) { return QCoreApplication::translate("Kelvane", text); }
+
+} // namespace
+
+InterfaceOutputModel::InterfaceOutputModel(AppModel& m, QObject* parent) : QObject(parent), model_(m)
+{
+    for (auto signal : {&AppModel::interfaceSettingsChanged, &AppModel::outputDevicesChanged, &AppModel::statusChanged,
+                        &AppModel::audioKindChanged, &AppModel::audioDeviceUIDChanged})
+        connect(&m, signal, this, &InterfaceOutputModel::ausgangChanged);
+    connect(&m, &AppModel::statusChanged, this, &InterfaceOutputModel::statusChanged);
+    connect(&m, &AppModel::interfaceLinePeaksChanged, this, &InterfaceOutputModel::pegelChanged);
+    connect(&m, &AppModel::statusChanged, this, &InterfaceOutputModel::frageChanged);
+}
+
+std::int64_t InterfaceOutputModel::channels() const
+{
+    return R::deviceChannels(model_.interfaceSettings(), model_.outputDevices());
+}
+
+QVariantMap InterfaceOutputModel::ausgang() const
+{
+    const auto& s = model_.interfaceSettings();
+    const auto& devices = model_.outputDevices();
+    const auto entries = R::deviceEntries(s, devices);
+    QVariantList geraete;
+    int index = -1;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        geraete << QVariantMap{{"text", ausgangQ(entries[i].text)}, {"tag", ausgangQ(entries[i].tag)}};
+        if (entries[i].tag == s.deviceUID) index = static_cast<int>(i);
+    }
+    const auto selected = R::selectedDevice(s, devices);
+    const auto menu = R::addMenu(s.lines(), model_.status().languages);
+    QVariantList hinzu;
+    for (const auto& o : menu.languages) hinzu << QVariantMap{{"code", ausgangQ(o.code)}, {"text", ausgangQ(o.title)}};
+    return {{"an", s.enabled},
+            {"geraete", geraete},
+            {"geraetIndex", index},
+            {"kanaeleText", selected ? QString::number(selected->channels) + " " + ausgangTr("Ausgänge") : QString()},
+            {"fehlt", R::deviceMissing(s, devices)},
+            {"fehltText", ausgangQ(R::missingText(s))},
+            {"standardDa", R::fallbackDevice(devices).has_value()},
+            {"hinzu", hinzu},
+            {"hinzuOriginal", menu.original},
+            {"hinzuAn", menu.enabled()}};
+}
+
+QVariantList InterfaceOutputModel::zeilen() const
+{
+    const auto& s = model_.interfaceSettings();
+    const auto lines = s.lines();
+    const auto n = channels();
+    const bool selected = R::selectedDevice(s, model_.outputDevices()).has_value();
+    const auto format = LivePageModel::localeFormat();
+    QVariantList rows;
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        const auto& line = lines[row];
+        QVariantList sprachen;
+        int sprachIndex = -1;
+        const auto options = R::languageOptions(lines, line.language, model_.status().languages);
+        for (std::size_t i = 0; i < options.size(); ++i) {
+            sprachen << QVariantMap{{"text", ausgangQ(options[i].title)}, {"tag", ausgangQ(options[i].code)}};
+            if (options[i].code == line.language) sprachIndex = static_cast<int>(i);
+        }
+        QVariantList kanaele;
+        int kanalIndex = -1;
+        const auto choices = R::channelOptions(n, selected, line.channels);
+        for (std::size_t i = 0; i < choices.size(); ++i) {
+            kanaele << QVariantMap{{"text", ausgangQ(choices[i].title())}, {"tag", ausgangQ(choices[i].code())}};
+            if (choices[i] == line.channels) kanalIndex = static_cast<int>(i);
+        }
+        rows << QVariantMap{
+            {"code", ausgangQ(line.language)},
+            {"sprachen", sprachen},
+            {"sprachIndex", sprachIndex},
+            {"kanaele", kanaele},
+            {"kanalIndex", kanalIndex},
+            {"gain", line.gainDb},
+            {"gainText", ausgangQ(R::gainText(line.gainDb, format))},
+            {"entfernbar", row > 0},
+            {"original", line.isOriginal()},
+            {"gleichesGeraet", R::sameDeviceWarning(line, s, model_.audioKind(), model_.audioDeviceUID())},
+            {"doppelt", R::duplicateChannelWarning(lines, row, n)}};
+    }
+    return rows;
+}
+
+QVariantMap InterfaceOutputModel::status() const
+{
+    const auto& out = model_.status().interfaceOutput;
+    if (!out) return {{"da", false}};
+    const auto symbol = R::statusSymbol(out->state);
+    const auto delay = R::delayText(*out, LivePageModel::localeFormat());
+    return {{"da", true},
+            {"text", ausgangTr(out->stateText.c_str())},
+            {"symbol", ausgangQ(symbol.symbol)},
+            {"ton", ausgangQ(std::string(toString(symbol.ton)))},
+            {"verzoegerung", delay ? ausgangQ(*delay) : QString()}};
+}
+
+QVariantMap InterfaceOutputModel::pegel() const
+{
+    QVariantMap out;
+    for (const auto& [code, peak] : model_.interfaceLinePeaks())
+        out[ausgangQ(code)] = QVariantMap{{"fill", R::levelFraction(peak)},
+                                          {"rot", R::levelRed(peak)},
+                                          {"zugang", ausgangQ(R::levelAccessValue(peak))}};
+    return out;
+}
+
+QVariantMap InterfaceOutputModel::frage() const
+{
+    if (!pending_) return {{"offen", false}};
+    const auto d = R::dialog(*pending_, model_.status().languages);
+    return {{"offen", true},
+            {"id", ausgangQ(pending_->id())},
+            {"titel", ausgangQ(d.titel)},
+            {"text", ausgangQ(d.text)},
+            {"knopf", ausgangQ(d.knopf)}};
+}
+
+void InterfaceOutputModel::shown(bool on)
+{
+    if (on == shown_) return;
+    shown_ = on;
+    if (on) model_.refreshOutputDevices();
+    model_.setInterfaceMetering(on);
+    if (!on) setPending(std::nullopt);
+}
+
+void InterfaceOutputModel::commit(const std::function<void(InterfaceOutputSettings&)>& change, bool debounce)
+{
+    InterfaceOutputSettings s = model_.interfaceSettings();
+    change(s);
+    model_.setInterfaceSettings(s);
+    model_.saveInterfaceOutput(s, debounce);
+}
+
+void InterfaceOutputModel::setPending(std::optional<R::Pending> p)
+{
+    if (pending_ == p) return;
+    pending_ = std::move(p);
+    Q_EMIT frageChanged();
+}
+
+void InterfaceOutputModel::setEnabled(bool on)
+{
+    const auto& s = model_.interfaceSettings();
+    if (on && R::needsRoomConfirmation(s.deviceUID, s, model_.outputDevices())) {
+        setPending(R::Pending::roomFor(s.deviceUID));
+        // The switch stays off: its binding is told again.
+        Q_EMIT ausgangChanged();
+        return;
+    }
+    commit([on](InterfaceOutputSettings& s) { s.enabled = on; }, false);
+}
+
+void InterfaceOutputModel::chooseDevice(const QString& uidText)
+{
+    const std::string uid = uidText.toStdString();
+    const auto& devices = model_.outputDevices();
+    const bool room = R::needsRoomConfirmation(uid, model_.interfaceSettings(), devices);
+    commit(
+        [&](InterfaceOutputSettings& s) {
+            s.deviceUID = uid;
+            R::fitLinesToDevice(s, devices);
+            if (room) s.enabled = false;
+        },
+        false);
+    if (room && model_.interfaceSettings().deviceUID == uid) setPending(R::Pending::roomFor(uid));
+}
+
+void InterfaceOutputModel::requestLanguage(const QString& codeText, int row, bool adding)
+{
+    const std::string code = codeText.toStdString();
+    const auto& s = model_.interfaceSettings();
+    const auto lines = s.lines();
+    const auto r = static_cast<std::size_t>(std::max(row, 0));
+    if (!adding && r < lines.size() && lines[r].language == code) return;
+    if (code != InterfaceLine::originalCode && s.enabled &&
+        !R::voiceRunning(code, model_.status().languages, model_.lanes())) {
+        setPending(R::Pending::voiceFor(code, adding ? std::nullopt : std::optional<std::size_t>(r)));
+        // The picker shows the line's language again until the operator confirms.
+        Q_EMIT ausgangChanged();
+        return;
+    }
+    const auto n = channels();
+    commit([&](InterfaceOutputSettings& s) { R::assignLanguage(s, code, r, adding, n); }, false);
+}
+
+void InterfaceOutputModel::setLineChannels(int row, const QString& code)
+{
+    commit(
+        [&](InterfaceOutputSettings& s) {
+            R::setLineChannels(s, static_cast<std::size_t>(std::max(row, 0)), code.toStdString());
+        },
+        false);
+}
+
+void InterfaceOutputModel::setLineGain(int row, double value)
+{
+    commit([&](InterfaceOutputSettings& s) { R::setLineGain(s, static_cast<std::size_t>(std::max(row, 0)), value); },
+           true);
+}
+
+void InterfaceOutputModel::removeLine(int row)
+{
+    commit([&](InterfaceOutputSettings& s) { R::removeLine(s, static_cast<std::size_t>(std::max(row, 0))); }, false);
+}
+
+void InterfaceOutputModel::layoutStereo()
+{
+    const auto second = R::stereoSecondLanguage(model_.interfaceSettings().lines(), model_.status().languages);
+    commit([&](InterfaceOutputSettings& s) { R::layoutStereo(s, second); }, false);
+}
+
+void InterfaceOutputModel::layoutOwnChannels()
+{
+    const auto n = channels();
+    commit([&](InterfaceOutputSettings& s) { R::layoutOwnChannels(s, n); }, false);
+}
+
+void InterfaceOutputModel::layoutAllChannels()
+{
+    commit([](InterfaceOutputSettings& s) { R::layoutAllChannels(s); }, false);
+}
+
+void InterfaceOutputModel::askFallback()
+{
+    if (auto d = R::fallbackDevice(model_.outputDevices())) setPending(R::Pending::fallbackTo(*d));
+}
+
+void InterfaceOutputModel::confirm()
+{
+    if (!pending_) return;
+    const auto p = *pending_;
+    setPending(std::nullopt);
+    const auto& devices = model_.outputDevices();
+    commit([&](InterfaceOutputSettings& s) { R::confirm(s, p, devices); }, false);
+}
+
+void InterfaceOutputModel::cancel() { setPending(std::nullopt); }
+
+} // namespace kelvane

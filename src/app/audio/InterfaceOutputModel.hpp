@@ -1,0 +1,76 @@
+#pragma once
+
+// What the output page's section "Ausgang für Übersetzeranlagen" binds to: the switch, the
+// device picker with the missing device, the lines with their pickers, volumes, meters and
+// warnings, the two menus, the status line with the delay, and the one confirmation that may
+// be open. Every change goes through commit(): one change of the app model's settings, then a
+// save that the app model hands to the engine (a slider's after 0.15 s of rest).
+//
+// Thread safety: a QObject of the GUI thread, like the app model it reads.
+
+#include <QObject>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+#include "app/audio/InterfaceRouting.hpp"
+#include "app/model/AppModel.hpp"
+
+namespace kelvane {
+
+class InterfaceOutputModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap ausgang READ ausgang NOTIFY ausgangChanged)
+    Q_PROPERTY(QVariantList zeilen READ zeilen NOTIFY ausgangChanged)
+    Q_PROPERTY(QVariantMap status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QVariantMap pegel READ pegel NOTIFY pegelChanged)
+    Q_PROPERTY(QVariantMap frage READ frage NOTIFY frageChanged)
+
+public:
+    explicit InterfaceOutputModel(AppModel& model, QObject* parent = nullptr);
+
+    QVariantMap ausgang() const;
+    QVariantList zeilen() const;
+    QVariantMap status() const;
+    // Line language → {fill, red, zugang}.
+    QVariantMap pegel() const;
+    // The open confirmation: {offen, id, titel, text, knopf}.
+    QVariantMap frage() const;
+    const std::optional<InterfaceRouting::Pending>& pending() const { return pending_; }
+
+    // The section came on screen (devices read afresh, metering on) or left it.
+    Q_INVOKABLE void shown(bool on);
+    Q_INVOKABLE void geraeteNeuLaden() { model_.refreshOutputDevices(); }
+    Q_INVOKABLE void setEnabled(bool on);
+    Q_INVOKABLE void chooseDevice(const QString& uid);
+    Q_INVOKABLE void requestLanguage(const QString& code, int row, bool adding);
+    Q_INVOKABLE void setLineChannels(int row, const QString& code);
+    Q_INVOKABLE void setLineGain(int row, double value);
+    Q_INVOKABLE void removeLine(int row);
+    Q_INVOKABLE void layoutStereo();
+    Q_INVOKABLE void layoutOwnChannels();
+    Q_INVOKABLE void layoutAllChannels();
+    // "Auf Standardausgabe umstellen …".
+    Q_INVOKABLE void askFallback();
+    Q_INVOKABLE void confirm();
+    Q_INVOKABLE void cancel();
+
+Q_SIGNALS:
+    void ausgangChanged();
+    void statusChanged();
+    void pegelChanged();
+    void frageChanged();
+
+private:
+    // One change of the settings, then its save.
+    void commit(const std::function<void(InterfaceOutputSettings&)>& change, bool debounce);
+    void setPending(std::optional<InterfaceRouting::Pending> p);
+    std::int64_t channels() const;
+
+    AppModel& model_;
+    std::optional<InterfaceRouting::Pending> pending_;
+    bool shown_ = false;
+};
+
+} // namespace kelvane

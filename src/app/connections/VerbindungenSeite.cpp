@@ -1,0 +1,391 @@
+#include "app/connections/VerbindungenSeite.hpp"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include "app/model/AppModel.hpp"
+
+namespace kelvane {
+
+namespace T = VerbindungenTexte;
+
+namespace {
+
+QString seiteQ(const std::string& text) { return QString::fromStdString(text); }
+QString seiteTon(Ton ton) { return seiteQ(std::string(toString(ton))); }
+std::string seiteText(const char* text) { return QCoreApplication::translate("Kelvane", text).toStdString(); }
+
+QString seiteBewertungSymbol(KelvaneNetzStand::Bewertung b)
+{
+    using B = KelvaneNetzStand::Bewertung;
+    switch (b) {
+    case B::ok: return "checkmark.circle.fill";
+    case B::warnung: return "exclamationmark.triangle.fill";
+    case B::fehler: return "xmark.octagon.fill";
+    case B::unbekannt: return "info.circle";
+    }
+    return "info.circle";
+}
+
+QString seiteBewertungTon(KelvaneNetzStand::Bewertung b)
+{
+    using B = KelvaneNetzStand::Bewertung;
+    switch (b) {
+    case B::ok: return "green";
+    case B::warnung: return "orange";
+    case B::fehler: return "red";
+    case B::unbekannt: return "secondary";
+    }
+    return "secondary";
+}
+
+} // namespace
+
+VerbindungenSeite::VerbindungenSeite(AppModel& app, KelvaneVerbindungenModell& modell, QObject* parent)
+    : QObject(parent), app_(app), modell_(modell),
+      aktualisierung_(std::make_unique<KelvaneAktualisierung>(modell, app.clockPtr(), 2.0))
+{
+    for (auto signal : {&KelvaneVerbindungenModell::changed, &KelvaneVerbindungenModell::passwortGesetztChanged,
+                        &KelvaneVerbindungenModell::appsChanged, &KelvaneVerbindungenModell::diensteChanged,
+                        &KelvaneVerbindungenModell::claudeChanged, &KelvaneVerbindungenModell::netzChanged,
+                        &KelvaneVerbindungenModell::appsHinweisChanged})
+        connect(&modell, signal, this, &VerbindungenSeite::changed);
+}
+
+VerbindungenSeite::~VerbindungenSeite() = default;
+
+QVariantMap VerbindungenSeite::passwort() const
+{
+    const auto st =
+        T::passwortStatus(passwortFehler_, gespeichert_, modell_.passwortProblem(), modell_.passwortGesetzt());
+    return {{"gesetzt", modell_.passwortGesetzt()},
+            {"platzhalter", seiteQ(T::passwortPlatzhalter(modell_.passwortGesetzt()))},
+            {"statusText", seiteQ(st.text)},
+            {"statusTon", seiteTon(st.ton)},
+            {"statusSymbol", seiteQ(st.symbol)},
+            {"speichert", speichert_},
+            {"fuss", seiteQ(T::passwortFuss(modell_.marke.verbund))}};
+}
+
+QVariantMap VerbindungenSeite::apps() const
+{
+    QVariantList zeilen;
+    for (const auto& a : modell_.appZeilen()) {
+        const auto z = T::appZeile(a);
+        zeilen << QVariantMap{{"id", seiteQ(z.id)},
+                              {"art", seiteQ(std::string(KelvaneAppInfo::rawValue(z.app)))},
+                              {"name", seiteQ(z.name)},
+                              {"zusatz", seiteQ(z.zusatz.value_or(""))},
+                              {"symbol", seiteQ(z.symbol)},
+                              {"farbe", seiteQ(z.farbe)},
+                              {"adresszeile", seiteQ(z.adresszeile)},
+                              {"detailzeile", seiteQ(z.detailzeile.value_or(""))},
+                              {"marke", seiteQ(z.marke)},
+                              {"markeTon", seiteTon(z.markeTon)},
+                              {"betont", z.betont},
+                              {"tooltip", seiteQ(z.tooltip)}};
+    }
+    return {{"da", !modell_.angezeigteApps.empty()},
+            {"hinweis", seiteQ(modell_.appsHinweis().value_or(""))},
+            {"fuss", seiteQ(T::appsFuss(modell_.passwortGesetzt()))},
+            {"zeilen", zeilen},
+            {"pruefenDa", static_cast<bool>(modell_.jetztPruefen)},
+            {"prueft", prueft_},
+            {"pruefenAn", !prueft_ && modell_.passwortGesetzt()},
+            {"adresseDa", static_cast<bool>(modell_.adresseSetzen)}};
+}
+
+QVariantList VerbindungenSeite::dienste() const
+{
+    QVariantList out;
+    for (const auto& d : modell_.dienste()) {
+        auto it = aendern_.find(d.id);
+        const auto z = T::dienstZeile(d, it != aendern_.end() && it->second);
+        auto fehler = schluesselFehler_.find(d.id);
+        out << QVariantMap{{"id", seiteQ(d.id)},
+                           {"symbol", seiteQ(d.symbol)},
+                           {"farbe", seiteQ(d.farbe)},
+                           {"titel", seiteQ(z.titel)},
+                           {"hinweis", seiteQ(d.hinweis.value_or(""))},
+                           {"zustandArt", seiteQ(z.zustandArt)},
+                           {"marke", seiteQ(z.marke)},
+                           {"markeTon", seiteTon(z.markeTon)},
+                           {"betont", z.betont},
+                           {"tooltip", seiteQ(z.tooltip)},
+                           {"testen", z.testen},
+                           {"testLaeuft", d.test.art == KelvaneDienstTest::Art::laeuft},
+                           {"aendernKnopf", z.aendernKnopf},
+                           {"aendern", it != aendern_.end() && it->second},
+                           {"editor", z.editor},
+                           {"platzhalter", seiteQ(d.platzhalter)},
+                           {"zugang", seiteQ(seiteText("Schlüssel für") + " " + d.name)},
+                           {"link", seiteQ(d.link.value_or(""))},
+                           {"linkText", seiteQ(z.linkText)},
+                           {"fehler", fehler == schluesselFehler_.end() ? QString() : seiteQ(fehler->second)}};
+    }
+    return out;
+}
+
+QVariantMap VerbindungenSeite::claude() const
+{
+    const auto& c = modell_.claude();
+    if (!c) return {{"da", false}};
+    return {{"da", true},
+            {"text", seiteQ(c->text)},
+            {"ton", c->verbunden ? "green" : "grey"},
+            {"detail", seiteQ(c->detail.value_or(""))},
+            {"knopf", c->knopf && modell_.claudeAktion ? seiteQ(*c->knopf) : QString()},
+            {"laeuft", claudeLaeuft_},
+            {"link", seiteQ(c->link.value_or(""))},
+            {"linkTitel", seiteQ(c->linkTitel.value_or(seiteText("Anleitung")))}};
+}
+
+QVariantMap VerbindungenSeite::fuss() const
+{
+    return {{"einrichtungDa", static_cast<bool>(modell_.einrichtungOeffnen)}, {"hilfeLink", seiteQ(modell_.hilfeLink)}};
+}
+
+QVariantMap VerbindungenSeite::einrichtung() const
+{
+    const bool appsGezeigt = !modell_.angezeigteApps.empty();
+    QVariantList indikator;
+    for (auto s : T::sichtbareSchritte(appsGezeigt))
+        indikator << QVariantMap{{"titel", seiteQ(T::titel(s))},
+                                 {"erreicht", static_cast<int>(s) <= static_cast<int>(schritt_)},
+                                 {"aktuell", s == schritt_},
+                                 {"zugang", seiteQ(T::schrittZugang(s, s == schritt_))}};
+    const auto k = T::kopf(schritt_, modell_, seiteText("Claude und ElevenLabs"),
+                           seiteText("Claude übersetzt, ElevenLabs spricht. Schlüssel einfügen und „Testen“ – das "
+                                     "kostet nichts."));
+    QVariantList adressen;
+    for (const auto& a : modell_.netz().adressen)
+        adressen << QVariantMap{{"name", seiteQ(a.name)}, {"ip", seiteQ(a.ip)}};
+    QVariantList punkte;
+    if (schritt_ == T::Schritt::fertig)
+        for (const auto& p : T::zusammenfassung(modell_))
+            punkte << QVariantMap{{"titel", seiteQ(p.titel)}, {"ok", p.ok}, {"text", seiteQ(p.text)}};
+    const auto schritt = static_cast<int>(schritt_);
+    const char* primaer = schritt_ == T::Schritt::willkommen ? "Los geht’s"
+                          : schritt_ == T::Schritt::fertig   ? "Fertig"
+                                                             : "Weiter";
+    return {{"schritt", schritt},
+            {"indikator", indikator},
+            {"titel", seiteQ(k.titel)},
+            {"text", seiteQ(k.text)},
+            {"verbund", modell_.marke.verbund},
+            {"eigenerName", seiteQ(modell_.eigenerName())},
+            {"zusatz", seiteQ(modell_.marke.zusatz.value_or(""))},
+            {"eigeneApp", seiteQ(std::string(KelvaneAppInfo::rawValue(modell_.eigeneApp)))},
+            {"adressen", adressen},
+            {"netzText", seiteQ(modell_.netz().text)},
+            {"netzSymbol", seiteBewertungSymbol(modell_.netz().bewertung)},
+            {"netzTon", seiteBewertungTon(modell_.netz().bewertung)},
+            {"punkte", punkte},
+            {"hilfeText", seiteQ(seiteText("Hilfe:") + " " + modell_.hilfeText())},
+            {"hilfeLink", seiteQ(modell_.hilfeLink)},
+            {"zurueckDa", schritt_ != T::Schritt::willkommen},
+            {"spaeterDa", schritt_ != T::Schritt::fertig},
+            {"primaer", seiteQ(seiteText(primaer))}};
+}
+
+void VerbindungenSeite::shown(bool on)
+{
+    gezeigt_ = std::max(0, gezeigt_ + (on ? 1 : -1));
+    if (gezeigt_ > 0)
+        aktualisierung_->start();
+    else
+        aktualisierung_->stop();
+}
+
+bool VerbindungenSeite::passwortPasst(const QString& text) const { return T::passwortPasst(text.toStdString()); }
+
+void VerbindungenSeite::passwortSpeichern(const QString& text)
+{
+    if (!T::passwortPasst(text.toStdString())) return;
+    passwortAktualisieren(text.toStdString());
+}
+
+void VerbindungenSeite::passwortLoeschen() { passwortAktualisieren(std::nullopt); }
+
+void VerbindungenSeite::passwortAktualisieren(std::optional<std::string> wert)
+{
+    speichert_ = true;
+    Q_EMIT changed();
+    std::weak_ptr<bool> alive = alive_;
+    modell_.passwortSetzen(std::move(wert), [this, alive](std::optional<std::string> fehler) {
+        if (alive.expired()) return;
+        speichert_ = false;
+        passwortFehler_ = fehler;
+        Q_EMIT changed();
+        if (fehler) return;
+        Q_EMIT passwortGespeichert();
+        gespeichert_ = true;
+        Q_EMIT changed();
+        modell_.aktualisieren([this, alive] {
+            if (alive.expired()) return;
+            gespeichertTimer_ = app_.clock().after(3.0, [this, alive] {
+                if (alive.expired()) return;
+                gespeichert_ = false;
+                Q_EMIT changed();
+            });
+        });
+    });
+}
+
+void VerbindungenSeite::pruefen()
+{
+    if (!modell_.jetztPruefen || prueft_) return;
+    prueft_ = true;
+    Q_EMIT changed();
+    std::weak_ptr<bool> alive = alive_;
+    modell_.jetztPruefen([this, alive] {
+        if (alive.expired()) return;
+        modell_.aktualisieren([this, alive] {
+            if (alive.expired()) return;
+            prueft_ = false;
+            Q_EMIT changed();
+        });
+    });
+}
+
+QString VerbindungenSeite::adresseOeffnen(const QString& art)
+{
+    adresseOffen_ = art.toStdString();
+    adresseFehler_.reset();
+    Q_EMIT changed();
+    auto kind = KelvaneAppInfo::fromRawValue(adresseOffen_);
+    return kind ? seiteQ(modell_.adresseVonHand(*kind)) : QString();
+}
+
+void VerbindungenSeite::adresseUebernehmen(const QString& art, const QString& text)
+{
+    auto kind = KelvaneAppInfo::fromRawValue(art.toStdString());
+    if (!kind) return;
+    std::weak_ptr<bool> alive = alive_;
+    auto danach = [this, alive] {
+        modell_.aktualisieren([this, alive] {
+            if (alive.expired()) return;
+            adresseOffen_.clear();
+            Q_EMIT changed();
+            Q_EMIT adresseFertig();
+        });
+    };
+    if (!modell_.adresseSetzen) {
+        adresseFehler_.reset();
+        danach();
+        return;
+    }
+    modell_.adresseSetzen(*kind, text.trimmed().toStdString(), [this, alive, danach](std::optional<std::string> f) {
+        if (alive.expired()) return;
+        adresseFehler_ = f;
+        Q_EMIT changed();
+        if (!f) danach();
+    });
+}
+
+bool VerbindungenSeite::schluesselPasst(const QString& text) const { return T::schluesselPasst(text.toStdString()); }
+
+void VerbindungenSeite::schluesselSpeichern(const QString& idText, const QString& text)
+{
+    const std::string key = T::trimmed(text.toStdString());
+    if (!T::schluesselPasst(key)) return;
+    const std::string id = idText.toStdString();
+    std::weak_ptr<bool> alive = alive_;
+    modell_.schluesselSetzen(id, key, [this, alive, id](std::optional<std::string> fehler) {
+        if (alive.expired()) return;
+        if (fehler)
+            schluesselFehler_[id] = *fehler;
+        else
+            schluesselFehler_.erase(id);
+        Q_EMIT changed();
+        if (fehler) return;
+        aendern_[id] = false;
+        Q_EMIT schluesselGespeichert(QString::fromStdString(id));
+        modell_.aktualisieren([this, alive, id] {
+            if (!alive.expired()) dienstTesten(QString::fromStdString(id));
+        });
+    });
+}
+
+void VerbindungenSeite::schluesselAendern(const QString& id, bool an)
+{
+    aendern_[id.toStdString()] = an;
+    Q_EMIT changed();
+}
+
+void VerbindungenSeite::dienstTesten(const QString& idText)
+{
+    const std::string id = idText.toStdString();
+    modell_.testSetzen(id, KelvaneDienstTest{KelvaneDienstTest::Art::laeuft, ""});
+    Q_EMIT changed();
+    if (!modell_.dienstTesten) {
+        modell_.testSetzen(id, KelvaneDienstTest::fehler(seiteText("nicht verfügbar")));
+        Q_EMIT changed();
+        return;
+    }
+    QPointer<KelvaneVerbindungenModell> modell(&modell_);
+    std::weak_ptr<bool> alive = alive_;
+    modell_.dienstTesten(id, [this, modell, alive, id](KelvaneDienstTest ergebnis) {
+        if (!modell) return;
+        modell->testSetzen(id, std::move(ergebnis));
+        if (!alive.expired()) Q_EMIT changed();
+    });
+}
+
+void VerbindungenSeite::dienstGezeigt(const QString& id)
+{
+    // Decided before the test starts: starting it replaces the list being read.
+    bool testen = false;
+    for (const auto& d : modell_.dienste())
+        if (d.id == id.toStdString() && d.gesetzt && d.test.art == KelvaneDienstTest::Art::nie) testen = true;
+    if (testen) dienstTesten(id);
+}
+
+void VerbindungenSeite::claudeAusfuehren()
+{
+    if (claudeLaeuft_) return;
+    claudeLaeuft_ = true;
+    Q_EMIT changed();
+    std::weak_ptr<bool> alive = alive_;
+    auto danach = [this, alive] {
+        if (alive.expired()) return;
+        modell_.aktualisieren([this, alive] {
+            if (alive.expired()) return;
+            claudeLaeuft_ = false;
+            Q_EMIT changed();
+        });
+    };
+    if (modell_.claudeAktion)
+        modell_.claudeAktion(danach);
+    else
+        danach();
+}
+
+void VerbindungenSeite::einrichtungOeffnen()
+{
+    if (modell_.einrichtungOeffnen) modell_.einrichtungOeffnen();
+}
+
+void VerbindungenSeite::oeffnen(const QString& url) { app_.platform().openURL(url.toStdString()); }
+
+void VerbindungenSeite::einrichtungBegonnen()
+{
+    schritt_ = T::startSchritt(app_.arguments());
+    Q_EMIT changed();
+}
+
+void VerbindungenSeite::schrittGehen(int richtung)
+{
+    if (auto ziel = T::weiter(schritt_, richtung, !modell_.angezeigteApps.empty())) {
+        schritt_ = *ziel;
+        Q_EMIT changed();
+    }
+}
+
+void VerbindungenSeite::einrichtungBeenden(bool)
+{
+    app_.setEinrichtungZeigen(false);
+    app_.einrichtungErledigtMerken();
+}
+
+} // namespace kelvane

@@ -1,0 +1,119 @@
+#pragma once
+
+// What the connections page and the setup assistant bind to: the password, apps, services and
+// Claude groups and the assistant's steps as finished texts (VerbindungenTexte), their small
+// view state (a save under way, a key being replaced, the open address popover, the current
+// step), and their actions on the connections model. While a page or the assistant shows, the
+// model refreshes every 2 seconds.
+//
+// Thread safety: a QObject of the GUI thread, like the models it reads.
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/connections/KelvaneVerbindungenModell.hpp"
+#include "app/connections/VerbindungenTexte.hpp"
+
+namespace kelvane {
+
+class AppModel;
+
+class VerbindungenSeite : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap passwort READ passwort NOTIFY changed)
+    Q_PROPERTY(QVariantMap apps READ apps NOTIFY changed)
+    Q_PROPERTY(QVariantList dienste READ dienste NOTIFY changed)
+    Q_PROPERTY(QVariantMap claude READ claude NOTIFY changed)
+    Q_PROPERTY(QVariantMap fuss READ fuss NOTIFY changed)
+    Q_PROPERTY(QVariantMap einrichtung READ einrichtung NOTIFY changed)
+    Q_PROPERTY(QString adresseOffen READ adresseOffen NOTIFY changed)
+    Q_PROPERTY(QString adresseFehler READ adresseFehler NOTIFY changed)
+
+public:
+    VerbindungenSeite(AppModel& app, KelvaneVerbindungenModell& modell, QObject* parent = nullptr);
+    ~VerbindungenSeite() override;
+
+    QVariantMap passwort() const;
+    QVariantMap apps() const;
+    QVariantList dienste() const;
+    QVariantMap claude() const;
+    QVariantMap fuss() const;
+    QVariantMap einrichtung() const;
+    QString adresseOffen() const { return QString::fromStdString(adresseOffen_); }
+    QString adresseFehler() const { return QString::fromStdString(adresseFehler_.value_or("")); }
+    VerbindungenTexte::Schritt schritt() const { return schritt_; }
+    const KelvaneAktualisierung& aktualisierung() const { return *aktualisierung_; }
+
+    // The connections page or the assistant came on screen or left it (counted: both may show).
+    Q_INVOKABLE void shown(bool on);
+
+    Q_INVOKABLE bool passwortPasst(const QString& text) const;
+    // The entry exactly as typed.
+    Q_INVOKABLE void passwortSpeichern(const QString& text);
+    Q_INVOKABLE void passwortLoeschen();
+
+    Q_INVOKABLE void pruefen();
+    // Opens the address popover of one kind with its stored address; "" closes it.
+    Q_INVOKABLE QString adresseOeffnen(const QString& art);
+    Q_INVOKABLE void adresseUebernehmen(const QString& art, const QString& text);
+
+    Q_INVOKABLE bool schluesselPasst(const QString& text) const;
+    Q_INVOKABLE void schluesselSpeichern(const QString& id, const QString& text);
+    Q_INVOKABLE void schluesselAendern(const QString& id, bool an);
+    Q_INVOKABLE void dienstTesten(const QString& id);
+    // A service row came on screen: a stored key never tested is tested.
+    Q_INVOKABLE void dienstGezeigt(const QString& id);
+    Q_INVOKABLE void claudeAusfuehren();
+    Q_INVOKABLE void einrichtungOeffnen();
+    Q_INVOKABLE void oeffnen(const QString& url);
+
+    // The assistant: it opened (at the command line's step), one step on or back, closing.
+    Q_INVOKABLE void einrichtungBegonnen();
+    Q_INVOKABLE void schrittGehen(int richtung);
+    Q_INVOKABLE void einrichtungBeenden(bool fertig);
+
+    // For the figures: the password's view state.
+    bool speichert() const { return speichert_; }
+    bool gespeichert() const { return gespeichert_; }
+
+Q_SIGNALS:
+    void changed();
+    // A save of the password ended without error: the page empties its field.
+    void passwortGespeichert();
+    // A key was stored: the row empties its field.
+    void schluesselGespeichert(const QString& id);
+    // The address popover closes.
+    void adresseFertig();
+
+private:
+    void passwortAktualisieren(std::optional<std::string> wert);
+
+    AppModel& app_;
+    KelvaneVerbindungenModell& modell_;
+    std::unique_ptr<KelvaneAktualisierung> aktualisierung_;
+    int gezeigt_ = 0;
+
+    std::optional<std::string> passwortFehler_;
+    bool gespeichert_ = false;
+    bool speichert_ = false;
+    AppTimerPtr gespeichertTimer_;
+
+    bool prueft_ = false;
+    std::string adresseOffen_;
+    std::optional<std::string> adresseFehler_;
+
+    std::map<std::string, bool> aendern_;
+    std::map<std::string, std::string> schluesselFehler_;
+
+    bool claudeLaeuft_ = false;
+    VerbindungenTexte::Schritt schritt_ = VerbindungenTexte::Schritt::willkommen;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace kelvane

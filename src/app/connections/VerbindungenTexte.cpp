@@ -1,0 +1,256 @@
+#include "app/connections/VerbindungenTexte.hpp"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QTextBoundaryFinder>
+#include <charconv>
+#include <set>
+
+#include "app/shell/AppShell.hpp"
+
+namespace kelvane::VerbindungenTexte {
+
+namespace {
+
+std::string texteText(const char* text) { return QCoreApplication::translate("Kelvane", text).toStdString(); }
+
+int texteZeichen(const std::string& text)
+{
+    const QString s = QString::fromStdString(text);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
+    int n = 0;
+    while (finder.toNextBoundary() != -1) ++n;
+    return n;
+}
+
+} // namespace
+
+std::string trimmed(const std::string& text) { return QString::fromStdString(text).trimmed().toStdString(); }
+
+bool passwortPasst(const std::string& eingabe)
+{
+    const int n = texteZeichen(trimmed(eingabe));
+    return n >= 6 && n <= 200;
+}
+
+Status passwortStatus(const std::optional<std::string>& fehler, bool gespeichert, bool passwortProblem,
+                      bool passwortGesetzt)
+{
+    if (fehler) return {*fehler, Ton::orange, "exclamationmark.triangle.fill"};
+    if (gespeichert) return {texteText("Gespeichert"), Ton::green, "checkmark.circle.fill"};
+    if (passwortProblem)
+        return {texteText("Eine App meldet „Passwort stimmt nicht“ – dort oder hier neu eintragen."), Ton::red,
+                "exclamationmark.circle.fill"};
+    if (passwortGesetzt) return {texteText("eingetragen"), Ton::green, ""};
+    return {texteText("noch nicht eingetragen"), Ton::orange, ""};
+}
+
+std::string passwortPlatzhalter(bool passwortGesetzt)
+{
+    return passwortGesetzt ? texteText("eingetragen – zum Ändern neu eingeben") : texteText("mindestens 6 Zeichen");
+}
+
+std::string passwortFuss(bool verbund)
+{
+    return verbund ? texteText("In allen Kelvane-Apps dasselbe Passwort eintragen. Es bleibt im Schlüsselbund "
+                               "dieses Macs.")
+                   : texteText("In allen verbundenen Apps dasselbe Passwort eintragen. Es bleibt im Schlüsselbund "
+                               "dieses Macs.");
+}
+
+AppZeile appZeile(const KelvaneVerbundeneApp& a)
+{
+    using Z = KelvaneVerbindungsZustand;
+    AppZeile z;
+    z.id = a.id();
+    z.app = a.app;
+    z.name = KelvaneAppInfo::name(a.app);
+    z.zusatz = KelvaneAppInfo::zusatz(a.app);
+    z.symbol = KelvaneAppInfo::symbol(a.app);
+    z.farbe = KelvaneAppInfo::farbe(a.app);
+    std::vector<std::string> teile;
+    if (a.geraet) teile.push_back(*a.geraet);
+    if (a.adresse) teile.push_back(*a.adresse + (a.vonHand ? " · " + texteText("von Hand") : ""));
+    for (const auto& t : teile) z.adresszeile += (z.adresszeile.empty() ? "" : " · ") + t;
+    if (a.detail && (a.zustand == Z::nichtErreichbar || a.zustand == Z::passwortFalsch)) z.detailzeile = a.detail;
+    z.marke = Verbindungszustand::text(a.zustand);
+    z.markeTon = Verbindungszustand::farbe(a.zustand);
+    z.betont = a.zustand == Z::verbunden || a.zustand == Z::passwortFalsch;
+    z.tooltip = a.detail ? *a.detail : z.marke;
+    return z;
+}
+
+std::string appsFuss(bool passwortGesetzt)
+{
+    return passwortGesetzt ? texteText("Adresse von Hand (…) nur, wenn eine App nicht von selbst gefunden wird.")
+                           : texteText("Erst das gemeinsame Passwort eintragen – dann verbinden sich die Apps von "
+                                       "selbst.");
+}
+
+bool schluesselPasst(const std::string& eingabe) { return texteZeichen(trimmed(eingabe)) >= 8; }
+
+DienstZeile dienstZeile(const KelvaneDienst& d, bool aendern)
+{
+    using T = KelvaneDienstTest::Art;
+    DienstZeile z;
+    z.titel = d.name + " · " + d.zweck;
+    z.zustandArt = d.test.art == T::laeuft ? "laeuft" : "marke";
+    switch (d.test.art) {
+    case T::ok:
+        z.marke = d.test.text;
+        z.markeTon = Ton::green;
+        z.betont = true;
+        break;
+    case T::fehler:
+        z.marke = d.test.text;
+        z.markeTon = Ton::red;
+        z.betont = true;
+        z.tooltip = d.test.text;
+        break;
+    case T::laeuft: break;
+    case T::nie:
+        z.marke = d.gesetzt ? texteText("hinterlegt") : texteText("fehlt");
+        z.markeTon = d.gesetzt ? Ton::grey : Ton::orange;
+        break;
+    }
+    z.testen = d.gesetzt;
+    z.aendernKnopf = d.gesetzt && d.aenderbar && !aendern;
+    z.editor = d.aenderbar && (!d.gesetzt || aendern);
+    if (d.link) {
+        auto scheme = d.link->find("://");
+        std::string host = *d.link;
+        if (scheme != std::string::npos) {
+            host = d.link->substr(scheme + 3);
+            host = host.substr(0, host.find_first_of("/?#:"));
+        }
+        z.linkText = texteText("Schlüssel holen:") + " " + (host.empty() ? *d.link : host);
+    }
+    return z;
+}
+
+std::string titel(Schritt s)
+{
+    switch (s) {
+    case Schritt::willkommen: return texteText("Willkommen");
+    case Schritt::netzwerk: return texteText("Netzwerk");
+    case Schritt::passwort: return texteText("Passwort");
+    case Schritt::apps: return texteText("Apps finden");
+    case Schritt::eigenes: return texteText("Diese App");
+    case Schritt::fertig: return texteText("Fertig");
+    }
+    return "";
+}
+
+std::optional<Schritt> schrittAus(int raw)
+{
+    if (raw < 0 || raw > 5) return std::nullopt;
+    return static_cast<Schritt>(raw);
+}
+
+std::vector<Schritt> sichtbareSchritte(bool appsGezeigt)
+{
+    std::vector<Schritt> out;
+    for (int i = 0; i <= 5; ++i)
+        if (i != 3 || appsGezeigt) out.push_back(static_cast<Schritt>(i));
+    return out;
+}
+
+std::optional<Schritt> weiter(Schritt jetzt, int richtung, bool appsGezeigt)
+{
+    int ziel = static_cast<int>(jetzt) + richtung;
+    if (!schrittAus(ziel)) return std::nullopt;
+    if (ziel == 3 && !appsGezeigt) ziel = 3 + richtung;
+    return schrittAus(ziel);
+}
+
+std::string schrittZugang(Schritt s, bool aktuell)
+{
+    return texteText("Schritt") + " " + std::to_string(static_cast<int>(s) + 1) + " " + texteText("von 6:") + " " +
+           titel(s) + (aktuell ? ", " + texteText("aktuell") : "");
+}
+
+Kopf kopf(Schritt s, const KelvaneVerbindungenModell& m, const std::string& eigenerTitel,
+          const std::string& eigenerText)
+{
+    const bool verbund = m.marke.verbund;
+    switch (s) {
+    case Schritt::willkommen:
+        return {m.eigenerName(),
+                (m.marke.rolle ? *m.marke.rolle : KelvaneAppInfo::rolle(m.eigeneApp)) + " " +
+                    (verbund
+                         ? texteText("Die vier Kelvane-Apps arbeiten zusammen – in drei Minuten ist alles verbunden.")
+                         : texteText("In drei Minuten ist alles eingerichtet."))};
+    case Schritt::netzwerk:
+        return {texteText("Bin ich im richtigen Netz?"),
+                verbund ? texteText("Alle Kelvane-Apps müssen im selben Netz sein – im Produktionsnetz, nicht im "
+                                    "Gäste-WLAN.")
+                        : texteText("Dieser Mac und alle verbundenen Apps müssen im selben Netz sein – im "
+                                    "Produktionsnetz, nicht im Gäste-WLAN.")};
+    case Schritt::passwort:
+        return {texteText("Gemeinsames Passwort"),
+                verbund ? texteText("Ein Passwort für alle Kelvane-Apps. Wer es hat, ist verbunden – auch nach einem "
+                                    "IP-Wechsel.")
+                        : texteText("Ein Passwort für alle verbundenen Apps. Wer es hat, ist verbunden – auch nach "
+                                    "einem IP-Wechsel.")};
+    case Schritt::apps:
+        return {texteText("Andere Apps finden"),
+                texteText("Die Apps finden sich im selben Netz von selbst. Die Liste aktualisiert sich laufend.")};
+    case Schritt::eigenes: return {eigenerTitel, eigenerText};
+    case Schritt::fertig:
+        return {texteText("Fertig"),
+                texteText("Alles Wichtige auf einen Blick. Später jederzeit unter Einstellungen › Verbindungen.")};
+    }
+    return {};
+}
+
+std::vector<Punkt> zusammenfassung(const KelvaneVerbindungenModell& m, const std::vector<Punkt>& vomGastgeber)
+{
+    using B = KelvaneNetzStand::Bewertung;
+    std::vector<Punkt> out;
+    const auto& netz = m.netz();
+    out.push_back(
+        {texteText("Netzwerk"), netz.bewertung == B::ok || netz.bewertung == B::unbekannt,
+         netz.adressen.empty() ? texteText("keine Adresse") : netz.adressen[0].name + " · " + netz.adressen[0].ip});
+    out.push_back({texteText("Gemeinsames Passwort"), m.passwortGesetzt() && !m.passwortProblem(),
+                   !m.passwortGesetzt()  ? texteText("noch nicht eingetragen")
+                   : m.passwortProblem() ? texteText("eine App meldet „Passwort stimmt nicht“")
+                                         : texteText("eingetragen")});
+    if (!m.angezeigteApps.empty()) {
+        std::vector<std::string> names;
+        std::set<std::string> seen;
+        for (const auto& a : m.apps())
+            if (a.zustand == KelvaneVerbindungsZustand::verbunden) {
+                auto n = KelvaneAppInfo::name(a.app);
+                if (seen.insert(n).second) names.push_back(n);
+            }
+        std::string text;
+        for (const auto& n : names) text += (text.empty() ? "" : ", ") + n;
+        out.push_back({texteText("Verbundene Apps"), !names.empty(),
+                       names.empty() ? texteText("noch keine – später erneut prüfen") : text});
+    }
+    using T = KelvaneDienstTest::Art;
+    for (const auto& d : m.dienste()) {
+        if (d.test.art == T::ok)
+            out.push_back({d.name, true, d.test.text});
+        else if (d.test.art == T::fehler)
+            out.push_back({d.name, false, d.test.text});
+        else
+            out.push_back({d.name, d.gesetzt, d.gesetzt ? texteText("hinterlegt") : texteText("fehlt")});
+    }
+    if (const auto& c = m.claude()) out.push_back({texteText("Claude & MCP"), c->verbunden, c->text});
+    out.insert(out.end(), vomGastgeber.begin(), vomGastgeber.end());
+    return out;
+}
+
+Schritt startSchritt(const std::vector<std::string>& argumente)
+{
+    if (auto wert = commandLineValue(argumente, "--einrichtung-schritt")) {
+        int n = 0;
+        const char* end = wert->data() + wert->size();
+        auto [at, error] = std::from_chars(wert->data(), end, n);
+        if (error == std::errc() && at == end && n >= 1 && n <= 6) return static_cast<Schritt>(n - 1);
+    }
+    return Schritt::willkommen;
+}
+
+} // namespace kelvane::VerbindungenTexte

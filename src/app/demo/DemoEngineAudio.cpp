@@ -1,0 +1,151 @@
+// The demonstration's audio outputs (the built-in speaker, an 8-channel interface, headphones),
+// its listening and its coupling hub with a sibling in each state, so the output and connections
+// pages show what a church meets without a device or a network.
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/demo/DemoEngine.hpp"
+
+namespace kelvane {
+
+namespace {
+
+std::vector<OutputDeviceInfo> demoAusgaenge()
+{
+    return {OutputDeviceInfo{"demo-lautsprecher", "Eingebaute Lautsprecher", 2, true, "builtin"},
+            OutputDeviceInfo{"demo-interface", "Behringer UMC1820 (8 Ausgänge)", 8, false, "usb"},
+            OutputDeviceInfo{"demo-kopfhoerer", "USB-Kopfhörer", 2, false, "usb"}};
+}
+
+} // namespace
+
+std::optional<InterfaceOutputStatus> DemoEngine::demoInterfaceStatus() const
+{
+    const auto& s = demoInterface_;
+    InterfaceOutputStatus st;
+    st.enabled = s.enabled;
+    st.language = s.language;
+    st.deviceUID = s.deviceUID;
+    st.deviceName = s.deviceName;
+    st.channels = s.channels.code();
+    st.channelsTitle = s.channels.title();
+    st.gainDb = s.gainDb;
+    st.extras = s.extras;
+    const auto devices = demoAusgaenge();
+    const bool present =
+        std::any_of(devices.begin(), devices.end(), [&](const auto& d) { return d.uid == s.deviceUID; });
+    using State = InterfaceOutputStatus::State;
+    if (!s.enabled) {
+        st.state = State::off;
+        st.stateText = "Aus";
+    } else if (!present) {
+        st.state = State::missing;
+        st.stateText = "Gerät fehlt";
+    } else if (!sessionLive_) {
+        st.state = State::waiting;
+        st.stateText = "Wartet auf die Sitzung";
+    } else {
+        st.state = State::running;
+        st.stateText = "Läuft";
+        st.latencyFromStream = 1.84;
+        st.latency = 0.42;
+    }
+    return st;
+}
+
+AppEngine::Task<std::vector<OutputDeviceInfo>> DemoEngine::outputDevices() { co_return demoAusgaenge(); }
+
+AppEngine::Task<InterfaceOutputSettings> DemoEngine::interfaceOutputSettings()
+{
+    std::lock_guard lock(mutex_);
+    co_return demoInterface_;
+}
+
+AppEngine::Task<std::optional<InterfaceOutputStatus>> DemoEngine::saveInterfaceOutput(InterfaceOutputSettings settings)
+{
+    std::lock_guard lock(mutex_);
+    for (const auto& d : demoAusgaenge())
+        if (d.uid == settings.deviceUID) settings.deviceName = d.name;
+    demoInterface_ = std::move(settings);
+    log(LogLevel::info, "Interface-Ausgang gespeichert (Demo)");
+    co_return demoInterfaceStatus();
+}
+
+AppEngine::Task<void> DemoEngine::setOutputMetering(bool on)
+{
+    std::lock_guard lock(mutex_);
+    demoMetering_ = on;
+    co_return;
+}
+
+AppEngine::Task<ListenStatus> DemoEngine::setListening(std::optional<bool> on, std::optional<double> volume)
+{
+    co_return co_await setListening(on, volume, std::nullopt);
+}
+
+AppEngine::Task<ListenStatus> DemoEngine::setListening(std::optional<bool> on, std::optional<double> volume,
+                                                       std::optional<std::string> source)
+{
+    std::lock_guard lock(mutex_);
+    if (on) demoListen_.on = *on;
+    if (volume) demoListen_.volume = std::clamp(*volume, 0.0, 1.0);
+    if (source) demoListen_.source = *source;
+    // The demonstration plays on the built-in speaker, so listening to the microphone may feed back.
+    demoListen_.output = demoListen_.on ? "Eingebaute Lautsprecher" : "";
+    demoListen_.feedbackRisk = demoListen_.on && demoListen_.source == "input" && audio_.kind == "device";
+    co_return demoListen_;
+}
+
+AppEngine::Task<std::optional<AppZentraleStand>> DemoEngine::zentraleStand()
+{
+    std::lock_guard lock(mutex_);
+    AppZentraleStand stand;
+    stand.serverLaeuft = running_;
+    stand.passwortGesetzt = demoPasswort_;
+    stand.bonjour = true;
+    using App = AppZentraleStand::App;
+    stand.apps = {
+        App{"presenter", "Technik-Mac", std::string("192.168.1.31:8600"), "gekoppelt", std::nullopt, std::nullopt,
+            false},
+        App{"presenter", "Beamer-Mac", std::string("192.168.1.32:8600"), "passwort_falsch",
+            std::string("Dort ist ein anderes Passwort eingetragen – in allen Apps neu eintragen"), std::nullopt,
+            false},
+        App{"show", "Licht-Pult", std::string("192.168.1.40:8700"), "nicht_erreichbar",
+            std::string("Zeitüberschreitung nach 3 s"), std::nullopt, false},
+        App{"bridge", "192.168.1.50:8800", std::string("192.168.1.50:8800"), "gefunden", std::nullopt, std::nullopt,
+            true},
+    };
+    stand.manuellJeArt = demoManuell_;
+    stand.manuellJeArt.emplace("bridge", "192.168.1.50:8800");
+    co_return stand;
+}
+
+AppEngine::Task<std::optional<std::string>> DemoEngine::kopplungsPasswortSetzen(std::optional<std::string> passwort)
+{
+    std::lock_guard lock(mutex_);
+    demoPasswort_ = passwort.has_value();
+    co_return std::nullopt;
+}
+
+AppEngine::Task<void> DemoEngine::zentralePruefen() { co_return; }
+
+AppEngine::Task<std::optional<std::string>> DemoEngine::zentraleAdresseSetzen(std::string art, std::string adresse)
+{
+    std::lock_guard lock(mutex_);
+    if (adresse.empty())
+        demoManuell_.erase(art);
+    else if (adresse.find(':') == std::string::npos)
+        co_return std::string("adresse ungültig (z. B. 10.0.0.5:8080)");
+    else
+        demoManuell_[art] = adresse;
+    co_return std::nullopt;
+}
+
+AppEngine::Task<AppMCPStand> DemoEngine::mcpStand()
+{
+    std::lock_guard lock(mutex_);
+    co_return AppMCPStand{true, 8080};
+}
+
+} // namespace kelvane

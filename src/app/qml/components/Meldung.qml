@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// A line with a symbol in a colour by meaning: a warning, an error, a confirmation.
+RowLayout {
+    id: meldung
+    property string symbol: "exclamationmark.triangle.fill"
+    property string ton: "orange"
+    property string text
+    property bool klein: false
+    spacing: 6
+    Layout.fillWidth: true
+    Symbol {
+        name: meldung.symbol
+        ton: meldung.ton
+        groesse: Theme.inlineSymbol
+        Layout.alignment: Qt.AlignTop
+    }
+    Label {
+        text: meldung.text
+        textFormat: Text.PlainText
+        color: Theme.farbe(meldung.ton, palette)
+        font.pixelSize: meldung.klein ? Theme.smallFont : Theme.bodyFont
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+}

@@ -1,0 +1,24 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// A row's state badge: a coloured dot and a short text, in the primary colour when emphasised.
+RowLayout {
+    id: marke
+    property string text
+    property string ton: "grey"
+    property bool betont: false
+    spacing: 5
+    Rectangle {
+        width: Theme.stateDot
+        height: Theme.stateDot
+        radius: width / 2
+        color: Theme.farbe(marke.ton, palette)
+    }
+    Label {
+        text: marke.text
+        textFormat: Text.PlainText
+        color: marke.betont ? palette.windowText : Theme.farbe("secondary", palette)
+    }
+}

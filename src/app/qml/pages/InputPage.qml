@@ -1,0 +1,261 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// The page "Eingang": where the sermon audio comes from (nothing of it takes effect before
+// "Übernehmen"), the sermon language, the level with its signal check, and listening in.
+Item {
+    id: page
+    objectName: "inputPage"
+    readonly property InputPageModel input: AppModel.inputPage
+    readonly property var quelle: input.quelle
+    readonly property var predigt: input.predigt
+    readonly property var pegel: input.pegel
+    readonly property var hoeren: input.reinhoeren
+
+    Component.onCompleted: input.shown(true)
+    Component.onDestruction: input.shown(false)
+    Keys.onReturnPressed: input.uebernehmen()
+    focus: true
+
+    ScrollView {
+        anchors.fill: parent
+        contentWidth: availableWidth
+        ColumnLayout {
+            width: Math.min(parent.width - 40, Theme.pageMaximumWidth + 100)
+            x: 20
+            spacing: 16
+            Item { Layout.preferredHeight: 4 }
+            SeitenKarte {
+                info: Navigation.pageInfo("input")
+                Layout.fillWidth: true
+            }
+
+            Label { text: qsTranslate("Kelvane", "Quelle"); font.bold: true }
+            Karte {
+                objectName: "quelleKarte"
+                Layout.fillWidth: true
+                FormZeile {
+                    titel: qsTranslate("Kelvane", "Art")
+                    Repeater {
+                        model: page.quelle.arten
+                        Button {
+                            id: artKnopf
+                            required property var modelData
+                            required property int index
+                            objectName: "art-" + artKnopf.modelData.tag
+                            text: artKnopf.modelData.text
+                            checkable: true
+                            checked: page.quelle.artIndex === artKnopf.index // qmllint disable unqualified
+                            onClicked: page.input.setArt(artKnopf.modelData.tag) // qmllint disable unqualified
+                        }
+                    }
+                }
+                FormZeile {
+                    visible: page.quelle.art === "device"
+                    titel: qsTranslate("Kelvane", "Gerät")
+                    KlarAuswahl {
+                        objectName: "geraetAuswahl"
+                        model: page.quelle.geraete
+                        currentIndex: page.quelle.geraetIndex
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: Theme.pickerMaximumWidth
+                        onActivated: index => page.input.setGeraet(page.quelle.geraete[index].tag)
+                    }
+                }
+                FormZeile {
+                    visible: page.quelle.art === "ndi"
+                    titel: qsTranslate("Kelvane", "Quelle")
+                    KlarAuswahl {
+                        objectName: "ndiAuswahl"
+                        model: page.quelle.ndiQuellen
+                        currentIndex: page.quelle.ndiIndex
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: Theme.pickerMaximumWidth
+                        onActivated: index => page.input.setNdiQuelle(page.quelle.ndiQuellen[index].tag)
+                    }
+                }
+                FormZeile {
+                    visible: page.quelle.art === "device" || page.quelle.art === "ndi"
+                    titel: qsTranslate("Kelvane", "Kanal")
+                    KlarAuswahl {
+                        objectName: "kanalAuswahl"
+                        model: page.quelle.kanaele
+                        currentIndex: page.quelle.kanalIndex
+                        Layout.maximumWidth: Theme.pickerMaximumWidth
+                        onActivated: index => page.input.setKanal(index)
+                    }
+                }
+                FormZeile {
+                    visible: page.quelle.art === "device"
+                    Button {
+                        text: qsTranslate("Kelvane", "Geräte neu laden")
+                        onClicked: page.input.geraeteNeuLaden()
+                    }
+                }
+                FormZeile {
+                    visible: page.quelle.art === "ndi"
+                    Button {
+                        objectName: "ndiSuchen"
+                        text: qsTranslate("Kelvane", "Neu suchen")
+                        enabled: !page.quelle.ndiSucht
+                        onClicked: page.input.ndiSuchen()
+                    }
+                    BusyIndicator {
+                        visible: page.quelle.ndiSucht
+                        running: visible
+                        Layout.preferredWidth: Theme.busyIndicator
+                        Layout.preferredHeight: Theme.busyIndicator
+                    }
+                    Label {
+                        text: page.quelle.ndiHinweis
+                        color: Theme.farbe("secondary", palette)
+                    }
+                }
+                FormZeile {
+                    visible: page.quelle.art === "replay"
+                    titel: qsTranslate("Kelvane", "Datei")
+                    untertitel: qsTranslate("Kelvane", "Wird in Echtzeit abgespielt, als käme sie vom Mikrofon (nur zum Testen).")
+                    Label {
+                        text: page.quelle.datei
+                        textFormat: Text.PlainText
+                        elide: Text.ElideMiddle
+                        color: page.quelle.dateiGewaehlt ? palette.windowText : Theme.farbe("secondary", palette)
+                        Layout.fillWidth: true
+                        ToolTip.visible: dateiMaus.containsMouse && page.quelle.dateiPfad !== ""
+                        ToolTip.text: page.quelle.dateiPfad
+                        MouseArea { id: dateiMaus; anchors.fill: parent; hoverEnabled: true }
+                    }
+                    Button {
+                        text: qsTranslate("Kelvane", "Datei wählen …")
+                        onClicked: page.input.dateiWaehlen()
+                    }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Meldung {
+                        visible: page.quelle.uebernahme === "gespeichert"
+                        symbol: "checkmark.circle.fill"
+                        ton: "green"
+                        text: page.quelle.uebernahmeText
+                        Layout.fillWidth: false
+                    }
+                    Label {
+                        visible: page.quelle.uebernahme === "neustart"
+                        text: page.quelle.uebernahmeText
+                        color: Theme.farbe("secondary", palette)
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                    Item { Layout.fillWidth: true }
+                    Button {
+                        objectName: "uebernehmen"
+                        text: qsTranslate("Kelvane", "Übernehmen")
+                        highlighted: true
+                        onClicked: page.input.uebernehmen()
+                    }
+                }
+            }
+
+            Karte {
+                Layout.fillWidth: true
+                FormZeile {
+                    titel: qsTranslate("Kelvane", "Predigtsprache")
+                    KlarAuswahl {
+                        objectName: "predigtAuswahl"
+                        model: page.predigt.optionen
+                        currentIndex: page.predigt.index
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: Theme.pickerMaximumWidth
+                        onActivated: index => page.input.setPredigtsprache(page.predigt.optionen[index].tag)
+                    }
+                }
+                FormZeile {
+                    visible: page.predigt.hoert !== ""
+                    titel: qsTranslate("Kelvane", "Dieser Mac hört")
+                    Label {
+                        text: page.predigt.hoert
+                        horizontalAlignment: Text.AlignRight
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+            Label {
+                text: qsTranslate("Kelvane", "Was der Prediger spricht. Übersetzt wird in alle angebotenen Sprachen außer dieser. Eine laufende Erkennung startet beim Wechsel neu. Die Predigt erkennt die Spracherkennung auf diesem Computer – andere Predigtsprachen gehen noch nicht.")
+                color: Theme.farbe("secondary", palette)
+                font.pixelSize: Theme.smallFont
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+
+            Label { text: qsTranslate("Kelvane", "Pegel"); font.bold: true }
+            Karte {
+                objectName: "pegelKarte"
+                Layout.fillWidth: true
+                FormZeile {
+                    titel: qsTranslate("Kelvane", "Eingang")
+                    LevelMeter {
+                        objectName: "eingangsPegel"
+                        lesen: function () { return page.input.meterBild() }
+                        Layout.fillWidth: true
+                    }
+                }
+                FormZeile {
+                    titel: qsTranslate("Kelvane", "Aktiv")
+                    Label {
+                        text: page.pegel.aktiv
+                        textFormat: Text.PlainText
+                        color: Theme.farbe("secondary", palette)
+                    }
+                }
+                Meldung {
+                    objectName: "signalZeile"
+                    symbol: page.pegel.signalWarnung ? "exclamationmark.triangle.fill" : "checkmark.circle"
+                    ton: page.pegel.signalWarnung ? "orange" : "secondary"
+                    text: page.pegel.signalText
+                }
+                FormZeile {
+                    titel: qsTranslate("Kelvane", "Reinhören")
+                    untertitel: page.hoeren.untertitel
+                    Button {
+                        objectName: "reinhoeren"
+                        checkable: true
+                        checked: page.hoeren.an
+                        text: qsTranslate("Kelvane", "Reinhören")
+                        icon.source: Theme.symbol(page.hoeren.symbol, palette.buttonText.toString())
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTranslate("Kelvane", "Spielt den gewählten Eingang (nach Gain) auf der Standard-Ausgabe des Mac ab.")
+                        onClicked: page.input.setReinhoeren(checked)
+                    }
+                    Symbol { name: "speaker.fill"; ton: "secondary"; groesse: Theme.inlineSymbol }
+                    Slider {
+                        objectName: "lautstaerke"
+                        from: 0
+                        to: 1
+                        value: page.hoeren.lautstaerke
+                        Layout.maximumWidth: Theme.listenSliderWidth
+                        Accessible.name: qsTranslate("Kelvane", "Lautstärke Reinhören")
+                        onMoved: page.input.setLautstaerke(value)
+                    }
+                    Label {
+                        text: page.hoeren.prozent
+                        font.family: "monospace"
+                        color: Theme.farbe("secondary", palette)
+                        horizontalAlignment: Text.AlignRight
+                        Layout.preferredWidth: Theme.percentWidth
+                    }
+                }
+                Meldung {
+                    objectName: "reinhoerenMeldung"
+                    visible: page.hoeren.meldung !== ""
+                    symbol: page.hoeren.meldung === "fehler" ? "xmark.octagon.fill" : "exclamationmark.triangle.fill"
+                    ton: page.hoeren.meldung === "fehler" ? "red" : "orange"
+                    text: page.hoeren.meldungText
+                }
+            }
+            Item { Layout.preferredHeight: 12 }
+        }
+    }
+}

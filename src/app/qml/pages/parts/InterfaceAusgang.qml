@@ -1,0 +1,213 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// "Ausgang für Übersetzeranlagen": languages and the original sound on channels of an audio
+// interface. Every control calls the section model, which saves through the app model; the
+// three risky choices open the confirmation below first.
+ColumnLayout {
+    id: bereich
+    required property InterfaceOutputModel ausgang
+    readonly property var a: ausgang.ausgang
+    readonly property var st: ausgang.status
+    readonly property var frage: ausgang.frage
+    spacing: 10
+
+    Component.onCompleted: ausgang.shown(true)
+    Component.onDestruction: ausgang.shown(false)
+
+    Label { text: qsTranslate("Kelvane", "Ausgang für Übersetzeranlagen"); font.bold: true }
+    Karte {
+        objectName: "interfaceKarte"
+        Layout.fillWidth: true
+        RowLayout {
+            Layout.fillWidth: true
+            ColumnLayout {
+                spacing: 1
+                Layout.fillWidth: true
+                Label { text: qsTranslate("Kelvane", "Sprachen auf die Übersetzeranlage ausgeben") }
+                Label {
+                    text: qsTranslate("Kelvane", "Läuft dauerhaft, auch ohne Handy – jede Sprache zählt als Hörer („+1 Interface“). Die Standardausgabe des Mac bleibt, wie sie ist.")
+                    color: Theme.farbe("secondary", palette)
+                    font.pixelSize: Theme.smallFont
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+            Switch {
+                objectName: "interfaceAn"
+                checked: bereich.a.an
+                onToggled: {
+                    bereich.ausgang.setEnabled(checked)
+                    checked = Qt.binding(function () { return bereich.a.an })
+                }
+            }
+        }
+        FormZeile {
+            titel: qsTranslate("Kelvane", "Ausgabegerät")
+            KlarAuswahl {
+                objectName: "ausgabeGeraet"
+                model: bereich.a.geraete
+                currentIndex: bereich.a.geraetIndex
+                Layout.fillWidth: true
+                Layout.maximumWidth: Theme.pickerMaximumWidth
+                onActivated: index => bereich.ausgang.chooseDevice(bereich.a.geraete[index].tag)
+            }
+        }
+        FormZeile {
+            visible: bereich.a.kanaeleText !== ""
+            titel: qsTranslate("Kelvane", "Kanäle am Gerät")
+            Label {
+                text: bereich.a.kanaeleText
+                font.family: "monospace"
+                color: Theme.farbe("secondary", palette)
+            }
+        }
+        ColumnLayout {
+            visible: bereich.a.fehlt
+            spacing: 6
+            Layout.fillWidth: true
+            Meldung { objectName: "geraetFehlt"; text: bereich.a.fehltText }
+            RowLayout {
+                Button {
+                    text: qsTranslate("Kelvane", "Geräte neu laden")
+                    onClicked: bereich.ausgang.geraeteNeuLaden()
+                }
+                Button {
+                    objectName: "aufStandard"
+                    visible: bereich.a.standardDa
+                    text: qsTranslate("Kelvane", "Auf Standardausgabe umstellen …")
+                    onClicked: bereich.ausgang.askFallback()
+                }
+            }
+        }
+        FormZeile {
+            visible: !bereich.a.fehlt
+            Button {
+                text: qsTranslate("Kelvane", "Geräte neu laden")
+                onClicked: bereich.ausgang.geraeteNeuLaden()
+            }
+        }
+        Repeater {
+            model: bereich.ausgang.zeilen
+            delegate: SprachLinie {
+                required property var modelData
+                required property int index
+                zeile: modelData
+                reihe: index
+                ausgang: bereich.ausgang // qmllint disable unqualified
+                Layout.fillWidth: true
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Button {
+                id: hinzuKnopf
+                objectName: "spracheHinzu"
+                text: qsTranslate("Kelvane", "Sprache hinzufügen")
+                enabled: bereich.a.hinzuAn
+                onClicked: hinzuMenue.open()
+                Menu {
+                    id: hinzuMenue
+                    y: hinzuKnopf.height
+                    Repeater {
+                        model: bereich.a.hinzu
+                        MenuItem {
+                            id: hinzuEintrag
+                            required property var modelData
+                            contentItem: Label { text: hinzuEintrag.modelData.text; textFormat: Text.PlainText }
+                            onTriggered: bereich.ausgang.requestLanguage(hinzuEintrag.modelData.code, 0, true) // qmllint disable unqualified
+                        }
+                    }
+                    MenuSeparator { visible: bereich.a.hinzuOriginal }
+                    MenuItem {
+                        visible: bereich.a.hinzuOriginal
+                        height: visible ? implicitHeight : 0
+                        text: qsTranslate("Kelvane", "Originalton · ohne Übersetzung")
+                        onTriggered: bereich.ausgang.requestLanguage("original", 0, true)
+                    }
+                }
+            }
+            Item { Layout.fillWidth: true }
+            Button {
+                id: aufteilungKnopf
+                objectName: "aufteilung"
+                text: qsTranslate("Kelvane", "Aufteilung")
+                onClicked: aufteilungMenue.open()
+                Menu {
+                    id: aufteilungMenue
+                    y: aufteilungKnopf.height
+                    MenuItem {
+                        text: qsTranslate("Kelvane", "Stereo: zwei Sprachen links und rechts")
+                        onTriggered: bereich.ausgang.layoutStereo()
+                    }
+                    MenuItem {
+                        text: qsTranslate("Kelvane", "Jede Sprache auf einen eigenen Kanal")
+                        onTriggered: bereich.ausgang.layoutOwnChannels()
+                    }
+                    MenuItem {
+                        text: qsTranslate("Kelvane", "Eine Sprache auf alle Kanäle")
+                        onTriggered: bereich.ausgang.layoutAllChannels()
+                    }
+                }
+            }
+        }
+        Label {
+            text: qsTranslate("Kelvane", "Jede ausgegebene Sprache läuft als eigene Stimme und verbraucht Stimm-Minuten, solange die Ausgabe an ist und eine Sitzung läuft. Der Originalton verbraucht keine.")
+            color: Theme.farbe("secondary", palette)
+            font.pixelSize: Theme.smallFont
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        ColumnLayout {
+            visible: bereich.st.da
+            spacing: 2
+            Meldung {
+                objectName: "interfaceStatus"
+                symbol: bereich.st.symbol !== undefined ? bereich.st.symbol : "circle"
+                ton: bereich.st.ton !== undefined ? bereich.st.ton : "secondary"
+                text: bereich.st.text !== undefined ? bereich.st.text : ""
+            }
+            Label {
+                visible: text !== ""
+                text: bereich.st.verzoegerung !== undefined ? bereich.st.verzoegerung : ""
+                color: Theme.farbe("secondary", palette)
+                font.pixelSize: Theme.smallFont
+            }
+        }
+    }
+
+    Dialog {
+        id: bestaetigung
+        objectName: "bestaetigung"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        width: Theme.sheetWidth
+        visible: bereich.frage.offen
+        title: bereich.frage.titel !== undefined ? bereich.frage.titel : ""
+        closePolicy: Popup.CloseOnEscape
+        onClosed: if (bereich.frage.offen) bereich.ausgang.cancel()
+        contentItem: Label {
+            text: bereich.frage.text !== undefined ? bereich.frage.text : ""
+            wrapMode: Text.Wrap
+        }
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "bestaetigen"
+                text: bereich.frage.knopf !== undefined ? bereich.frage.knopf : ""
+                highlighted: true
+                onClicked: bereich.ausgang.confirm()
+            }
+            Button {
+                objectName: "abbrechen"
+                text: qsTranslate("Kelvane", "Abbrechen")
+                onClicked: bereich.ausgang.cancel()
+            }
+            Item { Layout.preferredWidth: 4 }
+        }
+    }
+}

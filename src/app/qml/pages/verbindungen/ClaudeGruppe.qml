@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// Whether Claude can reach this app over MCP, with its action and the instructions.
+KelvaneGruppe {
+    id: gruppe
+    required property VerbindungenSeite seite
+    readonly property var c: seite.claude
+    visible: c.da
+    titel: qsTranslate("Kelvane", "Claude & MCP")
+    fuss: qsTranslate("Kelvane", "Damit Claude diese App vorbereiten und bedienen kann – nur im eigenen Netz.")
+
+    RowLayout {
+        spacing: 10
+        Layout.fillWidth: true
+        SymbolKachel { symbol: "sparkles"; farbe: "#cc7854"; groesse: Theme.groupTile }
+        ColumnLayout {
+            spacing: 1
+            Layout.fillWidth: true
+            ZustandMarke {
+                objectName: "claudeStand"
+                text: gruppe.c.text !== undefined ? gruppe.c.text : ""
+                ton: gruppe.c.ton !== undefined ? gruppe.c.ton : "grey"
+                betont: true
+            }
+            TextEdit {
+                visible: text !== ""
+                text: gruppe.c.detail !== undefined ? gruppe.c.detail : ""
+                textFormat: TextEdit.PlainText
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.Wrap
+                font.pixelSize: Theme.smallFont
+                color: Theme.farbe("secondary", palette)
+                Layout.fillWidth: true
+            }
+        }
+        BusyIndicator {
+            visible: gruppe.c.laeuft === true
+            running: visible
+            Layout.preferredWidth: Theme.busyIndicator
+            Layout.preferredHeight: Theme.busyIndicator
+        }
+        Button {
+            visible: gruppe.c.knopf !== undefined && gruppe.c.knopf !== "" && gruppe.c.laeuft !== true
+            text: gruppe.c.knopf !== undefined ? gruppe.c.knopf : ""
+            onClicked: gruppe.seite.claudeAusfuehren()
+        }
+    }
+    Label {
+        visible: gruppe.c.link !== undefined && gruppe.c.link !== ""
+        text: gruppe.c.linkTitel !== undefined ? gruppe.c.linkTitel : ""
+        color: palette.link
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: gruppe.seite.oeffnen(gruppe.c.link)
+        }
+    }
+}

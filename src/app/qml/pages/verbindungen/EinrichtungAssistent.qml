@@ -1,0 +1,219 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// The setup assistant: welcome, network, password, other apps, this app's keys, summary. It owns
+// only the current step; every change goes through the embedded groups. "Fertig" and "Später"
+// close it alike and mark the setup done.
+ColumnLayout {
+    id: assistent
+    required property VerbindungenSeite seite
+    readonly property var e: seite.einrichtung
+    spacing: 0
+
+    Component.onCompleted: { seite.einrichtungBegonnen(); seite.shown(true) }
+    Component.onDestruction: seite.shown(false)
+    Keys.onEscapePressed: if (assistent.e.spaeterDa) assistent.seite.einrichtungBeenden(false)
+    Keys.onReturnPressed: primaer.clicked()
+
+    RowLayout {
+        spacing: 12
+        Layout.fillWidth: true
+        Layout.margins: 12
+        Layout.leftMargin: 20
+        Layout.rightMargin: 20
+        RowLayout {
+            objectName: "schrittAnzeige"
+            spacing: 6
+            Layout.fillWidth: true
+            Repeater {
+                model: assistent.e.indikator
+                delegate: ColumnLayout {
+                    id: punkt
+                    required property var modelData
+                    spacing: 4
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Accessible.name: modelData.zugang
+                    Rectangle {
+                        Layout.fillWidth: true
+                        height: Theme.stepBar
+                        radius: height / 2
+                        color: punkt.modelData.erreicht ? palette.highlight : palette.mid
+                    }
+                    Label {
+                        text: punkt.modelData.titel
+                        font.pixelSize: Theme.tinyFont
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                        color: punkt.modelData.aktuell ? palette.windowText : Theme.farbe("secondary", palette)
+                    }
+                }
+            }
+        }
+        Button {
+            visible: assistent.e.spaeterDa
+            text: qsTranslate("Kelvane", "Später")
+            ToolTip.visible: hovered
+            ToolTip.text: qsTranslate("Kelvane", "Assistent schließen – später über Hilfe › Einrichtungsassistent …")
+            onClicked: assistent.seite.einrichtungBeenden(false)
+        }
+    }
+    Rectangle { Layout.fillWidth: true; height: Theme.line; color: palette.mid }
+    ScrollView {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        contentWidth: availableWidth
+        ColumnLayout {
+            x: 24
+            width: parent.width - 48
+            spacing: 16
+            Item { Layout.preferredHeight: 8 }
+            ColumnLayout {
+                spacing: 4
+                Layout.fillWidth: true
+                Label {
+                    objectName: "schrittTitel"
+                    text: assistent.e.titel
+                    font.bold: true
+                    font.pixelSize: Theme.serverTitleFont
+                }
+                Label {
+                    visible: text !== ""
+                    text: assistent.e.text
+                    color: Theme.farbe("secondary", palette)
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+            Item {
+                visible: assistent.e.schritt === 0
+                Layout.fillWidth: true
+                implicitHeight: Theme.assistantPicture
+                Schaubild {
+                    anchors.fill: parent
+                    visible: assistent.e.verbund
+                    eigene: assistent.e.eigeneApp
+                }
+                Markenbild {
+                    anchors.fill: parent
+                    visible: !assistent.e.verbund
+                    name: assistent.e.eigenerName
+                    zusatz: assistent.e.zusatz
+                }
+            }
+            ColumnLayout {
+                visible: assistent.e.schritt === 1
+                Layout.fillWidth: true
+                spacing: 12
+                KelvaneGruppe {
+                    Label {
+                        visible: assistent.e.adressen.length === 0
+                        text: qsTranslate("Kelvane", "Keine Netzwerkadresse")
+                        color: Theme.farbe("secondary", palette)
+                    }
+                    Repeater {
+                        model: assistent.e.adressen
+                        delegate: RowLayout {
+                            id: adresse
+                            required property var modelData
+                            Layout.fillWidth: true
+                            Label { text: adresse.modelData.name; textFormat: Text.PlainText; color: Theme.farbe("secondary", palette) }
+                            Item { Layout.fillWidth: true }
+                            TextEdit {
+                                text: adresse.modelData.ip
+                                readOnly: true
+                                selectByMouse: true
+                                font.family: "monospace"
+                                color: palette.windowText
+                            }
+                        }
+                    }
+                    Meldung {
+                        visible: assistent.e.netzText !== ""
+                        symbol: assistent.e.netzSymbol
+                        ton: assistent.e.netzTon
+                        text: assistent.e.netzText
+                    }
+                }
+            }
+            PasswortGruppe { seite: assistent.seite; mitTitel: false; visible: assistent.e.schritt === 2; Layout.fillWidth: true }
+            AppsGruppe { seite: assistent.seite; mitTitel: false; visible: assistent.e.schritt === 3; Layout.fillWidth: true }
+            DiensteGruppe { seite: assistent.seite; mitTitel: false; visible: assistent.e.schritt === 4; Layout.fillWidth: true }
+            ColumnLayout {
+                visible: assistent.e.schritt === 5
+                Layout.fillWidth: true
+                spacing: 14
+                KelvaneGruppe {
+                    objectName: "zusammenfassung"
+                    Repeater {
+                        model: assistent.e.punkte
+                        delegate: ColumnLayout {
+                            id: zeile
+                            required property var modelData
+                            required property int index
+                            Layout.fillWidth: true
+                            Rectangle { visible: zeile.index > 0; Layout.fillWidth: true; height: Theme.line; color: palette.mid }
+                            RowLayout {
+                                Layout.fillWidth: true
+                                Symbol {
+                                    name: zeile.modelData.ok ? "checkmark.circle.fill" : "exclamationmark.circle.fill"
+                                    ton: zeile.modelData.ok ? "green" : "orange"
+                                    groesse: Theme.inlineSymbol
+                                }
+                                Label { text: zeile.modelData.titel }
+                                Item { Layout.fillWidth: true }
+                                Label {
+                                    text: zeile.modelData.text
+                                    textFormat: Text.PlainText
+                                    color: Theme.farbe("secondary", palette)
+                                    horizontalAlignment: Text.AlignRight
+                                    wrapMode: Text.Wrap
+                                    Layout.maximumWidth: 320
+                                }
+                            }
+                        }
+                    }
+                }
+                RowLayout {
+                    Label {
+                        text: assistent.e.hilfeText
+                        color: palette.link
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: assistent.seite.oeffnen(assistent.e.hilfeLink)
+                        }
+                    }
+                    Item { Layout.fillWidth: true }
+                }
+            }
+            Item { Layout.preferredHeight: 8 }
+        }
+    }
+    Rectangle { Layout.fillWidth: true; height: Theme.line; color: palette.mid }
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.margins: 12
+        Layout.leftMargin: 20
+        Layout.rightMargin: 20
+        Button {
+            visible: assistent.e.zurueckDa
+            text: qsTranslate("Kelvane", "Zurück")
+            onClicked: assistent.seite.schrittGehen(-1)
+        }
+        Item { Layout.fillWidth: true }
+        Button {
+            id: primaer
+            objectName: "primaer"
+            text: assistent.e.primaer
+            highlighted: true
+            onClicked: {
+                if (assistent.e.schritt === 5) assistent.seite.einrichtungBeenden(true)
+                else assistent.seite.schrittGehen(1)
+            }
+        }
+    }
+
+}

@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// The app's own icon with its name and an optional addition.
+ColumnLayout {
+    id: marke
+    required property string name
+    property string zusatz
+    spacing: 10
+    Accessible.role: Accessible.Graphic
+    Accessible.name: name + (zusatz !== "" ? ", " + zusatz : "")
+    Item { Layout.fillHeight: true }
+    Image {
+        Layout.alignment: Qt.AlignHCenter
+        source: Theme.symbol("app.icon", "black")
+        sourceSize.width: 256
+        sourceSize.height: 256
+        Layout.preferredWidth: 128
+        Layout.preferredHeight: 128
+        Accessible.ignored: true
+    }
+    Label {
+        Layout.alignment: Qt.AlignHCenter
+        text: marke.name
+        font.bold: true
+        font.pixelSize: Theme.brandFont
+    }
+    Label {
+        Layout.alignment: Qt.AlignHCenter
+        visible: marke.zusatz !== ""
+        text: marke.zusatz
+        color: Theme.farbe("secondary", palette)
+    }
+    Item { Layout.fillHeight: true }
+}

@@ -1,0 +1,403 @@
+// The input, output and connections pages and the setup assistant drawn over the demonstration
+// engine in the states the technician meets: a moving meter and the silence hint, listening on
+// and off, an 8-channel interface with three languages routed, the warnings and confirmations,
+// the apps in each state, and every step of the assistant. Each picture is saved (the folder in
+// KELVANE_SCREENSHOTS, else "screenshots" in the working folder) and checked by its visible texts.
+
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QStringList>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+
+#include "app/audio/InputPageModel.hpp"
+#include "app/audio/InterfaceOutputModel.hpp"
+#include "app/connections/VerbindungenSeite.hpp"
+#include "app/demo/DemoEngine.hpp"
+#include "app/model/AppModelHarness.hpp"
+#include "app/shell/AppDelegate.hpp"
+#include "app/shell/Navigation.hpp"
+#include "app/shell/QmlModule.hpp"
+#include "app/shell/ShellController.hpp"
+#include "app/shell/Updater.hpp"
+
+namespace kelvane::apptest {
+namespace KELVANE_FILE_LOCAL {
+
+void visibleTexts(QQuickItem* item, QStringList& out)
+{
+    if (!item || !item->isVisible()) return;
+    const QVariant text = item->property("text");
+    if (text.isValid() && !text.toString().isEmpty()) out << text.toString();
+    for (auto* child : item->childItems()) visibleTexts(child, out);
+}
+
+struct AudioSeitenSzene : ::testing::Test {
+    asio::io_context io;
+    asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
+    std::thread thread{[this] { io.run(); }};
+    std::shared_ptr<DemoEngine> engine;
+    std::shared_ptr<ManualAppClock> clock = std::make_shared<ManualAppClock>();
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<Updater> updater;
+    std::unique_ptr<Navigation> navigation;
+    std::unique_ptr<ShellController> shell;
+    std::unique_ptr<QQuickView> view;
+    bool keys = true;
+
+    void SetUp() override
+    {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) GTEST_SKIP() << "no GUI application";
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        DemoEngine::Options options;
+        options.ticker = false;
+        options.arguments = {"--demo"};
+        engine = DemoEngine::create(io.get_executor(), options);
+        AppModelSetup s;
+        s.engine = engine;
+        s.executor = io.get_executor();
+        s.arguments = {"--demo", "--no-start"};
+        s.clock = clock;
+        s.platform = std::make_shared<RecordingPlatform>();
+        s.defaults = std::make_shared<MemoryDefaults>();
+        s.readStats = [] {
+            SystemStats::Reading r;
+            r.processMB = 212.4;
+            r.freeMB = 5120;
+            return r;
+        };
+        s.localIPv4Address = [] { return std::optional<std::string>("192.168.7.20"); };
+        s.defaultInputUID = [] { return std::optional<std::string>("default-mic"); };
+        s.hoerbareSprachen = [] { return std::vector<SourceLanguage>{SourceLanguage::de()}; };
+        s.dienstGesetzt = [this](const std::string&) { return keys; };
+        s.kanzelfunk = false;
+        s.pathWatch = [](std::function<void()>) { return std::unique_ptr<PathWatch>(); };
+        model = std::make_unique<AppModel>(std::move(s));
+        delegate = std::make_unique<AppDelegate>();
+        updater = std::make_unique<Updater>(QVariantMap{});
+        navigation = std::make_unique<Navigation>(model.get(), std::vector<std::string>{}, false);
+        shell = std::make_unique<ShellController>(model.get(), navigation.get(), delegate.get(), updater.get(), false);
+        // The demo's first status comes with the subscription; the scenes set their own after it.
+        ASSERT_TRUE(until([&] { return !model->status().languages.empty(); }));
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        shell.reset();
+        navigation.reset();
+        model.reset();
+        engine.reset();
+        work.reset();
+        io.stop();
+        thread.join();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    template <class F> bool until(F done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+
+    void show(const QString& page, QSize size) { showFile("pages/" + page + "Page.qml", size); }
+
+    void showFile(const QString& file, QSize size, const QVariantMap& properties = {})
+    {
+        view = std::make_unique<QQuickView>();
+        prepareQmlEngine(*view->engine(), {model.get(), navigation.get(), shell.get(), nullptr});
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(size);
+        if (!properties.isEmpty()) view->setInitialProperties(properties);
+        view->setSource(qmlModuleURL(file));
+        ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
+        view->show();
+        settle();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 30; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    QStringList texts()
+    {
+        settle();
+        QStringList out;
+        visibleTexts(view->rootObject(), out);
+        return out;
+    }
+
+    // Saves the picture and checks that each of `expected` is part of a visible text.
+    void shoot(const QString& name, const QStringList& expected, const QStringList& absent = {})
+    {
+        const auto shown = texts();
+        const QString joined = shown.join("\n");
+        for (const auto& e : expected)
+            EXPECT_TRUE(joined.contains(e)) << e.toStdString() << " in\n" << joined.toStdString();
+        for (const auto& a : absent) EXPECT_FALSE(joined.contains(a)) << a.toStdString();
+        const QString folder = qEnvironmentVariableIsSet("KELVANE_SCREENSHOTS")
+                                   ? qEnvironmentVariable("KELVANE_SCREENSHOTS")
+                                   : QDir::current().filePath("screenshots");
+        QDir().mkpath(folder);
+        const QImage picture = view->grabWindow();
+        EXPECT_FALSE(picture.isNull());
+        EXPECT_TRUE(picture.save(QDir(folder).filePath(name + ".png")));
+    }
+
+    LanguageStatus sprache(std::string code, std::string name, bool audio, std::optional<bool> running)
+    {
+        LanguageStatus l(std::move(code), std::move(name), false, audio, true, 0, 0, std::nullopt, std::nullopt, "");
+        l.voiceRunning = running;
+        return l;
+    }
+
+    // The session offers English and French with voices, Arabic as text only.
+    void sprachen()
+    {
+        SessionInfo s = model->status();
+        s.languages = {sprache("de", "Deutsch", false, std::nullopt), sprache("en", "English", true, true),
+                       sprache("fr", "Français", true, true), sprache("ar", "العربية", false, std::nullopt),
+                       sprache("es", "Español", true, false)};
+        model->applyStatus(s);
+    }
+
+    InterfaceOutputModel& ausgang() { return *model->interfaceOutputObject(); }
+
+    // Eight channels, three languages: English 1/2, French 3/4, the original sound on 5.
+    void dreiSprachen()
+    {
+        auto& a = ausgang();
+        a.chooseDevice("demo-interface");
+        a.setEnabled(true);
+        a.setLineChannels(0, "1/2");
+        a.requestLanguage("fr", 0, true);
+        a.setLineChannels(1, "3/4");
+        a.requestLanguage("original", 0, true);
+        a.setLineChannels(2, "5");
+        ASSERT_FALSE(a.pending());
+        settle();
+    }
+};
+
+TEST_F(AudioSeitenSzene, InputPageWithAMovingMeter)
+{
+    show("Input", {900, 1000});
+    ASSERT_TRUE(until([&] { return !model->devices().empty(); }));
+    clock->advance(2.0);
+    model->handleEvent(PipelineEvent::InputLevel{0.5});
+    model->sampleStats();
+    settle();
+    shoot("eingang-pegel",
+          {"Audiogerät", "Standard-Eingang", "Kanal 1", "Übernehmen", "Predigtsprache", "Deutsch", "Signal liegt an.",
+           "Reinhören", "-6 dB"},
+          {"kein Signal am Eingang"});
+    // The bar falls on: a later redraw of the same feed shows a lower level.
+    clock->advance(1.0);
+    settle();
+    shoot("eingang-pegel-faellt", {"-6 dB"});
+    clock->advance(3.0);
+    settle();
+    shoot("eingang-pegel-leer", {"–∞ dB"});
+}
+
+TEST_F(AudioSeitenSzene, InputPageSilenceHint)
+{
+    show("Input", {900, 1000});
+    clock->advance(12.4);
+    model->sampleStats();
+    shoot("eingang-kein-signal", {"Seit 12 s kein Signal am Eingang.", "–∞ dB"}, {"Signal liegt an."});
+}
+
+TEST_F(AudioSeitenSzene, InputPageKindsAndSavedNDISource)
+{
+    show("Input", {900, 900});
+    model->setAudioKind("ndi");
+    model->setNdiSource("MISCHER (Programm)");
+    shoot("eingang-ndi", {"NDI-Quelle", "MISCHER (Programm)", "Neu suchen", "Noch keine Quelle gefunden."},
+          {"Geräte neu laden"});
+    model->setAudioKind("replay");
+    shoot("eingang-replay", {"Keine Datei gewählt", "Datei wählen …"}, {"Geräte neu laden", "Neu suchen"});
+}
+
+TEST_F(AudioSeitenSzene, ListenInOnAndOff)
+{
+    show("Input", {900, 1000});
+    shoot("reinhoeren-aus",
+          {"Hört den Eingang über die Standard-Ausgabe des Mac (Kopfhörer). Aus beim Sitzungsende.", "80 %"},
+          {"Rückkopplung möglich"});
+    model->inputPageObject()->setReinhoeren(true);
+    ASSERT_TRUE(until([&] { return !model->listen().output.empty(); }));
+    shoot("reinhoeren-an",
+          {"Ausgabe: Eingebaute Lautsprecher · ca. 0,15 s verzögert",
+           "Mikrofon und Lautsprecher: Rückkopplung möglich. Kopfhörer benutzen oder leiser stellen."});
+    model->inputPageObject()->setReinhoeren(false);
+    ASSERT_TRUE(until([&] { return model->listen().output.empty(); }));
+    shoot("reinhoeren-wieder-aus", {"Hört den Eingang"}, {"Rückkopplung möglich"});
+}
+
+TEST_F(AudioSeitenSzene, OutputSectionWithAnEightChannelInterfaceAndThreeLanguages)
+{
+    sprachen();
+    show("Output", {900, 1300});
+    ASSERT_TRUE(until([&] { return model->outputDevices().size() == 3; }));
+    dreiSprachen();
+    ASSERT_EQ(model->interfaceSettings().lines().size(), 3u);
+    shoot("ausgang-8-kanaele",
+          {"Ausgang für Übersetzeranlagen", "Behringer UMC1820 (8 Ausgänge)", "8 Ausgänge", "English", "Français",
+           "Originalton · ohne Übersetzung", "3/4", "Kanal 5 mono",
+           "Eingangston nach dem Gain, ohne Übersetzung. Keine Stimm-Minuten.", "+0,0 dB"},
+          {"schon einer anderen Sprache zugewiesen"});
+}
+
+TEST_F(AudioSeitenSzene, OutputSectionWarnings)
+{
+    sprachen();
+    show("Output", {900, 1400});
+    ASSERT_TRUE(until([&] { return model->outputDevices().size() == 3; }));
+    dreiSprachen();
+    ausgang().setLineChannels(1, "2");
+    model->setAudioKind("device");
+    model->setAudioDeviceUID(std::string("demo-interface"));
+    shoot("ausgang-warnungen",
+          {"Dieser Kanal ist schon einer anderen Sprache zugewiesen – beide Sprachen würden sich überlagern.",
+           "Originalton und Eingang liegen auf demselben Gerät."});
+    auto s = model->interfaceSettings();
+    s.deviceUID = "motu-8a";
+    s.deviceName = "MOTU 8A";
+    model->setInterfaceSettings(s);
+    shoot("ausgang-geraet-fehlt", {"MOTU 8A (nicht angeschlossen)",
+                                   "MOTU 8A ist nicht angeschlossen. Die Ausgabe bleibt still und startet von selbst, "
+                                   "sobald das Gerät wieder da ist.",
+                                   "Auf Standardausgabe umstellen …"});
+}
+
+TEST_F(AudioSeitenSzene, OutputConfirmations)
+{
+    sprachen();
+    show("Output", {900, 1200});
+    ASSERT_TRUE(until([&] { return model->outputDevices().size() == 3; }));
+    dreiSprachen();
+    // The built-in speaker asks first.
+    ausgang().chooseDevice("demo-lautsprecher");
+    ASSERT_TRUE(ausgang().pending());
+    EXPECT_FALSE(model->interfaceSettings().enabled);
+    EXPECT_EQ(ausgang().frage()["titel"].toString(), "Rückkopplung vermeiden");
+    shoot("bestaetigung-rueckkopplung", {});
+    ausgang().cancel();
+    ausgang().chooseDevice("demo-interface");
+    ausgang().setEnabled(true);
+    // A language whose voice does not run.
+    ausgang().requestLanguage("es", 0, true);
+    ASSERT_TRUE(ausgang().pending());
+    EXPECT_EQ(ausgang().frage()["titel"].toString(), "Diese Sprache läuft gerade nicht");
+    shoot("bestaetigung-stimme", {});
+    ausgang().cancel();
+    // The missing device's fallback.
+    auto s = model->interfaceSettings();
+    s.deviceUID = "motu-8a";
+    s.deviceName = "MOTU 8A";
+    model->setInterfaceSettings(s);
+    ausgang().askFallback();
+    ASSERT_TRUE(ausgang().pending());
+    EXPECT_EQ(ausgang().frage()["text"].toString(),
+              "Die Standardausgabe des Mac (Eingebaute Lautsprecher) ist ein Lautsprecher im Raum. Nicht über "
+              "Lautsprecher im Raum mit offenem Predigt-Mikrofon ausgeben – es kommt zu Rückkopplung.");
+    shoot("bestaetigung-standardausgabe", {});
+    ausgang().confirm();
+    EXPECT_EQ(model->interfaceSettings().deviceUID, "demo-lautsprecher");
+}
+
+TEST_F(AudioSeitenSzene, ConnectionsPageWithAppsInEachState)
+{
+    model->startServer();
+    ASSERT_TRUE(until([&] { return model->serverRunning(); }));
+    show("Verbindungen", {900, 1300});
+    ASSERT_TRUE(until([&] { return model->verbindungen().apps().size() == 4 && model->verbindungen().claude(); }));
+    shoot("verbindungen",
+          {"Gemeinsames Passwort", "eingetragen", "Verbundene Apps", "Presenter", "Technik-Mac · 192.168.1.31:8600",
+           "verbunden", "Passwort stimmt nicht", "nicht erreichbar", "wird geprüft …", "192.168.1.50:8800 · von Hand",
+           "Zeitüberschreitung nach 3 s", "Jetzt prüfen", "Dienste", "Claude · Übersetzung", "Claude & MCP",
+           "Bereit für Claude", "Einrichtungsassistent …", "Hilfe"});
+    // The rows: per kind by state, then by name.
+    const auto rows = model->verbindungen().appZeilen();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].geraet, "Technik-Mac");
+    EXPECT_EQ(rows[1].geraet, "Beamer-Mac");
+    EXPECT_EQ(rows[2].app, KelvaneApp::show);
+    EXPECT_EQ(rows[3].app, KelvaneApp::bridge);
+}
+
+TEST_F(AudioSeitenSzene, EveryStepOfTheSetupAssistant)
+{
+    model->startServer();
+    ASSERT_TRUE(until([&] { return model->serverRunning(); }));
+    model->setEinrichtungZeigen(true);
+    showFile("pages/verbindungen/EinrichtungAssistent.qml", {640, 540},
+             {{"seite", QVariant::fromValue(static_cast<QObject*>(model->verbindungenSeiteObject()))}});
+    ASSERT_TRUE(until([&] { return model->verbindungen().apps().size() == 4; }));
+    auto& seite = *model->verbindungenSeiteObject();
+    const std::vector<std::pair<QString, QStringList>> steps{
+        {"einrichtung-1-willkommen", {"Kelvane Live Translation", "in drei Minuten ist alles verbunden", "Los geht’s"}},
+        {"einrichtung-2-netzwerk", {"Bin ich im richtigen Netz?", "Ethernet", "127.0.0.1", "Weiter", "Zurück"}},
+        {"einrichtung-3-passwort", {"Gemeinsames Passwort", "eingetragen"}},
+        {"einrichtung-4-apps", {"Andere Apps finden", "Technik-Mac · 192.168.1.31:8600", "Jetzt prüfen"}},
+        {"einrichtung-5-diese-app", {"Claude und ElevenLabs", "Claude · Übersetzung", "ElevenLabs · Stimmen"}},
+        {"einrichtung-6-fertig",
+         {"Alles Wichtige auf einen Blick", "Netzwerk", "Verbundene Apps", "Presenter", "Claude & MCP", "Fertig",
+          "Hilfe: www.kelvane.invalid/apps/hilfe"}},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(static_cast<int>(seite.schritt()), static_cast<int>(i));
+        settle();
+        shoot(steps[i].first, steps[i].second);
+        seite.schrittGehen(1);
+    }
+}
+
+// A figure, not a check: the input page's meter redraws per second and the process's CPU while
+// it shows, over 10 s of real time. Run by hand (--gtest_also_run_disabled_tests) under Xvfb.
+TEST_F(AudioSeitenSzene, DISABLED_MeterRedrawsAndCPUWithTheInputPageOpen)
+{
+    show("Input", {900, 1000});
+    auto* page = model->inputPageObject();
+    auto cpu = [] {
+        rusage u{};
+        ::getrusage(RUSAGE_SELF, &u);
+        return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    const auto frames0 = page->meterBilder();
+    const double cpu0 = cpu();
+    const auto start = std::chrono::steady_clock::now();
+    double level = 0.2;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        // The engine's level events come about 30 times a second.
+        model->handleEvent(PipelineEvent::InputLevel{level});
+        level = level > 0.8 ? 0.2 : level + 0.05;
+        QEventLoop wait;
+        QTimer::singleShot(33, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("Pegel: %.1f Bilder/s, CPU %.1f %% eines Kerns\n", (page->meterBilder() - frames0) / seconds,
+                100 * (cpu() - cpu0) / seconds);
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane::apptest

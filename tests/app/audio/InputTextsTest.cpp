@@ -1,0 +1,164 @@
+// The input page's entries and texts and its listen-in block, as tables.
+
+#include "app/audio/InputTexts.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+using namespace InputTexts;
+
+std::string testName(const std::string& code)
+{
+    if (code == "de") return "Deutsch";
+    if (code == "en") return "Englisch";
+    if (code == "fr") return "Französisch";
+    if (code == "ar") return "Arabisch";
+    return "";
+}
+
+std::vector<std::string> texts(const std::vector<Eintrag>& list)
+{
+    std::vector<std::string> out;
+    for (const auto& e : list) out.push_back(e.text);
+    return out;
+}
+
+TEST(InputTexts, KindsInTheirOrderAndAnUnknownKindLaidOutAsDevice)
+{
+    EXPECT_EQ(texts(arten()), (std::vector<std::string>{"Audiogerät", "NDI-Quelle", "Replay-Datei"}));
+    EXPECT_EQ(artFuerAnsicht("ndi"), "ndi");
+    EXPECT_EQ(artFuerAnsicht("replay"), "replay");
+    EXPECT_EQ(artFuerAnsicht("kaputt"), "device");
+}
+
+TEST(InputTexts, DeviceEntriesStartWithTheDefaultInput)
+{
+    auto list = geraete({{"a", "Behringer UMC", 8}, {"b", "Mikro", 1}});
+    EXPECT_EQ(texts(list),
+              (std::vector<std::string>{"Standard-Eingang", "Behringer UMC (8 Kanäle)", "Mikro (1 Kanäle)"}));
+    EXPECT_TRUE(list[0].standard);
+    EXPECT_EQ(list[0].tag, "");
+    EXPECT_EQ(list[1].tag, "a");
+    EXPECT_EQ(texts(geraete({})), (std::vector<std::string>{"Standard-Eingang"}));
+}
+
+TEST(InputTexts, ChannelEntriesCountFromOneAndAreTaggedFromZero)
+{
+    EXPECT_EQ(kanaele(1).size(), 1u);
+    EXPECT_EQ(kanaele(0).size(), 1u);
+    auto eight = kanaele(8);
+    ASSERT_EQ(eight.size(), 8u);
+    EXPECT_EQ(eight[0].text, "Kanal 1");
+    EXPECT_EQ(eight[7].text, "Kanal 8");
+    EXPECT_EQ(eight[7].tag, "7");
+}
+
+TEST(InputTexts, ASavedNDISourceTheSearchDidNotFindStaysFirstByName)
+{
+    auto saved = ndiQuellen("MISCHER (Programm)", {});
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].text, "MISCHER (Programm)");
+    EXPECT_EQ(saved[0].tag, "MISCHER (Programm)");
+    EXPECT_EQ(ndiHinweis(false, true), "Noch keine Quelle gefunden.");
+    EXPECT_EQ(ndiHinweis(true, true), "Suche im Netz …");
+    EXPECT_EQ(ndiHinweis(false, false), "");
+    auto none = ndiQuellen("", {{"A", std::nullopt}});
+    EXPECT_EQ(texts(none), (std::vector<std::string>{"Keine gewählt", "A"}));
+    auto found = ndiQuellen("A", {{"A", std::nullopt}, {"B", std::nullopt}});
+    EXPECT_EQ(texts(found), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST(InputTexts, ReplayFileAndApplyRow)
+{
+    EXPECT_EQ(replayDatei("/tmp/x/predigt.wav"), (Datei{"predigt.wav", true}));
+    EXPECT_EQ(replayDatei(""), (Datei{"Keine Datei gewählt", false}));
+    EXPECT_EQ(uebernahme(true, true).art, Uebernahme::Art::gespeichert);
+    EXPECT_EQ(uebernahme(true, true).text, "Gespeichert");
+    EXPECT_EQ(uebernahme(false, true).text, "Die laufende Sitzung startet mit dem neuen Eingang neu.");
+    EXPECT_EQ(uebernahme(false, false).art, Uebernahme::Art::nichts);
+}
+
+TEST(InputTexts, SermonLanguagesSortedByNameWithAutomaticFirstAndTheCurrentOneKept)
+{
+    auto de = *SourceLanguage::fromRawValue("de");
+    auto en = *SourceLanguage::fromRawValue("en");
+    auto fr = *SourceLanguage::fromRawValue("fr");
+    auto list = predigtsprachen({en, de}, fr, testName);
+    EXPECT_EQ(texts(list),
+              (std::vector<std::string>{"Automatisch (Deutsch ↔ Englisch)", "Deutsch", "Englisch", "Französisch"}));
+    EXPECT_EQ(list[0].tag, "auto");
+    EXPECT_EQ(predigtWahl(true, fr), "auto");
+    EXPECT_EQ(predigtWahl(false, fr), "fr");
+}
+
+TEST(InputTexts, TheHeardLanguagesAreBaseLanguagesOnceEach)
+{
+    std::vector<SourceLanguage> heard;
+    for (const char* code : {"de-DE", "de-AT", "en-US"}) heard.push_back(SourceLanguage{code});
+    EXPECT_EQ(hoerbarText(heard, testName), "Deutsch, Englisch");
+    EXPECT_EQ(hoerbarText({}, testName), "");
+}
+
+TEST(InputTexts, TheSilenceHintComesAtTenSecondsInWholeSeconds)
+{
+    EXPECT_EQ(signal(9.9), (Signal{false, "Signal liegt an."}));
+    EXPECT_EQ(signal(10), (Signal{true, "Seit 10 s kein Signal am Eingang."}));
+    EXPECT_EQ(signal(10.7), (Signal{true, "Seit 10 s kein Signal am Eingang."}));
+    EXPECT_EQ(signal(12.1).text, "Seit 12 s kein Signal am Eingang.");
+}
+
+TEST(InputTexts, ListenInSubtitleSymbolPercentAndWarnings)
+{
+    const auto de = NumberFormat::german();
+    ListenStatus l;
+    l.on = true;
+    l.source = "input";
+    l.output = "Kopfhörer";
+    auto r = reinhoeren(l, {}, "device", de);
+    EXPECT_EQ(r.untertitel, "Ausgabe: Kopfhörer · ca. 0,15 s verzögert");
+    EXPECT_EQ(r.symbol, "headphones.circle.fill");
+    EXPECT_EQ(r.meldung, Reinhoeren::Meldung::keine);
+
+    LaneStatus en;
+    en.code = "en";
+    en.name = "Englisch";
+    ListenStatus voice;
+    voice.on = true;
+    voice.source = "en";
+    auto v = reinhoeren(voice, {en}, "device", de);
+    EXPECT_FALSE(v.anEingang);
+    EXPECT_EQ(v.symbol, "headphones");
+    EXPECT_EQ(v.untertitel,
+              "Gerade läuft die Stimme Englisch (Status › Stimmen live). Einschalten wechselt auf den Eingang.");
+    voice.source = "uk";
+    EXPECT_EQ(reinhoeren(voice, {en}, "device", de).untertitel,
+              "Gerade läuft die Stimme uk (Status › Stimmen live). Einschalten wechselt auf den Eingang.");
+
+    for (auto [volume, text] :
+         std::vector<std::pair<double, std::string>>{{0.8, "80 %"}, {0, "0 %"}, {0.126, "13 %"}}) {
+        ListenStatus s;
+        s.volume = volume;
+        EXPECT_EQ(reinhoeren(s, {}, "device", de).prozent, text);
+    }
+
+    ListenStatus unknown;
+    unknown.on = true;
+    auto warn = reinhoeren(unknown, {}, "device", de);
+    EXPECT_EQ(warn.meldung, Reinhoeren::Meldung::rueckkopplung);
+    EXPECT_EQ(warn.untertitel,
+              "Hört den Eingang über die Standard-Ausgabe des Mac (Kopfhörer). Aus beim Sitzungsende.");
+    EXPECT_EQ(reinhoeren(unknown, {}, "ndi", de).meldung, Reinhoeren::Meldung::keine);
+    unknown.feedbackRisk = true;
+    EXPECT_EQ(reinhoeren(unknown, {}, "ndi", de).meldung, Reinhoeren::Meldung::rueckkopplung);
+
+    ListenStatus failed;
+    failed.error = "Ausgabe nicht verfügbar";
+    auto e = reinhoeren(failed, {}, "device", de);
+    EXPECT_EQ(e.meldung, Reinhoeren::Meldung::fehler);
+    EXPECT_EQ(e.meldungText, "Ausgabe nicht verfügbar");
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane

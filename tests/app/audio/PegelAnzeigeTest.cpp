@@ -1,0 +1,96 @@
+// The level meter's picture at a moment of a manual clock: zones, hold, colours and "–∞ dB".
+
+#include "app/audio/PegelAnzeige.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+MeterState fedAt(double level, double t)
+{
+    MeterState m;
+    m.feed(level, t);
+    return m;
+}
+
+TEST(PegelAnzeige, FullScaleFillsEveryZoneThenHoldsThenFallsToMinusInfinity)
+{
+    const double t = 1000;
+    auto m = fedAt(1.0, t);
+    auto now = PegelAnzeige::zeichnen(m.ballistics, t);
+    EXPECT_DOUBLE_EQ(now.gruenBis, 0.8);
+    EXPECT_DOUBLE_EQ(now.gelbBis, 0.95);
+    EXPECT_DOUBLE_EQ(now.rotBis, 1.0);
+    EXPECT_EQ(now.zahl, "0 dB");
+    EXPECT_EQ(now.zahlTon, Ton::red);
+    EXPECT_EQ(now.markeTon, Ton::red);
+    // The hold stays for 1.5 s while the bar falls at 24 dB/s at once.
+    auto held = PegelAnzeige::zeichnen(m.ballistics, t + 1.5);
+    EXPECT_DOUBLE_EQ(held.holdDb, 0);
+    EXPECT_DOUBLE_EQ(held.barDb, -36);
+    auto falling = PegelAnzeige::zeichnen(m.ballistics, t + 2.0);
+    EXPECT_DOUBLE_EQ(falling.holdDb, -12);
+    EXPECT_EQ(falling.markeTon, Ton::green);
+    auto justBefore = PegelAnzeige::zeichnen(m.ballistics, t + 3.99);
+    EXPECT_NE(justBefore.zahl, "–∞ dB");
+    auto gone = PegelAnzeige::zeichnen(m.ballistics, t + 4.0);
+    EXPECT_EQ(gone.zahl, "–∞ dB");
+    EXPECT_EQ(gone.zugang, "kein Signal");
+    EXPECT_FALSE(gone.markeSichtbar);
+    EXPECT_DOUBLE_EQ(gone.gruenBis, 0);
+    // The bar alone is down after 2.5 s.
+    EXPECT_DOUBLE_EQ(PegelAnzeige::zeichnen(m.ballistics, t + 2.5).barDb, -60);
+}
+
+TEST(PegelAnzeige, MinusTwentyEndsOnItsGridLineAllGreen)
+{
+    auto m = fedAt(0.1, 50);
+    auto b = PegelAnzeige::zeichnen(m.ballistics, 50);
+    EXPECT_NEAR(b.gruenBis, PegelAnzeige::gitter[0], 1e-12);
+    EXPECT_DOUBLE_EQ(b.gelbBis, 0);
+    EXPECT_DOUBLE_EQ(b.rotBis, 0);
+    EXPECT_EQ(b.zahl, "-20 dB");
+    EXPECT_EQ(b.zahlTon, Ton::secondary);
+    EXPECT_EQ(b.zugang, "-20 dB");
+}
+
+TEST(PegelAnzeige, HoldColoursAtTheZoneBorders)
+{
+    struct Case {
+        double db;
+        Ton marke;
+        Ton zahl;
+    };
+    for (const auto& c : std::vector<Case>{{-2.5, Ton::red, Ton::red},
+                                           {-5, Ton::yellow, Ton::secondary},
+                                           {-12, Ton::green, Ton::secondary},
+                                           {-11.9, Ton::yellow, Ton::secondary}}) {
+        MeterState m;
+        m.ballistics.holdDb = c.db;
+        m.ballistics.holdTime = 10;
+        auto b = PegelAnzeige::zeichnen(m.ballistics, 10);
+        EXPECT_EQ(b.markeTon, c.marke) << c.db;
+        EXPECT_EQ(b.zahlTon, c.zahl) << c.db;
+        EXPECT_TRUE(b.markeSichtbar);
+    }
+}
+
+TEST(PegelAnzeige, AHoldExactlyAtTheFloorShowsNoMarker)
+{
+    MeterState m;
+    auto b = PegelAnzeige::zeichnen(m.ballistics, 0);
+    EXPECT_EQ(b.zahl, "–∞ dB");
+    EXPECT_FALSE(b.markeSichtbar);
+}
+
+TEST(PegelAnzeige, ScaleLabels)
+{
+    EXPECT_EQ(PegelAnzeige::skalaText(0), "0");
+    EXPECT_EQ(PegelAnzeige::skalaText(-3), "-3");
+    EXPECT_DOUBLE_EQ(PegelAnzeige::x(-12), 0.8);
+    EXPECT_DOUBLE_EQ(PegelAnzeige::x(-80), 0);
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane
