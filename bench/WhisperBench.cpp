@@ -4,7 +4,7 @@
 //   decode by tokens: the same decode bounded to 8 and 40 tokens and at the engine's own bound
 //     (random weights never end a text, so they always reach it), giving the cost of the
 //     encoder (with a decode's other fixed steps) and of each decoded token apart
-//   speech end to final: from the end of the speech to the final event, on 1 and 2 threads
+//   speech end to final: from the end of the speech to the final event, on 1, 2 and 4 threads
 //   memory: resident memory of one loaded model and of one recognition's decoding state
 
 #include <unistd.h>
@@ -150,7 +150,7 @@ void BM_WhisperDecodeByTokens(benchmark::State& state)
     state.counters["end_to_final_at_bound_s"] = endToFinal(seconds[2]);
     state.counters["end_to_final_40_tokens_s"] = endToFinal(seconds[1]);
 }
-BENCHMARK(BM_WhisperDecodeByTokens)->Apply(onOneAndTwoThreads);
+BENCHMARK(BM_WhisperDecodeByTokens)->Apply(onOneAndTwoThreads)->Arg(4);
 
 // The speech and then silence are fed as a live input brings them: each 100 ms chunk is there
 // at its end on the audio clock, and the recognition thread takes it once it is there and the
@@ -244,6 +244,7 @@ BENCHMARK(BM_WhisperSegmentEndToFinal)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(2)
+    ->Arg(4)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

@@ -4,7 +4,8 @@
 # says otherwise, nginx with one worker per core), wrk with keep-alive on others (2-5 unless
 # KELVANE_WRK_CPUS; -t4 -c64). Three files: index.html, a 20 kB HLS segment and a 1 MB one,
 # each measured RUNS times (3), ours and nginx's in turn. Prints the ratio table of issue 54
-# with the machine's load before and after: on a shared machine the ratios of one run are
+# and the CPU time per request of each (which varies less with the machine's load than the
+# rates), with the machine's load before and after: on a shared machine the ratios of one run are
 # what counts, not the absolute rates.
 # Installs wrk and nginx from Debian itself; CI never runs this.
 # Usage: bench/server/static.sh [SECONDS_PER_RUN] [RUNS]   (KELVANE_SERVER_BIN=FILE: that server)
@@ -58,9 +59,12 @@ cp web/index.html "$folder/web/index.html"
 head -c 20480 /dev/urandom > "$folder/hls/en/seg1.m4s"
 head -c 1048576 /dev/urandom > "$folder/hls/en/big.m4s"
 
-# The server runs while its standard input, a fifo held open here, stays open.
+# The server runs while its standard input, a fifo held open here, stays open. It runs in a
+# session of its own, as nginx does once it has become a daemon: with the kernel's autogroups
+# (sched_autogroup_enabled) a session shares the CPU with the others as one, so in this
+# script's session the server would share its cores' time with wrk while nginx has its own.
 mkfifo "$folder/in"
-taskset -c "$server_cpus" "$server_bin" --web "$folder/web" --hls "$folder/hls" --port 0 \
+taskset -c "$server_cpus" setsid "$server_bin" --web "$folder/web" --hls "$folder/hls" --port 0 \
   < "$folder/in" > "$folder/out" &
 server_pid=$!
 exec 3>"$folder/in"
@@ -102,22 +106,39 @@ done
 [ -n "$nginx_port" ] || { echo "nginx did not start" >&2; exit 1; }
 sleep 0.5
 
+# CPU ticks (user and system) of the given processes, from /proc.
+ticks() {
+  local total=0 p
+  for p in "$@"; do total=$((total + $(awk '{print $14 + $15}' "/proc/$p/stat"))); done
+  echo "$total"
+}
+
+# Prints the rate and the CPU microseconds per request of the processes given after the URL,
+# which on a loaded machine varies less than the rate itself.
 rate() {
   # A rate of error replies measures nothing: every reply must be a 200.
-  local out
-  out=$(taskset -c "$wrk_cpus" wrk -t4 -c64 -d"${duration}s" "$1")
+  local out url="$1" before after
+  shift
+  before=$(ticks "$@")
+  out=$(taskset -c "$wrk_cpus" wrk -t4 -c64 -d"${duration}s" "$url")
+  after=$(ticks "$@")
   if grep -qE "Non-2xx|Socket errors" <<<"$out"; then
-    echo "error replies from $1:" >&2
+    echo "error replies from $url:" >&2
     echo "$out" >&2
     exit 1
   fi
-  awk '/Requests\/sec/ {printf "%.0f", $2}' <<<"$out"
+  awk -v ticks=$((after - before)) -v hz="$(getconf CLK_TCK)" '
+    /requests in/ { n = $1 }
+    /Requests\/sec/ { r = $2 }
+    END { printf "%.0f %.1f", r, ticks * 1e6 / hz / n }' <<<"$out"
 }
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 echo "load before: $(load) on $(nproc) cores; server and nginx on cores $server_cpus, wrk -t4 -c64 on $wrk_cpus, ${duration} s per run"
 echo
+nginx_pids=$(pgrep -P "$(cat "$folder/nginx/nginx.pid")" | tr '\n' ' ')
+cpu_table=""
 echo "| file | ours req/s | nginx req/s | ours ÷ nginx |"
 echo "|---|---|---|---|"
 for path in /index.html /audio/en/seg1.m4s /audio/en/big.m4s; do
@@ -126,15 +147,24 @@ for path in /index.html /audio/en/seg1.m4s /audio/en/big.m4s; do
     */seg1.m4s) label="\`$path\` (20 kB)" ;;
     */big.m4s) label="\`$path\` (1 MB)" ;;
   esac
-  ours_rates=() nginx_rates=() ratios=()
+  ours_rates=() nginx_rates=() ratios=() ours_cpu=() nginx_cpu=()
   for _ in $(seq "$runs"); do
-    a=$(rate "http://127.0.0.1:$ours$path")
-    b=$(rate "http://127.0.0.1:$nginx_port$path")
-    ours_rates+=("$a") nginx_rates+=("$b")
+    # shellcheck disable=SC2086
+    read -r a ac <<<"$(rate "http://127.0.0.1:$ours$path" "$server_pid")"
+    # shellcheck disable=SC2086
+    read -r b bc <<<"$(rate "http://127.0.0.1:$nginx_port$path" $nginx_pids)"
+    ours_rates+=("$a") nginx_rates+=("$b") ours_cpu+=("$ac") nginx_cpu+=("$bc")
     ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')")
   done
   join() { local IFS=/; echo "$*" | sed 's|/| / |g'; }
   echo "| $label | $(join "${ours_rates[@]}") | $(join "${nginx_rates[@]}") | $(join "${ratios[@]}") |"
+  cpu_table+="| $label | $(join "${ours_cpu[@]}") | $(join "${nginx_cpu[@]}") |"$'\n'
 done
+echo
+echo "CPU per request (µs, user and system of the server's process or nginx's workers):"
+echo
+echo "| file | ours | nginx |"
+echo "|---|---|---|"
+printf '%s' "$cpu_table"
 echo
 echo "load after: $(load)"

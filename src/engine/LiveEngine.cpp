@@ -13,6 +13,7 @@
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
 #include "engine/ControlSettingsFile.hpp"
+#include "engine/KontoDienste.hpp"
 #include "platform/audio/DeviceInput.hpp"
 #include "platform/ndi/NDIInput.hpp"
 #include "server/LiveServer.hpp"
@@ -214,6 +215,7 @@ LiveEngine::Task<void> LiveEngine::shutdown()
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&LiveEngine::shutdown);
+    if (konto_) konto_->beenden();
     co_await stopServerHere();
     std::vector<std::weak_ptr<asio::cancellation_signal>> streams;
     {
@@ -420,7 +422,14 @@ LiveEngine::Task<std::optional<std::int64_t>> LiveEngine::reloadVisitorsHere()
 // Plain forwards.
 
 LiveEngine::Task<SessionInfo> LiveEngine::status() { co_return co_await session_->status(); }
-LiveEngine::Task<void> LiveEngine::start() { co_await session_->start(); }
+LiveEngine::Task<void> LiveEngine::start()
+{
+    if (konto_) {
+        co_await konto_->sessionStarten();
+        co_return;
+    }
+    co_await session_->start();
+}
 LiveEngine::Task<void> LiveEngine::pause() { co_await session_->pause(); }
 LiveEngine::Task<void> LiveEngine::resume() { co_await session_->resume(); }
 LiveEngine::Task<void> LiveEngine::stop() { co_await session_->stop(); }

@@ -38,6 +38,7 @@
 namespace kelvane {
 
 class LiveServer;
+class KontoDienste;
 
 // "Port 8080: Port belegt (läuft schon eine andere Instanz?)" or "Server läuft schon oder
 // startet gerade".
@@ -118,6 +119,10 @@ public:
     // Stops the server, ends every stream's task and shuts the session down, so the executor
     // runs dry. The engine is not used afterwards.
     Task<void> shutdown();
+    // The Kanzelfunk edition's account and online-sending parts; the engine ends them at its
+    // shutdown, and the technician's start goes online when their send path says so.
+    void setKontoDienste(std::shared_ptr<KontoDienste> konto) { konto_ = std::move(konto); }
+    const std::shared_ptr<KontoDienste>& kontoDienste() const { return konto_; }
 
     Task<void> startServer(int port) override;
     Task<void> stopServer() override;
@@ -263,6 +268,7 @@ private:
     ControlAdaptersPtr controlAdapters_;
     DnsSdPtr dnssd_;
     bool starting_ = false;
+    std::shared_ptr<KontoDienste> konto_;
 
     std::mutex streamsMutex_;
     std::vector<std::weak_ptr<boost::asio::cancellation_signal>> streams_;

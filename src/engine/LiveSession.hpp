@@ -342,6 +342,9 @@ private:
     // monitor and its meter hold, the interface output, the admin password, the network
     // settings, the speaker recognition's status); they stay private to everyone else.
     friend class LiveEngine;
+    // The account and online-sending parts' seam: languages, glossary, input tap, meter hold
+    // and the interface outputs fed from the platform.
+    friend class KontoSitzungAdapter;
 
     using InputTap = std::function<void(const AudioChunk&)>;
 

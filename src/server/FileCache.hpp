@@ -5,25 +5,34 @@
 // then costs one `stat` on the connection's thread instead of a trip to the blocking pool for
 // resolving, opening and reading.
 //
-// Every lookup compares what `stat` says of the path now (device, inode, size, modification
-// and change time) with what the opened file said when it was kept, so a file that changed,
-// was replaced (also by a symbolic link leading elsewhere) or is gone is never served from
-// here: the lookup misses and the caller opens the file anew, with every check of the first
-// time. A file changed less than a tenth of a second before it would be kept is not kept: a
-// second change within the same tick of the file system's clock (a few milliseconds) could
-// leave its times and size as they were.
+// A file that changed, was replaced (also by a symbolic link leading elsewhere) or is gone is
+// never served from here: the lookup misses and the caller opens the file anew, with every
+// check of the first time. Kept files are watched with inotify: the file itself (writes and
+// attribute changes through any of its names) and every folder on its path, lexical and
+// resolved (a name on the way renamed, removed or replaced). The kernel queues those events
+// within the system call that made the change, and every lookup first reads what is queued
+// (one read that usually finds nothing), so a change is seen by the first lookup after it,
+// without a path walk on every request. Where a watch cannot be had (no inotify, the
+// watches' limit reached), that entry falls back to comparing what `stat` says of the path
+// now (device, inode, size, modification and change time) with what the opened file said.
+// A file changed less than a tenth of a second before it would be kept is not kept: for the
+// `stat` comparison, a second change within the same tick of the file system's clock (a few
+// milliseconds) could leave its times and size as they were.
 //
 // Thread safety: every operation may be called from any thread.
 
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "server/http/HTTPTypes.hpp"
 
@@ -55,10 +64,17 @@ public:
     // Bytes are kept for files up to `smallFile`, at most `byteBudget` of them in all, at most
     // `descriptorBudget` open descriptors (they count against the process's limit, which the
     // connections need) and at most `entryBudget` entries; the least recently used go first.
-    FileCache(std::size_t smallFile, std::size_t byteBudget, std::size_t descriptorBudget, std::size_t entryBudget);
+    // `Watching::no` leaves inotify out, as where it cannot be had.
+    enum class Watching { yes, no };
+    FileCache(std::size_t smallFile, std::size_t byteBudget, std::size_t descriptorBudget, std::size_t entryBudget,
+              Watching watching = Watching::yes);
+    ~FileCache();
+    FileCache(const FileCache&) = delete;
+    FileCache& operator=(const FileCache&) = delete;
 
     // The kept entry of `path` when the file is still the one that was kept. Calls `stat`.
-    EntryPtr find(const std::filesystem::path& path);
+    EntryPtr find(const std::filesystem::path& path) { return find(path.native()); }
+    EntryPtr find(const std::string& path);
     // The entry of an open and checked file, small ones read whole (blocking).
     EntryPtr load(std::shared_ptr<OpenFile> file, const struct stat& st) const;
     // Keeps `entry` for `path`, unless the file changed too recently (`now` in seconds since
@@ -68,12 +84,31 @@ public:
     std::size_t smallFile() const { return smallFile_; }
     std::size_t size() const;
 
+    // Whether changes are watched (inotify could be had); without, every lookup calls `stat`.
+    bool watching() const { return notify_ >= 0; }
+
 private:
     struct Slot {
         std::string path;
         EntryPtr entry;
+        // The inotify watch of the file itself; -1: not watched, checked with `stat`.
+        int fileWatch = -1;
+    };
+    struct Watch {
+        // A folder's paths (one folder may be reached by several, through links), or the
+        // keys of the entries of that file.
+        std::vector<std::string> paths;
+        bool folder = false;
     };
     void dropLocked(std::list<Slot>::iterator it);
+    // Reads and applies every queued change.
+    void drainLocked();
+    void changedLocked(int watch, std::uint32_t mask, std::string_view name);
+    void forgetAllLocked();
+    // Watches every folder on the way to `path`; false when one could not be watched.
+    bool watchFoldersLocked(const std::string& path);
+    // The watch of that file or folder, -1 when there is none to be had.
+    int addWatchLocked(const std::string& path, bool folder);
 
     const std::size_t smallFile_;
     const std::size_t byteBudget_;
@@ -86,6 +121,11 @@ private:
     std::unordered_map<std::string, std::list<Slot>::iterator> index_;
     std::size_t bytes_ = 0;
     std::size_t descriptors_ = 0;
+
+    int notify_ = -1;
+    std::unordered_map<int, Watch> watches_;
+    // The folders watched, by path: they stay watched while the cache lives (a handful).
+    std::unordered_map<std::string, int> folderWatches_;
 };
 
 } // namespace kelvane

@@ -31,6 +31,7 @@
 #include "server/FileRoutes.hpp"
 #include "server/GuestNetworkRoutes.hpp"
 #include "server/InterfaceRoutes.hpp"
+#include "server/KontoRoutes.hpp"
 #include "server/KontoSprecherRoutes.hpp"
 #include "server/LoginRoutes.hpp"
 #include "server/OnlineGate.hpp"
@@ -161,8 +162,11 @@ LiveServer::LiveServer(asio::any_io_executor executor, LiveServerConfig config)
     broadcaster_->setTap([weak = std::weak_ptr<VisitorFanout>(fanout_)](const SharedServerEvent& event) {
         if (auto fanout = weak.lock()) fanout->take(event);
     });
-    // Pages, icons and HLS segments with their bytes; larger files as descriptors.
-    fileCache_ = std::make_shared<FileCache>(128 * 1024, 32 * 1024 * 1024, 64, 1024);
+    // Pages and icons with their bytes, copied into the socket with the head; HLS segments and
+    // larger files as descriptors that sendfile sends from the page cache: above a few
+    // kilobytes, copying the bytes costs more than the page references sendfile hands over.
+    // A descriptor for each file of eleven languages' playlists, with room to spare.
+    fileCache_ = std::make_shared<FileCache>(8 * 1024, 32 * 1024 * 1024, 256, 1024);
     auto sink = std::make_shared<QuietLogHandler>(std::make_shared<spdlog::sinks::stderr_sink_mt>());
     logger_ = std::make_shared<spdlog::logger>("KelvaneLiveServer", std::move(sink));
     logger_->set_level(levelOf(config_.logLevel));
@@ -311,6 +315,7 @@ std::shared_ptr<Router> LiveServer::buildRouter()
     addNetworkRoutes(*router, routes, portState_);
     addSpeakerRoutes(*router, routes);
     addKontoSprecherRoutes(*router, routes);
+    addKontoRoutes(*router, routes);
     addProPresenterRoutes(*router, routes);
     addControlAdapterRoutes(*router, routes);
     addFileRoutes(*router, routes);

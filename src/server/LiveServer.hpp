@@ -144,6 +144,9 @@ private:
     // it lies (through a symbolic link) outside `root`.
     boost::asio::awaitable<Response> serveFile(std::filesystem::path file, std::filesystem::path root,
                                                std::string cacheControl);
+    // serveFile for a path already joined as text; `root` must outlive the call.
+    boost::asio::awaitable<Response> serveKnownFile(std::string file, const std::filesystem::path& root,
+                                                    std::string cacheControl);
     boost::asio::awaitable<Response> serveAudio(Request& request, LiveRequestContext& context);
     boost::asio::awaitable<Response> serveStatic(std::string path, Request& request, LiveRequestContext& context);
     boost::asio::awaitable<Response> serveFavicon(Request& request, LiveRequestContext& context);

@@ -82,12 +82,26 @@ bool isRestricted(const Request& request, const PeerAddressContext& context, Gue
     return guest.isGuest(bytesOf(context.remote(), remote), bytesOf(context.local(), local));
 }
 
+namespace {
+
+// A coroutine, so the refusal comes out of the awaited step as before, not out of the call.
+asio::awaitable<Response> onlineGateRefused()
+{
+    throw HTTPError(404);
+    co_return Response{};
+}
+
+} // namespace
+
 Middleware middleware(GuestNetworkPtr guest)
 {
+    // No coroutine of its own: the gate runs for every request and hands the next step's
+    // awaitable on as it is.
     return [guest = std::move(guest)](Request& request, LiveRequestContext& context,
                                       const Handler& next) -> asio::awaitable<Response> {
-        if (isRestricted(request, context, *guest) && !allowed(request.method, request.path())) throw HTTPError(404);
-        co_return co_await next(request, context);
+        if (isRestricted(request, context, *guest) && !allowed(request.method, request.path()))
+            return onlineGateRefused();
+        return next(request, context);
     };
 }
 

@@ -35,13 +35,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lowerExtension(const fs::path& file)
+// What follows the last dot of the file name, as path::extension finds it ("." and ".." and
+// a name that only starts with a dot have none), lower-cased; from the text, with no path
+// taken apart on every request.
+std::string lowerExtension(std::string_view file)
 {
-    std::string ext = file.extension().string();
-    if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
+    const auto slash = file.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? file : file.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    if (name == "." || name == ".." || dot == std::string_view::npos || dot == 0) return {};
+    std::string ext(name.substr(dot + 1));
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
     return ext;
+}
+
+// `root / relative` as path's operator/ joins them, for a relative path of safe names.
+std::string staticFilePath(const fs::path& root, std::string_view relative)
+{
+    const std::string& base = root.native();
+    std::string out;
+    out.reserve(base.size() + relative.size() + 1);
+    out.append(base);
+    if (!out.empty() && out.back() != '/') out.push_back('/');
+    out.append(relative);
+    return out;
+}
+
+std::string staticFilePath(const fs::path& root, std::string_view a, std::string_view b)
+{
+    std::string relative;
+    relative.reserve(a.size() + b.size() + 1);
+    relative.append(a).push_back('/');
+    relative.append(b);
+    return staticFilePath(root, relative);
 }
 
 bool endsWith(std::string_view text, std::string_view suffix)
@@ -203,18 +230,23 @@ std::string clientID(const Request& request, const LiveRequestContext& context)
 
 asio::awaitable<Response> LiveServer::serveFile(fs::path file, fs::path root, std::string cacheControl)
 {
+    co_return co_await serveKnownFile(file.native(), root, std::move(cacheControl));
+}
+
+asio::awaitable<Response> LiveServer::serveKnownFile(std::string file, const fs::path& root, std::string cacheControl)
+{
     // Only a file seen for the first time, or changed since, costs a trip to the pool.
     auto entry = fileCache_->find(file);
     if (!entry) {
         // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
-        auto open = [cache = fileCache_, file, root]() -> asio::awaitable<FileCache::EntryPtr> {
+        auto open = [cache = fileCache_, file = fs::path(file), root]() -> asio::awaitable<FileCache::EntryPtr> {
             co_return openForServing(*cache, file, root);
         };
         entry = co_await asio::co_spawn(blockingPool(), std::move(open), asio::use_awaitable);
     }
     if (!entry) throw HTTPError(404);
     Response r(200);
-    r.set("Content-Type", contentType(lowerExtension(file)));
+    r.set("Content-Type", contentType(lowerExtension(std::string_view(file))));
     r.set("Cache-Control", std::move(cacheControl));
     if (entry->bytes)
         r.sharedBody = entry->bytes;
@@ -231,11 +263,13 @@ asio::awaitable<Response> LiveServer::serveAudio(Request& request, LiveRequestCo
     // Only what a voice lane writes goes out: playlists, the init segment and media segments,
     // never another file someone left in the folder.
     if (!endsWith(file, ".m3u8") && !endsWith(file, ".m4s") && !endsWith(file, ".mp4")) throw HTTPError(404);
-    const fs::path path = config_.hlsRoot / lang / file;
-    const std::string cache = endsWith(file, ".m3u8") ? "no-cache" : "max-age=60";
-    // Segments go out at once; HEAD only asks for the headers and is no listener.
+    std::string cache = endsWith(file, ".m3u8") ? "no-cache" : "max-age=60";
+    // Segments go out at once; HEAD only asks for the headers and is no listener. The root
+    // is the server's own for as long as it serves (the route holds the server).
     if (file != "stream.m3u8" || request.method == HTTPMethod::head)
-        co_return co_await serveFile(path, config_.hlsRoot, cache);
+        co_return co_await serveKnownFile(staticFilePath(config_.hlsRoot, lang, file), config_.hlsRoot,
+                                          std::move(cache));
+    const fs::path path = config_.hlsRoot / lang / file;
 
     const std::string client = clientID(request, context);
     bool admin = false;
@@ -295,8 +329,8 @@ asio::awaitable<Response> LiveServer::serveStatic(std::string path, Request&, Li
             rest.remove_prefix(next + 1);
         }
     }
-    const fs::path file = config_.webRoot / relative;
     if (relative == "admin/index.html") {
+        const fs::path file = config_.webRoot / relative;
         const auto root = config_.webRoot;
         const bool glass = config_.glasAdmin;
         auto build = [file, root, glass]() -> asio::awaitable<std::optional<Response>> {
@@ -305,9 +339,10 @@ asio::awaitable<Response> LiveServer::serveStatic(std::string path, Request&, Li
         auto page = co_await asio::co_spawn(blockingPool(), std::move(build), asio::use_awaitable);
         if (page) co_return std::move(*page);
     }
-    const std::string ext = lowerExtension(file);
+    const std::string ext = lowerExtension(std::string_view(relative));
     const bool fresh = ext == "html" || ext == "js" || ext == "css" || ext == "json";
-    co_return co_await serveFile(file, config_.webRoot, fresh ? "no-cache" : "max-age=86400");
+    co_return co_await serveKnownFile(staticFilePath(config_.webRoot, relative), config_.webRoot,
+                                      fresh ? "no-cache" : "max-age=86400");
 }
 
 asio::awaitable<Response> LiveServer::serveFavicon(Request&, LiveRequestContext&)

@@ -233,6 +233,7 @@ TEST(LiveEngineServer, ACancelledStartStopsTheAdaptersAndFreesTheirPorts)
     {
         asio::ip::tcp::acceptor probe(base.io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
         port = probe.local_endpoint().port();
+        ASSERT_TRUE(test::processHoldsTCPPort(port));
     }
     test::writeText(base.dir / "control-adapters.json",
                     R"({"rossTalkEnabled": true, "rossTalkPort": )" + std::to_string(port) + "}");
@@ -259,13 +260,7 @@ TEST(LiveEngineServer, ACancelledStartStopsTheAdaptersAndFreesTheirPorts)
     EXPECT_FALSE(engine->controlAdapters());
     EXPECT_FALSE(engine->server());
     // The RossTalk port is free again.
-    boost::system::error_code ec;
-    asio::ip::tcp::acceptor again(base.io);
-    again.open(asio::ip::tcp::v6(), ec);
-    again.set_option(asio::ip::v6_only(false), ec);
-    again.bind(asio::ip::tcp::endpoint(asio::ip::tcp::v6(), port), ec);
-    EXPECT_FALSE(ec) << ec.message();
-    again.close();
+    EXPECT_FALSE(test::processHoldsTCPPort(port));
     bool shut = false;
     asio::co_spawn(base.session->strand(), engine->shutdown(), [&](std::exception_ptr) { shut = true; });
     base.runUntil([&] { return shut; });

@@ -168,6 +168,16 @@ struct FakePlattform::Impl {
     std::vector<std::string> besucherTokens;
     std::vector<RecordedRequest> requests;
     std::size_t offeneSender = 0;
+    // The account routes.
+    std::vector<std::string> widerrufen;
+    std::string stimmen = R"({"auswahl":[]})";
+    int stimmeStatus = 200;
+    std::vector<std::pair<std::string, std::string>> stimmenGewaehlt;
+    std::map<std::string, std::pair<int, std::string>> glossarKontext;
+    std::pair<int, std::string> begriffe{200, R"({"begriffe":[]})"};
+    std::optional<std::pair<int, std::string>> zuhoererLink;
+    std::deque<std::pair<int, std::string>> tokenAntworten;
+    std::optional<int> senderAblehnen;
 
     // Declared last: destroyed first, with the suspended connections, while the rest exists.
     asio::io_context io;
@@ -187,6 +197,7 @@ struct FakePlattform::Impl {
         if (!authorization.starts_with("Bearer ")) return false;
         const std::string token(authorization.substr(7));
         std::lock_guard lock(mutex);
+        if (std::find(widerrufen.begin(), widerrufen.end(), token) != widerrufen.end()) return false;
         if (token == options.zugang) return true;
         return std::find(ausgegeben.begin(), ausgegeben.end(), token) != ausgegeben.end();
     }
@@ -223,6 +234,11 @@ struct FakePlattform::Impl {
         if (!b.is_object() || !b.contains("code") || !b["code"].is_string())
             return plattformFehler(400, "ungueltig", "Anfrage ungültig");
         std::lock_guard lock(mutex);
+        if (!tokenAntworten.empty()) {
+            auto [status, text] = tokenAntworten.front();
+            tokenAntworten.pop_front();
+            return {status, "application/json", text};
+        }
         for (auto& a : anmeldungen) {
             if (a.code != b["code"].get<std::string>()) continue;
             const bool passt = !a.eingeloest && b.value("state", "") == a.state &&
@@ -233,7 +249,7 @@ struct FakePlattform::Impl {
             const std::string token = "kfa_" + plattformZufall(24);
             ausgegeben.push_back(token);
             changed.notify_all();
-            return plattformJSON(200, {{"zugang", token}, {"gemeinde", {{"name", "St. Petri"}}}});
+            return plattformJSON(200, {{"token", token}, {"zugang", token}, {"gemeinde", {{"name", "St. Petri"}}}});
         }
         return plattformFehler(400, "code_ungueltig", "Code ungültig");
     }
@@ -270,6 +286,43 @@ struct FakePlattform::Impl {
         }
 
         if (!zugangGilt(authorization)) return plattformFehler(401, "zugang", "Zugang ungültig");
+        if (method == bhttp::verb::post && path == "/api/v1/tokens/selbst/widerrufen") {
+            notieren([&] { widerrufen.push_back(authorization.substr(7)); });
+            return plattformJSON(200, {{"ok", true}});
+        }
+        if (method == bhttp::verb::get && path == "/api/v1/stimmen/auswahl") {
+            std::lock_guard lock(mutex);
+            return {200, "application/json", stimmen};
+        }
+        if (method == bhttp::verb::put && path.starts_with("/api/v1/stimmen/auswahl/")) {
+            const json b = json::parse(request.body(), nullptr, false);
+            std::lock_guard lock(mutex);
+            stimmenGewaehlt.emplace_back(path.substr(24), b.is_object() ? b.value("wahl", "") : "");
+            changed.notify_all();
+            return plattformJSON(stimmeStatus, {{"ok", stimmeStatus == 200}});
+        }
+        if (method == bhttp::verb::get && path == "/api/v1/glossar/kontext") {
+            std::string sprache;
+            for (auto param : parsed->params())
+                if (param.key == "sprache") sprache = param.value;
+            std::lock_guard lock(mutex);
+            const auto it = glossarKontext.find(sprache);
+            if (it == glossarKontext.end()) return plattformFehler(404, "unbekannt", "Sprache unbekannt");
+            return {it->second.first, "application/json", it->second.second};
+        }
+        if (method == bhttp::verb::get && path == "/api/v1/glossar/begriffe") {
+            std::lock_guard lock(mutex);
+            return {begriffe.first, "application/json", begriffe.second};
+        }
+        if (method == bhttp::verb::get && path == "/api/v1/live/zugang/aktuell") {
+            std::lock_guard lock(mutex);
+            if (zuhoererLink) return {zuhoererLink->first, "application/json", zuhoererLink->second};
+            const std::string link = std::string(options.tls ? "https" : "http") +
+                                     "://127.0.0.1:" + std::to_string(port) + "/" + options.slug +
+                                     (options.besucherCode ? "?k=" + *options.besucherCode : "");
+            return plattformJSON(200,
+                                 {{"url", link}, {"anzeigeUrl", "127.0.0.1/" + options.slug}, {"neuAbfragenSek", 60}});
+        }
         if (method == bhttp::verb::get && path == "/api/v1/stimmen/sprecher") {
             std::lock_guard lock(mutex);
             return {200, "application/json", sprecher};
@@ -426,6 +479,20 @@ struct FakePlattform::Impl {
                 const std::string path(request.target().substr(0, request.target().find('?')));
                 const bool istSender = path == "/ws/mac-sender";
                 const bool istBesucher = path == "/ws/besucher";
+                std::optional<int> ablehnen;
+                {
+                    std::lock_guard lock(mutex);
+                    ablehnen = senderAblehnen;
+                }
+                if (istSender && ablehnen) {
+                    bhttp::response<bhttp::string_body> refused{static_cast<bhttp::status>(*ablehnen), 11};
+                    refused.set(bhttp::field::content_type, "application/json");
+                    refused.body() = R"({"fehler":{"code":"wartung"}})";
+                    refused.prepare_payload();
+                    auto written = co_await bhttp::async_write(stream, refused, plattformTuple);
+                    (void)written;
+                    co_return;
+                }
                 if (istSender && !zugangGilt(std::string(request[bhttp::field::authorization]))) {
                     bhttp::response<bhttp::string_body> refused{bhttp::status::unauthorized, 11};
                     refused.set(bhttp::field::content_type, "application/json");
@@ -659,6 +726,59 @@ std::vector<RecordedRequest> FakePlattform::requests() const
 {
     std::lock_guard lock(impl_->mutex);
     return impl_->requests;
+}
+
+} // namespace kelvane::test
+
+namespace kelvane::test {
+
+void FakePlattform::setStimmen(std::string body, int speichernStatus)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->stimmen = std::move(body);
+    impl_->stimmeStatus = speichernStatus;
+}
+
+std::vector<std::pair<std::string, std::string>> FakePlattform::stimmenGewaehlt() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->stimmenGewaehlt;
+}
+
+void FakePlattform::setGlossarKontext(std::string sprache, int status, std::string body)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->glossarKontext[std::move(sprache)] = {status, std::move(body)};
+}
+
+void FakePlattform::setBegriffe(int status, std::string body)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->begriffe = {status, std::move(body)};
+}
+
+void FakePlattform::setZuhoererLink(int status, std::string body)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->zuhoererLink = std::make_pair(status, std::move(body));
+}
+
+void FakePlattform::setTokenAntworten(std::vector<std::pair<int, std::string>> antworten)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->tokenAntworten.assign(antworten.begin(), antworten.end());
+}
+
+void FakePlattform::setSenderAblehnen(std::optional<int> status)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->senderAblehnen = status;
+}
+
+std::vector<std::string> FakePlattform::widerrufeneZugaenge() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->widerrufen;
 }
 
 } // namespace kelvane::test

@@ -10,7 +10,7 @@
 //  - the visitor link, WebSocket /ws/besucher: "anmelden" with a visitor token gets "hello",
 //    "sprache" and "ton" an get the frames of setBesucherRahmen() (PCM or μ-law), "pong"
 //    answers the fake's "ping";
-//  - REST: GET api/v1/stimmen/sprecher, GET api/v1/live/zeitplan/naechster, POST
+//  - REST: GET api/v1/stimmen/sprecher, the account routes below, GET api/v1/live/zeitplan/naechster, POST
 //    api/v1/auth/web-anmeldung, POST api/v1/live/besucher/zugang;
 //  - the browser sign-in: GET konto/app-anmelden shows a page whose "Anmelden" link goes to the
 //    redirect with the state and a one-time code (and "Abbrechen" with error=abgebrochen);
@@ -92,6 +92,22 @@ public:
     // REST answers (bodies as the platform sends them).
     void setSprecher(std::string body);
     void setZeitplan(std::string body);
+
+    // The account routes: the voice list (GET api/v1/stimmen/auswahl) and the status a voice save
+    // (PUT …/auswahl/<sprache>) gets; the glossary context per target language and the term list
+    // as status and body; the current listener link (GET api/v1/live/zugang/aktuell; by default
+    // the visitor link of the slug, asked again after 60 s).
+    void setStimmen(std::string body, int speichernStatus = 200);
+    std::vector<std::pair<std::string, std::string>> stimmenGewaehlt() const;
+    void setGlossarKontext(std::string sprache, int status, std::string body);
+    void setBegriffe(int status, std::string body);
+    void setZuhoererLink(int status, std::string body);
+    // The next answers of the code exchange, before it exchanges for real.
+    void setTokenAntworten(std::vector<std::pair<int, std::string>> antworten);
+    // The sender link's upgrade is refused with this status (nothing: accepted again).
+    void setSenderAblehnen(std::optional<int> status);
+    // Tokens revoked through POST api/v1/tokens/selbst/widerrufen; they are refused afterwards.
+    std::vector<std::string> widerrufeneZugaenge() const;
 
     // Visitor link: the binary frames sent after "ton" an, in order.
     void setBesucherRahmen(std::vector<std::string> frames);

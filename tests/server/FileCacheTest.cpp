@@ -26,6 +26,7 @@ protected:
     // Opens, checks and keeps `file` as the server does, as if it had settled a while ago.
     FileCache::EntryPtr serve(const fs::path& file, double age = 10.0)
     {
+        FileCache& cache = *use;
         if (auto kept = cache.find(file)) return kept;
         struct stat st{};
         auto opened = openInside(file, root);
@@ -35,9 +36,13 @@ protected:
         return entry;
     }
 
+    // The change cases, on the cache in use.
+    void expectChangesSeen();
+
     test::TempDir dir;
     fs::path root = dir.path() / "web";
     FileCache cache{16, 40, 1, 3};
+    FileCache* use = &cache;
 };
 
 TEST_F(FileCacheTest, SmallFilesKeepTheirBytesLargerOnesTheirDescriptor)
@@ -57,7 +62,7 @@ TEST_F(FileCacheTest, SmallFilesKeepTheirBytesLargerOnesTheirDescriptor)
     EXPECT_EQ(cache.find(root / "big.bin"), big);
 }
 
-TEST_F(FileCacheTest, AChangedReplacedOrRemovedFileIsNeverServedFromTheCache)
+void FileCacheTest::expectChangesSeen()
 {
     writeFile(dir.path() / "secret.txt", "geheim12");
     struct Case {
@@ -88,9 +93,9 @@ TEST_F(FileCacheTest, AChangedReplacedOrRemovedFileIsNeverServedFromTheCache)
         writeFile(file, "AAAAAAAA");
         auto first = serve(file);
         ASSERT_TRUE(first && first->bytes) << c.name;
-        ASSERT_EQ(cache.find(file), first) << c.name;
+        ASSERT_EQ(use->find(file), first) << c.name;
         c.change(file);
-        EXPECT_EQ(cache.find(file), nullptr) << c.name;
+        EXPECT_EQ(use->find(file), nullptr) << c.name;
         // A fresh open serves what is there now, and refuses what lies outside.
         auto now = serve(file);
         if (now) {
@@ -98,6 +103,21 @@ TEST_F(FileCacheTest, AChangedReplacedOrRemovedFileIsNeverServedFromTheCache)
             EXPECT_NE(*now->bytes, "geheim12") << c.name;
         }
     }
+}
+
+TEST_F(FileCacheTest, AChangedReplacedOrRemovedFileIsNeverServedFromTheCache)
+{
+    ASSERT_TRUE(cache.watching());
+    expectChangesSeen();
+}
+
+// A cache that could not watch compares the file on every lookup: the same changes miss.
+TEST_F(FileCacheTest, WithoutWatchesEveryLookupComparesTheFile)
+{
+    FileCache unwatched{16, 40, 1, 3, FileCache::Watching::no};
+    ASSERT_FALSE(unwatched.watching());
+    use = &unwatched;
+    expectChangesSeen();
 }
 
 TEST_F(FileCacheTest, FreshFilesAreNotKept)
@@ -136,6 +156,60 @@ TEST_F(FileCacheTest, LeastRecentlyUsedGoFirstWithinTheBudgets)
     serve(root / "e");
     serve(root / "f");
     EXPECT_EQ(cache.size(), 3u);
+}
+
+TEST_F(FileCacheTest, AChangeThroughAnotherNameOrOfAFolderOnTheWayIsSeen)
+{
+    ASSERT_TRUE(cache.watching());
+    writeFile(root / "en" / "seg1.m4s", "AAAAAAAA");
+    ASSERT_TRUE(serve(root / "en" / "seg1.m4s"));
+    ASSERT_TRUE(cache.find(root / "en" / "seg1.m4s"));
+    // Written through a second name of the same file: no event in the folder of the first.
+    fs::create_directories(dir.path() / "other");
+    fs::create_hard_link(root / "en" / "seg1.m4s", dir.path() / "other" / "same.m4s");
+    // (The new link changed the file's change time: it is kept anew.)
+    ASSERT_TRUE(serve(root / "en" / "seg1.m4s"));
+    ASSERT_TRUE(cache.find(root / "en" / "seg1.m4s"));
+    std::ofstream(dir.path() / "other" / "same.m4s", std::ios::binary | std::ios::in | std::ios::out) << "B";
+    EXPECT_EQ(cache.find(root / "en" / "seg1.m4s"), nullptr);
+
+    // A folder on the way renamed and another put in its place.
+    ASSERT_TRUE(serve(root / "en" / "seg1.m4s"));
+    ASSERT_TRUE(cache.find(root / "en" / "seg1.m4s"));
+    fs::rename(root / "en", root / "en.old");
+    writeFile(root / "en" / "seg1.m4s", "CCCCCCCC");
+    EXPECT_EQ(cache.find(root / "en" / "seg1.m4s"), nullptr);
+    auto now = serve(root / "en" / "seg1.m4s");
+    ASSERT_TRUE(now && now->bytes);
+    EXPECT_EQ(*now->bytes, "CCCCCCCC");
+}
+
+TEST_F(FileCacheTest, AFolderBeyondALinkOnTheWayIsWatchedToo)
+{
+    // The web folder is a link to a folder elsewhere; that folder's own folder is renamed.
+    writeFile(dir.path() / "real" / "pages" / "page.html", "AAAAAAAA");
+    fs::create_symlink(dir.path() / "real" / "pages", root);
+    ASSERT_TRUE(serve(root / "page.html"));
+    ASSERT_TRUE(cache.find(root / "page.html"));
+    fs::rename(dir.path() / "real", dir.path() / "gone");
+    EXPECT_EQ(cache.find(root / "page.html"), nullptr);
+}
+
+TEST_F(FileCacheTest, NewFilesBesideAKeptOneLeaveItKept)
+{
+    writeFile(root / "en" / "seg1.m4s", std::string(12, 's'));
+    auto kept = serve(root / "en" / "seg1.m4s");
+    ASSERT_TRUE(kept);
+    // The lane writes its next segments and playlists beside it, by rename.
+    for (int i = 2; i < 6; ++i) {
+        const auto name = "seg" + std::to_string(i) + ".m4s";
+        writeFile(root / "en" / (name + ".tmp"), "next");
+        fs::rename(root / "en" / (name + ".tmp"), root / "en" / name);
+    }
+    EXPECT_EQ(cache.find(root / "en" / "seg1.m4s"), kept);
+    // Its own removal is seen at once.
+    fs::remove(root / "en" / "seg1.m4s");
+    EXPECT_EQ(cache.find(root / "en" / "seg1.m4s"), nullptr);
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -135,6 +135,33 @@ TEST(Routing, RawPathAndDecodedParameters)
     EXPECT_NE(router.match(HTTPMethod::get, "/", c), nullptr);
 }
 
+// The routes are looked up by their first segment, yet the first registered that matches
+// still wins, whether it begins with a literal, a parameter or "**".
+TEST(Routing, TheFirstRegisteredMatchWinsAcrossLiteralAndOpenRoutes)
+{
+    Router router;
+    auto handler = [](Request&, LiveRequestContext&) -> boost::asio::awaitable<Response> { co_return Response(200); };
+    router.get("/audio/{lang}/stream.m3u8", handler);
+    router.get("/{area}/x", handler);
+    router.get("/audio/x", handler);
+    router.get("/**", handler);
+    router.get("/audio/{lang}/{file}", handler);
+    router.get("/", handler);
+    LiveRequestContext c;
+    const auto matched = [&](std::string_view path) {
+        return router.match(HTTPMethod::get, path, c) ? c.endpointPath : std::string("-");
+    };
+    EXPECT_EQ(matched("/audio/de/stream.m3u8"), "/audio/{lang}/stream.m3u8");
+    // The parameter route came before the literal one of the same shape.
+    EXPECT_EQ(matched("/audio/x"), "/{area}/x");
+    EXPECT_EQ(matched("/other/x"), "/{area}/x");
+    // The catch-all came before the segments' route and before "/".
+    EXPECT_EQ(matched("/audio/de/seg1.m4s"), "/**");
+    EXPECT_EQ(matched("/"), "/**");
+    EXPECT_EQ(matched("/nothing/else/here"), "/**");
+    EXPECT_EQ(router.match(HTTPMethod::post, "/audio/x", c), nullptr);
+}
+
 TEST(RequestParts, QueryAndCookies)
 {
     Request r;

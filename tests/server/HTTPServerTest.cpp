@@ -99,6 +99,21 @@ protected:
             r.file = std::make_shared<OpenFile>(fd, bigFileSize);
             co_return r;
         });
+        // Small files sent from their descriptor: the head goes out with the first bytes, and
+        // alone when there are none.
+        const auto small = dir_ / "small.bin";
+        std::ofstream(small, std::ios::binary) << "twenty bytes of file";
+        const auto empty = dir_ / "empty.bin";
+        std::ofstream(empty, std::ios::binary).flush();
+        for (const auto& [route, file] : {std::pair{"/smallfile", small}, std::pair{"/emptyfile", empty}}) {
+            router->get(route, [file](Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                Response r(200);
+                const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0) throw std::runtime_error("open");
+                r.file = std::make_shared<OpenFile>(fd, std::filesystem::file_size(file));
+                co_return r;
+            });
+        }
         // Reads until the peer closes.
         sockets_->add(
             "/ws", [](Request&, LiveRequestContext&) -> asio::awaitable<bool> { co_return true; },
@@ -551,6 +566,27 @@ TEST_F(HTTPServerTest, AReaderThatKeepsReadingGetsTheWholeFile)
     client.send("GET /file HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(client.pumpToEnd(20'000ms));
     EXPECT_GT(client.count, bigFileSize);
+}
+
+// Kept alive, so only the replies themselves can end the exchange's wait: an empty file's
+// head must not wait in the socket for bytes that never come.
+TEST_F(HTTPServerTest, FilesFromTheirDescriptorGoOutWholeOnAKeptConnection)
+{
+    const auto slow = serveWithTimeOuts(10'000ms, 10'000ms);
+    auto answer = [](const std::string& out, std::size_t from) {
+        const auto head = out.find("\r\n\r\n", from);
+        return head == std::string::npos ? std::string("?") : out.substr(head + 4);
+    };
+    const auto empty = exchangeWith(slow, "GET /emptyfile HTTP/1.1\r\nHost: x\r\n\r\n", 500ms);
+    EXPECT_TRUE(empty.starts_with("HTTP/1.1 200 OK\r\n")) << empty;
+    EXPECT_NE(empty.find("Content-Length: 0\r\n"), std::string::npos) << empty;
+    EXPECT_EQ(answer(empty, 0), "");
+    const auto both = exchangeWith(
+        slow, "GET /smallfile HTTP/1.1\r\nHost: x\r\n\r\nGET /emptyfile HTTP/1.1\r\nHost: x\r\n\r\n", 500ms);
+    const auto second = both.find("HTTP/1.1 200 OK", 1);
+    ASSERT_NE(second, std::string::npos) << both;
+    EXPECT_EQ(both.substr(both.find("\r\n\r\n") + 4, 20), "twenty bytes of file");
+    EXPECT_EQ(answer(both, second), "");
 }
 
 TEST_F(HTTPServerTest, BoundIPv4WithoutReusePort)

@@ -57,6 +57,10 @@ template <typename T> void appendAll(std::vector<T>& to, const std::vector<T>& m
 std::string readText(const std::filesystem::path& path);
 void writeText(const std::filesystem::path& path, const std::string& text);
 
+// Whether a TCP socket of this process is bound to `port` (any address, listening or not). Binding
+// the port again cannot tell that: another test process's outgoing connection may hold it.
+bool processHoldsTCPPort(int port);
+
 // Folder of the checked-in test fixtures (tests/data).
 std::filesystem::path dataPath(const std::string& name);
 

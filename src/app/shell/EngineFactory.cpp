@@ -5,13 +5,18 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+
 #include "app/demo/DemoEngine.hpp"
 #include "app/shell/AppShell.hpp"
 #include "core/coupling/Kopplung.hpp"
 #include "core/pipeline/ScriptedRecognizer.hpp"
 #include "core/secrets/Dienste.hpp"
+#include "core/settings/Produkt.hpp"
 #include "core/util/AppPaths.hpp"
 #include "engine/EnginePaths.hpp"
+#include "engine/KontoDienste.hpp"
 #include "engine/LiveEngine.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/ProPresenterLinks.hpp"
@@ -173,6 +178,13 @@ ShellEngine makeEngine(const EngineRequest& request, boost::asio::any_io_executo
     options.makeDnsSd = makeAvahiDnsSd;
     auto engine =
         LiveEngine::create(session, EnginePaths::webRoot(), hlsRoot, Kopplung::standard(keychain), std::move(options));
+    // The account and online sending run in the Kanzelfunk edition only.
+    if (Produkt::istKanzelfunk()) {
+        const fs::path ordner = request.dataDir ? *request.dataDir : AppPaths::supportDirectory();
+        auto konto = KontoDienste::create(session, KontoDienste::programmOptionen(ordner, keychain));
+        engine->setKontoDienste(konto);
+        boost::asio::co_spawn(session->strand(), konto->starten(), boost::asio::detached);
+    }
     return {engine, false, engine};
 }
 

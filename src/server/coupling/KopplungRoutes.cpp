@@ -233,7 +233,14 @@ std::optional<std::string> kopplungsAbsender(const Request& request, const std::
 
 Middleware kopplungMiddleware(std::weak_ptr<Zentrale> zentrale, ClockPtr clock)
 {
-    return [zentrale, clock](Request& request, LiveRequestContext& context, const Handler& next) {
+    return [zentrale, clock](Request& request, LiveRequestContext& context,
+                             const Handler& next) -> asio::awaitable<Response> {
+        // Nearly every request is unsigned: it goes on without a coroutine of this step.
+        if (!request.header(K::Kopf::signatur) || zentrale.expired()) {
+            std::erase_if(request.headers,
+                          [](const HTTPHeader& h) { return equalsIgnoringCase(h.name, kopplungIntern); });
+            return next(request, context);
+        }
         return kopplungVerify(zentrale, clock, request, context, next);
     };
 }

@@ -199,10 +199,11 @@ private:
 // Sends the buffers whole: at once while the socket takes them, which is the usual case and
 // costs no trip through the scheduler, and asynchronously for the rest. False when the
 // connection is broken or the deadline closed it.
-template <class Buffers> asio::awaitable<bool> sendAll(tcp::socket& socket, const Buffers& buffers)
+template <class Buffers>
+asio::awaitable<bool> sendAll(tcp::socket& socket, const Buffers& buffers, tcp::socket::message_flags flags = 0)
 {
     boost::system::error_code ec;
-    const std::size_t sent = socket.send(buffers, 0, ec);
+    const std::size_t sent = socket.send(buffers, flags, ec);
     if (ec && ec != asio::error::would_block) co_return false;
     beast::buffers_suffix<Buffers> rest(buffers);
     rest.consume(sent);
@@ -635,13 +636,13 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
             co_return sent;
         }
 
-        // The head waits in the socket (cork) until the file's first bytes join it.
+        // The head waits in the socket (MSG_MORE) until the file's first bytes join it, and
+        // sendfile pushes its last piece out itself: head and a small file leave as one
+        // segment, with two system calls and no cork to set and clear.
         auto& socket = connection.socket;
-        setCork(socket, true);
-        const bool headSent = co_await sendAll(socket, asio::buffer(head));
+        const bool headSent = co_await sendAll(socket, asio::buffer(head), length > 0 ? MSG_MORE : 0);
         if (!headSent) co_return false;
         const bool sent = co_await sendFile(connection, *reply.file, reply.fileOffset, length);
-        setCork(socket, false);
         connection.expiresNever();
         co_return sent;
     }

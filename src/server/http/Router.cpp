@@ -1,5 +1,6 @@
 #include "server/http/Router.hpp"
 
+#include <array>
 #include <utility>
 
 namespace kelvane {
@@ -61,6 +62,11 @@ bool RoutePattern::match(const std::vector<std::string_view>& segments, LiveRequ
 void Router::add(HTTPMethod method, std::string_view pattern, Handler handler)
 {
     routes_.push_back(Route{method, RoutePattern(pattern), std::move(handler)});
+    const std::size_t index = routes_.size() - 1;
+    if (auto first = routes_.back().pattern.firstLiteral())
+        byFirst_[std::string(*first)].push_back(index);
+    else
+        open_.push_back(index);
 }
 
 void Router::Group::add(HTTPMethod method, std::string_view pattern, Handler handler)
@@ -80,8 +86,18 @@ void Router::Group::get(std::string_view pattern, Handler handler)
 const Handler* Router::match(HTTPMethod method, std::string_view path, LiveRequestContext& context) const
 {
     const auto segments = splitPath(path);
-    for (const auto& route : routes_)
+    static const std::vector<std::size_t> none;
+    const auto literal = byFirst_.find(std::string(segments.front()));
+    const auto& named = literal == byFirst_.end() ? none : literal->second;
+    // Both lists in registration order, merged: the first route that matches wins, as it
+    // would walking all of them.
+    auto a = named.begin();
+    auto b = open_.begin();
+    while (a != named.end() || b != open_.end()) {
+        const bool fromNamed = b == open_.end() || (a != named.end() && *a < *b);
+        const auto& route = routes_[fromNamed ? *a++ : *b++];
         if (route.method == method && route.pattern.match(segments, context)) return &route.handler;
+    }
     return nullptr;
 }
 
@@ -95,9 +111,14 @@ class Chain {
 public:
     Chain(const std::vector<Middleware>& middlewares, const Handler& last) : middlewares_(middlewares), last_(last)
     {
-        nexts_.reserve(middlewares.size());
+        // Up to a handful of middlewares, the nexts live in the chain itself: no allocation
+        // per request.
+        if (middlewares.size() > inline_.size()) {
+            more_.resize(middlewares.size());
+            nexts_ = more_.data();
+        }
         for (std::size_t i = 0; i < middlewares.size(); ++i)
-            nexts_.emplace_back([this, i](Request& r, LiveRequestContext& c) { return step(i + 1, r, c); });
+            nexts_[i] = [this, i](Request& r, LiveRequestContext& c) { return step(i + 1, r, c); };
     }
     Chain(const Chain&) = delete;
     Chain& operator=(const Chain&) = delete;
@@ -111,7 +132,9 @@ public:
 private:
     const std::vector<Middleware>& middlewares_;
     const Handler& last_;
-    std::vector<Handler> nexts_;
+    std::array<Handler, 6> inline_;
+    std::vector<Handler> more_;
+    Handler* nexts_ = inline_.data();
 };
 
 asio::awaitable<Response> notFound(Request&, LiveRequestContext&) { co_return Response::empty(404); }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,12 @@ public:
     // Fills `parameters` on a match.
     bool match(const std::vector<std::string_view>& segments, LiveRequestContext& context) const;
     const std::string& text() const { return text_; }
+    // The first segment when it is literal: only paths that begin with it can match.
+    std::optional<std::string_view> firstLiteral() const
+    {
+        if (segments_.empty() || segments_.front().parameter) return std::nullopt;
+        return std::string_view(segments_.front().text);
+    }
 
 private:
     struct Segment {
@@ -103,6 +110,11 @@ private:
     };
     std::vector<Route> routes_;
     std::vector<Middleware> middlewares_;
+    // The routes by their first literal segment, and those that begin with a parameter or
+    // "**", each list in registration order: a request looks only at routes that can match
+    // instead of at all of them (several hundred, the files' last).
+    std::unordered_map<std::string, std::vector<std::size_t>> byFirst_;
+    std::vector<std::size_t> open_;
 };
 
 // The open socket as handlers see it.

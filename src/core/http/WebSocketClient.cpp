@@ -1,0 +1,225 @@
+#include "core/http/WebSocketClient.hpp"
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <boost/url/parse.hpp>
+#include <openssl/ssl.h>
+
+#include "core/http/HTTPError.hpp"
+#include "core/http/URLRules.hpp"
+
+namespace kelvane {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = boost::beast::websocket;
+namespace ssl = boost::asio::ssl;
+using tcp = asio::ip::tcp;
+using Strand = asio::strand<asio::any_io_executor>;
+constexpr auto wsTuple = asio::as_tuple(asio::use_awaitable);
+
+// One queued frame; a close carries its code.
+struct WsAusgang {
+    enum class Art { text, binaer, schluss } art = Art::text;
+    std::string daten;
+    std::uint16_t code = 1000;
+};
+
+template <class Stream> class WsVerbindung final : public WebSocketVerbindung,
+                                                   public std::enable_shared_from_this<WsVerbindung<Stream>> {
+public:
+    template <class... Args> WsVerbindung(Strand strand, std::size_t maxNachricht, Args&&... args)
+        : strand_(std::move(strand)), ws_(std::forward<Args>(args)...)
+    {
+        ws_.read_message_max(maxNachricht);
+    }
+
+    websocket::stream<Stream>& ws() { return ws_; }
+    Strand& strand() { return strand_; }
+
+    asio::awaitable<std::optional<WebSocketNachricht>> empfangen() override
+    {
+        auto self = this->shared_from_this();
+        auto lesen = [self]() -> asio::awaitable<std::optional<WebSocketNachricht>> {
+            if (self->zu_) co_return std::nullopt;
+            beast::flat_buffer buffer;
+            auto [ec, n] = co_await self->ws_.async_read(buffer, wsTuple);
+            if (ec) {
+                self->zu_ = true;
+                co_return std::nullopt;
+            }
+            WebSocketNachricht nachricht{!self->ws_.got_text(), beast::buffers_to_string(buffer.data())};
+            co_return nachricht;
+        };
+        // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
+        auto lauf = asio::co_spawn(strand_, std::move(lesen), asio::use_awaitable);
+        co_return co_await std::move(lauf);
+    }
+
+    void text(std::string daten) override { einreihen({WsAusgang::Art::text, std::move(daten)}); }
+    void binaer(std::string daten) override { einreihen({WsAusgang::Art::binaer, std::move(daten)}); }
+    void schliessen(std::uint16_t code) override { einreihen({WsAusgang::Art::schluss, {}, code}); }
+
+    std::size_t wartend() const override
+    {
+        std::lock_guard lock(mutex_);
+        return ausgang_.size();
+    }
+
+private:
+    void einreihen(WsAusgang frame)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (geschlossen_) return;
+            if (frame.art == WsAusgang::Art::schluss) geschlossen_ = true;
+            ausgang_.push_back(std::move(frame));
+            if (schreibt_) return;
+            schreibt_ = true;
+        }
+        auto self = this->shared_from_this();
+        asio::co_spawn(strand_, self->schreiben(self), asio::detached);
+    }
+
+    static asio::awaitable<void> schreiben(std::shared_ptr<WsVerbindung> self)
+    {
+        for (;;) {
+            WsAusgang frame;
+            {
+                std::lock_guard lock(self->mutex_);
+                if (self->ausgang_.empty()) {
+                    self->schreibt_ = false;
+                    co_return;
+                }
+                frame = std::move(self->ausgang_.front());
+                self->ausgang_.pop_front();
+            }
+            if (self->zu_) continue;
+            if (frame.art == WsAusgang::Art::schluss) {
+                auto [ec] = co_await self->ws_.async_close(websocket::close_reason(frame.code), wsTuple);
+                (void)ec;
+                self->zu_ = true;
+                continue;
+            }
+            self->ws_.text(frame.art == WsAusgang::Art::text);
+            auto [ec, n] = co_await self->ws_.async_write(asio::buffer(frame.daten), wsTuple);
+            if (ec) self->zu_ = true;
+        }
+    }
+
+    Strand strand_;
+    websocket::stream<Stream> ws_;
+    // Touched on strand_ only.
+    bool zu_ = false;
+    mutable std::mutex mutex_;
+    std::deque<WsAusgang> ausgang_; // guarded by mutex_
+    bool schreibt_ = false;         // guarded by mutex_
+    bool geschlossen_ = false;      // guarded by mutex_
+};
+
+template <class V> asio::awaitable<void> wsUpgrade(V& verbindung, const std::string& host, const std::string& target,
+                                                   const WebSocketOptionen& optionen)
+{
+    auto& ws = verbindung.ws();
+    ws.set_option(websocket::stream_base::decorator([felder = optionen.felder](websocket::request_type& request) {
+        request.set(beast::http::field::user_agent, "KelvaneLive/0.1");
+        for (const auto& [name, wert] : felder) request.set(name, wert);
+    }));
+    websocket::response_type antwort;
+    auto [ec] = co_await ws.async_handshake(antwort, host, target, wsTuple);
+    if (ec) {
+        if (antwort.result_int() != 0 && antwort.result_int() != 101)
+            throw client::HTTPError(client::HTTPError::Kind::protocol,
+                                    host + ": Verbindung abgelehnt (" + std::to_string(antwort.result_int()) + ")");
+        throw client::HTTPError(client::HTTPError::Kind::protocol, host + ": " + ec.message());
+    }
+    beast::get_lowest_layer(ws).expires_never();
+    websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::client);
+    ws.set_option(timeouts);
+}
+
+asio::awaitable<tcp::resolver::results_type> wsAufloesen(const std::string& host, const std::string& port)
+{
+    auto executor = co_await asio::this_coro::executor;
+    tcp::resolver resolver(executor);
+    auto [ec, results] = co_await resolver.async_resolve(host, port, wsTuple);
+    if (ec) throw client::HTTPError(client::HTTPError::Kind::resolve, host + ": " + ec.message());
+    co_return results;
+}
+
+} // namespace
+
+asio::awaitable<WebSocketVerbindungPtr> WebSocketClient::oeffnen(std::string url, WebSocketOptionen optionen)
+{
+    auto parsed = boost::urls::parse_uri(url);
+    if (!parsed || !parsed->has_authority() || parsed->host().empty())
+        throw client::HTTPError(client::HTTPError::Kind::invalidURL, "Adresse ungültig");
+    const std::string scheme(parsed->scheme());
+    const bool sicher = scheme == "wss";
+    if (!sicher && scheme != "ws") throw client::HTTPError(client::HTTPError::Kind::invalidURL, "Adresse ungültig");
+    const std::string host(parsed->host_name().empty() ? parsed->host() : parsed->host_name());
+    if (!sicher && !URLRules::isLoopbackHost(*parsed))
+        throw client::HTTPError(client::HTTPError::Kind::insecureURL, host + ": nur wss");
+    const std::string port = parsed->has_port() ? std::string(parsed->port()) : (sicher ? "443" : "80");
+    std::string target(parsed->encoded_path());
+    if (target.empty()) target = "/";
+    if (parsed->has_query()) target += "?" + std::string(parsed->encoded_query());
+    const std::string hostHeader = host + (parsed->has_port() ? ":" + port : "");
+
+    auto executor = co_await asio::this_coro::executor;
+    Strand strand = asio::make_strand(executor);
+    auto results = co_await wsAufloesen(host, port);
+
+    if (!sicher) {
+        auto verbindung =
+            std::make_shared<WsVerbindung<beast::tcp_stream>>(strand, optionen.maxNachricht, beast::tcp_stream(strand));
+        auto& lowest = beast::get_lowest_layer(verbindung->ws());
+        lowest.expires_after(optionen.zeitlimit);
+        auto [ec, endpoint] = co_await lowest.async_connect(results, wsTuple);
+        if (ec) throw client::HTTPError(client::HTTPError::Kind::connect, host + ": " + ec.message());
+        co_await wsUpgrade(*verbindung, hostHeader, target, optionen);
+        co_return verbindung;
+    }
+
+    // The context must outlive the stream: the connection keeps it through its deleter.
+    auto context = std::make_shared<ssl::context>(ssl::context::tls_client);
+    if (optionen.trustedCaPem)
+        context->add_certificate_authority(asio::buffer(*optionen.trustedCaPem));
+    else
+        context->set_default_verify_paths();
+    context->set_verify_mode(ssl::verify_peer);
+    using Secure = ssl::stream<beast::tcp_stream>;
+    auto roh = new WsVerbindung<Secure>(strand, optionen.maxNachricht, beast::tcp_stream(strand), *context);
+    std::shared_ptr<WsVerbindung<Secure>> verbindung(roh, [context](WsVerbindung<Secure>* v) { delete v; });
+    auto& secure = verbindung->ws().next_layer();
+    if (!SSL_set_tlsext_host_name(secure.native_handle(), host.c_str()))
+        throw client::HTTPError(client::HTTPError::Kind::tls, host + ": SNI");
+    secure.set_verify_callback(ssl::host_name_verification(host));
+    auto& lowest = beast::get_lowest_layer(verbindung->ws());
+    lowest.expires_after(optionen.zeitlimit);
+    auto [ec, endpoint] = co_await lowest.async_connect(results, wsTuple);
+    if (ec) throw client::HTTPError(client::HTTPError::Kind::connect, host + ": " + ec.message());
+    auto [hec] = co_await secure.async_handshake(ssl::stream_base::client, wsTuple);
+    if (hec) throw client::HTTPError(client::HTTPError::Kind::tls, host + ": " + hec.message());
+    co_await wsUpgrade(*verbindung, hostHeader, target, optionen);
+    co_return verbindung;
+}
+
+} // namespace kelvane

@@ -1,0 +1,29 @@
+#include "core/platform_client/KontoSteuerung.hpp"
+
+namespace kelvane {
+
+std::mutex& KontoSteuerung::slotMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<KontoSteuerung>& KontoSteuerung::slot()
+{
+    static std::shared_ptr<KontoSteuerung> installed;
+    return installed;
+}
+
+std::shared_ptr<KontoSteuerung> KontoSteuerung::installiert()
+{
+    std::lock_guard lock(slotMutex());
+    return slot();
+}
+
+void KontoSteuerung::installieren(std::shared_ptr<KontoSteuerung> steuerung)
+{
+    std::lock_guard lock(slotMutex());
+    slot() = std::move(steuerung);
+}
+
+} // namespace kelvane

@@ -1,0 +1,48 @@
+#pragma once
+
+// What the web server's account and online-sending routes call: the account and online parts the
+// engine runs in the Kanzelfunk edition. The engine installs one; without it (the church edition,
+// the server's tests) the routes answer that there is no account. Answers are JSON texts.
+//
+// Thread safety: the slot is guarded by its own lock; an installed object is called outside it
+// and enters its own strand.
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <boost/asio/awaitable.hpp>
+
+namespace kelvane {
+
+class KontoSteuerung {
+public:
+    template <class T> using Task = boost::asio::awaitable<T>;
+
+    virtual ~KontoSteuerung() = default;
+
+    virtual Task<std::string> kontoJSON() = 0;
+    // Starts the browser sign-in; answers once its address is known.
+    virtual Task<std::string> anmelden() = 0;
+    virtual Task<std::string> anmeldungAbbrechen() = 0;
+    virtual Task<std::string> abmelden() = 0;
+    virtual Task<std::string> pruefen() = 0;
+    // Nothing, or the save's message.
+    virtual Task<std::string> stimmeWaehlen(std::string sprache, std::string wahl) = 0;
+    virtual Task<std::string> onlineJSON() = 0;
+    virtual Task<std::string> onlineStarten() = 0;
+    virtual Task<std::string> onlineStoppen() = 0;
+    // "lokal" or "online"; nothing for another word.
+    virtual Task<std::optional<std::string>> wegSetzen(std::string weg) = 0;
+    virtual Task<std::string> autostartSetzen(bool an) = 0;
+
+    static std::shared_ptr<KontoSteuerung> installiert();
+    static void installieren(std::shared_ptr<KontoSteuerung> steuerung);
+
+private:
+    static std::mutex& slotMutex();
+    static std::shared_ptr<KontoSteuerung>& slot();
+};
+
+} // namespace kelvane

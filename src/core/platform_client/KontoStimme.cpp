@@ -1,0 +1,109 @@
+#include "core/platform_client/KontoStimme.hpp"
+
+#include "core/platform_client/PlattformJSON.hpp"
+
+namespace kelvane {
+
+namespace {
+
+std::string kontoStimmeText(const JSON& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return {};
+    return it->get<std::string>();
+}
+
+// A present key of the wrong kind fails; missing and null count as absent.
+bool kontoStimmeOptionalText(const JSON& object, const char* key, std::optional<std::string>& out)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return true;
+    if (!it->is_string()) return false;
+    out = it->get<std::string>();
+    return true;
+}
+
+} // namespace
+
+std::string KontoStimme::anzeige() const
+{
+    if (wahl && !wahl->anzeigeName.empty()) return wahl->anzeigeName;
+    if (standard && !standard->anzeigeName.empty()) return standard->anzeigeName + " (Standard)";
+    return "Standardstimme";
+}
+
+std::string KontoStimme::Option::anzeige() const
+{
+    const std::string name = anzeigeName.value_or("");
+    if (art == "standard") return name.empty() ? "Standardstimme" : name + " (Standard)";
+    if (art == "klon") return "Stimme von " + name;
+    return name.empty() ? wahl : name;
+}
+
+std::optional<KontoStimme> KontoStimme::aus(const JSON& object)
+{
+    if (!object.is_object()) return std::nullopt;
+    const auto sprache = object.find("sprache");
+    const auto name = object.find("name");
+    if (sprache == object.end() || !sprache->is_string() || name == object.end() || !name->is_string())
+        return std::nullopt;
+    KontoStimme stimme;
+    stimme.sprache = sprache->get<std::string>();
+    stimme.name = name->get<std::string>();
+    if (const auto it = object.find("wahl"); it != object.end() && !it->is_null()) {
+        if (!it->is_object()) return std::nullopt;
+        stimme.wahl =
+            Wahl{kontoStimmeText(*it, "art"), kontoStimmeText(*it, "id"), kontoStimmeText(*it, "anzeigeName")};
+    }
+    if (const auto it = object.find("standard"); it != object.end() && !it->is_null()) {
+        if (!it->is_object()) return std::nullopt;
+        stimme.standard = Standard{kontoStimmeText(*it, "id"), kontoStimmeText(*it, "anzeigeName")};
+    }
+    if (const auto it = object.find("optionen"); it != object.end() && !it->is_null()) {
+        if (!it->is_array()) return std::nullopt;
+        std::vector<Option> optionen;
+        for (const auto& element : *it) {
+            if (!element.is_object()) return std::nullopt;
+            Option option{kontoStimmeText(element, "wahl"), kontoStimmeText(element, "art"), std::nullopt};
+            if (const auto n = element.find("anzeigeName"); n != element.end() && n->is_string())
+                option.anzeigeName = n->get<std::string>();
+            optionen.push_back(std::move(option));
+        }
+        stimme.optionen = std::move(optionen);
+    }
+    if (!kontoStimmeOptionalText(object, "aktuell", stimme.aktuell)) return std::nullopt;
+    return stimme;
+}
+
+std::optional<std::vector<KontoStimme>> KontoStimme::antwort(std::string_view bytes)
+{
+    auto parsed = plattform::parse(bytes);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    std::vector<KontoStimme> stimmen;
+    const auto auswahl = parsed->find("auswahl");
+    if (auswahl == parsed->end() || !auswahl->is_array()) return stimmen;
+    for (const auto& element : *auswahl)
+        if (auto stimme = aus(element)) stimmen.push_back(std::move(*stimme));
+    return stimmen;
+}
+
+JSON kontoStimmeJSON(const KontoStimme& stimme)
+{
+    JSON j = {{"sprache", stimme.sprache}, {"name", stimme.name}, {"anzeige", stimme.anzeige()}};
+    if (stimme.wahl)
+        j["wahl"] = {{"art", stimme.wahl->art}, {"id", stimme.wahl->id}, {"anzeigeName", stimme.wahl->anzeigeName}};
+    if (stimme.standard) j["standard"] = {{"id", stimme.standard->id}, {"anzeigeName", stimme.standard->anzeigeName}};
+    if (stimme.optionen) {
+        JSON optionen = JSON::array();
+        for (const auto& o : *stimme.optionen) {
+            JSON option = {{"wahl", o.wahl}, {"art", o.art}, {"anzeige", o.anzeige()}};
+            if (o.anzeigeName) option["anzeigeName"] = *o.anzeigeName;
+            optionen.push_back(std::move(option));
+        }
+        j["optionen"] = std::move(optionen);
+    }
+    if (stimme.aktuell) j["aktuell"] = *stimme.aktuell;
+    return j;
+}
+
+} // namespace kelvane

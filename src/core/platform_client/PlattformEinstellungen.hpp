@@ -1,0 +1,43 @@
+#pragma once
+
+// The online-sending settings that outlive a run ("KF.sendeweg", "KF.zeitplanAutostart",
+// "KF.tempoRegler"), as JSON values under their keys: in memory, or in one JSON file of the data
+// folder, written atomically on every change.
+//
+// Thread safety: any thread; a lock of its own guards the values.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "core/util/JSON.hpp"
+
+namespace kelvane {
+
+class PlattformEinstellungen {
+public:
+    static constexpr const char* sendeweg = "KF.sendeweg";
+    static constexpr const char* zeitplanAutostart = "KF.zeitplanAutostart";
+    static constexpr const char* tempoRegler = "KF.tempoRegler";
+    static constexpr const char* dateiName = "online-senden.json";
+
+    // In memory only.
+    PlattformEinstellungen() = default;
+    // Read from the file now (an unreadable file is kept aside and counts as empty).
+    explicit PlattformEinstellungen(std::filesystem::path datei);
+
+    std::optional<JSON> lesen(const std::string& key) const;
+    void schreiben(const std::string& key, JSON wert);
+
+private:
+    std::optional<std::filesystem::path> datei_;
+    mutable std::mutex mutex_;
+    JSON werte_ = JSON::object(); // guarded by mutex_
+};
+
+using PlattformEinstellungenPtr = std::shared_ptr<PlattformEinstellungen>;
+
+} // namespace kelvane
