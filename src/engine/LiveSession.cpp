@@ -9,6 +9,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include "core/cues/CueCoordinator.hpp"
+#include "core/cues/CueLog.hpp"
 #include "core/text/PartialSegmenter.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
@@ -51,6 +53,7 @@ LiveSession::LiveSession(Private, Strand strand, LiveSessionConfig config)
 {
     pipeline_.segmenter = std::make_unique<PartialSegmenter>(0.7, 25, 12, 0.4, 1.5);
     extensions_.makeRecorder = config_.makeRecorder;
+    lookahead_.cueLog = std::make_shared<CueLog>();
 }
 
 LiveSession::~LiveSession() { tasks_.cancelAll(); }
@@ -163,6 +166,7 @@ void LiveSession::shutdown()
     translation_.coordinator.reset();
     translation_.coordinatorTask.reset();
     lifecycle_.listenerTimer.reset();
+    if (lookahead_.cues) lookahead_.cues->stop();
     stopSoundClassifier();
     resources_.timer = false;
     metering_.task.reset();

@@ -87,7 +87,6 @@
 #include "core/voice/ListenSink.hpp"
 #include "core/voice/ListenStatus.hpp"
 #include "core/voice/VoiceRegieStatus.hpp"
-#include "engine/CuePlanner.hpp"
 #include "engine/DiagnosticsUploader.hpp"
 #include "engine/InterfaceOutputController.hpp"
 #include "engine/LiveSessionConfig.hpp"
@@ -121,6 +120,8 @@ class LiveEngine;
 class PronunciationAdvisor;
 class ProvisionalText;
 class SessionRecorder;
+class CueCoordinator;
+class CueLog;
 class SoundClassifier;
 class TokenUsageStore;
 class TranslationCoordinator;
@@ -321,6 +322,8 @@ public:
     Task<VorausschauPause> vorausschauPause() override;
     Task<VorausschauPause> setVorausschauPause(bool paused, std::optional<std::string> von) override;
     Task<std::shared_ptr<DenkFeed>> denkFeed() override;
+    // The newest cues of the cue log (LiveSessionCues.cpp).
+    Task<std::vector<Cue>> recentCues(std::int64_t limit, std::optional<double> after) override;
 
     // The online tunnel, made by prepare() when the configuration allows it; none before.
     const OnlineTunnelPtr& onlineTunnel() const { return control_.onlineTunnel; }
@@ -564,7 +567,6 @@ private:
     // Subsystems built later; each held behind its interface.
     struct Extensions {
         SpeakerAnalysisPtr speakers = std::make_shared<SoundGateAnalysis>();
-        CuePlannerPtr cues = std::make_shared<NoCuePlanner>();
         // Makes the recorder of a service; from the configuration.
         RecorderFactory makeRecorder;
     };
@@ -696,11 +698,15 @@ private:
         std::optional<double> fakeStart;
     };
 
-    // Look-ahead and director (LiveSessionLookahead.cpp): the pause store, opened on first use,
-    // the reasoning feed, and the clients with the settings they were made for.
+    // Look-ahead and director (LiveSessionLookahead.cpp, LiveSessionCues.cpp): the pause store,
+    // opened on first use, the cue log with its reasoning feed (made with the session), the one
+    // cue coordinator (made by prepare(), never replaced), and the clients with the settings
+    // they were made for.
     struct LookaheadState {
         std::optional<VorausschauPauseStore> pauseStore;
-        std::shared_ptr<DenkFeed> denk = DenkFeed::create();
+        std::shared_ptr<CueLog> cueLog;
+        std::shared_ptr<CueCoordinator> cues;
+        bool lookaheadAvailable = false;
         LookaheadClientPtr client;
         RegieClientPtr regie;
         std::optional<LookaheadSettings> clientsFor;
@@ -712,11 +718,10 @@ private:
         std::int64_t regieTokens = 0;
     };
 
-    // The running order (LiveSessionAblauf.cpp): its store, opened on first use, and the
-    // entries shown on screen in this run, in the order first shown.
+    // The running order (LiveSessionAblauf.cpp): its store, opened on first use. The entries
+    // shown on screen are the cue planner's.
     struct AblaufState {
         std::optional<AblaufStore> store;
-        std::vector<std::string> gezeigt;
     };
 
     // The playback app's song order (LiveSessionPlayback.cpp): the prompt lines of the last
@@ -741,6 +746,8 @@ private:
     const std::vector<PreparedVerse>& preparedVerses() const { return translationStores_.preparedVerses; }
     // Prices the LLM's token report at `model` and books it into the token store.
     std::function<void(const TokenUsage&)> usageHandler(std::string model);
+    // Books the look-ahead's and director's tokens with their cost, as usageHandler does.
+    std::function<void(const TokenUsage&, double)> cueUsageHandler();
     // Makes ready the verses of `references` for quotation detection; logs how many.
     void prepareVerses(const std::vector<BibleReference>& references, const std::string& origin);
     // Tells the minute meter about the service (in order, off the strand).
@@ -1121,6 +1128,23 @@ private:
     LookaheadStatus lookaheadStatus();
     // The clamped settings; drops clients made for other ones.
     LookaheadSettings lookaheadClientSettings();
+
+    // Cues (LiveSessionCues.cpp): the coordinator made once, its settings and clients after a
+    // settings change, and the inputs it listens to.
+    void setupCues();
+    void applyLookaheadSettings(const LookaheadSettings& previous);
+    void cueSentence(const Sentence& sentence);
+    void cuePartial(const std::string& text);
+    void cueVoice(const std::string& name);
+    void cueSound(const SoundGateWindow& window);
+    void cueAllowed(bool allowed);
+    // A cue of the coordinator: the event, the recording and the picture judge.
+    void publishCue(const Cue& cue);
+    // Cues may come now: live, not paused, a spoken scene, and no singing or music at the gate.
+    bool speechGateOpen();
+    // The cue log's owner-side handle; made with the session.
+    const std::shared_ptr<CueLog>& cueLog() const { return lookahead_.cueLog; }
+    const std::shared_ptr<CueCoordinator>& cueCoordinator() const { return lookahead_.cues; }
 
     // Clears an "under way" flag however the drain that set it ends.
     struct ClearOnExit {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/bible/BibleStore.hpp"
+#include "core/cues/CueCoordinator.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "engine/LiveSession.hpp"
 #include "server/GlossarySuggestions.hpp"
@@ -107,6 +108,8 @@ LiveSession::Task<LiveSessionController::AblaufGesetzt> LiveSession::setAblauf(B
                  std::to_string(added) + " Folientext(e) des Ablaufs für die Zitat-Erkennung vorbereitet");
         if (auto references = stored.references(); !references.empty()) prepareVerses(references, "des Ablaufs");
     }
+    // Every cue on air closes: it may name an entry that is gone.
+    if (auto cues = lookahead_.cues) cues->setAblauf(stored);
     std::vector<std::string> warnungen = std::move(parsed.warnungen);
     warnungen.insert(warnungen.end(), checked.warnungen.begin(), checked.warnungen.end());
     note(LogLevel::info, "Ablauf übernommen: " + std::to_string(stored.verse().size()) + " Verse, " +
@@ -124,9 +127,9 @@ LiveSession::Task<std::vector<std::string>> LiveSession::ablaufGezeigt(std::stri
     const Ablauf& order = ablaufStore().ablauf();
     if (!order.eintrag(id)) throw ControllerError::badRequest("Kennung nicht im Ablauf");
     if (teil && !order.eintrag(*teil)) throw ControllerError::badRequest("Teil nicht im Ablauf");
-    auto& shown = ablauf_.gezeigt;
-    const std::string mark = teil ? *teil : id;
-    if (std::find(shown.begin(), shown.end(), mark) == shown.end()) shown.push_back(mark);
+    std::vector<std::string> shown;
+    if (auto cues = lookahead_.cues) shown = cues->gezeigt(id, teil).value_or(cues->shownIDs());
+    if (auto recorder = service_.recorder) recorder->noteGezeigt(id, teil, t, pipeline_.lastChunkAudioEnd);
     note(LogLevel::info, "Ablauf: Binde gezeigt (" + std::to_string(shown.size()) + " gezeigt)");
     // A name shown as a lower third arms the picture judge and may give the person a card.
     if (const auto* entry = order.eintrag(id)) noteShownAblaufEintrag(*entry);
@@ -137,7 +140,8 @@ LiveSession::Task<std::vector<std::string>> LiveSession::ablaufGezeigtListe()
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&LiveSession::ablaufGezeigtListe);
-    co_return ablauf_.gezeigt;
+    if (auto cues = lookahead_.cues) co_return cues->shownIDs();
+    co_return std::vector<std::string>{};
 }
 
 LiveSession::Task<std::vector<std::string>> LiveSession::ablaufWarnungen()

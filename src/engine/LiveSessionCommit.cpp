@@ -159,8 +159,7 @@ LiveSession::Task<void> LiveSession::handOverSentences()
         auto item = std::move(commit_.handOver.front());
         commit_.handOver.pop_front();
         if (item.epoch != service_.epoch) continue;
-        co_await extensions_.cues->sentence(item.sentence, translating());
-        if (item.epoch != service_.epoch) continue;
+        cueSentence(item.sentence);
         extensions_.speakers->checkText(item.sentence);
         checkSpeakerText(item.sentence);
         if (auto recorder = service_.recorder) {

@@ -6,6 +6,7 @@
 #include <boost/system/system_error.hpp>
 
 #include "core/bible/BibleReferenceParser.hpp"
+#include "core/cues/CueCoordinator.hpp"
 #include "core/platform_client/PlattformSprachen.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
 #include "engine/LiveSession.hpp"
@@ -46,6 +47,7 @@ LiveSession::Task<void> LiveSession::prepare()
 
 LiveSession::Task<void> LiveSession::prepareSteps()
 {
+    setupCues();
     if (config_.audioEnabled && !voices_.synthesizer) {
         if (!config_.synthesizer && !voices_.director) voices_.director = makeVoiceDirector();
         voices_.synthesizer = config_.synthesizer ? config_.synthesizer : voices_.director;
@@ -55,13 +57,14 @@ LiveSession::Task<void> LiveSession::prepareSteps()
     }
     if (!lifecycle_.missingLogged) {
         lifecycle_.missingLogged = true;
-        std::string missing = "Noch nicht eingebaut: ";
-        if (config_.audioEnabled && !voices_.synthesizer) missing += "Stimmen (nur Text), ";
-        if (auto speakers = extensions_.speakers->description(); !speakers.empty()) missing += speakers + ", ";
-        missing += extensions_.cues->description();
-        if (!config_.propresenter.service) missing += ", ProPresenter";
-        if (!extensions_.makeRecorder) missing += ", Aufnahme";
-        note(LogLevel::info, std::move(missing));
+        std::vector<std::string> parts;
+        if (config_.audioEnabled && !voices_.synthesizer) parts.push_back("Stimmen (nur Text)");
+        if (auto speakers = extensions_.speakers->description(); !speakers.empty()) parts.push_back(speakers);
+        if (!config_.propresenter.service) parts.push_back("ProPresenter");
+        if (!extensions_.makeRecorder) parts.push_back("Aufnahme");
+        std::string missing;
+        for (const auto& part : parts) missing += (missing.empty() ? "Noch nicht eingebaut: " : ", ") + part;
+        if (!missing.empty()) note(LogLevel::info, std::move(missing));
     }
     if (config_.onlineTunnelEnabled && !control_.onlineTunnel) {
         auto info = postingLog(LogLevel::info);
@@ -200,7 +203,7 @@ LiveSession::Task<void> LiveSession::start()
         if (auto references = BibleReferenceParser::references(s.hintsForToday); !references.empty())
             prepareVerses(references, "der Hinweise");
 
-    co_await extensions_.cues->reset();
+    if (lookahead_.cues) lookahead_.cues->reset();
     if (!service_.live) co_return;
 
     if (s.sourceLanguageAuto && !service_.sourceLocked) {
@@ -257,9 +260,7 @@ LiveSession::Task<void> LiveSession::pause()
     if (!service_.live || service_.paused) co_return;
     service_.paused = true;
     pipeline_.segmenter->discard();
-    const std::uint64_t epoch = service_.epoch;
-    co_await extensions_.cues->setAllowed(false);
-    if (epoch != service_.epoch) co_return;
+    cueAllowed(false);
     meterService(MeterStep::paused);
     if (translation_.coordinator) translation_.coordinator->setTranslating(false);
     co_await clearProvisional();
@@ -294,7 +295,7 @@ LiveSession::Task<void> LiveSession::stop()
     stopVideoSprecher();
     commit_.handOver.clear();
 
-    co_await extensions_.cues->setAllowed(false);
+    cueAllowed(false);
     stopSoundClassifier();
     co_await clearProvisional();
 

@@ -1,11 +1,13 @@
-// The look-ahead and the director as far as the session holds them before the cue coordinator:
-// the pause switch in vorausschau-pause.json, the reasoning feed for the director view, the two
-// LLM clients and the look-ahead status of the pages and the API.
+// The look-ahead and the director as the session holds them: the pause switch in
+// vorausschau-pause.json, the reasoning feed for the director view, the two LLM clients and the
+// look-ahead status of the pages and the API.
 #include "core/ablauf/Ablauf.hpp"
 #include "core/bible/BibleStore.hpp"
 #include "core/cues/ClaudeExchange.hpp"
 #include "core/cues/ClaudeLookahead.hpp"
 #include "core/cues/ClaudeRegie.hpp"
+#include "core/cues/CueCoordinator.hpp"
+#include "core/cues/CueLog.hpp"
 #include "core/cues/LookaheadCost.hpp"
 #include "core/cues/LookaheadPrompt.hpp"
 #include "core/cues/RegieCost.hpp"
@@ -72,17 +74,21 @@ LiveSession::Task<VorausschauPause> LiveSession::setVorausschauPause(bool paused
     if (store.pause.pausiert == paused) co_return store.pause;
     VorausschauPause next;
     if (paused) next = VorausschauPause{true, now(), VorausschauPause::clean(von)};
+    const std::string who = VorausschauPause::clean(von);
     try {
         store.replace(next);
     } catch (const std::exception& e) {
-        note(LogLevel::warning, std::string("Vorausschau-Pause nicht gespeichert: ") + e.what());
+        note(LogLevel::warning, std::string("KI-Pause nicht gespeichert: ") + e.what());
     }
-    note(LogLevel::info, paused ? "Vorausschau pausiert von " + *next.von : std::string("Vorausschau fortgesetzt"));
+    // No request, no cue while paused: the coordinator cancels what is in flight.
+    if (auto cues = lookahead_.cues) cues->setPausiert(paused);
     emit(PipelineEvent::Vorausschau{store.pause});
+    note(LogLevel::info, paused ? "KI-Vorausschau pausiert (" + who + "): keine Claude-Aufrufe, keine Cues"
+                                : "KI-Vorausschau fortgesetzt (" + who + ")");
     co_return store.pause;
 }
 
-LiveSession::Task<std::shared_ptr<DenkFeed>> LiveSession::denkFeed() { co_return lookahead_.denk; }
+LiveSession::Task<std::shared_ptr<DenkFeed>> LiveSession::denkFeed() { co_return lookahead_.cueLog->denk(); }
 
 const LookaheadClientPtr& LiveSession::lookaheadClient()
 {
@@ -131,10 +137,12 @@ LookaheadStatus LiveSession::lookaheadStatus()
     out.ablauf = static_cast<std::int64_t>(order.eintraege.size());
     out.verse = static_cast<std::int64_t>(order.verse().size());
     out.namen = static_cast<std::int64_t>(order.namen().size());
-    const bool speechGate = service_.live && !service_.paused && scene::translates(service_.scene);
+    const bool speechGate = speechGateOpen();
     out.active = s.anyClaude() && speechGate && !pause.pausiert && !order.isEmpty();
     // Without making a client: a new HTTP client reads the system's certificate store.
-    if (config_.lookaheadClient) {
+    if (lookahead_.cues) {
+        out.available = lookahead_.lookaheadAvailable;
+    } else if (config_.lookaheadClient) {
         out.available = config_.lookaheadClient->isAvailable();
     } else {
         if (!lookahead_.key) lookahead_.key = claudeKeyProvider();
@@ -156,6 +164,19 @@ LookaheadStatus LiveSession::lookaheadStatus()
     out.regieModel = s.regieModel;
     out.regieEffort = s.regieEffort;
     out.regieEstimateUSD = RegieCost::estimate(s.regieModel, lookahead_.regieTokens, LookaheadCost::speechMinutes).usd;
+    const CueLog& log = *lookahead_.cueLog;
+    out.calls = log.calls();
+    out.errors = log.errors();
+    out.usd = log.usd();
+    out.avgLatencyMs = log.avgLatencyMs();
+    out.regieCalls = log.regieCalls();
+    out.regieErrors = log.regieErrors();
+    out.regieTruncated = log.regieTruncated();
+    out.regieUSD = log.regieUSD();
+    out.regieAvgLatencyMs = log.regieAvgLatencyMs();
+    const auto recent = log.recent(static_cast<std::int64_t>(CueLog::keep));
+    out.cues = static_cast<std::int64_t>(recent.size());
+    if (!recent.empty()) out.lastCue = recent.back();
     out.pausiert = pause.pausiert;
     out.pausiertSeit = pause.seit;
     out.pausiertVon = pause.von;

@@ -3,6 +3,7 @@
 // the web server reaches.
 #include "core/bible/BibleReferenceParser.hpp"
 #include "core/control/ProPresenterTestPort.hpp"
+#include "core/cues/CueCoordinator.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
 #include "core/util/AtomicFile.hpp"
@@ -158,9 +159,21 @@ LiveSession::Task<void> LiveSession::handlePropresenterEvent(ProPresenterEvent e
                                  std::to_string(ready->value.preparedVerses.size()) +
                                  " Verse; Erkennungs-Hinweise gelten ab dem nächsten Pipeline-Start");
     } else if (auto* screen = std::get_if<ProPresenterEvent::Leinwand>(&event.value)) {
-        c.leinwandStand = screen->value;
-        emit(PipelineEvent::Leinwand{screen->value});
+        // With a planner the slide's match to the running order is the planner's, which knows
+        // what was read and shown.
+        LeinwandStand stand = screen->value;
+        if (auto cues = lookahead_.cues) {
+            const auto match = cues->leinwand(screen->folie, speechGateOpen());
+            stand = LeinwandStand::make(screen->folie, match, now());
+            if (match)
+                note(LogLevel::info, "Leinwand: Folie " + std::to_string(screen->folie.index + 1) + " passt zu " +
+                                         match->id + " (" + std::to_string(std::lround(match->sicherheit * 100)) +
+                                         " %, " + match->grund + ")");
+        }
+        c.leinwandStand = stand;
+        emit(PipelineEvent::Leinwand{std::move(stand)});
     } else if (auto* countdown = std::get_if<ProPresenterEvent::Countdown>(&event.value)) {
+        if (auto cues = lookahead_.cues) cues->countdown(countdown->value);
         emit(PipelineEvent::Countdown{countdown->value});
     } else if (auto* log = std::get_if<ProPresenterEvent::Log>(&event.value)) {
         note(log->level, log->message);

@@ -50,7 +50,7 @@ LiveSession::Task<void> LiveSession::handleRecognition(RecognitionEvent event, s
             open = stores_.misheard.correct(open, commit_.previousSentenceText).text;
         if (settings().fillerFilter) open = FillerWords::strippingHesitations(open, source);
         emit(PipelineEvent::Partial{open, source});
-        co_await extensions_.cues->partial(open, translating());
+        cuePartial(open);
         translation_.provisionalOpen = std::move(open);
         co_await refreshProvisional();
         co_return;

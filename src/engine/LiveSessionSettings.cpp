@@ -111,6 +111,7 @@ LiveSession::Task<void> LiveSession::applySettings(AppSettings old, SourceLangua
 {
     assertOnStrand();
     if (!(old.videoSprecher == settings().videoSprecher)) videoSprecherSettingsChanged(old.videoSprecher);
+    applyLookaheadSettings(old.lookahead);
     {
         const auto& cur = settings();
         if (!(cur.voiceBaseTempo == old.voiceBaseTempo)) {

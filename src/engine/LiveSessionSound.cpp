@@ -38,6 +38,7 @@ void LiveSession::handleSoundWindow(const SoundGateWindow& window)
         service_.visitorScene = Scene::lied;
         emit(PipelineEvent::Scene{Scene::lied});
     }
+    cueSound(window);
 }
 
 void LiveSession::feedSoundClassifier(const AudioChunk& chunk)

@@ -69,6 +69,14 @@ std::function<void(const TokenUsage&)> LiveSession::usageHandler(std::string mod
     };
 }
 
+std::function<void(const TokenUsage&, double)> LiveSession::cueUsageHandler()
+{
+    return [tokens = tokenStore(), clock = config_.clock](const TokenUsage& usage, double usd) {
+        const double at = clock->now();
+        asio::post(background(), [tokens, usage, at, usd] { tokens->record(usage, at, usd); });
+    };
+}
+
 void LiveSession::meterService(MeterStep step)
 {
     assertOnStrand();

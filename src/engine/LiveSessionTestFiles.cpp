@@ -5,6 +5,7 @@
 
 #include <boost/asio/thread_pool.hpp>
 
+#include "core/cues/CueCoordinator.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/AppPaths.hpp"
 #include "core/util/BundledResources.hpp"
@@ -199,6 +200,9 @@ LiveSession::Task<void> LiveSession::seekTestFile(double seconds)
     if (!service_.live || inputKind() != "replay" || !url)
         throw ControllerError::badRequest("Keine Testdatei läuft – erst „Abspielen“");
     const double target = startPosition(seconds, TestFiles::duration(*url));
+    // The requests in flight and the cues on air belong to the place left.
+    const double position = pipeline_.replayFrom + std::max(0.0, pipeline_.lastChunkAudioEnd - pipeline_.timeBase);
+    if (auto cues = lookahead_.cues) cues->seek(target < position);
     co_await restartPipeline(target);
     note(LogLevel::info, "Testdatei: gesprungen auf " + TestFiles::formatTime(target));
 }

@@ -52,6 +52,9 @@ void LiveSession::updateVoiceContext(const std::string& reason, std::optional<do
     }
     if (!previous || previous->state != context.state || previous->speakerName != context.speakerName)
         note(LogLevel::info, "Stimme: " + speakerStateText(true) + " (" + reason + ")");
+    // A speaker the recognition names may get a name cue.
+    if (mode == "auto" && !context.speakerName.empty() && (!previous || previous->speakerName != context.speakerName))
+        cueVoice(context.speakerName);
 
     // The voice named for each language follows the new speaker and the cost limit.
     std::weak_ptr<LiveSession> weak = weak_from_this();

@@ -38,13 +38,16 @@ public:
         engines.emplace_back(std::move(translator), std::move(voices));
         co_return;
     }
-    void noteCue(const Cue&, double) override {}
+    void noteCue(const Cue& cue, double at) override { cues.emplace_back(cue, at); }
     boost::asio::awaitable<void> purgeOlderThan(std::int64_t days) override
     {
         purgedDays.push_back(days);
         co_return;
     }
-    void noteGezeigt(std::string, std::optional<std::string>, std::optional<double>, double) override {}
+    void noteGezeigt(std::string id, std::optional<std::string> teil, std::optional<double> t, double at) override
+    {
+        gezeigt.push_back({std::move(id), std::move(teil), t, at});
+    }
     boost::asio::awaitable<void> finish() override
     {
         finished = true;
@@ -57,6 +60,15 @@ public:
     std::vector<std::map<std::string, std::int64_t>> listeners;
     std::vector<std::pair<std::string, std::map<std::string, std::string>>> engines;
     bool finished = false;
+    // The cue notes may come from any thread; the session calls them on its strand.
+    std::vector<std::pair<Cue, double>> cues;
+    struct Gezeigt {
+        std::string id;
+        std::optional<std::string> teil;
+        std::optional<double> t;
+        double at = 0;
+    };
+    std::vector<Gezeigt> gezeigt;
 };
 
 } // namespace kelvane::test

@@ -189,6 +189,8 @@ TEST(LiveSessionSettings, RunningOrderIsStoredBesideTheSettingsAndShown)
     s.await([&]() -> boost::asio::awaitable<void> { read = co_await s.session->ablauf(); });
     EXPECT_EQ(read, Ablauf{});
     EXPECT_EQ(count(s.logMessages(), "Ablauf nicht lesbar, beiseitegelegt als ablauf.json.unlesbar-"), 1);
+    // The shown marks are the cue planner's: the coordinator comes with the preparation.
+    s.await([&] { return s.session->prepare(); });
 
     LiveSessionController::AblaufGesetzt set;
     s.await([&]() -> boost::asio::awaitable<void> {
@@ -217,7 +219,8 @@ TEST(LiveSessionSettings, RunningOrderIsStoredBesideTheSettingsAndShown)
         shown = co_await s.session->ablaufGezeigtListe();
         warnings = co_await s.session->ablaufWarnungen();
     });
-    EXPECT_EQ(shown, std::vector<std::string>{"a"});
+    // Every part of "l" (its only one, "a") was shown: the list names the entry.
+    EXPECT_EQ(shown, std::vector<std::string>{"l"});
     EXPECT_EQ(warnings, set.warnungen);
 }
 

@@ -691,7 +691,18 @@ asio::awaitable<void> HTTPProPresenterService::updateActiveSlide(std::optional<P
     stand.lied = ppIstLied(s.groupName, gruppen);
     stand.t = wall_->now();
     status_.leinwand = stand;
-    emit(ProPresenterEvent::Leinwand{stand});
+    LeinwandFolie folie;
+    folie.presentationUUID = shown.uuid;
+    folie.presentation = shown.name;
+    folie.index = index;
+    folie.label = s.label;
+    folie.gruppe = s.groupName;
+    folie.text = resolved.text;
+    folie.quelle = resolved.source;
+    folie.confidence = resolved.confidence;
+    folie.references = std::move(screenReferences);
+    folie.lied = stand.lied;
+    emit(ProPresenterEvent::Leinwand{stand, std::move(folie)});
 
     const auto percent = static_cast<std::int64_t>(std::trunc(resolved.confidence * 100));
     log(LogLevel::info, "Folie " + std::to_string(index + 1) + " in „" + shown.name +

@@ -18,6 +18,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "core/ablauf/CountdownStand.hpp"
+#include "core/ablauf/LeinwandFolie.hpp"
 #include "core/bible/BibleReference.hpp"
 #include "core/bible/VerseMatch.hpp"
 #include "core/pipeline/LogLevel.hpp"
@@ -63,6 +64,8 @@ struct ProPresenterEvent {
     // The slide now on the screen, for the cue planning.
     struct Leinwand {
         LeinwandStand value;
+        // The slide itself, for the cue planner's matching and reading.
+        LeinwandFolie folie;
     };
     std::variant<Connection, ActiveSlide, PlaylistChanged, ContextReady, Countdown, Log, Leinwand> value;
 };

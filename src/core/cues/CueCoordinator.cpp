@@ -1,0 +1,584 @@
+#include "core/cues/CueCoordinator.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/system/system_error.hpp>
+
+#include "core/cues/LookaheadAnswer.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+struct CueCoordinator::Flight {
+    asio::cancellation_signal signal;
+};
+
+struct CueCoordinator::Ticker {
+    explicit Ticker(const asio::any_io_executor& executor) : timer(executor) {}
+    asio::steady_timer timer;
+    bool cancelled = false;
+};
+
+struct CueCoordinator::Waiter {
+    explicit Waiter(const asio::any_io_executor& executor) : timer(executor, asio::steady_timer::time_point::max()) {}
+    asio::steady_timer timer;
+};
+
+namespace {
+
+// Whole percent, halves away from zero.
+long coordinatorPercent(double share)
+{
+    if (!std::isfinite(share)) return 0;
+    return std::lround(share * 100.0);
+}
+
+bool coordinatorIsCancellation(const std::exception_ptr& error)
+{
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const boost::system::system_error& e) {
+        return e.code() == asio::error::operation_aborted;
+    } catch (...) {
+    }
+    return false;
+}
+
+std::string coordinatorDescription(const std::exception_ptr& error)
+{
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+    }
+    return "unbekannter Fehler";
+}
+
+// The first `count` characters; a cut never splits a UTF-8 sequence.
+std::string coordinatorPrefix(const std::string& text, std::size_t count)
+{
+    std::size_t at = 0;
+    for (std::size_t n = 0; at < text.size() && n < count; ++n) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+    return text.substr(0, at);
+}
+
+std::optional<std::int64_t> coordinatorMilliseconds(std::optional<double> seconds)
+{
+    if (!seconds || !std::isfinite(*seconds)) return std::nullopt;
+    return static_cast<std::int64_t>(std::llround(*seconds * 1000.0));
+}
+
+void coordinatorTokens(DenkEintrag& entry, const std::optional<TokenUsage>& usage)
+{
+    if (!usage) return;
+    entry.tokensIn = usage->input;
+    entry.tokensOut = usage->output;
+    entry.tokensCache = usage->cacheRead + usage->cacheWrite;
+}
+
+// The request's last two context lines and the words being spoken.
+std::vector<std::string> coordinatorKontext(const LookaheadRequest& request)
+{
+    std::vector<std::string> out;
+    const std::size_t from = request.context.size() > 2 ? request.context.size() - 2 : 0;
+    out.assign(request.context.begin() + static_cast<std::ptrdiff_t>(from), request.context.end());
+    if (!request.partial.empty()) out.push_back(request.partial);
+    return out;
+}
+
+std::string coordinatorArt(AblaufArt art)
+{
+    switch (art) {
+    case AblaufArt::vers: return "vers";
+    case AblaufArt::name: return "sprecher";
+    case AblaufArt::ansage: return "ansage";
+    }
+    return "?";
+}
+
+} // namespace
+
+std::shared_ptr<CueCoordinator> CueCoordinator::create(asio::any_io_executor strand, const LookaheadSettings& settings,
+                                                       Ablauf ablauf, LookaheadClientPtr client, RegieClientPtr regie,
+                                                       ClockPtr clock, Ablauf::VerseStart verseStart, CueLogPtr log,
+                                                       Callbacks callbacks)
+{
+    return std::make_shared<CueCoordinator>(Private{}, std::move(strand), settings, std::move(ablauf),
+                                            std::move(client), std::move(regie), std::move(clock),
+                                            std::move(verseStart), std::move(log), std::move(callbacks));
+}
+
+CueCoordinator::CueCoordinator(Private, asio::any_io_executor strand, const LookaheadSettings& settings, Ablauf ablauf,
+                               LookaheadClientPtr client, RegieClientPtr regie, ClockPtr clock,
+                               Ablauf::VerseStart verseStart, CueLogPtr log, Callbacks callbacks)
+    : strand_(std::move(strand)), planner_(settings, std::move(ablauf), std::move(verseStart)),
+      client_(std::move(client)), regieClient_(std::move(regie)), clock_(std::move(clock)),
+      callbacks_(std::move(callbacks)), log_(log ? std::move(log) : std::make_shared<CueLog>())
+{
+    planner_.clientAvailable = client_ && client_->isAvailable();
+    planner_.regieAvailable = regieClient_ && regieClient_->isAvailable();
+}
+
+// The ticker and the request tasks hold the coordinator weakly and end at their next step;
+// stop() on the strand ends them at once (the destructor may run on any thread).
+CueCoordinator::~CueCoordinator() = default;
+
+void CueCoordinator::setSettings(const LookaheadSettings& settings) { planner_.setSettings(settings); }
+
+void CueCoordinator::setClient(LookaheadClientPtr client)
+{
+    client_ = std::move(client);
+    planner_.clientAvailable = client_ && client_->isAvailable();
+}
+
+void CueCoordinator::setRegie(RegieClientPtr regie)
+{
+    regieClient_ = std::move(regie);
+    planner_.regieAvailable = regieClient_ && regieClient_->isAvailable();
+}
+
+void CueCoordinator::setAblauf(Ablauf ablauf) { emit(planner_.setAblauf(std::move(ablauf), now())); }
+
+void CueCoordinator::setLiedablauf(std::vector<std::string> lines)
+{
+    if (lines == planner_.liedablauf) return;
+    planner_.setLiedablauf(std::move(lines));
+}
+
+void CueCoordinator::reset()
+{
+    emit(planner_.reset(now()));
+    log_->clear();
+}
+
+void CueCoordinator::seek(bool rueckwaerts)
+{
+    cancelRequests();
+    emit(planner_.seek(now(), rueckwaerts));
+}
+
+void CueCoordinator::setPausiert(bool pausiert)
+{
+    if (pausiert == planner_.pausiert) return;
+    if (pausiert) {
+        cancelRequests();
+        emit(planner_.pausieren(now()));
+    } else {
+        emit(planner_.fortsetzen(now()));
+    }
+}
+
+void CueCoordinator::inputAllowed(bool allowed) { emit(planner_.setAllowed(allowed, now())); }
+
+void CueCoordinator::partial(std::string_view text, bool allowed)
+{
+    inputAllowed(allowed);
+    auto intake = planner_.partial(text, now());
+    emit(intake.cues);
+    if (intake.request) startLookahead(*intake.request);
+    startRegieIfDue();
+}
+
+void CueCoordinator::sentence(std::int64_t seq, std::string_view text, const std::vector<BibleReference>& references,
+                              const std::optional<BibleReference>& quote, bool allowed)
+{
+    inputAllowed(allowed);
+    auto intake = planner_.sentence(seq, text, references, quote, now());
+    emit(intake.cues);
+    if (intake.request) startLookahead(*intake.request);
+    startRegieIfDue();
+}
+
+void CueCoordinator::voice(const std::string& name, bool allowed)
+{
+    inputAllowed(allowed);
+    emit(planner_.voice(name, now()));
+    startRegieIfDue();
+}
+
+void CueCoordinator::setAllowed(bool allowed) { emit(planner_.setAllowed(allowed, now())); }
+
+std::optional<std::vector<std::string>> CueCoordinator::gezeigt(const std::string& id,
+                                                                const std::optional<std::string>& teil)
+{
+    auto cues = planner_.gezeigt(id, teil, now());
+    if (!cues) return std::nullopt;
+    emit(*cues);
+    return planner_.shownIDs();
+}
+
+std::optional<LeinwandZuordnung> CueCoordinator::leinwand(const std::optional<LeinwandFolie>& folie, bool allowed)
+{
+    inputAllowed(allowed);
+    emit(planner_.leinwand(folie, now()));
+    startRegieIfDue();
+    return planner_.leinwandZuordnung();
+}
+
+void CueCoordinator::countdown(const std::optional<CountdownStand>& stand)
+{
+    if (planner_.pausiert) return;
+    emit(planner_.countdown(stand, now()));
+}
+
+void CueCoordinator::ton(bool gesang, bool rede)
+{
+    if (planner_.pausiert) return;
+    emit(planner_.ton(gesang, rede, now()));
+}
+
+void CueCoordinator::tick()
+{
+    emit(planner_.tick(now()));
+    startRegieIfDue();
+}
+
+void CueCoordinator::emit(const std::vector<Cue>& cues)
+{
+    for (const auto& c : cues) {
+        log_->record(c);
+        if (callbacks_.onCue) callbacks_.onCue(c);
+        DenkEintrag entry(now(), DenkEintrag::Art::cue);
+        entry.cue = c;
+        log_->denk()->add(std::move(entry));
+        if (callbacks_.onLog) callbacks_.onLog(LogLevel::info, logText(c));
+    }
+}
+
+std::string CueCoordinator::logText(const Cue& cue)
+{
+    std::string label = "-";
+    long percent = 0;
+    if (const auto top = cue.top()) {
+        if (top->teil)
+            label = *top->teil;
+        else if (top->id)
+            label = *top->id;
+        else
+            label = "frei";
+        percent = coordinatorPercent(top->sicherheit);
+    }
+    return "Vorausschau: " + std::string(toString(cue.art)) + " " + std::string(toString(cue.stufe)) + " " + label +
+           " (" + std::string(toString(cue.quelle)) + ", " + std::to_string(percent) + " %)";
+}
+
+std::string CueCoordinator::timingWords(std::string_view word, std::optional<double> inS)
+{
+    if (word == "bei_beginn_lesen") return "bei Lesebeginn";
+    if (word == "nach_lesen") return "nach dem Lesen";
+    if (word == "in_s") {
+        if (!inS || !std::isfinite(*inS)) return "gleich";
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "in %.0f s", *inS);
+        return buffer;
+    }
+    return std::string(word);
+}
+
+std::vector<std::string> CueCoordinator::cueLines(const std::vector<Cue>& cues)
+{
+    std::vector<std::string> out;
+    out.reserve(cues.size());
+    for (const auto& c : cues) {
+        std::string line =
+            "#" + std::to_string(c.id) + " " + std::string(toString(c.art)) + " " + std::string(toString(c.stufe));
+        if (c.wann) line += " (" + timingWords(*c.wann, c.inS) + ")";
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
+void CueCoordinator::cancelRequests()
+{
+    // Removed first: whatever the tasks bring back now finds no registration.
+    auto lookahead = std::move(tasks_);
+    auto regie = std::move(regieTasks_);
+    tasks_.clear();
+    regieTasks_.clear();
+    for (auto& [id, flight] : lookahead) flight->signal.emit(asio::cancellation_type::terminal);
+    for (auto& [id, flight] : regie) flight->signal.emit(asio::cancellation_type::terminal);
+    requestEnded();
+}
+
+void CueCoordinator::stop()
+{
+    if (ticker_) {
+        ticker_->cancelled = true;
+        ticker_->timer.cancel();
+        ticker_.reset();
+    }
+    cancelRequests();
+}
+
+void CueCoordinator::startTicker(std::chrono::steady_clock::duration every)
+{
+    if (ticker_) return;
+    ticker_ = std::make_shared<Ticker>(strand_);
+    asio::co_spawn(strand_, runTicker(weak_from_this(), ticker_, every), asio::detached);
+}
+
+asio::awaitable<void> CueCoordinator::runTicker(std::weak_ptr<CueCoordinator> weak, std::shared_ptr<Ticker> ticker,
+                                                std::chrono::steady_clock::duration every)
+{
+    while (!ticker->cancelled) {
+        ticker->timer.expires_after(every);
+        boost::system::error_code ignored;
+        co_await ticker->timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+        if (ticker->cancelled) co_return;
+        auto self = weak.lock();
+        if (!self) co_return;
+        self->tick();
+    }
+}
+
+asio::awaitable<void> CueCoordinator::drain()
+{
+    while (!tasks_.empty() || !regieTasks_.empty()) {
+        auto waiter = std::make_shared<Waiter>(strand_);
+        drainWaiters_.push_back(waiter);
+        boost::system::error_code woken;
+        co_await waiter->timer.async_wait(asio::redirect_error(asio::use_awaitable, woken));
+    }
+}
+
+void CueCoordinator::requestEnded()
+{
+    auto waiters = std::move(drainWaiters_);
+    drainWaiters_.clear();
+    for (auto& w : waiters) w->timer.cancel();
+}
+
+void CueCoordinator::startLookahead(const LookaheadRequest& request)
+{
+    if (!client_) {
+        planner_.failed(request.id);
+        return;
+    }
+    auto flight = std::make_shared<Flight>();
+    tasks_[request.id] = flight;
+    // The completion handler keeps the signal alive as long as the task may look at its slot.
+    asio::co_spawn(strand_, lookaheadTask(weak_from_this(), client_, request),
+                   asio::bind_cancellation_slot(flight->signal.slot(), [flight](const std::exception_ptr&) {}));
+}
+
+asio::awaitable<void> CueCoordinator::lookaheadTask(std::weak_ptr<CueCoordinator> weak, LookaheadClientPtr client,
+                                                    LookaheadRequest request)
+{
+    std::optional<LookaheadAnswer> answer;
+    std::exception_ptr error;
+    try {
+        answer = co_await client->ask(request);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // Back on the strand: the coroutine runs there.
+    auto self = weak.lock();
+    if (!self) co_return;
+    if (answer)
+        self->finishLookahead(*answer, request);
+    else
+        self->failLookahead(error, request);
+}
+
+void CueCoordinator::finishLookahead(const LookaheadAnswer& answer, const LookaheadRequest& request)
+{
+    const bool registered = tasks_.erase(request.id) > 0;
+    if (registered) requestEnded();
+    log_->noteCall(answer.usd, answer.latency);
+    if (answer.usage && callbacks_.onUsage) callbacks_.onUsage(*answer.usage, answer.usd.value_or(0));
+    // A cancelled request is paid for, but what it says belongs to another moment.
+    if (!registered) return;
+    const auto cues = planner_.answer(answer, request.id, now());
+    emit(cues);
+
+    DenkEintrag entry(now(), DenkEintrag::Art::schnell);
+    entry.anfrage = request.id;
+    entry.anlass = std::string(toString(request.trigger));
+    entry.dauerMs = coordinatorMilliseconds(answer.latency);
+    entry.usd = answer.usd;
+    coordinatorTokens(entry, answer.usage);
+    entry.zeilen = candidateLines(answer);
+    entry.regeln = planner_.notizen;
+    entry.folgen = cueLines(cues);
+    entry.kontext = coordinatorKontext(request);
+    if (entry.zeilen.empty() && answer.raw && !answer.raw->empty() && !LookaheadAnswer::parse(*answer.raw))
+        entry.hinweis = "Antwort nicht lesbar";
+    log_->denk()->add(std::move(entry));
+    startRegieIfDue();
+}
+
+void CueCoordinator::failLookahead(const std::exception_ptr& error, const LookaheadRequest& request)
+{
+    // A cancelled request leaves no trace.
+    if (tasks_.erase(request.id) == 0) return;
+    requestEnded();
+    planner_.failed(request.id);
+    log_->noteError();
+    if (coordinatorIsCancellation(error)) return;
+    const std::string d = coordinatorDescription(error);
+    if (callbacks_.onLog)
+        callbacks_.onLog(LogLevel::warning,
+                         "Vorausschau: Anfrage " + std::to_string(request.id) + " gescheitert: " + d);
+    DenkEintrag entry(now(), DenkEintrag::Art::schnell);
+    entry.anfrage = request.id;
+    entry.anlass = std::string(toString(request.trigger));
+    entry.hinweis = "Fehler: " + coordinatorPrefix(d, 200);
+    entry.kontext = coordinatorKontext(request);
+    log_->denk()->add(std::move(entry));
+}
+
+void CueCoordinator::startRegieIfDue()
+{
+    if (auto request = planner_.regieRequest(now())) startRegie(*request);
+}
+
+void CueCoordinator::startRegie(const RegieRequest& request)
+{
+    if (!regieClient_) {
+        planner_.regieFailed(request.id);
+        return;
+    }
+    auto flight = std::make_shared<Flight>();
+    regieTasks_[request.id] = flight;
+    asio::co_spawn(strand_, regieTask(weak_from_this(), regieClient_, request),
+                   asio::bind_cancellation_slot(flight->signal.slot(), [flight](const std::exception_ptr&) {}));
+}
+
+asio::awaitable<void> CueCoordinator::regieTask(std::weak_ptr<CueCoordinator> weak, RegieClientPtr client,
+                                                RegieRequest request)
+{
+    std::optional<RegiePlan> plan;
+    std::exception_ptr error;
+    try {
+        plan = co_await client->think(request);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    auto self = weak.lock();
+    if (!self) co_return;
+    if (plan)
+        self->finishRegie(*plan, request);
+    else
+        self->failRegie(error, request);
+}
+
+void CueCoordinator::finishRegie(const RegiePlan& plan, const RegieRequest& request)
+{
+    const bool registered = regieTasks_.erase(request.id) > 0;
+    if (registered) requestEnded();
+    log_->noteRegieCall(plan.usd, plan.latency, plan.abgeschnitten);
+    if (plan.usage && callbacks_.onUsage) callbacks_.onUsage(*plan.usage, plan.usd.value_or(0));
+    if (!registered) return;
+    const auto cues = planner_.regie(plan, request.id, request.at, now());
+    emit(cues);
+
+    DenkEintrag entry(now(), DenkEintrag::Art::regie);
+    entry.anfrage = request.id;
+    entry.anlass = std::string(toString(request.trigger));
+    entry.dauerMs = coordinatorMilliseconds(plan.latency);
+    entry.usd = plan.usd;
+    coordinatorTokens(entry, plan.usage);
+    entry.tokensDenken = plan.denkTokens;
+    entry.zeilen = stepLines(plan);
+    if (plan.ausblenden) entry.ausblenden = fadeOutText(*plan.ausblenden);
+    entry.denktext = plan.denktext;
+    entry.regeln = planner_.notizen;
+    entry.folgen = cueLines(cues);
+    entry.kontext = request.kontext;
+    if (plan.abgeschnitten)
+        entry.hinweis = std::string("abgeschnitten") +
+                        (plan.stopReason == std::optional<std::string>("max_tokens") ? " (max_tokens)" : ", gerettet");
+    log_->denk()->add(std::move(entry));
+    startRegieIfDue();
+}
+
+void CueCoordinator::failRegie(const std::exception_ptr& error, const RegieRequest& request)
+{
+    if (regieTasks_.erase(request.id) == 0) return;
+    requestEnded();
+    planner_.regieFailed(request.id);
+    log_->noteRegieError();
+    if (coordinatorIsCancellation(error)) return;
+    const std::string d = coordinatorDescription(error);
+    if (callbacks_.onLog)
+        callbacks_.onLog(LogLevel::warning,
+                         "Regie-Denker: Anfrage " + std::to_string(request.id) + " gescheitert: " + d);
+    DenkEintrag entry(now(), DenkEintrag::Art::regie);
+    entry.anfrage = request.id;
+    entry.anlass = std::string(toString(request.trigger));
+    entry.hinweis = "Fehler: " + coordinatorPrefix(d, 200);
+    entry.kontext = request.kontext;
+    log_->denk()->add(std::move(entry));
+}
+
+std::vector<DenkEintrag::Zeile> CueCoordinator::candidateLines(const LookaheadAnswer& answer) const
+{
+    std::vector<DenkEintrag::Zeile> out;
+    const std::pair<const char*, const std::optional<LookaheadAnswer::Vorschlag>*> kinds[] = {
+        {"vers", &answer.vers}, {"sprecher", &answer.sprecher}, {"ansage", &answer.ansage}};
+    for (const auto& [art, proposal] : kinds) {
+        if (!*proposal) continue;
+        const auto& list = (*proposal)->kandidaten;
+        for (std::size_t i = 0; i < list.size() && i < 3; ++i) {
+            const auto& k = list[i];
+            DenkEintrag::Zeile z;
+            z.art = art;
+            if (k.id) {
+                z.id = k.teil ? *k.id + "/" + *k.teil : *k.id;
+                z.label = planner_.bezeichnung(k.id, k.teil);
+            } else if (k.stelle) {
+                z.label = *k.stelle;
+            } else if (k.name) {
+                z.label = *k.name;
+            } else {
+                z.label = "?";
+            }
+            z.sicherheit = k.sicherheit;
+            if (i == 0) z.grund = (*proposal)->grund;
+            out.push_back(std::move(z));
+        }
+    }
+    return out;
+}
+
+std::vector<DenkEintrag::Zeile> CueCoordinator::stepLines(const RegiePlan& plan) const
+{
+    std::vector<DenkEintrag::Zeile> out;
+    for (const auto& step : plan.naechste) {
+        DenkEintrag::Zeile z;
+        const auto* entry = planner_.ablauf.eintrag(step.id);
+        z.art = entry ? coordinatorArt(entry->art) : std::string("?");
+        z.id = step.teil ? step.id + "/" + *step.teil : step.id;
+        z.label = planner_.bezeichnung(step.id, step.teil);
+        z.sicherheit = step.sicherheit;
+        z.grund = step.grund;
+        z.wann = std::string(toString(step.wann));
+        z.inS = step.inS;
+        out.push_back(std::move(z));
+    }
+    return out;
+}
+
+std::string CueCoordinator::fadeOutText(const RegieAusblenden& ausblenden) const
+{
+    std::string text = planner_.bezeichnung(ausblenden.id, std::nullopt) + " · " +
+                       timingWords(toString(ausblenden.wann), ausblenden.inS);
+    if (!ausblenden.grund.empty()) text += " – " + ausblenden.grund;
+    return text;
+}
+
+} // namespace kelvane

@@ -1,0 +1,175 @@
+#pragma once
+
+// Where the live session enters cue planning. It holds the one planner, runs each planner
+// operation with one reading of its clock, and hands every cue the planner gives to the cue
+// log, the session's callback, the reasoning feed and the log. It carries out the look-ahead
+// and director requests the planner asks for, each in a task of its own that comes back with
+// the answer, and a ticker runs the planner's timer step.
+//
+// Runs on the engine strand: the operations are plain member functions called there, and the
+// ticker and the request tasks are started on it, so the planner needs no lock. The ticker and
+// the request tasks hold the coordinator weakly. A request cancelled by a jump, the pause or
+// stop() may still answer: the answer is counted and paid, never applied.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+
+#include "core/ablauf/Ablauf.hpp"
+#include "core/ablauf/CountdownStand.hpp"
+#include "core/ablauf/LeinwandFolie.hpp"
+#include "core/ablauf/LeinwandZuordnung.hpp"
+#include "core/ablauf/LiedHinweis.hpp"
+#include "core/bible/BibleReference.hpp"
+#include "core/cues/Cue.hpp"
+#include "core/cues/CueLog.hpp"
+#include "core/cues/LookaheadClient.hpp"
+#include "core/cues/LookaheadSettings.hpp"
+#include "core/cues/RegieClient.hpp"
+#include "core/cues/planner/CuePlanner.hpp"
+#include "core/pipeline/Clock.hpp"
+#include "core/pipeline/LogLevel.hpp"
+#include "core/translation/TokenUsage.hpp"
+
+namespace kelvane {
+
+class CueCoordinator : public std::enable_shared_from_this<CueCoordinator> {
+public:
+    // Called on the strand, inside the coordinator's work: they must not block, and hand any
+    // awaited work to tasks of their own.
+    struct Callbacks {
+        std::function<void(const Cue&)> onCue;
+        // Tokens and the cost in US dollars of one answer that reported its usage.
+        std::function<void(const TokenUsage&, double)> onUsage;
+        std::function<void(LogLevel, const std::string&)> onLog;
+    };
+
+    struct Private {};
+    static std::shared_ptr<CueCoordinator> create(boost::asio::any_io_executor strand,
+                                                  const LookaheadSettings& settings, Ablauf ablauf,
+                                                  LookaheadClientPtr client, RegieClientPtr regie, ClockPtr clock,
+                                                  Ablauf::VerseStart verseStart, CueLogPtr log, Callbacks callbacks);
+    CueCoordinator(Private, boost::asio::any_io_executor strand, const LookaheadSettings& settings, Ablauf ablauf,
+                   LookaheadClientPtr client, RegieClientPtr regie, ClockPtr clock, Ablauf::VerseStart verseStart,
+                   CueLogPtr log, Callbacks callbacks);
+    ~CueCoordinator();
+    CueCoordinator(const CueCoordinator&) = delete;
+    CueCoordinator& operator=(const CueCoordinator&) = delete;
+
+    // Configuration. A new client serves the next request; running ones keep theirs.
+    void setSettings(const LookaheadSettings& settings);
+    void setClient(LookaheadClientPtr client);
+    void setRegie(RegieClientPtr regie);
+    void setAblauf(Ablauf ablauf);
+    // Nothing when the lines are the ones in force.
+    void setLiedablauf(std::vector<std::string> lines);
+
+    // Session control.
+    void reset();
+    void seek(bool rueckwaerts);
+    void setPausiert(bool pausiert);
+
+    // Inputs; those with an allowed flag take it first.
+    void partial(std::string_view text, bool allowed);
+    void sentence(std::int64_t seq, std::string_view text, const std::vector<BibleReference>& references,
+                  const std::optional<BibleReference>& quote, bool allowed);
+    void voice(const std::string& name, bool allowed);
+    void setAllowed(bool allowed);
+    // None (and nothing emitted) when the planner knows neither the id nor the part;
+    // otherwise the shown ids.
+    std::optional<std::vector<std::string>> gezeigt(const std::string& id, const std::optional<std::string>& teil);
+    std::optional<LeinwandZuordnung> leinwand(const std::optional<LeinwandFolie>& folie, bool allowed);
+    void countdown(const std::optional<CountdownStand>& stand);
+    void ton(bool gesang, bool rede);
+    void tick();
+
+    // Reads.
+    bool regieAvailable() const { return planner_.regieAvailable; }
+    bool clientAvailable() const { return planner_.clientAvailable; }
+    std::int64_t stableTokens() const { return planner_.stableTokens(); }
+    std::int64_t regieStableTokens() const { return planner_.regieStableTokens(); }
+    const std::vector<std::string>& liedablauf() const { return planner_.liedablauf; }
+    bool pausiert() const { return planner_.pausiert; }
+    const LookaheadSettings& settings() const { return planner_.settings; }
+    const Ablauf& ablauf() const { return planner_.ablauf; }
+    bool allowed() const { return planner_.allowed; }
+    std::vector<Cue> activeCues() const { return planner_.activeCues(); }
+    const std::string& stablePrompt() const { return planner_.stablePrompt; }
+    std::vector<std::string> shownIDs() const { return planner_.shownIDs(); }
+    std::optional<LeinwandZuordnung> leinwandZuordnung() const { return planner_.leinwandZuordnung(); }
+    LiedHinweis::Phase liedPhase() const { return planner_.lied.phase(); }
+    const CueLogPtr& log() const { return log_; }
+    const CuePlanner& planner() const { return planner_; }
+
+    // The timer step every `every` on a monotonic clock; a second call changes nothing.
+    void startTicker(std::chrono::steady_clock::duration every);
+    bool hasTicker() const { return ticker_ != nullptr; }
+    // Ends the ticker and cancels every request; the state and the log stay readable.
+    void stop();
+    // Returns once no request is registered, letting running ones finish.
+    boost::asio::awaitable<void> drain();
+    std::size_t requestsRunning() const { return tasks_.size() + regieTasks_.size(); }
+
+    // "#12 vers sicher (in 4 s)" per cue.
+    static std::vector<std::string> cueLines(const std::vector<Cue>& cues);
+    static std::string timingWords(std::string_view word, std::optional<double> inS);
+    // The log line of an emitted cue.
+    static std::string logText(const Cue& cue);
+
+private:
+    friend struct CueCoordinatorProbe;
+    struct Flight;
+    struct Ticker;
+    struct Waiter;
+
+    double now() const { return clock_->now(); }
+    void emit(const std::vector<Cue>& cues);
+    void inputAllowed(bool allowed);
+    void cancelRequests();
+
+    void startLookahead(const LookaheadRequest& request);
+    void finishLookahead(const LookaheadAnswer& answer, const LookaheadRequest& request);
+    void failLookahead(const std::exception_ptr& error, const LookaheadRequest& request);
+    void startRegieIfDue();
+    void startRegie(const RegieRequest& request);
+    void finishRegie(const RegiePlan& plan, const RegieRequest& request);
+    void failRegie(const std::exception_ptr& error, const RegieRequest& request);
+    void requestEnded();
+
+    std::vector<DenkEintrag::Zeile> candidateLines(const LookaheadAnswer& answer) const;
+    std::vector<DenkEintrag::Zeile> stepLines(const RegiePlan& plan) const;
+    std::string fadeOutText(const RegieAusblenden& ausblenden) const;
+
+    static boost::asio::awaitable<void> lookaheadTask(std::weak_ptr<CueCoordinator> weak, LookaheadClientPtr client,
+                                                      LookaheadRequest request);
+    static boost::asio::awaitable<void> regieTask(std::weak_ptr<CueCoordinator> weak, RegieClientPtr client,
+                                                  RegieRequest request);
+    static boost::asio::awaitable<void> runTicker(std::weak_ptr<CueCoordinator> weak, std::shared_ptr<Ticker> ticker,
+                                                  std::chrono::steady_clock::duration every);
+
+    boost::asio::any_io_executor strand_;
+    CuePlanner planner_;
+    LookaheadClientPtr client_;
+    RegieClientPtr regieClient_;
+    ClockPtr clock_;
+    Callbacks callbacks_;
+    CueLogPtr log_;
+    std::map<std::int64_t, std::shared_ptr<Flight>> tasks_;
+    std::map<std::int64_t, std::shared_ptr<Flight>> regieTasks_;
+    std::shared_ptr<Ticker> ticker_;
+    // Waits of drain(), woken whenever a request ends.
+    std::vector<std::shared_ptr<Waiter>> drainWaiters_;
+};
+
+using CueCoordinatorPtr = std::shared_ptr<CueCoordinator>;
+
+} // namespace kelvane

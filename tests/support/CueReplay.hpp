@@ -1,0 +1,222 @@
+#pragma once
+
+// A scripted service fed through the cue coordinator: a running order and a script of
+// JSON lines ({"t": seconds from the start, and one of "partial", "satz", "stimme", "erlaubt",
+// "leinwand", "countdown", "ton", "gezeigt", "ende"}), run on a manual clock with the ticker's
+// step called directly for every whole second. The test of the golden cue sequence and the
+// replay benchmarks share it.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/strand.hpp>
+
+#include "core/bible/BibleReferenceParser.hpp"
+#include "core/cues/CueCoordinator.hpp"
+#include "core/cues/FakeLookahead.hpp"
+#include "core/cues/FakeRegie.hpp"
+#include "core/cues/RequestLog.hpp"
+#include "core/util/JSON.hpp"
+#include "fakes/ManualClock.hpp"
+
+namespace kelvane::test {
+
+class CueReplay {
+public:
+    static constexpr double start = 1'700'000'000.0;
+
+    struct Options {
+        // The look-ahead and director stand-ins answer; without them no request is sent.
+        bool fakeClients = false;
+        // Only the count of emitted cues is kept (the long replays of the benchmarks).
+        bool countOnly = false;
+    };
+
+    static std::vector<JSON> loadScript(const std::filesystem::path& path)
+    {
+        std::vector<JSON> out;
+        std::ifstream in(path);
+        std::string line;
+        while (std::getline(in, line))
+            if (!line.empty()) out.push_back(JSON::parse(line));
+        return out;
+    }
+
+    static Ablauf loadAblauf(const std::filesystem::path& path)
+    {
+        std::ifstream in(path);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return Ablauf::parse(text, start).ablauf;
+    }
+
+    // The German wording of the two verses the scripts read; other passages have none.
+    static std::optional<std::string> verseText(const BibleReference& r)
+    {
+        if (r.chapter != 3 || !r.verseStart) return std::nullopt;
+        if (*r.verseStart == 16)
+            return "Denn also hat Gott die Welt geliebt, dass er seinen eingeborenen Sohn gab, damit alle, die an "
+                   "ihn glauben, nicht verloren werden, sondern das ewige Leben haben.";
+        if (*r.verseStart == 17)
+            return "Denn Gott hat seinen Sohn nicht in die Welt gesandt, dass er die Welt richte, sondern dass die "
+                   "Welt durch ihn gerettet werde.";
+        return std::nullopt;
+    }
+
+    CueReplay(Ablauf ablauf, Options options)
+        : options_(options), strand_(boost::asio::make_strand(io_)), clock_(std::make_shared<ManualClock>(start))
+    {
+        LookaheadClientPtr client;
+        RegieClientPtr regie;
+        if (options.fakeClients) {
+            FakeLookahead lookahead(ablauf, &CueReplay::verseText, std::make_shared<LookaheadRequestLog>());
+            client = std::make_shared<FakeLookahead>(lookahead);
+            regie = std::make_shared<FakeRegie>(ablauf, std::make_shared<RegieRequestLog>(), lookahead);
+        }
+        CueCoordinator::Callbacks callbacks;
+        callbacks.onCue = [this](const Cue& c) {
+            ++count_;
+            if (!options_.countOnly) cues_.push_back(c);
+        };
+        LookaheadSettings settings;
+        settings.enabled = options.fakeClients;
+        settings.regieDenker = options.fakeClients;
+        coordinator_ = CueCoordinator::create(strand_, settings, std::move(ablauf), std::move(client), std::move(regie),
+                                              clock_, &CueReplay::verseText, nullptr, std::move(callbacks));
+    }
+
+    ~CueReplay()
+    {
+        coordinator_->stop();
+        settle();
+    }
+
+    // Feeds the events, `offset` seconds later than they say.
+    void run(const std::vector<JSON>& events, double offset = 0)
+    {
+        for (const auto& e : events) {
+            const double at = offset + e.at("t").get<double>();
+            tickUntil(at);
+            clock_->set(start + at);
+            feed(e);
+            settle();
+        }
+    }
+
+    const std::vector<Cue>& cues() const { return cues_; }
+    std::int64_t count() const { return count_; }
+    CueCoordinator& coordinator() { return *coordinator_; }
+    const CueLog& log() const { return *coordinator_->log(); }
+
+    // One JSON line per emitted cue, in emit order, its time counted from the start.
+    std::string cueLines() const
+    {
+        std::string out;
+        for (const auto& c : cues_) {
+            JSON j = c;
+            j["t"] = std::round((c.t - start) * 1000) / 1000;
+            out += j.dump() + "\n";
+        }
+        return out;
+    }
+
+    // The look-ahead's and the director's feed entries (not the cues), one JSON line each.
+    std::string feedLines() const
+    {
+        std::string out;
+        for (const auto& e : coordinator_->log()->denk()->recent(10000)) {
+            if (e.art == DenkEintrag::Art::cue) continue;
+            JSON j = e;
+            j.erase("n");
+            j["t"] = std::round((e.t - start) * 1000) / 1000;
+            out += j.dump() + "\n";
+        }
+        return out;
+    }
+
+private:
+    void settle()
+    {
+        io_.restart();
+        io_.poll();
+    }
+
+    void tickUntil(double at)
+    {
+        while (lastTick_ + 1 <= at) {
+            lastTick_ += 1;
+            clock_->set(start + lastTick_);
+            coordinator_->tick();
+            settle();
+        }
+    }
+
+    void feed(const JSON& e)
+    {
+        auto& c = *coordinator_;
+        if (const auto* v = json::member(e, "erlaubt")) {
+            allowed_ = v->get<bool>();
+            c.setAllowed(allowed_);
+        }
+        if (const auto* v = json::member(e, "partial")) c.partial(v->get<std::string>(), allowed_);
+        if (const auto* v = json::member(e, "satz")) {
+            const auto text = v->get<std::string>();
+            std::optional<BibleReference> quote;
+            if (const auto* z = json::member(e, "zitat"))
+                if (auto found = BibleReferenceParser::references(z->get<std::string>()); !found.empty())
+                    quote = found.front();
+            c.sentence(++seq_, text, BibleReferenceParser::references(text), quote, allowed_);
+        }
+        if (const auto* v = json::member(e, "stimme")) c.voice(v->get<std::string>(), allowed_);
+        if (const auto* v = json::member(e, "ton")) c.ton(v->at("gesang").get<bool>(), v->at("rede").get<bool>());
+        if (const auto* v = json::member(e, "countdown")) {
+            std::optional<CountdownStand> stand;
+            if (!v->is_null()) {
+                JSON j = *v;
+                j["t"] = clock_->now();
+                stand = j.get<CountdownStand>();
+            }
+            c.countdown(stand);
+        }
+        if (e.contains("leinwand")) {
+            const JSON& v = e.at("leinwand");
+            std::optional<LeinwandFolie> folie;
+            if (!v.is_null()) {
+                JSON j = v;
+                if (!j.contains("quelle")) j["quelle"] = "api";
+                if (!j.contains("confidence")) j["confidence"] = 1.0;
+                if (!j.contains("references")) {
+                    auto refs = BibleReferenceParser::references(j.at("text").get<std::string>());
+                    for (auto& r : BibleReferenceParser::referencesInFileName(j.at("label").get<std::string>()))
+                        refs.push_back(std::move(r));
+                    j["references"] = refs;
+                }
+                folie = j.get<LeinwandFolie>();
+            }
+            c.leinwand(folie, allowed_);
+        }
+        if (const auto* v = json::member(e, "gezeigt")) {
+            std::optional<std::string> teil;
+            if (const auto* p = json::member(*v, "teil")) teil = p->get<std::string>();
+            c.gezeigt(v->at("id").get<std::string>(), teil);
+        }
+    }
+
+    Options options_;
+    boost::asio::io_context io_;
+    boost::asio::any_io_executor strand_;
+    std::shared_ptr<ManualClock> clock_;
+    CueCoordinatorPtr coordinator_;
+    std::vector<Cue> cues_;
+    std::int64_t count_ = 0;
+    std::int64_t seq_ = 0;
+    double lastTick_ = 0;
+    bool allowed_ = false;
+};
+
+} // namespace kelvane::test
