@@ -21,7 +21,6 @@
 #include "core/cues/CueCoordinator.hpp"
 #include "core/cues/FakeLookahead.hpp"
 #include "core/cues/FakeRegie.hpp"
-#include "core/cues/RequestLog.hpp"
 #include "core/util/JSON.hpp"
 #include "fakes/ManualClock.hpp"
 
@@ -74,9 +73,11 @@ public:
         LookaheadClientPtr client;
         RegieClientPtr regie;
         if (options.fakeClients) {
-            FakeLookahead lookahead(ablauf, &CueReplay::verseText, std::make_shared<LookaheadRequestLog>());
+            // No request logs: nothing reads them here, and they keep every request of a replay
+            // without limit, which the memory benchmark would count as the product's.
+            FakeLookahead lookahead(ablauf, &CueReplay::verseText, nullptr);
             client = std::make_shared<FakeLookahead>(lookahead);
-            regie = std::make_shared<FakeRegie>(ablauf, std::make_shared<RegieRequestLog>(), lookahead);
+            regie = std::make_shared<FakeRegie>(ablauf, nullptr, lookahead);
         }
         CueCoordinator::Callbacks callbacks;
         callbacks.onCue = [this](const Cue& c) {
