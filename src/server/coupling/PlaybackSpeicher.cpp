@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/coupling/PlaybackStandText.hpp"
 #include "core/util/AtomicFile.hpp"
 
 namespace kelvane {
@@ -39,7 +40,7 @@ std::optional<PlaybackSpeicher::Eintrag> PlaybackSpeicher::eintrag() const
 void PlaybackSpeicher::setzen(Eintrag eintrag)
 {
     std::string text;
-    if (datei_) text = JSON(eintrag.stand).dump();
+    if (datei_) text = playbackStandText(eintrag.stand);
     {
         std::lock_guard lock(mutex_);
         state_ = std::move(eintrag);

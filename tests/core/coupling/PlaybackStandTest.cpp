@@ -1,6 +1,10 @@
 #include "core/coupling/PlaybackStand.hpp"
 
+#include <random>
+
 #include <gtest/gtest.h>
+
+#include "core/coupling/PlaybackStandText.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -210,6 +214,283 @@ TEST(PlaybackStand, CanonicalFormRoundTripsAndNeedsItsRequiredKeys)
     JSON ohne = encoded;
     ohne.erase("empfangen");
     EXPECT_THROW(ohne.get<Stand>(), std::exception);
+}
+
+// Bodies as a sender might write them, as text, so that numbers keep the form they were
+// written in ("-0", "1e2", integers beyond 64 bits) and keys can come twice.
+class PlaybackBodyGenerator {
+public:
+    explicit PlaybackBodyGenerator(unsigned seed) : random_(seed) {}
+
+    std::string body()
+    {
+        // What simdjson refuses sends a body through the tree: only one in ten has such.
+        rare_ = chance(0.1);
+        if (rare_ && chance(0.2)) return "\xef\xbb\xbf" + body();
+        std::vector<std::pair<std::string, std::string>> fields;
+        const auto maybe = [&](const char* key, std::string value) {
+            if (chance(0.7)) fields.emplace_back(key, std::move(value));
+        };
+        maybe("quelle", scalar());
+        maybe("version", scalar());
+        maybe("geraet", scalar());
+        maybe("stand", chance(0.5) ? number() : scalar());
+        maybe("revision", chance(0.7) ? number() : scalar());
+        maybe("aktiveSetlist", chance(0.5) ? "\"s" + std::to_string(pick(3)) + "\"" : scalar());
+        maybe("lieder", list([&] { return chance(0.9) ? lied() : scalar(); }, 6));
+        maybe("setlists", list([&] { return chance(0.9) ? setlist() : scalar(); }, 3));
+        maybe("aktuell", chance(0.8) ? object({{"setlist", scalar()},
+                                               {"lied", scalar()},
+                                               {"arrangement", scalar()},
+                                               {"teil", scalar()},
+                                               {"takt", number()},
+                                               {"sek", number()},
+                                               {"laeuft", chance(0.5) ? "true" : scalar()},
+                                               {"zeit", chance(0.5) ? number() : scalar()},
+                                               {"bpm", number()}})
+                                     : scalar());
+        return objectOf(fields);
+    }
+
+private:
+    bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random_) < p; }
+    std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+
+    std::string blank() { return chance(0.2) ? std::string(pick(2) ? " " : "\n ") : std::string(); }
+
+    std::string number()
+    {
+        if (rare_ && chance(0.1)) return "99999999999999999999";
+        static const std::vector<std::string> forms{"0",
+                                                    "-0",
+                                                    "-0.0",
+                                                    "7",
+                                                    "-5",
+                                                    "120",
+                                                    "72.5",
+                                                    "98.765",
+                                                    "1e2",
+                                                    "1E-3",
+                                                    "400",
+                                                    "19.99",
+                                                    "0.25",
+                                                    "16",
+                                                    "17",
+                                                    "16383",
+                                                    "16384",
+                                                    "9223372036854775807",
+                                                    "18446744073709551615",
+                                                    "-9223372036854775808",
+                                                    "1700000000000",
+                                                    "1700000000",
+                                                    "-1e-400",
+                                                    "1e308",
+                                                    "3.0",
+                                                    "1.5e3"};
+        return forms[pick(forms.size())];
+    }
+
+    std::string scalar()
+    {
+        static const std::vector<std::string> texts{R"("")",
+                                                    R"("  ")",
+                                                    R"("Morgenlicht")",
+                                                    R"(" gepolstert ")",
+                                                    R"("Ünïcode ä")",
+                                                    R"("mit \"Zitat\"")",
+                                                    R"("Zeile\nzwei")",
+                                                    R"("\u00e9t\u00e9")",
+                                                    R"("\ud83d\ude00 Lied")",
+                                                    R"("\u0001steuer")",
+                                                    R"("12,5")",
+                                                    R"("+7")",
+                                                    R"(" 4 / 4 ")",
+                                                    R"("6/8")",
+                                                    R"("4/4/4")",
+                                                    R"("2023-11-14T22:13:20Z")",
+                                                    R"("2023-11-14T23:13:20.250+01:00")",
+                                                    R"("automation")",
+                                                    R"("AUTOMATION")",
+                                                    R"("a")",
+                                                    R"("s1")",
+                                                    R"("x-0")",
+                                                    R"("Datum 2024-05-12")",
+                                                    "true",
+                                                    "false",
+                                                    "null",
+                                                    "[]",
+                                                    "{}"};
+        if (rare_ && chance(0.1)) return R"("\udc00 allein")";
+        if (chance(0.3)) return number();
+        std::string text = texts[pick(texts.size())];
+        if (chance(0.1)) text = "\"" + std::string(250, 'L') + "\"";
+        return text;
+    }
+
+    template <class F> std::string list(F element, std::size_t most)
+    {
+        std::string out = "[" + blank();
+        const std::size_t n = pick(most + 1);
+        for (std::size_t i = 0; i < n; ++i) out += (i ? "," + blank() : "") + element();
+        return out + blank() + "]";
+    }
+
+    std::string object(std::vector<std::pair<std::string, std::string>> fields)
+    {
+        std::vector<std::pair<std::string, std::string>> kept;
+        for (auto& f : fields)
+            if (chance(0.6)) kept.push_back(std::move(f));
+        // Now and then a key twice: the last one counts.
+        if (!kept.empty() && chance(0.1)) kept.push_back({kept.front().first, scalar()});
+        return objectOf(kept);
+    }
+
+    std::string objectOf(const std::vector<std::pair<std::string, std::string>>& fields)
+    {
+        std::string out = "{" + blank();
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            out += (i ? "," + blank() : "") + "\"" + fields[i].first + "\":" + blank() + fields[i].second;
+        return out + blank() + "}";
+    }
+
+    std::string lied()
+    {
+        return object(
+            {{"id", chance(0.8) ? "\"l" + std::to_string(pick(4)) + "\"" : scalar()},
+             {"titel", scalar()},
+             {"kuenstler", scalar()},
+             {"tonart", scalar()},
+             {"bpm", chance(0.6) ? number() : scalar()},
+             {"taktart", chance(0.3) ? object({{"zaehler", number()}, {"nenner", number()}}) : scalar()},
+             {"dauerSek", number()},
+             {"arrangements", list([&] { return arrangement(); }, 3)},
+             {"tempos", list(
+                            [&] {
+                                return object(
+                                    {{"takt", number()}, {"sek", number()}, {"bpm", number()}, {"taktart", scalar()}});
+                            },
+                            3)},
+             {"cues", list([&] { return cue(); }, 4)}});
+    }
+
+    std::string arrangement()
+    {
+        return object({{"id", scalar()},
+                       {"name", scalar()},
+                       {"teile", list(
+                                     [&] {
+                                         return object({{"name", scalar()},
+                                                        {"kurz", scalar()},
+                                                        {"startTakt", number()},
+                                                        {"laengeTakte", number()},
+                                                        {"startSek", number()},
+                                                        {"dauerSek", number()},
+                                                        {"gruppe", scalar()}});
+                                     },
+                                     4)}});
+    }
+
+    std::string cue()
+    {
+        return object({{"art", scalar()},
+                       {"takt", number()},
+                       {"sek", number()},
+                       {"name", scalar()},
+                       {"typ", scalar()},
+                       {"kanal", number()},
+                       {"nummer", number()},
+                       {"wert", number()},
+                       {"bus", scalar()},
+                       {"ziel", scalar()},
+                       {"arrangement", scalar()}});
+    }
+
+    std::string setlist()
+    {
+        return object({{"id", chance(0.7) ? "\"s" + std::to_string(pick(3)) + "\"" : scalar()},
+                       {"name", scalar()},
+                       {"datum", scalar()},
+                       {chance(0.5) ? "eintraege" : "lieder",
+                        list(
+                            [&] {
+                                return chance(0.5) ? scalar()
+                                                   : object({{"lied", "\"l" + std::to_string(pick(5)) + "\""},
+                                                             {"id", scalar()},
+                                                             {"arrangement", scalar()},
+                                                             {"tonart", scalar()},
+                                                             {"bpm", number()}});
+                            },
+                            4)}});
+    }
+
+    std::mt19937 random_;
+    bool rare_ = false;
+};
+
+struct PlaybackOutcome {
+    std::optional<Stand::Gelesen> gelesen;
+    std::optional<Stand::Fehler::Art> fehler;
+};
+
+template <class Parse> PlaybackOutcome playbackOutcome(Parse parse)
+{
+    PlaybackOutcome out;
+    try {
+        out.gelesen = parse();
+    } catch (const Stand::Fehler& e) {
+        out.fehler = e.art();
+    }
+    return out;
+}
+
+// The body is read with simdjson; the general tree is the reference it must match, warning for
+// warning, on every body, also broken ones.
+TEST(PlaybackStand, FastReaderReadsEveryBodyAsTheTreeDoes)
+{
+    PlaybackBodyGenerator generator(54);
+    int compared = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::string body = generator.body();
+        if (i % 10 == 9) body.resize(body.size() * static_cast<std::size_t>(i % 7) / 7);
+        const auto fast = playbackOutcome([&] { return Stand::parse(body, now); });
+        const auto tree = playbackOutcome([&] { return playbackStandParseThroughTree(body, now); });
+        ASSERT_EQ(fast.fehler, tree.fehler) << body;
+        if (!tree.gelesen) continue;
+        ASSERT_TRUE(fast.gelesen) << body;
+        ASSERT_EQ(fast.gelesen->stand, tree.gelesen->stand) << body;
+        ASSERT_EQ(fast.gelesen->warnungen, tree.gelesen->warnungen) << body;
+        // Equal records may still differ in the sign of a zero; their text does not.
+        ASSERT_EQ(JSON(fast.gelesen->stand).dump(), JSON(tree.gelesen->stand).dump()) << body;
+        ++compared;
+    }
+    EXPECT_GT(compared, 150);
+}
+
+// The stored text is written without the value tree; its bytes are the tree's dump.
+TEST(PlaybackStand, StoredTextIsTheTreesDump)
+{
+    PlaybackBodyGenerator generator(48);
+    for (int i = 0; i < 150; ++i) {
+        const std::string body = generator.body();
+        try {
+            const auto r = Stand::parse(body, now + i * 0.125);
+            ASSERT_EQ(playbackStandText(r.stand), JSON(r.stand).dump()) << body;
+        } catch (const Stand::Fehler&) {
+        }
+    }
+    Stand leer;
+    EXPECT_EQ(playbackStandText(leer), JSON(leer).dump());
+    Stand steuer;
+    steuer.quelle = std::string("a\x01\x1f\"\\/\b\f\n\r\t\x7f z") + std::string(1, '\0');
+    steuer.empfangen = 1e-7;
+    steuer.aktuell = Stand::Aktuell{};
+    EXPECT_EQ(playbackStandText(steuer), JSON(steuer).dump());
+    Stand unendlich;
+    unendlich.stand = std::numeric_limits<double>::infinity();
+    EXPECT_THROW(playbackStandText(unendlich), EncodeError);
+    Stand kaputt;
+    kaputt.quelle = "\xff";
+    EXPECT_THROW(playbackStandText(kaputt), JSON::type_error);
 }
 
 } // namespace KELVANE_FILE_LOCAL
