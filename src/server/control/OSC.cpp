@@ -14,12 +14,38 @@ namespace kelvane {
 
 namespace {
 
-// Addresses and tags are ASCII nearly always; only other text pays for the UTF-8 check.
+// Addresses and tags are ASCII nearly always; only other text pays for the UTF-8 check. The
+// bytes are looked at eight at a time: a kilobyte string was most of its message's time.
 std::string oscText(std::string_view bytes)
 {
-    for (unsigned char c : bytes)
-        if (c >= 0x80) return text::toValidUTF8(bytes);
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & 0x8080'8080'8080'8080u) return text::toValidUTF8(bytes);
+    }
+    for (; i < bytes.size(); ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) return text::toValidUTF8(bytes);
     return std::string(bytes);
+}
+
+// The messages a packet can hold at most: each element of a bundle, nested ones counted
+// through, is one message or none. Walking the sizes costs little beside growing the list.
+std::size_t oscElementCount(std::string_view bytes, int depth)
+{
+    if (depth > OSC::maxDepth || bytes.size() < 4) return 0;
+    if (!bytes.starts_with(std::string_view("#bundle", 7))) return 1;
+    std::size_t count = 0;
+    std::size_t offset = 16;
+    while (offset < bytes.size() && bytes.size() - offset >= 4) {
+        std::uint32_t size = 0;
+        for (int i = 0; i < 4; ++i) size = (size << 8) | static_cast<unsigned char>(bytes[offset + i]);
+        offset += 4;
+        if ((size & 0x8000'0000u) || size > bytes.size() - offset) break;
+        count += oscElementCount(bytes.substr(offset, size), depth + 1);
+        offset += size;
+    }
+    return count;
 }
 
 // Reads one packet or bundle element; every read checks the bounds first.
@@ -173,8 +199,7 @@ void putOSCU32(std::string& out, std::uint32_t v)
 std::vector<OSCMessage> OSC::parse(std::string_view packet)
 {
     std::vector<OSCMessage> messages;
-    // Room for typical status-sized elements; a bundle of smaller ones grows once or twice.
-    if (packet.starts_with("#bundle")) messages.reserve(packet.size() / 48);
+    messages.reserve(oscElementCount(packet, 0));
     parseOSCPacket(packet, 0, messages);
     return messages;
 }

@@ -84,6 +84,39 @@ TEST(OSC, DecodesBundlesToTheirDepthAndStopsAtABrokenElement)
     EXPECT_TRUE(OSC::parse(oscBundle({})).empty());
 }
 
+// The check for text beyond ASCII reads eight bytes at a time: a byte above 0x7f is found at
+// every place, within the words and in the tail.
+TEST(OSC, FindsTextBeyondASCIIAtEveryPlace)
+{
+    for (std::size_t length = 1; length <= 21; ++length)
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string text(length, 'a');
+            text[at] = '\xff';
+            const auto messages = OSC::parse(oscPadded("/a") + oscPadded(",s") + oscPadded(text));
+            ASSERT_EQ(messages.size(), 1u) << length << " " << at;
+            std::string expected = text;
+            expected.replace(at, 1, "\xef\xbf\xbd");
+            EXPECT_EQ(messages[0].arguments.at(0), A::string(expected)) << length << " " << at;
+            EXPECT_EQ(OSC::parse(oscPadded("/a") + oscPadded(",s") + oscPadded(std::string(length, 'a')))
+                          .at(0)
+                          .arguments.at(0),
+                      A::string(std::string(length, 'a')));
+        }
+}
+
+// The list is made as long as the packet's elements, nested ones too, before it is filled.
+TEST(OSC, NestedBundlesGiveEveryMessageOnce)
+{
+    const std::string a = OSC::encode({"/a", {A::integer(1)}});
+    const std::string b = OSC::encode({"/b", {A::string("x")}});
+    const auto messages = OSC::parse(oscBundle({a, oscBundle({b, a}), oscBundle({}), b}));
+    EXPECT_EQ(
+        messages,
+        (std::vector<OSCMessage>{
+            {"/a", {A::integer(1)}}, {"/b", {A::string("x")}}, {"/a", {A::integer(1)}}, {"/b", {A::string("x")}}}));
+    EXPECT_EQ(messages.capacity(), 4u);
+}
+
 TEST(OSC, EncodesByteExactly)
 {
     const std::string live = OSC::encode({"/kelvanelive/live", {A::integer(1)}});
