@@ -21,10 +21,26 @@ public:
     bool ok() const { return ok_; }
     std::string take() { return std::move(out_); }
 
-    void open() { out_ += '{'; first_ = true; }
-    void close() { out_ += '}'; first_ = false; }
-    void openList() { out_ += '['; first_ = true; }
-    void closeList() { out_ += ']'; first_ = false; }
+    void open()
+    {
+        out_ += '{';
+        first_ = true;
+    }
+    void close()
+    {
+        out_ += '}';
+        first_ = false;
+    }
+    void openList()
+    {
+        out_ += '[';
+        first_ = true;
+    }
+    void closeList()
+    {
+        out_ += ']';
+        first_ = false;
+    }
     // Before each element of a list.
     void element()
     {
