@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ablauf/MitlesenFortlauf.hpp"
+
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
@@ -312,6 +314,59 @@ TEST(MitlesenTest, TheFastAlignmentGivesThePlainOnesHit)
         }
         EXPECT_EQ(Mitlesen::align(similarities, n, content, &live), plain) << round;
         EXPECT_EQ(Mitlesen::align(similarities, n, content, nullptr), plain) << round;
+    }
+}
+
+// A window that grows word by word, now and then loses its first words or has its last one
+// replaced, as partial texts and sentences change it: the growing alignment gives the plain
+// one's hit at every step, also where many cells tie.
+TEST(MitlesenTest, TheGrowingAlignmentGivesThePlainOnesHit)
+{
+    std::mt19937 random(54);
+    for (int round = 0; round < 60; ++round) {
+        const int m = 1 + static_cast<int>(random() % 40);
+        const int textWords = 2 + static_cast<int>(random() % 20);
+        const int spokenWords = 2 + static_cast<int>(random() % 12);
+        std::vector<int> columns(static_cast<std::size_t>(m));
+        std::vector<bool> content(static_cast<std::size_t>(m));
+        for (int i = 0; i < m; ++i) {
+            columns[static_cast<std::size_t>(i)] = static_cast<int>(random() % static_cast<unsigned>(textWords));
+            content[static_cast<std::size_t>(i)] = random() % 3 != 0;
+        }
+        // One table row per spoken word; a row may be shorter than the columns.
+        std::vector<std::vector<double>> rowOf(static_cast<std::size_t>(spokenWords));
+        std::vector<std::string> wordOf;
+        for (int w = 0; w < spokenWords; ++w) {
+            auto& row = rowOf[static_cast<std::size_t>(w)];
+            row.resize(static_cast<std::size_t>(random() % 8 == 0 ? textWords / 2 : textWords));
+            for (auto& v : row) {
+                const auto pick = random() % 8;
+                v = pick == 0 ? 1.0 : pick == 1 ? 0.8 : 0.0;
+            }
+            wordOf.push_back("w" + std::to_string(w));
+        }
+        MitlesenFortlauf fortlauf;
+        std::vector<int> window;
+        for (int step = 0; step < 40; ++step) {
+            const auto change = random() % 10;
+            if (change < 6 || window.empty()) {
+                for (auto k = random() % 3; k-- > 0;) window.push_back(static_cast<int>(random() % spokenWords));
+            } else if (change < 8) {
+                window.erase(window.begin(), window.begin() + static_cast<long>(1 + random() % window.size()));
+            } else if (change < 9) {
+                window.back() = static_cast<int>(random() % spokenWords);
+            }
+            std::vector<std::vector<double>> rows;
+            std::vector<const std::vector<double>*> rowPointers;
+            std::vector<const std::string*> words;
+            for (const int w : window) {
+                rows.push_back(rowOf[static_cast<std::size_t>(w)]);
+                rowPointers.push_back(&rowOf[static_cast<std::size_t>(w)]);
+                words.push_back(&wordOf[static_cast<std::size_t>(w)]);
+            }
+            EXPECT_EQ(fortlauf.align(columns, content, rowPointers, words), plainAlign(columns, content, rows))
+                << round << " " << step;
+        }
     }
 }
 

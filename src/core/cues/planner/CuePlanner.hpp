@@ -27,6 +27,7 @@
 #include "core/ablauf/LeinwandZuordnung.hpp"
 #include "core/ablauf/LiedHinweis.hpp"
 #include "core/ablauf/Mitlesen.hpp"
+#include "core/ablauf/MitlesenFortlauf.hpp"
 #include "core/bible/BibleReference.hpp"
 #include "core/cues/Cue.hpp"
 #include "core/cues/LookaheadAnswer.hpp"
@@ -258,6 +259,9 @@ struct CuePlanner {
     std::vector<Mitlesen::Text> lese;
     std::vector<std::vector<int>> leseIDs;
     std::vector<std::vector<int>> leseCols;
+    // Each text's alignment against the window as far as it went, so a partial text that only
+    // added words aligns those alone.
+    std::vector<MitlesenFortlauf> leseFortlauf;
     Mitlesen::Table table;
     std::vector<int> spoken;
     std::vector<std::string> spokenWords;

@@ -160,48 +160,21 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
         for (std::size_t i = totalWords - take; i < totalWords; ++i) copies.push_back(table.row(windowWord(i)));
         for (const auto& row : copies) rows.push_back(&row);
     }
-    // Each column's similarities to the window's words, gathered once per call (the rows lie
-    // far apart, a text's words come together), with what they can match: 1 a like word, 2
-    // also an equal one.
-    const int n = static_cast<int>(rows.size());
-    std::unordered_map<int, std::size_t> columnAt;
-    std::vector<double> columnValues;
-    std::vector<std::uint8_t> columnHits;
-    const auto gather = [&](int column) {
-        const auto [it, added] = columnAt.try_emplace(column, columnHits.size());
-        if (added) {
-            const auto c = static_cast<std::size_t>(column);
-            std::uint8_t hits = 0;
-            for (const auto* row : rows) {
-                const double s = c < row->size() ? (*row)[c] : 0.0;
-                columnValues.push_back(s);
-                if (s == 1)
-                    hits = 2;
-                else if (s > 0 && hits == 0)
-                    hits = 1;
-            }
-            columnHits.push_back(hits);
-        }
-        return it->second;
-    };
-    // Each text is aligned at most once per call.
+    // Each text is aligned at most once per call, from where its last alignment against the
+    // same start of the window ended.
+    std::vector<const std::string*> windowText;
+    windowText.reserve(rows.size());
+    for (std::size_t i = totalWords - take; i < totalWords; ++i) windowText.push_back(&windowWord(i));
+    if (leseFortlauf.size() != lese.size()) leseFortlauf.assign(lese.size(), {});
     std::vector<std::optional<std::optional<Mitlesen::Treffer>>> aligned(lese.size());
-    std::vector<std::uint8_t> live;
-    std::vector<std::size_t> at;
-    std::vector<const double*> similarities;
     const auto align = [&](std::size_t t) {
         if (!aligned[t]) {
-            const auto& columns = leseCols[t];
-            at.clear();
-            for (const int column : columns) at.push_back(gather(column));
-            live.assign(columns.size(), 0);
-            similarities.clear();
-            for (std::size_t w = 0; w < columns.size(); ++w) {
-                const std::uint8_t hits = columnHits[at[w]];
-                live[w] = lese[t].content[w] ? hits > 0 : hits == 2;
-                similarities.push_back(columnValues.data() + at[w] * static_cast<std::size_t>(n));
+            if (leseFortlauf[t].textWords() != leseCols[t].size()) {
+                std::size_t kept = 0;
+                for (const auto& f : leseFortlauf) kept += f.cells();
+                if (kept + leseCols[t].size() > MitlesenFortlauf::maxCells) leseFortlauf.assign(lese.size(), {});
             }
-            aligned[t] = Mitlesen::align(similarities, n, lese[t].content, &live);
+            aligned[t] = leseFortlauf[t].align(leseCols[t], lese[t].content, rows, windowText);
         }
         return *aligned[t];
     };

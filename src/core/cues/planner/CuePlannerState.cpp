@@ -300,6 +300,7 @@ void CuePlanner::rebuildLeseIndex()
     leseCols.reserve(lese.size());
     for (const auto& t : lese) leseIDs.push_back(vocab.idsOf(t.words));
     for (const auto& t : lese) leseCols.push_back(table.columnsFor(t.words, vocab));
+    leseFortlauf.assign(lese.size(), {});
 }
 
 std::vector<int> CuePlanner::wordIDs(const std::vector<std::string>& words)
