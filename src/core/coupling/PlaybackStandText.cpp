@@ -123,6 +123,15 @@ public:
     {
         // As the record codec: a number that is not finite cannot be stored.
         if (!std::isfinite(value)) throw EncodeError("nicht endliche Zahl kann nicht geschrieben werden");
+        // Bars, channels and tempos are whole numbers nearly always: the tree writes one below
+        // 10^15 as its digits and ".0", which needs no shortest-form search.
+        if (std::fabs(value) >= 1 && std::fabs(value) < 1e15 && std::trunc(value) == value) {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(value)).ptr;
+            out_.append(digits, end);
+            out_ += ".0";
+            return;
+        }
         char buffer[64];
         const char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value);
         out_.append(buffer, static_cast<std::size_t>(end - buffer));

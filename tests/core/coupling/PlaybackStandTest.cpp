@@ -485,6 +485,16 @@ TEST(PlaybackStand, StoredTextIsTheTreesDump)
     steuer.empfangen = 1e-7;
     steuer.aktuell = Stand::Aktuell{};
     EXPECT_EQ(playbackStandText(steuer), JSON(steuer).dump());
+    Stand zahlen;
+    for (const double v : {0.0, -0.0, 1.0, -1.0, 0.5, 72.0, 100.0, 1e2, 123456789012345.0, 999999999999999.0, 1e15,
+                           -1e15, 1e16, 2.5e-5, 1e-7, 1e300, 0.1 + 0.2, 4503599627370497.0}) {
+        Stand::Lied lied;
+        lied.id = "l";
+        lied.bpm = v;
+        lied.dauerSek = -v;
+        zahlen.lieder.push_back(lied);
+    }
+    EXPECT_EQ(playbackStandText(zahlen), JSON(zahlen).dump());
     Stand unendlich;
     unendlich.stand = std::numeric_limits<double>::infinity();
     EXPECT_THROW(playbackStandText(unendlich), EncodeError);
