@@ -1,5 +1,6 @@
 #include "core/coupling/PlaybackStand.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -323,6 +324,9 @@ template <class W> Stand::Lied playbackLiedLesen(W object, std::size_t i, std::v
     if (object.contains("taktart") && !lied.taktart) warnungen.push_back(vor + ": taktart nicht lesbar");
 
     if (const W arrs = playbackKey(object, "arrangements"); arrs && arrs.isArray()) {
+        // The lists are made as long as the body's at once: a song's parts and cues were most of
+        // the allocations and moves of a full state.
+        lied.arrangements.reserve(std::min(arrs.size(), Stand::maxArrangements));
         arrs.each(Stand::maxArrangements, [&](std::size_t a, W element) {
             if (!element.isObject()) return true;
             Stand::Arrangement arr;
@@ -332,6 +336,7 @@ template <class W> Stand::Lied playbackLiedLesen(W object, std::size_t i, std::v
             arr.name = name ? playbackCut(*name, Stand::maxText) : "Arrangement " + std::to_string(a + 1);
             if (const W teile = playbackKey(element, "teile"); teile && teile.isArray()) {
                 if (teile.size() > Stand::maxTeile) warnungen.push_back(vor + ": mehr als 200 Teile – Rest ignoriert");
+                arr.teile.reserve(std::min(teile.size(), Stand::maxTeile));
                 teile.each(Stand::maxTeile, [&](std::size_t, W part) {
                     if (!part.isObject()) return true;
                     auto partName = playbackTextWert(playbackKey(part, "name"));
@@ -371,6 +376,7 @@ template <class W> Stand::Lied playbackLiedLesen(W object, std::size_t i, std::v
 
     if (const W cues = playbackKey(object, "cues"); cues && cues.isArray()) {
         if (cues.size() > Stand::maxCues) warnungen.push_back(vor + ": mehr als 2000 Cues – Rest ignoriert");
+        lied.cues.reserve(std::min(cues.size(), Stand::maxCues));
         cues.each(Stand::maxCues, [&](std::size_t, W element) {
             if (!element.isObject()) return true;
             Stand::PlaybackCue cue;
@@ -415,6 +421,7 @@ template <class W> Stand::Gelesen playbackLesen(W root, double now)
 
     std::set<std::string, std::less<>> liedIds;
     if (hatLieder) {
+        s.lieder.reserve(std::min(lieder.size(), Stand::maxLieder));
         lieder.each(std::numeric_limits<std::size_t>::max(), [&](std::size_t i, W element) {
             if (s.lieder.size() >= Stand::maxLieder) {
                 w.push_back("mehr als 3000 Lieder – Rest ignoriert");
@@ -465,6 +472,7 @@ template <class W> Stand::Gelesen playbackLesen(W root, double now)
             W eintraege = playbackKey(element, "eintraege");
             if (!eintraege || !eintraege.isArray()) eintraege = playbackKey(element, "lieder");
             if (eintraege && eintraege.isArray()) {
+                setlist.eintraege.reserve(std::min(eintraege.size(), Stand::maxLieder));
                 eintraege.each(Stand::maxLieder, [&](std::size_t k, W e) {
                     Stand::SetlistEintrag eintrag;
                     std::optional<std::string> liedId;
