@@ -138,7 +138,19 @@ void StatusAfterPause(benchmark::State& state)
     runner.wait(adapters->apply(settings));
     runner.wait(adapters->observe(session));
     std::string buffer(65536, '\0');
-    receiver.receive(asio::buffer(buffer));
+    // Bounded: a status that never comes ends the benchmark with the reason, not the suite.
+    const auto receiveStatus = [&] {
+        bool received = false;
+        receiver.async_receive(asio::buffer(buffer), [&](boost::system::error_code, std::size_t) { received = true; });
+        receiverContext.restart();
+        receiverContext.run_for(std::chrono::seconds(10));
+        if (received) return;
+        receiver.cancel();
+        receiverContext.restart();
+        receiverContext.run();
+        throw bench::Stuck("the OSC status after the pause not received within 10 s");
+    };
+    receiveStatus();
     bool paused = false;
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
@@ -147,7 +159,7 @@ void StatusAfterPause(benchmark::State& state)
         else
             runner.wait(session->pause());
         paused = !paused;
-        receiver.receive(asio::buffer(buffer));
+        receiveStatus();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
     }
     runner.wait(adapters->stop());
