@@ -45,6 +45,8 @@
 namespace kelvane {
 
 class InputPageModel;
+class KontoAnsicht;
+class PlattformKarte;
 class InterfaceOutputModel;
 class VerbindungenSeite;
 class KelvaneVerbindungenModell;
@@ -137,6 +139,11 @@ class AppModel : public QObject {
     Q_MOC_INCLUDE("app/audio/InputPageModel.hpp")
     Q_MOC_INCLUDE("app/audio/InterfaceOutputModel.hpp")
     Q_MOC_INCLUDE("app/connections/VerbindungenSeite.hpp")
+    // The account and the online-sending card of the Kanzelfunk edition (AppModelKonto.cpp).
+    Q_PROPERTY(kelvane::KontoAnsicht* konto READ kontoObject CONSTANT)
+    Q_PROPERTY(kelvane::PlattformKarte* online READ onlineObject CONSTANT)
+    Q_MOC_INCLUDE("app/account/KontoAnsicht.hpp")
+    Q_MOC_INCLUDE("app/online/PlattformKarte.hpp")
 
 public:
     static constexpr std::size_t sentenceLimit = 50;
@@ -241,6 +248,9 @@ public:
     InputPageModel* inputPageObject();
     InterfaceOutputModel* interfaceOutputObject();
     VerbindungenSeite* verbindungenSeiteObject();
+    // The account and the online-sending card, made on first use (AppModelKonto.cpp).
+    KontoAnsicht* kontoObject();
+    PlattformKarte* onlineObject();
     const AppEnginePtr& engine() const { return engine_; }
     AppPlatform& platform() const { return *platform_; }
     UserDefaults& defaults() const { return *defaults_; }
@@ -432,6 +442,7 @@ private:
     LivePageModel* livePageObject();
     StatusPageModel* statusPageObject();
     void deleteAudioAndConnectionPages();
+    void deleteKontoObjects();
 
     const AppEnginePtr engine_;
     const boost::asio::any_io_executor executor_;
@@ -547,6 +558,8 @@ private:
     InputPageModel* inputPage_ = nullptr;
     InterfaceOutputModel* interfaceOutput_ = nullptr;
     VerbindungenSeite* verbindungenSeite_ = nullptr;
+    KontoAnsicht* konto_ = nullptr;
+    PlattformKarte* online_ = nullptr;
 
     std::map<std::string, std::uint64_t> requests_;
     // Cleared when the model goes: the engine streams' tasks then end with their next element.

@@ -42,10 +42,11 @@ ApplicationWindow {
                 shortcut: "Ctrl+,"
                 onTriggered: Shell.openSettings()
             }
+            // Without an update channel the entry says so and does nothing.
             Action {
                 id: updateAction
-                text: qsTranslate("Kelvane", "Nach Updates suchen …")
-                enabled: Shell.updateCanCheck
+                text: Shell.updateText
+                enabled: Shell.updateActive && Shell.updateCanCheck
                 onTriggered: Shell.checkForUpdates()
             }
             MenuSeparator {}
@@ -55,8 +56,6 @@ ApplicationWindow {
                 shortcut: StandardKey.Quit // qmllint disable unqualified
                 onTriggered: Shell.quit()
             }
-            // Without an update feed the entry does not exist.
-            Component.onCompleted: if (!Shell.updateActive) programmMenu.removeAction(updateAction)
         }
         Menu {
             title: qsTranslate("Kelvane", "Bearbeiten")
@@ -95,8 +94,28 @@ ApplicationWindow {
         }
     }
 
-    RowLayout {
+    // The account's sender-conflict notice above the sidebar and the page; the login view in
+    // place of both while the account is signed out and no local service runs.
+    KontoHinweisLeiste {
+        id: kontoLeiste
+        konto: AppModel.konto
+        visible: hinweis.zeigen && !AppModel.konto.anmeldenZeigen
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+    }
+    KontoAnmelden {
+        konto: AppModel.konto
+        visible: AppModel.konto.anmeldenZeigen
         anchors.fill: parent
+    }
+
+    RowLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.top: kontoLeiste.bottom
+        visible: !AppModel.konto.anmeldenZeigen
         spacing: 0
 
         Sidebar {
