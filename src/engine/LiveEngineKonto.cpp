@@ -1,9 +1,8 @@
 // The account and online sending for the desktop: the engine's KontoDienste, absent outside the
 // Kanzelfunk edition.
-#include "engine/LiveEngine.hpp"
-
 #include "core/util/StrandCheck.hpp"
 #include "engine/KontoDienste.hpp"
+#include "engine/LiveEngine.hpp"
 
 namespace kelvane {
 

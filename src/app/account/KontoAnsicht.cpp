@@ -14,10 +14,11 @@ QString kontoQ(const std::string& text) { return QString::fromStdString(text); }
 QVariant kontoZeileVariant(const KontoTexte::StimmZeile& z)
 {
     QVariantList eintraege;
-    for (const auto& e : z.eintraege) eintraege.push_back(QVariantMap{{"label", kontoQ(e.label)}, {"tag", kontoQ(e.tag)}});
-    return QVariantMap{{"sprache", kontoQ(z.sprache)}, {"name", kontoQ(z.name)},         {"klon", z.klon},
-                       {"nurOnline", z.nurOnline},    {"picker", z.picker},             {"eintraege", eintraege},
-                       {"gewaehlt", z.gewaehlt},      {"anzeige", kontoQ(z.anzeige)}};
+    for (const auto& e : z.eintraege)
+        eintraege.push_back(QVariantMap{{"label", kontoQ(e.label)}, {"tag", kontoQ(e.tag)}});
+    return QVariantMap{{"sprache", kontoQ(z.sprache)}, {"name", kontoQ(z.name)},      {"klon", z.klon},
+                       {"nurOnline", z.nurOnline},     {"picker", z.picker},          {"eintraege", eintraege},
+                       {"gewaehlt", z.gewaehlt},       {"anzeige", kontoQ(z.anzeige)}};
 }
 
 } // namespace
@@ -108,7 +109,8 @@ void KontoAnsicht::planen()
 void KontoAnsicht::anwenden(std::optional<KontoStand> stand)
 {
     if (stand == stand_) return;
-    const bool hinweisNeu = (stand ? stand->senderHinweis : std::nullopt) != (stand_ ? stand_->senderHinweis : std::nullopt);
+    const bool hinweisNeu =
+        (stand ? stand->senderHinweis : std::nullopt) != (stand_ ? stand_->senderHinweis : std::nullopt);
     stand_ = std::move(stand);
     std::vector<KontoTexte::StimmZeile> zeilen;
     if (stand_)
@@ -135,13 +137,15 @@ void KontoAnsicht::oeffnen(const std::string& pfad)
 void KontoAnsicht::pruefen()
 {
     vorAktion();
-    model_.run([](AppEngine& e) { return e.kontoPruefen(); }, [this](AppModel&, std::exception_ptr) { aktualisieren(); });
+    model_.run([](AppEngine& e) { return e.kontoPruefen(); },
+               [this](AppModel&, std::exception_ptr) { aktualisieren(); });
 }
 
 void KontoAnsicht::abmelden()
 {
     vorAktion();
-    model_.run([](AppEngine& e) { return e.kontoAbmelden(); }, [this](AppModel&, std::exception_ptr) { aktualisieren(); });
+    model_.run([](AppEngine& e) { return e.kontoAbmelden(); },
+               [this](AppModel&, std::exception_ptr) { aktualisieren(); });
 }
 
 void KontoAnsicht::stimmeWaehlen(const QString& sprache, const QString& wahl)
@@ -160,7 +164,8 @@ void KontoAnsicht::imBrowserAnmelden()
         stand_->arbeitet = true;
         Q_EMIT standChanged();
     }
-    model_.run([](AppEngine& e) { return e.kontoAnmelden(); }, [this](AppModel&, std::exception_ptr) { aktualisieren(); });
+    model_.run([](AppEngine& e) { return e.kontoAnmelden(); },
+               [this](AppModel&, std::exception_ptr) { aktualisieren(); });
 }
 
 void KontoAnsicht::browserErneutOeffnen()

@@ -106,7 +106,7 @@ Hinweis hinweis(const std::optional<SenderMeldung>& meldung)
     Hinweis h;
     h.zeigen = true;
     h.titel = meldung->art == SenderMeldung::Art::uebernommen ? "Übernommen von der Website"
-                                                               : "Ein anderes Gerät sendet gerade";
+                                                              : "Ein anderes Gerät sendet gerade";
     h.text = meldung->text;
     return h;
 }

@@ -119,8 +119,7 @@ Karte karte(const PlattformAnsicht& a, bool sessionLive, bool abgemeldet, const 
         break;
     case PlattformZustand::Art::laeuft:
         k.zustandZeigen = true;
-        k.zustandText =
-            "Online live \u00b7 " + std::to_string(a.status ? a.status->hoererGesamt : 0) + " Handys";
+        k.zustandText = "Online live \u00b7 " + std::to_string(a.status ? a.status->hoererGesamt : 0) + " Handys";
         k.zustandSymbol = "dot.radiowaves.left.and.right";
         k.zustandTon = Ton::green;
         k.zustandFett = true;
@@ -187,7 +186,8 @@ Karte karte(const PlattformAnsicht& a, bool sessionLive, bool abgemeldet, const 
             }
             k.plaetzeZeigen = true;
             k.plaetzeText = "Stimmen-Plätze belegt \u2013 Ton nur in: " + karteVerbunden(namen, ", ") + ", sonst Text.";
-            if (plaetze.nurText >= 1) k.nurTextZeile = std::to_string(plaetze.nurText) + " Zuhörer hören gerade nur Text.";
+            if (plaetze.nurText >= 1)
+                k.nurTextZeile = std::to_string(plaetze.nurText) + " Zuhörer hören gerade nur Text.";
         }
     }
 

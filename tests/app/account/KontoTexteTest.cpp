@@ -44,9 +44,9 @@ TEST(KontoTexte, ARowWithAtMostOneRealChoiceShowsThePlainText)
     const auto leer = stimmZeile(stimme(KontoStimme::Wahl{"eleven", "v1", "Emma"}, std::vector<KontoStimme::Option>{}));
     EXPECT_FALSE(leer.picker);
     // An option without a choice to send back is never offered.
-    const auto eine = stimmZeile(stimme(KontoStimme::Wahl{"eleven", "v1", "Emma"},
-                                        std::vector<KontoStimme::Option>{{"eleven:v1", "eleven", "Emma"},
-                                                                         {"", "eleven", "Leer"}}));
+    const auto eine =
+        stimmZeile(stimme(KontoStimme::Wahl{"eleven", "v1", "Emma"},
+                          std::vector<KontoStimme::Option>{{"eleven:v1", "eleven", "Emma"}, {"", "eleven", "Leer"}}));
     EXPECT_FALSE(eine.picker);
     EXPECT_TRUE(eine.eintraege.empty());
 }

@@ -77,8 +77,10 @@ struct KontoSeitenSzene : AppModelFixture {
     {
         settle();
         const QString shown = texte();
-        for (const auto& e : erwartet) EXPECT_TRUE(shown.contains(e)) << e.toStdString() << " in\n" << shown.toStdString();
-        for (const auto& a : fehlt) EXPECT_FALSE(shown.contains(a)) << a.toStdString() << " in\n" << shown.toStdString();
+        for (const auto& e : erwartet)
+            EXPECT_TRUE(shown.contains(e)) << e.toStdString() << " in\n" << shown.toStdString();
+        for (const auto& a : fehlt)
+            EXPECT_FALSE(shown.contains(a)) << a.toStdString() << " in\n" << shown.toStdString();
         const QString folder = qEnvironmentVariableIsSet("KELVANE_SCREENSHOTS")
                                    ? qEnvironmentVariable("KELVANE_SCREENSHOTS")
                                    : QDir::current().filePath("screenshots");
@@ -98,7 +100,8 @@ struct KontoSeitenSzene : AppModelFixture {
         PlattformStatus s;
         s.hoererGesamt = 17;
         s.sprecherMoeglich = true;
-        s.sprachen = {{"en", "Englisch", "aktiv", 9}, {"uk", "Ukrainisch", "bereit", 0}, {"fa", "Persisch", std::nullopt, 0}};
+        s.sprachen = {
+            {"en", "Englisch", "aktiv", 9}, {"uk", "Ukrainisch", "bereit", 0}, {"fa", "Persisch", std::nullopt, 0}};
         s.zeitplan = ZeitplanInfo{"Gottesdienst", std::nullopt};
         a.status = s;
         PlattformSprecher lenz;
@@ -127,7 +130,8 @@ TEST_F(KontoSeitenSzene, LoginViewReadyWaitingAndWithAMessage)
     konto(stand);
     ASSERT_TRUE(until([&] { return model->kontoObject()->anmeldenZeigen(); }));
     zeige("pages/konto/KontoAnmelden.qml", {900, 640}, {{"konto", QVariant::fromValue(model->kontoObject())}});
-    bild("konto-anmelden", {"Kanzelfunk", "Im Browser anmelden", "Noch kein Konto? Registrieren"}, {"Weiter im Browser"});
+    bild("konto-anmelden", {"Kanzelfunk", "Im Browser anmelden", "Noch kein Konto? Registrieren"},
+         {"Weiter im Browser"});
     EXPECT_TRUE(item("imBrowserAnmelden")->isEnabled());
 
     stand.arbeitet = true;
@@ -138,7 +142,8 @@ TEST_F(KontoSeitenSzene, LoginViewReadyWaitingAndWithAMessage)
     stand.browserURL = "https://konto.example.org/konto/app-anmelden?state=x";
     konto(stand);
     nachlesen();
-    bild("konto-anmelden-wartet", {"Weiter im Browser", "Warte auf den Browser …", "Browser erneut öffnen", "Abbrechen"},
+    bild("konto-anmelden-wartet",
+         {"Weiter im Browser", "Warte auf den Browser …", "Browser erneut öffnen", "Abbrechen"},
          {"Im Browser anmelden"});
 
     stand.browserURL.reset();
@@ -167,8 +172,7 @@ TEST_F(KontoSeitenSzene, TheConflictBarTakesNoRoomWithoutANotice)
     stand.senderHinweis = SenderMeldung::uebernommen("Die Sendung läuft jetzt über die Website.");
     konto(stand);
     nachlesen();
-    bild("konto-hinweisleiste-uebernommen", {"Übernommen von der Website", "über die Website"},
-         {"Ein anderes Gerät"});
+    bild("konto-hinweisleiste-uebernommen", {"Übernommen von der Website", "über die Website"}, {"Ein anderes Gerät"});
 }
 
 TEST_F(KontoSeitenSzene, AccountPageWithVoicesAndGlossary)
@@ -194,9 +198,10 @@ TEST_F(KontoSeitenSzene, AccountPageWithVoicesAndGlossary)
     konto(stand);
     ASSERT_TRUE(until([&] { return model->kontoObject()->zeilen().size() == 3; }));
     zeige("pages/KontoPage.qml", {900, 760});
-    bild("konto-seite", {"angemeldet", "Jetzt prüfen", "Kundenbereich öffnen …", "Abmelden", "Deutsch <Predigt>",
-                         "Stimme von Pfarrer Lenz", "Polina", "nur online", "Begriffe aus dem Konto", "48",
-                         "davon Standard-Glossar", "31"},
+    bild("konto-seite",
+         {"angemeldet", "Jetzt prüfen", "Kundenbereich öffnen …", "Abmelden", "Deutsch <Predigt>",
+          "Stimme von Pfarrer Lenz", "Polina", "nur online", "Begriffe aus dem Konto", "48", "davon Standard-Glossar",
+          "31"},
          {"Noch keine Stimmen-Auswahl geladen."});
 
     stand.stimmen.clear();
@@ -206,8 +211,8 @@ TEST_F(KontoSeitenSzene, AccountPageWithVoicesAndGlossary)
     stand.zustand = KontoZustand::pruefe;
     konto(stand);
     nachlesen();
-    bild("konto-seite-leer", {"wird geprüft …", "Noch keine Stimmen-Auswahl geladen.", "Stimme nicht gespeichert",
-                              "\u2013"},
+    bild("konto-seite-leer",
+         {"wird geprüft …", "Noch keine Stimmen-Auswahl geladen.", "Stimme nicht gespeichert", "\u2013"},
          {"davon Standard-Glossar"});
 }
 
@@ -232,8 +237,9 @@ TEST_F(KontoSeitenSzene, OnlineCardInEachState)
     aus.termin = t;
     online(aus);
     nachlesen();
-    bild("karte-aus-mit-termin", {"Nächste Sendung: Abendgottesdienst · 18:00–19:30", "Geplante Sendung selbst starten",
-                                  "Stimme je Sprache: Seite Konto (gilt ab dem Start).", "Online senden"},
+    bild("karte-aus-mit-termin",
+         {"Nächste Sendung: Abendgottesdienst · 18:00–19:30", "Geplante Sendung selbst starten",
+          "Stimme je Sprache: Seite Konto (gilt ab dem Start).", "Online senden"},
          {"Ton an die Übersetzung", "Verbindet"});
     EXPECT_TRUE(item("onlineSenden")->isEnabled());
 
@@ -248,10 +254,10 @@ TEST_F(KontoSeitenSzene, OnlineCardInEachState)
     auto laeuft = sendend();
     online(laeuft);
     nachlesen();
-    bild("karte-laeuft", {"Online live · 17 Handys", "Englisch: Stimme · 9 hören · Ukrainisch: Stimme bereit",
-                          "Geplant: Gottesdienst", "Pfarrer Lenz", "Gast <b>Prediger</b>", "Begriffe & Hinweise",
-                          "EN · Grace and peace to you.", "hoeren.example.org/st-petri", "Kopieren",
-                          "Ton an die Übersetzung", "Sprechtempo", "Im Konto bearbeiten"},
+    bild("karte-laeuft",
+         {"Online live · 17 Handys", "Englisch: Stimme · 9 hören · Ukrainisch: Stimme bereit", "Geplant: Gottesdienst",
+          "Pfarrer Lenz", "Gast <b>Prediger</b>", "Begriffe & Hinweise", "EN · Grace and peace to you.",
+          "hoeren.example.org/st-petri", "Kopieren", "Ton an die Übersetzung", "Sprechtempo", "Im Konto bearbeiten"},
          {"Online senden"});
 
     auto getrennt = laeuft;
@@ -263,7 +269,8 @@ TEST_F(KontoSeitenSzene, OnlineCardInEachState)
 
     PlattformAnsicht fehler;
     fehler.weg = PlattformWeg::online;
-    fehler.zustand = PlattformZustand::fehler("Gerade sendet schon ein anderes Gerät dieser Gemeinde. Bitte dort zuerst stoppen.");
+    fehler.zustand =
+        PlattformZustand::fehler("Gerade sendet schon ein anderes Gerät dieser Gemeinde. Bitte dort zuerst stoppen.");
     fehler.meldung = "Verbindung zum Konto länger weg – läuft lokal weiter (Handys im WLAN).";
     online(fehler);
     nachlesen();

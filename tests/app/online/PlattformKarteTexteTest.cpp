@@ -259,8 +259,8 @@ TEST(PlattformKarteTexte, TheChipsInOrder)
     EXPECT_EQ(chips[1].id, "auto-dolmetscher");
     EXPECT_EQ(chips[1].name, "Automatisch \u00b7 Dolmetscher");
     EXPECT_EQ(chips[2].unter, "Daniel \u00b7 Zügig \u00b7 Britisch") << "a switched-off clone shows the voice";
-    EXPECT_EQ(chips[2].hilfe,
-              std::optional<std::string>("Sprechtempo: Zügig \u00b7 bei Rückstand schneller\nEnglisch mit britischem Akzent"));
+    EXPECT_EQ(chips[2].hilfe, std::optional<std::string>(
+                                  "Sprechtempo: Zügig \u00b7 bei Rückstand schneller\nEnglisch mit britischem Akzent"));
     EXPECT_FALSE(chips[2].detail);
     EXPECT_EQ(chips[3].unter, "") << "a tempo word outside the three shows nothing";
     EXPECT_EQ(chips[3].detail, std::optional<std::string>("Begriffe & Hinweise"));

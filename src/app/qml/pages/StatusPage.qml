@@ -270,8 +270,10 @@ Item {
                     visible: page.online.on
                     spacing: 6
                     Punkt { ton: page.online.dot; groesse: Theme.onlineDot }
+                    // The tunnel's error text as the engine reports it.
                     Label {
                         text: page.online.text
+                        textFormat: Text.PlainText
                         color: Theme.farbe("secondary", palette)
                     }
                 }
