@@ -20,12 +20,12 @@
         <translation>Check for Updates …</translation>
     </message>
     <message>
-        <source>Updates: Signaturschlüssel fehlt</source>
-        <translation>Updates: signing key missing</translation>
+        <source>Update-Kanal ohne Schlüssel</source>
+        <translation>Update channel without key</translation>
     </message>
     <message>
-        <source>Updates: kein Update-Kanal eingerichtet</source>
-        <translation>Updates: no update channel set up</translation>
+        <source>Kein Update-Kanal eingerichtet</source>
+        <translation>No update channel set up</translation>
     </message>
     <message>
         <source>Kundenbereich öffnen …</source>

@@ -36,6 +36,7 @@ ApplicationWindow {
     menuBar: MenuBar {
         Menu {
             id: programmMenu
+            objectName: "programmMenu"
             title: qsTranslate("Kelvane", "Programm")
             Action {
                 text: qsTranslate("Kelvane", "Einstellungen …")
@@ -45,6 +46,7 @@ ApplicationWindow {
             // Without an update channel the entry says so and does nothing.
             Action {
                 id: updateAction
+                objectName: "updateAction"
                 text: Shell.updateText
                 enabled: Shell.updateActive && Shell.updateCanCheck
                 onTriggered: Shell.checkForUpdates()

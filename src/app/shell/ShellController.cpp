@@ -48,10 +48,10 @@ QString ShellController::updateText() const
 {
     // The three texts the updater gives, marked for the English file.
     static const char* const texte[] = {QT_TRANSLATE_NOOP("Kelvane", "Nach Updates suchen …"),
-                                        QT_TRANSLATE_NOOP("Kelvane", "Updates: Signaturschlüssel fehlt"),
-                                        QT_TRANSLATE_NOOP("Kelvane", "Updates: kein Update-Kanal eingerichtet")};
+                                        QT_TRANSLATE_NOOP("Kelvane", "Update-Kanal ohne Schlüssel"),
+                                        QT_TRANSLATE_NOOP("Kelvane", "Kein Update-Kanal eingerichtet")};
     (void)texte;
-    const QString text = updater_ ? updater_->menuText() : QStringLiteral("Updates: kein Update-Kanal eingerichtet");
+    const QString text = updater_ ? updater_->menuText() : QStringLiteral("Kein Update-Kanal eingerichtet");
     return uiText(text.toStdString());
 }
 

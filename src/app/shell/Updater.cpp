@@ -72,8 +72,8 @@ Updater::~Updater() = default;
 QString Updater::menuText() const
 {
     if (active_) return QStringLiteral("Nach Updates suchen …");
-    if (feedSet_) return QStringLiteral("Updates: Signaturschlüssel fehlt");
-    return QStringLiteral("Updates: kein Update-Kanal eingerichtet");
+    if (feedSet_) return QStringLiteral("Update-Kanal ohne Schlüssel");
+    return QStringLiteral("Kein Update-Kanal eingerichtet");
 }
 
 void Updater::checkForUpdates()

@@ -28,11 +28,11 @@ TEST(UpdaterSetting, TheSettingsNameTheFeedAndItsKey)
 
 TEST(UpdaterSetting, TheMenuSaysWhyThereIsNoCheck)
 {
-    EXPECT_EQ(Updater(QVariantMap{}).menuText(), "Updates: kein Update-Kanal eingerichtet");
+    EXPECT_EQ(Updater(QVariantMap{}).menuText(), "Kein Update-Kanal eingerichtet");
     EXPECT_FALSE(Updater(QVariantMap{}).active());
     const Updater ohneSchluessel(QVariantMap{{Updater::feedKey, "https://updates.example.org/a.xml"}});
     EXPECT_FALSE(ohneSchluessel.active());
-    EXPECT_EQ(ohneSchluessel.menuText(), "Updates: Signaturschlüssel fehlt");
+    EXPECT_EQ(ohneSchluessel.menuText(), "Update-Kanal ohne Schlüssel");
     const Updater bereit(
         QVariantMap{{Updater::feedKey, "https://updates.example.org/a.xml"}, {Updater::publicKeyKey, "k"}});
     EXPECT_TRUE(bereit.active());

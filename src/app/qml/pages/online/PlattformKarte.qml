@@ -30,7 +30,7 @@ Rectangle {
         Segmente {
             objectName: "sendeweg"
             enabled: karte.k.wegAenderbar
-            Layout.maximumWidth: 360
+            Layout.alignment: Qt.AlignLeft
             eintraege: [{text: qsTranslate("Kelvane", "Lokal – dieser Mac"), tag: "lokal"},
                         {text: qsTranslate("Kelvane", "Online über das Konto"), tag: "online"}]
             wert: karte.k.online ? "online" : "lokal"
@@ -337,7 +337,7 @@ Rectangle {
                     enabled: karte.k.startAktiv
                     highlighted: true
                     text: qsTranslate("Kelvane", "Online senden")
-                    icon.source: Theme.symbol("dot.radiowaves.left.and.right", palette.highlightedText.toString())
+                    icon.source: Theme.symbol("dot.radiowaves.left.and.right", palette.buttonText.toString())
                     onClicked: karte.modell.starten()
                 }
                 Label {

@@ -21,6 +21,7 @@ RowLayout {
             font.pixelSize: 12
             topPadding: 3
             bottomPadding: 3
+            Layout.fillWidth: false
             onClicked: if (modelData.tag !== segmente.wert) segmente.gewaehlt(modelData.tag)
         }
     }
