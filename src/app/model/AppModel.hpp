@@ -47,6 +47,7 @@ namespace kelvane {
 class InputPageModel;
 class InterfaceOutputModel;
 class VerbindungenSeite;
+class QRSeite;
 class KelvaneVerbindungenModell;
 class LivePageModel;
 class StatusPageModel;
@@ -137,6 +138,9 @@ class AppModel : public QObject {
     Q_MOC_INCLUDE("app/audio/InputPageModel.hpp")
     Q_MOC_INCLUDE("app/audio/InterfaceOutputModel.hpp")
     Q_MOC_INCLUDE("app/connections/VerbindungenSeite.hpp")
+    // The QR page's model (AppModelSeiten.cpp).
+    Q_PROPERTY(kelvane::QRSeite* qrSeite READ qrSeiteObject CONSTANT)
+    Q_MOC_INCLUDE("app/qr/QRSeite.hpp")
 
 public:
     static constexpr std::size_t sentenceLimit = 50;
@@ -241,6 +245,7 @@ public:
     InputPageModel* inputPageObject();
     InterfaceOutputModel* interfaceOutputObject();
     VerbindungenSeite* verbindungenSeiteObject();
+    QRSeite* qrSeiteObject();
     const AppEnginePtr& engine() const { return engine_; }
     AppPlatform& platform() const { return *platform_; }
     UserDefaults& defaults() const { return *defaults_; }
@@ -547,6 +552,7 @@ private:
     InputPageModel* inputPage_ = nullptr;
     InterfaceOutputModel* interfaceOutput_ = nullptr;
     VerbindungenSeite* verbindungenSeite_ = nullptr;
+    QRSeite* qrSeite_ = nullptr;
 
     std::map<std::string, std::uint64_t> requests_;
     // Cleared when the model goes: the engine streams' tasks then end with their next element.

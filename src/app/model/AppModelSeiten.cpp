@@ -4,6 +4,7 @@
 #include "app/audio/InterfaceOutputModel.hpp"
 #include "app/connections/VerbindungenSeite.hpp"
 #include "app/model/AppModel.hpp"
+#include "app/qr/QRSeite.hpp"
 
 namespace kelvane {
 
@@ -25,8 +26,16 @@ VerbindungenSeite* AppModel::verbindungenSeiteObject()
     return verbindungenSeite_;
 }
 
+QRSeite* AppModel::qrSeiteObject()
+{
+    if (!qrSeite_) qrSeite_ = new QRSeite(*this, this);
+    return qrSeite_;
+}
+
 void AppModel::deleteAudioAndConnectionPages()
 {
+    delete qrSeite_;
+    qrSeite_ = nullptr;
     delete verbindungenSeite_;
     verbindungenSeite_ = nullptr;
     delete inputPage_;
