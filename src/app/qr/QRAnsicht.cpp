@@ -1,10 +1,10 @@
 #include "app/qr/QRAnsicht.hpp"
 
-#include <QCoreApplication>
-#include <QUrl>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
+
+#include <QCoreApplication>
+#include <QUrl>
 
 #include "core/net/TunnelHelper.hpp"
 
@@ -56,10 +56,11 @@ QRAnsicht QRAnsicht::aus(const QREingaben& e)
         a.adresse = e.serverURL;
 
     if (e.useIP && !e.useOnline)
-        a.ipHinweis = e.localNetworkURL ? QRZeile{qrText("Die IP-Adresse kann sich ändern, wenn der Router sie neu "
-                                                         "vergibt. Am besten im Router fest zuweisen."),
-                                                  Ton::secondary}
-                                        : QRZeile{qrText("Keine IP-Adresse gefunden – ist der Mac im Netz?"), Ton::orange};
+        a.ipHinweis = e.localNetworkURL
+                          ? QRZeile{qrText("Die IP-Adresse kann sich ändern, wenn der Router sie neu "
+                                           "vergibt. Am besten im Router fest zuweisen."),
+                                    Ton::secondary}
+                          : QRZeile{qrText("Keine IP-Adresse gefunden – ist der Mac im Netz?"), Ton::orange};
     a.onlineAus = !konto && e.useOnline && !(e.online && e.online->enabled);
     if (!e.useOnline && e.gast && e.gast->enabled)
         a.gastZeile = !e.gast->url.empty()

@@ -23,6 +23,7 @@ constexpr double aushangSchrittAbstand = 14;
 constexpr double aushangKreis = 52;
 constexpr double aushangKreisAbstand = 16;
 constexpr double aushangCode = 360;
+constexpr double aushangTitelSperrung = 100.0 - 0.5 / 60.0 * 100.0;
 
 QFont aushangSchrift(double groesse, QFont::Weight gewicht)
 {
@@ -73,15 +74,17 @@ double QRAushang::zeichnen(QPainter& painter) const
     const double spalte = breite - 2 * aushangRand;
     const double mitte = breite / 2;
 
+    // -0.5 points at 60 as a share of each advance: Qt's absolute spacing is counted in device
+    // units, which the PDF's and the printer's dots would multiply.
     QFont titelFont = aushangSchrift(60, QFont::Bold);
-    titelFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
+    titelFont.setLetterSpacing(QFont::PercentageSpacing, aushangTitelSperrung);
     const QString titel = QStringLiteral("Zoza zizedizorur?");
     // On one line: wrapped into two, the title would push the footer off the page. Our fonts
     // are wider than the Mac's, so the title gives up size before it wraps.
     const double titelBreite = QFontMetricsF(titelFont).horizontalAdvance(titel);
     if (titelBreite > spalte) {
         titelFont.setPixelSize(static_cast<int>(60 * spalte / titelBreite));
-        titelFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
+        titelFont.setLetterSpacing(QFont::PercentageSpacing, aushangTitelSperrung);
     }
     const QFont schrittFont = aushangSchrift(40, QFont::DemiBold);
     const QFont unterFont = aushangSchrift(22, QFont::Medium);
@@ -166,8 +169,8 @@ double QRAushang::zeichnen(QPainter& painter) const
     }
     y += abstand - aushangSchrittAbstand;
 
-    QRZeichnung::zeichnen(painter, QRZeichnung::matrix(url), QRectF(mitte - aushangCode / 2, y, aushangCode, aushangCode),
-                          Qt::black);
+    QRZeichnung::zeichnen(painter, QRZeichnung::matrix(url),
+                          QRectF(mitte - aushangCode / 2, y, aushangCode, aushangCode), Qt::black);
     y += aushangCode + abstand;
 
     painter.setPen(ink2());
@@ -186,9 +189,9 @@ std::optional<QByteArray> QRAushang::pdf() const
         QPdfWriter writer(&buffer);
         writer.setTitle(QString::fromUtf8(jobTitel));
         writer.setCreator(QStringLiteral("Kelvane Live"));
-        writer.setPageLayout(QPageLayout(
-            QPageSize(QSizeF(breite, hoehe), QPageSize::Point, QStringLiteral("A4"), QPageSize::ExactMatch),
-            QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QSizeF(breite, hoehe), QPageSize::Point, QStringLiteral("A4"), QPageSize::ExactMatch),
+                        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
         QPainter painter;
         if (!painter.begin(&writer)) return std::nullopt;
         // The writer's units are its dots; the notice is laid out in points.

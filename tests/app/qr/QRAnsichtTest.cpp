@@ -42,7 +42,14 @@ TEST(QRAnsicht, TheAddressByAccountLinkThenModeThenServer)
         {std::nullopt, true, false, {}, qrOnline(true, ""), QRAnsicht::standardOnlineAdresse(), QRModus::online, true},
         {std::nullopt, true, false, {}, std::nullopt, QRAnsicht::standardOnlineAdresse(), QRModus::online, true},
         // The account's link wins over every flag.
-        {"https://konto.example/l/x", true, true, {}, std::nullopt, "https://konto.example/l/x", QRModus::online, false},
+        {"https://konto.example/l/x",
+         true,
+         true,
+         {},
+         std::nullopt,
+         "https://konto.example/l/x",
+         QRModus::online,
+         false},
         {"https://konto.example/l/x", false, false, {}, {}, "https://konto.example/l/x", QRModus::name, false},
     };
     for (const auto& row : table) {
@@ -106,7 +113,8 @@ TEST(QRAnsicht, TheGuestNetworkLine)
     e.gast = g;
     EXPECT_EQ(QRAnsicht::aus(e).gastZeile, (QRZeile{"Adresse im Gäste-Netz (eth1)", Ton::secondary}));
     e.gast->url.clear();
-    EXPECT_EQ(QRAnsicht::aus(e).gastZeile, (QRZeile{"Gäste-Netz nicht aktiv – Adresse im Produktions-Netz", Ton::orange}));
+    EXPECT_EQ(QRAnsicht::aus(e).gastZeile,
+              (QRZeile{"Gäste-Netz nicht aktiv – Adresse im Produktions-Netz", Ton::orange}));
     e.useOnline = true;
     EXPECT_FALSE(QRAnsicht::aus(e).gastZeile);
     e.useOnline = false;
@@ -138,8 +146,8 @@ TEST(QRAnsicht, ALoopbackAddressIsShownButNotPrinted)
 
 TEST(QRAnsicht, AnAddressThatIsNoHTTPAddressIsRefused)
 {
-    for (const std::string adresse : {"ftp://kirche.example", "javascript:alert(1)", "kirche.example", "http://",
-                                      "file:///etc/passwd", ""}) {
+    for (const std::string adresse :
+         {"ftp://kirche.example", "javascript:alert(1)", "kirche.example", "http://", "file:///etc/passwd", ""}) {
         auto e = qrEingaben();
         e.kontoLink = adresse;
         const auto a = QRAnsicht::aus(e);

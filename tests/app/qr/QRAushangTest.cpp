@@ -80,11 +80,38 @@ TEST(QRAushang, EverythingStaysInsideTheMargins)
     for (bool online : {false, true}) {
         QImage bild(596, 842, QImage::Format_RGB32);
         QPainter p(&bild);
-        const double ende = QRAushang{"http://192.168.7.20:8080", "Ein recht langer Name für das Gäste-WLAN", online}
-                                .zeichnen(p);
+        const double ende =
+            QRAushang{"http://192.168.7.20:8080", "Ein recht langer Name für das Gäste-WLAN", online}.zeichnen(p);
         p.end();
         EXPECT_LE(ende, QRAushang::hoehe - 48) << online;
         EXPECT_GT(ende, QRAushang::hoehe / 2) << online;
+    }
+}
+
+// Left and right end of the title's ink, in points.
+std::pair<double, double> titelBreite(double massstab)
+{
+    const auto bild = aushangBild({"http://192.168.7.20:8080", "Gast", false}, massstab);
+    int links = bild.width(), rechts = -1;
+    // The title stands in the upper sixth of the page.
+    for (int y = 0; y < bild.height() / 6; ++y)
+        for (int x = 0; x < bild.width(); ++x)
+            if (qGray(bild.pixel(x, y)) < 128) {
+                links = std::min(links, x);
+                rechts = std::max(rechts, x);
+            }
+    return {links / massstab, rechts / massstab};
+}
+
+TEST(QRAushang, TheTitleIsOneLineInsideTheMarginsAtEveryScale)
+{
+    for (double massstab : {0.3, 1.0, 3.0}) {
+        const auto [links, rechts] = titelBreite(massstab);
+        ASSERT_GT(rechts, links) << massstab;
+        EXPECT_GE(links, 48 - 2) << massstab;
+        EXPECT_LE(rechts, QRAushang::breite - 48 + 2) << massstab;
+        // Wide as one line is, not as a wrapped word.
+        EXPECT_GT(rechts - links, 400) << massstab;
     }
 }
 

@@ -124,7 +124,8 @@ TEST_F(AppModelFixture, EinschaltenSwitchesTheOnlineAccessOn)
     auto* seite = m.qrSeiteObject();
     seite->setModus(2);
     seite->einschalten();
-    ASSERT_TRUE(until([&] { return engine->count("setOnlineAccess true") == 1; })) << ::testing::PrintToString(engine->calls());
+    ASSERT_TRUE(until([&] { return engine->count("setOnlineAccess true") == 1; }))
+        << ::testing::PrintToString(engine->calls());
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -3,6 +3,7 @@
 // folder in KELVANE_SCREENSHOTS, else "screenshots" in the working folder), checked by its
 // visible texts, and every QR code on it read back by OpenCV.
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -33,9 +34,8 @@ struct QRSeitenSzene : DemoPageScene {
     {
         if (!sprache)
             sprache = std::make_unique<AppSpracheModell>(std::make_shared<MemoryDefaults>(), "de", model.get(),
-                                                         delegate.get(), [](const QString&, const QStringList&) {
-                                                             return true;
-                                                         });
+                                                         delegate.get(),
+                                                         [](const QString&, const QStringList&) { return true; });
         view = std::make_unique<QQuickView>();
         prepareQmlEngine(*view->engine(), {model.get(), navigation.get(), shell.get(), sprache.get()});
         view->setResizeMode(QQuickView::SizeRootObjectToView);
@@ -106,8 +106,8 @@ TEST_F(QRSeitenSzene, TheQRPageInItsModes)
     liest(shoot("qr-ip", {"Die IP-Adresse kann sich ändern", lokal}), lokal);
 
     seite.setModus(2);
-    liest(shoot("qr-online-aus", {"Online-Zugang ist aus.", "Einschalten",
-                                  "Online: ohne „Join WiFi“, geht mit mobilen Daten."},
+    liest(shoot("qr-online-aus",
+                {"Online-Zugang ist aus.", "Einschalten", "Online: ohne „Join WiFi“, geht mit mobilen Daten."},
                 {"WLAN-Name (optional)"}),
           seite.adresse());
     EXPECT_FALSE(seite.druckbar());
@@ -177,6 +177,25 @@ TEST_F(QRSeitenSzene, TheQRPageInItsModes)
     EXPECT_TRUE(QFile::exists(datei));
 }
 
+// The real desktop: "Adresse kopieren" puts the address on the system's clipboard.
+struct QRSeitenSzeneMitAblage : QRSeitenSzene {
+    QRSeitenSzeneMitAblage() { platform = makeQtAppPlatform(); }
+};
+
+TEST_F(QRSeitenSzeneMitAblage, CopyingPutsTheAddressOnTheClipboard)
+{
+    auto& seite = *model->qrSeiteObject();
+    seite.setModus(1);
+    showFile("pages/QrPage.qml", {1000, 760});
+    QGuiApplication::clipboard()->clear();
+    auto* kopieren = view->rootObject()->findChild<QQuickItem*>("kopieren");
+    ASSERT_TRUE(kopieren);
+    QMetaObject::invokeMethod(kopieren, "clicked");
+    ASSERT_TRUE(until([&] { return QGuiApplication::clipboard()->text() == seite.adresse(); }))
+        << QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(seite.adresse().toStdString(), model->localNetworkURL().value_or(""));
+}
+
 TEST_F(QRSeitenSzene, TheConnectionsPage)
 {
     model->startServer();
@@ -192,10 +211,9 @@ TEST_F(QRSeitenSzene, TheConnectionsPage)
                "Port 8765 ist tabu."},
               {"ElevenLabs · Stimmen"});
     else
-        shoot("verbindungen",
-              {"Gemeinsames Passwort, verbundene Apps, API-Schlüssel und Claude.", "Presenter", "Technik-Mac",
-               "Passwort stimmt nicht", "nicht erreichbar", "Dienste", "Schlüssel: ", "Bereit für Claude",
-               "Einrichtungsassistent …", "Bonjour (finden und gefunden werden)"});
+        shoot("verbindungen", {"Gemeinsames Passwort, verbundene Apps, API-Schlüssel und Claude.", "Presenter",
+                               "Technik-Mac", "Passwort stimmt nicht", "nicht erreichbar", "Dienste", "Schlüssel: ",
+                               "Bereit für Claude", "Einrichtungsassistent …", "Bonjour (finden und gefunden werden)"});
     // Leaving the page ends the refresh.
     EXPECT_TRUE(model->verbindungenSeiteObject()->aktualisierung().laeuft());
     view.reset();

@@ -49,6 +49,8 @@ struct DemoPageScene : ::testing::Test {
     bool keys = true;
     // The edition the model and the navigation take; a scene sets it in its constructor.
     bool kanzelfunk = false;
+    // The desktop the model uses; none: one that records.
+    AppPlatformPtr platform;
 
     void SetUp() override
     {
@@ -63,7 +65,7 @@ struct DemoPageScene : ::testing::Test {
         s.executor = io.get_executor();
         s.arguments = {"--demo", "--no-start"};
         s.clock = clock;
-        s.platform = std::make_shared<RecordingPlatform>();
+        s.platform = platform ? platform : std::make_shared<RecordingPlatform>();
         s.defaults = std::make_shared<MemoryDefaults>();
         s.readStats = [] {
             SystemStats::Reading r;
