@@ -15,7 +15,8 @@ using Z = KelvaneVerbindungsZustand;
 using M = KelvaneVerbindungenModell;
 
 KelvaneVerbundeneApp regelZeile(KelvaneApp app, std::optional<std::string> geraet, Z zustand,
-                                std::optional<std::string> adresse = std::nullopt, std::optional<std::string> detail = {})
+                                std::optional<std::string> adresse = std::nullopt,
+                                std::optional<std::string> detail = {})
 {
     return {app, std::move(geraet), std::move(adresse), zustand, std::move(detail), false};
 }
@@ -30,16 +31,16 @@ std::vector<std::string> regelNamen(const std::vector<KelvaneVerbundeneApp>& row
 TEST(VerbindungenRegeln, OnlyTheExactHubWordsMatch)
 {
     const std::pair<const char*, Z> table[] = {{"gekoppelt", Z::verbunden},
-                                              {"verbunden", Z::verbunden},
-                                              {"passwort_falsch", Z::passwortFalsch},
-                                              {"nicht_erreichbar", Z::nichtErreichbar},
-                                              {"weg", Z::nichtGefunden},
-                                              {"gefunden", Z::wirdGeprueft},
-                                              {"", Z::wirdGeprueft},
-                                              {"Gekoppelt", Z::wirdGeprueft},
-                                              {" gekoppelt", Z::wirdGeprueft},
-                                              {"gekoppelt ", Z::wirdGeprueft},
-                                              {"WEG", Z::wirdGeprueft}};
+                                               {"verbunden", Z::verbunden},
+                                               {"passwort_falsch", Z::passwortFalsch},
+                                               {"nicht_erreichbar", Z::nichtErreichbar},
+                                               {"weg", Z::nichtGefunden},
+                                               {"gefunden", Z::wirdGeprueft},
+                                               {"", Z::wirdGeprueft},
+                                               {"Gekoppelt", Z::wirdGeprueft},
+                                               {" gekoppelt", Z::wirdGeprueft},
+                                               {"gekoppelt ", Z::wirdGeprueft},
+                                               {"WEG", Z::wirdGeprueft}};
     for (const auto& [wort, zustand] : table) EXPECT_EQ(Verbindungszustand::ausZentrale(wort), zustand) << wort;
 }
 
@@ -79,12 +80,11 @@ TEST(VerbindungenRegeln, RowsAndPlaceholders)
 TEST(VerbindungenRegeln, WithinAKindByStateThenByTheRowKeysScalarOrder)
 {
     // Capitals before small letters; an empty key (no name, no address) first.
-    auto rows = M::zeilen({regelZeile(KelvaneApp::show, "Zelt", Z::verbunden),
-                           regelZeile(KelvaneApp::show, "saal", Z::verbunden),
-                           regelZeile(KelvaneApp::show, "Saal", Z::verbunden),
-                           regelZeile(KelvaneApp::show, std::nullopt, Z::verbunden),
-                           regelZeile(KelvaneApp::show, "10", Z::verbunden)},
-                          {KelvaneApp::show});
+    auto rows = M::zeilen(
+        {regelZeile(KelvaneApp::show, "Zelt", Z::verbunden), regelZeile(KelvaneApp::show, "saal", Z::verbunden),
+         regelZeile(KelvaneApp::show, "Saal", Z::verbunden), regelZeile(KelvaneApp::show, std::nullopt, Z::verbunden),
+         regelZeile(KelvaneApp::show, "10", Z::verbunden)},
+        {KelvaneApp::show});
     EXPECT_EQ(regelNamen(rows), (std::vector<std::string>{"-", "10", "Saal", "Zelt", "saal"}));
     // A present but empty device name is the empty key, whatever the address.
     rows = M::zeilen({regelZeile(KelvaneApp::show, "A", Z::verbunden),
@@ -133,7 +133,8 @@ AppZentraleStand regelStand(bool server, bool bonjour)
 TEST(VerbindungenRegeln, TheAppsHintFirstMatchWins)
 {
     EXPECT_EQ(M::appsHinweisAus(std::nullopt), std::nullopt);
-    EXPECT_EQ(M::appsHinweisAus(regelStand(false, false)), "Server ist aus – die Apps werden gesucht, sobald er läuft.");
+    EXPECT_EQ(M::appsHinweisAus(regelStand(false, false)),
+              "Server ist aus – die Apps werden gesucht, sobald er läuft.");
     EXPECT_EQ(M::appsHinweisAus(regelStand(false, true)), "Server ist aus – die Apps werden gesucht, sobald er läuft.");
     EXPECT_EQ(M::appsHinweisAus(regelStand(true, true)), std::nullopt);
     EXPECT_EQ(M::appsHinweisAus(regelStand(true, false)), "Bonjour ist aus – nur Adressen von Hand.");
@@ -194,8 +195,9 @@ TEST(VerbindungenRegeln, TheNetworkStateMonitorBeforeHub)
     EXPECT_EQ(kein.bewertung, B::fehler);
     EXPECT_EQ(kein.text, "Kein Netzwerk – Kabel oder WLAN prüfen.");
     EXPECT_TRUE(kein.adressen.empty());
-    EXPECT_EQ(M::netzStand(own, AddressHint{AddressHint::Severity::error, "Domain zeigt woanders hin", {}}, "y").bewertung,
-              B::fehler);
+    EXPECT_EQ(
+        M::netzStand(own, AddressHint{AddressHint::Severity::error, "Domain zeigt woanders hin", {}}, "y").bewertung,
+        B::fehler);
     auto warnung = M::netzStand(own, AddressHint{AddressHint::Severity::warning, "Gäste-Netz", {}}, "y");
     EXPECT_EQ(warnung.bewertung, B::warnung);
     EXPECT_EQ(warnung.text, "Gäste-Netz");
