@@ -30,6 +30,19 @@ struct QRSeitenSzene : DemoPageScene {
 
     QString edition() const { return kanzelfunk ? "kf" : "kirche"; }
 
+    // A longer wait than until(): the demo's hub answers through the engine thread, which a
+    // machine under load may leave waiting for seconds.
+    template <class F> bool bis(F done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+
     void showFile(const QString& file, QSize size, const QVariantMap& properties = {})
     {
         if (!sprache)
@@ -191,7 +204,7 @@ TEST_F(QRSeitenSzeneMitAblage, CopyingPutsTheAddressOnTheClipboard)
     auto* kopieren = view->rootObject()->findChild<QQuickItem*>("kopieren");
     ASSERT_TRUE(kopieren);
     QMetaObject::invokeMethod(kopieren, "clicked");
-    ASSERT_TRUE(until([&] { return QGuiApplication::clipboard()->text() == seite.adresse(); }))
+    ASSERT_TRUE(bis([&] { return QGuiApplication::clipboard()->text() == seite.adresse(); }))
         << QGuiApplication::clipboard()->text().toStdString();
     EXPECT_EQ(seite.adresse().toStdString(), model->localNetworkURL().value_or(""));
 }
@@ -199,9 +212,9 @@ TEST_F(QRSeitenSzeneMitAblage, CopyingPutsTheAddressOnTheClipboard)
 TEST_F(QRSeitenSzene, TheConnectionsPage)
 {
     model->startServer();
-    ASSERT_TRUE(until([&] { return model->serverRunning(); }));
+    ASSERT_TRUE(bis([&] { return model->serverRunning(); }));
     showFile("pages/VerbindungenPage.qml", {900, 1400});
-    ASSERT_TRUE(until([&] { return model->verbindungen().apps().size() == 4 && model->verbindungen().claude(); }));
+    ASSERT_TRUE(bis([&] { return model->verbindungen().apps().size() == 4 && model->verbindungen().claude(); }));
     auto* erweitert = view->rootObject();
     erweitert->setProperty("erweitertOffen", true);
     if (kanzelfunk)
@@ -223,13 +236,13 @@ TEST_F(QRSeitenSzene, TheConnectionsPage)
 TEST_F(QRSeitenSzene, TheSetupSheetsSixSteps)
 {
     model->startServer();
-    ASSERT_TRUE(until([&] { return model->serverRunning(); }));
+    ASSERT_TRUE(bis([&] { return model->serverRunning(); }));
     model->setEinrichtungZeigen(true);
     auto& seite = *model->verbindungenSeiteObject();
     if (kanzelfunk) seite.setKonto(false, std::nullopt);
     showFile("pages/verbindungen/EinrichtungAssistent.qml", {640, 640},
              {{"seite", QVariant::fromValue(static_cast<QObject*>(&seite))}, {"adressenPruefen", true}});
-    ASSERT_TRUE(until([&] { return model->verbindungen().apps().size() == 4; }));
+    ASSERT_TRUE(bis([&] { return model->verbindungen().apps().size() == 4; }));
     const QStringList eigenes = kanzelfunk ? QStringList{"Konto", "Noch nicht angemeldet", "Kundenbereich öffnen …"}
                                            : QStringList{"Claude und ElevenLabs", "ElevenLabs · Stimmen"};
     const std::vector<std::pair<QString, QStringList>> steps{

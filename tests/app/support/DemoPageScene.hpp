@@ -95,6 +95,7 @@ struct DemoPageScene : ::testing::Test {
         shell.reset();
         navigation.reset();
         model.reset();
+        platform.reset();
         engine.reset();
         work.reset();
         io.stop();
