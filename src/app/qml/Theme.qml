@@ -161,6 +161,7 @@ QtObject {
     readonly property real qrPosterWidth: 595.28
     readonly property real qrPosterHeight: 841.89
     readonly property real qrOffOpacity: 0.25
+    readonly property real qrPosterShadow: 0.12
     readonly property int logoHeight: 52
     readonly property int logoMaximumWidth: 300
 

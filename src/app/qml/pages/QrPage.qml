@@ -165,12 +165,34 @@ Item {
                     Layout.alignment: Qt.AlignTop
                     Label { text: qsTranslate("Kelvane", "Aushang (A4)"); font.bold: true }
                     Rectangle {
+                        id: vorschau
                         implicitWidth: Theme.qrPosterWidth * Theme.qrPosterScale
                         implicitHeight: Theme.qrPosterHeight * Theme.qrPosterScale
                         color: "white"
                         border.color: palette.mid
                         border.width: Theme.line
                         Accessible.ignored: true
+                        // The sheet's shadow: black at 12 %, 2 points down, softened over 4.
+                        Rectangle {
+                            z: -1
+                            x: -1
+                            y: 1
+                            width: vorschau.width + 2
+                            height: vorschau.height + 2
+                            radius: 2
+                            color: "black"
+                            opacity: Theme.qrPosterShadow / 2
+                        }
+                        Rectangle {
+                            z: -2
+                            x: -3
+                            y: -1
+                            width: vorschau.width + 6
+                            height: vorschau.height + 6
+                            radius: 4
+                            color: "black"
+                            opacity: Theme.qrPosterShadow / 2
+                        }
                         QRAushang {
                             objectName: "aushangVorschau"
                             anchors.fill: parent
