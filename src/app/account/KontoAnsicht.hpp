@@ -81,8 +81,11 @@ Q_SIGNALS:
     void hinweisChanged();
     void anmeldenZeigenChanged();
 
-private:
+public:
+    // Opens a page of the customer area, signed in where the path allows it.
     void oeffnen(const std::string& pfad);
+
+private:
     void anwenden(std::optional<KontoStand> stand);
     void anmeldenNeu();
     void planen();

@@ -376,6 +376,138 @@
         <translation>Connections</translation>
     </message>
     <message>
+        <source>A4-Aushang drucken oder im Druckdialog als PDF sichern</source>
+        <translation>Print the A4 notice or save it as PDF in the print dialog</translation>
+    </message>
+    <message>
+        <source>Adresse im QR-Code</source>
+        <translation>Address in the QR code</translation>
+    </message>
+    <message>
+        <source>Aushang (A4)</source>
+        <translation>Notice (A4)</translation>
+    </message>
+    <message>
+        <source>Bonjour (finden und gefunden werden)</source>
+        <translation>Bonjour (find and be found)</translation>
+    </message>
+    <message>
+        <source>Die Prüfung läuft, sobald der Server läuft.</source>
+        <translation>The check runs as soon as the server runs.</translation>
+    </message>
+    <message>
+        <source>Drucken …</source>
+        <translation>Print …</translation>
+    </message>
+    <message>
+        <source>Einschalten</source>
+        <translation>Switch on</translation>
+    </message>
+    <message>
+        <source>Erreichen Handys und Apps diesen Mac?</source>
+        <translation>Do phones and apps reach this computer?</translation>
+    </message>
+    <message>
+        <source>Erweitert</source>
+        <translation>Advanced</translation>
+    </message>
+    <message>
+        <source>Im WLAN · IP-Adresse</source>
+        <translation>On Wi-Fi · IP address</translation>
+    </message>
+    <message>
+        <source>Im WLAN · Name</source>
+        <translation>On Wi-Fi · name</translation>
+    </message>
+    <message>
+        <source>Kundenbereich öffnen …</source>
+        <translation>Open customer area …</translation>
+    </message>
+    <message>
+        <source>Ohne Bonjour finden sich die Apps nur über die Adresse von Hand (… neben der App). Kein Netzwerk-Scan, nicht im Gäste-Netz. Port 8765 ist tabu.</source>
+        <translation>Without Bonjour the apps find each other only by an address entered by hand (… beside the app). No network scan, not in the guest network. Port 8765 is off limits.</translation>
+    </message>
+    <message>
+        <source>Online (auch 5G)</source>
+        <translation>Online (also 5G)</translation>
+    </message>
+    <message>
+        <source>Online-Zugang ist aus.</source>
+        <translation>Online access is off.</translation>
+    </message>
+    <message>
+        <source>Online: ohne „Join WiFi“, geht mit mobilen Daten.</source>
+        <translation>Online: without “Join WiFi”, works with mobile data.</translation>
+    </message>
+    <message>
+        <source>QR-Code: </source>
+        <translation>QR code: </translation>
+    </message>
+    <message>
+        <source>WLAN-Name (optional)</source>
+        <translation>Wi-Fi name (optional)</translation>
+    </message>
+    <message>
+        <source>Zuhörer-Link vom Konto (Online über das Konto) – wechselt bei Bedarf von selbst.</source>
+        <translation>Listener link from the account (online through the account) – changes by itself when needed.</translation>
+    </message>
+    <message>
+        <source>Übersetzung und Stimmen laufen über das Konto deiner Gemeinde. Eigene API-Schlüssel brauchst du nicht.</source>
+        <translation>Translation and voices run through your congregation’s account. You need no API keys of your own.</translation>
+    </message>
+    <message>
+        <source>Nur eine http- oder https-Adresse kommt in den Code.</source>
+        <translation>Only an http or https address goes into the code.</translation>
+    </message>
+    <message>
+        <source>Die Adresse zeigt auf diesen Rechner selbst – Handys kämen damit nirgends hin. Öffentliche Adresse oder Netzwerk prüfen.</source>
+        <translation>The address points to this computer itself – phones would get nowhere with it. Check the public address or the network.</translation>
+    </message>
+    <message>
+        <source>Die IP-Adresse kann sich ändern, wenn der Router sie neu vergibt. Am besten im Router fest zuweisen.</source>
+        <translation>The IP address may change when the router assigns it anew. Best reserve it in the router.</translation>
+    </message>
+    <message>
+        <source>Keine IP-Adresse gefunden – ist der Mac im Netz?</source>
+        <translation>No IP address found – is the computer on the network?</translation>
+    </message>
+    <message>
+        <source>Adresse im Gäste-Netz (</source>
+        <translation>Address in the guest network (</translation>
+    </message>
+    <message>
+        <source>Gäste-Netz nicht aktiv – Adresse im Produktions-Netz</source>
+        <translation>Guest network not active – address in the production network</translation>
+    </message>
+    <message>
+        <source>z. B. Gemeinde-Gast</source>
+        <translation>e.g. Church-Guest</translation>
+    </message>
+    <message>
+        <source>Stimmen und Glossar kommen aus dem Konto deiner Gemeinde.</source>
+        <translation>Voices and glossary come from your congregation’s account.</translation>
+    </message>
+    <message>
+        <source>Angemeldet:</source>
+        <translation>Signed in:</translation>
+    </message>
+    <message>
+        <source>Noch nicht angemeldet</source>
+        <translation>Not signed in yet</translation>
+    </message>
+    <message>
+        <source>im Schlüsselbund</source>
+        <translation>in the keychain</translation>
+    </message>
+    <message>
+        <source>eingebaut (wird beim Start in den Schlüsselbund übernommen)</source>
+        <translation>built in (moved to the keychain at start)</translation>
+    </message>
+    <message>
+        <source>aus der Umgebung (Test)</source>
+        <translation>from the environment (test)</translation>
+    </message>
+    <message>
         <source>Konto</source>
         <translation>Account</translation>
     </message>

@@ -44,11 +44,13 @@
 
 namespace kelvane {
 
+struct PlattformAnsicht;
 class InputPageModel;
 class KontoAnsicht;
 class PlattformKarte;
 class InterfaceOutputModel;
 class VerbindungenSeite;
+class QRSeite;
 class KelvaneVerbindungenModell;
 class LivePageModel;
 class StatusPageModel;
@@ -144,6 +146,9 @@ class AppModel : public QObject {
     Q_PROPERTY(kelvane::PlattformKarte* online READ onlineObject CONSTANT)
     Q_MOC_INCLUDE("app/account/KontoAnsicht.hpp")
     Q_MOC_INCLUDE("app/online/PlattformKarte.hpp")
+    // The QR page's model (AppModelSeiten.cpp).
+    Q_PROPERTY(kelvane::QRSeite* qrSeite READ qrSeiteObject CONSTANT)
+    Q_MOC_INCLUDE("app/qr/QRSeite.hpp")
 
 public:
     static constexpr std::size_t sentenceLimit = 50;
@@ -251,6 +256,9 @@ public:
     // The account and the online-sending card, made on first use (AppModelKonto.cpp).
     KontoAnsicht* kontoObject();
     PlattformKarte* onlineObject();
+    QRSeite* qrSeiteObject();
+    // The account's listener link while the service is sent online through it.
+    static std::optional<std::string> qrKontoLink(const std::optional<PlattformAnsicht>& online);
     const AppEnginePtr& engine() const { return engine_; }
     AppPlatform& platform() const { return *platform_; }
     UserDefaults& defaults() const { return *defaults_; }
@@ -560,6 +568,7 @@ private:
     VerbindungenSeite* verbindungenSeite_ = nullptr;
     KontoAnsicht* konto_ = nullptr;
     PlattformKarte* online_ = nullptr;
+    QRSeite* qrSeite_ = nullptr;
 
     std::map<std::string, std::uint64_t> requests_;
     // Cleared when the model goes: the engine streams' tasks then end with their next element.

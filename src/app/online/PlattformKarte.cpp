@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QVariantList>
+#include <algorithm>
 
 #include "app/account/KontoAnsicht.hpp"
 #include "app/model/AppModel.hpp"
@@ -101,8 +102,11 @@ QVariantMap PlattformKarte::karte() const
 
 void PlattformKarte::setActive(bool active)
 {
-    if (active == active_) return;
-    active_ = active;
+    // The status page's card and the QR page both follow the model, and a page that comes may
+    // say so before the one that goes: it polls while any of them is shown.
+    shownBy_ = std::max(0, shownBy_ + (active ? 1 : -1));
+    if ((shownBy_ > 0) == active_) return;
+    active_ = shownBy_ > 0;
     if (active_) {
         aktualisieren();
         return;
@@ -145,6 +149,7 @@ void PlattformKarte::anwenden(std::optional<PlattformAnsicht> ansicht)
     const bool warDa = ansicht_.has_value();
     ansicht_ = std::move(ansicht);
     if (warDa != ansicht_.has_value()) Q_EMIT vorhandenChanged();
+    Q_EMIT ansichtChanged();
     neuZeichnen();
 }
 

@@ -80,6 +80,7 @@ public:
 Q_SIGNALS:
     void vorhandenChanged();
     void karteChanged();
+    void ansichtChanged();
 
 private:
     void anwenden(std::optional<PlattformAnsicht> ansicht);
@@ -94,6 +95,7 @@ private:
     KontoAnsicht& konto_;
     PlattformKarteSetup setup_;
     bool active_ = false;
+    int shownBy_ = 0;
     std::optional<PlattformAnsicht> ansicht_;
     PlattformKarteTexte::Karte karte_;
     RecordListModel<PlattformKarteTexte::Eintrag> chips_;

@@ -186,7 +186,10 @@ ApplicationWindow {
         Loader {
             anchors.fill: parent
             active: einrichtung.visible
-            sourceComponent: EinrichtungAssistent { seite: AppModel.verbindungenSeite }
+            sourceComponent: EinrichtungAssistent {
+                seite: AppModel.verbindungenSeite
+                adressenPruefen: Navigation.einrichtungPrueftAdressen
+            }
         }
     }
 }

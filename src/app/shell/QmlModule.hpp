@@ -19,6 +19,8 @@
 #include "app/connections/VerbindungenSeite.hpp"
 #include "app/model/AppModel.hpp"
 #include "app/online/PlattformKarte.hpp"
+#include "app/qr/QRBilder.hpp"
+#include "app/qr/QRSeite.hpp"
 #include "app/shell/AppSprache.hpp"
 #include "app/shell/LogFilterModel.hpp"
 #include "app/shell/Navigation.hpp"
@@ -139,6 +141,26 @@ struct VerbindungenSeiteType {
     QML_FOREIGN(kelvane::VerbindungenSeite)
     QML_NAMED_ELEMENT(VerbindungenSeite)
     QML_UNCREATABLE("kommt von AppModel.verbindungenSeite")
+};
+
+struct QRSeiteType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::QRSeite)
+    QML_NAMED_ELEMENT(QRSeite)
+    QML_UNCREATABLE("kommt von AppModel.qrSeite")
+};
+
+// The QR code and the A4 notice, painted as the PDF and the printout are.
+struct QRCodeType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::QRCodeBild)
+    QML_NAMED_ELEMENT(QRCode)
+};
+
+struct QRAushangType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::QRAushangBild)
+    QML_NAMED_ELEMENT(QRAushang)
 };
 
 // The log view's filter, made by the view itself.

@@ -292,6 +292,11 @@ public:
         co_return co_await answer("kopplungsPasswortSetzen " + passwort.value_or("-"), passwortFehler);
     }
     Task<void> zentralePruefen() override { co_await step("zentralePruefen"); }
+    Task<void> zentraleBonjour(bool on) override { co_await step(on ? "zentraleBonjour an" : "zentraleBonjour aus"); }
+    Task<void> setOnlineAccess(bool on) override
+    {
+        co_await step(on ? "setOnlineAccess true" : "setOnlineAccess false");
+    }
     Task<std::optional<std::string>> zentraleAdresseSetzen(std::string art, std::string adresse) override
     {
         co_return co_await answer("zentraleAdresseSetzen " + art + " " + adresse, adresseFehler);

@@ -51,6 +51,30 @@ TEST_F(PlattformKarteTest, ItAsksOnlyWhileOnScreen)
     EXPECT_EQ(engine->count("onlineAnsicht"), 2u);
 }
 
+// The status page's card and the QR page follow the same model; the page that comes may say so
+// before the one that goes.
+TEST_F(PlattformKarteTest, ItAsksWhileAnyPageShowsIt)
+{
+    setAnsicht(online());
+    auto& k = karte();
+    k.setActive(true);
+    k.setActive(true);
+    k.setActive(false);
+    ASSERT_TRUE(until([&] { return k.vorhanden(); }));
+    clock->advance(1);
+    ASSERT_TRUE(until([&] { return engine->count("onlineAnsicht") == 2; }));
+    k.setActive(false);
+    k.setActive(false);
+    settle();
+    clock->advance(5);
+    settle();
+    EXPECT_EQ(engine->count("onlineAnsicht"), 2u);
+    // One more "hidden" than "shown" does not leave it deaf to the next page.
+    k.setActive(true);
+    clock->advance(1);
+    ASSERT_TRUE(until([&] { return engine->count("onlineAnsicht") >= 3; }));
+}
+
 TEST_F(PlattformKarteTest, TheStartReasonFollowsTheAccountAndTheLocalSession)
 {
     setAnsicht(online());

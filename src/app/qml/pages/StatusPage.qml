@@ -197,12 +197,14 @@ Item {
                         implicitHeight: Theme.qrFrame
                         radius: Theme.qrRadius
                         color: Theme.qrLight
-                        QRBild {
+                        QRCode {
+                            objectName: "statusQR"
                             anchors.fill: parent
                             anchors.margins: (Theme.qrFrame - Theme.qrCode) / 2
-                            code: page.status.qrCode(page.status.qrText)
+                            text: page.status.qrText
+                            farbe: Theme.qrDark
                         }
-                        TapHandler { onTapped: Navigation.page = "qr" }
+                        TapHandler { onTapped: Navigation.openQR() }
                         HoverHandler { id: qrHover }
                         ToolTip.visible: qrHover.hovered
                         ToolTip.text: qsTranslate("Kelvane", "Groß zeigen und Aushang drucken")
@@ -211,7 +213,7 @@ Item {
                     Label {
                         text: "<a href='qr'>" + qsTranslate("Kelvane", "Groß & drucken ›") + "</a>"
                         Layout.alignment: Qt.AlignHCenter
-                        onLinkActivated: Navigation.page = "qr"
+                        onLinkActivated: Navigation.openQR()
                     }
                 }
                 Kennzahlen {
