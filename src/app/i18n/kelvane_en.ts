@@ -116,6 +116,274 @@
         <translation>Speaker by Picture</translation>
     </message>
     <message>
+        <source>Bild</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>Stimme nach dem Bild wählen</source>
+        <translation>Choose the voice by the picture</translation>
+    </message>
+    <message>
+        <source>Erwartet der Text einen Wechsel, prüft die KI, wer das Mikro hält. Bilder werden nicht gespeichert.</source>
+        <translation>When the text expects a change, the AI checks who holds the microphone. Pictures are not stored.</translation>
+    </message>
+    <message>
+        <source>Bild (NDI-Quelle)</source>
+        <translation>Picture (NDI source)</translation>
+    </message>
+    <message>
+        <source>Nahaufnahme oder Multiview, z. B. vom Multiview Sender.</source>
+        <translation>A close-up or a multiview, e.g. from the multiview sender.</translation>
+    </message>
+    <message>
+        <source>Die App empfängt das Bild per NDI, unabhängig vom Ton-Eingang. Erwartet der Text einen Wechsel (Ankündigung, Bauchbinde, Gast spricht) oder sieht die App ein neues Gesicht, ist sie „scharf“: alle 0,2 s geht ein kleines Bild an die KI-Bildanalyse. Drei von vier Bildern „andere Person, Mikro am Mund“ schalten die Stimme ab dem nächsten Satz um. Sonst ist sie „ruhig“ und beobachtet nur am Mac, das kostet nichts. Bilder werden nie gespeichert. ⌘Z nimmt eine Änderung hier zurück.</source>
+        <translation>The app receives the picture over NDI, independently of the audio input. When the text expects a change (an announcement, a lower third, a guest speaking) or the app sees a new face, it is “armed”: every 0.2 s a small picture goes to the AI picture analysis. Three of four pictures “another person, microphone at the mouth” switch the voice from the next sentence on. Otherwise it is “calm” and only watches on this computer, which costs nothing. Pictures are never stored. Ctrl+Z undoes a change here.</translation>
+    </message>
+    <message>
+        <source>Ausschnitt</source>
+        <translation>Crop</translation>
+    </message>
+    <message>
+        <source>Zustand</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Raster</source>
+        <translation>Grid</translation>
+    </message>
+    <message>
+        <source>Spalten × Zeilen des Multiviews, oder „ATEM 2+8“ (oben Preview und Program groß, darunter 8 Kameras). Danach die Kachel mit der Nahaufnahme anklicken.</source>
+        <translation>Columns × rows of the multiview, or “ATEM 2+8” (Preview and Program large at the top, 8 cameras below). Then click the tile with the close-up.</translation>
+    </message>
+    <message>
+        <source>Ausschnitt in %</source>
+        <translation>Crop in %</translation>
+    </message>
+    <message>
+        <source>Breite</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>Höhe</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>Zurücksetzen</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Ganzes Bild analysieren</source>
+        <translation>Analyse the whole picture</translation>
+    </message>
+    <message>
+        <source>Nur dieser Ausschnitt geht in die Gesichtserkennung und an die KI.</source>
+        <translation>Only this crop goes to face detection and to the AI.</translation>
+    </message>
+    <message>
+        <source>Ist die Bildquelle ein Multiview (mehrere Kameras in einem Bild), hier die Kachel mit der Nahaufnahme am Mikrofon wählen: Raster wählen und die Kachel anklicken, oder ein Rechteck frei aufziehen und an den Griffen ändern (Seitenverhältnis frei). Die Werte sind Prozent der Quelle – ändert sich deren Auflösung, bleibt der Ausschnitt an seiner Stelle. Die KI bekommt 512 px breite Bilder aus dem Ausschnitt; unter 256 px Breite in der Quelle wird es zu ungenau. Die Vorschau holt nur ein Bild je halbe Sekunde, solange diese Seite offen ist, und speichert nichts. ⌘Z nimmt eine Änderung zurück.</source>
+        <translation>If the picture source is a multiview (several cameras in one picture), choose the tile with the close-up at the microphone here: choose the grid and click the tile, or draw a rectangle freely and change it at its handles (any aspect ratio). The values are percent of the source – if its resolution changes, the crop stays in its place. The AI gets pictures 512 px wide from the crop; below 256 px of width in the source it becomes too imprecise. The preview fetches only one picture every half second while this page is open, and stores nothing. Ctrl+Z undoes a change.</translation>
+    </message>
+    <message>
+        <source>Sprecher</source>
+        <translation>Speaker</translation>
+    </message>
+    <message>
+        <source>Letzter Wechsel</source>
+        <translation>Last change</translation>
+    </message>
+    <message>
+        <source>Kosten</source>
+        <translation>Costs</translation>
+    </message>
+    <message>
+        <source>Grenze erreicht</source>
+        <translation>Limit reached</translation>
+    </message>
+    <message>
+        <source>Kein Schlüssel für die Übersetzung: die Bildanalyse kann nicht fragen.</source>
+        <translation>No key for the translation: the picture analysis cannot ask.</translation>
+    </message>
+    <message>
+        <source>Modus, Bildabstand, Kostengrenze und Auslöser: im Admin unter Stimmen.</source>
+        <translation>Mode, picture interval, cost limit and triggers: in the admin under Voices.</translation>
+    </message>
+    <message>
+        <source>Erweitert im Admin …</source>
+        <translation>Advanced in the admin …</translation>
+    </message>
+    <message>
+        <source>Öffnet Admin › Einstellungen › Stimmen › Sprecher über das Bild</source>
+        <translation>Opens Admin › Settings › Voices › Speaker by picture</translation>
+    </message>
+    <message>
+        <source>%1 in Prozent</source>
+        <translation>%1 in percent</translation>
+    </message>
+    <message>
+        <source>Frau</source>
+        <translation>Woman</translation>
+    </message>
+    <message>
+        <source>Mann</source>
+        <translation>Man</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Bauchbinde</source>
+        <translation>Lower third</translation>
+    </message>
+    <message>
+        <source>neues Gesicht</source>
+        <translation>new face</translation>
+    </message>
+    <message>
+        <source>Gast spricht</source>
+        <translation>guest speaks</translation>
+    </message>
+    <message>
+        <source>nach Wechsel</source>
+        <translation>after a change</translation>
+    </message>
+    <message>
+        <source>immer</source>
+        <translation>always</translation>
+    </message>
+    <message>
+        <source>NDI fehlt auf diesem Mac</source>
+        <translation>NDI is missing on this computer</translation>
+    </message>
+    <message>
+        <source>keine Bildquelle gewählt</source>
+        <translation>no picture source chosen</translation>
+    </message>
+    <message>
+        <source>bereit · startet mit der Sitzung</source>
+        <translation>ready · starts with the session</translation>
+    </message>
+    <message>
+        <source>Kostengrenze erreicht · beobachtet nur</source>
+        <translation>cost limit reached · only watching</translation>
+    </message>
+    <message>
+        <source>scharf · prüft</source>
+        <translation>armed · checking</translation>
+    </message>
+    <message>
+        <source>ruhig · beobachtet</source>
+        <translation>calm · watching</translation>
+    </message>
+    <message>
+        <source>sucht Bild …</source>
+        <translation>looking for the picture …</translation>
+    </message>
+    <message>
+        <source>Frauenstimme</source>
+        <translation>Female voice</translation>
+    </message>
+    <message>
+        <source>Männerstimme</source>
+        <translation>Male voice</translation>
+    </message>
+    <message>
+        <source>noch niemand</source>
+        <translation>nobody yet</translation>
+    </message>
+    <message>
+        <source>noch keiner</source>
+        <translation>none yet</translation>
+    </message>
+    <message>
+        <source>Veto (Ton)</source>
+        <translation>veto (audio)</translation>
+    </message>
+    <message>
+        <source>erster Satz zu spät</source>
+        <translation>first sentence too late</translation>
+    </message>
+    <message>
+        <source>rechtzeitig</source>
+        <translation>in time</translation>
+    </message>
+    <message>
+        <source>Person erkannt</source>
+        <translation>person detected</translation>
+    </message>
+    <message>
+        <source>prüft</source>
+        <translation>checking</translation>
+    </message>
+    <message>
+        <source>keine Person</source>
+        <translation>no person</translation>
+    </message>
+    <message>
+        <source>wartet</source>
+        <translation>waiting</translation>
+    </message>
+    <message>
+        <source>erkannt: Frau</source>
+        <translation>detected: woman</translation>
+    </message>
+    <message>
+        <source>erkannt: Mann</source>
+        <translation>detected: man</translation>
+    </message>
+    <message>
+        <source>Karte: %1</source>
+        <translation>Card: %1</translation>
+    </message>
+    <message>
+        <source>noch keine Entscheidung</source>
+        <translation>no decision yet</translation>
+    </message>
+    <message>
+        <source>Bitte wählen</source>
+        <translation>Please choose</translation>
+    </message>
+    <message>
+        <source>%1 (nicht im Netz)</source>
+        <translation>%1 (not on the network)</translation>
+    </message>
+    <message>
+        <source> · %1 Bilder diese Sitzung</source>
+        <translation> · %1 pictures this session</translation>
+    </message>
+    <message>
+        <source>x %1, y %2, Breite %3, Höhe %4 Prozent</source>
+        <translation>x %1, y %2, width %3, height %4 percent</translation>
+    </message>
+    <message>
+        <source>Keine Quelle – Platzhalter</source>
+        <translation>No source – placeholder</translation>
+    </message>
+    <message>
+        <source>Warte auf Bild von „%1“ …</source>
+        <translation>Waiting for the picture from “%1” …</translation>
+    </message>
+    <message>
+        <source> · Kachel anklicken</source>
+        <translation> · click a tile</translation>
+    </message>
+    <message>
+        <source>Ganzes Bild</source>
+        <translation>Whole picture</translation>
+    </message>
+    <message>
+        <source>Kachel %1 von %2</source>
+        <translation>Tile %1 of %2</translation>
+    </message>
+    <message>
+        <source>Freier Ausschnitt</source>
+        <translation>Free crop</translation>
+    </message>
+    <message>
+        <source>Nur %1 px breit – zu klein für die Analyse (mindestens %2 px). Größer ziehen oder die Nahaufnahme als eigene NDI-Quelle senden.</source>
+        <translation>Only %1 px wide – too small for the analysis (at least %2 px). Drag it larger or send the close-up as an NDI source of its own.</translation>
+    </message>
+    <message>
         <source>Sprecherkarten</source>
         <translation>Speaker Cards</translation>
     </message>

@@ -11,6 +11,7 @@
 
 #include "app/connections/KelvaneVerbindungenModell.hpp"
 #include "app/shell/AppShell.hpp"
+#include "app/speakerpicture/VideoSprecherSeite.hpp"
 #include "app/status/LivePageModel.hpp"
 #include "app/status/StatusPageModel.hpp"
 #include "core/net/SystemAddressSource.hpp"
@@ -136,6 +137,7 @@ AppModel::~AppModel()
 {
     // The page models read the model while they go.
     deleteAudioAndConnectionPages();
+    delete videoSprecherSeite_;
     delete statusPage_;
     delete livePage_;
     // The stream tasks end with their next element, or when the engine ends the stream.

@@ -50,6 +50,7 @@ class VerbindungenSeite;
 class KelvaneVerbindungenModell;
 class LivePageModel;
 class StatusPageModel;
+class VideoSprecherSeite;
 
 // What the model is made of. Only `engine` and `executor` are required.
 struct AppModelSetup {
@@ -137,6 +138,9 @@ class AppModel : public QObject {
     Q_MOC_INCLUDE("app/audio/InputPageModel.hpp")
     Q_MOC_INCLUDE("app/audio/InterfaceOutputModel.hpp")
     Q_MOC_INCLUDE("app/connections/VerbindungenSeite.hpp")
+    // The speaker-by-picture page's model (AppModelBild.cpp).
+    Q_PROPERTY(kelvane::VideoSprecherSeite* videoSprecherSeite READ videoSprecherSeiteObject CONSTANT)
+    Q_MOC_INCLUDE("app/speakerpicture/VideoSprecherSeite.hpp")
 
 public:
     static constexpr std::size_t sentenceLimit = 50;
@@ -241,6 +245,7 @@ public:
     InputPageModel* inputPageObject();
     InterfaceOutputModel* interfaceOutputObject();
     VerbindungenSeite* verbindungenSeiteObject();
+    VideoSprecherSeite* videoSprecherSeiteObject();
     const AppEnginePtr& engine() const { return engine_; }
     AppPlatform& platform() const { return *platform_; }
     UserDefaults& defaults() const { return *defaults_; }
@@ -321,6 +326,11 @@ public:
     // Throws std::runtime_error when the patch cannot be encoded; nothing is sent then.
     void videoAusschnittAendern(std::optional<VideoAusschnitt> ausschnitt, std::optional<std::string> raster);
     void videoVorschauLaden(std::function<void()> done = {});
+    // The engine's state, stored only when it differs; an answer overtaken by a change is
+    // dropped. `done` runs on the GUI thread in any case (AppModelBild.cpp).
+    void videoSprecherLaden(std::function<void()> done = {});
+    // No picture, no faces, no missing-picture mark.
+    void videoVorschauLeeren();
     void einrichtungErledigtMerken();
 
     // Runs an engine operation on the engine's executor and hands its result to `done` on
@@ -547,6 +557,7 @@ private:
     InputPageModel* inputPage_ = nullptr;
     InterfaceOutputModel* interfaceOutput_ = nullptr;
     VerbindungenSeite* verbindungenSeite_ = nullptr;
+    VideoSprecherSeite* videoSprecherSeite_ = nullptr;
 
     std::map<std::string, std::uint64_t> requests_;
     // Cleared when the model goes: the engine streams' tasks then end with their next element.

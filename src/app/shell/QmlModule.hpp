@@ -21,6 +21,8 @@
 #include "app/shell/LogFilterModel.hpp"
 #include "app/shell/Navigation.hpp"
 #include "app/shell/ShellController.hpp"
+#include "app/speakerpicture/AusschnittFlaeche.hpp"
+#include "app/speakerpicture/VideoSprecherSeite.hpp"
 #include "app/status/LivePageModel.hpp"
 #include "app/status/StatusPageModel.hpp"
 
@@ -123,6 +125,20 @@ struct VerbindungenSeiteType {
     QML_FOREIGN(kelvane::VerbindungenSeite)
     QML_NAMED_ELEMENT(VerbindungenSeite)
     QML_UNCREATABLE("kommt von AppModel.verbindungenSeite")
+};
+
+struct VideoSprecherSeiteType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::VideoSprecherSeite)
+    QML_NAMED_ELEMENT(VideoSprecherSeite)
+    QML_UNCREATABLE("kommt von AppModel.videoSprecherSeite")
+};
+
+// The crop editor's surface, made by the page.
+struct AusschnittFlaecheType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::AusschnittFlaeche)
+    QML_NAMED_ELEMENT(AusschnittFlaeche)
 };
 
 // The log view's filter, made by the view itself.

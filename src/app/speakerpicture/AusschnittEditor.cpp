@@ -113,8 +113,9 @@ std::optional<VideoAusschnitt> AusschnittEditor::ziehen(const VideoAusschnitt& a
     return out;
 }
 
-AusschnittEditor::Ende AusschnittEditor::loslassen(const VideoRaster& raster, const std::optional<VideoAusschnitt>& entwurf,
-                                                   AusschnittPunkt start, AusschnittPunkt jetzt, double w, double h)
+AusschnittEditor::Ende AusschnittEditor::loslassen(const VideoRaster& raster,
+                                                   const std::optional<VideoAusschnitt>& entwurf, AusschnittPunkt start,
+                                                   AusschnittPunkt jetzt, double w, double h)
 {
     Ende ende;
     if (editorWeg(start, jetzt) < klickWeg) {

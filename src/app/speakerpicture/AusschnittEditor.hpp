@@ -27,9 +27,9 @@ struct AusschnittPunkt {
 
 class AusschnittEditor {
 public:
-    static constexpr std::array<AusschnittGriff, 8> griffe{AusschnittGriff::lo, AusschnittGriff::o,  AusschnittGriff::ro,
-                                                           AusschnittGriff::r,  AusschnittGriff::ru, AusschnittGriff::u,
-                                                           AusschnittGriff::lu, AusschnittGriff::l};
+    static constexpr std::array<AusschnittGriff, 8> griffe{
+        AusschnittGriff::lo, AusschnittGriff::o, AusschnittGriff::ro, AusschnittGriff::r,
+        AusschnittGriff::ru, AusschnittGriff::u, AusschnittGriff::lu, AusschnittGriff::l};
     // A press this near a handle pulls it.
     static constexpr double griffNaehe = 10.0;
     // A movement below this is a click.
@@ -56,8 +56,8 @@ public:
 
     // A change event of the drag that started at `start` and is at `jetzt` (points), over the
     // committed crop `ausschnitt`. The new draft, or none when nothing changes yet.
-    std::optional<VideoAusschnitt> ziehen(const VideoAusschnitt& ausschnitt, AusschnittPunkt start, AusschnittPunkt jetzt,
-                                          double w, double h);
+    std::optional<VideoAusschnitt> ziehen(const VideoAusschnitt& ausschnitt, AusschnittPunkt start,
+                                          AusschnittPunkt jetzt, double w, double h);
     // The end of that drag, with the draft it left. The draft is cleared by the caller.
     Ende loslassen(const VideoRaster& raster, const std::optional<VideoAusschnitt>& entwurf, AusschnittPunkt start,
                    AusschnittPunkt jetzt, double w, double h);

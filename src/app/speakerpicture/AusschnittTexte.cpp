@@ -27,8 +27,10 @@ VideoRaster raster(const VideoSprecherSettings& settings)
 
 std::string platzhalter(const VideoSprecherSettings& settings, bool engineDa, bool ndiVerfuegbar)
 {
-    if (settings.ndiSource.empty()) return ausschnittTr(QT_TRANSLATE_NOOP("Kelvane", "Keine Quelle – Platzhalter")).toStdString();
-    if (engineDa && !ndiVerfuegbar) return ausschnittTr(QT_TRANSLATE_NOOP("Kelvane", "NDI fehlt auf diesem Mac")).toStdString();
+    if (settings.ndiSource.empty())
+        return ausschnittTr(QT_TRANSLATE_NOOP("Kelvane", "Keine Quelle – Platzhalter")).toStdString();
+    if (engineDa && !ndiVerfuegbar)
+        return ausschnittTr(QT_TRANSLATE_NOOP("Kelvane", "NDI fehlt auf diesem Mac")).toStdString();
     return ausschnittTr(QT_TRANSLATE_NOOP("Kelvane", "Warte auf Bild von „%1“ …"))
         .arg(QString::fromStdString(settings.ndiSource))
         .toStdString();
@@ -38,14 +40,14 @@ std::string auswahlTitel(const VideoRaster& raster, const VideoAusschnitt& aussc
 {
     const std::string pixel = ausschnittPixelTeil(ausschnitt, quelle);
     const bool mehrere = raster.atem || raster.spalten * raster.zeilen >= 2;
-    const std::string klick = mehrere ? ausschnittTr(QT_TRANSLATE_NOOP("Kelvane", " · Kachel anklicken")).toStdString() : "";
-    if (ausschnitt.istVoll()) return ausschnittTr(QT_TRANSLATE_NOOP("Kelvane", "Ganzes Bild")).toStdString() + pixel + klick;
+    const std::string klick =
+        mehrere ? ausschnittTr(QT_TRANSLATE_NOOP("Kelvane", " · Kachel anklicken")).toStdString() : "";
+    if (ausschnitt.istVoll())
+        return ausschnittTr(QT_TRANSLATE_NOOP("Kelvane", "Ganzes Bild")).toStdString() + pixel + klick;
     const std::optional<int> n = mehrere ? ausschnitt.kachelNr(raster) : std::nullopt;
     if (n) {
-        std::string text = ausschnittTr(QT_TRANSLATE_NOOP("Kelvane", "Kachel %1 von %2"))
-                               .arg(*n)
-                               .arg(raster.anzahl())
-                               .toStdString();
+        std::string text =
+            ausschnittTr(QT_TRANSLATE_NOOP("Kelvane", "Kachel %1 von %2")).arg(*n).arg(raster.anzahl()).toStdString();
         if (raster.atem) text = raster.kachelTitel(*n) + " · " + text;
         return text + pixel;
     }
@@ -57,8 +59,9 @@ std::optional<std::string> zuSchmal(const VideoAusschnitt& ausschnitt, QuellGroe
     if (!(quelle.breite > 0)) return std::nullopt;
     const int w = static_cast<int>(std::floor(quelle.breite));
     if (!ausschnitt.zuKlein(w)) return std::nullopt;
-    return ausschnittTr(QT_TRANSLATE_NOOP("Kelvane", "Nur %1 px breit – zu klein für die Analyse (mindestens %2 px). "
-                                                     "Größer ziehen oder die Nahaufnahme als eigene NDI-Quelle senden."))
+    return ausschnittTr(QT_TRANSLATE_NOOP("Kelvane",
+                                          "Nur %1 px breit – zu klein für die Analyse (mindestens %2 px). "
+                                          "Größer ziehen oder die Nahaufnahme als eigene NDI-Quelle senden."))
         .arg(ausschnitt.breitePixel(w))
         .arg(VideoAusschnitt::mindestBreite)
         .toStdString();

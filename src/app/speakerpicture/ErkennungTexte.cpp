@@ -73,8 +73,7 @@ std::string grundName(const std::string& grund)
     return it == namen.end() ? grund : erkennungTr(it->second);
 }
 
-ErkennungText zustandText(const VideoSprecherSettings& settings, const VideoSprecherStatus& status,
-                          bool ndiVerfuegbar)
+ErkennungText zustandText(const VideoSprecherSettings& settings, const VideoSprecherStatus& status, bool ndiVerfuegbar)
 {
     if (!settings.enabled) return {erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "aus")), Ton::grey};
     if (!ndiVerfuegbar || status.bild == "fehlt")
@@ -113,7 +112,8 @@ std::string sprecherText(const VideoSprecherStatus& status)
         basis = erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "Männerstimme"));
     else
         basis = erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "noch niemand"));
-    if (status.sprecher && !status.sprecher->empty() && *status.sprecher != basis) return basis + " · " + *status.sprecher;
+    if (status.sprecher && !status.sprecher->empty() && *status.sprecher != basis)
+        return basis + " · " + *status.sprecher;
     return basis;
 }
 
@@ -154,8 +154,8 @@ std::vector<ErkennungText> marken(const VideoSprecherStatus& status, double jetz
     if (status.karte && !status.karte->empty())
         out.push_back({erkennungMit(QT_TRANSLATE_NOOP("Kelvane", "Karte: %1"), *status.karte), Ton::green});
     if (status.entscheidungText && status.entscheidungT)
-        out.push_back({VideoErkennung::vorZeit(jetzt - *status.entscheidungT) + " · " + *status.entscheidungText,
-                       Ton::grey});
+        out.push_back(
+            {VideoErkennung::vorZeit(jetzt - *status.entscheidungT) + " · " + *status.entscheidungText, Ton::grey});
     else
         out.push_back({erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "noch keine Entscheidung")), Ton::grey});
     return out;

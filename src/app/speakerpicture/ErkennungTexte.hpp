@@ -79,8 +79,7 @@ namespace ErkennungTexte {
 inline constexpr double urteilAbstand = 18.0;
 
 // The row "Zustand": text and dot colour.
-ErkennungText zustandText(const VideoSprecherSettings& settings, const VideoSprecherStatus& status,
-                          bool ndiVerfuegbar);
+ErkennungText zustandText(const VideoSprecherSettings& settings, const VideoSprecherStatus& status, bool ndiVerfuegbar);
 // The row "Sprecher".
 std::string sprecherText(const VideoSprecherStatus& status);
 // The row "Letzter Wechsel". `uhrzeit` writes a time (seconds since 1970) in the locale's

@@ -14,7 +14,8 @@ const QuellGroesse fullHD{1920, 1080};
 TEST(AusschnittTexte, ChoiceTitleNamesTheTileAndItsPixels)
 {
     EXPECT_EQ(auswahlTitel(VideoRaster::make(3, 2), {33.3, 50, 33.4, 50}, fullHD), "Kachel 5 von 6 · 642 × 540 px");
-    EXPECT_EQ(auswahlTitel(VideoRaster::atem2plus8, {25, 50, 25, 25}, fullHD), "CAM 2 · Kachel 4 von 10 · 480 × 270 px");
+    EXPECT_EQ(auswahlTitel(VideoRaster::atem2plus8, {25, 50, 25, 25}, fullHD),
+              "CAM 2 · Kachel 4 von 10 · 480 × 270 px");
     EXPECT_EQ(auswahlTitel(VideoRaster::ganz, VideoAusschnitt::voll, fullHD), "Ganzes Bild · 1920 × 1080 px");
     EXPECT_EQ(auswahlTitel(VideoRaster::make(2, 2), VideoAusschnitt::voll, fullHD),
               "Ganzes Bild · 1920 × 1080 px · Kachel anklicken");

@@ -56,7 +56,8 @@ TEST(ErkennungTexte, ReceivingIsLimitedArmedOrCalm)
     EXPECT_EQ(ErkennungTexte::zustandText(eingeschaltet(), st, true),
               (ErkennungText{"scharf · prüft (Start, neues Gesicht, neuerGrund)", Ton::yellow}));
     st.scharf = false;
-    EXPECT_EQ(ErkennungTexte::zustandText(eingeschaltet(), st, true), (ErkennungText{"ruhig · beobachtet", Ton::green}));
+    EXPECT_EQ(ErkennungTexte::zustandText(eingeschaltet(), st, true),
+              (ErkennungText{"ruhig · beobachtet", Ton::green}));
     st.bildBreite = 1920;
     st.bildHoehe = 1080;
     st.bildFps = 29.5;
@@ -66,8 +67,10 @@ TEST(ErkennungTexte, ReceivingIsLimitedArmedOrCalm)
 TEST(ErkennungTexte, EveryArmingReasonHasItsName)
 {
     const std::vector<std::pair<std::string, std::string>> namen{
-        {"start", "Start"},   {"text", "Text"},         {"cue", "Vorausschau"},  {"bauchbinde", "Bauchbinde"},
-        {"gesicht", "neues Gesicht"}, {"gast", "Gast spricht"}, {"wechsel", "nach Wechsel"}, {"bild", "Bild"},
+        {"start", "Start"},           {"text", "Text"},
+        {"cue", "Vorausschau"},       {"bauchbinde", "Bauchbinde"},
+        {"gesicht", "neues Gesicht"}, {"gast", "Gast spricht"},
+        {"wechsel", "nach Wechsel"},  {"bild", "Bild"},
         {"dauernd", "immer"}};
     for (const auto& [roh, name] : namen) EXPECT_EQ(ErkennungTexte::grundName(roh), name) << roh;
 }
@@ -104,7 +107,8 @@ TEST(ErkennungTexte, LastChangeLineShowsTheLatestWithItsVerdict)
     w.von = "Pastor";
     w.zu = "Gast";
     st.wechsel = {alt, w};
-    EXPECT_EQ(ErkennungTexte::wechselText(st, uhr, NumberFormat::german()), "14:03:12 · Pastor → Gast · 1,2 s · rechtzeitig");
+    EXPECT_EQ(ErkennungTexte::wechselText(st, uhr, NumberFormat::german()),
+              "14:03:12 · Pastor → Gast · 1,2 s · rechtzeitig");
     st.wechsel.back().rechtzeitig = false;
     EXPECT_EQ(ErkennungTexte::wechselText(st, uhr, NumberFormat::english()),
               "14:03:12 · Pastor → Gast · 1.2 s · erster Satz zu spät");
@@ -123,7 +127,8 @@ TEST(ErkennungTexte, DetectionRowTagsInTheirOrder)
         for (const auto& m : marken) out.push_back(m.text);
         return out;
     };
-    EXPECT_EQ(texte(ErkennungTexte::marken(st, 1000)), (std::vector<std::string>{"Person erkannt", "noch keine Entscheidung"}));
+    EXPECT_EQ(texte(ErkennungTexte::marken(st, 1000)),
+              (std::vector<std::string>{"Person erkannt", "noch keine Entscheidung"}));
     st.erkennung = "prueft";
     EXPECT_EQ(ErkennungTexte::marken(st, 1000).front(), (ErkennungText{"prüft", Ton::yellow}));
     st.erkennung = "keine";

@@ -11,6 +11,7 @@
 #include <QQuickView>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -47,6 +48,8 @@ struct DemoPageScene : ::testing::Test {
     std::unique_ptr<ShellController> shell;
     std::unique_ptr<QQuickView> view;
     bool keys = true;
+    // A scene's own demo options (its clock, its face detection), applied before the engine is made.
+    std::function<void(DemoEngine::Options&)> demoOptionen;
 
     void SetUp() override
     {
@@ -55,6 +58,7 @@ struct DemoPageScene : ::testing::Test {
         DemoEngine::Options options;
         options.ticker = false;
         options.arguments = {"--demo"};
+        if (demoOptionen) demoOptionen(options);
         engine = DemoEngine::create(io.get_executor(), options);
         AppModelSetup s;
         s.engine = engine;
