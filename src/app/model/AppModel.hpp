@@ -50,6 +50,7 @@ class VerbindungenSeite;
 class KelvaneVerbindungenModell;
 class LivePageModel;
 class StatusPageModel;
+class SprecherkartenSeite;
 
 // What the model is made of. Only `engine` and `executor` are required.
 struct AppModelSetup {
@@ -137,6 +138,9 @@ class AppModel : public QObject {
     Q_MOC_INCLUDE("app/audio/InputPageModel.hpp")
     Q_MOC_INCLUDE("app/audio/InterfaceOutputModel.hpp")
     Q_MOC_INCLUDE("app/connections/VerbindungenSeite.hpp")
+    // The speaker cards page's model (AppModelSeiten.cpp).
+    Q_PROPERTY(kelvane::SprecherkartenSeite* sprecherkarten READ sprecherkartenObject CONSTANT)
+    Q_MOC_INCLUDE("app/speakers/SprecherkartenSeite.hpp")
 
 public:
     static constexpr std::size_t sentenceLimit = 50;
@@ -241,6 +245,7 @@ public:
     InputPageModel* inputPageObject();
     InterfaceOutputModel* interfaceOutputObject();
     VerbindungenSeite* verbindungenSeiteObject();
+    SprecherkartenSeite* sprecherkartenObject();
     const AppEnginePtr& engine() const { return engine_; }
     AppPlatform& platform() const { return *platform_; }
     UserDefaults& defaults() const { return *defaults_; }
@@ -547,6 +552,7 @@ private:
     InputPageModel* inputPage_ = nullptr;
     InterfaceOutputModel* interfaceOutput_ = nullptr;
     VerbindungenSeite* verbindungenSeite_ = nullptr;
+    SprecherkartenSeite* sprecherkarten_ = nullptr;
 
     std::map<std::string, std::uint64_t> requests_;
     // Cleared when the model goes: the engine streams' tasks then end with their next element.

@@ -21,6 +21,7 @@
 #include "app/shell/LogFilterModel.hpp"
 #include "app/shell/Navigation.hpp"
 #include "app/shell/ShellController.hpp"
+#include "app/speakers/SprecherkartenSeite.hpp"
 #include "app/status/LivePageModel.hpp"
 #include "app/status/StatusPageModel.hpp"
 
@@ -123,6 +124,27 @@ struct VerbindungenSeiteType {
     QML_FOREIGN(kelvane::VerbindungenSeite)
     QML_NAMED_ELEMENT(VerbindungenSeite)
     QML_UNCREATABLE("kommt von AppModel.verbindungenSeite")
+};
+
+struct SprecherkartenSeiteType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::SprecherkartenSeite)
+    QML_NAMED_ELEMENT(SprecherkartenSeite)
+    QML_UNCREATABLE("kommt von AppModel.sprecherkarten")
+};
+
+struct SprecherEditorModellType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::SprecherEditorModell)
+    QML_NAMED_ELEMENT(SprecherEditorModell)
+    QML_UNCREATABLE("kommt von SprecherkartenSeite.editor")
+};
+
+struct KontoStimmenType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::KontoStimmen)
+    QML_NAMED_ELEMENT(KontoStimmen)
+    QML_UNCREATABLE("kommt von SprecherkartenSeite.konto")
 };
 
 // The log view's filter, made by the view itself.

@@ -22,10 +22,10 @@ constexpr auto klonErgebnisFields =
     std::make_tuple(json::field("ok", &KlonErgebnis::ok), json::field("error", &KlonErgebnis::error),
                     json::field("voiceID", &KlonErgebnis::voiceID));
 
-constexpr auto kartenAntwortFields = std::make_tuple(
-    json::field("profiles", &KartenAntwort::profiles), json::field("clone", &KartenAntwort::clone),
-    json::field("mode", &KartenAntwort::mode), json::field("currentID", &KartenAntwort::currentID),
-    json::field("currentName", &KartenAntwort::currentName));
+constexpr auto kartenAntwortFields =
+    std::make_tuple(json::field("profiles", &KartenAntwort::profiles), json::field("clone", &KartenAntwort::clone),
+                    json::field("mode", &KartenAntwort::mode), json::field("currentID", &KartenAntwort::currentID),
+                    json::field("currentName", &KartenAntwort::currentName));
 
 } // namespace
 

@@ -356,8 +356,11 @@ public:
     }
     Task<AppAntwort> sprecherFoto(std::string karte, std::optional<Bytes> bild) override
     {
-        co_return co_await answer("sprecherFoto " + karte + " " + (bild ? std::to_string(bild->size()) : "-"),
-                                  antwortFuer("sprecherFoto"));
+        // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
+        std::string groesse = "-";
+        if (bild) groesse = std::to_string(bild->size());
+        std::string call = "sprecherFoto " + karte + " " + groesse;
+        co_return co_await answer(std::move(call), antwortFuer("sprecherFoto"));
     }
     Task<std::optional<Path>> sprecherFotoDatei(std::string karte) override
     {

@@ -30,16 +30,18 @@ JSON volleKarte()
                 {"photo", "/api/speakers/ute/photo?v=2"}};
 }
 
-JSON knappeKarte()
-{
-    return JSON{{"id", "finn"}, {"name", "Finn"}, {"elevenVoiceID", ""}, {"enrolled", false}};
-}
+JSON knappeKarte() { return JSON{{"id", "finn"}, {"name", "Finn"}, {"elevenVoiceID", ""}, {"enrolled", false}}; }
 
 JSON dokument(JSON karten)
 {
-    return JSON{{"profiles", std::move(karten)}, {"mode", "auto"},        {"currentID", nullptr},
-                {"currentName", nullptr},         {"detection", true},    {"model", "logmel"},
-                {"enrolling", false},             {"threshold", 0.4}};
+    return JSON{{"profiles", std::move(karten)},
+                {"mode", "auto"},
+                {"currentID", nullptr},
+                {"currentName", nullptr},
+                {"detection", true},
+                {"model", "logmel"},
+                {"enrolling", false},
+                {"threshold", 0.4}};
 }
 
 std::optional<KartenAntwort> lesen(const JSON& document) { return kartenAntwortLesen(json::dump(document)); }

@@ -8,9 +8,8 @@ namespace KELVANE_FILE_LOCAL {
 TEST(DauerText, WholeSecondsBelowNinetyThenMinutes)
 {
     const std::vector<std::pair<double, std::string>> faelle = {
-        {0, "0 s"},          {45, "45 s"},          {89.4, "89 s"},        {89.5, "1:30 min"},
-        {90, "1:30 min"},    {119.6, "2:00 min"},   {605, "10:05 min"},    {3600, "60:00 min"},
-        {-2.5, "-3 s"},      {-2.6, "-3 s"},
+        {0, "0 s"},          {45, "45 s"},       {89.4, "89 s"},      {89.5, "1:30 min"}, {90, "1:30 min"},
+        {119.6, "2:00 min"}, {605, "10:05 min"}, {3600, "60:00 min"}, {-2.5, "-3 s"},     {-2.6, "-3 s"},
     };
     for (const auto& [sekunden, text] : faelle) EXPECT_EQ(dauerText(sekunden), text) << sekunden;
 }
