@@ -51,6 +51,7 @@ class KelvaneVerbindungenModell;
 class LivePageModel;
 class StatusPageModel;
 class VideoSprecherSeite;
+class SprecherkartenSeite;
 
 // What the model is made of. Only `engine` and `executor` are required.
 struct AppModelSetup {
@@ -141,6 +142,9 @@ class AppModel : public QObject {
     // The speaker-by-picture page's model (AppModelBild.cpp).
     Q_PROPERTY(kelvane::VideoSprecherSeite* videoSprecherSeite READ videoSprecherSeiteObject CONSTANT)
     Q_MOC_INCLUDE("app/speakerpicture/VideoSprecherSeite.hpp")
+    // The speaker cards page's model (AppModelSeiten.cpp).
+    Q_PROPERTY(kelvane::SprecherkartenSeite* sprecherkarten READ sprecherkartenObject CONSTANT)
+    Q_MOC_INCLUDE("app/speakers/SprecherkartenSeite.hpp")
 
 public:
     static constexpr std::size_t sentenceLimit = 50;
@@ -246,6 +250,7 @@ public:
     InterfaceOutputModel* interfaceOutputObject();
     VerbindungenSeite* verbindungenSeiteObject();
     VideoSprecherSeite* videoSprecherSeiteObject();
+    SprecherkartenSeite* sprecherkartenObject();
     const AppEnginePtr& engine() const { return engine_; }
     AppPlatform& platform() const { return *platform_; }
     UserDefaults& defaults() const { return *defaults_; }
@@ -558,6 +563,7 @@ private:
     InterfaceOutputModel* interfaceOutput_ = nullptr;
     VerbindungenSeite* verbindungenSeite_ = nullptr;
     VideoSprecherSeite* videoSprecherSeite_ = nullptr;
+    SprecherkartenSeite* sprecherkarten_ = nullptr;
 
     std::map<std::string, std::uint64_t> requests_;
     // Cleared when the model goes: the engine streams' tasks then end with their next element.

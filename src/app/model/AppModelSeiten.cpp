@@ -4,6 +4,7 @@
 #include "app/audio/InterfaceOutputModel.hpp"
 #include "app/connections/VerbindungenSeite.hpp"
 #include "app/model/AppModel.hpp"
+#include "app/speakers/SprecherkartenSeite.hpp"
 
 namespace kelvane {
 
@@ -25,8 +26,16 @@ VerbindungenSeite* AppModel::verbindungenSeiteObject()
     return verbindungenSeite_;
 }
 
+SprecherkartenSeite* AppModel::sprecherkartenObject()
+{
+    if (!sprecherkarten_) sprecherkarten_ = new SprecherkartenSeite(*this, this);
+    return sprecherkarten_;
+}
+
 void AppModel::deleteAudioAndConnectionPages()
 {
+    delete sprecherkarten_;
+    sprecherkarten_ = nullptr;
     delete verbindungenSeite_;
     verbindungenSeite_ = nullptr;
     delete inputPage_;

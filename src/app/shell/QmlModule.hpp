@@ -23,6 +23,7 @@
 #include "app/shell/ShellController.hpp"
 #include "app/speakerpicture/AusschnittFlaeche.hpp"
 #include "app/speakerpicture/VideoSprecherSeite.hpp"
+#include "app/speakers/SprecherkartenSeite.hpp"
 #include "app/status/LivePageModel.hpp"
 #include "app/status/StatusPageModel.hpp"
 
@@ -139,6 +140,27 @@ struct AusschnittFlaecheType {
     Q_GADGET
     QML_FOREIGN(kelvane::AusschnittFlaeche)
     QML_NAMED_ELEMENT(AusschnittFlaeche)
+};
+
+struct SprecherkartenSeiteType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::SprecherkartenSeite)
+    QML_NAMED_ELEMENT(SprecherkartenSeite)
+    QML_UNCREATABLE("kommt von AppModel.sprecherkarten")
+};
+
+struct SprecherEditorModellType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::SprecherEditorModell)
+    QML_NAMED_ELEMENT(SprecherEditorModell)
+    QML_UNCREATABLE("kommt von SprecherkartenSeite.editor")
+};
+
+struct KontoStimmenType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::KontoStimmen)
+    QML_NAMED_ELEMENT(KontoStimmen)
+    QML_UNCREATABLE("kommt von SprecherkartenSeite.konto")
 };
 
 // The log view's filter, made by the view itself.

@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// The bar's content: the tiles (automatic, the cards in the bar, man, woman, a new card), the
+// cards taken out of the bar, and the notice of the last switch or its error.
+ColumnLayout {
+    id: leiste
+    required property SprecherkartenSeite seite
+    spacing: 10
+
+    GridLayout {
+        id: raster
+        objectName: "kachelRaster"
+        readonly property int spalten: Math.max(1, Math.floor((width + 10) / 142))
+        readonly property real kachelBreite: Math.min(190, (width - (spalten - 1) * 10) / spalten)
+        columns: spalten
+        columnSpacing: 10
+        rowSpacing: 10
+        Layout.fillWidth: true
+        Layout.topMargin: 4
+        Layout.bottomMargin: 4
+        Repeater {
+            model: leiste.seite.kacheln
+            delegate: SprecherKachel {
+                required property var kachel
+                daten: kachel
+                Layout.preferredWidth: raster.kachelBreite // qmllint disable unqualified
+                Layout.alignment: Qt.AlignTop
+                onGewaehlt: function(modus) { leiste.seite.umschalten(modus) } // qmllint disable unqualified
+                onBearbeiten: function(modus) { leiste.seite.bearbeiten(modus) } // qmllint disable unqualified
+                onAusblenden: function(modus) { leiste.seite.sichtbarSetzen(modus, false) } // qmllint disable unqualified
+            }
+        }
+        AnlegenKachel {
+            objectName: "anlegenKachel"
+            anzahl: leiste.seite.kartenAnzahl
+            Layout.preferredWidth: raster.kachelBreite
+            Layout.alignment: Qt.AlignTop
+            onAngeklickt: leiste.seite.anlegen()
+        }
+    }
+    Flow {
+        visible: leiste.seite.ausgeblendet.length > 0
+        spacing: 8
+        Layout.fillWidth: true
+        Label {
+            text: qsTranslate("Kelvane", "Ausgeblendet:")
+            color: Theme.farbe("secondary", palette)
+            height: zeigen.implicitHeight
+            verticalAlignment: Text.AlignVCenter
+        }
+        Repeater {
+            id: zeigen
+            model: leiste.seite.ausgeblendet
+            delegate: Button {
+                required property var modelData
+                text: modelData.name
+                icon.source: Theme.symbol("eye.slash", palette.buttonText.toString())
+                icon.width: Theme.inlineSymbol
+                icon.height: Theme.inlineSymbol
+                ToolTip.visible: hovered
+                ToolTip.text: qsTranslate("Kelvane", "Wieder in der Leiste zeigen")
+                onClicked: leiste.seite.sichtbarSetzen(modelData.id, true) // qmllint disable unqualified
+            }
+        }
+    }
+    RowLayout {
+        visible: leiste.seite.umschaltFehler !== "" || leiste.seite.umschaltHinweis !== ""
+        spacing: 6
+        Layout.fillWidth: true
+        Symbol {
+            name: leiste.seite.umschaltFehler !== "" ? "exclamationmark.triangle.fill" : "arrow.triangle.swap"
+            ton: leiste.seite.umschaltFehler !== "" ? "red" : "secondary"
+            groesse: Theme.inlineSymbol
+        }
+        Label {
+            objectName: "umschaltZeile"
+            text: leiste.seite.umschaltFehler !== "" ? leiste.seite.umschaltFehler : leiste.seite.umschaltHinweis
+            textFormat: Text.PlainText
+            color: leiste.seite.umschaltFehler !== "" ? Theme.red : Theme.farbe("secondary", palette)
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
+    }
+}
