@@ -116,6 +116,138 @@
         <translation>Speaker by Picture</translation>
     </message>
     <message>
+        <source>Zugewiesen</source>
+        <translation>Assigned</translation>
+    </message>
+    <message>
+        <source>Deutsch</source>
+        <translation>German</translation>
+    </message>
+    <message>
+        <source>Klon löschen</source>
+        <translation>Delete clone</translation>
+    </message>
+    <message>
+        <source>Löschen geht nur für Stimmen, die die App selbst angelegt hat. Eine Hörprobe kostet einmal wenige Credits, danach kommt sie aus dem Speicher.</source>
+        <translation>Only voices the app created itself can be deleted. A listening sample costs a few credits once, then it comes from the cache.</translation>
+    </message>
+    <message>
+        <source>Sample wählen …</source>
+        <translation>Choose sample …</translation>
+    </message>
+    <message>
+        <source>keine Datei · 1–3 min, nur diese Person</source>
+        <translation>no file · 1–3 min, this person only</translation>
+    </message>
+    <message>
+        <source>Sample wird geprüft …</source>
+        <translation>Checking the sample …</translation>
+    </message>
+    <message>
+        <source>Auch Stimme klonen</source>
+        <translation>Also clone the voice</translation>
+    </message>
+    <message>
+        <source>Mit demselben Sample (Sofort-Klon). Der Klon kostet je gesprochenem Satz.</source>
+        <translation>With the same sample (instant clone). The clone costs per spoken sentence.</translation>
+    </message>
+    <message>
+        <source>Prediger-Stimmen (Stimmklon) werden nur im Konto auf %1 angelegt und dort gewählt.</source>
+        <translation>Preacher voices (voice clones) are created and chosen only in the account on %1.</translation>
+    </message>
+    <message>
+        <source>Die Person hat dem Klonen ihrer Stimme zugestimmt</source>
+        <translation>The person has agreed to the cloning of their voice</translation>
+    </message>
+    <message>
+        <source>Pflicht – ohne Zustimmung kein Klon. Das Datum wird an der Karte gespeichert.</source>
+        <translation>Required – no clone without consent. The date is stored with the card.</translation>
+    </message>
+    <message>
+        <source>Einlernen + klonen</source>
+        <translation>Enrol + clone</translation>
+    </message>
+    <message>
+        <source>lernt ein und klont …</source>
+        <translation>enrolling and cloning …</translation>
+    </message>
+    <message>
+        <source>lernt ein …</source>
+        <translation>enrolling …</translation>
+    </message>
+    <message>
+        <source>⌘Z nimmt nur die Zuweisung zurück – die geklonte Stimme bleibt, bis du sie unten löschst.</source>
+        <translation>Ctrl+Z undoes only the assignment – the cloned voice stays until you delete it below.</translation>
+    </message>
+    <message>
+        <source>Das Sample wird erst geprüft: Länge (mindestens 30 s Sprache, ideal 1–3 min), nur Sprache (Gesang und Musik schneidet die App heraus) und Lautheit. Daraus entsteht wie bisher das Erkennungsprofil.
+
+Mit „Auch Stimme klonen“ geht dasselbe Sample (höchstens 2:40 min Sprache) an ElevenLabs. Die neue Stimme heißt „Name (Kelvane)“ und wird der Karte zugewiesen.
+
+Fehlermeldungen: „Tarif erlaubt kein Klonen“ (ab ElevenLabs Starter), „Kontingent voll“ (Höchstzahl eigener Stimmen), „Recht Voices: Write fehlt“ (Schlüssel auf elevenlabs.io bearbeiten).</source>
+        <translation>The sample is checked first: length (at least 30 s of speech, ideally 1–3 min), speech only (the app cuts out singing and music) and loudness. The recognition profile is made from it as before.
+
+With “Also clone the voice” the same sample (at most 2:40 min of speech) goes to ElevenLabs. The new voice is called “Name (Kelvane)” and is assigned to the card.
+
+Error messages: “Tarif erlaubt kein Klonen” (from ElevenLabs Starter on), “Kontingent voll” (maximum number of own voices), “Recht Voices: Write fehlt” (edit the key on elevenlabs.io).</translation>
+    </message>
+    <message>
+        <source> Sprache</source>
+        <translation> speech</translation>
+    </message>
+    <message>
+        <source> % Rede</source>
+        <translation> % speech</translation>
+    </message>
+    <message>
+        <source>Sample passt · </source>
+        <translation>Sample fits · </translation>
+    </message>
+    <message>
+        <source>Sample passt nicht · </source>
+        <translation>Sample does not fit · </translation>
+    </message>
+    <message>
+        <source>Eingelernt.</source>
+        <translation>Enrolled.</translation>
+    </message>
+    <message>
+        <source>Eingelernt und Stimme geklont – Hörprobe unten anhören.</source>
+        <translation>Enrolled and voice cloned – listen to the sample below.</translation>
+    </message>
+    <message>
+        <source>unbekannter Fehler</source>
+        <translation>unknown error</translation>
+    </message>
+    <message>
+        <source>Eingelernt, aber nicht geklont: </source>
+        <translation>Enrolled, but not cloned: </translation>
+    </message>
+    <message>
+        <source>Einlernen – %1</source>
+        <translation>Enrol – %1</translation>
+    </message>
+    <message>
+        <source>Geklonte Stimme</source>
+        <translation>Cloned voice</translation>
+    </message>
+    <message>
+        <source>zugewiesen</source>
+        <translation>assigned</translation>
+    </message>
+    <message>
+        <source>nicht zugewiesen</source>
+        <translation>not assigned</translation>
+    </message>
+    <message>
+        <source> · angelegt %1 · %2 s Sample</source>
+        <translation> · created %1 · %2 s sample</translation>
+    </message>
+    <message>
+        <source>bestätigt am %1</source>
+        <translation>confirmed on %1</translation>
+    </message>
+    <message>
         <source>Bild</source>
         <translation>Picture</translation>
     </message>

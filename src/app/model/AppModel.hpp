@@ -51,6 +51,7 @@ class KelvaneVerbindungenModell;
 class LivePageModel;
 class StatusPageModel;
 class VideoSprecherSeite;
+class SampleEinlernen;
 class SprecherkartenSeite;
 
 // What the model is made of. Only `engine` and `executor` are required.
@@ -142,6 +143,9 @@ class AppModel : public QObject {
     // The speaker-by-picture page's model (AppModelBild.cpp).
     Q_PROPERTY(kelvane::VideoSprecherSeite* videoSprecherSeite READ videoSprecherSeiteObject CONSTANT)
     Q_MOC_INCLUDE("app/speakerpicture/VideoSprecherSeite.hpp")
+    // The cards page's sample, enrolment and clone sections (AppModelBild.cpp).
+    Q_PROPERTY(kelvane::SampleEinlernen* sampleEinlernen READ sampleEinlernenObject CONSTANT)
+    Q_MOC_INCLUDE("app/speakers/SampleEinlernen.hpp")
     // The speaker cards page's model (AppModelSeiten.cpp).
     Q_PROPERTY(kelvane::SprecherkartenSeite* sprecherkarten READ sprecherkartenObject CONSTANT)
     Q_MOC_INCLUDE("app/speakers/SprecherkartenSeite.hpp")
@@ -250,6 +254,7 @@ public:
     InterfaceOutputModel* interfaceOutputObject();
     VerbindungenSeite* verbindungenSeiteObject();
     VideoSprecherSeite* videoSprecherSeiteObject();
+    SampleEinlernen* sampleEinlernenObject();
     SprecherkartenSeite* sprecherkartenObject();
     const AppEnginePtr& engine() const { return engine_; }
     AppPlatform& platform() const { return *platform_; }
@@ -563,6 +568,7 @@ private:
     InterfaceOutputModel* interfaceOutput_ = nullptr;
     VerbindungenSeite* verbindungenSeite_ = nullptr;
     VideoSprecherSeite* videoSprecherSeite_ = nullptr;
+    SampleEinlernen* sampleEinlernen_ = nullptr;
     SprecherkartenSeite* sprecherkarten_ = nullptr;
 
     std::map<std::string, std::uint64_t> requests_;

@@ -1,8 +1,9 @@
 // The speaker-by-picture page's side of the model: its page model, the state poll and clearing
-// the preview.
+// the preview; and the cards page's sample sections.
 
 #include "app/model/AppModel.hpp"
 #include "app/speakerpicture/VideoSprecherSeite.hpp"
+#include "app/speakers/SampleEinlernen.hpp"
 
 namespace kelvane {
 
@@ -10,6 +11,12 @@ VideoSprecherSeite* AppModel::videoSprecherSeiteObject()
 {
     if (!videoSprecherSeite_) videoSprecherSeite_ = new VideoSprecherSeite(*this, this);
     return videoSprecherSeite_;
+}
+
+SampleEinlernen* AppModel::sampleEinlernenObject()
+{
+    if (!sampleEinlernen_) sampleEinlernen_ = new SampleEinlernen(*this, *sprecherkartenObject(), this);
+    return sampleEinlernen_;
 }
 
 void AppModel::videoSprecherLaden(std::function<void()> done)

@@ -23,6 +23,7 @@
 #include "app/shell/ShellController.hpp"
 #include "app/speakerpicture/AusschnittFlaeche.hpp"
 #include "app/speakerpicture/VideoSprecherSeite.hpp"
+#include "app/speakers/SampleEinlernen.hpp"
 #include "app/speakers/SprecherkartenSeite.hpp"
 #include "app/status/LivePageModel.hpp"
 #include "app/status/StatusPageModel.hpp"
@@ -140,6 +141,13 @@ struct AusschnittFlaecheType {
     Q_GADGET
     QML_FOREIGN(kelvane::AusschnittFlaeche)
     QML_NAMED_ELEMENT(AusschnittFlaeche)
+};
+
+struct SampleEinlernenType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::SampleEinlernen)
+    QML_NAMED_ELEMENT(SampleEinlernen)
+    QML_UNCREATABLE("kommt von AppModel.sampleEinlernen")
 };
 
 struct SprecherkartenSeiteType {

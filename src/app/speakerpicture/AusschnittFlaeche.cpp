@@ -132,8 +132,7 @@ void AusschnittFlaeche::paint(QPainter* painter)
 
     // The detection over the committed crop.
     if (auto erkennung = seite_->erkennung()) {
-        const auto overlay =
-            ErkennungTexte::overlay(*erkennung, raster, seite_->gespeichert(), w, h, seite_->jetzt());
+        const auto overlay = ErkennungTexte::overlay(*erkennung, raster, seite_->gespeichert(), w, h, seite_->jetzt());
         if (overlay.sprecherKachel) {
             const QRectF r = flaecheRect(*overlay.sprecherKachel);
             flaecheRand(p, r, amber, 3);

@@ -22,10 +22,7 @@ std::string seiteUhrzeit(double t)
     return locale.toString(zeit, muster.trimmed()).toStdString();
 }
 
-QVariantMap seiteEintrag(const QString& text, const QString& tag)
-{
-    return {{"text", text}, {"tag", tag}};
-}
+QVariantMap seiteEintrag(const QString& text, const QString& tag) { return {{"text", text}, {"tag", tag}}; }
 
 QString seiteQ(const std::string& text) { return QString::fromStdString(text); }
 
@@ -136,9 +133,9 @@ QVariantMap VideoSprecherSeite::zustand() const
     const bool ndi = model_.videoSprecher() && model_.videoSprecher()->ndiAvailable;
     const auto zeile = ErkennungTexte::zustandText(s, st, ndi);
     const QLocale locale;
-    const QString kosten = locale.toCurrencyString(st.usd, "$", 2) +
-                           uiText(QT_TRANSLATE_NOOP("Kelvane", " · %1 Bilder diese Sitzung"))
-                               .arg(QString::number(static_cast<qlonglong>(st.anfragen)));
+    const QString kosten =
+        locale.toCurrencyString(st.usd, "$", 2) + uiText(QT_TRANSLATE_NOOP("Kelvane", " · %1 Bilder diese Sitzung"))
+                                                      .arg(QString::number(static_cast<qlonglong>(st.anfragen)));
     NumberFormat format{locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
     return {{"text", seiteQ(zeile.text)},
             {"ton", seiteQ(std::string(toString(zeile.ton)))},
@@ -289,7 +286,8 @@ void VideoSprecherSeite::setQuelle(const QString& name)
 
 namespace {
 
-void seiteAusschnittSenden(AppModel& model, std::optional<VideoAusschnitt> ausschnitt, std::optional<std::string> raster)
+void seiteAusschnittSenden(AppModel& model, std::optional<VideoAusschnitt> ausschnitt,
+                           std::optional<std::string> raster)
 {
     try {
         model.videoAusschnittAendern(std::move(ausschnitt), std::move(raster));
@@ -361,7 +359,8 @@ void VideoSprecherSeite::editorLos(AusschnittPunkt punkt)
     const auto ende = editor_.loslassen(raster(), entwurf_, druck_, punkt, druckW_, druckH_);
     if (ende.fertig) seiteAusschnittSenden(model_, *ende.fertig, std::nullopt);
     if (ende.kachel)
-        if (auto kachel = VideoAusschnitt::kachel(raster(), *ende.kachel)) seiteAusschnittSenden(model_, *kachel, std::nullopt);
+        if (auto kachel = VideoAusschnitt::kachel(raster(), *ende.kachel))
+            seiteAusschnittSenden(model_, *kachel, std::nullopt);
     setEntwurf(std::nullopt);
 }
 

@@ -8,9 +8,9 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include "app/shell/QmlModule.hpp"
 #include "app/speakerpicture/VideoSprecherSeite.hpp"
 #include "app/support/DemoPageScene.hpp"
-#include "app/shell/QmlModule.hpp"
 #include "fakes/ManualClock.hpp"
 #include "platform/vision/FaceWatcher.hpp"
 

@@ -293,6 +293,7 @@ TEST_F(VideoSprecherSeiteTest, PercentFieldsAreClampedAndShowTheClampedValue)
     EXPECT_EQ(model->videoSprecher()->settings.ausschnitt.b, 2);
     seite->setProzent("x", "kein Wert");
     EXPECT_EQ(model->videoSprecher()->settings.ausschnitt, (VideoAusschnitt{0, 0, 2, 100}));
+    settle();
     EXPECT_EQ(sent("videoSprecherAendern").size(), 2u);
 }
 
@@ -317,9 +318,9 @@ TEST_F(VideoSprecherSeiteTest, ADragShowsTheDraftAndSendsTheClampedCropOnce)
     EXPECT_FALSE(seite->entwurf());
     EXPECT_EQ(model->videoSprecher()->settings.ausschnitt, (VideoAusschnitt{0, 0, 50, 50}));
     settle();
-    EXPECT_EQ(sent("videoSprecherAendern"),
-              std::vector<std::string>{
-                  "videoSprecherAendern {\"ausschnitt\":{\"b\":50.0,\"h\":50.0,\"x\":0.0,\"y\":0.0}}"});
+    EXPECT_EQ(
+        sent("videoSprecherAendern"),
+        std::vector<std::string>{"videoSprecherAendern {\"ausschnitt\":{\"b\":50.0,\"h\":50.0,\"x\":0.0,\"y\":0.0}}"});
 }
 
 TEST_F(VideoSprecherSeiteTest, AClickOnATileSendsExactlyThatTile)
