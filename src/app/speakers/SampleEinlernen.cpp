@@ -1,6 +1,7 @@
 #include "app/speakers/SampleEinlernen.hpp"
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <cmath>
@@ -16,6 +17,17 @@ namespace {
 QString sampleTr(const char* text) { return QCoreApplication::translate("Kelvane", text); }
 QString sampleQ(const std::string& text) { return QString::fromStdString(text); }
 
+// Qt's dialog for one audio file; none when cancelled.
+std::optional<std::string> sampleDateiDialog()
+{
+    const QString pfad = QFileDialog::getOpenFileName(
+        nullptr, sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Sample für die Sprecherkarte: 1–3 Minuten, nur diese Person")),
+        QString(),
+        sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Audio")) + " (*.wav *.mp3 *.m4a *.mp4 *.aac *.aif *.aiff *.flac *.ogg)");
+    if (pfad.isEmpty()) return std::nullopt;
+    return pfad.toStdString();
+}
+
 // Halves away from zero, written with its sign when negative.
 std::string sampleGanz(double wert) { return std::to_string(static_cast<long long>(std::round(wert))); }
 
@@ -23,11 +35,14 @@ std::string sampleGanz(double wert) { return std::to_string(static_cast<long lon
 
 std::string sampleUrteilText(const SampleCheck& check)
 {
-    std::string teile = dauerText(check.speechSeconds) + sampleTr(QT_TRANSLATE_NOOP("Kelvane", " Sprache")).toStdString();
+    std::string teile =
+        dauerText(check.speechSeconds) + sampleTr(QT_TRANSLATE_NOOP("Kelvane", " Sprache")).toStdString();
     if (check.lufs) teile += " · " + sampleGanz(*check.lufs) + " LUFS";
     if (check.speechShare)
-        teile += " · " + sampleGanz(*check.speechShare * 100) + sampleTr(QT_TRANSLATE_NOOP("Kelvane", " % Rede")).toStdString();
-    const char* kopf = check.ok ? QT_TRANSLATE_NOOP("Kelvane", "Sample passt · ") : QT_TRANSLATE_NOOP("Kelvane", "Sample passt nicht · ");
+        teile += " · " + sampleGanz(*check.speechShare * 100) +
+                 sampleTr(QT_TRANSLATE_NOOP("Kelvane", " % Rede")).toStdString();
+    const char* kopf = check.ok ? QT_TRANSLATE_NOOP("Kelvane", "Sample passt · ")
+                                : QT_TRANSLATE_NOOP("Kelvane", "Sample passt nicht · ");
     return sampleTr(kopf).toStdString() + teile;
 }
 
@@ -72,19 +87,18 @@ void SampleEinlernen::pruefen()
     const std::string id = karte->id;
     const std::string pfad = *datei_;
     QPointer<SampleEinlernen> self(this);
-    app_.call<AppAntwort>(
-        [id, pfad](AppEngine& e) { return e.klonSamplePruefen(id, pfad); },
-        [self, nummer](AppModel&, std::exception_ptr error, AppAntwort antwort) {
-            // A check of a pair that is no longer shown is dropped.
-            if (!self || nummer != self->pruefNummer_) return;
-            self->prueftGerade_ = false;
-            if (error) antwort = AppAntwort::mitFehler("Prüfung fehlgeschlagen");
-            if (antwort.fehler)
-                self->pruefFehler_ = antwort.fehler;
-            else if (auto check = checkAntwortLesen(antwort))
-                self->pruefung_ = check->check;
-            Q_EMIT self->changed();
-        });
+    app_.call<AppAntwort>([id, pfad](AppEngine& e) { return e.klonSamplePruefen(id, pfad); },
+                          [self, nummer](AppModel&, std::exception_ptr error, AppAntwort antwort) {
+                              // A check of a pair that is no longer shown is dropped.
+                              if (!self || nummer != self->pruefNummer_) return;
+                              self->prueftGerade_ = false;
+                              if (error) antwort = AppAntwort::mitFehler("Prüfung fehlgeschlagen");
+                              if (antwort.fehler)
+                                  self->pruefFehler_ = antwort.fehler;
+                              else if (auto check = checkAntwortLesen(antwort))
+                                  self->pruefung_ = check->check;
+                              Q_EMIT self->changed();
+                          });
 }
 
 void SampleEinlernen::karteWaehlen(const QString& id)
@@ -101,7 +115,7 @@ void SampleEinlernen::karteWaehlen(const QString& id)
 
 void SampleEinlernen::sampleWaehlen()
 {
-    auto pfad = app_.platform().chooseAudioFile("Sample für die Sprecherkarte: 1–3 Minuten, nur diese Person", "");
+    auto pfad = dateiWaehler_ ? dateiWaehler_() : sampleDateiDialog();
     if (pfad) setDatei(std::move(pfad));
 }
 
@@ -162,19 +176,22 @@ void SampleEinlernen::einlernenStarten()
             const auto gelesen = kartenAntwortLesen(antwort);
             if (gelesen) s.seite_.kartenUebernehmen(gelesen->profiles);
             if (!s.klonen_) {
-                s.seite_.setMeldung(SprecherkartenSeite::Meldung{true, sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Eingelernt.")).toStdString()});
+                s.seite_.setMeldung(SprecherkartenSeite::Meldung{
+                    true, sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Eingelernt.")).toStdString()});
                 s.setDatei(std::nullopt);
             } else if (gelesen && gelesen->clone && gelesen->clone->ok) {
                 s.setDatei(std::nullopt);
                 s.seite_.setMeldung(SprecherkartenSeite::Meldung{
-                    true, sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Eingelernt und Stimme geklont – Hörprobe unten anhören."))
-                              .toStdString()});
+                    true,
+                    sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Eingelernt und Stimme geklont – Hörprobe unten anhören."))
+                        .toStdString()});
                 s.einverstanden_ = false;
             } else {
                 std::string grund = sampleTr(QT_TRANSLATE_NOOP("Kelvane", "unbekannter Fehler")).toStdString();
                 if (gelesen && gelesen->clone && gelesen->clone->error) grund = *gelesen->clone->error;
                 s.seite_.setMeldung(SprecherkartenSeite::Meldung{
-                    false, sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Eingelernt, aber nicht geklont: ")).toStdString() + grund});
+                    false,
+                    sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Eingelernt, aber nicht geklont: ")).toStdString() + grund});
             }
             Q_EMIT s.changed();
         });
@@ -263,24 +280,24 @@ QVariantMap SampleEinlernen::klonDaten() const
         }
     QVariantList zeilen;
     for (const auto& k : klone) {
-        const QString zeile =
-            (k.assigned ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "zugewiesen"))
-                        : sampleTr(QT_TRANSLATE_NOOP("Kelvane", "nicht zugewiesen"))) +
-            sampleTr(QT_TRANSLATE_NOOP("Kelvane", " · angelegt %1 · %2 s Sample"))
-                .arg(datumText(sampleQ(k.createdAt)))
-                .arg(static_cast<long long>(std::round(k.sampleSeconds.value_or(0))));
+        const QString zeile = (k.assigned ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "zugewiesen"))
+                                          : sampleTr(QT_TRANSLATE_NOOP("Kelvane", "nicht zugewiesen"))) +
+                              sampleTr(QT_TRANSLATE_NOOP("Kelvane", " · angelegt %1 · %2 s Sample"))
+                                  .arg(datumText(sampleQ(k.createdAt)))
+                                  .arg(static_cast<long long>(std::round(k.sampleSeconds.value_or(0))));
         zeilen << QVariantMap{{"voiceID", sampleQ(k.voiceID)}, {"name", sampleQ(k.name)}, {"zeile", zeile}};
     }
-    return {{"da", true},
-            {"zugewiesenZeigen", !karte->elevenVoiceID.empty()},
-            {"zugewiesen", zugewiesen},
-            {"einverstaendnis", karte->cloneConsentAt
-                                    ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "bestätigt am %1"))
-                                          .arg(datumText(sampleQ(*karte->cloneConsentAt)))
-                                    : QString()},
-            {"probeLaeuft", sampleQ(probeLaeuft_.value_or(""))},
-            {"klone", zeilen},
-            {"arbeitet", seite_.arbeitet()}};
+    return {
+        {"da", true},
+        {"zugewiesenZeigen", !karte->elevenVoiceID.empty()},
+        {"zugewiesen", zugewiesen},
+        {"einverstaendnis",
+         karte->cloneConsentAt
+             ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "bestätigt am %1")).arg(datumText(sampleQ(*karte->cloneConsentAt)))
+             : QString()},
+        {"probeLaeuft", sampleQ(probeLaeuft_.value_or(""))},
+        {"klone", zeilen},
+        {"arbeitet", seite_.arbeitet()}};
 }
 
 } // namespace kelvane

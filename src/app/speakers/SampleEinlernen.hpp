@@ -41,8 +41,9 @@ public:
 
     // The card picker of the section: another card clears file, check and consent.
     Q_INVOKABLE void karteWaehlen(const QString& id);
-    // The file dialog; a chosen file clears the result line.
+    // Qt's file dialog (or the tests' chooser); a chosen file clears the result line.
     Q_INVOKABLE void sampleWaehlen();
+    void setDateiWaehler(std::function<std::optional<std::string>()> waehler) { dateiWaehler_ = std::move(waehler); }
     void setDatei(std::optional<std::string> pfad);
     Q_INVOKABLE void setKlonen(bool on);
     Q_INVOKABLE void setEinverstanden(bool on);
@@ -76,6 +77,7 @@ private:
 
     AppModel& app_;
     SprecherkartenSeite& seite_;
+    std::function<std::optional<std::string>()> dateiWaehler_;
     std::optional<std::string> datei_;
     std::optional<SampleCheck> pruefung_;
     std::optional<std::string> pruefFehler_;

@@ -9,9 +9,8 @@
 namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {
 
-constexpr const char* zweiKarten =
-    R"j({"profiles":[{"id":"a","name":"Anna","elevenVoiceID":"","enrolled":false},)j"
-    R"j({"id":"b","name":"Ben","elevenVoiceID":"","enrolled":false}]})j";
+constexpr const char* zweiKarten = R"j({"profiles":[{"id":"a","name":"Anna","elevenVoiceID":"","enrolled":false},)j"
+                                   R"j({"id":"b","name":"Ben","elevenVoiceID":"","enrolled":false}]})j";
 constexpr const char* passt =
     R"j({"check":{"ok":true,"totalSeconds":100,"speechSeconds":96,"usedSeconds":96,"problems":[],"warnings":[]}})j";
 constexpr const char* passtNicht =
@@ -107,9 +106,8 @@ TEST_F(SampleEinlernenTest, EnrolmentOutcomes)
     EXPECT_EQ(engine->count("stimmeKlonen a /tmp/anna.wav an an"), 1u);
 
     // Enrolled, the clone refused: the reason after the fixed words, file and consent stay.
-    antworten("stimmeKlonen",
-              daten(R"j({"profiles":[{"id":"a","name":"Anna","elevenVoiceID":"","enrolled":true}],)j"
-                    R"j("clone":{"ok":false,"code":"tier","error":"Tarif erlaubt kein Klonen"}})j"));
+    antworten("stimmeKlonen", daten(R"j({"profiles":[{"id":"a","name":"Anna","elevenVoiceID":"","enrolled":true}],)j"
+                                    R"j("clone":{"ok":false,"code":"tier","error":"Tarif erlaubt kein Klonen"}})j"));
     sample->einlernenStarten();
     settle();
     EXPECT_EQ(seite->meldungWert(),
@@ -139,7 +137,8 @@ TEST_F(SampleEinlernenTest, EnrolmentOutcomes)
 
 TEST_F(SampleEinlernenTest, AListeningSampleLocksBothButtonsUntilItsAnswer)
 {
-    seite->kartenAnwenden(std::string(R"j({"profiles":[{"id":"a","name":"Anna","elevenVoiceID":"v1","enrolled":true}]})j"));
+    seite->kartenAnwenden(
+        std::string(R"j({"profiles":[{"id":"a","name":"Anna","elevenVoiceID":"v1","enrolled":true}]})j"));
     antworten("klonHoerprobe", AppAntwort::mitFehler("Hörprobe fehlgeschlagen"));
     engine->held.insert("klonHoerprobe");
     sample->hoerprobeSpielen("de");

@@ -42,7 +42,7 @@ ColumnLayout {
             }
             Label {
                 objectName: "sampleDatei"
-                text: abschnitt.e.datei !== "" ? abschnitt.e.datei : qsTranslate("Kelvane", "keine Datei · 1–3 min, nur diese Person")
+                text: (abschnitt.e.datei || "") !== "" ? abschnitt.e.datei : qsTranslate("Kelvane", "keine Datei · 1–3 min, nur diese Person")
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 color: Theme.farbe("secondary", palette)
