@@ -1215,5 +1215,273 @@
         <source>Übernehmen</source>
         <translation>Apply</translation>
     </message>
+    <message>
+        <source>Bild für den Sprecher (wird klein gespeichert)</source>
+        <translation>Picture for the speaker (stored small)</translation>
+    </message>
+    <message>
+        <source>Bilder</source>
+        <translation>Pictures</translation>
+    </message>
+    <message>
+        <source>Nicht verfügbar</source>
+        <translation>Not available</translation>
+    </message>
+    <message>
+        <source>Nicht gespeichert</source>
+        <translation>Not saved</translation>
+    </message>
+    <message>
+        <source>Geklonte Stimme gelöscht.</source>
+        <translation>Cloned voice deleted.</translation>
+    </message>
+    <message>
+        <source>Frauenstimme</source>
+        <translation>Woman's voice</translation>
+    </message>
+    <message>
+        <source>Männerstimme</source>
+        <translation>Man's voice</translation>
+    </message>
+    <message>
+        <source>von Automatik erkannt</source>
+        <translation>recognised automatically</translation>
+    </message>
+    <message>
+        <source>eingelernt</source>
+        <translation>enrolled</translation>
+    </message>
+    <message>
+        <source>nicht eingelernt</source>
+        <translation>not enrolled</translation>
+    </message>
+    <message>
+        <source>Automatisch</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>folgt dem Sprecher</source>
+        <translation>follows the speaker</translation>
+    </message>
+    <message>
+        <source>App schaltet selbst um</source>
+        <translation>the app switches by itself</translation>
+    </message>
+    <message>
+        <source>Mann spricht</source>
+        <translation>A man speaks</translation>
+    </message>
+    <message>
+        <source>Frau spricht</source>
+        <translation>A woman speaks</translation>
+    </message>
+    <message>
+        <source>ohne Karte</source>
+        <translation>without a card</translation>
+    </message>
+    <message>
+        <source>· erkannt: </source>
+        <translation>· recognised: </translation>
+    </message>
+    <message>
+        <source>Ab jetzt: </source>
+        <translation>From now on: </translation>
+    </message>
+    <message>
+        <source> – gilt für alles, was ab dem Klick reinkommt.</source>
+        <translation> – applies to everything that comes in after the click.</translation>
+    </message>
+    <message>
+        <source>Männerstimme (Standard)</source>
+        <translation>Man's voice (standard)</translation>
+    </message>
+    <message>
+        <source>Frauenstimme (Standard)</source>
+        <translation>Woman's voice (standard)</translation>
+    </message>
+    <message>
+        <source>Stimmklon: </source>
+        <translation>Voice clone: </translation>
+    </message>
+    <message>
+        <source>Stimmklon (zugewiesen)</source>
+        <translation>Voice clone (assigned)</translation>
+    </message>
+    <message>
+        <source>Neuer Sprecher</source>
+        <translation>New Speaker</translation>
+    </message>
+    <message>
+        <source>Sprecher bearbeiten</source>
+        <translation>Edit Speaker</translation>
+    </message>
+    <message>
+        <source>Anlegen</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>Bitte einen Namen eingeben.</source>
+        <translation>Please enter a name.</translation>
+    </message>
+    <message>
+        <source>„%1“ löschen?</source>
+        <translation>Delete “%1”?</translation>
+    </message>
+    <message>
+        <source>Stimme folgt dem Redner</source>
+        <translation>voice follows the speaker</translation>
+    </message>
+    <message>
+        <source>Automatisch · Dolmetscher</source>
+        <translation>Automatic · Interpreter</translation>
+    </message>
+    <message>
+        <source>spricht fortlaufend mit eigener Stimme</source>
+        <translation>speaks continuously with a voice of its own</translation>
+    </message>
+    <message>
+        <source>Britisch</source>
+        <translation>British</translation>
+    </message>
+    <message>
+        <source>spricht gerade</source>
+        <translation>speaking now</translation>
+    </message>
+    <message>
+        <source>Bearbeiten …</source>
+        <translation>Edit …</translation>
+    </message>
+    <message>
+        <source>Aus der Leiste nehmen</source>
+        <translation>Remove from the Bar</translation>
+    </message>
+    <message>
+        <source>%1 bearbeiten</source>
+        <translation>Edit %1</translation>
+    </message>
+    <message>
+        <source>Die App erkennt selbst, wer spricht (Sprecherkarten, Bild, Mann/Frau), und schaltet die Stimme um.</source>
+        <translation>The app recognises who is speaking (speaker cards, picture, man/woman) and switches the voice.</translation>
+    </message>
+    <message>
+        <source>Ausgeblendet:</source>
+        <translation>Hidden:</translation>
+    </message>
+    <message>
+        <source>Wieder in der Leiste zeigen</source>
+        <translation>Show in the bar again</translation>
+    </message>
+    <message>
+        <source>Sprecher anlegen</source>
+        <translation>Add Speaker</translation>
+    </message>
+    <message>
+        <source> Karten</source>
+        <translation> cards</translation>
+    </message>
+    <message>
+        <source>Stimmen im Konto</source>
+        <translation>Voices in the Account</translation>
+    </message>
+    <message>
+        <source>Im Sendeweg Online spricht die Stimme, die ihr im Konto den Sprecherkarten gebt. Ein Klick gilt ab sofort; ohne laufende Sendung als Startsprecher.</source>
+        <translation>On the online send path, the voice you give the speaker cards in the account speaks. A click applies at once; without a running broadcast it sets the starting speaker.</translation>
+    </message>
+    <message>
+        <source>Im Konto bearbeiten</source>
+        <translation>Edit in the Account</translation>
+    </message>
+    <message>
+        <source>Stimme je Sprache im Konto</source>
+        <translation>Voice per Language in the Account</translation>
+    </message>
+    <message>
+        <source>Sprecherkarten neu laden</source>
+        <translation>Reload speaker cards</translation>
+    </message>
+    <message>
+        <source>Bild wählen …</source>
+        <translation>Choose Picture …</translation>
+    </message>
+    <message>
+        <source>Ohne Bild: Anfangsbuchstabe</source>
+        <translation>Without a picture: initial</translation>
+    </message>
+    <message>
+        <source>Bild entfernen</source>
+        <translation>Remove Picture</translation>
+    </message>
+    <message>
+        <source>Farbe %1</source>
+        <translation>Colour %1</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>z. B. Pastor Walther</source>
+        <translation>e.g. Pastor Walther</translation>
+    </message>
+    <message>
+        <source>In der Leiste „Wer spricht?“ zeigen</source>
+        <translation>Show in the “Who is speaking?” bar</translation>
+    </message>
+    <message>
+        <source>Die Stimme gilt für alle Sprachen mit Stimme. Ohne Stimmklon spricht die Männer- bzw. Frauenstimme der Stimmen-Regie.</source>
+        <translation>The voice applies to every language with a voice. Without a voice clone, the voice director's man's or woman's voice speaks.</translation>
+    </message>
+    <message>
+        <source>Sprecher löschen</source>
+        <translation>Delete Speaker</translation>
+    </message>
+    <message>
+        <source>Karte, Foto und Einlernen werden entfernt. ⌘Z holt sie zurück.</source>
+        <translation>The card, photo and enrolment are removed. Ctrl+Z brings them back.</translation>
+    </message>
+    <message>
+        <source>Bild entfernen?</source>
+        <translation>Remove the picture?</translation>
+    </message>
+    <message>
+        <source>Das Bild wird beim Speichern entfernt; Abbrechen lässt es, wie es war.</source>
+        <translation>The picture is removed when you save; Cancel leaves it as it was.</translation>
+    </message>
+    <message>
+        <source>Lokaler Notbetrieb (Sendeweg Lokal)</source>
+        <translation>Local emergency mode (local send path)</translation>
+    </message>
+    <message>
+        <source>Wer spricht?</source>
+        <translation>Who is speaking?</translation>
+    </message>
+    <message>
+        <source>Ein Klick wirkt ab sofort am Eingang: Was ab dem Klick ins Mikrofon kommt, spricht mit der neuen Stimme. Schon Gesprochenes bleibt bei der alten Stimme, auch wenn es noch nicht vorgelesen ist.</source>
+        <translation>A click applies at the input at once: what reaches the microphone after the click speaks with the new voice. What was said before keeps the old voice, even if it has not been read out yet.</translation>
+    </message>
+    <message>
+        <source>„Automatisch“: Die App erkennt selbst, wer spricht – über eingelernte Sprecherkarten, über das Bild (Sprecher über das Bild) oder Mann/Frau – und schaltet die Stimme dann selbst um.
+
+Eine Karte anklicken legt den Redner von Hand fest, bis du wieder „Automatisch“ wählst. Dasselbe geht in der Admin-Seite, am iPhone und über Vuvezivir.
+
+Ein Klick bis 1,5 s nach Satzanfang zählt noch für diesen Satz (man klickt meist, sobald jemand anfängt). Bleistift oder Rechtsklick: Name, Bild, Farbe, Stimme und ob die Karte in der Leiste steht.</source>
+        <translation>“Automatic”: the app recognises who is speaking – through enrolled speaker cards, the picture (speaker by picture) or man/woman – and switches the voice by itself.
+
+Clicking a card sets the speaker by hand until you choose “Automatic” again. The same works on the admin page, on the iPhone and through Vuvezivir.
+
+A click up to 1.5 s after a sentence starts still counts for that sentence (one usually clicks as soon as someone starts). Pencil or right click: name, picture, colour, voice and whether the card is in the bar.</translation>
+    </message>
+    <message>
+        <source>Klon bei ElevenLabs endgültig löschen?</source>
+        <translation>Delete the clone at ElevenLabs for good?</translation>
+    </message>
+    <message>
+        <source>Das lässt sich nicht rückgängig machen. Ist er der Karte zugewiesen, spricht danach die Standardstimme.</source>
+        <translation>This cannot be undone. If it is assigned to the card, the standard voice speaks afterwards.</translation>
+    </message>
+    <message>
+        <source>Klon löschen</source>
+        <translation>Delete Clone</translation>
+    </message>
 </context>
 </TS>

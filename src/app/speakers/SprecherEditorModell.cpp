@@ -32,7 +32,8 @@ QString SprecherEditorModell::knopf() const
 QVariantList SprecherEditorModell::stimmen() const
 {
     QVariantList out;
-    for (const auto& s : stimmen_) out.push_back(QVariantMap{{"wert", QString::fromStdString(s.wert)}, {"text", s.text}});
+    for (const auto& s : stimmen_)
+        out.push_back(QVariantMap{{"wert", QString::fromStdString(s.wert)}, {"text", s.text}});
     return out;
 }
 

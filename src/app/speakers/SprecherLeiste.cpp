@@ -35,7 +35,8 @@ QString sprecherStimmText(const KarteInfo& karte)
     return leisteText(QT_TRANSLATE_NOOP("Kelvane", "Männerstimme"));
 }
 
-QString sprecherKartenZeile(const KarteInfo& karte, const std::string& modus, const std::optional<std::string>& aktuellID)
+QString sprecherKartenZeile(const KarteInfo& karte, const std::string& modus,
+                            const std::optional<std::string>& aktuellID)
 {
     if (modus == "auto" && aktuellID == karte.id)
         return leisteText(QT_TRANSLATE_NOOP("Kelvane", "von Automatik erkannt"));
@@ -153,7 +154,8 @@ std::vector<SprecherStimmeWahl> sprecherStimmenListe(const std::vector<KarteInfo
                                                        QString::fromStdString(klon.name)});
         }
     if (!karte->elevenVoiceID.empty() && !gelistet.contains(karte->elevenVoiceID))
-        out.push_back({"klon:" + karte->elevenVoiceID, leisteText(QT_TRANSLATE_NOOP("Kelvane", "Stimmklon (zugewiesen)"))});
+        out.push_back(
+            {"klon:" + karte->elevenVoiceID, leisteText(QT_TRANSLATE_NOOP("Kelvane", "Stimmklon (zugewiesen)"))});
     return out;
 }
 

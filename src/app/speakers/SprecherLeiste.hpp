@@ -43,7 +43,8 @@ using SprecherFotoAdressen = std::map<std::string, QString>;
 long long sprecherFarbIndex(const std::vector<KarteInfo>& karten, const KarteInfo& karte);
 // The assigned clone's name ("Stimmklon" without one) or the standard voice of the gender.
 QString sprecherStimmText(const KarteInfo& karte);
-QString sprecherKartenZeile(const KarteInfo& karte, const std::string& modus, const std::optional<std::string>& aktuellID);
+QString sprecherKartenZeile(const KarteInfo& karte, const std::string& modus,
+                            const std::optional<std::string>& aktuellID);
 // The picture's address when the card has a photo and it is loaded.
 QString sprecherFotoAdresse(const KarteInfo& karte, const SprecherFotoAdressen& fotos);
 // Automatic, the shown cards, man, woman; "Sprecher anlegen" is the view's own.

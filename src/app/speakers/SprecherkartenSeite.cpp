@@ -23,14 +23,10 @@ constexpr double kartenTakt = 1.5;
 QString kachelArtName(SprecherKachel::Art art)
 {
     switch (art) {
-    case SprecherKachel::Art::automatisch:
-        return QStringLiteral("auto");
-    case SprecherKachel::Art::mann:
-        return QStringLiteral("mann");
-    case SprecherKachel::Art::frau:
-        return QStringLiteral("frau");
-    case SprecherKachel::Art::karte:
-        break;
+    case SprecherKachel::Art::automatisch: return QStringLiteral("auto");
+    case SprecherKachel::Art::mann: return QStringLiteral("mann");
+    case SprecherKachel::Art::frau: return QStringLiteral("frau");
+    case SprecherKachel::Art::karte: break;
     }
     return QStringLiteral("karte");
 }
@@ -198,7 +194,8 @@ QVariantList SprecherkartenSeite::ausgeblendet() const
 {
     QVariantList out;
     for (const KarteInfo* karte : sprecherAusgeblendet(karten_))
-        out.push_back(QVariantMap{{"id", QString::fromStdString(karte->id)}, {"name", QString::fromStdString(karte->name)}});
+        out.push_back(
+            QVariantMap{{"id", QString::fromStdString(karte->id)}, {"name", QString::fromStdString(karte->name)}});
     return out;
 }
 
@@ -249,13 +246,14 @@ void SprecherkartenSeite::antwortAbholen(std::function<asio::awaitable<AppAntwor
 {
     aenderungBeginnt();
     QPointer<SprecherkartenSeite> self(this);
-    app_.call<AppAntwort>(std::move(op), [self, done = std::move(done)](AppModel&, std::exception_ptr error,
-                                                                        AppAntwort antwort) {
-        if (!self) return;
-        // An operation answers a value or a text and never throws; one that does counts as refused.
-        if (error) antwort = AppAntwort::mitFehler(uiText(QT_TRANSLATE_NOOP("Kelvane", "Nicht verfügbar")).toStdString());
-        done(*self, std::move(antwort));
-    });
+    app_.call<AppAntwort>(
+        std::move(op), [self, done = std::move(done)](AppModel&, std::exception_ptr error, AppAntwort antwort) {
+            if (!self) return;
+            // An operation answers a value or a text and never throws; one that does counts as refused.
+            if (error)
+                antwort = AppAntwort::mitFehler(uiText(QT_TRANSLATE_NOOP("Kelvane", "Nicht verfügbar")).toStdString());
+            done(*self, std::move(antwort));
+        });
 }
 
 void SprecherkartenSeite::umschalten(const QString& modusText)
@@ -324,8 +322,8 @@ void SprecherkartenSeite::editorOeffnen(SprecherEntwurf entwurf)
         loeschen = [self](SprecherEntwurf e, Antwort done) {
             if (self) self->karteLoeschen(std::move(e), std::move(done));
         };
-    editor_ = new SprecherEditorModell(std::move(entwurf), std::move(stimmen), std::move(speichern), std::move(loeschen),
-                                       bildWaehler_, this);
+    editor_ = new SprecherEditorModell(std::move(entwurf), std::move(stimmen), std::move(speichern),
+                                       std::move(loeschen), bildWaehler_, this);
     connect(editor_, &SprecherEditorModell::schliessen, this, &SprecherkartenSeite::editorSchliessen);
     Q_EMIT editorChanged();
 }
@@ -351,25 +349,24 @@ void SprecherkartenSeite::karteSpeichern(SprecherEntwurf entwurf, Antwort done)
         done(uiText(QT_TRANSLATE_NOOP("Kelvane", "Nicht gespeichert")).toStdString());
         return;
     }
-    antwortAbholen(
-        [anfrage = *anfrage](AppEngine& engine) { return engine.sprecherSpeichern(anfrage); },
-        [entwurf = std::move(entwurf), vorher = std::move(vorher), done = std::move(done)](SprecherkartenSeite& seite,
-                                                                                         AppAntwort antwort) mutable {
-            if (antwort.fehler) return done(antwort.fehler);
-            seite.kartenAnwenden(antwort.daten);
-            const bool neu = entwurf.id.empty();
-            std::optional<std::string> id;
-            if (!neu)
-                id = entwurf.id;
-            else
-                for (const auto& karte : seite.karten_)
-                    if (vorher.empty() || !vorher.contains(karte.id)) {
-                        id = karte.id;
-                        break;
-                    }
-            if (!id) return done(std::nullopt);
-            seite.fotoSenden(std::move(*id), std::move(entwurf), neu, std::move(done));
-        });
+    antwortAbholen([anfrage = *anfrage](AppEngine& engine) { return engine.sprecherSpeichern(anfrage); },
+                   [entwurf = std::move(entwurf), vorher = std::move(vorher),
+                    done = std::move(done)](SprecherkartenSeite& seite, AppAntwort antwort) mutable {
+                       if (antwort.fehler) return done(antwort.fehler);
+                       seite.kartenAnwenden(antwort.daten);
+                       const bool neu = entwurf.id.empty();
+                       std::optional<std::string> id;
+                       if (!neu)
+                           id = entwurf.id;
+                       else
+                           for (const auto& karte : seite.karten_)
+                               if (vorher.empty() || !vorher.contains(karte.id)) {
+                                   id = karte.id;
+                                   break;
+                               }
+                       if (!id) return done(std::nullopt);
+                       seite.fotoSenden(std::move(*id), std::move(entwurf), neu, std::move(done));
+                   });
 }
 
 void SprecherkartenSeite::fotoSenden(std::string id, SprecherEntwurf entwurf, bool neu, Antwort done)
@@ -380,14 +377,13 @@ void SprecherkartenSeite::fotoSenden(std::string id, SprecherEntwurf entwurf, bo
     };
     if (!entwurf.neuesBild && !entwurf.bildEntfernen) return fertig(*this, done);
     std::optional<std::string> bild = std::move(entwurf.neuesBild);
-    antwortAbholen(
-        [id, bild](AppEngine& engine) { return engine.sprecherFoto(id, bild); },
-        [fertig, done = std::move(done)](SprecherkartenSeite& seite, AppAntwort antwort) {
-            // The card itself is saved; only the picture failed.
-            if (antwort.fehler) return done(antwort.fehler);
-            seite.kartenAnwenden(antwort.daten);
-            fertig(seite, done);
-        });
+    antwortAbholen([id, bild](AppEngine& engine) { return engine.sprecherFoto(id, bild); },
+                   [fertig, done = std::move(done)](SprecherkartenSeite& seite, AppAntwort antwort) {
+                       // The card itself is saved; only the picture failed.
+                       if (antwort.fehler) return done(antwort.fehler);
+                       seite.kartenAnwenden(antwort.daten);
+                       fertig(seite, done);
+                   });
 }
 
 void SprecherkartenSeite::karteLoeschen(SprecherEntwurf entwurf, Antwort done)
@@ -441,8 +437,8 @@ void SprecherkartenSeite::klonEndgueltigLoeschen(KlonInfo klon)
                        if (antwort.fehler) return seite.setMeldung(Meldung{false, *antwort.fehler});
                        if (auto karten = kartenAntwortLesen(antwort.daten))
                            seite.kartenUebernehmen(std::move(karten->profiles));
-                       seite.setMeldung(
-                           Meldung{true, uiText(QT_TRANSLATE_NOOP("Kelvane", "Geklonte Stimme gelöscht.")).toStdString()});
+                       seite.setMeldung(Meldung{
+                           true, uiText(QT_TRANSLATE_NOOP("Kelvane", "Geklonte Stimme gelöscht.")).toStdString()});
                    });
 }
 

@@ -113,7 +113,10 @@ public:
     // Applies a cards reply: the cards when they differ, the mode when given, who speaks now
     // always; photos not loaded yet are fetched.
     void kartenAnwenden(const std::optional<std::string>& daten);
-    std::vector<SprecherStimmeWahl> stimmenListe(const std::string& id) const { return sprecherStimmenListe(karten_, id); }
+    std::vector<SprecherStimmeWahl> stimmenListe(const std::string& id) const
+    {
+        return sprecherStimmenListe(karten_, id);
+    }
     // The editor's closures: `done` gets none on success, else the text to show.
     void karteSpeichern(SprecherEntwurf entwurf, Antwort done);
     void karteLoeschen(SprecherEntwurf entwurf, Antwort done);

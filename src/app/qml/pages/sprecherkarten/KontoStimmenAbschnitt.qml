@@ -13,7 +13,7 @@ KelvaneGruppe {
 
     GridLayout {
         id: raster
-        columns: Math.max(1, Math.floor((width + 10) / 160))
+        columns: Math.max(1, Math.floor((abschnitt.width - 14) / 160))
         columnSpacing: 10
         rowSpacing: 10
         Layout.fillWidth: true

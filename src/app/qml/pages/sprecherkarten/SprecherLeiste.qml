@@ -13,8 +13,8 @@ ColumnLayout {
     GridLayout {
         id: raster
         objectName: "kachelRaster"
-        readonly property int spalten: Math.max(1, Math.floor((width + 10) / 142))
-        readonly property real kachelBreite: Math.min(190, (width - (spalten - 1) * 10) / spalten)
+        readonly property int spalten: Math.max(1, Math.floor((leiste.width + 10) / 142))
+        readonly property real kachelBreite: Math.min(190, (leiste.width - (spalten - 1) * 10) / spalten)
         columns: spalten
         columnSpacing: 10
         rowSpacing: 10
