@@ -27,6 +27,11 @@ struct Stage {
         std::make_shared<const VideoFrame>(*VideoTestbild::nahaufnahme(640, 360, VideoTestbild::anna()));
     std::shared_ptr<const VideoFrame> showing = jonas;
     double wallOffset = 0;
+    // The session's own loop ticks every 50 ms of real time, which on a loaded machine can fall
+    // between two steps of a test and send a picture of its own; a test that counts pictures
+    // closes the stage, so that pictures are seen only in the ticks it makes.
+    bool onlyInTestTicks = false;
+    bool testTick = false;
 };
 
 struct VideoService : IdleService {
@@ -57,15 +62,25 @@ struct VideoService : IdleService {
             c.monitorResources = false;
             c.videoSprecherClient = judge;
             c.videoFrameProvider = [stage_, clock_]() -> std::optional<LiveSessionConfig::ProvidedVideoFrame> {
+                if (stage_->onlyInTestTicks && !stage_->testTick) return std::nullopt;
                 return LiveSessionConfig::ProvidedVideoFrame{stage_->showing, clock_->now() - stage_->wallOffset};
             };
         });
     }
     VideoSprecherRuntime& video() const { return probe().videoRuntime(); }
+    // The flag is set and read only on the session's strand, where the provider runs.
+    void tickOnce()
+    {
+        onSession([&] {
+            stage->testTick = true;
+            probe().videoTick();
+            stage->testTick = false;
+        });
+    }
     // One tick, then every picture it sent answered.
     void tick()
     {
-        onSession([&] { probe().videoTick(); });
+        tickOnce();
         ASSERT_TRUE(runUntil([&] { return video().inflight == 0 && !video().faceBusy; }));
     }
     VideoSprecherStatus status()
@@ -141,6 +156,7 @@ TEST(LiveSessionVideoSprecher, ModesReasonsAndLatencies)
 TEST(LiveSessionVideoSprecher, AHandOverFromThePreacherToAGuest)
 {
     VideoService s;
+    s.stage->onlyInTestTicks = true;
     s.begin();
     s.commitText("Guten Morgen zusammen.", 1.0, 3.0);
     // The first verdicts establish the preacher: three "m" votes.
@@ -255,20 +271,21 @@ TEST(LiveSessionVideoSprecher, TheHeardGenderVetoesAChange)
 TEST(LiveSessionVideoSprecher, InFlightCapCostLimitAndStalePictures)
 {
     VideoService s;
+    s.stage->onlyInTestTicks = true;
     s.begin(R"({"enabled":true,"ndiSource":"CAM","modus":"dauernd","kostenGrenzeUSD":2})");
     s.onSession([&] { s.video().inflight = 8; });
     s.clock->advance(1);
     const int before = s.judge->frames();
-    s.onSession([&] { s.probe().videoTick(); });
+    s.tickOnce();
     EXPECT_EQ(s.judge->frames(), before);
     s.onSession([&] {
         s.video().inflight = 0;
         s.video().usd = 2.0;
     });
     s.clock->advance(1);
-    s.onSession([&] { s.probe().videoTick(); });
+    s.tickOnce();
     s.clock->advance(1);
-    s.onSession([&] { s.probe().videoTick(); });
+    s.tickOnce();
     std::size_t warnings = 0;
     for (const auto& line : s.logMessages())
         if (line == "Sprecher über das Bild: Kostengrenze 2.0 $ erreicht, keine Bildanfragen mehr") ++warnings;
@@ -278,7 +295,7 @@ TEST(LiveSessionVideoSprecher, InFlightCapCostLimitAndStalePictures)
     s.onSession([&] { s.video().usd = 0; });
     s.stage->wallOffset = 1.0;
     s.clock->advance(1);
-    s.onSession([&] { s.probe().videoTick(); });
+    s.tickOnce();
     EXPECT_EQ(s.video().inflight, 0);
 }
 
@@ -288,6 +305,7 @@ TEST(LiveSessionVideoSprecher, TheProtocolFileGetsOneLinePerUsedVerdict)
     const auto path = (dir / "protokoll.jsonl").string();
     ::setenv("KELVANELIVE_VIDEO_PROTOKOLL", path.c_str(), 1);
     VideoService s;
+    s.stage->onlyInTestTicks = true;
     s.begin();
     for (int i = 0; i < 2; ++i) {
         s.clock->advance(0.5);

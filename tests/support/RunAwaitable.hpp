@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include <boost/asio/awaitable.hpp>
@@ -61,6 +63,50 @@ template <class Error> std::optional<Error> errorOf(const std::exception_ptr& er
     } catch (...) {
         return std::nullopt;
     }
+}
+
+// Runs `io` in short slices until `done` holds or `limit` has passed. For contexts that never run
+// out of work (a fake server or a model's timers on them): the network is real, so the bound is
+// generous. True when `done` held.
+template <class P>
+bool runOnUntil(boost::asio::io_context& io, P done, std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        io.restart();
+        io.run_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Runs one coroutine on such a context until it ended (at most ten seconds) and returns its result
+// (or rethrows).
+template <class T> T runOnToEnd(boost::asio::io_context& io, boost::asio::awaitable<T> task)
+{
+    std::optional<T> result;
+    std::exception_ptr error;
+    boost::asio::co_spawn(io, std::move(task), [&](std::exception_ptr e, T value) {
+        error = e;
+        if (!e) result.emplace(std::move(value));
+    });
+    runOnUntil(io, [&] { return result.has_value() || error; });
+    if (error) std::rethrow_exception(error);
+    if (!result) throw std::runtime_error("the coroutine did not end within ten seconds");
+    return std::move(*result);
+}
+
+inline void runOnToEnd(boost::asio::io_context& io, boost::asio::awaitable<void> task)
+{
+    bool ended = false;
+    std::exception_ptr error;
+    boost::asio::co_spawn(io, std::move(task), [&](std::exception_ptr e) {
+        error = e;
+        ended = true;
+    });
+    runOnUntil(io, [&] { return ended; });
+    if (error) std::rethrow_exception(error);
+    if (!ended) throw std::runtime_error("the coroutine did not end within ten seconds");
 }
 
 // Runs one coroutine on a fresh io_context to its end and returns its result (or rethrows).

@@ -23,6 +23,7 @@
 #include "fakes/FakePlattform.hpp"
 #include "fakes/FakeSecretStore.hpp"
 #include "fakes/ManuellePlattformUhr.hpp"
+#include "support/RunAwaitable.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -63,39 +64,11 @@ struct KontoRig {
         Produkt::setzeKontoZugang(std::nullopt);
     }
 
-    template <class T> T run(asio::awaitable<T> task)
-    {
-        std::optional<T> result;
-        std::exception_ptr error;
-        asio::co_spawn(io, std::move(task), [&](std::exception_ptr e, T value) {
-            error = e;
-            if (!e) result.emplace(std::move(value));
-        });
-        laufenBis([&] { return result.has_value() || error; });
-        if (error) std::rethrow_exception(error);
-        return std::move(*result);
-    }
-    void run(asio::awaitable<void> task)
-    {
-        bool fertig = false;
-        std::exception_ptr error;
-        asio::co_spawn(io, std::move(task), [&](std::exception_ptr e) {
-            error = e;
-            fertig = true;
-        });
-        laufenBis([&] { return fertig; });
-        if (error) std::rethrow_exception(error);
-    }
-    // Runs the context until `pred` holds; the network is real, so the bound is generous.
+    template <class T> T run(asio::awaitable<T> task) { return test::runOnToEnd(io, std::move(task)); }
+    void run(asio::awaitable<void> task) { test::runOnToEnd(io, std::move(task)); }
     template <class P> bool laufenBis(P pred, std::chrono::milliseconds grenze = 10s)
     {
-        const auto ende = std::chrono::steady_clock::now() + grenze;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > ende) return false;
-            io.restart();
-            io.run_for(2ms);
-        }
-        return true;
+        return test::runOnUntil(io, pred, grenze);
     }
     KontoModell::Stand stand() { return run(modell->stand()); }
     std::size_t anfragen(std::string_view pfad)

@@ -22,6 +22,7 @@
 #include "fakes/FakeKontoSitzung.hpp"
 #include "fakes/FakePlattform.hpp"
 #include "fakes/ManuellePlattformUhr.hpp"
+#include "support/RunAwaitable.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -57,29 +58,8 @@ struct PlattformRig {
         KontoSprecherBruecke::shared().setWaehlen({});
     }
 
-    template <class T> T run(asio::awaitable<T> task)
-    {
-        std::optional<T> result;
-        std::exception_ptr error;
-        asio::co_spawn(io, std::move(task), [&](std::exception_ptr e, T value) {
-            error = e;
-            if (!e) result.emplace(std::move(value));
-        });
-        laufenBis([&] { return result.has_value() || error; });
-        if (error) std::rethrow_exception(error);
-        return std::move(*result);
-    }
-    void run(asio::awaitable<void> task)
-    {
-        bool fertig = false;
-        std::exception_ptr error;
-        asio::co_spawn(io, std::move(task), [&](std::exception_ptr e) {
-            error = e;
-            fertig = true;
-        });
-        laufenBis([&] { return fertig; });
-        if (error) std::rethrow_exception(error);
-    }
+    template <class T> T run(asio::awaitable<T> task) { return test::runOnToEnd(io, std::move(task)); }
+    void run(asio::awaitable<void> task) { test::runOnToEnd(io, std::move(task)); }
     // Runs `step` on the model's strand (the operations tests call directly).
     template <class F> void imStrang(F step)
     {
@@ -92,13 +72,7 @@ struct PlattformRig {
     }
     template <class P> bool laufenBis(P pred, std::chrono::milliseconds grenze = 10s)
     {
-        const auto ende = std::chrono::steady_clock::now() + grenze;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > ende) return false;
-            io.restart();
-            io.run_for(2ms);
-        }
-        return true;
+        return test::runOnUntil(io, pred, grenze);
     }
     std::vector<std::string> typen()
     {

@@ -47,33 +47,8 @@ struct Rig {
 
     APIOperations ops() { return APIOperations(*mock, shared, VerlaufQuelle::api); }
     // Runs the context until the task is done (a running session keeps timers pending).
-    template <class T> T run(asio::awaitable<T> task)
-    {
-        std::exception_ptr error;
-        std::optional<T> result;
-        bool done = false;
-        asio::co_spawn(io, std::move(task), [&](std::exception_ptr e, T value) {
-            error = e;
-            if (!e) result.emplace(std::move(value));
-            done = true;
-        });
-        io.restart();
-        while (!done) io.run_one();
-        if (error) std::rethrow_exception(error);
-        return std::move(*result);
-    }
-    void run(asio::awaitable<void> task)
-    {
-        std::exception_ptr error;
-        bool done = false;
-        asio::co_spawn(io, std::move(task), [&](std::exception_ptr e) {
-            error = e;
-            done = true;
-        });
-        io.restart();
-        while (!done) io.run_one();
-        if (error) std::rethrow_exception(error);
-    }
+    template <class T> T run(asio::awaitable<T> task) { return test::runOnToEnd(io, std::move(task)); }
+    void run(asio::awaitable<void> task) { test::runOnToEnd(io, std::move(task)); }
     // The message of the APIError the operation fails with; empty when it succeeds.
     std::string refusal(std::function<asio::awaitable<JSON>(APIOperations&)> op)
     {

@@ -48,29 +48,8 @@ struct AdaptersRig {
     }
 
     // Until the task ends: the listeners never run out of work.
-    template <class T> T run(asio::awaitable<T> task)
-    {
-        std::optional<T> result;
-        std::exception_ptr error;
-        bool done = false;
-        asio::co_spawn(io, std::move(task), [&](std::exception_ptr e, T value) {
-            error = e;
-            if (!e) result.emplace(std::move(value));
-            done = true;
-        });
-        io.restart();
-        while (!done) io.run_one();
-        if (error) std::rethrow_exception(error);
-        return std::move(*result);
-    }
-    void run(asio::awaitable<void> task)
-    {
-        auto wrapped = [](asio::awaitable<void> t) -> asio::awaitable<int> {
-            co_await std::move(t);
-            co_return 0;
-        };
-        run(wrapped(std::move(task)));
-    }
+    template <class T> T run(asio::awaitable<T> task) { return test::runOnToEnd(io, std::move(task)); }
+    void run(asio::awaitable<void> task) { test::runOnToEnd(io, std::move(task)); }
     ControlAdaptersStatus status() { return run(adapters->status()); }
 };
 
