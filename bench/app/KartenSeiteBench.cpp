@@ -25,6 +25,7 @@
 #include "app/UserDefaults.hpp"
 #include "app/model/AppModel.hpp"
 #include "app/shell/EngineFactory.hpp"
+#include "app/shell/Navigation.hpp"
 #include "app/shell/QmlModule.hpp"
 #include "app/speakers/SprecherkartenSeite.hpp"
 #include "core/util/JSON.hpp"
@@ -58,7 +59,9 @@ struct KartenBench {
     fs::path data = fs::temp_directory_path() / ("karten-bench-" + std::to_string(::getpid()));
     asio::io_context io;
     asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
+    // Two threads, as the window runs its engine.
     std::thread thread{[this] { io.run(); }};
+    std::thread thread2{[this] { io.run(); }};
     AppEnginePtr engine;
 
     KartenBench()
@@ -68,8 +71,8 @@ struct KartenBench {
         engine = makeEngine(args, io.get_executor(), std::make_shared<MemoryDefaults>()).engine;
         for (int i = 0; i < kartenAnzahl; ++i) {
             const std::string name = "Sprecher " + std::to_string(i + 1);
-            auto saved = asio::co_spawn(io, engine->sprecherSpeichern(json::dump(JSON{{"name", name}})), asio::use_future)
-                             .get();
+            auto saved =
+                asio::co_spawn(io, engine->sprecherSpeichern(json::dump(JSON{{"name", name}})), asio::use_future).get();
             const JSON doc = JSON::parse(saved.daten.value_or("{}"));
             const std::string id = doc["profiles"].back()["id"];
             asio::co_spawn(io, engine->sprecherFoto(id, kartenBild(i)), asio::use_future).get();
@@ -81,6 +84,7 @@ struct KartenBench {
         work.reset();
         io.stop();
         thread.join();
+        thread2.join();
         std::error_code ignored;
         fs::remove_all(data, ignored);
     }
@@ -111,10 +115,10 @@ template <class F> void warten(F fertig)
     while (!fertig() && Clock::now() < ende) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
-std::unique_ptr<QQuickView> seiteZeigen(AppModel& model)
+std::unique_ptr<QQuickView> seiteZeigen(AppModel& model, Navigation& navigation)
 {
     auto view = std::make_unique<QQuickView>();
-    prepareQmlEngine(*view->engine(), {&model, nullptr, nullptr, nullptr});
+    prepareQmlEngine(*view->engine(), {&model, &navigation, nullptr, nullptr});
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(900, 800);
     view->setSource(qmlModuleURL("pages/KartenPage.qml"));
@@ -129,7 +133,8 @@ void BM_KartenSeite50MitFotosLaden(benchmark::State& state)
         auto model = b.modell();
         auto* seite = model->sprecherkartenObject();
         const auto start = Clock::now();
-        auto view = seiteZeigen(*model);
+        Navigation navigation(model.get(), {}, false);
+        auto view = seiteZeigen(*model, navigation);
         bool gezeichnet = false;
         QObject::connect(view.get(), &QQuickWindow::frameSwapped, [&] {
             if (seite->fotos().size() == kartenAnzahl) gezeichnet = true;
@@ -153,7 +158,8 @@ void BM_KartenSeite50Scrollen(benchmark::State& state)
     auto& b = bench();
     auto model = b.modell();
     auto* seite = model->sprecherkartenObject();
-    auto view = seiteZeigen(*model);
+    Navigation navigation(model.get(), {}, false);
+    auto view = seiteZeigen(*model, navigation);
     warten([&] { return seite->fotos().size() == kartenAnzahl; });
     auto* scroller = view->rootObject()->findChild<QQuickItem*>("kartenScroller");
     QQuickItem* flick = scroller ? scroller->property("contentItem").value<QQuickItem*>() : nullptr;
@@ -163,11 +169,16 @@ void BM_KartenSeite50Scrollen(benchmark::State& state)
     }
     Clock::time_point frameStart;
     std::vector<double> frames;
-    QObject::connect(view.get(), &QQuickWindow::beforeSynchronizing, view.get(),
-                     [&] { frameStart = Clock::now(); }, Qt::DirectConnection);
-    QObject::connect(view.get(), &QQuickWindow::frameSwapped, view.get(), [&] {
-        frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
-    }, Qt::DirectConnection);
+    QObject::connect(
+        view.get(), &QQuickWindow::beforeSynchronizing, view.get(), [&] { frameStart = Clock::now(); },
+        Qt::DirectConnection);
+    QObject::connect(
+        view.get(), &QQuickWindow::frameSwapped, view.get(),
+        [&] { frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count()); },
+        Qt::DirectConnection);
+    // The picture of the page as it was scrolled, for a look (KELVANE_SCREENSHOTS).
+    if (qEnvironmentVariableIsSet("KELVANE_SCREENSHOTS"))
+        view->grabWindow().save(qEnvironmentVariable("KELVANE_SCREENSHOTS") + "/karten-50.png");
     for (auto _ : state) {
         frames.clear();
         const double hoehe = flick->property("contentHeight").toDouble() - flick->height();
@@ -186,6 +197,7 @@ void BM_KartenSeite50Scrollen(benchmark::State& state)
         const double p95 = sortiert.empty() ? 0 : sortiert[sortiert.size() * 95 / 100];
         state.SetIterationTime(laengster / 1000.0);
         state.counters["frames"] = static_cast<double>(frames.size());
+        state.counters["scroll_px"] = hoehe;
         state.counters["longest_frame_ms"] = laengster;
         state.counters["p95_frame_ms"] = p95;
         state.counters["frames_over_16_7ms"] =
