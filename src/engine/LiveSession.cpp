@@ -46,7 +46,8 @@ LiveSessionPtr LiveSession::create(asio::any_io_executor executor, LiveSessionCo
 }
 
 LiveSession::LiveSession(Private, Strand strand, LiveSessionConfig config)
-    : strand_(std::move(strand)), config_(std::move(config)), tasks_(strand_),
+    : strand_(std::move(strand)), strandReturn_(std::make_shared<StrandReturn<Strand>>(strand_)),
+      config_(std::move(config)), tasks_(strand_),
       stores_{SettingsStore(config_.settingsURL, sessionSettingsDefaults(config_)), GlossaryStore(config_.glossaryURL),
               MisheardCorrector()},
       guestNetwork_(config_.guestNetwork ? config_.guestNetwork : GuestNetwork::makeSystem())
@@ -56,7 +57,11 @@ LiveSession::LiveSession(Private, Strand strand, LiveSessionConfig config)
     lookahead_.cueLog = std::make_shared<CueLog>();
 }
 
-LiveSession::~LiveSession() { tasks_.cancelAll(); }
+LiveSession::~LiveSession()
+{
+    strandReturn_->close();
+    tasks_.cancelAll();
+}
 
 void LiveSession::assertOnStrand() const { assert(strand_.running_in_this_thread()); }
 

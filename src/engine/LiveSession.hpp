@@ -92,6 +92,7 @@
 #include "engine/LiveSessionConfig.hpp"
 #include "engine/SoundGateAnalysis.hpp"
 #include "engine/SpeakerAnalysis.hpp"
+#include "engine/StrandReturn.hpp"
 #include "engine/SystemStats.hpp"
 #include "engine/TestFiles.hpp"
 #include "engine/TestRecordingBuffer.hpp"
@@ -1091,15 +1092,14 @@ private:
     std::vector<SprecherKartenWahl::Karte> videoKarten();
     std::optional<std::string> videoKartenName(const std::optional<std::string>& id);
     static Task<void> runVideoLoop(std::weak_ptr<LiveSession> weak, std::uint64_t generation);
-    // Work done off the strand hands its result back through here: it holds no strand of its
-    // own, which would outlive the io_context when the session goes first.
+    // Results of work on a pool come back to the strand through here (see StrandReturn).
+    const std::shared_ptr<StrandReturn<Strand>>& strandReturn() const { return strandReturn_; }
+    // From a coroutine on the io_context, where holding the session for a moment is safe.
     template <class F> static void videoBackOnStrand(const std::weak_ptr<LiveSession>& weak, F step)
     {
         auto self = weak.lock();
         if (!self) return;
-        boost::asio::post(self->strand_, [weak, step = std::move(step)]() mutable {
-            if (auto again = weak.lock()) step(*again);
-        });
+        self->strandReturn_->post(weak, std::move(step));
     }
     static Task<void> runVideoPreviewStopper(std::weak_ptr<LiveSession> weak, std::uint64_t generation);
     void videoTick();
@@ -1212,6 +1212,7 @@ private:
     Task<void> drainSettingsApplications();
 
     Strand strand_;
+    std::shared_ptr<StrandReturn<Strand>> strandReturn_;
     const LiveSessionConfig config_;
     TaskGroup tasks_;
     std::atomic<std::uint64_t> nextSubscriberID_{1};

@@ -37,18 +37,6 @@ asio::thread_pool& speakerCheckPool()
 
 double scoreRounded(float score) { return static_cast<double>(std::round(score * 100.0f) / 100.0f); }
 
-// From the check thread onto the session's strand. The thread holds no executor of its own:
-// the session's context may be gone when a check ends, and with it every strand but the
-// session's, which lives as long as the session. The session is released on its strand.
-template <class F> void backToSession(const std::weak_ptr<LiveSession>& weak, F f)
-{
-    auto self = weak.lock();
-    if (!self) return;
-    const auto& strand = self->strand();
-    auto step = [self = std::move(self), f = std::move(f)]() mutable { f(*self); };
-    asio::post(strand, std::move(step));
-}
-
 struct CheckCard {
     std::string id;
     std::vector<float> embedding;
@@ -93,7 +81,7 @@ void LiveSession::loadSpeakerModel()
     if (r.model != "idle" && r.model != "failed") return;
     r.model = "loading";
     std::weak_ptr<LiveSession> weak = weak_from_this();
-    asio::post(speakerCheckPool(), [weak, embedder = speakerEmbedder()] {
+    asio::post(speakerCheckPool(), [weak, back = strandReturn_, embedder = speakerEmbedder()] {
         bool ready = true;
         std::optional<std::string> error;
         try {
@@ -104,7 +92,7 @@ void LiveSession::loadSpeakerModel()
             error = e.what();
         }
         if (!error) error = embedder->lastError();
-        backToSession(weak, [ready, error](LiveSession& session) { session.speakerModelLoaded(ready, error); });
+        back->post(weak, [ready, error](LiveSession& session) { session.speakerModelLoaded(ready, error); });
     });
 }
 
@@ -152,8 +140,8 @@ void LiveSession::feedSpeakerAudio(const AudioChunk& chunk)
     check.lastPause = r.pauses.lastPauseTime();
     check.time = chunk.time + chunk.duration();
     std::weak_ptr<LiveSession> weak = weak_from_this();
-    auto job = [weak, embedder = speakerEmbedder(), ready, window = r.ring.window(), cards = std::move(cards),
-                check = std::move(check)]() mutable {
+    auto job = [weak, back = strandReturn_, embedder = speakerEmbedder(), ready, window = r.ring.window(),
+                cards = std::move(cards), check = std::move(check)]() mutable {
         std::optional<std::vector<float>> embedding;
         if (ready) {
             try {
@@ -168,7 +156,7 @@ void LiveSession::feedSpeakerAudio(const AudioChunk& chunk)
             for (const auto& card : cards) check.scores[card.id] = SpeakerMath::cosine(*embedding, card.embedding);
         }
         check.pitch = PitchEstimator::medianF0(window, SpeakerRuntime::sampleRate);
-        backToSession(weak, [check = std::move(check)](LiveSession& session) mutable {
+        back->post(weak, [check = std::move(check)](LiveSession& session) mutable {
             session.applySpeakerCheck(std::move(check));
         });
     };

@@ -123,13 +123,13 @@ void LiveSession::videoTick()
     if (!v.faceBusy && t - v.lastFaceCheck >= videoFaceInterval) {
         v.lastFaceCheck = t;
         v.faceBusy = true;
-        asio::post(videoFacePool(),
-                   [weak = weak_from_this(), faces = v.faces, image = picture->image, wall = picture->wall] {
-                       auto result = faces->check(*image, wall);
-                       videoBackOnStrand(weak, [result = std::move(result)](LiveSession& self) {
-                           self.applyFaceCheck(result.neu, result.rahmen, result.sekunden);
-                       });
-                   });
+        asio::post(videoFacePool(), [weak = weak_from_this(), back = strandReturn_, faces = v.faces,
+                                     image = picture->image, wall = picture->wall] {
+            auto result = faces->check(*image, wall);
+            back->post(weak, [result = std::move(result)](LiveSession& self) {
+                self.applyFaceCheck(result.neu, result.rahmen, result.sekunden);
+            });
+        });
     }
 
     if (videoGruende(t).empty()) return;
@@ -158,11 +158,11 @@ void LiveSession::videoTick()
     auto* tasks = v.requestTasks.get();
     // Encoding off the strand; then the picture is remembered on it and the request goes out
     // beside it, on the io_context.
-    asio::post(videoEncodePool(), [weak, tasks, image = picture->image, breite, nr, client, request, gen, audio,
-                                   wall]() mutable {
+    asio::post(videoEncodePool(), [weak, back = strandReturn_, tasks, image = picture->image, breite, nr, client,
+                                   request, gen, audio, wall]() mutable {
         auto jpeg = VideoFrameJPEG::encode(*image, breite, videoJPEGQuality);
-        videoBackOnStrand(weak, [weak, tasks, jpeg = std::move(jpeg), nr, client, request = std::move(request), gen,
-                                 audio, wall](LiveSession& self) mutable {
+        back->post(weak, [weak, tasks, jpeg = std::move(jpeg), nr, client, request = std::move(request), gen, audio,
+                          wall](LiveSession& self) mutable {
             if (!jpeg) {
                 self.videoRequestFailed();
                 return;

@@ -20,6 +20,254 @@
         <translation>Check for Updates …</translation>
     </message>
     <message>
+        <source>Update-Kanal ohne Schlüssel</source>
+        <translation>Update channel without key</translation>
+    </message>
+    <message>
+        <source>Kein Update-Kanal eingerichtet</source>
+        <translation>No update channel set up</translation>
+    </message>
+    <message>
+        <source>Kundenbereich öffnen …</source>
+        <translation>Open Customer Area …</translation>
+    </message>
+    <message>
+        <source>Öffnet den Kundenbereich im Browser – ohne Passwort, über diesen Mac angemeldet.</source>
+        <translation>Opens the customer area in the browser – no password, signed in through this computer.</translation>
+    </message>
+    <message>
+        <source>Die Stimme je Sprache gilt für „Online über das Konto“ ab dem nächsten Start; mitten in der Sendung wechselt ihr über die Sprecherkarten. Prediger-Stimmen (Stimmklon) werden nur im Konto angelegt – mit Einladung und Einwilligung.</source>
+        <translation>The voice per language applies to “Online through the account” from the next start; during a broadcast you switch through the speaker cards. Preacher voices (voice clones) are created only in the account – with invitation and consent.</translation>
+    </message>
+    <message>
+        <source>Noch keine Stimmen-Auswahl geladen.</source>
+        <translation>No voice choice loaded yet.</translation>
+    </message>
+    <message>
+        <source>nur online</source>
+        <translation>online only</translation>
+    </message>
+    <message>
+        <source>Diese Stimme erzeugt nur der Server (Übersetzung im Browser). Die Mac-App spricht diese Sprache mit der Stimme aus der Stimmen-Regie.</source>
+        <translation>Only the server makes this voice (translation in the browser). This app speaks the language with the voice of the voice director.</translation>
+    </message>
+    <message>
+        <source>Stimmen im Konto verwalten …</source>
+        <translation>Manage Voices in the Account …</translation>
+    </message>
+    <message>
+        <source>Standard-Glossar und Begriffe der Gemeinde, je Zielsprache. Sie stehen im lokalen Glossar in der Gruppe „Konto“ und werden alle 15 Minuten abgeglichen. Die Übersetzung über das Konto nutzt sie auf dem Server.</source>
+        <translation>Standard glossary and the congregation’s terms, per target language. They are in the local glossary in the group “Konto” and are synchronised every 15 minutes. The translation through the account uses them on the server.</translation>
+    </message>
+    <message>
+        <source>Begriffe aus dem Konto</source>
+        <translation>Terms from the account</translation>
+    </message>
+    <message>
+        <source>davon Standard-Glossar</source>
+        <translation>of which standard glossary</translation>
+    </message>
+    <message>
+        <source>Glossar im Konto bearbeiten …</source>
+        <translation>Edit Glossary in the Account …</translation>
+    </message>
+    <message>
+        <source>Bitte melde dich mit dem Konto deiner Gemeinde an.</source>
+        <translation>Please sign in with your congregation’s account.</translation>
+    </message>
+    <message>
+        <source>Im Browser anmelden</source>
+        <translation>Sign In in the Browser</translation>
+    </message>
+    <message>
+        <source>Der Browser öffnet dein Konto. Bist du dort angemeldet, ist dieser Mac sofort verbunden. Verbinden kann, wer in der Gemeinde Admin ist.</source>
+        <translation>The browser opens your account. If you are signed in there, this computer is connected at once. Only an admin of the congregation can connect it.</translation>
+    </message>
+    <message>
+        <source>Noch kein Konto? Registrieren</source>
+        <translation>No account yet? Register</translation>
+    </message>
+    <message>
+        <source>Weiter im Browser</source>
+        <translation>Continue in the browser</translation>
+    </message>
+    <message>
+        <source>Melde dich im Browser an, falls nötig. Danach kommst du von selbst hierher zurück.</source>
+        <translation>Sign in in the browser if needed. Afterwards you come back here by yourself.</translation>
+    </message>
+    <message>
+        <source>Warte auf den Browser …</source>
+        <translation>Waiting for the browser …</translation>
+    </message>
+    <message>
+        <source>Browser erneut öffnen</source>
+        <translation>Open Browser Again</translation>
+    </message>
+    <message>
+        <source>Der Zugang bleibt nur im Schlüsselbund dieses Macs. Fällt das Internet kurz aus, läuft ein Gottesdienst weiter.</source>
+        <translation>The access stays only in this computer’s keychain. If the internet drops briefly, a service goes on.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Hinweis schließen. Danach kann dieser Mac wieder senden, sobald das andere Gerät gestoppt hat.</source>
+        <translation>Close the notice. Then this computer can send again as soon as the other device has stopped.</translation>
+    </message>
+    <message>
+        <source>Lokal – dieser Mac</source>
+        <translation>Local – this computer</translation>
+    </message>
+    <message>
+        <source>Online über das Konto</source>
+        <translation>Online through the account</translation>
+    </message>
+    <message>
+        <source>Handys im WLAN hören direkt an diesem Mac. Übersetzung und Stimme laufen hier.</source>
+        <translation>Phones on the Wi-Fi listen directly at this computer. Translation and voice run here.</translation>
+    </message>
+    <message>
+        <source>Der Mac schickt nur den Ton, alles Weitere läuft über das Konto.</source>
+        <translation>This computer sends only the sound; everything else runs through the account.</translation>
+    </message>
+    <message>
+        <source>Mitschrift, Übersetzung, Stimmen und Zuhörer (auch von zu Hause) laufen über das Konto – abgerechnet wie im Browser. Fällt das Netz länger aus, läuft es lokal weiter.</source>
+        <translation>Transcript, translation, voices and listeners (also from home) run through the account – billed as in the browser. If the network is down for longer, it goes on locally.</translation>
+    </message>
+    <message>
+        <source>Sendung beenden</source>
+        <translation>End Broadcast</translation>
+    </message>
+    <message>
+        <source>Läuft weiter</source>
+        <translation>Keep Running</translation>
+    </message>
+    <message>
+        <source>Geplante Sendung selbst starten</source>
+        <translation>Start the scheduled broadcast by itself</translation>
+    </message>
+    <message>
+        <source>Die App startet die Online-Sendung zum geplanten Beginn, solange sie läuft und angemeldet ist.</source>
+        <translation>The app starts the online broadcast at the scheduled time, as long as it runs and is signed in.</translation>
+    </message>
+    <message>
+        <source>Stimme je Sprache: Seite Konto (gilt ab dem Start).</source>
+        <translation>Voice per language: Account page (applies from the start).</translation>
+    </message>
+    <message>
+        <source>Während der Sendung wechselt ihr über „Wer spricht?“.</source>
+        <translation>During the broadcast you switch through “Who is speaking?”.</translation>
+    </message>
+    <message>
+        <source>Ton an die Übersetzung</source>
+        <translation>Sound to the translation</translation>
+    </message>
+    <message>
+        <source>Automatisch</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>Immer</source>
+        <translation>Always</translation>
+    </message>
+    <message>
+        <source>Pause (Lobpreis)</source>
+        <translation>Pause (worship)</translation>
+    </message>
+    <message>
+        <source>Automatisch: nur Sprache wird übersetzt. Immer: auch Stille und Musik (kostet bei Stimmen). Pause: nichts, die Handys zeigen „Lobpreis“.</source>
+        <translation>Automatic: only speech is translated. Always: silence and music too (costs with voices). Pause: nothing, the phones show “Worship”.</translation>
+    </message>
+    <message>
+        <source>Auto: Tempo der Sprecherkarte, bei Rückstand schneller. Manuell: festes Grundtempo für alle Stimmen.</source>
+        <translation>Auto: the speaker card’s tempo, faster when behind. Manual: one fixed base tempo for all voices.</translation>
+    </message>
+    <message>
+        <source>Sprechtempo</source>
+        <translation>Speech tempo</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Manuell</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>Ruhig</source>
+        <translation>Calm</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Zügig</source>
+        <translation>Brisk</translation>
+    </message>
+    <message>
+        <source>Bei Rückstand schneller</source>
+        <translation>Faster when behind</translation>
+    </message>
+    <message>
+        <source>Kopieren</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Online-Sendung beenden</source>
+        <translation>End Online Broadcast</translation>
+    </message>
+    <message>
+        <source>Online senden</source>
+        <translation>Send Online</translation>
+    </message>
+    <message>
+        <source>Sprecherkarten neu laden</source>
+        <translation>Reload speaker cards</translation>
+    </message>
+    <message>
+        <source>Im Konto bearbeiten</source>
+        <translation>Edit in the account</translation>
+    </message>
+    <message>
+        <source>Tempo, Akzent und Begriffe der Karten ändert ihr im Konto im Browser.</source>
+        <translation>You change the cards’ tempo, accent and terms in the account in the browser.</translation>
+    </message>
+    <message>
+        <source>wird geprüft …</source>
+        <translation>checking …</translation>
+    </message>
+    <message>
+        <source>abgemeldet</source>
+        <translation>signed out</translation>
+    </message>
+    <message>
+        <source>angemeldet</source>
+        <translation>signed in</translation>
+    </message>
+    <message>
+        <source>Übernommen von der Website</source>
+        <translation>Taken over on the website</translation>
+    </message>
+    <message>
+        <source>Ein anderes Gerät sendet gerade</source>
+        <translation>Another device is sending</translation>
+    </message>
+    <message>
+        <source>Verbindet mit dem Konto …</source>
+        <translation>Connecting to the account …</translation>
+    </message>
+    <message>
+        <source>Erst die lokale Sitzung beenden.</source>
+        <translation>End the local session first.</translation>
+    </message>
+    <message>
+        <source>Zuerst im Konto anmelden.</source>
+        <translation>Sign in to the account first.</translation>
+    </message>
+    <message>
         <source>Beenden</source>
         <translation>Quit</translation>
     </message>

@@ -136,6 +136,7 @@ AppModel::~AppModel()
 {
     // The page models read the model while they go.
     deleteAudioAndConnectionPages();
+    deleteKontoObjects();
     delete statusPage_;
     delete livePage_;
     // The stream tasks end with their next element, or when the engine ends the stream.
