@@ -20,6 +20,254 @@
         <translation>Check for Updates …</translation>
     </message>
     <message>
+        <source>Update-Kanal ohne Schlüssel</source>
+        <translation>Update channel without key</translation>
+    </message>
+    <message>
+        <source>Kein Update-Kanal eingerichtet</source>
+        <translation>No update channel set up</translation>
+    </message>
+    <message>
+        <source>Kundenbereich öffnen …</source>
+        <translation>Open Customer Area …</translation>
+    </message>
+    <message>
+        <source>Öffnet den Kundenbereich im Browser – ohne Passwort, über diesen Mac angemeldet.</source>
+        <translation>Opens the customer area in the browser – no password, signed in through this computer.</translation>
+    </message>
+    <message>
+        <source>Die Stimme je Sprache gilt für „Online über das Konto“ ab dem nächsten Start; mitten in der Sendung wechselt ihr über die Sprecherkarten. Prediger-Stimmen (Stimmklon) werden nur im Konto angelegt – mit Einladung und Einwilligung.</source>
+        <translation>The voice per language applies to “Online through the account” from the next start; during a broadcast you switch through the speaker cards. Preacher voices (voice clones) are created only in the account – with invitation and consent.</translation>
+    </message>
+    <message>
+        <source>Noch keine Stimmen-Auswahl geladen.</source>
+        <translation>No voice choice loaded yet.</translation>
+    </message>
+    <message>
+        <source>nur online</source>
+        <translation>online only</translation>
+    </message>
+    <message>
+        <source>Diese Stimme erzeugt nur der Server (Übersetzung im Browser). Die Mac-App spricht diese Sprache mit der Stimme aus der Stimmen-Regie.</source>
+        <translation>Only the server makes this voice (translation in the browser). This app speaks the language with the voice of the voice director.</translation>
+    </message>
+    <message>
+        <source>Stimmen im Konto verwalten …</source>
+        <translation>Manage Voices in the Account …</translation>
+    </message>
+    <message>
+        <source>Standard-Glossar und Begriffe der Gemeinde, je Zielsprache. Sie stehen im lokalen Glossar in der Gruppe „Konto“ und werden alle 15 Minuten abgeglichen. Die Übersetzung über das Konto nutzt sie auf dem Server.</source>
+        <translation>Standard glossary and the congregation’s terms, per target language. They are in the local glossary in the group “Konto” and are synchronised every 15 minutes. The translation through the account uses them on the server.</translation>
+    </message>
+    <message>
+        <source>Begriffe aus dem Konto</source>
+        <translation>Terms from the account</translation>
+    </message>
+    <message>
+        <source>davon Standard-Glossar</source>
+        <translation>of which standard glossary</translation>
+    </message>
+    <message>
+        <source>Glossar im Konto bearbeiten …</source>
+        <translation>Edit Glossary in the Account …</translation>
+    </message>
+    <message>
+        <source>Bitte melde dich mit dem Konto deiner Gemeinde an.</source>
+        <translation>Please sign in with your congregation’s account.</translation>
+    </message>
+    <message>
+        <source>Im Browser anmelden</source>
+        <translation>Sign In in the Browser</translation>
+    </message>
+    <message>
+        <source>Der Browser öffnet dein Konto. Bist du dort angemeldet, ist dieser Mac sofort verbunden. Verbinden kann, wer in der Gemeinde Admin ist.</source>
+        <translation>The browser opens your account. If you are signed in there, this computer is connected at once. Only an admin of the congregation can connect it.</translation>
+    </message>
+    <message>
+        <source>Noch kein Konto? Registrieren</source>
+        <translation>No account yet? Register</translation>
+    </message>
+    <message>
+        <source>Weiter im Browser</source>
+        <translation>Continue in the browser</translation>
+    </message>
+    <message>
+        <source>Melde dich im Browser an, falls nötig. Danach kommst du von selbst hierher zurück.</source>
+        <translation>Sign in in the browser if needed. Afterwards you come back here by yourself.</translation>
+    </message>
+    <message>
+        <source>Warte auf den Browser …</source>
+        <translation>Waiting for the browser …</translation>
+    </message>
+    <message>
+        <source>Browser erneut öffnen</source>
+        <translation>Open Browser Again</translation>
+    </message>
+    <message>
+        <source>Der Zugang bleibt nur im Schlüsselbund dieses Macs. Fällt das Internet kurz aus, läuft ein Gottesdienst weiter.</source>
+        <translation>The access stays only in this computer’s keychain. If the internet drops briefly, a service goes on.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Hinweis schließen. Danach kann dieser Mac wieder senden, sobald das andere Gerät gestoppt hat.</source>
+        <translation>Close the notice. Then this computer can send again as soon as the other device has stopped.</translation>
+    </message>
+    <message>
+        <source>Lokal – dieser Mac</source>
+        <translation>Local – this computer</translation>
+    </message>
+    <message>
+        <source>Online über das Konto</source>
+        <translation>Online through the account</translation>
+    </message>
+    <message>
+        <source>Handys im WLAN hören direkt an diesem Mac. Übersetzung und Stimme laufen hier.</source>
+        <translation>Phones on the Wi-Fi listen directly at this computer. Translation and voice run here.</translation>
+    </message>
+    <message>
+        <source>Der Mac schickt nur den Ton, alles Weitere läuft über das Konto.</source>
+        <translation>This computer sends only the sound; everything else runs through the account.</translation>
+    </message>
+    <message>
+        <source>Mitschrift, Übersetzung, Stimmen und Zuhörer (auch von zu Hause) laufen über das Konto – abgerechnet wie im Browser. Fällt das Netz länger aus, läuft es lokal weiter.</source>
+        <translation>Transcript, translation, voices and listeners (also from home) run through the account – billed as in the browser. If the network is down for longer, it goes on locally.</translation>
+    </message>
+    <message>
+        <source>Sendung beenden</source>
+        <translation>End Broadcast</translation>
+    </message>
+    <message>
+        <source>Läuft weiter</source>
+        <translation>Keep Running</translation>
+    </message>
+    <message>
+        <source>Geplante Sendung selbst starten</source>
+        <translation>Start the scheduled broadcast by itself</translation>
+    </message>
+    <message>
+        <source>Die App startet die Online-Sendung zum geplanten Beginn, solange sie läuft und angemeldet ist.</source>
+        <translation>The app starts the online broadcast at the scheduled time, as long as it runs and is signed in.</translation>
+    </message>
+    <message>
+        <source>Stimme je Sprache: Seite Konto (gilt ab dem Start).</source>
+        <translation>Voice per language: Account page (applies from the start).</translation>
+    </message>
+    <message>
+        <source>Während der Sendung wechselt ihr über „Wer spricht?“.</source>
+        <translation>During the broadcast you switch through “Who is speaking?”.</translation>
+    </message>
+    <message>
+        <source>Ton an die Übersetzung</source>
+        <translation>Sound to the translation</translation>
+    </message>
+    <message>
+        <source>Automatisch</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>Immer</source>
+        <translation>Always</translation>
+    </message>
+    <message>
+        <source>Pause (Lobpreis)</source>
+        <translation>Pause (worship)</translation>
+    </message>
+    <message>
+        <source>Automatisch: nur Sprache wird übersetzt. Immer: auch Stille und Musik (kostet bei Stimmen). Pause: nichts, die Handys zeigen „Lobpreis“.</source>
+        <translation>Automatic: only speech is translated. Always: silence and music too (costs with voices). Pause: nothing, the phones show “Worship”.</translation>
+    </message>
+    <message>
+        <source>Auto: Tempo der Sprecherkarte, bei Rückstand schneller. Manuell: festes Grundtempo für alle Stimmen.</source>
+        <translation>Auto: the speaker card’s tempo, faster when behind. Manual: one fixed base tempo for all voices.</translation>
+    </message>
+    <message>
+        <source>Sprechtempo</source>
+        <translation>Speech tempo</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Manuell</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>Ruhig</source>
+        <translation>Calm</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Zügig</source>
+        <translation>Brisk</translation>
+    </message>
+    <message>
+        <source>Bei Rückstand schneller</source>
+        <translation>Faster when behind</translation>
+    </message>
+    <message>
+        <source>Kopieren</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Online-Sendung beenden</source>
+        <translation>End Online Broadcast</translation>
+    </message>
+    <message>
+        <source>Online senden</source>
+        <translation>Send Online</translation>
+    </message>
+    <message>
+        <source>Sprecherkarten neu laden</source>
+        <translation>Reload speaker cards</translation>
+    </message>
+    <message>
+        <source>Im Konto bearbeiten</source>
+        <translation>Edit in the account</translation>
+    </message>
+    <message>
+        <source>Tempo, Akzent und Begriffe der Karten ändert ihr im Konto im Browser.</source>
+        <translation>You change the cards’ tempo, accent and terms in the account in the browser.</translation>
+    </message>
+    <message>
+        <source>wird geprüft …</source>
+        <translation>checking …</translation>
+    </message>
+    <message>
+        <source>abgemeldet</source>
+        <translation>signed out</translation>
+    </message>
+    <message>
+        <source>angemeldet</source>
+        <translation>signed in</translation>
+    </message>
+    <message>
+        <source>Übernommen von der Website</source>
+        <translation>Taken over on the website</translation>
+    </message>
+    <message>
+        <source>Ein anderes Gerät sendet gerade</source>
+        <translation>Another device is sending</translation>
+    </message>
+    <message>
+        <source>Verbindet mit dem Konto …</source>
+        <translation>Connecting to the account …</translation>
+    </message>
+    <message>
+        <source>Erst die lokale Sitzung beenden.</source>
+        <translation>End the local session first.</translation>
+    </message>
+    <message>
+        <source>Zuerst im Konto anmelden.</source>
+        <translation>Sign in to the account first.</translation>
+    </message>
+    <message>
         <source>Beenden</source>
         <translation>Quit</translation>
     </message>
@@ -1614,6 +1862,274 @@ Error messages: “Tarif erlaubt kein Klonen” (from ElevenLabs Starter on), �
     <message>
         <source>Übernehmen</source>
         <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Bild für den Sprecher (wird klein gespeichert)</source>
+        <translation>Picture for the speaker (stored small)</translation>
+    </message>
+    <message>
+        <source>Bilder</source>
+        <translation>Pictures</translation>
+    </message>
+    <message>
+        <source>Nicht verfügbar</source>
+        <translation>Not available</translation>
+    </message>
+    <message>
+        <source>Nicht gespeichert</source>
+        <translation>Not saved</translation>
+    </message>
+    <message>
+        <source>Geklonte Stimme gelöscht.</source>
+        <translation>Cloned voice deleted.</translation>
+    </message>
+    <message>
+        <source>Frauenstimme</source>
+        <translation>Woman's voice</translation>
+    </message>
+    <message>
+        <source>Männerstimme</source>
+        <translation>Man's voice</translation>
+    </message>
+    <message>
+        <source>von Automatik erkannt</source>
+        <translation>recognised automatically</translation>
+    </message>
+    <message>
+        <source>eingelernt</source>
+        <translation>enrolled</translation>
+    </message>
+    <message>
+        <source>nicht eingelernt</source>
+        <translation>not enrolled</translation>
+    </message>
+    <message>
+        <source>Automatisch</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>folgt dem Sprecher</source>
+        <translation>follows the speaker</translation>
+    </message>
+    <message>
+        <source>App schaltet selbst um</source>
+        <translation>the app switches by itself</translation>
+    </message>
+    <message>
+        <source>Mann spricht</source>
+        <translation>A man speaks</translation>
+    </message>
+    <message>
+        <source>Frau spricht</source>
+        <translation>A woman speaks</translation>
+    </message>
+    <message>
+        <source>ohne Karte</source>
+        <translation>without a card</translation>
+    </message>
+    <message>
+        <source>· erkannt: </source>
+        <translation>· recognised: </translation>
+    </message>
+    <message>
+        <source>Ab jetzt: </source>
+        <translation>From now on: </translation>
+    </message>
+    <message>
+        <source> – gilt für alles, was ab dem Klick reinkommt.</source>
+        <translation> – applies to everything that comes in after the click.</translation>
+    </message>
+    <message>
+        <source>Männerstimme (Standard)</source>
+        <translation>Man's voice (standard)</translation>
+    </message>
+    <message>
+        <source>Frauenstimme (Standard)</source>
+        <translation>Woman's voice (standard)</translation>
+    </message>
+    <message>
+        <source>Stimmklon: </source>
+        <translation>Voice clone: </translation>
+    </message>
+    <message>
+        <source>Stimmklon (zugewiesen)</source>
+        <translation>Voice clone (assigned)</translation>
+    </message>
+    <message>
+        <source>Neuer Sprecher</source>
+        <translation>New Speaker</translation>
+    </message>
+    <message>
+        <source>Sprecher bearbeiten</source>
+        <translation>Edit Speaker</translation>
+    </message>
+    <message>
+        <source>Anlegen</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>Bitte einen Namen eingeben.</source>
+        <translation>Please enter a name.</translation>
+    </message>
+    <message>
+        <source>„%1“ löschen?</source>
+        <translation>Delete “%1”?</translation>
+    </message>
+    <message>
+        <source>Stimme folgt dem Redner</source>
+        <translation>voice follows the speaker</translation>
+    </message>
+    <message>
+        <source>Automatisch · Dolmetscher</source>
+        <translation>Automatic · Interpreter</translation>
+    </message>
+    <message>
+        <source>spricht fortlaufend mit eigener Stimme</source>
+        <translation>speaks continuously with a voice of its own</translation>
+    </message>
+    <message>
+        <source>Britisch</source>
+        <translation>British</translation>
+    </message>
+    <message>
+        <source>spricht gerade</source>
+        <translation>speaking now</translation>
+    </message>
+    <message>
+        <source>Bearbeiten …</source>
+        <translation>Edit …</translation>
+    </message>
+    <message>
+        <source>Aus der Leiste nehmen</source>
+        <translation>Remove from the Bar</translation>
+    </message>
+    <message>
+        <source>%1 bearbeiten</source>
+        <translation>Edit %1</translation>
+    </message>
+    <message>
+        <source>Die App erkennt selbst, wer spricht (Sprecherkarten, Bild, Mann/Frau), und schaltet die Stimme um.</source>
+        <translation>The app recognises who is speaking (speaker cards, picture, man/woman) and switches the voice.</translation>
+    </message>
+    <message>
+        <source>Ausgeblendet:</source>
+        <translation>Hidden:</translation>
+    </message>
+    <message>
+        <source>Wieder in der Leiste zeigen</source>
+        <translation>Show in the bar again</translation>
+    </message>
+    <message>
+        <source>Sprecher anlegen</source>
+        <translation>Add Speaker</translation>
+    </message>
+    <message>
+        <source> Karten</source>
+        <translation> cards</translation>
+    </message>
+    <message>
+        <source>Stimmen im Konto</source>
+        <translation>Voices in the Account</translation>
+    </message>
+    <message>
+        <source>Im Sendeweg Online spricht die Stimme, die ihr im Konto den Sprecherkarten gebt. Ein Klick gilt ab sofort; ohne laufende Sendung als Startsprecher.</source>
+        <translation>On the online send path, the voice you give the speaker cards in the account speaks. A click applies at once; without a running broadcast it sets the starting speaker.</translation>
+    </message>
+    <message>
+        <source>Im Konto bearbeiten</source>
+        <translation>Edit in the Account</translation>
+    </message>
+    <message>
+        <source>Stimme je Sprache im Konto</source>
+        <translation>Voice per Language in the Account</translation>
+    </message>
+    <message>
+        <source>Sprecherkarten neu laden</source>
+        <translation>Reload speaker cards</translation>
+    </message>
+    <message>
+        <source>Bild wählen …</source>
+        <translation>Choose Picture …</translation>
+    </message>
+    <message>
+        <source>Ohne Bild: Anfangsbuchstabe</source>
+        <translation>Without a picture: initial</translation>
+    </message>
+    <message>
+        <source>Bild entfernen</source>
+        <translation>Remove Picture</translation>
+    </message>
+    <message>
+        <source>Farbe %1</source>
+        <translation>Colour %1</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>z. B. Pastor Walther</source>
+        <translation>e.g. Pastor Walther</translation>
+    </message>
+    <message>
+        <source>In der Leiste „Wer spricht?“ zeigen</source>
+        <translation>Show in the “Who is speaking?” bar</translation>
+    </message>
+    <message>
+        <source>Die Stimme gilt für alle Sprachen mit Stimme. Ohne Stimmklon spricht die Männer- bzw. Frauenstimme der Stimmen-Regie.</source>
+        <translation>The voice applies to every language with a voice. Without a voice clone, the voice director's man's or woman's voice speaks.</translation>
+    </message>
+    <message>
+        <source>Sprecher löschen</source>
+        <translation>Delete Speaker</translation>
+    </message>
+    <message>
+        <source>Karte, Foto und Einlernen werden entfernt. ⌘Z holt sie zurück.</source>
+        <translation>The card, photo and enrolment are removed. Ctrl+Z brings them back.</translation>
+    </message>
+    <message>
+        <source>Bild entfernen?</source>
+        <translation>Remove the picture?</translation>
+    </message>
+    <message>
+        <source>Das Bild wird beim Speichern entfernt; Abbrechen lässt es, wie es war.</source>
+        <translation>The picture is removed when you save; Cancel leaves it as it was.</translation>
+    </message>
+    <message>
+        <source>Lokaler Notbetrieb (Sendeweg Lokal)</source>
+        <translation>Local emergency mode (local send path)</translation>
+    </message>
+    <message>
+        <source>Wer spricht?</source>
+        <translation>Who is speaking?</translation>
+    </message>
+    <message>
+        <source>Ein Klick wirkt ab sofort am Eingang: Was ab dem Klick ins Mikrofon kommt, spricht mit der neuen Stimme. Schon Gesprochenes bleibt bei der alten Stimme, auch wenn es noch nicht vorgelesen ist.</source>
+        <translation>A click applies at the input at once: what reaches the microphone after the click speaks with the new voice. What was said before keeps the old voice, even if it has not been read out yet.</translation>
+    </message>
+    <message>
+        <source>„Automatisch“: Die App erkennt selbst, wer spricht – über eingelernte Sprecherkarten, über das Bild (Sprecher über das Bild) oder Mann/Frau – und schaltet die Stimme dann selbst um.
+
+Eine Karte anklicken legt den Redner von Hand fest, bis du wieder „Automatisch“ wählst. Dasselbe geht in der Admin-Seite, am iPhone und über Vuvezivir.
+
+Ein Klick bis 1,5 s nach Satzanfang zählt noch für diesen Satz (man klickt meist, sobald jemand anfängt). Bleistift oder Rechtsklick: Name, Bild, Farbe, Stimme und ob die Karte in der Leiste steht.</source>
+        <translation>“Automatic”: the app recognises who is speaking – through enrolled speaker cards, the picture (speaker by picture) or man/woman – and switches the voice by itself.
+
+Clicking a card sets the speaker by hand until you choose “Automatic” again. The same works on the admin page, on the iPhone and through Vuvezivir.
+
+A click up to 1.5 s after a sentence starts still counts for that sentence (one usually clicks as soon as someone starts). Pencil or right click: name, picture, colour, voice and whether the card is in the bar.</translation>
+    </message>
+    <message>
+        <source>Klon bei ElevenLabs endgültig löschen?</source>
+        <translation>Delete the clone at ElevenLabs for good?</translation>
+    </message>
+    <message>
+        <source>Das lässt sich nicht rückgängig machen. Ist er der Karte zugewiesen, spricht danach die Standardstimme.</source>
+        <translation>This cannot be undone. If it is assigned to the card, the standard voice speaks afterwards.</translation>
+    </message>
+    <message>
+        <source>Klon löschen</source>
+        <translation>Delete Clone</translation>
     </message>
 </context>
 </TS>

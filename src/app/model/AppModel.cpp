@@ -141,6 +141,7 @@ AppModel::~AppModel()
     delete sampleEinlernen_;
     deleteAudioAndConnectionPages();
     delete videoSprecherSeite_;
+    deleteKontoObjects();
     delete statusPage_;
     delete livePage_;
     // The stream tasks end with their next element, or when the engine ends the stream.

@@ -45,6 +45,8 @@
 namespace kelvane {
 
 class InputPageModel;
+class KontoAnsicht;
+class PlattformKarte;
 class InterfaceOutputModel;
 class VerbindungenSeite;
 class KelvaneVerbindungenModell;
@@ -149,6 +151,11 @@ class AppModel : public QObject {
     // The speaker cards page's model (AppModelSeiten.cpp).
     Q_PROPERTY(kelvane::SprecherkartenSeite* sprecherkarten READ sprecherkartenObject CONSTANT)
     Q_MOC_INCLUDE("app/speakers/SprecherkartenSeite.hpp")
+    // The account and the online-sending card of the Kanzelfunk edition (AppModelKonto.cpp).
+    Q_PROPERTY(kelvane::KontoAnsicht* konto READ kontoObject CONSTANT)
+    Q_PROPERTY(kelvane::PlattformKarte* online READ onlineObject CONSTANT)
+    Q_MOC_INCLUDE("app/account/KontoAnsicht.hpp")
+    Q_MOC_INCLUDE("app/online/PlattformKarte.hpp")
 
 public:
     static constexpr std::size_t sentenceLimit = 50;
@@ -256,6 +263,9 @@ public:
     VideoSprecherSeite* videoSprecherSeiteObject();
     SampleEinlernen* sampleEinlernenObject();
     SprecherkartenSeite* sprecherkartenObject();
+    // The account and the online-sending card, made on first use (AppModelKonto.cpp).
+    KontoAnsicht* kontoObject();
+    PlattformKarte* onlineObject();
     const AppEnginePtr& engine() const { return engine_; }
     AppPlatform& platform() const { return *platform_; }
     UserDefaults& defaults() const { return *defaults_; }
@@ -452,6 +462,7 @@ private:
     LivePageModel* livePageObject();
     StatusPageModel* statusPageObject();
     void deleteAudioAndConnectionPages();
+    void deleteKontoObjects();
 
     const AppEnginePtr engine_;
     const boost::asio::any_io_executor executor_;
@@ -570,6 +581,8 @@ private:
     VideoSprecherSeite* videoSprecherSeite_ = nullptr;
     SampleEinlernen* sampleEinlernen_ = nullptr;
     SprecherkartenSeite* sprecherkarten_ = nullptr;
+    KontoAnsicht* konto_ = nullptr;
+    PlattformKarte* online_ = nullptr;
 
     std::map<std::string, std::uint64_t> requests_;
     // Cleared when the model goes: the engine streams' tasks then end with their next element.

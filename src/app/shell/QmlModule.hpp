@@ -13,10 +13,12 @@
 
 #include <QtQml/qqml.h>
 
+#include "app/account/KontoAnsicht.hpp"
 #include "app/audio/InputPageModel.hpp"
 #include "app/audio/InterfaceOutputModel.hpp"
 #include "app/connections/VerbindungenSeite.hpp"
 #include "app/model/AppModel.hpp"
+#include "app/online/PlattformKarte.hpp"
 #include "app/shell/AppSprache.hpp"
 #include "app/shell/LogFilterModel.hpp"
 #include "app/shell/Navigation.hpp"
@@ -106,6 +108,20 @@ struct StatusPageModelType {
     QML_FOREIGN(kelvane::StatusPageModel)
     QML_NAMED_ELEMENT(StatusPageModel)
     QML_UNCREATABLE("kommt von AppModel.statusPage")
+};
+
+struct KontoAnsichtType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::KontoAnsicht)
+    QML_NAMED_ELEMENT(KontoAnsicht)
+    QML_UNCREATABLE("kommt von AppModel.konto")
+};
+
+struct PlattformKarteType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::PlattformKarte)
+    QML_NAMED_ELEMENT(PlattformKarteModell)
+    QML_UNCREATABLE("kommt von AppModel.online")
 };
 
 struct InputPageModelType {

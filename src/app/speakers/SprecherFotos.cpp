@@ -67,9 +67,9 @@ QImage sprecherBild(const RGBImage& bild)
     return out;
 }
 
-std::optional<QImage> sprecherBildLesen(const std::string& bytes)
+std::optional<QImage> sprecherBildLesen(const std::string& bytes, int seite)
 {
-    const auto bild = uprightThumbnail(bytes, 400);
+    const auto bild = uprightThumbnail(bytes, seite);
     if (!bild || bild->width <= 0 || bild->height <= 0) return std::nullopt;
     return sprecherBild(*bild);
 }

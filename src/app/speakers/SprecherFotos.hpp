@@ -38,9 +38,11 @@ public:
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
 };
 
-// A JPEG or PNG as an upright picture of at most 400 pixels a side, read the way the engine
-// reads card photos; none for anything else.
-std::optional<QImage> sprecherBildLesen(const std::string& bytes);
+// A JPEG or PNG as an upright picture of at most `seite` pixels a side, read the way the engine
+// reads card photos; none for anything else. The badges are at most 84 points wide, drawn at
+// twice that: 200 pixels are plenty, and a JPEG decodes at a quarter of its size much faster.
+inline constexpr int sprecherBildSeite = 200;
+std::optional<QImage> sprecherBildLesen(const std::string& bytes, int seite = sprecherBildSeite);
 QImage sprecherBild(const RGBImage& bild);
 
 } // namespace kelvane

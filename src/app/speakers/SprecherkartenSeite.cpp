@@ -124,6 +124,8 @@ void SprecherkartenSeite::schleifeWeiter(std::uint64_t runde)
     QPointer<SprecherkartenSeite> self(this);
     schleifenTimer_ = app_.clock().after(kartenTakt, [self, runde] {
         if (!self || runde != self->schleifenRunde_) return;
+        // A window out of sight (in the tray, minimised) asks nothing; the loop waits on.
+        if (!self->app_.platform().visible()) return self->schleifeWeiter(runde);
         const std::uint64_t nummer = ++self->kartenAnfrage_;
         self->app_.call<std::optional<std::string>>(
             [](AppEngine& engine) { return engine.sprecherkarten(); },

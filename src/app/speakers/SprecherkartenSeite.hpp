@@ -3,7 +3,8 @@
 // The speaker cards page: the cards as the engine last reported them, the speaker mode and who
 // speaks now, the loaded card photos, the "Wer spricht?" bar, the card editor and the deletion
 // of a voice clone. While the page shows, it loads the cards at once, after every undo or redo
-// (AppModel::kartenVersion) and 1.5 s after each answer; a hidden page asks nothing. An answer
+// (AppModel::kartenVersion) and 1.5 s after each answer; a hidden page, or one in a window out
+// of sight, asks nothing. An answer
 // of a load that a newer card request overtook is dropped, so a slow poll never brings back
 // the state before a click. Every change is sent to the engine and its answer replaces the
 // cards; a refused switch puts the earlier choice back.

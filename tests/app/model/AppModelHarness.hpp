@@ -137,6 +137,9 @@ public:
     std::optional<std::string> kartenDaten;
     std::map<std::string, AppAntwort> sprecherAntworten;
     std::map<std::string, std::filesystem::path> fotoDateien;
+    // The account and the online sending; none: an engine without them.
+    std::optional<KontoStand> konto;
+    std::optional<PlattformAnsicht> online;
     // Operations whose calls wait until released.
     std::set<std::string> held;
 
@@ -370,6 +373,59 @@ public:
             if (auto it = fotoDateien.find(karte); it != fotoDateien.end()) file = it->second;
         }
         co_return co_await answer("sprecherFotoDatei " + karte, file);
+    }
+
+    Task<std::optional<KontoStand>> kontoStand() override { co_return co_await answer("kontoStand", kontoJetzt()); }
+    Task<void> kontoPruefen() override { co_await step("kontoPruefen"); }
+    Task<void> kontoAnmelden() override { co_await step("kontoAnmelden"); }
+    Task<void> kontoAnmeldungAbbrechen() override { co_await step("kontoAnmeldungAbbrechen"); }
+    Task<void> kontoBrowserErneutOeffnen() override { co_await step("kontoBrowserErneutOeffnen"); }
+    Task<void> kontoAbmelden() override { co_await step("kontoAbmelden"); }
+    Task<void> kontoOeffnen(std::string pfad) override { co_await step("kontoOeffnen " + pfad); }
+    Task<void> kontoStimmeWaehlen(std::string sprache, std::string wahl) override
+    {
+        co_await step("kontoStimmeWaehlen " + sprache + " " + wahl);
+    }
+    Task<void> kontoHinweisBestaetigen() override { co_await step("kontoHinweisBestaetigen"); }
+    Task<std::optional<PlattformAnsicht>> onlineAnsicht() override
+    {
+        co_return co_await answer("onlineAnsicht", onlineJetzt());
+    }
+    Task<void> onlineWegSetzen(PlattformWeg weg) override
+    {
+        co_await step(std::string("onlineWegSetzen ") + (weg == PlattformWeg::online ? "online" : "lokal"));
+    }
+    Task<void> onlineAutostartSetzen(bool an) override
+    {
+        co_await step(std::string("onlineAutostartSetzen ") + flag(an));
+    }
+    Task<void> onlineStarten() override { co_await step("onlineStarten"); }
+    Task<void> onlineStoppen() override { co_await step("onlineStoppen"); }
+    Task<void> onlineVerlaengern(int minuten) override
+    {
+        co_await step("onlineVerlaengern " + std::to_string(minuten));
+    }
+    Task<void> onlineTorSetzen(TorModus modus) override
+    {
+        co_await step("onlineTorSetzen " + std::string(toString(modus)));
+    }
+    Task<void> onlineTempoSetzen(TempoRegler t) override
+    {
+        co_await step("onlineTempoSetzen " + std::string(toString(t.modus)) + " " + std::string(toString(t.grund)) +
+                      " " + flag(t.beschleunigen));
+    }
+    Task<void> onlineSprecherWaehlen(std::string id) override { co_await step("onlineSprecherWaehlen " + id); }
+    Task<void> onlineWaechterVerwerfen() override { co_await step("onlineWaechterVerwerfen"); }
+    Task<void> onlineSprecherNeuLaden() override { co_await step("onlineSprecherNeuLaden"); }
+    std::optional<KontoStand> kontoJetzt()
+    {
+        std::lock_guard lock(mutex);
+        return konto;
+    }
+    std::optional<PlattformAnsicht> onlineJetzt()
+    {
+        std::lock_guard lock(mutex);
+        return online;
     }
 
 private:

@@ -92,6 +92,22 @@ TEST_F(SprecherkartenSeiteTest, LoadsWhenShownThenEveryOneAndAHalfSecondsAndNeve
     ASSERT_TRUE(until([&] { return engine->count("sprecherkarten") == 5; }));
 }
 
+TEST_F(SprecherkartenSeiteTest, AWindowOutOfSightAsksNothingUntilItShowsAgain)
+{
+    karten(dokument({karte("ute", "Ute")}));
+    seite->shown(true);
+    ASSERT_TRUE(until([&] { return seite->karten().size() == 1; }));
+    platform->isVisible = false;
+    clock->advance(1.5);
+    settle();
+    clock->advance(1.5);
+    settle();
+    EXPECT_EQ(engine->count("sprecherkarten"), 1u);
+    platform->isVisible = true;
+    clock->advance(1.5);
+    ASSERT_TRUE(until([&] { return engine->count("sprecherkarten") == 2; }));
+}
+
 TEST_F(SprecherkartenSeiteTest, OnePollIsOneEngineCall)
 {
     karten(dokument({karte("ute", "Ute")}));
@@ -363,8 +379,8 @@ TEST_F(SprecherkartenSeiteTest, PhotosAreLoadedOncePerVersionThroughTheEnginesFi
     EXPECT_EQ(seite->kachelZeilen()[1].foto, adresse);
     const auto gespeichert = SprecherFotos::shared().bild(adresse.section('/', -1).toInt());
     ASSERT_TRUE(gespeichert);
-    EXPECT_EQ(gespeichert->width(), 400);
-    EXPECT_EQ(gespeichert->height(), 200);
+    EXPECT_EQ(gespeichert->width(), sprecherBildSeite);
+    EXPECT_EQ(gespeichert->height(), sprecherBildSeite / 2);
 
     ute.photo = "/api/speakers/ute/photo?v=2";
     seite->kartenAnwenden(dokument({ute}));

@@ -35,12 +35,24 @@ Item {
             spacing: 20
 
             // Header: the product's name, or the church's logo when there is one.
-            Label {
+            RowLayout {
                 visible: page.status.kanzelfunk
-                text: "Kanzelfunk"
-                font.bold: true
-                font.pixelSize: Theme.brandFont
+                spacing: 12
                 Accessible.name: page.status.productName
+                KFLogo { groesse: 44 }
+                Label {
+                    text: "Kanzelfunk"
+                    font.bold: true
+                    font.pixelSize: Theme.brandFont
+                    Accessible.ignored: true
+                }
+            }
+            // The online-sending card, in the Kanzelfunk edition, once the engine can send online.
+            Loader {
+                active: page.status.kanzelfunk
+                visible: active && AppModel.online.vorhanden
+                Layout.fillWidth: true
+                sourceComponent: PlattformKarte { modell: AppModel.online }
             }
             Image {
                 visible: !page.status.kanzelfunk && page.status.logoURL !== ""
@@ -258,8 +270,10 @@ Item {
                     visible: page.online.on
                     spacing: 6
                     Punkt { ton: page.online.dot; groesse: Theme.onlineDot }
+                    // The tunnel's error text as the engine reports it.
                     Label {
                         text: page.online.text
+                        textFormat: Text.PlainText
                         color: Theme.farbe("secondary", palette)
                     }
                 }

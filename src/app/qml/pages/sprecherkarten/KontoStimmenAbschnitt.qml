@@ -11,11 +11,11 @@ KelvaneGruppe {
     titel: qsTranslate("Kelvane", "Stimmen im Konto")
     fuss: qsTranslate("Kelvane", "Im Sendeweg Online spricht die Stimme, die ihr im Konto den Sprecherkarten gebt. Ein Klick gilt ab sofort; ohne laufende Sendung als Startsprecher.")
 
-    GridLayout {
+    Flow {
         id: raster
-        columns: Math.max(1, Math.floor((width + 10) / 160))
-        columnSpacing: 10
-        rowSpacing: 10
+        readonly property int spalten: Math.max(1, Math.floor((abschnitt.width - 14) / 160))
+        readonly property real breite: Math.min(220, (abschnitt.width - 24 - (spalten - 1) * 10) / spalten)
+        spacing: 10
         Layout.fillWidth: true
         Repeater {
             model: abschnitt.konto.kacheln
@@ -23,8 +23,7 @@ KelvaneGruppe {
                 id: kachel
                 required property var modelData
                 readonly property color akzent: palette.highlight
-                Layout.fillWidth: true
-                Layout.maximumWidth: 220
+                width: raster.breite // qmllint disable unqualified
                 implicitHeight: texte.implicitHeight + 16
                 radius: Theme.bannerRadius
                 color: modelData.gewaehlt ? Qt.rgba(akzent.r, akzent.g, akzent.b, 0.2) : Theme.text(palette, 0.08)

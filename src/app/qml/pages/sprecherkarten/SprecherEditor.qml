@@ -111,6 +111,7 @@ Popup {
                 placeholderText: qsTranslate("Kelvane", "z. B. Pastor Walther")
                 Layout.fillWidth: true
                 onTextEdited: blatt.editor.name = text
+                onAccepted: blatt.editor.speichern()
                 onActiveFocusChanged: blatt.editor.nameFokus = activeFocus
                 Connections {
                     target: blatt.editor

@@ -12,7 +12,8 @@ Item {
     required property var daten
     signal gewaehlt(string modus)
     signal bearbeiten(string modus)
-    signal ausblenden(string modus)
+    // The right click: the bar opens its one context menu for this tile.
+    signal menue(string modus)
 
     readonly property bool aktiv: daten.aktiv
     readonly property color akzent: palette.highlight
@@ -35,19 +36,8 @@ Item {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         cursorShape: Qt.PointingHandCursor
         onClicked: function(mouse) {
-            if (mouse.button === Qt.RightButton && kachel.daten.bearbeitbar) menue.popup()
+            if (mouse.button === Qt.RightButton && kachel.daten.bearbeitbar) kachel.menue(kachel.daten.modus)
             else if (mouse.button === Qt.LeftButton) kachel.gewaehlt(kachel.daten.modus)
-        }
-    }
-    Menu {
-        id: menue
-        MenuItem {
-            text: qsTranslate("Kelvane", "Bearbeiten …")
-            onTriggered: kachel.bearbeiten(kachel.daten.modus)
-        }
-        MenuItem {
-            text: qsTranslate("Kelvane", "Aus der Leiste nehmen")
-            onTriggered: kachel.ausblenden(kachel.daten.modus)
         }
     }
     ColumnLayout {

@@ -10,35 +10,55 @@ ColumnLayout {
     required property SprecherkartenSeite seite
     spacing: 10
 
-    GridLayout {
-        id: raster
-        objectName: "kachelRaster"
-        readonly property int spalten: Math.max(1, Math.floor((width + 10) / 142))
-        readonly property real kachelBreite: Math.min(190, (width - (spalten - 1) * 10) / spalten)
-        columns: spalten
-        columnSpacing: 10
-        rowSpacing: 10
+    Item {
+        id: rahmen
+        readonly property int spalten: Math.max(1, Math.floor((leiste.width + 10) / 142))
+        readonly property real kachelBreite: Math.min(190, (leiste.width - (spalten - 1) * 10) / spalten)
         Layout.fillWidth: true
         Layout.topMargin: 4
         Layout.bottomMargin: 4
-        Repeater {
-            model: leiste.seite.kacheln
-            delegate: SprecherKachel {
-                required property var kachel
-                daten: kachel
-                Layout.preferredWidth: raster.kachelBreite // qmllint disable unqualified
-                Layout.alignment: Qt.AlignTop
-                onGewaehlt: function(modus) { leiste.seite.umschalten(modus) } // qmllint disable unqualified
-                onBearbeiten: function(modus) { leiste.seite.bearbeiten(modus) } // qmllint disable unqualified
-                onAusblenden: function(modus) { leiste.seite.sichtbarSetzen(modus, false) } // qmllint disable unqualified
+        implicitHeight: raster.implicitHeight
+        // A flow, not a grid layout: its tiles come and go with the cards, in the model's order.
+        Flow {
+            id: raster
+            objectName: "kachelRaster"
+            width: rahmen.spalten * rahmen.kachelBreite + (rahmen.spalten - 1) * 10
+            x: (rahmen.width - width) / 2
+            spacing: 10
+            Repeater {
+                model: leiste.seite.kacheln
+                delegate: SprecherKachel {
+                    required property var kachel
+                    daten: kachel
+                    width: rahmen.kachelBreite // qmllint disable unqualified
+                    onGewaehlt: function(modus) { leiste.seite.umschalten(modus) } // qmllint disable unqualified
+                    onBearbeiten: function(modus) { leiste.seite.bearbeiten(modus) } // qmllint disable unqualified
+                    onMenue: function(modus) { kartenMenue.oeffnen(modus) } // qmllint disable unqualified
+                }
+            }
+            AnlegenKachel {
+                objectName: "anlegenKachel"
+                anzahl: leiste.seite.kartenAnzahl
+                width: rahmen.kachelBreite
+                onAngeklickt: leiste.seite.anlegen()
             }
         }
-        AnlegenKachel {
-            objectName: "anlegenKachel"
-            anzahl: leiste.seite.kartenAnzahl
-            Layout.preferredWidth: raster.kachelBreite
-            Layout.alignment: Qt.AlignTop
-            onAngeklickt: leiste.seite.anlegen()
+    }
+    // One context menu for all card tiles, made once instead of one per tile.
+    Menu {
+        id: kartenMenue
+        property string modus
+        function oeffnen(m) {
+            modus = m
+            popup()
+        }
+        MenuItem {
+            text: qsTranslate("Kelvane", "Bearbeiten …")
+            onTriggered: leiste.seite.bearbeiten(kartenMenue.modus)
+        }
+        MenuItem {
+            text: qsTranslate("Kelvane", "Aus der Leiste nehmen")
+            onTriggered: leiste.seite.sichtbarSetzen(kartenMenue.modus, false)
         }
     }
     Flow {
@@ -48,8 +68,10 @@ ColumnLayout {
         Label {
             text: qsTranslate("Kelvane", "Ausgeblendet:")
             color: Theme.farbe("secondary", palette)
-            height: zeigen.implicitHeight
+            // As high as the buttons beside it, its text in their middle.
+            height: zeigenMass.implicitHeight
             verticalAlignment: Text.AlignVCenter
+            Button { id: zeigenMass; visible: false; text: "M" }
         }
         Repeater {
             id: zeigen
