@@ -9,6 +9,7 @@
 #include "app/model/AppModel.hpp"
 #include "app/online/PlattformKarte.hpp"
 #include "app/qr/QRSeite.hpp"
+#include "app/speakers/SprecherkartenSeite.hpp"
 
 namespace kelvane {
 
@@ -60,10 +61,18 @@ QRSeite* AppModel::qrSeiteObject()
     return qrSeite_;
 }
 
+SprecherkartenSeite* AppModel::sprecherkartenObject()
+{
+    if (!sprecherkarten_) sprecherkarten_ = new SprecherkartenSeite(*this, this);
+    return sprecherkarten_;
+}
+
 void AppModel::deleteAudioAndConnectionPages()
 {
     delete qrSeite_;
     qrSeite_ = nullptr;
+    delete sprecherkarten_;
+    sprecherkarten_ = nullptr;
     delete verbindungenSeite_;
     verbindungenSeite_ = nullptr;
     delete inputPage_;

@@ -133,6 +133,9 @@ QtObject {
     readonly property int lineMeterWidth: 90
     readonly property int listenSliderWidth: 160
     readonly property int percentWidth: 40
+    // The speaker-by-picture page: the crop editor's widest size, a percent field.
+    readonly property int cropEditorMaximumWidth: 640
+    readonly property int percentFieldWidth: 52
     readonly property int gainTextWidth: 64
     readonly property int lineLanguageWidth: 190
     readonly property int lineChannelWidth: 170

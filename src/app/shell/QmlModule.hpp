@@ -25,6 +25,10 @@
 #include "app/shell/LogFilterModel.hpp"
 #include "app/shell/Navigation.hpp"
 #include "app/shell/ShellController.hpp"
+#include "app/speakerpicture/AusschnittFlaeche.hpp"
+#include "app/speakerpicture/VideoSprecherSeite.hpp"
+#include "app/speakers/SampleEinlernen.hpp"
+#include "app/speakers/SprecherkartenSeite.hpp"
 #include "app/status/LivePageModel.hpp"
 #include "app/status/StatusPageModel.hpp"
 
@@ -161,6 +165,48 @@ struct QRAushangType {
     Q_GADGET
     QML_FOREIGN(kelvane::QRAushangBild)
     QML_NAMED_ELEMENT(QRAushang)
+};
+
+struct VideoSprecherSeiteType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::VideoSprecherSeite)
+    QML_NAMED_ELEMENT(VideoSprecherSeite)
+    QML_UNCREATABLE("kommt von AppModel.videoSprecherSeite")
+};
+
+// The crop editor's surface, made by the page.
+struct AusschnittFlaecheType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::AusschnittFlaeche)
+    QML_NAMED_ELEMENT(AusschnittFlaeche)
+};
+
+struct SampleEinlernenType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::SampleEinlernen)
+    QML_NAMED_ELEMENT(SampleEinlernen)
+    QML_UNCREATABLE("kommt von AppModel.sampleEinlernen")
+};
+
+struct SprecherkartenSeiteType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::SprecherkartenSeite)
+    QML_NAMED_ELEMENT(SprecherkartenSeite)
+    QML_UNCREATABLE("kommt von AppModel.sprecherkarten")
+};
+
+struct SprecherEditorModellType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::SprecherEditorModell)
+    QML_NAMED_ELEMENT(SprecherEditorModell)
+    QML_UNCREATABLE("kommt von SprecherkartenSeite.editor")
+};
+
+struct KontoStimmenType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::KontoStimmen)
+    QML_NAMED_ELEMENT(KontoStimmen)
+    QML_UNCREATABLE("kommt von SprecherkartenSeite.konto")
 };
 
 // The log view's filter, made by the view itself.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <map>
@@ -131,6 +132,11 @@ public:
     std::optional<VideoVorschauBild> preview;
     ListenStatus listenAnswer;
     std::optional<InterfaceOutputStatus> interfaceAnswer;
+    // The speaker cards: the document of sprecherkarten(), the answer of each card operation by
+    // its name (unset: "Nicht verfügbar") and the photo files by card.
+    std::optional<std::string> kartenDaten;
+    std::map<std::string, AppAntwort> sprecherAntworten;
+    std::map<std::string, std::filesystem::path> fotoDateien;
     // The account and the online sending; none: an engine without them.
     std::optional<KontoStand> konto;
     std::optional<PlattformAnsicht> online;
@@ -321,6 +327,58 @@ public:
     {
         co_return co_await answer("videoSprecherVorschau", preview);
     }
+    Task<std::optional<Bytes>> sprecherkarten() override
+    {
+        co_return co_await answer("sprecherkarten", locked(kartenDaten));
+    }
+    Task<AppAntwort> klonSamplePruefen(std::string karte, Path datei) override
+    {
+        co_return co_await answer("klonSamplePruefen " + karte + " " + datei.string(),
+                                  antwortFuer("klonSamplePruefen"));
+    }
+    Task<AppAntwort> stimmeKlonen(std::string karte, Path datei, bool klonen, bool einverstanden) override
+    {
+        co_return co_await answer("stimmeKlonen " + karte + " " + datei.string() + " " + flag(klonen) + " " +
+                                      flag(einverstanden),
+                                  antwortFuer("stimmeKlonen"));
+    }
+    Task<AppAntwort> klonLoeschen(std::string karte, std::string stimme) override
+    {
+        co_return co_await answer("klonLoeschen " + karte + " " + stimme, antwortFuer("klonLoeschen"));
+    }
+    Task<AppAntwort> klonHoerprobe(std::string stimme, std::string sprache) override
+    {
+        co_return co_await answer("klonHoerprobe " + stimme + " " + sprache, antwortFuer("klonHoerprobe"));
+    }
+    Task<AppAntwort> sprecherWaehlen(std::string mode) override
+    {
+        co_return co_await answer("sprecherWaehlen " + mode, antwortFuer("sprecherWaehlen"));
+    }
+    Task<AppAntwort> sprecherSpeichern(Bytes json) override
+    {
+        co_return co_await answer("sprecherSpeichern " + json, antwortFuer("sprecherSpeichern"));
+    }
+    Task<AppAntwort> sprecherLoeschen(std::string karte) override
+    {
+        co_return co_await answer("sprecherLoeschen " + karte, antwortFuer("sprecherLoeschen"));
+    }
+    Task<AppAntwort> sprecherFoto(std::string karte, std::optional<Bytes> bild) override
+    {
+        // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
+        std::string groesse = "-";
+        if (bild) groesse = std::to_string(bild->size());
+        std::string call = "sprecherFoto " + karte + " " + groesse;
+        co_return co_await answer(std::move(call), antwortFuer("sprecherFoto"));
+    }
+    Task<std::optional<Path>> sprecherFotoDatei(std::string karte) override
+    {
+        std::optional<Path> file;
+        {
+            std::lock_guard lock(mutex);
+            if (auto it = fotoDateien.find(karte); it != fotoDateien.end()) file = it->second;
+        }
+        co_return co_await answer("sprecherFotoDatei " + karte, file);
+    }
 
     Task<std::optional<KontoStand>> kontoStand() override { co_return co_await answer("kontoStand", kontoJetzt()); }
     Task<void> kontoPruefen() override { co_await step("kontoPruefen"); }
@@ -383,6 +441,17 @@ private:
         return {source};
     }
     static std::string flag(std::optional<bool> v) { return v ? (*v ? "an" : "aus") : "-"; }
+    template <class T> T locked(const T& value)
+    {
+        std::lock_guard lock(mutex);
+        return value;
+    }
+    AppAntwort antwortFuer(const std::string& operation)
+    {
+        std::lock_guard lock(mutex);
+        auto it = sprecherAntworten.find(operation);
+        return it != sprecherAntworten.end() ? it->second : AppAntwort::mitFehler("Nicht verfügbar");
+    }
     static std::string number(std::optional<double> v)
     {
         if (!v) return "-";

@@ -11,6 +11,7 @@
 #include <QQuickView>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -51,6 +52,8 @@ struct DemoPageScene : ::testing::Test {
     bool kanzelfunk = false;
     // The desktop the model uses; none: one that records.
     AppPlatformPtr platform;
+    // A scene's own demo options (its clock, its face detection), applied before the engine is made.
+    std::function<void(DemoEngine::Options&)> demoOptionen;
 
     void SetUp() override
     {
@@ -59,6 +62,7 @@ struct DemoPageScene : ::testing::Test {
         DemoEngine::Options options;
         options.ticker = false;
         options.arguments = {"--demo"};
+        if (demoOptionen) demoOptionen(options);
         engine = DemoEngine::create(io.get_executor(), options);
         AppModelSetup s;
         s.engine = engine;
