@@ -5,7 +5,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/account/KontoAnsicht.hpp"
 #include "app/model/AppModel.hpp"
+#include "app/online/PlattformKarte.hpp"
 #include "app/shell/AppShell.hpp"
 #include "app/shell/UiText.hpp"
 #include "app/speakers/SprecherFotos.hpp"
@@ -77,12 +79,30 @@ SprecherkartenSeite::SprecherkartenSeite(AppModel& app, QObject* parent)
     startDatei_ = commandLineValue(args, "--klon-datei");
     startEinverstanden_ = std::find(args.begin(), args.end(), "--klon-einverstanden") != args.end();
     klonenErlaubt_ = !app_.kanzelfunk();
+    // The account's voices come from the online-sending card's mirror of the engine's online
+    // model, and go back through it.
+    online_ = app_.onlineObject();
+    kontoAnsicht_ = app_.kontoObject();
     KontoStimmenAktionen aktionen;
+    aktionen.waehlen = [this](const std::string& id) { online_->sprecherWaehlen(QString::fromStdString(id)); };
+    aktionen.laden = [this](const std::string&) { online_->sprecherNeuLaden(); };
     aktionen.oeffnen = [this](const std::string& pfad) {
-        app_.platform().openURL(std::string(Produkt::kontoBasis().buffer()) + pfad);
+        if (pfad == "bereich/stimmen")
+            kontoAnsicht_->stimmenVerwalten();
+        else
+            online_->imKontoBearbeiten();
     };
     konto_ = new KontoStimmen(std::move(aktionen), this);
     connect(konto_, &KontoStimmen::changed, this, &SprecherkartenSeite::changed);
+    connect(online_, &PlattformKarte::karteChanged, this, &SprecherkartenSeite::kontoFolgen);
+    connect(online_, &PlattformKarte::vorhandenChanged, this, &SprecherkartenSeite::kontoFolgen);
+    connect(kontoAnsicht_, &KontoAnsicht::standChanged, this, &SprecherkartenSeite::kontoFolgen);
+    // The speakers are the card's chips; a new speaker list changes rows, not the card's texts.
+    const auto* chips = &online_->chips();
+    connect(chips, &QAbstractItemModel::rowsInserted, this, &SprecherkartenSeite::kontoFolgen);
+    connect(chips, &QAbstractItemModel::rowsRemoved, this, &SprecherkartenSeite::kontoFolgen);
+    connect(chips, &QAbstractItemModel::rowsMoved, this, &SprecherkartenSeite::kontoFolgen);
+    connect(chips, &QAbstractItemModel::dataChanged, this, &SprecherkartenSeite::kontoFolgen);
     connect(&app_, &AppModel::kartenVersionChanged, this, [this] {
         if (gezeigt()) laden();
     });
@@ -99,12 +119,29 @@ void SprecherkartenSeite::shown(bool on)
     const bool vorher = gezeigt();
     gezeigt_ = std::max(0, gezeigt_ + (on ? 1 : -1));
     if (vorher == gezeigt()) return;
+    // The online card's mirror runs while the page shows, for the account voices section; only
+    // the account's edition sends online.
+    if (app_.kanzelfunk()) online_->setActive(gezeigt());
     ++schleifenRunde_;
     if (schleifenTimer_) schleifenTimer_->cancel();
     schleifenTimer_.reset();
     if (!gezeigt()) return;
     laden();
     schleifeWeiter(schleifenRunde_);
+}
+
+void SprecherkartenSeite::kontoFolgen()
+{
+    KontoStimmenStand stand;
+    if (const auto& ansicht = online_->ansicht()) {
+        stand.online = ansicht->weg == PlattformWeg::online;
+        stand.dolmetscher = ansicht->dolmetscher;
+        stand.sprecher = ansicht->sprecher;
+        stand.aktiverSprecher = ansicht->aktiverSprecher;
+    }
+    if (const auto& konto = kontoAnsicht_->stand(); konto && konto->zustand == KontoZustand::angemeldet)
+        stand.zugang = std::string();
+    konto_->setStand(std::move(stand));
 }
 
 void SprecherkartenSeite::laden()

@@ -38,6 +38,8 @@ namespace kelvane {
 
 class AppModel;
 class AppEngine;
+class KontoAnsicht;
+class PlattformKarte;
 
 class SprecherkartenSeite : public QObject {
     Q_OBJECT
@@ -146,6 +148,7 @@ Q_SIGNALS:
 
 private:
     void laden();
+    void kontoFolgen();
     void schleifeWeiter(std::uint64_t runde);
     // A change goes out: loads still under way are from before it and are dropped.
     void aenderungBeginnt() { ++kartenAnfrage_; }
@@ -177,6 +180,8 @@ private:
     RecordListModel<SprecherKachel> kacheln_;
     SprecherEditorModell* editor_ = nullptr;
     KontoStimmen* konto_ = nullptr;
+    PlattformKarte* online_ = nullptr;
+    KontoAnsicht* kontoAnsicht_ = nullptr;
     std::function<std::optional<std::string>()> bildWaehler_;
 
     int gezeigt_ = 0;

@@ -412,6 +412,44 @@ TEST_F(SprecherkartenSeiteTest, CommandLinePresetsAreRead)
     EXPECT_EQ(s->gewaehlt(), "gibtsnicht");
 }
 
+TEST_F(SprecherkartenSeiteTest, TheAccountVoicesFollowTheOnlineModelAndFoldTheLocalControls)
+{
+    model.reset();
+    auto s = setup();
+    s.kanzelfunk = true;
+    make(std::move(s));
+    seite = model->sprecherkartenObject();
+    EXPECT_FALSE(seite->konto()->online());
+    PlattformAnsicht ansicht;
+    ansicht.weg = PlattformWeg::online;
+    ansicht.dolmetscher = true;
+    PlattformSprecher pastor;
+    pastor.id = "p1";
+    pastor.name = "Pastor";
+    ansicht.sprecher = {pastor};
+    ansicht.aktiverSprecher = "p1";
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->online = ansicht;
+    }
+    seite->shown(true);
+    ASSERT_TRUE(until([&] { return seite->konto()->online(); }));
+    const auto kacheln = seite->konto()->kacheln();
+    ASSERT_EQ(kacheln.size(), 3);
+    EXPECT_EQ(kacheln[2].toMap()["titel"], "Pastor");
+    EXPECT_TRUE(kacheln[2].toMap()["gewaehlt"].toBool());
+    seite->konto()->waehlen("auto");
+    ASSERT_TRUE(until([&] { return engine->count("onlineSprecherWaehlen auto") == 1; }));
+
+    ansicht.weg = PlattformWeg::lokal;
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->online = ansicht;
+    }
+    clock->advance(1.0);
+    ASSERT_TRUE(until([&] { return !seite->konto()->online(); }));
+}
+
 TEST(SprecherLeiste, VoiceListOffersStandardVoicesClonesOnceAndTheAssignedOne)
 {
     KarteInfo ute = karte("ute", "Ute");
