@@ -2,6 +2,7 @@
 // (every 2 s) with 11 languages, the live and status pages' models attached as on screen.
 // Goal: at most 2 ms each.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <memory>
 #include <thread>
@@ -99,12 +100,15 @@ struct PagesBench {
     }
 };
 
+// A GUI application on the offscreen platform, since the QR benchmarks of this program paint.
 QCoreApplication& app()
 {
     static int argc = 1;
     static char name[] = "app_bench";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+    static QApplication instance(argc, argv);
     return instance;
 }
 

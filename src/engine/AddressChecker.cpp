@@ -127,23 +127,34 @@ asio::awaitable<std::vector<std::string>> AddressChecker::systemResolve(std::str
     if (const char* fake = std::getenv("KELVANELIVE_FAKE_DNS"))
         if (auto address = fakeDNS(fake, host)) co_return std::vector<std::string>{*address};
 
-    // The first of the answer and the timer delivers; the other is dropped.
+    // The first of the answer and the timer delivers; the other is dropped. A lookup may outlast
+    // this wait, the caller and its io_context (the system resolver cannot be cancelled), so what
+    // it holds refers to nothing of the io_context: the strand and the timer stay here, and the
+    // race only points at them until the wait has closed it.
+    using Strand = asio::strand<asio::any_io_executor>;
     struct Race {
         std::mutex mutex;
         bool delivered = false;
+        bool closed = false;
         std::vector<std::string> answer;
-        std::optional<asio::steady_timer> timer;
+        std::optional<Strand> strand;
+        asio::steady_timer* timer = nullptr;
     };
     auto executor = co_await asio::this_coro::executor;
-    auto strand = asio::make_strand(executor);
+    const Strand strand = asio::make_strand(executor);
+    asio::steady_timer timer(strand, addressResolveLimit);
     auto race = std::make_shared<Race>();
-    race->timer.emplace(strand, addressResolveLimit);
-    lookUpShared(host, [race, strand](const std::vector<std::string>& answer) {
+    race->strand = strand;
+    race->timer = &timer;
+    lookUpShared(host, [race](const std::vector<std::string>& answer) {
         std::lock_guard lock(race->mutex);
-        if (race->delivered) return;
+        if (race->delivered || race->closed) return;
         race->delivered = true;
         race->answer = answer;
-        asio::post(strand, [race] { race->timer->cancel(); });
+        asio::post(*race->strand, [race] {
+            std::lock_guard again(race->mutex);
+            if (!race->closed) race->timer->cancel();
+        });
     });
     // On the strand, the timer's cancel cannot come before the wait has begun.
     co_await asio::post(strand, asio::use_awaitable);
@@ -152,11 +163,14 @@ asio::awaitable<std::vector<std::string>> AddressChecker::systemResolve(std::str
         std::lock_guard lock(race->mutex);
         waiting = !race->delivered;
     }
-    if (waiting) co_await race->timer->async_wait(asio::as_tuple(asio::use_awaitable));
+    if (waiting) co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
     std::vector<std::string> answer;
     {
         std::lock_guard lock(race->mutex);
         race->delivered = true;
+        race->closed = true;
+        race->strand.reset();
+        race->timer = nullptr;
         answer = race->answer;
     }
     co_await asio::post(executor, asio::use_awaitable);

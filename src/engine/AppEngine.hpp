@@ -40,6 +40,7 @@
 #include "core/voice/LatencyTracker.hpp"
 #include "core/voice/ListenStatus.hpp"
 #include "core/voice/OutputDeviceInfo.hpp"
+#include "engine/KontoEngine.hpp"
 #include "engine/KopplungEngine.hpp"
 #include "engine/SprecherEngine.hpp"
 #include "engine/VideoSprecherEngine.hpp"
@@ -103,7 +104,7 @@ struct AppVerlaufErgebnis {
     bool operator==(const AppVerlaufErgebnis&) const = default;
 };
 
-class AppEngine : public KopplungEngine, public VideoSprecherEngine, public SprecherEngine {
+class AppEngine : public KopplungEngine, public VideoSprecherEngine, public SprecherEngine, public KontoEngine {
 public:
     template <class T> using Task = boost::asio::awaitable<T>;
     using Bytes = std::string;

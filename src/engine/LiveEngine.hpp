@@ -184,6 +184,28 @@ public:
     Task<void> zentraleBonjour(bool on) override;
     Task<std::optional<std::string>> zentraleAdresseSetzen(std::string art, std::string adresse) override;
 
+    // The account and online sending of the Kanzelfunk edition (LiveEngineKonto.cpp).
+    Task<std::optional<KontoStand>> kontoStand() override;
+    Task<void> kontoPruefen() override;
+    Task<void> kontoAnmelden() override;
+    Task<void> kontoAnmeldungAbbrechen() override;
+    Task<void> kontoBrowserErneutOeffnen() override;
+    Task<void> kontoAbmelden() override;
+    Task<void> kontoOeffnen(std::string pfad) override;
+    Task<void> kontoStimmeWaehlen(std::string sprache, std::string wahl) override;
+    Task<void> kontoHinweisBestaetigen() override;
+    Task<std::optional<PlattformAnsicht>> onlineAnsicht() override;
+    Task<void> onlineWegSetzen(PlattformWeg weg) override;
+    Task<void> onlineAutostartSetzen(bool an) override;
+    Task<void> onlineStarten() override;
+    Task<void> onlineStoppen() override;
+    Task<void> onlineVerlaengern(int minuten) override;
+    Task<void> onlineTorSetzen(TorModus modus) override;
+    Task<void> onlineTempoSetzen(TempoRegler tempo) override;
+    Task<void> onlineSprecherWaehlen(std::string id) override;
+    Task<void> onlineWaechterVerwerfen() override;
+    Task<void> onlineSprecherNeuLaden() override;
+
     // The change history and the picture's speaker recognition (LiveEngineServices.cpp).
     Task<AsyncStream<AppVerlaufStand>> verlaufBeobachten() override;
     Task<AppVerlaufErgebnis> rueckgaengig() override;

@@ -278,6 +278,8 @@ public:
     Task<Bytes> cloneSpeakerVoice(std::string id, Bytes audio, std::string fileExtension, bool consent, bool enroll,
                                   std::optional<double> start, std::optional<double> end) override;
     Task<Bytes> deleteSpeakerClone(std::string id, std::string voiceID) override;
+    // Speaker photos (LiveSessionSpeakerPhoto.cpp).
+    Task<Bytes> setSpeakerPhoto(std::string id, Bytes image) override;
     Task<Bytes> deleteSpeakerPhoto(std::string id) override;
     Task<std::optional<Path>> speakerPhotoFile(std::string id) override;
 

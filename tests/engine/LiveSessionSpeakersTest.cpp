@@ -13,6 +13,7 @@
 #include "engine/VoiceDirector.hpp"
 #include "fakes/FakeElevenLabsServer.hpp"
 #include "fakes/WAVFile.hpp"
+#include "server/photo/PhotoCodec.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -478,5 +479,35 @@ TEST(LiveSessionSpeakers, InAutomaticModeTheRecognisedSpeakerAndGenderChooseTheV
             << " " << shown;
     }
 }
+TEST(LiveSessionSpeakers, APhotoIsKeptSmallAndUprightAndAChangeGivesANewName)
+{
+    SpeakerSession s;
+    const auto id = s.card("Pastor Walther", "male");
+    RGBImage big(1600, 1200);
+    for (std::size_t i = 0; i < big.pixels.size(); ++i) big.pixels[i] = static_cast<std::uint8_t>(i % 251);
+    const auto png = encodePNG(big);
+    ASSERT_TRUE(png);
+    auto doc = s.call([&] { return s.session->setSpeakerPhoto(id, *png); });
+    ASSERT_TRUE(doc["profiles"][0].contains("photo"));
+    const std::string first = doc["profiles"][0]["photo"];
+    std::optional<fs::path> file;
+    s.await([&]() -> boost::asio::awaitable<void> { file = co_await s.session->speakerPhotoFile(id); });
+    ASSERT_TRUE(file);
+    const std::string stored = test::readText(*file);
+    EXPECT_EQ(stored.substr(0, 3), std::string("\xFF\xD8\xFF"));
+    const auto small = uprightThumbnail(stored, 4000);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->width, 400);
+    EXPECT_EQ(small->height, 300);
+
+    doc = s.call([&] { return s.session->setSpeakerPhoto(id, *png); });
+    EXPECT_NE(doc["profiles"][0]["photo"], first);
+    EXPECT_EQ(s.refusal([&] { return s.session->setSpeakerPhoto(id, "kein Bild"); }),
+              "Bild nicht lesbar (JPEG, PNG oder HEIC nehmen)");
+    EXPECT_EQ(s.refusal([&] { return s.session->setSpeakerPhoto("nix", *png); }), "Sprecher unbekannt");
+    doc = s.call([&] { return s.session->deleteSpeakerPhoto(id); });
+    EXPECT_FALSE(doc["profiles"][0].contains("photo"));
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

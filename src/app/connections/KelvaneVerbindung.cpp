@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/text/Text.hpp"
 #include "engine/OwnAddress.hpp"
 
 namespace kelvane {
@@ -162,11 +163,34 @@ std::optional<std::string> Verbindungszustand::detail(std::optional<int> status,
     return grund;
 }
 
+bool kelvaneTextVor(std::string_view a, std::string_view b)
+{
+    // UTF-8's byte order is the order of the scalar values it encodes.
+    if (text::isNFC(a) && text::isNFC(b)) return a < b;
+    return text::nfc(a) < text::nfc(b);
+}
+
 std::vector<KelvaneNetzAdresse> KelvaneNetzAdresse::aktuell()
 {
+    const auto own = OwnAddress::current();
     std::vector<KelvaneNetzAdresse> out;
-    for (const auto& a : OwnAddress::current()) out.push_back({a.interface, a.interface, a.ip});
-    return out;
+    for (const auto& a : own) out.push_back({a.interface, a.interface, a.ip});
+    // OwnAddress puts the default route's interface first, which is what en0 is on a Mac.
+    const std::string vorrang = own.empty() ? std::string() : own.front().interface;
+    return ordnen(std::move(out), vorrang);
+}
+
+std::vector<KelvaneNetzAdresse> KelvaneNetzAdresse::ordnen(std::vector<KelvaneNetzAdresse> adressen,
+                                                           std::string_view vorrang)
+{
+    std::stable_sort(adressen.begin(), adressen.end(), [vorrang](const auto& a, const auto& b) {
+        const bool aVor = a.schnittstelle == vorrang;
+        const bool bVor = b.schnittstelle == vorrang;
+        if (aVor != bVor) return aVor;
+        if (aVor) return false;
+        return kelvaneTextVor(a.schnittstelle, b.schnittstelle);
+    });
+    return adressen;
 }
 
 KelvaneNetzStand KelvaneNetzStand::einfach(std::vector<KelvaneNetzAdresse> adressen)

@@ -65,9 +65,20 @@ struct KelvaneNetzAdresse {
     std::string id() const { return schnittstelle + ip; }
     bool operator==(const KelvaneNetzAdresse&) const = default;
 
-    // This computer's usable IPv4 addresses (OwnAddress's choice), the default route's first.
+    // This computer's usable IPv4 addresses (OwnAddress's choice) in the order of ordnen(), with
+    // the default route's interface as the one that leads.
     static std::vector<KelvaneNetzAdresse> aktuell();
+    // A stable sort by interface name alone: `vorrang` first (the Mac's "en0"; here the default
+    // route's interface), then the names in kelvaneTextVor order; one interface's addresses keep
+    // the order in which they were found.
+    static std::vector<KelvaneNetzAdresse> ordnen(std::vector<KelvaneNetzAdresse> adressen,
+                                                  std::string_view vorrang = "en0");
 };
+
+// The order of names in the connections lists: Unicode scalar values after canonical
+// composition, case-sensitive and the same in every locale, so digits come before capitals and
+// capitals before small letters, and a text before every longer one that begins with it.
+bool kelvaneTextVor(std::string_view a, std::string_view b);
 
 struct KelvaneNetzStand {
     enum class Bewertung { ok, warnung, fehler, unbekannt };

@@ -27,25 +27,6 @@ std::string verbindungenNameSchluessel(const KelvaneVerbundeneApp& a)
     return "";
 }
 
-KelvaneDienst verbindungenDienst(Dienste::Art art, bool gesetzt, KelvaneDienstTest test)
-{
-    KelvaneDienst d;
-    d.id = std::string(Dienste::rawValue(art));
-    d.name = std::string(Dienste::name(art));
-    d.zweck = verbindungenText(std::string(Dienste::zweck(art)).c_str());
-    d.symbol = art == Dienste::Art::claude ? "text.bubble.fill" : "waveform";
-    // Claude's own colour, and the system's indigo.
-    d.farbe = art == Dienste::Art::claude ? "#cc7854" : "#5856d6";
-    d.gesetzt = gesetzt;
-    d.hinweis =
-        verbindungenText("Schlüssel:") + " " + (gesetzt ? verbindungenText("hinterlegt") : verbindungenText("fehlt"));
-    d.link = std::string(Dienste::link(art));
-    d.platzhalter = std::string(Dienste::platzhalter(art));
-    d.test = std::move(test);
-    d.aenderbar = true;
-    return d;
-}
-
 const HTTPClient& verbindungenTestClient()
 {
     static const HTTPClient client;
@@ -139,7 +120,7 @@ std::vector<KelvaneVerbundeneApp> KelvaneVerbindungenModell::zeilen(const std::v
         }
         std::stable_sort(mine.begin(), mine.end(), [](const auto& a, const auto& b) {
             if (a.zustand != b.zustand) return a.zustand < b.zustand;
-            return verbindungenNameSchluessel(a) < verbindungenNameSchluessel(b);
+            return kelvaneTextVor(verbindungenNameSchluessel(a), verbindungenNameSchluessel(b));
         });
         rows.insert(rows.end(), mine.begin(), mine.end());
     }
@@ -157,6 +138,105 @@ void KelvaneVerbindungenModell::testSetzen(const std::string& id, KelvaneDienstT
         }
 }
 
+std::optional<std::string> KelvaneVerbindungenModell::appsHinweisAus(const std::optional<AppZentraleStand>& stand)
+{
+    if (!stand) return std::nullopt;
+    if (!stand->serverLaeuft) return verbindungenText("Server ist aus – die Apps werden gesucht, sobald er läuft.");
+    if (stand->bonjour) return std::nullopt;
+    return verbindungenText("Bonjour ist aus – nur Adressen von Hand.");
+}
+
+std::vector<KelvaneVerbundeneApp> KelvaneVerbindungenModell::appsAus(const std::optional<AppZentraleStand>& stand)
+{
+    std::vector<KelvaneVerbundeneApp> apps;
+    if (!stand) return apps;
+    for (const auto& a : stand->apps) {
+        auto kind = KelvaneAppInfo::fromRawValue(a.art);
+        if (!kind) continue;
+        std::optional<std::string> geraet;
+        if (!(a.adresse && *a.adresse == a.name)) geraet = a.name;
+        apps.push_back(KelvaneVerbundeneApp{*kind, geraet, a.adresse, Verbindungszustand::ausZentrale(a.zustand),
+                                            a.fehler, a.vonHand});
+    }
+    return apps;
+}
+
+std::string KelvaneVerbindungenModell::mcpAdresse(const std::vector<OwnAddress>& eigene, std::int64_t port)
+{
+    const std::string ip = eigene.empty() ? "127.0.0.1" : eigene.front().ip;
+    return "http://" + ip + (port == 80 ? "" : ":" + std::to_string(port)) + "/mcp";
+}
+
+KelvaneClaudeStand KelvaneVerbindungenModell::claudeStand(bool serverLaeuft, const AppMCPStand& mcp,
+                                                          const std::string& adresse, bool kanzelfunk)
+{
+    if (!serverLaeuft)
+        return {false,
+                verbindungenText("Server ist aus"),
+                verbindungenText("Claude erreicht die App über") + " " + adresse +
+                    verbindungenText(", sobald der Server läuft."),
+                std::nullopt,
+                std::nullopt,
+                std::nullopt};
+    if (!mcp.tokenGesetzt)
+        return {false,
+                verbindungenText("Noch nicht eingerichtet"),
+                verbindungenText("Claude braucht das Token „Alles“ – im Admin unter Netzwerk & Zugang › Erweitert."),
+                verbindungenText("Admin öffnen"),
+                std::nullopt,
+                std::nullopt};
+    return {true, verbindungenText("Bereit für Claude"),
+            adresse + " · " + verbindungenText("Token „Alles“") +
+                (kanzelfunk ? " · " + verbindungenText("für Claude Desktop, ohne API-Schlüssel") : ""),
+            verbindungenText("Adresse kopieren"),
+            // Always the port, also 80, and always this computer: the guide is read here.
+            "http://127.0.0.1:" + std::to_string(mcp.port) + "/api/v1/docs/mcp",
+            verbindungenText("Anleitung für Claude (MCP)")};
+}
+
+KelvaneNetzStand KelvaneVerbindungenModell::netzStand(const std::vector<OwnAddress>& eigene,
+                                                      const std::optional<AddressHint>& monitor,
+                                                      const std::optional<std::string>& zentraleHinweis)
+{
+    using B = KelvaneNetzStand::Bewertung;
+    KelvaneNetzStand netz;
+    for (const auto& a : eigene) netz.adressen.push_back({a.interface, a.label, a.ip});
+    if (eigene.empty()) {
+        netz.bewertung = B::fehler;
+        netz.text = verbindungenText("Kein Netzwerk – Kabel oder WLAN prüfen.");
+    } else if (monitor) {
+        netz.bewertung = monitor->severity == AddressHint::Severity::error ? B::fehler : B::warnung;
+        netz.text = monitor->text;
+    } else if (zentraleHinweis) {
+        netz.bewertung = B::warnung;
+        netz.text = *zentraleHinweis;
+    } else {
+        netz.bewertung = B::ok;
+        netz.text = verbindungenText("Im Netz über") + " " + eigene.front().label + ". " +
+                    verbindungenText("Die anderen Apps müssen im selben Netz sein.");
+    }
+    return netz;
+}
+
+KelvaneDienst KelvaneVerbindungenModell::dienst(Dienste::Art art, bool gesetzt, Dienste::Quelle quelle,
+                                                KelvaneDienstTest test)
+{
+    KelvaneDienst d;
+    d.id = std::string(Dienste::rawValue(art));
+    d.name = std::string(Dienste::name(art));
+    d.zweck = verbindungenText(std::string(Dienste::zweck(art)).c_str());
+    d.symbol = art == Dienste::Art::claude ? "text.bubble.fill" : "waveform";
+    // Claude's own colour (sRGB 0.8, 0.47, 0.33), and the system's indigo.
+    d.farbe = art == Dienste::Art::claude ? "#cc7854" : "#5856d6";
+    d.gesetzt = gesetzt;
+    d.hinweis = verbindungenText("Schlüssel:") + " " + verbindungenText(std::string(Dienste::text(quelle)).c_str());
+    d.link = std::string(Dienste::link(art));
+    d.platzhalter = std::string(Dienste::platzhalter(art));
+    d.test = std::move(test);
+    d.aenderbar = true;
+    return d;
+}
+
 void KelvaneVerbindungenModell::anbinden(AppModel& app)
 {
     QPointer<AppModel> weak(&app);
@@ -166,114 +246,63 @@ void KelvaneVerbindungenModell::anbinden(AppModel& app)
         auto it = vonHand->find(std::string(KelvaneAppInfo::rawValue(art)));
         return it == vonHand->end() ? std::string() : it->second;
     };
+    // Two engine calls and one read of the own addresses; every list is replaced only when it
+    // changed, so a steady state redraws nothing.
     aktualisieren = [weak, self, vonHand](Fertig fertig) {
-        if (!weak || !self) return;
+        if (!weak || !self) {
+            if (fertig) fertig();
+            return;
+        }
         weak->call<std::optional<AppZentraleStand>>(
             [](AppEngine& e) { return e.zentraleStand(); },
             [self, vonHand, fertig](AppModel& m, std::exception_ptr error, std::optional<AppZentraleStand> stand) {
                 if (!self) return;
                 if (error) stand.reset();
                 self->setPasswortGesetzt(stand && stand->passwortGesetzt);
-                std::optional<std::string> hinweis;
-                if (stand && !stand->serverLaeuft)
-                    hinweis = verbindungenText("Server ist aus – die Apps werden gesucht, sobald er läuft.");
-                else if (stand && !stand->bonjour)
-                    hinweis = verbindungenText("Bonjour ist aus – nur Adressen von Hand.");
-                self->setAppsHinweis(hinweis);
-                std::vector<KelvaneVerbundeneApp> apps;
-                if (stand)
-                    for (const auto& a : stand->apps) {
-                        auto kind = KelvaneAppInfo::fromRawValue(a.art);
-                        if (!kind) continue;
-                        std::optional<std::string> geraet;
-                        if (!a.name.empty() && a.name != a.adresse.value_or("")) geraet = a.name;
-                        apps.push_back(KelvaneVerbundeneApp{
-                            *kind, geraet, a.adresse, Verbindungszustand::ausZentrale(a.zustand), a.fehler, a.vonHand});
-                    }
-                self->setApps(std::move(apps));
+                self->setAppsHinweis(appsHinweisAus(stand));
+                self->setApps(appsAus(stand));
                 *vonHand = stand ? stand->manuellJeArt : std::map<std::string, std::string>{};
                 auto dienste = self->dienste();
-                for (auto& d : dienste)
-                    if (auto art = Dienste::artFromString(d.id))
-                        d = verbindungenDienst(*art, m.dienstGesetzt(d.id), d.test);
                 std::erase_if(dienste, [](const auto& d) { return !Dienste::artFromString(d.id); });
+                for (auto& d : dienste) {
+                    const auto art = *Dienste::artFromString(d.id);
+                    d = dienst(art, m.dienstGesetzt(d.id), self->dienstQuelle(art), d.test);
+                }
                 self->setDienste(std::move(dienste));
-                const bool serverLaeuft = stand ? stand->serverLaeuft : m.serverRunning();
                 const std::optional<std::string> hubHinweis = stand ? stand->hinweis : std::nullopt;
-                m.call<AppMCPStand>(
-                    [](AppEngine& e) { return e.mcpStand(); },
-                    [self, fertig, serverLaeuft, hubHinweis](AppModel& m, std::exception_ptr error, AppMCPStand mcp) {
-                        if (!self) return;
-                        const auto own = m.ownAddresses();
-                        if (!error) {
-                            const std::string ip = own.empty() ? "127.0.0.1" : own.front().ip;
-                            const std::string port = mcp.port == 80 ? "" : ":" + std::to_string(mcp.port);
-                            const std::string adresse = "http://" + ip + port + "/mcp";
-                            KelvaneClaudeStand claude;
-                            QPointer<AppModel> weak(&m);
-                            if (serverLaeuft && mcp.tokenGesetzt) {
-                                claude = {true,
-                                          verbindungenText("Bereit für Claude"),
-                                          adresse + " · " + verbindungenText("Token „Alles“") +
-                                              (m.kanzelfunk()
-                                                   ? " · " + verbindungenText("für Claude Desktop, ohne API-Schlüssel")
-                                                   : ""),
-                                          verbindungenText("Adresse kopieren"),
-                                          "http://127.0.0.1:" + std::to_string(mcp.port) + "/api/v1/docs/mcp",
-                                          verbindungenText("Anleitung für Claude (MCP)")};
-                                self->claudeAktion = [weak, adresse](Fertig fertig) {
-                                    if (weak) weak->platform().copyText(adresse);
-                                    if (fertig) fertig();
-                                };
-                            } else if (serverLaeuft) {
-                                claude = {false,
-                                          verbindungenText("Noch nicht eingerichtet"),
-                                          verbindungenText("Claude braucht das Token „Alles“ – im Admin unter Netzwerk "
-                                                           "& Zugang › Erweitert."),
-                                          verbindungenText("Admin öffnen"),
-                                          std::nullopt,
-                                          std::nullopt};
-                                self->claudeAktion = [weak](Fertig fertig) {
-                                    if (weak) weak->openAdmin("");
-                                    if (fertig) fertig();
-                                };
-                            } else {
-                                claude = {false,
-                                          verbindungenText("Server ist aus"),
-                                          verbindungenText("Claude erreicht die App über") + " " + adresse +
-                                              verbindungenText(", sobald der Server läuft."),
-                                          std::nullopt,
-                                          std::nullopt,
-                                          std::nullopt};
-                                self->claudeAktion = nullptr;
-                            }
-                            self->setClaude(std::move(claude));
-                        }
-                        KelvaneNetzStand netz;
-                        for (const auto& a : own) netz.adressen.push_back({a.interface, a.label, a.ip});
-                        if (own.empty()) {
-                            netz.bewertung = KelvaneNetzStand::Bewertung::fehler;
-                            netz.text = verbindungenText("Kein Netzwerk – Kabel oder WLAN prüfen.");
-                        } else if (const auto& hint = m.addresses().hint()) {
-                            netz.bewertung = hint->severity == AddressHint::Severity::error
-                                                 ? KelvaneNetzStand::Bewertung::fehler
-                                                 : KelvaneNetzStand::Bewertung::warnung;
-                            netz.text = hint->text;
-                        } else if (hubHinweis) {
-                            netz.bewertung = KelvaneNetzStand::Bewertung::warnung;
-                            netz.text = *hubHinweis;
-                        } else {
-                            netz.bewertung = KelvaneNetzStand::Bewertung::ok;
-                            netz.text = verbindungenText("Im Netz über") + " " + own.front().label + ". " +
-                                        verbindungenText("Die anderen Apps müssen im selben Netz sein.");
-                        }
-                        self->setNetz(std::move(netz));
-                        if (fertig) fertig();
-                    });
+                m.call<AppMCPStand>([](AppEngine& e) { return e.mcpStand(); },
+                                    [self, fertig, hubHinweis](AppModel& m, std::exception_ptr error, AppMCPStand mcp) {
+                                        if (!self) return;
+                                        const auto own = m.ownAddresses();
+                                        if (!error) {
+                                            const std::string adresse = mcpAdresse(own, mcp.port);
+                                            QPointer<AppModel> weak(&m);
+                                            const bool laeuft = m.serverRunning();
+                                            if (laeuft && mcp.tokenGesetzt)
+                                                self->claudeAktion = [weak, adresse](Fertig fertig) {
+                                                    if (weak) weak->platform().copyText(adresse);
+                                                    if (fertig) fertig();
+                                                };
+                                            else if (laeuft)
+                                                self->claudeAktion = [weak](Fertig fertig) {
+                                                    if (weak) weak->openAdmin("");
+                                                    if (fertig) fertig();
+                                                };
+                                            else
+                                                self->claudeAktion = nullptr;
+                                            self->setClaude(claudeStand(laeuft, mcp, adresse, m.kanzelfunk()));
+                                        }
+                                        self->setNetz(netzStand(own, m.addresses().hint(), hubHinweis));
+                                        if (fertig) fertig();
+                                    });
             });
     };
+    // With the app model gone every action answers nothing, so a waiting view ends its wait.
     passwortSetzen = [weak](std::optional<std::string> passwort, Antwort antwort) {
-        if (!weak) return;
+        if (!weak) {
+            if (antwort) antwort(std::nullopt);
+            return;
+        }
         weak->call<std::optional<std::string>>(
             [passwort](AppEngine& e) { return e.kopplungsPasswortSetzen(passwort); },
             [antwort](AppModel&, std::exception_ptr error, std::optional<std::string> fehler) {
@@ -282,9 +311,8 @@ void KelvaneVerbindungenModell::anbinden(AppModel& app)
             });
     };
     adresseSetzen = [weak](KelvaneApp art, std::string adresse, Antwort antwort) {
-        if (!weak) return;
-        if (!weak->serverRunning()) {
-            if (antwort) antwort(verbindungenText("Server ist aus"));
+        if (!weak) {
+            if (antwort) antwort(std::nullopt);
             return;
         }
         const std::string kind(KelvaneAppInfo::rawValue(art));
@@ -296,7 +324,10 @@ void KelvaneVerbindungenModell::anbinden(AppModel& app)
             });
     };
     jetztPruefen = [weak](Fertig fertig) {
-        if (!weak) return;
+        if (!weak) {
+            if (fertig) fertig();
+            return;
+        }
         weak->run([](AppEngine& e) { return e.zentralePruefen(); },
                   [fertig](AppModel&, std::exception_ptr) {
                       if (fertig) fertig();
@@ -313,8 +344,12 @@ void KelvaneVerbindungenModell::anbinden(AppModel& app)
     };
     dienstTesten = [weak](std::string id, std::function<void(KelvaneDienstTest)> fertig) {
         auto kind = Dienste::artFromString(id);
-        if (!kind || !weak) {
+        if (!kind) {
             if (fertig) fertig(KelvaneDienstTest::fehler(verbindungenText("unbekannter Dienst")));
+            return;
+        }
+        if (!weak) {
+            if (fertig) fertig(KelvaneDienstTest{});
             return;
         }
         const Dienste::Art art = *kind;
@@ -333,7 +368,8 @@ void KelvaneVerbindungenModell::anbinden(AppModel& app)
     std::vector<KelvaneDienst> dienste;
     if (!app.kanzelfunk())
         for (auto art : Dienste::allCases)
-            dienste.push_back(verbindungenDienst(art, app.dienstGesetzt(std::string(Dienste::rawValue(art))), {}));
+            dienste.push_back(
+                dienst(art, app.dienstGesetzt(std::string(Dienste::rawValue(art))), dienstQuelle(art), {}));
     setDienste(std::move(dienste));
 }
 

@@ -18,6 +18,10 @@
 #include "app/UserDefaults.hpp"
 #include "app/connections/KelvaneVerbindung.hpp"
 #include "app/model/AppClock.hpp"
+#include "core/secrets/Dienste.hpp"
+#include "engine/AddressCheck.hpp"
+#include "engine/KopplungEngine.hpp"
+#include "engine/OwnAddress.hpp"
 
 namespace kelvane {
 
@@ -137,6 +141,25 @@ public:
 
     // The sibling kinds other than eigeneApp, in their declared order; sends changed() first.
     void angezeigteAppsBerechnen();
+
+    // What a refresh makes of the engine's answers; pure, so the tests read them as tables.
+    // No hub answer: no hint, no rows.
+    static std::optional<std::string> appsHinweisAus(const std::optional<AppZentraleStand>& stand);
+    // Entries of an unknown kind are left out; a name equal to the address is no device name.
+    static std::vector<KelvaneVerbundeneApp> appsAus(const std::optional<AppZentraleStand>& stand);
+    // "http://" + the first own address (127.0.0.1 without one) + ":port" unless 80 + "/mcp".
+    static std::string mcpAdresse(const std::vector<OwnAddress>& eigene, std::int64_t port);
+    static KelvaneClaudeStand claudeStand(bool serverLaeuft, const AppMCPStand& mcp, const std::string& adresse,
+                                          bool kanzelfunk);
+    // The monitor's hint before the hub's; never unbekannt.
+    static KelvaneNetzStand netzStand(const std::vector<OwnAddress>& eigene, const std::optional<AddressHint>& monitor,
+                                      const std::optional<std::string>& zentraleHinweis);
+    // The row of one outside service.
+    static KelvaneDienst dienst(Dienste::Art art, bool gesetzt, Dienste::Quelle quelle, KelvaneDienstTest test);
+    // Where a service's key comes from; the key store's answer unless a test says otherwise.
+    std::function<Dienste::Quelle(Dienste::Art)> dienstQuelle = [](Dienste::Art art) {
+        return Dienste::shared().quelle(art);
+    };
     // Ties the actions to the app model (held weakly) and its engine, and lists the services.
     void anbinden(AppModel& app);
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "app/model/AppModel.hpp"
+#include "core/settings/Produkt.hpp"
 
 namespace kelvane {
 
@@ -50,9 +51,92 @@ VerbindungenSeite::VerbindungenSeite(AppModel& app, KelvaneVerbindungenModell& m
                         &KelvaneVerbindungenModell::claudeChanged, &KelvaneVerbindungenModell::netzChanged,
                         &KelvaneVerbindungenModell::appsHinweisChanged})
         connect(&modell, signal, this, &VerbindungenSeite::changed);
+    // The Bonjour switch is off while the server is.
+    connect(&app, &AppModel::serverRunningChanged, this, &VerbindungenSeite::changed);
 }
 
-VerbindungenSeite::~VerbindungenSeite() = default;
+VerbindungenSeite::~VerbindungenSeite()
+{
+    if (netzwerkPrueft_) netzwerkGezeigt(false, false);
+}
+
+bool VerbindungenSeite::kanzelfunk() const { return app_.kanzelfunk(); }
+
+QVariantMap VerbindungenSeite::erweitert() const
+{
+    return {{"bonjour", bonjour_}, {"bonjourAn", app_.serverRunning()}};
+}
+
+QVariantMap VerbindungenSeite::konto() const
+{
+    const QString name = kontoGemeinde_ && !kontoGemeinde_->empty() ? seiteQ(*kontoGemeinde_) : QStringLiteral("–");
+    return {{"angemeldet", kontoAngemeldet_},
+            {"zeile", kontoAngemeldet_ ? seiteQ(seiteText("Angemeldet:")) + " " + name
+                                       : seiteQ(seiteText("Noch nicht angemeldet"))},
+            {"symbol", kontoAngemeldet_ ? "checkmark.circle.fill" : "exclamationmark.circle.fill"},
+            {"ton", kontoAngemeldet_ ? "green" : "orange"}};
+}
+
+void VerbindungenSeite::setKonto(bool angemeldet, std::optional<std::string> gemeinde)
+{
+    if (angemeldet == kontoAngemeldet_ && gemeinde == kontoGemeinde_) return;
+    kontoAngemeldet_ = angemeldet;
+    kontoGemeinde_ = std::move(gemeinde);
+    Q_EMIT changed();
+}
+
+void VerbindungenSeite::kundenbereichOeffnen()
+{
+    if (!kontoAngemeldet_) return;
+    if (kontoOeffnen) {
+        kontoOeffnen("bereich");
+        return;
+    }
+    auto url = Produkt::kontoBasis();
+    url.segments().push_back("bereich");
+    app_.platform().openURL(std::string(url.buffer()));
+}
+
+void VerbindungenSeite::bonjourLesen()
+{
+    // A later read or a switch the user set wins over an answer still under way.
+    const auto lesung = ++bonjourLesung_;
+    std::weak_ptr<bool> alive = alive_;
+    app_.call<std::optional<AppZentraleStand>>(
+        [](AppEngine& e) { return e.zentraleStand(); },
+        [this, alive, lesung](AppModel&, std::exception_ptr error, std::optional<AppZentraleStand> stand) {
+            if (alive.expired() || lesung != bonjourLesung_) return;
+            const bool an = error || !stand ? true : stand->bonjour;
+            if (an == bonjour_) return;
+            bonjour_ = an;
+            Q_EMIT changed();
+        });
+}
+
+void VerbindungenSeite::bonjourSetzen(bool an)
+{
+    ++bonjourLesung_;
+    if (an != bonjour_) {
+        bonjour_ = an;
+        Q_EMIT changed();
+    }
+    // The page shows what the user set; a failure is not reported.
+    app_.run([an](AppEngine& e) { return e.zentraleBonjour(an); });
+}
+
+void VerbindungenSeite::netzwerkGezeigt(bool on, bool pruefen)
+{
+    if (netzwerkPrueft_) {
+        QObject::disconnect(netzwerkVerbindung_);
+        netzwerkPrueft_ = false;
+        app_.addresses().stop();
+    }
+    if (!on || !pruefen) return;
+    netzwerkPrueft_ = true;
+    netzwerkVerbindung_ =
+        connect(&app_, &AppModel::addressesChanged, this, [this] { app_.addresses().run(app_.addressConfig()); });
+    app_.addresses().run(app_.addressConfig());
+}
 
 QVariantMap VerbindungenSeite::passwort() const
 {
@@ -154,9 +238,12 @@ QVariantMap VerbindungenSeite::einrichtung() const
                                  {"erreicht", static_cast<int>(s) <= static_cast<int>(schritt_)},
                                  {"aktuell", s == schritt_},
                                  {"zugang", seiteQ(T::schrittZugang(s, s == schritt_))}};
-    const auto k = T::kopf(schritt_, modell_, seiteText("Claude und ElevenLabs"),
-                           seiteText("Claude übersetzt, ElevenLabs spricht. Schlüssel einfügen und „Testen“ – das "
-                                     "kostet nichts."));
+    const bool kf = app_.kanzelfunk();
+    const auto k = kf ? T::kopf(schritt_, modell_, seiteText("Konto"),
+                                seiteText("Stimmen und Glossar kommen aus dem Konto deiner Gemeinde."))
+                      : T::kopf(schritt_, modell_, seiteText("Claude und ElevenLabs"),
+                                seiteText("Claude übersetzt, ElevenLabs spricht. Schlüssel einfügen und „Testen“ – das "
+                                          "kostet nichts."));
     QVariantList adressen;
     for (const auto& a : modell_.netz().adressen)
         adressen << QVariantMap{{"name", seiteQ(a.name)}, {"ip", seiteQ(a.ip)}};

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,6 +36,12 @@ class VerbindungenSeite : public QObject {
     Q_PROPERTY(QVariantMap einrichtung READ einrichtung NOTIFY changed)
     Q_PROPERTY(QString adresseOffen READ adresseOffen NOTIFY changed)
     Q_PROPERTY(QString adresseFehler READ adresseFehler NOTIFY changed)
+    // The product edition: the account step, the app language, no service keys.
+    Q_PROPERTY(bool kanzelfunk READ kanzelfunk CONSTANT)
+    // {bonjour, bonjourAn}: the switch of "Erweitert", read from the hub when the page shows.
+    Q_PROPERTY(QVariantMap erweitert READ erweitert NOTIFY changed)
+    // {angemeldet, zeile, symbol, ton}: the product edition's account step.
+    Q_PROPERTY(QVariantMap konto READ konto NOTIFY changed)
 
 public:
     VerbindungenSeite(AppModel& app, KelvaneVerbindungenModell& modell, QObject* parent = nullptr);
@@ -47,6 +55,11 @@ public:
     QVariantMap einrichtung() const;
     QString adresseOffen() const { return QString::fromStdString(adresseOffen_); }
     QString adresseFehler() const { return QString::fromStdString(adresseFehler_.value_or("")); }
+    bool kanzelfunk() const;
+    QVariantMap erweitert() const;
+    QVariantMap konto() const;
+    bool bonjour() const { return bonjour_; }
+    bool netzwerkPrueft() const { return netzwerkPrueft_; }
     VerbindungenTexte::Schritt schritt() const { return schritt_; }
     const KelvaneAktualisierung& aktualisierung() const { return *aktualisierung_; }
 
@@ -70,6 +83,11 @@ public:
     // A service row came on screen: a stored key never tested is tested.
     Q_INVOKABLE void dienstGezeigt(const QString& id);
     Q_INVOKABLE void claudeAusfuehren();
+    // The connections page came on screen: the Bonjour switch shows the hub's value (on without
+    // a hub) and is not read again while the page stays.
+    Q_INVOKABLE void bonjourLesen();
+    // Shown at once, sent to the hub without waiting for its answer.
+    Q_INVOKABLE void bonjourSetzen(bool an);
     Q_INVOKABLE void einrichtungOeffnen();
     Q_INVOKABLE void oeffnen(const QString& url);
 
@@ -77,6 +95,18 @@ public:
     Q_INVOKABLE void einrichtungBegonnen();
     Q_INVOKABLE void schrittGehen(int richtung);
     Q_INVOKABLE void einrichtungBeenden(bool fertig);
+    // The network step came on screen or left it. With `pruefen` (the sheet is not over the
+    // status page, whose address list checks the same) it runs the address check, restarted
+    // whenever the address configuration changes, until the step leaves.
+    Q_INVOKABLE void netzwerkGezeigt(bool on, bool pruefen);
+    // The account step's button: the customer area.
+    Q_INVOKABLE void kundenbereichOeffnen();
+
+    // The account as the product edition's setup step shows it; whoever holds the account model
+    // keeps it current. `gemeinde` is the congregation's name, when the account knows it.
+    void setKonto(bool angemeldet, std::optional<std::string> gemeinde);
+    // Opens a path of the account's site ("bereich"); by default the plain address in the browser.
+    std::function<void(const std::string& pfad)> kontoOeffnen;
 
     // For the figures: the password's view state.
     bool speichert() const { return speichert_; }
@@ -112,6 +142,12 @@ private:
     std::map<std::string, std::string> schluesselFehler_;
 
     bool claudeLaeuft_ = false;
+    bool bonjour_ = true;
+    std::uint64_t bonjourLesung_ = 0;
+    bool netzwerkPrueft_ = false;
+    QMetaObject::Connection netzwerkVerbindung_;
+    bool kontoAngemeldet_ = false;
+    std::optional<std::string> kontoGemeinde_;
     VerbindungenTexte::Schritt schritt_ = VerbindungenTexte::Schritt::willkommen;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

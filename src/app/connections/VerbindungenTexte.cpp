@@ -245,10 +245,14 @@ std::vector<Punkt> zusammenfassung(const KelvaneVerbindungenModell& m, const std
 Schritt startSchritt(const std::vector<std::string>& argumente)
 {
     if (auto wert = commandLineValue(argumente, "--einrichtung-schritt")) {
-        int n = 0;
-        const char* end = wert->data() + wert->size();
-        auto [at, error] = std::from_chars(wert->data(), end, n);
-        if (error == std::errc() && at == end && n >= 1 && n <= 6) return static_cast<Schritt>(n - 1);
+        // A whole decimal number within 64 bits, with an optional sign ("+3" is step 3).
+        std::string_view text = *wert;
+        if (text.starts_with('+')) text.remove_prefix(1);
+        std::int64_t n = 0;
+        const char* end = text.data() + text.size();
+        auto [at, error] = std::from_chars(text.data(), end, n);
+        const bool ganz = !text.empty() && text.front() != '+' && error == std::errc() && at == end;
+        if (ganz && n >= 1 && n <= 6) return static_cast<Schritt>(n - 1);
     }
     return Schritt::willkommen;
 }

@@ -1,9 +1,11 @@
 // The demo's speaker-by-picture feature: settings in memory recorded in the change history,
-// a fixed status, and a drawn multiview test picture as the preview.
+// a fixed status of a recognition that follows the drawn person, and a drawn multiview test
+// picture as the preview.
 
 #include <algorithm>
 
 #include "app/demo/DemoEngine.hpp"
+#include "core/speakers/VideoErkennung.hpp"
 #include "platform/vision/VideoTestbild.hpp"
 
 namespace kelvane {
@@ -58,6 +60,35 @@ AppVideoSprecher DemoEngine::videoStand()
     stand.status.quelle = video_.ndiSource;
     stand.status.bild = video_.enabled && !video_.ndiSource.empty() ? "empfaengt" : "aus";
     stand.status.karte = "Lena Beispiel";
+    if (stand.status.bild != "empfaengt") return stand;
+    // What a running recognition shows: the picture's size, the drawn person at the lectern
+    // found in her tile, a fresh verdict and the change it led to a little earlier.
+    const double jetzt = now();
+    const auto raster = VideoRaster::parse(video_.raster);
+    const bool atem = raster && raster->atem;
+    stand.status.verfuegbar = true;
+    stand.status.bildBreite = 1920;
+    stand.status.bildHoehe = 1080;
+    stand.status.bildFps = 25;
+    stand.status.erkennung = "erkannt";
+    stand.status.sprecher = "Person 1";
+    stand.status.geschlecht = "w";
+    stand.status.anfragen = 37;
+    stand.status.usd = 0.12;
+    if (raster && (atem || raster->anzahl() >= 2)) stand.status.sprecherKachel = demoVideoFaceTile(atem);
+    stand.status.urteilGeschlecht = "w";
+    stand.status.urteilSicherheit = 0.87;
+    stand.status.urteilT = jetzt - 2;
+    stand.status.entscheidungText = VideoErkennung::entscheidungText(std::string_view("Lena Beispiel"), "w");
+    stand.status.entscheidungT = jetzt - 14;
+    VideoSprecherWechselInfo wechsel;
+    wechsel.uebergabeT = jetzt - 15.2;
+    wechsel.entschiedenT = jetzt - 14;
+    wechsel.dauer = 1.2;
+    wechsel.von = "Pastor Adler";
+    wechsel.zu = "Lena Beispiel";
+    wechsel.rechtzeitig = true;
+    stand.status.wechsel = {wechsel};
     return stand;
 }
 

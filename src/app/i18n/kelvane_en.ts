@@ -20,6 +20,254 @@
         <translation>Check for Updates …</translation>
     </message>
     <message>
+        <source>Update-Kanal ohne Schlüssel</source>
+        <translation>Update channel without key</translation>
+    </message>
+    <message>
+        <source>Kein Update-Kanal eingerichtet</source>
+        <translation>No update channel set up</translation>
+    </message>
+    <message>
+        <source>Kundenbereich öffnen …</source>
+        <translation>Open Customer Area …</translation>
+    </message>
+    <message>
+        <source>Öffnet den Kundenbereich im Browser – ohne Passwort, über diesen Mac angemeldet.</source>
+        <translation>Opens the customer area in the browser – no password, signed in through this computer.</translation>
+    </message>
+    <message>
+        <source>Die Stimme je Sprache gilt für „Online über das Konto“ ab dem nächsten Start; mitten in der Sendung wechselt ihr über die Sprecherkarten. Prediger-Stimmen (Stimmklon) werden nur im Konto angelegt – mit Einladung und Einwilligung.</source>
+        <translation>The voice per language applies to “Online through the account” from the next start; during a broadcast you switch through the speaker cards. Preacher voices (voice clones) are created only in the account – with invitation and consent.</translation>
+    </message>
+    <message>
+        <source>Noch keine Stimmen-Auswahl geladen.</source>
+        <translation>No voice choice loaded yet.</translation>
+    </message>
+    <message>
+        <source>nur online</source>
+        <translation>online only</translation>
+    </message>
+    <message>
+        <source>Diese Stimme erzeugt nur der Server (Übersetzung im Browser). Die Mac-App spricht diese Sprache mit der Stimme aus der Stimmen-Regie.</source>
+        <translation>Only the server makes this voice (translation in the browser). This app speaks the language with the voice of the voice director.</translation>
+    </message>
+    <message>
+        <source>Stimmen im Konto verwalten …</source>
+        <translation>Manage Voices in the Account …</translation>
+    </message>
+    <message>
+        <source>Standard-Glossar und Begriffe der Gemeinde, je Zielsprache. Sie stehen im lokalen Glossar in der Gruppe „Konto“ und werden alle 15 Minuten abgeglichen. Die Übersetzung über das Konto nutzt sie auf dem Server.</source>
+        <translation>Standard glossary and the congregation’s terms, per target language. They are in the local glossary in the group “Konto” and are synchronised every 15 minutes. The translation through the account uses them on the server.</translation>
+    </message>
+    <message>
+        <source>Begriffe aus dem Konto</source>
+        <translation>Terms from the account</translation>
+    </message>
+    <message>
+        <source>davon Standard-Glossar</source>
+        <translation>of which standard glossary</translation>
+    </message>
+    <message>
+        <source>Glossar im Konto bearbeiten …</source>
+        <translation>Edit Glossary in the Account …</translation>
+    </message>
+    <message>
+        <source>Bitte melde dich mit dem Konto deiner Gemeinde an.</source>
+        <translation>Please sign in with your congregation’s account.</translation>
+    </message>
+    <message>
+        <source>Im Browser anmelden</source>
+        <translation>Sign In in the Browser</translation>
+    </message>
+    <message>
+        <source>Der Browser öffnet dein Konto. Bist du dort angemeldet, ist dieser Mac sofort verbunden. Verbinden kann, wer in der Gemeinde Admin ist.</source>
+        <translation>The browser opens your account. If you are signed in there, this computer is connected at once. Only an admin of the congregation can connect it.</translation>
+    </message>
+    <message>
+        <source>Noch kein Konto? Registrieren</source>
+        <translation>No account yet? Register</translation>
+    </message>
+    <message>
+        <source>Weiter im Browser</source>
+        <translation>Continue in the browser</translation>
+    </message>
+    <message>
+        <source>Melde dich im Browser an, falls nötig. Danach kommst du von selbst hierher zurück.</source>
+        <translation>Sign in in the browser if needed. Afterwards you come back here by yourself.</translation>
+    </message>
+    <message>
+        <source>Warte auf den Browser …</source>
+        <translation>Waiting for the browser …</translation>
+    </message>
+    <message>
+        <source>Browser erneut öffnen</source>
+        <translation>Open Browser Again</translation>
+    </message>
+    <message>
+        <source>Der Zugang bleibt nur im Schlüsselbund dieses Macs. Fällt das Internet kurz aus, läuft ein Gottesdienst weiter.</source>
+        <translation>The access stays only in this computer’s keychain. If the internet drops briefly, a service goes on.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Hinweis schließen. Danach kann dieser Mac wieder senden, sobald das andere Gerät gestoppt hat.</source>
+        <translation>Close the notice. Then this computer can send again as soon as the other device has stopped.</translation>
+    </message>
+    <message>
+        <source>Lokal – dieser Mac</source>
+        <translation>Local – this computer</translation>
+    </message>
+    <message>
+        <source>Online über das Konto</source>
+        <translation>Online through the account</translation>
+    </message>
+    <message>
+        <source>Handys im WLAN hören direkt an diesem Mac. Übersetzung und Stimme laufen hier.</source>
+        <translation>Phones on the Wi-Fi listen directly at this computer. Translation and voice run here.</translation>
+    </message>
+    <message>
+        <source>Der Mac schickt nur den Ton, alles Weitere läuft über das Konto.</source>
+        <translation>This computer sends only the sound; everything else runs through the account.</translation>
+    </message>
+    <message>
+        <source>Mitschrift, Übersetzung, Stimmen und Zuhörer (auch von zu Hause) laufen über das Konto – abgerechnet wie im Browser. Fällt das Netz länger aus, läuft es lokal weiter.</source>
+        <translation>Transcript, translation, voices and listeners (also from home) run through the account – billed as in the browser. If the network is down for longer, it goes on locally.</translation>
+    </message>
+    <message>
+        <source>Sendung beenden</source>
+        <translation>End Broadcast</translation>
+    </message>
+    <message>
+        <source>Läuft weiter</source>
+        <translation>Keep Running</translation>
+    </message>
+    <message>
+        <source>Geplante Sendung selbst starten</source>
+        <translation>Start the scheduled broadcast by itself</translation>
+    </message>
+    <message>
+        <source>Die App startet die Online-Sendung zum geplanten Beginn, solange sie läuft und angemeldet ist.</source>
+        <translation>The app starts the online broadcast at the scheduled time, as long as it runs and is signed in.</translation>
+    </message>
+    <message>
+        <source>Stimme je Sprache: Seite Konto (gilt ab dem Start).</source>
+        <translation>Voice per language: Account page (applies from the start).</translation>
+    </message>
+    <message>
+        <source>Während der Sendung wechselt ihr über „Wer spricht?“.</source>
+        <translation>During the broadcast you switch through “Who is speaking?”.</translation>
+    </message>
+    <message>
+        <source>Ton an die Übersetzung</source>
+        <translation>Sound to the translation</translation>
+    </message>
+    <message>
+        <source>Automatisch</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>Immer</source>
+        <translation>Always</translation>
+    </message>
+    <message>
+        <source>Pause (Lobpreis)</source>
+        <translation>Pause (worship)</translation>
+    </message>
+    <message>
+        <source>Automatisch: nur Sprache wird übersetzt. Immer: auch Stille und Musik (kostet bei Stimmen). Pause: nichts, die Handys zeigen „Lobpreis“.</source>
+        <translation>Automatic: only speech is translated. Always: silence and music too (costs with voices). Pause: nothing, the phones show “Worship”.</translation>
+    </message>
+    <message>
+        <source>Auto: Tempo der Sprecherkarte, bei Rückstand schneller. Manuell: festes Grundtempo für alle Stimmen.</source>
+        <translation>Auto: the speaker card’s tempo, faster when behind. Manual: one fixed base tempo for all voices.</translation>
+    </message>
+    <message>
+        <source>Sprechtempo</source>
+        <translation>Speech tempo</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Manuell</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>Ruhig</source>
+        <translation>Calm</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Zügig</source>
+        <translation>Brisk</translation>
+    </message>
+    <message>
+        <source>Bei Rückstand schneller</source>
+        <translation>Faster when behind</translation>
+    </message>
+    <message>
+        <source>Kopieren</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Online-Sendung beenden</source>
+        <translation>End Online Broadcast</translation>
+    </message>
+    <message>
+        <source>Online senden</source>
+        <translation>Send Online</translation>
+    </message>
+    <message>
+        <source>Sprecherkarten neu laden</source>
+        <translation>Reload speaker cards</translation>
+    </message>
+    <message>
+        <source>Im Konto bearbeiten</source>
+        <translation>Edit in the account</translation>
+    </message>
+    <message>
+        <source>Tempo, Akzent und Begriffe der Karten ändert ihr im Konto im Browser.</source>
+        <translation>You change the cards’ tempo, accent and terms in the account in the browser.</translation>
+    </message>
+    <message>
+        <source>wird geprüft …</source>
+        <translation>checking …</translation>
+    </message>
+    <message>
+        <source>abgemeldet</source>
+        <translation>signed out</translation>
+    </message>
+    <message>
+        <source>angemeldet</source>
+        <translation>signed in</translation>
+    </message>
+    <message>
+        <source>Übernommen von der Website</source>
+        <translation>Taken over on the website</translation>
+    </message>
+    <message>
+        <source>Ein anderes Gerät sendet gerade</source>
+        <translation>Another device is sending</translation>
+    </message>
+    <message>
+        <source>Verbindet mit dem Konto …</source>
+        <translation>Connecting to the account …</translation>
+    </message>
+    <message>
+        <source>Erst die lokale Sitzung beenden.</source>
+        <translation>End the local session first.</translation>
+    </message>
+    <message>
+        <source>Zuerst im Konto anmelden.</source>
+        <translation>Sign in to the account first.</translation>
+    </message>
+    <message>
         <source>Beenden</source>
         <translation>Quit</translation>
     </message>
@@ -116,6 +364,406 @@
         <translation>Speaker by Picture</translation>
     </message>
     <message>
+        <source>Zugewiesen</source>
+        <translation>Assigned</translation>
+    </message>
+    <message>
+        <source>Deutsch</source>
+        <translation>German</translation>
+    </message>
+    <message>
+        <source>Klon löschen</source>
+        <translation>Delete clone</translation>
+    </message>
+    <message>
+        <source>Löschen geht nur für Stimmen, die die App selbst angelegt hat. Eine Hörprobe kostet einmal wenige Credits, danach kommt sie aus dem Speicher.</source>
+        <translation>Only voices the app created itself can be deleted. A listening sample costs a few credits once, then it comes from the cache.</translation>
+    </message>
+    <message>
+        <source>Sample wählen …</source>
+        <translation>Choose sample …</translation>
+    </message>
+    <message>
+        <source>keine Datei · 1–3 min, nur diese Person</source>
+        <translation>no file · 1–3 min, this person only</translation>
+    </message>
+    <message>
+        <source>Sample wird geprüft …</source>
+        <translation>Checking the sample …</translation>
+    </message>
+    <message>
+        <source>Auch Stimme klonen</source>
+        <translation>Also clone the voice</translation>
+    </message>
+    <message>
+        <source>Mit demselben Sample (Sofort-Klon). Der Klon kostet je gesprochenem Satz.</source>
+        <translation>With the same sample (instant clone). The clone costs per spoken sentence.</translation>
+    </message>
+    <message>
+        <source>Prediger-Stimmen (Stimmklon) werden nur im Konto auf %1 angelegt und dort gewählt.</source>
+        <translation>Preacher voices (voice clones) are created and chosen only in the account on %1.</translation>
+    </message>
+    <message>
+        <source>Die Person hat dem Klonen ihrer Stimme zugestimmt</source>
+        <translation>The person has agreed to the cloning of their voice</translation>
+    </message>
+    <message>
+        <source>Pflicht – ohne Zustimmung kein Klon. Das Datum wird an der Karte gespeichert.</source>
+        <translation>Required – no clone without consent. The date is stored with the card.</translation>
+    </message>
+    <message>
+        <source>Einlernen + klonen</source>
+        <translation>Enrol + clone</translation>
+    </message>
+    <message>
+        <source>lernt ein und klont …</source>
+        <translation>enrolling and cloning …</translation>
+    </message>
+    <message>
+        <source>lernt ein …</source>
+        <translation>enrolling …</translation>
+    </message>
+    <message>
+        <source>⌘Z nimmt nur die Zuweisung zurück – die geklonte Stimme bleibt, bis du sie unten löschst.</source>
+        <translation>Ctrl+Z undoes only the assignment – the cloned voice stays until you delete it below.</translation>
+    </message>
+    <message>
+        <source>Das Sample wird erst geprüft: Länge (mindestens 30 s Sprache, ideal 1–3 min), nur Sprache (Gesang und Musik schneidet die App heraus) und Lautheit. Daraus entsteht wie bisher das Erkennungsprofil.
+
+Mit „Auch Stimme klonen“ geht dasselbe Sample (höchstens 2:40 min Sprache) an ElevenLabs. Die neue Stimme heißt „Name (Kelvane)“ und wird der Karte zugewiesen.
+
+Fehlermeldungen: „Tarif erlaubt kein Klonen“ (ab ElevenLabs Starter), „Kontingent voll“ (Höchstzahl eigener Stimmen), „Recht Voices: Write fehlt“ (Schlüssel auf elevenlabs.io bearbeiten).</source>
+        <translation>The sample is checked first: length (at least 30 s of speech, ideally 1–3 min), speech only (the app cuts out singing and music) and loudness. The recognition profile is made from it as before.
+
+With “Also clone the voice” the same sample (at most 2:40 min of speech) goes to ElevenLabs. The new voice is called “Name (Kelvane)” and is assigned to the card.
+
+Error messages: “Tarif erlaubt kein Klonen” (from ElevenLabs Starter on), “Kontingent voll” (maximum number of own voices), “Recht Voices: Write fehlt” (edit the key on elevenlabs.io).</translation>
+    </message>
+    <message>
+        <source> Sprache</source>
+        <translation> speech</translation>
+    </message>
+    <message>
+        <source> % Rede</source>
+        <translation> % speech</translation>
+    </message>
+    <message>
+        <source>Sample passt · </source>
+        <translation>Sample fits · </translation>
+    </message>
+    <message>
+        <source>Sample passt nicht · </source>
+        <translation>Sample does not fit · </translation>
+    </message>
+    <message>
+        <source>Eingelernt.</source>
+        <translation>Enrolled.</translation>
+    </message>
+    <message>
+        <source>Eingelernt und Stimme geklont – Hörprobe unten anhören.</source>
+        <translation>Enrolled and voice cloned – listen to the sample below.</translation>
+    </message>
+    <message>
+        <source>unbekannter Fehler</source>
+        <translation>unknown error</translation>
+    </message>
+    <message>
+        <source>Eingelernt, aber nicht geklont: </source>
+        <translation>Enrolled, but not cloned: </translation>
+    </message>
+    <message>
+        <source>Einlernen – %1</source>
+        <translation>Enrol – %1</translation>
+    </message>
+    <message>
+        <source>Geklonte Stimme</source>
+        <translation>Cloned voice</translation>
+    </message>
+    <message>
+        <source>zugewiesen</source>
+        <translation>assigned</translation>
+    </message>
+    <message>
+        <source>nicht zugewiesen</source>
+        <translation>not assigned</translation>
+    </message>
+    <message>
+        <source> · angelegt %1 · %2 s Sample</source>
+        <translation> · created %1 · %2 s sample</translation>
+    </message>
+    <message>
+        <source>bestätigt am %1</source>
+        <translation>confirmed on %1</translation>
+    </message>
+    <message>
+        <source>Bild</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>Stimme nach dem Bild wählen</source>
+        <translation>Choose the voice by the picture</translation>
+    </message>
+    <message>
+        <source>Erwartet der Text einen Wechsel, prüft die KI, wer das Mikro hält. Bilder werden nicht gespeichert.</source>
+        <translation>When the text expects a change, the AI checks who holds the microphone. Pictures are not stored.</translation>
+    </message>
+    <message>
+        <source>Bild (NDI-Quelle)</source>
+        <translation>Picture (NDI source)</translation>
+    </message>
+    <message>
+        <source>Nahaufnahme oder Multiview, z. B. vom Multiview Sender.</source>
+        <translation>A close-up or a multiview, e.g. from the multiview sender.</translation>
+    </message>
+    <message>
+        <source>Die App empfängt das Bild per NDI, unabhängig vom Ton-Eingang. Erwartet der Text einen Wechsel (Ankündigung, Bauchbinde, Gast spricht) oder sieht die App ein neues Gesicht, ist sie „scharf“: alle 0,2 s geht ein kleines Bild an die KI-Bildanalyse. Drei von vier Bildern „andere Person, Mikro am Mund“ schalten die Stimme ab dem nächsten Satz um. Sonst ist sie „ruhig“ und beobachtet nur am Mac, das kostet nichts. Bilder werden nie gespeichert. ⌘Z nimmt eine Änderung hier zurück.</source>
+        <translation>The app receives the picture over NDI, independently of the audio input. When the text expects a change (an announcement, a lower third, a guest speaking) or the app sees a new face, it is “armed”: every 0.2 s a small picture goes to the AI picture analysis. Three of four pictures “another person, microphone at the mouth” switch the voice from the next sentence on. Otherwise it is “calm” and only watches on this computer, which costs nothing. Pictures are never stored. Ctrl+Z undoes a change here.</translation>
+    </message>
+    <message>
+        <source>Ausschnitt</source>
+        <translation>Crop</translation>
+    </message>
+    <message>
+        <source>Zustand</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Raster</source>
+        <translation>Grid</translation>
+    </message>
+    <message>
+        <source>Spalten × Zeilen des Multiviews, oder „ATEM 2+8“ (oben Preview und Program groß, darunter 8 Kameras). Danach die Kachel mit der Nahaufnahme anklicken.</source>
+        <translation>Columns × rows of the multiview, or “ATEM 2+8” (Preview and Program large at the top, 8 cameras below). Then click the tile with the close-up.</translation>
+    </message>
+    <message>
+        <source>Ausschnitt in %</source>
+        <translation>Crop in %</translation>
+    </message>
+    <message>
+        <source>Breite</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>Höhe</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>Zurücksetzen</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Ganzes Bild analysieren</source>
+        <translation>Analyse the whole picture</translation>
+    </message>
+    <message>
+        <source>Nur dieser Ausschnitt geht in die Gesichtserkennung und an die KI.</source>
+        <translation>Only this crop goes to face detection and to the AI.</translation>
+    </message>
+    <message>
+        <source>Ist die Bildquelle ein Multiview (mehrere Kameras in einem Bild), hier die Kachel mit der Nahaufnahme am Mikrofon wählen: Raster wählen und die Kachel anklicken, oder ein Rechteck frei aufziehen und an den Griffen ändern (Seitenverhältnis frei). Die Werte sind Prozent der Quelle – ändert sich deren Auflösung, bleibt der Ausschnitt an seiner Stelle. Die KI bekommt 512 px breite Bilder aus dem Ausschnitt; unter 256 px Breite in der Quelle wird es zu ungenau. Die Vorschau holt nur ein Bild je halbe Sekunde, solange diese Seite offen ist, und speichert nichts. ⌘Z nimmt eine Änderung zurück.</source>
+        <translation>If the picture source is a multiview (several cameras in one picture), choose the tile with the close-up at the microphone here: choose the grid and click the tile, or draw a rectangle freely and change it at its handles (any aspect ratio). The values are percent of the source – if its resolution changes, the crop stays in its place. The AI gets pictures 512 px wide from the crop; below 256 px of width in the source it becomes too imprecise. The preview fetches only one picture every half second while this page is open, and stores nothing. Ctrl+Z undoes a change.</translation>
+    </message>
+    <message>
+        <source>Sprecher</source>
+        <translation>Speaker</translation>
+    </message>
+    <message>
+        <source>Letzter Wechsel</source>
+        <translation>Last change</translation>
+    </message>
+    <message>
+        <source>Kosten</source>
+        <translation>Costs</translation>
+    </message>
+    <message>
+        <source>Grenze erreicht</source>
+        <translation>Limit reached</translation>
+    </message>
+    <message>
+        <source>Kein Schlüssel für die Übersetzung: die Bildanalyse kann nicht fragen.</source>
+        <translation>No key for the translation: the picture analysis cannot ask.</translation>
+    </message>
+    <message>
+        <source>Modus, Bildabstand, Kostengrenze und Auslöser: im Admin unter Stimmen.</source>
+        <translation>Mode, picture interval, cost limit and triggers: in the admin under Voices.</translation>
+    </message>
+    <message>
+        <source>Erweitert im Admin …</source>
+        <translation>Advanced in the admin …</translation>
+    </message>
+    <message>
+        <source>Öffnet Admin › Einstellungen › Stimmen › Sprecher über das Bild</source>
+        <translation>Opens Admin › Settings › Voices › Speaker by picture</translation>
+    </message>
+    <message>
+        <source>%1 in Prozent</source>
+        <translation>%1 in percent</translation>
+    </message>
+    <message>
+        <source>Frau</source>
+        <translation>Woman</translation>
+    </message>
+    <message>
+        <source>Mann</source>
+        <translation>Man</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Bauchbinde</source>
+        <translation>Lower third</translation>
+    </message>
+    <message>
+        <source>neues Gesicht</source>
+        <translation>new face</translation>
+    </message>
+    <message>
+        <source>Gast spricht</source>
+        <translation>guest speaks</translation>
+    </message>
+    <message>
+        <source>nach Wechsel</source>
+        <translation>after a change</translation>
+    </message>
+    <message>
+        <source>immer</source>
+        <translation>always</translation>
+    </message>
+    <message>
+        <source>NDI fehlt auf diesem Mac</source>
+        <translation>NDI is missing on this computer</translation>
+    </message>
+    <message>
+        <source>keine Bildquelle gewählt</source>
+        <translation>no picture source chosen</translation>
+    </message>
+    <message>
+        <source>bereit · startet mit der Sitzung</source>
+        <translation>ready · starts with the session</translation>
+    </message>
+    <message>
+        <source>Kostengrenze erreicht · beobachtet nur</source>
+        <translation>cost limit reached · only watching</translation>
+    </message>
+    <message>
+        <source>scharf · prüft</source>
+        <translation>armed · checking</translation>
+    </message>
+    <message>
+        <source>ruhig · beobachtet</source>
+        <translation>calm · watching</translation>
+    </message>
+    <message>
+        <source>sucht Bild …</source>
+        <translation>looking for the picture …</translation>
+    </message>
+    <message>
+        <source>Frauenstimme</source>
+        <translation>Female voice</translation>
+    </message>
+    <message>
+        <source>Männerstimme</source>
+        <translation>Male voice</translation>
+    </message>
+    <message>
+        <source>noch niemand</source>
+        <translation>nobody yet</translation>
+    </message>
+    <message>
+        <source>noch keiner</source>
+        <translation>none yet</translation>
+    </message>
+    <message>
+        <source>Veto (Ton)</source>
+        <translation>veto (audio)</translation>
+    </message>
+    <message>
+        <source>erster Satz zu spät</source>
+        <translation>first sentence too late</translation>
+    </message>
+    <message>
+        <source>rechtzeitig</source>
+        <translation>in time</translation>
+    </message>
+    <message>
+        <source>Person erkannt</source>
+        <translation>person detected</translation>
+    </message>
+    <message>
+        <source>prüft</source>
+        <translation>checking</translation>
+    </message>
+    <message>
+        <source>keine Person</source>
+        <translation>no person</translation>
+    </message>
+    <message>
+        <source>wartet</source>
+        <translation>waiting</translation>
+    </message>
+    <message>
+        <source>erkannt: Frau</source>
+        <translation>detected: woman</translation>
+    </message>
+    <message>
+        <source>erkannt: Mann</source>
+        <translation>detected: man</translation>
+    </message>
+    <message>
+        <source>Karte: %1</source>
+        <translation>Card: %1</translation>
+    </message>
+    <message>
+        <source>noch keine Entscheidung</source>
+        <translation>no decision yet</translation>
+    </message>
+    <message>
+        <source>Bitte wählen</source>
+        <translation>Please choose</translation>
+    </message>
+    <message>
+        <source>%1 (nicht im Netz)</source>
+        <translation>%1 (not on the network)</translation>
+    </message>
+    <message>
+        <source> · %1 Bilder diese Sitzung</source>
+        <translation> · %1 pictures this session</translation>
+    </message>
+    <message>
+        <source>x %1, y %2, Breite %3, Höhe %4 Prozent</source>
+        <translation>x %1, y %2, width %3, height %4 percent</translation>
+    </message>
+    <message>
+        <source>Keine Quelle – Platzhalter</source>
+        <translation>No source – placeholder</translation>
+    </message>
+    <message>
+        <source>Warte auf Bild von „%1“ …</source>
+        <translation>Waiting for the picture from “%1” …</translation>
+    </message>
+    <message>
+        <source> · Kachel anklicken</source>
+        <translation> · click a tile</translation>
+    </message>
+    <message>
+        <source>Ganzes Bild</source>
+        <translation>Whole picture</translation>
+    </message>
+    <message>
+        <source>Kachel %1 von %2</source>
+        <translation>Tile %1 of %2</translation>
+    </message>
+    <message>
+        <source>Freier Ausschnitt</source>
+        <translation>Free crop</translation>
+    </message>
+    <message>
+        <source>Nur %1 px breit – zu klein für die Analyse (mindestens %2 px). Größer ziehen oder die Nahaufnahme als eigene NDI-Quelle senden.</source>
+        <translation>Only %1 px wide – too small for the analysis (at least %2 px). Drag it larger or send the close-up as an NDI source of its own.</translation>
+    </message>
+    <message>
         <source>Sprecherkarten</source>
         <translation>Speaker Cards</translation>
     </message>
@@ -126,6 +774,138 @@
     <message>
         <source>Verbindungen</source>
         <translation>Connections</translation>
+    </message>
+    <message>
+        <source>A4-Aushang drucken oder im Druckdialog als PDF sichern</source>
+        <translation>Print the A4 notice or save it as PDF in the print dialog</translation>
+    </message>
+    <message>
+        <source>Adresse im QR-Code</source>
+        <translation>Address in the QR code</translation>
+    </message>
+    <message>
+        <source>Aushang (A4)</source>
+        <translation>Notice (A4)</translation>
+    </message>
+    <message>
+        <source>Bonjour (finden und gefunden werden)</source>
+        <translation>Bonjour (find and be found)</translation>
+    </message>
+    <message>
+        <source>Die Prüfung läuft, sobald der Server läuft.</source>
+        <translation>The check runs as soon as the server runs.</translation>
+    </message>
+    <message>
+        <source>Drucken …</source>
+        <translation>Print …</translation>
+    </message>
+    <message>
+        <source>Einschalten</source>
+        <translation>Switch on</translation>
+    </message>
+    <message>
+        <source>Erreichen Handys und Apps diesen Mac?</source>
+        <translation>Do phones and apps reach this computer?</translation>
+    </message>
+    <message>
+        <source>Erweitert</source>
+        <translation>Advanced</translation>
+    </message>
+    <message>
+        <source>Im WLAN · IP-Adresse</source>
+        <translation>On Wi-Fi · IP address</translation>
+    </message>
+    <message>
+        <source>Im WLAN · Name</source>
+        <translation>On Wi-Fi · name</translation>
+    </message>
+    <message>
+        <source>Kundenbereich öffnen …</source>
+        <translation>Open customer area …</translation>
+    </message>
+    <message>
+        <source>Ohne Bonjour finden sich die Apps nur über die Adresse von Hand (… neben der App). Kein Netzwerk-Scan, nicht im Gäste-Netz. Port 8765 ist tabu.</source>
+        <translation>Without Bonjour the apps find each other only by an address entered by hand (… beside the app). No network scan, not in the guest network. Port 8765 is off limits.</translation>
+    </message>
+    <message>
+        <source>Online (auch 5G)</source>
+        <translation>Online (also 5G)</translation>
+    </message>
+    <message>
+        <source>Online-Zugang ist aus.</source>
+        <translation>Online access is off.</translation>
+    </message>
+    <message>
+        <source>Online: ohne „Join WiFi“, geht mit mobilen Daten.</source>
+        <translation>Online: without “Join WiFi”, works with mobile data.</translation>
+    </message>
+    <message>
+        <source>QR-Code: </source>
+        <translation>QR code: </translation>
+    </message>
+    <message>
+        <source>WLAN-Name (optional)</source>
+        <translation>Wi-Fi name (optional)</translation>
+    </message>
+    <message>
+        <source>Zuhörer-Link vom Konto (Online über das Konto) – wechselt bei Bedarf von selbst.</source>
+        <translation>Listener link from the account (online through the account) – changes by itself when needed.</translation>
+    </message>
+    <message>
+        <source>Übersetzung und Stimmen laufen über das Konto deiner Gemeinde. Eigene API-Schlüssel brauchst du nicht.</source>
+        <translation>Translation and voices run through your congregation’s account. You need no API keys of your own.</translation>
+    </message>
+    <message>
+        <source>Nur eine http- oder https-Adresse kommt in den Code.</source>
+        <translation>Only an http or https address goes into the code.</translation>
+    </message>
+    <message>
+        <source>Die Adresse zeigt auf diesen Rechner selbst – Handys kämen damit nirgends hin. Öffentliche Adresse oder Netzwerk prüfen.</source>
+        <translation>The address points to this computer itself – phones would get nowhere with it. Check the public address or the network.</translation>
+    </message>
+    <message>
+        <source>Die IP-Adresse kann sich ändern, wenn der Router sie neu vergibt. Am besten im Router fest zuweisen.</source>
+        <translation>The IP address may change when the router assigns it anew. Best reserve it in the router.</translation>
+    </message>
+    <message>
+        <source>Keine IP-Adresse gefunden – ist der Mac im Netz?</source>
+        <translation>No IP address found – is the computer on the network?</translation>
+    </message>
+    <message>
+        <source>Adresse im Gäste-Netz (</source>
+        <translation>Address in the guest network (</translation>
+    </message>
+    <message>
+        <source>Gäste-Netz nicht aktiv – Adresse im Produktions-Netz</source>
+        <translation>Guest network not active – address in the production network</translation>
+    </message>
+    <message>
+        <source>z. B. Gemeinde-Gast</source>
+        <translation>e.g. Church-Guest</translation>
+    </message>
+    <message>
+        <source>Stimmen und Glossar kommen aus dem Konto deiner Gemeinde.</source>
+        <translation>Voices and glossary come from your congregation’s account.</translation>
+    </message>
+    <message>
+        <source>Angemeldet:</source>
+        <translation>Signed in:</translation>
+    </message>
+    <message>
+        <source>Noch nicht angemeldet</source>
+        <translation>Not signed in yet</translation>
+    </message>
+    <message>
+        <source>im Schlüsselbund</source>
+        <translation>in the keychain</translation>
+    </message>
+    <message>
+        <source>eingebaut (wird beim Start in den Schlüsselbund übernommen)</source>
+        <translation>built in (moved to the keychain at start)</translation>
+    </message>
+    <message>
+        <source>aus der Umgebung (Test)</source>
+        <translation>from the environment (test)</translation>
     </message>
     <message>
         <source>Konto</source>
@@ -1214,6 +1994,274 @@
     <message>
         <source>Übernehmen</source>
         <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Bild für den Sprecher (wird klein gespeichert)</source>
+        <translation>Picture for the speaker (stored small)</translation>
+    </message>
+    <message>
+        <source>Bilder</source>
+        <translation>Pictures</translation>
+    </message>
+    <message>
+        <source>Nicht verfügbar</source>
+        <translation>Not available</translation>
+    </message>
+    <message>
+        <source>Nicht gespeichert</source>
+        <translation>Not saved</translation>
+    </message>
+    <message>
+        <source>Geklonte Stimme gelöscht.</source>
+        <translation>Cloned voice deleted.</translation>
+    </message>
+    <message>
+        <source>Frauenstimme</source>
+        <translation>Woman's voice</translation>
+    </message>
+    <message>
+        <source>Männerstimme</source>
+        <translation>Man's voice</translation>
+    </message>
+    <message>
+        <source>von Automatik erkannt</source>
+        <translation>recognised automatically</translation>
+    </message>
+    <message>
+        <source>eingelernt</source>
+        <translation>enrolled</translation>
+    </message>
+    <message>
+        <source>nicht eingelernt</source>
+        <translation>not enrolled</translation>
+    </message>
+    <message>
+        <source>Automatisch</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>folgt dem Sprecher</source>
+        <translation>follows the speaker</translation>
+    </message>
+    <message>
+        <source>App schaltet selbst um</source>
+        <translation>the app switches by itself</translation>
+    </message>
+    <message>
+        <source>Mann spricht</source>
+        <translation>A man speaks</translation>
+    </message>
+    <message>
+        <source>Frau spricht</source>
+        <translation>A woman speaks</translation>
+    </message>
+    <message>
+        <source>ohne Karte</source>
+        <translation>without a card</translation>
+    </message>
+    <message>
+        <source>· erkannt: </source>
+        <translation>· recognised: </translation>
+    </message>
+    <message>
+        <source>Ab jetzt: </source>
+        <translation>From now on: </translation>
+    </message>
+    <message>
+        <source> – gilt für alles, was ab dem Klick reinkommt.</source>
+        <translation> – applies to everything that comes in after the click.</translation>
+    </message>
+    <message>
+        <source>Männerstimme (Standard)</source>
+        <translation>Man's voice (standard)</translation>
+    </message>
+    <message>
+        <source>Frauenstimme (Standard)</source>
+        <translation>Woman's voice (standard)</translation>
+    </message>
+    <message>
+        <source>Stimmklon: </source>
+        <translation>Voice clone: </translation>
+    </message>
+    <message>
+        <source>Stimmklon (zugewiesen)</source>
+        <translation>Voice clone (assigned)</translation>
+    </message>
+    <message>
+        <source>Neuer Sprecher</source>
+        <translation>New Speaker</translation>
+    </message>
+    <message>
+        <source>Sprecher bearbeiten</source>
+        <translation>Edit Speaker</translation>
+    </message>
+    <message>
+        <source>Anlegen</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>Bitte einen Namen eingeben.</source>
+        <translation>Please enter a name.</translation>
+    </message>
+    <message>
+        <source>„%1“ löschen?</source>
+        <translation>Delete “%1”?</translation>
+    </message>
+    <message>
+        <source>Stimme folgt dem Redner</source>
+        <translation>voice follows the speaker</translation>
+    </message>
+    <message>
+        <source>Automatisch · Dolmetscher</source>
+        <translation>Automatic · Interpreter</translation>
+    </message>
+    <message>
+        <source>spricht fortlaufend mit eigener Stimme</source>
+        <translation>speaks continuously with a voice of its own</translation>
+    </message>
+    <message>
+        <source>Britisch</source>
+        <translation>British</translation>
+    </message>
+    <message>
+        <source>spricht gerade</source>
+        <translation>speaking now</translation>
+    </message>
+    <message>
+        <source>Bearbeiten …</source>
+        <translation>Edit …</translation>
+    </message>
+    <message>
+        <source>Aus der Leiste nehmen</source>
+        <translation>Remove from the Bar</translation>
+    </message>
+    <message>
+        <source>%1 bearbeiten</source>
+        <translation>Edit %1</translation>
+    </message>
+    <message>
+        <source>Die App erkennt selbst, wer spricht (Sprecherkarten, Bild, Mann/Frau), und schaltet die Stimme um.</source>
+        <translation>The app recognises who is speaking (speaker cards, picture, man/woman) and switches the voice.</translation>
+    </message>
+    <message>
+        <source>Ausgeblendet:</source>
+        <translation>Hidden:</translation>
+    </message>
+    <message>
+        <source>Wieder in der Leiste zeigen</source>
+        <translation>Show in the bar again</translation>
+    </message>
+    <message>
+        <source>Sprecher anlegen</source>
+        <translation>Add Speaker</translation>
+    </message>
+    <message>
+        <source> Karten</source>
+        <translation> cards</translation>
+    </message>
+    <message>
+        <source>Stimmen im Konto</source>
+        <translation>Voices in the Account</translation>
+    </message>
+    <message>
+        <source>Im Sendeweg Online spricht die Stimme, die ihr im Konto den Sprecherkarten gebt. Ein Klick gilt ab sofort; ohne laufende Sendung als Startsprecher.</source>
+        <translation>On the online send path, the voice you give the speaker cards in the account speaks. A click applies at once; without a running broadcast it sets the starting speaker.</translation>
+    </message>
+    <message>
+        <source>Im Konto bearbeiten</source>
+        <translation>Edit in the Account</translation>
+    </message>
+    <message>
+        <source>Stimme je Sprache im Konto</source>
+        <translation>Voice per Language in the Account</translation>
+    </message>
+    <message>
+        <source>Sprecherkarten neu laden</source>
+        <translation>Reload speaker cards</translation>
+    </message>
+    <message>
+        <source>Bild wählen …</source>
+        <translation>Choose Picture …</translation>
+    </message>
+    <message>
+        <source>Ohne Bild: Anfangsbuchstabe</source>
+        <translation>Without a picture: initial</translation>
+    </message>
+    <message>
+        <source>Bild entfernen</source>
+        <translation>Remove Picture</translation>
+    </message>
+    <message>
+        <source>Farbe %1</source>
+        <translation>Colour %1</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>z. B. Pastor Walther</source>
+        <translation>e.g. Pastor Walther</translation>
+    </message>
+    <message>
+        <source>In der Leiste „Wer spricht?“ zeigen</source>
+        <translation>Show in the “Who is speaking?” bar</translation>
+    </message>
+    <message>
+        <source>Die Stimme gilt für alle Sprachen mit Stimme. Ohne Stimmklon spricht die Männer- bzw. Frauenstimme der Stimmen-Regie.</source>
+        <translation>The voice applies to every language with a voice. Without a voice clone, the voice director's man's or woman's voice speaks.</translation>
+    </message>
+    <message>
+        <source>Sprecher löschen</source>
+        <translation>Delete Speaker</translation>
+    </message>
+    <message>
+        <source>Karte, Foto und Einlernen werden entfernt. ⌘Z holt sie zurück.</source>
+        <translation>The card, photo and enrolment are removed. Ctrl+Z brings them back.</translation>
+    </message>
+    <message>
+        <source>Bild entfernen?</source>
+        <translation>Remove the picture?</translation>
+    </message>
+    <message>
+        <source>Das Bild wird beim Speichern entfernt; Abbrechen lässt es, wie es war.</source>
+        <translation>The picture is removed when you save; Cancel leaves it as it was.</translation>
+    </message>
+    <message>
+        <source>Lokaler Notbetrieb (Sendeweg Lokal)</source>
+        <translation>Local emergency mode (local send path)</translation>
+    </message>
+    <message>
+        <source>Wer spricht?</source>
+        <translation>Who is speaking?</translation>
+    </message>
+    <message>
+        <source>Ein Klick wirkt ab sofort am Eingang: Was ab dem Klick ins Mikrofon kommt, spricht mit der neuen Stimme. Schon Gesprochenes bleibt bei der alten Stimme, auch wenn es noch nicht vorgelesen ist.</source>
+        <translation>A click applies at the input at once: what reaches the microphone after the click speaks with the new voice. What was said before keeps the old voice, even if it has not been read out yet.</translation>
+    </message>
+    <message>
+        <source>„Automatisch“: Die App erkennt selbst, wer spricht – über eingelernte Sprecherkarten, über das Bild (Sprecher über das Bild) oder Mann/Frau – und schaltet die Stimme dann selbst um.
+
+Eine Karte anklicken legt den Redner von Hand fest, bis du wieder „Automatisch“ wählst. Dasselbe geht in der Admin-Seite, am iPhone und über Vuvezivir.
+
+Ein Klick bis 1,5 s nach Satzanfang zählt noch für diesen Satz (man klickt meist, sobald jemand anfängt). Bleistift oder Rechtsklick: Name, Bild, Farbe, Stimme und ob die Karte in der Leiste steht.</source>
+        <translation>“Automatic”: the app recognises who is speaking – through enrolled speaker cards, the picture (speaker by picture) or man/woman – and switches the voice by itself.
+
+Clicking a card sets the speaker by hand until you choose “Automatic” again. The same works on the admin page, on the iPhone and through Vuvezivir.
+
+A click up to 1.5 s after a sentence starts still counts for that sentence (one usually clicks as soon as someone starts). Pencil or right click: name, picture, colour, voice and whether the card is in the bar.</translation>
+    </message>
+    <message>
+        <source>Klon bei ElevenLabs endgültig löschen?</source>
+        <translation>Delete the clone at ElevenLabs for good?</translation>
+    </message>
+    <message>
+        <source>Das lässt sich nicht rückgängig machen. Ist er der Karte zugewiesen, spricht danach die Standardstimme.</source>
+        <translation>This cannot be undone. If it is assigned to the card, the standard voice speaks afterwards.</translation>
+    </message>
+    <message>
+        <source>Klon löschen</source>
+        <translation>Delete Clone</translation>
     </message>
 </context>
 </TS>

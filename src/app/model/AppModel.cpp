@@ -11,6 +11,8 @@
 
 #include "app/connections/KelvaneVerbindungenModell.hpp"
 #include "app/shell/AppShell.hpp"
+#include "app/speakerpicture/VideoSprecherSeite.hpp"
+#include "app/speakers/SampleEinlernen.hpp"
 #include "app/status/LivePageModel.hpp"
 #include "app/status/StatusPageModel.hpp"
 #include "core/net/SystemAddressSource.hpp"
@@ -135,7 +137,11 @@ AppModel::AppModel(AppModelSetup setup, QObject* parent)
 AppModel::~AppModel()
 {
     // The page models read the model while they go.
+    // The sample sections read the cards page, which goes with the audio and connection pages.
+    delete sampleEinlernen_;
     deleteAudioAndConnectionPages();
+    delete videoSprecherSeite_;
+    deleteKontoObjects();
     delete statusPage_;
     delete livePage_;
     // The stream tasks end with their next element, or when the engine ends the stream.

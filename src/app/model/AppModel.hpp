@@ -44,12 +44,19 @@
 
 namespace kelvane {
 
+struct PlattformAnsicht;
 class InputPageModel;
+class KontoAnsicht;
+class PlattformKarte;
 class InterfaceOutputModel;
 class VerbindungenSeite;
+class QRSeite;
 class KelvaneVerbindungenModell;
 class LivePageModel;
 class StatusPageModel;
+class VideoSprecherSeite;
+class SampleEinlernen;
+class SprecherkartenSeite;
 
 // What the model is made of. Only `engine` and `executor` are required.
 struct AppModelSetup {
@@ -137,6 +144,23 @@ class AppModel : public QObject {
     Q_MOC_INCLUDE("app/audio/InputPageModel.hpp")
     Q_MOC_INCLUDE("app/audio/InterfaceOutputModel.hpp")
     Q_MOC_INCLUDE("app/connections/VerbindungenSeite.hpp")
+    // The speaker-by-picture page's model (AppModelBild.cpp).
+    Q_PROPERTY(kelvane::VideoSprecherSeite* videoSprecherSeite READ videoSprecherSeiteObject CONSTANT)
+    Q_MOC_INCLUDE("app/speakerpicture/VideoSprecherSeite.hpp")
+    // The cards page's sample, enrolment and clone sections (AppModelBild.cpp).
+    Q_PROPERTY(kelvane::SampleEinlernen* sampleEinlernen READ sampleEinlernenObject CONSTANT)
+    Q_MOC_INCLUDE("app/speakers/SampleEinlernen.hpp")
+    // The speaker cards page's model (AppModelSeiten.cpp).
+    Q_PROPERTY(kelvane::SprecherkartenSeite* sprecherkarten READ sprecherkartenObject CONSTANT)
+    Q_MOC_INCLUDE("app/speakers/SprecherkartenSeite.hpp")
+    // The account and the online-sending card of the Kanzelfunk edition (AppModelKonto.cpp).
+    Q_PROPERTY(kelvane::KontoAnsicht* konto READ kontoObject CONSTANT)
+    Q_PROPERTY(kelvane::PlattformKarte* online READ onlineObject CONSTANT)
+    Q_MOC_INCLUDE("app/account/KontoAnsicht.hpp")
+    Q_MOC_INCLUDE("app/online/PlattformKarte.hpp")
+    // The QR page's model (AppModelSeiten.cpp).
+    Q_PROPERTY(kelvane::QRSeite* qrSeite READ qrSeiteObject CONSTANT)
+    Q_MOC_INCLUDE("app/qr/QRSeite.hpp")
 
 public:
     static constexpr std::size_t sentenceLimit = 50;
@@ -241,6 +265,15 @@ public:
     InputPageModel* inputPageObject();
     InterfaceOutputModel* interfaceOutputObject();
     VerbindungenSeite* verbindungenSeiteObject();
+    VideoSprecherSeite* videoSprecherSeiteObject();
+    SampleEinlernen* sampleEinlernenObject();
+    SprecherkartenSeite* sprecherkartenObject();
+    // The account and the online-sending card, made on first use (AppModelKonto.cpp).
+    KontoAnsicht* kontoObject();
+    PlattformKarte* onlineObject();
+    QRSeite* qrSeiteObject();
+    // The account's listener link while the service is sent online through it.
+    static std::optional<std::string> qrKontoLink(const std::optional<PlattformAnsicht>& online);
     const AppEnginePtr& engine() const { return engine_; }
     AppPlatform& platform() const { return *platform_; }
     UserDefaults& defaults() const { return *defaults_; }
@@ -321,6 +354,11 @@ public:
     // Throws std::runtime_error when the patch cannot be encoded; nothing is sent then.
     void videoAusschnittAendern(std::optional<VideoAusschnitt> ausschnitt, std::optional<std::string> raster);
     void videoVorschauLaden(std::function<void()> done = {});
+    // The engine's state, stored only when it differs; an answer overtaken by a change is
+    // dropped. `done` runs on the GUI thread in any case (AppModelBild.cpp).
+    void videoSprecherLaden(std::function<void()> done = {});
+    // No picture, no faces, no missing-picture mark.
+    void videoVorschauLeeren();
     void einrichtungErledigtMerken();
 
     // Runs an engine operation on the engine's executor and hands its result to `done` on
@@ -432,6 +470,7 @@ private:
     LivePageModel* livePageObject();
     StatusPageModel* statusPageObject();
     void deleteAudioAndConnectionPages();
+    void deleteKontoObjects();
 
     const AppEnginePtr engine_;
     const boost::asio::any_io_executor executor_;
@@ -547,6 +586,12 @@ private:
     InputPageModel* inputPage_ = nullptr;
     InterfaceOutputModel* interfaceOutput_ = nullptr;
     VerbindungenSeite* verbindungenSeite_ = nullptr;
+    VideoSprecherSeite* videoSprecherSeite_ = nullptr;
+    SampleEinlernen* sampleEinlernen_ = nullptr;
+    SprecherkartenSeite* sprecherkarten_ = nullptr;
+    KontoAnsicht* konto_ = nullptr;
+    PlattformKarte* online_ = nullptr;
+    QRSeite* qrSeite_ = nullptr;
 
     std::map<std::string, std::uint64_t> requests_;
     // Cleared when the model goes: the engine streams' tasks then end with their next element.

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
+#include <memory>
 
 #include "app/model/AppClock.hpp"
 #include "app/model/AppPlatform.hpp"
@@ -102,14 +103,21 @@ public:
     {
         auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
         if (!app) return;
-        QObject::connect(app, &QGuiApplication::applicationStateChanged, app,
+        // Heard only while this desktop exists: a handler's captures may not outlive it.
+        QObject* wache = wache_.get();
+        QObject::connect(app, &QGuiApplication::applicationStateChanged, wache,
                          [handler](Qt::ApplicationState) { handler(); });
-        QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [handler](QWindow*) { handler(); });
+        QObject::connect(app, &QGuiApplication::focusWindowChanged, wache, [handler](QWindow*) { handler(); });
         // Without a window manager (a kiosk, Xvfb) no window ever gets the focus, so the first
-        // showing of the window is heard only as its exposure.
-        app->installEventFilter(new DesktopExposeWatch(handler, app));
+        // showing of the window is heard only as its exposure. Deleted with the watch's parent,
+        // the filter leaves the application by itself.
+        app->installEventFilter(new DesktopExposeWatch(handler, wache));
     }
     std::optional<std::string> chooseAudioFile(const std::string&, const std::string&) override { return std::nullopt; }
+
+private:
+    // The context of the visibility handlers' connections and the parent of their watch.
+    std::unique_ptr<QObject> wache_ = std::make_unique<QObject>();
 };
 
 } // namespace

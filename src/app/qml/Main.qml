@@ -36,16 +36,19 @@ ApplicationWindow {
     menuBar: MenuBar {
         Menu {
             id: programmMenu
+            objectName: "programmMenu"
             title: qsTranslate("Kelvane", "Programm")
             Action {
                 text: qsTranslate("Kelvane", "Einstellungen …")
                 shortcut: "Ctrl+,"
                 onTriggered: Shell.openSettings()
             }
+            // Without an update channel the entry says so and does nothing.
             Action {
                 id: updateAction
-                text: qsTranslate("Kelvane", "Nach Updates suchen …")
-                enabled: Shell.updateCanCheck
+                objectName: "updateAction"
+                text: Shell.updateText
+                enabled: Shell.updateActive && Shell.updateCanCheck
                 onTriggered: Shell.checkForUpdates()
             }
             MenuSeparator {}
@@ -55,8 +58,6 @@ ApplicationWindow {
                 shortcut: StandardKey.Quit // qmllint disable unqualified
                 onTriggered: Shell.quit()
             }
-            // Without an update feed the entry does not exist.
-            Component.onCompleted: if (!Shell.updateActive) programmMenu.removeAction(updateAction)
         }
         Menu {
             title: qsTranslate("Kelvane", "Bearbeiten")
@@ -95,8 +96,28 @@ ApplicationWindow {
         }
     }
 
-    RowLayout {
+    // The account's sender-conflict notice above the sidebar and the page; the login view in
+    // place of both while the account is signed out and no local service runs.
+    KontoHinweisLeiste {
+        id: kontoLeiste
+        konto: AppModel.konto
+        visible: hinweis.zeigen && !AppModel.konto.anmeldenZeigen
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+    }
+    KontoAnmelden {
+        konto: AppModel.konto
+        visible: AppModel.konto.anmeldenZeigen
         anchors.fill: parent
+    }
+
+    RowLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.top: kontoLeiste.bottom
+        visible: !AppModel.konto.anmeldenZeigen
         spacing: 0
 
         Sidebar {
@@ -165,7 +186,10 @@ ApplicationWindow {
         Loader {
             anchors.fill: parent
             active: einrichtung.visible
-            sourceComponent: EinrichtungAssistent { seite: AppModel.verbindungenSeite }
+            sourceComponent: EinrichtungAssistent {
+                seite: AppModel.verbindungenSeite
+                adressenPruefen: Navigation.einrichtungPrueftAdressen
+            }
         }
     }
 }

@@ -133,6 +133,9 @@ QtObject {
     readonly property int lineMeterWidth: 90
     readonly property int listenSliderWidth: 160
     readonly property int percentWidth: 40
+    // The speaker-by-picture page: the crop editor's widest size, a percent field.
+    readonly property int cropEditorMaximumWidth: 640
+    readonly property int percentFieldWidth: 52
     readonly property int gainTextWidth: 64
     readonly property int lineLanguageWidth: 190
     readonly property int lineChannelWidth: 170
@@ -150,6 +153,18 @@ QtObject {
     readonly property int meterHeight: 8
     readonly property int qrFrame: 120
     readonly property int qrCode: 108
+    // The QR page: the code's white square and its margin, the radius of the square's corners,
+    // the address picker, and the notice's preview at 0.3 of A4 (595.28 × 841.89 points).
+    readonly property int qrPageSquare: 300
+    readonly property int qrPageMargin: 14
+    readonly property int qrPageRadius: 10
+    readonly property int qrPickerMaximumWidth: 520
+    readonly property int qrSideWidth: 220
+    readonly property real qrPosterScale: 0.3
+    readonly property real qrPosterWidth: 595.28
+    readonly property real qrPosterHeight: 841.89
+    readonly property real qrOffOpacity: 0.25
+    readonly property real qrPosterShadow: 0.12
     readonly property int logoHeight: 52
     readonly property int logoMaximumWidth: 300
 

@@ -20,8 +20,9 @@ qt_add_qml_module(kelvane_app
   RESOURCE_PREFIX /qt/qml
   OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/qml/Kelvane
   NO_PLUGIN
-  # The log filter's base classes come from there, which the tools must know.
-  DEPENDENCIES QtQml.Models
+  # The log filter's base classes come from there, the QR items' and the crop editor's
+  # (QQuickPaintedItem) from QtQuick; the tools must know both.
+  DEPENDENCIES QtQml.Models QtQuick
   QML_FILES ${kelvane_qml_files}
   RESOURCES ${kelvane_qml_resources}
   OUTPUT_TARGETS kelvane_qml_targets)

@@ -54,7 +54,7 @@ DesktopShell::DesktopShell(std::vector<std::string> arguments, boost::asio::any_
     model_ = std::make_unique<AppModel>(std::move(setup));
 
     delegate_ = std::make_unique<AppDelegate>();
-    updater_ = std::make_unique<Updater>(buildInfo());
+    updater_ = std::make_unique<Updater>(defaults ? updaterInfo(buildInfo(), *defaults) : buildInfo());
     navigation_ = std::make_unique<Navigation>(model_.get(), arguments_, kanzelfunk);
     shell_ =
         std::make_unique<ShellController>(model_.get(), navigation_.get(), delegate_.get(), updater_.get(), kanzelfunk);

@@ -33,6 +33,9 @@ class Navigation : public QObject {
     Q_PROPERTY(QVariantList sections READ sections NOTIFY sucheChanged)
     // "Keine Treffer für „…“" while the search has no hit, else empty.
     Q_PROPERTY(QString noHitText READ noHitText NOTIFY sucheChanged)
+    // The setup sheet runs the address check itself unless the status page (or none) is
+    // selected, whose address list runs the same check.
+    Q_PROPERTY(bool einrichtungPrueftAdressen READ einrichtungPrueftAdressen NOTIFY pageChanged)
 
 public:
     // `model` may be null (tests of the search alone). The first page is the one --page names,
@@ -56,6 +59,11 @@ public:
     void selectPage(std::optional<AppPage> page);
     // A page request: selects it and empties the search.
     void request(AppPage page);
+
+    bool einrichtungPrueftAdressen() const { return page_ && *page_ != AppPage::status; }
+    // The status page's shortcuts: they select the page directly and leave the search as it is.
+    Q_INVOKABLE void openQR() { selectPage(AppPage::qr); }
+    Q_INVOKABLE void openVerbindungen() { selectPage(AppPage::verbindungen); }
 
     // What the sidebar row and the page card show of a page.
     Q_INVOKABLE QVariantMap pageInfo(const QString& name) const;

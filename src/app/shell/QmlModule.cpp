@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include "app/shell/SymbolImageProvider.hpp"
+#include "app/speakers/SprecherFotos.hpp"
 
 // Written by qmltyperegistrar into the module's registration file, which registers the types at
 // start-up; nothing else of ours refers to that file, so without this reference the linker would
@@ -39,6 +40,7 @@ void prepareQmlEngine(QQmlEngine& engine, const QmlShellObjects& objects)
     // Qt 6.5 looks there by itself; 6.4 finds a module under that prefix only when told.
     engine.addImportPath("qrc:/qt/qml");
     engine.addImageProvider("symbol", new SymbolImageProvider);
+    engine.addImageProvider("sprecherfoto", new SprecherFotoProvider);
     engine.setProperty(qmlModelKey, QVariant::fromValue<QObject*>(objects.model));
     engine.setProperty(qmlNavigationKey, QVariant::fromValue<QObject*>(objects.navigation));
     engine.setProperty(qmlShellKey, QVariant::fromValue<QObject*>(objects.shell));

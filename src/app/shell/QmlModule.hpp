@@ -13,14 +13,22 @@
 
 #include <QtQml/qqml.h>
 
+#include "app/account/KontoAnsicht.hpp"
 #include "app/audio/InputPageModel.hpp"
 #include "app/audio/InterfaceOutputModel.hpp"
 #include "app/connections/VerbindungenSeite.hpp"
 #include "app/model/AppModel.hpp"
+#include "app/online/PlattformKarte.hpp"
+#include "app/qr/QRBilder.hpp"
+#include "app/qr/QRSeite.hpp"
 #include "app/shell/AppSprache.hpp"
 #include "app/shell/LogFilterModel.hpp"
 #include "app/shell/Navigation.hpp"
 #include "app/shell/ShellController.hpp"
+#include "app/speakerpicture/AusschnittFlaeche.hpp"
+#include "app/speakerpicture/VideoSprecherSeite.hpp"
+#include "app/speakers/SampleEinlernen.hpp"
+#include "app/speakers/SprecherkartenSeite.hpp"
 #include "app/status/LivePageModel.hpp"
 #include "app/status/StatusPageModel.hpp"
 
@@ -104,6 +112,20 @@ struct StatusPageModelType {
     QML_UNCREATABLE("kommt von AppModel.statusPage")
 };
 
+struct KontoAnsichtType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::KontoAnsicht)
+    QML_NAMED_ELEMENT(KontoAnsicht)
+    QML_UNCREATABLE("kommt von AppModel.konto")
+};
+
+struct PlattformKarteType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::PlattformKarte)
+    QML_NAMED_ELEMENT(PlattformKarteModell)
+    QML_UNCREATABLE("kommt von AppModel.online")
+};
+
 struct InputPageModelType {
     Q_GADGET
     QML_FOREIGN(kelvane::InputPageModel)
@@ -123,6 +145,68 @@ struct VerbindungenSeiteType {
     QML_FOREIGN(kelvane::VerbindungenSeite)
     QML_NAMED_ELEMENT(VerbindungenSeite)
     QML_UNCREATABLE("kommt von AppModel.verbindungenSeite")
+};
+
+struct QRSeiteType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::QRSeite)
+    QML_NAMED_ELEMENT(QRSeite)
+    QML_UNCREATABLE("kommt von AppModel.qrSeite")
+};
+
+// The QR code and the A4 notice, painted as the PDF and the printout are.
+struct QRCodeType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::QRCodeBild)
+    QML_NAMED_ELEMENT(QRCode)
+};
+
+struct QRAushangType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::QRAushangBild)
+    QML_NAMED_ELEMENT(QRAushang)
+};
+
+struct VideoSprecherSeiteType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::VideoSprecherSeite)
+    QML_NAMED_ELEMENT(VideoSprecherSeite)
+    QML_UNCREATABLE("kommt von AppModel.videoSprecherSeite")
+};
+
+// The crop editor's surface, made by the page.
+struct AusschnittFlaecheType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::AusschnittFlaeche)
+    QML_NAMED_ELEMENT(AusschnittFlaeche)
+};
+
+struct SampleEinlernenType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::SampleEinlernen)
+    QML_NAMED_ELEMENT(SampleEinlernen)
+    QML_UNCREATABLE("kommt von AppModel.sampleEinlernen")
+};
+
+struct SprecherkartenSeiteType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::SprecherkartenSeite)
+    QML_NAMED_ELEMENT(SprecherkartenSeite)
+    QML_UNCREATABLE("kommt von AppModel.sprecherkarten")
+};
+
+struct SprecherEditorModellType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::SprecherEditorModell)
+    QML_NAMED_ELEMENT(SprecherEditorModell)
+    QML_UNCREATABLE("kommt von SprecherkartenSeite.editor")
+};
+
+struct KontoStimmenType {
+    Q_GADGET
+    QML_FOREIGN(kelvane::KontoStimmen)
+    QML_NAMED_ELEMENT(KontoStimmen)
+    QML_UNCREATABLE("kommt von SprecherkartenSeite.konto")
 };
 
 // The log view's filter, made by the view itself.

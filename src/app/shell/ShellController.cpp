@@ -44,6 +44,17 @@ void ShellController::setTrayAvailable(bool available)
 bool ShellController::updateActive() const { return updater_ && updater_->active(); }
 bool ShellController::updateCanCheck() const { return updater_ && updater_->canCheck(); }
 
+QString ShellController::updateText() const
+{
+    // The three texts the updater gives, marked for the English file.
+    static const char* const texte[] = {QT_TRANSLATE_NOOP("Kelvane", "Nach Updates suchen …"),
+                                        QT_TRANSLATE_NOOP("Kelvane", "Update-Kanal ohne Schlüssel"),
+                                        QT_TRANSLATE_NOOP("Kelvane", "Kein Update-Kanal eingerichtet")};
+    (void)texte;
+    const QString text = updater_ ? updater_->menuText() : QStringLiteral("Kein Update-Kanal eingerichtet");
+    return uiText(text.toStdString());
+}
+
 QString ShellController::undoText() const
 {
     if (model_ && model_->undoTitel())

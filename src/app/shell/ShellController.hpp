@@ -26,6 +26,7 @@ class ShellController : public QObject {
     Q_PROPERTY(bool trayAvailable READ trayAvailable NOTIFY trayAvailableChanged)
     Q_PROPERTY(bool updateActive READ updateActive CONSTANT)
     Q_PROPERTY(bool updateCanCheck READ updateCanCheck NOTIFY updateCanCheckChanged)
+    Q_PROPERTY(QString updateText READ updateText CONSTANT)
     Q_PROPERTY(QString undoText READ undoText NOTIFY undoTextChanged)
     Q_PROPERTY(QString redoText READ redoText NOTIFY redoTextChanged)
     Q_PROPERTY(QString serverLine READ serverLine NOTIFY headerChanged)
@@ -43,6 +44,8 @@ public:
     void setTrayAvailable(bool available);
     bool updateActive() const;
     bool updateCanCheck() const;
+    // The update entry of the program menu, in the interface language.
+    QString updateText() const;
     QString undoText() const;
     QString redoText() const;
     // The sidebar header's two lines.

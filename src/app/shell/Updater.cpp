@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <utility>
 
 #include "app/shell/AppShell.hpp"
 
@@ -22,6 +23,15 @@ QVariantMap buildInfo()
     return info;
 }
 
+QVariantMap updaterInfo(const QVariantMap& build, const UserDefaults& defaults)
+{
+    QVariantMap info = build;
+    for (auto [setting, key] : {std::pair{Updater::feedSetting, Updater::feedKey},
+                                std::pair{Updater::publicKeySetting, Updater::publicKeyKey}})
+        if (auto value = defaults.text(setting); value && !value->empty()) info[key] = QString::fromStdString(*value);
+    return info;
+}
+
 namespace {
 QString updaterInfoText(const QVariantMap& info, const char* key)
 {
@@ -36,6 +46,7 @@ Updater::Updater(const QVariantMap& info, UpdateBackendFactory factory, QObject*
     const QString feed = updaterInfoText(info, feedKey);
     const QString key = updaterInfoText(info, publicKeyKey);
     if (feed.isEmpty()) return;
+    feedSet_ = true;
     active_ = !key.isEmpty();
     if (!active_ || !factory) return;
     backend_ = factory(feed, key);
@@ -57,6 +68,13 @@ Updater::Updater(const QVariantMap& info, UpdateBackendFactory factory, QObject*
 }
 
 Updater::~Updater() = default;
+
+QString Updater::menuText() const
+{
+    if (active_) return QStringLiteral("Nach Updates suchen …");
+    if (feedSet_) return QStringLiteral("Update-Kanal ohne Schlüssel");
+    return QStringLiteral("Kein Update-Kanal eingerichtet");
+}
 
 void Updater::checkForUpdates()
 {

@@ -1,5 +1,6 @@
 #include "app/status/QRCode.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -15,10 +16,22 @@ std::optional<QRMatrix> QRMatrix::encode(std::string_view text, std::string_view
                             : correction == "H" ? QR_ECLEVEL_H
                                                 : QR_ECLEVEL_M;
     const std::string data(text);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    const int length = static_cast<int>(data.size());
     // Byte mode keeps the address exactly as written; version 0 lets the library choose the size.
-    std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(static_cast<int>(data.size()), reinterpret_cast<const unsigned char*>(data.data()), 0, level),
-        &QRcode_free);
+    // Beyond ASCII the code says that its bytes are UTF-8 (ECI 26): without it readers guess the
+    // character set, and some take two UTF-8 bytes for one Shift JIS character.
+    const bool ascii =
+        std::all_of(data.begin(), data.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
+    std::unique_ptr<QRcode, decltype(&QRcode_free)> code(nullptr, &QRcode_free);
+    if (ascii) {
+        code.reset(QRcode_encodeData(length, bytes, 0, level));
+    } else {
+        std::unique_ptr<QRinput, decltype(&QRinput_free)> input(QRinput_new2(0, level), &QRinput_free);
+        if (input && QRinput_appendECIheader(input.get(), 26) == 0 &&
+            QRinput_append(input.get(), QR_MODE_8, length, bytes) == 0)
+            code.reset(QRcode_encodeInput(input.get()));
+    }
     if (!code || code->width <= 0) return std::nullopt;
     QRMatrix matrix;
     matrix.size = code->width;

@@ -9,7 +9,6 @@
 
 #include "app/shell/UiText.hpp"
 #include "app/status/LivePageModel.hpp"
-#include "app/status/QRCode.hpp"
 #include "core/settings/Produkt.hpp"
 #include "core/speakers/VoicePlan.hpp"
 #include "core/voice/LevelMeter.hpp"
@@ -374,16 +373,6 @@ QVariantList StatusPageModel::laneMeter(const QString& code) const
 QVariantList StatusPageModel::inputMeter() const
 {
     return statusMeter(&model_.meter(), model_.clock().sinceReferenceDate());
-}
-
-QVariantMap StatusPageModel::qrCode(const QString& text) const
-{
-    auto matrix = QRMatrix::encode(text.toStdString());
-    if (!matrix) return {{"ok", false}};
-    QString modules;
-    modules.reserve(static_cast<qsizetype>(matrix->modules.size()));
-    for (bool dark : matrix->modules) modules += dark ? QLatin1Char('1') : QLatin1Char('0');
-    return {{"ok", true}, {"size", matrix->size}, {"modules", modules}};
 }
 
 void StatusPageModel::updateFigures()

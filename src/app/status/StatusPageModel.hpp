@@ -139,8 +139,6 @@ public:
     // The meters' fill from 0 to 1 now: [bar, hold]. Read by the views' repaint timer.
     Q_INVOKABLE QVariantList laneMeter(const QString& code) const;
     Q_INVOKABLE QVariantList inputMeter() const;
-    // {ok, size, modules}: the QR code of `text` as a row-by-row string of "1" (dark) and "0".
-    Q_INVOKABLE QVariantMap qrCode(const QString& text) const;
 
 Q_SIGNALS:
     void activeChanged();

@@ -18,6 +18,7 @@
 #include "core/settings/Produkt.hpp"
 #include "core/speakers/Pronunciation.hpp"
 #include "core/text/Text.hpp"
+#include "core/translation/KontoTranslator.hpp"
 #include "core/util/OffThread.hpp"
 
 namespace kelvane {
@@ -265,6 +266,9 @@ KontoModell::Task<void> KontoModell::hinweisBestaetigen()
     auto self = shared_from_this();
     auto weg = [](std::shared_ptr<KontoModell> self) -> Task<void> {
         self->stand_.senderHinweis.reset();
+        // Also without a notice: the bar's OK is the technician's word that the other device
+        // has stopped, so the account translation may be asked again.
+        KontoTranslator::freigeben();
         co_return;
     };
     return imStrang(weg(self));

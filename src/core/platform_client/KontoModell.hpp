@@ -24,6 +24,7 @@
 
 #include "core/http/HTTPClient.hpp"
 #include "core/platform_client/KontoSitzung.hpp"
+#include "core/platform_client/KontoStand.hpp"
 #include "core/platform_client/KontoStimme.hpp"
 #include "core/platform_client/PlattformUhr.hpp"
 #include "core/platform_client/SenderMeldung.hpp"
@@ -62,26 +63,14 @@ class KontoModell : public std::enable_shared_from_this<KontoModell> {
 public:
     template <class T> using Task = boost::asio::awaitable<T>;
 
-    enum class Zustand { pruefe, abgemeldet, angemeldet };
+    using Zustand = KontoZustand;
+    // What the pages and the API show.
+    using Stand = KontoStand;
 
     static constexpr const char* dienst = "Kanzelfunk-Konto";
     static constexpr const char* konto = "zugang";
     static constexpr const char* etikett = "Kanzelfunk (App-Zugang)";
     static constexpr double takt = 900;
-
-    // What the pages and the API show.
-    struct Stand {
-        Zustand zustand = Zustand::pruefe;
-        std::vector<KontoStimme> stimmen;
-        std::optional<std::string> stimmeFehler;
-        std::optional<std::int64_t> glossarAnzahl;
-        bool arbeitet = false;
-        std::optional<std::string> browserURL;
-        std::optional<std::string> meldung;
-        std::optional<SenderMeldung> senderHinweis;
-        std::optional<std::int64_t> glossarStandardAnzahl;
-        bool operator==(const Stand&) const = default;
-    };
 
     static std::shared_ptr<KontoModell> create(boost::asio::any_io_executor strand, KontoModellOptionen optionen);
     ~KontoModell();

@@ -8,16 +8,16 @@ std::mutex& KontoSteuerung::slotMutex()
     return mutex;
 }
 
-std::shared_ptr<KontoSteuerung>& KontoSteuerung::slot()
+std::weak_ptr<KontoSteuerung>& KontoSteuerung::slot()
 {
-    static std::shared_ptr<KontoSteuerung> installed;
+    static std::weak_ptr<KontoSteuerung> installed;
     return installed;
 }
 
 std::shared_ptr<KontoSteuerung> KontoSteuerung::installiert()
 {
     std::lock_guard lock(slotMutex());
-    return slot();
+    return slot().lock();
 }
 
 void KontoSteuerung::installieren(std::shared_ptr<KontoSteuerung> steuerung)

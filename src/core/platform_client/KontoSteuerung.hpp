@@ -4,6 +4,10 @@
 // engine runs in the Kanzelfunk edition. The engine installs one; without it (the church edition,
 // the server's tests) the routes answer that there is no account. Answers are JSON texts.
 //
+// The slot does not own what is installed: the engine that made it decides how long it lives. An
+// owning slot kept the account parts alive until the process's static objects were torn down,
+// after the notification centre they unregister from at their end.
+//
 // Thread safety: the slot is guarded by its own lock; an installed object is called outside it
 // and enters its own strand.
 
@@ -37,12 +41,13 @@ public:
     virtual Task<std::optional<std::string>> wegSetzen(std::string weg) = 0;
     virtual Task<std::string> autostartSetzen(bool an) = 0;
 
+    // None when nothing is installed or the installed object is gone.
     static std::shared_ptr<KontoSteuerung> installiert();
     static void installieren(std::shared_ptr<KontoSteuerung> steuerung);
 
 private:
     static std::mutex& slotMutex();
-    static std::shared_ptr<KontoSteuerung>& slot();
+    static std::weak_ptr<KontoSteuerung>& slot();
 };
 
 } // namespace kelvane

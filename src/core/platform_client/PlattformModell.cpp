@@ -1205,4 +1205,33 @@ PlattformModell::Task<JSON> PlattformModell::standJSON()
     return imStrang(lesen(self));
 }
 
+PlattformModell::Task<PlattformAnsicht> PlattformModell::ansicht()
+{
+    auto self = shared_from_this();
+    auto lesen = [](std::shared_ptr<PlattformModell> self) -> Task<PlattformAnsicht> {
+        PlattformAnsicht a;
+        a.weg = self->weg_;
+        a.zustand = self->zustand_;
+        a.aktiv = self->aktiv();
+        a.status = self->status_;
+        a.waechter = self->waechter_;
+        a.endeBald = self->endeBald_;
+        a.verlaengertBis = self->verlaengertBis_;
+        a.termin = self->termin_;
+        a.zeitplanAutostart = self->zeitplanAutostart_;
+        a.torModus = self->torModus_;
+        a.tempo = self->tempo_;
+        a.letzteSaetze = self->letzteSaetze_;
+        a.zuhoererURL = self->zuhoererURL_;
+        a.zuhoererAnzeige = self->zuhoererAnzeige_;
+        a.meldung = self->meldung_;
+        a.dolmetscher = self->dolmetscher_;
+        a.sprecher = self->sprecher_;
+        a.aktiverSprecher = self->aktiverSprecher_;
+        a.jetzt = self->optionen_.uhr ? self->optionen_.uhr->jetzt() : 0;
+        co_return a;
+    };
+    return imStrang(lesen(self));
+}
+
 } // namespace kelvane

@@ -31,6 +31,7 @@
 #include "core/http/HTTPClient.hpp"
 #include "core/http/WebSocketClient.hpp"
 #include "core/platform_client/KontoSitzung.hpp"
+#include "core/platform_client/PlattformAnsicht.hpp"
 #include "core/platform_client/PlattformEinstellungen.hpp"
 #include "core/platform_client/PlattformNachricht.hpp"
 #include "core/platform_client/PlattformSprecher.hpp"
@@ -111,29 +112,9 @@ class PlattformModell : public std::enable_shared_from_this<PlattformModell> {
 public:
     template <class T> using Task = boost::asio::awaitable<T>;
 
-    enum class Weg { lokal, online };
-
-    struct Zustand {
-        enum class Art { getrennt, fehler, aus, verbindet, laeuft };
-        Art art = Art::aus;
-        // getrennt: the first moment of this loss.
-        double seit = 0;
-        // fehler: the text for the operator.
-        std::string text;
-
-        static Zustand aus() { return {}; }
-        static Zustand verbindet() { return {Art::verbindet, 0, {}}; }
-        static Zustand laeuft() { return {Art::laeuft, 0, {}}; }
-        static Zustand getrennt(double seit) { return {Art::getrennt, seit, {}}; }
-        static Zustand fehler(std::string text) { return {Art::fehler, 0, std::move(text)}; }
-        bool operator==(const Zustand&) const = default;
-    };
-
-    struct Satz {
-        std::string sprache;
-        std::string text;
-        bool operator==(const Satz&) const = default;
-    };
+    using Weg = PlattformWeg;
+    using Zustand = PlattformZustand;
+    using Satz = PlattformSatz;
 
     static constexpr double rueckfallGrenze = 20;
     static constexpr double pingTakt = 15;
@@ -170,6 +151,7 @@ public:
     Task<std::string> sprecherJSON();
     // What the card and the API show.
     Task<JSON> standJSON();
+    Task<PlattformAnsicht> ansicht();
     // Ends every task and link; the model does nothing afterwards.
     void beenden();
 

@@ -191,6 +191,9 @@ TEST_F(AppModelFixture, TheRefreshFillsTheModelFromTheHubTheMCPStateAndTheAddres
     auto s = setup();
     s.ownAddresses = [] { return std::vector<OwnAddress>{{"eth0", "Ethernet", "192.168.7.20"}}; };
     auto& m = make(std::move(s));
+    // Claude's state follows the app model's server, not the hub's word for it.
+    m.startServer();
+    ASSERT_TRUE(until([&] { return m.serverRunning(); }));
     auto& v = m.verbindungen();
     bool done = false;
     v.aktualisieren([&] { done = true; });
@@ -218,6 +221,8 @@ TEST_F(AppModelFixture, TheRefreshFillsTheModelFromTheHubTheMCPStateAndTheAddres
     stand.serverLaeuft = false;
     engine->zentrale = stand;
     engine->mcp = AppMCPStand{false, 80};
+    m.stopServer();
+    ASSERT_TRUE(until([&] { return !m.serverRunning(); }));
     done = false;
     v.aktualisieren([&] { done = true; });
     ASSERT_TRUE(until([&] { return done; }));

@@ -153,6 +153,16 @@ TEST(VerbindungenTexte, TheStartTable)
     EXPECT_EQ(T::startSchritt({"--einrichtung-schritt", "7"}), S::willkommen);
     EXPECT_EQ(T::startSchritt({"--einrichtung-schritt", "0"}), S::willkommen);
     EXPECT_EQ(T::startSchritt({"--einrichtung-schritt", "2x"}), S::willkommen);
+    EXPECT_EQ(T::startSchritt({"--einrichtung-schritt", "3"}), S::passwort);
+    EXPECT_EQ(T::startSchritt({"--einrichtung-schritt", "+3"}), S::passwort);
+    EXPECT_EQ(T::startSchritt({"--einrichtung-schritt", "-1"}), S::willkommen);
+    EXPECT_EQ(T::startSchritt({"--einrichtung-schritt", "x"}), S::willkommen);
+    EXPECT_EQ(T::startSchritt({"--einrichtung-schritt", ""}), S::willkommen);
+    EXPECT_EQ(T::startSchritt({"--einrichtung-schritt", "+"}), S::willkommen);
+    EXPECT_EQ(T::startSchritt({"--einrichtung-schritt", "++3"}), S::willkommen);
+    EXPECT_EQ(T::startSchritt({"--einrichtung-schritt", "99999999999999999999"}), S::willkommen);
+    EXPECT_EQ(T::startSchritt({"--einrichtung-schritt", "9223372036854775807"}), S::willkommen);
+    EXPECT_EQ(T::startSchritt({"--einrichtung-schritt"}), S::willkommen);
 }
 
 TEST(VerbindungenTexte, HeadingsFollowTheBrand)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <map>
@@ -131,6 +132,14 @@ public:
     std::optional<VideoVorschauBild> preview;
     ListenStatus listenAnswer;
     std::optional<InterfaceOutputStatus> interfaceAnswer;
+    // The speaker cards: the document of sprecherkarten(), the answer of each card operation by
+    // its name (unset: "Nicht verfügbar") and the photo files by card.
+    std::optional<std::string> kartenDaten;
+    std::map<std::string, AppAntwort> sprecherAntworten;
+    std::map<std::string, std::filesystem::path> fotoDateien;
+    // The account and the online sending; none: an engine without them.
+    std::optional<KontoStand> konto;
+    std::optional<PlattformAnsicht> online;
     // Operations whose calls wait until released.
     std::set<std::string> held;
 
@@ -289,6 +298,11 @@ public:
         co_return co_await answer("kopplungsPasswortSetzen " + passwort.value_or("-"), passwortFehler);
     }
     Task<void> zentralePruefen() override { co_await step("zentralePruefen"); }
+    Task<void> zentraleBonjour(bool on) override { co_await step(on ? "zentraleBonjour an" : "zentraleBonjour aus"); }
+    Task<void> setOnlineAccess(bool on) override
+    {
+        co_await step(on ? "setOnlineAccess true" : "setOnlineAccess false");
+    }
     Task<std::optional<std::string>> zentraleAdresseSetzen(std::string art, std::string adresse) override
     {
         co_return co_await answer("zentraleAdresseSetzen " + art + " " + adresse, adresseFehler);
@@ -313,6 +327,111 @@ public:
     {
         co_return co_await answer("videoSprecherVorschau", preview);
     }
+    Task<std::optional<Bytes>> sprecherkarten() override
+    {
+        co_return co_await answer("sprecherkarten", locked(kartenDaten));
+    }
+    Task<AppAntwort> klonSamplePruefen(std::string karte, Path datei) override
+    {
+        co_return co_await answer("klonSamplePruefen " + karte + " " + datei.string(),
+                                  antwortFuer("klonSamplePruefen"));
+    }
+    Task<AppAntwort> stimmeKlonen(std::string karte, Path datei, bool klonen, bool einverstanden) override
+    {
+        co_return co_await answer("stimmeKlonen " + karte + " " + datei.string() + " " + flag(klonen) + " " +
+                                      flag(einverstanden),
+                                  antwortFuer("stimmeKlonen"));
+    }
+    Task<AppAntwort> klonLoeschen(std::string karte, std::string stimme) override
+    {
+        co_return co_await answer("klonLoeschen " + karte + " " + stimme, antwortFuer("klonLoeschen"));
+    }
+    Task<AppAntwort> klonHoerprobe(std::string stimme, std::string sprache) override
+    {
+        co_return co_await answer("klonHoerprobe " + stimme + " " + sprache, antwortFuer("klonHoerprobe"));
+    }
+    Task<AppAntwort> sprecherWaehlen(std::string mode) override
+    {
+        co_return co_await answer("sprecherWaehlen " + mode, antwortFuer("sprecherWaehlen"));
+    }
+    Task<AppAntwort> sprecherSpeichern(Bytes json) override
+    {
+        co_return co_await answer("sprecherSpeichern " + json, antwortFuer("sprecherSpeichern"));
+    }
+    Task<AppAntwort> sprecherLoeschen(std::string karte) override
+    {
+        co_return co_await answer("sprecherLoeschen " + karte, antwortFuer("sprecherLoeschen"));
+    }
+    Task<AppAntwort> sprecherFoto(std::string karte, std::optional<Bytes> bild) override
+    {
+        // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
+        std::string groesse = "-";
+        if (bild) groesse = std::to_string(bild->size());
+        std::string call = "sprecherFoto " + karte + " " + groesse;
+        co_return co_await answer(std::move(call), antwortFuer("sprecherFoto"));
+    }
+    Task<std::optional<Path>> sprecherFotoDatei(std::string karte) override
+    {
+        std::optional<Path> file;
+        {
+            std::lock_guard lock(mutex);
+            if (auto it = fotoDateien.find(karte); it != fotoDateien.end()) file = it->second;
+        }
+        co_return co_await answer("sprecherFotoDatei " + karte, file);
+    }
+
+    Task<std::optional<KontoStand>> kontoStand() override { co_return co_await answer("kontoStand", kontoJetzt()); }
+    Task<void> kontoPruefen() override { co_await step("kontoPruefen"); }
+    Task<void> kontoAnmelden() override { co_await step("kontoAnmelden"); }
+    Task<void> kontoAnmeldungAbbrechen() override { co_await step("kontoAnmeldungAbbrechen"); }
+    Task<void> kontoBrowserErneutOeffnen() override { co_await step("kontoBrowserErneutOeffnen"); }
+    Task<void> kontoAbmelden() override { co_await step("kontoAbmelden"); }
+    Task<void> kontoOeffnen(std::string pfad) override { co_await step("kontoOeffnen " + pfad); }
+    Task<void> kontoStimmeWaehlen(std::string sprache, std::string wahl) override
+    {
+        co_await step("kontoStimmeWaehlen " + sprache + " " + wahl);
+    }
+    Task<void> kontoHinweisBestaetigen() override { co_await step("kontoHinweisBestaetigen"); }
+    Task<std::optional<PlattformAnsicht>> onlineAnsicht() override
+    {
+        co_return co_await answer("onlineAnsicht", onlineJetzt());
+    }
+    Task<void> onlineWegSetzen(PlattformWeg weg) override
+    {
+        co_await step(std::string("onlineWegSetzen ") + (weg == PlattformWeg::online ? "online" : "lokal"));
+    }
+    Task<void> onlineAutostartSetzen(bool an) override
+    {
+        co_await step(std::string("onlineAutostartSetzen ") + flag(an));
+    }
+    Task<void> onlineStarten() override { co_await step("onlineStarten"); }
+    Task<void> onlineStoppen() override { co_await step("onlineStoppen"); }
+    Task<void> onlineVerlaengern(int minuten) override
+    {
+        co_await step("onlineVerlaengern " + std::to_string(minuten));
+    }
+    Task<void> onlineTorSetzen(TorModus modus) override
+    {
+        co_await step("onlineTorSetzen " + std::string(toString(modus)));
+    }
+    Task<void> onlineTempoSetzen(TempoRegler t) override
+    {
+        co_await step("onlineTempoSetzen " + std::string(toString(t.modus)) + " " + std::string(toString(t.grund)) +
+                      " " + flag(t.beschleunigen));
+    }
+    Task<void> onlineSprecherWaehlen(std::string id) override { co_await step("onlineSprecherWaehlen " + id); }
+    Task<void> onlineWaechterVerwerfen() override { co_await step("onlineWaechterVerwerfen"); }
+    Task<void> onlineSprecherNeuLaden() override { co_await step("onlineSprecherNeuLaden"); }
+    std::optional<KontoStand> kontoJetzt()
+    {
+        std::lock_guard lock(mutex);
+        return konto;
+    }
+    std::optional<PlattformAnsicht> onlineJetzt()
+    {
+        std::lock_guard lock(mutex);
+        return online;
+    }
 
 private:
     static std::vector<NDISourceInfo> pult()
@@ -322,6 +441,17 @@ private:
         return {source};
     }
     static std::string flag(std::optional<bool> v) { return v ? (*v ? "an" : "aus") : "-"; }
+    template <class T> T locked(const T& value)
+    {
+        std::lock_guard lock(mutex);
+        return value;
+    }
+    AppAntwort antwortFuer(const std::string& operation)
+    {
+        std::lock_guard lock(mutex);
+        auto it = sprecherAntworten.find(operation);
+        return it != sprecherAntworten.end() ? it->second : AppAntwort::mitFehler("Nicht verfügbar");
+    }
     static std::string number(std::optional<double> v)
     {
         if (!v) return "-";

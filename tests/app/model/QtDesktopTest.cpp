@@ -65,5 +65,25 @@ TEST(QtDesktop, AWindowShownWithoutEverGettingTheFocusIsHeardAsVisible)
     EXPECT_GT(told, 0);
 }
 
+TEST(QtDesktop, AVisibilityHandlerIsNotCalledOnceItsDesktopIsGone)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) GTEST_SKIP() << "no GUI application";
+    auto told = std::make_shared<int>(0);
+    {
+        auto platform = makeQtAppPlatform();
+        platform->onVisibilityChange([told] { ++*told; });
+    }
+    QWindow window;
+    window.resize(80, 60);
+    window.show();
+    window.requestActivate();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(*told, 0);
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -81,6 +81,25 @@ TEST(Navigation, DeselectingShowsTheStatusPage)
     EXPECT_EQ(nav.title(), "Status");
 }
 
+TEST(Navigation, TheStatusPagesShortcutsSelectDirectlyAndTheSheetChecksAddressesOffTheStatusPage)
+{
+    Navigation nav(nullptr, {}, false);
+    EXPECT_FALSE(nav.einrichtungPrueftAdressen());
+    nav.setSuche("NDI");
+    ASSERT_EQ(nav.pageName(), "input");
+    nav.openQR();
+    EXPECT_EQ(nav.pageName(), "qr");
+    // Unlike a page request, the search stays.
+    EXPECT_EQ(nav.suche(), "NDI");
+    EXPECT_TRUE(nav.einrichtungPrueftAdressen());
+    nav.openVerbindungen();
+    EXPECT_EQ(nav.pageName(), "verbindungen");
+    nav.select("status");
+    EXPECT_FALSE(nav.einrichtungPrueftAdressen());
+    nav.select("");
+    EXPECT_FALSE(nav.einrichtungPrueftAdressen());
+}
+
 TEST(Navigation, TheProductEditionListsTheAccountAfterTheConnections)
 {
     Navigation nav(nullptr, {}, true);

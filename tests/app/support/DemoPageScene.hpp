@@ -11,6 +11,7 @@
 #include <QQuickView>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -47,6 +48,12 @@ struct DemoPageScene : ::testing::Test {
     std::unique_ptr<ShellController> shell;
     std::unique_ptr<QQuickView> view;
     bool keys = true;
+    // The edition the model and the navigation take; a scene sets it in its constructor.
+    bool kanzelfunk = false;
+    // The desktop the model uses; none: one that records.
+    AppPlatformPtr platform;
+    // A scene's own demo options (its clock, its face detection), applied before the engine is made.
+    std::function<void(DemoEngine::Options&)> demoOptionen;
 
     void SetUp() override
     {
@@ -55,13 +62,14 @@ struct DemoPageScene : ::testing::Test {
         DemoEngine::Options options;
         options.ticker = false;
         options.arguments = {"--demo"};
+        if (demoOptionen) demoOptionen(options);
         engine = DemoEngine::create(io.get_executor(), options);
         AppModelSetup s;
         s.engine = engine;
         s.executor = io.get_executor();
         s.arguments = {"--demo", "--no-start"};
         s.clock = clock;
-        s.platform = std::make_shared<RecordingPlatform>();
+        s.platform = platform ? platform : std::make_shared<RecordingPlatform>();
         s.defaults = std::make_shared<MemoryDefaults>();
         s.readStats = [] {
             SystemStats::Reading r;
@@ -73,13 +81,14 @@ struct DemoPageScene : ::testing::Test {
         s.defaultInputUID = [] { return std::optional<std::string>("default-mic"); };
         s.hoerbareSprachen = [] { return std::vector<SourceLanguage>{SourceLanguage::de()}; };
         s.dienstGesetzt = [this](const std::string&) { return keys; };
-        s.kanzelfunk = false;
+        s.kanzelfunk = kanzelfunk;
         s.pathWatch = [](std::function<void()>) { return std::unique_ptr<PathWatch>(); };
         model = std::make_unique<AppModel>(std::move(s));
         delegate = std::make_unique<AppDelegate>();
         updater = std::make_unique<Updater>(QVariantMap{});
-        navigation = std::make_unique<Navigation>(model.get(), std::vector<std::string>{}, false);
-        shell = std::make_unique<ShellController>(model.get(), navigation.get(), delegate.get(), updater.get(), false);
+        navigation = std::make_unique<Navigation>(model.get(), std::vector<std::string>{}, kanzelfunk);
+        shell =
+            std::make_unique<ShellController>(model.get(), navigation.get(), delegate.get(), updater.get(), kanzelfunk);
         // The demo's first status comes with the subscription; the scenes set their own after it.
         ASSERT_TRUE(until([&] { return !model->status().languages.empty(); }));
     }
@@ -90,6 +99,7 @@ struct DemoPageScene : ::testing::Test {
         shell.reset();
         navigation.reset();
         model.reset();
+        platform.reset();
         engine.reset();
         work.reset();
         io.stop();

@@ -35,12 +35,24 @@ Item {
             spacing: 20
 
             // Header: the product's name, or the church's logo when there is one.
-            Label {
+            RowLayout {
                 visible: page.status.kanzelfunk
-                text: "Kanzelfunk"
-                font.bold: true
-                font.pixelSize: Theme.brandFont
+                spacing: 12
                 Accessible.name: page.status.productName
+                KFLogo { groesse: 44 }
+                Label {
+                    text: "Kanzelfunk"
+                    font.bold: true
+                    font.pixelSize: Theme.brandFont
+                    Accessible.ignored: true
+                }
+            }
+            // The online-sending card, in the Kanzelfunk edition, once the engine can send online.
+            Loader {
+                active: page.status.kanzelfunk
+                visible: active && AppModel.online.vorhanden
+                Layout.fillWidth: true
+                sourceComponent: PlattformKarte { modell: AppModel.online }
             }
             Image {
                 visible: !page.status.kanzelfunk && page.status.logoURL !== ""
@@ -185,12 +197,14 @@ Item {
                         implicitHeight: Theme.qrFrame
                         radius: Theme.qrRadius
                         color: Theme.qrLight
-                        QRBild {
+                        QRCode {
+                            objectName: "statusQR"
                             anchors.fill: parent
                             anchors.margins: (Theme.qrFrame - Theme.qrCode) / 2
-                            code: page.status.qrCode(page.status.qrText)
+                            text: page.status.qrText
+                            farbe: Theme.qrDark
                         }
-                        TapHandler { onTapped: Navigation.page = "qr" }
+                        TapHandler { onTapped: Navigation.openQR() }
                         HoverHandler { id: qrHover }
                         ToolTip.visible: qrHover.hovered
                         ToolTip.text: qsTranslate("Kelvane", "Groß zeigen und Aushang drucken")
@@ -199,7 +213,7 @@ Item {
                     Label {
                         text: "<a href='qr'>" + qsTranslate("Kelvane", "Groß & drucken ›") + "</a>"
                         Layout.alignment: Qt.AlignHCenter
-                        onLinkActivated: Navigation.page = "qr"
+                        onLinkActivated: Navigation.openQR()
                     }
                 }
                 Kennzahlen {
@@ -258,8 +272,10 @@ Item {
                     visible: page.online.on
                     spacing: 6
                     Punkt { ton: page.online.dot; groesse: Theme.onlineDot }
+                    // The tunnel's error text as the engine reports it.
                     Label {
                         text: page.online.text
+                        textFormat: Text.PlainText
                         color: Theme.farbe("secondary", palette)
                     }
                 }

@@ -3,17 +3,20 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Kelvane
 
-// The page "Verbindungen": the shared password, the sibling apps, the service keys and Claude's
-// access, with the setup assistant and help below. While it shows, the model refreshes every
-// 2 seconds.
+// The page "Verbindungen": by edition the app language (product edition) or the service keys
+// (church edition), with the shared password, the sibling apps and Claude's access, the setup
+// assistant and help, and the discovery switch under "Erweitert". While it shows, the model
+// refreshes every 2 seconds.
 Item {
     id: page
     objectName: "verbindungenPage"
     readonly property VerbindungenSeite seite: AppModel.verbindungenSeite
     readonly property var apps: seite.apps
     readonly property var fuss: seite.fuss
+    readonly property var erweitert: seite.erweitert
+    property bool erweitertOffen: false
 
-    Component.onCompleted: seite.shown(true)
+    Component.onCompleted: { seite.shown(true); seite.bonjourLesen() }
     Component.onDestruction: seite.shown(false)
 
     ScrollView {
@@ -24,13 +27,38 @@ Item {
             width: Math.min(parent.width - 40, Theme.pageMaximumWidth)
             spacing: 18
             Item { Layout.preferredHeight: 2 }
-            SeitenKarte {
-                info: Navigation.pageInfo("verbindungen")
+            RowLayout {
+                spacing: 12
                 Layout.fillWidth: true
+                SymbolKachel { symbol: "link"; farbe: Theme.green; groesse: Theme.cardTile }
+                ColumnLayout {
+                    spacing: 2
+                    Layout.fillWidth: true
+                    Label {
+                        text: qsTranslate("Kelvane", "Verbindungen")
+                        font.bold: true
+                        font.pixelSize: Theme.titleFont
+                    }
+                    Label {
+                        text: page.seite.kanzelfunk
+                              ? qsTranslate("Kelvane", "Sprache der App, Claude und verbundene Apps.")
+                              : qsTranslate("Kelvane", "Gemeinsames Passwort, verbundene Apps, API-Schlüssel und Claude.")
+                        color: Theme.farbe("secondary", palette)
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+            // The product edition: the app's language first, no service keys.
+            Loader {
+                active: page.seite.kanzelfunk
+                visible: active
+                Layout.fillWidth: true
+                sourceComponent: AppSpracheGruppe { sprache: Sprache }
             }
             PasswortGruppe { seite: page.seite }
             AppsGruppe { seite: page.seite; visible: page.apps.da }
-            DiensteGruppe { seite: page.seite; visible: page.seite.dienste.length > 0 }
+            DiensteGruppe { seite: page.seite; visible: !page.seite.kanzelfunk && page.seite.dienste.length > 0 }
             ClaudeGruppe { seite: page.seite }
             RowLayout {
                 spacing: 16
@@ -49,6 +77,41 @@ Item {
                     }
                 }
                 Item { Layout.fillWidth: true }
+            }
+            ColumnLayout {
+                objectName: "erweitert"
+                spacing: 6
+                Layout.fillWidth: true
+                RowLayout {
+                    spacing: 4
+                    Symbol {
+                        name: "chevron.right"
+                        ton: "secondary"
+                        groesse: Theme.smallSymbol
+                        rotation: page.erweitertOffen ? 90 : 0
+                    }
+                    Label { text: qsTranslate("Kelvane", "Erweitert") }
+                    TapHandler { onTapped: page.erweitertOffen = !page.erweitertOffen }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTranslate("Kelvane", "Erweitert")
+                }
+                Switch {
+                    objectName: "bonjour"
+                    visible: page.erweitertOffen
+                    Layout.topMargin: 6
+                    text: qsTranslate("Kelvane", "Bonjour (finden und gefunden werden)")
+                    checked: page.erweitert.bonjour
+                    enabled: page.erweitert.bonjourAn
+                    onToggled: page.seite.bonjourSetzen(checked)
+                }
+                Label {
+                    visible: page.erweitertOffen
+                    text: qsTranslate("Kelvane", "Ohne Bonjour finden sich die Apps nur über die Adresse von Hand (… neben der App). Kein Netzwerk-Scan, nicht im Gäste-Netz. Port 8765 ist tabu.")
+                    font.pixelSize: Theme.smallFont
+                    color: Theme.farbe("secondary", palette)
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
             }
             Item { Layout.preferredHeight: 12 }
         }

@@ -9,11 +9,16 @@ import Kelvane
 ColumnLayout {
     id: assistent
     required property VerbindungenSeite seite
+    // The sheet checks the addresses itself: not over the status page, whose list does.
+    property bool adressenPruefen: true
     readonly property var e: seite.einrichtung
+    readonly property var konto: seite.konto
+    readonly property bool netzwerkSchritt: e.schritt === 1
+    onNetzwerkSchrittChanged: seite.netzwerkGezeigt(netzwerkSchritt, adressenPruefen)
     spacing: 0
 
-    Component.onCompleted: { seite.einrichtungBegonnen(); seite.shown(true) }
-    Component.onDestruction: seite.shown(false)
+    Component.onCompleted: { seite.einrichtungBegonnen(); seite.shown(true); seite.netzwerkGezeigt(netzwerkSchritt, adressenPruefen) }
+    Component.onDestruction: { seite.netzwerkGezeigt(false, false); seite.shown(false) }
     Keys.onEscapePressed: if (assistent.e.spaeterDa) assistent.seite.einrichtungBeenden(false)
     Keys.onReturnPressed: primaer.clicked()
 
@@ -137,10 +142,53 @@ ColumnLayout {
                         text: assistent.e.netzText
                     }
                 }
+                // Whether phones and apps reach this computer: the status page's address list.
+                ColumnLayout {
+                    objectName: "erreichbarkeit"
+                    spacing: 6
+                    Layout.fillWidth: true
+                    Label {
+                        text: qsTranslate("Kelvane", "Erreichen Handys und Apps diesen Mac?")
+                        font.bold: true
+                    }
+                    AdressListe {
+                        status: AppModel.statusPage
+                        Layout.fillWidth: true
+                    }
+                    Label {
+                        visible: !AppModel.serverRunning
+                        text: qsTranslate("Kelvane", "Die Prüfung läuft, sobald der Server läuft.")
+                        font.pixelSize: Theme.smallFont
+                        color: Theme.farbe("secondary", palette)
+                    }
+                }
             }
             PasswortGruppe { seite: assistent.seite; mitTitel: false; visible: assistent.e.schritt === 2; Layout.fillWidth: true }
             AppsGruppe { seite: assistent.seite; mitTitel: false; visible: assistent.e.schritt === 3; Layout.fillWidth: true }
-            DiensteGruppe { seite: assistent.seite; mitTitel: false; visible: assistent.e.schritt === 4; Layout.fillWidth: true }
+            DiensteGruppe { seite: assistent.seite; mitTitel: false; visible: assistent.e.schritt === 4 && !assistent.seite.kanzelfunk; Layout.fillWidth: true }
+            // The product edition's own step: the account instead of keys.
+            ColumnLayout {
+                objectName: "kontoSchritt"
+                visible: assistent.e.schritt === 4 && assistent.seite.kanzelfunk
+                spacing: 10
+                Layout.fillWidth: true
+                RowLayout {
+                    spacing: 8
+                    Symbol { name: assistent.konto.symbol; ton: assistent.konto.ton; groesse: Theme.standardSymbol }
+                    Label { text: assistent.konto.zeile; textFormat: Text.PlainText }
+                }
+                Label {
+                    text: qsTranslate("Kelvane", "Übersetzung und Stimmen laufen über das Konto deiner Gemeinde. Eigene API-Schlüssel brauchst du nicht.")
+                    color: Theme.farbe("secondary", palette)
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                Button {
+                    text: qsTranslate("Kelvane", "Kundenbereich öffnen …")
+                    enabled: assistent.konto.angemeldet
+                    onClicked: assistent.seite.kundenbereichOeffnen()
+                }
+            }
             ColumnLayout {
                 visible: assistent.e.schritt === 5
                 Layout.fillWidth: true

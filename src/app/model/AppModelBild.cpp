@@ -1,0 +1,48 @@
+// The speaker-by-picture page's side of the model: its page model, the state poll and clearing
+// the preview; and the cards page's sample sections.
+
+#include "app/model/AppModel.hpp"
+#include "app/speakerpicture/VideoSprecherSeite.hpp"
+#include "app/speakers/SampleEinlernen.hpp"
+
+namespace kelvane {
+
+VideoSprecherSeite* AppModel::videoSprecherSeiteObject()
+{
+    if (!videoSprecherSeite_) videoSprecherSeite_ = new VideoSprecherSeite(*this, this);
+    return videoSprecherSeite_;
+}
+
+SampleEinlernen* AppModel::sampleEinlernenObject()
+{
+    if (!sampleEinlernen_) sampleEinlernen_ = new SampleEinlernen(*this, *sprecherkartenObject(), this);
+    return sampleEinlernen_;
+}
+
+void AppModel::videoSprecherLaden(std::function<void()> done)
+{
+    // The same counter as a change: a state read before the change was sent carries the old
+    // settings and must not overwrite the change.
+    const auto number = request("videoSprecher");
+    call<std::optional<AppVideoSprecher>>(
+        [](AppEngine& e) { return e.videoSprecher(); },
+        [number, done](AppModel& m, std::exception_ptr error, std::optional<AppVideoSprecher> video) {
+            if (!error && video && m.latest("videoSprecher", number))
+                m.assign(m.videoSprecher_, std::move(video), &AppModel::videoSprecherChanged);
+            if (done) done();
+        });
+}
+
+void AppModel::videoVorschauLeeren()
+{
+    // Also an answer on its way belongs to the picture that is cleared.
+    request("videoVorschau");
+    if (!videoVorschau_.isNull()) {
+        videoVorschau_ = QImage();
+        Q_EMIT videoVorschauChanged();
+    }
+    assign(videoVorschauFehlt_, false, &AppModel::videoVorschauFehltChanged);
+    assign(videoGesichter_, std::vector<VideoGesichtRahmen>{}, &AppModel::videoGesichterChanged);
+}
+
+} // namespace kelvane

@@ -1,0 +1,264 @@
+#include "app/online/PlattformKarte.hpp"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QVariantList>
+#include <algorithm>
+
+#include "app/account/KontoAnsicht.hpp"
+#include "app/model/AppModel.hpp"
+#include "app/shell/UiText.hpp"
+#include "core/settings/Produkt.hpp"
+
+namespace kelvane {
+
+namespace {
+
+QString karteQ(const std::string& text) { return QString::fromStdString(text); }
+
+QVariant karteChipVariant(const PlattformKarteTexte::Eintrag& e)
+{
+    return QVariantMap{{"id", karteQ(e.id)},
+                       {"name", karteQ(e.name)},
+                       {"unter", karteQ(e.unter)},
+                       {"detail", karteQ(e.detail.value_or(""))},
+                       {"hilfe", karteQ(e.hilfe.value_or(""))},
+                       {"gewaehlt", e.gewaehlt},
+                       {"aktiv", e.aktiv}};
+}
+
+std::string karteUhrzeit(double sekunden)
+{
+    const QTime zeit = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(sekunden)).time();
+    return QLocale().toString(zeit, QLocale::ShortFormat).toStdString();
+}
+
+QVariantList karteTexte(const std::vector<std::string>& texte)
+{
+    QVariantList out;
+    for (const auto& t : texte) out.push_back(karteQ(t));
+    return out;
+}
+
+} // namespace
+
+PlattformKarte::PlattformKarte(AppModel& model, KontoAnsicht& konto, PlattformKarteSetup setup, QObject* parent)
+    : QObject(parent), model_(model), konto_(konto), setup_(std::move(setup)),
+      chips_([](const PlattformKarteTexte::Eintrag& e) { return e.id; }, karteChipVariant, "chip", this)
+{
+    if (!setup_.uhrzeit) setup_.uhrzeit = karteUhrzeit;
+    connect(&model_, &AppModel::sessionLiveChanged, this, &PlattformKarte::neuZeichnen);
+    connect(&konto_, &KontoAnsicht::standChanged, this, &PlattformKarte::neuZeichnen);
+}
+
+PlattformKarte::~PlattformKarte()
+{
+    if (timer_) timer_->cancel();
+}
+
+QVariantMap PlattformKarte::karte() const
+{
+    const auto& k = karte_;
+    QVariantList verlaengern;
+    for (auto n : k.verlaengern) verlaengern.push_back(static_cast<int>(n));
+    // Peer texts (the platform's messages, names, sentences) go out as they are; the card shows
+    // them as plain text. The card's own texts are looked up in the interface language.
+    return {
+        {"online", k.online},
+        {"aktiv", k.aktiv},
+        {"wegAenderbar", k.wegAenderbar},
+        {"zustandZeigen", k.zustandZeigen},
+        {"zustandText", k.zustandArt == PlattformZustand::Art::fehler ? karteQ(k.zustandText) : uiText(k.zustandText)},
+        {"zustandSymbol", karteQ(k.zustandSymbol)},
+        {"zustandTon", karteQ(std::string(toString(k.zustandTon)))},
+        {"zustandFett", k.zustandFett},
+        {"waechterZeigen", k.waechterZeigen},
+        {"waechterText", karteQ(k.waechterText)},
+        {"waechterBeenden", k.waechterBeenden},
+        {"endeBaldZeigen", k.endeBaldZeigen},
+        {"endeBaldText", karteQ(k.endeBaldText)},
+        {"verlaengern", verlaengern},
+        {"planZeile", karteQ(k.planZeile)},
+        {"terminZeigen", k.terminZeigen},
+        {"terminText", karteQ(k.terminText)},
+        {"autostart", k.autostart},
+        {"sprachenZeigen", k.sprachenZeigen},
+        {"sprachenZeile", karteQ(k.sprachenZeile)},
+        {"hinweise", karteTexte(k.hinweise)},
+        {"plaetzeZeigen", k.plaetzeZeigen},
+        {"plaetzeText", karteQ(k.plaetzeText)},
+        {"nurTextZeile", karteQ(k.nurTextZeile)},
+        {"tor", karteQ(k.tor)},
+        {"tempoModus", karteQ(k.tempoModus)},
+        {"tempoGrund", karteQ(k.tempoGrund)},
+        {"beschleunigen", k.beschleunigen},
+        {"saetze", karteTexte(k.saetze)},
+        {"linkZeigen", k.linkZeigen},
+        {"linkText", karteQ(k.linkText)},
+        {"meldung", karteQ(k.meldung)},
+        {"startAktiv", k.startAktiv},
+        {"startGrund", k.startGrund.empty() ? QString() : uiText(k.startGrund)}};
+}
+
+void PlattformKarte::setActive(bool active)
+{
+    // The status page's card and the QR page both follow the model, and a page that comes may
+    // say so before the one that goes: it polls while any of them is shown.
+    shownBy_ = std::max(0, shownBy_ + (active ? 1 : -1));
+    if ((shownBy_ > 0) == active_) return;
+    active_ = shownBy_ > 0;
+    if (active_) {
+        aktualisieren();
+        return;
+    }
+    ++abfrage_;
+    if (timer_) timer_->cancel();
+    timer_.reset();
+}
+
+void PlattformKarte::aktualisieren()
+{
+    if (timer_) timer_->cancel();
+    timer_.reset();
+    const std::uint64_t nr = ++abfrage_;
+    model_.call<std::optional<PlattformAnsicht>>(
+        [](AppEngine& e) { return e.onlineAnsicht(); },
+        [this, nr](AppModel&, std::exception_ptr fehler, std::optional<PlattformAnsicht> ansicht) {
+            if (nr != abfrage_) return;
+            if (!fehler) anwenden(std::move(ansicht));
+            if (active_) planen();
+        });
+}
+
+void PlattformKarte::planen()
+{
+    if (timer_) timer_->cancel();
+    timer_ = model_.clock().after(takt, [this] { aktualisieren(); });
+}
+
+void PlattformKarte::vorAktion()
+{
+    ++abfrage_;
+    if (timer_) timer_->cancel();
+    timer_.reset();
+}
+
+void PlattformKarte::anwenden(std::optional<PlattformAnsicht> ansicht)
+{
+    if (ansicht == ansicht_) return;
+    const bool warDa = ansicht_.has_value();
+    ansicht_ = std::move(ansicht);
+    if (warDa != ansicht_.has_value()) Q_EMIT vorhandenChanged();
+    Q_EMIT ansichtChanged();
+    neuZeichnen();
+}
+
+void PlattformKarte::neuZeichnen()
+{
+    if (!ansicht_) return;
+    auto k = PlattformKarteTexte::karte(*ansicht_, model_.sessionLive(), konto_.abgemeldet(), setup_.uhrzeit);
+    chips_.assign(ansicht_->aktiv ? PlattformKarteTexte::eintraege(*ansicht_)
+                                  : std::vector<PlattformKarteTexte::Eintrag>{});
+    if (k == karte_) return;
+    karte_ = std::move(k);
+    Q_EMIT karteChanged();
+}
+
+void PlattformKarte::aktion(std::function<boost::asio::awaitable<void>(AppEngine&)> op)
+{
+    vorAktion();
+    model_.run(std::move(op), [this](AppModel&, std::exception_ptr) { aktualisieren(); });
+}
+
+void PlattformKarte::wegSetzen(const QString& weg)
+{
+    if (weg != "lokal" && weg != "online") return;
+    const PlattformWeg w = weg == "online" ? PlattformWeg::online : PlattformWeg::lokal;
+    aktion([w](AppEngine& e) { return e.onlineWegSetzen(w); });
+}
+
+void PlattformKarte::autostartSetzen(bool an)
+{
+    aktion([an](AppEngine& e) { return e.onlineAutostartSetzen(an); });
+}
+
+void PlattformKarte::starten()
+{
+    aktion([](AppEngine& e) { return e.onlineStarten(); });
+}
+
+void PlattformKarte::stoppen()
+{
+    aktion([](AppEngine& e) { return e.onlineStoppen(); });
+}
+
+void PlattformKarte::verlaengern(int minuten)
+{
+    aktion([minuten](AppEngine& e) { return e.onlineVerlaengern(minuten); });
+}
+
+void PlattformKarte::waechterVerwerfen()
+{
+    aktion([](AppEngine& e) { return e.onlineWaechterVerwerfen(); });
+}
+
+void PlattformKarte::torSetzen(const QString& modus)
+{
+    const auto m = torModusFromString(modus.toStdString());
+    if (!m) return;
+    aktion([m = *m](AppEngine& e) { return e.onlineTorSetzen(m); });
+}
+
+void PlattformKarte::tempoSenden(TempoRegler tempo)
+{
+    aktion([tempo](AppEngine& e) { return e.onlineTempoSetzen(tempo); });
+}
+
+void PlattformKarte::tempoModusSetzen(const QString& modus)
+{
+    const auto m = tempoModusFromString(modus.toStdString());
+    if (!m || !ansicht_) return;
+    TempoRegler t = ansicht_->tempo;
+    t.modus = *m;
+    tempoSenden(t);
+}
+
+void PlattformKarte::tempoGrundSetzen(const QString& grund)
+{
+    const auto g = tempoGrundFromString(grund.toStdString());
+    if (!g || !ansicht_) return;
+    TempoRegler t = ansicht_->tempo;
+    t.grund = *g;
+    tempoSenden(t);
+}
+
+void PlattformKarte::beschleunigenSetzen(bool an)
+{
+    if (!ansicht_) return;
+    TempoRegler t = ansicht_->tempo;
+    t.beschleunigen = an;
+    tempoSenden(t);
+}
+
+void PlattformKarte::sprecherWaehlen(const QString& id)
+{
+    aktion([id = id.toStdString()](AppEngine& e) { return e.onlineSprecherWaehlen(id); });
+}
+
+void PlattformKarte::sprecherNeuLaden()
+{
+    aktion([](AppEngine& e) { return e.onlineSprecherNeuLaden(); });
+}
+
+void PlattformKarte::imKontoBearbeiten()
+{
+    const std::string basis = setup_.kontoBasis ? *setup_.kontoBasis : std::string(Produkt::kontoBasis().buffer());
+    model_.platform().openURL(PlattformKarteTexte::sprecherEditor(basis));
+}
+
+void PlattformKarte::linkKopieren()
+{
+    if (ansicht_ && ansicht_->zuhoererURL) model_.platform().copyText(*ansicht_->zuhoererURL);
+}
+
+} // namespace kelvane

@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// The page "Sprecher über das Bild": the switch and the NDI picture, the crop that goes to the
+// face detection and the analysis, and the state with the speaker, the last change and the
+// costs. Mode, interval, cost limit and triggers are set in the admin.
+Item {
+    id: page
+    objectName: "bildPage"
+    readonly property VideoSprecherSeite seite: AppModel.videoSprecherSeite
+    readonly property var bild: seite.bild
+    readonly property var zustand: seite.zustand
+    // The polls run only while the page is on screen in a shown window.
+    readonly property bool zuSehen: visible && Window.window !== null && Window.window.visible
+
+    onZuSehenChanged: seite.shown(zuSehen)
+    Component.onCompleted: seite.shown(zuSehen)
+    Component.onDestruction: seite.shown(false)
+
+    ScrollView {
+        anchors.fill: parent
+        contentWidth: availableWidth
+        ColumnLayout {
+            width: Math.min(parent.width - 40, Theme.pageMaximumWidth + 100)
+            x: 20
+            spacing: 16
+            Item { Layout.preferredHeight: 4 }
+            SeitenKarte {
+                info: Navigation.pageInfo("bild")
+                Layout.fillWidth: true
+            }
+
+            Label { text: qsTranslate("Kelvane", "Bild"); font.bold: true }
+            Karte {
+                objectName: "bildKarte"
+                Layout.fillWidth: true
+                FormZeile {
+                    titel: qsTranslate("Kelvane", "Stimme nach dem Bild wählen")
+                    untertitel: qsTranslate("Kelvane", "Erwartet der Text einen Wechsel, prüft die KI, wer das Mikro hält. Bilder werden nicht gespeichert.")
+                    Item { Layout.fillWidth: true }
+                    Switch {
+                        objectName: "bildSchalter"
+                        checked: page.bild.enabled
+                        enabled: page.bild.engineDa
+                        onToggled: page.seite.setEnabled(checked)
+                    }
+                }
+                FormZeile {
+                    titel: qsTranslate("Kelvane", "Bild (NDI-Quelle)")
+                    KlarAuswahl {
+                        objectName: "bildQuelle"
+                        model: page.bild.quellen
+                        currentIndex: page.bild.quelleIndex
+                        enabled: page.bild.engineDa
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: Theme.pickerMaximumWidth
+                        onActivated: index => page.seite.setQuelle(page.bild.quellen[index].tag)
+                    }
+                }
+                FormZeile {
+                    Button {
+                        objectName: "bildSuchen"
+                        text: qsTranslate("Kelvane", "Neu suchen")
+                        enabled: !page.bild.ndiSucht
+                        onClicked: page.seite.ndiSuchen()
+                    }
+                    BusyIndicator {
+                        visible: page.bild.ndiSucht
+                        running: visible
+                        Layout.preferredWidth: Theme.busyIndicator
+                        Layout.preferredHeight: Theme.busyIndicator
+                    }
+                }
+                GruppenFuss {
+                    hinweis: QT_TRANSLATE_NOOP("Kelvane", "Nahaufnahme oder Multiview, z. B. vom Multiview Sender.")
+                    hilfe: QT_TRANSLATE_NOOP("Kelvane", "Die App empfängt das Bild per NDI, unabhängig vom Ton-Eingang. Erwartet der Text einen Wechsel (Ankündigung, Bauchbinde, Gast spricht) oder sieht die App ein neues Gesicht, ist sie „scharf“: alle 0,2 s geht ein kleines Bild an die KI-Bildanalyse. Drei von vier Bildern „andere Person, Mikro am Mund“ schalten die Stimme ab dem nächsten Satz um. Sonst ist sie „ruhig“ und beobachtet nur am Mac, das kostet nichts. Bilder werden nie gespeichert. ⌘Z nimmt eine Änderung hier zurück.")
+                    Layout.fillWidth: true
+                }
+            }
+
+            Label { text: qsTranslate("Kelvane", "Ausschnitt"); font.bold: true }
+            AusschnittGruppe {
+                seite: page.seite
+                Layout.fillWidth: true
+            }
+
+            Label { text: qsTranslate("Kelvane", "Zustand"); font.bold: true }
+            BildZustand {
+                seite: page.seite
+                Layout.fillWidth: true
+            }
+            Item { Layout.preferredHeight: 12 }
+        }
+    }
+}

@@ -1,0 +1,178 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// The account page: the state of the account connection with check, customer area and sign-out;
+// the voice the account chose per language, with a picker where there is a choice; and how many
+// account terms the local glossary holds. Everything comes from the account model, every control
+// calls it.
+Item {
+    id: page
+    objectName: "kontoPage"
+    readonly property KontoAnsicht konto: AppModel.konto
+    readonly property var status: konto.status
+    readonly property var glossar: konto.glossar
+
+    ScrollView {
+        id: scroll
+        anchors.fill: parent
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            width: Math.min(scroll.availableWidth - 48, Theme.pageMaximumWidth)
+            x: 24
+            y: 24
+            spacing: 20
+
+            // The account.
+            KelvaneGruppe {
+                titel: qsTranslate("Kelvane", "Konto")
+                Layout.fillWidth: true
+                FormZeile {
+                    titel: qsTranslate("Kelvane", "Status")
+                    Label {
+                        objectName: "kontoStatus"
+                        text: page.status.text
+                        color: Theme.farbe(page.status.ton, palette)
+                    }
+                }
+                RowLayout {
+                    spacing: 8
+                    Layout.fillWidth: true
+                    Button {
+                        objectName: "jetztPruefen"
+                        text: qsTranslate("Kelvane", "Jetzt prüfen")
+                        onClicked: page.konto.pruefen()
+                    }
+                    Button {
+                        objectName: "kundenbereich"
+                        text: qsTranslate("Kelvane", "Kundenbereich öffnen …")
+                        onClicked: page.konto.kundenbereich()
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTranslate("Kelvane", "Öffnet den Kundenbereich im Browser – ohne Passwort, über diesen Mac angemeldet.")
+                    }
+                    Item { Layout.fillWidth: true }
+                    Button {
+                        objectName: "abmelden"
+                        text: qsTranslate("Kelvane", "Abmelden")
+                        palette.buttonText: Theme.red
+                        onClicked: page.konto.abmelden()
+                    }
+                }
+            }
+
+            // Voices.
+            KelvaneGruppe {
+                titel: qsTranslate("Kelvane", "Stimmen")
+                Layout.fillWidth: true
+                Label {
+                    objectName: "keineStimmen"
+                    visible: page.konto.keineStimmen
+                    text: qsTranslate("Kelvane", "Noch keine Stimmen-Auswahl geladen.")
+                    color: Theme.farbe("secondary", palette)
+                }
+                Repeater {
+                    model: page.konto.stimmen
+                    delegate: RowLayout {
+                        id: stimmZeile
+                        required property var zeile
+                        spacing: 12
+                        Layout.fillWidth: true
+                        Label {
+                            objectName: "stimmSprache"
+                            text: stimmZeile.zeile.name
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            Layout.preferredWidth: Theme.formLabelWidth
+                        }
+                        RowLayout {
+                            spacing: 6
+                            Layout.fillWidth: true
+                            Symbol {
+                                visible: stimmZeile.zeile.klon
+                                name: "person.wave.2.fill"
+                                ton: "secondary"
+                                groesse: Theme.inlineSymbol
+                            }
+                            KlarAuswahl {
+                                objectName: "stimmWahl"
+                                visible: stimmZeile.zeile.picker
+                                model: stimmZeile.zeile.eintraege.map(function (e) { return {text: e.label, tag: e.tag} })
+                                currentIndex: stimmZeile.zeile.gewaehlt
+                                implicitContentWidthPolicy: ComboBox.WidestText
+                                onActivated: function (index) {
+                                    var tag = stimmZeile.zeile.eintraege[index].tag
+                                    // The picker shows the model's choice, not the click.
+                                    currentIndex = Qt.binding(function () { return stimmZeile.zeile.gewaehlt })
+                                    page.konto.stimmeWaehlen(stimmZeile.zeile.sprache, tag)
+                                }
+                            }
+                            Label {
+                                visible: !stimmZeile.zeile.picker
+                                text: stimmZeile.zeile.anzeige
+                                textFormat: Text.PlainText
+                            }
+                            Label {
+                                visible: stimmZeile.zeile.nurOnline
+                                text: qsTranslate("Kelvane", "nur online")
+                                font.pixelSize: Theme.smallFont
+                                color: Theme.farbe("secondary", palette)
+                                HoverHandler { id: nurOnlineHover }
+                                ToolTip.visible: nurOnlineHover.hovered
+                                ToolTip.text: qsTranslate("Kelvane", "Diese Stimme erzeugt nur der Server (Übersetzung im Browser). Die Mac-App spricht diese Sprache mit der Stimme aus der Stimmen-Regie.")
+                            }
+                        }
+                    }
+                }
+                Meldung {
+                    objectName: "stimmeFehler"
+                    visible: page.konto.stimmeFehler !== ""
+                    text: page.konto.stimmeFehler
+                }
+                Button {
+                    objectName: "stimmenVerwalten"
+                    text: qsTranslate("Kelvane", "Stimmen im Konto verwalten …")
+                    onClicked: page.konto.stimmenVerwalten()
+                }
+            }
+            Label {
+                text: qsTranslate("Kelvane", "Die Stimme je Sprache gilt für „Online über das Konto“ ab dem nächsten Start; mitten in der Sendung wechselt ihr über die Sprecherkarten. Prediger-Stimmen (Stimmklon) werden nur im Konto angelegt – mit Einladung und Einwilligung.")
+                font.pixelSize: Theme.smallFont
+                color: Theme.farbe("secondary", palette)
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+                Layout.topMargin: -14
+            }
+
+            // Glossary.
+            KelvaneGruppe {
+                titel: qsTranslate("Kelvane", "Glossar")
+                Layout.fillWidth: true
+                FormZeile {
+                    titel: qsTranslate("Kelvane", "Begriffe aus dem Konto")
+                    Label { objectName: "glossarAnzahl"; text: page.glossar.anzahl }
+                }
+                FormZeile {
+                    visible: page.glossar.standardZeigen
+                    titel: qsTranslate("Kelvane", "davon Standard-Glossar")
+                    Label { text: page.glossar.standard }
+                }
+                Button {
+                    objectName: "glossarBearbeiten"
+                    text: qsTranslate("Kelvane", "Glossar im Konto bearbeiten …")
+                    onClicked: page.konto.glossarBearbeiten()
+                }
+            }
+            Label {
+                text: qsTranslate("Kelvane", "Standard-Glossar und Begriffe der Gemeinde, je Zielsprache. Sie stehen im lokalen Glossar in der Gruppe „Konto“ und werden alle 15 Minuten abgeglichen. Die Übersetzung über das Konto nutzt sie auf dem Server.")
+                font.pixelSize: Theme.smallFont
+                color: Theme.farbe("secondary", palette)
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+                Layout.topMargin: -14
+            }
+            Item { implicitHeight: 24 }
+        }
+    }
+}

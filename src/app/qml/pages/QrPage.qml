@@ -1,0 +1,234 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// The page "QR-Code": the visitors' address as a large code and as text, where the address comes
+// from, copying it, and the A4 notice with its preview and the print dialog.
+Item {
+    id: page
+    objectName: "qrPage"
+    readonly property QRSeite seite: AppModel.qrSeite
+    // The model's maps as plain values, for qmllint 6.4.
+    readonly property var ipHinweis: seite.ipHinweis
+    readonly property var gastZeile: seite.gastZeile
+    // The account's listener link comes from the online-sending model, which is asked while shown.
+    Component.onCompleted: AppModel.online.setActive(true)
+    Component.onDestruction: AppModel.online.setActive(false)
+
+    ScrollView {
+        anchors.fill: parent
+        contentWidth: availableWidth
+        ColumnLayout {
+            x: 24
+            width: parent.width - 48
+            spacing: 16
+            Item { Layout.preferredHeight: 8 }
+
+            // Where the address comes from.
+            RowLayout {
+                visible: !page.seite.auswahlDa
+                spacing: 6
+                Symbol { name: "dot.radiowaves.left.and.right"; ton: "secondary"; groesse: Theme.inlineSymbol }
+                Label {
+                    text: qsTranslate("Kelvane", "Zuhörer-Link vom Konto (Online über das Konto) – wechselt bei Bedarf von selbst.")
+                    color: Theme.farbe("secondary", palette)
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+            ColumnLayout {
+                visible: page.seite.auswahlDa
+                spacing: 4
+                Layout.maximumWidth: Theme.qrPickerMaximumWidth
+                Layout.fillWidth: true
+                Label { text: qsTranslate("Kelvane", "Adresse im QR-Code"); color: Theme.farbe("secondary", palette) }
+                TabBar {
+                    id: modusWahl
+                    objectName: "qrModus"
+                    Layout.fillWidth: true
+                    currentIndex: page.seite.modus
+                    onCurrentIndexChanged: if (currentIndex !== page.seite.modus) page.seite.setModus(currentIndex)
+                    TabButton { text: qsTranslate("Kelvane", "Im WLAN · Name") }
+                    TabButton { text: qsTranslate("Kelvane", "Im WLAN · IP-Adresse") }
+                    TabButton { text: qsTranslate("Kelvane", "Online (auch 5G)") }
+                }
+            }
+            Label {
+                visible: page.ipHinweis.da
+                text: page.ipHinweis.text
+                font.pixelSize: Theme.smallFont
+                color: Theme.farbe(page.ipHinweis.ton, palette)
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            RowLayout {
+                objectName: "onlineAus"
+                visible: page.seite.onlineAus
+                spacing: 8
+                Symbol { name: "exclamationmark.circle.fill"; ton: "orange"; groesse: Theme.inlineSymbol }
+                Label { text: qsTranslate("Kelvane", "Online-Zugang ist aus.") }
+                Button {
+                    text: qsTranslate("Kelvane", "Einschalten")
+                    font.pixelSize: Theme.smallFont
+                    onClicked: page.seite.einschalten()
+                }
+            }
+
+            RowLayout {
+                spacing: 28
+                Layout.fillWidth: true
+                ColumnLayout {
+                    spacing: 10
+                    Layout.alignment: Qt.AlignTop
+                    Layout.preferredWidth: Theme.qrPageSquare
+                    Rectangle {
+                        objectName: "qrQuadrat"
+                        implicitWidth: Theme.qrPageSquare
+                        implicitHeight: Theme.qrPageSquare
+                        Layout.alignment: Qt.AlignHCenter
+                        radius: Theme.qrPageRadius
+                        color: Theme.qrLight
+                        opacity: page.seite.onlineAus ? Theme.qrOffOpacity : 1
+                        Accessible.name: qsTranslate("Kelvane", "QR-Code: ") + page.seite.adresse
+                        QRCode {
+                            anchors.fill: parent
+                            anchors.margins: Theme.qrPageMargin
+                            visible: page.seite.adresseGueltig
+                            text: page.seite.adresse
+                            farbe: Theme.qrDark
+                        }
+                        Label {
+                            anchors.fill: parent
+                            anchors.margins: Theme.qrPageMargin
+                            visible: !page.seite.adresseGueltig
+                            text: page.seite.druckHinweis
+                            textFormat: Text.PlainText
+                            color: Theme.red
+                            wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                    }
+                    TextEdit {
+                        objectName: "qrAdresse"
+                        text: page.seite.adresse
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.WrapAnywhere
+                        font.family: "monospace"
+                        color: palette.windowText
+                        horizontalAlignment: TextEdit.AlignHCenter
+                        Layout.fillWidth: true
+                    }
+                    Label {
+                        visible: page.gastZeile.da
+                        text: page.gastZeile.text
+                        textFormat: Text.PlainText
+                        font.pixelSize: Theme.smallFont
+                        color: Theme.farbe(page.gastZeile.ton, palette)
+                        Layout.alignment: Qt.AlignHCenter
+                    }
+                    RowLayout {
+                        spacing: 8
+                        Layout.alignment: Qt.AlignHCenter
+                        Button {
+                            objectName: "kopieren"
+                            text: page.seite.kopierenText
+                            icon.source: Theme.symbol("doc.on.doc", palette.buttonText.toString())
+                            onClicked: page.seite.kopieren()
+                        }
+                        Button {
+                            id: drucken
+                            objectName: "drucken"
+                            text: qsTranslate("Kelvane", "Drucken …")
+                            icon.source: Theme.symbol("printer", palette.highlightedText.toString())
+                            highlighted: true
+                            enabled: page.seite.druckbar
+                            onClicked: page.seite.drucken()
+                            HoverHandler { id: druckenHover }
+                            ToolTip.visible: druckenHover.hovered
+                            ToolTip.text: qsTranslate("Kelvane", "A4-Aushang drucken oder im Druckdialog als PDF sichern")
+                        }
+                    }
+                    Label {
+                        objectName: "druckHinweis"
+                        visible: page.seite.adresseGueltig && page.seite.druckHinweis !== ""
+                        text: page.seite.druckHinweis
+                        textFormat: Text.PlainText
+                        font.pixelSize: Theme.smallFont
+                        color: Theme.orange
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                }
+                ColumnLayout {
+                    spacing: 10
+                    Layout.alignment: Qt.AlignTop
+                    Label { text: qsTranslate("Kelvane", "Aushang (A4)"); font.bold: true }
+                    Rectangle {
+                        id: vorschau
+                        implicitWidth: Theme.qrPosterWidth * Theme.qrPosterScale
+                        implicitHeight: Theme.qrPosterHeight * Theme.qrPosterScale
+                        color: "white"
+                        border.color: palette.mid
+                        border.width: Theme.line
+                        Accessible.ignored: true
+                        // The sheet's shadow: black at 12 %, 2 points down, softened over 4.
+                        Rectangle {
+                            z: -1
+                            x: -1
+                            y: 1
+                            width: vorschau.width + 2
+                            height: vorschau.height + 2
+                            radius: 2
+                            color: "black"
+                            opacity: Theme.qrPosterShadow / 2
+                        }
+                        Rectangle {
+                            z: -2
+                            x: -3
+                            y: -1
+                            width: vorschau.width + 6
+                            height: vorschau.height + 6
+                            radius: 4
+                            color: "black"
+                            opacity: Theme.qrPosterShadow / 2
+                        }
+                        QRAushang {
+                            objectName: "aushangVorschau"
+                            anchors.fill: parent
+                            // A refused address is on no notice either.
+                            url: page.seite.adresseGueltig ? page.seite.adresse : ""
+                            wifi: page.seite.aushangWifi
+                            online: page.seite.aushangOnline
+                        }
+                    }
+                    Label {
+                        visible: page.seite.aushangOnline
+                        text: qsTranslate("Kelvane", "Online: ohne „Join WiFi“, geht mit mobilen Daten.")
+                        font.pixelSize: Theme.smallFont
+                        color: Theme.farbe("secondary", palette)
+                        wrapMode: Text.Wrap
+                        Layout.preferredWidth: Theme.qrSideWidth
+                    }
+                    ColumnLayout {
+                        visible: !page.seite.aushangOnline
+                        spacing: 4
+                        Label { text: qsTranslate("Kelvane", "WLAN-Name (optional)"); color: Theme.farbe("secondary", palette) }
+                        TextField {
+                            objectName: "wlanName"
+                            text: page.seite.wlanName
+                            placeholderText: page.seite.wlanPlatzhalter
+                            Layout.preferredWidth: Theme.qrSideWidth
+                            onTextEdited: page.seite.setWlanName(text)
+                        }
+                    }
+                }
+                Item { Layout.fillWidth: true }
+            }
+            Item { Layout.preferredHeight: 12 }
+        }
+    }
+}

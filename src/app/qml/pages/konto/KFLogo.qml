@@ -1,0 +1,54 @@
+import QtQuick
+import Kelvane
+
+// The product logo, drawn at any size: a rounded square in the brand's blue gradient with three
+// white bars, each four units shorter than the one above (one unit is a 32nd of the edge).
+Canvas {
+    id: logo
+    property real groesse: 32
+    readonly property var form: AppModel.konto.logo(groesse)
+    implicitWidth: groesse
+    implicitHeight: groesse
+    width: groesse
+    height: groesse
+    Accessible.ignored: true
+    onGroesseChanged: requestPaint()
+    onPaint: {
+        var ctx = getContext("2d")
+        var r = logo.form.radius
+        var s = logo.groesse
+        ctx.reset()
+        ctx.beginPath()
+        ctx.moveTo(r, 0)
+        ctx.lineTo(s - r, 0)
+        ctx.quadraticCurveTo(s, 0, s, r)
+        ctx.lineTo(s, s - r)
+        ctx.quadraticCurveTo(s, s, s - r, s)
+        ctx.lineTo(r, s)
+        ctx.quadraticCurveTo(0, s, 0, s - r)
+        ctx.lineTo(0, r)
+        ctx.quadraticCurveTo(0, 0, r, 0)
+        ctx.closePath()
+        var verlauf = ctx.createLinearGradient(0, 0, s, s)
+        verlauf.addColorStop(0, Qt.rgba(0.36, 0.41, 0.82, 1))
+        verlauf.addColorStop(1, Qt.rgba(0.196, 0.259, 0.784, 1))
+        ctx.fillStyle = verlauf
+        ctx.fill()
+        ctx.fillStyle = "white"
+        for (var i = 0; i < logo.form.balken.length; ++i) {
+            var b = logo.form.balken[i]
+            var x = b.x
+            var y = b.y
+            var w = b.breite
+            var h = b.hoehe
+            ctx.beginPath()
+            ctx.moveTo(x + h / 2, y)
+            ctx.lineTo(x + w - h / 2, y)
+            ctx.arc(x + w - h / 2, y + h / 2, h / 2, -Math.PI / 2, Math.PI / 2, false)
+            ctx.lineTo(x + h / 2, y + h)
+            ctx.arc(x + h / 2, y + h / 2, h / 2, Math.PI / 2, 3 * Math.PI / 2, false)
+            ctx.closePath()
+            ctx.fill()
+        }
+    }
+}

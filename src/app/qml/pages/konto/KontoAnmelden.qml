@@ -1,0 +1,143 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// The login view: it stands in for the window's content while the account is signed out and no
+// local service runs. It starts the browser sign-in, shows that the computer waits for the
+// browser, opens it again or cancels, links to the registration and shows the sign-in's messages.
+Item {
+    id: ansicht
+    objectName: "kontoAnmelden"
+    required property KontoAnsicht konto
+    readonly property var anmeldung: konto.anmeldung
+    implicitWidth: 760
+    implicitHeight: 560
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 60, 480)
+        spacing: 18
+        Item { Layout.preferredHeight: 20 }
+        KFLogo { groesse: 72; Layout.alignment: Qt.AlignHCenter }
+        Label {
+            text: "Kanzelfunk"
+            font.pixelSize: 26
+            font.bold: true
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Label {
+            text: qsTranslate("Kelvane", "Bitte melde dich mit dem Konto deiner Gemeinde an.")
+            color: Theme.farbe("secondary", palette)
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            Layout.maximumWidth: 460
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Frame {
+            Layout.fillWidth: true
+            Layout.maximumWidth: 480
+            Layout.alignment: Qt.AlignHCenter
+            padding: 12
+            ColumnLayout {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                spacing: 12
+
+                // Ready to sign in.
+                Button {
+                    id: anmeldenKnopf
+                    objectName: "imBrowserAnmelden"
+                    visible: !ansicht.anmeldung.wartet
+                    enabled: ansicht.anmeldung.knopfAktiv
+                    text: qsTranslate("Kelvane", "Im Browser anmelden")
+                    icon.source: Theme.symbol("safari", palette.buttonText.toString())
+                    highlighted: true
+                    font.pixelSize: Theme.titleFont
+                    topPadding: 10
+                    bottomPadding: 10
+                    Layout.fillWidth: true
+                    onClicked: ansicht.konto.imBrowserAnmelden()
+                    Keys.onReturnPressed: if (enabled) ansicht.konto.imBrowserAnmelden()
+                }
+                Label {
+                    visible: !ansicht.anmeldung.wartet
+                    text: qsTranslate("Kelvane", "Der Browser öffnet dein Konto. Bist du dort angemeldet, ist dieser Mac sofort verbunden. Verbinden kann, wer in der Gemeinde Admin ist.")
+                    color: Theme.farbe("secondary", palette)
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                RowLayout {
+                    visible: !ansicht.anmeldung.wartet
+                    Layout.fillWidth: true
+                    Item { Layout.fillWidth: true }
+                    Label {
+                        objectName: "registrieren"
+                        text: "<a href='r'>" + qsTranslate("Kelvane", "Noch kein Konto? Registrieren") + "</a>"
+                        onLinkActivated: ansicht.konto.registrieren()
+                    }
+                }
+
+                // Waiting for the browser.
+                Label {
+                    visible: ansicht.anmeldung.wartet
+                    text: qsTranslate("Kelvane", "Weiter im Browser")
+                    font.bold: true
+                    font.pixelSize: Theme.titleFont
+                }
+                Label {
+                    visible: ansicht.anmeldung.wartet
+                    text: qsTranslate("Kelvane", "Melde dich im Browser an, falls nötig. Danach kommst du von selbst hierher zurück.")
+                    color: Theme.farbe("secondary", palette)
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                RowLayout {
+                    visible: ansicht.anmeldung.wartet
+                    spacing: 8
+                    Layout.fillWidth: true
+                    BusyIndicator {
+                        running: ansicht.anmeldung.wartet
+                        Layout.preferredWidth: Theme.busyIndicator
+                        Layout.preferredHeight: Theme.busyIndicator
+                    }
+                    Label {
+                        text: qsTranslate("Kelvane", "Warte auf den Browser …")
+                        color: Theme.farbe("secondary", palette)
+                    }
+                    Item { Layout.fillWidth: true }
+                    Button {
+                        objectName: "browserErneut"
+                        text: qsTranslate("Kelvane", "Browser erneut öffnen")
+                        onClicked: ansicht.konto.browserErneutOeffnen()
+                    }
+                    Button {
+                        objectName: "abbrechen"
+                        text: qsTranslate("Kelvane", "Abbrechen")
+                        onClicked: ansicht.konto.abbrechen()
+                    }
+                }
+
+                Label {
+                    objectName: "anmeldeMeldung"
+                    visible: ansicht.anmeldung.meldung !== ""
+                    text: ansicht.anmeldung.meldung
+                    textFormat: Text.PlainText
+                    color: Theme.orange
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+        }
+        Label {
+            text: qsTranslate("Kelvane", "Der Zugang bleibt nur im Schlüsselbund dieses Macs. Fällt das Internet kurz aus, läuft ein Gottesdienst weiter.")
+            font.pixelSize: Theme.smallFont
+            color: Theme.farbe("secondary", palette)
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            Layout.maximumWidth: 460
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Item { Layout.preferredHeight: 20 }
+    }
+}

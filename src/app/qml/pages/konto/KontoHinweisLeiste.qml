@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// The sender-conflict bar above the sidebar and the page: empty and without height until the
+// platform reports that another device sends or the website took over; then the notice and its
+// OK, which dismisses it and lets this computer use the account translation again.
+Rectangle {
+    id: leiste
+    objectName: "kontoHinweisLeiste"
+    required property KontoAnsicht konto
+    readonly property var hinweis: konto.hinweis
+    visible: hinweis.zeigen
+    implicitHeight: visible ? zeile.implicitHeight + 16 : 0
+    color: Theme.fuellung("orange", palette, 0.2)
+    RowLayout {
+        id: zeile
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+        anchors.topMargin: 8
+        anchors.bottomMargin: 8
+        spacing: 10
+        Symbol {
+            name: "rectangle.2.swap"
+            groesse: Theme.standardSymbol
+            Layout.alignment: Qt.AlignTop
+        }
+        ColumnLayout {
+            spacing: 2
+            Layout.fillWidth: true
+            Label {
+                objectName: "hinweisTitel"
+                text: leiste.hinweis.titel
+                font.bold: true
+                textFormat: Text.PlainText
+            }
+            Label {
+                objectName: "hinweisText"
+                text: leiste.hinweis.text
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+        }
+        Button {
+            objectName: "hinweisOK"
+            text: qsTranslate("Kelvane", "OK")
+            onClicked: leiste.konto.hinweisOK()
+            ToolTip.visible: hovered
+            ToolTip.text: qsTranslate("Kelvane", "Hinweis schließen. Danach kann dieser Mac wieder senden, sobald das andere Gerät gestoppt hat.")
+        }
+    }
+}

@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A small segmented choice over entries {text, tag}: the segment of `wert` is pressed; a click
+// reports its tag and leaves the shown value to the model.
+RowLayout {
+    id: segmente
+    property var eintraege: []
+    property string wert
+    signal gewaehlt(string tag)
+    spacing: 0
+    Repeater {
+        model: segmente.eintraege
+        delegate: Button {
+            id: segment
+            required property var modelData
+            text: modelData.text
+            checkable: false
+            highlighted: modelData.tag === segmente.wert
+            font.pixelSize: 12
+            topPadding: 3
+            bottomPadding: 3
+            Layout.fillWidth: false
+            onClicked: if (modelData.tag !== segmente.wert) segmente.gewaehlt(modelData.tag)
+        }
+    }
+}

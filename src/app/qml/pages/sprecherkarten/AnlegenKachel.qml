@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// The bar's last tile: a new card, with the number of cards there are.
+Item {
+    id: anlegen
+    required property int anzahl
+    signal angeklickt()
+    implicitHeight: Math.max(150, spalte.implicitHeight + 28)
+    implicitWidth: 150
+
+    Canvas {
+        id: rahmen
+        anchors.fill: parent
+        onWidthChanged: requestPaint()
+        onHeightChanged: requestPaint()
+        readonly property color strich: Theme.text(palette, Theme.secondaryShare * 0.5)
+        onPaint: {
+            var ctx = getContext("2d")
+            ctx.reset()
+            ctx.strokeStyle = strich
+            ctx.lineWidth = 1
+            ctx.setLineDash([5, 4])
+            var r = Theme.cardRadius
+            ctx.beginPath()
+            ctx.roundedRect(0.5, 0.5, width - 1, height - 1, r, r)
+            ctx.stroke()
+        }
+    }
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: anlegen.angeklickt()
+    }
+    ColumnLayout {
+        id: spalte
+        anchors.centerIn: parent
+        spacing: 6
+        Canvas {
+            width: 56
+            height: 56
+            Layout.alignment: Qt.AlignHCenter
+            readonly property color strich: palette.windowText
+            onPaint: {
+                var ctx = getContext("2d")
+                ctx.reset()
+                ctx.strokeStyle = strich
+                ctx.lineWidth = 2
+                ctx.setLineDash([2.5, 2])
+                ctx.beginPath()
+                ctx.arc(28, 28, 27, 0, 2 * Math.PI)
+                ctx.stroke()
+            }
+            Image {
+                anchors.centerIn: parent
+                source: Theme.symbol("plus", palette.windowText.toString())
+                sourceSize.width: 24 * Theme.symbolScale
+                sourceSize.height: 24 * Theme.symbolScale
+                width: 24
+                height: 24
+            }
+        }
+        Label {
+            text: qsTranslate("Kelvane", "Sprecher anlegen")
+            font.bold: true
+            font.pixelSize: Theme.nameFont
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Label {
+            text: anlegen.anzahl + qsTranslate("Kelvane", " Karten")
+            font.pixelSize: Theme.smallFont
+            color: Theme.farbe("secondary", palette)
+            Layout.alignment: Qt.AlignHCenter
+        }
+    }
+}

@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// "Stimmen im Konto": while the service goes out online, the account's speaker of the broadcast,
+// the account's voice pages and a reload of its speakers.
+KelvaneGruppe {
+    id: abschnitt
+    required property KontoStimmen konto
+    titel: qsTranslate("Kelvane", "Stimmen im Konto")
+    fuss: qsTranslate("Kelvane", "Im Sendeweg Online spricht die Stimme, die ihr im Konto den Sprecherkarten gebt. Ein Klick gilt ab sofort; ohne laufende Sendung als Startsprecher.")
+
+    Flow {
+        id: raster
+        readonly property int spalten: Math.max(1, Math.floor((abschnitt.width - 14) / 160))
+        readonly property real breite: Math.min(220, (abschnitt.width - 24 - (spalten - 1) * 10) / spalten)
+        spacing: 10
+        Layout.fillWidth: true
+        Repeater {
+            model: abschnitt.konto.kacheln
+            delegate: Rectangle {
+                id: kachel
+                required property var modelData
+                readonly property color akzent: palette.highlight
+                width: raster.breite // qmllint disable unqualified
+                implicitHeight: texte.implicitHeight + 16
+                radius: Theme.bannerRadius
+                color: modelData.gewaehlt ? Qt.rgba(akzent.r, akzent.g, akzent.b, 0.2) : Theme.text(palette, 0.08)
+                border.width: 1.5
+                border.color: modelData.gewaehlt ? akzent : "transparent"
+                ColumnLayout {
+                    id: texte
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.leftMargin: 10
+                    anchors.rightMargin: 10
+                    spacing: 2
+                    Label {
+                        text: kachel.modelData.titel
+                        textFormat: Text.PlainText
+                        font.weight: Font.DemiBold
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                    Label {
+                        visible: kachel.modelData.untertitel !== ""
+                        text: kachel.modelData.untertitel
+                        textFormat: Text.PlainText
+                        font.pixelSize: Theme.smallFont
+                        color: Theme.farbe("secondary", palette)
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: abschnitt.konto.waehlen(kachel.modelData.id) // qmllint disable unqualified
+                }
+            }
+        }
+    }
+    RowLayout {
+        spacing: 14
+        Label {
+            text: qsTranslate("Kelvane", "Im Konto bearbeiten")
+            color: palette.link
+            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: abschnitt.konto.kontoBearbeiten() }
+        }
+        Label {
+            text: qsTranslate("Kelvane", "Stimme je Sprache im Konto")
+            color: palette.link
+            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: abschnitt.konto.stimmeJeSprache() }
+        }
+        ToolButton {
+            icon.source: Theme.symbol("arrow.clockwise", palette.windowText.toString())
+            icon.width: Theme.inlineSymbol
+            icon.height: Theme.inlineSymbol
+            ToolTip.visible: hovered
+            ToolTip.text: qsTranslate("Kelvane", "Sprecherkarten neu laden")
+            onClicked: abschnitt.konto.neuLaden()
+        }
+        Item { Layout.fillWidth: true }
+    }
+}

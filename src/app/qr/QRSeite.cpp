@@ -1,0 +1,114 @@
+#include "app/qr/QRSeite.hpp"
+
+#include <QPrintDialog>
+#include <QPrinter>
+#include <cstdlib>
+
+#include "app/model/AppModel.hpp"
+#include "app/qr/QRAushang.hpp"
+
+namespace kelvane {
+
+namespace {
+
+QVariantMap qrZeileMap(const std::optional<QRZeile>& z)
+{
+    if (!z) return {{"da", false}, {"text", QString()}, {"ton", "secondary"}};
+    return {{"da", true}, {"text", QString::fromStdString(z->text)}, {"ton", QString::fromUtf8(toString(z->ton))}};
+}
+
+bool qrDruckDialog(QPrinter& printer)
+{
+    QPrintDialog dialog(&printer);
+    dialog.setWindowTitle(QString::fromUtf8(QRAushang::jobTitel));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace
+
+QRSeite::QRSeite(AppModel& app, QObject* parent) : QObject(parent), druckDialog(&qrDruckDialog), app_(app)
+{
+    if (const char* datei = std::getenv("KELVANELIVE_DRUCK_PDF"); datei && *datei) druckDatei = datei;
+    eingaben_.kanzelfunk = app.kanzelfunk();
+    eingaben_.wlanName = QRModusSpeicher::wlanName(app.defaults());
+    // The status, the public address, the port and the address hint all come as addressesChanged.
+    connect(&app, &AppModel::addressesChanged, this, &QRSeite::neu);
+    neu();
+}
+
+QVariantMap QRSeite::ipHinweis() const { return qrZeileMap(ansicht_.ipHinweis); }
+QVariantMap QRSeite::gastZeile() const { return qrZeileMap(ansicht_.gastZeile); }
+
+void QRSeite::neu()
+{
+    const auto& d = app_.defaults();
+    eingaben_.useOnline = QRModusSpeicher::useOnline(d);
+    eingaben_.useIP = QRModusSpeicher::useIP(d);
+    eingaben_.online = app_.status().online;
+    eingaben_.gast = app_.status().guestNet;
+    eingaben_.serverURL = app_.serverURL();
+    eingaben_.localNetworkURL = app_.localNetworkURL();
+    eingaben_.kopiert = kopiertOffen_ > 0;
+    auto next = QRAnsicht::aus(eingaben_);
+    if (next == ansicht_ && meldungen_ > 0) return;
+    ansicht_ = std::move(next);
+    ++meldungen_;
+    Q_EMIT changed();
+}
+
+void QRSeite::setKontoLink(std::optional<std::string> link)
+{
+    if (link == eingaben_.kontoLink) return;
+    eingaben_.kontoLink = std::move(link);
+    neu();
+}
+
+void QRSeite::setModus(int modus)
+{
+    if (modus < 0 || modus > 2) return;
+    QRModusSpeicher::setzen(app_.defaults(), static_cast<QRModus>(modus));
+    neu();
+}
+
+void QRSeite::setWlanName(const QString& name)
+{
+    const std::string text = name.toStdString();
+    if (text == eingaben_.wlanName) return;
+    eingaben_.wlanName = text;
+    QRModusSpeicher::setWlanName(app_.defaults(), text);
+    neu();
+}
+
+void QRSeite::kopieren()
+{
+    app_.platform().copyText(ansicht_.adresse);
+    ++kopiertOffen_;
+    neu();
+    // Each click resets the label 1.5 s after itself; an earlier one is not cancelled.
+    QPointer<QRSeite> self(this);
+    kopiertTimer_.push_back(app_.clock().after(kopiertSekunden, [self] {
+        if (!self) return;
+        self->kopiertOffen_ = 0;
+        self->neu();
+    }));
+}
+
+void QRSeite::drucken()
+{
+    if (!ansicht_.druckbar) return;
+    const QRAushang aushang{ansicht_.adresse, ansicht_.aushangWifi, ansicht_.aushangOnline};
+    QPrinter printer(QPrinter::HighResolution);
+    QRAushang::einrichten(printer);
+    if (druckDatei) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(*druckDatei));
+    } else if (!druckDialog || !druckDialog(printer)) {
+        return;
+    }
+    // A printer that cannot start leaves nothing to tell: the dialog showed its own errors.
+    aushang.drucken(printer);
+}
+
+void QRSeite::einschalten() { app_.setOnlineAccess(true); }
+
+} // namespace kelvane

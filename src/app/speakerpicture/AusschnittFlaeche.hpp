@@ -1,0 +1,54 @@
+#pragma once
+
+// The crop editor's surface on the page: the preview picture (or the placeholder), the grid
+// with its tile titles, the detection overlay, the dimming outside the crop, the crop's border
+// and its eight handles, painted from the page model; its mouse goes to the page model.
+//
+// Thread safety: an item of the GUI thread.
+
+#include <QColor>
+#include <QPointer>
+#include <QQuickPaintedItem>
+
+#include "app/speakerpicture/VideoSprecherSeite.hpp"
+
+namespace kelvane {
+
+class AusschnittFlaeche : public QQuickPaintedItem {
+    Q_OBJECT
+    Q_PROPERTY(kelvane::VideoSprecherSeite* seite READ seite WRITE setSeite NOTIFY seiteChanged)
+    Q_PROPERTY(QColor akzent READ akzent WRITE setAkzent NOTIFY akzentChanged)
+
+public:
+    // The fixed colours of the surface; the accent comes from the palette.
+    static const QColor dunkel;
+    static const QColor amber;
+    static const QColor gruen;
+    static const QColor rot;
+
+    explicit AusschnittFlaeche(QQuickItem* parent = nullptr);
+
+    VideoSprecherSeite* seite() const { return seite_; }
+    void setSeite(VideoSprecherSeite* seite);
+    QColor akzent() const { return akzent_; }
+    void setAkzent(const QColor& colour);
+
+    void paint(QPainter* painter) override;
+
+Q_SIGNALS:
+    void seiteChanged();
+    void akzentChanged();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseUngrabEvent() override;
+
+private:
+    QPointer<VideoSprecherSeite> seite_;
+    QMetaObject::Connection verbindung_;
+    QColor akzent_{"#007aff"};
+};
+
+} // namespace kelvane

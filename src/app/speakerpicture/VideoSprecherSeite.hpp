@@ -1,0 +1,131 @@
+#pragma once
+
+// What the page "Sprecher über das Bild" binds to: the switch and the picture source, the crop
+// group around the editor (grid, percent values, choice title, the too-narrow warning, the
+// detection row), the state rows, and the editor's drawing and mouse work. Everything comes
+// from the app model's copy of the engine's speaker-by-picture state; the page keeps only the
+// crop being dragged.
+//
+// While the page shows, two polls run on the app model's clock: the state every 2 seconds and a
+// preview picture every half second (restarted, with the picture cleared, whenever the chosen
+// source changes), and the detection row is redrawn every second. Each poll asks again only
+// after its answer came back; leaving the page stops both, drops their answers and clears the
+// preview.
+//
+// Thread safety: a QObject of the GUI thread, like the app model it reads.
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/model/AppModel.hpp"
+#include "app/speakerpicture/AusschnittEditor.hpp"
+#include "app/speakerpicture/AusschnittTexte.hpp"
+#include "app/speakerpicture/ErkennungTexte.hpp"
+
+namespace kelvane {
+
+class VideoSprecherSeite : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap bild READ bild NOTIFY bildChanged)
+    Q_PROPERTY(QVariantMap zustand READ zustand NOTIFY zustandChanged)
+    Q_PROPERTY(QVariantMap ausschnitt READ ausschnitt NOTIFY ausschnittChanged)
+    Q_PROPERTY(QVariantList marken READ markenListe NOTIFY markenChanged)
+    Q_PROPERTY(QString editorWert READ editorWert NOTIFY editorChanged)
+
+public:
+    static constexpr double statusTakt = 2.0;
+    static constexpr double vorschauTakt = 0.5;
+    static constexpr double markenTakt = 1.0;
+
+    // `uhrzeit` writes a time of day for the last-change row; none: the locale's.
+    explicit VideoSprecherSeite(AppModel& model, QObject* parent = nullptr,
+                                std::function<std::string(double)> uhrzeit = {});
+    ~VideoSprecherSeite() override;
+
+    QVariantMap bild() const;
+    QVariantMap zustand() const;
+    QVariantMap ausschnitt() const;
+    QVariantList markenListe() const;
+    QString editorWert() const;
+
+    // The page came on screen or left it.
+    Q_INVOKABLE void shown(bool on);
+    Q_INVOKABLE void setEnabled(bool on);
+    Q_INVOKABLE void setQuelle(const QString& name);
+    Q_INVOKABLE void ndiSuchen() { model_.searchNDISources(); }
+    Q_INVOKABLE void setRaster(const QString& key);
+    // `feld` is "x", "y", "b" or "h"; `text` as typed, in the locale's format.
+    Q_INVOKABLE void setProzent(const QString& feld, const QString& text);
+    Q_INVOKABLE void zuruecksetzen();
+    Q_INVOKABLE void adminOeffnen() { model_.openVoiceSettings(); }
+
+    // The editor's mouse, in its points; `w` × `h` is its size when the press came.
+    void editorDruck(AusschnittPunkt punkt, double w, double h);
+    void editorZug(AusschnittPunkt punkt);
+    void editorLos(AusschnittPunkt punkt);
+    // The drag ended without a release of ours: nothing is sent.
+    void editorAbbrechen();
+
+    // What the editor draws.
+    bool shownNow() const { return shown_; }
+    bool editorAktiv() const { return model_.videoSprecher().has_value(); }
+    const QImage& vorschau() const { return model_.videoVorschau(); }
+    QString platzhalter() const;
+    VideoRaster raster() const;
+    // The committed crop of the settings.
+    VideoAusschnitt gespeichert() const;
+    // The draft while a drag runs, else the committed crop.
+    VideoAusschnitt angezeigt() const;
+    const std::optional<VideoAusschnitt>& entwurf() const { return entwurf_; }
+    std::optional<ErkennungAnzeige> erkennung() const;
+    double jetzt() const { return model_.clock().now(); }
+    double seitenverhaeltnis() const;
+
+Q_SIGNALS:
+    void bildChanged();
+    void zustandChanged();
+    void ausschnittChanged();
+    void markenChanged();
+    // The editor's picture changed: crop, draft, grid, preview, faces or status.
+    void editorChanged();
+
+private:
+    VideoSprecherSettings settings() const;
+    VideoSprecherStatus status() const;
+    AusschnittTexte::QuellGroesse quelle() const;
+    void statusSchritt();
+    void vorschauStarten();
+    void vorschauSchritt(std::uint64_t lauf);
+    void markenSchritt();
+    void folgeQuelle();
+    void setEntwurf(std::optional<VideoAusschnitt> entwurf);
+    void stoppen();
+
+    AppModel& model_;
+    std::function<std::string(double)> uhrzeit_;
+    bool shown_ = false;
+    // Raised when the page leaves, so a poll's late answer schedules nothing.
+    std::uint64_t sichtbarkeit_ = 0;
+    // Raised when the preview poll restarts for another source.
+    std::uint64_t vorschauLauf_ = 0;
+    std::optional<std::string> vorschauQuelle_;
+    AppTimerPtr statusTimer_;
+    AppTimerPtr vorschauTimer_;
+    AppTimerPtr markenTimer_;
+
+    AusschnittEditor editor_;
+    std::optional<VideoAusschnitt> entwurf_;
+    AusschnittPunkt druck_;
+    double druckW_ = 0;
+    double druckH_ = 0;
+    bool gedrueckt_ = false;
+};
+
+} // namespace kelvane

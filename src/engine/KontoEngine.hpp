@@ -1,0 +1,58 @@
+#pragma once
+
+// The account and the online sending of the Kanzelfunk edition as the desktop drives them: the
+// account's state with the browser sign-in, the check, the sign-out, the customer-area links,
+// the voice choice and the sender-conflict notice; the online-sending card's state and every
+// control of it. The defaults answer as an engine without an account (the church edition, the
+// demonstration): no state, and nothing happens.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "core/platform_client/KontoStand.hpp"
+#include "core/platform_client/PlattformAnsicht.hpp"
+
+namespace kelvane {
+
+class KontoEngine {
+public:
+    template <class T> using Task = boost::asio::awaitable<T>;
+
+    virtual ~KontoEngine() = default;
+
+    // The account. Absent: this engine has no account.
+    virtual Task<std::optional<KontoStand>> kontoStand();
+    virtual Task<void> kontoPruefen();
+    // Starts the browser sign-in; a running one is replaced.
+    virtual Task<void> kontoAnmelden();
+    virtual Task<void> kontoAnmeldungAbbrechen();
+    virtual Task<void> kontoBrowserErneutOeffnen();
+    virtual Task<void> kontoAbmelden();
+    // A path of the account website ("bereich", "konto/registrieren"), signed in where allowed.
+    virtual Task<void> kontoOeffnen(std::string pfad);
+    virtual Task<void> kontoStimmeWaehlen(std::string sprache, std::string wahl);
+    // The sender-conflict bar's OK: the notice goes and the account translation may be used again.
+    virtual Task<void> kontoHinweisBestaetigen();
+
+    // Online sending. Absent: this engine cannot send online.
+    virtual Task<std::optional<PlattformAnsicht>> onlineAnsicht();
+    virtual Task<void> onlineWegSetzen(PlattformWeg weg);
+    virtual Task<void> onlineAutostartSetzen(bool an);
+    virtual Task<void> onlineStarten();
+    virtual Task<void> onlineStoppen();
+    virtual Task<void> onlineVerlaengern(int minuten);
+    virtual Task<void> onlineTorSetzen(TorModus modus);
+    virtual Task<void> onlineTempoSetzen(TempoRegler tempo);
+    virtual Task<void> onlineSprecherWaehlen(std::string id);
+    // "Läuft weiter": the watchdog's warning goes; nothing is sent.
+    virtual Task<void> onlineWaechterVerwerfen();
+    // Loads the account's speaker cards again (nothing without a token).
+    virtual Task<void> onlineSprecherNeuLaden();
+};
+
+using KontoEnginePtr = std::shared_ptr<KontoEngine>;
+
+} // namespace kelvane

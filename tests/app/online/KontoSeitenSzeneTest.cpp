@@ -1,0 +1,297 @@
+// The login view, the sender-conflict bar, the account page and the online-sending card drawn
+// in a window over a scripted engine, in the states the technician meets. Each picture is saved
+// (the folder in KELVANE_SCREENSHOTS, else "screenshots" in the working folder) and checked by
+// the texts its visible items show; peer texts with markup must show their angle brackets.
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QStringList>
+
+#include "app/account/KontoAnsicht.hpp"
+#include "app/model/AppModelHarness.hpp"
+#include "app/online/PlattformKarte.hpp"
+#include "app/shell/QmlModule.hpp"
+#include "app/support/DemoPageScene.hpp"
+
+namespace kelvane::apptest {
+namespace KELVANE_FILE_LOCAL {
+
+struct KontoSeitenSzene : AppModelFixture {
+    std::unique_ptr<QQuickView> view;
+
+    void SetUp() override
+    {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) GTEST_SKIP() << "no GUI application";
+        auto s = setup();
+        s.kanzelfunk = true;
+        make(std::move(s));
+    }
+    void TearDown() override { view.reset(); }
+
+    void konto(KontoStand stand)
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->konto = std::move(stand);
+    }
+    void online(PlattformAnsicht a)
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->online = std::move(a);
+    }
+    // Lets the models read the engine's new state.
+    void nachlesen()
+    {
+        clock->advance(1.01);
+        settle();
+    }
+
+    void zeige(const QString& datei, QSize groesse, QVariantMap eigenschaften = {})
+    {
+        view = std::make_unique<QQuickView>();
+        prepareQmlEngine(*view->engine(), {model.get(), nullptr, nullptr, nullptr});
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(groesse);
+        if (!eigenschaften.isEmpty()) view->setInitialProperties(eigenschaften);
+        view->setSource(qmlModuleURL(datei));
+        ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
+        view->show();
+        warte();
+    }
+    void warte()
+    {
+        for (int i = 0; i < 30; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    QString texte()
+    {
+        warte();
+        QStringList out;
+        visibleTexts(view->rootObject(), out);
+        return out.join("\n");
+    }
+    void bild(const QString& name, const QStringList& erwartet, const QStringList& fehlt = {})
+    {
+        settle();
+        const QString shown = texte();
+        for (const auto& e : erwartet)
+            EXPECT_TRUE(shown.contains(e)) << e.toStdString() << " in\n" << shown.toStdString();
+        for (const auto& a : fehlt)
+            EXPECT_FALSE(shown.contains(a)) << a.toStdString() << " in\n" << shown.toStdString();
+        const QString folder = qEnvironmentVariableIsSet("KELVANE_SCREENSHOTS")
+                                   ? qEnvironmentVariable("KELVANE_SCREENSHOTS")
+                                   : QDir::current().filePath("screenshots");
+        QDir().mkpath(folder);
+        const QImage picture = view->grabWindow();
+        EXPECT_FALSE(picture.isNull());
+        EXPECT_TRUE(picture.save(QDir(folder).filePath(name + ".png")));
+    }
+    QQuickItem* item(const char* name) { return view->rootObject()->findChild<QQuickItem*>(name); }
+
+    static PlattformAnsicht sendend()
+    {
+        PlattformAnsicht a;
+        a.weg = PlattformWeg::online;
+        a.aktiv = true;
+        a.zustand = PlattformZustand::laeuft();
+        PlattformStatus s;
+        s.hoererGesamt = 17;
+        s.sprecherMoeglich = true;
+        s.sprachen = {
+            {"en", "Englisch", "aktiv", 9}, {"uk", "Ukrainisch", "bereit", 0}, {"fa", "Persisch", std::nullopt, 0}};
+        s.zeitplan = ZeitplanInfo{"Gottesdienst", std::nullopt};
+        a.status = s;
+        PlattformSprecher lenz;
+        lenz.id = "s1";
+        lenz.name = "Pfarrer Lenz";
+        lenz.stimmeName = "Daniel";
+        lenz.tempo = "ruhig";
+        lenz.begriffe = "Ephraim";
+        PlattformSprecher gast;
+        gast.id = "s2";
+        gast.name = "Gast <b>Prediger</b>";
+        gast.akzent = "gb";
+        a.sprecher = {lenz, gast};
+        a.aktiverSprecher = "s1";
+        a.letzteSaetze = {{"en", "Grace and peace to you."}, {"uk", "Благодать вам і мир."}};
+        a.zuhoererURL = "https://hoeren.example.org/st-petri?k=42";
+        a.zuhoererAnzeige = "hoeren.example.org/st-petri";
+        return a;
+    }
+};
+
+TEST_F(KontoSeitenSzene, LoginViewReadyWaitingAndWithAMessage)
+{
+    KontoStand stand;
+    stand.zustand = KontoZustand::abgemeldet;
+    konto(stand);
+    ASSERT_TRUE(until([&] { return model->kontoObject()->anmeldenZeigen(); }));
+    zeige("pages/konto/KontoAnmelden.qml", {900, 640}, {{"konto", QVariant::fromValue(model->kontoObject())}});
+    bild("konto-anmelden", {"Kanzelfunk", "Im Browser anmelden", "Noch kein Konto? Registrieren"},
+         {"Weiter im Browser"});
+    EXPECT_TRUE(item("imBrowserAnmelden")->isEnabled());
+
+    stand.arbeitet = true;
+    konto(stand);
+    nachlesen();
+    EXPECT_FALSE(item("imBrowserAnmelden")->isEnabled()) << "off while a step runs";
+
+    stand.browserURL = "https://konto.example.org/konto/app-anmelden?state=x";
+    konto(stand);
+    nachlesen();
+    bild("konto-anmelden-wartet",
+         {"Weiter im Browser", "Warte auf den Browser …", "Browser erneut öffnen", "Abbrechen"},
+         {"Im Browser anmelden"});
+
+    stand.browserURL.reset();
+    stand.arbeitet = false;
+    stand.meldung = "Die Mac-App kann nur ein Admin der Gemeinde verbinden – bitte frag euren Admin.";
+    konto(stand);
+    nachlesen();
+    bild("konto-anmelden-meldung", {"Im Browser anmelden", "nur ein Admin der Gemeinde"});
+}
+
+TEST_F(KontoSeitenSzene, TheConflictBarTakesNoRoomWithoutANotice)
+{
+    KontoStand stand;
+    stand.zustand = KontoZustand::angemeldet;
+    konto(stand);
+    ASSERT_TRUE(until([&] { return model->kontoObject()->vorhanden(); }));
+    zeige("pages/konto/KontoHinweisLeiste.qml", {900, 80}, {{"konto", QVariant::fromValue(model->kontoObject())}});
+    EXPECT_FALSE(view->rootObject()->isVisible());
+    EXPECT_EQ(view->rootObject()->implicitHeight(), 0);
+
+    stand.senderHinweis = SenderMeldung::senderAktiv("Das <i>iPad</i> im Saal sendet gerade für St. Petri.");
+    konto(stand);
+    nachlesen();
+    EXPECT_TRUE(view->rootObject()->isVisible());
+    bild("konto-hinweisleiste", {"Ein anderes Gerät sendet gerade", "Das <i>iPad</i> im Saal", "OK"});
+    stand.senderHinweis = SenderMeldung::uebernommen("Die Sendung läuft jetzt über die Website.");
+    konto(stand);
+    nachlesen();
+    bild("konto-hinweisleiste-uebernommen", {"Übernommen von der Website", "über die Website"}, {"Ein anderes Gerät"});
+}
+
+TEST_F(KontoSeitenSzene, AccountPageWithVoicesAndGlossary)
+{
+    KontoStand stand;
+    stand.zustand = KontoZustand::angemeldet;
+    KontoStimme en;
+    en.sprache = "en";
+    en.name = "Englisch";
+    en.wahl = KontoStimme::Wahl{"eleven", "v1", "Emma"};
+    en.optionen = std::vector<KontoStimme::Option>{{"standard", "standard", "Ava"}, {"eleven:v1", "eleven", "Emma"}};
+    KontoStimme de;
+    de.sprache = "de";
+    de.name = "Deutsch <Predigt>";
+    de.wahl = KontoStimme::Wahl{"klon", "k1", "Stimme von Pfarrer Lenz"};
+    KontoStimme uk;
+    uk.sprache = "uk";
+    uk.name = "Ukrainisch";
+    uk.wahl = KontoStimme::Wahl{"fliessend", "azure:uk-Polina", "Polina"};
+    stand.stimmen = {en, de, uk};
+    stand.glossarAnzahl = 48;
+    stand.glossarStandardAnzahl = 31;
+    konto(stand);
+    ASSERT_TRUE(until([&] { return model->kontoObject()->zeilen().size() == 3; }));
+    zeige("pages/KontoPage.qml", {900, 760});
+    bild("konto-seite",
+         {"angemeldet", "Jetzt prüfen", "Kundenbereich öffnen …", "Abmelden", "Deutsch <Predigt>",
+          "Stimme von Pfarrer Lenz", "Polina", "nur online", "Begriffe aus dem Konto", "48", "davon Standard-Glossar",
+          "31"},
+         {"Noch keine Stimmen-Auswahl geladen."});
+
+    stand.stimmen.clear();
+    stand.stimmeFehler = "Stimme nicht gespeichert (Antwort 500).";
+    stand.glossarAnzahl.reset();
+    stand.glossarStandardAnzahl.reset();
+    stand.zustand = KontoZustand::pruefe;
+    konto(stand);
+    nachlesen();
+    bild("konto-seite-leer",
+         {"wird geprüft …", "Noch keine Stimmen-Auswahl geladen.", "Stimme nicht gespeichert", "\u2013"},
+         {"davon Standard-Glossar"});
+}
+
+TEST_F(KontoSeitenSzene, OnlineCardInEachState)
+{
+    KontoStand stand;
+    stand.zustand = KontoZustand::angemeldet;
+    konto(stand);
+    PlattformAnsicht lokal;
+    online(lokal);
+    zeige("pages/online/PlattformKarte.qml", {760, 700}, {{"modell", QVariant::fromValue(model->onlineObject())}});
+    ASSERT_TRUE(until([&] { return model->onlineObject()->vorhanden(); }));
+    bild("karte-lokal", {"Lokal – dieser Mac", "Online über das Konto", "Handys im WLAN hören direkt an diesem Mac."},
+         {"Online senden"});
+
+    PlattformAnsicht aus;
+    aus.weg = PlattformWeg::online;
+    ZeitplanTermin t;
+    t.name = "Abendgottesdienst";
+    t.startUhrzeit = "18:00";
+    t.endeUhrzeit = "19:30";
+    aus.termin = t;
+    online(aus);
+    nachlesen();
+    bild("karte-aus-mit-termin",
+         {"Nächste Sendung: Abendgottesdienst · 18:00–19:30", "Geplante Sendung selbst starten",
+          "Stimme je Sprache: Seite Konto (gilt ab dem Start).", "Online senden"},
+         {"Ton an die Übersetzung", "Verbindet"});
+    EXPECT_TRUE(item("onlineSenden")->isEnabled());
+
+    auto verbindet = aus;
+    verbindet.termin.reset();
+    verbindet.aktiv = true;
+    verbindet.zustand = PlattformZustand::verbindet();
+    online(verbindet);
+    nachlesen();
+    bild("karte-verbindet", {"Verbindet mit dem Konto …", "Online-Sendung beenden", "Automatisch"});
+
+    auto laeuft = sendend();
+    online(laeuft);
+    nachlesen();
+    bild("karte-laeuft",
+         {"Online live · 17 Handys", "Englisch: Stimme · 9 hören · Ukrainisch: Stimme bereit", "Geplant: Gottesdienst",
+          "Pfarrer Lenz", "Gast <b>Prediger</b>", "Begriffe & Hinweise", "EN · Grace and peace to you.",
+          "hoeren.example.org/st-petri", "Kopieren", "Ton an die Übersetzung", "Sprechtempo", "Im Konto bearbeiten"},
+         {"Online senden"});
+
+    auto getrennt = laeuft;
+    getrennt.zustand = PlattformZustand::getrennt(1000);
+    getrennt.jetzt = 1012.4;
+    online(getrennt);
+    nachlesen();
+    bild("karte-getrennt", {"Verbindung weg seit 12 s – verbindet neu …"});
+
+    PlattformAnsicht fehler;
+    fehler.weg = PlattformWeg::online;
+    fehler.zustand =
+        PlattformZustand::fehler("Gerade sendet schon ein anderes Gerät dieser Gemeinde. Bitte dort zuerst stoppen.");
+    fehler.meldung = "Verbindung zum Konto länger weg – läuft lokal weiter (Handys im WLAN).";
+    online(fehler);
+    nachlesen();
+    bild("karte-fehler", {"Gerade sendet schon ein anderes Gerät", "läuft lokal weiter", "Online senden"});
+}
+
+TEST_F(KontoSeitenSzene, TheStartButtonExplainsWhyItIsOff)
+{
+    KontoStand stand;
+    stand.zustand = KontoZustand::abgemeldet;
+    konto(stand);
+    PlattformAnsicht aus;
+    aus.weg = PlattformWeg::online;
+    online(aus);
+    ASSERT_TRUE(until([&] { return model->kontoObject()->vorhanden(); }));
+    zeige("pages/online/PlattformKarte.qml", {760, 400}, {{"modell", QVariant::fromValue(model->onlineObject())}});
+    ASSERT_TRUE(until([&] { return model->onlineObject()->vorhanden(); }));
+    settle();
+    bild("karte-abgemeldet", {"Zuerst im Konto anmelden."});
+    EXPECT_FALSE(item("onlineSenden")->isEnabled());
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane::apptest

@@ -1,0 +1,163 @@
+#include "app/qr/QRSeite.hpp"
+
+#include <QFile>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include "app/model/AppModelHarness.hpp"
+#include "app/online/PlattformKarte.hpp"
+
+namespace kelvane::apptest {
+namespace KELVANE_FILE_LOCAL {
+
+TEST_F(AppModelFixture, TheQRPageStartsInTheNameModeWithTheServerAddress)
+{
+    auto& m = make();
+    auto* seite = m.qrSeiteObject();
+    EXPECT_EQ(seite, m.qrSeiteObject());
+    EXPECT_EQ(seite->modus(), 0);
+    EXPECT_TRUE(seite->auswahlDa());
+    EXPECT_EQ(seite->adresse().toStdString(), m.serverURL());
+    EXPECT_EQ(seite->kopierenText(), "Adresse kopieren");
+    EXPECT_EQ(seite->wlanPlatzhalter(), "z. B. Kelvane Gast");
+}
+
+// While the service is sent online through the account, its listener link, from the engine's
+// online-sending model, replaces the three choices; sent locally, the choice is back.
+TEST_F(AppModelFixture, TheAccountsListenerLinkReplacesTheChoiceWhileSentOnline)
+{
+    auto s = setup();
+    s.kanzelfunk = true;
+    auto& m = make(std::move(s));
+    PlattformAnsicht online;
+    online.weg = PlattformWeg::online;
+    online.zuhoererURL = "https://kanzelfunk.example/h/st-petri";
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->online = online;
+    }
+    auto* seite = m.qrSeiteObject();
+    m.onlineObject()->setActive(true);
+    ASSERT_TRUE(until([&] { return !seite->auswahlDa(); }));
+    EXPECT_EQ(seite->adresse().toStdString(), "https://kanzelfunk.example/h/st-petri");
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->online->weg = PlattformWeg::lokal;
+    }
+    clock->advance(1);
+    ASSERT_TRUE(until([&] { return seite->auswahlDa(); }));
+    EXPECT_EQ(seite->adresse().toStdString(), m.serverURL());
+    EXPECT_EQ(AppModel::qrKontoLink(std::nullopt), std::nullopt);
+    online.zuhoererURL.reset();
+    EXPECT_EQ(AppModel::qrKontoLink(online), std::nullopt);
+}
+
+TEST_F(AppModelFixture, ChoosingTheModesWritesTheFlagsAndTheAddressFollows)
+{
+    auto& m = make();
+    auto* seite = m.qrSeiteObject();
+    seite->setModus(1);
+    EXPECT_EQ(defaults->boolValue("qr.ip"), true);
+    EXPECT_EQ(seite->adresse().toStdString(), *m.localNetworkURL());
+    EXPECT_TRUE(seite->ipHinweis().value("da").toBool());
+    seite->setModus(2);
+    EXPECT_EQ(defaults->boolValue("qr.online"), true);
+    EXPECT_EQ(defaults->boolValue("qr.ip"), true);
+    EXPECT_TRUE(seite->onlineAus());
+    EXPECT_FALSE(seite->druckbar());
+    seite->setModus(0);
+    EXPECT_EQ(defaults->boolValue("qr.online"), false);
+    EXPECT_EQ(defaults->boolValue("qr.ip"), false);
+    seite->setModus(7);
+    EXPECT_EQ(seite->modus(), 0);
+    // A new page reads the same stored mode.
+    seite->setModus(1);
+    QRSeite zweite(m);
+    EXPECT_EQ(zweite.modus(), 1);
+}
+
+TEST_F(AppModelFixture, CopyingPutsTheAddressOnTheClipboardAndTheLabelReturnsAfterTheFirstClick)
+{
+    auto& m = make();
+    auto* seite = m.qrSeiteObject();
+    seite->kopieren();
+    EXPECT_EQ(platform->copied, (std::vector<std::string>{m.serverURL()}));
+    EXPECT_EQ(seite->kopierenText(), "Kopiert");
+    clock->advance(1.0);
+    seite->kopieren();
+    EXPECT_EQ(platform->copied.size(), 2u);
+    clock->advance(0.6);
+    EXPECT_EQ(seite->kopierenText(), "Adresse kopieren");
+    clock->advance(1.0);
+    EXPECT_EQ(seite->kopierenText(), "Adresse kopieren");
+}
+
+TEST_F(AppModelFixture, TheQRPageRedrawsOnlyOnRealChanges)
+{
+    auto& m = make();
+    auto* seite = m.qrSeiteObject();
+    SessionInfo info = m.status();
+    const auto vorher = seite->meldungen();
+    m.applyStatus(info);
+    info.listeners = 42;
+    m.applyStatus(info);
+    EXPECT_EQ(seite->meldungen(), vorher);
+    seite->setModus(0);
+    EXPECT_EQ(seite->meldungen(), vorher);
+    OnlineStatus online;
+    online.enabled = true;
+    online.address = "https://tunnel.example";
+    info.online = online;
+    m.applyStatus(info);
+    // Online is not chosen: the page shows the same.
+    EXPECT_EQ(seite->meldungen(), vorher);
+    seite->setModus(2);
+    EXPECT_EQ(seite->meldungen(), vorher + 1);
+    EXPECT_EQ(seite->adresse(), "https://tunnel.example");
+    seite->setKontoLink("https://konto.example/l/abc");
+    EXPECT_EQ(seite->meldungen(), vorher + 2);
+    EXPECT_FALSE(seite->auswahlDa());
+    seite->setKontoLink("https://konto.example/l/abc");
+    EXPECT_EQ(seite->meldungen(), vorher + 2);
+}
+
+TEST_F(AppModelFixture, PrintingWritesTheNoticeWhereTheTestSaysAndALoopbackAddressPrintsNothing)
+{
+    QTemporaryDir dir;
+    auto s = setup();
+    auto& m = make(std::move(s));
+    auto* seite = m.qrSeiteObject();
+    int dialoge = 0;
+    seite->druckDialog = [&](QPrinter&) {
+        ++dialoge;
+        return false;
+    };
+    seite->druckDatei.reset();
+    seite->drucken();
+    EXPECT_EQ(dialoge, 1);
+    const QString datei = dir.filePath("aushang.pdf");
+    seite->druckDatei = datei.toStdString();
+    seite->drucken();
+    EXPECT_EQ(dialoge, 1);
+    EXPECT_TRUE(QFile::exists(datei));
+    QFile::remove(datei);
+
+    m.setPublicAddress("http://localhost:8080");
+    ASSERT_TRUE(until([&] { return seite->adresse() == "http://localhost:8080"; }));
+    EXPECT_FALSE(seite->druckbar());
+    seite->drucken();
+    EXPECT_FALSE(QFile::exists(datei));
+}
+
+TEST_F(AppModelFixture, EinschaltenSwitchesTheOnlineAccessOn)
+{
+    auto& m = make();
+    auto* seite = m.qrSeiteObject();
+    seite->setModus(2);
+    seite->einschalten();
+    ASSERT_TRUE(until([&] { return engine->count("setOnlineAccess true") == 1; }))
+        << ::testing::PrintToString(engine->calls());
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane::apptest

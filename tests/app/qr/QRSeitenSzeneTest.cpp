@@ -1,0 +1,283 @@
+// The QR page, the connections page and the setup sheet drawn over the demonstration engine in
+// the edition of this process (KF_PRODUKT=1 or not; ctest runs both), each picture saved (the
+// folder in KELVANE_SCREENSHOTS, else "screenshots" in the working folder), checked by its
+// visible texts, and every QR code on it read back by OpenCV.
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+
+#include "app/connections/VerbindungenSeite.hpp"
+#include "app/qr/QRLesen.hpp"
+#include "app/qr/QRSeite.hpp"
+#include "app/shell/AppSprache.hpp"
+#include "app/shell/QmlModule.hpp"
+#include "app/support/DemoPageScene.hpp"
+#include "core/settings/Produkt.hpp"
+
+namespace kelvane::apptest {
+namespace KELVANE_FILE_LOCAL {
+
+struct QRSeitenSzene : DemoPageScene {
+    std::unique_ptr<AppSpracheModell> sprache;
+
+    QRSeitenSzene() { kanzelfunk = Produkt::istKanzelfunk(); }
+
+    QString edition() const { return kanzelfunk ? "kf" : "kirche"; }
+
+    // A longer wait than until(): the demo's hub answers through the engine thread, which a
+    // machine under load may leave waiting for seconds.
+    template <class F> bool bis(F done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+
+    void showFile(const QString& file, QSize size, const QVariantMap& properties = {})
+    {
+        if (!sprache)
+            sprache = std::make_unique<AppSpracheModell>(std::make_shared<MemoryDefaults>(), "de", model.get(),
+                                                         delegate.get(),
+                                                         [](const QString&, const QStringList&) { return true; });
+        view = std::make_unique<QQuickView>();
+        prepareQmlEngine(*view->engine(), {model.get(), navigation.get(), shell.get(), sprache.get()});
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(size);
+        if (!properties.isEmpty()) view->setInitialProperties(properties);
+        view->setSource(qmlModuleURL(file));
+        ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
+        view->show();
+        settle();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 40; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    QImage shoot(const QString& name, const QStringList& expected, const QStringList& absent = {})
+    {
+        settle();
+        QStringList shown;
+        visibleTexts(view->rootObject(), shown);
+        const QString joined = shown.join("\n");
+        for (const auto& e : expected)
+            EXPECT_TRUE(joined.contains(e)) << e.toStdString() << " in\n" << joined.toStdString();
+        for (const auto& a : absent) EXPECT_FALSE(joined.contains(a)) << a.toStdString();
+        const QString folder = qEnvironmentVariableIsSet("KELVANE_SCREENSHOTS")
+                                   ? qEnvironmentVariable("KELVANE_SCREENSHOTS")
+                                   : QDir::current().filePath("screenshots");
+        QDir().mkpath(folder);
+        const QImage picture = view->grabWindow();
+        EXPECT_FALSE(picture.isNull());
+        EXPECT_TRUE(picture.save(QDir(folder).filePath(edition() + "-" + name + ".png")));
+        return picture;
+    }
+
+    // Every code in the picture reads as `adresse`, and there is at least one.
+    void liest(const QImage& picture, const QString& adresse)
+    {
+        const auto gelesen = qrLesen(picture);
+        ASSERT_FALSE(gelesen.empty()) << adresse.toStdString();
+        for (const auto& g : gelesen) EXPECT_EQ(QString::fromStdString(g), adresse);
+    }
+
+    void status(const std::function<void(SessionInfo&)>& change)
+    {
+        SessionInfo s = model->status();
+        change(s);
+        model->applyStatus(s);
+        settle();
+    }
+};
+
+TEST_F(QRSeitenSzene, TheQRPageInItsModes)
+{
+    auto& seite = *model->qrSeiteObject();
+    showFile("pages/QrPage.qml", {1000, 760});
+    const QString server = QString::fromStdString(model->serverURL());
+    liest(shoot("qr-name", {"Adresse im QR-Code", "Im WLAN · Name", "Adresse kopieren", "Drucken …", "Aushang (A4)",
+                            "WLAN-Name (optional)", server}),
+          server);
+
+    seite.setModus(1);
+    seite.setWlanName("  Gemeinde-Gast ");
+    const QString lokal = QString::fromStdString(model->localNetworkURL().value_or(""));
+    liest(shoot("qr-ip", {"Die IP-Adresse kann sich ändern", lokal}), lokal);
+
+    seite.setModus(2);
+    liest(shoot("qr-online-aus",
+                {"Online-Zugang ist aus.", "Einschalten", "Online: ohne „Join WiFi“, geht mit mobilen Daten."},
+                {"WLAN-Name (optional)"}),
+          seite.adresse());
+    EXPECT_FALSE(seite.druckbar());
+
+    status([](SessionInfo& s) {
+        OnlineStatus o;
+        o.enabled = true;
+        o.state = "online";
+        o.address = "https://gemeinde.kelvanelive.invalid";
+        s.online = o;
+    });
+    liest(shoot("qr-online", {"https://gemeinde.kelvanelive.invalid"}, {"Online-Zugang ist aus."}),
+          "https://gemeinde.kelvanelive.invalid");
+    EXPECT_TRUE(seite.druckbar());
+
+    seite.setKontoLink("https://konto.kelvanelive.invalid/hoeren/abc123");
+    liest(shoot("qr-konto", {"Zuhörer-Link vom Konto", "https://konto.kelvanelive.invalid/hoeren/abc123"},
+                {"Adresse im QR-Code"}),
+          "https://konto.kelvanelive.invalid/hoeren/abc123");
+    seite.setKontoLink(std::nullopt);
+
+    seite.setModus(0);
+    status([](SessionInfo& s) {
+        GuestNetStatus g;
+        g.enabled = true;
+        g.interface = "eth1";
+        g.url = "http://10.20.0.1:8080";
+        s.guestNet = g;
+    });
+    liest(shoot("qr-gaeste-netz", {"Adresse im Gäste-Netz (eth1)", "http://10.20.0.1:8080"}), "http://10.20.0.1:8080");
+    status([](SessionInfo& s) { s.guestNet.reset(); });
+
+    model->setPublicAddress("http://localhost:8080");
+    settle();
+    liest(shoot("qr-loopback", {"Die Adresse zeigt auf diesen Rechner selbst"}), "http://localhost:8080");
+    EXPECT_FALSE(seite.druckbar());
+    model->setPublicAddress("ftp://kirche.example");
+    settle();
+    shoot("qr-kein-http", {"Nur eine http- oder https-Adresse kommt in den Code."});
+    EXPECT_TRUE(qrLesen(view->grabWindow()).empty());
+    model->setPublicAddress("");
+    settle();
+
+    // Copying, and the label that comes back 1.5 s later.
+    auto* kopieren = view->rootObject()->findChild<QQuickItem*>("kopieren");
+    ASSERT_TRUE(kopieren);
+    QMetaObject::invokeMethod(kopieren, "clicked");
+    settle();
+    auto* platform = static_cast<RecordingPlatform*>(&model->platform());
+    ASSERT_FALSE(platform->copied.empty());
+    EXPECT_EQ(QString::fromStdString(platform->copied.back()), seite.adresse());
+    shoot("qr-kopiert", {"Kopiert"});
+    clock->advance(1.5);
+    shoot("qr-kopiert-danach", {"Adresse kopieren"}, {"Kopiert"});
+
+    // The print button of the test: into a file, no dialog.
+    QTemporaryDir dir;
+    const QString datei = qEnvironmentVariableIsSet("KELVANE_SCREENSHOTS")
+                              ? QDir(qEnvironmentVariable("KELVANE_SCREENSHOTS")).filePath(edition() + "-aushang.pdf")
+                              : dir.filePath("aushang.pdf");
+    QFile::remove(datei);
+    seite.setModus(1);
+    seite.druckDatei = datei.toStdString();
+    auto* drucken = view->rootObject()->findChild<QQuickItem*>("drucken");
+    ASSERT_TRUE(drucken);
+    QMetaObject::invokeMethod(drucken, "clicked");
+    EXPECT_TRUE(QFile::exists(datei));
+}
+
+// The real desktop: "Adresse kopieren" puts the address on the system's clipboard.
+struct QRSeitenSzeneMitAblage : QRSeitenSzene {
+    QRSeitenSzeneMitAblage() { platform = makeQtAppPlatform(); }
+};
+
+TEST_F(QRSeitenSzeneMitAblage, CopyingPutsTheAddressOnTheClipboard)
+{
+    auto& seite = *model->qrSeiteObject();
+    seite.setModus(1);
+    showFile("pages/QrPage.qml", {1000, 760});
+    QGuiApplication::clipboard()->clear();
+    auto* kopieren = view->rootObject()->findChild<QQuickItem*>("kopieren");
+    ASSERT_TRUE(kopieren);
+    QMetaObject::invokeMethod(kopieren, "clicked");
+    ASSERT_TRUE(bis([&] { return QGuiApplication::clipboard()->text() == seite.adresse(); }))
+        << QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(seite.adresse().toStdString(), model->localNetworkURL().value_or(""));
+}
+
+TEST_F(QRSeitenSzene, TheConnectionsPage)
+{
+    model->startServer();
+    ASSERT_TRUE(bis([&] { return model->serverRunning(); }));
+    showFile("pages/VerbindungenPage.qml", {900, 1400});
+    ASSERT_TRUE(bis([&] { return model->verbindungen().apps().size() == 4 && model->verbindungen().claude(); }));
+    auto* erweitert = view->rootObject();
+    erweitert->setProperty("erweitertOffen", true);
+    if (kanzelfunk)
+        shoot("verbindungen",
+              {"Verbindungen", "Sprache der App, Claude und verbundene Apps.", "Gemeinsames Passwort", "Presenter",
+               "Bereit für Claude", "für Claude Desktop, ohne API-Schlüssel", "Bonjour (finden und gefunden werden)",
+               "Port 8765 ist tabu."},
+              {"ElevenLabs · Stimmen"});
+    else
+        shoot("verbindungen", {"Gemeinsames Passwort, verbundene Apps, API-Schlüssel und Claude.", "Presenter",
+                               "Technik-Mac", "Passwort stimmt nicht", "nicht erreichbar", "Dienste", "Schlüssel: ",
+                               "Bereit für Claude", "Einrichtungsassistent …", "Bonjour (finden und gefunden werden)"});
+    // Leaving the page ends the refresh.
+    EXPECT_TRUE(model->verbindungenSeiteObject()->aktualisierung().laeuft());
+    view.reset();
+    EXPECT_FALSE(model->verbindungenSeiteObject()->aktualisierung().laeuft());
+}
+
+TEST_F(QRSeitenSzene, TheSetupSheetsSixSteps)
+{
+    model->startServer();
+    ASSERT_TRUE(bis([&] { return model->serverRunning(); }));
+    model->setEinrichtungZeigen(true);
+    auto& seite = *model->verbindungenSeiteObject();
+    if (kanzelfunk) seite.setKonto(false, std::nullopt);
+    showFile("pages/verbindungen/EinrichtungAssistent.qml", {640, 640},
+             {{"seite", QVariant::fromValue(static_cast<QObject*>(&seite))}, {"adressenPruefen", true}});
+    ASSERT_TRUE(bis([&] { return model->verbindungen().apps().size() == 4; }));
+    const QStringList eigenes = kanzelfunk ? QStringList{"Konto", "Noch nicht angemeldet", "Kundenbereich öffnen …"}
+                                           : QStringList{"Claude und ElevenLabs", "ElevenLabs · Stimmen"};
+    const std::vector<std::pair<QString, QStringList>> steps{
+        {"einrichtung-1-willkommen", {"Los geht’s"}},
+        {"einrichtung-2-netzwerk", {"Erreichen Handys und Apps diesen Mac?", "Weiter", "Zurück"}},
+        {"einrichtung-3-passwort", {"Gemeinsames Passwort"}},
+        {"einrichtung-4-apps", {"Jetzt prüfen"}},
+        {"einrichtung-5-eigenes", eigenes},
+        {"einrichtung-6-fertig", {"Alles Wichtige auf einen Blick", "Fertig"}},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(static_cast<int>(seite.schritt()), static_cast<int>(i));
+        if (i == 1) {
+            EXPECT_TRUE(seite.netzwerkPrueft());
+        }
+        if (i == 2) {
+            EXPECT_FALSE(seite.netzwerkPrueft());
+        }
+        shoot(steps[i].first, steps[i].second);
+        seite.schrittGehen(1);
+    }
+    seite.einrichtungBeenden(true);
+    EXPECT_FALSE(model->einrichtungZeigen());
+}
+
+TEST_F(QRSeitenSzene, TheStatusPagesQRShortcutOpensTheQRPage)
+{
+    showFile("pages/StatusPage.qml", {900, 1400});
+    const QString server = QString::fromStdString(model->serverURL());
+    liest(shoot("status-qr", {"Groß & drucken ›"}), server);
+    navigation->openVerbindungen();
+    EXPECT_EQ(navigation->pageName(), "verbindungen");
+    navigation->openQR();
+    EXPECT_EQ(navigation->pageName(), "qr");
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane::apptest
