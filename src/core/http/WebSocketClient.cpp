@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -68,8 +69,26 @@ public:
             WebSocketNachricht nachricht{!self->ws_.got_text(), beast::buffers_to_string(buffer.data())};
             co_return nachricht;
         };
+        // The caller's cancellation reaches the read as a cancel of the socket on the strand. Left
+        // to co_spawn, this Boost forwards it by dispatching to the strand with a pointer into
+        // the caller's slot handler, which is gone once the read ended meanwhile (a use after free
+        // seen when the online link's receive is raced against its timers).
+        auto state = co_await asio::this_coro::cancellation_state;
+        auto slot = state.slot();
+        if (slot.is_connected())
+            slot.assign([self](asio::cancellation_type) {
+                asio::post(self->strand_, [self] { beast::get_lowest_layer(self->ws_).cancel(); });
+            });
         // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
-        auto lauf = asio::co_spawn(strand_, std::move(lesen), asio::use_awaitable);
+        auto lauf = asio::co_spawn(strand_, std::move(lesen),
+                                   asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
+        struct Freigabe {
+            asio::cancellation_slot slot;
+            ~Freigabe()
+            {
+                if (slot.is_connected()) slot.clear();
+            }
+        } freigabe{slot};
         co_return co_await std::move(lauf);
     }
 
