@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "core/ablauf/Ablauf.hpp"
+#include "core/ablauf/MitlesenZelle.hpp"
 #include "core/text/Text.hpp"
 #include "core/text/Words.hpp"
 
@@ -72,16 +73,6 @@ template <class S> double mitlesenSimilarityOf(const S& a, const S& b)
     return ratio >= 0.75 ? 0.8 : 0;
 }
 
-struct MitlesenCell {
-    double score = 0;
-    int startS = 0;
-    int startW = 0;
-    int endS = -1;
-    int endW = -1;
-    int matches = 0;
-    int contents = 0;
-};
-
 // The local alignment shared by all three forms; `similarity(i, j)` of text word i and
 // spoken word j.
 template <class Similarity>
@@ -118,87 +109,16 @@ std::optional<Mitlesen::Treffer> mitlesenAlign(int m, int n, const std::vector<b
             const MitlesenCell& diagonal = previous[uj];
             const MitlesenCell& upper = previous[uj + 1];
             const MitlesenCell& leftCell = current[uj];
-            const double s = similarity(i, j);
-            double weight = 0;
-            bool match = false;
-            if (s > 0 && c) {
-                weight = 2 * s;
-                match = true;
-            } else if (s == 1 && !c) {
-                weight = 0.8;
-                match = true;
-            }
             MitlesenCell& out = current[uj + 1];
-            // An empty cell is known by its score and count alone; its other fields are never
-            // read, so only those two are written.
-            if (!match && diagonal.matches == 0 && upper.matches == 0 && leftCell.matches == 0) {
-                out.score = 0;
-                out.matches = 0;
-                continue;
-            }
-            const bool fresh = match && diagonal.score <= 0;
-            const double diagScore = match ? (fresh ? weight : diagonal.score + weight) : diagonal.score - 0.8;
-            const double upScore = upper.score - 0.6;
-            const double leftScore = leftCell.score - 0.6;
-            int source = diagScore >= upScore ? 0 : 1;
-            double chosenScore = source == 0 ? diagScore : upScore;
-            if (leftScore > chosenScore) {
-                source = 2;
-                chosenScore = leftScore;
-            }
-            const int chosenMatches = source == 0   ? (match ? (fresh ? 1 : diagonal.matches + 1) : diagonal.matches)
-                                      : source == 1 ? upper.matches
-                                                    : leftCell.matches;
-            if (chosenScore <= 0 || chosenMatches == 0) {
-                out.score = 0;
-                out.matches = 0;
-                continue;
-            }
-            MitlesenCell chosen;
-            if (source == 0) {
-                if (fresh) {
-                    chosen.startS = i;
-                    chosen.startW = j;
-                    chosen.matches = 1;
-                    chosen.contents = c ? 1 : 0;
-                } else {
-                    chosen = diagonal;
-                    if (match) {
-                        chosen.matches += 1;
-                        chosen.contents += c ? 1 : 0;
-                    }
-                }
-                if (match) {
-                    chosen.endS = i;
-                    chosen.endW = j;
-                }
-            } else {
-                chosen = source == 1 ? upper : leftCell;
-            }
-            chosen.score = chosenScore;
-            out = chosen;
+            if (!mitlesenSchritt(diagonal, upper, leftCell, similarity(i, j), c, i, j, out)) continue;
             rowEmpty = false;
-            if (!best) {
-                best = chosen;
-            } else if (chosen.score > best->score || (chosen.score == best->score && chosen.endW > best->endW)) {
-                best = chosen;
-            }
+            if (!best || out.score > best->score || (out.score == best->score && out.endW > best->endW)) best = out;
         }
         std::swap(previous, current);
         previousEmpty = rowEmpty;
     }
     if (!best || best->endS < 0) return std::nullopt;
-    Mitlesen::Treffer hit;
-    hit.score = best->score;
-    hit.startS = best->startS;
-    hit.endS = best->endS;
-    hit.startW = best->startW;
-    hit.endW = best->endW;
-    hit.matches = best->matches;
-    hit.contents = best->contents;
-    hit.m = m;
-    hit.n = n;
-    return hit;
+    return mitlesenTreffer(*best, m, n);
 }
 
 } // namespace

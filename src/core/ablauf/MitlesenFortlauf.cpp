@@ -52,59 +52,13 @@ std::optional<Mitlesen::Treffer> MitlesenFortlauf::align(const std::vector<int>&
             const auto i = static_cast<int>(ui);
             const bool c = content[ui];
             const Zelle leftCell = column_[ui];
-            const double s = similarity(ui);
-            double weight = 0;
-            bool match = false;
-            if (s > 0 && c) {
-                weight = 2 * s;
-                match = true;
-            } else if (s == 1 && !c) {
-                weight = 0.8;
-                match = true;
-            }
             Zelle out;
-            if (match || diagonal.matches != 0 || upper.matches != 0 || leftCell.matches != 0) {
-                const bool fresh = match && diagonal.score <= 0;
-                const double diagScore = match ? (fresh ? weight : diagonal.score + weight) : diagonal.score - 0.8;
-                const double upScore = upper.score - 0.6;
-                const double leftScore = leftCell.score - 0.6;
-                int source = diagScore >= upScore ? 0 : 1;
-                double chosenScore = source == 0 ? diagScore : upScore;
-                if (leftScore > chosenScore) {
-                    source = 2;
-                    chosenScore = leftScore;
-                }
-                const int chosenMatches = source == 0 ? (match ? (fresh ? 1 : diagonal.matches + 1) : diagonal.matches)
-                                          : source == 1 ? upper.matches
-                                                        : leftCell.matches;
-                if (chosenScore > 0 && chosenMatches != 0) {
-                    if (source == 0) {
-                        if (fresh) {
-                            out.startS = i;
-                            out.startW = j;
-                            out.matches = 1;
-                            out.contents = c ? 1 : 0;
-                        } else {
-                            out = diagonal;
-                            if (match) {
-                                out.matches += 1;
-                                out.contents += c ? 1 : 0;
-                            }
-                        }
-                        if (match) {
-                            out.endS = i;
-                            out.endW = j;
-                        }
-                    } else {
-                        out = source == 1 ? upper : leftCell;
-                    }
-                    out.score = chosenScore;
-                    empty = false;
-                    if (!best_ || better(out, i, j)) {
-                        best_ = out;
-                        bestS_ = i;
-                        bestW_ = j;
-                    }
+            if (mitlesenSchritt(diagonal, upper, leftCell, similarity(ui), c, i, j, out)) {
+                empty = false;
+                if (!best_ || better(out, i, j)) {
+                    best_ = out;
+                    bestS_ = i;
+                    bestW_ = j;
                 }
             }
             diagonal = leftCell;
@@ -114,17 +68,7 @@ std::optional<Mitlesen::Treffer> MitlesenFortlauf::align(const std::vector<int>&
         columnEmpty_ = empty;
     }
     if (!best_ || best_->endS < 0) return std::nullopt;
-    Mitlesen::Treffer hit;
-    hit.score = best_->score;
-    hit.startS = best_->startS;
-    hit.endS = best_->endS;
-    hit.startW = best_->startW;
-    hit.endW = best_->endW;
-    hit.matches = best_->matches;
-    hit.contents = best_->contents;
-    hit.m = static_cast<int>(m);
-    hit.n = static_cast<int>(n);
-    return hit;
+    return mitlesenTreffer(*best_, static_cast<int>(m), static_cast<int>(n));
 }
 
 } // namespace kelvane

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/ablauf/Mitlesen.hpp"
+#include "core/ablauf/MitlesenZelle.hpp"
 
 namespace kelvane {
 
@@ -31,16 +32,7 @@ public:
     std::size_t textWords() const { return m_; }
 
 private:
-    // What a hit is made of; an empty cell is one with no match.
-    struct Zelle {
-        double score = 0;
-        int startS = 0;
-        int startW = 0;
-        int endS = -1;
-        int endW = -1;
-        int matches = 0;
-        int contents = 0;
-    };
+    using Zelle = MitlesenCell;
 
     std::vector<std::string> spoken_;
     std::size_t m_ = 0;
