@@ -21,8 +21,8 @@ struct MitlesenCell {
 // Fills `out` (text word i, spoken word j) from its three neighbours, with `s` the two words'
 // similarity and `content` whether the text word carries content. False when the cell is empty:
 // then only its score and count are written, the other fields of an empty cell are never read.
-inline bool mitlesenSchritt(const MitlesenCell& diagonal, const MitlesenCell& upper, const MitlesenCell& left,
-                            double s, bool content, int i, int j, MitlesenCell& out)
+inline bool mitlesenSchritt(const MitlesenCell& diagonal, const MitlesenCell& upper, const MitlesenCell& left, double s,
+                            bool content, int i, int j, MitlesenCell& out)
 {
     double weight = 0;
     bool match = false;

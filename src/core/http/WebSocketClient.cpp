@@ -77,7 +77,12 @@ public:
         auto slot = state.slot();
         if (slot.is_connected())
             slot.assign([self](asio::cancellation_type) {
-                asio::post(self->strand_, [self] { beast::get_lowest_layer(self->ws_).cancel(); });
+                // Also before the read has begun: like a read ended by an error, a cancelled one
+                // leaves the connection closed, which the read checks first.
+                asio::post(self->strand_, [self] {
+                    self->zu_ = true;
+                    beast::get_lowest_layer(self->ws_).cancel();
+                });
             });
         // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
         auto lauf = asio::co_spawn(strand_, std::move(lesen),
