@@ -413,13 +413,16 @@ ShowControlAdapters::Task<void> ShowControlAdapters::feedFrom(LiveSessionControl
 {
     std::weak_ptr<ShowControlAdapters> weak = weak_from_this();
     const Sleep sleep = options_.sleep;
+    // Subscribed before the first status is asked: a change between that answer and the
+    // subscription would otherwise reach no stream, and the desk would show the old state until
+    // some later event.
+    auto events = controller->events();
     {
         const SessionInfo first = co_await controller->status();
         auto self = weak.lock();
         if (!self) co_return;
         co_await self->push(first);
     }
-    auto events = controller->events();
     const auto home = strand_;
     while (auto event = co_await events.next()) {
         // The stream may resume this task inside the session's own handler; what follows must

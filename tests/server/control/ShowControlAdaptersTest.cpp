@@ -247,6 +247,46 @@ TEST(ShowControlAdapters, TheFeedAsksTheStatusAfterEachRelevantEvent)
     rig.run(rig.adapters->stop());
 }
 
+// A session that pauses right after it answered the feed's first status question: the pause's
+// event comes before the feed could have seen any other.
+class AdaptersPausingAfterFirstStatus : public FakeLiveSessionController {
+public:
+    asio::awaitable<SessionInfo> status() override
+    {
+        SessionInfo answer = co_await FakeLiveSessionController::status();
+        if (!answered_) {
+            answered_ = true;
+            co_await pause();
+        }
+        co_return answer;
+    }
+
+private:
+    bool answered_ = false;
+};
+
+TEST(ShowControlAdapters, AChangeRightAfterTheFirstStatusIsReportedToo)
+{
+    AdaptersRig rig;
+    udp::socket receiver(rig.io, udp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    auto settings = adaptersListening();
+    settings.rossTalkEnabled = false;
+    settings.oscStatusHost = "127.0.0.1";
+    settings.oscStatusPort = receiver.local_endpoint().port();
+    auto session = std::make_shared<AdaptersPausingAfterFirstStatus>();
+    SessionInfo live;
+    live.live = true;
+    session->setStatus(live);
+    rig.run(rig.adapters->apply(settings));
+    rig.run(rig.adapters->observe(session));
+    EXPECT_EQ(OSC::parse(rig.run(adaptersReceive(receiver))).size(), 4u);
+    for (int i = 0; i < 500 && receiver.available() == 0; ++i) rig.io.run_one_for(std::chrono::milliseconds(10));
+    ASSERT_GT(receiver.available(), 0u) << "the pause was never reported";
+    const auto paused = OSC::parse(rig.run(adaptersReceive(receiver)));
+    EXPECT_EQ(paused, (std::vector<OSCMessage>{{"/kelvanelive/live", {ControlArgument::integer(0)}}}));
+    rig.run(rig.adapters->stop());
+}
+
 TEST(ShowControlAdapters, VuvezivirFollowsTheSessionAndItsTestForcesEveryButton)
 {
     test::FakeHTTPServer fake;
