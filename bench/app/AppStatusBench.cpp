@@ -100,17 +100,8 @@ struct PagesBench {
     }
 };
 
-// A GUI application on the offscreen platform, since the QR benchmarks of this program paint.
-QCoreApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "app_bench";
-    static char* argv[] = {name, nullptr};
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
-    static QApplication instance(argc, argv);
-    return instance;
-}
+// The program's application, made in main (AppBenchMain.cpp).
+QCoreApplication& app() { return *QCoreApplication::instance(); }
 
 void BM_StatusSnapshot11Languages(benchmark::State& state)
 {
