@@ -1,5 +1,5 @@
-// Show control: the OSC decoder, the RossTalk round trip against a target that does nothing,
-// the OSC status after a pause, and one Vuvezivir pass over 20 buttons.
+// Show control: the OSC decoder as the listener decodes each datagram, the RossTalk round trip against a target that
+// does nothing, the OSC status after a pause, and one Vuvezivir pass over 20 buttons.
 
 #include <chrono>
 #include <future>
@@ -54,14 +54,14 @@ struct ShowControlRunner {
 void OSCParse1KB(benchmark::State& state)
 {
     const std::string packet = OSC::encode({"/kelvanelive/hints", {ControlArgument::string(std::string(990, 'a'))}});
-    for (auto _ : state) benchmark::DoNotOptimize(OSC::parse(packet));
+    for (auto _ : state) benchmark::DoNotOptimize(OSC::decode(packet));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * packet.size()));
     state.counters["bytes"] = static_cast<double>(packet.size());
 }
 BENCHMARK(OSCParse1KB);
 
-// The worst case: many small messages, two allocations each.
-void OSCParseBundle64KB(benchmark::State& state)
+// The worst case: many small messages.
+std::vector<OSCMessage> oscBenchSmallMessages()
 {
     std::vector<OSCMessage> messages;
     std::size_t size = 16;
@@ -69,12 +69,31 @@ void OSCParseBundle64KB(benchmark::State& state)
         messages.push_back({"/kelvanelive/language/en", {ControlArgument::integer(1), ControlArgument::string("on")}});
         size += 4 + OSC::encode(messages.back()).size();
     }
+    return messages;
+}
+
+void OSCParseBundle64KB(benchmark::State& state)
+{
+    const auto messages = oscBenchSmallMessages();
+    const std::string packet = OSC::encodeBundle(messages);
+    for (auto _ : state) benchmark::DoNotOptimize(OSC::decode(packet));
+    state.counters["bytes"] = static_cast<double>(packet.size());
+    state.counters["messages"] = static_cast<double>(messages.size());
+}
+BENCHMARK(OSCParseBundle64KB);
+
+// The same bundle as a list of messages of their own (two allocations each), as the tests
+// and the fuzz target read it; the listener makes each message whole only as its handler
+// takes it.
+void OSCParseBundle64KBAsMessages(benchmark::State& state)
+{
+    const auto messages = oscBenchSmallMessages();
     const std::string packet = OSC::encodeBundle(messages);
     for (auto _ : state) benchmark::DoNotOptimize(OSC::parse(packet));
     state.counters["bytes"] = static_cast<double>(packet.size());
     state.counters["messages"] = static_cast<double>(messages.size());
 }
-BENCHMARK(OSCParseBundle64KB);
+BENCHMARK(OSCParseBundle64KBAsMessages);
 
 // The same 64 KB as 1 KB messages: fewer, larger elements.
 void OSCParseBundle64KBOfLargeMessages(benchmark::State& state)
@@ -86,7 +105,7 @@ void OSCParseBundle64KBOfLargeMessages(benchmark::State& state)
         size += 4 + OSC::encode(messages.back()).size();
     }
     const std::string packet = OSC::encodeBundle(messages);
-    for (auto _ : state) benchmark::DoNotOptimize(OSC::parse(packet));
+    for (auto _ : state) benchmark::DoNotOptimize(OSC::decode(packet));
     state.counters["bytes"] = static_cast<double>(packet.size());
     state.counters["messages"] = static_cast<double>(messages.size());
 }

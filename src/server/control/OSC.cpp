@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <optional>
 
 #include "core/text/Text.hpp"
 
@@ -14,38 +13,66 @@ namespace kelvane {
 
 namespace {
 
-// Addresses and tags are ASCII nearly always; only other text pays for the UTF-8 check. The
-// bytes are looked at eight at a time: a kilobyte string was most of its message's time.
-std::string oscText(std::string_view bytes)
+bool oscIsASCII(std::string_view bytes)
 {
     std::size_t i = 0;
     for (; i + 8 <= bytes.size(); i += 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, bytes.data() + i, 8);
-        if (word & 0x8080'8080'8080'8080u) return text::toValidUTF8(bytes);
+        if (word & 0x8080'8080'8080'8080u) return false;
     }
     for (; i < bytes.size(); ++i)
-        if (static_cast<unsigned char>(bytes[i]) >= 0x80) return text::toValidUTF8(bytes);
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+    return true;
+}
+
+// Addresses and tags are ASCII nearly always; only other text pays for the UTF-8 check. The
+// bytes are looked at eight at a time: a kilobyte string was most of its message's time.
+std::string oscText(std::string_view bytes)
+{
+    if (!oscIsASCII(bytes)) return text::toValidUTF8(bytes);
     return std::string(bytes);
 }
 
-// The messages a packet can hold at most: each element of a bundle, nested ones counted
-// through, is one message or none. Walking the sizes costs little beside growing the list.
-std::size_t oscElementCount(std::string_view bytes, int depth)
+std::uint32_t oscU32At(const char* at)
 {
-    if (depth > OSC::maxDepth || bytes.size() < 4) return 0;
-    if (!bytes.starts_with(std::string_view("#bundle", 7))) return 1;
-    std::size_t count = 0;
-    std::size_t offset = 16;
-    while (offset < bytes.size() && bytes.size() - offset >= 4) {
-        std::uint32_t size = 0;
-        for (int i = 0; i < 4; ++i) size = (size << 8) | static_cast<unsigned char>(bytes[offset + i]);
-        offset += 4;
-        if ((size & 0x8000'0000u) || size > bytes.size() - offset) break;
-        count += oscElementCount(bytes.substr(offset, size), depth + 1);
-        offset += size;
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(at[i]);
+    return v;
+}
+
+// What a packet can hold at most: each element of a bundle, nested ones counted through, is one
+// message or none, with at most one argument per type tag and its address at most as long as
+// written. Walking the sizes and two strings per message costs little beside growing the lists.
+struct OSCSizes {
+    std::size_t messages = 0;
+    std::size_t arguments = 0;
+    std::size_t addressBytes = 0;
+};
+
+void oscMeasure(std::string_view bytes, int depth, OSCSizes& sizes)
+{
+    if (depth > OSC::maxDepth || bytes.size() < 4) return;
+    if (bytes.starts_with(std::string_view("#bundle", 7))) {
+        std::size_t offset = 16;
+        while (offset < bytes.size() && bytes.size() - offset >= 4) {
+            const std::uint32_t size = oscU32At(bytes.data() + offset);
+            offset += 4;
+            if ((size & 0x8000'0000u) || size > bytes.size() - offset) return;
+            oscMeasure(bytes.substr(offset, size), depth + 1, sizes);
+            offset += size;
+        }
+        return;
     }
-    return count;
+    if (bytes.front() != '/') return;
+    const std::size_t zero = bytes.find('\0');
+    if (zero == std::string_view::npos) return;
+    ++sizes.messages;
+    sizes.addressBytes += zero;
+    const std::size_t tags = (zero + 4) & ~std::size_t{3};
+    if (tags >= bytes.size()) return;
+    const std::size_t end = bytes.find('\0', tags);
+    if (end != std::string_view::npos && end > tags) sizes.arguments += end - tags - 1;
 }
 
 // Reads one packet or bundle element; every read checks the bounds first.
@@ -55,46 +82,38 @@ public:
 
     bool atEnd() const { return offset_ >= bytes_.size(); }
 
-    std::optional<std::uint32_t> u32()
+    bool u32(std::uint32_t& v)
     {
-        if (!has(4)) return std::nullopt;
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes_[offset_ + i]);
+        if (!has(4)) return false;
+        v = oscU32At(bytes_.data() + offset_);
         offset_ += 4;
-        return v;
+        return true;
     }
-    std::optional<std::uint64_t> u64()
+    bool u64(std::uint64_t& v)
     {
-        const auto high = u32();
-        if (!high) return std::nullopt;
-        const auto low = u32();
-        if (!low) return std::nullopt;
-        return (static_cast<std::uint64_t>(*high) << 32) | *low;
+        std::uint32_t high = 0, low = 0;
+        if (!u32(high) || !u32(low)) return false;
+        v = (static_cast<std::uint64_t>(high) << 32) | low;
+        return true;
     }
     // Up to the first zero byte, then on to the next multiple of 4; the padding is not looked
-    // at and may reach past the end, where the next read fails.
-    std::optional<std::string> string()
+    // at and may reach past the end, where the next read fails. The bytes are not copied.
+    bool rawString(std::string_view& raw)
     {
-        const auto raw = rawString();
-        if (!raw) return std::nullopt;
-        return oscText(*raw);
-    }
-    // The bytes of a string without copying them (the type tags).
-    std::optional<std::string_view> rawString()
-    {
-        if (offset_ >= bytes_.size()) return std::nullopt;
-        const std::size_t zero = bytes_.find('\0', offset_);
-        if (zero == std::string_view::npos) return std::nullopt;
-        const std::string_view raw = bytes_.substr(offset_, zero - offset_);
-        offset_ = padded(zero + 1);
-        return raw;
+        if (offset_ >= bytes_.size()) return false;
+        const void* zero = std::memchr(bytes_.data() + offset_, '\0', bytes_.size() - offset_);
+        if (!zero) return false;
+        const auto end = static_cast<std::size_t>(static_cast<const char*>(zero) - bytes_.data());
+        raw = bytes_.substr(offset_, end - offset_);
+        offset_ = padded(end + 1);
+        return true;
     }
     bool skipBlob()
     {
-        const auto size = u32();
-        if (!size || (*size & 0x8000'0000u)) return false;
-        if (!has(*size)) return false;
-        offset_ = padded(offset_ + *size);
+        std::uint32_t size = 0;
+        if (!u32(size) || (size & 0x8000'0000u)) return false;
+        if (!has(size)) return false;
+        offset_ = padded(offset_ + size);
         return true;
     }
 
@@ -106,80 +125,90 @@ private:
     std::size_t offset_ = 0;
 };
 
-std::optional<OSCMessage> parseOSCMessage(std::string_view bytes)
+// The arguments of a message after its address; false where the message cannot be read.
+bool decodeOSCArguments(OSCReader& reader, OSCPacket& out)
 {
-    OSCReader reader(bytes);
-    auto address = reader.string();
-    if (!address) return std::nullopt;
-    OSCMessage message{std::move(*address), {}};
-    if (reader.atEnd()) return message;
-    const auto tags = reader.rawString();
-    if (!tags || tags->empty() || tags->front() != ',') return std::nullopt;
-    message.arguments.reserve(tags->size() - 1);
-    for (std::size_t i = 1; i < tags->size(); ++i) {
-        switch ((*tags)[i]) {
+    std::string_view tags;
+    if (!reader.rawString(tags) || tags.empty() || tags.front() != ',') return false;
+    for (std::size_t i = 1; i < tags.size(); ++i) {
+        switch (tags[i]) {
         case 'i': {
-            const auto v = reader.u32();
-            if (!v) return std::nullopt;
-            message.arguments.push_back(ControlArgument::integer(static_cast<std::int32_t>(*v)));
+            std::uint32_t v = 0;
+            if (!reader.u32(v)) return false;
+            out.add(ControlArgument::integer(static_cast<std::int32_t>(v)));
             break;
         }
         case 'f': {
-            const auto v = reader.u32();
-            if (!v) return std::nullopt;
-            message.arguments.push_back(ControlArgument::floating(std::bit_cast<float>(*v)));
+            std::uint32_t v = 0;
+            if (!reader.u32(v)) return false;
+            out.add(ControlArgument::floating(std::bit_cast<float>(v)));
             break;
         }
         case 's':
         case 'S': {
-            auto v = reader.string();
-            if (!v) return std::nullopt;
-            message.arguments.push_back(ControlArgument::string(std::move(*v)));
+            std::string_view v;
+            if (!reader.rawString(v)) return false;
+            out.add(ControlArgument::string(oscText(v)));
             break;
         }
         case 'h': {
-            const auto v = reader.u64();
-            if (!v) return std::nullopt;
-            message.arguments.push_back(ControlArgument::integer(static_cast<std::int64_t>(*v)));
+            std::uint64_t v = 0;
+            if (!reader.u64(v)) return false;
+            out.add(ControlArgument::integer(static_cast<std::int64_t>(v)));
             break;
         }
         case 'd': {
-            const auto v = reader.u64();
-            if (!v) return std::nullopt;
-            message.arguments.push_back(ControlArgument::floating(std::bit_cast<double>(*v)));
+            std::uint64_t v = 0;
+            if (!reader.u64(v)) return false;
+            out.add(ControlArgument::floating(std::bit_cast<double>(v)));
             break;
         }
         case 'b':
-            if (!reader.skipBlob()) return std::nullopt;
+            if (!reader.skipBlob()) return false;
             break;
-        case 'T': message.arguments.push_back(ControlArgument::integer(1)); break;
-        case 'F': message.arguments.push_back(ControlArgument::integer(0)); break;
+        case 'T': out.add(ControlArgument::integer(1)); break;
+        case 'F': out.add(ControlArgument::integer(0)); break;
         case 'N':
         case 'I': break;
-        default: return std::nullopt;
+        default: return false;
         }
     }
-    return message;
+    return true;
 }
 
-void parseOSCPacket(std::string_view bytes, int depth, std::vector<OSCMessage>& out)
+// One message, kept in `out` when it decodes whole.
+void decodeOSCMessage(std::string_view bytes, OSCPacket& out)
+{
+    OSCReader reader(bytes);
+    std::string_view address;
+    if (!reader.rawString(address)) return;
+    if (oscIsASCII(address))
+        out.begin(address);
+    else
+        out.begin(text::toValidUTF8(address));
+    if (reader.atEnd() || decodeOSCArguments(reader, out))
+        out.keep();
+    else
+        out.drop();
+}
+
+void decodeOSCPacket(std::string_view bytes, int depth, OSCPacket& out)
 {
     if (depth > OSC::maxDepth || bytes.size() < 4) return;
     if (bytes.starts_with(std::string_view("#bundle", 7))) {
         std::size_t offset = 16;
         while (offset < bytes.size() && bytes.size() - offset >= 4) {
-            std::uint32_t size = 0;
-            for (int i = 0; i < 4; ++i) size = (size << 8) | static_cast<unsigned char>(bytes[offset + i]);
+            const std::uint32_t size = oscU32At(bytes.data() + offset);
             offset += 4;
             if (size & 0x8000'0000u) return;
             if (size > bytes.size() - offset) return;
-            parseOSCPacket(bytes.substr(offset, size), depth + 1, out);
+            decodeOSCPacket(bytes.substr(offset, size), depth + 1, out);
             offset += size;
         }
         return;
     }
     if (bytes.front() != '/') return;
-    if (auto message = parseOSCMessage(bytes)) out.push_back(std::move(*message));
+    decodeOSCMessage(bytes, out);
 }
 
 void putOSCString(std::string& out, std::string_view text)
@@ -196,13 +225,17 @@ void putOSCU32(std::string& out, std::uint32_t v)
 
 } // namespace
 
-std::vector<OSCMessage> OSC::parse(std::string_view packet)
+OSCPacket OSC::decode(std::string_view packet)
 {
-    std::vector<OSCMessage> messages;
-    messages.reserve(oscElementCount(packet, 0));
-    parseOSCPacket(packet, 0, messages);
-    return messages;
+    OSCSizes sizes;
+    oscMeasure(packet, 0, sizes);
+    OSCPacket out;
+    out.reserve(sizes.messages, sizes.arguments, sizes.addressBytes);
+    decodeOSCPacket(packet, 0, out);
+    return out;
 }
+
+std::vector<OSCMessage> OSC::parse(std::string_view packet) { return decode(packet).messages(); }
 
 std::string OSC::encode(const OSCMessage& message)
 {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "server/control/OSCMessage.hpp"
+#include "server/control/OSCPacket.hpp"
 
 namespace kelvane {
 
@@ -18,6 +19,8 @@ struct OSC {
     static constexpr int maxDepth = 3;
 
     // The messages of one packet in packet order, possibly none.
+    static OSCPacket decode(std::string_view packet);
+    // The same as a list of messages of their own.
     static std::vector<OSCMessage> parse(std::string_view packet);
     // One message: ints as 32 bits (clamped), floats as single precision, strings as UTF-8.
     static std::string encode(const OSCMessage& message);

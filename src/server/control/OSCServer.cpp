@@ -105,7 +105,9 @@ OSCServer::Task<void> OSCServer::receiveLoop()
             continue;
         }
         if (n == 0 || n > maxDatagram) continue;
-        auto messages = OSC::parse(std::string_view(buffer.data(), n));
+        // Kept as decoded: a bundle of many messages is a few allocations on the strand here,
+        // each message is made whole only when the handler takes it.
+        auto messages = OSC::decode(std::string_view(buffer.data(), n));
         if (messages.empty()) continue;
         if (queue_.size() >= queueLimit) {
             ++counters_.dropped;
@@ -125,9 +127,11 @@ OSCServer::Task<void> OSCServer::drain()
     while (!queue_.empty() && !stopped_) {
         auto messages = std::move(queue_.front());
         queue_.pop_front();
-        for (auto& message : messages) {
+        for (std::size_t i = 0; i < messages.size(); ++i) {
             ++counters_.messages;
             try {
+                // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
+                OSCMessage message = messages.take(i);
                 co_await handler_(std::move(message));
             } catch (const std::exception&) {
                 // The handler answers its own failures; one that escapes ends only this message.

@@ -25,6 +25,7 @@
 
 #include "server/control/ControlSender.hpp"
 #include "server/control/OSCMessage.hpp"
+#include "server/control/OSCPacket.hpp"
 
 namespace kelvane {
 
@@ -77,7 +78,7 @@ private:
     // On the strand.
     boost::asio::ip::udp::socket socket_;
     std::map<boost::asio::ip::udp::endpoint, bool> flows_;
-    std::deque<std::vector<OSCMessage>> queue_;
+    std::deque<OSCPacket> queue_;
     bool draining_ = false;
     bool stopped_ = false;
     Counters counters_;
