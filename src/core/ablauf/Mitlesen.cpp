@@ -222,14 +222,20 @@ std::vector<int> Mitlesen::Table::columnsFor(const std::vector<std::string>& lis
     return out;
 }
 
-const std::vector<double>& Mitlesen::Table::row(const std::string& spoken)
+const std::vector<double>& Mitlesen::Table::row(const std::string& spoken) { return entry(spoken).values; }
+
+const Mitlesen::Table::Row& Mitlesen::Table::entry(const std::string& spoken)
 {
     if (const auto it = rows.find(spoken); it != rows.end()) return it->second;
-    std::vector<double> values;
-    values.reserve(columnWords.size());
-    for (const auto& column : columnWords) values.push_back(Mitlesen::similarity(column, spoken));
+    Row made;
+    made.values.reserve(columnWords.size());
+    for (const auto& column : columnWords) {
+        const double s = Mitlesen::similarity(column, spoken);
+        if (s > 0) made.like.push_back(static_cast<int>(made.values.size()));
+        made.values.push_back(s);
+    }
     if (rows.size() > maxCachedRows || (rows.size() + 1) * columnWords.size() > maxCachedCells) rows.clear();
-    return rows.emplace(spoken, std::move(values)).first->second;
+    return rows.emplace(spoken, std::move(made)).first->second;
 }
 
 std::optional<Mitlesen::Treffer> Mitlesen::align(const std::vector<int>& columns, const std::vector<bool>& content,

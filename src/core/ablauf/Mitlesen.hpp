@@ -56,13 +56,21 @@ struct Mitlesen {
     // Similarities between the column words (the words of the read-along texts) and spoken
     // words, one cached row per spoken word.
     struct Table {
+        // A spoken word's similarity to every column, and the columns it is like at all (a
+        // similarity above 0) in ascending order: the few an alignment has to look at.
+        struct Row {
+            std::vector<double> values;
+            std::vector<int> like;
+        };
+
         std::unordered_map<int, int> columns;
         std::vector<std::string> columnWords;
-        std::unordered_map<std::string, std::vector<double>> rows;
+        std::unordered_map<std::string, Row> rows;
 
         std::vector<int> columnsFor(const std::vector<std::string>& words, Vocab& vocab);
-        // Valid until the next call of columnsFor or row, which may clear the cache.
+        // Valid until the next call of columnsFor, row or entry, which may clear the cache.
         const std::vector<double>& row(const std::string& spoken);
+        const Row& entry(const std::string& spoken);
     };
 
     // One alignment. Positions ending in S count text words, those ending in W spoken words.

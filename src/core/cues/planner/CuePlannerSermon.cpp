@@ -145,20 +145,28 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
     // while they were looked up (a table of very many columns) are they copied.
     for (std::size_t i = totalWords - take; i < totalWords; ++i) table.row(windowWord(i));
     std::vector<const std::vector<double>*> rows;
+    std::vector<const std::vector<int>*> likes;
     rows.reserve(take);
+    likes.reserve(take);
     std::size_t cached = table.rows.size();
     bool moved = false;
     for (std::size_t i = totalWords - take; i < totalWords && !moved; ++i) {
         const auto found = table.rows.find(windowWord(i));
-        rows.push_back(found != table.rows.end() ? &found->second : &table.row(windowWord(i)));
+        const Mitlesen::Table::Row& row = found != table.rows.end() ? found->second : table.entry(windowWord(i));
+        rows.push_back(&row.values);
+        likes.push_back(&row.like);
         moved = table.rows.size() < cached;
         cached = table.rows.size();
     }
-    std::vector<std::vector<double>> copies;
+    std::vector<Mitlesen::Table::Row> copies;
     if (moved) {
         rows.clear();
-        for (std::size_t i = totalWords - take; i < totalWords; ++i) copies.push_back(table.row(windowWord(i)));
-        for (const auto& row : copies) rows.push_back(&row);
+        likes.clear();
+        for (std::size_t i = totalWords - take; i < totalWords; ++i) copies.push_back(table.entry(windowWord(i)));
+        for (const auto& row : copies) {
+            rows.push_back(&row.values);
+            likes.push_back(&row.like);
+        }
     }
     // Each text is aligned at most once per call, from where its last alignment against the
     // same start of the window ended.
@@ -174,7 +182,7 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
                 for (const auto& f : leseFortlauf) kept += f.cells();
                 if (kept + leseCols[t].size() > MitlesenFortlauf::maxCells) leseFortlauf.assign(lese.size(), {});
             }
-            aligned[t] = leseFortlauf[t].align(leseCols[t], lese[t].content, rows, windowText);
+            aligned[t] = leseFortlauf[t].align(leseCols[t], lese[t].content, rows, likes, windowText);
         }
         return *aligned[t];
     };
