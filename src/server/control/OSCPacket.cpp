@@ -21,9 +21,10 @@ OSCMessage OSCPacket::take(std::size_t index)
 {
     const Entry& e = messages_[index];
     const auto first = arguments_.begin() + static_cast<std::ptrdiff_t>(e.firstArgument);
-    return OSCMessage{text_.substr(e.address, e.addressSize),
-                      std::vector<ControlArgument>(std::make_move_iterator(first),
-                                                   std::make_move_iterator(first + static_cast<std::ptrdiff_t>(e.arguments)))};
+    return OSCMessage{
+        text_.substr(e.address, e.addressSize),
+        std::vector<ControlArgument>(std::make_move_iterator(first),
+                                     std::make_move_iterator(first + static_cast<std::ptrdiff_t>(e.arguments)))};
 }
 
 std::vector<OSCMessage> OSCPacket::messages() &&
