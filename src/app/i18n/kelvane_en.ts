@@ -384,6 +384,26 @@
         <translation>Choose sample …</translation>
     </message>
     <message>
+        <source>Aufnehmen</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>Aufnahme beenden</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>Aufnahme läuft · %1</source>
+        <translation>Recording · %1</translation>
+    </message>
+    <message>
+        <source>Aufnahme wird gespeichert …</source>
+        <translation>Saving the recording …</translation>
+    </message>
+    <message>
+        <source>Nimmt auf von: %1</source>
+        <translation>Records from: %1</translation>
+    </message>
+    <message>
         <source>keine Datei · 1–3 min, nur diese Person</source>
         <translation>no file · 1–3 min, this person only</translation>
     </message>

@@ -40,14 +40,36 @@ ColumnLayout {
                 text: qsTranslate("Kelvane", "Sample wählen …")
                 onClicked: abschnitt.sample.sampleWaehlen()
             }
+            Button {
+                objectName: "sampleAufnehmen"
+                text: abschnitt.e.aufnahmeKnopf || qsTranslate("Kelvane", "Aufnehmen")
+                icon.source: Theme.symbol(abschnitt.e.aufnahmeLaeuft ? "stop.fill" : "mic.fill", abschnitt.e.aufnahmeLaeuft ? Theme.red.toString() : palette.buttonText.toString())
+                icon.width: Theme.inlineSymbol
+                icon.height: Theme.inlineSymbol
+                enabled: abschnitt.e.aufnahmeAn === true
+                ToolTip.visible: hovered && (abschnitt.e.aufnahmeEingang || "") !== ""
+                ToolTip.text: qsTranslate("Kelvane", "Nimmt auf von: %1").arg(abschnitt.e.aufnahmeEingang || "")
+                onClicked: abschnitt.sample.aufnahmeUmschalten()
+            }
             Label {
                 objectName: "sampleDatei"
-                text: (abschnitt.e.datei || "") !== "" ? abschnitt.e.datei : qsTranslate("Kelvane", "keine Datei · 1–3 min, nur diese Person")
+                readonly property string aufnahme: abschnitt.e.aufnahmeText || ""
+                text: aufnahme !== "" ? aufnahme : (abschnitt.e.datei || "") !== "" ? abschnitt.e.datei : qsTranslate("Kelvane", "keine Datei · 1–3 min, nur diese Person")
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
-                color: Theme.farbe("secondary", palette)
+                color: abschnitt.e.aufnahmeLaeuft ? Theme.red : Theme.farbe("secondary", palette)
                 Layout.fillWidth: true
             }
+        }
+        Label {
+            objectName: "aufnahmeGrund"
+            visible: text !== ""
+            text: abschnitt.e.aufnahmeGrund || ""
+            textFormat: Text.PlainText
+            color: Theme.farbe("secondary", palette)
+            font.pixelSize: Theme.smallFont
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
         }
         RowLayout {
             visible: abschnitt.e.pruefArt === "laeuft"
