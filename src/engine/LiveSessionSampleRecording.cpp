@@ -105,9 +105,9 @@ LiveSession::Task<AppSampleAufnahme> LiveSession::startSampleRecording()
     r.file.reset();
     r.fileSeconds = 0;
     r.error.reset();
-    note(LogLevel::info, "Sample-Aufnahme gestartet: " + (pipeline_.audioInputDescription.empty()
-                                                              ? describeInput()
-                                                              : pipeline_.audioInputDescription));
+    note(LogLevel::info,
+         "Sample-Aufnahme gestartet: " +
+             (pipeline_.audioInputDescription.empty() ? describeInput() : pipeline_.audioInputDescription));
     setInputMeterHold(sampleRecordingHolder, true, true);
     co_return sampleRecordingStatus();
 }
@@ -124,8 +124,7 @@ void LiveSession::feedSampleRecording(const AudioChunk& chunk)
     if (std::fabs(chunk.sampleRate - r.sampleRate) > 0.5) return;
     const auto limit = static_cast<std::size_t>(std::llround(sampleRecordingLimit * r.sampleRate));
     const std::size_t take = std::min(limit - std::min(limit, r.samples.size()), chunk.samples.size());
-    r.samples.insert(r.samples.end(), chunk.samples.begin(),
-                     chunk.samples.begin() + static_cast<std::ptrdiff_t>(take));
+    r.samples.insert(r.samples.end(), chunk.samples.begin(), chunk.samples.begin() + static_cast<std::ptrdiff_t>(take));
     if (r.samples.size() < limit) return;
     // The bound ends the recording as a stop would; the page finds the file on its next look.
     r.running = false;
@@ -193,8 +192,8 @@ LiveSession::Task<void> LiveSession::writeSampleRecording(std::weak_ptr<LiveSess
     }
     r.file = file;
     r.fileSeconds = seconds;
-    self->note(LogLevel::info, "Sample-Aufnahme fertig: " + sampleRecordingLength(seconds) + " s, " +
-                                   file.filename().string());
+    self->note(LogLevel::info,
+               "Sample-Aufnahme fertig: " + sampleRecordingLength(seconds) + " s, " + file.filename().string());
 }
 
 } // namespace kelvane

@@ -50,8 +50,8 @@ struct RecordingRig : test::SessionRig {
         input = test::sineFrames(16000, 1, 440, 0.25, seconds);
         test::writeWAV(wav, 16000, 1, input);
         build(settings, [&](LiveSessionConfig& c) {
-            c.audioSource =
-                std::make_shared<ReplayInput>(wav, 1.0, std::nullopt, std::nullopt, nullptr, std::make_shared<InstantPacer>());
+            c.audioSource = std::make_shared<ReplayInput>(wav, 1.0, std::nullopt, std::nullopt, nullptr,
+                                                          std::make_shared<InstantPacer>());
             c.monitorResources = false;
         });
         makeEngine();

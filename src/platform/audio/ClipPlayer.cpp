@@ -126,8 +126,8 @@ void ClipPlayer::run()
                 // Nothing waits on this sound; a longer buffer means fewer wake-ups.
                 options.targetLatency = 0.1;
                 try {
-                    next->playback = std::make_unique<PulsePlayback>(connect_(), options, &ClipPlayer::render,
-                                                                     next.get());
+                    next->playback =
+                        std::make_unique<PulsePlayback>(connect_(), options, &ClipPlayer::render, next.get());
                 } catch (const PulseError& e) {
                     outputError = e.what();
                 } catch (const PulsePlayback::Error& e) {

@@ -42,8 +42,8 @@ double rms(const AudioClip& clip)
 std::string ffmpegClip(const test::TempDir& dir, const std::string& name, const std::string& arguments)
 {
     const auto path = (dir.path() / name).string();
-    const auto made = test::runCommand("ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments + " '" + path +
-                                       "' 2>&1");
+    const auto made =
+        test::runCommand("ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments + " '" + path + "' 2>&1");
     EXPECT_EQ(made.status, 0) << made.out;
     return readFile(path).value_or("");
 }
