@@ -73,8 +73,8 @@ TEST_F(SprecherkartenSchmalSzene, AtTheNarrowestWindowNoTilePassesThePageMargin)
         ++kacheln;
         const QRectF r = kachel->mapRectToItem(seite, QRectF(0, 0, kachel->width(), kachel->height()));
         EXPECT_GE(r.left(), rand - 0.5) << kachel->objectName().toStdString();
-        EXPECT_LE(r.right(), rechts + 0.5) << kachel->objectName().toStdString() << " of " << r.width()
-                                           << " px, page " << seite->width();
+        EXPECT_LE(r.right(), rechts + 0.5)
+            << kachel->objectName().toStdString() << " of " << r.width() << " px, page " << seite->width();
     }
     // Automatic, two cards, man, woman and "Sprecher anlegen".
     EXPECT_EQ(kacheln, 6);
