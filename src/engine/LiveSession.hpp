@@ -536,6 +536,8 @@ private:
         std::vector<std::int16_t> samples;
         // Of the first chunk; chunks at another rate (an input changed midway) are left out.
         double sampleRate = 0;
+        // The input as it was described at the start, for the polls while it runs.
+        std::string input;
         std::optional<std::filesystem::path> file;
         double fileSeconds = 0;
         std::optional<std::string> error;

@@ -68,9 +68,13 @@ AppSampleAufnahme LiveSession::sampleRecordingStatus() const
         out.datei = r.file;
         out.sekunden = r.fileSeconds;
     }
+    // A recording under way has its input; the devices are not asked again at every poll.
+    if (r.running) {
+        out.eingang = r.input;
+        return out;
+    }
     out.eingang = pipeline_.audioInputDescription.empty() ? describeInput() : pipeline_.audioInputDescription;
-    // A recording under way has its input; asking the devices again every poll is not needed.
-    if (!r.running) out.ohneEingang = missingInput();
+    out.ohneEingang = missingInput();
     return out;
 }
 
@@ -105,9 +109,8 @@ LiveSession::Task<AppSampleAufnahme> LiveSession::startSampleRecording()
     r.file.reset();
     r.fileSeconds = 0;
     r.error.reset();
-    note(LogLevel::info,
-         "Sample-Aufnahme gestartet: " +
-             (pipeline_.audioInputDescription.empty() ? describeInput() : pipeline_.audioInputDescription));
+    r.input = pipeline_.audioInputDescription.empty() ? describeInput() : pipeline_.audioInputDescription;
+    note(LogLevel::info, "Sample-Aufnahme gestartet: " + r.input);
     setInputMeterHold(sampleRecordingHolder, true, true);
     co_return sampleRecordingStatus();
 }

@@ -90,6 +90,7 @@ TEST(LiveSessionSampleRecording, TheFileHoldsTheReplayedInput)
     ASSERT_FALSE(started.fehler) << *started.fehler;
     EXPECT_TRUE(started.laeuft);
     EXPECT_EQ(started.nummer, 1u);
+    EXPECT_EQ(started.eingang, "Replay: eingang.wav");
     EXPECT_TRUE(rig.probe().inputMonitorRunning()) << "outside a service the recording opens the input";
     ASSERT_TRUE(rig.runUntil([&] { return rig.stand().sekunden >= 8; }));
     EXPECT_TRUE(rig.stand().laeuft) << "the end of the input does not end the recording";
