@@ -57,8 +57,7 @@ std::string httpDate(std::time_t time)
     gmtime_r(&time, &tm);
     char text[40];
     std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", conditionalDays[tm.tm_wday].data(),
-                  tm.tm_mday, conditionalMonths[tm.tm_mon].data(), tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
-                  tm.tm_sec);
+                  tm.tm_mday, conditionalMonths[tm.tm_mon].data(), tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
     return text;
 }
 
@@ -66,8 +65,8 @@ std::optional<std::time_t> parseHTTPDate(std::string_view text)
 {
     // "Sun, 06 Nov 1994 08:49:37 GMT": 29 characters in fixed places.
     text = conditionalTrim(text);
-    if (text.size() != 29 || text[3] != ',' || text[4] != ' ' || text[7] != ' ' || text[11] != ' ' ||
-        text[16] != ' ' || text[19] != ':' || text[22] != ':' || text.substr(25) != " GMT")
+    if (text.size() != 29 || text[3] != ',' || text[4] != ' ' || text[7] != ' ' || text[11] != ' ' || text[16] != ' ' ||
+        text[19] != ':' || text[22] != ':' || text.substr(25) != " GMT")
         return std::nullopt;
     int day = 0, year = 0, hour = 0, minute = 0, second = 0;
     if (!conditionalDigits(text.substr(5, 2), day) || !conditionalDigits(text.substr(12, 4), year) ||

@@ -13,9 +13,9 @@ TEST(Conditional, HTTPDatesRoundTripInTheFixedForm)
     EXPECT_EQ(parseHTTPDate("Sat, 29 Feb 2028 23:59:59 GMT"), std::optional<std::time_t>(1835481599));
     for (std::time_t t : {std::time_t{0}, std::time_t{951782400}, std::time_t{1798675200}, std::time_t{4102444799}})
         EXPECT_EQ(parseHTTPDate(httpDate(t)), std::optional<std::time_t>(t)) << t;
-    for (const char* bad : {"", "Sunday, 06-Nov-94 08:49:37 GMT", "Sun Nov  6 08:49:37 1994",
-                            "Sun, 06 Nov 1994 08:49:37 UTC", "Sun, 06 Xyz 1994 08:49:37 GMT",
-                            "Sun, 6 Nov 1994 08:49:37 GMT ", "Sun, 06 Nov 1994 25:49:37 GMT", "gestern"})
+    for (const char* bad :
+         {"", "Sunday, 06-Nov-94 08:49:37 GMT", "Sun Nov  6 08:49:37 1994", "Sun, 06 Nov 1994 08:49:37 UTC",
+          "Sun, 06 Xyz 1994 08:49:37 GMT", "Sun, 6 Nov 1994 08:49:37 GMT ", "Sun, 06 Nov 1994 25:49:37 GMT", "gestern"})
         EXPECT_FALSE(parseHTTPDate(bad)) << bad;
 }
 
