@@ -5,10 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <thread>
-
-#include "server/http/Conditional.hpp"
 
 namespace kelvane {
 
@@ -132,12 +129,6 @@ FileCache::EntryPtr FileCache::load(std::shared_ptr<OpenFile> file, const struct
 {
     auto entry = std::make_shared<Entry>();
     entry->identity = FileIdentity::of(st);
-    char tag[96];
-    std::snprintf(tag, sizeof tag, "\"%llx.%lx-%llx-%llx\"", static_cast<unsigned long long>(st.st_mtim.tv_sec),
-                  static_cast<unsigned long>(st.st_mtim.tv_nsec), static_cast<unsigned long long>(st.st_size),
-                  static_cast<unsigned long long>(st.st_ino));
-    entry->entityTag = tag;
-    entry->lastModified = httpDate(st.st_mtim.tv_sec);
     if (file->size() <= smallFile_) {
         std::string bytes(static_cast<std::size_t>(file->size()), '\0');
         // A file that changed size meanwhile goes out from its descriptor, which notices it,

@@ -62,10 +62,6 @@ public:
         std::shared_ptr<const std::string> bytes;
         // The descriptor of larger ones, to send from.
         std::shared_ptr<OpenFile> file;
-        // The validators of this version, for conditional requests: the tag changes with the
-        // file's inode, size or modification time (to the nanosecond), the date is that time.
-        std::string entityTag;
-        std::string lastModified;
     };
     using EntryPtr = std::shared_ptr<const Entry>;
 

@@ -7,7 +7,6 @@
 #include "server/OnlineGate.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/StaticFiles.hpp"
-#include "server/http/Conditional.hpp"
 
 namespace kelvane {
 
@@ -89,16 +88,16 @@ bool KeptFileAnswers::answer(const QuickHead& head, const PeerAddressContext& pe
             if (!playlist && !keptFileEndsWith(file, ".m4s") && !keptFileEndsWith(file, ".mp4")) return false;
             if (file == "stream.m3u8" && head.method == HTTPMethod::get) return false;
             keptFileKey(reply.scratch, hlsRoot_, rest);
-            return fromCache(head, playlist ? "no-cache" : "max-age=60", reply);
+            return fromCache(playlist ? "no-cache" : "max-age=60", reply);
         }
     }
     if (path == "/favicon.ico") {
         keptFileKey(reply.scratch, webRoot_, "icon.svg");
-        return fromCache(head, "max-age=86400", reply);
+        return fromCache("max-age=86400", reply);
     }
     if (path == "/") {
         keptFileKey(reply.scratch, webRoot_, "index.html");
-        return fromCache(head, "no-cache", reply);
+        return fromCache("no-cache", reply);
     }
 
     // Every other path, as the web folder's files.
@@ -113,22 +112,17 @@ bool KeptFileAnswers::answer(const QuickHead& head, const PeerAddressContext& pe
     const std::string_view ext = keptFileExtension(relative, buffer);
     const bool fresh = ext == "html" || ext == "js" || ext == "css" || ext == "json";
     keptFileKey(reply.scratch, webRoot_, relative);
-    return fromCache(head, fresh ? "no-cache" : "max-age=86400", reply);
+    return fromCache(fresh ? "no-cache" : "max-age=86400", reply);
 }
 
-bool KeptFileAnswers::fromCache(const QuickHead& head, std::string_view cacheControl, QuickReply& reply) const
+bool KeptFileAnswers::fromCache(std::string_view cacheControl, QuickReply& reply) const
 {
     auto entry = cache_->find(reply.scratch);
     if (!entry) return false;
     std::array<char, 16> buffer{};
     keptFileField(reply.fields, "Content-Type", contentTypeText(keptFileExtension(reply.scratch, buffer)));
     keptFileField(reply.fields, "Cache-Control", cacheControl);
-    keptFileField(reply.fields, "ETag", entry->entityTag);
-    keptFileField(reply.fields, "Last-Modified", entry->lastModified);
-    if (notModified(head.header("if-none-match"), head.header("if-modified-since"), entry->entityTag,
-                    entry->lastModified))
-        reply.status = 304;
-    else if (entry->bytes)
+    if (entry->bytes)
         reply.bytes = entry->bytes;
     else
         reply.file = entry->file;

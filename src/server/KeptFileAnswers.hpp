@@ -46,9 +46,8 @@ public:
 
 private:
     bool taken(std::string_view firstSegment) const;
-    // The reply from the entry the cache keeps for the path in `reply.scratch`: 200, or 304
-    // when the client's copy is this version.
-    bool fromCache(const QuickHead& head, std::string_view cacheControl, QuickReply& reply) const;
+    // The reply from the entry the cache keeps for the path in `reply.scratch`.
+    bool fromCache(std::string_view cacheControl, QuickReply& reply) const;
 
     std::shared_ptr<FileCache> cache_;
     std::string webRoot_;

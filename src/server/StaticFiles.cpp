@@ -251,9 +251,6 @@ asio::awaitable<Response> LiveServer::serveKnownFile(std::string file, const fs:
     Response r(200);
     r.set("Content-Type", contentType(lowerExtension(std::string_view(file))));
     r.set("Cache-Control", std::move(cacheControl));
-    // The connection answers 304 when the client's copy is this version.
-    r.set("ETag", entry->entityTag);
-    r.set("Last-Modified", entry->lastModified);
     if (entry->bytes)
         r.sharedBody = entry->bytes;
     else

@@ -41,7 +41,6 @@
 
 #include "core/control/ControllerError.hpp"
 #include "core/util/Base64.hpp"
-#include "server/http/Conditional.hpp"
 #include "server/http/SocketFrameReader.hpp"
 #include "server/http/SocketFrameSink.hpp"
 
@@ -613,24 +612,6 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
         co_return reply;
     }
 
-    // A 200 to a GET or HEAD whose validators match the client's copy becomes 304 without its
-    // body, with the same fields.
-    static void answerConditionally(const Request& request, Response& reply)
-    {
-        if (reply.status != 200 || reply.stream) return;
-        if (request.method != HTTPMethod::get && request.method != HTTPMethod::head) return;
-        const auto tag = reply.header("etag");
-        const auto date = reply.header("last-modified");
-        if (!tag && !date) return;
-        if (!notModified(request.header("if-none-match"), request.header("if-modified-since"), tag.value_or(""),
-                         date.value_or("")))
-            return;
-        reply.status = 304;
-        reply.body.clear();
-        reply.sharedBody.reset();
-        reply.file.reset();
-    }
-
     // The head of a reply: status line, "Server", "Date", the reply's own fields, then the
     // length and, when the connection ends after it, "Connection: close".
     void formatHead(std::string& out, const Response& reply, std::uint64_t length, bool keepAlive)
@@ -1016,7 +997,6 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
             BodyReader body(*connection, buffer, parser, options.idleTimeout);
             request.body = &body;
             Response reply = co_await handle(request, context);
-            answerConditionally(request, reply);
             // An unread body would be taken for the next request: close instead.
             const bool keepAlive = keepAliveAsked && !reply.closeConnection && body.finished();
             const bool written = co_await write(*connection, head, request, reply, keepAlive);
