@@ -56,10 +56,11 @@ void fillFolders(const std::filesystem::path& web, const std::filesystem::path& 
 struct TwoServers {
     RunningServer quick;
     RunningServer routed{RunningServer::Setup{[this](LiveServerConfig& c) {
-        c.webRoot = quick.webRoot;
-        c.hlsRoot = quick.hlsRoot;
-        c.keptFilesOnConnection = false;
-    }, {}}};
+                                                  c.webRoot = quick.webRoot;
+                                                  c.hlsRoot = quick.hlsRoot;
+                                                  c.keptFilesOnConnection = false;
+                                              },
+                                              {}}};
 
     TwoServers()
     {
@@ -106,8 +107,8 @@ TEST(KeptFileAnswers, AnswerEveryRequestAsTheRouterDoes)
         request("HEAD", "/audio/de/seg1.m4s", {}, true),
         request("GET", "/audio/de/seg1.m4s?_HLS_msn=3", {}, true),
         request("GET", "/audio/de/seg1.m4s", {"Range: bytes=0-10"}, true),
-        request("GET", "/audio/de/seg1.m4s", {"If-None-Match: \"x\"", "If-Modified-Since: Sat, 19 Dec 2026 10:00:00 GMT"},
-                true),
+        request("GET", "/audio/de/seg1.m4s",
+                {"If-None-Match: \"x\"", "If-Modified-Since: Sat, 19 Dec 2026 10:00:00 GMT"}, true),
         request("GET", "/audio/de/init.mp4", {}, true),
         request("HEAD", "/audio/de/stream.m3u8", {}, true),
         request("GET", "/audio/de/stream.m3u8"),
@@ -186,9 +187,8 @@ TEST(KeptFileAnswers, AFileChangedBetweenTwoRequestsIsServedAnew)
 {
     TwoServers s;
     for (const char* target : {"/audio/de/seg1.m4s", "/index.html", "/big.bin"}) {
-        const auto file = std::string(target).starts_with("/audio/")
-                              ? s.quick.hlsRoot / std::string(target).substr(7)
-                              : s.quick.webRoot / std::string(target).substr(1);
+        const auto file = std::string(target).starts_with("/audio/") ? s.quick.hlsRoot / std::string(target).substr(7)
+                                                                     : s.quick.webRoot / std::string(target).substr(1);
         const auto size = std::filesystem::file_size(file);
         test::get(s.quick.port, target);
         const auto before = s.quick.server->keptFileAnswers();
@@ -218,10 +218,11 @@ TEST(KeptFileAnswers, GuestNetworkPeersGetOnlyTheVisitorsFiles)
     guests.ranges = {"127.0.0.0/8"};
     restricted->apply(guests);
     RunningServer guarded{RunningServer::Setup{[&](LiveServerConfig& c) {
-        c.webRoot = quick.webRoot;
-        c.hlsRoot = quick.hlsRoot;
-        c.guestNetwork = restricted;
-    }, {}}};
+                                                   c.webRoot = quick.webRoot;
+                                                   c.hlsRoot = quick.hlsRoot;
+                                                   c.guestNetwork = restricted;
+                                               },
+                                               {}}};
     ASSERT_TRUE(test::eventually([&] {
         test::get(guarded.port, "/index.html");
         return guarded.server->keptFileAnswers() > 0;
@@ -236,8 +237,7 @@ TEST(KeptFileAnswers, GuestNetworkPeersGetOnlyTheVisitorsFiles)
 }
 
 // Replies to requests sent at once on one kept-alive connection, read in turn.
-std::vector<HTTPReply> pipelined(int port, const std::string& raw, std::size_t count,
-                                 const std::vector<bool>& headOnly)
+std::vector<HTTPReply> pipelined(int port, const std::string& raw, std::size_t count, const std::vector<bool>& headOnly)
 {
     namespace asio = boost::asio;
     namespace http = boost::beast::http;

@@ -103,8 +103,8 @@ std::size_t readQuickHead(std::string_view data, std::size_t limit, QuickHead& h
         ++p;
         while (p < end && (*p == ' ' || *p == '\t')) ++p;
         const char* const valueStart = p;
-        while (p < end && ((static_cast<unsigned char>(*p) >= 0x20 && static_cast<unsigned char>(*p) < 0x7f) ||
-                           *p == '\t'))
+        while (p < end &&
+               ((static_cast<unsigned char>(*p) >= 0x20 && static_cast<unsigned char>(*p) < 0x7f) || *p == '\t'))
             ++p;
         if (rest() < 2 || p[0] != '\r' || p[1] != '\n') return 0;
         const char* valueEnd = p;
