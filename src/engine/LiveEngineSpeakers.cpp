@@ -171,4 +171,16 @@ LiveEngine::Task<std::optional<LiveEngine::Path>> LiveEngine::sprecherFotoDatei(
     co_return co_await session_->speakerPhotoFile(std::move(karte));
 }
 
+LiveEngine::Task<AppSampleAufnahme> LiveEngine::sampleAufnahme() { co_return co_await session_->sampleRecording(); }
+
+LiveEngine::Task<AppSampleAufnahme> LiveEngine::sampleAufnahmeStarten()
+{
+    co_return co_await session_->startSampleRecording();
+}
+
+LiveEngine::Task<AppSampleAufnahme> LiveEngine::sampleAufnahmeBeenden()
+{
+    co_return co_await session_->stopSampleRecording();
+}
+
 } // namespace kelvane

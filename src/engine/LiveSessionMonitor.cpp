@@ -60,6 +60,7 @@ void LiveSession::hearInputChunk(AudioChunk& chunk)
     if (pipeline_.inputTap) pipeline_.inputTap(chunk);
     if (listening_.on && listening_.source == "input" && listening_.sink) listening_.sink->push(chunk);
     if (interface_) interface_->feedOriginal(chunk);
+    feedSampleRecording(chunk);
 }
 
 void LiveSession::stopInputMonitor()

@@ -5,6 +5,14 @@ namespace kelvane {
 namespace {
 
 constexpr const char* appEngineNotAvailable = "Nicht verfügbar";
+constexpr const char* appEngineNoRecording = "Aufnahme nicht verfügbar";
+
+AppSampleAufnahme ohneSampleAufnahme()
+{
+    AppSampleAufnahme out;
+    out.ohneEingang = appEngineNoRecording;
+    return out;
+}
 
 } // namespace
 
@@ -54,5 +62,16 @@ SprecherEngine::Task<std::optional<SprecherEngine::Path>> SprecherEngine::sprech
 {
     co_return std::nullopt;
 }
+
+SprecherEngine::Task<AppSampleAufnahme> SprecherEngine::sampleAufnahme() { co_return ohneSampleAufnahme(); }
+
+SprecherEngine::Task<AppSampleAufnahme> SprecherEngine::sampleAufnahmeStarten()
+{
+    auto out = ohneSampleAufnahme();
+    out.fehler = appEngineNoRecording;
+    co_return out;
+}
+
+SprecherEngine::Task<AppSampleAufnahme> SprecherEngine::sampleAufnahmeBeenden() { co_return ohneSampleAufnahme(); }
 
 } // namespace kelvane

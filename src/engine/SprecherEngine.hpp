@@ -4,6 +4,7 @@
 // speaker choice, edits, photos, clone samples, clones and their previews. The defaults answer as
 // an engine without speaker cards: nothing to list, every change refused with a text.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -22,6 +23,26 @@ struct AppAntwort {
 
     static AppAntwort mitFehler(std::string text) { return AppAntwort{std::nullopt, std::move(text)}; }
     bool operator==(const AppAntwort&) const = default;
+};
+
+// An enrolment sample recorded from the session's audio input, as the sample section shows it.
+struct AppSampleAufnahme {
+    // Raised at each start: a page takes the file of the recording it started, once.
+    std::uint64_t nummer = 0;
+    bool laeuft = false;
+    // Recorded so far, or the length of the finished file.
+    double sekunden = 0;
+    // A recording ends by itself at this length.
+    double grenze = 0;
+    // The WAV file of the last finished recording.
+    std::optional<std::filesystem::path> datei;
+    // What is recorded ("Replay: predigt.wav"), or why nothing can be (no input chosen, an
+    // engine without recording).
+    std::string eingang;
+    std::optional<std::string> ohneEingang;
+    // A refused start, a failed write, an input that delivered nothing.
+    std::optional<std::string> fehler;
+    bool operator==(const AppSampleAufnahme&) const = default;
 };
 
 class SprecherEngine {
@@ -43,6 +64,11 @@ public:
     // Absent picture: the photo is removed.
     virtual Task<AppAntwort> sprecherFoto(std::string karte, std::optional<Bytes> bild);
     virtual Task<std::optional<Path>> sprecherFotoDatei(std::string karte);
+    // The sample recording: its state, a start (refused with a text when no input is chosen or
+    // one runs) and a stop, which writes the file; stopping what has ended answers the state.
+    virtual Task<AppSampleAufnahme> sampleAufnahme();
+    virtual Task<AppSampleAufnahme> sampleAufnahmeStarten();
+    virtual Task<AppSampleAufnahme> sampleAufnahmeBeenden();
 };
 
 using SprecherEnginePtr = std::shared_ptr<SprecherEngine>;

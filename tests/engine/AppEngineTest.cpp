@@ -76,6 +76,11 @@ TEST(AppEngineDefaults, AnswerAsAnEngineWithoutTheFeature)
     EXPECT_EQ(awaited(engine.rueckgaengig()), (AppVerlaufErgebnis{false, "Nichts zum Rückgängigmachen", std::nullopt}));
     EXPECT_EQ(awaited(engine.wiederholen()).hinweis, "Nichts zum Wiederholen");
     EXPECT_EQ(awaited(engine.sprecherLoeschen("k1")), AppAntwort::mitFehler("Nicht verfügbar"));
+    const auto aufnahme = awaited(engine.sampleAufnahme());
+    EXPECT_EQ(aufnahme.ohneEingang, "Aufnahme nicht verfügbar");
+    EXPECT_FALSE(aufnahme.laeuft);
+    EXPECT_EQ(awaited(engine.sampleAufnahmeStarten()).fehler, "Aufnahme nicht verfügbar");
+    EXPECT_EQ(awaited(engine.sampleAufnahmeBeenden()), aufnahme);
     EXPECT_FALSE(awaited(engine.reloadVisitors()));
     EXPECT_EQ(awaited(engine.interfaceOutputSettings()), InterfaceOutputSettings{});
 

@@ -105,6 +105,10 @@ public:
     Task<AppAntwort> stimmeKlonen(std::string karte, Path datei, bool klonen, bool einverstanden) override;
     Task<AppAntwort> klonLoeschen(std::string karte, std::string stimme) override;
     Task<AppAntwort> klonHoerprobe(std::string stimme, std::string sprache) override;
+    // The demonstration has no input to record from: the button says so.
+    Task<AppSampleAufnahme> sampleAufnahme() override;
+    Task<AppSampleAufnahme> sampleAufnahmeStarten() override;
+    Task<AppSampleAufnahme> sampleAufnahmeBeenden() override;
     Task<AppAntwort> sprecherWaehlen(std::string mode) override;
     Task<AppAntwort> sprecherSpeichern(Bytes json) override;
     Task<AppAntwort> sprecherLoeschen(std::string karte) override;

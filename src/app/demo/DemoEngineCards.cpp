@@ -263,4 +263,28 @@ AppEngine::Task<AppAntwort> DemoEngine::klonHoerprobe(std::string, std::string)
     co_return AppAntwort::mitFehler("In der Demo gibt es keine Hörprobe.");
 }
 
+namespace {
+
+AppSampleAufnahme demoSampleAufnahme()
+{
+    AppSampleAufnahme out;
+    out.grenze = 180;
+    out.eingang = "Demo";
+    out.ohneEingang = "In der Demo gibt es keine Aufnahme.";
+    return out;
+}
+
+} // namespace
+
+AppEngine::Task<AppSampleAufnahme> DemoEngine::sampleAufnahme() { co_return demoSampleAufnahme(); }
+
+AppEngine::Task<AppSampleAufnahme> DemoEngine::sampleAufnahmeStarten()
+{
+    auto out = demoSampleAufnahme();
+    out.fehler = out.ohneEingang;
+    co_return out;
+}
+
+AppEngine::Task<AppSampleAufnahme> DemoEngine::sampleAufnahmeBeenden() { co_return demoSampleAufnahme(); }
+
 } // namespace kelvane

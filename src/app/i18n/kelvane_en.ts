@@ -384,6 +384,26 @@
         <translation>Choose sample …</translation>
     </message>
     <message>
+        <source>Aufnehmen</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>Aufnahme beenden</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>Aufnahme läuft · %1</source>
+        <translation>Recording · %1</translation>
+    </message>
+    <message>
+        <source>Aufnahme wird gespeichert …</source>
+        <translation>Saving the recording …</translation>
+    </message>
+    <message>
+        <source>Nimmt auf von: %1</source>
+        <translation>Records from: %1</translation>
+    </message>
+    <message>
         <source>keine Datei · 1–3 min, nur diese Person</source>
         <translation>no file · 1–3 min, this person only</translation>
     </message>
@@ -424,7 +444,7 @@
         <translation>enrolling …</translation>
     </message>
     <message>
-        <source>⌘Z nimmt nur die Zuweisung zurück – die geklonte Stimme bleibt, bis du sie unten löschst.</source>
+        <source>Strg+Z nimmt nur die Zuweisung zurück – die geklonte Stimme bleibt, bis du sie unten löschst.</source>
         <translation>Ctrl+Z undoes only the assignment – the cloned voice stays until you delete it below.</translation>
     </message>
     <message>
@@ -516,7 +536,7 @@ Error messages: “Tarif erlaubt kein Klonen” (from ElevenLabs Starter on), �
         <translation>A close-up or a multiview, e.g. from the multiview sender.</translation>
     </message>
     <message>
-        <source>Die App empfängt das Bild per NDI, unabhängig vom Ton-Eingang. Erwartet der Text einen Wechsel (Ankündigung, Bauchbinde, Gast spricht) oder sieht die App ein neues Gesicht, ist sie „scharf“: alle 0,2 s geht ein kleines Bild an die KI-Bildanalyse. Drei von vier Bildern „andere Person, Mikro am Mund“ schalten die Stimme ab dem nächsten Satz um. Sonst ist sie „ruhig“ und beobachtet nur am Mac, das kostet nichts. Bilder werden nie gespeichert. ⌘Z nimmt eine Änderung hier zurück.</source>
+        <source>Die App empfängt das Bild per NDI, unabhängig vom Ton-Eingang. Erwartet der Text einen Wechsel (Ankündigung, Bauchbinde, Gast spricht) oder sieht die App ein neues Gesicht, ist sie „scharf“: alle 0,2 s geht ein kleines Bild an die KI-Bildanalyse. Drei von vier Bildern „andere Person, Mikro am Mund“ schalten die Stimme ab dem nächsten Satz um. Sonst ist sie „ruhig“ und beobachtet nur am Mac, das kostet nichts. Bilder werden nie gespeichert. Strg+Z nimmt eine Änderung hier zurück.</source>
         <translation>The app receives the picture over NDI, independently of the audio input. When the text expects a change (an announcement, a lower third, a guest speaking) or the app sees a new face, it is “armed”: every 0.2 s a small picture goes to the AI picture analysis. Three of four pictures “another person, microphone at the mouth” switch the voice from the next sentence on. Otherwise it is “calm” and only watches on this computer, which costs nothing. Pictures are never stored. Ctrl+Z undoes a change here.</translation>
     </message>
     <message>
@@ -560,7 +580,7 @@ Error messages: “Tarif erlaubt kein Klonen” (from ElevenLabs Starter on), �
         <translation>Only this crop goes to face detection and to the AI.</translation>
     </message>
     <message>
-        <source>Ist die Bildquelle ein Multiview (mehrere Kameras in einem Bild), hier die Kachel mit der Nahaufnahme am Mikrofon wählen: Raster wählen und die Kachel anklicken, oder ein Rechteck frei aufziehen und an den Griffen ändern (Seitenverhältnis frei). Die Werte sind Prozent der Quelle – ändert sich deren Auflösung, bleibt der Ausschnitt an seiner Stelle. Die KI bekommt 512 px breite Bilder aus dem Ausschnitt; unter 256 px Breite in der Quelle wird es zu ungenau. Die Vorschau holt nur ein Bild je halbe Sekunde, solange diese Seite offen ist, und speichert nichts. ⌘Z nimmt eine Änderung zurück.</source>
+        <source>Ist die Bildquelle ein Multiview (mehrere Kameras in einem Bild), hier die Kachel mit der Nahaufnahme am Mikrofon wählen: Raster wählen und die Kachel anklicken, oder ein Rechteck frei aufziehen und an den Griffen ändern (Seitenverhältnis frei). Die Werte sind Prozent der Quelle – ändert sich deren Auflösung, bleibt der Ausschnitt an seiner Stelle. Die KI bekommt 512 px breite Bilder aus dem Ausschnitt; unter 256 px Breite in der Quelle wird es zu ungenau. Die Vorschau holt nur ein Bild je halbe Sekunde, solange diese Seite offen ist, und speichert nichts. Strg+Z nimmt eine Änderung zurück.</source>
         <translation>If the picture source is a multiview (several cameras in one picture), choose the tile with the close-up at the microphone here: choose the grid and click the tile, or draw a rectangle freely and change it at its handles (any aspect ratio). The values are percent of the source – if its resolution changes, the crop stays in its place. The AI gets pictures 512 px wide from the crop; below 256 px of width in the source it becomes too imprecise. The preview fetches only one picture every half second while this page is open, and stores nothing. Ctrl+Z undoes a change.</translation>
     </message>
     <message>
@@ -2216,7 +2236,7 @@ Error messages: “Tarif erlaubt kein Klonen” (from ElevenLabs Starter on), �
         <translation>Delete Speaker</translation>
     </message>
     <message>
-        <source>Karte, Foto und Einlernen werden entfernt. ⌘Z holt sie zurück.</source>
+        <source>Karte, Foto und Einlernen werden entfernt. Strg+Z holt sie zurück.</source>
         <translation>The card, photo and enrolment are removed. Ctrl+Z brings them back.</translation>
     </message>
     <message>

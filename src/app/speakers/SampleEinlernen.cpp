@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <cmath>
+#include <cstdio>
 
 #include "app/model/AppModel.hpp"
 #include "app/speakers/SprecherTexte.hpp"
@@ -31,7 +32,18 @@ std::optional<std::string> sampleDateiDialog()
 // Halves away from zero, written with its sign when negative.
 std::string sampleGanz(double wert) { return std::to_string(static_cast<long long>(std::round(wert))); }
 
+// The running length is read from the engine this often while a recording runs and the page shows.
+constexpr double aufnahmeTakt = 0.5;
+
 } // namespace
+
+std::string aufnahmeLaufText(double sekunden)
+{
+    const auto ganz = static_cast<long long>(std::floor(std::max(0.0, sekunden)));
+    char zeit[32];
+    std::snprintf(zeit, sizeof zeit, "%lld:%02lld", ganz / 60, ganz % 60);
+    return sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnahme läuft · %1")).arg(QString::fromLatin1(zeit)).toStdString();
+}
 
 std::string sampleUrteilText(const SampleCheck& check)
 {
@@ -54,7 +66,18 @@ SampleEinlernen::SampleEinlernen(AppModel& app, SprecherkartenSeite& seite, QObj
     klonen_ = seite_.klonenErlaubt();
     connect(&seite_, &SprecherkartenSeite::changed, this, &SampleEinlernen::seiteGeaendert);
     connect(&seite_, &SprecherkartenSeite::kartenChanged, this, &SampleEinlernen::seiteGeaendert);
+    connect(&seite_, &SprecherkartenSeite::gezeigtChanged, this, [this] {
+        if (aufnahmeTimer_) aufnahmeTimer_->cancel();
+        aufnahmeTimer_.reset();
+        if (seite_.gezeigt()) aufnahmeFragen([](AppEngine& e) { return e.sampleAufnahme(); });
+    });
     pruefen();
+    if (seite_.gezeigt()) aufnahmeFragen([](AppEngine& e) { return e.sampleAufnahme(); });
+}
+
+SampleEinlernen::~SampleEinlernen()
+{
+    if (aufnahmeTimer_) aufnahmeTimer_->cancel();
 }
 
 std::string SampleEinlernen::schluessel() const
@@ -215,10 +238,81 @@ void SampleEinlernen::hoerprobeSpielen(const QString& sprache)
                                   self->seite_.setMeldung(SprecherkartenSeite::Meldung{false, *antwort.fehler});
                               } else if (antwort.daten) {
                                   self->probe_ = *antwort.daten;
+                                  if (!self->player_) self->player_ = makePulseHoerprobeSpieler();
+                                  self->player_->spielen(self->probe_);
                                   Q_EMIT self->probeBereit();
                               }
                               Q_EMIT self->changed();
                           });
+}
+
+void SampleEinlernen::aufnahmeUmschalten()
+{
+    if (aufnahmeArbeitet_ || !aufnahme_) return;
+    const bool laeuft = aufnahme_->laeuft;
+    if (!laeuft && aufnahme_->ohneEingang) return;
+    aufnahmeArbeitet_ = true;
+    if (!laeuft) seite_.setMeldung(std::nullopt);
+    Q_EMIT changed();
+    if (laeuft)
+        aufnahmeFragen([](AppEngine& e) { return e.sampleAufnahmeBeenden(); });
+    else
+        aufnahmeFragen([](AppEngine& e) { return e.sampleAufnahmeStarten(); }, true);
+}
+
+void SampleEinlernen::aufnahmeFragen(std::function<boost::asio::awaitable<AppSampleAufnahme>(AppEngine&)> op,
+                                     bool start)
+{
+    const std::uint64_t nummer = ++aufnahmeAnfrage_;
+    QPointer<SampleEinlernen> self(this);
+    app_.call<AppSampleAufnahme>(std::move(op),
+                                 [self, nummer, start](AppModel&, std::exception_ptr error, AppSampleAufnahme stand) {
+                                     // A poll that a start or stop overtook says nothing new.
+                                     if (!self || nummer != self->aufnahmeAnfrage_) return;
+                                     self->aufnahmeArbeitet_ = false;
+                                     if (error) {
+                                         stand = self->aufnahme_.value_or(AppSampleAufnahme{});
+                                         stand.fehler = "Aufnahme fehlgeschlagen";
+                                     }
+                                     self->aufnahmeAnwenden(std::move(stand), start);
+                                 });
+}
+
+void SampleEinlernen::aufnahmeAnwenden(AppSampleAufnahme stand, bool start)
+{
+    // A recording under way is this section's, also one found when the page came back.
+    if (stand.laeuft) eigeneAufnahme_ = stand.nummer;
+    std::optional<std::string> neueDatei;
+    if (!stand.laeuft && eigeneAufnahme_ && stand.nummer == *eigeneAufnahme_) {
+        if (stand.datei) {
+            neueDatei = stand.datei->string();
+            eigeneAufnahme_.reset();
+        } else if (stand.fehler) {
+            seite_.setMeldung(SprecherkartenSeite::Meldung{false, *stand.fehler});
+            eigeneAufnahme_.reset();
+        }
+    } else if (start && !stand.laeuft && stand.fehler) {
+        // A refused start: the recording before keeps its number.
+        seite_.setMeldung(SprecherkartenSeite::Meldung{false, *stand.fehler});
+    }
+    aufnahme_ = std::move(stand);
+    // The file of the recording is the sample as if it had been chosen: the check runs on it.
+    if (neueDatei) setDatei(std::move(neueDatei));
+    aufnahmeWeiter();
+    Q_EMIT changed();
+}
+
+void SampleEinlernen::aufnahmeWeiter()
+{
+    if (aufnahmeTimer_) aufnahmeTimer_->cancel();
+    aufnahmeTimer_.reset();
+    // Written but not yet reported counts as running: the file is still to come.
+    if (!seite_.gezeigt() || !eigeneAufnahme_) return;
+    QPointer<SampleEinlernen> self(this);
+    aufnahmeTimer_ = app_.clock().after(aufnahmeTakt, [self] {
+        if (!self || self->aufnahmeArbeitet_) return;
+        self->aufnahmeFragen([](AppEngine& e) { return e.sampleAufnahme(); });
+    });
 }
 
 QVariantMap SampleEinlernen::einlernenDaten() const
@@ -245,6 +339,12 @@ QVariantMap SampleEinlernen::einlernenDaten() const
     }
     const auto& meldung = seite_.meldungWert();
     const std::string konto(Produkt::kontoBasis().host());
+    const bool aufnahmeLaeuft = aufnahme_ && aufnahme_->laeuft;
+    QString aufnahmeText;
+    if (aufnahmeLaeuft)
+        aufnahmeText = sampleQ(aufnahmeLaufText(aufnahme_->sekunden));
+    else if (eigeneAufnahme_)
+        aufnahmeText = sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnahme wird gespeichert …"));
     return {{"da", true},
             {"titel", sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Einlernen – %1")).arg(sampleQ(karte->name))},
             {"karten", karten},
@@ -264,7 +364,14 @@ QVariantMap SampleEinlernen::einlernenDaten() const
             {"kannEinlernen", kannEinlernen()},
             {"arbeitet", seite_.arbeitet()},
             {"meldung", meldung ? sampleQ(meldung->text) : QString()},
-            {"meldungOk", meldung && meldung->ok}};
+            {"meldungOk", meldung && meldung->ok},
+            {"aufnahmeLaeuft", aufnahmeLaeuft},
+            {"aufnahmeKnopf", aufnahmeLaeuft ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnahme beenden"))
+                                             : sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnehmen"))},
+            {"aufnahmeAn", !aufnahmeArbeitet_ && aufnahme_ && (aufnahmeLaeuft || !aufnahme_->ohneEingang)},
+            {"aufnahmeText", aufnahmeText},
+            {"aufnahmeGrund", aufnahme_ && !aufnahmeLaeuft ? sampleQ(aufnahme_->ohneEingang.value_or("")) : QString()},
+            {"aufnahmeEingang", aufnahme_ ? sampleQ(aufnahme_->eingang) : QString()}};
 }
 
 QVariantMap SampleEinlernen::klonDaten() const

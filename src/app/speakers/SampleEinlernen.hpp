@@ -10,6 +10,11 @@
 // is no longer the current one is dropped. An enrolment sends `klonen` and `einverstanden` as
 // they are when it starts.
 //
+// A sample may also be recorded live from the session's input through the engine: the state
+// is read when the page comes on screen and every 0.5 s while a recording runs and the page
+// shows; the file of the recording this section started becomes `datei` as if it had been
+// chosen. A listening sample that arrives goes to the player, which plays it to its end.
+//
 // Thread safety: a QObject of the GUI thread; engine answers come back there.
 
 #include <QObject>
@@ -21,15 +26,23 @@
 #include <optional>
 #include <string>
 
+#include <boost/asio/awaitable.hpp>
+
+#include "app/model/AppClock.hpp"
 #include "app/speakers/CheckAntwort.hpp"
+#include "app/speakers/HoerprobeSpieler.hpp"
 #include "app/speakers/SprecherkartenSeite.hpp"
+#include "engine/SprecherEngine.hpp"
 
 namespace kelvane {
 
 class AppModel;
+class AppEngine;
 
 // The check's verdict line: "Sample passt · 1:36 min Sprache · −19 LUFS · 93 % Rede".
 std::string sampleUrteilText(const SampleCheck& check);
+// The line beside the record button while it records: "Aufnahme läuft · 0:42".
+std::string aufnahmeLaufText(double sekunden);
 
 class SampleEinlernen : public QObject {
     Q_OBJECT
@@ -38,6 +51,7 @@ class SampleEinlernen : public QObject {
 
 public:
     SampleEinlernen(AppModel& app, SprecherkartenSeite& seite, QObject* parent = nullptr);
+    ~SampleEinlernen() override;
 
     // The card picker of the section: another card clears file, check and consent.
     Q_INVOKABLE void karteWaehlen(const QString& id);
@@ -50,6 +64,12 @@ public:
     Q_INVOKABLE void einlernenStarten();
     // "de" or "en".
     Q_INVOKABLE void hoerprobeSpielen(const QString& sprache);
+    // The player of the listening samples (the tests set their own); the default output when none is set.
+    void setSpieler(HoerprobeSpielerPtr spieler) { player_ = std::move(spieler); }
+    // The record button: starts a recording, or stops the one running.
+    Q_INVOKABLE void aufnahmeUmschalten();
+    const std::optional<AppSampleAufnahme>& aufnahme() const { return aufnahme_; }
+    bool aufnahmeArbeitet() const { return aufnahmeArbeitet_; }
 
     bool kannEinlernen() const;
     const std::optional<std::string>& datei() const { return datei_; }
@@ -74,6 +94,10 @@ private:
     std::string schluessel() const;
     void pruefen();
     void seiteGeaendert();
+    // `start`: the answer of a start, whose refusal is shown.
+    void aufnahmeFragen(std::function<boost::asio::awaitable<AppSampleAufnahme>(AppEngine&)> op, bool start = false);
+    void aufnahmeAnwenden(AppSampleAufnahme stand, bool start);
+    void aufnahmeWeiter();
 
     AppModel& app_;
     SprecherkartenSeite& seite_;
@@ -89,6 +113,18 @@ private:
     // The (file, card) pair the last check ran for, and its number.
     std::optional<std::string> geprueft_;
     std::uint64_t pruefNummer_ = 0;
+    // Made at the first listening sample, kept while the section lives: it ends what plays
+    // when the next sample comes.
+    HoerprobeSpielerPtr player_;
+
+    // The recording as the engine last reported it; the number of the one this section
+    // started, until its file or failure is taken; the latest request (an older answer is
+    // dropped); a start or stop under way.
+    std::optional<AppSampleAufnahme> aufnahme_;
+    std::optional<std::uint64_t> eigeneAufnahme_;
+    std::uint64_t aufnahmeAnfrage_ = 0;
+    bool aufnahmeArbeitet_ = false;
+    AppTimerPtr aufnahmeTimer_;
 };
 
 } // namespace kelvane

@@ -125,6 +125,7 @@ void SprecherkartenSeite::shown(bool on)
     ++schleifenRunde_;
     if (schleifenTimer_) schleifenTimer_->cancel();
     schleifenTimer_.reset();
+    Q_EMIT gezeigtChanged();
     if (!gezeigt()) return;
     laden();
     schleifeWeiter(schleifenRunde_);

@@ -145,6 +145,8 @@ Q_SIGNALS:
     void changed();
     void editorChanged();
     void kartenChanged();
+    // The page came on screen or left it.
+    void gezeigtChanged();
 
 private:
     void laden();

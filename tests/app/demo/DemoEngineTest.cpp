@@ -413,6 +413,10 @@ TEST_F(DemoFixture, TheSampleCheckPhotoAndListeningSampleHaveFixedReplies)
         EXPECT_EQ(run(engine->sprecherFoto("ute-kern", bild)),
                   AppAntwort::mitFehler("In der Demo gibt es keine Fotos."));
     EXPECT_EQ(run(engine->klonHoerprobe("", "")), AppAntwort::mitFehler("In der Demo gibt es keine Hörprobe."));
+    // Nothing to record from: the record button is off with this reason.
+    EXPECT_EQ(run(engine->sampleAufnahme()).ohneEingang, "In der Demo gibt es keine Aufnahme.");
+    EXPECT_EQ(run(engine->sampleAufnahmeStarten()).fehler, "In der Demo gibt es keine Aufnahme.");
+    EXPECT_FALSE(run(engine->sampleAufnahmeBeenden()).datei);
 }
 
 TEST_F(DemoFixture, TheTickerRunsWhileTheServerRunsAndStopsWithIt)

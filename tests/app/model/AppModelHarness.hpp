@@ -137,6 +137,9 @@ public:
     std::optional<std::string> kartenDaten;
     std::map<std::string, AppAntwort> sprecherAntworten;
     std::map<std::string, std::filesystem::path> fotoDateien;
+    // The sample recording's answer to each of its three operations by name ("sampleAufnahme",
+    // "sampleAufnahmeStarten", "sampleAufnahmeBeenden"); unset: an engine without recording.
+    std::map<std::string, AppSampleAufnahme> aufnahmeAntworten;
     // The account and the online sending; none: an engine without them.
     std::optional<KontoStand> konto;
     std::optional<PlattformAnsicht> online;
@@ -380,6 +383,19 @@ public:
         co_return co_await answer("sprecherFotoDatei " + karte, file);
     }
 
+    Task<AppSampleAufnahme> sampleAufnahme() override
+    {
+        co_return co_await answer("sampleAufnahme", aufnahmeFuer("sampleAufnahme"));
+    }
+    Task<AppSampleAufnahme> sampleAufnahmeStarten() override
+    {
+        co_return co_await answer("sampleAufnahmeStarten", aufnahmeFuer("sampleAufnahmeStarten"));
+    }
+    Task<AppSampleAufnahme> sampleAufnahmeBeenden() override
+    {
+        co_return co_await answer("sampleAufnahmeBeenden", aufnahmeFuer("sampleAufnahmeBeenden"));
+    }
+
     Task<std::optional<KontoStand>> kontoStand() override { co_return co_await answer("kontoStand", kontoJetzt()); }
     Task<void> kontoPruefen() override { co_await step("kontoPruefen"); }
     Task<void> kontoAnmelden() override { co_await step("kontoAnmelden"); }
@@ -445,6 +461,15 @@ private:
     {
         std::lock_guard lock(mutex);
         return value;
+    }
+    AppSampleAufnahme aufnahmeFuer(const std::string& operation)
+    {
+        std::lock_guard lock(mutex);
+        auto it = aufnahmeAntworten.find(operation);
+        if (it != aufnahmeAntworten.end()) return it->second;
+        AppSampleAufnahme ohne;
+        ohne.ohneEingang = "Aufnahme nicht verfügbar";
+        return ohne;
     }
     AppAntwort antwortFuer(const std::string& operation)
     {

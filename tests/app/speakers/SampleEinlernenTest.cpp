@@ -154,6 +154,189 @@ TEST_F(SampleEinlernenTest, AListeningSampleLocksBothButtonsUntilItsAnswer)
     EXPECT_TRUE(sample->klonDaten().value("klone").toList().isEmpty());
 }
 
+// Records what the section hands to the player instead of playing it.
+struct AufgezeichneterSpieler final : HoerprobeSpieler {
+    std::vector<std::string> gespielt;
+    void spielen(std::string daten) override { gespielt.push_back(std::move(daten)); }
+};
+
+TEST_F(SampleEinlernenTest, AListeningSampleGoesToThePlayerAFailureDoesNot)
+{
+    auto spieler = std::make_shared<AufgezeichneterSpieler>();
+    sample->setSpieler(spieler);
+    seite->kartenAnwenden(
+        std::string(R"j({"profiles":[{"id":"a","name":"Anna","elevenVoiceID":"v1","enrolled":true}]})j"));
+    antworten("klonHoerprobe", AppAntwort::mitFehler("Hörprobe fehlgeschlagen"));
+    sample->hoerprobeSpielen("de");
+    ASSERT_TRUE(until([&] { return !sample->probeLaeuft(); }));
+    EXPECT_TRUE(spieler->gespielt.empty());
+    EXPECT_EQ(seite->meldungWert(), (SprecherkartenSeite::Meldung{false, "Hörprobe fehlgeschlagen"}));
+
+    antworten("klonHoerprobe", daten("RIFF-de"));
+    engine->held.insert("klonHoerprobe");
+    sample->hoerprobeSpielen("de");
+    EXPECT_EQ(sample->klonDaten().value("probeLaeuft").toString(), "de");
+    engine->release("klonHoerprobe", 0);
+    ASSERT_TRUE(until([&] { return !sample->probeLaeuft(); }));
+    EXPECT_EQ(spieler->gespielt, std::vector<std::string>{"RIFF-de"});
+    EXPECT_EQ(sample->klonDaten().value("probeLaeuft").toString(), "");
+    // The next sample goes to the same player, which ends the one playing.
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->held.clear();
+    }
+    antworten("klonHoerprobe", daten("RIFF-en"));
+    sample->hoerprobeSpielen("en");
+    ASSERT_TRUE(until([&] { return spieler->gespielt.size() == 2; }));
+    EXPECT_EQ(spieler->gespielt.back(), "RIFF-en");
+    EXPECT_EQ(engine->count("klonHoerprobe v1 en"), 1u);
+}
+
+AppSampleAufnahme aufnahmeStand(std::uint64_t nummer, bool laeuft, double sekunden,
+                                std::optional<std::string> datei = std::nullopt)
+{
+    AppSampleAufnahme a;
+    a.nummer = nummer;
+    a.laeuft = laeuft;
+    a.sekunden = sekunden;
+    a.grenze = 180;
+    a.eingang = "Replay: predigt.wav";
+    if (datei) a.datei = *datei;
+    return a;
+}
+
+struct SampleAufnahmeTest : SampleEinlernenTest {
+    void aufnahmeAntwort(const std::string& op, AppSampleAufnahme a)
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->aufnahmeAntworten[op] = std::move(a);
+    }
+    QVariantMap e() const { return sample->einlernenDaten(); }
+};
+
+TEST_F(SampleAufnahmeTest, ARecordingBecomesTheSampleAsIfChosen)
+{
+    antworten("klonSamplePruefen", daten(passt));
+    aufnahmeAntwort("sampleAufnahme", aufnahmeStand(0, false, 0));
+    seite->shown(true);
+    ASSERT_TRUE(until([&] { return sample->aufnahme().has_value(); }));
+    EXPECT_TRUE(e().value("aufnahmeAn").toBool());
+    EXPECT_EQ(e().value("aufnahmeKnopf").toString(), "Aufnehmen");
+    EXPECT_EQ(e().value("aufnahmeGrund").toString(), "");
+    EXPECT_EQ(e().value("aufnahmeEingang").toString(), "Replay: predigt.wav");
+
+    aufnahmeAntwort("sampleAufnahmeStarten", aufnahmeStand(1, true, 0));
+    engine->held.insert("sampleAufnahmeStarten");
+    sample->aufnahmeUmschalten();
+    EXPECT_FALSE(e().value("aufnahmeAn").toBool()) << "no second press while the start is out";
+    engine->release("sampleAufnahmeStarten", 0);
+    ASSERT_TRUE(until([&] { return e().value("aufnahmeLaeuft").toBool(); }));
+    EXPECT_TRUE(e().value("aufnahmeAn").toBool());
+    EXPECT_EQ(e().value("aufnahmeKnopf").toString(), "Aufnahme beenden");
+    EXPECT_EQ(e().value("aufnahmeText").toString(), "Aufnahme läuft · 0:00");
+
+    // The running length comes from the engine every half second.
+    aufnahmeAntwort("sampleAufnahme", aufnahmeStand(1, true, 42.7));
+    const auto vorher = engine->count("sampleAufnahme");
+    clock->advance(0.5);
+    ASSERT_TRUE(until([&] { return e().value("aufnahmeText").toString() == "Aufnahme läuft · 0:42"; }));
+    EXPECT_EQ(engine->count("sampleAufnahme"), vorher + 1);
+
+    aufnahmeAntwort("sampleAufnahmeBeenden", aufnahmeStand(1, false, 61, "/daten/Sample-Aufnahmen/Sample-1.wav"));
+    sample->aufnahmeUmschalten();
+    ASSERT_TRUE(until([&] { return sample->datei().has_value(); }));
+    EXPECT_EQ(sample->datei(), std::optional<std::string>("/daten/Sample-Aufnahmen/Sample-1.wav"));
+    EXPECT_EQ(e().value("datei").toString(), "Sample-1.wav");
+    EXPECT_EQ(e().value("aufnahmeKnopf").toString(), "Aufnehmen");
+    EXPECT_EQ(e().value("aufnahmeText").toString(), "");
+    // The check runs on the recording as on a chosen file.
+    ASSERT_TRUE(until([&] { return sample->pruefung().has_value(); }));
+    EXPECT_EQ(engine->count("klonSamplePruefen a /daten/Sample-Aufnahmen/Sample-1.wav"), 1u);
+    // Nothing is polled once the file is in.
+    const auto danach = engine->count("sampleAufnahme");
+    clock->advance(3);
+    settle();
+    EXPECT_EQ(engine->count("sampleAufnahme"), danach);
+}
+
+TEST_F(SampleAufnahmeTest, WithoutAnInputTheButtonIsOffWithTheReason)
+{
+    auto ohne = aufnahmeStand(0, false, 0);
+    ohne.ohneEingang = "Kein Eingang gewählt: Replay ohne Datei";
+    aufnahmeAntwort("sampleAufnahme", ohne);
+    seite->shown(true);
+    ASSERT_TRUE(until([&] { return sample->aufnahme().has_value(); }));
+    EXPECT_FALSE(e().value("aufnahmeAn").toBool());
+    EXPECT_EQ(e().value("aufnahmeGrund").toString(), "Kein Eingang gewählt: Replay ohne Datei");
+    sample->aufnahmeUmschalten();
+    settle();
+    EXPECT_EQ(engine->count("sampleAufnahmeStarten"), 0u);
+}
+
+TEST_F(SampleAufnahmeTest, ARefusedStartAndAFailedRecordingShowTheEngineText)
+{
+    aufnahmeAntwort("sampleAufnahme", aufnahmeStand(3, false, 0));
+    seite->shown(true);
+    ASSERT_TRUE(until([&] { return sample->aufnahme().has_value(); }));
+    auto abgelehnt = aufnahmeStand(3, false, 0);
+    abgelehnt.fehler = "Aufnahme läuft schon";
+    aufnahmeAntwort("sampleAufnahmeStarten", abgelehnt);
+    sample->aufnahmeUmschalten();
+    ASSERT_TRUE(until([&] { return seite->meldungWert().has_value(); }));
+    EXPECT_EQ(seite->meldungWert(), (SprecherkartenSeite::Meldung{false, "Aufnahme läuft schon"}));
+    EXPECT_FALSE(e().value("aufnahmeLaeuft").toBool());
+
+    aufnahmeAntwort("sampleAufnahmeStarten", aufnahmeStand(4, true, 0));
+    sample->aufnahmeUmschalten();
+    ASSERT_TRUE(until([&] { return e().value("aufnahmeLaeuft").toBool(); }));
+    EXPECT_FALSE(seite->meldungWert()) << "a start clears the result line";
+    auto leer = aufnahmeStand(4, false, 0);
+    leer.fehler = "Eingang lieferte kein Audio";
+    aufnahmeAntwort("sampleAufnahmeBeenden", leer);
+    sample->aufnahmeUmschalten();
+    ASSERT_TRUE(until([&] { return seite->meldungWert().has_value(); }));
+    EXPECT_EQ(seite->meldungWert(), (SprecherkartenSeite::Meldung{false, "Eingang lieferte kein Audio"}));
+    EXPECT_FALSE(sample->datei());
+    // The failure is shown once: a later look at the same state brings no new line.
+    aufnahmeAntwort("sampleAufnahme", leer);
+    seite->setMeldung(std::nullopt);
+    seite->shown(false);
+    seite->shown(true);
+    settle();
+    EXPECT_FALSE(seite->meldungWert());
+}
+
+TEST_F(SampleAufnahmeTest, ARecordingEndedByTheBoundWhileThePageWasAwayIsTakenOnReturn)
+{
+    aufnahmeAntwort("sampleAufnahme", aufnahmeStand(0, false, 0));
+    seite->shown(true);
+    ASSERT_TRUE(until([&] { return sample->aufnahme().has_value(); }));
+    aufnahmeAntwort("sampleAufnahmeStarten", aufnahmeStand(1, true, 0));
+    sample->aufnahmeUmschalten();
+    ASSERT_TRUE(until([&] { return e().value("aufnahmeLaeuft").toBool(); }));
+    seite->shown(false);
+    const auto weg = engine->count("sampleAufnahme");
+    clock->advance(5);
+    settle();
+    EXPECT_EQ(engine->count("sampleAufnahme"), weg) << "a hidden page asks nothing";
+    // The bound ended it meanwhile; the file is still being written when the page returns.
+    aufnahmeAntwort("sampleAufnahme", aufnahmeStand(1, false, 0));
+    seite->shown(true);
+    ASSERT_TRUE(until([&] { return e().value("aufnahmeText").toString() == "Aufnahme wird gespeichert …"; }));
+    aufnahmeAntwort("sampleAufnahme", aufnahmeStand(1, false, 180, "/daten/Sample-Aufnahmen/Sample-1.wav"));
+    clock->advance(0.5);
+    ASSERT_TRUE(until([&] { return sample->datei().has_value(); }));
+    EXPECT_EQ(e().value("aufnahmeText").toString(), "");
+}
+
+TEST(SampleEinlernen, RunningLineInMinutesAndSeconds)
+{
+    EXPECT_EQ(aufnahmeLaufText(0), "Aufnahme läuft · 0:00");
+    EXPECT_EQ(aufnahmeLaufText(42.9), "Aufnahme läuft · 0:42");
+    EXPECT_EQ(aufnahmeLaufText(180), "Aufnahme läuft · 3:00");
+    EXPECT_EQ(aufnahmeLaufText(-1), "Aufnahme läuft · 0:00");
+}
+
 TEST(SampleEinlernen, VerdictLineRoundsHalvesAwayFromZero)
 {
     SampleCheck c;

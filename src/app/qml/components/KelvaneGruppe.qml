@@ -26,7 +26,7 @@ ColumnLayout {
         radius: Theme.groupRadius
         color: palette.base
         border.color: palette.mid
-        border.width: 0.5
+        border.width: Theme.line
         ColumnLayout {
             id: spalte
             anchors.fill: parent

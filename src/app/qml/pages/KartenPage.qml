@@ -21,6 +21,7 @@ Item {
         anchors.fill: parent
         contentWidth: availableWidth
         ColumnLayout {
+            objectName: "kartenSpalte"
             x: 20
             width: Math.min(parent.width - 40, Theme.pageMaximumWidth)
             spacing: 18
@@ -58,12 +59,13 @@ Item {
                         Item { Layout.fillWidth: true }
                     }
                     Rectangle {
+                        objectName: "leisteRahmen"
                         Layout.fillWidth: true
                         implicitHeight: leiste.implicitHeight + 24
                         radius: Theme.groupRadius
                         color: palette.base
                         border.color: palette.mid
-                        border.width: 0.5
+                        border.width: Theme.line
                         SprecherLeiste {
                             id: leiste
                             seite: page.seite

@@ -40,14 +40,36 @@ ColumnLayout {
                 text: qsTranslate("Kelvane", "Sample wählen …")
                 onClicked: abschnitt.sample.sampleWaehlen()
             }
+            Button {
+                objectName: "sampleAufnehmen"
+                text: abschnitt.e.aufnahmeKnopf || qsTranslate("Kelvane", "Aufnehmen")
+                icon.source: Theme.symbol(abschnitt.e.aufnahmeLaeuft ? "stop.fill" : "mic.fill", abschnitt.e.aufnahmeLaeuft ? Theme.red.toString() : palette.buttonText.toString())
+                icon.width: Theme.inlineSymbol
+                icon.height: Theme.inlineSymbol
+                enabled: abschnitt.e.aufnahmeAn === true
+                ToolTip.visible: hovered && (abschnitt.e.aufnahmeEingang || "") !== ""
+                ToolTip.text: qsTranslate("Kelvane", "Nimmt auf von: %1").arg(abschnitt.e.aufnahmeEingang || "")
+                onClicked: abschnitt.sample.aufnahmeUmschalten()
+            }
             Label {
                 objectName: "sampleDatei"
-                text: (abschnitt.e.datei || "") !== "" ? abschnitt.e.datei : qsTranslate("Kelvane", "keine Datei · 1–3 min, nur diese Person")
+                readonly property string aufnahme: abschnitt.e.aufnahmeText || ""
+                text: aufnahme !== "" ? aufnahme : (abschnitt.e.datei || "") !== "" ? abschnitt.e.datei : qsTranslate("Kelvane", "keine Datei · 1–3 min, nur diese Person")
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
-                color: Theme.farbe("secondary", palette)
+                color: abschnitt.e.aufnahmeLaeuft ? Theme.red : Theme.farbe("secondary", palette)
                 Layout.fillWidth: true
             }
+        }
+        Label {
+            objectName: "aufnahmeGrund"
+            visible: text !== ""
+            text: abschnitt.e.aufnahmeGrund || ""
+            textFormat: Text.PlainText
+            color: Theme.farbe("secondary", palette)
+            font.pixelSize: Theme.smallFont
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
         }
         RowLayout {
             visible: abschnitt.e.pruefArt === "laeuft"
@@ -166,7 +188,7 @@ ColumnLayout {
             text: abschnitt.e.meldung || ""
         }
         GruppenFuss {
-            hinweis: abschnitt.e.klonen ? QT_TRANSLATE_NOOP("Kelvane", "⌘Z nimmt nur die Zuweisung zurück – die geklonte Stimme bleibt, bis du sie unten löschst.") : ""
+            hinweis: abschnitt.e.klonen ? QT_TRANSLATE_NOOP("Kelvane", "Strg+Z nimmt nur die Zuweisung zurück – die geklonte Stimme bleibt, bis du sie unten löschst.") : ""
             hilfe: QT_TRANSLATE_NOOP("Kelvane", "Das Sample wird erst geprüft: Länge (mindestens 30 s Sprache, ideal 1–3 min), nur Sprache (Gesang und Musik schneidet die App heraus) und Lautheit. Daraus entsteht wie bisher das Erkennungsprofil.\n\nMit „Auch Stimme klonen“ geht dasselbe Sample (höchstens 2:40 min Sprache) an ElevenLabs. Die neue Stimme heißt „Name (Kelvane)“ und wird der Karte zugewiesen.\n\nFehlermeldungen: „Tarif erlaubt kein Klonen“ (ab ElevenLabs Starter), „Kontingent voll“ (Höchstzahl eigener Stimmen), „Recht Voices: Write fehlt“ (Schlüssel auf elevenlabs.io bearbeiten).")
             Layout.fillWidth: true
         }

@@ -200,7 +200,7 @@ Popup {
         title: blatt.editor.loeschenTitel()
         onRejected: blatt.editor.loeschenFragen = false
         contentItem: Label {
-            text: qsTranslate("Kelvane", "Karte, Foto und Einlernen werden entfernt. ⌘Z holt sie zurück.")
+            text: qsTranslate("Kelvane", "Karte, Foto und Einlernen werden entfernt. Strg+Z holt sie zurück.")
             wrapMode: Text.WordWrap
         }
         footer: RowLayout {
