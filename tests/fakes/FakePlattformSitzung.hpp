@@ -175,19 +175,16 @@ template <class Stream> asio::awaitable<void> FakePlattform::Impl::bedienen(Stre
                 std::lock_guard lock(mutex);
                 ablehnen = senderAblehnen;
             }
-            if (istSender && ablehnen) {
-                bhttp::response<bhttp::string_body> refused{static_cast<bhttp::status>(*ablehnen), 11};
+            // A sender link refused: the status the test set (maintenance), or a token it does not know.
+            std::optional<std::pair<int, std::string>> abweisung;
+            if (istSender && ablehnen)
+                abweisung = std::make_pair(*ablehnen, std::string(R"({"fehler":{"code":"wartung"}})"));
+            else if (istSender && !zugangGilt(std::string(request[bhttp::field::authorization])))
+                abweisung = std::make_pair(401, std::string(R"({"fehler":{"code":"zugang"}})"));
+            if (abweisung) {
+                bhttp::response<bhttp::string_body> refused{static_cast<bhttp::status>(abweisung->first), 11};
                 refused.set(bhttp::field::content_type, "application/json");
-                refused.body() = R"({"fehler":{"code":"wartung"}})";
-                refused.prepare_payload();
-                auto written = co_await bhttp::async_write(stream, refused, plattformTuple);
-                (void)written;
-                co_return;
-            }
-            if (istSender && !zugangGilt(std::string(request[bhttp::field::authorization]))) {
-                bhttp::response<bhttp::string_body> refused{bhttp::status::unauthorized, 11};
-                refused.set(bhttp::field::content_type, "application/json");
-                refused.body() = R"({"fehler":{"code":"zugang"}})";
+                refused.body() = std::move(abweisung->second);
                 refused.prepare_payload();
                 auto written = co_await bhttp::async_write(stream, refused, plattformTuple);
                 (void)written;
