@@ -120,6 +120,10 @@ WhisperModel::WhisperModel(const std::filesystem::path& path) : path_(path)
     WhisperModels::check(path);
     whisper_context_params params = whisper_context_default_params();
     params.use_gpu = false;
+    // whisper.cpp turns flash attention on by default; on the CPU its kernels cost five times
+    // the plain attention per decoded token (12-15 ms against 2.6 ms on the base model), which
+    // a live final waits for token by token.
+    params.flash_attn = false;
     context_ = whisper_init_from_file_with_params_no_state(path.c_str(), params);
     if (!context_) throw SpeechModelError("Whisper-Modell " + path.filename().string() + " nicht ladbar");
 }
