@@ -106,31 +106,34 @@ done
 [ -n "$nginx_port" ] || { echo "nginx did not start" >&2; exit 1; }
 sleep 0.5
 
-# CPU ticks (user and system) of the given processes, from /proc.
+# CPU ticks of the given processes, from /proc: user and system.
 ticks() {
-  local total=0 p
-  for p in "$@"; do total=$((total + $(awk '{print $14 + $15}' "/proc/$p/stat"))); done
-  echo "$total"
+  local user=0 system=0 p u s
+  for p in "$@"; do
+    read -r u s < <(awk '{print $14, $15}' "/proc/$p/stat")
+    user=$((user + u)) system=$((system + s))
+  done
+  echo "$user $system"
 }
 
 # Prints the rate and the CPU microseconds per request of the processes given after the URL,
 # which on a loaded machine varies less than the rate itself.
 rate() {
   # A rate of error replies measures nothing: every reply must be a 200.
-  local out url="$1" before after
+  local out url="$1" user0 system0 user1 system1
   shift
-  before=$(ticks "$@")
+  read -r user0 system0 < <(ticks "$@")
   out=$(taskset -c "$wrk_cpus" wrk -t4 -c64 -d"${duration}s" "$url")
-  after=$(ticks "$@")
+  read -r user1 system1 < <(ticks "$@")
   if grep -qE "Non-2xx|Socket errors" <<<"$out"; then
     echo "error replies from $url:" >&2
     echo "$out" >&2
     exit 1
   fi
-  awk -v ticks=$((after - before)) -v hz="$(getconf CLK_TCK)" '
+  awk -v user=$((user1 - user0)) -v kernel=$((system1 - system0)) -v hz="$(getconf CLK_TCK)" '
     /requests in/ { n = $1 }
     /Requests\/sec/ { r = $2 }
-    END { printf "%.0f %.1f", r, ticks * 1e6 / hz / n }' <<<"$out"
+    END { printf "%.0f %.1f (%.1f+%.1f)", r, (user + kernel) * 1e6 / hz / n, user * 1e6 / hz / n, kernel * 1e6 / hz / n }' <<<"$out"
 }
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
@@ -161,7 +164,7 @@ for path in /index.html /audio/en/seg1.m4s /audio/en/big.m4s; do
   cpu_table+="| $label | $(join "${ours_cpu[@]}") | $(join "${nginx_cpu[@]}") |"$'\n'
 done
 echo
-echo "CPU per request (µs, user and system of the server's process or nginx's workers):"
+echo "CPU per request (µs, user and system of the server's process or nginx's workers; in brackets user + system):"
 echo
 echo "| file | ours | nginx |"
 echo "|---|---|---|"

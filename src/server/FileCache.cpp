@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <thread>
 
 namespace kelvane {
 
@@ -104,11 +105,11 @@ FileCache::~FileCache()
 
 FileCache::EntryPtr FileCache::find(const std::string& key)
 {
+    if (notify_ >= 0) takeChanges();
     EntryPtr entry;
     {
         fileCacheLock(mutex_);
         std::lock_guard lock(mutex_, std::adopt_lock);
-        if (notify_ >= 0) drainLocked();
         auto it = index_.find(key);
         if (it == index_.end()) return nullptr;
         order_.splice(order_.begin(), order_, it->second);
@@ -254,25 +255,72 @@ bool FileCache::watchFoldersLocked(const std::string& path)
     return true;
 }
 
+namespace {
+
+// One read of the change queue: what was read, 0 when it was empty, -1 when it cannot be read.
+ssize_t fileCacheReadQueue(int notify, char* buffer, std::size_t size)
+{
+    while (true) {
+        const ssize_t n = ::read(notify, buffer, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+        return n > 0 ? n : -1;
+    }
+}
+
+} // namespace
+
+void FileCache::takeChanges()
+{
+    alignas(inotify_event) char buffer[4096];
+    readers_.fetch_add(1);
+    const ssize_t n = fileCacheReadQueue(notify_, buffer, sizeof buffer);
+    if (n != 0) {
+        std::lock_guard lock(mutex_);
+        applyLocked(buffer, n);
+        if (n > 0) drainLocked();
+    }
+    readers_.fetch_sub(1);
+    // An empty queue may only mean that another lookup took the changes a moment ago and is
+    // still applying them: the entries are trusted once every read begun before is applied.
+    // A reader that lost its core meanwhile is waited for without spinning on.
+    for (int i = 0; readers_.load() != 0; ++i) {
+        if (i >= 256) {
+            std::this_thread::yield();
+            continue;
+        }
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
+
+void FileCache::applyLocked(const char* buffer, ssize_t n)
+{
+    if (n < 0) {
+        // The queue cannot be read: nothing kept can be trusted.
+        forgetAllLocked();
+        return;
+    }
+    for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        const std::string_view name = event->len > 0 ? std::string_view(event->name) : std::string_view();
+        changedLocked(event->wd, event->mask, name);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+}
+
 void FileCache::drainLocked()
 {
     alignas(inotify_event) char buffer[4096];
+    readers_.fetch_add(1);
     while (true) {
-        const ssize_t n = ::read(notify_, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-        if (n <= 0) {
-            // The queue cannot be read: nothing kept can be trusted.
-            forgetAllLocked();
-            return;
-        }
-        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            const std::string_view name = event->len > 0 ? std::string_view(event->name) : std::string_view();
-            changedLocked(event->wd, event->mask, name);
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
+        const ssize_t n = fileCacheReadQueue(notify_, buffer, sizeof buffer);
+        if (n == 0) break;
+        applyLocked(buffer, n);
+        if (n < 0) break;
     }
+    readers_.fetch_sub(1);
 }
 
 void FileCache::changedLocked(int wd, std::uint32_t mask, std::string_view name)

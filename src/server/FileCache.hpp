@@ -19,10 +19,14 @@
 // `stat` comparison, a second change within the same tick of the file system's clock (a few
 // milliseconds) could leave its times and size as they were.
 //
-// Thread safety: every operation may be called from any thread.
+// Thread safety: every operation may be called from any thread. The queue is read outside the
+// lock, which is held only for the lookup itself: two network threads that looked up at the
+// same moment would otherwise wait for each other's system call.
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -101,8 +105,13 @@ private:
         bool folder = false;
     };
     void dropLocked(std::list<Slot>::iterator it);
+    // Reads the change queue without the lock, applies what it found under it, and returns
+    // once every change queued before it began is applied, also one another lookup read.
+    void takeChanges();
     // Reads and applies every queued change.
     void drainLocked();
+    // The changes read into `buffer` (n bytes; -1: the queue could not be read).
+    void applyLocked(const char* buffer, ssize_t n);
     void changedLocked(int watch, std::uint32_t mask, std::string_view name);
     void forgetAllLocked();
     // Watches every folder on the way to `path`; false when one could not be watched.
@@ -123,6 +132,8 @@ private:
     std::size_t descriptors_ = 0;
 
     int notify_ = -1;
+    // Reads of the change queue begun and not yet applied (takeChanges).
+    std::atomic<int> readers_{0};
     std::unordered_map<int, Watch> watches_;
     // The folders watched, by path: they stay watched while the cache lives (a handful).
     std::unordered_map<std::string, int> folderWatches_;

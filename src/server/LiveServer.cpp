@@ -31,6 +31,7 @@
 #include "server/FileRoutes.hpp"
 #include "server/GuestNetworkRoutes.hpp"
 #include "server/InterfaceRoutes.hpp"
+#include "server/KeptFileAnswers.hpp"
 #include "server/KontoRoutes.hpp"
 #include "server/KontoSprecherRoutes.hpp"
 #include "server/LoginRoutes.hpp"
@@ -244,7 +245,15 @@ asio::awaitable<void> LiveServer::start()
     options.webSocketPingInterval = config_.timings.webSocketPing;
     options.webSocketCloseTimeout = config_.timings.webSocketCloseTimeout;
     options.shutdownGrace = config_.timings.shutdownGrace;
-    auto http = std::make_shared<HTTPServer>(executor_, options, buildRouter(), buildWebSocketRouter(), logger_);
+    auto router = buildRouter();
+    auto http = std::make_shared<HTTPServer>(executor_, options, router, buildWebSocketRouter(), logger_);
+    if (config_.keptFilesOnConnection) {
+        auto kept =
+            std::make_shared<KeptFileAnswers>(fileCache_, config_.webRoot, config_.hlsRoot, config_.guestNetwork,
+                                              router->reachBefore(fileRoutesFrom_), weak_from_this());
+        keptFiles_ = kept;
+        http->setQuickResponder(std::move(kept));
+    }
 
     std::exception_ptr failure;
     try {
@@ -282,6 +291,8 @@ void LiveServer::afterRun()
     fanout_->stop();
 }
 
+std::uint64_t LiveServer::keptFileAnswers() const { return keptFiles_ ? keptFiles_->answered() : 0; }
+
 std::shared_ptr<Router> LiveServer::buildRouter()
 {
     auto router = std::make_shared<Router>();
@@ -318,6 +329,7 @@ std::shared_ptr<Router> LiveServer::buildRouter()
     addKontoRoutes(*router, routes);
     addProPresenterRoutes(*router, routes);
     addControlAdapterRoutes(*router, routes);
+    fileRoutesFrom_ = router->size();
     addFileRoutes(*router, routes);
     return router;
 }

@@ -42,6 +42,7 @@ namespace kelvane {
 
 struct APIShared;
 class FileCache;
+class KeptFileAnswers;
 class Zentrale;
 class PresenterSpeicher;
 class PlaybackSpeicher;
@@ -116,6 +117,9 @@ public:
     // What the API's requests share: history, assistant monitor, edit lock, stream timings.
     APIShared& apiShared();
 
+    // Requests for kept files answered on their connections, without the router.
+    std::uint64_t keptFileAnswers() const;
+
     // What the route groups see of this server.
     RouteContext routeContext() { return RouteContext(weak_from_this()); }
     std::shared_ptr<Router> buildRouter();
@@ -173,6 +177,11 @@ private:
     VisitorFanoutPtr fanout_;
     std::string bootID_;
     std::shared_ptr<FileCache> fileCache_;
+    // The routes before the file routes, counted when the router is built; the answers of
+    // kept files, set once when the server starts, before the port is announced (whoever
+    // learnt the port through the port state's lock sees it).
+    std::size_t fileRoutesFrom_ = 0;
+    std::shared_ptr<const KeptFileAnswers> keptFiles_;
     AccessHooks access_;
     // The coupling hub and the pushed states: made with the server, fixed afterwards.
     std::shared_ptr<Zentrale> zentrale_;

@@ -80,6 +80,9 @@ struct LiveServerConfig {
     // stores them. Empty: nothing happens.
     std::function<boost::asio::awaitable<void>(ControlSettings)> onControlSettingsChanged;
     LiveServerTimings timings;
+    // Files the cache keeps are answered on the connection itself (KeptFileAnswers.hpp);
+    // false: every request goes through the router, as the tests compare.
+    bool keptFilesOnConnection = true;
     // Wall time of the socket messages.
     ClockPtr clock = std::make_shared<WallClock>();
 };

@@ -28,6 +28,21 @@ std::span<const std::uint8_t> bytesOf(const std::optional<SocketAddress>& addres
     return addressBytes(address->ip, out);
 }
 
+template <class Head> bool onlineGateIsOnline(const Head& head)
+{
+    return head.header("cf-connecting-ip") || head.header("cf-ray") || startsWithIgnoringCase(head.host(), "online.");
+}
+
+template <class Head>
+bool onlineGateRestricted(const Head& head, const PeerAddressContext& context, GuestNetwork& guest)
+{
+    if (onlineGateIsOnline(head)) return true;
+    // On the stack: the gate runs for every request and allocates nothing.
+    std::array<std::uint8_t, 16> remote{};
+    std::array<std::uint8_t, 16> local{};
+    return guest.isGuest(bytesOf(context.remote(), remote), bytesOf(context.local(), local));
+}
+
 } // namespace
 
 std::span<const std::uint8_t> addressBytes(const asio::ip::address& address, std::array<std::uint8_t, 16>& out)
@@ -48,11 +63,7 @@ std::span<const std::uint8_t> addressBytes(const asio::ip::address& address, std
     return std::span<const std::uint8_t>(out.data(), 16);
 }
 
-bool isOnline(const Request& request)
-{
-    return request.header("cf-connecting-ip") || request.header("cf-ray") ||
-           startsWithIgnoringCase(request.host(), "online.");
-}
+bool isOnline(const Request& request) { return onlineGateIsOnline(request); }
 
 std::string clientID(const Request& request, std::string fallback)
 {
@@ -75,11 +86,12 @@ bool allowed(HTTPMethod method, std::string_view path)
 
 bool isRestricted(const Request& request, const PeerAddressContext& context, GuestNetwork& guest)
 {
-    if (isOnline(request)) return true;
-    // On the stack: the gate runs for every request and allocates nothing.
-    std::array<std::uint8_t, 16> remote{};
-    std::array<std::uint8_t, 16> local{};
-    return guest.isGuest(bytesOf(context.remote(), remote), bytesOf(context.local(), local));
+    return onlineGateRestricted(request, context, guest);
+}
+
+bool isRestricted(const QuickHead& head, const PeerAddressContext& context, GuestNetwork& guest)
+{
+    return onlineGateRestricted(head, context, guest);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/net/GuestNetwork.hpp"
+#include "server/http/QuickAnswer.hpp"
 #include "server/http/Router.hpp"
 
 namespace kelvane::OnlineGate {
@@ -24,6 +25,8 @@ std::string clientID(const Request& request, std::string fallback);
 bool allowed(HTTPMethod method, std::string_view path);
 // Tunnel, else guest network.
 bool isRestricted(const Request& request, const PeerAddressContext& context, GuestNetwork& guest);
+// The same for a head the connection answers by itself.
+bool isRestricted(const QuickHead& head, const PeerAddressContext& context, GuestNetwork& guest);
 // The address's 4 or 16 bytes written to `out`, an IPv4-mapped IPv6 address as its IPv4
 // form; the part of `out` used.
 std::span<const std::uint8_t> addressBytes(const boost::asio::ip::address& address, std::array<std::uint8_t, 16>& out);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -138,9 +139,11 @@ std::string_view trimBlanks(std::string_view s)
 
 } // namespace
 
-std::string contentType(std::string_view ext)
+std::string contentType(std::string_view ext) { return std::string(contentTypeText(ext)); }
+
+std::string_view contentTypeText(std::string_view ext)
 {
-    static const std::vector<std::pair<std::string_view, std::string_view>> table{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 24> table{{
         {"html", "text/html; charset=utf-8"},
         {"htm", "text/html; charset=utf-8"},
         {"js", "text/javascript; charset=utf-8"},
@@ -165,9 +168,9 @@ std::string contentType(std::string_view ext)
         {"wav", "audio/wav"},
         {"aac", "audio/aac"},
         {"ts", "video/mp2t"},
-    };
+    }};
     for (const auto& [e, type] : table)
-        if (e == ext) return std::string(type);
+        if (e == ext) return type;
     return "application/octet-stream";
 }
 

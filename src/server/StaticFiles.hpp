@@ -37,6 +37,8 @@ FileCache::EntryPtr openForServing(FileCache& cache, const std::filesystem::path
                                    const std::filesystem::path& root);
 
 std::string contentType(std::string_view lowerCaseExtension);
+// The same, as a view of the table's own text.
+std::string_view contentTypeText(std::string_view lowerCaseExtension);
 ByteRangeResult byteRange(std::optional<std::string_view> header, std::uint64_t size);
 Response dataResponse(const std::string& bytes, const Request& request, std::string contentType,
                       std::string cacheControl);

@@ -235,6 +235,37 @@ void appendNumber(std::string& out, std::uint64_t n)
     out.append(digits, end);
 }
 
+// What a connection keeps between the requests it answers by itself: the buffers for the
+// reply's head and fields, and while a reply is on its way, its body and how much of it went.
+struct QuickState {
+    QuickHead request;
+    std::string head;
+    std::string fields;
+    std::string scratch;
+    std::shared_ptr<const std::string> bytes;
+    std::shared_ptr<OpenFile> file;
+    // The body's bytes to send: none for HEAD and 304.
+    std::uint64_t length = 0;
+    std::size_t headSent = 0;
+    std::uint64_t bodySent = 0;
+    bool keepAlive = false;
+
+    void release()
+    {
+        bytes.reset();
+        file.reset();
+    }
+};
+
+struct ConnectionPeer final : PeerAddressContext {
+    std::optional<SocketAddress> remoteAddress;
+    std::optional<SocketAddress> localAddress;
+    const std::optional<SocketAddress>& remote() const override { return remoteAddress; }
+    const std::optional<SocketAddress>& local() const override { return localAddress; }
+};
+
+enum class QuickStep { declined, sent, pending, broken };
+
 class BodyReader final : public BodySource {
 public:
     BodyReader(Connection& connection, beast::flat_buffer& buffer, http::request_parser<http::empty_body>& parser,
@@ -503,6 +534,7 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
     std::shared_ptr<const Router> router;
     std::shared_ptr<const WebSocketRouter> webSockets;
     std::shared_ptr<spdlog::logger> logger;
+    std::shared_ptr<const QuickResponder> quick;
     std::optional<tcp::acceptor> acceptor;
     std::atomic<std::uint16_t> port{0};
 
@@ -647,6 +679,114 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
         co_return sent;
     }
 
+    // A plain GET or HEAD at the start of the buffer that the responder answers, with its
+    // reply sent as far as the socket takes it at once: `pending` leaves the rest to
+    // finishQuickly. Declined, the buffer is as it was.
+    QuickStep answerQuickly(Connection& connection, beast::flat_buffer& buffer, QuickState& q,
+                            const PeerAddressContext& peer)
+    {
+        const auto data = buffer.data();
+        q.request.clear();
+        bool keepAlive = false;
+        const std::size_t used = readQuickHead(std::string_view(static_cast<const char*>(data.data()), data.size()),
+                                               options.headerLimit, q.request, keepAlive);
+        if (used == 0) return QuickStep::declined;
+        q.fields.clear();
+        QuickReply reply(q.fields, q.scratch);
+        if (!quick->answer(q.request, peer, reply)) return QuickStep::declined;
+        const bool headOnly = q.request.method == HTTPMethod::head;
+        buffer.consume(used);
+
+        const std::uint64_t size = reply.bytes ? reply.bytes->size() : (reply.file ? reply.file->size() : 0);
+        auto& head = q.head;
+        head.clear();
+        head.append("HTTP/1.1 ");
+        appendNumber(head, static_cast<unsigned>(reply.status));
+        head.push_back(' ');
+        head.append(reasonPhrase(reply.status));
+        head.append("\r\nServer: ");
+        head.append(options.serverName);
+        head.append("\r\nDate: ");
+        head.append(dateHeader().now());
+        head.append("\r\n");
+        head.append(q.fields);
+        const bool hasBody = reply.status != 304;
+        if (hasBody) {
+            head.append("Content-Length: ");
+            appendNumber(head, size);
+            head.append("\r\n");
+        }
+        if (!keepAlive) head.append("Connection: close\r\n");
+        head.append("\r\n");
+
+        q.keepAlive = keepAlive;
+        q.length = hasBody && !headOnly ? size : 0;
+        q.headSent = 0;
+        q.bodySent = 0;
+        q.bytes = std::move(reply.bytes);
+        q.file = std::move(reply.file);
+
+        auto& socket = connection.socket;
+        boost::system::error_code ec;
+        if (!q.file || q.length == 0) {
+            const std::array<asio::const_buffer, 2> buffers{asio::buffer(head), q.length > 0 ? asio::buffer(*q.bytes)
+                                                                                             : asio::const_buffer()};
+            const std::size_t sent = socket.send(buffers, 0, ec);
+            if (ec && ec != asio::error::would_block) return QuickStep::broken;
+            q.headSent = std::min(sent, head.size());
+            q.bodySent = sent - q.headSent;
+            if (q.headSent < head.size() || q.bodySent < q.length) return QuickStep::pending;
+            q.release();
+            return QuickStep::sent;
+        }
+        // The head waits in the socket until the file's first bytes join it (see write()).
+        q.headSent = socket.send(asio::buffer(head), MSG_MORE, ec);
+        if (ec && ec != asio::error::would_block) return QuickStep::broken;
+        if (q.headSent < head.size()) return QuickStep::pending;
+        off_t offset = 0;
+        while (static_cast<std::uint64_t>(offset) < q.length) {
+            const auto n = ::sendfile(socket.native_handle(), q.file->fd(), &offset,
+                                      static_cast<std::size_t>(q.length - static_cast<std::uint64_t>(offset)));
+            if (n > 0) continue;
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                q.bodySent = static_cast<std::uint64_t>(offset);
+                return QuickStep::pending;
+            }
+            // The file shrank, or the peer is gone: the reply cannot be whole.
+            return QuickStep::broken;
+        }
+        q.release();
+        return QuickStep::sent;
+    }
+
+    // The rest of a reply that the socket did not take at once; false when the connection is
+    // broken.
+    asio::awaitable<bool> finishQuickly(Connection& connection, QuickState& q)
+    {
+        auto& socket = connection.socket;
+        connection.expiresAfter(options.idleTimeout);
+        bool sent = true;
+        if (!q.file || q.length == 0) {
+            const std::array<asio::const_buffer, 2> buffers{asio::buffer(q.head), q.length > 0 ? asio::buffer(*q.bytes)
+                                                                                               : asio::const_buffer()};
+            beast::buffers_suffix<std::array<asio::const_buffer, 2>> rest(buffers);
+            rest.consume(q.headSent + q.bodySent);
+            auto [ec, n] = co_await asio::async_write(socket, rest, noThrow);
+            sent = !ec;
+        } else {
+            if (q.headSent < q.head.size()) {
+                const auto rest = asio::buffer(q.head) + q.headSent;
+                auto [ec, n] = co_await asio::async_write(socket, rest, noThrow);
+                sent = !ec;
+            }
+            if (sent) sent = co_await sendFile(connection, *q.file, q.bodySent, q.length - q.bodySent);
+        }
+        connection.expiresNever();
+        q.release();
+        co_return sent;
+    }
+
     // A streamed body: the head, then whatever the reply's writer sends; each piece must be
     // taken within the idle time-out. Always false: the end of the body is the connection's.
     asio::awaitable<bool> writeStream(Connection& connection, const std::string& head, bool headOnly, Response& reply)
@@ -778,6 +918,13 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
         beast::flat_buffer buffer;
         std::string head;
         bool first = true;
+        std::unique_ptr<QuickState> quickState;
+        ConnectionPeer peer;
+        if (quick) {
+            quickState = std::make_unique<QuickState>();
+            peer.remoteAddress = remote;
+            peer.localAddress = local;
+        }
         while (true) {
             if (buffer.size() == 0) {
                 connection->expiresAfter(first ? options.headerTimeout : options.idleTimeout);
@@ -786,6 +933,18 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
                 buffer.commit(n);
             }
             first = false;
+            if (quickState) {
+                const QuickStep step = answerQuickly(*connection, buffer, *quickState, peer);
+                if (step == QuickStep::broken) co_return;
+                bool sent = true;
+                if (step == QuickStep::pending) sent = co_await finishQuickly(*connection, *quickState);
+                if (!sent) co_return;
+                if (step != QuickStep::declined) {
+                    if (quickState->keepAlive) continue;
+                    co_await lingeringClose(*connection);
+                    co_return;
+                }
+            }
             http::request_parser<http::empty_body> parser;
             parser.header_limit(static_cast<std::uint32_t>(options.headerLimit));
             // Each route checks its own limit when it reads the body.
@@ -939,6 +1098,11 @@ void HTTPServer::listen()
 }
 
 std::uint16_t HTTPServer::port() const { return impl_->port; }
+
+void HTTPServer::setQuickResponder(std::shared_ptr<const QuickResponder> responder)
+{
+    impl_->quick = std::move(responder);
+}
 
 std::size_t HTTPServer::connectionCount() const
 {

@@ -21,6 +21,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
+#include "server/http/QuickAnswer.hpp"
 #include "server/http/Router.hpp"
 
 namespace spdlog {
@@ -67,6 +68,10 @@ public:
 
     // Connections open now (HTTP and upgraded).
     std::size_t connectionCount() const;
+
+    // Asked first for every plain GET and HEAD, before the router (QuickAnswer.hpp). Set
+    // before run(); none: every request goes to the router.
+    void setQuickResponder(std::shared_ptr<const QuickResponder> responder);
 
 private:
     struct Impl;

@@ -1,5 +1,6 @@
 #include "server/http/Router.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -81,6 +82,21 @@ void Router::Group::get(std::string_view pattern, Handler handler)
     add(HTTPMethod::get, pattern, handler);
     add(HTTPMethod::head, pattern, std::move(handler));
     router_.routes_.back().listed = false;
+}
+
+Router::Reach Router::reachBefore(std::size_t count) const
+{
+    Reach reach;
+    for (std::size_t i = 0; i < count && i < routes_.size(); ++i) {
+        if (auto first = routes_[i].pattern.firstLiteral())
+            reach.firstSegments.emplace_back(*first);
+        else
+            reach.open = true;
+    }
+    std::sort(reach.firstSegments.begin(), reach.firstSegments.end());
+    reach.firstSegments.erase(std::unique(reach.firstSegments.begin(), reach.firstSegments.end()),
+                              reach.firstSegments.end());
+    return reach;
 }
 
 const Handler* Router::match(HTTPMethod method, std::string_view path, LiveRequestContext& context) const

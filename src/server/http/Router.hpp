@@ -92,6 +92,14 @@ public:
     boost::asio::awaitable<Response> respond(Request& request, LiveRequestContext& context) const;
 
     std::size_t size() const { return routes_.size(); }
+    // What the routes registered before the `count`th could match: the first literal
+    // segments of their patterns, sorted, and whether one of them begins with a parameter or
+    // "**" (and so could match any path).
+    struct Reach {
+        std::vector<std::string> firstSegments;
+        bool open = false;
+    };
+    Reach reachBefore(std::size_t count) const;
     // Method and pattern of every route, in registration order (for documentation checks).
     std::vector<std::pair<HTTPMethod, std::string>> routeList() const
     {
