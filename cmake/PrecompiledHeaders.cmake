@@ -22,18 +22,23 @@ set(KELVANE_PCH_LIBRARIES
   <spdlog/spdlog.h>)
 set(KELVANE_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h> <boost/asio/use_future.hpp>
   <boost/asio/executor_work_guard.hpp>)
+set(KELVANE_PCH_QT <QCoreApplication> <QGuiApplication> <QObject> <QPointer> <QString> <QStringList>
+  <QVariant> <QVariantList> <QVariantMap> <QLocale> <QImage> <QDir> <QFile> <QQmlEngine> <QQuickItem>
+  <QQuickView>)
 
-# kelvane_precompile(<target> [TESTS]): the outside headers of the libraries, plus GoogleTest's
-# for test programs. The desktop targets get none: with Qt's headers precompiled their batches
-# took as long as without, and each precompiled header is a compile of its own.
+# kelvane_precompile(<target> [TESTS] [QT]): the outside headers of the libraries, plus
+# GoogleTest's for test programs and Qt's for the desktop targets.
 function(kelvane_precompile target)
   if(NOT KELVANE_UNITY)
     return()
   endif()
-  cmake_parse_arguments(PCH "TESTS" "" "" ${ARGN})
+  cmake_parse_arguments(PCH "TESTS;QT" "" "" ${ARGN})
   set(headers ${KELVANE_PCH_STANDARD} ${KELVANE_PCH_LIBRARIES})
   if(PCH_TESTS)
     list(APPEND headers ${KELVANE_PCH_TESTS})
+  endif()
+  if(PCH_QT)
+    list(APPEND headers ${KELVANE_PCH_QT})
   endif()
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()

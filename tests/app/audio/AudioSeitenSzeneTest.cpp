@@ -33,53 +33,7 @@ namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {
 
 struct AudioSeitenSzene : DemoPageScene {
-    void show(const QString& page, QSize size) { showFile("pages/" + page + "Page.qml", size); }
-
-    void showFile(const QString& file, QSize size, const QVariantMap& properties = {})
-    {
-        view = std::make_unique<QQuickView>();
-        prepareQmlEngine(*view->engine(), {model.get(), navigation.get(), shell.get(), nullptr});
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(size);
-        if (!properties.isEmpty()) view->setInitialProperties(properties);
-        view->setSource(qmlModuleURL(file));
-        ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
-        view->show();
-        settle();
-    }
-
-    void settle()
-    {
-        for (int i = 0; i < 30; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-
-    QStringList texts()
-    {
-        settle();
-        QStringList out;
-        visibleTexts(view->rootObject(), out);
-        return out;
-    }
-
-    // Saves the picture and checks that each of `expected` is part of a visible text.
-    void shoot(const QString& name, const QStringList& expected, const QStringList& absent = {})
-    {
-        const auto shown = texts();
-        const QString joined = shown.join("\n");
-        for (const auto& e : expected)
-            EXPECT_TRUE(joined.contains(e)) << e.toStdString() << " in\n" << joined.toStdString();
-        for (const auto& a : absent) EXPECT_FALSE(joined.contains(a)) << a.toStdString();
-        const QString folder = qEnvironmentVariableIsSet("KELVANE_SCREENSHOTS")
-                                   ? qEnvironmentVariable("KELVANE_SCREENSHOTS")
-                                   : QDir::current().filePath("screenshots");
-        QDir().mkpath(folder);
-        const QImage picture = view->grabWindow();
-        EXPECT_FALSE(picture.isNull());
-        EXPECT_TRUE(picture.save(QDir(folder).filePath(name + ".png")));
-    }
+    void show(const QString& name, QSize size) { showFile("pages/" + name + "Page.qml", size); }
 
     LanguageStatus sprache(std::string code, std::string name, bool audio, std::optional<bool> running)
     {

@@ -4,6 +4,7 @@
 // the texts its visible items show; peer texts with markup must show their angle brackets.
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -13,13 +14,13 @@
 #include "app/model/AppModelHarness.hpp"
 #include "app/online/PlattformKarte.hpp"
 #include "app/shell/QmlModule.hpp"
-#include "app/support/DemoPageScene.hpp"
+#include "app/support/PageView.hpp"
 
 namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {
 
 struct KontoSeitenSzene : AppModelFixture {
-    std::unique_ptr<QQuickView> view;
+    PageView page;
 
     void SetUp() override
     {
@@ -28,7 +29,7 @@ struct KontoSeitenSzene : AppModelFixture {
         s.kanzelfunk = true;
         make(std::move(s));
     }
-    void TearDown() override { view.reset(); }
+    void TearDown() override { page.view.reset(); }
 
     void konto(KontoStand stand)
     {
@@ -47,49 +48,17 @@ struct KontoSeitenSzene : AppModelFixture {
         settle();
     }
 
-    void zeige(const QString& datei, QSize groesse, QVariantMap eigenschaften = {})
+    // The account's views need the model alone, not the shell.
+    void zeige(const QString& datei, QSize groesse, const QVariantMap& eigenschaften = {})
     {
-        view = std::make_unique<QQuickView>();
-        prepareQmlEngine(*view->engine(), {model.get(), nullptr, nullptr, nullptr});
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(groesse);
-        if (!eigenschaften.isEmpty()) view->setInitialProperties(eigenschaften);
-        view->setSource(qmlModuleURL(datei));
-        ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
-        view->show();
-        warte();
+        page.showFile(datei, groesse, {model.get(), nullptr, nullptr, nullptr}, eigenschaften);
     }
-    void warte()
-    {
-        for (int i = 0; i < 30; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-    QString texte()
-    {
-        warte();
-        QStringList out;
-        visibleTexts(view->rootObject(), out);
-        return out.join("\n");
-    }
+    // What the engine answered comes back first.
     void bild(const QString& name, const QStringList& erwartet, const QStringList& fehlt = {})
     {
         settle();
-        const QString shown = texte();
-        for (const auto& e : erwartet)
-            EXPECT_TRUE(shown.contains(e)) << e.toStdString() << " in\n" << shown.toStdString();
-        for (const auto& a : fehlt)
-            EXPECT_FALSE(shown.contains(a)) << a.toStdString() << " in\n" << shown.toStdString();
-        const QString folder = qEnvironmentVariableIsSet("KELVANE_SCREENSHOTS")
-                                   ? qEnvironmentVariable("KELVANE_SCREENSHOTS")
-                                   : QDir::current().filePath("screenshots");
-        QDir().mkpath(folder);
-        const QImage picture = view->grabWindow();
-        EXPECT_FALSE(picture.isNull());
-        EXPECT_TRUE(picture.save(QDir(folder).filePath(name + ".png")));
+        page.shoot(name, erwartet, fehlt);
     }
-    QQuickItem* item(const char* name) { return view->rootObject()->findChild<QQuickItem*>(name); }
 
     static PlattformAnsicht sendend()
     {
@@ -132,12 +101,12 @@ TEST_F(KontoSeitenSzene, LoginViewReadyWaitingAndWithAMessage)
     zeige("pages/konto/KontoAnmelden.qml", {900, 640}, {{"konto", QVariant::fromValue(model->kontoObject())}});
     bild("konto-anmelden", {"Kanzelfunk", "Im Browser anmelden", "Noch kein Konto? Registrieren"},
          {"Weiter im Browser"});
-    EXPECT_TRUE(item("imBrowserAnmelden")->isEnabled());
+    EXPECT_TRUE(page.item("imBrowserAnmelden")->isEnabled());
 
     stand.arbeitet = true;
     konto(stand);
     nachlesen();
-    EXPECT_FALSE(item("imBrowserAnmelden")->isEnabled()) << "off while a step runs";
+    EXPECT_FALSE(page.item("imBrowserAnmelden")->isEnabled()) << "off while a step runs";
 
     stand.browserURL = "https://konto.example.org/konto/app-anmelden?state=x";
     konto(stand);
@@ -161,13 +130,13 @@ TEST_F(KontoSeitenSzene, TheConflictBarTakesNoRoomWithoutANotice)
     konto(stand);
     ASSERT_TRUE(until([&] { return model->kontoObject()->vorhanden(); }));
     zeige("pages/konto/KontoHinweisLeiste.qml", {900, 80}, {{"konto", QVariant::fromValue(model->kontoObject())}});
-    EXPECT_FALSE(view->rootObject()->isVisible());
-    EXPECT_EQ(view->rootObject()->implicitHeight(), 0);
+    EXPECT_FALSE(page.root()->isVisible());
+    EXPECT_EQ(page.root()->implicitHeight(), 0);
 
     stand.senderHinweis = SenderMeldung::senderAktiv("Das <i>iPad</i> im Saal sendet gerade für St. Petri.");
     konto(stand);
     nachlesen();
-    EXPECT_TRUE(view->rootObject()->isVisible());
+    EXPECT_TRUE(page.root()->isVisible());
     bild("konto-hinweisleiste", {"Ein anderes Gerät sendet gerade", "Das <i>iPad</i> im Saal", "OK"});
     stand.senderHinweis = SenderMeldung::uebernommen("Die Sendung läuft jetzt über die Website.");
     konto(stand);
@@ -241,7 +210,7 @@ TEST_F(KontoSeitenSzene, OnlineCardInEachState)
          {"Nächste Sendung: Abendgottesdienst · 18:00–19:30", "Geplante Sendung selbst starten",
           "Stimme je Sprache: Seite Konto (gilt ab dem Start).", "Online senden"},
          {"Ton an die Übersetzung", "Verbindet"});
-    EXPECT_TRUE(item("onlineSenden")->isEnabled());
+    EXPECT_TRUE(page.item("onlineSenden")->isEnabled());
 
     auto verbindet = aus;
     verbindet.termin.reset();
@@ -290,7 +259,7 @@ TEST_F(KontoSeitenSzene, TheStartButtonExplainsWhyItIsOff)
     ASSERT_TRUE(until([&] { return model->onlineObject()->vorhanden(); }));
     settle();
     bild("karte-abgemeldet", {"Zuerst im Konto anmelden."});
-    EXPECT_FALSE(item("onlineSenden")->isEnabled());
+    EXPECT_FALSE(page.item("onlineSenden")->isEnabled());
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -26,7 +26,11 @@ namespace KELVANE_FILE_LOCAL {
 struct QRSeitenSzene : DemoPageScene {
     std::unique_ptr<AppSpracheModell> sprache;
 
-    QRSeitenSzene() { kanzelfunk = Produkt::istKanzelfunk(); }
+    QRSeitenSzene()
+    {
+        kanzelfunk = Produkt::istKanzelfunk();
+        page.settleRounds = 40;
+    }
 
     QString edition() const { return kanzelfunk ? "kf" : "kirche"; }
 
@@ -49,42 +53,13 @@ struct QRSeitenSzene : DemoPageScene {
             sprache = std::make_unique<AppSpracheModell>(std::make_shared<MemoryDefaults>(), "de", model.get(),
                                                          delegate.get(),
                                                          [](const QString&, const QStringList&) { return true; });
-        view = std::make_unique<QQuickView>();
-        prepareQmlEngine(*view->engine(), {model.get(), navigation.get(), shell.get(), sprache.get()});
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(size);
-        if (!properties.isEmpty()) view->setInitialProperties(properties);
-        view->setSource(qmlModuleURL(file));
-        ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
-        view->show();
-        settle();
+        page.showFile(file, size, {model.get(), navigation.get(), shell.get(), sprache.get()}, properties);
     }
 
-    void settle()
-    {
-        for (int i = 0; i < 40; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-
+    // Each edition's pictures under names of their own.
     QImage shoot(const QString& name, const QStringList& expected, const QStringList& absent = {})
     {
-        settle();
-        QStringList shown;
-        visibleTexts(view->rootObject(), shown);
-        const QString joined = shown.join("\n");
-        for (const auto& e : expected)
-            EXPECT_TRUE(joined.contains(e)) << e.toStdString() << " in\n" << joined.toStdString();
-        for (const auto& a : absent) EXPECT_FALSE(joined.contains(a)) << a.toStdString();
-        const QString folder = qEnvironmentVariableIsSet("KELVANE_SCREENSHOTS")
-                                   ? qEnvironmentVariable("KELVANE_SCREENSHOTS")
-                                   : QDir::current().filePath("screenshots");
-        QDir().mkpath(folder);
-        const QImage picture = view->grabWindow();
-        EXPECT_FALSE(picture.isNull());
-        EXPECT_TRUE(picture.save(QDir(folder).filePath(edition() + "-" + name + ".png")));
-        return picture;
+        return page.shoot(edition() + "-" + name, expected, absent);
     }
 
     // Every code in the picture reads as `adresse`, and there is at least one.
@@ -160,12 +135,12 @@ TEST_F(QRSeitenSzene, TheQRPageInItsModes)
     model->setPublicAddress("ftp://kirche.example");
     settle();
     shoot("qr-kein-http", {"Nur eine http- oder https-Adresse kommt in den Code."});
-    EXPECT_TRUE(qrLesen(view->grabWindow()).empty());
+    EXPECT_TRUE(qrLesen(page.view->grabWindow()).empty());
     model->setPublicAddress("");
     settle();
 
     // Copying, and the label that comes back 1.5 s later.
-    auto* kopieren = view->rootObject()->findChild<QQuickItem*>("kopieren");
+    auto* kopieren = page.item("kopieren");
     ASSERT_TRUE(kopieren);
     QMetaObject::invokeMethod(kopieren, "clicked");
     settle();
@@ -184,7 +159,7 @@ TEST_F(QRSeitenSzene, TheQRPageInItsModes)
     QFile::remove(datei);
     seite.setModus(1);
     seite.druckDatei = datei.toStdString();
-    auto* drucken = view->rootObject()->findChild<QQuickItem*>("drucken");
+    auto* drucken = page.item("drucken");
     ASSERT_TRUE(drucken);
     QMetaObject::invokeMethod(drucken, "clicked");
     EXPECT_TRUE(QFile::exists(datei));
@@ -201,7 +176,7 @@ TEST_F(QRSeitenSzeneMitAblage, CopyingPutsTheAddressOnTheClipboard)
     seite.setModus(1);
     showFile("pages/QrPage.qml", {1000, 760});
     QGuiApplication::clipboard()->clear();
-    auto* kopieren = view->rootObject()->findChild<QQuickItem*>("kopieren");
+    auto* kopieren = page.item("kopieren");
     ASSERT_TRUE(kopieren);
     QMetaObject::invokeMethod(kopieren, "clicked");
     ASSERT_TRUE(bis([&] { return QGuiApplication::clipboard()->text() == seite.adresse(); }))
@@ -215,7 +190,7 @@ TEST_F(QRSeitenSzene, TheConnectionsPage)
     ASSERT_TRUE(bis([&] { return model->serverRunning(); }));
     showFile("pages/VerbindungenPage.qml", {900, 1400});
     ASSERT_TRUE(bis([&] { return model->verbindungen().apps().size() == 4 && model->verbindungen().claude(); }));
-    auto* erweitert = view->rootObject();
+    auto* erweitert = page.root();
     erweitert->setProperty("erweitertOffen", true);
     if (kanzelfunk)
         shoot("verbindungen",
@@ -229,7 +204,7 @@ TEST_F(QRSeitenSzene, TheConnectionsPage)
                                "Bereit für Claude", "Einrichtungsassistent …", "Bonjour (finden und gefunden werden)"});
     // Leaving the page ends the refresh.
     EXPECT_TRUE(model->verbindungenSeiteObject()->aktualisierung().laeuft());
-    view.reset();
+    page.view.reset();
     EXPECT_FALSE(model->verbindungenSeiteObject()->aktualisierung().laeuft());
 }
 

@@ -44,45 +44,9 @@ struct BildSeiteSzene : DemoPageScene {
         return false;
     }
 
-    void show(QSize size)
-    {
-        view = std::make_unique<QQuickView>();
-        prepareQmlEngine(*view->engine(), {model.get(), navigation.get(), shell.get(), nullptr});
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(size);
-        view->setSource(qmlModuleURL("pages/BildPage.qml"));
-        ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
-        view->show();
-        settle();
-    }
+    void show(QSize size) { showFile("pages/BildPage.qml", size); }
 
-    void settle()
-    {
-        for (int i = 0; i < 30; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-
-    void shoot(const QString& name, const QStringList& expected, const QStringList& absent = {})
-    {
-        settle();
-        QStringList shown;
-        visibleTexts(view->rootObject(), shown);
-        const QString joined = shown.join("\n");
-        for (const auto& e : expected)
-            EXPECT_TRUE(joined.contains(e)) << e.toStdString() << " in\n" << joined.toStdString();
-        for (const auto& a : absent) EXPECT_FALSE(joined.contains(a)) << a.toStdString();
-        const QString folder = qEnvironmentVariableIsSet("KELVANE_SCREENSHOTS")
-                                   ? qEnvironmentVariable("KELVANE_SCREENSHOTS")
-                                   : QDir::current().filePath("screenshots");
-        QDir().mkpath(folder);
-        const QImage picture = view->grabWindow();
-        EXPECT_FALSE(picture.isNull());
-        EXPECT_TRUE(picture.save(QDir(folder).filePath(name + ".png")));
-    }
-
-    QQuickItem* editor() { return view->rootObject()->findChild<QQuickItem*>("ausschnittEditor"); }
+    QQuickItem* editor() { return page.item("ausschnittEditor"); }
 
     // A point of the editor in percent of it, in the window.
     QPoint punkt(double px, double py)
@@ -102,7 +66,7 @@ TEST_F(BildSeiteSzene, DetectionOnTheDrawnMultiviewAndACropBeingEdited)
     seite().setRaster("2x2");
     ASSERT_TRUE(until([&] { return engine->video().raster == "2x2"; }));
     ASSERT_NE(editor(), nullptr);
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, punkt(75, 25));
+    QTest::mouseClick(page.view.get(), Qt::LeftButton, {}, punkt(75, 25));
     ASSERT_TRUE(until([&] { return engine->video().ausschnitt == VideoAusschnitt{50, 0, 50, 50}; }));
     ASSERT_TRUE(polled([&] { return !model->videoGesichter().empty(); }));
     shoot("bild-erkennung",
@@ -113,12 +77,12 @@ TEST_F(BildSeiteSzene, DetectionOnTheDrawnMultiviewAndACropBeingEdited)
           {"Kein Schlüssel", "zu klein"});
 
     // Pull the crop's bottom-left handle down and to the left, and look while the button is held.
-    QTest::mousePress(view.get(), Qt::LeftButton, {}, punkt(50, 50));
-    QTest::mouseMove(view.get(), punkt(45, 55));
-    QTest::mouseMove(view.get(), punkt(40, 62));
+    QTest::mousePress(page.view.get(), Qt::LeftButton, {}, punkt(50, 50));
+    QTest::mouseMove(page.view.get(), punkt(45, 55));
+    QTest::mouseMove(page.view.get(), punkt(40, 62));
     ASSERT_TRUE(seite().entwurf().has_value());
     shoot("bild-ausschnitt-ziehen", {"Freier Ausschnitt · ", " px · Kachel anklicken"});
-    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, punkt(40, 62));
+    QTest::mouseRelease(page.view.get(), Qt::LeftButton, {}, punkt(40, 62));
     EXPECT_FALSE(seite().entwurf().has_value());
     ASSERT_TRUE(until([&] { return engine->video().ausschnitt.x < 50; }));
     const auto crop = engine->video().ausschnitt;

@@ -25,55 +25,19 @@
 #include "app/shell/QmlModule.hpp"
 #include "app/speakers/SprecherkartenSeite.hpp"
 #include "app/support/DemoPageScene.hpp"
+#include "app/support/PageView.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {
 
-void kartenRuhen()
+// The editor and the dialogs lie in the window's overlay; the cards' photos take a few more
+// rounds to arrive.
+void kartenAnsicht(PageView& page)
 {
-    for (int i = 0; i < 40; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    }
-}
-
-QStringList kartenTexte(QQuickView& view)
-{
-    kartenRuhen();
-    QStringList out;
-    visibleTexts(view.rootObject(), out);
-    // The editor and the dialogs lie in the window's overlay, outside the page's items.
-    if (auto* window = view.contentItem()) visibleTexts(window, out);
-    return out;
-}
-
-void kartenFoto(QQuickView& view, const QString& name, const QStringList& expected)
-{
-    const QString joined = kartenTexte(view).join("\n");
-    for (const auto& e : expected)
-        EXPECT_TRUE(joined.contains(e)) << e.toStdString() << " in\n" << joined.toStdString();
-    const QString folder = qEnvironmentVariableIsSet("KELVANE_SCREENSHOTS")
-                               ? qEnvironmentVariable("KELVANE_SCREENSHOTS")
-                               : QDir::current().filePath("screenshots");
-    QDir().mkpath(folder);
-    const QImage picture = view.grabWindow();
-    EXPECT_FALSE(picture.isNull());
-    EXPECT_TRUE(picture.save(QDir(folder).filePath(name + ".png")));
-}
-
-std::unique_ptr<QQuickView> kartenSeiteZeigen(AppModel* model, Navigation* navigation, ShellController* shell,
-                                              QSize size)
-{
-    auto view = std::make_unique<QQuickView>();
-    prepareQmlEngine(*view->engine(), {model, navigation, shell, nullptr});
-    view->setResizeMode(QQuickView::SizeRootObjectToView);
-    view->resize(size);
-    view->setSource(qmlModuleURL("pages/KartenPage.qml"));
-    EXPECT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
-    view->show();
-    kartenRuhen();
-    return view;
+    page.settleRounds = 40;
+    page.settlePause = std::chrono::milliseconds(3);
+    page.overlayTexts = true;
 }
 
 // A face-like test picture: a coloured disc on a background, as PNG bytes.
@@ -94,62 +58,62 @@ std::string kartenTestbild(QColor hinten, QColor vorne)
 }
 
 struct SprecherkartenSzene : DemoPageScene {
+    SprecherkartenSzene() { kartenAnsicht(page); }
     SprecherkartenSeite& seite() { return *model->sprecherkartenObject(); }
 };
 
 TEST_F(SprecherkartenSzene, TheBarInEachModeAndTheEditor)
 {
-    view = kartenSeiteZeigen(model.get(), navigation.get(), shell.get(), {900, 1000});
+    showFile("pages/KartenPage.qml", {900, 1000});
     ASSERT_TRUE(until([&] { return seite().karten().size() == 2; }));
-    kartenFoto(*view, "karten-automatisch",
-               {"Wer spricht?", "Automatisch", "spricht gerade", "Finn Adler", "Ute Kern", "Mann spricht",
-                "Frau spricht", "Sprecher anlegen", "2 Karten", "· erkannt: Ute Kern", "von Automatik erkannt"});
+    shoot("karten-automatisch",
+          {"Wer spricht?", "Automatisch", "spricht gerade", "Finn Adler", "Ute Kern", "Mann spricht", "Frau spricht",
+           "Sprecher anlegen", "2 Karten", "· erkannt: Ute Kern", "von Automatik erkannt"});
 
     seite().umschalten("male");
     ASSERT_TRUE(until([&] { return seite().umschaltHinweis() != ""; }));
-    kartenFoto(*view, "karten-mann", {"Ab jetzt: Mann spricht", "App schaltet selbst um"});
+    shoot("karten-mann", {"Ab jetzt: Mann spricht", "App schaltet selbst um"});
 
     seite().umschalten("finn-adler");
     ASSERT_TRUE(until([&] { return seite().umschaltHinweis().contains("Finn Adler"); }));
-    kartenFoto(*view, "karten-karte", {"Ab jetzt: Finn Adler", "· Finn Adler"});
+    shoot("karten-karte", {"Ab jetzt: Finn Adler", "· Finn Adler"});
 
     seite().umschalten("gibtsnicht");
     ASSERT_TRUE(until([&] { return seite().umschaltFehler() != ""; }));
     EXPECT_EQ(seite().modusWert(), "finn-adler");
-    kartenFoto(*view, "karten-fehler", {"Sprecher unbekannt"});
+    shoot("karten-fehler", {"Sprecher unbekannt"});
 
     seite().sichtbarSetzen("ute-kern", false);
     ASSERT_TRUE(until([&] { return seite().ausgeblendet().size() == 1; }));
-    kartenFoto(*view, "karten-ausgeblendet", {"Ausgeblendet:", "Ute Kern"});
+    shoot("karten-ausgeblendet", {"Ausgeblendet:", "Ute Kern"});
     seite().sichtbarSetzen("ute-kern", true);
     ASSERT_TRUE(until([&] { return seite().ausgeblendet().isEmpty(); }));
 
     seite().bearbeiten("ute-kern");
     ASSERT_TRUE(seite().editor());
-    kartenRuhen();
-    kartenFoto(*view, "karten-editor",
-               {"Sprecher bearbeiten", "Ute Kern", "Frauenstimme (Standard)", "Speichern", "Sprecher löschen",
-                "Ohne Bild: Anfangsbuchstabe"});
+    settle();
+    shoot("karten-editor", {"Sprecher bearbeiten", "Ute Kern", "Frauenstimme (Standard)", "Speichern",
+                            "Sprecher löschen", "Ohne Bild: Anfangsbuchstabe"});
     // The demo refuses photos: the editor keeps the edits and shows the engine's text.
     auto* editor = seite().editor();
     ASSERT_TRUE(editor->bildSetzen(kartenTestbild(QColor("#d8c8b0"), QColor("#b07850"))));
     editor->setName("Ute K.");
     editor->speichern();
     ASSERT_TRUE(until([&] { return editor->fehler() != ""; }));
-    kartenFoto(*view, "karten-editor-fehler", {"In der Demo gibt es keine Fotos.", "Bild entfernen"});
+    shoot("karten-editor-fehler", {"In der Demo gibt es keine Fotos.", "Bild entfernen"});
     EXPECT_EQ(editor->name(), "Ute K.");
     editor->abbrechen();
     ASSERT_TRUE(until([&] { return seite().editor() == nullptr; }));
 
     seite().anlegen();
-    kartenRuhen();
-    kartenFoto(*view, "karten-neu", {"Neuer Sprecher", "Anlegen", "Männerstimme (Standard)"});
+    settle();
+    shoot("karten-neu", {"Neuer Sprecher", "Anlegen", "Männerstimme (Standard)"});
     seite().editorSchliessen();
 }
 
 TEST_F(SprecherkartenSzene, TheAccountsVoicesWhileSendingOnline)
 {
-    view = kartenSeiteZeigen(model.get(), navigation.get(), shell.get(), {900, 800});
+    showFile("pages/KartenPage.qml", {900, 800});
     ASSERT_TRUE(until([&] { return seite().karten().size() == 2; }));
     KontoStimmenStand stand;
     stand.online = true;
@@ -165,10 +129,9 @@ TEST_F(SprecherkartenSzene, TheAccountsVoicesWhileSendingOnline)
     stand.sprecher = {pastor, gast};
     stand.aktiverSprecher = "p1";
     seite().konto()->setStand(stand);
-    kartenFoto(*view, "karten-konto",
-               {"Stimmen im Konto", "Automatisch · Dolmetscher", "Pastor Walther", "Daniel", "Britisch",
-                "Im Konto bearbeiten", "Lokaler Notbetrieb (Sendeweg Lokal)"});
-    const QString joined = kartenTexte(*view).join("\n");
+    shoot("karten-konto", {"Stimmen im Konto", "Automatisch · Dolmetscher", "Pastor Walther", "Daniel", "Britisch",
+                           "Im Konto bearbeiten", "Lokaler Notbetrieb (Sendeweg Lokal)"});
+    const QString joined = texts().join("\n");
     EXPECT_FALSE(joined.contains("Mann spricht"));
 }
 
@@ -231,8 +194,10 @@ struct SprecherkartenEchtSzene : ::testing::Test {
     std::thread thread{[this] { io.run(); }};
     std::unique_ptr<AppModel> model;
     std::unique_ptr<Navigation> navigation;
-    std::unique_ptr<QQuickView> view;
+    PageView page;
     int port = 0;
+
+    SprecherkartenEchtSzene() { kartenAnsicht(page); }
 
     void SetUp() override
     {
@@ -258,7 +223,7 @@ struct SprecherkartenEchtSzene : ::testing::Test {
 
     void TearDown() override
     {
-        view.reset();
+        page.view.reset();
         navigation.reset();
         if (model) {
             bool fertig = false;
@@ -304,7 +269,7 @@ TEST_F(SprecherkartenEchtSzene, CardsMadeInTheWindowWithPhotosReachTheAdminListA
 {
     model->startServer();
     ASSERT_TRUE(until([&] { return model->serverRunning(); }));
-    view = kartenSeiteZeigen(model.get(), navigation.get(), nullptr, {900, 1000});
+    page.showFile("pages/KartenPage.qml", {900, 1000}, {model.get(), navigation.get(), nullptr, nullptr});
     auto& seite = *model->sprecherkartenObject();
     const std::vector<std::tuple<const char*, QColor, QColor>> personen = {
         {"Pastor Walther", QColor("#c9d6e8"), QColor("#e0b48c")},
@@ -324,7 +289,7 @@ TEST_F(SprecherkartenEchtSzene, CardsMadeInTheWindowWithPhotosReachTheAdminListA
     ASSERT_TRUE(until([&] {
         return seite.fotos().size() == 3 && seite.kachelZeilen().size() == 6 && seite.kachelZeilen()[3].foto != "";
     }));
-    kartenFoto(*view, "karten-echt-fotos", {"Pastor Walther", "Maria Berg", "Gast Samuel", "3 Karten"});
+    page.shoot("karten-echt-fotos", {"Pastor Walther", "Maria Berg", "Gast Samuel", "3 Karten"});
 
     const std::string admin = adminToken;
     const std::string liste = holen("/api/speakers", admin);
@@ -334,7 +299,7 @@ TEST_F(SprecherkartenEchtSzene, CardsMadeInTheWindowWithPhotosReachTheAdminListA
     const std::string id = seite.karten().front().id;
     seite.umschalten(QString::fromStdString(id));
     ASSERT_TRUE(until([&] { return seite.umschaltHinweis().contains("Pastor Walther"); }));
-    kartenFoto(*view, "karten-echt-gewaehlt", {"Ab jetzt: Pastor Walther", "spricht gerade"});
+    page.shoot("karten-echt-gewaehlt", {"Ab jetzt: Pastor Walther", "spricht gerade"});
     const std::string status = holen("/api/v1/status", admin);
     const JSON sprecher = JSON::parse(status, nullptr, false).value("speaker", JSON());
     EXPECT_EQ(sprecher.value("name", ""), "Pastor Walther") << status;

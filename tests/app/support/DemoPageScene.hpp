@@ -1,14 +1,13 @@
 #pragma once
 
 // A window's page drawn over the demonstration engine: the app model with the demo engine on a
-// thread of its own and a manual clock, the shell around it, and a wait that turns Qt's event
-// loop. The scene tests of the desktop pages derive from it and add how they show their pages.
+// thread of its own and a manual clock, the shell around it, the page's view, and a wait that
+// turns Qt's event loop. The scene tests of the desktop pages derive from it and say which page
+// they show and in which state.
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QQuickItem>
-#include <QQuickView>
 #include <QStringList>
 #include <chrono>
 #include <functional>
@@ -23,17 +22,9 @@
 #include "app/shell/Navigation.hpp"
 #include "app/shell/ShellController.hpp"
 #include "app/shell/Updater.hpp"
+#include "app/support/PageView.hpp"
 
 namespace kelvane::apptest {
-
-// The texts of the visible items below `item`, depth first.
-inline void visibleTexts(QQuickItem* item, QStringList& out)
-{
-    if (!item || !item->isVisible()) return;
-    const QVariant text = item->property("text");
-    if (text.isValid() && !text.toString().isEmpty()) out << text.toString();
-    for (auto* child : item->childItems()) visibleTexts(child, out);
-}
 
 struct DemoPageScene : ::testing::Test {
     asio::io_context io;
@@ -46,7 +37,7 @@ struct DemoPageScene : ::testing::Test {
     std::unique_ptr<Updater> updater;
     std::unique_ptr<Navigation> navigation;
     std::unique_ptr<ShellController> shell;
-    std::unique_ptr<QQuickView> view;
+    PageView page;
     bool keys = true;
     // The edition the model and the navigation take; a scene sets it in its constructor.
     bool kanzelfunk = false;
@@ -95,7 +86,7 @@ struct DemoPageScene : ::testing::Test {
 
     void TearDown() override
     {
-        view.reset();
+        page.view.reset();
         shell.reset();
         navigation.reset();
         model.reset();
@@ -105,6 +96,18 @@ struct DemoPageScene : ::testing::Test {
         io.stop();
         thread.join();
         QLocale::setDefault(QLocale::c());
+    }
+
+    // A file of the window's module over this scene's model and shell.
+    void showFile(const QString& file, QSize size, const QVariantMap& properties = {})
+    {
+        page.showFile(file, size, {model.get(), navigation.get(), shell.get(), nullptr}, properties);
+    }
+    void settle() { page.settle(); }
+    QStringList texts() { return page.texts(); }
+    QImage shoot(const QString& name, const QStringList& expected, const QStringList& absent = {})
+    {
+        return page.shoot(name, expected, absent);
     }
 
     template <class F> bool until(F done)
