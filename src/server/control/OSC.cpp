@@ -13,6 +13,8 @@ namespace kelvane {
 
 namespace {
 
+// Addresses and tags are ASCII nearly always; only other text pays for the UTF-8 check. The
+// bytes are looked at eight at a time: a kilobyte string was most of its message's time.
 bool oscIsASCII(std::string_view bytes)
 {
     std::size_t i = 0;
@@ -24,14 +26,6 @@ bool oscIsASCII(std::string_view bytes)
     for (; i < bytes.size(); ++i)
         if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
     return true;
-}
-
-// Addresses and tags are ASCII nearly always; only other text pays for the UTF-8 check. The
-// bytes are looked at eight at a time: a kilobyte string was most of its message's time.
-std::string oscText(std::string_view bytes)
-{
-    if (!oscIsASCII(bytes)) return text::toValidUTF8(bytes);
-    return std::string(bytes);
 }
 
 std::uint32_t oscU32At(const char* at)
@@ -148,7 +142,10 @@ bool decodeOSCArguments(OSCReader& reader, OSCPacket& out)
         case 'S': {
             std::string_view v;
             if (!reader.rawString(v)) return false;
-            out.add(ControlArgument::string(oscText(v)));
+            if (oscIsASCII(v))
+                out.addText(v);
+            else
+                out.addText(text::toValidUTF8(v));
             break;
         }
         case 'h': {

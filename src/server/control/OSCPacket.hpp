@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "core/control/ControlArgument.hpp"
@@ -39,6 +40,12 @@ public:
     void reserve(std::size_t messages, std::size_t arguments, std::size_t addressBytes);
     void begin(std::string_view address);
     void add(ControlArgument argument) { arguments_.push_back(std::move(argument)); }
+    // A text argument made in its place in the list: a small one would otherwise be copied
+    // through three moves on its way there.
+    void addText(std::string_view text)
+    {
+        arguments_.emplace_back(std::variant<std::int64_t, double, std::string>(std::in_place_index<2>, text));
+    }
     void keep();
     void drop();
 
