@@ -3,14 +3,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "fakes/RunCommand.hpp"
 
 namespace kelvane::test {
+
+// Waits for the real daemon to have played or recorded something; the bound (6 s) only guards
+// a hung daemon.
+template <class Predicate> bool eventuallyPlayed(Predicate done)
+{
+    for (int i = 0; i < 600; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
 
 // A private PulseAudio daemon with one null sink ("null", its monitor "null.monitor"),
 // for tests that exercise real capture and playback. The process's environment points

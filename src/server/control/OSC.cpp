@@ -44,7 +44,9 @@ struct OSCSizes {
     std::size_t addressBytes = 0;
 };
 
-void oscMeasure(std::string_view bytes, int depth, OSCSizes& sizes)
+// Each message of a packet, through bundles nested at most maxDepth deep; an element whose
+// size runs past its bundle ends that bundle.
+template <class Message> void oscEachMessage(std::string_view bytes, int depth, Message& message)
 {
     if (depth > OSC::maxDepth || bytes.size() < 4) return;
     if (bytes.starts_with(std::string_view("#bundle", 7))) {
@@ -53,12 +55,16 @@ void oscMeasure(std::string_view bytes, int depth, OSCSizes& sizes)
             const std::uint32_t size = oscU32At(bytes.data() + offset);
             offset += 4;
             if ((size & 0x8000'0000u) || size > bytes.size() - offset) return;
-            oscMeasure(bytes.substr(offset, size), depth + 1, sizes);
+            oscEachMessage(bytes.substr(offset, size), depth + 1, message);
             offset += size;
         }
         return;
     }
-    if (bytes.front() != '/') return;
+    if (bytes.front() == '/') message(bytes);
+}
+
+void oscMeasure(std::string_view bytes, OSCSizes& sizes)
+{
     const std::size_t zero = bytes.find('\0');
     if (zero == std::string_view::npos) return;
     ++sizes.messages;
@@ -189,25 +195,6 @@ void decodeOSCMessage(std::string_view bytes, OSCPacket& out)
         out.drop();
 }
 
-void decodeOSCPacket(std::string_view bytes, int depth, OSCPacket& out)
-{
-    if (depth > OSC::maxDepth || bytes.size() < 4) return;
-    if (bytes.starts_with(std::string_view("#bundle", 7))) {
-        std::size_t offset = 16;
-        while (offset < bytes.size() && bytes.size() - offset >= 4) {
-            const std::uint32_t size = oscU32At(bytes.data() + offset);
-            offset += 4;
-            if (size & 0x8000'0000u) return;
-            if (size > bytes.size() - offset) return;
-            decodeOSCPacket(bytes.substr(offset, size), depth + 1, out);
-            offset += size;
-        }
-        return;
-    }
-    if (bytes.front() != '/') return;
-    decodeOSCMessage(bytes, out);
-}
-
 void putOSCString(std::string& out, std::string_view text)
 {
     out.append(text);
@@ -225,10 +212,12 @@ void putOSCU32(std::string& out, std::uint32_t v)
 OSCPacket OSC::decode(std::string_view packet)
 {
     OSCSizes sizes;
-    oscMeasure(packet, 0, sizes);
+    auto measure = [&sizes](std::string_view message) { oscMeasure(message, sizes); };
+    oscEachMessage(packet, 0, measure);
     OSCPacket out;
     out.reserve(sizes.messages, sizes.arguments, sizes.addressBytes);
-    decodeOSCPacket(packet, 0, out);
+    auto decode = [&out](std::string_view message) { decodeOSCMessage(message, out); };
+    oscEachMessage(packet, 0, decode);
     return out;
 }
 

@@ -19,15 +19,7 @@ namespace KELVANE_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 
-// Waits for the real server to have played something; the bound only guards a hung daemon.
-template <class Predicate> bool eventually(Predicate done)
-{
-    for (int i = 0; i < 600; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return done();
-}
+using test::eventuallyPlayed;
 
 std::string toneWAV(double frequency, double seconds, int rate = 24000)
 {
@@ -139,9 +131,9 @@ TEST_F(ClipPlayerPulseTest, TheClipSoundsOnTheDefaultSinkAndItsStreamClosesAtThe
     SourceRecording monitor("null.monitor");
     ClipPlayer player(&ClipPlayerPulseTest::connection);
     player.play(toneWAV(440, 0.6));
-    ASSERT_TRUE(eventually([&] { return player.stand().started == 1; }));
+    ASSERT_TRUE(eventuallyPlayed([&] { return player.stand().started == 1; }));
     EXPECT_EQ(playbackStreams(), 1u);
-    ASSERT_TRUE(eventually([&] { return !player.stand().busy; }));
+    ASSERT_TRUE(eventuallyPlayed([&] { return !player.stand().busy; }));
     EXPECT_EQ(playbackStreams(), 0u) << "the stream goes with the clip";
     // What reached the sink is the clip: its tone, not silence and not another.
     const auto heard = monitor.samples();
@@ -155,14 +147,14 @@ TEST_F(ClipPlayerPulseTest, ANewClipEndsTheOnePlaying)
 {
     ClipPlayer player(&ClipPlayerPulseTest::connection);
     player.play(toneWAV(880, 20));
-    ASSERT_TRUE(eventually([&] { return player.stand().started == 1; }));
+    ASSERT_TRUE(eventuallyPlayed([&] { return player.stand().started == 1; }));
     EXPECT_DOUBLE_EQ(player.stand().playingSeconds, 20);
     player.play(toneWAV(440, 0.3));
-    ASSERT_TRUE(eventually([&] { return player.stand().started == 2; }));
+    ASSERT_TRUE(eventuallyPlayed([&] { return player.stand().started == 2; }));
     EXPECT_DOUBLE_EQ(player.stand().playingSeconds, 0.3);
     EXPECT_EQ(playbackStreams(), 1u) << "the first clip's stream is closed";
     // The short one plays to its end long before the first would have.
-    ASSERT_TRUE(eventually([&] { return !player.stand().busy; }));
+    ASSERT_TRUE(eventuallyPlayed([&] { return !player.stand().busy; }));
     EXPECT_EQ(playbackStreams(), 0u);
 }
 
@@ -170,23 +162,23 @@ TEST_F(ClipPlayerPulseTest, BytesWithoutAudioAreDroppedAndPlayNothing)
 {
     ClipPlayer player(&ClipPlayerPulseTest::connection);
     player.play("keine Hörprobe");
-    ASSERT_TRUE(eventually([&] { return player.stand().dropped == 1; }));
+    ASSERT_TRUE(eventuallyPlayed([&] { return player.stand().dropped == 1; }));
     EXPECT_EQ(player.stand().started, 0u);
     EXPECT_FALSE(player.stand().busy);
     EXPECT_FALSE(player.stand().outputError);
     EXPECT_EQ(playbackStreams(), 0u);
     // The player goes on with the next clip.
     player.play(toneWAV(440, 0.2));
-    ASSERT_TRUE(eventually([&] { return player.stand().started == 1; }));
+    ASSERT_TRUE(eventuallyPlayed([&] { return player.stand().started == 1; }));
 }
 
 TEST_F(ClipPlayerPulseTest, StopEndsTheClipAtOnce)
 {
     ClipPlayer player(&ClipPlayerPulseTest::connection);
     player.play(toneWAV(440, 20));
-    ASSERT_TRUE(eventually([&] { return player.stand().started == 1; }));
+    ASSERT_TRUE(eventuallyPlayed([&] { return player.stand().started == 1; }));
     player.stop();
-    ASSERT_TRUE(eventually([&] { return !player.stand().busy; }));
+    ASSERT_TRUE(eventuallyPlayed([&] { return !player.stand().busy; }));
     EXPECT_EQ(playbackStreams(), 0u);
 }
 
@@ -194,7 +186,7 @@ TEST(ClipPlayer, WithoutAnOutputTheClipIsDropped)
 {
     ClipPlayer player([]() -> PulseContextPtr { throw PulseError("kein Server"); });
     player.play(toneWAV(440, 0.2));
-    ASSERT_TRUE(eventually([&] { return player.stand().dropped == 1; }));
+    ASSERT_TRUE(eventuallyPlayed([&] { return player.stand().dropped == 1; }));
     EXPECT_EQ(player.stand().outputError, std::optional<std::string>("kein Server"));
     EXPECT_EQ(player.stand().started, 0u);
     EXPECT_FALSE(player.stand().busy);

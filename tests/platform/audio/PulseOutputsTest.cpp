@@ -20,15 +20,7 @@ namespace KELVANE_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 
-// Waits for a real device to have played something; the bound only guards a hung daemon.
-template <class Predicate> bool eventually(Predicate done)
-{
-    for (int i = 0; i < 400; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return done();
-}
+using test::eventuallyPlayed;
 
 // Playback into null sinks of a private PulseAudio daemon: the default "null" (stereo),
 // "eight" with 8 and "seven" with 7 channels, "surround" with 8 in a sound card's order.
@@ -129,7 +121,7 @@ TEST_F(PulseOutputsTest, InterfaceSinkPlaysAndReportsLevelsOnsetsAndRenderTime)
     ASSERT_TRUE(sink.isRunning());
     EXPECT_GT(sink.deviceLatency(), 0.0);
     sink.push(tone(9600, 0.5f), 0.0);
-    ASSERT_TRUE(eventually([&] { return sink.bufferedSeconds() < 0.01; })) << sink.bufferedSeconds();
+    ASSERT_TRUE(eventuallyPlayed([&] { return sink.bufferedSeconds() < 0.01; })) << sink.bufferedSeconds();
     EXPECT_GT(sink.lastRenderAt(), before);
     const auto level = sink.takeLevel();
     EXPECT_NEAR(level.peak, 0.5, 0.01);
@@ -181,7 +173,7 @@ TEST_F(PulseOutputsTest, InterfaceSinkSoundsOnTheChosenDeviceChannelsOnly)
         // Pushed at once, the block is a backlog that the ring cuts to its 40 ms cushion: that
         // much of a half-scale sine brings 0.125 * 0.04 s * rate, about 220 at 44.1 kHz.
         sink.push(tone(4800, 0.5f), 0.0);
-        ASSERT_TRUE(eventually([&] {
+        ASSERT_TRUE(eventuallyPlayed([&] {
             const auto e = monitor.energy();
             return std::all_of(c.sounding.begin(), c.sounding.end(), [&](std::size_t k) { return e[k] > 100; });
         })) << ::testing::PrintToString(monitor.energy());
@@ -256,7 +248,7 @@ TEST_F(PulseOutputsTest, ListenOutputPlaysOnTheDefaultSink)
     EXPECT_FALSE(listen.outputIsSpeaker()) << "a null sink is no loudspeaker";
     listen.push(AudioChunk{std::vector<std::int16_t>(800, 1000), 16000, 0});
     EXPECT_NEAR(listen.bufferedSeconds(), 0.05, 1e-9);
-    ASSERT_TRUE(eventually([&] { return listen.bufferedSeconds() == 0 && listen.renderedSeconds() > 0.1; }));
+    ASSERT_TRUE(eventuallyPlayed([&] { return listen.bufferedSeconds() == 0 && listen.renderedSeconds() > 0.1; }));
     listen.stop();
     EXPECT_EQ(listen.renderedSeconds(), 0);
     EXPECT_EQ(listen.underruns(), 0);
