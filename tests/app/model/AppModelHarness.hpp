@@ -592,10 +592,11 @@ struct AppModelFixture : ::testing::Test {
     }
     AppModel& make(std::vector<std::string> args = {"--no-start"}) { return make(setup(std::move(args))); }
 
-    // Pumps Qt events until `done` holds; fails after 5 s of real time.
+    // Pumps Qt events until `done` holds; fails after 20 s of real time. The bound only guards
+    // a hang: on a loaded machine under the sanitizers an answer took longer than 5 s.
     template <class F> bool until(F done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
