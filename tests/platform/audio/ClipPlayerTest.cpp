@@ -13,6 +13,7 @@
 #include "fakes/PulseDaemon.hpp"
 #include "fakes/WAVFile.hpp"
 #include "platform/audio/PulseCaptureSystem.hpp"
+#include "platform/audio/PulseSuite.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -91,40 +92,15 @@ double loudness(const std::vector<float>& samples)
 }
 
 // A private PulseAudio daemon whose default sink is the null sink "null".
-class ClipPlayerPulseTest : public ::testing::Test {
+class ClipPlayerPulseTest : public test::PulseSuite<ClipPlayerPulseTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!test::PulseDaemon::installed()) return;
-        daemon_ = new test::PulseDaemon();
-        if (daemon_->started()) context_ = new PulseContextPtr(PulseContext::connect("Kelvane Live Tests"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete context_;
-        context_ = nullptr;
-        delete daemon_;
-        daemon_ = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!daemon_) GTEST_SKIP() << "pulseaudio is not installed; the real output path is not exercised";
-        ASSERT_TRUE(daemon_->started()) << "the private pulseaudio daemon did not start";
-        ASSERT_TRUE(context_);
-    }
+    static void SetUpTestSuite() { startDaemon(); }
     static std::size_t playbackStreams()
     {
         const auto out = daemon_->output("pactl list short sink-inputs");
         return static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n'));
     }
-    static PulseContextPtr connection() { return *context_; }
-
-    static test::PulseDaemon* daemon_;
-    static PulseContextPtr* context_;
 };
-
-test::PulseDaemon* ClipPlayerPulseTest::daemon_ = nullptr;
-PulseContextPtr* ClipPlayerPulseTest::context_ = nullptr;
 
 TEST_F(ClipPlayerPulseTest, TheClipSoundsOnTheDefaultSinkAndItsStreamClosesAtTheEnd)
 {

@@ -14,6 +14,7 @@
 #include "platform/audio/PulseContext.hpp"
 #include "platform/audio/PulseInterfaceSink.hpp"
 #include "platform/audio/PulseOutputDevices.hpp"
+#include "platform/audio/PulseSuite.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -24,42 +25,20 @@ using test::eventuallyPlayed;
 
 // Playback into null sinks of a private PulseAudio daemon: the default "null" (stereo),
 // "eight" with 8 and "seven" with 7 channels, "surround" with 8 in a sound card's order.
-class PulseOutputsTest : public ::testing::Test {
+class PulseOutputsTest : public test::PulseSuite<PulseOutputsTest> {
 protected:
     static void SetUpTestSuite()
     {
-        if (!test::PulseDaemon::installed()) return;
-        daemon_ = new test::PulseDaemon();
-        if (!daemon_->started()) return;
-        daemon_->run("pactl load-module module-null-sink sink_name=eight channels=8 >/dev/null");
-        daemon_->run("pactl load-module module-null-sink sink_name=seven channels=7 >/dev/null");
-        // The order a sound card's 7.1 map has, which is not the 8-channel default.
-        daemon_->run("pactl load-module module-null-sink sink_name=surround channels=8 "
-                     "channel_map=front-left,front-right,rear-left,rear-right,front-center,lfe,side-left,side-right "
-                     ">/dev/null");
-        context_ = new PulseContextPtr(PulseContext::connect("Kelvane Live Tests"));
+        startDaemon([](test::PulseDaemon& daemon) {
+            daemon.run("pactl load-module module-null-sink sink_name=eight channels=8 >/dev/null");
+            daemon.run("pactl load-module module-null-sink sink_name=seven channels=7 >/dev/null");
+            // The order a sound card's 7.1 map has, which is not the 8-channel default.
+            daemon.run("pactl load-module module-null-sink sink_name=surround channels=8 "
+                       "channel_map=front-left,front-right,rear-left,rear-right,front-center,lfe,side-left,side-right "
+                       ">/dev/null");
+        });
     }
-    static void TearDownTestSuite()
-    {
-        delete context_;
-        context_ = nullptr;
-        delete daemon_;
-        daemon_ = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!daemon_) GTEST_SKIP() << "pulseaudio is not installed; the real output path is not exercised";
-        ASSERT_TRUE(daemon_->started()) << "the private pulseaudio daemon did not start";
-        ASSERT_TRUE(context_);
-    }
-    static PulseContextPtr connection() { return *context_; }
-
-    static test::PulseDaemon* daemon_;
-    static PulseContextPtr* context_;
 };
-
-test::PulseDaemon* PulseOutputsTest::daemon_ = nullptr;
-PulseContextPtr* PulseOutputsTest::context_ = nullptr;
 
 std::vector<float> tone(std::size_t n, float amplitude)
 {
