@@ -64,6 +64,16 @@ ControlSettings adaptersListening()
     return s;
 }
 
+// OSC listening, its status sent to `receiver` on loopback; RossTalk off.
+ControlSettings adaptersSendingStatusTo(const udp::socket& receiver)
+{
+    ControlSettings s = adaptersListening();
+    s.rossTalkEnabled = false;
+    s.oscStatusHost = "127.0.0.1";
+    s.oscStatusPort = receiver.local_endpoint().port();
+    return s;
+}
+
 asio::awaitable<std::string> adaptersReceive(udp::socket& socket)
 {
     std::string data(65536, '\0');
@@ -186,10 +196,7 @@ TEST(ShowControlAdapters, TheStatusGoesOutAsOneBundleOfWhatChanged)
 {
     AdaptersRig rig;
     udp::socket receiver(rig.io, udp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-    auto settings = adaptersListening();
-    settings.rossTalkEnabled = false;
-    settings.oscStatusHost = "127.0.0.1";
-    settings.oscStatusPort = receiver.local_endpoint().port();
+    auto settings = adaptersSendingStatusTo(receiver);
     rig.run(rig.adapters->apply(settings));
 
     SessionInfo status;
@@ -229,10 +236,7 @@ TEST(ShowControlAdapters, TheFeedAsksTheStatusAfterEachRelevantEvent)
 {
     AdaptersRig rig;
     udp::socket receiver(rig.io, udp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-    auto settings = adaptersListening();
-    settings.rossTalkEnabled = false;
-    settings.oscStatusHost = "127.0.0.1";
-    settings.oscStatusPort = receiver.local_endpoint().port();
+    auto settings = adaptersSendingStatusTo(receiver);
     SessionInfo live;
     live.live = true;
     rig.session->setStatus(live);
@@ -269,10 +273,7 @@ TEST(ShowControlAdapters, AChangeRightAfterTheFirstStatusIsReportedToo)
 {
     AdaptersRig rig;
     udp::socket receiver(rig.io, udp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-    auto settings = adaptersListening();
-    settings.rossTalkEnabled = false;
-    settings.oscStatusHost = "127.0.0.1";
-    settings.oscStatusPort = receiver.local_endpoint().port();
+    auto settings = adaptersSendingStatusTo(receiver);
     auto session = std::make_shared<AdaptersPausingAfterFirstStatus>();
     SessionInfo live;
     live.live = true;
