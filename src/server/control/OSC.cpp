@@ -1,11 +1,13 @@
 #include "server/control/OSC.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <variant>
 
 #include "core/text/Text.hpp"
 
@@ -13,187 +15,328 @@ namespace kelvane {
 
 namespace {
 
-// Addresses and tags are ASCII nearly always; only other text pays for the UTF-8 check. The
-// bytes are looked at eight at a time: a kilobyte string was most of its message's time.
-bool oscIsASCII(std::string_view bytes)
-{
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + i, 8);
-        if (word & 0x8080'8080'8080'8080u) return false;
-    }
-    for (; i < bytes.size(); ++i)
-        if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
-    return true;
-}
-
 std::uint32_t oscU32At(const char* at)
 {
     std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(at[i]);
+    std::memcpy(&v, at, 4);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
     return v;
 }
 
-// What a packet can hold at most: each element of a bundle, nested ones counted through, is one
-// message or none, with at most one argument per type tag and its address at most as long as
-// written. Walking the sizes and two strings per message costs little beside growing the lists.
-struct OSCSizes {
-    std::size_t messages = 0;
-    std::size_t arguments = 0;
-    std::size_t addressBytes = 0;
+std::size_t oscPadded(std::size_t n) { return (n + 3) & ~std::size_t{3}; }
+
+constexpr std::uint64_t oscOnes = 0x0101'0101'0101'0101u;
+constexpr std::uint64_t oscHighBits = 0x8080'8080'8080'8080u;
+
+std::uint64_t oscWordAt(const char* at)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
+// The high bit of each zero byte of a word read little-endian first; a byte above the first zero
+// may be marked falsely through the borrow, never one below it, so the lowest mark is exact.
+std::uint64_t oscZeroBytes(std::uint64_t word) { return (word - oscOnes) & ~word & oscHighBits; }
+
+struct OSCStringEnd {
+    std::size_t zero = std::string_view::npos;
+    bool ascii = true;
 };
 
-// Each message of a packet, through bundles nested at most maxDepth deep; an element whose
-// size runs past its bundle ends that bundle.
-template <class Message> void oscEachMessage(std::string_view bytes, int depth, Message& message)
+// Where the string at `at` ends within `size` bytes: the index of its zero byte, or npos, and
+// whether every byte before it is below 0x80, since only other text pays for the UTF-8 check.
+// Whole words are looked at: the zero is found, and the bytes beyond ASCII gathered, without a
+// branch per byte (kilobyte strings were most of their message's time, and the short ones of a
+// bundle a call of memchr each). Inlined into each reader, with its result in registers.
+[[gnu::always_inline]] inline OSCStringEnd oscStringEnd(const char* at, std::size_t size)
 {
-    if (depth > OSC::maxDepth || bytes.size() < 4) return;
-    if (bytes.starts_with(std::string_view("#bundle", 7))) {
-        std::size_t offset = 16;
-        while (offset < bytes.size() && bytes.size() - offset >= 4) {
-            const std::uint32_t size = oscU32At(bytes.data() + offset);
-            offset += 4;
-            if ((size & 0x8000'0000u) || size > bytes.size() - offset) return;
-            oscEachMessage(bytes.substr(offset, size), depth + 1, message);
-            offset += size;
-        }
-        return;
+    std::uint64_t seen = 0;
+    std::size_t i = 0;
+    const auto ended = [&](std::uint64_t word, std::uint64_t zeros) {
+        const auto zero = static_cast<unsigned>(std::countr_zero(zeros)) / 8;
+        seen |= word & ((std::uint64_t{1} << (8 * zero)) - 1);
+        return OSCStringEnd{i + zero, (seen & oscHighBits) == 0};
+    };
+    // Most strings are short: two words first, then a long one four words at a time.
+    for (int n = 0; n < 2 && i + 8 <= size; ++n, i += 8) {
+        const std::uint64_t word = oscWordAt(at + i);
+        if (const std::uint64_t zeros = oscZeroBytes(word)) return ended(word, zeros);
+        seen |= word;
     }
-    if (bytes.front() == '/') message(bytes);
+    for (; i + 32 <= size; i += 32) {
+        const std::uint64_t w0 = oscWordAt(at + i), w1 = oscWordAt(at + i + 8), w2 = oscWordAt(at + i + 16),
+                            w3 = oscWordAt(at + i + 24);
+        if (oscZeroBytes(w0) | oscZeroBytes(w1) | oscZeroBytes(w2) | oscZeroBytes(w3)) break;
+        seen |= w0 | w1 | w2 | w3;
+    }
+    for (; i + 8 <= size; i += 8) {
+        const std::uint64_t word = oscWordAt(at + i);
+        if (const std::uint64_t zeros = oscZeroBytes(word)) return ended(word, zeros);
+        seen |= word;
+    }
+    for (; i < size; ++i) {
+        if (at[i] == '\0') return {i, (seen & oscHighBits) == 0};
+        seen |= static_cast<unsigned char>(at[i]);
+    }
+    return {};
 }
 
-void oscMeasure(std::string_view bytes, OSCSizes& sizes)
-{
-    const std::size_t zero = bytes.find('\0');
-    if (zero == std::string_view::npos) return;
-    ++sizes.messages;
-    sizes.addressBytes += zero;
-    const std::size_t tags = (zero + 4) & ~std::size_t{3};
-    if (tags >= bytes.size()) return;
-    const std::size_t end = bytes.find('\0', tags);
-    if (end != std::string_view::npos && end > tags) sizes.arguments += end - tags - 1;
-}
+// What a type tag reads, looked up once per tag.
+enum class OSCTag : std::uint8_t { unknown, int32, float32, text, int64, float64, blob, yes, no, nothing };
 
-// Reads one packet or bundle element; every read checks the bounds first.
-class OSCReader {
+constexpr std::array<OSCTag, 256> oscTagTable = [] {
+    std::array<OSCTag, 256> table{};
+    table['i'] = OSCTag::int32;
+    table['f'] = OSCTag::float32;
+    table['s'] = OSCTag::text;
+    table['S'] = OSCTag::text;
+    table['h'] = OSCTag::int64;
+    table['d'] = OSCTag::float64;
+    table['b'] = OSCTag::blob;
+    table['T'] = OSCTag::yes;
+    table['F'] = OSCTag::no;
+    table['N'] = OSCTag::nothing;
+    table['I'] = OSCTag::nothing;
+    return table;
+}();
+
+} // namespace
+
+// One walk over the packet writes a record per message and a small one per argument into lists
+// the thread keeps from packet to packet; the packet's own lists are then made once, each of
+// its exact size. Sized by a guess, a 64 KB bundle's arguments grew past malloc's mapping
+// threshold and came back as fresh pages from the kernel for every datagram; sized by a first
+// walk, the strings were searched twice.
+class OSCPacket::Decoder {
 public:
-    explicit OSCReader(std::string_view bytes) : bytes_(bytes) {}
+    // The largest packet read: its copy and the texts made valid UTF-8 (at most three bytes
+    // for each one) keep the offsets within 32 bits.
+    static constexpr std::size_t maxPacket = std::numeric_limits<std::uint32_t>::max() / 4;
+    static constexpr std::size_t keptPacket = 65536;
 
-    bool atEnd() const { return offset_ >= bytes_.size(); }
-
-    bool u32(std::uint32_t& v)
+    static OSCPacket decode(std::string_view packet)
     {
-        if (!has(4)) return false;
-        v = oscU32At(bytes_.data() + offset_);
-        offset_ += 4;
-        return true;
-    }
-    bool u64(std::uint64_t& v)
-    {
-        std::uint32_t high = 0, low = 0;
-        if (!u32(high) || !u32(low)) return false;
-        v = (static_cast<std::uint64_t>(high) << 32) | low;
-        return true;
-    }
-    // Up to the first zero byte, then on to the next multiple of 4; the padding is not looked
-    // at and may reach past the end, where the next read fails. The bytes are not copied.
-    bool rawString(std::string_view& raw)
-    {
-        if (offset_ >= bytes_.size()) return false;
-        const void* zero = std::memchr(bytes_.data() + offset_, '\0', bytes_.size() - offset_);
-        if (!zero) return false;
-        const auto end = static_cast<std::size_t>(static_cast<const char*>(zero) - bytes_.data());
-        raw = bytes_.substr(offset_, end - offset_);
-        offset_ = padded(end + 1);
-        return true;
-    }
-    bool skipBlob()
-    {
-        std::uint32_t size = 0;
-        if (!u32(size) || (size & 0x8000'0000u)) return false;
-        if (!has(size)) return false;
-        offset_ = padded(offset_ + size);
-        return true;
+        OSCPacket out;
+        if (packet.size() > maxPacket) return out;
+        thread_local Lists lists;
+        lists.messages.clear();
+        lists.arguments.clear();
+        lists.converted.clear();
+        Decoder decoder(packet, lists);
+        decoder.element(0, packet.size(), 0);
+        if (!lists.messages.empty()) decoder.keep(out);
+        // What a datagram needs is kept for the next; a larger packet, which only the tests
+        // and the fuzz target pass, gives its lists back.
+        if (packet.size() > keptPacket) lists = Lists{};
+        return out;
     }
 
 private:
-    static std::size_t padded(std::size_t n) { return (n + 3) & ~std::size_t{3}; }
-    bool has(std::size_t n) const { return offset_ <= bytes_.size() && bytes_.size() - offset_ >= n; }
+    struct Argument;
+    struct Lists;
 
-    std::string_view bytes_;
-    std::size_t offset_ = 0;
-};
-
-// The arguments of a message after its address; false where the message cannot be read.
-bool decodeOSCArguments(OSCReader& reader, OSCPacket& out)
-{
-    std::string_view tags;
-    if (!reader.rawString(tags) || tags.empty() || tags.front() != ',') return false;
-    for (std::size_t i = 1; i < tags.size(); ++i) {
-        switch (tags[i]) {
-        case 'i': {
-            std::uint32_t v = 0;
-            if (!reader.u32(v)) return false;
-            out.add(ControlArgument::integer(static_cast<std::int32_t>(v)));
-            break;
-        }
-        case 'f': {
-            std::uint32_t v = 0;
-            if (!reader.u32(v)) return false;
-            out.add(ControlArgument::floating(std::bit_cast<float>(v)));
-            break;
-        }
-        case 's':
-        case 'S': {
-            std::string_view v;
-            if (!reader.rawString(v)) return false;
-            if (oscIsASCII(v))
-                out.addText(v);
-            else
-                out.addText(text::toValidUTF8(v));
-            break;
-        }
-        case 'h': {
-            std::uint64_t v = 0;
-            if (!reader.u64(v)) return false;
-            out.add(ControlArgument::integer(static_cast<std::int64_t>(v)));
-            break;
-        }
-        case 'd': {
-            std::uint64_t v = 0;
-            if (!reader.u64(v)) return false;
-            out.add(ControlArgument::floating(std::bit_cast<double>(v)));
-            break;
-        }
-        case 'b':
-            if (!reader.skipBlob()) return false;
-            break;
-        case 'T': out.add(ControlArgument::integer(1)); break;
-        case 'F': out.add(ControlArgument::integer(0)); break;
-        case 'N':
-        case 'I': break;
-        default: return false;
+    void keep(OSCPacket& out) const
+    {
+        keepAddresses(out);
+        // Each argument made in its place in the list: a small text would otherwise be copied
+        // through moves on its way there.
+        out.arguments_.reserve(lists_.arguments.size());
+        for (const Argument& a : lists_.arguments) {
+            auto& value = out.arguments_.emplace_back().value;
+            switch (a.kind) {
+            case Argument::integer: value.emplace<std::int64_t>(std::bit_cast<std::int64_t>(a.bits)); break;
+            case Argument::floating: value.emplace<double>(std::bit_cast<double>(a.bits)); break;
+            // Made empty first: emplacing the text itself would build it aside and move it in.
+            case Argument::text: value.emplace<std::string>().assign(text(a.bits, a.textSize)); break;
+            }
         }
     }
-    return true;
-}
 
-// One message, kept in `out` when it decodes whole.
-void decodeOSCMessage(std::string_view bytes, OSCPacket& out)
-{
-    OSCReader reader(bytes);
-    std::string_view address;
-    if (!reader.rawString(address)) return;
-    if (oscIsASCII(address))
-        out.begin(address);
-    else
-        out.begin(text::toValidUTF8(address));
-    if (reader.atEnd() || decodeOSCArguments(reader, out))
-        out.keep();
-    else
-        out.drop();
-}
+    struct Argument {
+        // Not a byte: a store through a char type could alias the lists' own pointers, which
+        // would then be read again after every argument.
+        enum Kind : std::uint32_t { integer, floating, text };
+        // The value's bits, or for a text where it is kept (Lists).
+        std::uint64_t bits = 0;
+        std::uint32_t textSize = 0;
+        Kind kind = integer;
+    };
+    struct Lists {
+        // Addresses and texts are kept as offsets into the packet, or past its size into the
+        // valid UTF-8 forms of those that were not.
+        std::vector<Entry> messages;
+        std::vector<Argument> arguments;
+        std::string converted;
+    };
+
+    Decoder(std::string_view packet, Lists& lists) : packet_(packet), lists_(lists) {}
+
+    std::string_view text(std::uint64_t offset, std::size_t size) const
+    {
+        if (offset < packet_.size()) return packet_.substr(offset, size);
+        return std::string_view(lists_.converted).substr(offset - packet_.size(), size);
+    }
+
+    // The packet's copy of the addresses: the whole datagram where they are much of it, as in a
+    // bundle of small messages (one copy of 64 KB costs less than a thousand small ones), each
+    // address alone where the messages are long.
+    void keepAddresses(OSCPacket& out) const
+    {
+        const auto& messages = lists_.messages;
+        if (packet_.size() / messages.size() < longMessage) {
+            out.bytes_.reserve(packet_.size() + lists_.converted.size());
+            out.bytes_.assign(packet_);
+            out.bytes_ += lists_.converted;
+            out.messages_.assign(messages.begin(), messages.end());
+            return;
+        }
+        std::size_t total = 0;
+        for (const Entry& e : messages) total += e.addressSize;
+        out.bytes_.reserve(total);
+        out.messages_.reserve(messages.size());
+        for (Entry e : messages) {
+            const std::string_view address = text(e.address, e.addressSize);
+            e.address = static_cast<std::uint32_t>(out.bytes_.size());
+            out.bytes_ += address;
+            out.messages_.push_back(e);
+        }
+    }
+
+    // A message, or a bundle of elements, each a message or a bundle, nested at most
+    // OSC::maxDepth deep; an element whose size runs past its bundle ends that bundle.
+    void element(std::size_t begin, std::size_t size, int depth)
+    {
+        if (depth > OSC::maxDepth || size < 4) return;
+        const char* at = packet_.data() + begin;
+        if (size >= 7 && std::memcmp(at, "#bundle", 7) == 0) {
+            std::size_t offset = 16;
+            while (offset < size && size - offset >= 4) {
+                const std::uint32_t inner = oscU32At(at + offset);
+                offset += 4;
+                if ((inner & 0x8000'0000u) || inner > size - offset) return;
+                element(begin + offset, inner, depth + 1);
+                offset += inner;
+            }
+            return;
+        }
+        if (at[0] == '/') message(begin, size);
+    }
+
+    // A text at `begin` of the packet, or its valid UTF-8 form.
+    std::uint64_t keepText(std::size_t begin, std::size_t size, bool ascii, std::uint32_t& keptSize)
+    {
+        if (ascii) {
+            keptSize = static_cast<std::uint32_t>(size);
+            return begin;
+        }
+        auto& converted = lists_.converted;
+        const std::size_t offset = converted.size();
+        converted += text::toValidUTF8(packet_.substr(begin, size));
+        keptSize = static_cast<std::uint32_t>(converted.size() - offset);
+        return packet_.size() + offset;
+    }
+
+    // One message, kept when it decodes whole; every read checks the bounds first, the padding
+    // after a string is not looked at and may reach past the end, where the next read fails.
+    void message(std::size_t begin, std::size_t size)
+    {
+        const char* at = packet_.data() + begin;
+        const auto [addressEnd, ascii] = oscStringEnd(at, size);
+        if (addressEnd == std::string_view::npos) return;
+        const std::size_t textsBefore = lists_.converted.size();
+        const std::size_t firstArgument = lists_.arguments.size();
+        Entry entry;
+        entry.address = static_cast<std::uint32_t>(keepText(begin, addressEnd, ascii, entry.addressSize));
+        entry.firstArgument = static_cast<std::uint32_t>(firstArgument);
+        const std::size_t offset = oscPadded(addressEnd + 1);
+        if (offset >= size || arguments(begin, size, offset)) {
+            entry.arguments = static_cast<std::uint32_t>(lists_.arguments.size() - firstArgument);
+            lists_.messages.push_back(entry);
+            return;
+        }
+        lists_.arguments.resize(firstArgument);
+        lists_.converted.resize(textsBefore);
+    }
+
+    // The type tags at `offset` of the message at `begin` and the arguments after them; false
+    // where the message cannot be read.
+    bool arguments(std::size_t begin, std::size_t size, std::size_t offset)
+    {
+        const char* at = packet_.data() + begin;
+        const std::size_t tagsEnd = oscStringEnd(at + offset, size - offset).zero;
+        if (tagsEnd == std::string_view::npos || tagsEnd == 0 || at[offset] != ',') return false;
+        const char* tag = at + offset + 1;
+        const char* const tagsStop = at + offset + tagsEnd;
+        offset = oscPadded(offset + tagsEnd + 1);
+        const auto has = [&](std::size_t n) { return offset <= size && size - offset >= n; };
+        auto& list = lists_.arguments;
+        for (; tag != tagsStop; ++tag) {
+            switch (oscTagTable[static_cast<unsigned char>(*tag)]) {
+            case OSCTag::int32:
+                if (!has(4)) return false;
+                list.push_back(
+                    {std::bit_cast<std::uint64_t>(std::int64_t{static_cast<std::int32_t>(oscU32At(at + offset))}), 0,
+                     Argument::integer});
+                offset += 4;
+                break;
+            case OSCTag::float32:
+                if (!has(4)) return false;
+                list.push_back({std::bit_cast<std::uint64_t>(double{std::bit_cast<float>(oscU32At(at + offset))}), 0,
+                                Argument::floating});
+                offset += 4;
+                break;
+            case OSCTag::text: {
+                if (offset >= size) return false;
+                const auto [end, textASCII] = oscStringEnd(at + offset, size - offset);
+                if (end == std::string_view::npos) return false;
+                Argument text{0, 0, Argument::text};
+                text.bits = keepText(begin + offset, end, textASCII, text.textSize);
+                list.push_back(text);
+                offset = oscPadded(offset + end + 1);
+                break;
+            }
+            case OSCTag::int64:
+                if (!has(8)) return false;
+                list.push_back({u64At(at + offset), 0, Argument::integer});
+                offset += 8;
+                break;
+            case OSCTag::float64:
+                if (!has(8)) return false;
+                list.push_back({u64At(at + offset), 0, Argument::floating});
+                offset += 8;
+                break;
+            case OSCTag::blob: {
+                if (!has(4)) return false;
+                const std::uint32_t blob = oscU32At(at + offset);
+                offset += 4;
+                if ((blob & 0x8000'0000u) || !has(blob)) return false;
+                offset = oscPadded(offset + blob);
+                break;
+            }
+            case OSCTag::yes: list.push_back({1, 0, Argument::integer}); break;
+            case OSCTag::no: list.push_back({0, 0, Argument::integer}); break;
+            case OSCTag::nothing: break;
+            case OSCTag::unknown: return false;
+            }
+        }
+        return true;
+    }
+
+    static std::uint64_t u64At(const char* at)
+    {
+        return (static_cast<std::uint64_t>(oscU32At(at)) << 32) | oscU32At(at + 4);
+    }
+
+    // Messages longer than this on average have their addresses copied one by one.
+    static constexpr std::size_t longMessage = 256;
+
+    std::string_view packet_;
+    Lists& lists_;
+};
+
+namespace {
 
 void putOSCString(std::string& out, std::string_view text)
 {
@@ -209,17 +352,7 @@ void putOSCU32(std::string& out, std::uint32_t v)
 
 } // namespace
 
-OSCPacket OSC::decode(std::string_view packet)
-{
-    OSCSizes sizes;
-    auto measure = [&sizes](std::string_view message) { oscMeasure(message, sizes); };
-    oscEachMessage(packet, 0, measure);
-    OSCPacket out;
-    out.reserve(sizes.messages, sizes.arguments, sizes.addressBytes);
-    auto decode = [&out](std::string_view message) { decodeOSCMessage(message, out); };
-    oscEachMessage(packet, 0, decode);
-    return out;
-}
+OSCPacket OSC::decode(std::string_view packet) { return OSCPacket::Decoder::decode(packet); }
 
 std::vector<OSCMessage> OSC::parse(std::string_view packet) { return decode(packet).messages(); }
 

@@ -7,7 +7,7 @@ namespace kelvane {
 OSCPacket::View OSCPacket::operator[](std::size_t index) const
 {
     const Entry& e = messages_[index];
-    return {std::string_view(text_).substr(e.address, e.addressSize),
+    return {std::string_view(bytes_).substr(e.address, e.addressSize),
             std::span<const ControlArgument>(arguments_.data() + e.firstArgument, e.arguments)};
 }
 
@@ -22,7 +22,7 @@ OSCMessage OSCPacket::take(std::size_t index)
     const Entry& e = messages_[index];
     const auto first = arguments_.begin() + static_cast<std::ptrdiff_t>(e.firstArgument);
     return OSCMessage{
-        text_.substr(e.address, e.addressSize),
+        bytes_.substr(e.address, e.addressSize),
         std::vector<ControlArgument>(std::make_move_iterator(first),
                                      std::make_move_iterator(first + static_cast<std::ptrdiff_t>(e.arguments)))};
 }
@@ -33,33 +33,6 @@ std::vector<OSCMessage> OSCPacket::messages() &&
     out.reserve(messages_.size());
     for (std::size_t i = 0; i < messages_.size(); ++i) out.push_back(take(i));
     return out;
-}
-
-void OSCPacket::reserve(std::size_t messages, std::size_t arguments, std::size_t addressBytes)
-{
-    messages_.reserve(messages);
-    arguments_.reserve(arguments);
-    text_.reserve(addressBytes);
-}
-
-void OSCPacket::begin(std::string_view address)
-{
-    open_.address = text_.size();
-    open_.addressSize = address.size();
-    open_.firstArgument = arguments_.size();
-    text_.append(address);
-}
-
-void OSCPacket::keep()
-{
-    open_.arguments = arguments_.size() - open_.firstArgument;
-    messages_.push_back(open_);
-}
-
-void OSCPacket::drop()
-{
-    text_.resize(open_.address);
-    arguments_.erase(arguments_.begin() + static_cast<std::ptrdiff_t>(open_.firstArgument), arguments_.end());
 }
 
 } // namespace kelvane

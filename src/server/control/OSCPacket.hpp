@@ -1,15 +1,16 @@
 #pragma once
 
-// The messages of one decoded OSC packet, kept in three lists for the whole packet: the
-// addresses in one text, the arguments in one list and a small record per message. A bundle of
-// a thousand small messages so costs three allocations, not two per message, and the listener
-// queues it as it is until its handler takes the messages one by one.
+// The messages of one decoded OSC packet, kept in three lists for the whole packet: its own copy
+// of the datagram, which the addresses are views into, the arguments in one list and a small
+// record per message. A bundle of a thousand small messages so costs four allocations, not two
+// per message, and the listener queues it as it is until its handler takes the messages one by
+// one.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "core/control/ControlArgument.hpp"
@@ -35,33 +36,22 @@ public:
     OSCMessage take(std::size_t index);
     std::vector<OSCMessage> messages() &&;
 
-    // Filled by the decoder: a message is begun with its address (valid UTF-8), given its
-    // arguments, and either kept or dropped as a whole.
-    void reserve(std::size_t messages, std::size_t arguments, std::size_t addressBytes);
-    void begin(std::string_view address);
-    void add(ControlArgument argument) { arguments_.push_back(std::move(argument)); }
-    // A text argument made in its place in the list: a small one would otherwise be copied
-    // through three moves on its way there.
-    void addText(std::string_view text)
-    {
-        arguments_.emplace_back(std::variant<std::int64_t, double, std::string>(std::in_place_index<2>, text));
-    }
-    void keep();
-    void drop();
+    // Fills the lists in place (OSC.cpp, behind OSC::decode).
+    class Decoder;
 
 private:
+    // Offsets fit 32 bits: the decoder reads no packet whose bytes_ could outgrow them.
     struct Entry {
-        std::size_t address = 0;
-        std::size_t addressSize = 0;
-        std::size_t firstArgument = 0;
-        std::size_t arguments = 0;
+        std::uint32_t address = 0;
+        std::uint32_t addressSize = 0;
+        std::uint32_t firstArgument = 0;
+        std::uint32_t arguments = 0;
     };
 
-    std::string text_;
+    // The datagram as received, then the valid UTF-8 form of each address that was not.
+    std::string bytes_;
     std::vector<ControlArgument> arguments_;
     std::vector<Entry> messages_;
-    // The message begun and not yet kept or dropped.
-    Entry open_;
 };
 
 } // namespace kelvane

@@ -147,6 +147,9 @@ std::string packetU32(std::uint32_t v)
 // past the limit with sizes now and then too large, then a few bytes changed or cut off.
 struct OSCPacketMaker {
     std::mt19937 random;
+    // Above zero: now and then a text up to this long, across the decoder's words and blocks,
+    // and a message long enough for its address to be copied alone.
+    std::size_t longTexts = 0;
 
     std::size_t below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); }
 
@@ -154,7 +157,7 @@ struct OSCPacketMaker {
     {
         static const std::string letters = "abcdefghijklmnopqrstuvwxyz/0123456789";
         std::string s = address && below(10) != 0 ? "/" : "";
-        const std::size_t n = below(address ? 30 : 24);
+        const std::size_t n = longTexts > 0 && below(4) == 0 ? below(longTexts) : below(address ? 30 : 24);
         for (std::size_t i = 0; i < n; ++i) {
             if (below(25) == 0)
                 s += static_cast<char>(0x80 + below(128));
@@ -221,6 +224,22 @@ struct OSCPacketMaker {
     }
 };
 
+void expectOSCAsThePlainDecoder(const std::string& packet, const std::string& name)
+{
+    const auto expected = plainOSC(packet);
+    const OSCPacket decoded = OSC::decode(packet);
+    ASSERT_EQ(decoded.size(), expected.size()) << name;
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        ASSERT_TRUE(sameOSCMessage(decoded[i].address, decoded[i].arguments, expected[i])) << name << " " << i;
+        const OSCMessage copy = decoded.message(i);
+        ASSERT_TRUE(sameOSCMessage(copy.address, copy.arguments, expected[i])) << name << " " << i;
+    }
+    const auto listed = OSC::parse(packet);
+    ASSERT_EQ(listed.size(), expected.size()) << name;
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        ASSERT_TRUE(sameOSCMessage(listed[i].address, listed[i].arguments, expected[i])) << name << " " << i;
+}
+
 TEST(OSCPacket, DecodesEveryPacketAsTheMessageByMessageDecoder)
 {
     OSCPacketMaker maker{std::mt19937(54)};
@@ -243,6 +262,46 @@ TEST(OSCPacket, DecodesEveryPacketAsTheMessageByMessageDecoder)
     }
     // The packets are not all refused: most of them carry messages.
     EXPECT_GT(messages, 20000u);
+}
+
+TEST(OSCPacket, DecodesPacketsWithLongTextsAsTheMessageByMessageDecoder)
+{
+    OSCPacketMaker maker{std::mt19937(5404), 700};
+    std::size_t longMessages = 0;
+    for (int round = 0; round < 5000; ++round) {
+        const std::string packet = maker.packet();
+        expectOSCAsThePlainDecoder(packet, std::to_string(round));
+        if (HasFatalFailure()) return;
+        const std::size_t messages = plainOSC(packet).size();
+        if (messages > 0 && packet.size() / messages >= 256) ++longMessages;
+    }
+    // Packets whose messages are long on average keep their addresses one by one.
+    EXPECT_GT(longMessages, 100u);
+}
+
+// The end of a string is found a word at a time: every length up to a few words, with a byte
+// beyond ASCII first, in the middle, last or nowhere, each message cut off at every length.
+TEST(OSCPacket, FindsTheEndOfEveryStringAsTheMessageByMessageDecoder)
+{
+    for (std::size_t length = 0; length < 80; ++length) {
+        for (const std::size_t high : {std::size_t{0}, length / 2, length - 1, length}) {
+            if (high > length) continue;
+            std::string text(length, 'x');
+            if (high < length) text[high] = static_cast<char>(0xe4);
+            std::string address = "/" + text;
+            std::string message = address;
+            message.append(4 - message.size() % 4, '\0');
+            std::string tags = ",s";
+            tags.append(4 - tags.size() % 4, '\0');
+            message += tags + text;
+            message.append(4 - text.size() % 4, '\0');
+            for (std::size_t cut = 0; cut <= message.size(); ++cut) {
+                expectOSCAsThePlainDecoder(message.substr(0, cut), std::to_string(length) + "/" + std::to_string(high) +
+                                                                       "/" + std::to_string(cut));
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
 }
 
 TEST(OSCPacket, AMessageThatFailsHalfWayLeavesNothingOfItself)
