@@ -240,7 +240,7 @@ private:
 
     // One message, kept when it decodes whole; every read checks the bounds first, the padding
     // after a string is not looked at and may reach past the end, where the next read fails.
-    void message(std::size_t begin, std::size_t size)
+    [[gnu::always_inline]] void message(std::size_t begin, std::size_t size)
     {
         const char* at = packet_.data() + begin;
         const auto [addressEnd, ascii] = oscStringEnd(at, size);
@@ -262,7 +262,7 @@ private:
 
     // The type tags at `offset` of the message at `begin` and the arguments after them; false
     // where the message cannot be read.
-    bool arguments(std::size_t begin, std::size_t size, std::size_t offset)
+    [[gnu::always_inline]] bool arguments(std::size_t begin, std::size_t size, std::size_t offset)
     {
         const char* at = packet_.data() + begin;
         const std::size_t tagsEnd = oscStringEnd(at + offset, size - offset).zero;
