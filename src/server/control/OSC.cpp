@@ -149,7 +149,7 @@ private:
             case Argument::integer: value.emplace<std::int64_t>(std::bit_cast<std::int64_t>(a.bits)); break;
             case Argument::floating: value.emplace<double>(std::bit_cast<double>(a.bits)); break;
             // Made empty first: emplacing the text itself would build it aside and move it in.
-            case Argument::text: value.emplace<std::string>().assign(text(a.bits, a.textSize)); break;
+            case Argument::text: value.emplace<std::string>().append(text(a.bits, a.textSize)); break;
             }
         }
     }
