@@ -18,7 +18,8 @@ struct OSC {
     // Bundles nest at most this deep; a message inside four nested bundles is not read.
     static constexpr int maxDepth = 3;
 
-    // The messages of one packet in packet order, possibly none.
+    // The messages of one packet in packet order, possibly none; a packet beyond 1 GiB, far past
+    // any datagram, gives none.
     static OSCPacket decode(std::string_view packet);
     // The same as a list of messages of their own.
     static std::vector<OSCMessage> parse(std::string_view packet);

@@ -2,7 +2,7 @@
 
 // The messages of one decoded OSC packet, kept in three lists for the whole packet: its own copy
 // of the datagram, which the addresses are views into, the arguments in one list and a small
-// record per message. A bundle of a thousand small messages so costs four allocations, not two
+// record per message. A bundle of a thousand small messages so costs three allocations, not two
 // per message, and the listener queues it as it is until its handler takes the messages one by
 // one.
 
@@ -48,7 +48,8 @@ private:
         std::uint32_t arguments = 0;
     };
 
-    // The datagram as received, then the valid UTF-8 form of each address that was not.
+    // The datagram as received, then the valid UTF-8 forms of the texts that were not; or, where
+    // the messages are long, the addresses alone.
     std::string bytes_;
     std::vector<ControlArgument> arguments_;
     std::vector<Entry> messages_;
