@@ -546,7 +546,15 @@ public:
     static inline asio::execution_context::id id;
 
     explicit NetworkLoops(asio::execution_context& owner) : asio::execution_context::service(owner) {}
-    ~NetworkLoops() override { halt(); }
+    // Objects of one loop may hold those of another (the server's list holds every
+    // connection, a task on one loop holds the server), so every loop lets go of its
+    // handlers before any loop's services go.
+    ~NetworkLoops() override
+    {
+        halt();
+        for (auto& l : loops_) l->io.shutdown();
+        for (auto& l : loops_) l->io.destroy();
+    }
 
     // The first `count` loops, started as needed.
     std::vector<asio::io_context::executor_type> executors(std::size_t count)
@@ -577,16 +585,29 @@ public:
     }
 
 private:
-    struct Loop {
+    // An io_context whose handlers can be let go of before its services are destroyed.
+    class LoopContext final : public asio::io_context {
+    public:
         // One thread runs it.
-        asio::io_context io{1};
+        LoopContext() : asio::io_context(1) {}
+        using asio::io_context::destroy;
+        using asio::io_context::shutdown;
+    };
+
+    struct Loop {
+        LoopContext io;
         asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
         std::thread thread;
     };
 
-    // The loops stop where they are; their io_contexts, and with them whatever still waits on
-    // them, go only when this service is destroyed, after the runtime's other services shut down.
-    void shutdown() override { halt(); }
+    // The loops stop where they are and let go of whatever still waits on them, while the
+    // runtime's services are all still there; their own services go only when this service is
+    // destroyed, after the runtime's handlers (which may hold connections) are gone.
+    void shutdown() override
+    {
+        halt();
+        for (auto& l : loops_) l->io.shutdown();
+    }
 
     void halt()
     {
