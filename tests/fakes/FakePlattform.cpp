@@ -14,12 +14,6 @@ namespace asio = boost::asio;
 namespace ssl = boost::asio::ssl;
 using tcp = asio::ip::tcp;
 
-namespace {
-
-constexpr auto plattformTuple = asio::as_tuple(asio::use_awaitable);
-
-} // namespace
-
 asio::awaitable<void> FakePlattform::Impl::annehmen()
 {
     for (;;) {

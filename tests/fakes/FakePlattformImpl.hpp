@@ -19,11 +19,13 @@
 #include <utility>
 #include <vector>
 
+#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/url/url_view.hpp>
@@ -31,6 +33,9 @@
 #include "fakes/FakePlattform.hpp"
 
 namespace kelvane::test {
+
+// The fake platform's coroutines take errors as values: a dropped peer is part of its job.
+inline constexpr auto plattformTuple = boost::asio::as_tuple(boost::asio::use_awaitable);
 
 struct PlattformAntwort {
     int status = 200;

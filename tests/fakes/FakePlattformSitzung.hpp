@@ -30,8 +30,6 @@ namespace websocket = boost::beast::websocket;
 using nlohmann::json;
 using namespace asio::experimental::awaitable_operators;
 
-inline constexpr auto plattformTuple = asio::as_tuple(asio::use_awaitable);
-
 template <class WS> asio::awaitable<void> FakePlattform::Impl::schreiben(WS& ws, std::shared_ptr<Link> link)
 {
     for (;;) {

@@ -214,7 +214,7 @@ AsyncStream<RecognitionEvent> AppleSpeechRecognizer::recognize(AsyncStream<Audio
             WhisperDecoder::Options options{*WhisperModels::whisperLanguage(language), contextualStrings,
                                             self.whisperThreads_ > 0 ? self.whisperThreads_ : WhisperModel::threads()};
             shared->log("Spracherkennung: Whisper " + whisper->name + " (" + options.language + ", " +
-                        std::to_string(options.threads) + " Threads)");
+                        std::to_string(options.threads) + (options.threads == 1 ? " Thread)" : " Threads)"));
             decoder = std::make_unique<WhisperDecoder>(self.whisperEngines_(*whisper), std::move(options), shared->log);
         } else {
             auto model = self.models_->find(report.locale);

@@ -50,7 +50,8 @@ TEST(WhisperModel, AGeneratedModelLoadsAndDecodesSpeech)
     auto model = WhisperModel::shared(test::sharedTinyWhisperModel());
     EXPECT_TRUE(model->multilingual());
     auto engine = model->makeEngine();
-    auto result = engine->transcribe({speech.data(), speech.size(), "de", "Hirte, Herr.", 2});
+    // On one thread, as the recognizer's test below says why.
+    auto result = engine->transcribe({speech.data(), speech.size(), "de", "Hirte, Herr.", 1});
     // Random weights say noise, but as text of the model's vocabulary.
     EXPECT_TRUE(text::isValidUTF8(result.text));
     EXPECT_EQ(result.language, "de");
@@ -64,7 +65,7 @@ TEST(WhisperModel, AGeneratedModelLoadsAndDecodesSpeech)
     EXPECT_LE(result.languages->german + result.languages->english, 1.0 + 1e-6);
     EXPECT_GT(result.languages->german + result.languages->english, 0.0);
 
-    auto detected = engine->transcribe({speech.data(), speech.size(), "", "", 2});
+    auto detected = engine->transcribe({speech.data(), speech.size(), "", "", 1});
     EXPECT_FALSE(detected.language.empty());
     ASSERT_TRUE(detected.languages);
     // The rating is of the audio, not of what the decoder was asked to write.
@@ -73,7 +74,7 @@ TEST(WhisperModel, AGeneratedModelLoadsAndDecodesSpeech)
 
     // A request may bound the tokens, which a decode's cost grows with; whisper.cpp stops at
     // the token past the bound.
-    auto bounded = engine->transcribe({speech.data(), speech.size(), "de", "", 2, 3});
+    auto bounded = engine->transcribe({speech.data(), speech.size(), "de", "", 1, 3});
     EXPECT_GE(bounded.tokens, 1);
     EXPECT_LE(bounded.tokens, 4);
     EXPECT_GT(result.tokens, bounded.tokens);
@@ -104,11 +105,11 @@ TEST(WhisperModel, ACutOrForeignFileGivesAClearError)
 
 TEST(WhisperModel, TheRecognizerRunsWhisperWhereAModelServesTheLanguage)
 {
-    // Two threads: ggml's pool waits by spinning, so more threads than free cores on a busy
-    // test machine only slow it down.
+    // One thread: ggml's threads wait for each other by spinning, so on a test machine whose cores
+    // are shared by several test programs a second thread costs ten times the decode.
     const char* threads = std::getenv("KELVANELIVE_WHISPER_THREADS");
     std::optional<std::string> saved = threads ? std::optional<std::string>(threads) : std::nullopt;
-    ::setenv("KELVANELIVE_WHISPER_THREADS", "2", 1);
+    ::setenv("KELVANELIVE_WHISPER_THREADS", "1", 1);
     struct Restore {
         std::optional<std::string> value;
         ~Restore()
@@ -157,7 +158,7 @@ TEST(WhisperModel, TheRecognizerRunsWhisperWhereAModelServesTheLanguage)
     }
     auto lines = log.lines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "Spracherkennung: Whisper tiny (de, 2 Threads)");
+    EXPECT_EQ(lines.front(), "Spracherkennung: Whisper tiny (de, 1 Thread)");
     EXPECT_EQ(lines.back().rfind("Spracherkennung: ", 0), 0u);
 }
 
