@@ -10,6 +10,9 @@
 # Installs wrk and nginx from Debian itself; CI never runs this.
 # Usage: bench/server/static.sh [SECONDS_PER_RUN] [RUNS]   (KELVANE_SERVER_BIN=FILE: that server)
 #   e.g. KELVANE_SERVER_CPUS=4,5 KELVANE_WRK_CPUS=6-9 bench/server/static.sh 5 3
+# KELVANE_SERVER_BIN_B=FILE measures a second build of the server in the same rounds (ours,
+# then B, then nginx each round), on the same cores: an A/B of two builds in one run, with
+# both ratios to nginx's rounds.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/env.sh"
 duration="${1:-5}"
@@ -43,10 +46,12 @@ if [ -z "$server_bin" ]; then
 fi
 
 folder="$(mktemp -d)"
-server_pid="" nginx_conf=""
+server_pid="" server_b_pid="" nginx_conf=""
 cleanup() {
   exec 3>&- 2>/dev/null || true
+  exec 4>&- 2>/dev/null || true
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  [ -n "$server_b_pid" ] && kill "$server_b_pid" 2>/dev/null || true
   [ -n "$nginx_conf" ] && nginx -c "$nginx_conf" -s stop 2>/dev/null || true
   rm -rf "$folder"
 }
@@ -70,6 +75,16 @@ server_pid=$!
 exec 3>"$folder/in"
 for _ in $(seq 100); do grep -q port "$folder/out" 2>/dev/null && break; sleep 0.1; done
 ours=$(head -n1 "$folder/out" | sed 's/[^0-9]//g')
+server_b="${KELVANE_SERVER_BIN_B:-}"
+if [ -n "$server_b" ]; then
+  mkfifo "$folder/in-b"
+  taskset -c "$server_cpus" setsid "$server_b" --web "$folder/web" --hls "$folder/hls" --port 0 \
+    < "$folder/in-b" > "$folder/out-b" &
+  server_b_pid=$!
+  exec 4>"$folder/in-b"
+  for _ in $(seq 100); do grep -q port "$folder/out-b" 2>/dev/null && break; sleep 0.1; done
+  ours_b=$(head -n1 "$folder/out-b" | sed 's/[^0-9]//g')
+fi
 
 nginx_conf="$folder/nginx/nginx.conf"
 # A port next to ours may be taken by something else: try a few until nginx binds one.
@@ -142,32 +157,54 @@ echo "load before: $(load) on $(nproc) cores; server and nginx on cores $server_
 echo
 nginx_pids=$(pgrep -P "$(cat "$folder/nginx/nginx.pid")" | tr '\n' ' ')
 cpu_table=""
-echo "| file | ours req/s | nginx req/s | ours ÷ nginx |"
-echo "|---|---|---|---|"
+if [ -n "$server_b" ]; then
+  echo "ours: $server_bin; B: $server_b"
+  echo
+  echo "| file | ours req/s | B req/s | nginx req/s | ours ÷ nginx | B ÷ nginx |"
+  echo "|---|---|---|---|---|---|"
+else
+  echo "| file | ours req/s | nginx req/s | ours ÷ nginx |"
+  echo "|---|---|---|---|"
+fi
 for path in /index.html /audio/en/seg1.m4s /audio/en/big.m4s; do
   case "$path" in
     /index.html) size="$(( $(stat -c %s "$folder/web/index.html") / 100 ))" label="\`$path\` ($((size / 10)).$((size % 10)) kB)" ;;
     */seg1.m4s) label="\`$path\` (20 kB)" ;;
     */big.m4s) label="\`$path\` (1 MB)" ;;
   esac
-  ours_rates=() nginx_rates=() ratios=() ours_cpu=() nginx_cpu=()
+  ours_rates=() nginx_rates=() ratios=() ours_cpu=() nginx_cpu=() b_rates=() b_ratios=() b_cpu=()
   for _ in $(seq "$runs"); do
     # shellcheck disable=SC2086
     read -r a ac <<<"$(rate "http://127.0.0.1:$ours$path" "$server_pid")"
+    if [ -n "$server_b" ]; then
+      read -r ab abc <<<"$(rate "http://127.0.0.1:$ours_b$path" "$server_b_pid")"
+      b_rates+=("$ab") b_cpu+=("$abc")
+    fi
     # shellcheck disable=SC2086
     read -r b bc <<<"$(rate "http://127.0.0.1:$nginx_port$path" $nginx_pids)"
     ours_rates+=("$a") nginx_rates+=("$b") ours_cpu+=("$ac") nginx_cpu+=("$bc")
     ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')")
+    [ -n "$server_b" ] && b_ratios+=("$(awk -v a="$ab" -v b="$b" 'BEGIN { printf "%.2f", a / b }')")
   done
   join() { local IFS=/; echo "$*" | sed 's|/| / |g'; }
-  echo "| $label | $(join "${ours_rates[@]}") | $(join "${nginx_rates[@]}") | $(join "${ratios[@]}") |"
-  cpu_table+="| $label | $(join "${ours_cpu[@]}") | $(join "${nginx_cpu[@]}") |"$'\n'
+  if [ -n "$server_b" ]; then
+    echo "| $label | $(join "${ours_rates[@]}") | $(join "${b_rates[@]}") | $(join "${nginx_rates[@]}") | $(join "${ratios[@]}") | $(join "${b_ratios[@]}") |"
+    cpu_table+="| $label | $(join "${ours_cpu[@]}") | $(join "${b_cpu[@]}") | $(join "${nginx_cpu[@]}") |"$'\n'
+  else
+    echo "| $label | $(join "${ours_rates[@]}") | $(join "${nginx_rates[@]}") | $(join "${ratios[@]}") |"
+    cpu_table+="| $label | $(join "${ours_cpu[@]}") | $(join "${nginx_cpu[@]}") |"$'\n'
+  fi
 done
 echo
 echo "CPU per request (µs, user and system of the server's process or nginx's workers; in brackets user + system):"
 echo
-echo "| file | ours | nginx |"
-echo "|---|---|---|"
+if [ -n "$server_b" ]; then
+  echo "| file | ours | B | nginx |"
+  echo "|---|---|---|---|"
+else
+  echo "| file | ours | nginx |"
+  echo "|---|---|---|"
+fi
 printf '%s' "$cpu_table"
 echo
 echo "load after: $(load)"

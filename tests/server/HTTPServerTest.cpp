@@ -1,6 +1,7 @@
 #include "server/http/HTTPServer.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include <boost/asio/bind_cancellation_slot.hpp>
@@ -29,6 +31,7 @@
 #include <spdlog/spdlog.h>
 
 #include "ServerHarness.hpp"
+#include "server/http/FrameSink.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -36,6 +39,14 @@ namespace KELVANE_FILE_LOCAL {
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
 using tcp = asio::ip::tcp;
+
+// The name of the calling thread, as the system shows it.
+std::string threadName()
+{
+    char name[32] = {};
+    ::pthread_getname_np(::pthread_self(), name, sizeof name);
+    return name;
+}
 
 // Keeps what the server logs, for reading from the test thread.
 class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
@@ -114,6 +125,24 @@ protected:
                 co_return r;
             });
         }
+        // Which thread answers: the connection's network thread.
+        router->get("/thread", [](Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+            Response r(200);
+            r.set("X-Thread", threadName());
+            co_return r;
+        });
+        // Sockets that join one hub, to which the test sends from its own thread, as the
+        // fan-out does from the broadcaster's.
+        sockets_->add(
+            "/hub", [](Request&, LiveRequestContext&) -> asio::awaitable<bool> { co_return true; },
+            [this](WebSocket& socket, Request&, LiveRequestContext&) -> asio::awaitable<void> {
+                {
+                    std::lock_guard lock(hubMutex_);
+                    hub_.push_back(socket.frames());
+                    hubThreads_.insert(threadName());
+                }
+                while (co_await socket.read(1024)) {}
+            });
         // Reads until the peer closes.
         sockets_->add(
             "/ws", [](Request&, LiveRequestContext&) -> asio::awaitable<bool> { co_return true; },
@@ -211,10 +240,35 @@ protected:
     std::shared_ptr<WebSocketRouter> sockets_ = std::make_shared<WebSocketRouter>();
     std::vector<std::shared_ptr<HTTPServer>> servers_;
     std::vector<std::thread> threads_;
+    std::mutex hubMutex_;
+    std::vector<FrameSinkPtr> hub_;
+    std::set<std::string> hubThreads_;
     std::atomic<int> handled{0};
     unsigned short port = 0;
     std::shared_ptr<CaptureSink> log = std::make_shared<CaptureSink>();
 };
+
+// How many threads of this process carry a network thread's name.
+std::size_t networkThreadsAlive()
+{
+    std::size_t n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.starts_with("kelvane-net")) ++n;
+    }
+    return n;
+}
+
+// The value of a field in a reply's head, or empty.
+std::string fieldOf(const std::string& reply, const std::string& name)
+{
+    const auto at = reply.find("\r\n" + name + ": ");
+    if (at == std::string::npos) return "";
+    const auto from = at + name.size() + 4;
+    return reply.substr(from, reply.find("\r\n", from) - from);
+}
 
 // A raw client whose reads are bounded in time; keeps what arrives, or only counts it.
 class RawClient {
@@ -587,6 +641,122 @@ TEST_F(HTTPServerTest, FilesFromTheirDescriptorGoOutWholeOnAKeptConnection)
     ASSERT_NE(second, std::string::npos) << both;
     EXPECT_EQ(both.substr(both.find("\r\n\r\n") + 4, 20), "twenty bytes of file");
     EXPECT_EQ(answer(both, second), "");
+}
+
+TEST_F(HTTPServerTest, ConnectionsTakeTheNetworkThreadsInTurn)
+{
+    std::set<std::string> names;
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < 4; ++i) {
+        auto& client = *clients.emplace_back(std::make_unique<RawClient>(port));
+        client.send("GET /thread HTTP/1.1\r\nHost: x\r\n\r\n");
+        ASSERT_TRUE(client.pumpUntil("\r\n\r\n")) << client.received;
+        names.insert(fieldOf(client.received, "X-Thread"));
+        // The same connection stays on its thread.
+        client.send("GET /thread HTTP/1.1\r\nHost: x\r\n\r\n");
+        ASSERT_TRUE(client.pump([&] { return occurrences(client.received, "X-Thread") == 2; }, 2000ms));
+        const auto second = client.received.substr(client.received.rfind("HTTP/1.1 200"));
+        EXPECT_EQ(fieldOf(second, "X-Thread"), fieldOf(client.received, "X-Thread"));
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"kelvane-net0", "kelvane-net1"}));
+}
+
+TEST_F(HTTPServerTest, OneBroadcastReachesTheSocketsOfEveryNetworkThread)
+{
+    std::vector<std::unique_ptr<test::TestWebSocket>> phones;
+    for (int i = 0; i < 4; ++i) phones.push_back(std::make_unique<test::TestWebSocket>(port, "/hub"));
+    ASSERT_TRUE(test::eventually([&] {
+        std::lock_guard lock(hubMutex_);
+        return hub_.size() == 4;
+    }));
+    {
+        std::lock_guard lock(hubMutex_);
+        EXPECT_EQ(hubThreads_.size(), 2u);
+        const auto frame = makeTextFrame("alle");
+        for (const auto& sink : hub_) sink->send(frame);
+    }
+    for (auto& phone : phones) EXPECT_EQ(phone->read(), "alle");
+}
+
+TEST_F(HTTPServerTest, ASlowReaderOnOneNetworkThreadHoldsUpNoOther)
+{
+    // Its reply fills the socket's buffers and waits, on one of the threads.
+    RawClient slow(port, false);
+    slow.send("GET /file HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(slow.pump([&] { return slow.count > 0; }, 2000ms));
+    // The next connections land on both threads, the slow one's among them.
+    std::set<std::string> names;
+    for (int i = 0; i < 4; ++i) {
+        const auto r = exchange("GET /thread HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(r.rfind("HTTP/1.1 200 OK", 0), 0u) << r;
+        names.insert(fieldOf(r, "X-Thread"));
+    }
+    EXPECT_EQ(names.size(), 2u);
+}
+
+TEST_F(HTTPServerTest, AStoppedServerClosesTheConnectionsOfEveryNetworkThread)
+{
+    HTTPServerOptions options;
+    options.host = "127.0.0.1";
+    options.shutdownGrace = 100ms;
+    const auto other = serveAlso(options);
+    auto& server = *servers_.back();
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < 2; ++i) {
+        auto& client = *idle.emplace_back(std::make_unique<RawClient>(other));
+        client.send("GET /thread HTTP/1.1\r\nHost: x\r\n\r\n");
+        ASSERT_TRUE(client.pumpUntil("\r\n\r\n")) << client.received;
+    }
+    std::vector<std::unique_ptr<test::TestWebSocket>> sockets;
+    for (int i = 0; i < 2; ++i) sockets.push_back(std::make_unique<test::TestWebSocket>(other, "/ws"));
+    ASSERT_TRUE(test::eventually([&] { return server.connectionCount() == 4; }));
+
+    asio::post(io_, [this] { stopOther_.emit(asio::cancellation_type::terminal); });
+    for (auto& client : idle) EXPECT_TRUE(client->pumpToEnd(3000ms));
+    for (auto& socket : sockets) EXPECT_EQ(socket->read(), std::nullopt);
+    EXPECT_TRUE(test::eventually([&] { return server.connectionCount() == 0; }));
+}
+
+// The loops end with the runtime's context, also while a connection is still open on one.
+TEST(HTTPServerThreads, NoNetworkThreadOutlivesTheRuntime)
+{
+    const auto before = networkThreadsAlive();
+    std::optional<RawClient> client;
+    {
+        asio::io_context io;
+        auto work = asio::make_work_guard(io);
+        auto router = std::make_shared<Router>();
+        router->get("/thread", [](Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+            Response r(200);
+            r.set("X-Thread", threadName());
+            co_return r;
+        });
+        HTTPServerOptions options;
+        options.host = "127.0.0.1";
+        auto server = std::make_shared<HTTPServer>(
+            io.get_executor(), options, router, std::make_shared<WebSocketRouter>(),
+            std::make_shared<spdlog::logger>("t", std::make_shared<spdlog::sinks::null_sink_mt>()));
+        server->listen();
+        asio::cancellation_signal stop;
+        asio::co_spawn(io, server->run(), asio::bind_cancellation_slot(stop.slot(), asio::detached));
+        std::thread runtime([&io] { io.run(); });
+        EXPECT_TRUE(test::eventually([&] { return networkThreadsAlive() == before + 2; }));
+        client.emplace(server->port());
+        client->send("GET /thread HTTP/1.1\r\nHost: x\r\n\r\n");
+        EXPECT_TRUE(client->pumpUntil("X-Thread: kelvane-net")) << client->received;
+        std::promise<void> stopped;
+        asio::post(io, [&] {
+            stop.emit(asio::cancellation_type::terminal);
+            stopped.set_value();
+        });
+        stopped.get_future().wait();
+        work.reset();
+        io.stop();
+        runtime.join();
+    }
+    EXPECT_EQ(networkThreadsAlive(), before);
+    // The connection went with its loop.
+    EXPECT_TRUE(client->pumpToEnd(3000ms));
 }
 
 TEST_F(HTTPServerTest, BoundIPv4WithoutReusePort)

@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,11 +19,14 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -118,13 +122,18 @@ std::optional<SocketAddress> addressOf(const tcp::endpoint& endpoint)
 struct Connection : std::enable_shared_from_this<Connection> {
     using Clock = std::chrono::steady_clock;
 
-    Connection(tcp::socket socket_, std::chrono::milliseconds recheck_)
-        : strand(socket_.get_executor()), socket(std::move(socket_)), watchdog(strand), recheck(recheck_)
+    Connection(tcp::socket socket_, std::chrono::milliseconds recheck_, const asio::any_io_executor& runtime)
+        : strand(socket_.get_executor()), socket(std::move(socket_)), runtimeWork(asio::make_work_guard(runtime)),
+          watchdog(strand), recheck(recheck_)
     {
     }
 
+    // The connection's own network thread, or its strand where the server has none.
     asio::any_io_executor strand;
     tcp::socket socket;
+    // The runtime's io_context runs on until every connection has ended, as when the
+    // connections' own operations were its work.
+    asio::executor_work_guard<asio::any_io_executor> runtimeWork;
     // Over `socket`, which stays where it is, so the stream can go while the socket stays
     // open (see BeastWebSocket::readInBackground). The WebSocket keeps its own time-outs.
     std::unique_ptr<websocket::stream<tcp::socket&>> ws;
@@ -526,6 +535,101 @@ std::string logTarget(const Request& request)
     return std::string(toString(request.method)) + " " + std::string(request.path());
 }
 
+// The network threads of one runtime: each runs an io_context of its own, which only that
+// thread runs. A connection stays on the loop it was given, so its steps never pass between
+// threads: no hand-over of ready sockets from the thread in epoll_wait to one parked on a
+// condition, no strand queue, and the scheduler knows it has a single thread. The loops live
+// as long as the runtime's context and are shared by every server on it; when that context
+// ends, they stop and their threads are joined before anything of the runtime goes.
+class NetworkLoops final : public asio::execution_context::service {
+public:
+    static inline asio::execution_context::id id;
+
+    explicit NetworkLoops(asio::execution_context& owner) : asio::execution_context::service(owner) {}
+    // Objects of one loop may hold those of another (the server's list holds every
+    // connection, a task on one loop holds the server), so every loop lets go of its
+    // handlers before any loop's services go.
+    ~NetworkLoops() override
+    {
+        halt();
+        for (auto& l : loops_) l->io.shutdown();
+        for (auto& l : loops_) l->io.destroy();
+    }
+
+    // The first `count` loops, started as needed.
+    std::vector<asio::io_context::executor_type> executors(std::size_t count)
+    {
+        std::lock_guard lock(mutex_);
+        while (!halted_ && loops_.size() < count) {
+            auto loop = std::make_unique<Loop>();
+            auto* io = &loop->io;
+            const std::size_t number = loops_.size();
+            loop->thread = std::thread([io, number] {
+                const std::string name = "kelvane-net" + std::to_string(number);
+                ::pthread_setname_np(::pthread_self(), name.c_str());
+                // A handler that throws ends only itself, never the loop of every connection on it.
+                while (true) {
+                    try {
+                        io->run();
+                        return;
+                    } catch (const std::exception& e) {
+                        spdlog::error("Netzwerk-Thread: {}", e.what());
+                    }
+                }
+            });
+            loops_.push_back(std::move(loop));
+        }
+        std::vector<asio::io_context::executor_type> out;
+        for (std::size_t i = 0; i < std::min(count, loops_.size()); ++i) out.push_back(loops_[i]->io.get_executor());
+        return out;
+    }
+
+private:
+    // An io_context whose handlers can be let go of before its services are destroyed.
+    class LoopContext final : public asio::io_context {
+    public:
+        // One thread runs it.
+        LoopContext() : asio::io_context(1) {}
+        using asio::io_context::destroy;
+        using asio::io_context::shutdown;
+    };
+
+    struct Loop {
+        LoopContext io;
+        asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
+        std::thread thread;
+    };
+
+    // The loops stop where they are and let go of whatever still waits on them, while the
+    // runtime's services are all still there; their own services go only when this service is
+    // destroyed, after the runtime's handlers (which may hold connections) are gone.
+    void shutdown() override
+    {
+        halt();
+        for (auto& l : loops_) l->io.shutdown();
+    }
+
+    void halt()
+    {
+        std::vector<Loop*> loops;
+        {
+            std::lock_guard lock(mutex_);
+            halted_ = true;
+            for (auto& l : loops_) loops.push_back(l.get());
+        }
+        for (auto* l : loops) {
+            l->work.reset();
+            l->io.stop();
+        }
+        for (auto* l : loops)
+            if (l->thread.joinable()) l->thread.join();
+    }
+
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Loop>> loops_;
+    bool halted_ = false;
+};
+
 } // namespace
 
 struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
@@ -542,10 +646,16 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
     std::map<std::uint64_t, std::shared_ptr<Connection>> connections;
     std::uint64_t nextID = 1;
 
-    // A strand straight on the io_context when there is one: every hand-over of a connection
-    // then skips one layer of type erasure.
-    asio::any_io_executor connectionStrand() const
+    // The network loops, taken in turn by the connections; none: strands of `executor`.
+    std::vector<asio::io_context::executor_type> loops;
+    // Only the accept loop moves it.
+    std::size_t nextLoop = 0;
+
+    // The next network loop; without loops, a strand straight on the io_context when there is
+    // one: every hand-over of a connection then skips one layer of type erasure.
+    asio::any_io_executor connectionStrand()
     {
+        if (!loops.empty()) return loops[nextLoop++ % loops.size()];
         if (const auto* io = executor.target<asio::io_context::executor_type>()) return asio::make_strand(*io);
         return asio::make_strand(executor);
     }
@@ -562,7 +672,7 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
 
     void spawn(tcp::socket socket)
     {
-        auto connection = std::make_shared<Connection>(std::move(socket), options.idleTimeout);
+        auto connection = std::make_shared<Connection>(std::move(socket), options.idleTimeout, executor);
         std::uint64_t id;
         {
             std::lock_guard lock(mutex);
@@ -1095,6 +1205,11 @@ void HTTPServer::listen()
     acceptor.listen(impl_->options.backlog);
     impl_->port = acceptor.local_endpoint().port();
     impl_->acceptor.emplace(std::move(acceptor));
+    // After the acceptor, so the runtime's reactor is registered first and outlives the loops.
+    if (impl_->options.networkThreads > 0) {
+        auto& context = asio::query(impl_->executor, asio::execution::context);
+        impl_->loops = asio::use_service<NetworkLoops>(context).executors(impl_->options.networkThreads);
+    }
 }
 
 std::uint16_t HTTPServer::port() const { return impl_->port; }

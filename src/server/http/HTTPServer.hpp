@@ -1,8 +1,11 @@
 #pragma once
 
-// The HTTP/1.1 and WebSocket listener on Boost.Beast. Each connection runs on its own strand
-// of the one io_context. File bodies go from the page cache straight into the socket with
-// sendfile, as a web server does, on the connection's own thread. IPv4 only, with
+// The HTTP/1.1 and WebSocket listener on Boost.Beast. The listener runs on the runtime's
+// io_context; each connection runs on one of a few network threads, each with an io_context
+// of its own (see networkThreads), as a web server's workers each run their own event loop.
+// What the connections share (the router, the file cache, the broadcaster) is safe from any
+// thread, as it was between the strands of one io_context run by several threads. File bodies go from the page cache
+// straight into the socket with sendfile, as a web server does, on the connection's own thread. IPv4 only, with
 // SO_REUSEADDR and never SO_REUSEPORT, so a second instance on the same port fails to bind.
 //
 // Per request, the connection's own work stays off the scheduler wherever it can: a request
@@ -49,6 +52,9 @@ struct HTTPServerOptions {
     std::chrono::milliseconds webSocketCloseTimeout{15'000};
     // After stop, open sockets get this long to finish before they are closed.
     std::chrono::milliseconds shutdownGrace{2'000};
+    // Connections run on this many network threads, each with an event loop of its own, taken
+    // in turn; 0: on strands of the server's executor.
+    std::size_t networkThreads = 2;
 };
 
 class HTTPServer : public std::enable_shared_from_this<HTTPServer> {
