@@ -440,6 +440,9 @@ TEST_F(SprecherkartenSeiteTest, TheAccountVoicesFollowTheOnlineModelAndFoldTheLo
     EXPECT_TRUE(kacheln[2].toMap()["gewaehlt"].toBool());
     seite->konto()->waehlen("auto");
     ASSERT_TRUE(until([&] { return engine->count("onlineSprecherWaehlen auto") == 1; }));
+    // The card asks again after the action and only then sets its next poll: the clock must move
+    // after that, or the poll waits for a second that never comes.
+    settle();
 
     ansicht.weg = PlattformWeg::lokal;
     {
