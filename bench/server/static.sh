@@ -48,8 +48,6 @@ fi
 folder="$(mktemp -d)"
 server_pid="" server_b_pid="" nginx_conf=""
 cleanup() {
-  exec 3>&- 2>/dev/null || true
-  exec 4>&- 2>/dev/null || true
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
   [ -n "$server_b_pid" ] && kill "$server_b_pid" 2>/dev/null || true
   [ -n "$nginx_conf" ] && nginx -c "$nginx_conf" -s stop 2>/dev/null || true
@@ -68,22 +66,24 @@ head -c 1048576 /dev/urandom > "$folder/hls/en/big.m4s"
 # session of its own, as nginx does once it has become a daemon: with the kernel's autogroups
 # (sched_autogroup_enabled) a session shares the CPU with the others as one, so in this
 # script's session the server would share its cores' time with wrk while nginx has its own.
-mkfifo "$folder/in"
-taskset -c "$server_cpus" setsid "$server_bin" --web "$folder/web" --hls "$folder/hls" --port 0 \
-  < "$folder/in" > "$folder/out" &
-server_pid=$!
-exec 3>"$folder/in"
-for _ in $(seq 100); do grep -q port "$folder/out" 2>/dev/null && break; sleep 0.1; done
-ours=$(head -n1 "$folder/out" | sed 's/[^0-9]//g')
+# start_server BIN NAME: starts BIN on the fifo NAME.in, held open on a descriptor of this
+# script's; sets started_pid and started_port.
+start_server() {
+  local fd
+  mkfifo "$folder/$2.in"
+  taskset -c "$server_cpus" setsid "$1" --web "$folder/web" --hls "$folder/hls" --port 0 \
+    < "$folder/$2.in" > "$folder/$2.out" &
+  started_pid=$!
+  exec {fd}>"$folder/$2.in"
+  for _ in $(seq 100); do grep -q port "$folder/$2.out" 2>/dev/null && break; sleep 0.1; done
+  started_port=$(head -n1 "$folder/$2.out" | sed 's/[^0-9]//g')
+}
+start_server "$server_bin" ours
+server_pid=$started_pid ours=$started_port
 server_b="${KELVANE_SERVER_BIN_B:-}"
 if [ -n "$server_b" ]; then
-  mkfifo "$folder/in-b"
-  taskset -c "$server_cpus" setsid "$server_b" --web "$folder/web" --hls "$folder/hls" --port 0 \
-    < "$folder/in-b" > "$folder/out-b" &
-  server_b_pid=$!
-  exec 4>"$folder/in-b"
-  for _ in $(seq 100); do grep -q port "$folder/out-b" 2>/dev/null && break; sleep 0.1; done
-  ours_b=$(head -n1 "$folder/out-b" | sed 's/[^0-9]//g')
+  start_server "$server_b" ours-b
+  server_b_pid=$started_pid ours_b=$started_port
 fi
 
 nginx_conf="$folder/nginx/nginx.conf"
