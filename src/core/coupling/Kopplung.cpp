@@ -146,7 +146,10 @@ asio::awaitable<std::optional<KelvaneKopplung::Schluessel>> Kopplung::laden()
 {
     if (auto cached = geladen()) co_return *cached;
     // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
-    auto step = [this]() -> asio::awaitable<std::optional<KelvaneKopplung::Schluessel>> { co_return schluessel(); };
+    auto step = [this,
+                 self = weak_from_this().lock()]() -> asio::awaitable<std::optional<KelvaneKopplung::Schluessel>> {
+        co_return schluessel();
+    };
     // No cancellation crosses to the pool thread: a cancelled caller would race the step's end.
     auto derived =
         co_await asio::co_spawn(kopplungPool().get_executor(), std::move(step),
@@ -157,7 +160,7 @@ asio::awaitable<std::optional<KelvaneKopplung::Schluessel>> Kopplung::laden()
 asio::awaitable<void> Kopplung::setzenAbseits(std::optional<std::string> passwort)
 {
     // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
-    auto step = [this, passwort]() -> asio::awaitable<void> {
+    auto step = [this, self = weak_from_this().lock(), passwort]() -> asio::awaitable<void> {
         setzen(passwort);
         co_return;
     };

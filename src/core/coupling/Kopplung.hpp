@@ -65,7 +65,9 @@ private:
     std::shared_ptr<SecretStore> keychain_;
 };
 
-class Kopplung {
+// Held by a shared_ptr wherever `laden()` or `setzenAbseits()` run: the pool thread keeps it
+// alive while a derivation runs, when its owner lets go meanwhile (the program's end).
+class Kopplung : public std::enable_shared_from_this<Kopplung> {
 public:
     static constexpr std::string_view eigeneApp = "translation";
 

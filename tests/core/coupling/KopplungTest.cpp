@@ -1,7 +1,13 @@
 #include "core/coupling/Kopplung.hpp"
 
+#include <condition_variable>
 #include <cstdlib>
+#include <future>
+#include <mutex>
+#include <thread>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
 #include "core/secrets/SchluesselbundRegel.hpp"
@@ -107,6 +113,57 @@ TEST(Kopplung, LoadingRunsOffTheCallersThreadAndReturnsToIt)
     };
     EXPECT_TRUE(test::runAwaitable(task(k, caller)));
     EXPECT_EQ(k->ableitungen(), 1);
+}
+
+// A store whose read waits until the test lets it go, so the owner can let go of the coupling
+// while the pool thread is inside it.
+class WartenderSpeicher final : public KopplungsPasswortSpeicher {
+public:
+    std::optional<std::string> lesen() override
+    {
+        std::unique_lock lock(mutex_);
+        drin_ = true;
+        wechsel_.notify_all();
+        wechsel_.wait(lock, [&] { return weiter_; });
+        return std::string("geheim1");
+    }
+    bool schreiben(const std::optional<std::string>&) override { return true; }
+    void abwarten()
+    {
+        std::unique_lock lock(mutex_);
+        wechsel_.wait(lock, [&] { return drin_; });
+    }
+    void freigeben()
+    {
+        std::lock_guard lock(mutex_);
+        weiter_ = true;
+        wechsel_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wechsel_;
+    bool drin_ = false;
+    bool weiter_ = false;
+};
+
+TEST(Kopplung, LoadingKeepsTheCouplingAliveWhenItsOwnerLetsGoMeanwhile)
+{
+    auto speicher = std::make_shared<WartenderSpeicher>();
+    auto k = std::make_shared<Kopplung>(speicher);
+    boost::asio::io_context io;
+    std::promise<bool> fertig;
+    boost::asio::co_spawn(io, k->laden(), [&](std::exception_ptr e, std::optional<KelvaneKopplung::Schluessel> key) {
+        fertig.set_value(!e && key.has_value());
+    });
+    std::thread runner([&] { io.run(); });
+    speicher->abwarten();
+    k.reset();
+    speicher->freigeben();
+    runner.join();
+    EXPECT_TRUE(fertig.get_future().get());
+    // The coupling is gone once its derivation has ended: only the test holds the store.
+    EXPECT_EQ(speicher.use_count(), 1);
 }
 
 TEST(Kopplung, SettingOffTheStrandRethrowsTheLengthError)
