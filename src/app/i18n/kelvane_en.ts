@@ -2176,10 +2176,6 @@ Error messages: “Tarif erlaubt kein Klonen” (from ElevenLabs Starter on), �
         <translation>Add Speaker</translation>
     </message>
     <message>
-        <source> Karten</source>
-        <translation> cards</translation>
-    </message>
-    <message>
         <source>Stimmen im Konto</source>
         <translation>Voices in the Account</translation>
     </message>
@@ -2282,6 +2278,409 @@ A click up to 1.5 s after a sentence starts still counts for that sentence (one 
     <message>
         <source>Klon löschen</source>
         <translation>Delete Clone</translation>
+    </message>
+    <message>
+        <source>Die Domain zeigt in diesem Netz nicht auf diesen Mac – hier gilt die IP. Der QR-Code bleibt bei %1.</source>
+        <translation>On this network the domain does not point to this computer – the IP applies here. The QR code stays at %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Handys neu geladen</source>
+        <translation>
+            <numerusform>%n phone reloaded</numerusform>
+            <numerusform>%n phones reloaded</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>geprüft %1</source>
+        <translation>checked %1</translation>
+    </message>
+    <message>
+        <source>Keine Leser – Text stoppt in %1</source>
+        <translation>No readers – text stops in %1</translation>
+    </message>
+    <message>
+        <source>kostet · %1</source>
+        <translation>paid · %1</translation>
+    </message>
+    <message>
+        <source>lokal erzeugt · %1</source>
+        <translation>generated locally · %1</translation>
+    </message>
+    <message>
+        <source>Keine Hörer – Stimme stoppt in %1</source>
+        <translation>No listeners – voice stops in %1</translation>
+    </message>
+    <message>
+        <source>Rückstand %1</source>
+        <translation>Behind by %1</translation>
+    </message>
+    <message>
+        <source>Am Mac reinhören: %1</source>
+        <translation>Listen in on this computer: %1</translation>
+    </message>
+    <message>
+        <source>%1 Text · 1 Stimme</source>
+        <translation>%1 text · 1 voice</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 Text · %n Stimmen</source>
+        <translation>
+            <numerusform>%1 text · %n voice</numerusform>
+            <numerusform>%1 text · %n voices</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 (%2, kostet)</source>
+        <translation>%1 (%2, paid)</translation>
+    </message>
+    <message>
+        <source>%1 (%2, lokal erzeugt)</source>
+        <translation>%1 (%2, generated locally)</translation>
+    </message>
+    <message>
+        <source>%1 (%2, kostet, startet)</source>
+        <translation>%1 (%2, paid, starting)</translation>
+    </message>
+    <message>
+        <source>%1 (%2, lokal erzeugt, startet)</source>
+        <translation>%1 (%2, generated locally, starting)</translation>
+    </message>
+    <message>
+        <source>Stimmen gerade: %1</source>
+        <translation>Voices now: %1</translation>
+    </message>
+    <message>
+        <source>%1 weitere ohne Ton (nur Text) · %2</source>
+        <translation>%1 more without sound (text only) · %2</translation>
+    </message>
+    <message>
+        <source>%1 Credits übrig</source>
+        <translation>%1 credits left</translation>
+    </message>
+    <message>
+        <source>reicht ≈ %1 bei jetzigem Verbrauch</source>
+        <translation>lasts ≈ %1 at the current use</translation>
+    </message>
+    <message>
+        <source>reicht ≈ %1 je Sprache</source>
+        <translation>lasts ≈ %1 per language</translation>
+    </message>
+    <message>
+        <source>%1 Credits/min · 1 Sprache</source>
+        <translation>%1 credits/min · 1 language</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 Credits/min · %n Sprachen</source>
+        <translation>
+            <numerusform>%1 credits/min · %n language</numerusform>
+            <numerusform>%1 credits/min · %n languages</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Seit %1 s kein Signal</source>
+        <translation>No signal for %1 s</translation>
+    </message>
+    <message>
+        <source>fehlt: %1</source>
+        <translation>missing: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>online · %n Verbindungen zu Cloudflare</source>
+        <translation>
+            <numerusform>online · %n connection to Cloudflare</numerusform>
+            <numerusform>online · %n connections to Cloudflare</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Auch über 5G: %1 · von außen nur Text und Stimme, Admin bleibt im WLAN</source>
+        <translation>Also over 5G: %1 · from outside only text and voice, the admin stays on the Wi-Fi</translation>
+    </message>
+    <message>
+        <source>%1, dann die Sitzung neu starten.</source>
+        <translation>%1, then restart the session.</translation>
+    </message>
+    <message>
+        <source>Stimmen: %1 von %2 vollständig</source>
+        <translation>Voices: %1 of %2 complete</translation>
+    </message>
+    <message>
+        <source>· fehlt: %1</source>
+        <translation>· missing: %1</translation>
+    </message>
+    <message>
+        <source>Ältere Spracherkennung (%1)</source>
+        <translation>Older speech recognition (%1)</translation>
+    </message>
+    <message>
+        <source>Es wird nichts erkannt: %1</source>
+        <translation>Nothing is recognised: %1</translation>
+    </message>
+    <message>
+        <source>%1 · %2</source>
+        <translation>%1 · %2</translation>
+    </message>
+    <message>
+        <source>Sprechtempo: %1</source>
+        <translation>Speech tempo: %1</translation>
+    </message>
+    <message>
+        <source>Sprechtempo: %1 · bei Rückstand schneller</source>
+        <translation>Speech tempo: %1 · faster when behind</translation>
+    </message>
+    <message>
+        <source>%1: Text</source>
+        <translation>%1: text</translation>
+    </message>
+    <message>
+        <source>%1: Stimme · %2 hören</source>
+        <translation>%1: voice · %2 listening</translation>
+    </message>
+    <message>
+        <source>%1: Stimme bereit</source>
+        <translation>%1: voice ready</translation>
+    </message>
+    <message>
+        <source>%1: Stimme angehalten</source>
+        <translation>%1: voice paused</translation>
+    </message>
+    <message>
+        <source>%1: nur Text</source>
+        <translation>%1: text only</translation>
+    </message>
+    <message>
+        <source>%1: Stimme gestört</source>
+        <translation>%1: voice faulty</translation>
+    </message>
+    <message>
+        <source>%1: Stimme aus</source>
+        <translation>%1: voice off</translation>
+    </message>
+    <message numerus="yes">
+        <source>Online live · %n Handys</source>
+        <translation>
+            <numerusform>Online live · %n phone</numerusform>
+            <numerusform>Online live · %n phones</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Verbindung weg seit %1 s – verbindet neu …</source>
+        <translation>Connection lost for %1 s – reconnecting …</translation>
+    </message>
+    <message>
+        <source>Die geplante Sendung endet um %1.</source>
+        <translation>The scheduled broadcast ends at %1.</translation>
+    </message>
+    <message>
+        <source>Geplant: %1</source>
+        <translation>Scheduled: %1</translation>
+    </message>
+    <message>
+        <source>Geplant: %1 · bis %2</source>
+        <translation>Scheduled: %1 · until %2</translation>
+    </message>
+    <message>
+        <source>Nächste Sendung: %1 · %2–%3</source>
+        <translation>Next broadcast: %1 · %2–%3</translation>
+    </message>
+    <message>
+        <source>Stimmen-Plätze belegt – Ton nur in: %1, sonst Text.</source>
+        <translation>Voice slots taken – sound only in: %1, text otherwise.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Zuhörer hören gerade nur Text.</source>
+        <translation>
+            <numerusform>%n listener is hearing only text right now.</numerusform>
+            <numerusform>%n listeners are hearing only text right now.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 (%n Kanäle)</source>
+        <translation>
+            <numerusform>%1 (%n channel)</numerusform>
+            <numerusform>%1 (%n channels)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Kanal %1</source>
+        <translation>Channel %1</translation>
+    </message>
+    <message>
+        <source>Seit %1 s kein Signal am Eingang.</source>
+        <translation>No signal at the input for %1 s.</translation>
+    </message>
+    <message>
+        <source>Ausgabe: %1 · ca. %2 s verzögert</source>
+        <translation>Output: %1 · delayed by about %2 s</translation>
+    </message>
+    <message>
+        <source>Gerade läuft die Stimme %1 (Status › Stimmen live). Einschalten wechselt auf den Eingang.</source>
+        <translation>The voice %1 is playing right now (Status › Voices live). Switching on changes to the input.</translation>
+    </message>
+    <message>
+        <source>%1 (nicht angeschlossen)</source>
+        <translation>%1 (not connected)</translation>
+    </message>
+    <message>
+        <source>%1 ist nicht angeschlossen. Die Ausgabe bleibt still und startet von selbst, sobald das Gerät wieder da ist.</source>
+        <translation>%1 is not connected. The output stays silent and starts by itself as soon as the device is back.</translation>
+    </message>
+    <message>
+        <source>%1 (ohne Stimme)</source>
+        <translation>%1 (no voice)</translation>
+    </message>
+    <message>
+        <source>Verzögerung Stimme → Ausgang ≈ %1 s</source>
+        <translation>Delay voice → output ≈ %1 s</translation>
+    </message>
+    <message>
+        <source>Verzögerung Stimme → Ausgang ≈ %1 s · ab fertiger Stimme %2 s</source>
+        <translation>Delay voice → output ≈ %1 s · from the finished voice %2 s</translation>
+    </message>
+    <message>
+        <source>%1 läuft gerade nicht. Wird sie hinzugefügt, startet eine eigene Stimme und verbraucht Stimm-Minuten, solange die Ausgabe an ist und eine Sitzung läuft.</source>
+        <translation>%1 is not running right now. Once added, it starts a voice of its own and uses voice minutes while the output is on and a session runs.</translation>
+    </message>
+    <message>
+        <source>Die Standardausgabe des Mac (%1) ist ein Lautsprecher im Raum.</source>
+        <translation>The computer’s default output (%1) is a loudspeaker in the room.</translation>
+    </message>
+    <message>
+        <source>Das gewählte Gerät fehlt. Die Ausgabe geht dann auf die Standardausgabe des Mac (%1).</source>
+        <translation>The chosen device is missing. The output then goes to the computer’s default output (%1).</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Ausgänge</source>
+        <translation>
+            <numerusform>%n output</numerusform>
+            <numerusform>%n outputs</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 · von Hand</source>
+        <translation>%1 · manual</translation>
+    </message>
+    <message>
+        <source>Schlüssel holen: %1</source>
+        <translation>Get a key: %1</translation>
+    </message>
+    <message>
+        <source>Schritt %1 von 6: %2</source>
+        <translation>Step %1 of 6: %2</translation>
+    </message>
+    <message>
+        <source>Schritt %1 von 6: %2, aktuell</source>
+        <translation>Step %1 of 6: %2, current</translation>
+    </message>
+    <message>
+        <source>Claude erreicht die App über %1, sobald der Server läuft.</source>
+        <translation>Claude reaches the app at %1 once the server runs.</translation>
+    </message>
+    <message>
+        <source>Im Netz über %1. Die anderen Apps müssen im selben Netz sein.</source>
+        <translation>On the network through %1. The other apps must be on the same network.</translation>
+    </message>
+    <message>
+        <source>Schlüssel für %1</source>
+        <translation>Key for %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Karten</source>
+        <translation>
+            <numerusform>%n card</numerusform>
+            <numerusform>%n cards</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>1 Handy neu geladen</source>
+        <translation>1 phone reloaded</translation>
+    </message>
+    <message>
+        <source>unter 1 min</source>
+        <translation>under 1 min</translation>
+    </message>
+    <message>
+        <source>Handys, die hören; dazu der Ausgang zum Audio-Interface (Seite Ausgang), hält die Stimme am Laufen</source>
+        <translation>Phones that listen; plus the output to the audio interface (Output page), keeps the voice running</translation>
+    </message>
+    <message>
+        <source>Handys, die hören; dazu Admin-Reinhören (Browser oder Mac), hält die Stimme am Laufen</source>
+        <translation>Phones that listen; plus listening in from the admin (browser or computer), keeps the voice running</translation>
+    </message>
+    <message>
+        <source>Stimme startet … erste Sätze in einigen Sekunden · kostet, solange du reinhörst</source>
+        <translation>Voice starting … first sentences in a few seconds · costs while you listen in</translation>
+    </message>
+    <message>
+        <source>Stimme startet … erste Sätze in einigen Sekunden</source>
+        <translation>Voice starting … first sentences in a few seconds</translation>
+    </message>
+    <message>
+        <source>Am Mac hören – hält die Stimme am Laufen; aus ohne Handy-Hörer stoppt sie sofort</source>
+        <translation>Listen on this computer – keeps the voice running; off without phone listeners stops it at once</translation>
+    </message>
+    <message>
+        <source>Am Mac hören – startet Text und Stimme dieser Sprache, auch ohne Handy</source>
+        <translation>Listen on this computer – starts text and voice of this language, also without a phone</translation>
+    </message>
+    <message>
+        <source>lokal erzeugt</source>
+        <translation>generated locally</translation>
+    </message>
+    <message>
+        <source>KI-Stimme</source>
+        <translation>AI voice</translation>
+    </message>
+    <message>
+        <source>Keine Spracherkennung: es wird nichts erkannt und nichts übersetzt</source>
+        <translation>No speech recognition: nothing is recognised and nothing translated</translation>
+    </message>
+    <message>
+        <source>Mit einem Whisper-Modell für die Predigtsprache erkennt die App Predigten deutlich besser und schneller. Bitte ein Whisper-Modell in den Ordner „models“ im Datenordner legen.</source>
+        <translation>With a Whisper model for the sermon language the app recognises sermons much better and faster. Please put a Whisper model into the “models” folder in the data folder.</translation>
+    </message>
+    <message>
+        <source>Live – keine Spracherkennung</source>
+        <translation>Live – no speech recognition</translation>
+    </message>
+    <message>
+        <source>Englisch mit britischem Akzent</source>
+        <translation>English with a British accent</translation>
+    </message>
+    <message>
+        <source>Begriffe &amp; Hinweise</source>
+        <translation>Terms &amp; notes</translation>
+    </message>
+    <message>
+        <source>Begriffe &amp; Hinweise:</source>
+        <translation>Terms &amp; notes:</translation>
+    </message>
+    <message>
+        <source>Stimme folgt dem Redner · zählt durchgehend</source>
+        <translation>voice follows the speaker · counts throughout</translation>
+    </message>
+    <message>
+        <source>Die geplante Sendung endet gleich.</source>
+        <translation>The scheduled broadcast ends shortly.</translation>
+    </message>
+    <message>
+        <source>Das gewählte Gerät</source>
+        <translation>The chosen device</translation>
+    </message>
+    <message>
+        <source>Willkommen</source>
+        <translation>Welcome</translation>
+    </message>
+    <message>
+        <source>Apps finden</source>
+        <translation>Find apps</translation>
+    </message>
+    <message>
+        <source>Diese App</source>
+        <translation>This app</translation>
+    </message>
+    <message>
+        <source>Fertig</source>
+        <translation>Done</translation>
     </message>
 </context>
 </TS>
