@@ -2682,5 +2682,313 @@ A click up to 1.5 s after a sentence starts still counts for that sentence (one 
         <source>Fertig</source>
         <translation>Done</translation>
     </message>
+    <message>
+        <source>Adresse von Hand (…) nur, wenn eine App nicht von selbst gefunden wird.</source>
+        <translation>Manual address (…) only when an app is not found by itself.</translation>
+    </message>
+    <message>
+        <source>Alle Kelvane-Apps müssen im selben Netz sein (Produktionsnetz, nicht Gäste-WLAN).</source>
+        <translation>All Kelvane apps must be on the same network (production network, not the guest Wi-Fi).</translation>
+    </message>
+    <message>
+        <source>Alle Kelvane-Apps müssen im selben Netz sein – im Produktionsnetz, nicht im Gäste-WLAN.</source>
+        <translation>All Kelvane apps must be on the same network – the production network, not the guest Wi-Fi.</translation>
+    </message>
+    <message>
+        <source>Alles Wichtige auf einen Blick. Später jederzeit unter Einstellungen › Verbindungen.</source>
+        <translation>Everything important at a glance. Later at any time under Settings › Connections.</translation>
+    </message>
+    <message>
+        <source>Andere Apps finden</source>
+        <translation>Find Other Apps</translation>
+    </message>
+    <message>
+        <source>Anleitung für Claude (MCP)</source>
+        <translation>Guide for Claude (MCP)</translation>
+    </message>
+    <message>
+        <source>Anleitung</source>
+        <translation>Guide</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Audiogerät</source>
+        <translation>Audio device</translation>
+    </message>
+    <message>
+        <source>Auf Standardausgabe umstellen?</source>
+        <translation>Switch to the default output?</translation>
+    </message>
+    <message>
+        <source>Automatisch (Deutsch ↔ Englisch)</source>
+        <translation>Automatic (German ↔ English)</translation>
+    </message>
+    <message>
+        <source>Bereit für Claude</source>
+        <translation>Ready for Claude</translation>
+    </message>
+    <message>
+        <source>Bin ich im richtigen Netz?</source>
+        <translation>Am I on the right network?</translation>
+    </message>
+    <message>
+        <source>Bitte Kopfhörer oder die Übersetzeranlage verwenden.</source>
+        <translation>Please use headphones or the interpreting system.</translation>
+    </message>
+    <message>
+        <source>Bonjour ist aus – nur Adressen von Hand.</source>
+        <translation>Bonjour is off – manual addresses only.</translation>
+    </message>
+    <message>
+        <source>Claude braucht das Token „Alles“ – im Admin unter Netzwerk &amp; Zugang › Erweitert.</source>
+        <translation>Claude needs the “Everything” token – in the admin under Network &amp; Access › Advanced.</translation>
+    </message>
+    <message>
+        <source>Claude und ElevenLabs</source>
+        <translation>Claude and ElevenLabs</translation>
+    </message>
+    <message>
+        <source>Claude übersetzt, ElevenLabs spricht. Schlüssel einfügen und „Testen“ – das kostet nichts.</source>
+        <translation>Claude translates, ElevenLabs speaks. Paste the keys and “Test” – it costs nothing.</translation>
+    </message>
+    <message>
+        <source>Das KI-Brain: übersetzt die Predigt live, über sie laufen Übersetzung und KI-Stimmen.</source>
+        <translation>The AI brain: translates the sermon live; translation and AI voices run through it.</translation>
+    </message>
+    <message>
+        <source>Die Apps finden sich im selben Netz von selbst. Die Liste aktualisiert sich laufend.</source>
+        <translation>The apps find each other by themselves on the same network. The list updates continuously.</translation>
+    </message>
+    <message>
+        <source>Die laufende Sitzung startet mit dem neuen Eingang neu.</source>
+        <translation>The running session restarts with the new input.</translation>
+    </message>
+    <message>
+        <source>Die vier Kelvane-Apps arbeiten zusammen – in drei Minuten ist alles verbunden.</source>
+        <translation>The four Kelvane apps work together – everything is connected in three minutes.</translation>
+    </message>
+    <message>
+        <source>Diese Sprache läuft gerade nicht</source>
+        <translation>This language is not running right now</translation>
+    </message>
+    <message>
+        <source>Dieser Mac und alle verbundenen Apps müssen im selben Netz sein – im Produktionsnetz, nicht im Gäste-WLAN.</source>
+        <translation>This computer and all connected apps must be on the same network – the production network, not the guest Wi-Fi.</translation>
+    </message>
+    <message>
+        <source>Dort ist ein anderes Passwort eingetragen – in allen Apps neu eintragen</source>
+        <translation>A different password is entered there – enter it again in all apps</translation>
+    </message>
+    <message>
+        <source>Dort ist noch kein Passwort eingetragen</source>
+        <translation>No password is entered there yet</translation>
+    </message>
+    <message>
+        <source>Ein Passwort für alle Kelvane-Apps. Wer es hat, ist verbunden – auch nach einem IP-Wechsel.</source>
+        <translation>One password for all Kelvane apps. Whoever has it is connected – also after an IP change.</translation>
+    </message>
+    <message>
+        <source>Ein Passwort für alle verbundenen Apps. Wer es hat, ist verbunden – auch nach einem IP-Wechsel.</source>
+        <translation>One password for all connected apps. Whoever has it is connected – also after an IP change.</translation>
+    </message>
+    <message>
+        <source>Eine App meldet „Passwort stimmt nicht“ – dort oder hier neu eintragen.</source>
+        <translation>An app reports “Wrong password” – enter it again there or here.</translation>
+    </message>
+    <message>
+        <source>Erst das gemeinsame Passwort eintragen – dann verbinden sich die Apps von selbst.</source>
+        <translation>Enter the shared password first – then the apps connect by themselves.</translation>
+    </message>
+    <message>
+        <source>Folien, Bauchbinden und Liedtexte für Beamer und Livestream.</source>
+        <translation>Slides, lower thirds and lyrics for projector and livestream.</translation>
+    </message>
+    <message>
+        <source>Gespeichert</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>Hilfe:</source>
+        <translation>Help:</translation>
+    </message>
+    <message>
+        <source>Holt Setlist, Lieder und Position aus MultiTracks Playback.</source>
+        <translation>Fetches the set list, songs and position from MultiTracks Playback.</translation>
+    </message>
+    <message>
+        <source>Hört den Eingang über die Standard-Ausgabe des Mac (Kopfhörer). Aus beim Sitzungsende.</source>
+        <translation>Plays the input on the computer’s default output (headphones). Off when the session ends.</translation>
+    </message>
+    <message>
+        <source>In allen Kelvane-Apps dasselbe Passwort eintragen. Es bleibt im Schlüsselbund dieses Macs.</source>
+        <translation>Enter the same password in all Kelvane apps. It stays in this computer’s keychain.</translation>
+    </message>
+    <message>
+        <source>In allen verbundenen Apps dasselbe Passwort eintragen. Es bleibt im Schlüsselbund dieses Macs.</source>
+        <translation>Enter the same password in all connected apps. It stays in this computer’s keychain.</translation>
+    </message>
+    <message>
+        <source>In drei Minuten ist alles eingerichtet.</source>
+        <translation>Everything is set up in three minutes.</translation>
+    </message>
+    <message>
+        <source>Kein Netzwerk – Kabel oder WLAN prüfen.</source>
+        <translation>No network – check the cable or Wi-Fi.</translation>
+    </message>
+    <message>
+        <source>Keine Datei gewählt</source>
+        <translation>No file chosen</translation>
+    </message>
+    <message>
+        <source>Keine gewählt</source>
+        <translation>None chosen</translation>
+    </message>
+    <message>
+        <source>Licht und Bühnenbild passend zum Ablauf.</source>
+        <translation>Light and stage picture to match the running order.</translation>
+    </message>
+    <message>
+        <source>Mikrofon und Lautsprecher: Rückkopplung möglich. Kopfhörer benutzen oder leiser stellen.</source>
+        <translation>Microphone and loudspeaker: feedback possible. Use headphones or turn it down.</translation>
+    </message>
+    <message>
+        <source>NDI-Quelle</source>
+        <translation>NDI source</translation>
+    </message>
+    <message>
+        <source>Nicht über Lautsprecher im Raum mit offenem Predigt-Mikrofon ausgeben – es kommt zu Rückkopplung.</source>
+        <translation>Do not play through loudspeakers in the room with the sermon microphone open – it causes feedback.</translation>
+    </message>
+    <message>
+        <source>Noch keine Quelle gefunden.</source>
+        <translation>No source found yet.</translation>
+    </message>
+    <message>
+        <source>Noch nicht eingerichtet</source>
+        <translation>Not set up yet</translation>
+    </message>
+    <message>
+        <source>Passwort stimmt nicht</source>
+        <translation>Wrong password</translation>
+    </message>
+    <message>
+        <source>Replay-Datei</source>
+        <translation>Replay file</translation>
+    </message>
+    <message>
+        <source>Rückkopplung vermeiden</source>
+        <translation>Avoid Feedback</translation>
+    </message>
+    <message>
+        <source>Sample für die Sprecherkarte: 1–3 Minuten, nur diese Person</source>
+        <translation>Sample for the speaker card: 1–3 minutes, this person only</translation>
+    </message>
+    <message>
+        <source>Schlüssel:</source>
+        <translation>Key:</translation>
+    </message>
+    <message>
+        <source>Server ist aus – die Apps werden gesucht, sobald er läuft.</source>
+        <translation>The server is off – the apps are searched for once it runs.</translation>
+    </message>
+    <message>
+        <source>Signal liegt an.</source>
+        <translation>Signal present.</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>Standard-Eingang</source>
+        <translation>Default input</translation>
+    </message>
+    <message>
+        <source>Standardausgabe verwenden</source>
+        <translation>Use Default Output</translation>
+    </message>
+    <message>
+        <source>Suche im Netz …</source>
+        <translation>Searching the network …</translation>
+    </message>
+    <message>
+        <source>Token „Alles“</source>
+        <translation>“Everything” token</translation>
+    </message>
+    <message>
+        <source>Trotzdem ausgeben</source>
+        <translation>Play Anyway</translation>
+    </message>
+    <message>
+        <source>Uhrzeit der Macs weicht ab (mehr als 1 Minute)</source>
+        <translation>The computers’ clocks differ (more than 1 minute)</translation>
+    </message>
+    <message>
+        <source>eine App meldet „Passwort stimmt nicht“</source>
+        <translation>an app reports “Wrong password”</translation>
+    </message>
+    <message>
+        <source>eingetragen – zum Ändern neu eingeben</source>
+        <translation>entered – enter again to change</translation>
+    </message>
+    <message>
+        <source>eingetragen</source>
+        <translation>entered</translation>
+    </message>
+    <message>
+        <source>fehlt</source>
+        <translation>missing</translation>
+    </message>
+    <message>
+        <source>für Claude Desktop, ohne API-Schlüssel</source>
+        <translation>for Claude Desktop, without an API key</translation>
+    </message>
+    <message>
+        <source>hinterlegt</source>
+        <translation>stored</translation>
+    </message>
+    <message>
+        <source>keine Adresse</source>
+        <translation>no address</translation>
+    </message>
+    <message>
+        <source>mindestens 6 Zeichen</source>
+        <translation>at least 6 characters</translation>
+    </message>
+    <message>
+        <source>nicht erreichbar</source>
+        <translation>not reachable</translation>
+    </message>
+    <message>
+        <source>nicht gefunden</source>
+        <translation>not found</translation>
+    </message>
+    <message>
+        <source>nicht verfügbar</source>
+        <translation>not available</translation>
+    </message>
+    <message>
+        <source>noch keine – später erneut prüfen</source>
+        <translation>none yet – check again later</translation>
+    </message>
+    <message>
+        <source>noch nicht eingetragen</source>
+        <translation>not entered yet</translation>
+    </message>
+    <message>
+        <source>unbekannter Dienst</source>
+        <translation>unknown service</translation>
+    </message>
+    <message>
+        <source>verbunden</source>
+        <translation>connected</translation>
+    </message>
+    <message>
+        <source>Ältere Version ohne Kopplung – bitte aktualisieren</source>
+        <translation>Older version without coupling – please update</translation>
+    </message>
 </context>
 </TS>
