@@ -9,11 +9,16 @@
 #include <filesystem>
 #include <set>
 
+#include "app/shell/UiText.hpp"
+
 namespace kelvane::InputTexts {
 
 namespace {
 
 std::string eingangText(const char* text) { return QCoreApplication::translate("Kelvane", text).toStdString(); }
+
+// A text composed in German, worded as a whole by its pattern.
+std::string eingangGanz(const std::string& german) { return uiText(german).toStdString(); }
 
 // Names compare as the user reads them, not byte by byte ("Ä" beside "A").
 bool eingangNameVor(const std::string& a, const std::string& b)
@@ -49,7 +54,7 @@ std::vector<Eintrag> geraete(const std::vector<AudioDeviceInfo>& devices)
 {
     std::vector<Eintrag> list{{eingangText("Standard-Eingang"), "", true}};
     for (const auto& d : devices)
-        list.push_back({d.name + " (" + std::to_string(d.channels) + " " + eingangText("Kanäle") + ")", d.uid});
+        list.push_back({eingangGanz(d.name + " (" + std::to_string(d.channels) + " Kanäle)"), d.uid});
     return list;
 }
 
@@ -57,7 +62,7 @@ std::vector<Eintrag> kanaele(int count)
 {
     std::vector<Eintrag> list;
     for (int i = 0; i < std::max(count, 1); ++i)
-        list.push_back({eingangText("Kanal") + " " + std::to_string(i + 1), std::to_string(i)});
+        list.push_back({eingangGanz("Kanal " + std::to_string(i + 1)), std::to_string(i)});
     return list;
 }
 
@@ -124,8 +129,8 @@ std::string hoerbarText(const std::vector<SourceLanguage>& hoerbar, const Sprach
 Signal signal(double silentSeconds)
 {
     if (silentSeconds >= 10)
-        return {true, eingangText("Seit") + " " + std::to_string(static_cast<long long>(silentSeconds)) + " " +
-                          eingangText("s kein Signal am Eingang.")};
+        return {true, eingangGanz("Seit " + std::to_string(static_cast<long long>(silentSeconds)) +
+                                  " s kein Signal am Eingang.")};
     return {false, eingangText("Signal liegt an.")};
 }
 
@@ -138,8 +143,7 @@ Reinhoeren reinhoeren(const ListenStatus& listen, const std::vector<LaneStatus>&
     const std::string standard =
         eingangText("Hört den Eingang über die Standard-Ausgabe des Mac (Kopfhörer). Aus beim Sitzungsende.");
     if (r.anEingang && !listen.output.empty()) {
-        r.untertitel = eingangText("Ausgabe:") + " " + listen.output + " · " + eingangText("ca.") + " 0" +
-                       format.decimal + "15 " + eingangText("s verzögert");
+        r.untertitel = eingangGanz("Ausgabe: " + listen.output + " · ca. 0" + format.decimal + "15 s verzögert");
     } else if (r.anEingang) {
         r.untertitel = standard;
     } else if (listen.on) {
@@ -149,8 +153,8 @@ Reinhoeren reinhoeren(const ListenStatus& listen, const std::vector<LaneStatus>&
                 voice = lane.name;
                 break;
             }
-        r.untertitel = eingangText("Gerade läuft die Stimme") + " " + voice + " " +
-                       eingangText("(Status › Stimmen live). Einschalten wechselt auf den Eingang.");
+        r.untertitel = eingangGanz("Gerade läuft die Stimme " + voice +
+                                   " (Status › Stimmen live). Einschalten wechselt auf den Eingang.");
     } else {
         r.untertitel = standard;
     }

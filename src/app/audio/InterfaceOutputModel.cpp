@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "app/shell/UiText.hpp"
 #include "app/status/LivePageModel.hpp"
 
 namespace kelvane {
@@ -48,7 +49,7 @@ QVariantMap InterfaceOutputModel::ausgang() const
     return {{"an", s.enabled},
             {"geraete", geraete},
             {"geraetIndex", index},
-            {"kanaeleText", selected ? QString::number(selected->channels) + " " + ausgangTr("Ausgänge") : QString()},
+            {"kanaeleText", selected ? uiText(QString::number(selected->channels) + " Ausgänge") : QString()},
             {"fehlt", R::deviceMissing(s, devices)},
             {"fehltText", ausgangQ(R::missingText(s))},
             {"standardDa", R::fallbackDevice(devices).has_value()},

@@ -6,11 +6,16 @@
 #include <cstdio>
 #include <set>
 
+#include "app/shell/UiText.hpp"
+
 namespace kelvane::InterfaceRouting {
 
 namespace {
 
 std::string routingText(const char* text) { return QCoreApplication::translate("Kelvane", text).toStdString(); }
+
+// A text composed in German, worded as a whole by its pattern.
+std::string routingGanz(const std::string& german) { return uiText(german).toStdString(); }
 
 // A number with `digits` fraction digits in the locale's separator, no grouping.
 std::string routingZahl(double value, int digits, bool sign, const NumberFormat& format)
@@ -77,7 +82,7 @@ std::vector<Eintrag> deviceEntries(const InterfaceOutputSettings& s, const Devic
         list.push_back({routingText("Bitte wählen"), ""});
     else if (!selectedDevice(s, devices))
         list.push_back(
-            {(s.deviceName.empty() ? routingText("Gerät") : s.deviceName) + " " + routingText("(nicht angeschlossen)"),
+            {routingGanz((s.deviceName.empty() ? std::string("Gerät") : s.deviceName) + " (nicht angeschlossen)"),
              s.deviceUID});
     for (const auto& d : devices)
         list.push_back({d.name + (d.isDefault ? " · " + routingText("Standard") : ""), d.uid});
@@ -91,8 +96,8 @@ bool deviceMissing(const InterfaceOutputSettings& s, const Devices& devices)
 
 std::string missingText(const InterfaceOutputSettings& s)
 {
-    return (s.deviceName.empty() ? routingText("Das gewählte Gerät") : s.deviceName) + " " +
-           routingText("ist nicht angeschlossen. Die Ausgabe bleibt still und startet von selbst, sobald das Gerät "
+    return routingGanz((s.deviceName.empty() ? std::string("Das gewählte Gerät") : s.deviceName) +
+                       " ist nicht angeschlossen. Die Ausgabe bleibt still und startet von selbst, sobald das Gerät "
                        "wieder da ist.");
 }
 
@@ -163,7 +168,7 @@ std::vector<LangOption> languageOptions(const std::vector<InterfaceLine>& lines,
     std::vector<LangOption> options;
     for (const auto& l : languages)
         if (!taken.count(l.code))
-            options.push_back({l.code, l.audio ? l.name : l.name + " " + routingText("(ohne Stimme)")});
+            options.push_back({l.code, l.audio ? l.name : routingGanz(l.name + " (ohne Stimme)")});
     const std::string original(InterfaceLine::originalCode);
     if (!taken.count(original)) options.push_back({original, routingText("Originalton · ohne Übersetzung")});
     if (std::none_of(options.begin(), options.end(), [&](const LangOption& o) { return o.code == rowLanguage; }))
@@ -298,11 +303,10 @@ std::string gainText(double db, const NumberFormat& format) { return routingZahl
 std::optional<std::string> delayText(const InterfaceOutputStatus& status, const NumberFormat& format)
 {
     if (!status.latencyFromStream) return std::nullopt;
-    std::string text = routingText("Verzögerung Stimme → Ausgang ≈") + " " +
-                       routingZahl(*status.latencyFromStream, 2, false, format) + " s";
-    if (status.latency)
-        text += " · " + routingText("ab fertiger Stimme") + " " + routingZahl(*status.latency, 2, false, format) + " s";
-    return text;
+    std::string text =
+        "Verzögerung Stimme → Ausgang ≈ " + routingZahl(*status.latencyFromStream, 2, false, format) + " s";
+    if (status.latency) text += " · ab fertiger Stimme " + routingZahl(*status.latency, 2, false, format) + " s";
+    return routingGanz(text);
 }
 
 std::string Pending::id() const
@@ -327,20 +331,20 @@ Dialog dialog(const Pending& p, const Languages& languages)
     case Pending::Art::voice: {
         const auto* l = routingLanguage(languages, p.code);
         return {routingText("Diese Sprache läuft gerade nicht"),
-                (l ? l->name : p.code) + " " +
-                    routingText("läuft gerade nicht. Wird sie hinzugefügt, startet eine eigene Stimme und verbraucht "
-                                "Stimm-Minuten, solange die Ausgabe an ist und eine Sitzung läuft."),
+                routingGanz((l ? l->name : p.code) +
+                            " läuft gerade nicht. Wird sie hinzugefügt, startet eine eigene Stimme und verbraucht "
+                            "Stimm-Minuten, solange die Ausgabe an ist und eine Sitzung läuft."),
                 routingText("Sprache hinzufügen")};
     }
     case Pending::Art::fallback:
         if (p.room)
             return {routingText("Auf Standardausgabe umstellen?"),
-                    routingText("Die Standardausgabe des Mac (") + p.name +
-                        routingText(") ist ein Lautsprecher im Raum.") + " " + feedback,
+                    routingGanz("Die Standardausgabe des Mac (" + p.name + ") ist ein Lautsprecher im Raum.") + " " +
+                        feedback,
                     routingText("Standardausgabe verwenden")};
         return {routingText("Auf Standardausgabe umstellen?"),
-                routingText("Das gewählte Gerät fehlt. Die Ausgabe geht dann auf die Standardausgabe des Mac (") +
-                    p.name + ").",
+                routingGanz("Das gewählte Gerät fehlt. Die Ausgabe geht dann auf die Standardausgabe des Mac (" +
+                            p.name + ")."),
                 routingText("Standardausgabe verwenden")};
     }
     return {};

@@ -8,6 +8,7 @@
 
 #include "app/model/AppModel.hpp"
 #include "app/shell/AppShell.hpp"
+#include "app/shell/UiText.hpp"
 #include "core/http/HTTPClient.hpp"
 #include "core/secrets/Dienste.hpp"
 #include "core/settings/Produkt.hpp"
@@ -173,8 +174,7 @@ KelvaneClaudeStand KelvaneVerbindungenModell::claudeStand(bool serverLaeuft, con
     if (!serverLaeuft)
         return {false,
                 verbindungenText("Server ist aus"),
-                verbindungenText("Claude erreicht die App über") + " " + adresse +
-                    verbindungenText(", sobald der Server läuft."),
+                uiText("Claude erreicht die App über " + adresse + ", sobald der Server läuft.").toStdString(),
                 std::nullopt,
                 std::nullopt,
                 std::nullopt};
@@ -212,8 +212,8 @@ KelvaneNetzStand KelvaneVerbindungenModell::netzStand(const std::vector<OwnAddre
         netz.text = *zentraleHinweis;
     } else {
         netz.bewertung = B::ok;
-        netz.text = verbindungenText("Im Netz über") + " " + eigene.front().label + ". " +
-                    verbindungenText("Die anderen Apps müssen im selben Netz sein.");
+        netz.text = uiText("Im Netz über " + eigene.front().label + ". Die anderen Apps müssen im selben Netz sein.")
+                        .toStdString();
     }
     return netz;
 }

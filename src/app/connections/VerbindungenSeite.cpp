@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "app/model/AppModel.hpp"
+#include "app/shell/UiText.hpp"
 #include "core/settings/Produkt.hpp"
 
 namespace kelvane {
@@ -202,7 +203,7 @@ QVariantList VerbindungenSeite::dienste() const
                            {"aendern", it != aendern_.end() && it->second},
                            {"editor", z.editor},
                            {"platzhalter", seiteQ(d.platzhalter)},
-                           {"zugang", seiteQ(seiteText("Schlüssel für") + " " + d.name)},
+                           {"zugang", uiText("Schlüssel für " + d.name)},
                            {"link", seiteQ(d.link.value_or(""))},
                            {"linkText", seiteQ(z.linkText)},
                            {"fehler", fehler == schluesselFehler_.end() ? QString() : seiteQ(fehler->second)}};

@@ -7,12 +7,29 @@
 #include <set>
 
 #include "app/shell/AppShell.hpp"
+#include "app/shell/UiText.hpp"
 
 namespace kelvane::VerbindungenTexte {
 
 namespace {
 
 std::string texteText(const char* text) { return QCoreApplication::translate("Kelvane", text).toStdString(); }
+
+// A text composed in German, worded as a whole by its pattern.
+std::string texteGanz(const std::string& german) { return uiText(german).toStdString(); }
+
+const char* titelDeutsch(Schritt s)
+{
+    switch (s) {
+    case Schritt::willkommen: return QT_TRANSLATE_NOOP("Kelvane", "Willkommen");
+    case Schritt::netzwerk: return QT_TRANSLATE_NOOP("Kelvane", "Netzwerk");
+    case Schritt::passwort: return QT_TRANSLATE_NOOP("Kelvane", "Passwort");
+    case Schritt::apps: return QT_TRANSLATE_NOOP("Kelvane", "Apps finden");
+    case Schritt::eigenes: return QT_TRANSLATE_NOOP("Kelvane", "Diese App");
+    case Schritt::fertig: return QT_TRANSLATE_NOOP("Kelvane", "Fertig");
+    }
+    return "";
+}
 
 int texteZeichen(const std::string& text)
 {
@@ -70,8 +87,9 @@ AppZeile appZeile(const KelvaneVerbundeneApp& a)
     z.farbe = KelvaneAppInfo::farbe(a.app);
     std::vector<std::string> teile;
     if (a.geraet) teile.push_back(*a.geraet);
-    if (a.adresse) teile.push_back(*a.adresse + (a.vonHand ? " · " + texteText("von Hand") : ""));
+    if (a.adresse) teile.push_back(*a.adresse + (a.vonHand ? " · von Hand" : ""));
     for (const auto& t : teile) z.adresszeile += (z.adresszeile.empty() ? "" : " · ") + t;
+    if (a.adresse && a.vonHand) z.adresszeile = texteGanz(z.adresszeile);
     if (a.detail && (a.zustand == Z::nichtErreichbar || a.zustand == Z::passwortFalsch)) z.detailzeile = a.detail;
     z.marke = Verbindungszustand::text(a.zustand);
     z.markeTon = Verbindungszustand::farbe(a.zustand);
@@ -123,23 +141,12 @@ DienstZeile dienstZeile(const KelvaneDienst& d, bool aendern)
             host = d.link->substr(scheme + 3);
             host = host.substr(0, host.find_first_of("/?#:"));
         }
-        z.linkText = texteText("Schlüssel holen:") + " " + (host.empty() ? *d.link : host);
+        z.linkText = texteGanz("Schlüssel holen: " + (host.empty() ? *d.link : host));
     }
     return z;
 }
 
-std::string titel(Schritt s)
-{
-    switch (s) {
-    case Schritt::willkommen: return texteText("Willkommen");
-    case Schritt::netzwerk: return texteText("Netzwerk");
-    case Schritt::passwort: return texteText("Passwort");
-    case Schritt::apps: return texteText("Apps finden");
-    case Schritt::eigenes: return texteText("Diese App");
-    case Schritt::fertig: return texteText("Fertig");
-    }
-    return "";
-}
+std::string titel(Schritt s) { return texteText(titelDeutsch(s)); }
 
 std::optional<Schritt> schrittAus(int raw)
 {
@@ -165,8 +172,8 @@ std::optional<Schritt> weiter(Schritt jetzt, int richtung, bool appsGezeigt)
 
 std::string schrittZugang(Schritt s, bool aktuell)
 {
-    return texteText("Schritt") + " " + std::to_string(static_cast<int>(s) + 1) + " " + texteText("von 6:") + " " +
-           titel(s) + (aktuell ? ", " + texteText("aktuell") : "");
+    return texteGanz("Schritt " + std::to_string(static_cast<int>(s) + 1) + " von 6: " + titelDeutsch(s) +
+                     (aktuell ? ", aktuell" : ""));
 }
 
 Kopf kopf(Schritt s, const KelvaneVerbindungenModell& m, const std::string& eigenerTitel,

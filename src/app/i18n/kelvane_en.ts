@@ -2176,10 +2176,6 @@ Error messages: “Tarif erlaubt kein Klonen” (from ElevenLabs Starter on), �
         <translation>Add Speaker</translation>
     </message>
     <message>
-        <source> Karten</source>
-        <translation> cards</translation>
-    </message>
-    <message>
         <source>Stimmen im Konto</source>
         <translation>Voices in the Account</translation>
     </message>
@@ -2282,6 +2278,717 @@ A click up to 1.5 s after a sentence starts still counts for that sentence (one 
     <message>
         <source>Klon löschen</source>
         <translation>Delete Clone</translation>
+    </message>
+    <message>
+        <source>Die Domain zeigt in diesem Netz nicht auf diesen Mac – hier gilt die IP. Der QR-Code bleibt bei %1.</source>
+        <translation>On this network the domain does not point to this computer – the IP applies here. The QR code stays at %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Handys neu geladen</source>
+        <translation>
+            <numerusform>%n phone reloaded</numerusform>
+            <numerusform>%n phones reloaded</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>geprüft %1</source>
+        <translation>checked %1</translation>
+    </message>
+    <message>
+        <source>Keine Leser – Text stoppt in %1</source>
+        <translation>No readers – text stops in %1</translation>
+    </message>
+    <message>
+        <source>kostet · %1</source>
+        <translation>paid · %1</translation>
+    </message>
+    <message>
+        <source>lokal erzeugt · %1</source>
+        <translation>generated locally · %1</translation>
+    </message>
+    <message>
+        <source>Keine Hörer – Stimme stoppt in %1</source>
+        <translation>No listeners – voice stops in %1</translation>
+    </message>
+    <message>
+        <source>Rückstand %1</source>
+        <translation>Behind by %1</translation>
+    </message>
+    <message>
+        <source>Am Mac reinhören: %1</source>
+        <translation>Listen in on this computer: %1</translation>
+    </message>
+    <message>
+        <source>%1 Text · 1 Stimme</source>
+        <translation>%1 text · 1 voice</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 Text · %n Stimmen</source>
+        <translation>
+            <numerusform>%1 text · %n voice</numerusform>
+            <numerusform>%1 text · %n voices</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 (%2, kostet)</source>
+        <translation>%1 (%2, paid)</translation>
+    </message>
+    <message>
+        <source>%1 (%2, lokal erzeugt)</source>
+        <translation>%1 (%2, generated locally)</translation>
+    </message>
+    <message>
+        <source>%1 (%2, kostet, startet)</source>
+        <translation>%1 (%2, paid, starting)</translation>
+    </message>
+    <message>
+        <source>%1 (%2, lokal erzeugt, startet)</source>
+        <translation>%1 (%2, generated locally, starting)</translation>
+    </message>
+    <message>
+        <source>Stimmen gerade: %1</source>
+        <translation>Voices now: %1</translation>
+    </message>
+    <message>
+        <source>%1 weitere ohne Ton (nur Text) · %2</source>
+        <translation>%1 more without sound (text only) · %2</translation>
+    </message>
+    <message>
+        <source>%1 Credits übrig</source>
+        <translation>%1 credits left</translation>
+    </message>
+    <message>
+        <source>reicht ≈ %1 bei jetzigem Verbrauch</source>
+        <translation>lasts ≈ %1 at the current use</translation>
+    </message>
+    <message>
+        <source>reicht ≈ %1 je Sprache</source>
+        <translation>lasts ≈ %1 per language</translation>
+    </message>
+    <message>
+        <source>%1 Credits/min · 1 Sprache</source>
+        <translation>%1 credits/min · 1 language</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 Credits/min · %n Sprachen</source>
+        <translation>
+            <numerusform>%1 credits/min · %n language</numerusform>
+            <numerusform>%1 credits/min · %n languages</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Seit %1 s kein Signal</source>
+        <translation>No signal for %1 s</translation>
+    </message>
+    <message>
+        <source>fehlt: %1</source>
+        <translation>missing: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>online · %n Verbindungen zu Cloudflare</source>
+        <translation>
+            <numerusform>online · %n connection to Cloudflare</numerusform>
+            <numerusform>online · %n connections to Cloudflare</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Auch über 5G: %1 · von außen nur Text und Stimme, Admin bleibt im WLAN</source>
+        <translation>Also over 5G: %1 · from outside only text and voice, the admin stays on the Wi-Fi</translation>
+    </message>
+    <message>
+        <source>%1, dann die Sitzung neu starten.</source>
+        <translation>%1, then restart the session.</translation>
+    </message>
+    <message>
+        <source>Stimmen: %1 von %2 vollständig</source>
+        <translation>Voices: %1 of %2 complete</translation>
+    </message>
+    <message>
+        <source>· fehlt: %1</source>
+        <translation>· missing: %1</translation>
+    </message>
+    <message>
+        <source>Ältere Spracherkennung (%1)</source>
+        <translation>Older speech recognition (%1)</translation>
+    </message>
+    <message>
+        <source>Es wird nichts erkannt: %1</source>
+        <translation>Nothing is recognised: %1</translation>
+    </message>
+    <message>
+        <source>%1 · %2</source>
+        <translation>%1 · %2</translation>
+    </message>
+    <message>
+        <source>Sprechtempo: %1</source>
+        <translation>Speech tempo: %1</translation>
+    </message>
+    <message>
+        <source>Sprechtempo: %1 · bei Rückstand schneller</source>
+        <translation>Speech tempo: %1 · faster when behind</translation>
+    </message>
+    <message>
+        <source>%1: Text</source>
+        <translation>%1: text</translation>
+    </message>
+    <message>
+        <source>%1: Stimme · %2 hören</source>
+        <translation>%1: voice · %2 listening</translation>
+    </message>
+    <message>
+        <source>%1: Stimme bereit</source>
+        <translation>%1: voice ready</translation>
+    </message>
+    <message>
+        <source>%1: Stimme angehalten</source>
+        <translation>%1: voice paused</translation>
+    </message>
+    <message>
+        <source>%1: nur Text</source>
+        <translation>%1: text only</translation>
+    </message>
+    <message>
+        <source>%1: Stimme gestört</source>
+        <translation>%1: voice faulty</translation>
+    </message>
+    <message>
+        <source>%1: Stimme aus</source>
+        <translation>%1: voice off</translation>
+    </message>
+    <message numerus="yes">
+        <source>Online live · %n Handys</source>
+        <translation>
+            <numerusform>Online live · %n phone</numerusform>
+            <numerusform>Online live · %n phones</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Verbindung weg seit %1 s – verbindet neu …</source>
+        <translation>Connection lost for %1 s – reconnecting …</translation>
+    </message>
+    <message>
+        <source>Die geplante Sendung endet um %1.</source>
+        <translation>The scheduled broadcast ends at %1.</translation>
+    </message>
+    <message>
+        <source>Geplant: %1</source>
+        <translation>Scheduled: %1</translation>
+    </message>
+    <message>
+        <source>Geplant: %1 · bis %2</source>
+        <translation>Scheduled: %1 · until %2</translation>
+    </message>
+    <message>
+        <source>Nächste Sendung: %1 · %2–%3</source>
+        <translation>Next broadcast: %1 · %2–%3</translation>
+    </message>
+    <message>
+        <source>Stimmen-Plätze belegt – Ton nur in: %1, sonst Text.</source>
+        <translation>Voice slots taken – sound only in: %1, text otherwise.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Zuhörer hören gerade nur Text.</source>
+        <translation>
+            <numerusform>%n listener is hearing only text right now.</numerusform>
+            <numerusform>%n listeners are hearing only text right now.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 (%n Kanäle)</source>
+        <translation>
+            <numerusform>%1 (%n channel)</numerusform>
+            <numerusform>%1 (%n channels)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Kanal %1</source>
+        <translation>Channel %1</translation>
+    </message>
+    <message>
+        <source>Seit %1 s kein Signal am Eingang.</source>
+        <translation>No signal at the input for %1 s.</translation>
+    </message>
+    <message>
+        <source>Ausgabe: %1 · ca. %2 s verzögert</source>
+        <translation>Output: %1 · delayed by about %2 s</translation>
+    </message>
+    <message>
+        <source>Gerade läuft die Stimme %1 (Status › Stimmen live). Einschalten wechselt auf den Eingang.</source>
+        <translation>The voice %1 is playing right now (Status › Voices live). Switching on changes to the input.</translation>
+    </message>
+    <message>
+        <source>%1 (nicht angeschlossen)</source>
+        <translation>%1 (not connected)</translation>
+    </message>
+    <message>
+        <source>%1 ist nicht angeschlossen. Die Ausgabe bleibt still und startet von selbst, sobald das Gerät wieder da ist.</source>
+        <translation>%1 is not connected. The output stays silent and starts by itself as soon as the device is back.</translation>
+    </message>
+    <message>
+        <source>%1 (ohne Stimme)</source>
+        <translation>%1 (no voice)</translation>
+    </message>
+    <message>
+        <source>Verzögerung Stimme → Ausgang ≈ %1 s</source>
+        <translation>Delay voice → output ≈ %1 s</translation>
+    </message>
+    <message>
+        <source>Verzögerung Stimme → Ausgang ≈ %1 s · ab fertiger Stimme %2 s</source>
+        <translation>Delay voice → output ≈ %1 s · from the finished voice %2 s</translation>
+    </message>
+    <message>
+        <source>%1 läuft gerade nicht. Wird sie hinzugefügt, startet eine eigene Stimme und verbraucht Stimm-Minuten, solange die Ausgabe an ist und eine Sitzung läuft.</source>
+        <translation>%1 is not running right now. Once added, it starts a voice of its own and uses voice minutes while the output is on and a session runs.</translation>
+    </message>
+    <message>
+        <source>Die Standardausgabe des Mac (%1) ist ein Lautsprecher im Raum.</source>
+        <translation>The computer’s default output (%1) is a loudspeaker in the room.</translation>
+    </message>
+    <message>
+        <source>Das gewählte Gerät fehlt. Die Ausgabe geht dann auf die Standardausgabe des Mac (%1).</source>
+        <translation>The chosen device is missing. The output then goes to the computer’s default output (%1).</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Ausgänge</source>
+        <translation>
+            <numerusform>%n output</numerusform>
+            <numerusform>%n outputs</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 · von Hand</source>
+        <translation>%1 · manual</translation>
+    </message>
+    <message>
+        <source>Schlüssel holen: %1</source>
+        <translation>Get a key: %1</translation>
+    </message>
+    <message>
+        <source>Schritt %1 von 6: %2</source>
+        <translation>Step %1 of 6: %2</translation>
+    </message>
+    <message>
+        <source>Schritt %1 von 6: %2, aktuell</source>
+        <translation>Step %1 of 6: %2, current</translation>
+    </message>
+    <message>
+        <source>Claude erreicht die App über %1, sobald der Server läuft.</source>
+        <translation>Claude reaches the app at %1 once the server runs.</translation>
+    </message>
+    <message>
+        <source>Im Netz über %1. Die anderen Apps müssen im selben Netz sein.</source>
+        <translation>On the network through %1. The other apps must be on the same network.</translation>
+    </message>
+    <message>
+        <source>Schlüssel für %1</source>
+        <translation>Key for %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Karten</source>
+        <translation>
+            <numerusform>%n card</numerusform>
+            <numerusform>%n cards</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>1 Handy neu geladen</source>
+        <translation>1 phone reloaded</translation>
+    </message>
+    <message>
+        <source>unter 1 min</source>
+        <translation>under 1 min</translation>
+    </message>
+    <message>
+        <source>Handys, die hören; dazu der Ausgang zum Audio-Interface (Seite Ausgang), hält die Stimme am Laufen</source>
+        <translation>Phones that listen; plus the output to the audio interface (Output page), keeps the voice running</translation>
+    </message>
+    <message>
+        <source>Handys, die hören; dazu Admin-Reinhören (Browser oder Mac), hält die Stimme am Laufen</source>
+        <translation>Phones that listen; plus listening in from the admin (browser or computer), keeps the voice running</translation>
+    </message>
+    <message>
+        <source>Stimme startet … erste Sätze in einigen Sekunden · kostet, solange du reinhörst</source>
+        <translation>Voice starting … first sentences in a few seconds · costs while you listen in</translation>
+    </message>
+    <message>
+        <source>Stimme startet … erste Sätze in einigen Sekunden</source>
+        <translation>Voice starting … first sentences in a few seconds</translation>
+    </message>
+    <message>
+        <source>Am Mac hören – hält die Stimme am Laufen; aus ohne Handy-Hörer stoppt sie sofort</source>
+        <translation>Listen on this computer – keeps the voice running; off without phone listeners stops it at once</translation>
+    </message>
+    <message>
+        <source>Am Mac hören – startet Text und Stimme dieser Sprache, auch ohne Handy</source>
+        <translation>Listen on this computer – starts text and voice of this language, also without a phone</translation>
+    </message>
+    <message>
+        <source>lokal erzeugt</source>
+        <translation>generated locally</translation>
+    </message>
+    <message>
+        <source>KI-Stimme</source>
+        <translation>AI voice</translation>
+    </message>
+    <message>
+        <source>Keine Spracherkennung: es wird nichts erkannt und nichts übersetzt</source>
+        <translation>No speech recognition: nothing is recognised and nothing translated</translation>
+    </message>
+    <message>
+        <source>Mit einem Whisper-Modell für die Predigtsprache erkennt die App Predigten deutlich besser und schneller. Bitte ein Whisper-Modell in den Ordner „models“ im Datenordner legen.</source>
+        <translation>With a Whisper model for the sermon language the app recognises sermons much better and faster. Please put a Whisper model into the “models” folder in the data folder.</translation>
+    </message>
+    <message>
+        <source>Live – keine Spracherkennung</source>
+        <translation>Live – no speech recognition</translation>
+    </message>
+    <message>
+        <source>Englisch mit britischem Akzent</source>
+        <translation>English with a British accent</translation>
+    </message>
+    <message>
+        <source>Begriffe &amp; Hinweise</source>
+        <translation>Terms &amp; notes</translation>
+    </message>
+    <message>
+        <source>Begriffe &amp; Hinweise:</source>
+        <translation>Terms &amp; notes:</translation>
+    </message>
+    <message>
+        <source>Stimme folgt dem Redner · zählt durchgehend</source>
+        <translation>voice follows the speaker · counts throughout</translation>
+    </message>
+    <message>
+        <source>Die geplante Sendung endet gleich.</source>
+        <translation>The scheduled broadcast ends shortly.</translation>
+    </message>
+    <message>
+        <source>Das gewählte Gerät</source>
+        <translation>The chosen device</translation>
+    </message>
+    <message>
+        <source>Willkommen</source>
+        <translation>Welcome</translation>
+    </message>
+    <message>
+        <source>Apps finden</source>
+        <translation>Find apps</translation>
+    </message>
+    <message>
+        <source>Diese App</source>
+        <translation>This app</translation>
+    </message>
+    <message>
+        <source>Fertig</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Adresse von Hand (…) nur, wenn eine App nicht von selbst gefunden wird.</source>
+        <translation>Manual address (…) only when an app is not found by itself.</translation>
+    </message>
+    <message>
+        <source>Alle Kelvane-Apps müssen im selben Netz sein (Produktionsnetz, nicht Gäste-WLAN).</source>
+        <translation>All Kelvane apps must be on the same network (production network, not the guest Wi-Fi).</translation>
+    </message>
+    <message>
+        <source>Alle Kelvane-Apps müssen im selben Netz sein – im Produktionsnetz, nicht im Gäste-WLAN.</source>
+        <translation>All Kelvane apps must be on the same network – the production network, not the guest Wi-Fi.</translation>
+    </message>
+    <message>
+        <source>Alles Wichtige auf einen Blick. Später jederzeit unter Einstellungen › Verbindungen.</source>
+        <translation>Everything important at a glance. Later at any time under Settings › Connections.</translation>
+    </message>
+    <message>
+        <source>Andere Apps finden</source>
+        <translation>Find Other Apps</translation>
+    </message>
+    <message>
+        <source>Anleitung für Claude (MCP)</source>
+        <translation>Guide for Claude (MCP)</translation>
+    </message>
+    <message>
+        <source>Anleitung</source>
+        <translation>Guide</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Audiogerät</source>
+        <translation>Audio device</translation>
+    </message>
+    <message>
+        <source>Auf Standardausgabe umstellen?</source>
+        <translation>Switch to the default output?</translation>
+    </message>
+    <message>
+        <source>Automatisch (Deutsch ↔ Englisch)</source>
+        <translation>Automatic (German ↔ English)</translation>
+    </message>
+    <message>
+        <source>Bereit für Claude</source>
+        <translation>Ready for Claude</translation>
+    </message>
+    <message>
+        <source>Bin ich im richtigen Netz?</source>
+        <translation>Am I on the right network?</translation>
+    </message>
+    <message>
+        <source>Bitte Kopfhörer oder die Übersetzeranlage verwenden.</source>
+        <translation>Please use headphones or the interpreting system.</translation>
+    </message>
+    <message>
+        <source>Bonjour ist aus – nur Adressen von Hand.</source>
+        <translation>Bonjour is off – manual addresses only.</translation>
+    </message>
+    <message>
+        <source>Claude braucht das Token „Alles“ – im Admin unter Netzwerk &amp; Zugang › Erweitert.</source>
+        <translation>Claude needs the “Everything” token – in the admin under Network &amp; Access › Advanced.</translation>
+    </message>
+    <message>
+        <source>Claude und ElevenLabs</source>
+        <translation>Claude and ElevenLabs</translation>
+    </message>
+    <message>
+        <source>Claude übersetzt, ElevenLabs spricht. Schlüssel einfügen und „Testen“ – das kostet nichts.</source>
+        <translation>Claude translates, ElevenLabs speaks. Paste the keys and “Test” – it costs nothing.</translation>
+    </message>
+    <message>
+        <source>Das KI-Brain: übersetzt die Predigt live, über sie laufen Übersetzung und KI-Stimmen.</source>
+        <translation>The AI brain: translates the sermon live; translation and AI voices run through it.</translation>
+    </message>
+    <message>
+        <source>Die Apps finden sich im selben Netz von selbst. Die Liste aktualisiert sich laufend.</source>
+        <translation>The apps find each other by themselves on the same network. The list updates continuously.</translation>
+    </message>
+    <message>
+        <source>Die laufende Sitzung startet mit dem neuen Eingang neu.</source>
+        <translation>The running session restarts with the new input.</translation>
+    </message>
+    <message>
+        <source>Die vier Kelvane-Apps arbeiten zusammen – in drei Minuten ist alles verbunden.</source>
+        <translation>The four Kelvane apps work together – everything is connected in three minutes.</translation>
+    </message>
+    <message>
+        <source>Diese Sprache läuft gerade nicht</source>
+        <translation>This language is not running right now</translation>
+    </message>
+    <message>
+        <source>Dieser Mac und alle verbundenen Apps müssen im selben Netz sein – im Produktionsnetz, nicht im Gäste-WLAN.</source>
+        <translation>This computer and all connected apps must be on the same network – the production network, not the guest Wi-Fi.</translation>
+    </message>
+    <message>
+        <source>Dort ist ein anderes Passwort eingetragen – in allen Apps neu eintragen</source>
+        <translation>A different password is entered there – enter it again in all apps</translation>
+    </message>
+    <message>
+        <source>Dort ist noch kein Passwort eingetragen</source>
+        <translation>No password is entered there yet</translation>
+    </message>
+    <message>
+        <source>Ein Passwort für alle Kelvane-Apps. Wer es hat, ist verbunden – auch nach einem IP-Wechsel.</source>
+        <translation>One password for all Kelvane apps. Whoever has it is connected – also after an IP change.</translation>
+    </message>
+    <message>
+        <source>Ein Passwort für alle verbundenen Apps. Wer es hat, ist verbunden – auch nach einem IP-Wechsel.</source>
+        <translation>One password for all connected apps. Whoever has it is connected – also after an IP change.</translation>
+    </message>
+    <message>
+        <source>Eine App meldet „Passwort stimmt nicht“ – dort oder hier neu eintragen.</source>
+        <translation>An app reports “Wrong password” – enter it again there or here.</translation>
+    </message>
+    <message>
+        <source>Erst das gemeinsame Passwort eintragen – dann verbinden sich die Apps von selbst.</source>
+        <translation>Enter the shared password first – then the apps connect by themselves.</translation>
+    </message>
+    <message>
+        <source>Folien, Bauchbinden und Liedtexte für Beamer und Livestream.</source>
+        <translation>Slides, lower thirds and lyrics for projector and livestream.</translation>
+    </message>
+    <message>
+        <source>Gespeichert</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>Hilfe:</source>
+        <translation>Help:</translation>
+    </message>
+    <message>
+        <source>Holt Setlist, Lieder und Position aus MultiTracks Playback.</source>
+        <translation>Fetches the set list, songs and position from MultiTracks Playback.</translation>
+    </message>
+    <message>
+        <source>Hört den Eingang über die Standard-Ausgabe des Mac (Kopfhörer). Aus beim Sitzungsende.</source>
+        <translation>Plays the input on the computer’s default output (headphones). Off when the session ends.</translation>
+    </message>
+    <message>
+        <source>In allen Kelvane-Apps dasselbe Passwort eintragen. Es bleibt im Schlüsselbund dieses Macs.</source>
+        <translation>Enter the same password in all Kelvane apps. It stays in this computer’s keychain.</translation>
+    </message>
+    <message>
+        <source>In allen verbundenen Apps dasselbe Passwort eintragen. Es bleibt im Schlüsselbund dieses Macs.</source>
+        <translation>Enter the same password in all connected apps. It stays in this computer’s keychain.</translation>
+    </message>
+    <message>
+        <source>In drei Minuten ist alles eingerichtet.</source>
+        <translation>Everything is set up in three minutes.</translation>
+    </message>
+    <message>
+        <source>Kein Netzwerk – Kabel oder WLAN prüfen.</source>
+        <translation>No network – check the cable or Wi-Fi.</translation>
+    </message>
+    <message>
+        <source>Keine Datei gewählt</source>
+        <translation>No file chosen</translation>
+    </message>
+    <message>
+        <source>Keine gewählt</source>
+        <translation>None chosen</translation>
+    </message>
+    <message>
+        <source>Licht und Bühnenbild passend zum Ablauf.</source>
+        <translation>Light and stage picture to match the running order.</translation>
+    </message>
+    <message>
+        <source>Mikrofon und Lautsprecher: Rückkopplung möglich. Kopfhörer benutzen oder leiser stellen.</source>
+        <translation>Microphone and loudspeaker: feedback possible. Use headphones or turn it down.</translation>
+    </message>
+    <message>
+        <source>NDI-Quelle</source>
+        <translation>NDI source</translation>
+    </message>
+    <message>
+        <source>Nicht über Lautsprecher im Raum mit offenem Predigt-Mikrofon ausgeben – es kommt zu Rückkopplung.</source>
+        <translation>Do not play through loudspeakers in the room with the sermon microphone open – it causes feedback.</translation>
+    </message>
+    <message>
+        <source>Noch keine Quelle gefunden.</source>
+        <translation>No source found yet.</translation>
+    </message>
+    <message>
+        <source>Noch nicht eingerichtet</source>
+        <translation>Not set up yet</translation>
+    </message>
+    <message>
+        <source>Passwort stimmt nicht</source>
+        <translation>Wrong password</translation>
+    </message>
+    <message>
+        <source>Replay-Datei</source>
+        <translation>Replay file</translation>
+    </message>
+    <message>
+        <source>Rückkopplung vermeiden</source>
+        <translation>Avoid Feedback</translation>
+    </message>
+    <message>
+        <source>Sample für die Sprecherkarte: 1–3 Minuten, nur diese Person</source>
+        <translation>Sample for the speaker card: 1–3 minutes, this person only</translation>
+    </message>
+    <message>
+        <source>Schlüssel:</source>
+        <translation>Key:</translation>
+    </message>
+    <message>
+        <source>Server ist aus – die Apps werden gesucht, sobald er läuft.</source>
+        <translation>The server is off – the apps are searched for once it runs.</translation>
+    </message>
+    <message>
+        <source>Signal liegt an.</source>
+        <translation>Signal present.</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>Standard-Eingang</source>
+        <translation>Default input</translation>
+    </message>
+    <message>
+        <source>Standardausgabe verwenden</source>
+        <translation>Use Default Output</translation>
+    </message>
+    <message>
+        <source>Suche im Netz …</source>
+        <translation>Searching the network …</translation>
+    </message>
+    <message>
+        <source>Token „Alles“</source>
+        <translation>“Everything” token</translation>
+    </message>
+    <message>
+        <source>Trotzdem ausgeben</source>
+        <translation>Play Anyway</translation>
+    </message>
+    <message>
+        <source>Uhrzeit der Macs weicht ab (mehr als 1 Minute)</source>
+        <translation>The computers’ clocks differ (more than 1 minute)</translation>
+    </message>
+    <message>
+        <source>eine App meldet „Passwort stimmt nicht“</source>
+        <translation>an app reports “Wrong password”</translation>
+    </message>
+    <message>
+        <source>eingetragen – zum Ändern neu eingeben</source>
+        <translation>entered – enter again to change</translation>
+    </message>
+    <message>
+        <source>eingetragen</source>
+        <translation>entered</translation>
+    </message>
+    <message>
+        <source>fehlt</source>
+        <translation>missing</translation>
+    </message>
+    <message>
+        <source>für Claude Desktop, ohne API-Schlüssel</source>
+        <translation>for Claude Desktop, without an API key</translation>
+    </message>
+    <message>
+        <source>hinterlegt</source>
+        <translation>stored</translation>
+    </message>
+    <message>
+        <source>keine Adresse</source>
+        <translation>no address</translation>
+    </message>
+    <message>
+        <source>mindestens 6 Zeichen</source>
+        <translation>at least 6 characters</translation>
+    </message>
+    <message>
+        <source>nicht erreichbar</source>
+        <translation>not reachable</translation>
+    </message>
+    <message>
+        <source>nicht gefunden</source>
+        <translation>not found</translation>
+    </message>
+    <message>
+        <source>nicht verfügbar</source>
+        <translation>not available</translation>
+    </message>
+    <message>
+        <source>noch keine – später erneut prüfen</source>
+        <translation>none yet – check again later</translation>
+    </message>
+    <message>
+        <source>noch nicht eingetragen</source>
+        <translation>not entered yet</translation>
+    </message>
+    <message>
+        <source>unbekannter Dienst</source>
+        <translation>unknown service</translation>
+    </message>
+    <message>
+        <source>verbunden</source>
+        <translation>connected</translation>
+    </message>
+    <message>
+        <source>Ältere Version ohne Kopplung – bitte aktualisieren</source>
+        <translation>Older version without coupling – please update</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QStringList>
 #include <QVariantList>
 #include <algorithm>
 
@@ -18,11 +19,13 @@ QString karteQ(const std::string& text) { return QString::fromStdString(text); }
 
 QVariant karteChipVariant(const PlattformKarteTexte::Eintrag& e)
 {
+    // The two automatic choices are the card's own; the others are the account's speakers.
+    const bool eigen = e.id == PlattformSprecher::automatisch || e.id == PlattformSprecher::dolmetscher;
     return QVariantMap{{"id", karteQ(e.id)},
-                       {"name", karteQ(e.name)},
-                       {"unter", karteQ(e.unter)},
-                       {"detail", karteQ(e.detail.value_or(""))},
-                       {"hilfe", karteQ(e.hilfe.value_or(""))},
+                       {"name", eigen ? uiText(e.name) : karteQ(e.name)},
+                       {"unter", uiText(e.unter)},
+                       {"detail", uiText(e.detail.value_or(""))},
+                       {"hilfe", uiText(e.hilfe.value_or(""))},
                        {"gewaehlt", e.gewaehlt},
                        {"aktiv", e.aktiv}};
 }
@@ -38,6 +41,13 @@ QVariantList karteTexte(const std::vector<std::string>& texte)
     QVariantList out;
     for (const auto& t : texte) out.push_back(karteQ(t));
     return out;
+}
+
+QString karteZeile(const std::vector<std::string>& teile)
+{
+    QStringList out;
+    for (const auto& t : teile) out << uiText(t);
+    return out.join(" \u00b7 ");
 }
 
 } // namespace
@@ -62,7 +72,8 @@ QVariantMap PlattformKarte::karte() const
     QVariantList verlaengern;
     for (auto n : k.verlaengern) verlaengern.push_back(static_cast<int>(n));
     // Peer texts (the platform's messages, names, sentences) go out as they are; the card shows
-    // them as plain text. The card's own texts are looked up in the interface language.
+    // them as plain text. The card's own texts are looked up in the interface language, also
+    // those it composes around a peer's name ("Geplant: …"), whose name stays as it is.
     return {
         {"online", k.online},
         {"aktiv", k.aktiv},
@@ -76,18 +87,18 @@ QVariantMap PlattformKarte::karte() const
         {"waechterText", karteQ(k.waechterText)},
         {"waechterBeenden", k.waechterBeenden},
         {"endeBaldZeigen", k.endeBaldZeigen},
-        {"endeBaldText", karteQ(k.endeBaldText)},
+        {"endeBaldText", uiText(k.endeBaldText)},
         {"verlaengern", verlaengern},
-        {"planZeile", karteQ(k.planZeile)},
+        {"planZeile", uiText(k.planZeile)},
         {"terminZeigen", k.terminZeigen},
-        {"terminText", karteQ(k.terminText)},
+        {"terminText", uiText(k.terminText)},
         {"autostart", k.autostart},
         {"sprachenZeigen", k.sprachenZeigen},
-        {"sprachenZeile", karteQ(k.sprachenZeile)},
+        {"sprachenZeile", karteZeile(k.sprachen)},
         {"hinweise", karteTexte(k.hinweise)},
         {"plaetzeZeigen", k.plaetzeZeigen},
-        {"plaetzeText", karteQ(k.plaetzeText)},
-        {"nurTextZeile", karteQ(k.nurTextZeile)},
+        {"plaetzeText", uiText(k.plaetzeText)},
+        {"nurTextZeile", uiText(k.nurTextZeile)},
         {"tor", karteQ(k.tor)},
         {"tempoModus", karteQ(k.tempoModus)},
         {"tempoGrund", karteQ(k.tempoGrund)},

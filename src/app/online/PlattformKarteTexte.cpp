@@ -175,6 +175,7 @@ Karte karte(const PlattformAnsicht& a, bool sessionLive, bool abgemeldet, const 
         std::vector<std::string> zeilen;
         for (const auto& s : a.status->sprachen) zeilen.push_back(sprachZeile(s));
         k.sprachenZeile = karteVerbunden(zeilen, " \u00b7 ");
+        k.sprachen = std::move(zeilen);
         k.hinweise = a.status->hinweise;
         if (a.status->plaetze && a.status->plaetze->alleBelegt()) {
             const auto& plaetze = *a.status->plaetze;

@@ -66,6 +66,9 @@ struct Karte {
 
     bool sprachenZeigen = false;
     std::string sprachenZeile;
+    // The line's parts, one per language ("Englisch: Stimme · 3 hören"), since a part holds the
+    // line's separator itself.
+    std::vector<std::string> sprachen;
     std::vector<std::string> hinweise;
     bool plaetzeZeigen = false;
     std::string plaetzeText;

@@ -4,6 +4,10 @@
 // translation context; the English file (src/app/i18n/kelvane_en.ts) supplies the wording, and
 // a key without an entry shows unchanged. QML looks up the same context with
 // qsTranslate("Kelvane", …).
+//
+// A text composed with a number or a name has no entry of its own: when the whole text has
+// none, it is matched against the patterns of UiMuster.cpp ("Online live · %n Handys"), and the
+// matching pattern's English is filled with the text's parts.
 
 #include <QCoreApplication>
 #include <QString>
@@ -13,7 +17,8 @@ namespace kelvane {
 
 inline constexpr const char* uiContext = "Kelvane";
 
-inline QString uiText(const char* german) { return QCoreApplication::translate(uiContext, german); }
-inline QString uiText(const std::string& german) { return QCoreApplication::translate(uiContext, german.c_str()); }
+QString uiText(const char* german);
+QString uiText(const std::string& german);
+QString uiText(const QString& german);
 
 } // namespace kelvane

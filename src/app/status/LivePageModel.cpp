@@ -143,7 +143,12 @@ void LivePageModel::updateRows()
     if (had != !next.empty() || before != lastSeq()) Q_EMIT sentencesChanged();
 }
 
-QString LivePageModel::partialText() const { return partial_.italic ? liveQ(partial_.text) : liveData(partial_.text); }
+QString LivePageModel::partialText() const
+{
+    // Without recognised words the line is the page's own: a hint, or why nothing is recognised.
+    const bool eigen = partial_.italic || model_.partialText().empty();
+    return eigen ? liveQ(partial_.text) : liveData(partial_.text);
+}
 
 QVariantMap LivePageModel::bar() const
 {

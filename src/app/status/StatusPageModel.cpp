@@ -321,7 +321,9 @@ void StatusPageModel::updateInput()
 
 QVariantMap StatusPageModel::input() const
 {
-    return {{"name", statusQ(input_.name)}, {"silent", input_.silent}, {"signal", statusQ(input_.signal)}};
+    // The input's name is the device's own, no interface text.
+    return {
+        {"name", QString::fromStdString(input_.name)}, {"silent", input_.silent}, {"signal", statusQ(input_.signal)}};
 }
 
 void StatusPageModel::updateVoices()
@@ -345,10 +347,18 @@ void StatusPageModel::updateVoices()
 
 QVariantMap StatusPageModel::voices() const
 {
+    QString now = statusQ(voices_.voicesNow);
+    QString label = statusQ(voices_.voicesNowLabel);
+    if (!voices_.voicesNowEntries.empty()) {
+        QStringList entries;
+        for (const auto& entry : voices_.voicesNowEntries) entries << statusQ(entry);
+        now = entries.join(" \u00b7 ");
+        label = uiText(QT_TRANSLATE_NOOP("Kelvane", "Stimmen gerade: %1")).arg(entries.join(", "));
+    }
     return {{"summary", statusQ(voices_.summary)},
-            {"voicesNow", statusQ(voices_.voicesNow)},
+            {"voicesNow", now},
             {"voicesNowTon", statusTon(voices_.voicesNowTon)},
-            {"voicesNowLabel", statusQ(voices_.voicesNowLabel)},
+            {"voicesNowLabel", label},
             {"noSessionHint", voices_.noSessionHint},
             {"idleLabel", statusQ(voices_.idleLabel)},
             {"idleCount", static_cast<int>(voices_.idle.size())}};
@@ -499,12 +509,12 @@ void StatusPageModel::updateNoRecognition()
     Q_EMIT noRecognitionChanged();
 }
 
+QString StatusPageModel::reloadNote() const { return statusQ(reloadNote_); }
+
 QVariantMap StatusPageModel::noRecognition() const
 {
     if (!noRecognition_) return {{"shown", false}};
-    return {{"shown", true},
-            {"title", statusQ(noRecognition_->title)},
-            {"text", QString::fromStdString(noRecognition_->text)}};
+    return {{"shown", true}, {"title", statusQ(noRecognition_->title)}, {"text", statusQ(noRecognition_->text)}};
 }
 
 QVariantMap StatusPageModel::oldRecognition() const
@@ -512,9 +522,10 @@ QVariantMap StatusPageModel::oldRecognition() const
     if (!fallback_) return {{"shown", false}};
     return {{"shown", true},
             {"title", statusQ("Ältere Spracherkennung (" + *fallback_ + ")")},
-            {"text", QStringLiteral("Mit einem Whisper-Modell für die Predigtsprache erkennt die App Predigten "
-                                    "deutlich besser und schneller. Bitte ein Whisper-Modell in den Ordner "
-                                    "„models“ im Datenordner legen.")}};
+            {"text",
+             uiText(QT_TRANSLATE_NOOP("Kelvane", "Mit einem Whisper-Modell für die Predigtsprache erkennt die App "
+                                                 "Predigten deutlich besser und schneller. Bitte ein Whisper-Modell in "
+                                                 "den Ordner „models“ im Datenordner legen."))}};
 }
 
 void StatusPageModel::runChecklist()

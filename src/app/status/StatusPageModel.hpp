@@ -95,7 +95,7 @@ public:
     QVariantMap noRecognition() const;
     QVariantMap oldRecognition() const;
     QVariantMap checklist() const;
-    QString reloadNote() const { return QString::fromStdString(reloadNote_); }
+    QString reloadNote() const;
     QString qrText() const { return QString::fromStdString(model_.serverURL()); }
     QVariantMap network() const;
     // The interface output as the model holds it, and the devices last read.

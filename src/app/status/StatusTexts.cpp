@@ -282,6 +282,7 @@ VoicesLive voicesLive(const VoicesLiveInput& input)
     view.voicesNowTon = anyPaid ? Ton::orange : Ton::primary;
     view.voicesNowLabel =
         "Stimmen gerade: " + (entries.empty() ? std::string("keine Stimme aktiv") : statusJoined(entries, ", "));
+    view.voicesNowEntries = entries;
     view.noSessionHint = !input.sessionLive;
     if (!idleNames.empty())
         view.idleLabel =

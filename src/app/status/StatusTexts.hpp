@@ -121,6 +121,9 @@ struct VoicesLive {
     std::string voicesNow;
     Ton voicesNowTon = Ton::primary;
     std::string voicesNowLabel;
+    // The lanes' entries ("Englisch (Anna, kostet)"), which the window words one by one: an
+    // entry's ", " is the list's separator too.
+    std::vector<std::string> voicesNowEntries;
     bool noSessionHint = false;
     std::vector<LanguageRow> active;
     std::vector<LanguageRow> idle;

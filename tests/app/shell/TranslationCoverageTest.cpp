@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QXmlStreamReader>
 #include <map>
 #include <set>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "ShellTestSupport.hpp"
+#include "app/shell/UiMuster.hpp"
 #include "app/shell/UiText.hpp"
 
 namespace kelvane {
@@ -27,7 +29,7 @@ QString readAll(const QString& path)
 std::set<QString> keysIn(const QString& source)
 {
     std::set<QString> keys;
-    static const QRegularExpression marker(R"re((?:QT_TRANSLATE_NOOP|qsTranslate)\(\s*"Kelvane"\s*,)re");
+    static const QRegularExpression marker(R"re((?:QT_TRANSLATE_(?:N_)?NOOP|qsTranslate)\(\s*"Kelvane"\s*,)re");
     static const QRegularExpression literal(R"re(\G\s*"((?:[^"\\]|\\.)*)")re");
     for (auto it = marker.globalMatch(source); it.hasNext();) {
         qsizetype at = it.next().capturedEnd();
@@ -42,19 +44,46 @@ std::set<QString> keysIn(const QString& source)
     return keys;
 }
 
-std::map<QString, QString> englishEntries()
+// Per German key its English; an entry with a count has one form per plural.
+std::map<QString, QStringList> englishForms()
 {
-    std::map<QString, QString> entries;
+    std::map<QString, QStringList> entries;
     QXmlStreamReader xml(readAll(KELVANE_APP_SOURCE "/i18n/kelvane_en.ts"));
     QString source;
+    bool numerus = false;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement()) continue;
-        if (xml.name() == u"source") source = xml.readElementText();
-        if (xml.name() == u"translation") entries[source] = xml.readElementText();
+        if (xml.name() == u"message") {
+            numerus = xml.attributes().value("numerus") == u"yes";
+        } else if (xml.name() == u"source") {
+            source = xml.readElementText();
+        } else if (xml.name() == u"translation") {
+            entries[source].clear();
+            if (!numerus) entries[source] << xml.readElementText();
+        } else if (xml.name() == u"numerusform") {
+            entries[source] << xml.readElementText();
+        }
     }
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     return entries;
+}
+
+std::map<QString, QString> englishEntries()
+{
+    std::map<QString, QString> entries;
+    for (const auto& [source, forms] : englishForms()) entries[source] = forms.join("");
+    return entries;
+}
+
+// The placeholders of a text, sorted: "%1", "%2", "%n" …
+QStringList placeholdersIn(const QString& text)
+{
+    static const QRegularExpression placeholder("%[1-9n]");
+    QStringList out;
+    for (auto it = placeholder.globalMatch(text); it.hasNext();) out << it.next().captured();
+    out.sort();
+    return out;
 }
 
 TEST(TranslationCoverage, EveryShellTextHasAnEnglishEntry)
@@ -75,6 +104,27 @@ TEST(TranslationCoverage, EveryShellTextHasAnEnglishEntry)
         auto it = english.find(key);
         EXPECT_TRUE(it != english.end() && !it->second.isEmpty()) << "no English for: " << key.toStdString();
     }
+}
+
+// A composed text's English holds the same names and figures, in whatever order, and a count's
+// entry has its two English forms.
+TEST(TranslationCoverage, PatternsKeepTheirPlaceholdersInEnglish)
+{
+    const auto english = englishForms();
+    for (const UiMuster& muster : uiMusterListe()) {
+        const QString key = QString::fromUtf8(muster.deutsch);
+        EXPECT_TRUE(english.contains(key)) << "no English for the pattern: " << key.toStdString();
+    }
+    int patterns = 0;
+    for (const auto& [key, forms] : english) {
+        const QStringList placeholders = placeholdersIn(key);
+        if (placeholders.isEmpty()) continue;
+        ++patterns;
+        EXPECT_EQ(forms.size(), key.contains("%n") ? 2 : 1) << key.toStdString();
+        for (const QString& form : forms)
+            EXPECT_EQ(placeholdersIn(form), placeholders) << key.toStdString() << " → " << form.toStdString();
+    }
+    EXPECT_GT(patterns, 50);
 }
 
 TEST(TranslationCoverage, TheCompiledFileTranslatesAndKeepsUnknownTexts)

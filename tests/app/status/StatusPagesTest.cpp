@@ -221,6 +221,43 @@ TEST_F(AppModelFixture, StatusPageRowsAndGroupsFollowTheSnapshots)
     EXPECT_EQ(page.oldRecognition()["title"].toString(), "Ältere Spracherkennung (PocketSphinx)");
 }
 
+// The page composes its texts in German; in the English interface each comes out worded by its
+// pattern, the lanes' entries one by one.
+TEST_F(AppModelFixture, StatusPageWordsItsComposedTextsInTheEnglishInterface)
+{
+    ScopedEnglish english;
+    auto& m = make();
+    StatusPageSetup pageSetup;
+    pageSetup.installedVoices = [] { return std::vector<InstalledAppleVoice>{}; };
+    pageSetup.fallbackRecognizer = [](const SourceLanguage&) { return std::optional<std::string>(); };
+    StatusPageModel page(m, pageSetup);
+
+    SessionInfo status;
+    status.live = true;
+    status.languages = {statusLanguage("de", true, true), statusLanguage("en", true, true, 2),
+                        statusLanguage("uk", true, true, 1), statusLanguage("fa", false, false)};
+    status.languages[1].voiceRunning = true;
+    LaneStatus lane;
+    lane.code = "en";
+    lane.name = "Englisch";
+    lane.voice = "Anna (C++)";
+    lane.paid = true;
+    lane.ready = true;
+    status.lanes = std::vector<LaneStatus>{lane};
+    ElevenCreditsStatus eleven;
+    eleven.known = true;
+    eleven.left = 500;
+    status.elevenCredits = eleven;
+    m.applyStatus(status);
+
+    const QVariantMap voices = page.voices();
+    EXPECT_EQ(voices["summary"].toString(), "2 text · 1 voice");
+    EXPECT_EQ(voices["voicesNow"].toString(), "English (Anna (C++), paid)");
+    EXPECT_EQ(voices["voicesNowLabel"].toString(), "Voices now: English (Anna (C++), paid)");
+    EXPECT_EQ(voices["idleLabel"].toString(), "1 more without sound (text only) · N-fa");
+    EXPECT_EQ(page.credits()["headline"].toString(), "500 credits left");
+}
+
 // A service without a recognizer is no healthy "Live": the live page and the status page's
 // hints say that nothing is recognised and what to put where.
 TEST_F(AppModelFixture, PagesSayWhenNothingIsRecognised)

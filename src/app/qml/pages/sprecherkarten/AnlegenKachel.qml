@@ -69,7 +69,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
         }
         Label {
-            text: anlegen.anzahl + qsTranslate("Kelvane", " Karten")
+            text: qsTranslate("Kelvane", "%n Karten", "", anlegen.anzahl)
             font.pixelSize: Theme.smallFont
             color: Theme.farbe("secondary", palette)
             Layout.alignment: Qt.AlignHCenter
