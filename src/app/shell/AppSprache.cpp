@@ -8,6 +8,7 @@
 #include "app/model/AppModel.hpp"
 #include "app/shell/AppDelegate.hpp"
 #include "app/shell/UiText.hpp"
+#include "platform/system/SystemChecks.hpp"
 
 namespace kelvane {
 
@@ -135,6 +136,7 @@ void AppSpracheTranslator::install(QCoreApplication& app)
             running_ = "de";
     }
     QLocale::setDefault(interfaceLocale(running_, QLocale::system()));
+    SystemChecks::setInterfaceLanguage(running_);
 }
 
 AppSpracheModell::AppSpracheModell(UserDefaultsPtr defaults, std::string runningCode, AppModel* model,

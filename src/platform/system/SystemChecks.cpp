@@ -3,6 +3,7 @@
 #include <sys/utsname.h>
 
 #include <cstdio>
+#include <mutex>
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -59,12 +60,31 @@ std::vector<std::string> languagesWithoutPremiumVoice(const std::vector<std::str
     return languagesWithoutPremiumVoice(codes, installedAppleVoices());
 }
 
+namespace {
+
+std::mutex interfaceMutex;
+std::string interfaceLocale = "de_DE";
+
+std::string currentInterfaceLocale()
+{
+    std::lock_guard lock(interfaceMutex);
+    return interfaceLocale;
+}
+
+} // namespace
+
+void setInterfaceLanguage(std::string_view code)
+{
+    std::lock_guard lock(interfaceMutex);
+    interfaceLocale = code.empty() || code == "de" ? std::string("de_DE") : std::string(code);
+}
+
 std::string languageName(std::string_view code)
 {
     const std::string text(code);
     const icu::Locale language(text.c_str());
     icu::UnicodeString name;
-    language.getDisplayLanguage(icu::Locale("de_DE"), name);
+    language.getDisplayLanguage(icu::Locale(currentInterfaceLocale().c_str()), name);
     std::string out;
     name.toUTF8String(out);
     if (out.empty() || language.isBogus()) return text;

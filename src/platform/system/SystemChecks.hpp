@@ -9,7 +9,8 @@
 
 namespace kelvane {
 
-// Questions about the computer for the status and voice pages. No state.
+// Questions about the computer for the status and voice pages. The only state is the
+// interface language the names are given in.
 namespace SystemChecks {
 
 // Languages whose system voices the voice checks look at, in this order.
@@ -31,9 +32,12 @@ std::vector<std::string> languagesWithoutPremiumVoice(const std::vector<std::str
 std::vector<std::string> languagesWithoutPremiumVoice(const std::vector<std::string>& codes,
                                                       const std::vector<InstalledAppleVoice>& voices);
 
-// Display name of a language code in the user interface's language (German); the code
-// itself when there is no name for it.
+// Display name of a language code in the interface language set by
+// `setInterfaceLanguage` (German until then); the code itself when there is no name for it.
 std::string languageName(std::string_view code);
+// The interface language the window runs in ("de", "en"), chosen once at start: a change of
+// language restarts the program. "de" names in de_DE, any other code in that code's locale.
+void setInterfaceLanguage(std::string_view code);
 
 } // namespace SystemChecks
 

@@ -17,6 +17,7 @@
 #include "app/shell/AppDelegate.hpp"
 #include "app/status/LivePageModel.hpp"
 #include "app/status/LiveTexts.hpp"
+#include "platform/system/SystemChecks.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane::apptest {
@@ -69,7 +70,7 @@ TEST(AppSprache, EffectiveAndLaunchCodes)
     EXPECT_EQ(appSpracheLabel(AppSprache::en), "English");
 }
 
-TEST(AppSprache, NumbersFollowTheInterfaceLanguageAtLaunch)
+TEST(AppSprache, NumbersAndLanguageNamesFollowTheInterfaceLanguageAtLaunch)
 {
     const QLocale before;
     for (const auto& [code, decimal] :
@@ -80,6 +81,7 @@ TEST(AppSprache, NumbersFollowTheInterfaceLanguageAtLaunch)
         language.install(*QCoreApplication::instance());
         ASSERT_EQ(language.runningCode(), code);
         EXPECT_EQ(LiveTexts::seconds(0.5, LivePageModel::localeFormat()), decimal) << code;
+        EXPECT_EQ(SystemChecks::languageName("fr"), code == "de" ? "Französisch" : "French");
     }
     QLocale::setDefault(before);
 }

@@ -44,11 +44,23 @@ TEST(SystemChecks, PremiumVoiceMatchesByLanguagePrefix)
     EXPECT_TRUE(SystemChecks::languagesWithoutPremiumVoice({}, voices).empty());
 }
 
-TEST(SystemChecks, LanguageNamesAreGerman)
+TEST(SystemChecks, LanguageNamesFollowTheInterfaceLanguage)
 {
-    EXPECT_EQ(SystemChecks::languageName("fr"), "Französisch");
-    EXPECT_EQ(SystemChecks::languageName("uk"), "Ukrainisch");
-    EXPECT_EQ(SystemChecks::languageName("qqq"), "qqq");
+    struct Case {
+        const char* interface;
+        const char* code;
+        const char* name;
+    };
+    // nullptr: the interface language was never set, as in the headless program.
+    const Case cases[] = {{nullptr, "fr", "Französisch"}, {nullptr, "uk", "Ukrainisch"}, {nullptr, "qqq", "qqq"},
+                          {"en", "fr", "French"},         {"en", "fa", "Persian"},       {"en", "qqq", "qqq"},
+                          {"de", "fa", "Persisch"},       {"", "fr", "Französisch"}};
+    for (const auto& c : cases) {
+        if (c.interface) SystemChecks::setInterfaceLanguage(c.interface);
+        EXPECT_EQ(SystemChecks::languageName(c.code), c.name)
+            << (c.interface ? c.interface : "(unset)") << " " << c.code;
+    }
+    SystemChecks::setInterfaceLanguage("de");
 }
 
 } // namespace KELVANE_FILE_LOCAL
