@@ -1,5 +1,6 @@
 #include "core/coupling/Kopplung.hpp"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <future>
@@ -162,7 +163,11 @@ TEST(Kopplung, LoadingKeepsTheCouplingAliveWhenItsOwnerLetsGoMeanwhile)
     speicher->freigeben();
     runner.join();
     EXPECT_TRUE(fertig.get_future().get());
-    // The coupling is gone once its derivation has ended: only the test holds the store.
+    // The coupling is gone once its derivation has ended: only the test holds the store. The pool
+    // thread lets go of its step, and so of the coupling, just after it has handed the key back.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (speicher.use_count() > 1 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(speicher.use_count(), 1);
 }
 
