@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QStringList>
 #include <QVariantList>
 #include <algorithm>
 
@@ -41,13 +40,6 @@ QVariantList karteTexte(const std::vector<std::string>& texte)
     QVariantList out;
     for (const auto& t : texte) out.push_back(karteQ(t));
     return out;
-}
-
-QString karteZeile(const std::vector<std::string>& teile)
-{
-    QStringList out;
-    for (const auto& t : teile) out << uiText(t);
-    return out.join(" \u00b7 ");
 }
 
 } // namespace
@@ -94,7 +86,7 @@ QVariantMap PlattformKarte::karte() const
         {"terminText", uiText(k.terminText)},
         {"autostart", k.autostart},
         {"sprachenZeigen", k.sprachenZeigen},
-        {"sprachenZeile", karteZeile(k.sprachen)},
+        {"sprachenZeile", uiTexte(k.sprachen).join(" \u00b7 ")},
         {"hinweise", karteTexte(k.hinweise)},
         {"plaetzeZeigen", k.plaetzeZeigen},
         {"plaetzeText", uiText(k.plaetzeText)},

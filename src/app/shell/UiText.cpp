@@ -1,13 +1,9 @@
 #include "app/shell/UiText.hpp"
 
-#include <QEvent>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QThread>
+#include <algorithm>
 #include <array>
-#include <atomic>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -84,46 +80,16 @@ const std::vector<UiMusterRegel>& uiMusterRegeln()
     return regeln;
 }
 
-std::atomic<bool> uiSpracheNeu{true};
-
-// Installing or removing a translation sends the application a LanguageChange event.
-class UiSprachWaechter : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::LanguageChange) uiSpracheNeu.store(true);
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // Whether the patterns apply: only while a translation of them is installed, so a German window
-// never runs them and shows its texts exactly as they were built.
+// never runs them and shows its texts exactly as they were built. Every pattern has its English
+// (the coverage test checks it), so the first one tells; asked anew each time, since a language
+// change installs or removes a translation at any moment.
 bool uiMusterAktiv()
 {
-    static std::mutex lock;
-    static QPointer<QCoreApplication> beobachtet;
-    static bool aktiv = false;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return false;
-    std::lock_guard guard(lock);
-    if (beobachtet != app) {
-        auto* waechter = new UiSprachWaechter;
-        if (waechter->thread() != app->thread()) waechter->moveToThread(app->thread());
-        waechter->setParent(app);
-        app->installEventFilter(waechter);
-        beobachtet = app;
-        uiSpracheNeu.store(true);
-    }
-    if (uiSpracheNeu.exchange(false)) {
-        aktiv = false;
-        for (const UiMusterRegel& regel : uiMusterRegeln())
-            if (QCoreApplication::translate(uiContext, regel.deutsch) != QString::fromUtf8(regel.deutsch)) {
-                aktiv = true;
-                break;
-            }
-    }
-    return aktiv;
+    const auto& regeln = uiMusterRegeln();
+    if (regeln.empty()) return false;
+    const char* probe = regeln.front().deutsch;
+    return QCoreApplication::translate(uiContext, probe) != QString::fromUtf8(probe);
 }
 
 // One pass over the English: a part holding "%1" itself stays as it is.
@@ -188,5 +154,13 @@ QString uiTextGanz(const QString& german, int tiefe)
 QString uiText(const char* german) { return uiTextGanz(QString::fromUtf8(german), 0); }
 QString uiText(const std::string& german) { return uiTextGanz(QString::fromStdString(german), 0); }
 QString uiText(const QString& german) { return uiTextGanz(german, 0); }
+
+QStringList uiTexte(const std::vector<std::string>& germans)
+{
+    QStringList out;
+    out.reserve(static_cast<qsizetype>(germans.size()));
+    for (const auto& german : germans) out << uiText(german);
+    return out;
+}
 
 } // namespace kelvane

@@ -11,7 +11,9 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 #include <string>
+#include <vector>
 
 namespace kelvane {
 
@@ -20,5 +22,8 @@ inline constexpr const char* uiContext = "Kelvane";
 QString uiText(const char* german);
 QString uiText(const std::string& german);
 QString uiText(const QString& german);
+// Each entry of a list looked up on its own, for lists whose entries may hold the separator
+// they are joined with.
+QStringList uiTexte(const std::vector<std::string>& germans);
 
 } // namespace kelvane

@@ -350,8 +350,7 @@ QVariantMap StatusPageModel::voices() const
     QString now = statusQ(voices_.voicesNow);
     QString label = statusQ(voices_.voicesNowLabel);
     if (!voices_.voicesNowEntries.empty()) {
-        QStringList entries;
-        for (const auto& entry : voices_.voicesNowEntries) entries << statusQ(entry);
+        const QStringList entries = uiTexte(voices_.voicesNowEntries);
         now = entries.join(" \u00b7 ");
         label = uiText(QT_TRANSLATE_NOOP("Kelvane", "Stimmen gerade: %1")).arg(entries.join(", "));
     }
