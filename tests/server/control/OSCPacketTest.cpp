@@ -246,19 +246,9 @@ TEST(OSCPacket, DecodesEveryPacketAsTheMessageByMessageDecoder)
     std::size_t messages = 0;
     for (int round = 0; round < 20000; ++round) {
         const std::string packet = maker.packet();
-        const auto expected = plainOSC(packet);
-        messages += expected.size();
-        const OSCPacket decoded = OSC::decode(packet);
-        ASSERT_EQ(decoded.size(), expected.size()) << round;
-        for (std::size_t i = 0; i < decoded.size(); ++i) {
-            ASSERT_TRUE(sameOSCMessage(decoded[i].address, decoded[i].arguments, expected[i])) << round << " " << i;
-            const OSCMessage copy = decoded.message(i);
-            ASSERT_TRUE(sameOSCMessage(copy.address, copy.arguments, expected[i])) << round << " " << i;
-        }
-        const auto listed = OSC::parse(packet);
-        ASSERT_EQ(listed.size(), expected.size()) << round;
-        for (std::size_t i = 0; i < listed.size(); ++i)
-            ASSERT_TRUE(sameOSCMessage(listed[i].address, listed[i].arguments, expected[i])) << round << " " << i;
+        expectOSCAsThePlainDecoder(packet, std::to_string(round));
+        if (HasFatalFailure()) return;
+        messages += plainOSC(packet).size();
     }
     // The packets are not all refused: most of them carry messages.
     EXPECT_GT(messages, 20000u);
