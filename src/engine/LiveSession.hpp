@@ -354,6 +354,9 @@ private:
     // The account and online-sending parts' seam: languages, glossary, input tap, meter hold
     // and the interface outputs fed from the platform.
     friend class KontoSitzungAdapter;
+    // Every area's seam forwards its shared operations through this one template
+    // (LiveSessionHost.hpp); the area's own host is a nested class of the session.
+    template <class> friend class LiveSessionHost;
 
     using InputTap = std::function<void(const AudioChunk&)>;
 
