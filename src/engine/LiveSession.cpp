@@ -56,7 +56,6 @@ LiveSession::LiveSession(Private, Strand strand, LiveSessionConfig config)
 {
     pipeline_.segmenter = std::make_unique<PartialSegmenter>(0.7, 25, 12, 0.4, 1.5);
     extensions_.makeRecorder = config_.makeRecorder;
-    lookahead_.cueLog = std::make_shared<CueLog>();
 }
 
 LiveSession::~LiveSession()
@@ -132,6 +131,7 @@ void LiveSession::construct()
     }
 
     constructTranslationStores();
+    makeCues();
     guestNetwork_->apply(s.guestNet);
     stores_.misheard = MisheardCorrector(stores_.glossary.entries());
     service_.source = SourceLanguage::fromRawValue(s.sourceLanguage).value_or(SourceLanguage::de());
@@ -176,7 +176,7 @@ void LiveSession::shutdown()
     translation_.coordinator.reset();
     translation_.coordinatorTask.reset();
     lifecycle_.listenerTimer.reset();
-    if (lookahead_.cues) lookahead_.cues->stop();
+    if (auto cues = cueCoordinator()) cues->stop();
     stopSoundClassifier();
     resources_.timer = false;
     metering_.task.reset();

@@ -46,12 +46,6 @@
 #include "core/control/BibleController.hpp"
 #include "core/control/LiveSessionController.hpp"
 #include "core/cues/Cue.hpp"
-#include "core/cues/DenkFeed.hpp"
-#include "core/cues/LookaheadClient.hpp"
-#include "core/cues/LookaheadSettings.hpp"
-#include "core/cues/LookaheadStatus.hpp"
-#include "core/cues/RegieClient.hpp"
-#include "core/cues/VorausschauPauseStore.hpp"
 #include "core/pipeline/AudioChunk.hpp"
 #include "core/pipeline/DualRecognizerControl.hpp"
 #include "core/pipeline/Language.hpp"
@@ -121,16 +115,18 @@ class LiveSession;
 class LiveEngine;
 class PronunciationAdvisor;
 class ProvisionalText;
+class SessionCues;
 class SessionProPresenter;
 class SessionRecorder;
 class CueCoordinator;
-class CueLog;
 class SoundClassifier;
 class TokenUsageStore;
 class TranslationCoordinator;
 class TranslationMinuteMeter;
 class VoiceDirector;
 struct LaneTiming;
+struct LookaheadSettings;
+struct LookaheadStatus;
 struct SegmentedSentence;
 struct TokenUsage;
 using LiveSessionPtr = std::shared_ptr<LiveSession>;
@@ -328,7 +324,7 @@ public:
     Task<Bytes> glossarySuggestions(std::int64_t sessions, std::int64_t minCount) override;
 
     // The look-ahead's pause switch, in vorausschau-pause.json beside the running order, and
-    // the reasoning feed of look-ahead and director (LiveSessionLookahead.cpp).
+    // the reasoning feed of look-ahead and director (LiveSessionCues.cpp).
     Task<VorausschauPause> vorausschauPause() override;
     Task<VorausschauPause> setVorausschauPause(bool paused, std::optional<std::string> von) override;
     Task<std::shared_ptr<DenkFeed>> denkFeed() override;
@@ -720,26 +716,6 @@ private:
         std::optional<AccountAnswer> cache;
         bool fetching = false;
         std::optional<double> fakeStart;
-    };
-
-    // Look-ahead and director (LiveSessionLookahead.cpp, LiveSessionCues.cpp): the pause store,
-    // opened on first use, the cue log with its reasoning feed (made with the session), the one
-    // cue coordinator (made by prepare(), never replaced), and the clients with the settings
-    // they were made for.
-    struct LookaheadState {
-        std::optional<VorausschauPauseStore> pauseStore;
-        std::shared_ptr<CueLog> cueLog;
-        std::shared_ptr<CueCoordinator> cues;
-        bool lookaheadAvailable = false;
-        LookaheadClientPtr client;
-        RegieClientPtr regie;
-        std::optional<LookaheadSettings> clientsFor;
-        // The Claude key of the secrets layer, read per request from its cache.
-        std::function<std::optional<std::string>()> key;
-        // Token counts of the two stable prompts, for the running order of this change time and size.
-        std::optional<std::pair<std::optional<double>, std::size_t>> tokensFor;
-        std::int64_t promptTokens = 0;
-        std::int64_t regieTokens = 0;
     };
 
     // The running order (LiveSessionAblauf.cpp): its store, opened on first use. The entries
@@ -1164,18 +1140,13 @@ private:
     // Running order (LiveSessionAblauf.cpp)
     AblaufStore& ablaufStore();
 
-    // Look-ahead and director (LiveSessionLookahead.cpp). The clients are those of the
-    // configuration, else Claude clients made from the look-ahead settings with the Claude key
-    // of the secrets layer, read per request; made anew when the settings they use change.
-    VorausschauPauseStore& pauseStore();
-    const LookaheadClientPtr& lookaheadClient();
-    const RegieClientPtr& regieClient();
+    // Cues and look-ahead (SessionCues, made at construction; LiveSessionCues.cpp): the
+    // coordinator made once, its settings and clients after a settings change, and the inputs
+    // it listens to.
+    class CuesHost;
+    void makeCues();
+    SessionCues& cues();
     LookaheadStatus lookaheadStatus();
-    // The clamped settings; drops clients made for other ones.
-    LookaheadSettings lookaheadClientSettings();
-
-    // Cues (LiveSessionCues.cpp): the coordinator made once, its settings and clients after a
-    // settings change, and the inputs it listens to.
     void setupCues();
     void applyLookaheadSettings(const LookaheadSettings& previous);
     void cueSentence(const Sentence& sentence);
@@ -1183,13 +1154,10 @@ private:
     void cueVoice(const std::string& name);
     void cueSound(const SoundGateWindow& window);
     void cueAllowed(bool allowed);
-    // A cue of the coordinator: the event, the recording and the picture judge.
-    void publishCue(const Cue& cue);
     // Cues may come now: live, not paused, a spoken scene, and no singing or music at the gate.
     bool speechGateOpen();
-    // The cue log's owner-side handle; made with the session.
-    const std::shared_ptr<CueLog>& cueLog() const { return lookahead_.cueLog; }
-    const std::shared_ptr<CueCoordinator>& cueCoordinator() const { return lookahead_.cues; }
+    // None before the first prepare().
+    const std::shared_ptr<CueCoordinator>& cueCoordinator() const;
 
     // Clears an "under way" flag however the drain that set it ends.
     struct ClearOnExit {
@@ -1281,11 +1249,12 @@ private:
     InterfaceRuntime ifRuntime_;
     SpeakerState speakers_;
     AblaufState ablauf_;
-    LookaheadState lookahead_;
     // Speaker recognition by picture (VideoSprecherRuntime.hpp); made on first use.
     std::shared_ptr<VideoSprecherRuntime> video_;
     PlaybackState playback_;
     SampleRecordingState sampleRecording_;
+    std::shared_ptr<CuesHost> cuesHost_;
+    std::shared_ptr<SessionCues> cues_;
     std::shared_ptr<ProPresenterHost> propresenterHost_;
     std::shared_ptr<SessionProPresenter> propresenter_;
 };

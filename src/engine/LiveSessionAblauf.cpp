@@ -87,7 +87,7 @@ LiveSession::Task<LiveSessionController::AblaufGesetzt> LiveSession::setAblauf(B
         if (auto references = stored.references(); !references.empty()) prepareVerses(references, "des Ablaufs");
     }
     // Every cue on air closes: it may name an entry that is gone.
-    if (auto cues = lookahead_.cues) cues->setAblauf(stored);
+    if (auto cues = cueCoordinator()) cues->setAblauf(stored);
     std::vector<std::string> warnungen = std::move(parsed.warnungen);
     warnungen.insert(warnungen.end(), checked.warnungen.begin(), checked.warnungen.end());
     note(LogLevel::info, "Ablauf übernommen: " + std::to_string(stored.verse().size()) + " Verse, " +
@@ -106,7 +106,7 @@ LiveSession::Task<std::vector<std::string>> LiveSession::ablaufGezeigt(std::stri
     if (!order.eintrag(id)) throw ControllerError::badRequest("Kennung nicht im Ablauf");
     if (teil && !order.eintrag(*teil)) throw ControllerError::badRequest("Teil nicht im Ablauf");
     std::vector<std::string> shown;
-    if (auto cues = lookahead_.cues) shown = cues->gezeigt(id, teil).value_or(cues->shownIDs());
+    if (auto cues = cueCoordinator()) shown = cues->gezeigt(id, teil).value_or(cues->shownIDs());
     if (auto recorder = service_.recorder) recorder->noteGezeigt(id, teil, t, pipeline_.lastChunkAudioEnd);
     note(LogLevel::info, "Ablauf: Binde gezeigt (" + std::to_string(shown.size()) + " gezeigt)");
     // A name shown as a lower third arms the picture judge and may give the person a card.
@@ -118,7 +118,7 @@ LiveSession::Task<std::vector<std::string>> LiveSession::ablaufGezeigtListe()
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&LiveSession::ablaufGezeigtListe);
-    if (auto cues = lookahead_.cues) co_return cues->shownIDs();
+    if (auto cues = cueCoordinator()) co_return cues->shownIDs();
     co_return std::vector<std::string>{};
 }
 

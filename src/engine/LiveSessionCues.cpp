@@ -1,91 +1,90 @@
-// Lower-third cues: the one cue coordinator, made at prepare() with the look-ahead and director
-// clients, fed with the transcript, the speaker's name, the sound and the allowed flag, and
-// every cue it plans handed to the event stream, the recording and the picture judge.
-#include <chrono>
-
-#include <boost/asio/post.hpp>
-
-#include "core/bible/BibleReferenceParser.hpp"
-#include "core/bible/BibleStore.hpp"
+// The session's side of the cues and their look-ahead (SessionCues): its seam, the inputs the
+// coordinator listens to, the speech gate, and the controller operations of the pause switch,
+// the reasoning feed and the cue log.
 #include "core/cues/CueCoordinator.hpp"
-#include "core/cues/CueLog.hpp"
+#include "core/cues/LookaheadStatus.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/LiveSessionHost.hpp"
+#include "engine/SessionCues.hpp"
 #include "engine/SessionRecorder.hpp"
 
 namespace kelvane {
 
-namespace asio = boost::asio;
+class LiveSession::CuesHost final : public LiveSessionHost<SessionCues::Host> {
+public:
+    using LiveSessionHost::LiveSessionHost;
 
-namespace {
+    void emit(PipelineEvent event) override { session_.emit(std::move(event)); }
+    const Ablauf& ablauf() override { return session_.ablaufStore().ablauf(); }
+    bool speechGateOpen() override { return session_.speechGateOpen(); }
+    bool live() const override { return session_.service_.live; }
+    void publishCue(const Cue& cue) override
+    {
+        session_.emit(PipelineEvent::Cue{cue});
+        if (auto recorder = session_.service_.recorder) recorder->noteCue(cue, session_.pipeline_.lastChunkAudioEnd);
+        session_.noteSpeakerCue(cue);
+    }
+    std::function<void(const TokenUsage&, double)> usageHandler() override { return session_.cueUsageHandler(); }
+};
 
-// The opening words of a passage in the German Bible, for the prompts and the read-along.
-Ablauf::VerseStart cuesVerseStart(BibleStorePtr bibles)
+void LiveSession::makeCues()
 {
-    return [bibles](const BibleReference& reference) -> std::optional<std::string> {
-        if (!bibles) return std::nullopt;
-        auto verses = bibles->verses(reference, "de");
-        if (verses.empty()) return std::nullopt;
-        return verses.front().text;
-    };
+    cuesHost_ = std::make_shared<CuesHost>(*this);
+    SessionCues::Setup setup{strand_, config_.clock, config_.glossaryURL, config_.lookaheadClient, config_.regieClient,
+                             bibles()};
+    cues_ = std::make_shared<SessionCues>(*cuesHost_, std::move(setup));
 }
 
-const char* cuesOnOff(bool on) { return on ? "an" : "aus"; }
+SessionCues& LiveSession::cues() { return *cues_; }
 
-} // namespace
+const std::shared_ptr<CueCoordinator>& LiveSession::cueCoordinator() const { return cues_->coordinator(); }
 
 void LiveSession::setupCues()
 {
     assertOnStrand();
-    if (lookahead_.cues) return;
-    const LookaheadSettings current = settings().lookahead.clamped();
-    std::weak_ptr<LiveSession> weak = weak_from_this();
-    auto strand = strand_;
-    CueCoordinator::Callbacks callbacks;
-    // Both hop to the session in a step of their own: the coordinator is in the middle of its
-    // work when it calls them.
-    callbacks.onCue = [weak, strand](const Cue& cue) {
-        asio::post(strand, [weak, cue] {
-            if (auto self = weak.lock()) self->publishCue(cue);
-        });
-    };
-    callbacks.onLog = [weak, strand](LogLevel level, const std::string& text) {
-        asio::post(strand, [weak, level, text] {
-            if (auto self = weak.lock()) self->note(level, text);
-        });
-    };
-    callbacks.onUsage = cueUsageHandler();
-    auto client = lookaheadClient();
-    auto regie = regieClient();
-    lookahead_.cues =
-        CueCoordinator::create(strand_, current, ablaufStore().ablauf(), std::move(client), std::move(regie),
-                               config_.clock, cuesVerseStart(bibles()), lookahead_.cueLog, std::move(callbacks));
-    lookahead_.lookaheadAvailable = lookahead_.cues->clientAvailable();
-    if (pauseStore().pause.pausiert) {
-        lookahead_.cues->setPausiert(true);
-        note(LogLevel::info, "KI-Vorausschau bleibt pausiert (seit dem letzten Start)");
-    }
-    lookahead_.cues->startTicker(std::chrono::seconds(1));
+    cues_->setup();
 }
 
 void LiveSession::applyLookaheadSettings(const LookaheadSettings& previous)
 {
     assertOnStrand();
-    auto cues = lookahead_.cues;
-    if (!cues) return;
-    const LookaheadSettings current = settings().lookahead.clamped();
-    const LookaheadSettings before = previous.clamped();
-    cues->setSettings(current);
-    // The clients follow the settings they are made from (lookaheadClientSettings() drops the
-    // old ones); a client of the configuration stays.
-    cues->setClient(lookaheadClient());
-    cues->setRegie(regieClient());
-    lookahead_.lookaheadAvailable = cues->clientAvailable();
-    if (current.enabled != before.enabled)
-        note(LogLevel::info,
-             std::string("Vorausschau für Bauchbinden ") + cuesOnOff(current.enabled) + " (" + current.model + ")");
-    if (current.regieDenker != before.regieDenker)
-        note(LogLevel::info, std::string("Regie-Denker ") + cuesOnOff(current.regieDenker) + " (" + current.regieModel +
-                                 ", effort " + current.regieEffort + ")");
+    cues_->applySettings(previous);
+}
+
+void LiveSession::cueSentence(const Sentence& sentence)
+{
+    assertOnStrand();
+    cues_->sentence(sentence);
+}
+
+void LiveSession::cuePartial(const std::string& text)
+{
+    assertOnStrand();
+    cues_->partial(text);
+}
+
+void LiveSession::cueVoice(const std::string& name)
+{
+    assertOnStrand();
+    cues_->voice(name);
+}
+
+void LiveSession::cueSound(const SoundGateWindow& window)
+{
+    assertOnStrand();
+    cues_->sound(window);
+}
+
+void LiveSession::cueAllowed(bool allowed)
+{
+    assertOnStrand();
+    cues_->allowed(allowed);
+}
+
+LookaheadStatus LiveSession::lookaheadStatus()
+{
+    assertOnStrand();
+    return cues_->status();
 }
 
 bool LiveSession::speechGateOpen()
@@ -97,56 +96,27 @@ bool LiveSession::speechGateOpen()
     return heard != "singing" && heard != "music";
 }
 
-void LiveSession::cueSentence(const Sentence& sentence)
+LiveSession::Task<VorausschauPause> LiveSession::vorausschauPause()
 {
-    assertOnStrand();
-    auto cues = lookahead_.cues;
-    if (!cues) return;
-    const auto references = BibleReferenceParser::references(sentence.text);
-    std::optional<BibleReference> quote;
-    if (sentence.quoteReference)
-        if (auto found = BibleReferenceParser::references(*sentence.quoteReference); !found.empty())
-            quote = found.front();
-    cues->sentence(sentence.seq, sentence.text, references, quote, speechGateOpen());
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::vorausschauPause);
+    co_return cues_->pause();
 }
 
-void LiveSession::cuePartial(const std::string& text)
+LiveSession::Task<VorausschauPause> LiveSession::setVorausschauPause(bool paused, std::optional<std::string> von)
 {
-    assertOnStrand();
-    if (auto cues = lookahead_.cues) cues->partial(text, speechGateOpen());
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::setVorausschauPause, paused, std::move(von));
+    co_return cues_->setPause(paused, von);
 }
 
-void LiveSession::cueVoice(const std::string& name)
-{
-    assertOnStrand();
-    if (auto cues = lookahead_.cues; cues && !name.empty()) cues->voice(name, speechGateOpen());
-}
-
-void LiveSession::cueSound(const SoundGateWindow& window)
-{
-    assertOnStrand();
-    if (auto cues = lookahead_.cues; cues && service_.live) cues->ton(window.isSinging(), window.isSpeech());
-}
-
-void LiveSession::cueAllowed(bool allowed)
-{
-    assertOnStrand();
-    if (auto cues = lookahead_.cues) cues->setAllowed(allowed);
-}
-
-void LiveSession::publishCue(const Cue& cue)
-{
-    assertOnStrand();
-    emit(PipelineEvent::Cue{cue});
-    if (auto recorder = service_.recorder) recorder->noteCue(cue, pipeline_.lastChunkAudioEnd);
-    noteSpeakerCue(cue);
-}
+LiveSession::Task<std::shared_ptr<DenkFeed>> LiveSession::denkFeed() { co_return cues_->denkFeed(); }
 
 LiveSession::Task<std::vector<Cue>> LiveSession::recentCues(std::int64_t limit, std::optional<double> after)
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&LiveSession::recentCues, limit, after);
-    co_return lookahead_.cueLog->recent(limit, after);
+    co_return cues_->recentCues(limit, after);
 }
 
 } // namespace kelvane

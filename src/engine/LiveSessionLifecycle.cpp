@@ -203,7 +203,7 @@ LiveSession::Task<void> LiveSession::start()
         if (auto references = BibleReferenceParser::references(s.hintsForToday); !references.empty())
             prepareVerses(references, "der Hinweise");
 
-    if (lookahead_.cues) lookahead_.cues->reset();
+    if (auto cues = cueCoordinator()) cues->reset();
     if (!service_.live) co_return;
 
     if (s.sourceLanguageAuto && !service_.sourceLocked) {

@@ -10,7 +10,7 @@ LiveSession::Task<void> LiveSession::playbackGeaendert(PlaybackStand stand)
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&LiveSession::playbackGeaendert, std::move(stand));
     auto lines = stand.kontextZeilen(15, false);
-    auto cues = lookahead_.cues;
+    auto cues = cueCoordinator();
     if (!cues || lines == cues->liedablauf()) co_return;
     const std::size_t songs = lines.empty() ? 0 : lines.size() - 1;
     playback_.liedablauf = lines;

@@ -46,7 +46,7 @@ public:
     // was read and shown.
     LeinwandStand screenShown(const LeinwandFolie& folie, LeinwandStand linkView) override
     {
-        auto cues = session_.lookahead_.cues;
+        auto cues = session_.cueCoordinator();
         if (!cues) return linkView;
         const auto match = cues->leinwand(folie, session_.speechGateOpen());
         if (match)
@@ -57,7 +57,7 @@ public:
     }
     void countdownShown(const std::optional<CountdownStand>& countdown) override
     {
-        if (auto cues = session_.lookahead_.cues) cues->countdown(countdown);
+        if (auto cues = session_.cueCoordinator()) cues->countdown(countdown);
     }
 };
 

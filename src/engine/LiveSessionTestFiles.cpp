@@ -202,7 +202,7 @@ LiveSession::Task<void> LiveSession::seekTestFile(double seconds)
     const double target = startPosition(seconds, TestFiles::duration(*url));
     // The requests in flight and the cues on air belong to the place left.
     const double position = pipeline_.replayFrom + std::max(0.0, pipeline_.lastChunkAudioEnd - pipeline_.timeBase);
-    if (auto cues = lookahead_.cues) cues->seek(target < position);
+    if (auto cues = cueCoordinator()) cues->seek(target < position);
     co_await restartPipeline(target);
     note(LogLevel::info, "Testdatei: gesprungen auf " + TestFiles::formatTime(target));
 }

@@ -5,6 +5,7 @@
 #include "core/cues/ClaudeRegie.hpp"
 #include "core/cues/FakeLookahead.hpp"
 #include "core/cues/FakeRegie.hpp"
+#include "engine/SessionCues.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -109,8 +110,8 @@ TEST(LiveSessionLookahead, ClaudeClientsFollowTheSettings)
     std::shared_ptr<ClaudeLookahead> lookahead;
     std::shared_ptr<ClaudeRegie> regie;
     rig.onSession([&] {
-        lookahead = std::dynamic_pointer_cast<ClaudeLookahead>(rig.probe().lookaheadClient());
-        regie = std::dynamic_pointer_cast<ClaudeRegie>(rig.probe().regieClient());
+        lookahead = std::dynamic_pointer_cast<ClaudeLookahead>(rig.probe().cues().lookaheadClient());
+        regie = std::dynamic_pointer_cast<ClaudeRegie>(rig.probe().cues().regieClient());
     });
     ASSERT_TRUE(lookahead && regie);
     EXPECT_EQ(lookahead->model, "claude-sonnet-5-5");
@@ -122,11 +123,11 @@ TEST(LiveSessionLookahead, ClaudeClientsFollowTheSettings)
         co_await rig.session->updateSettings(R"({"lookahead":{"model":"claude-haiku-5-5"}})");
     });
     rig.onSession([&] {
-        auto again = std::dynamic_pointer_cast<ClaudeLookahead>(rig.probe().lookaheadClient());
+        auto again = std::dynamic_pointer_cast<ClaudeLookahead>(rig.probe().cues().lookaheadClient());
         ASSERT_TRUE(again);
         EXPECT_NE(again, lookahead);
         EXPECT_EQ(again->model, "claude-haiku-5-5");
-        EXPECT_EQ(rig.probe().lookaheadClient(), again);
+        EXPECT_EQ(rig.probe().cues().lookaheadClient(), again);
     });
 }
 
@@ -135,8 +136,8 @@ TEST(LiveSessionLookahead, ALookaheadOfTheConfigurationLeavesTheClaudeDirector)
     auto fake = std::make_shared<FakeLookahead>(Ablauf{}, nullptr, std::make_shared<LookaheadRequestLog>());
     LookaheadSession rig("", [&](LiveSessionConfig& c) { c.lookaheadClient = fake; });
     rig.onSession([&] {
-        EXPECT_TRUE(std::dynamic_pointer_cast<ClaudeRegie>(rig.probe().regieClient()));
-        EXPECT_EQ(rig.probe().lookaheadClient(), fake);
+        EXPECT_TRUE(std::dynamic_pointer_cast<ClaudeRegie>(rig.probe().cues().regieClient()));
+        EXPECT_EQ(rig.probe().cues().lookaheadClient(), fake);
     });
 }
 
@@ -149,8 +150,8 @@ TEST(LiveSessionLookahead, ClientsOfTheConfigurationComeFirst)
         c.regieClient = fakeRegie;
     });
     rig.onSession([&] {
-        EXPECT_EQ(rig.probe().lookaheadClient(), fake);
-        EXPECT_EQ(rig.probe().regieClient(), fakeRegie);
+        EXPECT_EQ(rig.probe().cues().lookaheadClient(), fake);
+        EXPECT_EQ(rig.probe().cues().regieClient(), fakeRegie);
         EXPECT_TRUE(rig.probe().lookaheadStatus().available);
     });
 }

@@ -48,11 +48,8 @@ public:
     KELVANE_PROBE_FORWARD(translation)
     KELVANE_PROBE_FORWARD(voices)
     KELVANE_PROBE_FORWARD(settingsStore)
-    KELVANE_PROBE_FORWARD(lookaheadClient)
-    KELVANE_PROBE_FORWARD(regieClient)
     KELVANE_PROBE_FORWARD(lookaheadStatus)
     KELVANE_PROBE_FORWARD(cueCoordinator)
-    KELVANE_PROBE_FORWARD(cueLog)
     KELVANE_PROBE_FORWARD(setupCues)
     KELVANE_PROBE_FORWARD(preparedVerses)
     KELVANE_PROBE_FORWARD(inputMeterHolders)
@@ -123,6 +120,8 @@ public:
     KELVANE_PROBE_FORWARD(updateTranslationContext)
     // The ProPresenter link (SessionProPresenter.hpp).
     KELVANE_PROBE_FORWARD(propresenter)
+    // The cues and their look-ahead (SessionCues.hpp).
+    KELVANE_PROBE_FORWARD(cues)
 
     // The reader counts of the languages that have one, code → count.
     std::map<std::string, int> readers() const
