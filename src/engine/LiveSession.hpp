@@ -66,14 +66,6 @@
 #include "core/pipeline/SourceLanguage.hpp"
 #include "core/settings/SettingsStore.hpp"
 #include "core/speakers/SpeakerStatus.hpp"
-#include "core/speakers/SprecherKartenWahl.hpp"
-#include "core/speakers/SprecherTextErwartung.hpp"
-#include "core/speakers/VideoPerson.hpp"
-#include "core/speakers/VideoSprecherSettings.hpp"
-#include "core/speakers/VideoSprecherStatus.hpp"
-#include "core/speakers/VideoVerdict.hpp"
-#include "core/speakers/VideoVorschauBild.hpp"
-#include "core/speakers/VideoVoteDecider.hpp"
 #include "core/speakers/VoicePlan.hpp"
 #include "core/text/GlossaryStore.hpp"
 #include "core/text/MisheardCorrector.hpp"
@@ -114,14 +106,17 @@ class SpeakerEmbedder;
 class SpeakerProfileStore;
 struct SpeakerCheck;
 struct SpeakerRuntime;
-struct VideoSprecherRuntime;
 class VoiceCloneLedger;
 struct SpeakerProfile;
+struct VideoPerson;
+struct VideoSprecherSettings;
+struct VideoSprecherStatus;
 class LiveSession;
 class LiveEngine;
 class PronunciationAdvisor;
 class ProvisionalText;
 class SessionRecorder;
+class SessionVideoSprecher;
 class CueCoordinator;
 class CueLog;
 class SoundClassifier;
@@ -1122,51 +1117,18 @@ private:
     // A package never holds more than this; recordings are left out first.
     static constexpr std::uint64_t diagnosticsUploadLimit = 1'073'741'824;
 
-    // Speaker recognition from the picture (LiveSessionVideoSprecher.cpp); its picture loop,
-    // the verdicts and the hand-over (LiveSessionVideoLoop.cpp). On the strand.
+    // Speaker recognition from the picture (SessionVideoSprecher.hpp, its host and these
+    // forwarders in LiveSessionVideoSprecher.cpp); made on first use.
+    class VideoSprecherHost;
+    SessionVideoSprecher& videoSprecher();
     VideoSprecherStatus videoSprecherStatus();
-    VideoSprecherRuntime& videoRuntime();
+    const std::optional<VideoPerson>& videoPerson();
     void startVideoSprecher();
     void stopVideoSprecher();
+    void shutdownVideoSprecher();
     void videoSprecherSettingsChanged(const VideoSprecherSettings& old);
-    std::vector<std::string> videoGruende(double now);
-    std::string describeVideoPerson(const std::optional<VideoPerson>& person);
-    // The position on the input's audio time line of a wall-clock moment.
-    double audioTime(double wall) const;
-    std::shared_ptr<VideoSprecherClient> makeVideoClient();
-    void openVideoInput();
-    void startVideoLoop();
-    void stopVideoPreview();
-    std::vector<VideoGesichtRahmen> previewFaces(const std::string& jpeg);
-    std::pair<int, int> videoSourceSize();
-    void fillVideoErkennung(VideoSprecherStatus& status);
-    bool videoKostenGrenzeErreicht();
-    std::vector<SprecherKartenWahl::Karte> videoKarten();
-    std::optional<std::string> videoKartenName(const std::optional<std::string>& id);
-    static Task<void> runVideoLoop(std::weak_ptr<LiveSession> weak, std::uint64_t generation);
-    // Results of work on a pool come back to the strand through here (see StrandReturn).
-    const std::shared_ptr<StrandReturn<Strand>>& strandReturn() const { return strandReturn_; }
-    // From a coroutine on the io_context, where holding the session for a moment is safe.
-    template <class F> static void videoBackOnStrand(const std::weak_ptr<LiveSession>& weak, F step)
-    {
-        auto self = weak.lock();
-        if (!self) return;
-        self->strandReturn_->post(weak, std::move(step));
-    }
-    static Task<void> runVideoPreviewStopper(std::weak_ptr<LiveSession> weak, std::uint64_t generation);
-    void videoTick();
-    std::optional<LiveSessionConfig::ProvidedVideoFrame> latestVideoFrame();
-    void applyFaceCheck(bool neu, const std::vector<VideoGesichtRahmen>& rahmen, double sekunden);
-    std::string videoHinweis(double now);
-    void rememberVideoFrame(int nr, std::string jpeg);
-    void videoRequestFailed();
-    void handleVideoVerdict(const VideoVerdict& verdict, int nr, std::uint64_t refGen, double audio, double wall);
-    void writeVideoProtokoll(const VideoVerdict& verdict, int nr, double audio, double wall);
-    void applyVideoWechsel(const VideoWechsel& change, double bildZeit);
-    void recordVideoWechsel(VideoSprecherWechselInfo info);
     // Every committed sentence: the phrase rules and the LLM text judge arm the picture judge.
     void checkSpeakerText(const Sentence& sentence);
-    void handleSpeakerTextErwartung(const SprecherTextErwartung& erwartung);
     void noteSpeakerCue(const Cue& cue);
     void noteShownAblaufEintrag(const std::optional<Ablauf::Eintrag>& entry);
 
@@ -1228,7 +1190,6 @@ private:
     void noteAtConstruction(LogLevel level, std::string message);
     // A log function for components on other threads: posts note() holding the session weakly.
     std::function<void(const std::string&)> postingLog(LogLevel level);
-    std::string videoSprecherDocument();
     // The files of a diagnostics package, staged texts written into `staging`.
     std::vector<DiagnosticsFile> diagnosticsFiles(const std::filesystem::path& staging, double at);
 
@@ -1293,8 +1254,8 @@ private:
     SpeakerState speakers_;
     AblaufState ablauf_;
     LookaheadState lookahead_;
-    // Speaker recognition by picture (VideoSprecherRuntime.hpp); made on first use.
-    std::shared_ptr<VideoSprecherRuntime> video_;
+    // Speaker recognition by picture (SessionVideoSprecher.hpp); made on first use.
+    std::shared_ptr<SessionVideoSprecher> videoSprecher_;
     PlaybackState playback_;
     SampleRecordingState sampleRecording_;
 };
