@@ -21,7 +21,6 @@
 #include "core/cues/Cue.hpp"
 #include "core/pipeline/Sentence.hpp"
 #include "core/settings/AppSettings.hpp"
-#include "core/speakers/SpeakerProfileStore.hpp"
 #include "core/speakers/SprecherTextErwartung.hpp"
 #include "core/speakers/VideoErkennung.hpp"
 #include "core/speakers/VideoVerdict.hpp"
