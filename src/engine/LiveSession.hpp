@@ -115,6 +115,7 @@ class LiveSession;
 class LiveEngine;
 class PronunciationAdvisor;
 class ProvisionalText;
+class SessionProPresenter;
 class SessionRecorder;
 class SessionVideoSprecher;
 class CueCoordinator;
@@ -640,14 +641,13 @@ private:
         std::vector<PreparedVerse> preparedVerses;
     };
 
-    // The control side: status, scene and source, settings, access, recording switch and
-    // the ProPresenter link (LiveSessionStatus/Scene/Settings/Access.cpp).
+    // The control side: status, scene and source, settings, access and the recording switch
+    // (LiveSessionStatus/Scene/Settings/Access.cpp).
     struct ControlState {
         // The switch last handed to the running recorder.
         bool recorderSwitch = false;
         // The title of the current service start, formatted once per start.
         std::optional<std::pair<double, std::string>> title;
-        std::optional<ProPresenterStatus> propresenterStatus;
         // Made on first use, kept for the session's life.
         std::shared_ptr<ProvisionalText> provisional;
         // Settings updates waiting for their application, in order; one drain at a time.
@@ -658,19 +658,6 @@ private:
         };
         std::deque<Application> applications;
         bool applying = false;
-
-        // The ProPresenter link: present only while the settings enable it with a host.
-        ProPresenterServicePtr propresenter;
-        // Raised whenever the link is made or removed; events of an older link are dropped.
-        std::uint64_t propresenterLink = 0;
-        bool propresenterMissingLogged = false;
-        std::optional<SlideContext> slideContext;
-        std::optional<LeinwandStand> leinwandStand;
-        std::string currentSlideText;
-        std::optional<std::string> currentPlaylistName;
-        bool contextRefreshing = false;
-        // The languages of the Bible store, for the link's log line.
-        std::string bibleLanguages;
         // Follows AppSettings::onlineAccess from prepare() on (LiveSessionLifecycle.cpp).
         OnlineTunnelPtr onlineTunnel;
         DiagnosticsUploaderPtr diagnosticsUploader;
@@ -933,16 +920,20 @@ private:
     void resetAdminPassword();
     void startRecordingIfWanted();
 
-    // ProPresenter link (LiveSessionProPresenter.cpp)
+    // ProPresenter link (SessionProPresenter, made on first use; LiveSessionProPresenter.cpp)
+    class ProPresenterHost;
+    SessionProPresenter& propresenter();
     Task<void> applyPropresenterSettings();
-    Task<void> handlePropresenterEvent(ProPresenterEvent event);
-    void refreshContextInBackground();
+    void stopPropresenter();
+    Task<void> propresenterManualChange();
+    const std::optional<SlideContext>& slideContext();
+    const std::optional<ProPresenterStatus>& linkStatus();
+    // The running order's verses join the slide context; how many were new.
+    std::size_t joinSlideVerses(std::vector<PreparedVerse> verses, double at);
     // The hints of the moment to the translation coordinator.
     void handOverHints();
-    // Offered languages without "de", in settings order: the verses' target languages.
-    std::vector<std::string> offeredTargetCodes() const;
     // The hints for the translation prompt: the day's hints, the slides, the current slide.
-    std::string updateTranslationContext() const;
+    std::string updateTranslationContext();
 
     // Pronunciation help and running costs (LiveSessionVoices.cpp)
     // The configuration's advisor, else one for the settings' model that books its usage.
@@ -1203,8 +1194,6 @@ private:
     static Task<void> runCoordinatorEvents(std::weak_ptr<LiveSession> weak,
                                            std::shared_ptr<TranslationCoordinator> coordinator, std::uint64_t epoch);
     static Task<void> runListenerTimer(std::weak_ptr<LiveSession> weak);
-    static Task<void> runPropresenterEvents(std::weak_ptr<LiveSession> weak, AsyncStream<ProPresenterEvent> events,
-                                            std::uint64_t link);
     Task<void> handOverSentences();
     Task<void> configureCoordinator(std::shared_ptr<TranslationCoordinator> coordinator);
     void applyDualChanges(std::vector<DualRecognizerControl::Change> changes, bool& changed);
@@ -1258,6 +1247,8 @@ private:
     std::shared_ptr<SessionVideoSprecher> videoSprecher_;
     PlaybackState playback_;
     SampleRecordingState sampleRecording_;
+    std::shared_ptr<ProPresenterHost> propresenterHost_;
+    std::shared_ptr<SessionProPresenter> propresenter_;
 };
 
 } // namespace kelvane

@@ -113,6 +113,8 @@ public:
     KELVANE_PROBE_FORWARD(textStopIn)
     KELVANE_PROBE_FORWARD(tokenStore)
     KELVANE_PROBE_FORWARD(updateTranslationContext)
+    // The ProPresenter link (SessionProPresenter.hpp).
+    KELVANE_PROBE_FORWARD(propresenter)
 
     // The reader counts of the languages that have one, code → count.
     std::map<std::string, int> readers() const
