@@ -82,7 +82,6 @@
 #include "engine/DiagnosticsUploader.hpp"
 #include "engine/InterfaceOutputController.hpp"
 #include "engine/LiveSessionConfig.hpp"
-#include "engine/SoundGateAnalysis.hpp"
 #include "engine/SpeakerAnalysis.hpp"
 #include "engine/SprecherEngine.hpp"
 #include "engine/StrandReturn.hpp"
@@ -120,7 +119,7 @@ class SessionRecorder;
 class SessionVideoSprecher;
 class CueCoordinator;
 class CueLog;
-class SoundClassifier;
+class SessionSoundGate;
 class TokenUsageStore;
 class TranslationCoordinator;
 class TranslationMinuteMeter;
@@ -585,21 +584,8 @@ private:
         LatencyTracker latency{20};
     };
 
-    // The sound classifier of the sound gate (LiveSessionSound.cpp).
-    struct SoundState {
-        // Made when the gate first needs it; never while the gate stays off.
-        std::shared_ptr<SoundClassifier> classifier;
-        // Session time of the first audio given to the classifier since the last reset.
-        std::optional<double> classifierBase;
-        // The last reset started an analysis; an idle classifier would drop the samples anyway.
-        bool analyzing = false;
-        // Why the classifier cannot start was logged in this service.
-        bool failureLogged = false;
-    };
-
     // Subsystems built later; each held behind its interface.
     struct Extensions {
-        SpeakerAnalysisPtr speakers = std::make_shared<SoundGateAnalysis>();
         // Makes the recorder of a service; from the configuration.
         RecorderFactory makeRecorder;
     };
@@ -784,7 +770,6 @@ private:
     const MonitorState& monitor() const { return monitor_; }
     const ResourceState& resources() const { return resources_; }
     const ControlState& control() const { return control_; }
-    const SoundState& sound() const { return sound_; }
     const SpeakerState& speakerState() const { return speakers_; }
     Extensions& extensions() { return extensions_; }
     bool translating() const;
@@ -808,16 +793,21 @@ private:
     void setInputTap(InputTap tap);
     static constexpr std::size_t pipeCapacity = 300;
 
-    // Sound classifier (LiveSessionSound.cpp)
-    // Made on first use; its windows come back on the strand through handleSoundWindow().
-    SoundClassifier& soundClassifier();
-    void handleSoundWindow(const SoundGateWindow& window);
-    // One chunk of the speech audio, in session time; nothing while the sound gate is off.
-    void feedSoundClassifier(const AudioChunk& chunk);
-    // The next chunk restarts the classifier with its time as the base (new run, new service,
-    // the gate switched).
-    void resetSoundClassifierBase();
+    // The sound gate (SessionSoundGate; its seam in LiveSessionSound.cpp), made on first use.
+    class SoundGateHost;
+    SessionSoundGate& soundGate();
+    // What the other areas ask of the gate, each forwarded to it.
+    void feedSoundGate(const AudioChunk& chunk);
+    void soundGateNewRun(bool clearTimeline);
+    void soundGateNewService();
+    void soundGateSwitched();
     void stopSoundClassifier();
+    std::optional<SpeakerAnalysis::GateDecision> soundGateAdmits(double start, double end, std::string_view text,
+                                                                 const SourceLanguage& source);
+    void soundGateCheckText(const Sentence& sentence);
+    void soundGateClearSinging();
+    std::string soundClass();
+    std::string soundGateMissing();
 
     // Recognition (LiveSessionRecognition.cpp)
     Task<void> handleRecognition(RecognitionEvent event, std::uint64_t generation);
@@ -1232,7 +1222,6 @@ private:
     MonitorState monitor_;
     ResourceState resources_;
     Extensions extensions_;
-    SoundState sound_;
     ControlState control_;
     LifecycleState lifecycle_;
     TranslationStores translationStores_;
@@ -1249,6 +1238,8 @@ private:
     SampleRecordingState sampleRecording_;
     std::shared_ptr<ProPresenterHost> propresenterHost_;
     std::shared_ptr<SessionProPresenter> propresenter_;
+    std::shared_ptr<SoundGateHost> soundGateHost_;
+    std::shared_ptr<SessionSoundGate> soundGate_;
 };
 
 } // namespace kelvane

@@ -125,7 +125,7 @@ void LiveSession::feedSpeakerAudio(const AudioChunk& chunk)
     if (r.ring.rms() < SpeakerRuntime::loudnessFloor) return;
     const auto& s = settings();
     if (s.soundGate) {
-        const std::string heard = extensions_.speakers->soundClass();
+        const std::string heard = soundClass();
         if (!heard.empty() && heard != "speech" && heard != "speechmusic") return;
     }
     r.busy = true;

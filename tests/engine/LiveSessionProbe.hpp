@@ -44,7 +44,7 @@ public:
     KELVANE_PROBE_FORWARD(monitor)
     KELVANE_PROBE_FORWARD(pipeline)
     KELVANE_PROBE_FORWARD(resources)
-    KELVANE_PROBE_FORWARD(sound)
+    KELVANE_PROBE_FORWARD(soundGate)
     KELVANE_PROBE_FORWARD(translation)
     KELVANE_PROBE_FORWARD(voices)
     KELVANE_PROBE_FORWARD(settingsStore)
