@@ -9,7 +9,7 @@
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
-#include "core/voice/FakeSynthesizer.hpp"
+#include "fakes/FakeSynthesizer.hpp"
 #include "fakes/ManualClock.hpp"
 
 namespace kelvane {
