@@ -20,7 +20,6 @@
 #include "engine/AppLog.hpp"
 #include "engine/ProvisionalText.hpp"
 #include "engine/SessionHelpers.hpp"
-#include "engine/VideoSprecherRuntime.hpp"
 #include "platform/hls/HLSLanguageDirectory.hpp"
 
 namespace kelvane {
@@ -186,11 +185,7 @@ void LiveSession::shutdown()
     if (control_.provisional) control_.provisional->shutdown();
     if (lifecycle_.prepareDone) lifecycle_.prepareDone->cancel();
     if (interface_) interface_->closeAll();
-    if (video_) {
-        stopVideoSprecher();
-        stopVideoPreview();
-        video_->requestTasks->cancelAll();
-    }
+    shutdownVideoSprecher();
 }
 
 LiveSession::Task<std::optional<PCMSubscription>> LiveSession::pcmSubscribe(std::string language)

@@ -87,15 +87,6 @@ LookaheadStatus LiveSession::lookaheadStatus()
     return cues_->status();
 }
 
-bool LiveSession::speechGateOpen()
-{
-    assertOnStrand();
-    if (!translating()) return false;
-    if (!settings().soundGate) return true;
-    const std::string heard = extensions_.speakers->soundClass();
-    return heard != "singing" && heard != "music";
-}
-
 LiveSession::Task<VorausschauPause> LiveSession::vorausschauPause()
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);

@@ -11,11 +11,11 @@
 #include "core/cues/ClaudeLookahead.hpp"
 #include "core/cues/CueCoordinator.hpp"
 #include "core/cues/CueLog.hpp"
-#include "core/cues/FakeLookahead.hpp"
-#include "core/cues/FakeRegie.hpp"
 #include "core/cues/LookaheadStatus.hpp"
 #include "core/pipeline/Sentence.hpp"
 #include "fakes/FakeCuesHost.hpp"
+#include "fakes/FakeLookahead.hpp"
+#include "fakes/FakeRegie.hpp"
 #include "support/CueCoordinatorProbe.hpp"
 #include "support/TestSupport.hpp"
 
