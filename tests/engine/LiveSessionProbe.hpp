@@ -61,7 +61,7 @@ public:
 
     // Steps and helpers.
     KELVANE_PROBE_FORWARD(activeTextLanguages)
-    KELVANE_PROBE_FORWARD(applySpeakerCheck)
+    KELVANE_PROBE_FORWARD(speakerRecognition)
     KELVANE_PROBE_FORWARD(feedSpeakerAudio)
     KELVANE_PROBE_FORWARD(stampSpeaker)
     KELVANE_PROBE_FORWARD(videoRuntime)
