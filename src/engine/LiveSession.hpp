@@ -66,14 +66,6 @@
 #include "core/pipeline/SourceLanguage.hpp"
 #include "core/settings/SettingsStore.hpp"
 #include "core/speakers/SpeakerStatus.hpp"
-#include "core/speakers/SprecherKartenWahl.hpp"
-#include "core/speakers/SprecherTextErwartung.hpp"
-#include "core/speakers/VideoPerson.hpp"
-#include "core/speakers/VideoSprecherSettings.hpp"
-#include "core/speakers/VideoSprecherStatus.hpp"
-#include "core/speakers/VideoVerdict.hpp"
-#include "core/speakers/VideoVorschauBild.hpp"
-#include "core/speakers/VideoVoteDecider.hpp"
 #include "core/speakers/VoicePlan.hpp"
 #include "core/text/GlossaryStore.hpp"
 #include "core/text/MisheardCorrector.hpp"
@@ -113,14 +105,18 @@ class SpeakerEmbedder;
 class SessionSpeakerRecognition;
 class SpeakerProfileStore;
 struct SpeakerRuntime;
-struct VideoSprecherRuntime;
 class VoiceCloneLedger;
 struct SpeakerProfile;
+struct VideoPerson;
+struct VideoSprecherSettings;
+struct VideoSprecherStatus;
 class LiveSession;
 class LiveEngine;
 class PronunciationAdvisor;
 class ProvisionalText;
+class SessionProPresenter;
 class SessionRecorder;
+class SessionVideoSprecher;
 class CueCoordinator;
 class CueLog;
 class SessionSoundGate;
@@ -628,14 +624,13 @@ private:
         std::vector<PreparedVerse> preparedVerses;
     };
 
-    // The control side: status, scene and source, settings, access, recording switch and
-    // the ProPresenter link (LiveSessionStatus/Scene/Settings/Access.cpp).
+    // The control side: status, scene and source, settings, access and the recording switch
+    // (LiveSessionStatus/Scene/Settings/Access.cpp).
     struct ControlState {
         // The switch last handed to the running recorder.
         bool recorderSwitch = false;
         // The title of the current service start, formatted once per start.
         std::optional<std::pair<double, std::string>> title;
-        std::optional<ProPresenterStatus> propresenterStatus;
         // Made on first use, kept for the session's life.
         std::shared_ptr<ProvisionalText> provisional;
         // Settings updates waiting for their application, in order; one drain at a time.
@@ -646,19 +641,6 @@ private:
         };
         std::deque<Application> applications;
         bool applying = false;
-
-        // The ProPresenter link: present only while the settings enable it with a host.
-        ProPresenterServicePtr propresenter;
-        // Raised whenever the link is made or removed; events of an older link are dropped.
-        std::uint64_t propresenterLink = 0;
-        bool propresenterMissingLogged = false;
-        std::optional<SlideContext> slideContext;
-        std::optional<LeinwandStand> leinwandStand;
-        std::string currentSlideText;
-        std::optional<std::string> currentPlaylistName;
-        bool contextRefreshing = false;
-        // The languages of the Bible store, for the link's log line.
-        std::string bibleLanguages;
         // Follows AppSettings::onlineAccess from prepare() on (LiveSessionLifecycle.cpp).
         OnlineTunnelPtr onlineTunnel;
         DiagnosticsUploaderPtr diagnosticsUploader;
@@ -925,16 +907,20 @@ private:
     void resetAdminPassword();
     void startRecordingIfWanted();
 
-    // ProPresenter link (LiveSessionProPresenter.cpp)
+    // ProPresenter link (SessionProPresenter, made on first use; LiveSessionProPresenter.cpp)
+    class ProPresenterHost;
+    SessionProPresenter& propresenter();
     Task<void> applyPropresenterSettings();
-    Task<void> handlePropresenterEvent(ProPresenterEvent event);
-    void refreshContextInBackground();
+    void stopPropresenter();
+    Task<void> propresenterManualChange();
+    const std::optional<SlideContext>& slideContext();
+    const std::optional<ProPresenterStatus>& linkStatus();
+    // The running order's verses join the slide context; how many were new.
+    std::size_t joinSlideVerses(std::vector<PreparedVerse> verses, double at);
     // The hints of the moment to the translation coordinator.
     void handOverHints();
-    // Offered languages without "de", in settings order: the verses' target languages.
-    std::vector<std::string> offeredTargetCodes() const;
     // The hints for the translation prompt: the day's hints, the slides, the current slide.
-    std::string updateTranslationContext() const;
+    std::string updateTranslationContext();
 
     // Pronunciation help and running costs (LiveSessionVoices.cpp)
     // The configuration's advisor, else one for the settings' model that books its usage.
@@ -1109,51 +1095,18 @@ private:
     // A package never holds more than this; recordings are left out first.
     static constexpr std::uint64_t diagnosticsUploadLimit = 1'073'741'824;
 
-    // Speaker recognition from the picture (LiveSessionVideoSprecher.cpp); its picture loop,
-    // the verdicts and the hand-over (LiveSessionVideoLoop.cpp). On the strand.
+    // Speaker recognition from the picture (SessionVideoSprecher.hpp, its host and these
+    // forwarders in LiveSessionVideoSprecher.cpp); made on first use.
+    class VideoSprecherHost;
+    SessionVideoSprecher& videoSprecher();
     VideoSprecherStatus videoSprecherStatus();
-    VideoSprecherRuntime& videoRuntime();
+    const std::optional<VideoPerson>& videoPerson();
     void startVideoSprecher();
     void stopVideoSprecher();
+    void shutdownVideoSprecher();
     void videoSprecherSettingsChanged(const VideoSprecherSettings& old);
-    std::vector<std::string> videoGruende(double now);
-    std::string describeVideoPerson(const std::optional<VideoPerson>& person);
-    // The position on the input's audio time line of a wall-clock moment.
-    double audioTime(double wall) const;
-    std::shared_ptr<VideoSprecherClient> makeVideoClient();
-    void openVideoInput();
-    void startVideoLoop();
-    void stopVideoPreview();
-    std::vector<VideoGesichtRahmen> previewFaces(const std::string& jpeg);
-    std::pair<int, int> videoSourceSize();
-    void fillVideoErkennung(VideoSprecherStatus& status);
-    bool videoKostenGrenzeErreicht();
-    std::vector<SprecherKartenWahl::Karte> videoKarten();
-    std::optional<std::string> videoKartenName(const std::optional<std::string>& id);
-    static Task<void> runVideoLoop(std::weak_ptr<LiveSession> weak, std::uint64_t generation);
-    // Results of work on a pool come back to the strand through here (see StrandReturn).
-    const std::shared_ptr<StrandReturn<Strand>>& strandReturn() const { return strandReturn_; }
-    // From a coroutine on the io_context, where holding the session for a moment is safe.
-    template <class F> static void videoBackOnStrand(const std::weak_ptr<LiveSession>& weak, F step)
-    {
-        auto self = weak.lock();
-        if (!self) return;
-        self->strandReturn_->post(weak, std::move(step));
-    }
-    static Task<void> runVideoPreviewStopper(std::weak_ptr<LiveSession> weak, std::uint64_t generation);
-    void videoTick();
-    std::optional<LiveSessionConfig::ProvidedVideoFrame> latestVideoFrame();
-    void applyFaceCheck(bool neu, const std::vector<VideoGesichtRahmen>& rahmen, double sekunden);
-    std::string videoHinweis(double now);
-    void rememberVideoFrame(int nr, std::string jpeg);
-    void videoRequestFailed();
-    void handleVideoVerdict(const VideoVerdict& verdict, int nr, std::uint64_t refGen, double audio, double wall);
-    void writeVideoProtokoll(const VideoVerdict& verdict, int nr, double audio, double wall);
-    void applyVideoWechsel(const VideoWechsel& change, double bildZeit);
-    void recordVideoWechsel(VideoSprecherWechselInfo info);
     // Every committed sentence: the phrase rules and the LLM text judge arm the picture judge.
     void checkSpeakerText(const Sentence& sentence);
-    void handleSpeakerTextErwartung(const SprecherTextErwartung& erwartung);
     void noteSpeakerCue(const Cue& cue);
     void noteShownAblaufEintrag(const std::optional<Ablauf::Eintrag>& entry);
 
@@ -1215,7 +1168,6 @@ private:
     void noteAtConstruction(LogLevel level, std::string message);
     // A log function for components on other threads: posts note() holding the session weakly.
     std::function<void(const std::string&)> postingLog(LogLevel level);
-    std::string videoSprecherDocument();
     // The files of a diagnostics package, staged texts written into `staging`.
     std::vector<DiagnosticsFile> diagnosticsFiles(const std::filesystem::path& staging, double at);
 
@@ -1229,8 +1181,6 @@ private:
     static Task<void> runCoordinatorEvents(std::weak_ptr<LiveSession> weak,
                                            std::shared_ptr<TranslationCoordinator> coordinator, std::uint64_t epoch);
     static Task<void> runListenerTimer(std::weak_ptr<LiveSession> weak);
-    static Task<void> runPropresenterEvents(std::weak_ptr<LiveSession> weak, AsyncStream<ProPresenterEvent> events,
-                                            std::uint64_t link);
     Task<void> handOverSentences();
     Task<void> configureCoordinator(std::shared_ptr<TranslationCoordinator> coordinator);
     void applyDualChanges(std::vector<DualRecognizerControl::Change> changes, bool& changed);
@@ -1279,10 +1229,12 @@ private:
     SpeakerState speakers_;
     AblaufState ablauf_;
     LookaheadState lookahead_;
-    // Speaker recognition by picture (VideoSprecherRuntime.hpp); made on first use.
-    std::shared_ptr<VideoSprecherRuntime> video_;
+    // Speaker recognition by picture (SessionVideoSprecher.hpp); made on first use.
+    std::shared_ptr<SessionVideoSprecher> videoSprecher_;
     PlaybackState playback_;
     SampleRecordingState sampleRecording_;
+    std::shared_ptr<ProPresenterHost> propresenterHost_;
+    std::shared_ptr<SessionProPresenter> propresenter_;
     std::shared_ptr<SoundGateHost> soundGateHost_;
     std::shared_ptr<SessionSoundGate> soundGate_;
     std::shared_ptr<SpeakerRecognitionHost> speakerRecognitionHost_;

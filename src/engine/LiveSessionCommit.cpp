@@ -58,7 +58,7 @@ std::map<std::string, std::string> LiveSession::detectQuotation(Sentence& senten
     // The verses of the slide context count as well as the session's own (hints, running order).
     const std::vector<PreparedVerse>* own = &translationStores_.preparedVerses;
     std::vector<PreparedVerse> joined;
-    if (const auto& context = control_.slideContext; context && !context->preparedVerses.empty()) {
+    if (const auto& context = slideContext(); context && !context->preparedVerses.empty()) {
         joined = *own;
         joined.insert(joined.end(), context->preparedVerses.begin(), context->preparedVerses.end());
         own = &joined;

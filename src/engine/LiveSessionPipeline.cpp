@@ -43,8 +43,8 @@ void LiveSession::startPipeline()
 
     // The ranked glossary hints, then the lines of the day's slides, up to the recognizer's cap.
     auto contextual = GlossaryStore::contextualStrings(stores_.glossary.entries(), GlossaryStore::contextualLimit);
-    if (control_.slideContext)
-        for (auto& line : control_.slideContext->recognitionHints()) {
+    if (const auto& slides = slideContext())
+        for (auto& line : slides->recognitionHints()) {
             if (contextual.size() >= GlossaryStore::recognitionLimit) break;
             if (std::find(contextual.begin(), contextual.end(), line) == contextual.end())
                 contextual.push_back(std::move(line));

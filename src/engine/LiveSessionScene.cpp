@@ -19,7 +19,7 @@ LiveSession::Task<void> LiveSession::setScene(Scene scene)
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&LiveSession::setScene, scene);
     service_.sceneSource = "manual";
-    if (auto link = control_.propresenter) co_await link->manualChange();
+    co_await propresenterManualChange();
     co_await applyScene(scene, "manuell");
 }
 
