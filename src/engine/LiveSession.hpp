@@ -96,8 +96,8 @@ class LaneTap;
 class LanguageAudioLane;
 class PronunciationPreviewCache;
 class SpeakerEmbedder;
+class SessionSpeakerRecognition;
 class SpeakerProfileStore;
-struct SpeakerCheck;
 struct SpeakerRuntime;
 class VoiceCloneLedger;
 struct SpeakerProfile;
@@ -605,9 +605,6 @@ private:
         std::shared_ptr<PronunciationPreviewCache> previews;
         // Renders previews while the session has no voice director of its own.
         std::shared_ptr<VoiceDirector> previewDirector;
-        // The live recognition and the voice context (LiveSessionSpeakerRecognition.cpp);
-        // made on first use.
-        std::shared_ptr<SpeakerRuntime> recognition;
     };
 
     // The translation's stores and meters (LiveSessionStores.cpp). The meters are shared with
@@ -926,18 +923,18 @@ private:
     std::string speakerStateText(bool quotedName = false);
     // Languages of running lanes whose chosen voice is a paid cloud voice.
     std::set<std::string> paidVoiceLanguages();
-    // Live speaker recognition and the voice context (LiveSessionSpeakerRecognition.cpp,
-    // LiveSessionVoiceContext.cpp)
+    // Live speaker recognition by voice (SessionSpeakerRecognition; its seam in
+    // LiveSessionSpeakerRecognition.cpp), made on first use, and what the other areas ask of it.
+    class SpeakerRecognitionHost;
+    SessionSpeakerRecognition& speakerRecognition();
     SpeakerRuntime& speakerRuntime();
     // A new service: decisions, pauses, window and scores; the mode, the model and the
     // timeline stay.
     void resetSpeakerState();
     void loadSpeakerModel();
-    void speakerModelLoaded(bool ready, std::optional<std::string> error);
-    // Every input chunk, in session time: 16 kHz into the window, and a check about once per
-    // second of new audio, off the strand.
+    // Every input chunk, in session time.
     void feedSpeakerAudio(const AudioChunk& chunk);
-    void applySpeakerCheck(SpeakerCheck check);
+    // The voice context (LiveSessionVoiceContext.cpp).
     // The voice recognition decides who speaks, unless the picture recognition is set to.
     bool videoSprecherInCharge() const;
     kelvane::VoiceState currentVoiceState();
@@ -1209,6 +1206,8 @@ private:
     std::shared_ptr<SessionProPresenter> propresenter_;
     std::shared_ptr<SoundGateHost> soundGateHost_;
     std::shared_ptr<SessionSoundGate> soundGate_;
+    std::shared_ptr<SpeakerRecognitionHost> speakerRecognitionHost_;
+    std::shared_ptr<SessionSpeakerRecognition> speakerRecognition_;
 };
 
 } // namespace kelvane

@@ -13,6 +13,27 @@
 
 namespace kelvane {
 
+bool LiveSession::videoSprecherInCharge() const
+{
+    const auto& v = settings().videoSprecher;
+    return v.enabled && !v.tonStimmwahl && v.modus != "aus" && !v.ndiSource.empty();
+}
+
+kelvane::VoiceState LiveSession::currentVoiceState()
+{
+    assertOnStrand();
+    if (currentSpeakerProfile()) return kelvane::VoiceState::speaker;
+    const std::string& mode = speakers_.mode;
+    if (mode == "female") return kelvane::VoiceState::female;
+    if (mode == "male" || mode == "guest") return kelvane::VoiceState::male;
+    // The person the picture shows; nobody yet: a man's voice.
+    if (videoSprecherInCharge()) {
+        const auto& person = videoPerson();
+        return person && person->geschlecht == "w" ? kelvane::VoiceState::female : kelvane::VoiceState::male;
+    }
+    return speakerRuntime().heardGender() == "female" ? kelvane::VoiceState::female : kelvane::VoiceState::male;
+}
+
 void LiveSession::updateVoiceContext(const std::string& reason, std::optional<double> at)
 {
     assertOnStrand();

@@ -2,8 +2,9 @@
 
 // The live speaker recognition's state in the session: the recent audio, the speaker and
 // gender decisions, the speech pauses, and the voice context with its timeline. A plain value
-// owned by the session and touched only on the engine strand; a check works on a copy of the
-// window off the strand and hands its result back (LiveSessionSpeakerRecognition.cpp).
+// owned by the recognition (SessionSpeakerRecognition), read by the session's other areas and
+// touched only on the engine strand; a check works on a copy of the window off the strand and
+// hands its result back.
 
 #include <cstdint>
 #include <map>

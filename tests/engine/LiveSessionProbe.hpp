@@ -58,7 +58,7 @@ public:
 
     // Steps and helpers.
     KELVANE_PROBE_FORWARD(activeTextLanguages)
-    KELVANE_PROBE_FORWARD(applySpeakerCheck)
+    KELVANE_PROBE_FORWARD(speakerRecognition)
     KELVANE_PROBE_FORWARD(feedSpeakerAudio)
     KELVANE_PROBE_FORWARD(stampSpeaker)
     // The speaker by picture: its state and steps are the area's (SessionVideoSprecher.hpp).

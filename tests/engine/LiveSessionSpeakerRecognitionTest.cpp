@@ -13,6 +13,7 @@
 
 #include "SessionRig.hpp"
 #include "core/speakers/SpeakerProfileStore.hpp"
+#include "engine/SessionSpeakerRecognition.hpp"
 #include "engine/SpeakerRuntime.hpp"
 #include "engine/VoiceDirector.hpp"
 #include "fakes/WAVFile.hpp"
@@ -139,7 +140,7 @@ TEST(LiveSessionSpeakerRecognition, ThreeHoursOfHandOversKeepEveryListBounded)
         for (int t = 0; t < 3 * 3600; ++t) {
             const bool annaSpeaks = (t / 30) % 2 == 0;
             r.busy = true;
-            s.probe().applySpeakerCheck(
+            s.probe().speakerRecognition().apply(
                 SpeakerCheck{r.generation,
                              true,
                              {{anna, annaSpeaks ? 0.9f : 0.1f}, {ben, annaSpeaks ? 0.1f : 0.9f}},
@@ -180,7 +181,8 @@ TEST(LiveSessionSpeakerRecognition, ACheckNamesTheCardAndADeletedCardLeavesNothi
         s.onSession([&] {
             auto& r = s.runtime();
             r.busy = true;
-            s.probe().applySpeakerCheck(SpeakerCheck{r.generation, true, std::move(scores), 200.0, time - 1, time});
+            s.probe().speakerRecognition().apply(
+                SpeakerCheck{r.generation, true, std::move(scores), 200.0, time - 1, time});
             EXPECT_FALSE(r.busy);
         });
     };
