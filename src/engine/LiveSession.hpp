@@ -122,6 +122,7 @@ class LiveEngine;
 class PronunciationAdvisor;
 class ProvisionalText;
 class SessionRecorder;
+class SessionSampleRecording;
 class CueCoordinator;
 class CueLog;
 class SoundClassifier;
@@ -540,23 +541,6 @@ private:
         bool holdStartedMonitor = false;
         std::optional<TestRecordingBuffer> testRecording;
         std::optional<std::filesystem::path> testRecordingURL;
-    };
-
-    // The enrolment sample recorded from the input (LiveSessionSampleRecording.cpp).
-    struct SampleRecordingState {
-        // Raised at each start; a file written for an older number is not announced.
-        std::uint64_t number = 0;
-        bool running = false;
-        // The recording has ended and its file is being written.
-        bool saving = false;
-        std::vector<std::int16_t> samples;
-        // Of the first chunk; chunks at another rate (an input changed midway) are left out.
-        double sampleRate = 0;
-        // The input as it was described at the start, for the polls while it runs.
-        std::string input;
-        std::optional<std::filesystem::path> file;
-        double fileSeconds = 0;
-        std::optional<std::string> error;
     };
 
     // The resource traffic light (LiveSessionResources.cpp).
@@ -1082,21 +1066,18 @@ private:
     void noteInputLevel(double level);
     static constexpr double testRecordingLimit = 60;
 
-    // Enrolment sample recording (LiveSessionSampleRecording.cpp). The input is held open
-    // through the meter hold outside a service and heard through the pump during one.
+    // Enrolment sample recording (SessionSampleRecording; its host in
+    // LiveSessionSampleRecording.cpp). The input is held open through the meter hold outside a
+    // service and heard through the pump during one.
+    class SampleRecordingHost;
     Task<AppSampleAufnahme> sampleRecording();
     Task<AppSampleAufnahme> startSampleRecording();
     Task<AppSampleAufnahme> stopSampleRecording();
-    AppSampleAufnahme sampleRecordingStatus() const;
+    // Made on first use.
+    SessionSampleRecording& sampleRecorder();
     void feedSampleRecording(const AudioChunk& chunk);
     // Why no input can be recorded; none when one is chosen.
     std::optional<std::string> missingInput() const;
-    // "Sample-Aufnahmen/Sample <local minute>-<number>.wav" in the data folder.
-    std::filesystem::path sampleRecordingFile() const;
-    static Task<void> writeSampleRecording(std::weak_ptr<LiveSession> weak, std::uint64_t number,
-                                           std::vector<std::int16_t> samples, double sampleRate,
-                                           std::filesystem::path file);
-    static constexpr double sampleRecordingLimit = 180;
 
     // Resource monitor (LiveSessionResources.cpp)
     Task<void> resourceTick();
@@ -1296,7 +1277,9 @@ private:
     // Speaker recognition by picture (VideoSprecherRuntime.hpp); made on first use.
     std::shared_ptr<VideoSprecherRuntime> video_;
     PlaybackState playback_;
-    SampleRecordingState sampleRecording_;
+    // The host before its area, which is destroyed first.
+    std::shared_ptr<SampleRecordingHost> sampleRecordingHost_;
+    std::shared_ptr<SessionSampleRecording> sampleRecording_;
 };
 
 } // namespace kelvane
