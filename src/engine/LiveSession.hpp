@@ -87,7 +87,6 @@
 #include "core/voice/ListenSink.hpp"
 #include "core/voice/ListenStatus.hpp"
 #include "core/voice/VoiceRegieStatus.hpp"
-#include "engine/DiagnosticsUploader.hpp"
 #include "engine/InterfaceOutputController.hpp"
 #include "engine/LiveSessionConfig.hpp"
 #include "engine/SoundGateAnalysis.hpp"
@@ -122,6 +121,7 @@ class LiveEngine;
 class PronunciationAdvisor;
 class ProvisionalText;
 class SessionRecorder;
+class SessionDiagnostics;
 class SessionSampleRecording;
 class CueCoordinator;
 class CueLog;
@@ -300,12 +300,9 @@ public:
     // The song order the AI director's prompt lists; empty while no bridge app sent one.
     const std::vector<std::string>& liedablauf() const { return playback_.liedablauf; }
 
-    // The diagnostics upload (LiveSessionDiagnostics.cpp).
+    // The diagnostics upload (SessionDiagnostics, LiveSessionDiagnostics.cpp).
     Task<Bytes> startDiagnosticsUpload() override;
     Task<Bytes> diagnosticsUploadJSON() override;
-    // The admin settings document without tokens, passwords and the remote token, pretty,
-    // with sorted keys and "\/" for slashes.
-    static std::string diagnosticsSettingsCopy(const AppSettings& settings);
 
     // Speaker recognition from the picture (LiveSessionVideoSprecher.cpp): {"settings",
     // "status", "ndiAvailable"}; a change applies the members given and saves the settings.
@@ -662,7 +659,6 @@ private:
         std::string bibleLanguages;
         // Follows AppSettings::onlineAccess from prepare() on (LiveSessionLifecycle.cpp).
         OnlineTunnelPtr onlineTunnel;
-        DiagnosticsUploaderPtr diagnosticsUploader;
     };
 
     // prepare() and the timers (LiveSessionLifecycle.cpp).
@@ -1097,11 +1093,10 @@ private:
     // The calibrated credit meter of the cloud voice, made on first use.
     const std::shared_ptr<ElevenCreditMeter>& creditMeter();
 
-    // Diagnostics upload (LiveSessionDiagnostics.cpp)
+    // Diagnostics upload (SessionDiagnostics; its host in LiveSessionDiagnostics.cpp)
     // Made on first use, kept for the session's life.
-    const DiagnosticsUploaderPtr& diagnosticsUploader();
-    // A package never holds more than this; recordings are left out first.
-    static constexpr std::uint64_t diagnosticsUploadLimit = 1'073'741'824;
+    class DiagnosticsHost;
+    SessionDiagnostics& diagnostics();
 
     // Speaker recognition from the picture (LiveSessionVideoSprecher.cpp); its picture loop,
     // the verdicts and the hand-over (LiveSessionVideoLoop.cpp). On the strand.
@@ -1210,8 +1205,6 @@ private:
     // A log function for components on other threads: posts note() holding the session weakly.
     std::function<void(const std::string&)> postingLog(LogLevel level);
     std::string videoSprecherDocument();
-    // The files of a diagnostics package, staged texts written into `staging`.
-    std::vector<DiagnosticsFile> diagnosticsFiles(const std::filesystem::path& staging, double at);
 
     static Task<void> runPipeline(std::weak_ptr<LiveSession> weak, SpeechRecognizerPtr recognizer,
                                   SourceLanguage language, std::shared_ptr<PipelineState::Run> run,
@@ -1280,6 +1273,8 @@ private:
     // The host before its area, which is destroyed first.
     std::shared_ptr<SampleRecordingHost> sampleRecordingHost_;
     std::shared_ptr<SessionSampleRecording> sampleRecording_;
+    std::shared_ptr<DiagnosticsHost> diagnosticsHost_;
+    std::shared_ptr<SessionDiagnostics> diagnostics_;
 };
 
 } // namespace kelvane
