@@ -87,7 +87,6 @@
 #include "core/voice/ListenSink.hpp"
 #include "core/voice/ListenStatus.hpp"
 #include "core/voice/VoiceRegieStatus.hpp"
-#include "engine/InterfaceOutputController.hpp"
 #include "engine/LiveSessionConfig.hpp"
 #include "engine/SoundGateAnalysis.hpp"
 #include "engine/SpeakerAnalysis.hpp"
@@ -122,6 +121,10 @@ class PronunciationAdvisor;
 class ProvisionalText;
 class SessionRecorder;
 class SessionDiagnostics;
+class SessionInterfaceOutputs;
+struct InterfaceOutputSettings;
+struct InterfaceOutputStatus;
+struct OutputDeviceInfo;
 class SessionSampleRecording;
 class CueCoordinator;
 class CueLog;
@@ -672,32 +675,6 @@ private:
         bool missingLogged = false;
     };
 
-    // The audio-interface outputs as the session sees them (LiveSessionInterface.cpp).
-    struct InterfaceRuntime {
-        // Languages the output holds as a listener, and when each was last held or let go.
-        std::set<std::string> heldCodes;
-        std::map<std::string, double> lastHeldAt;
-        // Recent first-audio starts of the main line's sentences, for the latency measurement.
-        struct Start {
-            std::int64_t seq = 0;
-            double position = 0;
-            std::optional<double> synthesized;
-            double written = 0;
-        };
-        std::deque<Start> starts;
-        std::set<std::int64_t> measuredSeqs;
-        std::deque<double> latencies;
-        std::deque<double> pathLatencies;
-        std::int64_t measured = 0;
-        std::optional<InterfaceOutputStatus> lastStatus;
-        // The tap that feeds the main line; a new one starts a new stream clock.
-        std::shared_ptr<LaneTap> feed;
-        // The online output is on: the lines play the platform's audio.
-        bool online = false;
-        // The output holds the input monitor for its sermon line.
-        bool holdsInput = false;
-    };
-
     // Test files (LiveSessionTestFiles.cpp).
     struct TestFileState {
         // A test file restarts the service: its stop keeps the test input.
@@ -1004,29 +981,29 @@ private:
     std::vector<LaneStatus> laneStatuses() const;
     static constexpr double laneRetrySeconds = 30;
 
-    // Audio-interface outputs (LiveSessionInterface.cpp)
-    // Made on first use from the configuration's device list and sink factory.
-    InterfaceOutputController& interface();
-    const InterfaceRuntime& interfaceRuntime() const { return ifRuntime_; }
+    // Audio-interface outputs (SessionInterfaceOutputs; its host and these forwarders in
+    // LiveSessionInterface.cpp). The area is made on first use; its controller on its own first use.
+    class InterfaceOutputsHost;
+    SessionInterfaceOutputs& interfaceOutputs();
     std::vector<OutputDeviceInfo> interfaceDevices();
     // Whether a running audio-interface line plays the language's voice.
     bool interfaceCarries(const std::string& code) const;
+    // When a line last held or let go of the language; none when none ever did.
+    std::optional<double> interfaceLastHeld(const std::string& code) const;
+    void feedInterfaceOriginal(const AudioChunk& chunk);
+    void closeInterfaceOutputs();
+    void resetInterfaceMeasurements();
     Task<void> refreshOutputs();
     // Enables the interface taps of the lanes the lines play and hands them to the controller.
     void updateInterfaceTaps();
     Task<void> setOnlineAusgang(bool on);
-    std::vector<std::string> onlineAusgangSprachen() const;
+    std::vector<std::string> onlineAusgangSprachen();
     void onlineTon(const std::string& code, std::span<const float> samples, double rate);
     Task<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings next);
     Task<void> noteInterfaceChange(InterfaceOutputSettings old);
-    std::optional<InterfaceOutputStatus> interfaceOutputStatus() const;
-    std::optional<std::string> languageProblem(const std::string& code) const;
-    InterfaceOutputStatus::State interfaceState() const;
-    void publishInterfaceStatus(bool force);
+    std::optional<InterfaceOutputStatus> interfaceOutputStatus();
     void publishInterfaceLevel();
     void recordInterfaceStart(const LaneTiming& timing, std::optional<double> synthesized);
-    void measureInterfaceLatency();
-    std::string interfaceOutputDocument();
 
     // Listening on the computer, admin listening, lane meters (LiveSessionListening.cpp)
     Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume,
@@ -1261,9 +1238,7 @@ private:
     LifecycleState lifecycle_;
     TranslationStores translationStores_;
     TestFileState testFiles_;
-    InterfaceOutputControllerPtr interface_;
     AccountState accounts_;
-    InterfaceRuntime ifRuntime_;
     SpeakerState speakers_;
     AblaufState ablauf_;
     LookaheadState lookahead_;
@@ -1275,6 +1250,8 @@ private:
     std::shared_ptr<SessionSampleRecording> sampleRecording_;
     std::shared_ptr<DiagnosticsHost> diagnosticsHost_;
     std::shared_ptr<SessionDiagnostics> diagnostics_;
+    std::shared_ptr<InterfaceOutputsHost> interfaceOutputsHost_;
+    std::shared_ptr<SessionInterfaceOutputs> interfaceOutputs_;
 };
 
 } // namespace kelvane

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/voice/FakeSynthesizer.hpp"
+#include "core/voice/LaneTap.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/SessionInterfaceOutputs.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeInterfaceSink.hpp"
 

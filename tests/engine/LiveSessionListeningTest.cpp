@@ -5,6 +5,7 @@
 #include "core/translation/FakeTranslator.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/voice/FakeSynthesizer.hpp"
+#include "core/voice/LaneTap.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeHTTPServer.hpp"
