@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "core/voice/FakeSynthesizer.hpp"
 #include "core/voice/LaneTap.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionInterfaceOutputs.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeInterfaceSink.hpp"
+#include "fakes/FakeSynthesizer.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

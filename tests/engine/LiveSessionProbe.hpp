@@ -43,7 +43,7 @@ public:
     KELVANE_PROBE_FORWARD(monitor)
     KELVANE_PROBE_FORWARD(pipeline)
     KELVANE_PROBE_FORWARD(resources)
-    KELVANE_PROBE_FORWARD(sound)
+    KELVANE_PROBE_FORWARD(soundGate)
     KELVANE_PROBE_FORWARD(translation)
     KELVANE_PROBE_FORWARD(voices)
     KELVANE_PROBE_FORWARD(settingsStore)
@@ -63,16 +63,8 @@ public:
     KELVANE_PROBE_FORWARD(applySpeakerCheck)
     KELVANE_PROBE_FORWARD(feedSpeakerAudio)
     KELVANE_PROBE_FORWARD(stampSpeaker)
-    KELVANE_PROBE_FORWARD(videoRuntime)
-    KELVANE_PROBE_FORWARD(videoTick)
-    KELVANE_PROBE_FORWARD(videoSprecherStatus)
-    KELVANE_PROBE_FORWARD(videoGruende)
-    KELVANE_PROBE_FORWARD(handleVideoVerdict)
-    KELVANE_PROBE_FORWARD(applyVideoWechsel)
-    KELVANE_PROBE_FORWARD(describeVideoPerson)
-    KELVANE_PROBE_FORWARD(audioTime)
-    KELVANE_PROBE_FORWARD(noteShownAblaufEintrag)
-    KELVANE_PROBE_FORWARD(noteSpeakerCue)
+    // The speaker by picture: its state and steps are the area's (SessionVideoSprecher.hpp).
+    KELVANE_PROBE_FORWARD(videoSprecher)
     KELVANE_PROBE_FORWARD(updateVoiceContext)
     KELVANE_PROBE_FORWARD(speakerStatus)
     KELVANE_PROBE_FORWARD(speakerStore)
@@ -118,6 +110,8 @@ public:
     KELVANE_PROBE_FORWARD(textStopIn)
     KELVANE_PROBE_FORWARD(tokenStore)
     KELVANE_PROBE_FORWARD(updateTranslationContext)
+    // The ProPresenter link (SessionProPresenter.hpp).
+    KELVANE_PROBE_FORWARD(propresenter)
 
     // The audio-interface outputs' own state and steps, reached through the area; a test that
     // uses them includes engine/SessionInterfaceOutputs.hpp.
