@@ -184,7 +184,7 @@ void LiveSession::shutdown()
     if (auto source = std::exchange(monitor_.source, nullptr)) source->stop();
     if (control_.provisional) control_.provisional->shutdown();
     if (lifecycle_.prepareDone) lifecycle_.prepareDone->cancel();
-    if (interface_) interface_->closeAll();
+    closeInterfaceOutputs();
     shutdownVideoSprecher();
 }
 

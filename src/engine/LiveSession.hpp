@@ -73,8 +73,6 @@
 #include "core/voice/ListenSink.hpp"
 #include "core/voice/ListenStatus.hpp"
 #include "core/voice/VoiceRegieStatus.hpp"
-#include "engine/DiagnosticsUploader.hpp"
-#include "engine/InterfaceOutputController.hpp"
 #include "engine/LiveSessionConfig.hpp"
 #include "engine/SpeakerAnalysis.hpp"
 #include "engine/SprecherEngine.hpp"
@@ -111,6 +109,12 @@ class ProvisionalText;
 class SessionCues;
 class SessionProPresenter;
 class SessionRecorder;
+class SessionDiagnostics;
+class SessionInterfaceOutputs;
+struct InterfaceOutputSettings;
+struct InterfaceOutputStatus;
+struct OutputDeviceInfo;
+class SessionSampleRecording;
 class SessionVideoSprecher;
 class CueCoordinator;
 class SessionSoundGate;
@@ -290,12 +294,9 @@ public:
     // The song order the AI director's prompt lists; empty while no bridge app sent one.
     const std::vector<std::string>& liedablauf() const { return playback_.liedablauf; }
 
-    // The diagnostics upload (LiveSessionDiagnostics.cpp).
+    // The diagnostics upload (SessionDiagnostics, LiveSessionDiagnostics.cpp).
     Task<Bytes> startDiagnosticsUpload() override;
     Task<Bytes> diagnosticsUploadJSON() override;
-    // The admin settings document without tokens, passwords and the remote token, pretty,
-    // with sorted keys and "\/" for slashes.
-    static std::string diagnosticsSettingsCopy(const AppSettings& settings);
 
     // Speaker recognition from the picture (LiveSessionVideoSprecher.cpp): {"settings",
     // "status", "ndiAvailable"}; a change applies the members given and saves the settings.
@@ -533,23 +534,6 @@ private:
         std::optional<std::filesystem::path> testRecordingURL;
     };
 
-    // The enrolment sample recorded from the input (LiveSessionSampleRecording.cpp).
-    struct SampleRecordingState {
-        // Raised at each start; a file written for an older number is not announced.
-        std::uint64_t number = 0;
-        bool running = false;
-        // The recording has ended and its file is being written.
-        bool saving = false;
-        std::vector<std::int16_t> samples;
-        // Of the first chunk; chunks at another rate (an input changed midway) are left out.
-        double sampleRate = 0;
-        // The input as it was described at the start, for the polls while it runs.
-        std::string input;
-        std::optional<std::filesystem::path> file;
-        double fileSeconds = 0;
-        std::optional<std::string> error;
-    };
-
     // The resource traffic light (LiveSessionResources.cpp).
     struct ResourceState {
         ResourceLevel level = ResourceLevel::green;
@@ -639,7 +623,6 @@ private:
         bool applying = false;
         // Follows AppSettings::onlineAccess from prepare() on (LiveSessionLifecycle.cpp).
         OnlineTunnelPtr onlineTunnel;
-        DiagnosticsUploaderPtr diagnosticsUploader;
     };
 
     // prepare() and the timers (LiveSessionLifecycle.cpp).
@@ -651,32 +634,6 @@ private:
         // Set once the listener timer runs (for the session's life).
         std::optional<std::uint64_t> listenerTimer;
         bool missingLogged = false;
-    };
-
-    // The audio-interface outputs as the session sees them (LiveSessionInterface.cpp).
-    struct InterfaceRuntime {
-        // Languages the output holds as a listener, and when each was last held or let go.
-        std::set<std::string> heldCodes;
-        std::map<std::string, double> lastHeldAt;
-        // Recent first-audio starts of the main line's sentences, for the latency measurement.
-        struct Start {
-            std::int64_t seq = 0;
-            double position = 0;
-            std::optional<double> synthesized;
-            double written = 0;
-        };
-        std::deque<Start> starts;
-        std::set<std::int64_t> measuredSeqs;
-        std::deque<double> latencies;
-        std::deque<double> pathLatencies;
-        std::int64_t measured = 0;
-        std::optional<InterfaceOutputStatus> lastStatus;
-        // The tap that feeds the main line; a new one starts a new stream clock.
-        std::shared_ptr<LaneTap> feed;
-        // The online output is on: the lines play the platform's audio.
-        bool online = false;
-        // The output holds the input monitor for its sermon line.
-        bool holdsInput = false;
     };
 
     // Test files (LiveSessionTestFiles.cpp).
@@ -973,29 +930,29 @@ private:
     std::vector<LaneStatus> laneStatuses() const;
     static constexpr double laneRetrySeconds = 30;
 
-    // Audio-interface outputs (LiveSessionInterface.cpp)
-    // Made on first use from the configuration's device list and sink factory.
-    InterfaceOutputController& interface();
-    const InterfaceRuntime& interfaceRuntime() const { return ifRuntime_; }
+    // Audio-interface outputs (SessionInterfaceOutputs; its host and these forwarders in
+    // LiveSessionInterface.cpp). The area is made on first use; its controller on its own first use.
+    class InterfaceOutputsHost;
+    SessionInterfaceOutputs& interfaceOutputs();
     std::vector<OutputDeviceInfo> interfaceDevices();
     // Whether a running audio-interface line plays the language's voice.
     bool interfaceCarries(const std::string& code) const;
+    // When a line last held or let go of the language; none when none ever did.
+    std::optional<double> interfaceLastHeld(const std::string& code) const;
+    void feedInterfaceOriginal(const AudioChunk& chunk);
+    void closeInterfaceOutputs();
+    void resetInterfaceMeasurements();
     Task<void> refreshOutputs();
     // Enables the interface taps of the lanes the lines play and hands them to the controller.
     void updateInterfaceTaps();
     Task<void> setOnlineAusgang(bool on);
-    std::vector<std::string> onlineAusgangSprachen() const;
+    std::vector<std::string> onlineAusgangSprachen();
     void onlineTon(const std::string& code, std::span<const float> samples, double rate);
     Task<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings next);
     Task<void> noteInterfaceChange(InterfaceOutputSettings old);
-    std::optional<InterfaceOutputStatus> interfaceOutputStatus() const;
-    std::optional<std::string> languageProblem(const std::string& code) const;
-    InterfaceOutputStatus::State interfaceState() const;
-    void publishInterfaceStatus(bool force);
+    std::optional<InterfaceOutputStatus> interfaceOutputStatus();
     void publishInterfaceLevel();
     void recordInterfaceStart(const LaneTiming& timing, std::optional<double> synthesized);
-    void measureInterfaceLatency();
-    std::string interfaceOutputDocument();
 
     // Listening on the computer, admin listening, lane meters (LiveSessionListening.cpp)
     Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume,
@@ -1031,21 +988,18 @@ private:
     void noteInputLevel(double level);
     static constexpr double testRecordingLimit = 60;
 
-    // Enrolment sample recording (LiveSessionSampleRecording.cpp). The input is held open
-    // through the meter hold outside a service and heard through the pump during one.
+    // Enrolment sample recording (SessionSampleRecording; its host in
+    // LiveSessionSampleRecording.cpp). The input is held open through the meter hold outside a
+    // service and heard through the pump during one.
+    class SampleRecordingHost;
     Task<AppSampleAufnahme> sampleRecording();
     Task<AppSampleAufnahme> startSampleRecording();
     Task<AppSampleAufnahme> stopSampleRecording();
-    AppSampleAufnahme sampleRecordingStatus() const;
+    // Made on first use.
+    SessionSampleRecording& sampleRecorder();
     void feedSampleRecording(const AudioChunk& chunk);
     // Why no input can be recorded; none when one is chosen.
     std::optional<std::string> missingInput() const;
-    // "Sample-Aufnahmen/Sample <local minute>-<number>.wav" in the data folder.
-    std::filesystem::path sampleRecordingFile() const;
-    static Task<void> writeSampleRecording(std::weak_ptr<LiveSession> weak, std::uint64_t number,
-                                           std::vector<std::int16_t> samples, double sampleRate,
-                                           std::filesystem::path file);
-    static constexpr double sampleRecordingLimit = 180;
 
     // Resource monitor (LiveSessionResources.cpp)
     Task<void> resourceTick();
@@ -1065,11 +1019,10 @@ private:
     // The calibrated credit meter of the cloud voice, made on first use.
     const std::shared_ptr<ElevenCreditMeter>& creditMeter();
 
-    // Diagnostics upload (LiveSessionDiagnostics.cpp)
+    // Diagnostics upload (SessionDiagnostics; its host in LiveSessionDiagnostics.cpp)
     // Made on first use, kept for the session's life.
-    const DiagnosticsUploaderPtr& diagnosticsUploader();
-    // A package never holds more than this; recordings are left out first.
-    static constexpr std::uint64_t diagnosticsUploadLimit = 1'073'741'824;
+    class DiagnosticsHost;
+    SessionDiagnostics& diagnostics();
 
     // Speaker recognition from the picture (SessionVideoSprecher.hpp, its host and these
     // forwarders in LiveSessionVideoSprecher.cpp); made on first use.
@@ -1136,8 +1089,6 @@ private:
     void noteAtConstruction(LogLevel level, std::string message);
     // A log function for components on other threads: posts note() holding the session weakly.
     std::function<void(const std::string&)> postingLog(LogLevel level);
-    // The files of a diagnostics package, staged texts written into `staging`.
-    std::vector<DiagnosticsFile> diagnosticsFiles(const std::filesystem::path& staging, double at);
 
     static Task<void> runPipeline(std::weak_ptr<LiveSession> weak, SpeechRecognizerPtr recognizer,
                                   SourceLanguage language, std::shared_ptr<PipelineState::Run> run,
@@ -1191,15 +1142,12 @@ private:
     LifecycleState lifecycle_;
     TranslationStores translationStores_;
     TestFileState testFiles_;
-    InterfaceOutputControllerPtr interface_;
     AccountState accounts_;
-    InterfaceRuntime ifRuntime_;
     SpeakerState speakers_;
     AblaufState ablauf_;
     // Speaker recognition by picture (SessionVideoSprecher.hpp); made on first use.
     std::shared_ptr<SessionVideoSprecher> videoSprecher_;
     PlaybackState playback_;
-    SampleRecordingState sampleRecording_;
     std::shared_ptr<CuesHost> cuesHost_;
     std::shared_ptr<SessionCues> cues_;
     std::shared_ptr<ProPresenterHost> propresenterHost_;
@@ -1208,6 +1156,13 @@ private:
     std::shared_ptr<SessionSoundGate> soundGate_;
     std::shared_ptr<SpeakerRecognitionHost> speakerRecognitionHost_;
     std::shared_ptr<SessionSpeakerRecognition> speakerRecognition_;
+    // Each host before its area, which is destroyed first.
+    std::shared_ptr<SampleRecordingHost> sampleRecordingHost_;
+    std::shared_ptr<SessionSampleRecording> sampleRecording_;
+    std::shared_ptr<DiagnosticsHost> diagnosticsHost_;
+    std::shared_ptr<SessionDiagnostics> diagnostics_;
+    std::shared_ptr<InterfaceOutputsHost> interfaceOutputsHost_;
+    std::shared_ptr<SessionInterfaceOutputs> interfaceOutputs_;
 };
 
 } // namespace kelvane

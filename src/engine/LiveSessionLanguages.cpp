@@ -227,10 +227,10 @@ std::optional<double> LiveSession::voiceIdleSince(const std::string& code) const
     if ((listening_.on && listening_.source == code) || interfaceCarries(code)) return std::nullopt;
     auto audience = languages_.audience.find(code);
     const bool heard = audience != languages_.audience.end();
-    auto held = ifRuntime_.lastHeldAt.find(code);
-    const double lastUse = std::max({heard ? audience->second.lastHeartbeatAt.value_or(0.0) : 0.0,
-                                     heard ? audience->second.lastAdminHeartbeatAt.value_or(0.0) : 0.0,
-                                     held == ifRuntime_.lastHeldAt.end() ? 0.0 : held->second});
+    const auto held = interfaceLastHeld(code);
+    const double lastUse =
+        std::max({heard ? audience->second.lastHeartbeatAt.value_or(0.0) : 0.0,
+                  heard ? audience->second.lastAdminHeartbeatAt.value_or(0.0) : 0.0, held.value_or(0.0)});
     if (now() < lastUse + heartbeatWindow) return std::nullopt;
     return std::max(lane->second.startedAt, lastUse + heartbeatWindow);
 }

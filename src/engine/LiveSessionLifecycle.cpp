@@ -242,12 +242,7 @@ LiveSession::Task<void> LiveSession::start()
     note(LogLevel::info,
          "Sitzung gestartet, Quellsprache " + service_.source.rawValue + ", Übersetzer " + s.translatorEngine);
     startPipeline();
-    auto& measurements = ifRuntime_;
-    measurements.starts.clear();
-    measurements.measuredSeqs.clear();
-    measurements.latencies.clear();
-    measurements.pathLatencies.clear();
-    measurements.measured = 0;
+    resetInterfaceMeasurements();
     co_await refreshOutputs();
     if (service_.live && !service_.stopping) startVideoSprecher();
 }

@@ -9,6 +9,7 @@
 #include <boost/system/system_error.hpp>
 
 #include "core/util/JSON.hpp"
+#include "core/voice/LaneTap.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRecorder.hpp"

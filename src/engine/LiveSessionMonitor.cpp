@@ -59,7 +59,7 @@ void LiveSession::hearInputChunk(AudioChunk& chunk)
     applyInputGain(chunk.samples, settings().inputGainDb);
     if (pipeline_.inputTap) pipeline_.inputTap(chunk);
     if (listening_.on && listening_.source == "input" && listening_.sink) listening_.sink->push(chunk);
-    if (interface_) interface_->feedOriginal(chunk);
+    feedInterfaceOriginal(chunk);
     feedSampleRecording(chunk);
 }
 

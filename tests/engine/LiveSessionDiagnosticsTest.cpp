@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include "engine/SessionDiagnostics.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeHTTPServer.hpp"
 
@@ -63,7 +64,7 @@ TEST(LiveSessionDiagnostics, TheSettingsCopyHasEverySectionButNoSecret)
     s.adminPassword = "pw";
     s.remoteToken = "fern";
     s.publicAddress = "https://kirche.example/x";
-    const auto text = LiveSession::diagnosticsSettingsCopy(s);
+    const auto text = SessionDiagnostics::settingsCopy(s);
     const auto copy = JSON::parse(text);
     EXPECT_FALSE(copy.contains("tokens"));
     EXPECT_FALSE(copy.contains("passwords"));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/voice/LaneTap.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/SessionInterfaceOutputs.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeInterfaceSink.hpp"
 #include "fakes/FakeSynthesizer.hpp"

@@ -37,7 +37,6 @@ public:
     KELVANE_PROBE_FORWARD(speakerRuntime)
     KELVANE_PROBE_FORWARD(control)
     KELVANE_PROBE_FORWARD(extensions)
-    KELVANE_PROBE_FORWARD(interfaceRuntime)
     KELVANE_PROBE_FORWARD(languages)
     KELVANE_PROBE_FORWARD(listening)
     KELVANE_PROBE_FORWARD(metering)
@@ -78,7 +77,6 @@ public:
     KELVANE_PROBE_FORWARD(handleRecognition)
     KELVANE_PROBE_FORWARD(inputKind)
     KELVANE_PROBE_FORWARD(interfaceCarries)
-    KELVANE_PROBE_FORWARD(interfaceState)
     KELVANE_PROBE_FORWARD(isLanguageWanted)
     KELVANE_PROBE_FORWARD(laneHasAudience)
     KELVANE_PROBE_FORWARD(laneStatuses)
@@ -86,7 +84,6 @@ public:
     KELVANE_PROBE_FORWARD(makeAudioSource)
     KELVANE_PROBE_FORWARD(makeRecognizer)
     KELVANE_PROBE_FORWARD(makeTranslators)
-    KELVANE_PROBE_FORWARD(measureInterfaceLatency)
     KELVANE_PROBE_FORWARD(meterTick)
     KELVANE_PROBE_FORWARD(minuteMeter)
     KELVANE_PROBE_FORWARD(noteSourceChange)
@@ -114,6 +111,21 @@ public:
     KELVANE_PROBE_FORWARD(propresenter)
     // The cues and their look-ahead (SessionCues.hpp).
     KELVANE_PROBE_FORWARD(cues)
+
+    // The audio-interface outputs' own state and steps, reached through the area; a test that
+    // uses them includes engine/SessionInterfaceOutputs.hpp.
+    template <class Area = SessionInterfaceOutputs> const auto& interfaceRuntime() const
+    {
+        return static_cast<Area&>(session_.interfaceOutputs()).runtime();
+    }
+    template <class Area = SessionInterfaceOutputs> auto interfaceState() const
+    {
+        return static_cast<Area&>(session_.interfaceOutputs()).state();
+    }
+    template <class Area = SessionInterfaceOutputs> void measureInterfaceLatency() const
+    {
+        static_cast<Area&>(session_.interfaceOutputs()).measureLatency();
+    }
 
     // The reader counts of the languages that have one, code → count.
     std::map<std::string, int> readers() const
