@@ -1084,10 +1084,10 @@ private:
 
     // Enrolment sample recording (LiveSessionSampleRecording.cpp). The input is held open
     // through the meter hold outside a service and heard through the pump during one.
-    Task<AppSampleAufnahme> sampleRecording();
-    Task<AppSampleAufnahme> startSampleRecording();
-    Task<AppSampleAufnahme> stopSampleRecording();
-    AppSampleAufnahme sampleRecordingStatus() const;
+    Task<AppSampleRecording> sampleRecording();
+    Task<AppSampleRecording> startSampleRecording();
+    Task<AppSampleRecording> stopSampleRecording();
+    AppSampleRecording sampleRecordingStatus() const;
     void feedSampleRecording(const AudioChunk& chunk);
     // Why no input can be recorded; none when one is chosen.
     std::optional<std::string> missingInput() const;

@@ -53,39 +53,39 @@ std::optional<std::string> LiveSession::missingInput() const
     return std::nullopt;
 }
 
-AppSampleAufnahme LiveSession::sampleRecordingStatus() const
+AppSampleRecording LiveSession::sampleRecordingStatus() const
 {
     assertOnStrand();
     const auto& r = sampleRecording_;
-    AppSampleAufnahme out;
-    out.nummer = r.number;
-    out.laeuft = r.running;
-    out.grenze = sampleRecordingLimit;
-    out.fehler = r.error;
+    AppSampleRecording out;
+    out.number = r.number;
+    out.running = r.running;
+    out.limit = sampleRecordingLimit;
+    out.error = r.error;
     if (r.running) {
-        out.sekunden = r.sampleRate > 0 ? static_cast<double>(r.samples.size()) / r.sampleRate : 0.0;
+        out.seconds = r.sampleRate > 0 ? static_cast<double>(r.samples.size()) / r.sampleRate : 0.0;
     } else if (r.file) {
-        out.datei = r.file;
-        out.sekunden = r.fileSeconds;
+        out.file = r.file;
+        out.seconds = r.fileSeconds;
     }
     // A recording under way has its input; the devices are not asked again at every poll.
     if (r.running) {
-        out.eingang = r.input;
+        out.input = r.input;
         return out;
     }
-    out.eingang = pipeline_.audioInputDescription.empty() ? describeInput() : pipeline_.audioInputDescription;
-    out.ohneEingang = missingInput();
+    out.input = pipeline_.audioInputDescription.empty() ? describeInput() : pipeline_.audioInputDescription;
+    out.missingInput = missingInput();
     return out;
 }
 
-LiveSession::Task<AppSampleAufnahme> LiveSession::sampleRecording()
+LiveSession::Task<AppSampleRecording> LiveSession::sampleRecording()
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&LiveSession::sampleRecording);
     co_return sampleRecordingStatus();
 }
 
-LiveSession::Task<AppSampleAufnahme> LiveSession::startSampleRecording()
+LiveSession::Task<AppSampleRecording> LiveSession::startSampleRecording()
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&LiveSession::startSampleRecording);
@@ -99,7 +99,7 @@ LiveSession::Task<AppSampleAufnahme> LiveSession::startSampleRecording()
         refusal = missingInput();
     if (refusal) {
         auto out = sampleRecordingStatus();
-        out.fehler = refusal;
+        out.error = refusal;
         co_return out;
     }
     ++r.number;
@@ -145,7 +145,7 @@ std::filesystem::path LiveSession::sampleRecordingFile() const
            ("Sample " + isotime::formatLocalMinute(now()) + "-" + std::to_string(sampleRecording_.number) + ".wav");
 }
 
-LiveSession::Task<AppSampleAufnahme> LiveSession::stopSampleRecording()
+LiveSession::Task<AppSampleRecording> LiveSession::stopSampleRecording()
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&LiveSession::stopSampleRecording);
