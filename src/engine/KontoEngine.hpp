@@ -1,10 +1,10 @@
 #pragma once
 
-// The account and the online sending of the Kanzelfunk edition as the desktop drives them: the
-// account's state with the browser sign-in, the check, the sign-out, the customer-area links,
-// the voice choice and the sender-conflict notice; the online-sending card's state and every
-// control of it. The defaults answer as an engine without an account (the church edition, the
-// demonstration): no state, and nothing happens.
+// The account of the Kanzelfunk edition as the desktop's account view drives it: the account's
+// state with the browser sign-in, the check, the sign-out, the customer-area links, the voice
+// choice and the sender-conflict notice. The online sending that comes with the account is a
+// role of its own (OnlineEngine). The defaults answer as an engine without an account (the
+// church edition, the demonstration): no state, and nothing happens.
 
 #include <memory>
 #include <optional>
@@ -13,7 +13,6 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "core/platform_client/KontoStand.hpp"
-#include "core/platform_client/PlattformAnsicht.hpp"
 
 namespace kelvane {
 
@@ -36,21 +35,6 @@ public:
     virtual Task<void> kontoStimmeWaehlen(std::string sprache, std::string wahl);
     // The sender-conflict bar's OK: the notice goes and the account translation may be used again.
     virtual Task<void> kontoHinweisBestaetigen();
-
-    // Online sending. Absent: this engine cannot send online.
-    virtual Task<std::optional<PlattformAnsicht>> onlineAnsicht();
-    virtual Task<void> onlineWegSetzen(PlattformWeg weg);
-    virtual Task<void> onlineAutostartSetzen(bool an);
-    virtual Task<void> onlineStarten();
-    virtual Task<void> onlineStoppen();
-    virtual Task<void> onlineVerlaengern(int minuten);
-    virtual Task<void> onlineTorSetzen(TorModus modus);
-    virtual Task<void> onlineTempoSetzen(TempoRegler tempo);
-    virtual Task<void> onlineSprecherWaehlen(std::string id);
-    // "Läuft weiter": the watchdog's warning goes; nothing is sent.
-    virtual Task<void> onlineWaechterVerwerfen();
-    // Loads the account's speaker cards again (nothing without a token).
-    virtual Task<void> onlineSprecherNeuLaden();
 };
 
 using KontoEnginePtr = std::shared_ptr<KontoEngine>;

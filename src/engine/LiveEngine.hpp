@@ -176,9 +176,9 @@ public:
     Task<AppAntwort> sprecherLoeschen(std::string karte) override;
     Task<AppAntwort> sprecherFoto(std::string karte, std::optional<Bytes> bild) override;
     Task<std::optional<Path>> sprecherFotoDatei(std::string karte) override;
-    Task<AppSampleAufnahme> sampleAufnahme() override;
-    Task<AppSampleAufnahme> sampleAufnahmeStarten() override;
-    Task<AppSampleAufnahme> sampleAufnahmeBeenden() override;
+    Task<AppSampleRecording> sampleRecording() override;
+    Task<AppSampleRecording> startSampleRecording() override;
+    Task<AppSampleRecording> stopSampleRecording() override;
     // Coupling with the sibling applications (LiveEngineServices.cpp). The coupling hub is not
     // built yet: the snapshot shows the stopped form with the store's password state.
     Task<std::optional<AppZentraleStand>> zentraleStand() override;

@@ -171,14 +171,14 @@ LiveEngine::Task<std::optional<LiveEngine::Path>> LiveEngine::sprecherFotoDatei(
     co_return co_await session_->speakerPhotoFile(std::move(karte));
 }
 
-LiveEngine::Task<AppSampleAufnahme> LiveEngine::sampleAufnahme() { co_return co_await session_->sampleRecording(); }
+LiveEngine::Task<AppSampleRecording> LiveEngine::sampleRecording() { co_return co_await session_->sampleRecording(); }
 
-LiveEngine::Task<AppSampleAufnahme> LiveEngine::sampleAufnahmeStarten()
+LiveEngine::Task<AppSampleRecording> LiveEngine::startSampleRecording()
 {
     co_return co_await session_->startSampleRecording();
 }
 
-LiveEngine::Task<AppSampleAufnahme> LiveEngine::sampleAufnahmeBeenden()
+LiveEngine::Task<AppSampleRecording> LiveEngine::stopSampleRecording()
 {
     co_return co_await session_->stopSampleRecording();
 }

@@ -992,9 +992,9 @@ private:
     // LiveSessionSampleRecording.cpp). The input is held open through the meter hold outside a
     // service and heard through the pump during one.
     class SampleRecordingHost;
-    Task<AppSampleAufnahme> sampleRecording();
-    Task<AppSampleAufnahme> startSampleRecording();
-    Task<AppSampleAufnahme> stopSampleRecording();
+    Task<AppSampleRecording> sampleRecording();
+    Task<AppSampleRecording> startSampleRecording();
+    Task<AppSampleRecording> stopSampleRecording();
     // Made on first use.
     SessionSampleRecording& sampleRecorder();
     void feedSampleRecording(const AudioChunk& chunk);

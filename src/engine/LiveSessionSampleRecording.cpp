@@ -68,21 +68,21 @@ void LiveSession::feedSampleRecording(const AudioChunk& chunk)
     if (sampleRecording_) sampleRecording_->feed(chunk);
 }
 
-LiveSession::Task<AppSampleAufnahme> LiveSession::sampleRecording()
+LiveSession::Task<AppSampleRecording> LiveSession::sampleRecording()
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&LiveSession::sampleRecording);
     co_return sampleRecorder().status();
 }
 
-LiveSession::Task<AppSampleAufnahme> LiveSession::startSampleRecording()
+LiveSession::Task<AppSampleRecording> LiveSession::startSampleRecording()
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&LiveSession::startSampleRecording);
     co_return sampleRecorder().start();
 }
 
-LiveSession::Task<AppSampleAufnahme> LiveSession::stopSampleRecording()
+LiveSession::Task<AppSampleRecording> LiveSession::stopSampleRecording()
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&LiveSession::stopSampleRecording);

@@ -33,31 +33,31 @@ std::shared_ptr<SessionSampleRecording> SessionSampleRecording::create(Host& hos
     return std::make_shared<SessionSampleRecording>(Private{}, host, tasks);
 }
 
-AppSampleAufnahme SessionSampleRecording::status() const
+AppSampleRecording SessionSampleRecording::status() const
 {
     const auto& r = state_;
-    AppSampleAufnahme out;
-    out.nummer = r.number;
-    out.laeuft = r.running;
-    out.grenze = limit;
-    out.fehler = r.error;
+    AppSampleRecording out;
+    out.number = r.number;
+    out.running = r.running;
+    out.limit = limit;
+    out.error = r.error;
     if (r.running) {
-        out.sekunden = r.sampleRate > 0 ? static_cast<double>(r.samples.size()) / r.sampleRate : 0.0;
+        out.seconds = r.sampleRate > 0 ? static_cast<double>(r.samples.size()) / r.sampleRate : 0.0;
     } else if (r.file) {
-        out.datei = r.file;
-        out.sekunden = r.fileSeconds;
+        out.file = r.file;
+        out.seconds = r.fileSeconds;
     }
     // A recording under way has its input; the devices are not asked again at every poll.
     if (r.running) {
-        out.eingang = r.input;
+        out.input = r.input;
         return out;
     }
-    out.eingang = host_.inputDescription();
-    out.ohneEingang = host_.missingInput();
+    out.input = host_.inputDescription();
+    out.missingInput = host_.missingInput();
     return out;
 }
 
-AppSampleAufnahme SessionSampleRecording::start()
+AppSampleRecording SessionSampleRecording::start()
 {
     auto& r = state_;
     std::optional<std::string> refusal;
@@ -69,7 +69,7 @@ AppSampleAufnahme SessionSampleRecording::start()
         refusal = host_.missingInput();
     if (refusal) {
         auto out = status();
-        out.fehler = refusal;
+        out.error = refusal;
         return out;
     }
     ++r.number;
@@ -113,7 +113,7 @@ std::filesystem::path SessionSampleRecording::file() const
            ("Sample " + isotime::formatLocalMinute(host_.now()) + "-" + std::to_string(state_.number) + ".wav");
 }
 
-SessionSampleRecording::Task<AppSampleAufnahme> SessionSampleRecording::stop()
+SessionSampleRecording::Task<AppSampleRecording> SessionSampleRecording::stop()
 {
     auto& r = state_;
     if (!r.running) co_return status();

@@ -22,7 +22,7 @@
 
 namespace kelvane {
 
-struct AppSampleAufnahme;
+struct AppSampleRecording;
 struct AudioChunk;
 class TaskGroup;
 
@@ -64,11 +64,11 @@ public:
     struct Private {};
     SessionSampleRecording(Private, Host& host, TaskGroup& tasks) : host_(host), tasks_(tasks) {}
 
-    AppSampleAufnahme status() const;
+    AppSampleRecording status() const;
     // A refusal (one under way, one being saved, no input) answers the status with its text.
-    AppSampleAufnahme start();
+    AppSampleRecording start();
     // Waits for the file; a second stop, or one after the bound, only reports.
-    Task<AppSampleAufnahme> stop();
+    Task<AppSampleRecording> stop();
     // Every input chunk, in the pump or the monitor; reaching the bound ends the recording.
     void feed(const AudioChunk& chunk);
 

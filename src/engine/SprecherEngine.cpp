@@ -7,10 +7,10 @@ namespace {
 constexpr const char* appEngineNotAvailable = "Nicht verfügbar";
 constexpr const char* appEngineNoRecording = "Aufnahme nicht verfügbar";
 
-AppSampleAufnahme ohneSampleAufnahme()
+AppSampleRecording noSampleRecording()
 {
-    AppSampleAufnahme out;
-    out.ohneEingang = appEngineNoRecording;
+    AppSampleRecording out;
+    out.missingInput = appEngineNoRecording;
     return out;
 }
 
@@ -63,15 +63,15 @@ SprecherEngine::Task<std::optional<SprecherEngine::Path>> SprecherEngine::sprech
     co_return std::nullopt;
 }
 
-SprecherEngine::Task<AppSampleAufnahme> SprecherEngine::sampleAufnahme() { co_return ohneSampleAufnahme(); }
+SprecherEngine::Task<AppSampleRecording> SprecherEngine::sampleRecording() { co_return noSampleRecording(); }
 
-SprecherEngine::Task<AppSampleAufnahme> SprecherEngine::sampleAufnahmeStarten()
+SprecherEngine::Task<AppSampleRecording> SprecherEngine::startSampleRecording()
 {
-    auto out = ohneSampleAufnahme();
-    out.fehler = appEngineNoRecording;
+    auto out = noSampleRecording();
+    out.error = appEngineNoRecording;
     co_return out;
 }
 
-SprecherEngine::Task<AppSampleAufnahme> SprecherEngine::sampleAufnahmeBeenden() { co_return ohneSampleAufnahme(); }
+SprecherEngine::Task<AppSampleRecording> SprecherEngine::stopSampleRecording() { co_return noSampleRecording(); }
 
 } // namespace kelvane

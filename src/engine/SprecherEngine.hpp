@@ -26,23 +26,24 @@ struct AppAntwort {
 };
 
 // An enrolment sample recorded from the session's audio input, as the sample section shows it.
-struct AppSampleAufnahme {
+// The session's sample recording answers it as it is.
+struct AppSampleRecording {
     // Raised at each start: a page takes the file of the recording it started, once.
-    std::uint64_t nummer = 0;
-    bool laeuft = false;
+    std::uint64_t number = 0;
+    bool running = false;
     // Recorded so far, or the length of the finished file.
-    double sekunden = 0;
+    double seconds = 0;
     // A recording ends by itself at this length.
-    double grenze = 0;
+    double limit = 0;
     // The WAV file of the last finished recording.
-    std::optional<std::filesystem::path> datei;
+    std::optional<std::filesystem::path> file;
     // What is recorded ("Replay: predigt.wav"), or why nothing can be (no input chosen, an
     // engine without recording).
-    std::string eingang;
-    std::optional<std::string> ohneEingang;
+    std::string input;
+    std::optional<std::string> missingInput;
     // A refused start, a failed write, an input that delivered nothing.
-    std::optional<std::string> fehler;
-    bool operator==(const AppSampleAufnahme&) const = default;
+    std::optional<std::string> error;
+    bool operator==(const AppSampleRecording&) const = default;
 };
 
 class SprecherEngine {
@@ -66,9 +67,9 @@ public:
     virtual Task<std::optional<Path>> sprecherFotoDatei(std::string karte);
     // The sample recording: its state, a start (refused with a text when no input is chosen or
     // one runs) and a stop, which writes the file; stopping what has ended answers the state.
-    virtual Task<AppSampleAufnahme> sampleAufnahme();
-    virtual Task<AppSampleAufnahme> sampleAufnahmeStarten();
-    virtual Task<AppSampleAufnahme> sampleAufnahmeBeenden();
+    virtual Task<AppSampleRecording> sampleRecording();
+    virtual Task<AppSampleRecording> startSampleRecording();
+    virtual Task<AppSampleRecording> stopSampleRecording();
 };
 
 using SprecherEnginePtr = std::shared_ptr<SprecherEngine>;

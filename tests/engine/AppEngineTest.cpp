@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <type_traits>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
@@ -16,31 +17,25 @@ namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
 
-// An engine with only the operations every engine must have: what it leaves to the
-// interface answers as an engine without the feature.
-class BareEngine final : public AppEngine {
+// Each role with only the operations it requires: what it leaves to the role answers as an
+// engine without the feature. A role with no required operation is used as it is.
+class BareAudio final : public AudioEngine {
 public:
-    Task<void> startServer(int) override { co_return; }
-    Task<void> stopServer() override { co_return; }
-    AsyncStream<SessionInfo> statusStream() override { return AsyncStream<SessionInfo>::makeStream().first; }
-    AsyncStream<AppLogLine> logStream() override { return AsyncStream<AppLogLine>::makeStream().first; }
-    AsyncStream<PipelineEvent> events() override { return AsyncStream<PipelineEvent>::makeStream().first; }
-    Task<AppNetworkSettings> networkSettings() override { co_return AppNetworkSettings{}; }
-    Task<void> saveNetworkSettings(AppNetworkSettings) override { co_return; }
-    Task<void> resetAdminPassword() override { co_return; }
-    Task<SessionInfo> status() override { co_return SessionInfo{}; }
-    Task<void> start() override { co_return; }
-    Task<void> pause() override { co_return; }
-    Task<void> resume() override { co_return; }
-    Task<void> stop() override { co_return; }
-    Task<void> setScene(Scene) override { co_return; }
-    Task<LatencyReport> latencyReport() override { co_return LatencyReport{}; }
     Task<std::vector<AudioDeviceInfo>> audioDevices() override { co_return std::vector<AudioDeviceInfo>{}; }
     Task<std::vector<NDISourceInfo>> ndiSources() override { co_return std::vector<NDISourceInfo>{}; }
     Task<AppAudioSettings> audioSettings() override { co_return AppAudioSettings{}; }
     Task<void> saveAudioSettings(AppAudioSettings) override { co_return; }
     Task<void> startInputMonitor() override { co_return; }
     Task<void> stopInputMonitor() override { co_return; }
+};
+
+class BareStatus final : public StatusEngine {
+public:
+    AsyncStream<SessionInfo> statusStream() override { return AsyncStream<SessionInfo>::makeStream().first; }
+    AsyncStream<AppLogLine> logStream() override { return AsyncStream<AppLogLine>::makeStream().first; }
+    AsyncStream<PipelineEvent> events() override { return AsyncStream<PipelineEvent>::makeStream().first; }
+    Task<SessionInfo> status() override { co_return SessionInfo{}; }
+    Task<LatencyReport> latencyReport() override { co_return LatencyReport{}; }
 };
 
 template <class T> T awaited(asio::awaitable<T> op)
@@ -57,36 +52,55 @@ template <class T> T awaited(asio::awaitable<T> op)
 
 TEST(AppEngineDefaults, AnswerAsAnEngineWithoutTheFeature)
 {
-    BareEngine engine;
-    const auto listen = awaited(engine.setListening(true, 0.3, std::string("en")));
+    BareAudio audio;
+    const auto listen = awaited(audio.setListening(true, 0.3, std::string("en")));
     EXPECT_FALSE(listen.on);
     EXPECT_EQ(listen.volume, 0.8);
     EXPECT_EQ(listen.error, "Reinhören nicht verfügbar");
     EXPECT_EQ(listen.source, "input");
-    EXPECT_EQ(listen, awaited(engine.setListening(true, 0.3)));
+    EXPECT_EQ(listen, awaited(audio.setListening(true, 0.3)));
+    EXPECT_EQ(awaited(audio.interfaceOutputSettings()), InterfaceOutputSettings{});
+    EXPECT_TRUE(awaited(audio.outputDevices()).empty());
+    EXPECT_FALSE(awaited(audio.saveInterfaceOutput(InterfaceOutputSettings{})));
 
-    const auto voices = awaited(engine.voiceSetup());
+    BareStatus status;
+    const auto voices = awaited(status.voiceSetup());
     EXPECT_EQ(voices.languages.size(), Language::defaults().size());
     EXPECT_EQ(voices.languages.front(), Language::defaults().front().code);
     EXPECT_EQ(voices.plan.macMale, "M4");
     EXPECT_TRUE(voices.plan.rules.empty() && voices.plan.elevenMale.empty());
+    EXPECT_FALSE(awaited(status.reloadVisitors()));
 
-    EXPECT_EQ(awaited(engine.mcpStand()), (AppMCPStand{false, 8080}));
-    EXPECT_EQ(awaited(engine.kopplungsPasswortSetzen(std::string("geheim123"))), "Kopplung nicht verfügbar");
-    EXPECT_EQ(awaited(engine.rueckgaengig()), (AppVerlaufErgebnis{false, "Nichts zum Rückgängigmachen", std::nullopt}));
-    EXPECT_EQ(awaited(engine.wiederholen()).hinweis, "Nichts zum Wiederholen");
-    EXPECT_EQ(awaited(engine.sprecherLoeschen("k1")), AppAntwort::mitFehler("Nicht verfügbar"));
-    const auto aufnahme = awaited(engine.sampleAufnahme());
-    EXPECT_EQ(aufnahme.ohneEingang, "Aufnahme nicht verfügbar");
-    EXPECT_FALSE(aufnahme.laeuft);
-    EXPECT_EQ(awaited(engine.sampleAufnahmeStarten()).fehler, "Aufnahme nicht verfügbar");
-    EXPECT_EQ(awaited(engine.sampleAufnahmeBeenden()), aufnahme);
-    EXPECT_FALSE(awaited(engine.reloadVisitors()));
-    EXPECT_EQ(awaited(engine.interfaceOutputSettings()), InterfaceOutputSettings{});
+    KopplungEngine kopplung;
+    EXPECT_EQ(awaited(kopplung.mcpStand()), (AppMCPStand{false, 8080}));
+    EXPECT_EQ(awaited(kopplung.kopplungsPasswortSetzen(std::string("geheim123"))), "Kopplung nicht verfügbar");
 
-    auto history = awaited(engine.verlaufBeobachten());
+    VerlaufEngine verlauf;
+    EXPECT_EQ(awaited(verlauf.rueckgaengig()),
+              (AppVerlaufErgebnis{false, "Nichts zum Rückgängigmachen", std::nullopt}));
+    EXPECT_EQ(awaited(verlauf.wiederholen()).hinweis, "Nichts zum Wiederholen");
+    auto history = awaited(verlauf.verlaufBeobachten());
     EXPECT_FALSE(awaited(history.next()));
+
+    SprecherEngine sprecher;
+    EXPECT_EQ(awaited(sprecher.sprecherLoeschen("k1")), AppAntwort::mitFehler("Nicht verfügbar"));
+    const auto recording = awaited(sprecher.sampleRecording());
+    EXPECT_EQ(recording.missingInput, "Aufnahme nicht verfügbar");
+    EXPECT_FALSE(recording.running);
+    EXPECT_EQ(awaited(sprecher.startSampleRecording()).error, "Aufnahme nicht verfügbar");
+    EXPECT_EQ(awaited(sprecher.stopSampleRecording()), recording);
+
+    EXPECT_FALSE(awaited(KontoEngine{}.kontoStand()));
+    EXPECT_FALSE(awaited(OnlineEngine{}.onlineAnsicht()));
+    EXPECT_FALSE(awaited(VideoSprecherEngine{}.videoSprecher()));
 }
+
+// Code that wants everything holds the union; each role reaches the same engine.
+static_assert(std::is_base_of_v<ServerEngine, AppEngine> && std::is_base_of_v<StatusEngine, AppEngine> &&
+              std::is_base_of_v<ServiceEngine, AppEngine> && std::is_base_of_v<AudioEngine, AppEngine> &&
+              std::is_base_of_v<VerlaufEngine, AppEngine> && std::is_base_of_v<VideoSprecherEngine, AppEngine> &&
+              std::is_base_of_v<SprecherEngine, AppEngine> && std::is_base_of_v<KontoEngine, AppEngine> &&
+              std::is_base_of_v<OnlineEngine, AppEngine> && std::is_base_of_v<KopplungEngine, AppEngine>);
 
 TEST(AppEngineRecords, TwoLogLinesOfOneRecordDiffer)
 {

@@ -58,15 +58,15 @@ struct RecordingRig : test::SessionRig {
     }
     void makeEngine() { engine = LiveEngine::create(session, dir / "web", dir / "hls", nullptr); }
 
-    AppSampleAufnahme run(boost::asio::awaitable<AppSampleAufnahme> (LiveEngine::*op)())
+    AppSampleRecording run(boost::asio::awaitable<AppSampleRecording> (LiveEngine::*op)())
     {
-        AppSampleAufnahme out;
+        AppSampleRecording out;
         await([&]() -> boost::asio::awaitable<void> { out = co_await ((*engine).*op)(); });
         return out;
     }
-    AppSampleAufnahme stand() { return run(&LiveEngine::sampleAufnahme); }
-    AppSampleAufnahme starten() { return run(&LiveEngine::sampleAufnahmeStarten); }
-    AppSampleAufnahme beenden() { return run(&LiveEngine::sampleAufnahmeBeenden); }
+    AppSampleRecording stand() { return run(&LiveEngine::sampleRecording); }
+    AppSampleRecording starten() { return run(&LiveEngine::startSampleRecording); }
+    AppSampleRecording beenden() { return run(&LiveEngine::stopSampleRecording); }
     std::vector<fs::path> files() const
     {
         std::vector<fs::path> out;
@@ -81,46 +81,46 @@ TEST(LiveSessionSampleRecording, TheFileHoldsTheReplayedInput)
     RecordingRig rig;
     rig.replay(8);
     const auto before = rig.stand();
-    EXPECT_FALSE(before.laeuft);
-    EXPECT_FALSE(before.ohneEingang);
-    EXPECT_EQ(before.eingang, "Replay: eingang.wav");
-    EXPECT_EQ(before.grenze, 180);
+    EXPECT_FALSE(before.running);
+    EXPECT_FALSE(before.missingInput);
+    EXPECT_EQ(before.input, "Replay: eingang.wav");
+    EXPECT_EQ(before.limit, 180);
 
     const auto started = rig.starten();
-    ASSERT_FALSE(started.fehler) << *started.fehler;
-    EXPECT_TRUE(started.laeuft);
-    EXPECT_EQ(started.nummer, 1u);
-    EXPECT_EQ(started.eingang, "Replay: eingang.wav");
+    ASSERT_FALSE(started.error) << *started.error;
+    EXPECT_TRUE(started.running);
+    EXPECT_EQ(started.number, 1u);
+    EXPECT_EQ(started.input, "Replay: eingang.wav");
     EXPECT_TRUE(rig.probe().inputMonitorRunning()) << "outside a service the recording opens the input";
-    ASSERT_TRUE(rig.runUntil([&] { return rig.stand().sekunden >= 8; }));
-    EXPECT_TRUE(rig.stand().laeuft) << "the end of the input does not end the recording";
+    ASSERT_TRUE(rig.runUntil([&] { return rig.stand().seconds >= 8; }));
+    EXPECT_TRUE(rig.stand().running) << "the end of the input does not end the recording";
 
     const auto stopped = rig.beenden();
-    EXPECT_FALSE(stopped.laeuft);
-    EXPECT_FALSE(stopped.fehler);
-    ASSERT_TRUE(stopped.datei);
-    EXPECT_EQ(stopped.nummer, 1u);
-    EXPECT_DOUBLE_EQ(stopped.sekunden, 8);
-    EXPECT_EQ(stopped.datei->parent_path(), rig.dir / "Sample-Aufnahmen");
+    EXPECT_FALSE(stopped.running);
+    EXPECT_FALSE(stopped.error);
+    ASSERT_TRUE(stopped.file);
+    EXPECT_EQ(stopped.number, 1u);
+    EXPECT_DOUBLE_EQ(stopped.seconds, 8);
+    EXPECT_EQ(stopped.file->parent_path(), rig.dir / "Sample-Aufnahmen");
     EXPECT_FALSE(rig.probe().inputMonitorRunning()) << "the input closes with the recording";
-    const auto recorded = WAVDecoder::decodePCM16(*readFile(*stopped.datei));
+    const auto recorded = WAVDecoder::decodePCM16(*readFile(*stopped.file));
     EXPECT_EQ(recorded.sampleRate, 16000);
     ASSERT_EQ(recorded.samples.size(), rig.input.size());
     for (std::size_t i = 0; i < rig.input.size(); ++i) ASSERT_NEAR(recorded.samples[i], rig.input[i], 1) << i;
     EXPECT_TRUE(rig.logged("Sample-Aufnahme gestartet: Replay: eingang.wav"));
-    EXPECT_TRUE(rig.logged("Sample-Aufnahme fertig: 8.0 s, " + stopped.datei->filename().string()));
+    EXPECT_TRUE(rig.logged("Sample-Aufnahme fertig: 8.0 s, " + stopped.file->filename().string()));
 
     // A second stop is harmless: the same answer, no second file.
     EXPECT_EQ(rig.beenden(), stopped);
     EXPECT_EQ(rig.files().size(), 1u);
 
     // The next recording has a number and a file of its own.
-    EXPECT_EQ(rig.starten().nummer, 2u);
-    EXPECT_FALSE(rig.stand().datei);
-    ASSERT_TRUE(rig.runUntil([&] { return rig.stand().sekunden >= 8; }));
+    EXPECT_EQ(rig.starten().number, 2u);
+    EXPECT_FALSE(rig.stand().file);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.stand().seconds >= 8; }));
     const auto second = rig.beenden();
-    ASSERT_TRUE(second.datei);
-    EXPECT_NE(*second.datei, *stopped.datei);
+    ASSERT_TRUE(second.file);
+    EXPECT_NE(*second.file, *stopped.file);
     EXPECT_EQ(rig.files().size(), 2u);
 }
 
@@ -128,12 +128,12 @@ TEST(LiveSessionSampleRecording, TheBoundEndsTheRecordingByItself)
 {
     RecordingRig rig;
     rig.replay(190);
-    ASSERT_TRUE(rig.starten().laeuft);
-    ASSERT_TRUE(rig.runUntil([&] { return rig.stand().datei.has_value(); }, 30s));
+    ASSERT_TRUE(rig.starten().running);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.stand().file.has_value(); }, 30s));
     const auto ended = rig.stand();
-    EXPECT_FALSE(ended.laeuft);
-    EXPECT_DOUBLE_EQ(ended.sekunden, 180);
-    EXPECT_EQ(fs::file_size(*ended.datei), WAVEncoder::headerBytes + 2u * 180u * 16000u);
+    EXPECT_FALSE(ended.running);
+    EXPECT_DOUBLE_EQ(ended.seconds, 180);
+    EXPECT_EQ(fs::file_size(*ended.file), WAVEncoder::headerBytes + 2u * 180u * 16000u);
     EXPECT_TRUE(rig.logged("Sample-Aufnahme: Höchstlänge erreicht"));
     EXPECT_FALSE(rig.probe().inputMonitorRunning());
     // The operator's stop comes after the bound: it only reports.
@@ -157,17 +157,17 @@ TEST(LiveSessionSampleRecording, WithoutAnInputTheStartIsRefusedInGerman)
         RecordingRig rig;
         rig.build(c.settings, [](LiveSessionConfig& config) { config.monitorResources = false; });
         rig.makeEngine();
-        EXPECT_EQ(rig.stand().ohneEingang, c.text);
+        EXPECT_EQ(rig.stand().missingInput, c.text);
         const auto refused = rig.starten();
-        EXPECT_EQ(refused.fehler, c.text);
-        EXPECT_FALSE(refused.laeuft);
-        EXPECT_EQ(refused.nummer, 0u);
+        EXPECT_EQ(refused.error, c.text);
+        EXPECT_FALSE(refused.running);
+        EXPECT_EQ(refused.number, 0u);
         EXPECT_FALSE(rig.probe().inputMonitorRunning());
         // Nothing to stop: a plain answer.
         const auto stopped = rig.beenden();
-        EXPECT_FALSE(stopped.laeuft);
-        EXPECT_FALSE(stopped.datei);
-        EXPECT_FALSE(stopped.fehler);
+        EXPECT_FALSE(stopped.running);
+        EXPECT_FALSE(stopped.file);
+        EXPECT_FALSE(stopped.error);
         EXPECT_TRUE(rig.files().empty());
     }
 }
@@ -177,19 +177,19 @@ TEST(LiveSessionSampleRecording, OneAtATimeAndASilentInputEndsWithAGermanError)
     test::IdleService s;
     s.setUp("");
     auto engine = LiveEngine::create(s.session, s.dir / "web", s.dir / "hls", nullptr);
-    auto run = [&](boost::asio::awaitable<AppSampleAufnahme> (LiveEngine::*op)()) {
-        AppSampleAufnahme out;
+    auto run = [&](boost::asio::awaitable<AppSampleRecording> (LiveEngine::*op)()) {
+        AppSampleRecording out;
         s.await([&]() -> boost::asio::awaitable<void> { out = co_await ((*engine).*op)(); });
         return out;
     };
-    ASSERT_TRUE(run(&LiveEngine::sampleAufnahmeStarten).laeuft);
-    const auto again = run(&LiveEngine::sampleAufnahmeStarten);
-    EXPECT_EQ(again.fehler, "Aufnahme läuft schon");
-    EXPECT_TRUE(again.laeuft);
-    EXPECT_EQ(again.nummer, 1u);
-    const auto stopped = run(&LiveEngine::sampleAufnahmeBeenden);
-    EXPECT_EQ(stopped.fehler, "Eingang lieferte kein Audio");
-    EXPECT_FALSE(stopped.datei);
+    ASSERT_TRUE(run(&LiveEngine::startSampleRecording).running);
+    const auto again = run(&LiveEngine::startSampleRecording);
+    EXPECT_EQ(again.error, "Aufnahme läuft schon");
+    EXPECT_TRUE(again.running);
+    EXPECT_EQ(again.number, 1u);
+    const auto stopped = run(&LiveEngine::stopSampleRecording);
+    EXPECT_EQ(stopped.error, "Eingang lieferte kein Audio");
+    EXPECT_FALSE(stopped.file);
     EXPECT_EQ(s.source->stops, s.source->starts);
 }
 
@@ -198,19 +198,19 @@ TEST(LiveSessionSampleRecording, DuringAServiceThePumpFeedsTheRecording)
     test::IdleService s;
     s.start(R"({"inputGainDb": 0})", 0, [](LiveSessionConfig& c) { c.monitorResources = false; });
     auto engine = LiveEngine::create(s.session, s.dir / "web", s.dir / "hls", nullptr);
-    auto run = [&](boost::asio::awaitable<AppSampleAufnahme> (LiveEngine::*op)()) {
-        AppSampleAufnahme out;
+    auto run = [&](boost::asio::awaitable<AppSampleRecording> (LiveEngine::*op)()) {
+        AppSampleRecording out;
         s.await([&]() -> boost::asio::awaitable<void> { out = co_await ((*engine).*op)(); });
         return out;
     };
     const int starts = s.source->starts;
-    ASSERT_TRUE(run(&LiveEngine::sampleAufnahmeStarten).laeuft);
+    ASSERT_TRUE(run(&LiveEngine::startSampleRecording).running);
     for (int i = 0; i < 4; ++i) s.source->push(AudioChunk{std::vector<std::int16_t>(1600, 1200), 16000, 0.1 * i});
-    ASSERT_TRUE(s.runUntil([&] { return run(&LiveEngine::sampleAufnahme).sekunden >= 0.4; }));
-    const auto stopped = run(&LiveEngine::sampleAufnahmeBeenden);
-    ASSERT_TRUE(stopped.datei);
+    ASSERT_TRUE(s.runUntil([&] { return run(&LiveEngine::sampleRecording).seconds >= 0.4; }));
+    const auto stopped = run(&LiveEngine::stopSampleRecording);
+    ASSERT_TRUE(stopped.file);
     EXPECT_EQ(s.source->starts, starts) << "no second input is opened";
-    const auto recorded = WAVDecoder::decodePCM16(*readFile(*stopped.datei));
+    const auto recorded = WAVDecoder::decodePCM16(*readFile(*stopped.file));
     EXPECT_EQ(recorded.samples, std::vector<std::int16_t>(6400, 1200));
 }
 

@@ -84,7 +84,7 @@ void KontoAnsicht::aktualisieren()
     timer_.reset();
     const std::uint64_t nr = ++abfrage_;
     model_.call<std::optional<KontoStand>>(
-        [](AppEngine& e) { return e.kontoStand(); },
+        [](KontoEngine& e) { return e.kontoStand(); },
         [this, nr](AppModel&, std::exception_ptr fehler, std::optional<KontoStand> stand) {
             // An older answer that a newer request overtook changes nothing.
             if (nr != abfrage_) return;
@@ -134,20 +134,20 @@ void KontoAnsicht::anmeldenNeu()
 
 void KontoAnsicht::oeffnen(const std::string& pfad)
 {
-    model_.run([pfad](AppEngine& e) { return e.kontoOeffnen(pfad); });
+    model_.run([pfad](KontoEngine& e) { return e.kontoOeffnen(pfad); });
 }
 
 void KontoAnsicht::pruefen()
 {
     vorAktion();
-    model_.run([](AppEngine& e) { return e.kontoPruefen(); },
+    model_.run([](KontoEngine& e) { return e.kontoPruefen(); },
                [this](AppModel&, std::exception_ptr) { aktualisieren(); });
 }
 
 void KontoAnsicht::abmelden()
 {
     vorAktion();
-    model_.run([](AppEngine& e) { return e.kontoAbmelden(); },
+    model_.run([](KontoEngine& e) { return e.kontoAbmelden(); },
                [this](AppModel&, std::exception_ptr) { aktualisieren(); });
 }
 
@@ -155,7 +155,7 @@ void KontoAnsicht::stimmeWaehlen(const QString& sprache, const QString& wahl)
 {
     vorAktion();
     model_.run([sprache = sprache.toStdString(),
-                wahl = wahl.toStdString()](AppEngine& e) { return e.kontoStimmeWaehlen(sprache, wahl); },
+                wahl = wahl.toStdString()](KontoEngine& e) { return e.kontoStimmeWaehlen(sprache, wahl); },
                [this](AppModel&, std::exception_ptr) { aktualisieren(); });
 }
 
@@ -167,13 +167,13 @@ void KontoAnsicht::imBrowserAnmelden()
         stand_->arbeitet = true;
         Q_EMIT standChanged();
     }
-    model_.run([](AppEngine& e) { return e.kontoAnmelden(); },
+    model_.run([](KontoEngine& e) { return e.kontoAnmelden(); },
                [this](AppModel&, std::exception_ptr) { aktualisieren(); });
 }
 
 void KontoAnsicht::browserErneutOeffnen()
 {
-    model_.run([](AppEngine& e) { return e.kontoBrowserErneutOeffnen(); });
+    model_.run([](KontoEngine& e) { return e.kontoBrowserErneutOeffnen(); });
 }
 
 void KontoAnsicht::abbrechen()
@@ -184,7 +184,7 @@ void KontoAnsicht::abbrechen()
         stand_->browserURL.reset();
         Q_EMIT standChanged();
     }
-    model_.run([](AppEngine& e) { return e.kontoAnmeldungAbbrechen(); },
+    model_.run([](KontoEngine& e) { return e.kontoAnmeldungAbbrechen(); },
                [this](AppModel&, std::exception_ptr) { aktualisieren(); });
 }
 
@@ -195,7 +195,7 @@ void KontoAnsicht::hinweisOK()
         stand_->senderHinweis.reset();
         Q_EMIT hinweisChanged();
     }
-    model_.run([](AppEngine& e) { return e.kontoHinweisBestaetigen(); },
+    model_.run([](KontoEngine& e) { return e.kontoHinweisBestaetigen(); },
                [this](AppModel&, std::exception_ptr) { aktualisieren(); });
 }
 

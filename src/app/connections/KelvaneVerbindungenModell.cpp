@@ -255,7 +255,7 @@ void KelvaneVerbindungenModell::anbinden(AppModel& app)
             return;
         }
         weak->call<std::optional<AppZentraleStand>>(
-            [](AppEngine& e) { return e.zentraleStand(); },
+            [](KopplungEngine& e) { return e.zentraleStand(); },
             [self, vonHand, fertig](AppModel& m, std::exception_ptr error, std::optional<AppZentraleStand> stand) {
                 if (!self) return;
                 if (error) stand.reset();
@@ -271,7 +271,7 @@ void KelvaneVerbindungenModell::anbinden(AppModel& app)
                 }
                 self->setDienste(std::move(dienste));
                 const std::optional<std::string> hubHinweis = stand ? stand->hinweis : std::nullopt;
-                m.call<AppMCPStand>([](AppEngine& e) { return e.mcpStand(); },
+                m.call<AppMCPStand>([](KopplungEngine& e) { return e.mcpStand(); },
                                     [self, fertig, hubHinweis](AppModel& m, std::exception_ptr error, AppMCPStand mcp) {
                                         if (!self) return;
                                         const auto own = m.ownAddresses();
@@ -308,7 +308,7 @@ void KelvaneVerbindungenModell::anbinden(AppModel& app)
             return;
         }
         weak->call<std::optional<std::string>>(
-            [passwort](AppEngine& e) { return e.kopplungsPasswortSetzen(passwort); },
+            [passwort](KopplungEngine& e) { return e.kopplungsPasswortSetzen(passwort); },
             [antwort](AppModel&, std::exception_ptr error, std::optional<std::string> fehler) {
                 if (error) fehler = verbindungenText("nicht verfügbar");
                 if (antwort) antwort(fehler);
@@ -321,7 +321,7 @@ void KelvaneVerbindungenModell::anbinden(AppModel& app)
         }
         const std::string kind(KelvaneAppInfo::rawValue(art));
         weak->call<std::optional<std::string>>(
-            [kind, adresse](AppEngine& e) { return e.zentraleAdresseSetzen(kind, adresse); },
+            [kind, adresse](KopplungEngine& e) { return e.zentraleAdresseSetzen(kind, adresse); },
             [antwort](AppModel&, std::exception_ptr error, std::optional<std::string> fehler) {
                 if (error) fehler = verbindungenText("nicht verfügbar");
                 if (antwort) antwort(fehler);
@@ -332,7 +332,7 @@ void KelvaneVerbindungenModell::anbinden(AppModel& app)
             if (fertig) fertig();
             return;
         }
-        weak->run([](AppEngine& e) { return e.zentralePruefen(); },
+        weak->run([](KopplungEngine& e) { return e.zentralePruefen(); },
                   [fertig](AppModel&, std::exception_ptr) {
                       if (fertig) fertig();
                   });
@@ -358,7 +358,7 @@ void KelvaneVerbindungenModell::anbinden(AppModel& app)
         }
         const Dienste::Art art = *kind;
         weak->call<Dienste::TestErgebnis>(
-            [art](AppEngine&) -> boost::asio::awaitable<Dienste::TestErgebnis> {
+            [art](KopplungEngine&) -> boost::asio::awaitable<Dienste::TestErgebnis> {
                 auto ergebnis = co_await Dienste::shared().testen(art, verbindungenTestClient());
                 co_return ergebnis;
             },

@@ -104,7 +104,7 @@ void VerbindungenSeite::bonjourLesen()
     const auto lesung = ++bonjourLesung_;
     std::weak_ptr<bool> alive = alive_;
     app_.call<std::optional<AppZentraleStand>>(
-        [](AppEngine& e) { return e.zentraleStand(); },
+        [](KopplungEngine& e) { return e.zentraleStand(); },
         [this, alive, lesung](AppModel&, std::exception_ptr error, std::optional<AppZentraleStand> stand) {
             if (alive.expired() || lesung != bonjourLesung_) return;
             const bool an = error || !stand ? true : stand->bonjour;
@@ -122,7 +122,7 @@ void VerbindungenSeite::bonjourSetzen(bool an)
         Q_EMIT changed();
     }
     // The page shows what the user set; a failure is not reported.
-    app_.run([an](AppEngine& e) { return e.zentraleBonjour(an); });
+    app_.run([an](KopplungEngine& e) { return e.zentraleBonjour(an); });
 }
 
 void VerbindungenSeite::netzwerkGezeigt(bool on, bool pruefen)

@@ -106,9 +106,9 @@ public:
     Task<AppAntwort> klonLoeschen(std::string karte, std::string stimme) override;
     Task<AppAntwort> klonHoerprobe(std::string stimme, std::string sprache) override;
     // The demonstration has no input to record from: the button says so.
-    Task<AppSampleAufnahme> sampleAufnahme() override;
-    Task<AppSampleAufnahme> sampleAufnahmeStarten() override;
-    Task<AppSampleAufnahme> sampleAufnahmeBeenden() override;
+    Task<AppSampleRecording> sampleRecording() override;
+    Task<AppSampleRecording> startSampleRecording() override;
+    Task<AppSampleRecording> stopSampleRecording() override;
     Task<AppAntwort> sprecherWaehlen(std::string mode) override;
     Task<AppAntwort> sprecherSpeichern(Bytes json) override;
     Task<AppAntwort> sprecherLoeschen(std::string karte) override;

@@ -265,26 +265,26 @@ AppEngine::Task<AppAntwort> DemoEngine::klonHoerprobe(std::string, std::string)
 
 namespace {
 
-AppSampleAufnahme demoSampleAufnahme()
+AppSampleRecording demoSampleRecording()
 {
-    AppSampleAufnahme out;
-    out.grenze = 180;
-    out.eingang = "Demo";
-    out.ohneEingang = "In der Demo gibt es keine Aufnahme.";
+    AppSampleRecording out;
+    out.limit = 180;
+    out.input = "Demo";
+    out.missingInput = "In der Demo gibt es keine Aufnahme.";
     return out;
 }
 
 } // namespace
 
-AppEngine::Task<AppSampleAufnahme> DemoEngine::sampleAufnahme() { co_return demoSampleAufnahme(); }
+AppEngine::Task<AppSampleRecording> DemoEngine::sampleRecording() { co_return demoSampleRecording(); }
 
-AppEngine::Task<AppSampleAufnahme> DemoEngine::sampleAufnahmeStarten()
+AppEngine::Task<AppSampleRecording> DemoEngine::startSampleRecording()
 {
-    auto out = demoSampleAufnahme();
-    out.fehler = out.ohneEingang;
+    auto out = demoSampleRecording();
+    out.error = out.missingInput;
     co_return out;
 }
 
-AppEngine::Task<AppSampleAufnahme> DemoEngine::sampleAufnahmeBeenden() { co_return demoSampleAufnahme(); }
+AppEngine::Task<AppSampleRecording> DemoEngine::stopSampleRecording() { co_return demoSampleRecording(); }
 
 } // namespace kelvane

@@ -125,7 +125,7 @@ void PlattformKarte::aktualisieren()
     timer_.reset();
     const std::uint64_t nr = ++abfrage_;
     model_.call<std::optional<PlattformAnsicht>>(
-        [](AppEngine& e) { return e.onlineAnsicht(); },
+        [](OnlineEngine& e) { return e.onlineAnsicht(); },
         [this, nr](AppModel&, std::exception_ptr fehler, std::optional<PlattformAnsicht> ansicht) {
             if (nr != abfrage_) return;
             if (!fehler) anwenden(std::move(ansicht));
@@ -167,7 +167,7 @@ void PlattformKarte::neuZeichnen()
     Q_EMIT karteChanged();
 }
 
-void PlattformKarte::aktion(std::function<boost::asio::awaitable<void>(AppEngine&)> op)
+void PlattformKarte::aktion(std::function<boost::asio::awaitable<void>(OnlineEngine&)> op)
 {
     vorAktion();
     model_.run(std::move(op), [this](AppModel&, std::exception_ptr) { aktualisieren(); });
@@ -177,44 +177,44 @@ void PlattformKarte::wegSetzen(const QString& weg)
 {
     if (weg != "lokal" && weg != "online") return;
     const PlattformWeg w = weg == "online" ? PlattformWeg::online : PlattformWeg::lokal;
-    aktion([w](AppEngine& e) { return e.onlineWegSetzen(w); });
+    aktion([w](OnlineEngine& e) { return e.onlineWegSetzen(w); });
 }
 
 void PlattformKarte::autostartSetzen(bool an)
 {
-    aktion([an](AppEngine& e) { return e.onlineAutostartSetzen(an); });
+    aktion([an](OnlineEngine& e) { return e.onlineAutostartSetzen(an); });
 }
 
 void PlattformKarte::starten()
 {
-    aktion([](AppEngine& e) { return e.onlineStarten(); });
+    aktion([](OnlineEngine& e) { return e.onlineStarten(); });
 }
 
 void PlattformKarte::stoppen()
 {
-    aktion([](AppEngine& e) { return e.onlineStoppen(); });
+    aktion([](OnlineEngine& e) { return e.onlineStoppen(); });
 }
 
 void PlattformKarte::verlaengern(int minuten)
 {
-    aktion([minuten](AppEngine& e) { return e.onlineVerlaengern(minuten); });
+    aktion([minuten](OnlineEngine& e) { return e.onlineVerlaengern(minuten); });
 }
 
 void PlattformKarte::waechterVerwerfen()
 {
-    aktion([](AppEngine& e) { return e.onlineWaechterVerwerfen(); });
+    aktion([](OnlineEngine& e) { return e.onlineWaechterVerwerfen(); });
 }
 
 void PlattformKarte::torSetzen(const QString& modus)
 {
     const auto m = torModusFromString(modus.toStdString());
     if (!m) return;
-    aktion([m = *m](AppEngine& e) { return e.onlineTorSetzen(m); });
+    aktion([m = *m](OnlineEngine& e) { return e.onlineTorSetzen(m); });
 }
 
 void PlattformKarte::tempoSenden(TempoRegler tempo)
 {
-    aktion([tempo](AppEngine& e) { return e.onlineTempoSetzen(tempo); });
+    aktion([tempo](OnlineEngine& e) { return e.onlineTempoSetzen(tempo); });
 }
 
 void PlattformKarte::tempoModusSetzen(const QString& modus)
@@ -245,12 +245,12 @@ void PlattformKarte::beschleunigenSetzen(bool an)
 
 void PlattformKarte::sprecherWaehlen(const QString& id)
 {
-    aktion([id = id.toStdString()](AppEngine& e) { return e.onlineSprecherWaehlen(id); });
+    aktion([id = id.toStdString()](OnlineEngine& e) { return e.onlineSprecherWaehlen(id); });
 }
 
 void PlattformKarte::sprecherNeuLaden()
 {
-    aktion([](AppEngine& e) { return e.onlineSprecherNeuLaden(); });
+    aktion([](OnlineEngine& e) { return e.onlineSprecherNeuLaden(); });
 }
 
 void PlattformKarte::imKontoBearbeiten()

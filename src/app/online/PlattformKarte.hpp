@@ -25,7 +25,7 @@
 
 namespace kelvane {
 
-class AppEngine;
+class OnlineEngine;
 class AppModel;
 class KontoAnsicht;
 
@@ -87,7 +87,7 @@ private:
     void neuZeichnen();
     void planen();
     void vorAktion();
-    void aktion(std::function<boost::asio::awaitable<void>(AppEngine&)> op);
+    void aktion(std::function<boost::asio::awaitable<void>(OnlineEngine&)> op);
     void tempoSenden(TempoRegler tempo);
     QObject* chipsObject() { return &chips_; }
 

@@ -6,6 +6,7 @@
 
 #include "app/model/RecordListModel.hpp"
 #include "app/shell/UiText.hpp"
+#include "engine/StatusEngine.hpp"
 
 namespace kelvane {
 

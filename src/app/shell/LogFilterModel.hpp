@@ -8,8 +8,9 @@
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
-#include "engine/AppEngine.hpp"
+#include "core/pipeline/LogLevel.hpp"
 
 namespace kelvane {
 

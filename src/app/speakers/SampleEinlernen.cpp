@@ -69,10 +69,10 @@ SampleEinlernen::SampleEinlernen(AppModel& app, SprecherkartenSeite& seite, QObj
     connect(&seite_, &SprecherkartenSeite::gezeigtChanged, this, [this] {
         if (aufnahmeTimer_) aufnahmeTimer_->cancel();
         aufnahmeTimer_.reset();
-        if (seite_.gezeigt()) aufnahmeFragen([](AppEngine& e) { return e.sampleAufnahme(); });
+        if (seite_.gezeigt()) aufnahmeFragen([](SprecherEngine& e) { return e.sampleRecording(); });
     });
     pruefen();
-    if (seite_.gezeigt()) aufnahmeFragen([](AppEngine& e) { return e.sampleAufnahme(); });
+    if (seite_.gezeigt()) aufnahmeFragen([](SprecherEngine& e) { return e.sampleRecording(); });
 }
 
 SampleEinlernen::~SampleEinlernen()
@@ -110,7 +110,7 @@ void SampleEinlernen::pruefen()
     const std::string id = karte->id;
     const std::string pfad = *datei_;
     QPointer<SampleEinlernen> self(this);
-    app_.call<AppAntwort>([id, pfad](AppEngine& e) { return e.klonSamplePruefen(id, pfad); },
+    app_.call<AppAntwort>([id, pfad](SprecherEngine& e) { return e.klonSamplePruefen(id, pfad); },
                           [self, nummer](AppModel&, std::exception_ptr error, AppAntwort antwort) {
                               // A check of a pair that is no longer shown is dropped.
                               if (!self || nummer != self->pruefNummer_) return;
@@ -185,7 +185,9 @@ void SampleEinlernen::einlernenStarten()
     const bool einverstanden = einverstanden_;
     QPointer<SampleEinlernen> self(this);
     app_.call<AppAntwort>(
-        [id, pfad, klonen, einverstanden](AppEngine& e) { return e.stimmeKlonen(id, pfad, klonen, einverstanden); },
+        [id, pfad, klonen, einverstanden](SprecherEngine& e) {
+            return e.stimmeKlonen(id, pfad, klonen, einverstanden);
+        },
         [self](AppModel&, std::exception_ptr error, AppAntwort antwort) {
             if (!self) return;
             auto& s = *self;
@@ -230,7 +232,7 @@ void SampleEinlernen::hoerprobeSpielen(const QString& sprache)
     const std::string stimme = karte->elevenVoiceID;
     const std::string code = *probeLaeuft_;
     QPointer<SampleEinlernen> self(this);
-    app_.call<AppAntwort>([stimme, code](AppEngine& e) { return e.klonHoerprobe(stimme, code); },
+    app_.call<AppAntwort>([stimme, code](SprecherEngine& e) { return e.klonHoerprobe(stimme, code); },
                           [self](AppModel&, std::exception_ptr error, AppAntwort antwort) {
                               if (!self) return;
                               self->probeLaeuft_.reset();
@@ -250,51 +252,51 @@ void SampleEinlernen::hoerprobeSpielen(const QString& sprache)
 void SampleEinlernen::aufnahmeUmschalten()
 {
     if (aufnahmeArbeitet_ || !aufnahme_) return;
-    const bool laeuft = aufnahme_->laeuft;
-    if (!laeuft && aufnahme_->ohneEingang) return;
+    const bool laeuft = aufnahme_->running;
+    if (!laeuft && aufnahme_->missingInput) return;
     aufnahmeArbeitet_ = true;
     if (!laeuft) seite_.setMeldung(std::nullopt);
     Q_EMIT changed();
     if (laeuft)
-        aufnahmeFragen([](AppEngine& e) { return e.sampleAufnahmeBeenden(); });
+        aufnahmeFragen([](SprecherEngine& e) { return e.stopSampleRecording(); });
     else
-        aufnahmeFragen([](AppEngine& e) { return e.sampleAufnahmeStarten(); }, true);
+        aufnahmeFragen([](SprecherEngine& e) { return e.startSampleRecording(); }, true);
 }
 
-void SampleEinlernen::aufnahmeFragen(std::function<boost::asio::awaitable<AppSampleAufnahme>(AppEngine&)> op,
+void SampleEinlernen::aufnahmeFragen(std::function<boost::asio::awaitable<AppSampleRecording>(SprecherEngine&)> op,
                                      bool start)
 {
     const std::uint64_t nummer = ++aufnahmeAnfrage_;
     QPointer<SampleEinlernen> self(this);
-    app_.call<AppSampleAufnahme>(std::move(op),
-                                 [self, nummer, start](AppModel&, std::exception_ptr error, AppSampleAufnahme stand) {
-                                     // A poll that a start or stop overtook says nothing new.
-                                     if (!self || nummer != self->aufnahmeAnfrage_) return;
-                                     self->aufnahmeArbeitet_ = false;
-                                     if (error) {
-                                         stand = self->aufnahme_.value_or(AppSampleAufnahme{});
-                                         stand.fehler = "Aufnahme fehlgeschlagen";
-                                     }
-                                     self->aufnahmeAnwenden(std::move(stand), start);
-                                 });
+    app_.call<AppSampleRecording>(std::move(op),
+                                  [self, nummer, start](AppModel&, std::exception_ptr error, AppSampleRecording stand) {
+                                      // A poll that a start or stop overtook says nothing new.
+                                      if (!self || nummer != self->aufnahmeAnfrage_) return;
+                                      self->aufnahmeArbeitet_ = false;
+                                      if (error) {
+                                          stand = self->aufnahme_.value_or(AppSampleRecording{});
+                                          stand.error = "Aufnahme fehlgeschlagen";
+                                      }
+                                      self->aufnahmeAnwenden(std::move(stand), start);
+                                  });
 }
 
-void SampleEinlernen::aufnahmeAnwenden(AppSampleAufnahme stand, bool start)
+void SampleEinlernen::aufnahmeAnwenden(AppSampleRecording stand, bool start)
 {
     // A recording under way is this section's, also one found when the page came back.
-    if (stand.laeuft) eigeneAufnahme_ = stand.nummer;
+    if (stand.running) eigeneAufnahme_ = stand.number;
     std::optional<std::string> neueDatei;
-    if (!stand.laeuft && eigeneAufnahme_ && stand.nummer == *eigeneAufnahme_) {
-        if (stand.datei) {
-            neueDatei = stand.datei->string();
+    if (!stand.running && eigeneAufnahme_ && stand.number == *eigeneAufnahme_) {
+        if (stand.file) {
+            neueDatei = stand.file->string();
             eigeneAufnahme_.reset();
-        } else if (stand.fehler) {
-            seite_.setMeldung(SprecherkartenSeite::Meldung{false, *stand.fehler});
+        } else if (stand.error) {
+            seite_.setMeldung(SprecherkartenSeite::Meldung{false, *stand.error});
             eigeneAufnahme_.reset();
         }
-    } else if (start && !stand.laeuft && stand.fehler) {
+    } else if (start && !stand.running && stand.error) {
         // A refused start: the recording before keeps its number.
-        seite_.setMeldung(SprecherkartenSeite::Meldung{false, *stand.fehler});
+        seite_.setMeldung(SprecherkartenSeite::Meldung{false, *stand.error});
     }
     aufnahme_ = std::move(stand);
     // The file of the recording is the sample as if it had been chosen: the check runs on it.
@@ -312,7 +314,7 @@ void SampleEinlernen::aufnahmeWeiter()
     QPointer<SampleEinlernen> self(this);
     aufnahmeTimer_ = app_.clock().after(aufnahmeTakt, [self] {
         if (!self || self->aufnahmeArbeitet_) return;
-        self->aufnahmeFragen([](AppEngine& e) { return e.sampleAufnahme(); });
+        self->aufnahmeFragen([](SprecherEngine& e) { return e.sampleRecording(); });
     });
 }
 
@@ -340,10 +342,10 @@ QVariantMap SampleEinlernen::einlernenDaten() const
     }
     const auto& meldung = seite_.meldungWert();
     const std::string konto(Produkt::kontoBasis().host());
-    const bool aufnahmeLaeuft = aufnahme_ && aufnahme_->laeuft;
+    const bool aufnahmeLaeuft = aufnahme_ && aufnahme_->running;
     QString aufnahmeText;
     if (aufnahmeLaeuft)
-        aufnahmeText = sampleQ(aufnahmeLaufText(aufnahme_->sekunden));
+        aufnahmeText = sampleQ(aufnahmeLaufText(aufnahme_->seconds));
     else if (eigeneAufnahme_)
         aufnahmeText = sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnahme wird gespeichert …"));
     return {{"da", true},
@@ -369,10 +371,10 @@ QVariantMap SampleEinlernen::einlernenDaten() const
             {"aufnahmeLaeuft", aufnahmeLaeuft},
             {"aufnahmeKnopf", aufnahmeLaeuft ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnahme beenden"))
                                              : sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnehmen"))},
-            {"aufnahmeAn", !aufnahmeArbeitet_ && aufnahme_ && (aufnahmeLaeuft || !aufnahme_->ohneEingang)},
+            {"aufnahmeAn", !aufnahmeArbeitet_ && aufnahme_ && (aufnahmeLaeuft || !aufnahme_->missingInput)},
             {"aufnahmeText", aufnahmeText},
-            {"aufnahmeGrund", aufnahme_ && !aufnahmeLaeuft ? sampleQ(aufnahme_->ohneEingang.value_or("")) : QString()},
-            {"aufnahmeEingang", aufnahme_ ? sampleQ(aufnahme_->eingang) : QString()}};
+            {"aufnahmeGrund", aufnahme_ && !aufnahmeLaeuft ? sampleQ(aufnahme_->missingInput.value_or("")) : QString()},
+            {"aufnahmeEingang", aufnahme_ ? sampleQ(aufnahme_->input) : QString()}};
 }
 
 QVariantMap SampleEinlernen::klonDaten() const

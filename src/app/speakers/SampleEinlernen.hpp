@@ -37,7 +37,7 @@
 namespace kelvane {
 
 class AppModel;
-class AppEngine;
+class SprecherEngine;
 
 // The check's verdict line: "Sample passt · 1:36 min Sprache · −19 LUFS · 93 % Rede".
 std::string sampleUrteilText(const SampleCheck& check);
@@ -68,7 +68,7 @@ public:
     void setSpieler(HoerprobeSpielerPtr spieler) { player_ = std::move(spieler); }
     // The record button: starts a recording, or stops the one running.
     Q_INVOKABLE void aufnahmeUmschalten();
-    const std::optional<AppSampleAufnahme>& aufnahme() const { return aufnahme_; }
+    const std::optional<AppSampleRecording>& aufnahme() const { return aufnahme_; }
     bool aufnahmeArbeitet() const { return aufnahmeArbeitet_; }
 
     bool kannEinlernen() const;
@@ -95,8 +95,9 @@ private:
     void pruefen();
     void seiteGeaendert();
     // `start`: the answer of a start, whose refusal is shown.
-    void aufnahmeFragen(std::function<boost::asio::awaitable<AppSampleAufnahme>(AppEngine&)> op, bool start = false);
-    void aufnahmeAnwenden(AppSampleAufnahme stand, bool start);
+    void aufnahmeFragen(std::function<boost::asio::awaitable<AppSampleRecording>(SprecherEngine&)> op,
+                        bool start = false);
+    void aufnahmeAnwenden(AppSampleRecording stand, bool start);
     void aufnahmeWeiter();
 
     AppModel& app_;
@@ -120,7 +121,7 @@ private:
     // The recording as the engine last reported it; the number of the one this section
     // started, until its file or failure is taken; the latest request (an older answer is
     // dropped); a start or stop under way.
-    std::optional<AppSampleAufnahme> aufnahme_;
+    std::optional<AppSampleRecording> aufnahme_;
     std::optional<std::uint64_t> eigeneAufnahme_;
     std::uint64_t aufnahmeAnfrage_ = 0;
     bool aufnahmeArbeitet_ = false;

@@ -145,7 +145,7 @@ void SprecherkartenSeite::laden()
     const std::uint64_t nummer = ++kartenAnfrage_;
     QPointer<SprecherkartenSeite> self(this);
     app_.call<std::optional<std::string>>(
-        [](AppEngine& engine) { return engine.sprecherkarten(); },
+        [](SprecherEngine& engine) { return engine.sprecherkarten(); },
         [self, nummer](AppModel&, std::exception_ptr error, std::optional<std::string> daten) {
             if (!self || error || nummer != self->kartenAnfrage_) return;
             self->kartenAnwenden(daten);
@@ -161,7 +161,7 @@ void SprecherkartenSeite::schleifeWeiter(std::uint64_t runde)
         if (!self->app_.platform().visible()) return self->schleifeWeiter(runde);
         const std::uint64_t nummer = ++self->kartenAnfrage_;
         self->app_.call<std::optional<std::string>>(
-            [](AppEngine& engine) { return engine.sprecherkarten(); },
+            [](SprecherEngine& engine) { return engine.sprecherkarten(); },
             [self, runde, nummer](AppModel&, std::exception_ptr error, std::optional<std::string> daten) {
                 if (!self) return;
                 if (!error && nummer == self->kartenAnfrage_) self->kartenAnwenden(daten);
@@ -203,7 +203,7 @@ void SprecherkartenSeite::fotoLaden(const KarteInfo& karte)
     QPointer<SprecherkartenSeite> self(this);
     std::string id = karte.id;
     app_.call<std::optional<QImage>>(
-        [id](AppEngine& engine) -> asio::awaitable<std::optional<QImage>> {
+        [id](SprecherEngine& engine) -> asio::awaitable<std::optional<QImage>> {
             std::string karteID = id;
             const auto datei = co_await engine.sprecherFotoDatei(std::move(karteID));
             if (!datei) co_return std::nullopt;
@@ -276,7 +276,7 @@ void SprecherkartenSeite::setArbeitet(bool arbeitet)
     Q_EMIT changed();
 }
 
-void SprecherkartenSeite::antwortAbholen(std::function<asio::awaitable<AppAntwort>(AppEngine&)> op,
+void SprecherkartenSeite::antwortAbholen(std::function<asio::awaitable<AppAntwort>(SprecherEngine&)> op,
                                          std::function<void(SprecherkartenSeite&, AppAntwort)> done)
 {
     aenderungBeginnt();
@@ -297,7 +297,7 @@ void SprecherkartenSeite::umschalten(const QString& modusText)
     const std::string vorher = modus_;
     modus_ = modus;
     neuZeigen();
-    antwortAbholen([modus](AppEngine& engine) { return engine.sprecherWaehlen(modus); },
+    antwortAbholen([modus](SprecherEngine& engine) { return engine.sprecherWaehlen(modus); },
                    [vorher, modus](SprecherkartenSeite& seite, AppAntwort antwort) {
                        if (antwort.fehler) {
                            seite.modus_ = vorher;
@@ -319,7 +319,7 @@ void SprecherkartenSeite::sichtbarSetzen(const QString& idText, bool sichtbar)
     if (it == karten_.end()) return;
     auto anfrage = sprecherSichtAnfrage(*it, sichtbar);
     if (!anfrage) return;
-    antwortAbholen([anfrage = *anfrage](AppEngine& engine) { return engine.sprecherSpeichern(anfrage); },
+    antwortAbholen([anfrage = *anfrage](SprecherEngine& engine) { return engine.sprecherSpeichern(anfrage); },
                    [](SprecherkartenSeite& seite, AppAntwort antwort) {
                        if (antwort.fehler) {
                            seite.umschaltFehler_ = antwort.fehler;
@@ -384,7 +384,7 @@ void SprecherkartenSeite::karteSpeichern(SprecherEntwurf entwurf, Antwort done)
         done(uiText(QT_TRANSLATE_NOOP("Kelvane", "Nicht gespeichert")).toStdString());
         return;
     }
-    antwortAbholen([anfrage = *anfrage](AppEngine& engine) { return engine.sprecherSpeichern(anfrage); },
+    antwortAbholen([anfrage = *anfrage](SprecherEngine& engine) { return engine.sprecherSpeichern(anfrage); },
                    [entwurf = std::move(entwurf), vorher = std::move(vorher),
                     done = std::move(done)](SprecherkartenSeite& seite, AppAntwort antwort) mutable {
                        if (antwort.fehler) return done(antwort.fehler);
@@ -412,7 +412,7 @@ void SprecherkartenSeite::fotoSenden(std::string id, SprecherEntwurf entwurf, bo
     };
     if (!entwurf.neuesBild && !entwurf.bildEntfernen) return fertig(*this, done);
     std::optional<std::string> bild = std::move(entwurf.neuesBild);
-    antwortAbholen([id, bild](AppEngine& engine) { return engine.sprecherFoto(id, bild); },
+    antwortAbholen([id, bild](SprecherEngine& engine) { return engine.sprecherFoto(id, bild); },
                    [fertig, done = std::move(done)](SprecherkartenSeite& seite, AppAntwort antwort) {
                        // The card itself is saved; only the picture failed.
                        if (antwort.fehler) return done(antwort.fehler);
@@ -424,7 +424,7 @@ void SprecherkartenSeite::fotoSenden(std::string id, SprecherEntwurf entwurf, bo
 void SprecherkartenSeite::karteLoeschen(SprecherEntwurf entwurf, Antwort done)
 {
     const std::string id = entwurf.id;
-    antwortAbholen([id](AppEngine& engine) { return engine.sprecherLoeschen(id); },
+    antwortAbholen([id](SprecherEngine& engine) { return engine.sprecherLoeschen(id); },
                    [id, done = std::move(done)](SprecherkartenSeite& seite, AppAntwort antwort) {
                        if (antwort.fehler) return done(antwort.fehler);
                        seite.kartenAnwenden(antwort.daten);
@@ -466,7 +466,7 @@ void SprecherkartenSeite::klonEndgueltigLoeschen(KlonInfo klon)
     if (!karte) return;
     const std::string id = karte->id;
     setArbeitet(true);
-    antwortAbholen([id, stimme = klon.voiceID](AppEngine& engine) { return engine.klonLoeschen(id, stimme); },
+    antwortAbholen([id, stimme = klon.voiceID](SprecherEngine& engine) { return engine.klonLoeschen(id, stimme); },
                    [](SprecherkartenSeite& seite, AppAntwort antwort) {
                        seite.setArbeitet(false);
                        if (antwort.fehler) return seite.setMeldung(Meldung{false, *antwort.fehler});

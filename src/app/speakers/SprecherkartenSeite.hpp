@@ -37,7 +37,7 @@
 namespace kelvane {
 
 class AppModel;
-class AppEngine;
+class SprecherEngine;
 class KontoAnsicht;
 class PlattformKarte;
 
@@ -157,7 +157,7 @@ private:
     void fotoLaden(const KarteInfo& karte);
     void neuZeigen();
     void editorOeffnen(SprecherEntwurf entwurf);
-    void antwortAbholen(std::function<boost::asio::awaitable<AppAntwort>(AppEngine&)> op,
+    void antwortAbholen(std::function<boost::asio::awaitable<AppAntwort>(SprecherEngine&)> op,
                         std::function<void(SprecherkartenSeite&, AppAntwort)> done);
     void fotoSenden(std::string id, SprecherEntwurf entwurf, bool neu, Antwort done);
     QObject* kachelnModel() { return &kacheln_; }

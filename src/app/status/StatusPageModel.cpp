@@ -299,7 +299,7 @@ void StatusPageModel::reloadVisitors()
 {
     QPointer<StatusPageModel> self(this);
     model_.call<std::optional<std::int64_t>>(
-        [](AppEngine& e) { return e.reloadVisitors(); },
+        [](StatusEngine& e) { return e.reloadVisitors(); },
         [self](AppModel& m, std::exception_ptr error, std::optional<std::int64_t> visitors) {
             if (!self) return;
             self->reloadNote_ = StatusTexts::reloadNote(error ? std::nullopt : visitors);
@@ -555,7 +555,7 @@ void StatusPageModel::runChecklist()
 {
     QPointer<StatusPageModel> self(this);
     model_.call<AppVoiceSetup>(
-        [](AppEngine& e) { return e.voiceSetup(); },
+        [](StatusEngine& e) { return e.voiceSetup(); },
         [self](AppModel& m, std::exception_ptr error, AppVoiceSetup voiceSetup) {
             if (!self || error) return;
             // The sermon language as it is when the answer is there.

@@ -414,9 +414,9 @@ TEST_F(DemoFixture, TheSampleCheckPhotoAndListeningSampleHaveFixedReplies)
                   AppAntwort::mitFehler("In der Demo gibt es keine Fotos."));
     EXPECT_EQ(run(engine->klonHoerprobe("", "")), AppAntwort::mitFehler("In der Demo gibt es keine Hörprobe."));
     // Nothing to record from: the record button is off with this reason.
-    EXPECT_EQ(run(engine->sampleAufnahme()).ohneEingang, "In der Demo gibt es keine Aufnahme.");
-    EXPECT_EQ(run(engine->sampleAufnahmeStarten()).fehler, "In der Demo gibt es keine Aufnahme.");
-    EXPECT_FALSE(run(engine->sampleAufnahmeBeenden()).datei);
+    EXPECT_EQ(run(engine->sampleRecording()).missingInput, "In der Demo gibt es keine Aufnahme.");
+    EXPECT_EQ(run(engine->startSampleRecording()).error, "In der Demo gibt es keine Aufnahme.");
+    EXPECT_FALSE(run(engine->stopSampleRecording()).file);
 }
 
 TEST_F(DemoFixture, TheTickerRunsWhileTheServerRunsAndStopsWithIt)

@@ -137,9 +137,9 @@ public:
     std::optional<std::string> kartenDaten;
     std::map<std::string, AppAntwort> sprecherAntworten;
     std::map<std::string, std::filesystem::path> fotoDateien;
-    // The sample recording's answer to each of its three operations by name ("sampleAufnahme",
-    // "sampleAufnahmeStarten", "sampleAufnahmeBeenden"); unset: an engine without recording.
-    std::map<std::string, AppSampleAufnahme> aufnahmeAntworten;
+    // The sample recording's answer to each of its three operations by name ("sampleRecording",
+    // "startSampleRecording", "stopSampleRecording"); unset: an engine without recording.
+    std::map<std::string, AppSampleRecording> aufnahmeAntworten;
     // The account and the online sending; none: an engine without them.
     std::optional<KontoStand> konto;
     std::optional<PlattformAnsicht> online;
@@ -383,17 +383,17 @@ public:
         co_return co_await answer("sprecherFotoDatei " + karte, file);
     }
 
-    Task<AppSampleAufnahme> sampleAufnahme() override
+    Task<AppSampleRecording> sampleRecording() override
     {
-        co_return co_await answer("sampleAufnahme", aufnahmeFuer("sampleAufnahme"));
+        co_return co_await answer("sampleRecording", aufnahmeFuer("sampleRecording"));
     }
-    Task<AppSampleAufnahme> sampleAufnahmeStarten() override
+    Task<AppSampleRecording> startSampleRecording() override
     {
-        co_return co_await answer("sampleAufnahmeStarten", aufnahmeFuer("sampleAufnahmeStarten"));
+        co_return co_await answer("startSampleRecording", aufnahmeFuer("startSampleRecording"));
     }
-    Task<AppSampleAufnahme> sampleAufnahmeBeenden() override
+    Task<AppSampleRecording> stopSampleRecording() override
     {
-        co_return co_await answer("sampleAufnahmeBeenden", aufnahmeFuer("sampleAufnahmeBeenden"));
+        co_return co_await answer("stopSampleRecording", aufnahmeFuer("stopSampleRecording"));
     }
 
     Task<std::optional<KontoStand>> kontoStand() override { co_return co_await answer("kontoStand", kontoJetzt()); }
@@ -462,13 +462,13 @@ private:
         std::lock_guard lock(mutex);
         return value;
     }
-    AppSampleAufnahme aufnahmeFuer(const std::string& operation)
+    AppSampleRecording aufnahmeFuer(const std::string& operation)
     {
         std::lock_guard lock(mutex);
         auto it = aufnahmeAntworten.find(operation);
         if (it != aufnahmeAntworten.end()) return it->second;
-        AppSampleAufnahme ohne;
-        ohne.ohneEingang = "Aufnahme nicht verfügbar";
+        AppSampleRecording ohne;
+        ohne.missingInput = "Aufnahme nicht verfügbar";
         return ohne;
     }
     AppAntwort antwortFuer(const std::string& operation)

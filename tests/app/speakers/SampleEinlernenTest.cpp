@@ -199,21 +199,21 @@ TEST_F(SampleEinlernenTest, AListeningSampleGoesToThePlayerAFailureDoesNot)
     EXPECT_EQ(engine->count("klonHoerprobe v1 en"), 1u);
 }
 
-AppSampleAufnahme aufnahmeStand(std::uint64_t nummer, bool laeuft, double sekunden,
-                                std::optional<std::string> datei = std::nullopt)
+AppSampleRecording aufnahmeStand(std::uint64_t nummer, bool laeuft, double sekunden,
+                                 std::optional<std::string> datei = std::nullopt)
 {
-    AppSampleAufnahme a;
-    a.nummer = nummer;
-    a.laeuft = laeuft;
-    a.sekunden = sekunden;
-    a.grenze = 180;
-    a.eingang = "Replay: predigt.wav";
-    if (datei) a.datei = *datei;
+    AppSampleRecording a;
+    a.number = nummer;
+    a.running = laeuft;
+    a.seconds = sekunden;
+    a.limit = 180;
+    a.input = "Replay: predigt.wav";
+    if (datei) a.file = *datei;
     return a;
 }
 
 struct SampleAufnahmeTest : SampleEinlernenTest {
-    void aufnahmeAntwort(const std::string& op, AppSampleAufnahme a)
+    void aufnahmeAntwort(const std::string& op, AppSampleRecording a)
     {
         std::lock_guard lock(engine->mutex);
         engine->aufnahmeAntworten[op] = std::move(a);
@@ -224,7 +224,7 @@ struct SampleAufnahmeTest : SampleEinlernenTest {
 TEST_F(SampleAufnahmeTest, ARecordingBecomesTheSampleAsIfChosen)
 {
     antworten("klonSamplePruefen", daten(passt));
-    aufnahmeAntwort("sampleAufnahme", aufnahmeStand(0, false, 0));
+    aufnahmeAntwort("sampleRecording", aufnahmeStand(0, false, 0));
     seite->shown(true);
     ASSERT_TRUE(until([&] { return sample->aufnahme().has_value(); }));
     EXPECT_TRUE(e().value("aufnahmeAn").toBool());
@@ -232,24 +232,24 @@ TEST_F(SampleAufnahmeTest, ARecordingBecomesTheSampleAsIfChosen)
     EXPECT_EQ(e().value("aufnahmeGrund").toString(), "");
     EXPECT_EQ(e().value("aufnahmeEingang").toString(), "Replay: predigt.wav");
 
-    aufnahmeAntwort("sampleAufnahmeStarten", aufnahmeStand(1, true, 0));
-    engine->held.insert("sampleAufnahmeStarten");
+    aufnahmeAntwort("startSampleRecording", aufnahmeStand(1, true, 0));
+    engine->held.insert("startSampleRecording");
     sample->aufnahmeUmschalten();
     EXPECT_FALSE(e().value("aufnahmeAn").toBool()) << "no second press while the start is out";
-    engine->release("sampleAufnahmeStarten", 0);
+    engine->release("startSampleRecording", 0);
     ASSERT_TRUE(until([&] { return e().value("aufnahmeLaeuft").toBool(); }));
     EXPECT_TRUE(e().value("aufnahmeAn").toBool());
     EXPECT_EQ(e().value("aufnahmeKnopf").toString(), "Aufnahme beenden");
     EXPECT_EQ(e().value("aufnahmeText").toString(), "Aufnahme läuft · 0:00");
 
     // The running length comes from the engine every half second.
-    aufnahmeAntwort("sampleAufnahme", aufnahmeStand(1, true, 42.7));
-    const auto vorher = engine->count("sampleAufnahme");
+    aufnahmeAntwort("sampleRecording", aufnahmeStand(1, true, 42.7));
+    const auto vorher = engine->count("sampleRecording");
     clock->advance(0.5);
     ASSERT_TRUE(until([&] { return e().value("aufnahmeText").toString() == "Aufnahme läuft · 0:42"; }));
-    EXPECT_EQ(engine->count("sampleAufnahme"), vorher + 1);
+    EXPECT_EQ(engine->count("sampleRecording"), vorher + 1);
 
-    aufnahmeAntwort("sampleAufnahmeBeenden", aufnahmeStand(1, false, 61, "/daten/Sample-Aufnahmen/Sample-1.wav"));
+    aufnahmeAntwort("stopSampleRecording", aufnahmeStand(1, false, 61, "/daten/Sample-Aufnahmen/Sample-1.wav"));
     sample->aufnahmeUmschalten();
     ASSERT_TRUE(until([&] { return sample->datei().has_value(); }));
     EXPECT_EQ(sample->datei(), std::optional<std::string>("/daten/Sample-Aufnahmen/Sample-1.wav"));
@@ -260,52 +260,52 @@ TEST_F(SampleAufnahmeTest, ARecordingBecomesTheSampleAsIfChosen)
     ASSERT_TRUE(until([&] { return sample->pruefung().has_value(); }));
     EXPECT_EQ(engine->count("klonSamplePruefen a /daten/Sample-Aufnahmen/Sample-1.wav"), 1u);
     // Nothing is polled once the file is in.
-    const auto danach = engine->count("sampleAufnahme");
+    const auto danach = engine->count("sampleRecording");
     clock->advance(3);
     settle();
-    EXPECT_EQ(engine->count("sampleAufnahme"), danach);
+    EXPECT_EQ(engine->count("sampleRecording"), danach);
 }
 
 TEST_F(SampleAufnahmeTest, WithoutAnInputTheButtonIsOffWithTheReason)
 {
     auto ohne = aufnahmeStand(0, false, 0);
-    ohne.ohneEingang = "Kein Eingang gewählt: Replay ohne Datei";
-    aufnahmeAntwort("sampleAufnahme", ohne);
+    ohne.missingInput = "Kein Eingang gewählt: Replay ohne Datei";
+    aufnahmeAntwort("sampleRecording", ohne);
     seite->shown(true);
     ASSERT_TRUE(until([&] { return sample->aufnahme().has_value(); }));
     EXPECT_FALSE(e().value("aufnahmeAn").toBool());
     EXPECT_EQ(e().value("aufnahmeGrund").toString(), "Kein Eingang gewählt: Replay ohne Datei");
     sample->aufnahmeUmschalten();
     settle();
-    EXPECT_EQ(engine->count("sampleAufnahmeStarten"), 0u);
+    EXPECT_EQ(engine->count("startSampleRecording"), 0u);
 }
 
 TEST_F(SampleAufnahmeTest, ARefusedStartAndAFailedRecordingShowTheEngineText)
 {
-    aufnahmeAntwort("sampleAufnahme", aufnahmeStand(3, false, 0));
+    aufnahmeAntwort("sampleRecording", aufnahmeStand(3, false, 0));
     seite->shown(true);
     ASSERT_TRUE(until([&] { return sample->aufnahme().has_value(); }));
     auto abgelehnt = aufnahmeStand(3, false, 0);
-    abgelehnt.fehler = "Aufnahme läuft schon";
-    aufnahmeAntwort("sampleAufnahmeStarten", abgelehnt);
+    abgelehnt.error = "Aufnahme läuft schon";
+    aufnahmeAntwort("startSampleRecording", abgelehnt);
     sample->aufnahmeUmschalten();
     ASSERT_TRUE(until([&] { return seite->meldungWert().has_value(); }));
     EXPECT_EQ(seite->meldungWert(), (SprecherkartenSeite::Meldung{false, "Aufnahme läuft schon"}));
     EXPECT_FALSE(e().value("aufnahmeLaeuft").toBool());
 
-    aufnahmeAntwort("sampleAufnahmeStarten", aufnahmeStand(4, true, 0));
+    aufnahmeAntwort("startSampleRecording", aufnahmeStand(4, true, 0));
     sample->aufnahmeUmschalten();
     ASSERT_TRUE(until([&] { return e().value("aufnahmeLaeuft").toBool(); }));
     EXPECT_FALSE(seite->meldungWert()) << "a start clears the result line";
     auto leer = aufnahmeStand(4, false, 0);
-    leer.fehler = "Eingang lieferte kein Audio";
-    aufnahmeAntwort("sampleAufnahmeBeenden", leer);
+    leer.error = "Eingang lieferte kein Audio";
+    aufnahmeAntwort("stopSampleRecording", leer);
     sample->aufnahmeUmschalten();
     ASSERT_TRUE(until([&] { return seite->meldungWert().has_value(); }));
     EXPECT_EQ(seite->meldungWert(), (SprecherkartenSeite::Meldung{false, "Eingang lieferte kein Audio"}));
     EXPECT_FALSE(sample->datei());
     // The failure is shown once: a later look at the same state brings no new line.
-    aufnahmeAntwort("sampleAufnahme", leer);
+    aufnahmeAntwort("sampleRecording", leer);
     seite->setMeldung(std::nullopt);
     seite->shown(false);
     seite->shown(true);
@@ -315,22 +315,22 @@ TEST_F(SampleAufnahmeTest, ARefusedStartAndAFailedRecordingShowTheEngineText)
 
 TEST_F(SampleAufnahmeTest, ARecordingEndedByTheBoundWhileThePageWasAwayIsTakenOnReturn)
 {
-    aufnahmeAntwort("sampleAufnahme", aufnahmeStand(0, false, 0));
+    aufnahmeAntwort("sampleRecording", aufnahmeStand(0, false, 0));
     seite->shown(true);
     ASSERT_TRUE(until([&] { return sample->aufnahme().has_value(); }));
-    aufnahmeAntwort("sampleAufnahmeStarten", aufnahmeStand(1, true, 0));
+    aufnahmeAntwort("startSampleRecording", aufnahmeStand(1, true, 0));
     sample->aufnahmeUmschalten();
     ASSERT_TRUE(until([&] { return e().value("aufnahmeLaeuft").toBool(); }));
     seite->shown(false);
-    const auto weg = engine->count("sampleAufnahme");
+    const auto weg = engine->count("sampleRecording");
     clock->advance(5);
     settle();
-    EXPECT_EQ(engine->count("sampleAufnahme"), weg) << "a hidden page asks nothing";
+    EXPECT_EQ(engine->count("sampleRecording"), weg) << "a hidden page asks nothing";
     // The bound ended it meanwhile; the file is still being written when the page returns.
-    aufnahmeAntwort("sampleAufnahme", aufnahmeStand(1, false, 0));
+    aufnahmeAntwort("sampleRecording", aufnahmeStand(1, false, 0));
     seite->shown(true);
     ASSERT_TRUE(until([&] { return e().value("aufnahmeText").toString() == "Aufnahme wird gespeichert …"; }));
-    aufnahmeAntwort("sampleAufnahme", aufnahmeStand(1, false, 180, "/daten/Sample-Aufnahmen/Sample-1.wav"));
+    aufnahmeAntwort("sampleRecording", aufnahmeStand(1, false, 180, "/daten/Sample-Aufnahmen/Sample-1.wav"));
     clock->advance(0.5);
     ASSERT_TRUE(until([&] { return sample->datei().has_value(); }));
     EXPECT_EQ(e().value("aufnahmeText").toString(), "");

@@ -1,0 +1,10 @@
+#include "engine/ServiceEngine.hpp"
+
+namespace kelvane {
+
+ServiceEngine::Task<void> ServiceEngine::keepLanguage(std::string) { co_return; }
+ServiceEngine::Task<void> ServiceEngine::setPredigtsprache(std::string, bool) { co_return; }
+ServiceEngine::Task<void> ServiceEngine::restoreSourceLanguage(SourceLanguage) { co_return; }
+ServiceEngine::Task<void> ServiceEngine::restoreSpeakerMode(std::string) { co_return; }
+
+} // namespace kelvane

@@ -1,0 +1,41 @@
+#pragma once
+
+// Running the service as the desk's live page, its toolbar and the resume after a restart
+// drive it: start, pause, resume, stop, the scene, the day's languages and the sermon
+// language, and the speaker mode a resumed service had.
+
+#include <memory>
+#include <string>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "core/pipeline/Scene.hpp"
+#include "core/pipeline/SourceLanguage.hpp"
+
+namespace kelvane {
+
+class ServiceEngine {
+public:
+    template <class T> using Task = boost::asio::awaitable<T>;
+
+    virtual ~ServiceEngine() = default;
+
+    virtual Task<void> start() = 0;
+    virtual Task<void> pause() = 0;
+    virtual Task<void> resume() = 0;
+    virtual Task<void> stop() = 0;
+    virtual Task<void> setScene(Scene scene) = 0;
+
+    // The defaults below do nothing.
+    virtual Task<void> keepLanguage(std::string code);
+    // The sermon language as the operator chooses it; `automatisch` lets the recogniser switch
+    // between German and English. A code that is no source language changes nothing.
+    virtual Task<void> setPredigtsprache(std::string code, bool automatisch);
+    // What a resumed service had: the sermon language and the speaker mode.
+    virtual Task<void> restoreSourceLanguage(SourceLanguage source);
+    virtual Task<void> restoreSpeakerMode(std::string mode);
+};
+
+using ServiceEnginePtr = std::shared_ptr<ServiceEngine>;
+
+} // namespace kelvane
