@@ -13,6 +13,8 @@
 #include <QVariantMap>
 #include <cstdint>
 
+#include <QtQml/qqmlregistration.h>
+
 #include "app/audio/InputTexts.hpp"
 #include "app/audio/PegelAnzeige.hpp"
 #include "app/model/AppModel.hpp"
@@ -21,6 +23,8 @@ namespace kelvane {
 
 class InputPageModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("kommt von AppModel.inputPage")
     Q_PROPERTY(QVariantMap quelle READ quelle NOTIFY quelleChanged)
     Q_PROPERTY(QVariantMap predigt READ predigt NOTIFY predigtChanged)
     Q_PROPERTY(QVariantMap pegel READ pegel NOTIFY pegelChanged)

@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 
+#include <QtQml/qqmlregistration.h>
+
 #include "app/connections/KelvaneVerbindungenModell.hpp"
 #include "app/connections/VerbindungenTexte.hpp"
 
@@ -31,6 +33,8 @@ std::string schluesselFehlerText(const std::string& fehler);
 
 class VerbindungenSeite : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("kommt von AppModel.verbindungenSeite")
     Q_PROPERTY(QVariantMap passwort READ passwort NOTIFY changed)
     Q_PROPERTY(QVariantMap apps READ apps NOTIFY changed)
     Q_PROPERTY(QVariantList dienste READ dienste NOTIFY changed)

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/co_spawn.hpp>
 
@@ -41,6 +42,9 @@
 #include "engine/AppEngine.hpp"
 #include "engine/Resume.hpp"
 #include "engine/SystemStats.hpp"
+
+class QJSEngine;
+class QQmlEngine;
 
 namespace kelvane {
 
@@ -94,6 +98,8 @@ struct AppModelSetup {
 
 class AppModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(bool serverRunning READ serverRunning NOTIFY serverRunningChanged)
     Q_PROPERTY(bool serverStarting READ serverStarting NOTIFY serverStartingChanged)
     Q_PROPERTY(int port READ port NOTIFY portChanged)
@@ -163,6 +169,8 @@ class AppModel : public QObject {
     Q_MOC_INCLUDE("app/qr/QRSeite.hpp")
 
 public:
+    // The object the engine was readied with (prepareQmlEngine); the shell owns it.
+    static AppModel* create(QQmlEngine* engine, QJSEngine*);
     static constexpr std::size_t sentenceLimit = 50;
     static constexpr std::size_t logLimit = 500;
     static constexpr double quitLimit = 5.0;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
+
 #include "app/model/AppClock.hpp"
 #include "app/qr/QRAnsicht.hpp"
 
@@ -28,6 +30,8 @@ class AppModel;
 
 class QRSeite : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("kommt von AppModel.qrSeite")
     Q_PROPERTY(bool auswahlDa READ auswahlDa NOTIFY changed)
     Q_PROPERTY(int modus READ modus WRITE setModus NOTIFY changed)
     Q_PROPERTY(QString adresse READ adresse NOTIFY changed)

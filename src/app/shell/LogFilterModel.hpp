@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <QtQml/qqmlregistration.h>
+
 #include "engine/AppEngine.hpp"
 
 namespace kelvane {
@@ -26,6 +28,7 @@ QString logTimeText(double t);
 
 class LogFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QObject* lines READ lines WRITE setLines NOTIFY linesChanged)
     Q_PROPERTY(QString level READ level WRITE setLevel NOTIFY levelChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)

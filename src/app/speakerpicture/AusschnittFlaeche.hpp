@@ -10,12 +10,15 @@
 #include <QPointer>
 #include <QQuickPaintedItem>
 
+#include <QtQml/qqmlregistration.h>
+
 #include "app/speakerpicture/VideoSprecherSeite.hpp"
 
 namespace kelvane {
 
 class AusschnittFlaeche : public QQuickPaintedItem {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(kelvane::VideoSprecherSeite* seite READ seite WRITE setSeite NOTIFY seiteChanged)
     Q_PROPERTY(QColor akzent READ akzent WRITE setAkzent NOTIFY akzentChanged)
 

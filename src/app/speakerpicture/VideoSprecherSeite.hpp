@@ -24,6 +24,8 @@
 #include <optional>
 #include <string>
 
+#include <QtQml/qqmlregistration.h>
+
 #include "app/model/AppModel.hpp"
 #include "app/speakerpicture/AusschnittEditor.hpp"
 #include "app/speakerpicture/AusschnittTexte.hpp"
@@ -33,6 +35,8 @@ namespace kelvane {
 
 class VideoSprecherSeite : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("kommt von AppModel.videoSprecherSeite")
     Q_PROPERTY(QVariantMap bild READ bild NOTIFY bildChanged)
     Q_PROPERTY(QVariantMap zustand READ zustand NOTIFY zustandChanged)
     Q_PROPERTY(QVariantMap ausschnitt READ ausschnitt NOTIFY ausschnittChanged)

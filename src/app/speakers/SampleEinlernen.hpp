@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 
+#include <QtQml/qqmlregistration.h>
 #include <boost/asio/awaitable.hpp>
 
 #include "app/model/AppClock.hpp"
@@ -46,6 +47,8 @@ std::string aufnahmeLaufText(double sekunden);
 
 class SampleEinlernen : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("kommt von AppModel.sampleEinlernen")
     Q_PROPERTY(QVariantMap einlernen READ einlernenDaten NOTIFY changed)
     Q_PROPERTY(QVariantMap klon READ klonDaten NOTIFY changed)
 

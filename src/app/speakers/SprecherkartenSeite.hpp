@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
 #include <boost/asio/awaitable.hpp>
 
 #include "app/model/AppClock.hpp"
@@ -43,6 +44,8 @@ class PlattformKarte;
 
 class SprecherkartenSeite : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("kommt von AppModel.sprecherkarten")
     Q_PROPERTY(QObject* kacheln READ kachelnModel CONSTANT)
     Q_PROPERTY(QVariantList ausgeblendet READ ausgeblendet NOTIFY changed)
     Q_PROPERTY(int kartenAnzahl READ kartenAnzahl NOTIFY changed)

@@ -12,6 +12,8 @@
 #include <QVariantMap>
 #include <cstdint>
 
+#include <QtQml/qqmlregistration.h>
+
 #include "app/model/AppModel.hpp"
 #include "app/model/RecordListModel.hpp"
 #include "app/status/LiveTexts.hpp"
@@ -20,6 +22,8 @@ namespace kelvane {
 
 class LivePageModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("kommt von AppModel.livePage")
     Q_PROPERTY(QVariantMap bar READ bar NOTIFY barChanged)
     Q_PROPERTY(int sceneIndex READ sceneIndex NOTIFY barChanged)
     Q_PROPERTY(QStringList sceneLabels READ sceneLabels CONSTANT)

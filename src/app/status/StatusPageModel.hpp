@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
+
 #include "app/model/AppModel.hpp"
 #include "app/model/RecordListModel.hpp"
 #include "app/status/StatusTexts.hpp"
@@ -43,6 +45,8 @@ struct StatusPageSetup {
 
 class StatusPageModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("kommt von AppModel.statusPage")
     Q_PROPERTY(bool kanzelfunk READ kanzelfunk CONSTANT)
     Q_PROPERTY(QString productName READ productName CONSTANT)
     Q_PROPERTY(QString logoURL READ logoURL CONSTANT)
