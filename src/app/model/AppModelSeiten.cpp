@@ -5,11 +5,11 @@
 #include "app/account/KontoAnsicht.hpp"
 #include "app/audio/InputPageModel.hpp"
 #include "app/audio/InterfaceOutputModel.hpp"
-#include "app/connections/VerbindungenSeite.hpp"
+#include "app/connections/VerbindungenPageModel.hpp"
 #include "app/model/AppModel.hpp"
 #include "app/online/PlattformKarte.hpp"
-#include "app/qr/QRSeite.hpp"
-#include "app/speakers/SprecherkartenSeite.hpp"
+#include "app/qr/QRCodePageModel.hpp"
+#include "app/speakers/SprecherkartenPageModel.hpp"
 
 namespace kelvane {
 
@@ -25,10 +25,10 @@ InterfaceOutputModel* AppModel::interfaceOutputObject()
     return interfaceOutput_;
 }
 
-VerbindungenSeite* AppModel::verbindungenSeiteObject()
+VerbindungenPageModel* AppModel::verbindungenSeiteObject()
 {
     if (verbindungenSeite_) return verbindungenSeite_;
-    verbindungenSeite_ = new VerbindungenSeite(*this, verbindungen(), this);
+    verbindungenSeite_ = new VerbindungenPageModel(*this, verbindungen(), this);
     // The setup sheet's account step follows the account and opens its pages through it.
     QPointer<KontoAnsicht> konto = kontoObject();
     auto folgen = [seite = verbindungenSeite_, konto] {
@@ -49,10 +49,10 @@ std::optional<std::string> AppModel::qrKontoLink(const std::optional<PlattformAn
     return online->zuhoererURL;
 }
 
-QRSeite* AppModel::qrSeiteObject()
+QRCodePageModel* AppModel::qrSeiteObject()
 {
     if (qrSeite_) return qrSeite_;
-    qrSeite_ = new QRSeite(*this, this);
+    qrSeite_ = new QRCodePageModel(*this, this);
     // While the service is sent online through the account, its listener link is the address.
     auto* online = onlineObject();
     auto folgen = [seite = qrSeite_, online] { seite->setKontoLink(qrKontoLink(online->ansicht())); };
@@ -61,9 +61,9 @@ QRSeite* AppModel::qrSeiteObject()
     return qrSeite_;
 }
 
-SprecherkartenSeite* AppModel::sprecherkartenObject()
+SprecherkartenPageModel* AppModel::sprecherkartenObject()
 {
-    if (!sprecherkarten_) sprecherkarten_ = new SprecherkartenSeite(*this, this);
+    if (!sprecherkarten_) sprecherkarten_ = new SprecherkartenPageModel(*this, this);
     return sprecherkarten_;
 }
 

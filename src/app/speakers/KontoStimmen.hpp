@@ -56,7 +56,7 @@ struct KontoStimmenAktionen {
 class KontoStimmen : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("kommt von SprecherkartenSeite.konto")
+    QML_UNCREATABLE("kommt von SprecherkartenPageModel.konto")
     Q_PROPERTY(bool online READ online NOTIFY changed)
     Q_PROPERTY(QVariantList kacheln READ kacheln NOTIFY changed)
 

@@ -19,7 +19,7 @@
 
 #include "app/audio/InputPageModel.hpp"
 #include "app/audio/InterfaceOutputModel.hpp"
-#include "app/connections/VerbindungenSeite.hpp"
+#include "app/connections/VerbindungenPageModel.hpp"
 #include "app/demo/DemoEngine.hpp"
 #include "app/model/AppModelHarness.hpp"
 #include "app/shell/AppDelegate.hpp"

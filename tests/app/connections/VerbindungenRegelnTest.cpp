@@ -5,7 +5,7 @@
 
 #include "app/connections/KelvaneVerbindung.hpp"
 #include "app/connections/KelvaneVerbindungenModell.hpp"
-#include "app/connections/VerbindungenSeite.hpp"
+#include "app/connections/VerbindungenPageModel.hpp"
 #include "app/model/AppModelHarness.hpp"
 
 namespace kelvane::apptest {
@@ -378,7 +378,7 @@ TEST_F(AppModelFixture, TheAccountStepFollowsTheAccount)
     auto konto = seite->konto();
     EXPECT_FALSE(konto.value("angemeldet").toBool());
     EXPECT_EQ(konto.value("zeile").toString(), "Noch nicht angemeldet");
-    EXPECT_EQ(konto.value("ton").toString(), "orange");
+    EXPECT_EQ(konto.value("farbton").toString(), "orange");
     seite->kundenbereichOeffnen();
     EXPECT_TRUE(platform->opened.empty());
     seite->setKonto(true, std::nullopt);

@@ -12,9 +12,9 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 
-#include "app/connections/VerbindungenSeite.hpp"
+#include "app/connections/VerbindungenPageModel.hpp"
+#include "app/qr/QRCodePageModel.hpp"
 #include "app/qr/QRLesen.hpp"
-#include "app/qr/QRSeite.hpp"
 #include "app/shell/AppSprache.hpp"
 #include "app/shell/QmlModule.hpp"
 #include "app/support/DemoPageScene.hpp"

@@ -33,7 +33,7 @@
 
 namespace kelvane {
 
-class VideoSprecherSeite : public QObject {
+class VideoSprecherPageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("kommt von AppModel.videoSprecherSeite")
@@ -49,9 +49,9 @@ public:
     static constexpr double markenTakt = 1.0;
 
     // `uhrzeit` writes a time of day for the last-change row; none: the locale's.
-    explicit VideoSprecherSeite(AppModel& model, QObject* parent = nullptr,
-                                std::function<std::string(double)> uhrzeit = {});
-    ~VideoSprecherSeite() override;
+    explicit VideoSprecherPageModel(AppModel& model, QObject* parent = nullptr,
+                                    std::function<std::string(double)> uhrzeit = {});
+    ~VideoSprecherPageModel() override;
 
     QVariantMap bild() const;
     QVariantMap zustand() const;

@@ -31,7 +31,7 @@ class AppModel;
 // A failed key save as the page shows it, with the way on where there is one.
 std::string schluesselFehlerText(const std::string& fehler);
 
-class VerbindungenSeite : public QObject {
+class VerbindungenPageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("kommt von AppModel.verbindungenSeite")
@@ -47,12 +47,12 @@ class VerbindungenSeite : public QObject {
     Q_PROPERTY(bool kanzelfunk READ kanzelfunk CONSTANT)
     // {bonjour, bonjourAn}: the switch of "Erweitert", read from the hub when the page shows.
     Q_PROPERTY(QVariantMap erweitert READ erweitert NOTIFY changed)
-    // {angemeldet, zeile, symbol, ton}: the product edition's account step.
+    // {angemeldet, zeile, symbol, farbton}: the product edition's account step.
     Q_PROPERTY(QVariantMap konto READ konto NOTIFY changed)
 
 public:
-    VerbindungenSeite(AppModel& app, KelvaneVerbindungenModell& modell, QObject* parent = nullptr);
-    ~VerbindungenSeite() override;
+    VerbindungenPageModel(AppModel& app, KelvaneVerbindungenModell& modell, QObject* parent = nullptr);
+    ~VerbindungenPageModel() override;
 
     QVariantMap passwort() const;
     QVariantMap apps() const;

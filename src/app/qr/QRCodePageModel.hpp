@@ -28,7 +28,7 @@ namespace kelvane {
 
 class AppModel;
 
-class QRSeite : public QObject {
+class QRCodePageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("kommt von AppModel.qrSeite")
@@ -36,7 +36,7 @@ class QRSeite : public QObject {
     Q_PROPERTY(int modus READ modus WRITE setModus NOTIFY changed)
     Q_PROPERTY(QString adresse READ adresse NOTIFY changed)
     Q_PROPERTY(bool adresseGueltig READ adresseGueltig NOTIFY changed)
-    // {da, text, ton}
+    // {da, text, farbton}
     Q_PROPERTY(QVariantMap ipHinweis READ ipHinweis NOTIFY changed)
     Q_PROPERTY(QVariantMap gastZeile READ gastZeile NOTIFY changed)
     Q_PROPERTY(bool onlineAus READ onlineAus NOTIFY changed)
@@ -52,7 +52,7 @@ class QRSeite : public QObject {
 public:
     static constexpr double kopiertSekunden = 1.5;
 
-    QRSeite(AppModel& app, QObject* parent = nullptr);
+    QRCodePageModel(AppModel& app, QObject* parent = nullptr);
 
     const QRAnsicht& ansicht() const { return ansicht_; }
     bool auswahlDa() const { return ansicht_.auswahlDa; }

@@ -1,4 +1,4 @@
-#include "app/qr/QRSeite.hpp"
+#include "app/qr/QRCodePageModel.hpp"
 
 #include <QFile>
 #include <QPrinter>
@@ -72,7 +72,7 @@ TEST_F(AppModelFixture, ChoosingTheModesWritesTheFlagsAndTheAddressFollows)
     EXPECT_EQ(seite->modus(), 0);
     // A new page reads the same stored mode.
     seite->setModus(1);
-    QRSeite zweite(m);
+    QRCodePageModel zweite(m);
     EXPECT_EQ(zweite.modus(), 1);
 }
 
