@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include "app/account/KontoAnsicht.hpp"
 #include "app/model/AppModel.hpp"
 #include "app/shell/UiText.hpp"
 #include "core/settings/Produkt.hpp"
@@ -43,7 +44,8 @@ QString seiteBewertungFarbton(KelvaneNetzStand::Bewertung b)
 
 } // namespace
 
-VerbindungenPageModel::VerbindungenPageModel(AppModel& app, KelvaneVerbindungenModell& modell, QObject* parent)
+VerbindungenPageModel::VerbindungenPageModel(AppModel& app, KelvaneVerbindungenModell& modell, KontoAnsicht* konto,
+                                             QObject* parent)
     : QObject(parent), app_(app), modell_(modell),
       aktualisierung_(std::make_unique<KelvaneAktualisierung>(modell, app.clockPtr(), 2.0))
 {
@@ -54,6 +56,24 @@ VerbindungenPageModel::VerbindungenPageModel(AppModel& app, KelvaneVerbindungenM
         connect(&modell, signal, this, &VerbindungenPageModel::changed);
     // The Bonjour switch is off while the server is.
     connect(&app, &AppModel::serverRunningChanged, this, &VerbindungenPageModel::changed);
+    if (!konto) return;
+    QPointer<KontoAnsicht> kontoZeiger = konto;
+    auto folgen = [this, kontoZeiger] {
+        const bool angemeldet =
+            kontoZeiger && kontoZeiger->stand() && kontoZeiger->stand()->zustand == KontoZustand::angemeldet;
+        setKonto(angemeldet, std::nullopt);
+    };
+    connect(konto, &KontoAnsicht::standChanged, this, folgen);
+    folgen();
+    kontoOeffnen = [kontoZeiger](const std::string& pfad) {
+        if (kontoZeiger) kontoZeiger->oeffnen(pfad);
+    };
+}
+
+VerbindungenPageModel* VerbindungenPageModel::create(QQmlEngine* engine, QJSEngine*)
+{
+    AppModel* app = AppModel::create(engine, nullptr);
+    return app ? new VerbindungenPageModel(*app, app->verbindungen(), app->kontoObject()) : nullptr;
 }
 
 VerbindungenPageModel::~VerbindungenPageModel()

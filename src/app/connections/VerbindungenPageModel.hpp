@@ -24,9 +24,13 @@
 #include "app/connections/KelvaneVerbindungenModell.hpp"
 #include "app/connections/VerbindungenTexte.hpp"
 
+class QJSEngine;
+class QQmlEngine;
+
 namespace kelvane {
 
 class AppModel;
+class KontoAnsicht;
 
 // A failed key save as the page shows it, with the way on where there is one.
 std::string schluesselFehlerText(const std::string& fehler);
@@ -34,7 +38,7 @@ std::string schluesselFehlerText(const std::string& fehler);
 class VerbindungenPageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("kommt von AppModel.verbindungenSeite")
+    QML_SINGLETON
     Q_PROPERTY(QVariantMap passwort READ passwort NOTIFY changed)
     Q_PROPERTY(QVariantMap apps READ apps NOTIFY changed)
     Q_PROPERTY(QVariantList dienste READ dienste NOTIFY changed)
@@ -51,7 +55,13 @@ class VerbindungenPageModel : public QObject {
     Q_PROPERTY(QVariantMap konto READ konto NOTIFY changed)
 
 public:
-    VerbindungenPageModel(AppModel& app, KelvaneVerbindungenModell& modell, QObject* parent = nullptr);
+    // With `konto`, the setup sheet's account step follows the account and opens its pages
+    // through it.
+    VerbindungenPageModel(AppModel& app, KelvaneVerbindungenModell& modell, KontoAnsicht* konto = nullptr,
+                          QObject* parent = nullptr);
+    // The page's model in `engine` (the page and the setup sheet share it), made when first
+    // asked for, for the engine's AppModel and its account; the engine owns it.
+    static VerbindungenPageModel* create(QQmlEngine* engine, QJSEngine*);
     ~VerbindungenPageModel() override;
 
     QVariantMap passwort() const;

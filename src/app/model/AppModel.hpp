@@ -48,13 +48,10 @@ class QQmlEngine;
 
 namespace kelvane {
 
-struct PlattformAnsicht;
 class InputPageModel;
 class KontoAnsicht;
 class PlattformKarte;
 class InterfaceOutputModel;
-class VerbindungenPageModel;
-class QRCodePageModel;
 class KelvaneVerbindungenModell;
 class LivePageModel;
 class StatusPageModel;
@@ -146,10 +143,8 @@ class AppModel : public QObject {
     // The audio and connections pages' models (AppModelSeiten.cpp).
     Q_PROPERTY(kelvane::InputPageModel* inputPage READ inputPageObject CONSTANT)
     Q_PROPERTY(kelvane::InterfaceOutputModel* interfaceOutput READ interfaceOutputObject CONSTANT)
-    Q_PROPERTY(kelvane::VerbindungenPageModel* verbindungenSeite READ verbindungenSeiteObject CONSTANT)
     Q_MOC_INCLUDE("app/audio/InputPageModel.hpp")
     Q_MOC_INCLUDE("app/audio/InterfaceOutputModel.hpp")
-    Q_MOC_INCLUDE("app/connections/VerbindungenPageModel.hpp")
     // The speaker-by-picture page's model (AppModelBild.cpp).
     Q_PROPERTY(kelvane::VideoSprecherPageModel* videoSprecherSeite READ videoSprecherSeiteObject CONSTANT)
     Q_MOC_INCLUDE("app/speakerpicture/VideoSprecherPageModel.hpp")
@@ -164,9 +159,6 @@ class AppModel : public QObject {
     Q_PROPERTY(kelvane::PlattformKarte* online READ onlineObject CONSTANT)
     Q_MOC_INCLUDE("app/account/KontoAnsicht.hpp")
     Q_MOC_INCLUDE("app/online/PlattformKarte.hpp")
-    // The QR page's model (AppModelSeiten.cpp).
-    Q_PROPERTY(kelvane::QRCodePageModel* qrSeite READ qrSeiteObject CONSTANT)
-    Q_MOC_INCLUDE("app/qr/QRCodePageModel.hpp")
 
 public:
     // The object the engine was readied with (prepareQmlEngine); the shell owns it.
@@ -272,16 +264,12 @@ public:
     // The audio and connections pages' models, made on first use (AppModelSeiten.cpp).
     InputPageModel* inputPageObject();
     InterfaceOutputModel* interfaceOutputObject();
-    VerbindungenPageModel* verbindungenSeiteObject();
     VideoSprecherPageModel* videoSprecherSeiteObject();
     SampleEinlernen* sampleEinlernenObject();
     SprecherkartenPageModel* sprecherkartenObject();
     // The account and the online-sending card, made on first use (AppModelKonto.cpp).
     KontoAnsicht* kontoObject();
     PlattformKarte* onlineObject();
-    QRCodePageModel* qrSeiteObject();
-    // The account's listener link while the service is sent online through it.
-    static std::optional<std::string> qrKontoLink(const std::optional<PlattformAnsicht>& online);
     const AppEnginePtr& engine() const { return engine_; }
     AppPlatform& platform() const { return *platform_; }
     UserDefaults& defaults() const { return *defaults_; }
@@ -596,13 +584,11 @@ private:
     StatusPageModel* statusPage_ = nullptr;
     InputPageModel* inputPage_ = nullptr;
     InterfaceOutputModel* interfaceOutput_ = nullptr;
-    VerbindungenPageModel* verbindungenSeite_ = nullptr;
     VideoSprecherPageModel* videoSprecherSeite_ = nullptr;
     SampleEinlernen* sampleEinlernen_ = nullptr;
     SprecherkartenPageModel* sprecherkarten_ = nullptr;
     KontoAnsicht* konto_ = nullptr;
     PlattformKarte* online_ = nullptr;
-    QRCodePageModel* qrSeite_ = nullptr;
 
     std::map<std::string, std::uint64_t> requests_;
     // Cleared when the model goes: the engine streams' tasks then end with their next element.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/model/AppModel.hpp"
+#include "app/online/PlattformKarte.hpp"
 #include "app/qr/QRAushang.hpp"
 
 namespace kelvane {
@@ -27,7 +28,7 @@ bool qrDruckDialog(QPrinter& printer)
 
 } // namespace
 
-QRCodePageModel::QRCodePageModel(AppModel& app, QObject* parent)
+QRCodePageModel::QRCodePageModel(AppModel& app, PlattformKarte* online, QObject* parent)
     : QObject(parent), druckDialog(&qrDruckDialog), app_(app)
 {
     if (const char* datei = std::getenv("KELVANELIVE_DRUCK_PDF"); datei && *datei) druckDatei = datei;
@@ -36,6 +37,23 @@ QRCodePageModel::QRCodePageModel(AppModel& app, QObject* parent)
     // The status, the public address, the port and the address hint all come as addressesChanged.
     connect(&app, &AppModel::addressesChanged, this, &QRCodePageModel::neu);
     neu();
+    if (!online) return;
+    // While the service is sent online through the account, its listener link is the address.
+    auto folgen = [this, online] { setKontoLink(kontoLink(online->ansicht())); };
+    connect(online, &PlattformKarte::ansichtChanged, this, folgen);
+    folgen();
+}
+
+QRCodePageModel* QRCodePageModel::create(QQmlEngine* engine, QJSEngine*)
+{
+    AppModel* app = AppModel::create(engine, nullptr);
+    return app ? new QRCodePageModel(*app, app->onlineObject()) : nullptr;
+}
+
+std::optional<std::string> QRCodePageModel::kontoLink(const std::optional<PlattformAnsicht>& online)
+{
+    if (!online || online->weg != PlattformWeg::online || !online->zuhoererURL) return std::nullopt;
+    return online->zuhoererURL;
 }
 
 QVariantMap QRCodePageModel::ipHinweis() const { return qrZeileMap(ansicht_.ipHinweis); }

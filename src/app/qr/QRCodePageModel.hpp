@@ -22,16 +22,20 @@
 #include "app/model/AppClock.hpp"
 #include "app/qr/QRAnsicht.hpp"
 
+class QJSEngine;
 class QPrinter;
+class QQmlEngine;
 
 namespace kelvane {
 
 class AppModel;
+class PlattformKarte;
+struct PlattformAnsicht;
 
 class QRCodePageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("kommt von AppModel.qrSeite")
+    QML_SINGLETON
     Q_PROPERTY(bool auswahlDa READ auswahlDa NOTIFY changed)
     Q_PROPERTY(int modus READ modus WRITE setModus NOTIFY changed)
     Q_PROPERTY(QString adresse READ adresse NOTIFY changed)
@@ -52,7 +56,13 @@ class QRCodePageModel : public QObject {
 public:
     static constexpr double kopiertSekunden = 1.5;
 
-    QRCodePageModel(AppModel& app, QObject* parent = nullptr);
+    // `online`, when given, brings the account's listener link (kontoLink).
+    QRCodePageModel(AppModel& app, PlattformKarte* online, QObject* parent = nullptr);
+    // The page's model in `engine`, made when the page first asks: for the engine's AppModel,
+    // following its online-sending card; the engine owns it.
+    static QRCodePageModel* create(QQmlEngine* engine, QJSEngine*);
+    // The account's listener link while the service is sent online through it.
+    static std::optional<std::string> kontoLink(const std::optional<PlattformAnsicht>& online);
 
     const QRAnsicht& ansicht() const { return ansicht_; }
     bool auswahlDa() const { return ansicht_.auswahlDa; }

@@ -304,7 +304,8 @@ TEST_F(AppModelFixture, WithoutAHubThePageShowsNothingKnownAndBonjourOn)
     EXPECT_FALSE(v.appsHinweis());
     EXPECT_TRUE(v.apps().empty());
     EXPECT_EQ(v.adresseVonHand(KelvaneApp::presenter), "");
-    auto* seite = m.verbindungenSeiteObject();
+    VerbindungenPageModel page(m, m.verbindungen(), m.kontoObject());
+    auto* seite = &page;
     seite->bonjourSetzen(false);
     EXPECT_FALSE(seite->bonjour());
     seite->bonjourLesen();
@@ -317,7 +318,8 @@ TEST_F(AppModelFixture, TheBonjourSwitchShowsTheHubsValueAndSendsTheUsersChoice)
     auto stand = regelStand(true, false);
     engine->zentrale = stand;
     auto& m = make();
-    auto* seite = m.verbindungenSeiteObject();
+    VerbindungenPageModel page(m, m.verbindungen(), m.kontoObject());
+    auto* seite = &page;
     seite->bonjourLesen();
     ASSERT_TRUE(until([&] { return !seite->bonjour(); }));
     seite->bonjourSetzen(true);
@@ -355,7 +357,8 @@ TEST_F(AppModelFixture, AfterTheAppModelIsGoneEveryActionAnswersNothing)
 TEST_F(AppModelFixture, TheNetworkStepChecksTheAddressesOnlyWhenAskedAndRestartsOnAChange)
 {
     auto& m = make();
-    auto* seite = m.verbindungenSeiteObject();
+    VerbindungenPageModel page(m, m.verbindungen(), m.kontoObject());
+    auto* seite = &page;
     seite->netzwerkGezeigt(true, false);
     EXPECT_FALSE(m.addresses().looping());
     seite->netzwerkGezeigt(true, true);
@@ -374,7 +377,8 @@ TEST_F(AppModelFixture, TheAccountStepFollowsTheAccount)
     auto s = setup();
     s.kanzelfunk = true;
     auto& m = make(std::move(s));
-    auto* seite = m.verbindungenSeiteObject();
+    VerbindungenPageModel page(m, m.verbindungen(), m.kontoObject());
+    auto* seite = &page;
     auto konto = seite->konto();
     EXPECT_FALSE(konto.value("angemeldet").toBool());
     EXPECT_EQ(konto.value("zeile").toString(), "Noch nicht angemeldet");

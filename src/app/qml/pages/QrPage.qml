@@ -8,7 +8,7 @@ import Kelvane
 Item {
     id: page
     objectName: "qrPage"
-    readonly property QRCodePageModel seite: AppModel.qrSeite
+    readonly property QRCodePageModel seite: QRCodePageModel
     // The model's maps as plain values, for qmllint 6.4.
     readonly property var ipHinweis: seite.ipHinweis
     readonly property var gastZeile: seite.gastZeile

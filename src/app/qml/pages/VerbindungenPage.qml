@@ -10,7 +10,7 @@ import Kelvane
 Item {
     id: page
     objectName: "verbindungenPage"
-    readonly property VerbindungenPageModel seite: AppModel.verbindungenSeite
+    readonly property VerbindungenPageModel seite: VerbindungenPageModel
     readonly property var apps: seite.apps
     readonly property var fuss: seite.fuss
     readonly property var erweitert: seite.erweitert
