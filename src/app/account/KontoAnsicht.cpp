@@ -41,7 +41,7 @@ QVariantMap KontoAnsicht::status() const
 {
     const auto z = ohneKonto() ? KontoTexte::statusOhneKonto()
                                : KontoTexte::statusZeile(stand_ ? stand_->zustand : KontoZustand::pruefe);
-    return {{"text", uiText(z.text)}, {"ton", kontoQ(std::string(toString(z.ton)))}};
+    return {{"text", uiText(z.text)}, {"farbton", kontoQ(std::string(toString(z.farbton)))}};
 }
 
 QVariantMap KontoAnsicht::anmeldung() const

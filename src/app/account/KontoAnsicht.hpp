@@ -13,6 +13,8 @@
 #include <QVariantMap>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
+
 #include "app/account/KontoTexte.hpp"
 #include "app/model/AppClock.hpp"
 #include "app/model/RecordListModel.hpp"
@@ -24,6 +26,8 @@ class AppModel;
 
 class KontoAnsicht : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("kommt von AppModel.konto")
     Q_PROPERTY(bool vorhanden READ vorhanden NOTIFY standChanged)
     Q_PROPERTY(bool ohneKonto READ ohneKonto NOTIFY standChanged)
     Q_PROPERTY(bool abgemeldet READ abgemeldet NOTIFY standChanged)

@@ -18,14 +18,14 @@ std::string kontoKlein(std::string text)
 StatusZeile statusZeile(KontoZustand zustand)
 {
     switch (zustand) {
-    case KontoZustand::pruefe: return {"wird geprüft …", Ton::secondary};
-    case KontoZustand::abgemeldet: return {"abgemeldet", Ton::secondary};
-    case KontoZustand::angemeldet: return {"angemeldet", Ton::green};
+    case KontoZustand::pruefe: return {"wird geprüft …", Farbton::secondary};
+    case KontoZustand::abgemeldet: return {"abgemeldet", Farbton::secondary};
+    case KontoZustand::angemeldet: return {"angemeldet", Farbton::green};
     }
-    return {"abgemeldet", Ton::secondary};
+    return {"abgemeldet", Farbton::secondary};
 }
 
-StatusZeile statusOhneKonto() { return {"in der Demo ohne Konto", Ton::secondary}; }
+StatusZeile statusOhneKonto() { return {"in der Demo ohne Konto", Farbton::secondary}; }
 
 std::string auswahlSchluessel(const KontoStimme& stimme)
 {

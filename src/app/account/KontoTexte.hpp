@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "app/status/LiveTexts.hpp"
+#include "app/status/LiveTexte.hpp"
 #include "core/platform_client/KontoStand.hpp"
 
 namespace kelvane::KontoTexte {
 
 struct StatusZeile {
     std::string text;
-    Ton ton = Ton::secondary;
+    Farbton farbton = Farbton::secondary;
     bool operator==(const StatusZeile&) const = default;
 };
 StatusZeile statusZeile(KontoZustand zustand);

@@ -11,14 +11,14 @@ namespace {
 
 QString inputQ(const std::string& text) { return QString::fromStdString(text); }
 
-QVariantList inputEntries(const std::vector<InputTexts::Eintrag>& list)
+QVariantList inputEntries(const std::vector<InputTexte::Eintrag>& list)
 {
     QVariantList out;
     for (const auto& e : list) out << QVariantMap{{"text", inputQ(e.text)}, {"tag", inputQ(e.tag)}};
     return out;
 }
 
-int inputIndexOf(const std::vector<InputTexts::Eintrag>& list, const std::string& tag)
+int inputIndexOf(const std::vector<InputTexte::Eintrag>& list, const std::string& tag)
 {
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i].tag == tag) return static_cast<int>(i);
@@ -31,12 +31,12 @@ QVariantMap pegelBildVariant(const PegelBild& b)
 {
     return {{"gruen", b.gruenBis},       {"gelb", b.gelbBis},
             {"rot", b.rotBis},           {"marke", b.markeSichtbar},
-            {"markeX", b.markeX},        {"markeTon", inputQ(std::string(toString(b.markeTon)))},
-            {"zahl", inputQ(b.zahl)},    {"zahlTon", inputQ(std::string(toString(b.zahlTon)))},
+            {"markeX", b.markeX},        {"markeFarbton", inputQ(std::string(toString(b.markeFarbton)))},
+            {"zahl", inputQ(b.zahl)},    {"zahlFarbton", inputQ(std::string(toString(b.zahlFarbton)))},
             {"zugang", inputQ(b.zugang)}};
 }
 
-InputPageModel::InputPageModel(AppModel& m, InputTexts::Sprachname name, QObject* parent)
+InputPageModel::InputPageModel(AppModel& m, InputTexte::Sprachname name, QObject* parent)
     : QObject(parent), model_(m), name_(std::move(name))
 {
     if (!name_) name_ = [](const std::string& code) { return SystemChecks::languageName(code); };
@@ -56,18 +56,18 @@ InputPageModel::InputPageModel(AppModel& m, InputTexts::Sprachname name, QObject
 QVariantMap InputPageModel::quelle() const
 {
     const auto& m = model_;
-    const auto arten = InputTexts::arten();
-    const auto geraete = InputTexts::geraete(m.devices());
-    const auto kanaele = InputTexts::kanaele(m.inputChannelCount());
-    const auto ndi = InputTexts::ndiQuellen(m.ndiSource(), m.ndiSources());
-    const auto datei = InputTexts::replayDatei(m.replayFile());
-    const auto uebernahme = InputTexts::uebernahme(m.audioSaved(), m.sessionLive());
-    const char* uebernahmeArt = uebernahme.art == InputTexts::Uebernahme::Art::gespeichert ? "gespeichert"
-                                : uebernahme.art == InputTexts::Uebernahme::Art::neustart  ? "neustart"
+    const auto arten = InputTexte::arten();
+    const auto geraete = InputTexte::geraete(m.devices());
+    const auto kanaele = InputTexte::kanaele(m.inputChannelCount());
+    const auto ndi = InputTexte::ndiQuellen(m.ndiSource(), m.ndiSources());
+    const auto datei = InputTexte::replayDatei(m.replayFile());
+    const auto uebernahme = InputTexte::uebernahme(m.audioSaved(), m.sessionLive());
+    const char* uebernahmeArt = uebernahme.art == InputTexte::Uebernahme::Art::gespeichert ? "gespeichert"
+                                : uebernahme.art == InputTexte::Uebernahme::Art::neustart  ? "neustart"
                                                                                            : "nichts";
-    return {{"art", inputQ(InputTexts::artFuerAnsicht(m.audioKind()))},
+    return {{"art", inputQ(InputTexte::artFuerAnsicht(m.audioKind()))},
             {"arten", inputEntries(arten)},
-            {"artIndex", std::max(0, inputIndexOf(arten, InputTexts::artFuerAnsicht(m.audioKind())))},
+            {"artIndex", std::max(0, inputIndexOf(arten, InputTexte::artFuerAnsicht(m.audioKind())))},
             {"geraete", inputEntries(geraete)},
             {"geraetIndex", inputIndexOf(geraete, m.audioDeviceUID().value_or(""))},
             {"kanaele", inputEntries(kanaele)},
@@ -75,7 +75,7 @@ QVariantMap InputPageModel::quelle() const
             {"ndiQuellen", inputEntries(ndi)},
             {"ndiIndex", inputIndexOf(ndi, m.ndiSource())},
             {"ndiSucht", m.ndiSearching()},
-            {"ndiHinweis", inputQ(InputTexts::ndiHinweis(m.ndiSearching(), m.ndiSources().empty()))},
+            {"ndiHinweis", inputQ(InputTexte::ndiHinweis(m.ndiSearching(), m.ndiSources().empty()))},
             {"datei", inputQ(datei.text)},
             {"dateiGewaehlt", datei.gewaehlt},
             {"dateiPfad", inputQ(m.replayFile())},
@@ -85,15 +85,15 @@ QVariantMap InputPageModel::quelle() const
 
 QVariantMap InputPageModel::predigt() const
 {
-    const auto options = InputTexts::predigtsprachen(model_.hoerbareSprachen(), model_.source(), name_);
+    const auto options = InputTexte::predigtsprachen(model_.hoerbareSprachen(), model_.source(), name_);
     return {{"optionen", inputEntries(options)},
-            {"index", inputIndexOf(options, InputTexts::predigtWahl(model_.status().sourceAuto, model_.source()))},
-            {"hoert", inputQ(InputTexts::hoerbarText(model_.hoerbareSprachen(), name_))}};
+            {"index", inputIndexOf(options, InputTexte::predigtWahl(model_.status().sourceAuto, model_.source()))},
+            {"hoert", inputQ(InputTexte::hoerbarText(model_.hoerbareSprachen(), name_))}};
 }
 
 QVariantMap InputPageModel::pegel() const
 {
-    const auto signal = InputTexts::signal(model_.silentSeconds());
+    const auto signal = InputTexte::signal(model_.silentSeconds());
     const auto& name = model_.status().audioInputName;
     // The engine composes the active source ("Gerät: … · Kanal 1"); its words are interface text.
     return {{"aktiv", name.empty() ? QStringLiteral("—") : uiText(name)},
@@ -104,8 +104,8 @@ QVariantMap InputPageModel::pegel() const
 QVariantMap InputPageModel::reinhoeren() const
 {
     const auto r =
-        InputTexts::reinhoeren(model_.listen(), model_.lanes(), model_.audioKind(), LivePageModel::localeFormat());
-    using M = InputTexts::Reinhoeren::Meldung;
+        InputTexte::reinhoeren(model_.listen(), model_.lanes(), model_.audioKind(), LivePageModel::localeFormat());
+    using M = InputTexte::Reinhoeren::Meldung;
     return {{"an", r.anEingang},
             {"symbol", inputQ(r.symbol)},
             {"untertitel", inputQ(r.untertitel)},

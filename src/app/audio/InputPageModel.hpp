@@ -2,7 +2,7 @@
 
 // What the input page binds to: the source pickers, the apply row, the sermon language, the
 // level meter, the signal check and the listen-in block, as finished entries and texts
-// (InputTexts), and the page's actions, which all go through the app model. Nothing the page
+// (InputTexte), and the page's actions, which all go through the app model. Nothing the page
 // picks for the input reaches the engine before uebernehmen(); the sermon language and
 // listening apply at once.
 //
@@ -13,7 +13,9 @@
 #include <QVariantMap>
 #include <cstdint>
 
-#include "app/audio/InputTexts.hpp"
+#include <QtQml/qqmlregistration.h>
+
+#include "app/audio/InputTexte.hpp"
 #include "app/audio/PegelAnzeige.hpp"
 #include "app/model/AppModel.hpp"
 
@@ -21,6 +23,8 @@ namespace kelvane {
 
 class InputPageModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("kommt von AppModel.inputPage")
     Q_PROPERTY(QVariantMap quelle READ quelle NOTIFY quelleChanged)
     Q_PROPERTY(QVariantMap predigt READ predigt NOTIFY predigtChanged)
     Q_PROPERTY(QVariantMap pegel READ pegel NOTIFY pegelChanged)
@@ -28,7 +32,7 @@ class InputPageModel : public QObject {
 
 public:
     // None: the system's language names.
-    InputPageModel(AppModel& model, InputTexts::Sprachname name = {}, QObject* parent = nullptr);
+    InputPageModel(AppModel& model, InputTexte::Sprachname name = {}, QObject* parent = nullptr);
 
     QVariantMap quelle() const;
     QVariantMap predigt() const;
@@ -62,7 +66,7 @@ Q_SIGNALS:
 
 private:
     AppModel& model_;
-    InputTexts::Sprachname name_;
+    InputTexte::Sprachname name_;
     bool shown_ = false;
     std::uint64_t meterBilder_ = 0;
 };

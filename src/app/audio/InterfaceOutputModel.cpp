@@ -107,7 +107,7 @@ QVariantMap InterfaceOutputModel::status() const
     return {{"da", true},
             {"text", ausgangTr(out->stateText.c_str())},
             {"symbol", ausgangQ(symbol.symbol)},
-            {"ton", ausgangQ(std::string(toString(symbol.ton)))},
+            {"farbton", ausgangQ(std::string(toString(symbol.farbton)))},
             {"verzoegerung", delay ? ausgangQ(*delay) : QString()}};
 }
 

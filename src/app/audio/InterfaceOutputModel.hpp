@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
+
 #include "app/audio/InterfaceRouting.hpp"
 #include "app/model/AppModel.hpp"
 
@@ -21,6 +23,8 @@ namespace kelvane {
 
 class InterfaceOutputModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("kommt von AppModel.interfaceOutput")
     Q_PROPERTY(QVariantMap ausgang READ ausgang NOTIFY ausgangChanged)
     Q_PROPERTY(QVariantList zeilen READ zeilen NOTIFY ausgangChanged)
     Q_PROPERTY(QVariantMap status READ status NOTIFY statusChanged)

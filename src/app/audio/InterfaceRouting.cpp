@@ -134,13 +134,13 @@ StatusSymbol statusSymbol(InterfaceOutputStatus::State state)
 {
     using S = InterfaceOutputStatus::State;
     switch (state) {
-    case S::off: return {"circle", Ton::secondary};
-    case S::waiting: return {"clock", Ton::secondary};
-    case S::missing: return {"exclamationmark.triangle.fill", Ton::orange};
-    case S::paused: return {"pause.circle.fill", Ton::yellow};
-    case S::running: return {"checkmark.circle.fill", Ton::green};
+    case S::off: return {"circle", Farbton::secondary};
+    case S::waiting: return {"clock", Farbton::secondary};
+    case S::missing: return {"exclamationmark.triangle.fill", Farbton::orange};
+    case S::paused: return {"pause.circle.fill", Farbton::yellow};
+    case S::running: return {"checkmark.circle.fill", Farbton::green};
     }
-    return {"circle", Ton::secondary};
+    return {"circle", Farbton::secondary};
 }
 
 bool voiceRunning(const std::string& code, const Languages& languages, const std::vector<LaneStatus>& lanes)

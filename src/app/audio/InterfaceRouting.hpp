@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/status/LiveTexts.hpp"
+#include "app/status/LiveTexte.hpp"
 #include "core/pipeline/LanguageStatus.hpp"
 #include "core/voice/InterfaceOutputSettings.hpp"
 #include "core/voice/InterfaceOutputStatus.hpp"
@@ -58,7 +58,7 @@ inline constexpr const char* duplicateText =
 
 struct StatusSymbol {
     std::string symbol;
-    Ton ton = Ton::secondary;
+    Farbton farbton = Farbton::secondary;
     bool operator==(const StatusSymbol&) const = default;
 };
 StatusSymbol statusSymbol(InterfaceOutputStatus::State state);

@@ -20,7 +20,7 @@ PegelBild PegelAnzeige::zeichnen(const LevelBallistics& b, double now)
     const double hold = bild.holdDb;
     bild.markeSichtbar = hold > LevelScale::floorDb;
     bild.markeX = x(hold);
-    bild.markeTon = hold > -3 ? Ton::red : hold > -12 ? Ton::yellow : Ton::green;
+    bild.markeFarbton = hold > -3 ? Farbton::red : hold > -12 ? Farbton::yellow : Farbton::green;
     if (hold <= LevelScale::floorDb) {
         bild.zahl = "–∞ dB";
         bild.zugang = "kein Signal";
@@ -31,7 +31,7 @@ PegelBild PegelAnzeige::zeichnen(const LevelBallistics& b, double now)
         std::snprintf(text, sizeof text, "%.0f dB", std::round(hold));
         bild.zugang = text;
     }
-    bild.zahlTon = hold > -3 ? Ton::red : Ton::secondary;
+    bild.zahlFarbton = hold > -3 ? Farbton::red : Farbton::secondary;
     return bild;
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/model/MeterState.hpp"
-#include "app/status/LiveTexts.hpp"
+#include "app/status/LiveTexte.hpp"
 
 namespace kelvane {
 
@@ -23,10 +23,10 @@ struct PegelBild {
     bool markeSichtbar = false;
     // Left edge of the 2-point marker as a share of the width; the view keeps it inside.
     double markeX = 0;
-    Ton markeTon = Ton::green;
+    Farbton markeFarbton = Farbton::green;
     // "–∞ dB" or "-12 dB".
     std::string zahl;
-    Ton zahlTon = Ton::secondary;
+    Farbton zahlFarbton = Farbton::secondary;
     // "kein Signal" or "-12 dB".
     std::string zugang;
 

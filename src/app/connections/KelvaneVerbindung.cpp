@@ -115,17 +115,17 @@ std::string Verbindungszustand::text(KelvaneVerbindungsZustand z)
     return "";
 }
 
-Ton Verbindungszustand::farbe(KelvaneVerbindungsZustand z)
+Farbton Verbindungszustand::farbe(KelvaneVerbindungsZustand z)
 {
     using Z = KelvaneVerbindungsZustand;
     switch (z) {
-    case Z::verbunden: return Ton::green;
-    case Z::passwortFalsch: return Ton::red;
-    case Z::nichtErreichbar: return Ton::orange;
+    case Z::verbunden: return Farbton::green;
+    case Z::passwortFalsch: return Farbton::red;
+    case Z::nichtErreichbar: return Farbton::orange;
     case Z::wirdGeprueft:
-    case Z::nichtGefunden: return Ton::grey;
+    case Z::nichtGefunden: return Farbton::grey;
     }
-    return Ton::grey;
+    return Farbton::grey;
 }
 
 KelvaneVerbindungsZustand Verbindungszustand::ausZentrale(std::string_view wort)

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/status/LiveTexts.hpp"
+#include "app/status/LiveTexte.hpp"
 
 namespace kelvane {
 
@@ -38,7 +38,7 @@ enum class KelvaneVerbindungsZustand { verbunden, passwortFalsch, nichtErreichba
 
 namespace Verbindungszustand {
 std::string text(KelvaneVerbindungsZustand z);
-Ton farbe(KelvaneVerbindungsZustand z);
+Farbton farbe(KelvaneVerbindungsZustand z);
 // From the hub's state word, compared exactly.
 KelvaneVerbindungsZustand ausZentrale(std::string_view wort);
 // From a sibling's answer to the pairing request: no status is no answer.

@@ -53,13 +53,13 @@ bool passwortPasst(const std::string& eingabe)
 Status passwortStatus(const std::optional<std::string>& fehler, bool gespeichert, bool passwortProblem,
                       bool passwortGesetzt)
 {
-    if (fehler) return {*fehler, Ton::orange, "exclamationmark.triangle.fill"};
-    if (gespeichert) return {texteText("Gespeichert"), Ton::green, "checkmark.circle.fill"};
+    if (fehler) return {*fehler, Farbton::orange, "exclamationmark.triangle.fill"};
+    if (gespeichert) return {texteText("Gespeichert"), Farbton::green, "checkmark.circle.fill"};
     if (passwortProblem)
-        return {texteText("Eine App meldet „Passwort stimmt nicht“ – dort oder hier neu eintragen."), Ton::red,
+        return {texteText("Eine App meldet „Passwort stimmt nicht“ – dort oder hier neu eintragen."), Farbton::red,
                 "exclamationmark.circle.fill"};
-    if (passwortGesetzt) return {texteText("eingetragen"), Ton::green, ""};
-    return {texteText("noch nicht eingetragen"), Ton::orange, ""};
+    if (passwortGesetzt) return {texteText("eingetragen"), Farbton::green, ""};
+    return {texteText("noch nicht eingetragen"), Farbton::orange, ""};
 }
 
 std::string passwortPlatzhalter(bool passwortGesetzt)
@@ -95,7 +95,7 @@ AppZeile appZeile(const KelvaneVerbundeneApp& a)
     if (a.adresse && a.vonHand) z.adresszeile = texteGanz(z.adresszeile);
     if (a.detail && (a.zustand == Z::nichtErreichbar || a.zustand == Z::passwortFalsch)) z.detailzeile = a.detail;
     z.marke = Verbindungszustand::text(a.zustand);
-    z.markeTon = Verbindungszustand::farbe(a.zustand);
+    z.markeFarbton = Verbindungszustand::farbe(a.zustand);
     z.betont = a.zustand == Z::verbunden || a.zustand == Z::passwortFalsch;
     z.tooltip = a.detail ? *a.detail : z.marke;
     return z;
@@ -119,19 +119,19 @@ DienstZeile dienstZeile(const KelvaneDienst& d, bool aendern)
     switch (d.test.art) {
     case T::ok:
         z.marke = d.test.text;
-        z.markeTon = Ton::green;
+        z.markeFarbton = Farbton::green;
         z.betont = true;
         break;
     case T::fehler:
         z.marke = d.test.text;
-        z.markeTon = Ton::red;
+        z.markeFarbton = Farbton::red;
         z.betont = true;
         z.tooltip = d.test.text;
         break;
     case T::laeuft: break;
     case T::nie:
         z.marke = d.gesetzt ? texteText("hinterlegt") : texteText("fehlt");
-        z.markeTon = d.gesetzt ? Ton::grey : Ton::orange;
+        z.markeFarbton = d.gesetzt ? Farbton::grey : Farbton::orange;
         break;
     }
     z.testen = d.gesetzt;

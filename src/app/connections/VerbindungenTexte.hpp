@@ -17,7 +17,7 @@ namespace kelvane::VerbindungenTexte {
 bool passwortPasst(const std::string& eingabe);
 struct Status {
     std::string text;
-    Ton ton = Ton::secondary;
+    Farbton farbton = Farbton::secondary;
     // A symbol before the text; none for the plain words.
     std::string symbol;
     bool operator==(const Status&) const = default;
@@ -38,7 +38,7 @@ struct AppZeile {
     // Only for an unreachable app or a wrong password.
     std::optional<std::string> detailzeile;
     std::string marke;
-    Ton markeTon = Ton::grey;
+    Farbton markeFarbton = Farbton::grey;
     bool betont = false;
     std::string tooltip;
     KelvaneApp app = KelvaneApp::presenter;
@@ -55,7 +55,7 @@ struct DienstZeile {
     // "marke" (badge), "laeuft" (progress).
     std::string zustandArt;
     std::string marke;
-    Ton markeTon = Ton::grey;
+    Farbton markeFarbton = Farbton::grey;
     bool betont = false;
     std::string tooltip;
     bool testen = false;

@@ -11,7 +11,7 @@
 
 #include "app/connections/KelvaneVerbindungenModell.hpp"
 #include "app/shell/AppShell.hpp"
-#include "app/speakerpicture/VideoSprecherSeite.hpp"
+#include "app/speakerpicture/VideoSprecherPageModel.hpp"
 #include "app/speakers/SampleEinlernen.hpp"
 #include "app/status/LivePageModel.hpp"
 #include "app/status/StatusPageModel.hpp"

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/co_spawn.hpp>
 
@@ -42,21 +43,21 @@
 #include "engine/Resume.hpp"
 #include "engine/SystemStats.hpp"
 
+class QJSEngine;
+class QQmlEngine;
+
 namespace kelvane {
 
-struct PlattformAnsicht;
 class InputPageModel;
 class KontoAnsicht;
 class PlattformKarte;
 class InterfaceOutputModel;
-class VerbindungenSeite;
-class QRSeite;
 class KelvaneVerbindungenModell;
 class LivePageModel;
 class StatusPageModel;
-class VideoSprecherSeite;
+class VideoSprecherPageModel;
 class SampleEinlernen;
-class SprecherkartenSeite;
+class SprecherkartenPageModel;
 
 // What the model is made of. Only `engine` and `executor` are required.
 struct AppModelSetup {
@@ -94,6 +95,8 @@ struct AppModelSetup {
 
 class AppModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(bool serverRunning READ serverRunning NOTIFY serverRunningChanged)
     Q_PROPERTY(bool serverStarting READ serverStarting NOTIFY serverStartingChanged)
     Q_PROPERTY(int port READ port NOTIFY portChanged)
@@ -140,29 +143,26 @@ class AppModel : public QObject {
     // The audio and connections pages' models (AppModelSeiten.cpp).
     Q_PROPERTY(kelvane::InputPageModel* inputPage READ inputPageObject CONSTANT)
     Q_PROPERTY(kelvane::InterfaceOutputModel* interfaceOutput READ interfaceOutputObject CONSTANT)
-    Q_PROPERTY(kelvane::VerbindungenSeite* verbindungenSeite READ verbindungenSeiteObject CONSTANT)
     Q_MOC_INCLUDE("app/audio/InputPageModel.hpp")
     Q_MOC_INCLUDE("app/audio/InterfaceOutputModel.hpp")
-    Q_MOC_INCLUDE("app/connections/VerbindungenSeite.hpp")
     // The speaker-by-picture page's model (AppModelBild.cpp).
-    Q_PROPERTY(kelvane::VideoSprecherSeite* videoSprecherSeite READ videoSprecherSeiteObject CONSTANT)
-    Q_MOC_INCLUDE("app/speakerpicture/VideoSprecherSeite.hpp")
+    Q_PROPERTY(kelvane::VideoSprecherPageModel* videoSprecherSeite READ videoSprecherSeiteObject CONSTANT)
+    Q_MOC_INCLUDE("app/speakerpicture/VideoSprecherPageModel.hpp")
     // The cards page's sample, enrolment and clone sections (AppModelBild.cpp).
     Q_PROPERTY(kelvane::SampleEinlernen* sampleEinlernen READ sampleEinlernenObject CONSTANT)
     Q_MOC_INCLUDE("app/speakers/SampleEinlernen.hpp")
     // The speaker cards page's model (AppModelSeiten.cpp).
-    Q_PROPERTY(kelvane::SprecherkartenSeite* sprecherkarten READ sprecherkartenObject CONSTANT)
-    Q_MOC_INCLUDE("app/speakers/SprecherkartenSeite.hpp")
+    Q_PROPERTY(kelvane::SprecherkartenPageModel* sprecherkarten READ sprecherkartenObject CONSTANT)
+    Q_MOC_INCLUDE("app/speakers/SprecherkartenPageModel.hpp")
     // The account and the online-sending card of the Kanzelfunk edition (AppModelKonto.cpp).
     Q_PROPERTY(kelvane::KontoAnsicht* konto READ kontoObject CONSTANT)
     Q_PROPERTY(kelvane::PlattformKarte* online READ onlineObject CONSTANT)
     Q_MOC_INCLUDE("app/account/KontoAnsicht.hpp")
     Q_MOC_INCLUDE("app/online/PlattformKarte.hpp")
-    // The QR page's model (AppModelSeiten.cpp).
-    Q_PROPERTY(kelvane::QRSeite* qrSeite READ qrSeiteObject CONSTANT)
-    Q_MOC_INCLUDE("app/qr/QRSeite.hpp")
 
 public:
+    // The object the engine was readied with (prepareQmlEngine); the shell owns it.
+    static AppModel* create(QQmlEngine* engine, QJSEngine*);
     static constexpr std::size_t sentenceLimit = 50;
     static constexpr std::size_t logLimit = 500;
     static constexpr double quitLimit = 5.0;
@@ -264,16 +264,12 @@ public:
     // The audio and connections pages' models, made on first use (AppModelSeiten.cpp).
     InputPageModel* inputPageObject();
     InterfaceOutputModel* interfaceOutputObject();
-    VerbindungenSeite* verbindungenSeiteObject();
-    VideoSprecherSeite* videoSprecherSeiteObject();
+    VideoSprecherPageModel* videoSprecherSeiteObject();
     SampleEinlernen* sampleEinlernenObject();
-    SprecherkartenSeite* sprecherkartenObject();
+    SprecherkartenPageModel* sprecherkartenObject();
     // The account and the online-sending card, made on first use (AppModelKonto.cpp).
     KontoAnsicht* kontoObject();
     PlattformKarte* onlineObject();
-    QRSeite* qrSeiteObject();
-    // The account's listener link while the service is sent online through it.
-    static std::optional<std::string> qrKontoLink(const std::optional<PlattformAnsicht>& online);
     const AppEnginePtr& engine() const { return engine_; }
     AppPlatform& platform() const { return *platform_; }
     UserDefaults& defaults() const { return *defaults_; }
@@ -588,13 +584,11 @@ private:
     StatusPageModel* statusPage_ = nullptr;
     InputPageModel* inputPage_ = nullptr;
     InterfaceOutputModel* interfaceOutput_ = nullptr;
-    VerbindungenSeite* verbindungenSeite_ = nullptr;
-    VideoSprecherSeite* videoSprecherSeite_ = nullptr;
+    VideoSprecherPageModel* videoSprecherSeite_ = nullptr;
     SampleEinlernen* sampleEinlernen_ = nullptr;
-    SprecherkartenSeite* sprecherkarten_ = nullptr;
+    SprecherkartenPageModel* sprecherkarten_ = nullptr;
     KontoAnsicht* konto_ = nullptr;
     PlattformKarte* online_ = nullptr;
-    QRSeite* qrSeite_ = nullptr;
 
     std::map<std::string, std::uint64_t> requests_;
     // Cleared when the model goes: the engine streams' tasks then end with their next element.

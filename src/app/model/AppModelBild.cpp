@@ -2,14 +2,14 @@
 // the preview; and the cards page's sample sections.
 
 #include "app/model/AppModel.hpp"
-#include "app/speakerpicture/VideoSprecherSeite.hpp"
+#include "app/speakerpicture/VideoSprecherPageModel.hpp"
 #include "app/speakers/SampleEinlernen.hpp"
 
 namespace kelvane {
 
-VideoSprecherSeite* AppModel::videoSprecherSeiteObject()
+VideoSprecherPageModel* AppModel::videoSprecherSeiteObject()
 {
-    if (!videoSprecherSeite_) videoSprecherSeite_ = new VideoSprecherSeite(*this, this);
+    if (!videoSprecherSeite_) videoSprecherSeite_ = new VideoSprecherPageModel(*this, this);
     return videoSprecherSeite_;
 }
 

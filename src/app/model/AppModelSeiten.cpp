@@ -5,11 +5,9 @@
 #include "app/account/KontoAnsicht.hpp"
 #include "app/audio/InputPageModel.hpp"
 #include "app/audio/InterfaceOutputModel.hpp"
-#include "app/connections/VerbindungenSeite.hpp"
 #include "app/model/AppModel.hpp"
 #include "app/online/PlattformKarte.hpp"
-#include "app/qr/QRSeite.hpp"
-#include "app/speakers/SprecherkartenSeite.hpp"
+#include "app/speakers/SprecherkartenPageModel.hpp"
 
 namespace kelvane {
 
@@ -25,56 +23,16 @@ InterfaceOutputModel* AppModel::interfaceOutputObject()
     return interfaceOutput_;
 }
 
-VerbindungenSeite* AppModel::verbindungenSeiteObject()
+SprecherkartenPageModel* AppModel::sprecherkartenObject()
 {
-    if (verbindungenSeite_) return verbindungenSeite_;
-    verbindungenSeite_ = new VerbindungenSeite(*this, verbindungen(), this);
-    // The setup sheet's account step follows the account and opens its pages through it.
-    QPointer<KontoAnsicht> konto = kontoObject();
-    auto folgen = [seite = verbindungenSeite_, konto] {
-        const bool angemeldet = konto && konto->stand() && konto->stand()->zustand == KontoZustand::angemeldet;
-        seite->setKonto(angemeldet, std::nullopt);
-    };
-    connect(konto, &KontoAnsicht::standChanged, verbindungenSeite_, folgen);
-    folgen();
-    verbindungenSeite_->kontoOeffnen = [konto](const std::string& pfad) {
-        if (konto) konto->oeffnen(pfad);
-    };
-    return verbindungenSeite_;
-}
-
-std::optional<std::string> AppModel::qrKontoLink(const std::optional<PlattformAnsicht>& online)
-{
-    if (!online || online->weg != PlattformWeg::online || !online->zuhoererURL) return std::nullopt;
-    return online->zuhoererURL;
-}
-
-QRSeite* AppModel::qrSeiteObject()
-{
-    if (qrSeite_) return qrSeite_;
-    qrSeite_ = new QRSeite(*this, this);
-    // While the service is sent online through the account, its listener link is the address.
-    auto* online = onlineObject();
-    auto folgen = [seite = qrSeite_, online] { seite->setKontoLink(qrKontoLink(online->ansicht())); };
-    connect(online, &PlattformKarte::ansichtChanged, qrSeite_, folgen);
-    folgen();
-    return qrSeite_;
-}
-
-SprecherkartenSeite* AppModel::sprecherkartenObject()
-{
-    if (!sprecherkarten_) sprecherkarten_ = new SprecherkartenSeite(*this, this);
+    if (!sprecherkarten_) sprecherkarten_ = new SprecherkartenPageModel(*this, this);
     return sprecherkarten_;
 }
 
 void AppModel::deleteAudioAndConnectionPages()
 {
-    delete qrSeite_;
-    qrSeite_ = nullptr;
     delete sprecherkarten_;
     sprecherkarten_ = nullptr;
-    delete verbindungenSeite_;
-    verbindungenSeite_ = nullptr;
     delete inputPage_;
     inputPage_ = nullptr;
     delete interfaceOutput_;

@@ -73,7 +73,7 @@ QVariantMap PlattformKarte::karte() const
         {"zustandZeigen", k.zustandZeigen},
         {"zustandText", k.zustandArt == PlattformZustand::Art::fehler ? karteQ(k.zustandText) : uiText(k.zustandText)},
         {"zustandSymbol", karteQ(k.zustandSymbol)},
-        {"zustandTon", karteQ(std::string(toString(k.zustandTon)))},
+        {"zustandFarbton", karteQ(std::string(toString(k.zustandFarbton)))},
         {"zustandFett", k.zustandFett},
         {"waechterZeigen", k.waechterZeigen},
         {"waechterText", karteQ(k.waechterText)},

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <boost/asio/awaitable.hpp>
 
 #include "app/model/AppClock.hpp"
@@ -38,6 +39,8 @@ struct PlattformKarteSetup {
 
 class PlattformKarte : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(PlattformKarteModell)
+    QML_UNCREATABLE("kommt von AppModel.online")
     Q_PROPERTY(bool vorhanden READ vorhanden NOTIFY vorhandenChanged)
     Q_PROPERTY(QVariantMap karte READ karte NOTIFY karteChanged)
     Q_PROPERTY(QObject* chips READ chipsObject CONSTANT)

@@ -121,7 +121,7 @@ Karte karte(const PlattformAnsicht& a, bool sessionLive, bool abgemeldet, const 
         k.zustandZeigen = true;
         k.zustandText = "Online live \u00b7 " + std::to_string(a.status ? a.status->hoererGesamt : 0) + " Handys";
         k.zustandSymbol = "dot.radiowaves.left.and.right";
-        k.zustandTon = Ton::green;
+        k.zustandFarbton = Farbton::green;
         k.zustandFett = true;
         break;
     case PlattformZustand::Art::getrennt: {
@@ -129,14 +129,14 @@ Karte karte(const PlattformAnsicht& a, bool sessionLive, bool abgemeldet, const 
         k.zustandZeigen = true;
         k.zustandText = "Verbindung weg seit " + std::to_string(sekunden) + " s \u2013 verbindet neu \u2026";
         k.zustandSymbol = "wifi.exclamationmark";
-        k.zustandTon = Ton::orange;
+        k.zustandFarbton = Farbton::orange;
         break;
     }
     case PlattformZustand::Art::fehler:
         k.zustandZeigen = true;
         k.zustandText = a.zustand.text;
         k.zustandSymbol = "exclamationmark.triangle.fill";
-        k.zustandTon = Ton::orange;
+        k.zustandFarbton = Farbton::orange;
         break;
     }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/status/LiveTexts.hpp"
+#include "app/status/LiveTexte.hpp"
 #include "core/platform_client/PlattformAnsicht.hpp"
 
 namespace kelvane::PlattformKarteTexte {
@@ -46,7 +46,7 @@ struct Karte {
     bool zustandZeigen = false;
     std::string zustandText;
     std::string zustandSymbol;
-    Ton zustandTon = Ton::primary;
+    Farbton zustandFarbton = Farbton::primary;
     bool zustandFett = false;
 
     bool waechterZeigen = false;

@@ -288,7 +288,7 @@ ApplicationWindow {
             anchors.fill: parent
             active: einrichtung.visible
             sourceComponent: EinrichtungAssistent {
-                seite: AppModel.verbindungenSeite
+                seite: VerbindungenPageModel
                 adressenPruefen: Navigation.einrichtungPrueftAdressen
             }
         }

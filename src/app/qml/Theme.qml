@@ -169,8 +169,8 @@ QtObject {
     readonly property int logoMaximumWidth: 300
 
     // A colour by meaning in the palette `pal`.
-    function farbe(ton, pal) {
-        switch (ton) {
+    function farbe(farbton, pal) {
+        switch (farbton) {
         case "green": return theme.green
         case "yellow": return theme.yellow
         case "orange": return theme.orange
@@ -183,8 +183,8 @@ QtObject {
     }
 
     // The colour at `alpha`, for badges and banners.
-    function fuellung(ton, pal, alpha) {
-        var c = theme.farbe(ton, pal)
+    function fuellung(farbton, pal, alpha) {
+        var c = theme.farbe(farbton, pal)
         return Qt.rgba(c.r, c.g, c.b, alpha)
     }
 

@@ -1,7 +1,8 @@
 # The window's QML as the QML module "Kelvane" (import Kelvane), backed by kelvane_app: the QML
 # compiler turns the files into byte code and C++ at build time, and the kelvane_app_qmllint
-# target checks them against the types of the module's C++ side (app/shell/QmlModule.hpp) and
-# of Qt's modules. A file dropped into src/app/qml/ is picked up when CMake configures again.
+# target checks them against the types of the module's C++ side and of Qt's modules. A C++ type
+# joins the module by QML_ELEMENT (or QML_NAMED_ELEMENT, QML_SINGLETON) in its own header:
+# qmltyperegistrar reads every header kelvane_app's moc reads. A file dropped into src/app/qml/ is picked up when CMake configures again.
 set(kelvane_qml_dir ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB_RECURSE kelvane_qml_files CONFIGURE_DEPENDS RELATIVE ${kelvane_qml_dir} ${kelvane_qml_dir}/*.qml)
 file(GLOB_RECURSE kelvane_qml_resources CONFIGURE_DEPENDS RELATIVE ${kelvane_qml_dir} ${kelvane_qml_dir}/*.svg)
@@ -27,9 +28,13 @@ qt_add_qml_module(kelvane_app
   QML_FILES ${kelvane_qml_files}
   RESOURCES ${kelvane_qml_resources}
   OUTPUT_TARGETS kelvane_qml_targets)
-# qmltyperegistrar includes the header of the module's C++ side by its bare name.
+# Qt 6.4's qmltyperegistrar includes each type's header by its bare name: the registration file
+# looks in every folder of the app (their headers' names differ).
+file(GLOB kelvane_app_headers CONFIGURE_DEPENDS ${kelvane_qml_dir}/../*/*.hpp)
+list(TRANSFORM kelvane_app_headers REPLACE "/[^/]+$" "" OUTPUT_VARIABLE kelvane_app_folders)
+list(REMOVE_DUPLICATES kelvane_app_folders)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/kelvane_app_qmltyperegistrations.cpp PROPERTIES
-  INCLUDE_DIRECTORIES ${kelvane_qml_dir}/../shell)
+  INCLUDE_DIRECTORIES "${kelvane_app_folders}")
 
 # English wording of the interface texts, compiled by Qt's lrelease (Debian's qt6-l10n-tools).
 find_program(KELVANE_LRELEASE NAMES lrelease lrelease-qt6 PATHS /usr/lib/qt6/bin REQUIRED)

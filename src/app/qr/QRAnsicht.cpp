@@ -59,13 +59,13 @@ QRAnsicht QRAnsicht::aus(const QREingaben& e)
         a.ipHinweis = e.localNetworkURL
                           ? QRZeile{qrText("Die IP-Adresse kann sich ändern, wenn der Router sie neu "
                                            "vergibt. Am besten im Router fest zuweisen."),
-                                    Ton::secondary}
-                          : QRZeile{qrText("Keine IP-Adresse gefunden – ist der Computer im Netz?"), Ton::orange};
+                                    Farbton::secondary}
+                          : QRZeile{qrText("Keine IP-Adresse gefunden – ist der Computer im Netz?"), Farbton::orange};
     a.onlineAus = !konto && e.useOnline && !(e.online && e.online->enabled);
     if (!e.useOnline && e.gast && e.gast->enabled)
         a.gastZeile = !e.gast->url.empty()
-                          ? QRZeile{qrText("Adresse im Gäste-Netz (") + e.gast->interface + ")", Ton::secondary}
-                          : QRZeile{qrText("Gäste-Netz nicht aktiv – Adresse im Produktions-Netz"), Ton::orange};
+                          ? QRZeile{qrText("Adresse im Gäste-Netz (") + e.gast->interface + ")", Farbton::secondary}
+                          : QRZeile{qrText("Gäste-Netz nicht aktiv – Adresse im Produktions-Netz"), Farbton::orange};
 
     a.kopierenText = e.kopiert ? qrText("Kopiert") : qrText("Adresse kopieren");
     a.adresseGueltig = istHTTP(a.adresse);

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/qr/QRModus.hpp"
-#include "app/status/LiveTexts.hpp"
+#include "app/status/LiveTexte.hpp"
 #include "core/net/GuestNetStatus.hpp"
 #include "core/pipeline/OnlineStatus.hpp"
 
@@ -34,7 +34,7 @@ struct QREingaben {
 
 struct QRZeile {
     std::string text;
-    Ton ton = Ton::secondary;
+    Farbton farbton = Farbton::secondary;
     bool operator==(const QRZeile&) const = default;
 };
 

@@ -11,12 +11,15 @@
 #include <QString>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
+
 #include "app/status/QRCode.hpp"
 
 namespace kelvane {
 
 class QRCodeBild : public QQuickPaintedItem {
     Q_OBJECT
+    QML_NAMED_ELEMENT(QRCode)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QColor farbe READ farbe WRITE setFarbe NOTIFY farbeChanged)
     // A code could be made of the text.
@@ -43,6 +46,7 @@ private:
 
 class QRAushangBild : public QQuickPaintedItem {
     Q_OBJECT
+    QML_NAMED_ELEMENT(QRAushang)
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY inhaltChanged)
     // Empty: no Wi-Fi line.
     Q_PROPERTY(QString wifi READ wifi WRITE setWifi NOTIFY inhaltChanged)

@@ -17,9 +17,13 @@
 #include <string_view>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
+
 #include "app/UserDefaults.hpp"
 
 class QCoreApplication;
+class QJSEngine;
+class QQmlEngine;
 
 namespace kelvane {
 
@@ -89,6 +93,8 @@ private:
 // The language group's state for QML.
 class AppSpracheModell : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Sprache)
+    QML_SINGLETON
     Q_PROPERTY(QString wahl READ wahl WRITE setWahl NOTIFY wahlChanged)
     Q_PROPERTY(QStringList labels READ labels CONSTANT)
     Q_PROPERTY(QStringList rawValues READ rawValues CONSTANT)
@@ -97,6 +103,8 @@ class AppSpracheModell : public QObject {
     Q_PROPERTY(QString dialogText READ dialogText NOTIFY dialogTextChanged)
 
 public:
+    // The object the engine was readied with (prepareQmlEngine); the shell owns it.
+    static AppSpracheModell* create(QQmlEngine* engine, QJSEngine*);
     using Starter = std::function<bool(const QString& program, const QStringList& arguments)>;
 
     // `starter` starts the restart script detached (default QProcess::startDetached); `beep`

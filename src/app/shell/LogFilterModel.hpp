@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
+
 #include "core/pipeline/LogLevel.hpp"
 
 namespace kelvane {
@@ -27,6 +29,7 @@ QString logTimeText(double t);
 
 class LogFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QObject* lines READ lines WRITE setLines NOTIFY linesChanged)
     Q_PROPERTY(QString level READ level WRITE setLevel NOTIFY levelChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)

@@ -15,7 +15,12 @@
 #include <string>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
+
 #include "app/shell/AppPageInfo.hpp"
+
+class QJSEngine;
+class QQmlEngine;
 
 namespace kelvane {
 
@@ -23,6 +28,8 @@ class AppModel;
 
 class Navigation : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     // Raw name of the page shown ("status" while none is selected).
     Q_PROPERTY(QString page READ pageName WRITE select NOTIFY pageChanged)
     Q_PROPERTY(QString title READ title NOTIFY pageChanged)
@@ -38,6 +45,8 @@ class Navigation : public QObject {
     Q_PROPERTY(bool einrichtungPrueftAdressen READ einrichtungPrueftAdressen NOTIFY pageChanged)
 
 public:
+    // The object the engine was readied with (prepareQmlEngine); the shell owns it.
+    static Navigation* create(QQmlEngine* engine, QJSEngine*);
     // `model` may be null (tests of the search alone). The first page is the one --page names,
     // else status.
     Navigation(AppModel* model, const std::vector<std::string>& arguments, bool kanzelfunk, QObject* parent = nullptr);

@@ -4,6 +4,10 @@
 #include <QQmlEngine>
 #include <QVariant>
 
+#include "app/model/AppModel.hpp"
+#include "app/shell/AppSprache.hpp"
+#include "app/shell/Navigation.hpp"
+#include "app/shell/ShellController.hpp"
 #include "app/shell/SymbolImageProvider.hpp"
 #include "app/speakers/SprecherFotos.hpp"
 
@@ -51,27 +55,21 @@ QUrl qmlModuleURL(const QString& path) { return QUrl("qrc:/qt/qml/Kelvane/" + pa
 
 QString qmlModuleResource(const QString& path) { return ":/qt/qml/Kelvane/" + path; }
 
-namespace qml {
+AppModel* AppModel::create(QQmlEngine* engine, QJSEngine*) { return qmlBoundObject<AppModel>(engine, qmlModelKey); }
 
-AppModel* AppModelSingleton::create(QQmlEngine* engine, QJSEngine*)
-{
-    return qmlBoundObject<AppModel>(engine, qmlModelKey);
-}
-
-Navigation* NavigationSingleton::create(QQmlEngine* engine, QJSEngine*)
+Navigation* Navigation::create(QQmlEngine* engine, QJSEngine*)
 {
     return qmlBoundObject<Navigation>(engine, qmlNavigationKey);
 }
 
-ShellController* ShellSingleton::create(QQmlEngine* engine, QJSEngine*)
+ShellController* ShellController::create(QQmlEngine* engine, QJSEngine*)
 {
     return qmlBoundObject<ShellController>(engine, qmlShellKey);
 }
 
-AppSpracheModell* SpracheSingleton::create(QQmlEngine* engine, QJSEngine*)
+AppSpracheModell* AppSpracheModell::create(QQmlEngine* engine, QJSEngine*)
 {
     return qmlBoundObject<AppSpracheModell>(engine, qmlSpracheKey);
 }
 
-} // namespace qml
 } // namespace kelvane

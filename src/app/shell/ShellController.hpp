@@ -12,6 +12,11 @@
 #include <QString>
 #include <functional>
 
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
 namespace kelvane {
 
 class AppDelegate;
@@ -21,6 +26,8 @@ class Updater;
 
 class ShellController : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Shell)
+    QML_SINGLETON
     Q_PROPERTY(QString productName READ productName CONSTANT)
     Q_PROPERTY(QString shortName READ shortName CONSTANT)
     Q_PROPERTY(bool kanzelfunk READ kanzelfunk CONSTANT)
@@ -35,6 +42,8 @@ class ShellController : public QObject {
     Q_PROPERTY(bool beendenFragen READ beendenFragen NOTIFY beendenFragenChanged)
 
 public:
+    // The object the engine was readied with (prepareQmlEngine); the shell owns it.
+    static ShellController* create(QQmlEngine* engine, QJSEngine*);
     ShellController(AppModel* model, Navigation* navigation, AppDelegate* delegate, Updater* updater, bool kanzelfunk,
                     QObject* parent = nullptr);
     ~ShellController() override;

@@ -11,7 +11,7 @@ constexpr std::uint16_t uiTeil(int platz) { return static_cast<std::uint16_t>(1u
 // Which pattern a text matches does not depend on this order: the one with more fixed words
 // wins (UiText.cpp).
 constexpr UiMuster uiMusterTabelle[] = {
-    // The status page (StatusTexts.cpp, StatusPageModel.cpp).
+    // The status page (StatusTexte.cpp, StatusPageModel.cpp).
     {QT_TRANSLATE_NOOP("Kelvane", "Server läuft auf %1")},
     {QT_TRANSLATE_NOOP(
         "Kelvane",
@@ -46,7 +46,7 @@ constexpr UiMuster uiMusterTabelle[] = {
     {QT_TRANSLATE_NOOP("Kelvane", "· fehlt: %1")},
     {QT_TRANSLATE_NOOP("Kelvane", "Ältere Spracherkennung (%1)")},
 
-    // The live page (LiveTexts.cpp).
+    // The live page (LiveTexte.cpp).
     {QT_TRANSLATE_NOOP("Kelvane", "Es wird nichts erkannt: %1"), uiTeil(1)},
 
     // A list the texts above do not cover: each entry is worded on its own.
@@ -71,7 +71,7 @@ constexpr UiMuster uiMusterTabelle[] = {
     {QT_TRANSLATE_NOOP("Kelvane", "Stimmen-Plätze belegt – Ton nur in: %1, sonst Text.")},
     {QT_TRANSLATE_N_NOOP("Kelvane", "%n Zuhörer hören gerade nur Text.")},
 
-    // The input page (InputTexts.cpp).
+    // The input page (InputTexte.cpp).
     {QT_TRANSLATE_N_NOOP("Kelvane", "%1 (%n Kanäle)")},
     {QT_TRANSLATE_NOOP("Kelvane", "Kanal %1")},
     {QT_TRANSLATE_NOOP("Kelvane", "Seit %1 s kein Signal am Eingang.")},
@@ -96,7 +96,7 @@ constexpr UiMuster uiMusterTabelle[] = {
                        "Das gewählte Gerät fehlt. Die Ausgabe geht dann auf die Standardausgabe des Computers (%1).")},
     {QT_TRANSLATE_N_NOOP("Kelvane", "%n Ausgänge")},
 
-    // The connections page (VerbindungenTexte.cpp, VerbindungenSeite.cpp, KelvaneVerbindungenModell.cpp).
+    // The connections page (VerbindungenTexte.cpp, VerbindungenPageModel.cpp, KelvaneVerbindungenModell.cpp).
     {QT_TRANSLATE_NOOP("Kelvane", "%1 · von Hand")},
     {QT_TRANSLATE_NOOP("Kelvane", "Schlüssel holen: %1")},
     {QT_TRANSLATE_NOOP("Kelvane", "Schritt %1 von 6: %2"), uiTeil(2)},

@@ -64,12 +64,12 @@ AusschnittFlaeche::AusschnittFlaeche(QQuickItem* parent) : QQuickPaintedItem(par
     setAntialiasing(true);
 }
 
-void AusschnittFlaeche::setSeite(VideoSprecherSeite* seite)
+void AusschnittFlaeche::setSeite(VideoSprecherPageModel* seite)
 {
     if (seite == seite_) return;
     disconnect(verbindung_);
     seite_ = seite;
-    if (seite_) verbindung_ = connect(seite_, &VideoSprecherSeite::editorChanged, this, [this] { update(); });
+    if (seite_) verbindung_ = connect(seite_, &VideoSprecherPageModel::editorChanged, this, [this] { update(); });
     Q_EMIT seiteChanged();
     update();
 }

@@ -10,13 +10,16 @@
 #include <QPointer>
 #include <QQuickPaintedItem>
 
-#include "app/speakerpicture/VideoSprecherSeite.hpp"
+#include <QtQml/qqmlregistration.h>
+
+#include "app/speakerpicture/VideoSprecherPageModel.hpp"
 
 namespace kelvane {
 
 class AusschnittFlaeche : public QQuickPaintedItem {
     Q_OBJECT
-    Q_PROPERTY(kelvane::VideoSprecherSeite* seite READ seite WRITE setSeite NOTIFY seiteChanged)
+    QML_ELEMENT
+    Q_PROPERTY(kelvane::VideoSprecherPageModel* seite READ seite WRITE setSeite NOTIFY seiteChanged)
     Q_PROPERTY(QColor akzent READ akzent WRITE setAkzent NOTIFY akzentChanged)
 
 public:
@@ -28,8 +31,8 @@ public:
 
     explicit AusschnittFlaeche(QQuickItem* parent = nullptr);
 
-    VideoSprecherSeite* seite() const { return seite_; }
-    void setSeite(VideoSprecherSeite* seite);
+    VideoSprecherPageModel* seite() const { return seite_; }
+    void setSeite(VideoSprecherPageModel* seite);
     QColor akzent() const { return akzent_; }
     void setAkzent(const QColor& colour);
 
@@ -46,7 +49,7 @@ protected:
     void mouseUngrabEvent() override;
 
 private:
-    QPointer<VideoSprecherSeite> seite_;
+    QPointer<VideoSprecherPageModel> seite_;
     QMetaObject::Connection verbindung_;
     QColor akzent_{"#007aff"};
 };

@@ -75,30 +75,31 @@ std::string grundName(const std::string& grund)
 
 ErkennungText zustandText(const VideoSprecherSettings& settings, const VideoSprecherStatus& status, bool ndiVerfuegbar)
 {
-    if (!settings.enabled) return {erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "aus")), Ton::grey};
+    if (!settings.enabled) return {erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "aus")), Farbton::grey};
     if (!ndiVerfuegbar || status.bild == "fehlt")
-        return {erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "NDI fehlt auf diesem Computer")), Ton::orange};
+        return {erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "NDI fehlt auf diesem Computer")), Farbton::orange};
     if (settings.ndiSource.empty())
-        return {erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "keine Bildquelle gewählt")), Ton::orange};
+        return {erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "keine Bildquelle gewählt")), Farbton::orange};
     if (status.bild == "aus")
-        return {erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "bereit · startet mit der Sitzung")), Ton::grey};
+        return {erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "bereit · startet mit der Sitzung")), Farbton::grey};
     if (status.bild == "empfaengt") {
         if (status.kostenGrenzeErreicht)
-            return {erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "Kostengrenze erreicht · beobachtet nur")), Ton::orange};
+            return {erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "Kostengrenze erreicht · beobachtet nur")),
+                    Farbton::orange};
         if (status.scharf) {
             std::string gruende;
             for (const auto& g : status.gruende) gruende += (gruende.empty() ? "" : ", ") + grundName(g);
             std::string text = erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "scharf · prüft"));
             if (!gruende.empty()) text += " (" + gruende + ")";
-            return {text, Ton::yellow};
+            return {text, Farbton::yellow};
         }
         std::string text = erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "ruhig · beobachtet"));
         if (status.bildBreite > 0)
             text += " · " + std::to_string(status.bildBreite) + "×" + std::to_string(status.bildHoehe) + ", " +
                     std::to_string(static_cast<long long>(std::round(status.bildFps))) + " fps";
-        return {text, Ton::green};
+        return {text, Farbton::green};
     }
-    return {erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "sucht Bild …")), Ton::orange};
+    return {erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "sucht Bild …")), Farbton::orange};
 }
 
 std::string sprecherText(const VideoSprecherStatus& status)
@@ -124,7 +125,7 @@ std::string wechselText(const VideoSprecherStatus& status, const std::function<s
     const auto& w = status.wechsel.back();
     std::string text = uhrzeit(w.entschiedenT) + " · ";
     if (!w.von.empty()) text += w.von + " → ";
-    text += w.zu + " · " + LiveTexts::seconds(w.dauer, format) + " · ";
+    text += w.zu + " · " + LiveTexte::seconds(w.dauer, format) + " · ";
     if (w.veto)
         text += erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "Veto (Ton)"));
     else if (w.rechtzeitig == false)
@@ -138,26 +139,26 @@ std::vector<ErkennungText> marken(const VideoSprecherStatus& status, double jetz
 {
     std::vector<ErkennungText> out;
     if (status.erkennung == "erkannt")
-        out.push_back({erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "Person erkannt")), Ton::green});
+        out.push_back({erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "Person erkannt")), Farbton::green});
     else if (status.erkennung == "prueft")
-        out.push_back({erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "prüft")), Ton::yellow});
+        out.push_back({erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "prüft")), Farbton::yellow});
     else if (status.erkennung == "keine")
-        out.push_back({erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "keine Person")), Ton::grey});
+        out.push_back({erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "keine Person")), Farbton::grey});
     else
-        out.push_back({erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "wartet")), Ton::grey});
+        out.push_back({erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "wartet")), Farbton::grey});
     if (erkennungUrteilFrisch(status, jetzt)) {
         std::string text = *status.urteilGeschlecht == "w" ? erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "erkannt: Frau"))
                                                            : erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "erkannt: Mann"));
         if (status.urteilSicherheit) text += " · " + erkennungProzent(*status.urteilSicherheit);
-        out.push_back({text, Ton::yellow});
+        out.push_back({text, Farbton::yellow});
     }
     if (status.karte && !status.karte->empty())
-        out.push_back({erkennungMit(QT_TRANSLATE_NOOP("Kelvane", "Karte: %1"), *status.karte), Ton::green});
+        out.push_back({erkennungMit(QT_TRANSLATE_NOOP("Kelvane", "Karte: %1"), *status.karte), Farbton::green});
     if (status.entscheidungText && status.entscheidungT)
         out.push_back(
-            {VideoErkennung::vorZeit(jetzt - *status.entscheidungT) + " · " + *status.entscheidungText, Ton::grey});
+            {VideoErkennung::vorZeit(jetzt - *status.entscheidungT) + " · " + *status.entscheidungText, Farbton::grey});
     else
-        out.push_back({erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "noch keine Entscheidung")), Ton::grey});
+        out.push_back({erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "noch keine Entscheidung")), Farbton::grey});
     return out;
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/status/LiveTexts.hpp"
+#include "app/status/LiveTexte.hpp"
 #include "core/speakers/VideoAusschnitt.hpp"
 #include "core/speakers/VideoGesichtRahmen.hpp"
 #include "core/speakers/VideoRaster.hpp"
@@ -26,7 +26,7 @@ inline constexpr double erkennungUrteilSichtbar = 10.0;
 
 struct ErkennungText {
     std::string text;
-    Ton ton = Ton::grey;
+    Farbton farbton = Farbton::grey;
     bool operator==(const ErkennungText&) const = default;
 };
 

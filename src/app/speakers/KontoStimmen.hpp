@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
+
 #include "core/platform_client/PlattformSprecher.hpp"
 
 namespace kelvane {
@@ -53,6 +55,8 @@ struct KontoStimmenAktionen {
 
 class KontoStimmen : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("kommt von SprecherkartenPageModel.konto")
     Q_PROPERTY(bool online READ online NOTIFY changed)
     Q_PROPERTY(QVariantList kacheln READ kacheln NOTIFY changed)
 

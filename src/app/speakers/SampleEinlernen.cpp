@@ -58,15 +58,15 @@ std::string sampleUrteilText(const SampleCheck& check)
     return sampleTr(kopf).toStdString() + teile;
 }
 
-SampleEinlernen::SampleEinlernen(AppModel& app, SprecherkartenSeite& seite, QObject* parent)
+SampleEinlernen::SampleEinlernen(AppModel& app, SprecherkartenPageModel& seite, QObject* parent)
     : QObject(parent), app_(app), seite_(seite)
 {
     datei_ = seite_.startDatei();
     einverstanden_ = seite_.startEinverstanden();
     klonen_ = seite_.klonenErlaubt();
-    connect(&seite_, &SprecherkartenSeite::changed, this, &SampleEinlernen::seiteGeaendert);
-    connect(&seite_, &SprecherkartenSeite::kartenChanged, this, &SampleEinlernen::seiteGeaendert);
-    connect(&seite_, &SprecherkartenSeite::gezeigtChanged, this, [this] {
+    connect(&seite_, &SprecherkartenPageModel::changed, this, &SampleEinlernen::seiteGeaendert);
+    connect(&seite_, &SprecherkartenPageModel::kartenChanged, this, &SampleEinlernen::seiteGeaendert);
+    connect(&seite_, &SprecherkartenPageModel::gezeigtChanged, this, [this] {
         if (aufnahmeTimer_) aufnahmeTimer_->cancel();
         aufnahmeTimer_.reset();
         if (seite_.gezeigt()) aufnahmeFragen([](SprecherEngine& e) { return e.sampleRecording(); });
@@ -195,7 +195,7 @@ void SampleEinlernen::einlernenStarten()
             if (error) antwort = AppAntwort::mitFehler("Einlernen fehlgeschlagen");
             if (antwort.fehler) {
                 // The file and the consent stay for another try.
-                s.seite_.setMeldung(SprecherkartenSeite::Meldung{false, *antwort.fehler});
+                s.seite_.setMeldung(SprecherkartenPageModel::Meldung{false, *antwort.fehler});
                 return;
             }
             const auto gelesen = kartenAntwortLesen(antwort);
@@ -203,11 +203,11 @@ void SampleEinlernen::einlernenStarten()
             if (!s.klonen_) {
                 // Dropping the file clears the message line, so the line comes after it.
                 s.setDatei(std::nullopt);
-                s.seite_.setMeldung(SprecherkartenSeite::Meldung{
+                s.seite_.setMeldung(SprecherkartenPageModel::Meldung{
                     true, sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Eingelernt.")).toStdString()});
             } else if (gelesen && gelesen->clone && gelesen->clone->ok) {
                 s.setDatei(std::nullopt);
-                s.seite_.setMeldung(SprecherkartenSeite::Meldung{
+                s.seite_.setMeldung(SprecherkartenPageModel::Meldung{
                     true,
                     sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Eingelernt und Stimme geklont – Hörprobe unten anhören."))
                         .toStdString()});
@@ -215,7 +215,7 @@ void SampleEinlernen::einlernenStarten()
             } else {
                 std::string grund = sampleTr(QT_TRANSLATE_NOOP("Kelvane", "unbekannter Fehler")).toStdString();
                 if (gelesen && gelesen->clone && gelesen->clone->error) grund = *gelesen->clone->error;
-                s.seite_.setMeldung(SprecherkartenSeite::Meldung{
+                s.seite_.setMeldung(SprecherkartenPageModel::Meldung{
                     false,
                     sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Eingelernt, aber nicht geklont: ")).toStdString() + grund});
             }
@@ -238,7 +238,7 @@ void SampleEinlernen::hoerprobeSpielen(const QString& sprache)
                               self->probeLaeuft_.reset();
                               if (error) antwort = AppAntwort::mitFehler("Hörprobe fehlgeschlagen");
                               if (antwort.fehler) {
-                                  self->seite_.setMeldung(SprecherkartenSeite::Meldung{false, *antwort.fehler});
+                                  self->seite_.setMeldung(SprecherkartenPageModel::Meldung{false, *antwort.fehler});
                               } else if (antwort.daten) {
                                   self->probe_ = *antwort.daten;
                                   if (!self->player_) self->player_ = makePulseHoerprobeSpieler();
@@ -291,12 +291,12 @@ void SampleEinlernen::aufnahmeAnwenden(AppSampleRecording stand, bool start)
             neueDatei = stand.file->string();
             eigeneAufnahme_.reset();
         } else if (stand.error) {
-            seite_.setMeldung(SprecherkartenSeite::Meldung{false, *stand.error});
+            seite_.setMeldung(SprecherkartenPageModel::Meldung{false, *stand.error});
             eigeneAufnahme_.reset();
         }
     } else if (start && !stand.running && stand.error) {
         // A refused start: the recording before keeps its number.
-        seite_.setMeldung(SprecherkartenSeite::Meldung{false, *stand.error});
+        seite_.setMeldung(SprecherkartenPageModel::Meldung{false, *stand.error});
     }
     aufnahme_ = std::move(stand);
     // The file of the recording is the sample as if it had been chosen: the check runs on it.

@@ -4,7 +4,7 @@
 // and the engine's check of it, the option to clone the voice as well with the speaker's
 // consent, the enrolment, the listening samples of the assigned voice and the list of the
 // clones the application made. The card list, the chosen card, the result line and the busy
-// flag are the cards page's (SprecherkartenSeite); the file, the check and the consent live here.
+// flag are the cards page's (SprecherkartenPageModel); the file, the check and the consent live here.
 //
 // The check runs whenever the pair (file, card) changes and at first; an answer for a pair that
 // is no longer the current one is dropped. An enrolment sends `klonen` and `einverstanden` as
@@ -26,12 +26,13 @@
 #include <optional>
 #include <string>
 
+#include <QtQml/qqmlregistration.h>
 #include <boost/asio/awaitable.hpp>
 
 #include "app/model/AppClock.hpp"
 #include "app/speakers/CheckAntwort.hpp"
 #include "app/speakers/HoerprobeSpieler.hpp"
-#include "app/speakers/SprecherkartenSeite.hpp"
+#include "app/speakers/SprecherkartenPageModel.hpp"
 #include "engine/SprecherEngine.hpp"
 
 namespace kelvane {
@@ -46,11 +47,13 @@ std::string aufnahmeLaufText(double sekunden);
 
 class SampleEinlernen : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("kommt von AppModel.sampleEinlernen")
     Q_PROPERTY(QVariantMap einlernen READ einlernenDaten NOTIFY changed)
     Q_PROPERTY(QVariantMap klon READ klonDaten NOTIFY changed)
 
 public:
-    SampleEinlernen(AppModel& app, SprecherkartenSeite& seite, QObject* parent = nullptr);
+    SampleEinlernen(AppModel& app, SprecherkartenPageModel& seite, QObject* parent = nullptr);
     ~SampleEinlernen() override;
 
     // The card picker of the section: another card clears file, check and consent.
@@ -101,7 +104,7 @@ private:
     void aufnahmeWeiter();
 
     AppModel& app_;
-    SprecherkartenSeite& seite_;
+    SprecherkartenPageModel& seite_;
     std::function<std::optional<std::string>()> dateiWaehler_;
     std::optional<std::string> datei_;
     std::optional<SampleCheck> pruefung_;

@@ -16,12 +16,16 @@
 #include <utility>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
+
 #include "app/speakers/SprecherEntwurf.hpp"
 
 namespace kelvane {
 
 class SprecherEditorModell : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("kommt von SprecherkartenPageModel.editor")
     Q_PROPERTY(QString titel READ titel CONSTANT)
     Q_PROPERTY(QString knopf READ knopf CONSTANT)
     Q_PROPERTY(bool neu READ neu CONSTANT)

@@ -20,8 +20,8 @@ QString liveUpperCode(const std::string& code) { return QString::fromStdString(c
 
 LivePageModel::LivePageModel(AppModel& model, QObject* parent)
     : QObject(parent), model_(model),
-      rows_([](const LiveTexts::SentenceRowView& r) { return r.seq; },
-            [](const LiveTexts::SentenceRowView& r) { return QVariant(rowVariant(r)); }, "row", this)
+      rows_([](const LiveTexte::SentenceRowView& r) { return r.seq; },
+            [](const LiveTexte::SentenceRowView& r) { return QVariant(rowVariant(r)); }, "row", this)
 {
     connect(&model_, &AppModel::sessionLiveChanged, this, [this] {
         updateBar();
@@ -69,10 +69,10 @@ NumberFormat LivePageModel::localeFormat()
     return {locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
 }
 
-QVariantMap LivePageModel::rowVariant(const LiveTexts::SentenceRowView& row)
+QVariantMap LivePageModel::rowVariant(const LiveTexte::SentenceRowView& row)
 {
-    using T = LiveTexts::SentenceRowView::Translation;
-    using D = LiveTexts::SentenceRowView::Delay;
+    using T = LiveTexte::SentenceRowView::Translation;
+    using D = LiveTexte::SentenceRowView::Delay;
     QVariantMap map;
     map["seq"] = static_cast<qint64>(row.seq);
     map["source"] = liveData(row.source);
@@ -83,13 +83,13 @@ QVariantMap LivePageModel::rowVariant(const LiveTexts::SentenceRowView& row)
                              : row.translationKind == T::failed       ? "failed"
                              : row.translationKind == T::untranslated ? "untranslated"
                                                                       : "waiting";
-    map["translationTon"] = liveData(std::string(toString(row.translationTon)));
+    map["translationFarbton"] = liveData(std::string(toString(row.translationFarbton)));
     map["delay"] = row.delayKind == D::untranslated ? liveQ(row.delay) : liveData(row.delay);
     map["delayKind"] = row.delayKind == D::badge          ? "badge"
                        : row.delayKind == D::quote        ? "quote"
                        : row.delayKind == D::untranslated ? "untranslated"
                                                           : "none";
-    map["delayTon"] = liveData(std::string(toString(row.delayTon)));
+    map["delayFarbton"] = liveData(std::string(toString(row.delayFarbton)));
     map["delayTooltip"] = liveQ(row.delayTooltip);
     return map;
 }
@@ -102,7 +102,7 @@ std::optional<std::string> LivePageModel::recognitionProblem() const
 
 void LivePageModel::updateBar()
 {
-    auto next = LiveTexts::controlBar(model_.sessionLive(), model_.paused(), !recognitionProblem());
+    auto next = LiveTexte::controlBar(model_.sessionLive(), model_.paused(), !recognitionProblem());
     if (next == bar_) return;
     if (next.showStop && !bar_.showStop) stopSichtbarSeit_ = model_.clock().now();
     if (!next.showStop && beendenFragen_) {
@@ -160,7 +160,7 @@ void LivePageModel::togglePause()
 
 void LivePageModel::updatePartial()
 {
-    auto next = LiveTexts::partialLine(model_.partialText(), model_.sessionLive(), recognitionProblem());
+    auto next = LiveTexte::partialLine(model_.partialText(), model_.sessionLive(), recognitionProblem());
     if (next == partial_) return;
     partial_ = std::move(next);
     Q_EMIT partialChanged();
@@ -168,7 +168,7 @@ void LivePageModel::updatePartial()
 
 void LivePageModel::updateChoices()
 {
-    auto next = LiveTexts::controlChoices(model_.status().languages, model_.source().rawValue);
+    auto next = LiveTexte::controlChoices(model_.status().languages, model_.source().rawValue);
     if (next == choices_) {
         // The selection may have moved within the same choices.
         Q_EMIT controlChanged();
@@ -180,7 +180,7 @@ void LivePageModel::updateChoices()
 
 void LivePageModel::updateMeanDelay()
 {
-    auto next = LiveTexts::meanDelay(model_.latency().textLatency(model_.controlLanguage()), localeFormat());
+    auto next = LiveTexte::meanDelay(model_.latency().textLatency(model_.controlLanguage()), localeFormat());
     if (next == meanDelay_) return;
     meanDelay_ = std::move(next);
     Q_EMIT meanDelayChanged();
@@ -189,10 +189,10 @@ void LivePageModel::updateMeanDelay()
 void LivePageModel::updateRows()
 {
     const auto format = localeFormat();
-    std::vector<LiveTexts::SentenceRowView> next;
+    std::vector<LiveTexte::SentenceRowView> next;
     next.reserve(model_.sentences().size());
     for (const auto& sentence : model_.sentences())
-        next.push_back(LiveTexts::sentenceRow(sentence, model_.controlLanguage(), format));
+        next.push_back(LiveTexte::sentenceRow(sentence, model_.controlLanguage(), format));
     const bool had = !rows_.rows().empty();
     const auto before = rows_.rows().empty() ? -1 : rows_.rows().back().seq;
     rows_.assign(next);
@@ -221,7 +221,7 @@ QVariantMap LivePageModel::bar() const
 
 int LivePageModel::sceneIndex() const
 {
-    const auto choices = LiveTexts::sceneChoices();
+    const auto choices = LiveTexte::sceneChoices();
     for (std::size_t i = 0; i < choices.size(); ++i)
         if (choices[i].scene == model_.scene()) return static_cast<int>(i);
     return -1;
@@ -230,7 +230,7 @@ int LivePageModel::sceneIndex() const
 QStringList LivePageModel::sceneLabels() const
 {
     QStringList labels;
-    for (const auto& choice : LiveTexts::sceneChoices()) labels << liveQ(choice.label);
+    for (const auto& choice : LiveTexte::sceneChoices()) labels << liveQ(choice.label);
     return labels;
 }
 
@@ -271,7 +271,7 @@ int LivePageModel::controlIndex() const
 
 void LivePageModel::chooseScene(int index)
 {
-    const auto choices = LiveTexts::sceneChoices();
+    const auto choices = LiveTexte::sceneChoices();
     if (index < 0 || static_cast<std::size_t>(index) >= choices.size()) return;
     model_.setScene(choices[static_cast<std::size_t>(index)].scene);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the live page binds to: the app model's session, scene, partial text, sentences and
-// delay turned into finished texts and colours (LiveTexts), and the page's actions. It keeps
+// delay turned into finished texts and colours (LiveTexte), and the page's actions. It keeps
 // no state of its own besides the rows, which follow the model's sentences by their number.
 //
 // Thread safety: a QObject of the GUI thread, like the app model it reads.
@@ -12,14 +12,18 @@
 #include <QVariantMap>
 #include <cstdint>
 
+#include <QtQml/qqmlregistration.h>
+
 #include "app/model/AppModel.hpp"
 #include "app/model/RecordListModel.hpp"
-#include "app/status/LiveTexts.hpp"
+#include "app/status/LiveTexte.hpp"
 
 namespace kelvane {
 
 class LivePageModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("kommt von AppModel.livePage")
     Q_PROPERTY(QVariantMap bar READ bar NOTIFY barChanged)
     Q_PROPERTY(int sceneIndex READ sceneIndex NOTIFY barChanged)
     Q_PROPERTY(QStringList sceneLabels READ sceneLabels CONSTANT)
@@ -38,10 +42,10 @@ class LivePageModel : public QObject {
 public:
     explicit LivePageModel(AppModel& model, QObject* parent = nullptr);
 
-    using Rows = RecordListModel<LiveTexts::SentenceRowView>;
+    using Rows = RecordListModel<LiveTexte::SentenceRowView>;
     const Rows& rows() const { return rows_; }
-    const LiveTexts::ControlBar& controlBar() const { return bar_; }
-    const std::vector<LiveTexts::Choice>& choices() const { return choices_; }
+    const LiveTexte::ControlBar& controlBar() const { return bar_; }
+    const std::vector<LiveTexte::Choice>& choices() const { return choices_; }
 
     QVariantMap bar() const;
     int sceneIndex() const;
@@ -80,7 +84,7 @@ public:
     Q_INVOKABLE void chooseControl(int index);
     Q_INVOKABLE void clear() { model_.clearSentences(); }
 
-    static QVariantMap rowVariant(const LiveTexts::SentenceRowView& row);
+    static QVariantMap rowVariant(const LiveTexte::SentenceRowView& row);
     static NumberFormat localeFormat();
 
 Q_SIGNALS:
@@ -104,9 +108,9 @@ private:
 
     AppModel& model_;
     Rows rows_;
-    LiveTexts::ControlBar bar_;
-    LiveTexts::PartialLine partial_;
-    std::vector<LiveTexts::Choice> choices_;
+    LiveTexte::ControlBar bar_;
+    LiveTexte::PartialLine partial_;
+    std::vector<LiveTexte::Choice> choices_;
     std::string meanDelay_;
     // What recognises the sermon, from the status; empty before the first service.
     std::string recognizerName_;

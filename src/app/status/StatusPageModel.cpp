@@ -26,9 +26,9 @@ namespace {
 // Fixed texts come out in the interface language; names, numbers and addresses have no
 // entry and stay as they are.
 QString statusQ(const std::string& text) { return uiText(text); }
-QString statusTon(Ton ton) { return statusQ(std::string(toString(ton))); }
+QString statusFarbton(Farbton farbton) { return statusQ(std::string(toString(farbton))); }
 
-QVariantMap languageVariant(const StatusTexts::LanguageRow& r)
+QVariantMap languageVariant(const StatusTexte::LanguageRow& r)
 {
     return {{"code", statusQ(r.code)},
             {"name", statusQ(r.name)},
@@ -36,12 +36,12 @@ QVariantMap languageVariant(const StatusTexts::LanguageRow& r)
             {"listeners", statusQ(r.listeners)},
             {"listenersHelp", statusQ(r.listenersHelp)},
             {"textState", statusQ(r.textState)},
-            {"textStateTon", statusTon(r.textStateTon)},
+            {"textStateFarbton", statusFarbton(r.textStateFarbton)},
             {"voiceBlock", r.voiceBlock},
             {"costLine", statusQ(r.costLine)},
-            {"costTon", statusTon(r.costTon)},
+            {"costFarbton", statusFarbton(r.costFarbton)},
             {"voiceState", statusQ(r.voiceState)},
-            {"voiceStateTon", statusTon(r.voiceStateTon)},
+            {"voiceStateFarbton", statusFarbton(r.voiceStateFarbton)},
             {"voiceStateStrong", r.voiceStateStrong},
             {"meter", r.meter},
             {"listeningHere", r.listeningHere},
@@ -50,24 +50,28 @@ QVariantMap languageVariant(const StatusTexts::LanguageRow& r)
             {"headphonesLabel", statusQ(r.headphonesLabel)}};
 }
 
-QVariantMap addressVariant(const StatusTexts::AddressRow& r)
+QVariantMap addressVariant(const StatusTexte::AddressRow& r)
 {
     return {{"id", statusQ(r.id)},
             {"label", statusQ(r.label)},
             {"shown", statusQ(r.shown)},
             {"guestURL", statusQ(r.guestURL)},
             {"adminURL", statusQ(r.adminURL)},
-            {"dot", statusTon(r.dot)},
+            {"dot", statusFarbton(r.dot)},
             {"note", statusQ(r.note)},
-            {"noteTon", statusTon(r.noteTon)}};
+            {"noteFarbton", statusFarbton(r.noteFarbton)}};
 }
 
-QVariantMap checklistVariant(const StatusTexts::ChecklistRow& r)
+QVariantMap checklistVariant(const StatusTexte::ChecklistRow& r)
 {
-    return {
-        {"code", statusQ(r.code)},           {"state", statusQ(r.state)},      {"stateLabel", statusQ(r.stateLabel)},
-        {"stateTon", statusTon(r.stateTon)}, {"name", statusQ(r.name)},        {"engines", statusQ(r.engines)},
-        {"hint", statusQ(r.hint)},           {"hintTon", statusTon(r.hintTon)}};
+    return {{"code", statusQ(r.code)},
+            {"state", statusQ(r.state)},
+            {"stateLabel", statusQ(r.stateLabel)},
+            {"stateFarbton", statusFarbton(r.stateFarbton)},
+            {"name", statusQ(r.name)},
+            {"engines", statusQ(r.engines)},
+            {"hint", statusQ(r.hint)},
+            {"hintFarbton", statusFarbton(r.hintFarbton)}};
 }
 
 std::optional<std::string> statusFallbackRecognizer(const SourceLanguage& language)
@@ -88,14 +92,14 @@ QVariantList statusMeter(const MeterState* meter, double now)
 
 StatusPageModel::StatusPageModel(AppModel& model, StatusPageSetup setup, QObject* parent)
     : QObject(parent), model_(model), setup_(std::move(setup)),
-      addressRows_([](const StatusTexts::AddressRow& r) { return r.id; },
-                   [](const StatusTexts::AddressRow& r) { return QVariant(addressVariant(r)); }, "row", this),
-      activeRows_([](const StatusTexts::LanguageRow& r) { return r.code; },
-                  [](const StatusTexts::LanguageRow& r) { return QVariant(languageVariant(r)); }, "row", this),
-      idleRows_([](const StatusTexts::LanguageRow& r) { return r.code; },
-                [](const StatusTexts::LanguageRow& r) { return QVariant(languageVariant(r)); }, "row", this),
-      checklistRows_([](const StatusTexts::ChecklistRow& r) { return r.code; },
-                     [](const StatusTexts::ChecklistRow& r) { return QVariant(checklistVariant(r)); }, "row", this)
+      addressRows_([](const StatusTexte::AddressRow& r) { return r.id; },
+                   [](const StatusTexte::AddressRow& r) { return QVariant(addressVariant(r)); }, "row", this),
+      activeRows_([](const StatusTexte::LanguageRow& r) { return r.code; },
+                  [](const StatusTexte::LanguageRow& r) { return QVariant(languageVariant(r)); }, "row", this),
+      idleRows_([](const StatusTexte::LanguageRow& r) { return r.code; },
+                [](const StatusTexte::LanguageRow& r) { return QVariant(languageVariant(r)); }, "row", this),
+      checklistRows_([](const StatusTexte::ChecklistRow& r) { return r.code; },
+                     [](const StatusTexte::ChecklistRow& r) { return QVariant(checklistVariant(r)); }, "row", this)
 {
     if (!setup_.installedVoices) setup_.installedVoices = [] { return SystemChecks::installedAppleVoices(); };
     if (!setup_.fallbackRecognizer) setup_.fallbackRecognizer = &statusFallbackRecognizer;
@@ -157,7 +161,7 @@ StatusPageModel::StatusPageModel(AppModel& model, StatusPageSetup setup, QObject
     updateNoRecognition();
     failures_ = model_.status().systemHints;
     updateOldRecognition();
-    keys_ = StatusTexts::keysHint(model_.dienstGesetzt("claude"), model_.dienstGesetzt("elevenlabs"));
+    keys_ = StatusTexte::keysHint(model_.dienstGesetzt("claude"), model_.dienstGesetzt("elevenlabs"));
 }
 
 StatusPageModel::~StatusPageModel()
@@ -208,7 +212,7 @@ void StatusPageModel::setActive(bool active)
 
 void StatusPageModel::updateServer()
 {
-    auto next = StatusTexts::serverCard(model_.serverRunning(), model_.serverStarting(), model_.addressCopied(),
+    auto next = StatusTexte::serverCard(model_.serverRunning(), model_.serverStarting(), model_.addressCopied(),
                                         model_.serverURL(), model_.addresses().hint());
     if (next == server_) return;
     server_ = std::move(next);
@@ -217,7 +221,7 @@ void StatusPageModel::updateServer()
 
 QVariantMap StatusPageModel::server() const
 {
-    return {{"dot", statusTon(server_.dot)},
+    return {{"dot", statusFarbton(server_.dot)},
             {"title", statusQ(server_.title)},
             {"secondLine", statusQ(server_.secondLine)},
             {"copyLabel", statusQ(server_.copyLabel)},
@@ -241,12 +245,12 @@ void StatusPageModel::updateAddresses()
     const auto& monitor = model_.addresses();
     std::optional<std::string> onlineState;
     if (model_.status().online && model_.status().online->enabled) onlineState = model_.status().online->state;
-    std::vector<StatusTexts::AddressRow> rows;
+    std::vector<StatusTexte::AddressRow> rows;
     for (const auto& entry : monitor.entries())
-        rows.push_back(StatusTexts::addressRow(entry, model_.serverRunning(), monitor.statuses(), onlineState));
+        rows.push_back(StatusTexte::addressRow(entry, model_.serverRunning(), monitor.statuses(), onlineState));
     addressRows_.assign(rows);
-    auto banner = StatusTexts::addressBanner(monitor.hint());
-    auto line = StatusTexts::checkLine(model_.serverRunning(), monitor.checking(), monitor.lastCheck(), [](double t) {
+    auto banner = StatusTexte::addressBanner(monitor.hint());
+    auto line = StatusTexte::checkLine(model_.serverRunning(), monitor.checking(), monitor.lastCheck(), [](double t) {
         return QLocale()
             .toString(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(t * 1000)).time(), "HH:mm:ss")
             .toStdString();
@@ -260,7 +264,7 @@ void StatusPageModel::updateAddresses()
 QVariantMap StatusPageModel::banner() const
 {
     return {{"shown", banner_.shown},
-            {"ton", statusTon(banner_.ton)},
+            {"farbton", statusFarbton(banner_.farbton)},
             {"error", banner_.error},
             {"text", statusQ(banner_.text)},
             {"alternativeShown", statusQ(banner_.alternativeShown)},
@@ -302,7 +306,7 @@ void StatusPageModel::reloadVisitors()
         [](StatusEngine& e) { return e.reloadVisitors(); },
         [self](AppModel& m, std::exception_ptr error, std::optional<std::int64_t> visitors) {
             if (!self) return;
-            self->reloadNote_ = StatusTexts::reloadNote(error ? std::nullopt : visitors);
+            self->reloadNote_ = StatusTexte::reloadNote(error ? std::nullopt : visitors);
             Q_EMIT self->reloadNoteChanged();
             // A later press starts the 4 seconds anew.
             if (self->reloadTimer_) self->reloadTimer_->cancel();
@@ -318,7 +322,7 @@ void StatusPageModel::reloadVisitors()
 
 void StatusPageModel::updateInput()
 {
-    auto next = StatusTexts::inputStrip(model_.status().audioInputName, model_.silentSeconds());
+    auto next = StatusTexte::inputStrip(model_.status().audioInputName, model_.silentSeconds());
     if (next == input_) return;
     input_ = std::move(next);
     Q_EMIT inputChanged();
@@ -333,7 +337,7 @@ QVariantMap StatusPageModel::input() const
 
 void StatusPageModel::updateVoices()
 {
-    StatusTexts::VoicesLiveInput in;
+    StatusTexte::VoicesLiveInput in;
     in.languages = &model_.status().languages;
     in.sourceCode = model_.source().rawValue;
     in.sessionLive = model_.sessionLive();
@@ -342,7 +346,7 @@ void StatusPageModel::updateVoices()
     in.listen = model_.listen();
     in.startedAt = &startedAt_;
     in.now = model_.clock().now();
-    auto next = StatusTexts::voicesLive(in);
+    auto next = StatusTexte::voicesLive(in);
     activeRows_.assign(next.active);
     idleRows_.assign(next.idle);
     if (next == voices_) return;
@@ -361,7 +365,7 @@ QVariantMap StatusPageModel::voices() const
     }
     return {{"summary", statusQ(voices_.summary)},
             {"voicesNow", now},
-            {"voicesNowTon", statusTon(voices_.voicesNowTon)},
+            {"voicesNowFarbton", statusFarbton(voices_.voicesNowFarbton)},
             {"voicesNowLabel", label},
             {"noSessionHint", voices_.noSessionHint},
             {"idleLabel", statusQ(voices_.idleLabel)},
@@ -391,7 +395,7 @@ QVariantList StatusPageModel::inputMeter() const
 
 void StatusPageModel::updateFigures()
 {
-    auto next = StatusTexts::figures(model_.readers(), model_.listeners(), model_.sessionLive(), model_.paused(),
+    auto next = StatusTexte::figures(model_.readers(), model_.listeners(), model_.sessionLive(), model_.paused(),
                                      model_.scene(), model_.resourceLevel(), model_.cpuPercent(), model_.memoryMB(),
                                      model_.freeMemoryMB());
     if (next == figures_) return;
@@ -405,7 +409,7 @@ QVariantMap StatusPageModel::figures() const
             {"listeners", statusQ(figures_.listeners)},
             {"session", statusQ(figures_.session)},
             {"scene", statusQ(figures_.scene)},
-            {"levelDot", statusTon(figures_.levelDot)},
+            {"levelDot", statusFarbton(figures_.levelDot)},
             {"level", statusQ(figures_.level)},
             {"cpu", statusQ(figures_.cpu)},
             {"memory", statusQ(figures_.memory)},
@@ -414,9 +418,9 @@ QVariantMap StatusPageModel::figures() const
 
 void StatusPageModel::updateCredits()
 {
-    std::optional<StatusTexts::Credits> next;
+    std::optional<StatusTexte::Credits> next;
     if (const auto& eleven = model_.status().elevenCredits)
-        next = StatusTexts::credits(*eleven, LivePageModel::localeFormat());
+        next = StatusTexte::credits(*eleven, LivePageModel::localeFormat());
     if (next == credits_) return;
     credits_ = std::move(next);
     Q_EMIT creditsChanged();
@@ -429,28 +433,31 @@ QVariantMap StatusPageModel::credits() const
     return {{"shown", true},
             {"headline", statusQ(c.headline)},
             {"reach", statusQ(c.reach)},
-            {"reachTon", statusTon(c.reachTon)},
+            {"reachFarbton", statusFarbton(c.reachFarbton)},
             {"reachStrong", c.reachStrong},
             {"rate", statusQ(c.rate)},
             {"error", statusQ(c.error)},
-            {"errorTon", statusTon(c.errorTon)}};
+            {"errorFarbton", statusFarbton(c.errorFarbton)}};
 }
 
 // Keys, online access, network.
 
 void StatusPageModel::refreshKeys()
 {
-    auto next = StatusTexts::keysHint(model_.dienstGesetzt("claude"), model_.dienstGesetzt("elevenlabs"));
+    auto next = StatusTexte::keysHint(model_.dienstGesetzt("claude"), model_.dienstGesetzt("elevenlabs"));
     if (next == keys_) return;
     keys_ = std::move(next);
     Q_EMIT keysChanged();
 }
 
-QVariantMap StatusPageModel::keys() const { return {{"state", statusQ(keys_.state)}, {"ton", statusTon(keys_.ton)}}; }
+QVariantMap StatusPageModel::keys() const
+{
+    return {{"state", statusQ(keys_.state)}, {"farbton", statusFarbton(keys_.farbton)}};
+}
 
 void StatusPageModel::updateOnline()
 {
-    auto next = StatusTexts::onlineLine(model_.status().online);
+    auto next = StatusTexte::onlineLine(model_.status().online);
     if (next == online_) return;
     online_ = std::move(next);
     Q_EMIT onlineChanged();
@@ -459,9 +466,9 @@ void StatusPageModel::updateOnline()
 QVariantMap StatusPageModel::online() const
 {
     return {{"on", online_.on},
-            {"dot", statusTon(online_.dot)},
+            {"dot", statusFarbton(online_.dot)},
             {"text", statusQ(online_.text)},
-            {"explanation", statusQ(StatusTexts::onlineExplanation(std::string(OnlineTunnel::address)))}};
+            {"explanation", statusQ(StatusTexte::onlineExplanation(std::string(OnlineTunnel::address)))}};
 }
 
 QVariantMap StatusPageModel::network() const
@@ -507,8 +514,8 @@ void StatusPageModel::updateOldRecognition()
 
 void StatusPageModel::updateNoRecognition()
 {
-    auto next = StatusTexts::recognitionHint(model_.status().recognizer);
-    auto untranslated = StatusTexts::translationHint(model_.status().languages, model_.status().live);
+    auto next = StatusTexte::recognitionHint(model_.status().recognizer);
+    auto untranslated = StatusTexte::translationHint(model_.status().languages, model_.status().live);
     if (next == noRecognition_ && untranslated == noTranslation_) return;
     noRecognition_ = std::move(next);
     noTranslation_ = std::move(untranslated);
@@ -559,7 +566,7 @@ void StatusPageModel::runChecklist()
         [self](AppModel& m, std::exception_ptr error, AppVoiceSetup voiceSetup) {
             if (!self || error) return;
             // The sermon language as it is when the answer is there.
-            auto codes = StatusTexts::checklistLanguages(voiceSetup.languages, m.source().rawValue);
+            auto codes = StatusTexte::checklistLanguages(voiceSetup.languages, m.source().rawValue);
             self->setChecks(VoiceChecklist::check(codes, voiceSetup.plan, self->setup_.installedVoices()));
         });
 }
@@ -576,8 +583,8 @@ void StatusPageModel::scheduleChecklist()
 
 void StatusPageModel::setChecks(std::vector<VoiceCheck> checks)
 {
-    std::vector<StatusTexts::ChecklistRow> rows;
-    for (const auto& check : checks) rows.push_back(StatusTexts::checklistRow(check, setup_.languageName));
+    std::vector<StatusTexte::ChecklistRow> rows;
+    for (const auto& check : checks) rows.push_back(StatusTexte::checklistRow(check, setup_.languageName));
     checklistRows_.assign(rows);
     if (checks == checks_) return;
     checks_ = std::move(checks);
@@ -586,7 +593,7 @@ void StatusPageModel::setChecks(std::vector<VoiceCheck> checks)
 
 QVariantMap StatusPageModel::checklist() const
 {
-    const auto summary = StatusTexts::checklistSummary(checks_, setup_.languageName);
+    const auto summary = StatusTexte::checklistSummary(checks_, setup_.languageName);
     return {{"shown", !checks_.empty()},
             {"complete", summary.complete},
             {"text", statusQ(summary.text)},

@@ -72,7 +72,7 @@ TEST_F(KontoAnsichtTest, ItAsksOnceASecondAndSignalsOnlyChanges)
     ASSERT_TRUE(until([&] { return !k.anmeldenZeigen(); }));
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(k.status()["text"].toString(), "angemeldet");
-    EXPECT_EQ(k.status()["ton"].toString(), "green");
+    EXPECT_EQ(k.status()["farbton"].toString(), "green");
 }
 
 TEST_F(KontoAnsichtTest, ALocalServiceIsNeverCoveredByTheLoginView)

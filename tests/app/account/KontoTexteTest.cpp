@@ -23,9 +23,9 @@ KontoStimme stimme(std::optional<KontoStimme::Wahl> wahl, std::optional<std::vec
 
 TEST(KontoTexte, TheStatusRowIsGreenOnlyWhenSignedIn)
 {
-    EXPECT_EQ(statusZeile(KontoZustand::pruefe), (StatusZeile{"wird geprüft …", Ton::secondary}));
-    EXPECT_EQ(statusZeile(KontoZustand::abgemeldet), (StatusZeile{"abgemeldet", Ton::secondary}));
-    EXPECT_EQ(statusZeile(KontoZustand::angemeldet), (StatusZeile{"angemeldet", Ton::green}));
+    EXPECT_EQ(statusZeile(KontoZustand::pruefe), (StatusZeile{"wird geprüft …", Farbton::secondary}));
+    EXPECT_EQ(statusZeile(KontoZustand::abgemeldet), (StatusZeile{"abgemeldet", Farbton::secondary}));
+    EXPECT_EQ(statusZeile(KontoZustand::angemeldet), (StatusZeile{"angemeldet", Farbton::green}));
 }
 
 TEST(KontoTexte, TheSelectionKeyIsTheCurrentThenTheChoiceThenStandard)

@@ -19,7 +19,7 @@
 
 #include "app/audio/InputPageModel.hpp"
 #include "app/audio/InterfaceOutputModel.hpp"
-#include "app/connections/VerbindungenSeite.hpp"
+#include "app/connections/VerbindungenPageModel.hpp"
 #include "app/demo/DemoEngine.hpp"
 #include "app/model/AppModelHarness.hpp"
 #include "app/shell/AppDelegate.hpp"
@@ -257,10 +257,10 @@ TEST_F(AudioSeitenSzene, EveryStepOfTheSetupAssistant)
     model->startServer();
     ASSERT_TRUE(until([&] { return model->serverRunning(); }));
     model->setEinrichtungZeigen(true);
+    VerbindungenPageModel seite(*model, model->verbindungen(), model->kontoObject());
     showFile("pages/verbindungen/EinrichtungAssistent.qml", {640, 540},
-             {{"seite", QVariant::fromValue(static_cast<QObject*>(model->verbindungenSeiteObject()))}});
+             {{"seite", QVariant::fromValue(static_cast<QObject*>(&seite))}});
     ASSERT_TRUE(until([&] { return model->verbindungen().apps().size() == 4; }));
-    auto& seite = *model->verbindungenSeiteObject();
     const std::vector<std::pair<QString, QStringList>> steps{
         {"einrichtung-1-willkommen", {"Kelvane Live Translation", "in drei Minuten ist alles verbunden", "Los geht’s"}},
         {"einrichtung-2-netzwerk", {"Bin ich im richtigen Netz?", "Ethernet", "127.0.0.1", "Weiter", "Zurück"}},
@@ -277,6 +277,8 @@ TEST_F(AudioSeitenSzene, EveryStepOfTheSetupAssistant)
         shoot(steps[i].first, steps[i].second);
         seite.schrittGehen(1);
     }
+    // The sheet goes before the page model it shows.
+    page.view.reset();
 }
 
 // A figure, not a check: the input page's meter redraws per second and the process's CPU while

@@ -131,11 +131,11 @@ TEST(InterfaceRouting, DuplicateChannelsAndTheSameDeviceWarning)
 TEST(InterfaceRouting, StatusSymbols)
 {
     using S = InterfaceOutputStatus::State;
-    EXPECT_EQ(R::statusSymbol(S::off), (R::StatusSymbol{"circle", Ton::secondary}));
-    EXPECT_EQ(R::statusSymbol(S::waiting), (R::StatusSymbol{"clock", Ton::secondary}));
-    EXPECT_EQ(R::statusSymbol(S::missing), (R::StatusSymbol{"exclamationmark.triangle.fill", Ton::orange}));
-    EXPECT_EQ(R::statusSymbol(S::paused), (R::StatusSymbol{"pause.circle.fill", Ton::yellow}));
-    EXPECT_EQ(R::statusSymbol(S::running), (R::StatusSymbol{"checkmark.circle.fill", Ton::green}));
+    EXPECT_EQ(R::statusSymbol(S::off), (R::StatusSymbol{"circle", Farbton::secondary}));
+    EXPECT_EQ(R::statusSymbol(S::waiting), (R::StatusSymbol{"clock", Farbton::secondary}));
+    EXPECT_EQ(R::statusSymbol(S::missing), (R::StatusSymbol{"exclamationmark.triangle.fill", Farbton::orange}));
+    EXPECT_EQ(R::statusSymbol(S::paused), (R::StatusSymbol{"pause.circle.fill", Farbton::yellow}));
+    EXPECT_EQ(R::statusSymbol(S::running), (R::StatusSymbol{"checkmark.circle.fill", Farbton::green}));
 }
 
 TEST(InterfaceRouting, NextFreeChannelAndVoiceRunning)

@@ -23,15 +23,15 @@ TEST(PegelAnzeige, FullScaleFillsEveryZoneThenHoldsThenFallsToMinusInfinity)
     EXPECT_DOUBLE_EQ(now.gelbBis, 0.95);
     EXPECT_DOUBLE_EQ(now.rotBis, 1.0);
     EXPECT_EQ(now.zahl, "0 dB");
-    EXPECT_EQ(now.zahlTon, Ton::red);
-    EXPECT_EQ(now.markeTon, Ton::red);
+    EXPECT_EQ(now.zahlFarbton, Farbton::red);
+    EXPECT_EQ(now.markeFarbton, Farbton::red);
     // The hold stays for 1.5 s while the bar falls at 24 dB/s at once.
     auto held = PegelAnzeige::zeichnen(m.ballistics, t + 1.5);
     EXPECT_DOUBLE_EQ(held.holdDb, 0);
     EXPECT_DOUBLE_EQ(held.barDb, -36);
     auto falling = PegelAnzeige::zeichnen(m.ballistics, t + 2.0);
     EXPECT_DOUBLE_EQ(falling.holdDb, -12);
-    EXPECT_EQ(falling.markeTon, Ton::green);
+    EXPECT_EQ(falling.markeFarbton, Farbton::green);
     auto justBefore = PegelAnzeige::zeichnen(m.ballistics, t + 3.99);
     EXPECT_NE(justBefore.zahl, "–∞ dB");
     auto gone = PegelAnzeige::zeichnen(m.ballistics, t + 4.0);
@@ -51,7 +51,7 @@ TEST(PegelAnzeige, MinusTwentyEndsOnItsGridLineAllGreen)
     EXPECT_DOUBLE_EQ(b.gelbBis, 0);
     EXPECT_DOUBLE_EQ(b.rotBis, 0);
     EXPECT_EQ(b.zahl, "-20 dB");
-    EXPECT_EQ(b.zahlTon, Ton::secondary);
+    EXPECT_EQ(b.zahlFarbton, Farbton::secondary);
     EXPECT_EQ(b.zugang, "-20 dB");
 }
 
@@ -59,19 +59,19 @@ TEST(PegelAnzeige, HoldColoursAtTheZoneBorders)
 {
     struct Case {
         double db;
-        Ton marke;
-        Ton zahl;
+        Farbton marke;
+        Farbton zahl;
     };
-    for (const auto& c : std::vector<Case>{{-2.5, Ton::red, Ton::red},
-                                           {-5, Ton::yellow, Ton::secondary},
-                                           {-12, Ton::green, Ton::secondary},
-                                           {-11.9, Ton::yellow, Ton::secondary}}) {
+    for (const auto& c : std::vector<Case>{{-2.5, Farbton::red, Farbton::red},
+                                           {-5, Farbton::yellow, Farbton::secondary},
+                                           {-12, Farbton::green, Farbton::secondary},
+                                           {-11.9, Farbton::yellow, Farbton::secondary}}) {
         MeterState m;
         m.ballistics.holdDb = c.db;
         m.ballistics.holdTime = 10;
         auto b = PegelAnzeige::zeichnen(m.ballistics, 10);
-        EXPECT_EQ(b.markeTon, c.marke) << c.db;
-        EXPECT_EQ(b.zahlTon, c.zahl) << c.db;
+        EXPECT_EQ(b.markeFarbton, c.marke) << c.db;
+        EXPECT_EQ(b.zahlFarbton, c.zahl) << c.db;
         EXPECT_TRUE(b.markeSichtbar);
     }
 }

@@ -50,11 +50,11 @@ TEST(KelvaneVerbindung, BadgesTextsAndColours)
     EXPECT_EQ(VZ::text(Z::nichtErreichbar), "nicht erreichbar");
     EXPECT_EQ(VZ::text(Z::wirdGeprueft), "wird geprüft …");
     EXPECT_EQ(VZ::text(Z::nichtGefunden), "nicht gefunden");
-    EXPECT_EQ(VZ::farbe(Z::verbunden), Ton::green);
-    EXPECT_EQ(VZ::farbe(Z::passwortFalsch), Ton::red);
-    EXPECT_EQ(VZ::farbe(Z::nichtErreichbar), Ton::orange);
-    EXPECT_EQ(VZ::farbe(Z::wirdGeprueft), Ton::grey);
-    EXPECT_EQ(VZ::farbe(Z::nichtGefunden), Ton::grey);
+    EXPECT_EQ(VZ::farbe(Z::verbunden), Farbton::green);
+    EXPECT_EQ(VZ::farbe(Z::passwortFalsch), Farbton::red);
+    EXPECT_EQ(VZ::farbe(Z::nichtErreichbar), Farbton::orange);
+    EXPECT_EQ(VZ::farbe(Z::wirdGeprueft), Farbton::grey);
+    EXPECT_EQ(VZ::farbe(Z::nichtGefunden), Farbton::grey);
 }
 
 TEST(KelvaneVerbindung, TheFourApps)

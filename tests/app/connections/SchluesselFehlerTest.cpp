@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/connections/VerbindungenSeite.hpp"
+#include "app/connections/VerbindungenPageModel.hpp"
 #include "app/shell/ShellTestSupport.hpp"
 
 namespace kelvane::apptest {

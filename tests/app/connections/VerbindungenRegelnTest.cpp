@@ -5,7 +5,7 @@
 
 #include "app/connections/KelvaneVerbindung.hpp"
 #include "app/connections/KelvaneVerbindungenModell.hpp"
-#include "app/connections/VerbindungenSeite.hpp"
+#include "app/connections/VerbindungenPageModel.hpp"
 #include "app/model/AppModelHarness.hpp"
 
 namespace kelvane::apptest {
@@ -304,7 +304,8 @@ TEST_F(AppModelFixture, WithoutAHubThePageShowsNothingKnownAndBonjourOn)
     EXPECT_FALSE(v.appsHinweis());
     EXPECT_TRUE(v.apps().empty());
     EXPECT_EQ(v.adresseVonHand(KelvaneApp::presenter), "");
-    auto* seite = m.verbindungenSeiteObject();
+    VerbindungenPageModel page(m, m.verbindungen(), m.kontoObject());
+    auto* seite = &page;
     seite->bonjourSetzen(false);
     EXPECT_FALSE(seite->bonjour());
     seite->bonjourLesen();
@@ -317,7 +318,8 @@ TEST_F(AppModelFixture, TheBonjourSwitchShowsTheHubsValueAndSendsTheUsersChoice)
     auto stand = regelStand(true, false);
     engine->zentrale = stand;
     auto& m = make();
-    auto* seite = m.verbindungenSeiteObject();
+    VerbindungenPageModel page(m, m.verbindungen(), m.kontoObject());
+    auto* seite = &page;
     seite->bonjourLesen();
     ASSERT_TRUE(until([&] { return !seite->bonjour(); }));
     seite->bonjourSetzen(true);
@@ -355,7 +357,8 @@ TEST_F(AppModelFixture, AfterTheAppModelIsGoneEveryActionAnswersNothing)
 TEST_F(AppModelFixture, TheNetworkStepChecksTheAddressesOnlyWhenAskedAndRestartsOnAChange)
 {
     auto& m = make();
-    auto* seite = m.verbindungenSeiteObject();
+    VerbindungenPageModel page(m, m.verbindungen(), m.kontoObject());
+    auto* seite = &page;
     seite->netzwerkGezeigt(true, false);
     EXPECT_FALSE(m.addresses().looping());
     seite->netzwerkGezeigt(true, true);
@@ -374,11 +377,12 @@ TEST_F(AppModelFixture, TheAccountStepFollowsTheAccount)
     auto s = setup();
     s.kanzelfunk = true;
     auto& m = make(std::move(s));
-    auto* seite = m.verbindungenSeiteObject();
+    VerbindungenPageModel page(m, m.verbindungen(), m.kontoObject());
+    auto* seite = &page;
     auto konto = seite->konto();
     EXPECT_FALSE(konto.value("angemeldet").toBool());
     EXPECT_EQ(konto.value("zeile").toString(), "Noch nicht angemeldet");
-    EXPECT_EQ(konto.value("ton").toString(), "orange");
+    EXPECT_EQ(konto.value("farbton").toString(), "orange");
     seite->kundenbereichOeffnen();
     EXPECT_TRUE(platform->opened.empty());
     seite->setKonto(true, std::nullopt);

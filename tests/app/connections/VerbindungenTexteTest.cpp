@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "app/connections/VerbindungenSeite.hpp"
+#include "app/connections/VerbindungenPageModel.hpp"
 #include "app/model/AppModelHarness.hpp"
 
 namespace kelvane::apptest {
@@ -29,12 +29,12 @@ TEST(VerbindungenTexte, ThePasswordsLengthRuleCountsCharactersAfterTrimming)
 TEST(VerbindungenTexte, ThePasswordsStatusLineFirstMatchWins)
 {
     EXPECT_EQ(T::passwortStatus(std::string("Schlüsselbund gesperrt"), true, true, true),
-              (T::Status{"Schlüsselbund gesperrt", Ton::orange, "exclamationmark.triangle.fill"}));
+              (T::Status{"Schlüsselbund gesperrt", Farbton::orange, "exclamationmark.triangle.fill"}));
     EXPECT_EQ(T::passwortStatus(std::nullopt, true, true, true).text, "Gespeichert");
-    EXPECT_EQ(T::passwortStatus(std::nullopt, false, true, true).ton, Ton::red);
-    EXPECT_EQ(T::passwortStatus(std::nullopt, false, false, true), (T::Status{"eingetragen", Ton::green, ""}));
+    EXPECT_EQ(T::passwortStatus(std::nullopt, false, true, true).farbton, Farbton::red);
+    EXPECT_EQ(T::passwortStatus(std::nullopt, false, false, true), (T::Status{"eingetragen", Farbton::green, ""}));
     EXPECT_EQ(T::passwortStatus(std::nullopt, false, false, false),
-              (T::Status{"noch nicht eingetragen", Ton::orange, ""}));
+              (T::Status{"noch nicht eingetragen", Farbton::orange, ""}));
     EXPECT_EQ(T::passwortPlatzhalter(true), "eingetragen – zum Ändern neu eingeben");
     EXPECT_EQ(T::passwortPlatzhalter(false), "mindestens 6 Zeichen");
 }
@@ -47,7 +47,7 @@ TEST(VerbindungenTexte, AnAppRowsLinesAndBadge)
     EXPECT_EQ(z.adresszeile, "Licht-Mac · 10.0.0.7:8090 · von Hand");
     EXPECT_EQ(z.detailzeile, "anderes Passwort");
     EXPECT_EQ(z.marke, "Passwort stimmt nicht");
-    EXPECT_EQ(z.markeTon, Ton::red);
+    EXPECT_EQ(z.markeFarbton, Farbton::red);
     EXPECT_TRUE(z.betont);
     EXPECT_EQ(z.tooltip, "anderes Passwort");
 
@@ -85,7 +85,7 @@ TEST(VerbindungenTexte, AServiceRowsStateAndControls)
 {
     auto fehlt = T::dienstZeile(dienst(false), false);
     EXPECT_EQ(fehlt.marke, "fehlt");
-    EXPECT_EQ(fehlt.markeTon, Ton::orange);
+    EXPECT_EQ(fehlt.markeFarbton, Farbton::orange);
     EXPECT_FALSE(fehlt.testen);
     EXPECT_FALSE(fehlt.aendernKnopf);
     EXPECT_TRUE(fehlt.editor);
@@ -93,7 +93,7 @@ TEST(VerbindungenTexte, AServiceRowsStateAndControls)
 
     auto da = T::dienstZeile(dienst(true), false);
     EXPECT_EQ(da.marke, "hinterlegt");
-    EXPECT_EQ(da.markeTon, Ton::grey);
+    EXPECT_EQ(da.markeFarbton, Farbton::grey);
     EXPECT_TRUE(da.testen);
     EXPECT_TRUE(da.aendernKnopf);
     EXPECT_FALSE(da.editor);
@@ -104,10 +104,10 @@ TEST(VerbindungenTexte, AServiceRowsStateAndControls)
               "laeuft");
     auto ok = T::dienstZeile(dienst(true, KelvaneDienstTest::ok("Schlüssel gültig")), false);
     EXPECT_EQ(ok.marke, "Schlüssel gültig");
-    EXPECT_EQ(ok.markeTon, Ton::green);
+    EXPECT_EQ(ok.markeFarbton, Farbton::green);
     EXPECT_TRUE(ok.betont);
     auto bad = T::dienstZeile(dienst(true, KelvaneDienstTest::fehler("Schlüssel ungültig")), false);
-    EXPECT_EQ(bad.markeTon, Ton::red);
+    EXPECT_EQ(bad.markeFarbton, Farbton::red);
     EXPECT_EQ(bad.tooltip, "Schlüssel ungültig");
 
     auto fixed = T::dienstZeile(dienst(false, {}, false), false);
@@ -227,9 +227,9 @@ TEST_F(AppModelFixture, SavingThePasswordShowsSavedForThreeSecondsAfterTheRefres
     stand.bonjour = true;
     engine->zentrale = stand;
     auto& m = make();
-    VerbindungenSeite seite(m, m.verbindungen());
+    VerbindungenPageModel seite(m, m.verbindungen());
     int emptied = 0;
-    QObject::connect(&seite, &VerbindungenSeite::passwortGespeichert, [&] { ++emptied; });
+    QObject::connect(&seite, &VerbindungenPageModel::passwortGespeichert, [&] { ++emptied; });
     seite.passwortSpeichern("  kurz ");
     EXPECT_FALSE(seite.speichert());
     seite.passwortSpeichern(" geheim1 ");
@@ -254,7 +254,7 @@ TEST_F(AppModelFixture, SavingThePasswordShowsSavedForThreeSecondsAfterTheRefres
 TEST_F(AppModelFixture, TheConnectionsPageRefreshesOnlyWhileShown)
 {
     auto& m = make();
-    VerbindungenSeite seite(m, m.verbindungen());
+    VerbindungenPageModel seite(m, m.verbindungen());
     settle();
     const auto before = engine->count("zentraleStand");
     seite.shown(true);
@@ -275,7 +275,7 @@ TEST_F(AppModelFixture, AStoredKeyNeverTestedIsTestedWhenItsRowShows)
     // The key test's stand-in: no request leaves the machine.
     ::setenv("KELVANELIVE_FAKE_DIENST_TEST", "ok", 1);
     auto& m = make();
-    VerbindungenSeite seite(m, m.verbindungen());
+    VerbindungenPageModel seite(m, m.verbindungen());
     seite.dienstGezeigt("claude");
     EXPECT_EQ(m.verbindungen().dienste()[0].test.art, KelvaneDienstTest::Art::laeuft);
     ASSERT_TRUE(until([&] { return m.verbindungen().dienste()[0].test.art != KelvaneDienstTest::Art::laeuft; }));
@@ -289,7 +289,7 @@ TEST_F(AppModelFixture, AStoredKeyNeverTestedIsTestedWhenItsRowShows)
 TEST_F(AppModelFixture, TheAssistantStartsAtTheCommandLinesStepAndClosingMarksItDone)
 {
     auto& m = make({"--no-start", "--einrichtung-schritt", "4"});
-    VerbindungenSeite seite(m, m.verbindungen());
+    VerbindungenPageModel seite(m, m.verbindungen());
     m.setEinrichtungZeigen(true);
     seite.einrichtungBegonnen();
     EXPECT_EQ(seite.schritt(), S::apps);

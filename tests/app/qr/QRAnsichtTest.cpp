@@ -91,12 +91,12 @@ TEST(QRAnsicht, TheIPHintFollowsTheFlagsAlsoWithAnAccountLink)
     e.useIP = true;
     auto a = QRAnsicht::aus(e);
     ASSERT_TRUE(a.ipHinweis);
-    EXPECT_EQ(a.ipHinweis->ton, Ton::secondary);
+    EXPECT_EQ(a.ipHinweis->farbton, Farbton::secondary);
     EXPECT_EQ(a.ipHinweis->text, "Die IP-Adresse kann sich ändern, wenn der Router sie neu vergibt. Am besten im "
                                  "Router fest zuweisen.");
     e.localNetworkURL.reset();
     a = QRAnsicht::aus(e);
-    EXPECT_EQ(a.ipHinweis, (QRZeile{"Keine IP-Adresse gefunden – ist der Computer im Netz?", Ton::orange}));
+    EXPECT_EQ(a.ipHinweis, (QRZeile{"Keine IP-Adresse gefunden – ist der Computer im Netz?", Farbton::orange}));
     e.kontoLink = "https://konto.example/l/x";
     EXPECT_TRUE(QRAnsicht::aus(e).ipHinweis);
     e.useOnline = true;
@@ -111,10 +111,10 @@ TEST(QRAnsicht, TheGuestNetworkLine)
     g.interface = "eth1";
     g.url = "http://10.20.0.1:8080";
     e.gast = g;
-    EXPECT_EQ(QRAnsicht::aus(e).gastZeile, (QRZeile{"Adresse im Gäste-Netz (eth1)", Ton::secondary}));
+    EXPECT_EQ(QRAnsicht::aus(e).gastZeile, (QRZeile{"Adresse im Gäste-Netz (eth1)", Farbton::secondary}));
     e.gast->url.clear();
     EXPECT_EQ(QRAnsicht::aus(e).gastZeile,
-              (QRZeile{"Gäste-Netz nicht aktiv – Adresse im Produktions-Netz", Ton::orange}));
+              (QRZeile{"Gäste-Netz nicht aktiv – Adresse im Produktions-Netz", Farbton::orange}));
     e.useOnline = true;
     EXPECT_FALSE(QRAnsicht::aus(e).gastZeile);
     e.useOnline = false;

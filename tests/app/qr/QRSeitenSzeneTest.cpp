@@ -12,9 +12,9 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 
-#include "app/connections/VerbindungenSeite.hpp"
+#include "app/connections/VerbindungenPageModel.hpp"
+#include "app/qr/QRCodePageModel.hpp"
 #include "app/qr/QRLesen.hpp"
-#include "app/qr/QRSeite.hpp"
 #include "app/shell/AppSprache.hpp"
 #include "app/shell/QmlModule.hpp"
 #include "app/support/DemoPageScene.hpp"
@@ -81,8 +81,8 @@ struct QRSeitenSzene : DemoPageScene {
 
 TEST_F(QRSeitenSzene, TheQRPageInItsModes)
 {
-    auto& seite = *model->qrSeiteObject();
     showFile("pages/QrPage.qml", {1000, 760});
+    auto& seite = page.singleton<QRCodePageModel>("QRCodePageModel");
     const QString server = QString::fromStdString(model->serverURL());
     liest(shoot("qr-name", {"Adresse im QR-Code", "Im WLAN · Name", "Adresse kopieren", "Drucken …", "Aushang (A4)",
                             "WLAN-Name (optional)", server}),
@@ -181,9 +181,10 @@ struct QRSeitenSzeneMitAblage : QRSeitenSzene {
 
 TEST_F(QRSeitenSzeneMitAblage, CopyingPutsTheAddressOnTheClipboard)
 {
-    auto& seite = *model->qrSeiteObject();
-    seite.setModus(1);
     showFile("pages/QrPage.qml", {1000, 760});
+    auto& seite = page.singleton<QRCodePageModel>("QRCodePageModel");
+    seite.setModus(1);
+    page.settle();
     QGuiApplication::clipboard()->clear();
     auto* kopieren = page.item("kopieren");
     ASSERT_TRUE(kopieren);
@@ -212,9 +213,10 @@ TEST_F(QRSeitenSzene, TheConnectionsPage)
                                "Technik-Mac", "Passwort stimmt nicht", "nicht erreichbar", "Dienste", "Schlüssel: ",
                                "Bereit für Claude", "Einrichtungsassistent …", "Bonjour (finden und gefunden werden)"});
     // Leaving the page ends the refresh.
-    EXPECT_TRUE(model->verbindungenSeiteObject()->aktualisierung().laeuft());
-    page.view.reset();
-    EXPECT_FALSE(model->verbindungenSeiteObject()->aktualisierung().laeuft());
+    auto& seite = page.singleton<VerbindungenPageModel>("VerbindungenPageModel");
+    EXPECT_TRUE(seite.aktualisierung().laeuft());
+    page.view->setSource(QUrl());
+    EXPECT_FALSE(seite.aktualisierung().laeuft());
 }
 
 TEST_F(QRSeitenSzene, TheSetupSheetsSixSteps)
@@ -222,7 +224,7 @@ TEST_F(QRSeitenSzene, TheSetupSheetsSixSteps)
     model->startServer();
     ASSERT_TRUE(bis([&] { return model->serverRunning(); }));
     model->setEinrichtungZeigen(true);
-    auto& seite = *model->verbindungenSeiteObject();
+    VerbindungenPageModel seite(*model, model->verbindungen(), model->kontoObject());
     if (kanzelfunk) seite.setKonto(false, std::nullopt);
     showFile("pages/verbindungen/EinrichtungAssistent.qml", {640, 640},
              {{"seite", QVariant::fromValue(static_cast<QObject*>(&seite))}, {"adressenPruefen", true}});
@@ -250,6 +252,8 @@ TEST_F(QRSeitenSzene, TheSetupSheetsSixSteps)
     }
     seite.einrichtungBeenden(true);
     EXPECT_FALSE(model->einrichtungZeigen());
+    // The sheet goes before the page model it shows.
+    page.view.reset();
 }
 
 TEST_F(QRSeitenSzene, TheStatusPagesQRShortcutOpensTheQRPage)

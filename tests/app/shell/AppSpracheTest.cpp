@@ -17,7 +17,7 @@
 #include "app/shell/AppDelegate.hpp"
 #include "app/shell/ProgramStart.hpp"
 #include "app/status/LivePageModel.hpp"
-#include "app/status/LiveTexts.hpp"
+#include "app/status/LiveTexte.hpp"
 #include "platform/system/SystemChecks.hpp"
 #include "support/TestSupport.hpp"
 
@@ -117,7 +117,7 @@ TEST(AppSprache, NumbersAndLanguageNamesFollowTheInterfaceLanguageAtLaunch)
         AppSpracheTranslator language(defaults, {"fr_FR.UTF-8"}, true);
         language.install(*QCoreApplication::instance());
         ASSERT_EQ(language.runningCode(), code);
-        EXPECT_EQ(LiveTexts::seconds(0.5, LivePageModel::localeFormat()), decimal) << code;
+        EXPECT_EQ(LiveTexte::seconds(0.5, LivePageModel::localeFormat()), decimal) << code;
         EXPECT_EQ(SystemChecks::languageName("fr"), code == "de" ? "Französisch" : "French");
     }
     QLocale::setDefault(before);

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "app/shell/QmlModule.hpp"
-#include "app/speakerpicture/VideoSprecherSeite.hpp"
+#include "app/speakerpicture/VideoSprecherPageModel.hpp"
 #include "app/support/DemoPageScene.hpp"
 #include "fakes/ManualClock.hpp"
 #include "platform/vision/FaceWatcher.hpp"
@@ -55,7 +55,7 @@ struct BildSeiteSzene : DemoPageScene {
         return e->mapToScene(QPointF(e->width() * px / 100, e->height() * py / 100)).toPoint();
     }
 
-    VideoSprecherSeite& seite() { return *model->videoSprecherSeiteObject(); }
+    VideoSprecherPageModel& seite() { return *model->videoSprecherSeiteObject(); }
 };
 
 TEST_F(BildSeiteSzene, DetectionOnTheDrawnMultiviewAndACropBeingEdited)

@@ -28,19 +28,20 @@ TEST(ErkennungTexte, StateLineTakesTheFirstRuleThatApplies)
     VideoSprecherSettings aus;
     auto st = empfaengt();
     st.bild = "fehlt";
-    EXPECT_EQ(ErkennungTexte::zustandText(aus, st, false), (ErkennungText{"aus", Ton::grey}));
+    EXPECT_EQ(ErkennungTexte::zustandText(aus, st, false), (ErkennungText{"aus", Farbton::grey}));
     EXPECT_EQ(ErkennungTexte::zustandText(eingeschaltet(""), empfaengt(), false),
-              (ErkennungText{"NDI fehlt auf diesem Computer", Ton::orange}));
+              (ErkennungText{"NDI fehlt auf diesem Computer", Farbton::orange}));
     EXPECT_EQ(ErkennungTexte::zustandText(eingeschaltet(""), st, true),
-              (ErkennungText{"NDI fehlt auf diesem Computer", Ton::orange}));
+              (ErkennungText{"NDI fehlt auf diesem Computer", Farbton::orange}));
     EXPECT_EQ(ErkennungTexte::zustandText(eingeschaltet(""), empfaengt(), true),
-              (ErkennungText{"keine Bildquelle gewählt", Ton::orange}));
+              (ErkennungText{"keine Bildquelle gewählt", Farbton::orange}));
     VideoSprecherStatus bereit;
     EXPECT_EQ(ErkennungTexte::zustandText(eingeschaltet(), bereit, true),
-              (ErkennungText{"bereit · startet mit der Sitzung", Ton::grey}));
+              (ErkennungText{"bereit · startet mit der Sitzung", Farbton::grey}));
     auto sucht = empfaengt();
     sucht.bild = "sucht";
-    EXPECT_EQ(ErkennungTexte::zustandText(eingeschaltet(), sucht, true), (ErkennungText{"sucht Bild …", Ton::orange}));
+    EXPECT_EQ(ErkennungTexte::zustandText(eingeschaltet(), sucht, true),
+              (ErkennungText{"sucht Bild …", Farbton::orange}));
 }
 
 TEST(ErkennungTexte, ReceivingIsLimitedArmedOrCalm)
@@ -49,15 +50,15 @@ TEST(ErkennungTexte, ReceivingIsLimitedArmedOrCalm)
     st.scharf = true;
     st.kostenGrenzeErreicht = true;
     EXPECT_EQ(ErkennungTexte::zustandText(eingeschaltet(), st, true),
-              (ErkennungText{"Kostengrenze erreicht · beobachtet nur", Ton::orange}));
+              (ErkennungText{"Kostengrenze erreicht · beobachtet nur", Farbton::orange}));
     st.kostenGrenzeErreicht = false;
     EXPECT_EQ(ErkennungTexte::zustandText(eingeschaltet(), st, true).text, "scharf · prüft");
     st.gruende = {"start", "gesicht", "neuerGrund"};
     EXPECT_EQ(ErkennungTexte::zustandText(eingeschaltet(), st, true),
-              (ErkennungText{"scharf · prüft (Start, neues Gesicht, neuerGrund)", Ton::yellow}));
+              (ErkennungText{"scharf · prüft (Start, neues Gesicht, neuerGrund)", Farbton::yellow}));
     st.scharf = false;
     EXPECT_EQ(ErkennungTexte::zustandText(eingeschaltet(), st, true),
-              (ErkennungText{"ruhig · beobachtet", Ton::green}));
+              (ErkennungText{"ruhig · beobachtet", Farbton::green}));
     st.bildBreite = 1920;
     st.bildHoehe = 1080;
     st.bildFps = 29.5;
@@ -130,11 +131,11 @@ TEST(ErkennungTexte, DetectionRowTagsInTheirOrder)
     EXPECT_EQ(texte(ErkennungTexte::marken(st, 1000)),
               (std::vector<std::string>{"Person erkannt", "noch keine Entscheidung"}));
     st.erkennung = "prueft";
-    EXPECT_EQ(ErkennungTexte::marken(st, 1000).front(), (ErkennungText{"prüft", Ton::yellow}));
+    EXPECT_EQ(ErkennungTexte::marken(st, 1000).front(), (ErkennungText{"prüft", Farbton::yellow}));
     st.erkennung = "keine";
-    EXPECT_EQ(ErkennungTexte::marken(st, 1000).front(), (ErkennungText{"keine Person", Ton::grey}));
+    EXPECT_EQ(ErkennungTexte::marken(st, 1000).front(), (ErkennungText{"keine Person", Farbton::grey}));
     st.erkennung = "sucht";
-    EXPECT_EQ(ErkennungTexte::marken(st, 1000).front(), (ErkennungText{"wartet", Ton::grey}));
+    EXPECT_EQ(ErkennungTexte::marken(st, 1000).front(), (ErkennungText{"wartet", Farbton::grey}));
     st.urteilGeschlecht = "w";
     st.urteilSicherheit = 0.874;
     st.urteilT = 990;
@@ -143,9 +144,9 @@ TEST(ErkennungTexte, DetectionRowTagsInTheirOrder)
     st.entscheidungT = 875;
     const auto marken = ErkennungTexte::marken(st, 1000);
     ASSERT_EQ(marken.size(), 4u);
-    EXPECT_EQ(marken[1], (ErkennungText{"erkannt: Frau · 87 %", Ton::yellow}));
-    EXPECT_EQ(marken[2], (ErkennungText{"Karte: Lena", Ton::green}));
-    EXPECT_EQ(marken[3], (ErkennungText{"vor 2 min · Stimme → Lena", Ton::grey}));
+    EXPECT_EQ(marken[1], (ErkennungText{"erkannt: Frau · 87 %", Farbton::yellow}));
+    EXPECT_EQ(marken[2], (ErkennungText{"Karte: Lena", Farbton::green}));
+    EXPECT_EQ(marken[3], (ErkennungText{"vor 2 min · Stimme → Lena", Farbton::grey}));
     // Exactly 10 seconds old still counts, a moment older does not.
     EXPECT_EQ(ErkennungTexte::marken(st, 1000.0).size(), 4u);
     EXPECT_EQ(ErkennungTexte::marken(st, 1000.01).size(), 3u);

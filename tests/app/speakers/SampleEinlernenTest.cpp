@@ -18,7 +18,7 @@ constexpr const char* passtNicht =
 
 struct SampleEinlernenTest : AppModelFixture {
     SampleEinlernen* sample = nullptr;
-    SprecherkartenSeite* seite = nullptr;
+    SprecherkartenPageModel* seite = nullptr;
 
     void SetUp() override
     {
@@ -75,7 +75,7 @@ TEST_F(SampleEinlernenTest, WithoutCloningAFailedCheckStillAllowsEnrolment)
     sample->einlernenStarten();
     settle();
     EXPECT_EQ(engine->count("stimmeKlonen a /tmp/kaputt.wav aus aus"), 1u);
-    EXPECT_EQ(seite->meldungWert(), (SprecherkartenSeite::Meldung{true, "Eingelernt."}));
+    EXPECT_EQ(seite->meldungWert(), (SprecherkartenPageModel::Meldung{true, "Eingelernt."}));
     EXPECT_FALSE(sample->datei());
 }
 
@@ -108,7 +108,7 @@ TEST_F(SampleEinlernenTest, EnrolmentOutcomes)
     EXPECT_FALSE(sample->kannEinlernen());
     settle();
     EXPECT_FALSE(seite->arbeitet());
-    EXPECT_EQ(seite->meldungWert(), (SprecherkartenSeite::Meldung{false, "Sprecher unbekannt"}));
+    EXPECT_EQ(seite->meldungWert(), (SprecherkartenPageModel::Meldung{false, "Sprecher unbekannt"}));
     EXPECT_TRUE(sample->datei());
     EXPECT_EQ(engine->count("stimmeKlonen a /tmp/anna.wav an an"), 1u);
 
@@ -118,7 +118,7 @@ TEST_F(SampleEinlernenTest, EnrolmentOutcomes)
     sample->einlernenStarten();
     settle();
     EXPECT_EQ(seite->meldungWert(),
-              (SprecherkartenSeite::Meldung{false, "Eingelernt, aber nicht geklont: Tarif erlaubt kein Klonen"}));
+              (SprecherkartenPageModel::Meldung{false, "Eingelernt, aber nicht geklont: Tarif erlaubt kein Klonen"}));
     EXPECT_TRUE(seite->karten().front().enrolled);
     EXPECT_TRUE(sample->datei());
     EXPECT_TRUE(sample->einverstanden());
@@ -131,7 +131,7 @@ TEST_F(SampleEinlernenTest, EnrolmentOutcomes)
     sample->einlernenStarten();
     settle();
     EXPECT_EQ(seite->meldungWert(),
-              (SprecherkartenSeite::Meldung{true, "Eingelernt und Stimme geklont – Hörprobe unten anhören."}));
+              (SprecherkartenPageModel::Meldung{true, "Eingelernt und Stimme geklont – Hörprobe unten anhören."}));
     EXPECT_FALSE(sample->datei());
     EXPECT_FALSE(sample->einverstanden());
     EXPECT_FALSE(sample->pruefung());
@@ -155,7 +155,7 @@ TEST_F(SampleEinlernenTest, AListeningSampleLocksBothButtonsUntilItsAnswer)
     EXPECT_EQ(engine->count("klonHoerprobe v1 en"), 0u);
     engine->release("klonHoerprobe", 0);
     ASSERT_TRUE(until([&] { return !sample->probeLaeuft(); }));
-    EXPECT_EQ(seite->meldungWert(), (SprecherkartenSeite::Meldung{false, "Hörprobe fehlgeschlagen"}));
+    EXPECT_EQ(seite->meldungWert(), (SprecherkartenPageModel::Meldung{false, "Hörprobe fehlgeschlagen"}));
     // An assigned voice without a clone of the app: "Geklonte Stimme", no clone rows.
     EXPECT_EQ(sample->klonDaten().value("zugewiesen").toString(), "Geklonte Stimme");
     EXPECT_TRUE(sample->klonDaten().value("klone").toList().isEmpty());
@@ -177,7 +177,7 @@ TEST_F(SampleEinlernenTest, AListeningSampleGoesToThePlayerAFailureDoesNot)
     sample->hoerprobeSpielen("de");
     ASSERT_TRUE(until([&] { return !sample->probeLaeuft(); }));
     EXPECT_TRUE(spieler->gespielt.empty());
-    EXPECT_EQ(seite->meldungWert(), (SprecherkartenSeite::Meldung{false, "Hörprobe fehlgeschlagen"}));
+    EXPECT_EQ(seite->meldungWert(), (SprecherkartenPageModel::Meldung{false, "Hörprobe fehlgeschlagen"}));
 
     antworten("klonHoerprobe", daten("RIFF-de"));
     engine->held.insert("klonHoerprobe");
@@ -290,7 +290,7 @@ TEST_F(SampleAufnahmeTest, ARefusedStartAndAFailedRecordingShowTheEngineText)
     aufnahmeAntwort("startSampleRecording", abgelehnt);
     sample->aufnahmeUmschalten();
     ASSERT_TRUE(until([&] { return seite->meldungWert().has_value(); }));
-    EXPECT_EQ(seite->meldungWert(), (SprecherkartenSeite::Meldung{false, "Aufnahme läuft schon"}));
+    EXPECT_EQ(seite->meldungWert(), (SprecherkartenPageModel::Meldung{false, "Aufnahme läuft schon"}));
     EXPECT_FALSE(e().value("aufnahmeLaeuft").toBool());
 
     aufnahmeAntwort("startSampleRecording", aufnahmeStand(4, true, 0));
@@ -302,7 +302,7 @@ TEST_F(SampleAufnahmeTest, ARefusedStartAndAFailedRecordingShowTheEngineText)
     aufnahmeAntwort("stopSampleRecording", leer);
     sample->aufnahmeUmschalten();
     ASSERT_TRUE(until([&] { return seite->meldungWert().has_value(); }));
-    EXPECT_EQ(seite->meldungWert(), (SprecherkartenSeite::Meldung{false, "Eingang lieferte kein Audio"}));
+    EXPECT_EQ(seite->meldungWert(), (SprecherkartenPageModel::Meldung{false, "Eingang lieferte kein Audio"}));
     EXPECT_FALSE(sample->datei());
     // The failure is shown once: a later look at the same state brings no new line.
     aufnahmeAntwort("sampleRecording", leer);

@@ -11,7 +11,7 @@
 #include "app/UserDefaults.hpp"
 #include "app/shell/AppPage.hpp"
 #include "app/shell/DesktopApp.hpp"
-#include "app/speakers/SprecherkartenSeite.hpp"
+#include "app/speakers/SprecherkartenPageModel.hpp"
 #include "app/support/DemoPageScene.hpp"
 
 namespace kelvane::apptest {

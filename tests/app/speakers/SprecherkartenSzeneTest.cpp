@@ -23,7 +23,7 @@
 
 #include "app/shell/EngineFactory.hpp"
 #include "app/shell/QmlModule.hpp"
-#include "app/speakers/SprecherkartenSeite.hpp"
+#include "app/speakers/SprecherkartenPageModel.hpp"
 #include "app/support/DemoPageScene.hpp"
 #include "app/support/PageView.hpp"
 #include "support/TestSupport.hpp"
@@ -59,7 +59,7 @@ std::string kartenTestbild(QColor hinten, QColor vorne)
 
 struct SprecherkartenSzene : DemoPageScene {
     SprecherkartenSzene() { kartenAnsicht(page); }
-    SprecherkartenSeite& seite() { return *model->sprecherkartenObject(); }
+    SprecherkartenPageModel& seite() { return *model->sprecherkartenObject(); }
 };
 
 TEST_F(SprecherkartenSzene, TheBarInEachModeAndTheEditor)

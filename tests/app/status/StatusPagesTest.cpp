@@ -101,7 +101,7 @@ TEST_F(AppModelFixture, LivePageBeforeTheFirstStatus)
     EXPECT_FALSE(live.controlBar().sceneEnabled);
     EXPECT_EQ(live.sceneIndex(), 6);
     EXPECT_EQ(live.sourceLine(), "Quellsprache: DE");
-    EXPECT_EQ(live.choices(), (std::vector<LiveTexts::Choice>{{"Englisch", "en"}}));
+    EXPECT_EQ(live.choices(), (std::vector<LiveTexte::Choice>{{"Englisch", "en"}}));
     EXPECT_EQ(live.controlIndex(), 0);
     EXPECT_EQ(live.meanDelay().toStdString(), "Ø \u2013 s");
     EXPECT_FALSE(live.hasSentences());
@@ -284,7 +284,7 @@ TEST_F(AppModelFixture, PagesSayWhenNothingIsRecognised)
     status.recognizer = RecognizerStatus{"", problem};
     m.applyStatus(status);
     EXPECT_EQ(live.controlBar().title, "Live – keine Spracherkennung");
-    EXPECT_EQ(live.controlBar().dot, Ton::red);
+    EXPECT_EQ(live.controlBar().dot, Farbton::red);
     EXPECT_EQ(live.sourceLine().toStdString(), "Quellsprache: DE");
     EXPECT_EQ(live.partialText().toStdString(), "Es wird nichts erkannt: " + problem);
     ASSERT_TRUE(page.noRecognition()["shown"].toBool());

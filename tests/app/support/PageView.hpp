@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <thread>
 
+#include <QtQml/qqml.h>
 #include <gtest/gtest.h>
 
 #include "app/shell/QmlModule.hpp"
@@ -31,6 +33,15 @@ inline void visibleTexts(QQuickItem* item, QStringList& out)
     const QVariant text = item->property("text");
     if (text.isValid() && !text.toString().isEmpty()) out << text.toString();
     for (auto* child : item->childItems()) visibleTexts(child, out);
+}
+
+// The engine's instance of the module's singleton `name`, made when first asked for.
+template <class T> T* singleton(QQmlEngine& engine, const char* name)
+{
+    // The module's types are registered when something first imports it.
+    QQmlComponent importer(&engine);
+    importer.setData("import QtQml\nimport Kelvane\nQtObject {}", QUrl());
+    return engine.singletonInstance<T*>(qmlTypeId("Kelvane", 1, 0, name));
 }
 
 struct PageView {
@@ -65,6 +76,8 @@ struct PageView {
     }
 
     QQuickItem* root() const { return view->rootObject(); }
+    // The shown page's instance of the module's singleton `name` (a page's own model).
+    template <class T> T& singleton(const char* name) const { return *apptest::singleton<T>(*view->engine(), name); }
     QQuickItem* item(const char* name) const { return root()->findChild<QQuickItem*>(name); }
 
     QStringList texts() const

@@ -7,21 +7,21 @@ import Kelvane
 RowLayout {
     id: meldung
     property string symbol: "exclamationmark.triangle.fill"
-    property string ton: "orange"
+    property string farbton: "orange"
     property string text
     property bool klein: false
     spacing: 6
     Layout.fillWidth: true
     Symbol {
         name: meldung.symbol
-        ton: meldung.ton
+        farbton: meldung.farbton
         groesse: Theme.inlineSymbol
         Layout.alignment: Qt.AlignTop
     }
     Label {
         text: meldung.text
         textFormat: Text.PlainText
-        color: Theme.farbe(meldung.ton, palette)
+        color: Theme.farbe(meldung.farbton, palette)
         font.pixelSize: meldung.klein ? Theme.smallFont : Theme.bodyFont
         wrapMode: Text.Wrap
         Layout.fillWidth: true

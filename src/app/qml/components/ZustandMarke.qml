@@ -7,14 +7,14 @@ import Kelvane
 RowLayout {
     id: marke
     property string text
-    property string ton: "grey"
+    property string farbton: "grey"
     property bool betont: false
     spacing: 5
     Rectangle {
         width: Theme.stateDot
         height: Theme.stateDot
         radius: width / 2
-        color: Theme.farbe(marke.ton, palette)
+        color: Theme.farbe(marke.farbton, palette)
     }
     Label {
         text: marke.text

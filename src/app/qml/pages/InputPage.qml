@@ -137,7 +137,7 @@ Item {
                     Meldung {
                         visible: page.quelle.uebernahme === "gespeichert"
                         symbol: "checkmark.circle.fill"
-                        ton: "green"
+                        farbton: "green"
                         text: page.quelle.uebernahmeText
                         Layout.fillWidth: false
                     }
@@ -213,7 +213,7 @@ Item {
                 Meldung {
                     objectName: "signalZeile"
                     symbol: page.pegel.signalWarnung ? "exclamationmark.triangle.fill" : "checkmark.circle"
-                    ton: page.pegel.signalWarnung ? "orange" : "secondary"
+                    farbton: page.pegel.signalWarnung ? "orange" : "secondary"
                     text: page.pegel.signalText
                 }
                 FormZeile {
@@ -229,7 +229,7 @@ Item {
                         ToolTip.text: qsTranslate("Kelvane", "Spielt den gewählten Eingang (nach Gain) auf der Standard-Ausgabe des Computers ab.")
                         onClicked: page.input.setReinhoeren(checked)
                     }
-                    Symbol { name: "speaker.fill"; ton: "secondary"; groesse: Theme.inlineSymbol }
+                    Symbol { name: "speaker.fill"; farbton: "secondary"; groesse: Theme.inlineSymbol }
                     Slider {
                         objectName: "lautstaerke"
                         from: 0
@@ -251,7 +251,7 @@ Item {
                     objectName: "reinhoerenMeldung"
                     visible: page.hoeren.meldung !== ""
                     symbol: page.hoeren.meldung === "fehler" ? "xmark.octagon.fill" : "exclamationmark.triangle.fill"
-                    ton: page.hoeren.meldung === "fehler" ? "red" : "orange"
+                    farbton: page.hoeren.meldung === "fehler" ? "red" : "orange"
                     text: page.hoeren.meldungText
                 }
             }

@@ -10,7 +10,7 @@ import "sprecherkarten"
 Item {
     id: page
     objectName: "kartenPage"
-    readonly property SprecherkartenSeite seite: AppModel.sprecherkarten
+    readonly property SprecherkartenPageModel seite: AppModel.sprecherkarten
 
     Component.onCompleted: seite.shown(true)
     Component.onDestruction: seite.shown(false)

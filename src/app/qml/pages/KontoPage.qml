@@ -34,7 +34,7 @@ Item {
                     Label {
                         objectName: "kontoStatus"
                         text: page.status.text
-                        color: Theme.farbe(page.status.ton, palette)
+                        color: Theme.farbe(page.status.farbton, palette)
                     }
                 }
                 RowLayout {
@@ -96,7 +96,7 @@ Item {
                             Symbol {
                                 visible: stimmZeile.zeile.klon
                                 name: "person.wave.2.fill"
-                                ton: "secondary"
+                                farbton: "secondary"
                                 groesse: Theme.inlineSymbol
                             }
                             KlarAuswahl {

@@ -21,7 +21,7 @@ Item {
             Layout.fillWidth: true
             Layout.margins: 12
             spacing: 12
-            Punkt { ton: page.bar.dot; groesse: Theme.dot }
+            Punkt { farbton: page.bar.dot; groesse: Theme.dot }
             Label {
                 text: page.bar.title
                 font.bold: true
@@ -94,7 +94,7 @@ Item {
             spacing: 8
             Symbol {
                 name: "ellipsis.bubble"
-                ton: "secondary"
+                farbton: "secondary"
                 Layout.alignment: Qt.AlignTop
             }
             Label {
@@ -135,7 +135,7 @@ Item {
             }
             RowLayout {
                 spacing: 4
-                Symbol { name: "timer"; ton: "secondary"; groesse: Theme.inlineSymbol }
+                Symbol { name: "timer"; farbton: "secondary"; groesse: Theme.inlineSymbol }
                 Label {
                     text: page.live.meanDelay
                     color: Theme.farbe("secondary", palette)
@@ -186,7 +186,7 @@ Item {
                 spacing: 6
                 Symbol {
                     name: "text.bubble"
-                    ton: "secondary"
+                    farbton: "secondary"
                     groesse: Theme.emptySymbol
                     Layout.alignment: Qt.AlignHCenter
                 }

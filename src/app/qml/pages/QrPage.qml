@@ -8,7 +8,7 @@ import Kelvane
 Item {
     id: page
     objectName: "qrPage"
-    readonly property QRSeite seite: AppModel.qrSeite
+    readonly property QRCodePageModel seite: QRCodePageModel
     // The model's maps as plain values, for qmllint 6.4.
     readonly property var ipHinweis: seite.ipHinweis
     readonly property var gastZeile: seite.gastZeile
@@ -29,7 +29,7 @@ Item {
             RowLayout {
                 visible: !page.seite.auswahlDa
                 spacing: 6
-                Symbol { name: "dot.radiowaves.left.and.right"; ton: "secondary"; groesse: Theme.inlineSymbol }
+                Symbol { name: "dot.radiowaves.left.and.right"; farbton: "secondary"; groesse: Theme.inlineSymbol }
                 Label {
                     text: qsTranslate("Kelvane", "Zuhörer-Link vom Konto (Online über das Konto) – wechselt bei Bedarf von selbst.")
                     color: Theme.farbe("secondary", palette)
@@ -58,7 +58,7 @@ Item {
                 visible: page.ipHinweis.da
                 text: page.ipHinweis.text
                 font.pixelSize: Theme.smallFont
-                color: Theme.farbe(page.ipHinweis.ton, palette)
+                color: Theme.farbe(page.ipHinweis.farbton, palette)
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -66,7 +66,7 @@ Item {
                 objectName: "onlineAus"
                 visible: page.seite.onlineAus
                 spacing: 8
-                Symbol { name: "exclamationmark.circle.fill"; ton: "orange"; groesse: Theme.inlineSymbol }
+                Symbol { name: "exclamationmark.circle.fill"; farbton: "orange"; groesse: Theme.inlineSymbol }
                 Label { text: qsTranslate("Kelvane", "Online-Zugang ist aus.") }
                 Button {
                     text: qsTranslate("Kelvane", "Einschalten")
@@ -133,7 +133,7 @@ Item {
                         text: page.gastZeile.text
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe(page.gastZeile.ton, palette)
+                        color: Theme.farbe(page.gastZeile.farbton, palette)
                         Layout.alignment: Qt.AlignHCenter
                     }
                     RowLayout {

@@ -70,7 +70,7 @@ Item {
                 RowLayout {
                     spacing: 12
                     Layout.fillWidth: true
-                    Punkt { ton: page.server.dot; groesse: Theme.serverDot }
+                    Punkt { farbton: page.server.dot; groesse: Theme.serverDot }
                     ColumnLayout {
                         spacing: 2
                         Layout.fillWidth: true
@@ -169,7 +169,7 @@ Item {
                         Layout.preferredWidth: Theme.inputSignalWidth
                         Symbol {
                             name: page.input.silent ? "exclamationmark.triangle.fill" : "checkmark.circle"
-                            ton: page.input.silent ? "orange" : "secondary"
+                            farbton: page.input.silent ? "orange" : "secondary"
                             groesse: Theme.inlineSymbol
                         }
                         Label {
@@ -232,7 +232,7 @@ Item {
                 Label { text: qsTranslate("Kelvane", "API-Schlüssel") }
                 Label {
                     text: page.keys.state
-                    color: Theme.farbe(page.keys.ton, palette)
+                    color: Theme.farbe(page.keys.farbton, palette)
                 }
                 Item { Layout.fillWidth: true }
                 Label {
@@ -271,7 +271,7 @@ Item {
                 RowLayout {
                     visible: page.online.on
                     spacing: 6
-                    Punkt { ton: page.online.dot; groesse: Theme.onlineDot }
+                    Punkt { farbton: page.online.dot; groesse: Theme.onlineDot }
                     // The tunnel's error text as the engine reports it.
                     Label {
                         text: page.online.text

@@ -10,7 +10,7 @@ import Kelvane
 Item {
     id: page
     objectName: "verbindungenPage"
-    readonly property VerbindungenSeite seite: AppModel.verbindungenSeite
+    readonly property VerbindungenPageModel seite: VerbindungenPageModel
     readonly property var apps: seite.apps
     readonly property var fuss: seite.fuss
     readonly property var erweitert: seite.erweitert
@@ -86,7 +86,7 @@ Item {
                     spacing: 4
                     Symbol {
                         name: "chevron.right"
-                        ton: "secondary"
+                        farbton: "secondary"
                         groesse: Theme.smallSymbol
                         rotation: page.erweitertOffen ? 90 : 0
                     }

@@ -7,7 +7,7 @@ import Kelvane
 // the four percent values, what is chosen, and the warning for a crop too narrow to judge.
 Karte {
     id: gruppe
-    required property VideoSprecherSeite seite
+    required property VideoSprecherPageModel seite
     readonly property var a: seite.ausschnitt
     objectName: "ausschnittKarte"
 
@@ -43,7 +43,7 @@ Karte {
             ErkennungMarke {
                 required property var modelData
                 text: modelData.text
-                ton: modelData.ton
+                farbton: modelData.farbton
             }
         }
     }

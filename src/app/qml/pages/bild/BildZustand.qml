@@ -7,7 +7,7 @@ import Kelvane
 // the last change and the costs; the link to the admin's advanced settings.
 Karte {
     id: gruppe
-    required property VideoSprecherSeite seite
+    required property VideoSprecherPageModel seite
     readonly property var zu: seite.zustand
     objectName: "zustandKarte"
 
@@ -17,14 +17,14 @@ Karte {
             width: Theme.stateDot
             height: Theme.stateDot
             radius: width / 2
-            color: Theme.farbe(gruppe.zu.ton, palette)
+            color: Theme.farbe(gruppe.zu.farbton, palette)
             Accessible.ignored: true
         }
         Label {
             objectName: "zustandText"
             text: gruppe.zu.text
             textFormat: Text.PlainText
-            color: gruppe.zu.ton === "grey" ? Theme.farbe("secondary", palette) : palette.windowText
+            color: gruppe.zu.farbton === "grey" ? Theme.farbe("secondary", palette) : palette.windowText
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }

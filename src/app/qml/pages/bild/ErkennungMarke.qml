@@ -7,7 +7,7 @@ import Kelvane
 Rectangle {
     id: marke
     property string text
-    property string ton: "grey"
+    property string farbton: "grey"
     implicitWidth: zeile.implicitWidth + 16
     implicitHeight: zeile.implicitHeight + 6
     radius: height / 2
@@ -20,7 +20,7 @@ Rectangle {
             width: Theme.headerDot
             height: Theme.headerDot
             radius: width / 2
-            color: Theme.farbe(marke.ton, palette)
+            color: Theme.farbe(marke.farbton, palette)
             Accessible.ignored: true
         }
         Label {

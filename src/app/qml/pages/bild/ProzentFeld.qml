@@ -7,7 +7,7 @@ import Kelvane
 // the field is left or Return is pressed (the model brings it into range).
 RowLayout {
     id: feldZeile
-    required property VideoSprecherSeite seite
+    required property VideoSprecherPageModel seite
     required property string feld
     required property string label
     required property string wert

@@ -67,12 +67,12 @@ Rectangle {
                 visible: karte.k.zustandZeigen
                 spacing: 6
                 Layout.fillWidth: true
-                Symbol { name: karte.k.zustandSymbol; ton: karte.k.zustandTon; groesse: Theme.inlineSymbol }
+                Symbol { name: karte.k.zustandSymbol; farbton: karte.k.zustandFarbton; groesse: Theme.inlineSymbol }
                 Label {
                     objectName: "zustandText"
                     text: karte.k.zustandText
                     textFormat: Text.PlainText
-                    color: Theme.farbe(karte.k.zustandTon, palette)
+                    color: Theme.farbe(karte.k.zustandFarbton, palette)
                     font.weight: karte.k.zustandFett ? Font.DemiBold : Font.Normal
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -122,7 +122,7 @@ Rectangle {
                     anchors.fill: parent
                     anchors.margins: 10
                     spacing: 6
-                    Meldung { symbol: "clock.badge.exclamationmark"; ton: "primary"; text: karte.k.endeBaldText }
+                    Meldung { symbol: "clock.badge.exclamationmark"; farbton: "primary"; text: karte.k.endeBaldText }
                     RowLayout {
                         spacing: 8
                         Repeater {
@@ -141,7 +141,7 @@ Rectangle {
             Meldung {
                 visible: karte.k.aktiv && karte.k.planZeile !== ""
                 symbol: "calendar"
-                ton: "secondary"
+                farbton: "secondary"
                 klein: true
                 text: karte.k.planZeile
             }
@@ -149,7 +149,7 @@ Rectangle {
                 visible: karte.k.terminZeigen
                 spacing: 4
                 Layout.fillWidth: true
-                Meldung { objectName: "termin"; symbol: "calendar"; ton: "primary"; text: karte.k.terminText }
+                Meldung { objectName: "termin"; symbol: "calendar"; farbton: "primary"; text: karte.k.terminText }
                 CheckBox {
                     objectName: "autostart"
                     text: qsTranslate("Kelvane", "Geplante Sendung selbst starten")
@@ -203,7 +203,7 @@ Rectangle {
             Meldung {
                 visible: karte.k.plaetzeZeigen
                 symbol: "speaker.wave.2"
-                ton: "secondary"
+                farbton: "secondary"
                 klein: true
                 text: karte.k.plaetzeText
             }
@@ -298,7 +298,7 @@ Rectangle {
             RowLayout {
                 visible: karte.k.linkZeigen
                 spacing: 8
-                Symbol { name: "qrcode"; ton: "secondary"; groesse: Theme.inlineSymbol }
+                Symbol { name: "qrcode"; farbton: "secondary"; groesse: Theme.inlineSymbol }
                 TextEdit {
                     objectName: "zuhoererLink"
                     text: karte.k.linkText

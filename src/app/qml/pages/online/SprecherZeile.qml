@@ -57,7 +57,7 @@ ScrollView {
                     RowLayout {
                         visible: knopf.chip.detail !== ""
                         spacing: 3
-                        Symbol { name: "text.bubble"; ton: "secondary"; groesse: Theme.smallSymbol }
+                        Symbol { name: "text.bubble"; farbton: "secondary"; groesse: Theme.smallSymbol }
                         Label {
                             text: knopf.chip.detail
                             textFormat: Text.PlainText

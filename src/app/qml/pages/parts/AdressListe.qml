@@ -19,7 +19,7 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: bannerZeile.implicitHeight + 20
         radius: Theme.bannerRadius
-        color: Theme.fuellung(liste.banner.ton, palette, Theme.bannerShare)
+        color: Theme.fuellung(liste.banner.farbton, palette, Theme.bannerShare)
         RowLayout {
             id: bannerZeile
             anchors.fill: parent
@@ -27,7 +27,7 @@ ColumnLayout {
             spacing: 10
             Symbol {
                 name: liste.banner.error ? "exclamationmark.octagon.fill" : "exclamationmark.triangle.fill"
-                ton: liste.banner.ton
+                farbton: liste.banner.farbton
                 Layout.alignment: Qt.AlignTop
             }
             ColumnLayout {
@@ -93,10 +93,10 @@ ColumnLayout {
             delegate: RowLayout {
                 id: adresse
                 spacing: 8
-                // {dot, label, shown, guestURL, adminURL, note, noteTon}
+                // {dot, label, shown, guestURL, adminURL, note, noteFarbton}
                 required property var row
                 Punkt {
-                    ton: adresse.row.dot
+                    farbton: adresse.row.dot
                     groesse: Theme.addressDot
                     Layout.alignment: Qt.AlignTop
                     Layout.topMargin: 5
@@ -133,7 +133,7 @@ ColumnLayout {
                         visible: adresse.row.note !== ""
                         text: adresse.row.note
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe(adresse.row.noteTon, palette)
+                        color: Theme.farbe(adresse.row.noteFarbton, palette)
                         Layout.leftMargin: Theme.addressLabelWidth + 8
                     }
                 }

@@ -173,7 +173,7 @@ ColumnLayout {
             Meldung {
                 objectName: "interfaceStatus"
                 symbol: bereich.st.symbol !== undefined ? bereich.st.symbol : "circle"
-                ton: bereich.st.ton !== undefined ? bereich.st.ton : "secondary"
+                farbton: bereich.st.farbton !== undefined ? bereich.st.farbton : "secondary"
                 text: bereich.st.text !== undefined ? bereich.st.text : ""
             }
             Label {

@@ -3,10 +3,10 @@ import Kelvane
 
 // A status dot.
 Rectangle {
-    property string ton: "grey"
+    property string farbton: "grey"
     property real groesse: Theme.dot
     implicitWidth: groesse
     implicitHeight: groesse
     radius: groesse / 2
-    color: Theme.farbe(ton, palette)
+    color: Theme.farbe(farbton, palette)
 }

@@ -8,8 +8,8 @@ import Kelvane
 ColumnLayout {
     id: zeile
     // A row of StatusPageModel.activeLanguages or idleLanguages: {code, name, readers, listeners,
-    // listenersHelp, textState, textStateTon, voiceBlock, costLine, costTon, voiceState,
-    // voiceStateTon, voiceStateStrong, meter, listeningHere, headphonesEnabled, headphonesLabel,
+    // listenersHelp, textState, textStateFarbton, voiceBlock, costLine, costFarbton, voiceState,
+    // voiceStateFarbton, voiceStateStrong, meter, listeningHere, headphonesEnabled, headphonesLabel,
     // headphonesHelp}.
     required property var row
     required property StatusPageModel status
@@ -24,14 +24,14 @@ ColumnLayout {
             elide: Text.ElideRight
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-        Symbol { name: "text.alignleft"; ton: "secondary"; groesse: Theme.listSymbol }
+        Symbol { name: "text.alignleft"; farbton: "secondary"; groesse: Theme.listSymbol }
         Label {
             text: zeile.row.readers
             HoverHandler { id: lesenHover }
             ToolTip.visible: lesenHover.hovered
             ToolTip.text: qsTranslate("Kelvane", "Handys, die lesen")
         }
-        Symbol { name: "headphones"; ton: "secondary"; groesse: Theme.listSymbol }
+        Symbol { name: "headphones"; farbton: "secondary"; groesse: Theme.listSymbol }
         Label {
             text: zeile.row.listeners
             horizontalAlignment: Text.AlignRight
@@ -45,7 +45,7 @@ ColumnLayout {
         visible: zeile.row.textState !== ""
         text: zeile.row.textState
         font.pixelSize: Theme.smallFont
-        color: Theme.farbe(zeile.row.textStateTon, palette)
+        color: Theme.farbe(zeile.row.textStateFarbton, palette)
     }
     RowLayout {
         visible: zeile.row.voiceBlock
@@ -56,7 +56,7 @@ ColumnLayout {
             Label {
                 text: zeile.row.costLine
                 font.pixelSize: Theme.smallFont
-                color: Theme.farbe(zeile.row.costTon, palette)
+                color: Theme.farbe(zeile.row.costFarbton, palette)
                 elide: Text.ElideRight
             }
             Label {
@@ -64,7 +64,7 @@ ColumnLayout {
                 text: zeile.row.voiceState
                 font.pixelSize: zeile.row.voiceStateStrong ? Theme.bodyFont : Theme.smallFont
                 font.weight: zeile.row.voiceStateStrong ? Font.DemiBold : Font.Normal
-                color: Theme.farbe(zeile.row.voiceStateTon, palette)
+                color: Theme.farbe(zeile.row.voiceStateFarbton, palette)
             }
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }

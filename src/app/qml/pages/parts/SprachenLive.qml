@@ -31,7 +31,7 @@ Karte {
         textFormat: Text.StyledText
         text: "<font color='" + Theme.farbe("secondary", palette) + "'>" + qsTranslate("Kelvane", "Stimmen gerade: ")
               + "</font><b>" + karte.voices.voicesNow + "</b>"
-        color: Theme.farbe(karte.voices.voicesNowTon, palette)
+        color: Theme.farbe(karte.voices.voicesNowFarbton, palette)
         Accessible.name: karte.voices.voicesNowLabel
     }
     Label {

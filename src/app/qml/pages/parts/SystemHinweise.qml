@@ -33,7 +33,7 @@ ColumnLayout {
             anchors.fill: parent
             anchors.margins: 12
             spacing: 10
-            Symbol { name: "exclamationmark.octagon.fill"; ton: "red"; Layout.alignment: Qt.AlignTop }
+            Symbol { name: "exclamationmark.octagon.fill"; farbton: "red"; Layout.alignment: Qt.AlignTop }
             ColumnLayout {
                 spacing: 4
                 Layout.fillWidth: true
@@ -60,7 +60,7 @@ ColumnLayout {
             anchors.fill: parent
             anchors.margins: 12
             spacing: 10
-            Symbol { name: "exclamationmark.triangle.fill"; ton: "orange"; Layout.alignment: Qt.AlignTop }
+            Symbol { name: "exclamationmark.triangle.fill"; farbton: "orange"; Layout.alignment: Qt.AlignTop }
             ColumnLayout {
                 spacing: 4
                 Layout.fillWidth: true
@@ -87,7 +87,7 @@ ColumnLayout {
             anchors.fill: parent
             anchors.margins: 12
             spacing: 10
-            Symbol { name: "exclamationmark.triangle.fill"; ton: "orange"; Layout.alignment: Qt.AlignTop }
+            Symbol { name: "exclamationmark.triangle.fill"; farbton: "orange"; Layout.alignment: Qt.AlignTop }
             ColumnLayout {
                 spacing: 4
                 Layout.fillWidth: true
@@ -117,7 +117,7 @@ ColumnLayout {
             anchors.fill: parent
             anchors.margins: 12
             spacing: 10
-            Symbol { name: "exclamationmark.triangle.fill"; ton: "orange"; Layout.alignment: Qt.AlignTop }
+            Symbol { name: "exclamationmark.triangle.fill"; farbton: "orange"; Layout.alignment: Qt.AlignTop }
             ColumnLayout {
                 spacing: 4
                 Layout.fillWidth: true
@@ -141,7 +141,7 @@ ColumnLayout {
             Label { text: hinweise.expanded ? "▾" : "▸"; color: Theme.farbe("secondary", palette) }
             Symbol {
                 name: hinweise.checklist.complete ? "checkmark.circle.fill" : "exclamationmark.circle.fill"
-                ton: hinweise.checklist.complete ? "green" : "orange"
+                farbton: hinweise.checklist.complete ? "green" : "orange"
                 groesse: Theme.inlineSymbol
             }
             Label { text: hinweise.checklist.text; font.weight: Font.Medium }
@@ -162,14 +162,14 @@ ColumnLayout {
                 model: hinweise.expanded ? hinweise.status.checklistRows : null
                 delegate: RowLayout {
                     id: pruefung
-                    // {name, state, stateLabel, stateTon, engines, hint, hintTon}
+                    // {name, state, stateLabel, stateFarbton, engines, hint, hintFarbton}
                     required property var row
                     spacing: 10
                     Accessible.name: row.name + ", " + row.stateLabel
                     Symbol {
                         name: pruefung.row.state === "ok" ? "checkmark.circle.fill"
                               : pruefung.row.state === "missing" ? "exclamationmark.circle.fill" : "minus.circle"
-                        ton: pruefung.row.stateTon
+                        farbton: pruefung.row.stateFarbton
                         groesse: Theme.listSymbol
                     }
                     Label { text: pruefung.row.name; Layout.preferredWidth: Theme.checklistNameWidth; elide: Text.ElideRight }
@@ -185,7 +185,7 @@ ColumnLayout {
                         font.pixelSize: Theme.smallFont
                         elide: Text.ElideRight
                         Layout.maximumWidth: Theme.textMaximumWidth
-                        color: Theme.farbe(pruefung.row.hintTon, palette)
+                        color: Theme.farbe(pruefung.row.hintFarbton, palette)
                         HoverHandler { id: hintHover }
                         ToolTip.visible: hintHover.hovered
                         ToolTip.text: pruefung.row.hint

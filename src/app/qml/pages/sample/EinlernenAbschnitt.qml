@@ -88,7 +88,7 @@ ColumnLayout {
             objectName: "pruefFehler"
             visible: abschnitt.e.pruefArt === "fehler"
             symbol: "xmark.octagon"
-            ton: "red"
+            farbton: "red"
             text: abschnitt.e.pruefFehler || ""
         }
         ColumnLayout {
@@ -98,7 +98,7 @@ ColumnLayout {
             Meldung {
                 objectName: "pruefUrteil"
                 symbol: abschnitt.e.urteilOk ? "checkmark.circle.fill" : "xmark.octagon.fill"
-                ton: abschnitt.e.urteilOk ? "green" : "red"
+                farbton: abschnitt.e.urteilOk ? "green" : "red"
                 text: abschnitt.e.urteil || ""
             }
             Repeater {
@@ -186,7 +186,7 @@ ColumnLayout {
             objectName: "einlernenMeldung"
             visible: (abschnitt.e.meldung || "") !== ""
             symbol: abschnitt.e.meldungOk ? "checkmark.circle.fill" : "exclamationmark.triangle.fill"
-            ton: abschnitt.e.meldungOk ? "green" : "red"
+            farbton: abschnitt.e.meldungOk ? "green" : "red"
             text: abschnitt.e.meldung || ""
         }
         GruppenFuss {

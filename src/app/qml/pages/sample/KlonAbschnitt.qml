@@ -8,7 +8,7 @@ import Kelvane
 ColumnLayout {
     id: abschnitt
     required property SampleEinlernen sample
-    required property SprecherkartenSeite seite
+    required property SprecherkartenPageModel seite
     readonly property var k: sample.klon
     visible: k.da
     spacing: 6

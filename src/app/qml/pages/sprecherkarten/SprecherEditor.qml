@@ -9,7 +9,7 @@ import Kelvane
 Popup {
     id: blatt
     required property SprecherEditorModell editor
-    required property SprecherkartenSeite seite
+    required property SprecherkartenPageModel seite
 
     modal: true
     focus: true
@@ -149,7 +149,7 @@ Popup {
             visible: blatt.editor.fehler !== ""
             spacing: 6
             Layout.fillWidth: true
-            Symbol { name: "exclamationmark.triangle.fill"; ton: "red"; groesse: Theme.inlineSymbol }
+            Symbol { name: "exclamationmark.triangle.fill"; farbton: "red"; groesse: Theme.inlineSymbol }
             Label {
                 objectName: "editorFehler"
                 text: blatt.editor.fehler

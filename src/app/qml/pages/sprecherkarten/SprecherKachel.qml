@@ -7,7 +7,7 @@ import Kelvane
 // name, the voice in a capsule and a state line; a click chooses, the pencil edits.
 Item {
     id: kachel
-    // A row of SprecherkartenSeite.kacheln: modus, art, name, stimme, zeile, aktiv, hervorheben,
+    // A row of SprecherkartenPageModel.kacheln: modus, art, name, stimme, zeile, aktiv, hervorheben,
     // bearbeitbar, initiale, farbe, foto.
     required property var daten
     signal gewaehlt(string modus)

@@ -7,7 +7,7 @@ import Kelvane
 // cards taken out of the bar, and the notice of the last switch or its error.
 ColumnLayout {
     id: leiste
-    required property SprecherkartenSeite seite
+    required property SprecherkartenPageModel seite
     spacing: 10
 
     Item {
@@ -94,7 +94,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Symbol {
             name: leiste.seite.umschaltFehler !== "" ? "exclamationmark.triangle.fill" : "arrow.triangle.swap"
-            ton: leiste.seite.umschaltFehler !== "" ? "red" : "secondary"
+            farbton: leiste.seite.umschaltFehler !== "" ? "red" : "secondary"
             groesse: Theme.inlineSymbol
         }
         Label {

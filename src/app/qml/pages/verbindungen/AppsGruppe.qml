@@ -7,7 +7,7 @@ import Kelvane
 // pairings, and an address by hand for an app that is not found by itself.
 KelvaneGruppe {
     id: gruppe
-    required property VerbindungenSeite seite
+    required property VerbindungenPageModel seite
     property bool mitTitel: true
     readonly property var a: seite.apps
     titel: mitTitel ? qsTranslate("Kelvane", "Verbundene Apps") : ""
@@ -16,7 +16,7 @@ KelvaneGruppe {
     Meldung {
         visible: gruppe.a.hinweis !== ""
         symbol: "info.circle"
-        ton: "secondary"
+        farbton: "secondary"
         text: gruppe.a.hinweis
     }
     Repeater {
@@ -61,7 +61,7 @@ KelvaneGruppe {
                         text: zeile.modelData.detailzeile
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe(zeile.modelData.markeTon, palette)
+                        color: Theme.farbe(zeile.modelData.markeFarbton, palette)
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         Layout.fillWidth: true
@@ -69,7 +69,7 @@ KelvaneGruppe {
                 }
                 ZustandMarke {
                     text: zeile.modelData.marke
-                    ton: zeile.modelData.markeTon
+                    farbton: zeile.modelData.markeFarbton
                     betont: zeile.modelData.betont
                     ToolTip.visible: markeZeiger.hovered
                     ToolTip.text: zeile.modelData.tooltip

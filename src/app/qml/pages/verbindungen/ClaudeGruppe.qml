@@ -6,7 +6,7 @@ import Kelvane
 // Whether Claude can reach this app over MCP, with its action and the instructions.
 KelvaneGruppe {
     id: gruppe
-    required property VerbindungenSeite seite
+    required property VerbindungenPageModel seite
     readonly property var c: seite.claude
     visible: c.da
     titel: qsTranslate("Kelvane", "Claude & MCP")
@@ -22,7 +22,7 @@ KelvaneGruppe {
             ZustandMarke {
                 objectName: "claudeStand"
                 text: gruppe.c.text !== undefined ? gruppe.c.text : ""
-                ton: gruppe.c.ton !== undefined ? gruppe.c.ton : "grey"
+                farbton: gruppe.c.farbton !== undefined ? gruppe.c.farbton : "grey"
                 betont: true
             }
             TextEdit {

@@ -7,7 +7,7 @@ import Kelvane
 // test, and a secure field to enter or replace it. A key is never shown.
 KelvaneGruppe {
     id: gruppe
-    required property VerbindungenSeite seite
+    required property VerbindungenPageModel seite
     property bool mitTitel: true
     // What is typed into a key field, by service: every change of the page's state builds the
     // rows anew, and a failed save must not take the typed key with it.
@@ -58,7 +58,7 @@ KelvaneGruppe {
                 ZustandMarke {
                     visible: dienst.modelData.zustandArt === "marke"
                     text: dienst.modelData.marke
-                    ton: dienst.modelData.markeTon
+                    farbton: dienst.modelData.markeFarbton
                     betont: dienst.modelData.betont
                 }
                 Button {

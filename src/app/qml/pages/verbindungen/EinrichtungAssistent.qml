@@ -8,7 +8,7 @@ import Kelvane
 // close it alike and mark the setup done.
 ColumnLayout {
     id: assistent
-    required property VerbindungenSeite seite
+    required property VerbindungenPageModel seite
     // The sheet checks the addresses itself: not over the status page, whose list does.
     property bool adressenPruefen: true
     readonly property var e: seite.einrichtung
@@ -138,7 +138,7 @@ ColumnLayout {
                     Meldung {
                         visible: assistent.e.netzText !== ""
                         symbol: assistent.e.netzSymbol
-                        ton: assistent.e.netzTon
+                        farbton: assistent.e.netzFarbton
                         text: assistent.e.netzText
                     }
                 }
@@ -174,7 +174,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 RowLayout {
                     spacing: 8
-                    Symbol { name: assistent.konto.symbol; ton: assistent.konto.ton; groesse: Theme.standardSymbol }
+                    Symbol { name: assistent.konto.symbol; farbton: assistent.konto.farbton; groesse: Theme.standardSymbol }
                     Label { text: assistent.konto.zeile; textFormat: Text.PlainText }
                 }
                 Label {
@@ -207,7 +207,7 @@ ColumnLayout {
                                 Layout.fillWidth: true
                                 Symbol {
                                     name: zeile.modelData.ok ? "checkmark.circle.fill" : "exclamationmark.circle.fill"
-                                    ton: zeile.modelData.ok ? "green" : "orange"
+                                    farbton: zeile.modelData.ok ? "green" : "orange"
                                     groesse: Theme.inlineSymbol
                                 }
                                 Label { text: zeile.modelData.titel }

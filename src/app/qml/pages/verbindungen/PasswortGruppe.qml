@@ -7,7 +7,7 @@ import Kelvane
 // password is never shown back; the field is empty after every save.
 KelvaneGruppe {
     id: gruppe
-    required property VerbindungenSeite seite
+    required property VerbindungenPageModel seite
     property bool mitTitel: true
     readonly property var p: seite.passwort
     titel: mitTitel ? qsTranslate("Kelvane", "Gemeinsames Passwort") : ""
@@ -55,7 +55,7 @@ KelvaneGruppe {
         Meldung {
             objectName: "passwortStatus"
             symbol: gruppe.p.statusSymbol
-            ton: gruppe.p.statusTon
+            farbton: gruppe.p.statusFarbton
             text: gruppe.p.statusText
         }
         Button {

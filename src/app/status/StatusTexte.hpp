@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/status/LiveTexts.hpp"
+#include "app/status/LiveTexte.hpp"
 #include "core/pipeline/OnlineStatus.hpp"
 #include "core/pipeline/RecognizerStatus.hpp"
 #include "core/pipeline/ResourceLevel.hpp"
@@ -23,12 +23,12 @@
 #include "core/voice/ListenStatus.hpp"
 #include "engine/AddressCheck.hpp"
 
-namespace kelvane::StatusTexts {
+namespace kelvane::StatusTexte {
 
 // Server card.
 
 struct ServerCard {
-    Ton dot = Ton::grey;
+    Farbton dot = Farbton::grey;
     std::string title;
     // Empty: no second line.
     std::string secondLine;
@@ -55,9 +55,9 @@ struct AddressRow {
     // Empty when the address is no valid URL (no link then).
     std::string guestURL;
     std::string adminURL;
-    Ton dot = Ton::grey;
+    Farbton dot = Farbton::grey;
     std::string note;
-    Ton noteTon = Ton::secondary;
+    Farbton noteFarbton = Farbton::secondary;
     bool operator==(const AddressRow&) const = default;
 };
 AddressRow addressRow(const AddressEntry& entry, bool serverRunning,
@@ -66,7 +66,7 @@ AddressRow addressRow(const AddressEntry& entry, bool serverRunning,
 
 struct AddressBanner {
     bool shown = false;
-    Ton ton = Ton::orange;
+    Farbton farbton = Farbton::orange;
     bool error = false;
     std::string text;
     // The alternative without "http://"; empty when it is no valid URL.
@@ -98,13 +98,13 @@ struct LanguageRow {
     std::string listenersHelp;
     // Empty: no text state line.
     std::string textState;
-    Ton textStateTon = Ton::secondary;
+    Farbton textStateFarbton = Farbton::secondary;
     bool voiceBlock = false;
     std::string costLine;
-    Ton costTon = Ton::secondary;
+    Farbton costFarbton = Farbton::secondary;
     // Empty: no voice state line.
     std::string voiceState;
-    Ton voiceStateTon = Ton::secondary;
+    Farbton voiceStateFarbton = Farbton::secondary;
     // The stop countdown is callout semibold; the others caption.
     bool voiceStateStrong = false;
     bool meter = false;
@@ -119,7 +119,7 @@ struct VoicesLive {
     std::string summary;
     // "keine Stimme aktiv" or the lanes' entries joined by " · ".
     std::string voicesNow;
-    Ton voicesNowTon = Ton::primary;
+    Farbton voicesNowFarbton = Farbton::primary;
     std::string voicesNowLabel;
     // The lanes' entries ("Englisch (Anna, kostet)"), which the window words one by one: an
     // entry's ", " is the list's separator too.
@@ -156,7 +156,7 @@ struct Figures {
     std::string listeners;
     std::string session;
     std::string scene;
-    Ton levelDot = Ton::green;
+    Farbton levelDot = Farbton::green;
     std::string level;
     std::string cpu;
     std::string memory;
@@ -174,11 +174,11 @@ std::string minutesText(double minutes);
 struct Credits {
     std::string headline;
     std::string reach;
-    Ton reachTon = Ton::secondary;
+    Farbton reachFarbton = Farbton::secondary;
     bool reachStrong = false;
     std::string rate;
     std::string error;
-    Ton errorTon = Ton::secondary;
+    Farbton errorFarbton = Farbton::secondary;
     bool operator==(const Credits&) const = default;
 };
 Credits credits(const ElevenCreditsStatus& status, const NumberFormat& format);
@@ -197,14 +197,14 @@ InputStrip inputStrip(const std::string& audioInputName, double silentSeconds);
 
 struct KeysHint {
     std::string state;
-    Ton ton = Ton::secondary;
+    Farbton farbton = Farbton::secondary;
     bool operator==(const KeysHint&) const = default;
 };
 KeysHint keysHint(bool hasClaude, bool hasEleven);
 
 struct OnlineLine {
     bool on = false;
-    Ton dot = Ton::red;
+    Farbton dot = Farbton::red;
     std::string text;
     bool operator==(const OnlineLine&) const = default;
 };
@@ -249,11 +249,11 @@ struct ChecklistRow {
     // "ok", "missing", "textOnly".
     std::string state;
     std::string stateLabel;
-    Ton stateTon = Ton::green;
+    Farbton stateFarbton = Farbton::green;
     std::string name;
     std::string engines;
     std::string hint;
-    Ton hintTon = Ton::secondary;
+    Farbton hintFarbton = Farbton::secondary;
     bool operator==(const ChecklistRow&) const = default;
 };
 ChecklistRow checklistRow(const VoiceCheck& check, const LanguageNames& name);
@@ -261,4 +261,4 @@ ChecklistRow checklistRow(const VoiceCheck& check, const LanguageNames& name);
 // The languages the checklist looks at: the offered ones without the sermon language.
 std::vector<std::string> checklistLanguages(const std::vector<std::string>& offered, const std::string& sourceCode);
 
-} // namespace kelvane::StatusTexts
+} // namespace kelvane::StatusTexte

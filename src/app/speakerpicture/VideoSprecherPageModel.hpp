@@ -24,6 +24,8 @@
 #include <optional>
 #include <string>
 
+#include <QtQml/qqmlregistration.h>
+
 #include "app/model/AppModel.hpp"
 #include "app/speakerpicture/AusschnittEditor.hpp"
 #include "app/speakerpicture/AusschnittTexte.hpp"
@@ -31,8 +33,10 @@
 
 namespace kelvane {
 
-class VideoSprecherSeite : public QObject {
+class VideoSprecherPageModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("kommt von AppModel.videoSprecherSeite")
     Q_PROPERTY(QVariantMap bild READ bild NOTIFY bildChanged)
     Q_PROPERTY(QVariantMap zustand READ zustand NOTIFY zustandChanged)
     Q_PROPERTY(QVariantMap ausschnitt READ ausschnitt NOTIFY ausschnittChanged)
@@ -45,9 +49,9 @@ public:
     static constexpr double markenTakt = 1.0;
 
     // `uhrzeit` writes a time of day for the last-change row; none: the locale's.
-    explicit VideoSprecherSeite(AppModel& model, QObject* parent = nullptr,
-                                std::function<std::string(double)> uhrzeit = {});
-    ~VideoSprecherSeite() override;
+    explicit VideoSprecherPageModel(AppModel& model, QObject* parent = nullptr,
+                                    std::function<std::string(double)> uhrzeit = {});
+    ~VideoSprecherPageModel() override;
 
     QVariantMap bild() const;
     QVariantMap zustand() const;

@@ -1,4 +1,4 @@
-#include "app/speakerpicture/VideoSprecherSeite.hpp"
+#include "app/speakerpicture/VideoSprecherPageModel.hpp"
 
 #include <QDateTime>
 #include <QLocale>
@@ -28,7 +28,8 @@ QString seiteQ(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 
-VideoSprecherSeite::VideoSprecherSeite(AppModel& model, QObject* parent, std::function<std::string(double)> uhrzeit)
+VideoSprecherPageModel::VideoSprecherPageModel(AppModel& model, QObject* parent,
+                                               std::function<std::string(double)> uhrzeit)
     : QObject(parent), model_(model), uhrzeit_(uhrzeit ? std::move(uhrzeit) : seiteUhrzeit)
 {
     auto alles = [this] {
@@ -40,33 +41,33 @@ VideoSprecherSeite::VideoSprecherSeite(AppModel& model, QObject* parent, std::fu
         folgeQuelle();
     };
     connect(&model_, &AppModel::videoSprecherChanged, this, alles);
-    connect(&model_, &AppModel::ndiSourcesChanged, this, &VideoSprecherSeite::bildChanged);
-    connect(&model_, &AppModel::ndiSearchingChanged, this, &VideoSprecherSeite::bildChanged);
-    connect(&model_, &AppModel::serverRunningChanged, this, &VideoSprecherSeite::zustandChanged);
+    connect(&model_, &AppModel::ndiSourcesChanged, this, &VideoSprecherPageModel::bildChanged);
+    connect(&model_, &AppModel::ndiSearchingChanged, this, &VideoSprecherPageModel::bildChanged);
+    connect(&model_, &AppModel::serverRunningChanged, this, &VideoSprecherPageModel::zustandChanged);
     for (auto signal : {&AppModel::videoVorschauChanged, &AppModel::videoVorschauQuelleChanged,
                         &AppModel::videoGesichterChanged, &AppModel::videoVorschauFehltChanged}) {
-        connect(&model_, signal, this, &VideoSprecherSeite::ausschnittChanged);
-        connect(&model_, signal, this, &VideoSprecherSeite::editorChanged);
+        connect(&model_, signal, this, &VideoSprecherPageModel::ausschnittChanged);
+        connect(&model_, signal, this, &VideoSprecherPageModel::editorChanged);
     }
 }
 
-VideoSprecherSeite::~VideoSprecherSeite()
+VideoSprecherPageModel::~VideoSprecherPageModel()
 {
     for (auto* timer : {&statusTimer_, &vorschauTimer_, &markenTimer_})
         if (*timer) (*timer)->cancel();
 }
 
-VideoSprecherSettings VideoSprecherSeite::settings() const
+VideoSprecherSettings VideoSprecherPageModel::settings() const
 {
     return model_.videoSprecher() ? model_.videoSprecher()->settings : VideoSprecherSettings{};
 }
 
-VideoSprecherStatus VideoSprecherSeite::status() const
+VideoSprecherStatus VideoSprecherPageModel::status() const
 {
     return model_.videoSprecher() ? model_.videoSprecher()->status : VideoSprecherStatus{};
 }
 
-AusschnittTexte::QuellGroesse VideoSprecherSeite::quelle() const
+AusschnittTexte::QuellGroesse VideoSprecherPageModel::quelle() const
 {
     const QSizeF vorschau = model_.videoVorschauQuelle();
     if (vorschau.width() > 0) return {vorschau.width(), vorschau.height()};
@@ -74,31 +75,31 @@ AusschnittTexte::QuellGroesse VideoSprecherSeite::quelle() const
     return {static_cast<double>(s.bildBreite), static_cast<double>(s.bildHoehe)};
 }
 
-VideoRaster VideoSprecherSeite::raster() const { return AusschnittTexte::raster(settings()); }
+VideoRaster VideoSprecherPageModel::raster() const { return AusschnittTexte::raster(settings()); }
 
-VideoAusschnitt VideoSprecherSeite::gespeichert() const { return settings().ausschnitt; }
+VideoAusschnitt VideoSprecherPageModel::gespeichert() const { return settings().ausschnitt; }
 
-VideoAusschnitt VideoSprecherSeite::angezeigt() const { return entwurf_.value_or(gespeichert()); }
+VideoAusschnitt VideoSprecherPageModel::angezeigt() const { return entwurf_.value_or(gespeichert()); }
 
-std::optional<ErkennungAnzeige> VideoSprecherSeite::erkennung() const
+std::optional<ErkennungAnzeige> VideoSprecherPageModel::erkennung() const
 {
     if (!settings().enabled) return std::nullopt;
     return ErkennungAnzeige{status(), model_.videoGesichter()};
 }
 
-double VideoSprecherSeite::seitenverhaeltnis() const
+double VideoSprecherPageModel::seitenverhaeltnis() const
 {
     const auto q = quelle();
     return q.breite > 0 && q.hoehe > 0 ? q.breite / q.hoehe : 16.0 / 9.0;
 }
 
-QString VideoSprecherSeite::platzhalter() const
+QString VideoSprecherPageModel::platzhalter() const
 {
     const auto& video = model_.videoSprecher();
     return seiteQ(AusschnittTexte::platzhalter(settings(), video.has_value(), video && video->ndiAvailable));
 }
 
-QVariantMap VideoSprecherSeite::bild() const
+QVariantMap VideoSprecherPageModel::bild() const
 {
     const auto s = settings();
     QVariantList quellen;
@@ -126,7 +127,7 @@ QVariantMap VideoSprecherSeite::bild() const
             {"ndiSucht", model_.ndiSearching()}};
 }
 
-QVariantMap VideoSprecherSeite::zustand() const
+QVariantMap VideoSprecherPageModel::zustand() const
 {
     const auto s = settings();
     const auto st = status();
@@ -138,7 +139,7 @@ QVariantMap VideoSprecherSeite::zustand() const
                                                       .arg(QString::number(static_cast<qlonglong>(st.anfragen)));
     NumberFormat format{locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
     return {{"text", seiteQ(zeile.text)},
-            {"ton", seiteQ(std::string(toString(zeile.ton)))},
+            {"farbton", seiteQ(std::string(toString(zeile.farbton)))},
             {"enabled", s.enabled},
             {"sprecher", seiteQ(ErkennungTexte::sprecherText(st))},
             {"wechsel", seiteQ(ErkennungTexte::wechselText(st, uhrzeit_, format))},
@@ -148,7 +149,7 @@ QVariantMap VideoSprecherSeite::zustand() const
             {"adminAktiv", model_.serverRunning()}};
 }
 
-QVariantMap VideoSprecherSeite::ausschnitt() const
+QVariantMap VideoSprecherPageModel::ausschnitt() const
 {
     const auto s = settings();
     const VideoRaster r = raster();
@@ -178,15 +179,15 @@ QVariantMap VideoSprecherSeite::ausschnitt() const
             {"erkennungAn", s.enabled}};
 }
 
-QVariantList VideoSprecherSeite::markenListe() const
+QVariantList VideoSprecherPageModel::markenListe() const
 {
     QVariantList out;
     for (const auto& marke : ErkennungTexte::marken(status(), jetzt()))
-        out << QVariantMap{{"text", seiteQ(marke.text)}, {"ton", seiteQ(std::string(toString(marke.ton)))}};
+        out << QVariantMap{{"text", seiteQ(marke.text)}, {"farbton", seiteQ(std::string(toString(marke.farbton)))}};
     return out;
 }
 
-QString VideoSprecherSeite::editorWert() const
+QString VideoSprecherPageModel::editorWert() const
 {
     const VideoAusschnitt a = angezeigt();
     return uiText(QT_TRANSLATE_NOOP("Kelvane", "x %1, y %2, Breite %3, Höhe %4 Prozent"))
@@ -194,7 +195,7 @@ QString VideoSprecherSeite::editorWert() const
              QString::number(a.h, 'f', 0));
 }
 
-void VideoSprecherSeite::shown(bool on)
+void VideoSprecherPageModel::shown(bool on)
 {
     if (on == shown_) return;
     if (!on) {
@@ -209,7 +210,7 @@ void VideoSprecherSeite::shown(bool on)
     markenTimer_ = model_.clock().after(markenTakt, [this] { markenSchritt(); });
 }
 
-void VideoSprecherSeite::stoppen()
+void VideoSprecherPageModel::stoppen()
 {
     shown_ = false;
     ++sichtbarkeit_;
@@ -226,10 +227,10 @@ void VideoSprecherSeite::stoppen()
     model_.videoVorschauLeeren();
 }
 
-void VideoSprecherSeite::statusSchritt()
+void VideoSprecherPageModel::statusSchritt()
 {
     const auto token = sichtbarkeit_;
-    QPointer<VideoSprecherSeite> self(this);
+    QPointer<VideoSprecherPageModel> self(this);
     model_.videoSprecherLaden([self, token] {
         if (!self || !self->shown_ || token != self->sichtbarkeit_) return;
         self->statusTimer_ = self->model_.clock().after(statusTakt, [self] {
@@ -238,7 +239,7 @@ void VideoSprecherSeite::statusSchritt()
     });
 }
 
-void VideoSprecherSeite::vorschauStarten()
+void VideoSprecherPageModel::vorschauStarten()
 {
     const auto lauf = ++vorschauLauf_;
     vorschauQuelle_ = settings().ndiSource;
@@ -247,9 +248,9 @@ void VideoSprecherSeite::vorschauStarten()
     vorschauSchritt(lauf);
 }
 
-void VideoSprecherSeite::vorschauSchritt(std::uint64_t lauf)
+void VideoSprecherPageModel::vorschauSchritt(std::uint64_t lauf)
 {
-    QPointer<VideoSprecherSeite> self(this);
+    QPointer<VideoSprecherPageModel> self(this);
     model_.videoVorschauLaden([self, lauf] {
         if (!self || !self->shown_ || lauf != self->vorschauLauf_) return;
         self->vorschauTimer_ = self->model_.clock().after(vorschauTakt, [self, lauf] {
@@ -258,7 +259,7 @@ void VideoSprecherSeite::vorschauSchritt(std::uint64_t lauf)
     });
 }
 
-void VideoSprecherSeite::markenSchritt()
+void VideoSprecherPageModel::markenSchritt()
 {
     if (!shown_) return;
     Q_EMIT markenChanged();
@@ -267,18 +268,18 @@ void VideoSprecherSeite::markenSchritt()
     markenTimer_ = model_.clock().after(markenTakt, [this] { markenSchritt(); });
 }
 
-void VideoSprecherSeite::folgeQuelle()
+void VideoSprecherPageModel::folgeQuelle()
 {
     if (shown_ && vorschauQuelle_ != settings().ndiSource) vorschauStarten();
 }
 
-void VideoSprecherSeite::setEnabled(bool on)
+void VideoSprecherPageModel::setEnabled(bool on)
 {
     if (!model_.videoSprecher()) return;
     model_.videoSprecherAendern(on, std::nullopt);
 }
 
-void VideoSprecherSeite::setQuelle(const QString& name)
+void VideoSprecherPageModel::setQuelle(const QString& name)
 {
     if (!model_.videoSprecher()) return;
     model_.videoSprecherAendern(std::nullopt, name.toStdString());
@@ -299,7 +300,7 @@ void seiteAusschnittSenden(AppModel& model, std::optional<VideoAusschnitt> aussc
 
 } // namespace
 
-void VideoSprecherSeite::setRaster(const QString& key)
+void VideoSprecherPageModel::setRaster(const QString& key)
 {
     const std::string k = key.toStdString();
     if (k == "1x1")
@@ -308,7 +309,7 @@ void VideoSprecherSeite::setRaster(const QString& key)
         seiteAusschnittSenden(model_, std::nullopt, k);
 }
 
-void VideoSprecherSeite::setProzent(const QString& feld, const QString& text)
+void VideoSprecherPageModel::setProzent(const QString& feld, const QString& text)
 {
     const auto wert = AusschnittTexte::prozentLesen(text.toStdString(), QLocale().decimalPoint().toStdString());
     if (wert) {
@@ -319,9 +320,12 @@ void VideoSprecherSeite::setProzent(const QString& feld, const QString& text)
     Q_EMIT ausschnittChanged();
 }
 
-void VideoSprecherSeite::zuruecksetzen() { seiteAusschnittSenden(model_, VideoAusschnitt::voll, std::string("1x1")); }
+void VideoSprecherPageModel::zuruecksetzen()
+{
+    seiteAusschnittSenden(model_, VideoAusschnitt::voll, std::string("1x1"));
+}
 
-void VideoSprecherSeite::setEntwurf(std::optional<VideoAusschnitt> entwurf)
+void VideoSprecherPageModel::setEntwurf(std::optional<VideoAusschnitt> entwurf)
 {
     if (entwurf == entwurf_) return;
     entwurf_ = std::move(entwurf);
@@ -329,7 +333,7 @@ void VideoSprecherSeite::setEntwurf(std::optional<VideoAusschnitt> entwurf)
     Q_EMIT editorChanged();
 }
 
-void VideoSprecherSeite::editorDruck(AusschnittPunkt punkt, double w, double h)
+void VideoSprecherPageModel::editorDruck(AusschnittPunkt punkt, double w, double h)
 {
     if (!editorAktiv()) return;
     gedrueckt_ = true;
@@ -338,13 +342,13 @@ void VideoSprecherSeite::editorDruck(AusschnittPunkt punkt, double w, double h)
     druckH_ = h;
 }
 
-void VideoSprecherSeite::editorZug(AusschnittPunkt punkt)
+void VideoSprecherPageModel::editorZug(AusschnittPunkt punkt)
 {
     if (!gedrueckt_) return;
     if (auto neu = editor_.ziehen(gespeichert(), druck_, punkt, druckW_, druckH_)) setEntwurf(*neu);
 }
 
-void VideoSprecherSeite::editorAbbrechen()
+void VideoSprecherPageModel::editorAbbrechen()
 {
     if (!gedrueckt_) return;
     gedrueckt_ = false;
@@ -352,7 +356,7 @@ void VideoSprecherSeite::editorAbbrechen()
     setEntwurf(std::nullopt);
 }
 
-void VideoSprecherSeite::editorLos(AusschnittPunkt punkt)
+void VideoSprecherPageModel::editorLos(AusschnittPunkt punkt)
 {
     if (!gedrueckt_) return;
     gedrueckt_ = false;

@@ -1,4 +1,4 @@
-#include "app/status/StatusTexts.hpp"
+#include "app/status/StatusTexte.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +10,7 @@
 #include "core/pipeline/RuntimeFormat.hpp"
 #include "core/voice/MacVoices.hpp"
 
-namespace kelvane::StatusTexts {
+namespace kelvane::StatusTexte {
 
 namespace {
 
@@ -56,7 +56,7 @@ ServerCard serverCard(bool serverRunning, bool serverStarting, bool addressCopie
     ServerCard card;
     const auto address = AddressCheck::macAdresse(serverURL, hint);
     card.running = serverRunning;
-    card.dot = serverRunning ? Ton::green : Ton::grey;
+    card.dot = serverRunning ? Farbton::green : Farbton::grey;
     card.title = serverRunning ? "Server läuft auf " + address.url : "Server ist aus";
     if (serverRunning && address.istIP)
         card.secondLine =
@@ -93,30 +93,32 @@ AddressRow addressRow(const AddressEntry& entry, bool serverRunning,
 
     if (entry.kind == AddressKind::online) {
         if (onlineState == "online") {
-            row.dot = Ton::green;
+            row.dot = Farbton::green;
             row.note = "online";
         } else if (onlineState == "starting") {
-            row.dot = Ton::orange;
+            row.dot = Farbton::orange;
             row.note = "verbindet \u2026";
         } else {
-            row.dot = Ton::red;
+            row.dot = Farbton::red;
             row.note = "Störung";
         }
     } else {
         auto it = statuses.find(entry.id);
         using C = AddressStatus::Case;
         if (!serverRunning || it == statuses.end() || it->second.value == C::unknown) {
-            row.dot = Ton::grey;
+            row.dot = Farbton::grey;
         } else {
             row.note = AddressCheck::note(it->second);
             switch (it->second.value) {
-            case C::reachable: row.dot = Ton::green; break;
-            case C::otherIP: row.dot = Ton::orange; break;
-            default: row.dot = Ton::red; break;
+            case C::reachable: row.dot = Farbton::green; break;
+            case C::otherIP: row.dot = Farbton::orange; break;
+            default: row.dot = Farbton::red; break;
             }
         }
     }
-    row.noteTon = row.dot == Ton::orange ? Ton::orange : row.dot == Ton::red ? Ton::red : Ton::secondary;
+    row.noteFarbton = row.dot == Farbton::orange ? Farbton::orange
+                      : row.dot == Farbton::red  ? Farbton::red
+                                                 : Farbton::secondary;
     return row;
 }
 
@@ -126,7 +128,7 @@ AddressBanner addressBanner(const std::optional<AddressHint>& hint)
     if (!hint) return banner;
     banner.shown = true;
     banner.error = hint->severity == AddressHint::Severity::error;
-    banner.ton = banner.error ? Ton::red : Ton::orange;
+    banner.farbton = banner.error ? Farbton::red : Farbton::orange;
     banner.text = hint->text;
     if (hint->alternativeURL && statusLinkable(*hint->alternativeURL)) {
         const std::string& alternative = *hint->alternativeURL;
@@ -203,10 +205,10 @@ LanguageRow languageRow(const LanguageStatus& language, const VoicesLiveInput& i
     if (input.sessionLive && !language.always.value_or(false)) {
         if (language.textStopIn) {
             row.textState = "Keine Leser \u2013 Text stoppt in " + RuntimeFormat::countdown(*language.textStopIn);
-            row.textStateTon = Ton::orange;
+            row.textStateFarbton = Farbton::orange;
         } else if (language.active) {
             row.textState = "Text läuft";
-            row.textStateTon = Ton::secondary;
+            row.textStateFarbton = Farbton::secondary;
         }
     }
 
@@ -217,7 +219,7 @@ LanguageRow languageRow(const LanguageStatus& language, const VoicesLiveInput& i
     const bool paid = lane ? lane->paid : language.voicePaid.value_or(false);
     const std::string voice = lane ? lane->voice : language.voice;
     row.costLine = (paid ? "kostet \u00b7 " : "lokal erzeugt \u00b7 ") + voice;
-    row.costTon = paid ? Ton::orange : Ton::secondary;
+    row.costFarbton = paid ? Farbton::orange : Farbton::secondary;
     bool justStarted = false;
     if (input.startedAt)
         if (auto it = input.startedAt->find(language.code); it != input.startedAt->end())
@@ -226,14 +228,14 @@ LanguageRow languageRow(const LanguageStatus& language, const VoicesLiveInput& i
         row.voiceState = paid ? "Stimme startet \u2026 erste Sätze in einigen Sekunden \u00b7 kostet, solange du "
                                 "reinhörst"
                               : "Stimme startet \u2026 erste Sätze in einigen Sekunden";
-        row.voiceStateTon = paid ? Ton::orange : Ton::secondary;
+        row.voiceStateFarbton = paid ? Farbton::orange : Farbton::secondary;
     } else if (lane && language.voiceStopIn) {
         row.voiceState = "Keine Hörer \u2013 Stimme stoppt in " + RuntimeFormat::countdown(*language.voiceStopIn);
-        row.voiceStateTon = Ton::orange;
+        row.voiceStateFarbton = Farbton::orange;
         row.voiceStateStrong = true;
     } else if (lane && (backlog >= 0.5 || pending >= 1)) {
         row.voiceState = "Rückstand " + backlogText(backlog);
-        row.voiceStateTon = backlog >= 6 ? Ton::orange : Ton::secondary;
+        row.voiceStateFarbton = backlog >= 6 ? Farbton::orange : Farbton::secondary;
     }
     row.meter = lane != nullptr;
     row.headphonesEnabled = row.listeningHere || input.sessionLive;
@@ -283,7 +285,7 @@ VoicesLive voicesLive(const VoicesLiveInput& input)
                               (lane.ready ? "" : ", startet") + ")");
         }
     view.voicesNow = entries.empty() ? "keine Stimme aktiv" : statusJoined(entries, " \u00b7 ");
-    view.voicesNowTon = anyPaid ? Ton::orange : Ton::primary;
+    view.voicesNowFarbton = anyPaid ? Farbton::orange : Farbton::primary;
     view.voicesNowLabel =
         "Stimmen gerade: " + (entries.empty() ? std::string("keine Stimme aktiv") : statusJoined(entries, ", "));
     view.voicesNowEntries = entries;
@@ -306,15 +308,15 @@ Figures figures(std::int64_t readers, std::int64_t listeners, bool sessionLive, 
     f.scene = std::string(scene::title(scene));
     switch (level) {
     case ResourceLevel::green:
-        f.levelDot = Ton::green;
+        f.levelDot = Farbton::green;
         f.level = "grün";
         break;
     case ResourceLevel::yellow:
-        f.levelDot = Ton::yellow;
+        f.levelDot = Farbton::yellow;
         f.level = "gelb";
         break;
     case ResourceLevel::red:
-        f.levelDot = Ton::red;
+        f.levelDot = Farbton::red;
         f.level = "rot";
         break;
     }
@@ -355,7 +357,7 @@ Credits credits(const ElevenCreditsStatus& status, const NumberFormat& format)
     if (reach) {
         c.reach = "reicht \u2248 " + minutesText(*reach) + (consumption ? " bei jetzigem Verbrauch" : " je Sprache");
         if (consumption) {
-            c.reachTon = *reach < 10 ? Ton::red : *reach < 30 ? Ton::orange : Ton::secondary;
+            c.reachFarbton = *reach < 10 ? Farbton::red : *reach < 30 ? Farbton::orange : Farbton::secondary;
             c.reachStrong = *reach < 30;
         }
     }
@@ -368,7 +370,7 @@ Credits credits(const ElevenCreditsStatus& status, const NumberFormat& format)
     }
     if (status.error) {
         c.error = *status.error;
-        c.errorTon = status.known ? Ton::secondary : Ton::orange;
+        c.errorFarbton = status.known ? Farbton::secondary : Farbton::orange;
     }
     return c;
 }
@@ -390,11 +392,11 @@ InputStrip inputStrip(const std::string& audioInputName, double silentSeconds)
 
 KeysHint keysHint(bool hasClaude, bool hasEleven)
 {
-    if (hasClaude && hasEleven) return {"beide hinterlegt", Ton::secondary};
+    if (hasClaude && hasEleven) return {"beide hinterlegt", Farbton::secondary};
     std::vector<std::string> missing;
     if (!hasClaude) missing.push_back("Claude");
     if (!hasEleven) missing.push_back("ElevenLabs");
-    return {"fehlt: " + statusJoined(missing, ", "), Ton::orange};
+    return {"fehlt: " + statusJoined(missing, ", "), Farbton::orange};
 }
 
 OnlineLine onlineLine(const std::optional<OnlineStatus>& online)
@@ -403,13 +405,13 @@ OnlineLine onlineLine(const std::optional<OnlineStatus>& online)
     line.on = online && online->enabled;
     if (!line.on) return line;
     if (online->state == "online") {
-        line.dot = Ton::green;
+        line.dot = Farbton::green;
         line.text = "online \u00b7 " + std::to_string(online->connections) + " Verbindungen zu Cloudflare";
     } else if (online->state == "starting") {
-        line.dot = Ton::orange;
+        line.dot = Farbton::orange;
         line.text = "verbindet \u2026";
     } else {
-        line.dot = Ton::red;
+        line.dot = Farbton::red;
         line.text = online->error.empty() ? "Störung" : online->error;
     }
     return line;
@@ -473,17 +475,17 @@ ChecklistRow checklistRow(const VoiceCheck& check, const LanguageNames& name)
     case VoiceCheck::State::ok:
         row.state = "ok";
         row.stateLabel = "vollständig";
-        row.stateTon = Ton::green;
+        row.stateFarbton = Farbton::green;
         break;
     case VoiceCheck::State::missing:
         row.state = "missing";
         row.stateLabel = "Stimme fehlt";
-        row.stateTon = Ton::orange;
+        row.stateFarbton = Farbton::orange;
         break;
     case VoiceCheck::State::textOnly:
         row.state = "textOnly";
         row.stateLabel = "nur Text";
-        row.stateTon = Ton::secondary;
+        row.stateFarbton = Farbton::secondary;
         break;
     }
     row.name = name(check.code);
@@ -496,7 +498,7 @@ ChecklistRow checklistRow(const VoiceCheck& check, const LanguageNames& name)
         }
     row.engines = statusJoined(engines, " \u00b7 ");
     row.hint = check.hint();
-    row.hintTon = check.state == VoiceCheck::State::missing ? Ton::orange : Ton::secondary;
+    row.hintFarbton = check.state == VoiceCheck::State::missing ? Farbton::orange : Farbton::secondary;
     return row;
 }
 
@@ -508,4 +510,4 @@ std::vector<std::string> checklistLanguages(const std::vector<std::string>& offe
     return codes;
 }
 
-} // namespace kelvane::StatusTexts
+} // namespace kelvane::StatusTexte

@@ -1,4 +1,4 @@
-#include "app/audio/InputTexts.hpp"
+#include "app/audio/InputTexte.hpp"
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -11,7 +11,7 @@
 
 #include "app/shell/UiText.hpp"
 
-namespace kelvane::InputTexts {
+namespace kelvane::InputTexte {
 
 namespace {
 
@@ -170,4 +170,4 @@ Reinhoeren reinhoeren(const ListenStatus& listen, const std::vector<LaneStatus>&
     return r;
 }
 
-} // namespace kelvane::InputTexts
+} // namespace kelvane::InputTexte

@@ -1,4 +1,4 @@
-#include "app/speakers/SprecherkartenSeite.hpp"
+#include "app/speakers/SprecherkartenPageModel.hpp"
 
 #include <QFileDialog>
 #include <algorithm>
@@ -69,7 +69,7 @@ std::optional<std::string> kartenBildWaehlen()
 
 } // namespace
 
-SprecherkartenSeite::SprecherkartenSeite(AppModel& app, QObject* parent)
+SprecherkartenPageModel::SprecherkartenPageModel(AppModel& app, QObject* parent)
     : QObject(parent), app_(app),
       kacheln_([](const SprecherKachel& k) { return k.modus; }, kachelDaten, "kachel", this),
       bildWaehler_(kartenBildWaehlen)
@@ -93,23 +93,23 @@ SprecherkartenSeite::SprecherkartenSeite(AppModel& app, QObject* parent)
             online_->imKontoBearbeiten();
     };
     konto_ = new KontoStimmen(std::move(aktionen), this);
-    connect(konto_, &KontoStimmen::changed, this, &SprecherkartenSeite::changed);
+    connect(konto_, &KontoStimmen::changed, this, &SprecherkartenPageModel::changed);
     // The section follows the model's view itself: the card's texts and chips show only while
     // sending, and a speaker list or a choice made outside a broadcast changes neither.
-    connect(online_, &PlattformKarte::ansichtChanged, this, &SprecherkartenSeite::kontoFolgen);
-    connect(kontoAnsicht_, &KontoAnsicht::standChanged, this, &SprecherkartenSeite::kontoFolgen);
+    connect(online_, &PlattformKarte::ansichtChanged, this, &SprecherkartenPageModel::kontoFolgen);
+    connect(kontoAnsicht_, &KontoAnsicht::standChanged, this, &SprecherkartenPageModel::kontoFolgen);
     connect(&app_, &AppModel::kartenVersionChanged, this, [this] {
         if (gezeigt()) laden();
     });
     neuZeigen();
 }
 
-SprecherkartenSeite::~SprecherkartenSeite()
+SprecherkartenPageModel::~SprecherkartenPageModel()
 {
     if (schleifenTimer_) schleifenTimer_->cancel();
 }
 
-void SprecherkartenSeite::shown(bool on)
+void SprecherkartenPageModel::shown(bool on)
 {
     const bool vorher = gezeigt();
     gezeigt_ = std::max(0, gezeigt_ + (on ? 1 : -1));
@@ -126,7 +126,7 @@ void SprecherkartenSeite::shown(bool on)
     schleifeWeiter(schleifenRunde_);
 }
 
-void SprecherkartenSeite::kontoFolgen()
+void SprecherkartenPageModel::kontoFolgen()
 {
     KontoStimmenStand stand;
     if (const auto& ansicht = online_->ansicht()) {
@@ -140,10 +140,10 @@ void SprecherkartenSeite::kontoFolgen()
     konto_->setStand(std::move(stand));
 }
 
-void SprecherkartenSeite::laden()
+void SprecherkartenPageModel::laden()
 {
     const std::uint64_t nummer = ++kartenAnfrage_;
-    QPointer<SprecherkartenSeite> self(this);
+    QPointer<SprecherkartenPageModel> self(this);
     app_.call<std::optional<std::string>>(
         [](SprecherEngine& engine) { return engine.sprecherkarten(); },
         [self, nummer](AppModel&, std::exception_ptr error, std::optional<std::string> daten) {
@@ -152,9 +152,9 @@ void SprecherkartenSeite::laden()
         });
 }
 
-void SprecherkartenSeite::schleifeWeiter(std::uint64_t runde)
+void SprecherkartenPageModel::schleifeWeiter(std::uint64_t runde)
 {
-    QPointer<SprecherkartenSeite> self(this);
+    QPointer<SprecherkartenPageModel> self(this);
     schleifenTimer_ = app_.clock().after(kartenTakt, [self, runde] {
         if (!self || runde != self->schleifenRunde_) return;
         // A window out of sight (in the tray, minimised) asks nothing; the loop waits on.
@@ -171,7 +171,7 @@ void SprecherkartenSeite::schleifeWeiter(std::uint64_t runde)
     });
 }
 
-void SprecherkartenSeite::kartenAnwenden(const std::optional<std::string>& daten)
+void SprecherkartenPageModel::kartenAnwenden(const std::optional<std::string>& daten)
 {
     auto antwort = kartenAntwortLesen(daten);
     if (!antwort) return;
@@ -186,7 +186,7 @@ void SprecherkartenSeite::kartenAnwenden(const std::optional<std::string>& daten
     if (neueKarten) Q_EMIT kartenChanged();
 }
 
-void SprecherkartenSeite::kartenUebernehmen(std::vector<KarteInfo> karten)
+void SprecherkartenPageModel::kartenUebernehmen(std::vector<KarteInfo> karten)
 {
     if (karten == karten_) return;
     karten_ = std::move(karten);
@@ -196,11 +196,11 @@ void SprecherkartenSeite::kartenUebernehmen(std::vector<KarteInfo> karten)
     Q_EMIT kartenChanged();
 }
 
-void SprecherkartenSeite::fotoLaden(const KarteInfo& karte)
+void SprecherkartenPageModel::fotoLaden(const KarteInfo& karte)
 {
     const std::string foto = *karte.photo;
     if (fotos_.contains(foto) || !fotosUnterwegs_.insert(foto).second) return;
-    QPointer<SprecherkartenSeite> self(this);
+    QPointer<SprecherkartenPageModel> self(this);
     std::string id = karte.id;
     app_.call<std::optional<QImage>>(
         [id](SprecherEngine& engine) -> asio::awaitable<std::optional<QImage>> {
@@ -219,13 +219,13 @@ void SprecherkartenSeite::fotoLaden(const KarteInfo& karte)
         });
 }
 
-void SprecherkartenSeite::neuZeigen()
+void SprecherkartenPageModel::neuZeigen()
 {
     kacheln_.assign(sprecherKacheln(karten_, modus_, aktuellID_, fotos_));
     Q_EMIT changed();
 }
 
-QVariantList SprecherkartenSeite::ausgeblendet() const
+QVariantList SprecherkartenPageModel::ausgeblendet() const
 {
     QVariantList out;
     for (const KarteInfo* karte : sprecherAusgeblendet(karten_))
@@ -234,7 +234,7 @@ QVariantList SprecherkartenSeite::ausgeblendet() const
     return out;
 }
 
-const KarteInfo* SprecherkartenSeite::aktuelleKarte() const
+const KarteInfo* SprecherkartenPageModel::aktuelleKarte() const
 {
     if (gewaehlt_)
         for (const auto& karte : karten_)
@@ -242,45 +242,45 @@ const KarteInfo* SprecherkartenSeite::aktuelleKarte() const
     return karten_.empty() ? nullptr : &karten_.front();
 }
 
-QVariantMap SprecherkartenSeite::aktuelleKarteDaten() const
+QVariantMap SprecherkartenPageModel::aktuelleKarteDaten() const
 {
     const KarteInfo* karte = aktuelleKarte();
     if (!karte) return {};
     return {{"id", QString::fromStdString(karte->id)}, {"name", QString::fromStdString(karte->name)}};
 }
 
-QVariantMap SprecherkartenSeite::meldungDaten() const
+QVariantMap SprecherkartenPageModel::meldungDaten() const
 {
     if (!meldung_) return {};
     return {{"ok", meldung_->ok}, {"text", QString::fromStdString(meldung_->text)}};
 }
 
-void SprecherkartenSeite::setGewaehlt(std::optional<std::string> id)
+void SprecherkartenPageModel::setGewaehlt(std::optional<std::string> id)
 {
     if (gewaehlt_ == id) return;
     gewaehlt_ = std::move(id);
     Q_EMIT changed();
 }
 
-void SprecherkartenSeite::setMeldung(std::optional<Meldung> meldung)
+void SprecherkartenPageModel::setMeldung(std::optional<Meldung> meldung)
 {
     if (meldung_ == meldung) return;
     meldung_ = std::move(meldung);
     Q_EMIT changed();
 }
 
-void SprecherkartenSeite::setArbeitet(bool arbeitet)
+void SprecherkartenPageModel::setArbeitet(bool arbeitet)
 {
     if (arbeitet_ == arbeitet) return;
     arbeitet_ = arbeitet;
     Q_EMIT changed();
 }
 
-void SprecherkartenSeite::antwortAbholen(std::function<asio::awaitable<AppAntwort>(SprecherEngine&)> op,
-                                         std::function<void(SprecherkartenSeite&, AppAntwort)> done)
+void SprecherkartenPageModel::antwortAbholen(std::function<asio::awaitable<AppAntwort>(SprecherEngine&)> op,
+                                             std::function<void(SprecherkartenPageModel&, AppAntwort)> done)
 {
     aenderungBeginnt();
-    QPointer<SprecherkartenSeite> self(this);
+    QPointer<SprecherkartenPageModel> self(this);
     app_.call<AppAntwort>(
         std::move(op), [self, done = std::move(done)](AppModel&, std::exception_ptr error, AppAntwort antwort) {
             if (!self) return;
@@ -291,14 +291,14 @@ void SprecherkartenSeite::antwortAbholen(std::function<asio::awaitable<AppAntwor
         });
 }
 
-void SprecherkartenSeite::umschalten(const QString& modusText)
+void SprecherkartenPageModel::umschalten(const QString& modusText)
 {
     const std::string modus = modusText.toStdString();
     const std::string vorher = modus_;
     modus_ = modus;
     neuZeigen();
     antwortAbholen([modus](SprecherEngine& engine) { return engine.sprecherWaehlen(modus); },
-                   [vorher, modus](SprecherkartenSeite& seite, AppAntwort antwort) {
+                   [vorher, modus](SprecherkartenPageModel& seite, AppAntwort antwort) {
                        if (antwort.fehler) {
                            seite.modus_ = vorher;
                            seite.umschaltFehler_ = antwort.fehler;
@@ -312,7 +312,7 @@ void SprecherkartenSeite::umschalten(const QString& modusText)
                    });
 }
 
-void SprecherkartenSeite::sichtbarSetzen(const QString& idText, bool sichtbar)
+void SprecherkartenPageModel::sichtbarSetzen(const QString& idText, bool sichtbar)
 {
     const std::string id = idText.toStdString();
     auto it = std::find_if(karten_.begin(), karten_.end(), [&](const KarteInfo& k) { return k.id == id; });
@@ -320,7 +320,7 @@ void SprecherkartenSeite::sichtbarSetzen(const QString& idText, bool sichtbar)
     auto anfrage = sprecherSichtAnfrage(*it, sichtbar);
     if (!anfrage) return;
     antwortAbholen([anfrage = *anfrage](SprecherEngine& engine) { return engine.sprecherSpeichern(anfrage); },
-                   [](SprecherkartenSeite& seite, AppAntwort antwort) {
+                   [](SprecherkartenPageModel& seite, AppAntwort antwort) {
                        if (antwort.fehler) {
                            seite.umschaltFehler_ = antwort.fehler;
                            seite.neuZeigen();
@@ -330,7 +330,7 @@ void SprecherkartenSeite::sichtbarSetzen(const QString& idText, bool sichtbar)
                    });
 }
 
-void SprecherkartenSeite::bearbeiten(const QString& idText)
+void SprecherkartenPageModel::bearbeiten(const QString& idText)
 {
     const std::string id = idText.toStdString();
     for (const auto& karte : karten_)
@@ -341,14 +341,14 @@ void SprecherkartenSeite::bearbeiten(const QString& idText)
         }
 }
 
-void SprecherkartenSeite::anlegen() { editorOeffnen(sprecherEntwurfNeu(karten_)); }
+void SprecherkartenPageModel::anlegen() { editorOeffnen(sprecherEntwurfNeu(karten_)); }
 
-void SprecherkartenSeite::editorOeffnen(SprecherEntwurf entwurf)
+void SprecherkartenPageModel::editorOeffnen(SprecherEntwurf entwurf)
 {
     if (editor_) editor_->deleteLater();
     std::vector<SprecherEditorModell::Stimme> stimmen;
     for (auto& s : stimmenListe(entwurf.id)) stimmen.push_back({std::move(s.wert), std::move(s.text)});
-    QPointer<SprecherkartenSeite> self(this);
+    QPointer<SprecherkartenPageModel> self(this);
     SprecherEditorModell::Aktion speichern = [self](SprecherEntwurf e, Antwort done) {
         if (self) self->karteSpeichern(std::move(e), std::move(done));
     };
@@ -359,11 +359,11 @@ void SprecherkartenSeite::editorOeffnen(SprecherEntwurf entwurf)
         };
     editor_ = new SprecherEditorModell(std::move(entwurf), std::move(stimmen), std::move(speichern),
                                        std::move(loeschen), bildWaehler_, this);
-    connect(editor_, &SprecherEditorModell::schliessen, this, &SprecherkartenSeite::editorSchliessen);
+    connect(editor_, &SprecherEditorModell::schliessen, this, &SprecherkartenPageModel::editorSchliessen);
     Q_EMIT editorChanged();
 }
 
-void SprecherkartenSeite::editorSchliessen()
+void SprecherkartenPageModel::editorSchliessen()
 {
     if (!editor_) return;
     editor_->deleteLater();
@@ -371,11 +371,11 @@ void SprecherkartenSeite::editorSchliessen()
     Q_EMIT editorChanged();
 }
 
-QString SprecherkartenSeite::initiale(const QString& name) const { return sprecherInitiale(name); }
+QString SprecherkartenPageModel::initiale(const QString& name) const { return sprecherInitiale(name); }
 
-QString SprecherkartenSeite::farbe(int index) const { return sprecherFarbe(index).name(); }
+QString SprecherkartenPageModel::farbe(int index) const { return sprecherFarbe(index).name(); }
 
-void SprecherkartenSeite::karteSpeichern(SprecherEntwurf entwurf, Antwort done)
+void SprecherkartenPageModel::karteSpeichern(SprecherEntwurf entwurf, Antwort done)
 {
     std::set<std::string> vorher;
     for (const auto& karte : karten_) vorher.insert(karte.id);
@@ -386,7 +386,7 @@ void SprecherkartenSeite::karteSpeichern(SprecherEntwurf entwurf, Antwort done)
     }
     antwortAbholen([anfrage = *anfrage](SprecherEngine& engine) { return engine.sprecherSpeichern(anfrage); },
                    [entwurf = std::move(entwurf), vorher = std::move(vorher),
-                    done = std::move(done)](SprecherkartenSeite& seite, AppAntwort antwort) mutable {
+                    done = std::move(done)](SprecherkartenPageModel& seite, AppAntwort antwort) mutable {
                        if (antwort.fehler) return done(antwort.fehler);
                        seite.kartenAnwenden(antwort.daten);
                        const bool neu = entwurf.id.empty();
@@ -404,16 +404,16 @@ void SprecherkartenSeite::karteSpeichern(SprecherEntwurf entwurf, Antwort done)
                    });
 }
 
-void SprecherkartenSeite::fotoSenden(std::string id, SprecherEntwurf entwurf, bool neu, Antwort done)
+void SprecherkartenPageModel::fotoSenden(std::string id, SprecherEntwurf entwurf, bool neu, Antwort done)
 {
-    auto fertig = [id, neu](SprecherkartenSeite& seite, const Antwort& done) {
+    auto fertig = [id, neu](SprecherkartenPageModel& seite, const Antwort& done) {
         if (neu) seite.setGewaehlt(id);
         done(std::nullopt);
     };
     if (!entwurf.neuesBild && !entwurf.bildEntfernen) return fertig(*this, done);
     std::optional<std::string> bild = std::move(entwurf.neuesBild);
     antwortAbholen([id, bild](SprecherEngine& engine) { return engine.sprecherFoto(id, bild); },
-                   [fertig, done = std::move(done)](SprecherkartenSeite& seite, AppAntwort antwort) {
+                   [fertig, done = std::move(done)](SprecherkartenPageModel& seite, AppAntwort antwort) {
                        // The card itself is saved; only the picture failed.
                        if (antwort.fehler) return done(antwort.fehler);
                        seite.kartenAnwenden(antwort.daten);
@@ -421,11 +421,11 @@ void SprecherkartenSeite::fotoSenden(std::string id, SprecherEntwurf entwurf, bo
                    });
 }
 
-void SprecherkartenSeite::karteLoeschen(SprecherEntwurf entwurf, Antwort done)
+void SprecherkartenPageModel::karteLoeschen(SprecherEntwurf entwurf, Antwort done)
 {
     const std::string id = entwurf.id;
     antwortAbholen([id](SprecherEngine& engine) { return engine.sprecherLoeschen(id); },
-                   [id, done = std::move(done)](SprecherkartenSeite& seite, AppAntwort antwort) {
+                   [id, done = std::move(done)](SprecherkartenPageModel& seite, AppAntwort antwort) {
                        if (antwort.fehler) return done(antwort.fehler);
                        seite.kartenAnwenden(antwort.daten);
                        if (seite.gewaehlt_ == id) seite.setGewaehlt(std::nullopt);
@@ -433,7 +433,7 @@ void SprecherkartenSeite::karteLoeschen(SprecherEntwurf entwurf, Antwort done)
                    });
 }
 
-void SprecherkartenSeite::klonLoeschenFragen(const QString& voiceIDText)
+void SprecherkartenPageModel::klonLoeschenFragen(const QString& voiceIDText)
 {
     const KarteInfo* karte = aktuelleKarte();
     if (!karte || !karte->appClones) return;
@@ -445,7 +445,7 @@ void SprecherkartenSeite::klonLoeschenFragen(const QString& voiceIDText)
         }
 }
 
-void SprecherkartenSeite::klonLoeschenBestaetigen()
+void SprecherkartenPageModel::klonLoeschenBestaetigen()
 {
     auto klon = std::move(loeschen_);
     loeschen_.reset();
@@ -453,21 +453,21 @@ void SprecherkartenSeite::klonLoeschenBestaetigen()
     if (klon) klonEndgueltigLoeschen(std::move(*klon));
 }
 
-void SprecherkartenSeite::klonLoeschenAbbrechen()
+void SprecherkartenPageModel::klonLoeschenAbbrechen()
 {
     if (!loeschen_) return;
     loeschen_.reset();
     Q_EMIT changed();
 }
 
-void SprecherkartenSeite::klonEndgueltigLoeschen(KlonInfo klon)
+void SprecherkartenPageModel::klonEndgueltigLoeschen(KlonInfo klon)
 {
     const KarteInfo* karte = aktuelleKarte();
     if (!karte) return;
     const std::string id = karte->id;
     setArbeitet(true);
     antwortAbholen([id, stimme = klon.voiceID](SprecherEngine& engine) { return engine.klonLoeschen(id, stimme); },
-                   [](SprecherkartenSeite& seite, AppAntwort antwort) {
+                   [](SprecherkartenPageModel& seite, AppAntwort antwort) {
                        seite.setArbeitet(false);
                        if (antwort.fehler) return seite.setMeldung(Meldung{false, *antwort.fehler});
                        if (auto karten = kartenAntwortLesen(antwort.daten))

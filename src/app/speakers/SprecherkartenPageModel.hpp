@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
 #include <boost/asio/awaitable.hpp>
 
 #include "app/model/AppClock.hpp"
@@ -41,8 +42,10 @@ class SprecherEngine;
 class KontoAnsicht;
 class PlattformKarte;
 
-class SprecherkartenSeite : public QObject {
+class SprecherkartenPageModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("kommt von AppModel.sprecherkarten")
     Q_PROPERTY(QObject* kacheln READ kachelnModel CONSTANT)
     Q_PROPERTY(QVariantList ausgeblendet READ ausgeblendet NOTIFY changed)
     Q_PROPERTY(int kartenAnzahl READ kartenAnzahl NOTIFY changed)
@@ -60,8 +63,8 @@ class SprecherkartenSeite : public QObject {
 public:
     using Antwort = std::function<void(std::optional<std::string>)>;
 
-    SprecherkartenSeite(AppModel& app, QObject* parent = nullptr);
-    ~SprecherkartenSeite() override;
+    SprecherkartenPageModel(AppModel& app, QObject* parent = nullptr);
+    ~SprecherkartenPageModel() override;
 
     // The page came on screen or left it (counted: a scene may show it twice).
     Q_INVOKABLE void shown(bool on);
@@ -158,7 +161,7 @@ private:
     void neuZeigen();
     void editorOeffnen(SprecherEntwurf entwurf);
     void antwortAbholen(std::function<boost::asio::awaitable<AppAntwort>(SprecherEngine&)> op,
-                        std::function<void(SprecherkartenSeite&, AppAntwort)> done);
+                        std::function<void(SprecherkartenPageModel&, AppAntwort)> done);
     void fotoSenden(std::string id, SprecherEntwurf entwurf, bool neu, Antwort done);
     QObject* kachelnModel() { return &kacheln_; }
 

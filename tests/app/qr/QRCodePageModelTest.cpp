@@ -1,11 +1,14 @@
-#include "app/qr/QRSeite.hpp"
+#include "app/qr/QRCodePageModel.hpp"
 
 #include <QFile>
 #include <QPrinter>
+#include <QQmlEngine>
 #include <QTemporaryDir>
 
 #include "app/model/AppModelHarness.hpp"
 #include "app/online/PlattformKarte.hpp"
+#include "app/shell/QmlModule.hpp"
+#include "app/support/PageView.hpp"
 
 namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {
@@ -13,8 +16,12 @@ namespace KELVANE_FILE_LOCAL {
 TEST_F(AppModelFixture, TheQRPageStartsInTheNameModeWithTheServerAddress)
 {
     auto& m = make();
-    auto* seite = m.qrSeiteObject();
-    EXPECT_EQ(seite, m.qrSeiteObject());
+    // Each engine makes the page's model once, for the app model it was readied with.
+    QQmlEngine qml;
+    prepareQmlEngine(qml, {&m});
+    auto* seite = singleton<QRCodePageModel>(qml, "QRCodePageModel");
+    ASSERT_NE(seite, nullptr);
+    EXPECT_EQ(seite, singleton<QRCodePageModel>(qml, "QRCodePageModel"));
     EXPECT_EQ(seite->modus(), 0);
     EXPECT_TRUE(seite->auswahlDa());
     EXPECT_EQ(seite->adresse().toStdString(), m.serverURL());
@@ -36,7 +43,8 @@ TEST_F(AppModelFixture, TheAccountsListenerLinkReplacesTheChoiceWhileSentOnline)
         std::lock_guard lock(engine->mutex);
         engine->online = online;
     }
-    auto* seite = m.qrSeiteObject();
+    QRCodePageModel page(m, m.onlineObject());
+    auto* seite = &page;
     m.onlineObject()->setActive(true);
     ASSERT_TRUE(until([&] { return !seite->auswahlDa(); }));
     EXPECT_EQ(seite->adresse().toStdString(), "https://kanzelfunk.example/h/st-petri");
@@ -47,15 +55,16 @@ TEST_F(AppModelFixture, TheAccountsListenerLinkReplacesTheChoiceWhileSentOnline)
     clock->advance(1);
     ASSERT_TRUE(until([&] { return seite->auswahlDa(); }));
     EXPECT_EQ(seite->adresse().toStdString(), m.serverURL());
-    EXPECT_EQ(AppModel::qrKontoLink(std::nullopt), std::nullopt);
+    EXPECT_EQ(QRCodePageModel::kontoLink(std::nullopt), std::nullopt);
     online.zuhoererURL.reset();
-    EXPECT_EQ(AppModel::qrKontoLink(online), std::nullopt);
+    EXPECT_EQ(QRCodePageModel::kontoLink(online), std::nullopt);
 }
 
 TEST_F(AppModelFixture, ChoosingTheModesWritesTheFlagsAndTheAddressFollows)
 {
     auto& m = make();
-    auto* seite = m.qrSeiteObject();
+    QRCodePageModel page(m, m.onlineObject());
+    auto* seite = &page;
     seite->setModus(1);
     EXPECT_EQ(defaults->boolValue("qr.ip"), true);
     EXPECT_EQ(seite->adresse().toStdString(), *m.localNetworkURL());
@@ -72,14 +81,15 @@ TEST_F(AppModelFixture, ChoosingTheModesWritesTheFlagsAndTheAddressFollows)
     EXPECT_EQ(seite->modus(), 0);
     // A new page reads the same stored mode.
     seite->setModus(1);
-    QRSeite zweite(m);
+    QRCodePageModel zweite(m, nullptr);
     EXPECT_EQ(zweite.modus(), 1);
 }
 
 TEST_F(AppModelFixture, CopyingPutsTheAddressOnTheClipboardAndTheLabelReturnsAfterTheFirstClick)
 {
     auto& m = make();
-    auto* seite = m.qrSeiteObject();
+    QRCodePageModel page(m, m.onlineObject());
+    auto* seite = &page;
     seite->kopieren();
     EXPECT_EQ(platform->copied, (std::vector<std::string>{m.serverURL()}));
     EXPECT_EQ(seite->kopierenText(), "Kopiert");
@@ -95,7 +105,8 @@ TEST_F(AppModelFixture, CopyingPutsTheAddressOnTheClipboardAndTheLabelReturnsAft
 TEST_F(AppModelFixture, TheQRPageRedrawsOnlyOnRealChanges)
 {
     auto& m = make();
-    auto* seite = m.qrSeiteObject();
+    QRCodePageModel page(m, m.onlineObject());
+    auto* seite = &page;
     SessionInfo info = m.status();
     const auto vorher = seite->meldungen();
     m.applyStatus(info);
@@ -126,7 +137,8 @@ TEST_F(AppModelFixture, PrintingWritesTheNoticeWhereTheTestSaysAndALoopbackAddre
     QTemporaryDir dir;
     auto s = setup();
     auto& m = make(std::move(s));
-    auto* seite = m.qrSeiteObject();
+    QRCodePageModel page(m, m.onlineObject());
+    auto* seite = &page;
     int dialoge = 0;
     seite->druckDialog = [&](QPrinter&) {
         ++dialoge;
@@ -152,7 +164,8 @@ TEST_F(AppModelFixture, PrintingWritesTheNoticeWhereTheTestSaysAndALoopbackAddre
 TEST_F(AppModelFixture, EinschaltenSwitchesTheOnlineAccessOn)
 {
     auto& m = make();
-    auto* seite = m.qrSeiteObject();
+    QRCodePageModel page(m, m.onlineObject());
+    auto* seite = &page;
     seite->setModus(2);
     seite->einschalten();
     ASSERT_TRUE(until([&] { return engine->count("setOnlineAccess true") == 1; }))

@@ -19,18 +19,26 @@
 #include <optional>
 #include <string>
 
+#include <QtQml/qqmlregistration.h>
+
 #include "app/connections/KelvaneVerbindungenModell.hpp"
 #include "app/connections/VerbindungenTexte.hpp"
+
+class QJSEngine;
+class QQmlEngine;
 
 namespace kelvane {
 
 class AppModel;
+class KontoAnsicht;
 
 // A failed key save as the page shows it, with the way on where there is one.
 std::string schluesselFehlerText(const std::string& fehler);
 
-class VerbindungenSeite : public QObject {
+class VerbindungenPageModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(QVariantMap passwort READ passwort NOTIFY changed)
     Q_PROPERTY(QVariantMap apps READ apps NOTIFY changed)
     Q_PROPERTY(QVariantList dienste READ dienste NOTIFY changed)
@@ -43,12 +51,18 @@ class VerbindungenSeite : public QObject {
     Q_PROPERTY(bool kanzelfunk READ kanzelfunk CONSTANT)
     // {bonjour, bonjourAn}: the switch of "Erweitert", read from the hub when the page shows.
     Q_PROPERTY(QVariantMap erweitert READ erweitert NOTIFY changed)
-    // {angemeldet, zeile, symbol, ton}: the product edition's account step.
+    // {angemeldet, zeile, symbol, farbton}: the product edition's account step.
     Q_PROPERTY(QVariantMap konto READ konto NOTIFY changed)
 
 public:
-    VerbindungenSeite(AppModel& app, KelvaneVerbindungenModell& modell, QObject* parent = nullptr);
-    ~VerbindungenSeite() override;
+    // With `konto`, the setup sheet's account step follows the account and opens its pages
+    // through it.
+    VerbindungenPageModel(AppModel& app, KelvaneVerbindungenModell& modell, KontoAnsicht* konto = nullptr,
+                          QObject* parent = nullptr);
+    // The page's model in `engine` (the page and the setup sheet share it), made when first
+    // asked for, for the engine's AppModel and its account; the engine owns it.
+    static VerbindungenPageModel* create(QQmlEngine* engine, QJSEngine*);
+    ~VerbindungenPageModel() override;
 
     QVariantMap passwort() const;
     QVariantMap apps() const;

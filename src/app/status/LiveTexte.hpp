@@ -16,8 +16,8 @@
 namespace kelvane {
 
 // The page's colours by meaning; the views map them to the theme.
-enum class Ton { primary, secondary, tertiary, green, yellow, orange, red, grey };
-std::string_view toString(Ton ton);
+enum class Farbton { primary, secondary, tertiary, green, yellow, orange, red, grey };
+std::string_view toString(Farbton farbton);
 
 // The separators of the user's locale.
 struct NumberFormat {
@@ -28,7 +28,7 @@ struct NumberFormat {
     bool operator==(const NumberFormat&) const = default;
 };
 
-namespace LiveTexts {
+namespace LiveTexte {
 
 // One fraction digit, the locale's decimal separator, " s": 2.4 → "2,4 s" in German.
 std::string seconds(double value, const NumberFormat& format);
@@ -44,12 +44,12 @@ struct SentenceRowView {
     Translation translationKind = Translation::waiting;
     // The translation (or the marked source text), "Übersetzung fehlgeschlagen" or "…".
     std::string translation;
-    Ton translationTon = Ton::tertiary;
+    Farbton translationFarbton = Farbton::tertiary;
     Delay delayKind = Delay::none;
     // The badge's figure, "nicht übersetzt", or "–" without one (empty for the quote mark).
     std::string delay;
     // The badge's fill (green, orange, red) or the mark's colour.
-    Ton delayTon = Ton::tertiary;
+    Farbton delayFarbton = Farbton::tertiary;
     std::string delayTooltip;
 
     bool operator==(const SentenceRowView&) const = default;
@@ -74,7 +74,7 @@ PartialLine partialLine(const std::string& partial, bool sessionLive,
                         const std::optional<std::string>& problem = std::nullopt);
 
 struct ControlBar {
-    Ton dot = Ton::grey;
+    Farbton dot = Farbton::grey;
     std::string title;
     bool showStart = false;
     bool showPause = false;
@@ -109,6 +109,6 @@ struct SceneChoice {
 };
 std::vector<SceneChoice> sceneChoices();
 
-} // namespace LiveTexts
+} // namespace LiveTexte
 
 } // namespace kelvane

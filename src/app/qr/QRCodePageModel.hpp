@@ -17,22 +17,30 @@
 #include <string>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
+
 #include "app/model/AppClock.hpp"
 #include "app/qr/QRAnsicht.hpp"
 
+class QJSEngine;
 class QPrinter;
+class QQmlEngine;
 
 namespace kelvane {
 
 class AppModel;
+class PlattformKarte;
+struct PlattformAnsicht;
 
-class QRSeite : public QObject {
+class QRCodePageModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(bool auswahlDa READ auswahlDa NOTIFY changed)
     Q_PROPERTY(int modus READ modus WRITE setModus NOTIFY changed)
     Q_PROPERTY(QString adresse READ adresse NOTIFY changed)
     Q_PROPERTY(bool adresseGueltig READ adresseGueltig NOTIFY changed)
-    // {da, text, ton}
+    // {da, text, farbton}
     Q_PROPERTY(QVariantMap ipHinweis READ ipHinweis NOTIFY changed)
     Q_PROPERTY(QVariantMap gastZeile READ gastZeile NOTIFY changed)
     Q_PROPERTY(bool onlineAus READ onlineAus NOTIFY changed)
@@ -48,7 +56,13 @@ class QRSeite : public QObject {
 public:
     static constexpr double kopiertSekunden = 1.5;
 
-    QRSeite(AppModel& app, QObject* parent = nullptr);
+    // `online`, when given, brings the account's listener link (kontoLink).
+    QRCodePageModel(AppModel& app, PlattformKarte* online, QObject* parent = nullptr);
+    // The page's model in `engine`, made when the page first asks: for the engine's AppModel,
+    // following its online-sending card; the engine owns it.
+    static QRCodePageModel* create(QQmlEngine* engine, QJSEngine*);
+    // The account's listener link while the service is sent online through it.
+    static std::optional<std::string> kontoLink(const std::optional<PlattformAnsicht>& online);
 
     const QRAnsicht& ansicht() const { return ansicht_; }
     bool auswahlDa() const { return ansicht_.auswahlDa; }

@@ -1,8 +1,9 @@
-#include "app/connections/VerbindungenSeite.hpp"
+#include "app/connections/VerbindungenPageModel.hpp"
 
 #include <QCoreApplication>
 #include <QPointer>
 
+#include "app/account/KontoAnsicht.hpp"
 #include "app/model/AppModel.hpp"
 #include "app/shell/UiText.hpp"
 #include "core/settings/Produkt.hpp"
@@ -14,7 +15,7 @@ namespace T = VerbindungenTexte;
 namespace {
 
 QString seiteQ(const std::string& text) { return QString::fromStdString(text); }
-QString seiteTon(Ton ton) { return seiteQ(std::string(toString(ton))); }
+QString seiteFarbton(Farbton farbton) { return seiteQ(std::string(toString(farbton))); }
 std::string seiteText(const char* text) { return QCoreApplication::translate("Kelvane", text).toStdString(); }
 
 QString seiteBewertungSymbol(KelvaneNetzStand::Bewertung b)
@@ -29,7 +30,7 @@ QString seiteBewertungSymbol(KelvaneNetzStand::Bewertung b)
     return "info.circle";
 }
 
-QString seiteBewertungTon(KelvaneNetzStand::Bewertung b)
+QString seiteBewertungFarbton(KelvaneNetzStand::Bewertung b)
 {
     using B = KelvaneNetzStand::Bewertung;
     switch (b) {
@@ -43,7 +44,8 @@ QString seiteBewertungTon(KelvaneNetzStand::Bewertung b)
 
 } // namespace
 
-VerbindungenSeite::VerbindungenSeite(AppModel& app, KelvaneVerbindungenModell& modell, QObject* parent)
+VerbindungenPageModel::VerbindungenPageModel(AppModel& app, KelvaneVerbindungenModell& modell, KontoAnsicht* konto,
+                                             QObject* parent)
     : QObject(parent), app_(app), modell_(modell),
       aktualisierung_(std::make_unique<KelvaneAktualisierung>(modell, app.clockPtr(), 2.0))
 {
@@ -51,34 +53,52 @@ VerbindungenSeite::VerbindungenSeite(AppModel& app, KelvaneVerbindungenModell& m
                         &KelvaneVerbindungenModell::appsChanged, &KelvaneVerbindungenModell::diensteChanged,
                         &KelvaneVerbindungenModell::claudeChanged, &KelvaneVerbindungenModell::netzChanged,
                         &KelvaneVerbindungenModell::appsHinweisChanged})
-        connect(&modell, signal, this, &VerbindungenSeite::changed);
+        connect(&modell, signal, this, &VerbindungenPageModel::changed);
     // The Bonjour switch is off while the server is.
-    connect(&app, &AppModel::serverRunningChanged, this, &VerbindungenSeite::changed);
+    connect(&app, &AppModel::serverRunningChanged, this, &VerbindungenPageModel::changed);
+    if (!konto) return;
+    QPointer<KontoAnsicht> kontoZeiger = konto;
+    auto folgen = [this, kontoZeiger] {
+        const bool angemeldet =
+            kontoZeiger && kontoZeiger->stand() && kontoZeiger->stand()->zustand == KontoZustand::angemeldet;
+        setKonto(angemeldet, std::nullopt);
+    };
+    connect(konto, &KontoAnsicht::standChanged, this, folgen);
+    folgen();
+    kontoOeffnen = [kontoZeiger](const std::string& pfad) {
+        if (kontoZeiger) kontoZeiger->oeffnen(pfad);
+    };
 }
 
-VerbindungenSeite::~VerbindungenSeite()
+VerbindungenPageModel* VerbindungenPageModel::create(QQmlEngine* engine, QJSEngine*)
+{
+    AppModel* app = AppModel::create(engine, nullptr);
+    return app ? new VerbindungenPageModel(*app, app->verbindungen(), app->kontoObject()) : nullptr;
+}
+
+VerbindungenPageModel::~VerbindungenPageModel()
 {
     if (netzwerkPrueft_) netzwerkGezeigt(false, false);
 }
 
-bool VerbindungenSeite::kanzelfunk() const { return app_.kanzelfunk(); }
+bool VerbindungenPageModel::kanzelfunk() const { return app_.kanzelfunk(); }
 
-QVariantMap VerbindungenSeite::erweitert() const
+QVariantMap VerbindungenPageModel::erweitert() const
 {
     return {{"bonjour", bonjour_}, {"bonjourAn", app_.serverRunning()}};
 }
 
-QVariantMap VerbindungenSeite::konto() const
+QVariantMap VerbindungenPageModel::konto() const
 {
     const QString name = kontoGemeinde_ && !kontoGemeinde_->empty() ? seiteQ(*kontoGemeinde_) : QStringLiteral("–");
     return {{"angemeldet", kontoAngemeldet_},
             {"zeile", kontoAngemeldet_ ? seiteQ(seiteText("Angemeldet:")) + " " + name
                                        : seiteQ(seiteText("Noch nicht angemeldet"))},
             {"symbol", kontoAngemeldet_ ? "checkmark.circle.fill" : "exclamationmark.circle.fill"},
-            {"ton", kontoAngemeldet_ ? "green" : "orange"}};
+            {"farbton", kontoAngemeldet_ ? "green" : "orange"}};
 }
 
-void VerbindungenSeite::setKonto(bool angemeldet, std::optional<std::string> gemeinde)
+void VerbindungenPageModel::setKonto(bool angemeldet, std::optional<std::string> gemeinde)
 {
     if (angemeldet == kontoAngemeldet_ && gemeinde == kontoGemeinde_) return;
     kontoAngemeldet_ = angemeldet;
@@ -86,7 +106,7 @@ void VerbindungenSeite::setKonto(bool angemeldet, std::optional<std::string> gem
     Q_EMIT changed();
 }
 
-void VerbindungenSeite::kundenbereichOeffnen()
+void VerbindungenPageModel::kundenbereichOeffnen()
 {
     if (!kontoAngemeldet_) return;
     if (kontoOeffnen) {
@@ -98,7 +118,7 @@ void VerbindungenSeite::kundenbereichOeffnen()
     app_.platform().openURL(std::string(url.buffer()));
 }
 
-void VerbindungenSeite::bonjourLesen()
+void VerbindungenPageModel::bonjourLesen()
 {
     // A later read or a switch the user set wins over an answer still under way.
     const auto lesung = ++bonjourLesung_;
@@ -114,7 +134,7 @@ void VerbindungenSeite::bonjourLesen()
         });
 }
 
-void VerbindungenSeite::bonjourSetzen(bool an)
+void VerbindungenPageModel::bonjourSetzen(bool an)
 {
     ++bonjourLesung_;
     if (an != bonjour_) {
@@ -125,7 +145,7 @@ void VerbindungenSeite::bonjourSetzen(bool an)
     app_.run([an](KopplungEngine& e) { return e.zentraleBonjour(an); });
 }
 
-void VerbindungenSeite::netzwerkGezeigt(bool on, bool pruefen)
+void VerbindungenPageModel::netzwerkGezeigt(bool on, bool pruefen)
 {
     if (netzwerkPrueft_) {
         QObject::disconnect(netzwerkVerbindung_);
@@ -139,20 +159,20 @@ void VerbindungenSeite::netzwerkGezeigt(bool on, bool pruefen)
     app_.addresses().run(app_.addressConfig());
 }
 
-QVariantMap VerbindungenSeite::passwort() const
+QVariantMap VerbindungenPageModel::passwort() const
 {
     const auto st =
         T::passwortStatus(passwortFehler_, gespeichert_, modell_.passwortProblem(), modell_.passwortGesetzt());
     return {{"gesetzt", modell_.passwortGesetzt()},
             {"platzhalter", seiteQ(T::passwortPlatzhalter(modell_.passwortGesetzt()))},
             {"statusText", seiteQ(st.text)},
-            {"statusTon", seiteTon(st.ton)},
+            {"statusFarbton", seiteFarbton(st.farbton)},
             {"statusSymbol", seiteQ(st.symbol)},
             {"speichert", speichert_},
             {"fuss", seiteQ(T::passwortFuss(modell_.marke.verbund))}};
 }
 
-QVariantMap VerbindungenSeite::apps() const
+QVariantMap VerbindungenPageModel::apps() const
 {
     QVariantList zeilen;
     for (const auto& a : modell_.appZeilen()) {
@@ -167,7 +187,7 @@ QVariantMap VerbindungenSeite::apps() const
                               // The hub's own words for an app's fault are interface text.
                               {"detailzeile", uiText(z.detailzeile.value_or(""))},
                               {"marke", seiteQ(z.marke)},
-                              {"markeTon", seiteTon(z.markeTon)},
+                              {"markeFarbton", seiteFarbton(z.markeFarbton)},
                               {"betont", z.betont},
                               {"tooltip", seiteQ(z.tooltip)}};
     }
@@ -181,7 +201,7 @@ QVariantMap VerbindungenSeite::apps() const
             {"adresseDa", static_cast<bool>(modell_.adresseSetzen)}};
 }
 
-QVariantList VerbindungenSeite::dienste() const
+QVariantList VerbindungenPageModel::dienste() const
 {
     QVariantList out;
     for (const auto& d : modell_.dienste()) {
@@ -195,7 +215,7 @@ QVariantList VerbindungenSeite::dienste() const
                            {"hinweis", seiteQ(d.hinweis.value_or(""))},
                            {"zustandArt", seiteQ(z.zustandArt)},
                            {"marke", seiteQ(z.marke)},
-                           {"markeTon", seiteTon(z.markeTon)},
+                           {"markeFarbton", seiteFarbton(z.markeFarbton)},
                            {"betont", z.betont},
                            {"tooltip", seiteQ(z.tooltip)},
                            {"testen", z.testen},
@@ -212,13 +232,13 @@ QVariantList VerbindungenSeite::dienste() const
     return out;
 }
 
-QVariantMap VerbindungenSeite::claude() const
+QVariantMap VerbindungenPageModel::claude() const
 {
     const auto& c = modell_.claude();
     if (!c) return {{"da", false}};
     return {{"da", true},
             {"text", seiteQ(c->text)},
-            {"ton", c->verbunden ? "green" : "grey"},
+            {"farbton", c->verbunden ? "green" : "grey"},
             {"detail", seiteQ(c->detail.value_or(""))},
             {"knopf", c->knopf && modell_.claudeAktion ? seiteQ(*c->knopf) : QString()},
             {"laeuft", claudeLaeuft_},
@@ -226,12 +246,12 @@ QVariantMap VerbindungenSeite::claude() const
             {"linkTitel", seiteQ(c->linkTitel.value_or(seiteText("Anleitung")))}};
 }
 
-QVariantMap VerbindungenSeite::fuss() const
+QVariantMap VerbindungenPageModel::fuss() const
 {
     return {{"einrichtungDa", static_cast<bool>(modell_.einrichtungOeffnen)}, {"hilfeLink", seiteQ(modell_.hilfeLink)}};
 }
 
-QVariantMap VerbindungenSeite::einrichtung() const
+QVariantMap VerbindungenPageModel::einrichtung() const
 {
     const bool appsGezeigt = !modell_.angezeigteApps.empty();
     QVariantList indikator;
@@ -268,7 +288,7 @@ QVariantMap VerbindungenSeite::einrichtung() const
             {"adressen", adressen},
             {"netzText", seiteQ(modell_.netz().text)},
             {"netzSymbol", seiteBewertungSymbol(modell_.netz().bewertung)},
-            {"netzTon", seiteBewertungTon(modell_.netz().bewertung)},
+            {"netzFarbton", seiteBewertungFarbton(modell_.netz().bewertung)},
             {"punkte", punkte},
             {"hilfeText", seiteQ(seiteText("Hilfe:") + " " + modell_.hilfeText())},
             {"hilfeLink", seiteQ(modell_.hilfeLink)},
@@ -277,7 +297,7 @@ QVariantMap VerbindungenSeite::einrichtung() const
             {"primaer", seiteQ(seiteText(primaer))}};
 }
 
-void VerbindungenSeite::shown(bool on)
+void VerbindungenPageModel::shown(bool on)
 {
     gezeigt_ = std::max(0, gezeigt_ + (on ? 1 : -1));
     if (gezeigt_ > 0)
@@ -286,17 +306,17 @@ void VerbindungenSeite::shown(bool on)
         aktualisierung_->stop();
 }
 
-bool VerbindungenSeite::passwortPasst(const QString& text) const { return T::passwortPasst(text.toStdString()); }
+bool VerbindungenPageModel::passwortPasst(const QString& text) const { return T::passwortPasst(text.toStdString()); }
 
-void VerbindungenSeite::passwortSpeichern(const QString& text)
+void VerbindungenPageModel::passwortSpeichern(const QString& text)
 {
     if (!T::passwortPasst(text.toStdString())) return;
     passwortAktualisieren(text.toStdString());
 }
 
-void VerbindungenSeite::passwortLoeschen() { passwortAktualisieren(std::nullopt); }
+void VerbindungenPageModel::passwortLoeschen() { passwortAktualisieren(std::nullopt); }
 
-void VerbindungenSeite::passwortAktualisieren(std::optional<std::string> wert)
+void VerbindungenPageModel::passwortAktualisieren(std::optional<std::string> wert)
 {
     speichert_ = true;
     Q_EMIT changed();
@@ -321,7 +341,7 @@ void VerbindungenSeite::passwortAktualisieren(std::optional<std::string> wert)
     });
 }
 
-void VerbindungenSeite::pruefen()
+void VerbindungenPageModel::pruefen()
 {
     if (!modell_.jetztPruefen || prueft_) return;
     prueft_ = true;
@@ -337,7 +357,7 @@ void VerbindungenSeite::pruefen()
     });
 }
 
-QString VerbindungenSeite::adresseOeffnen(const QString& art)
+QString VerbindungenPageModel::adresseOeffnen(const QString& art)
 {
     adresseOffen_ = art.toStdString();
     adresseFehler_.reset();
@@ -346,7 +366,7 @@ QString VerbindungenSeite::adresseOeffnen(const QString& art)
     return kind ? seiteQ(modell_.adresseVonHand(*kind)) : QString();
 }
 
-void VerbindungenSeite::adresseUebernehmen(const QString& art, const QString& text)
+void VerbindungenPageModel::adresseUebernehmen(const QString& art, const QString& text)
 {
     auto kind = KelvaneAppInfo::fromRawValue(art.toStdString());
     if (!kind) return;
@@ -384,9 +404,12 @@ std::string schluesselFehlerText(const std::string& fehler)
     return seiteText(fehler.c_str());
 }
 
-bool VerbindungenSeite::schluesselPasst(const QString& text) const { return T::schluesselPasst(text.toStdString()); }
+bool VerbindungenPageModel::schluesselPasst(const QString& text) const
+{
+    return T::schluesselPasst(text.toStdString());
+}
 
-void VerbindungenSeite::schluesselSpeichern(const QString& idText, const QString& text)
+void VerbindungenPageModel::schluesselSpeichern(const QString& idText, const QString& text)
 {
     const std::string key = T::trimmed(text.toStdString());
     if (!T::schluesselPasst(key)) return;
@@ -408,13 +431,13 @@ void VerbindungenSeite::schluesselSpeichern(const QString& idText, const QString
     });
 }
 
-void VerbindungenSeite::schluesselAendern(const QString& id, bool an)
+void VerbindungenPageModel::schluesselAendern(const QString& id, bool an)
 {
     aendern_[id.toStdString()] = an;
     Q_EMIT changed();
 }
 
-void VerbindungenSeite::dienstTesten(const QString& idText)
+void VerbindungenPageModel::dienstTesten(const QString& idText)
 {
     const std::string id = idText.toStdString();
     modell_.testSetzen(id, KelvaneDienstTest{KelvaneDienstTest::Art::laeuft, ""});
@@ -433,7 +456,7 @@ void VerbindungenSeite::dienstTesten(const QString& idText)
     });
 }
 
-void VerbindungenSeite::dienstGezeigt(const QString& id)
+void VerbindungenPageModel::dienstGezeigt(const QString& id)
 {
     // Decided before the test starts: starting it replaces the list being read.
     bool testen = false;
@@ -442,7 +465,7 @@ void VerbindungenSeite::dienstGezeigt(const QString& id)
     if (testen) dienstTesten(id);
 }
 
-void VerbindungenSeite::claudeAusfuehren()
+void VerbindungenPageModel::claudeAusfuehren()
 {
     if (claudeLaeuft_) return;
     claudeLaeuft_ = true;
@@ -462,20 +485,20 @@ void VerbindungenSeite::claudeAusfuehren()
         danach();
 }
 
-void VerbindungenSeite::einrichtungOeffnen()
+void VerbindungenPageModel::einrichtungOeffnen()
 {
     if (modell_.einrichtungOeffnen) modell_.einrichtungOeffnen();
 }
 
-void VerbindungenSeite::oeffnen(const QString& url) { app_.platform().openURL(url.toStdString()); }
+void VerbindungenPageModel::oeffnen(const QString& url) { app_.platform().openURL(url.toStdString()); }
 
-void VerbindungenSeite::einrichtungBegonnen()
+void VerbindungenPageModel::einrichtungBegonnen()
 {
     schritt_ = T::startSchritt(app_.arguments());
     Q_EMIT changed();
 }
 
-void VerbindungenSeite::schrittGehen(int richtung)
+void VerbindungenPageModel::schrittGehen(int richtung)
 {
     if (auto ziel = T::weiter(schritt_, richtung, !modell_.angezeigteApps.empty())) {
         schritt_ = *ziel;
@@ -483,7 +506,7 @@ void VerbindungenSeite::schrittGehen(int richtung)
     }
 }
 
-void VerbindungenSeite::einrichtungBeenden(bool)
+void VerbindungenPageModel::einrichtungBeenden(bool)
 {
     app_.setEinrichtungZeigen(false);
     app_.einrichtungErledigtMerken();

@@ -1,17 +1,17 @@
 // The decisions of the live and status pages, as tables: texts, colours and which parts show.
 
-#include "app/status/StatusTexts.hpp"
+#include "app/status/StatusTexte.hpp"
 
 #include <gtest/gtest.h>
 
-#include "app/status/LiveTexts.hpp"
+#include "app/status/LiveTexte.hpp"
 #include "app/status/QRCode.hpp"
 #include "core/pipeline/RuntimeFormat.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using Row = LiveTexts::SentenceRowView;
+using Row = LiveTexte::SentenceRowView;
 const NumberFormat de = NumberFormat::german();
 const NumberFormat en = NumberFormat::english();
 
@@ -35,22 +35,22 @@ TEST(SentenceRow, DelayBadgeColourFollowsTheExactDelayAndRoundsToOneDigit)
     struct Case {
         double delay;
         std::string text;
-        Ton ton;
+        Farbton farbton;
     };
-    for (const auto& c : std::vector<Case>{{-0.3, "0,0 s", Ton::green},
-                                           {1.96, "2,0 s", Ton::green},
-                                           {1.999, "2,0 s", Ton::green},
-                                           {2.0, "2,0 s", Ton::orange},
-                                           {3.99, "4,0 s", Ton::orange},
-                                           {4.0, "4,0 s", Ton::red},
-                                           {12.34, "12,3 s", Ton::red}}) {
-        auto row = LiveTexts::sentenceRow(sentence(100.0, {{"en", 100.0 + c.delay}}), "en", de);
+    for (const auto& c : std::vector<Case>{{-0.3, "0,0 s", Farbton::green},
+                                           {1.96, "2,0 s", Farbton::green},
+                                           {1.999, "2,0 s", Farbton::green},
+                                           {2.0, "2,0 s", Farbton::orange},
+                                           {3.99, "4,0 s", Farbton::orange},
+                                           {4.0, "4,0 s", Farbton::red},
+                                           {12.34, "12,3 s", Farbton::red}}) {
+        auto row = LiveTexte::sentenceRow(sentence(100.0, {{"en", 100.0 + c.delay}}), "en", de);
         EXPECT_EQ(row.delayKind, Row::Delay::badge) << c.delay;
         EXPECT_EQ(row.delay, c.text) << c.delay;
-        EXPECT_EQ(row.delayTon, c.ton) << c.delay;
+        EXPECT_EQ(row.delayFarbton, c.farbton) << c.delay;
         EXPECT_EQ(row.delayTooltip, "Sprachende bis Übersetzung");
     }
-    EXPECT_EQ(LiveTexts::sentenceRow(sentence(100.0, {{"en", 102.4}}), "en", en).delay, "2.4 s");
+    EXPECT_EQ(LiveTexte::sentenceRow(sentence(100.0, {{"en", 102.4}}), "en", en).delay, "2.4 s");
 }
 
 TEST(SentenceRow, TranslationFailureAndWaitingMarks)
@@ -60,18 +60,18 @@ TEST(SentenceRow, TranslationFailureAndWaitingMarks)
         bool failed;
         Row::Translation kind;
         std::string text;
-        Ton ton;
+        Farbton farbton;
     };
     const std::vector<Case> cases{
-        {{{"en", "Hello"}}, true, Row::Translation::text, "Hello", Ton::primary},
-        {{{"fr", "Bonjour"}}, true, Row::Translation::failed, "Übersetzung fehlgeschlagen", Ton::orange},
-        {{}, false, Row::Translation::waiting, "\u2026", Ton::tertiary},
+        {{{"en", "Hello"}}, true, Row::Translation::text, "Hello", Farbton::primary},
+        {{{"fr", "Bonjour"}}, true, Row::Translation::failed, "Übersetzung fehlgeschlagen", Farbton::orange},
+        {{}, false, Row::Translation::waiting, "\u2026", Farbton::tertiary},
     };
     for (const auto& c : cases) {
-        auto row = LiveTexts::sentenceRow(sentence(std::nullopt, {}, c.translations, c.failed), "en", de);
+        auto row = LiveTexte::sentenceRow(sentence(std::nullopt, {}, c.translations, c.failed), "en", de);
         EXPECT_EQ(row.translationKind, c.kind);
         EXPECT_EQ(row.translation, c.text);
-        EXPECT_EQ(row.translationTon, c.ton);
+        EXPECT_EQ(row.translationFarbton, c.farbton);
     }
 }
 
@@ -81,35 +81,35 @@ TEST(SentenceRow, TheTestTranslatorsTextIsMarkedNotTimed)
 {
     auto s = sentence(100.0, {{"en", 100.5}, {"fr", 100.5}}, {{"en", "[en] Hallo"}, {"fr", "Bonjour"}});
     s.untranslated = {"en"};
-    const auto marked = LiveTexts::sentenceRow(s, "en", de);
+    const auto marked = LiveTexte::sentenceRow(s, "en", de);
     EXPECT_EQ(marked.translationKind, Row::Translation::untranslated);
     EXPECT_EQ(marked.translation, "[en] Hallo");
-    EXPECT_EQ(marked.translationTon, Ton::orange);
+    EXPECT_EQ(marked.translationFarbton, Farbton::orange);
     EXPECT_EQ(marked.delayKind, Row::Delay::untranslated);
     EXPECT_EQ(marked.delay, "nicht übersetzt");
-    EXPECT_EQ(marked.delayTon, Ton::orange);
+    EXPECT_EQ(marked.delayFarbton, Farbton::orange);
     EXPECT_EQ(marked.delayTooltip,
               "Testübersetzung: kein Übersetzer verfügbar, die Leser sehen den markierten Ausgangstext");
-    const auto real = LiveTexts::sentenceRow(s, "fr", de);
+    const auto real = LiveTexte::sentenceRow(s, "fr", de);
     EXPECT_EQ(real.translationKind, Row::Translation::text);
     EXPECT_EQ(real.delayKind, Row::Delay::badge);
-    EXPECT_EQ(real.delayTon, Ton::green);
+    EXPECT_EQ(real.delayFarbton, Farbton::green);
 }
 
 TEST(SentenceRow, QuoteMarkOnlyWithoutADelay)
 {
-    auto withDelay = LiveTexts::sentenceRow(sentence(10.0, {{"en", 11.0}}, {{"en", "x"}}, false, true), "en", de);
+    auto withDelay = LiveTexte::sentenceRow(sentence(10.0, {{"en", 11.0}}, {{"en", "x"}}, false, true), "en", de);
     EXPECT_EQ(withDelay.delayKind, Row::Delay::badge);
-    auto noEnd = LiveTexts::sentenceRow(sentence(std::nullopt, {{"en", 11.0}}, {{"en", "x"}}, false, true), "en", de);
+    auto noEnd = LiveTexte::sentenceRow(sentence(std::nullopt, {{"en", 11.0}}, {{"en", "x"}}, false, true), "en", de);
     EXPECT_EQ(noEnd.delayKind, Row::Delay::quote);
     EXPECT_EQ(noEnd.delayTooltip, "Bibelzitat, Übersetzung aus dem Bibeltext");
-    auto otherLanguage = LiveTexts::sentenceRow(sentence(10.0, {{"fr", 11.0}}, {}, false, true), "en", de);
+    auto otherLanguage = LiveTexte::sentenceRow(sentence(10.0, {{"fr", 11.0}}, {}, false, true), "en", de);
     EXPECT_EQ(otherLanguage.delayKind, Row::Delay::quote);
-    auto plain = LiveTexts::sentenceRow(sentence(std::nullopt, {{"en", 11.0}}), "en", de);
+    auto plain = LiveTexte::sentenceRow(sentence(std::nullopt, {{"en", 11.0}}), "en", de);
     EXPECT_EQ(plain.delayKind, Row::Delay::none);
     EXPECT_EQ(plain.delay, "\u2013");
     // Switching to a language without translation: waiting and no delay.
-    auto switched = LiveTexts::sentenceRow(sentence(10.0, {{"en", 11.0}}), "uk", de);
+    auto switched = LiveTexte::sentenceRow(sentence(10.0, {{"en", 11.0}}), "uk", de);
     EXPECT_EQ(switched.translation, "\u2026");
     EXPECT_EQ(switched.delayKind, Row::Delay::none);
 }
@@ -117,25 +117,25 @@ TEST(SentenceRow, QuoteMarkOnlyWithoutADelay)
 TEST(LivePage, PartialTailCountsUserPerceivedCharacters)
 {
     const std::string exact(160, 'a');
-    EXPECT_EQ(LiveTexts::partialTail(exact), exact);
+    EXPECT_EQ(LiveTexte::partialTail(exact), exact);
     // 161: the first character goes, then everything up to the first space of the rest.
     const std::string words = "x" + std::string(50, 'b') + " " + std::string(109, 'c');
     ASSERT_EQ(words.size(), 161u);
-    EXPECT_EQ(LiveTexts::partialTail(words), "\u2026 " + std::string(109, 'c'));
+    EXPECT_EQ(LiveTexte::partialTail(words), "\u2026 " + std::string(109, 'c'));
     const std::string solid(300, 'z');
-    EXPECT_EQ(LiveTexts::partialTail(solid), "\u2026 " + std::string(160, 'z'));
+    EXPECT_EQ(LiveTexte::partialTail(solid), "\u2026 " + std::string(160, 'z'));
     // "ä" as a + U+0308 is one character: 160 of them are shown whole, 161 are cut.
     std::string combining;
     for (int i = 0; i < 160; ++i) combining += "a\u0308";
-    EXPECT_EQ(LiveTexts::partialTail(combining), combining);
-    EXPECT_EQ(LiveTexts::partialTail("e\u0301" + combining), "\u2026 " + combining);
+    EXPECT_EQ(LiveTexte::partialTail(combining), combining);
+    EXPECT_EQ(LiveTexte::partialTail("e\u0301" + combining), "\u2026 " + combining);
 }
 
 TEST(StatusPage, RecognitionHintOnlyForAProblem)
 {
-    EXPECT_EQ(StatusTexts::recognitionHint(std::nullopt), std::nullopt);
-    EXPECT_EQ(StatusTexts::recognitionHint(RecognizerStatus{"Whisper base", std::nullopt}), std::nullopt);
-    auto hint = StatusTexts::recognitionHint(
+    EXPECT_EQ(StatusTexte::recognitionHint(std::nullopt), std::nullopt);
+    EXPECT_EQ(StatusTexte::recognitionHint(RecognizerStatus{"Whisper base", std::nullopt}), std::nullopt);
+    auto hint = StatusTexte::recognitionHint(
         RecognizerStatus{"", "Sprachmodell für de fehlt: ggml-base.bin in /daten/models ablegen"});
     ASSERT_TRUE(hint);
     EXPECT_EQ(hint->title, "Keine Spracherkennung: es wird nichts erkannt und nichts übersetzt");
@@ -147,18 +147,18 @@ TEST(LivePage, ControlBarPartialLineAndHeaders)
 {
     struct Case {
         bool live, paused, recognizes;
-        Ton dot;
+        Farbton dot;
         std::string title;
         bool start, pause, resume, stop;
     };
     for (const auto& c :
-         std::vector<Case>{{false, false, true, Ton::grey, "Keine Sitzung", true, false, false, false},
-                           {false, true, true, Ton::grey, "Keine Sitzung", true, false, false, false},
-                           {false, false, false, Ton::grey, "Keine Sitzung", true, false, false, false},
-                           {true, false, true, Ton::green, "Live", false, true, false, true},
-                           {true, false, false, Ton::red, "Live – keine Spracherkennung", false, true, false, true},
-                           {true, true, true, Ton::yellow, "Pause", false, false, true, true}}) {
-        auto bar = LiveTexts::controlBar(c.live, c.paused, c.recognizes);
+         std::vector<Case>{{false, false, true, Farbton::grey, "Keine Sitzung", true, false, false, false},
+                           {false, true, true, Farbton::grey, "Keine Sitzung", true, false, false, false},
+                           {false, false, false, Farbton::grey, "Keine Sitzung", true, false, false, false},
+                           {true, false, true, Farbton::green, "Live", false, true, false, true},
+                           {true, false, false, Farbton::red, "Live – keine Spracherkennung", false, true, false, true},
+                           {true, true, true, Farbton::yellow, "Pause", false, false, true, true}}) {
+        auto bar = LiveTexte::controlBar(c.live, c.paused, c.recognizes);
         EXPECT_EQ(bar.dot, c.dot);
         EXPECT_EQ(bar.title, c.title);
         EXPECT_EQ(bar.showStart, c.start);
@@ -167,20 +167,20 @@ TEST(LivePage, ControlBarPartialLineAndHeaders)
         EXPECT_EQ(bar.showStop, c.stop);
         EXPECT_EQ(bar.sceneEnabled, c.live);
     }
-    EXPECT_EQ(LiveTexts::partialLine("", false),
-              (LiveTexts::PartialLine{"Zwischenstand erscheint hier, sobald die Sitzung läuft.", true}));
-    EXPECT_EQ(LiveTexts::partialLine("", true), (LiveTexts::PartialLine{"\u2026", true}));
-    EXPECT_EQ(LiveTexts::partialLine("und dann", true), (LiveTexts::PartialLine{"und dann", false}));
+    EXPECT_EQ(LiveTexte::partialLine("", false),
+              (LiveTexte::PartialLine{"Zwischenstand erscheint hier, sobald die Sitzung läuft.", true}));
+    EXPECT_EQ(LiveTexte::partialLine("", true), (LiveTexte::PartialLine{"\u2026", true}));
+    EXPECT_EQ(LiveTexte::partialLine("und dann", true), (LiveTexte::PartialLine{"und dann", false}));
     const std::optional<std::string> missing = "Sprachmodell für de fehlt: ggml-base.bin in /d/models ablegen";
-    EXPECT_EQ(LiveTexts::partialLine("", true, missing),
-              (LiveTexts::PartialLine{"Es wird nichts erkannt: " + *missing, false}));
-    EXPECT_EQ(LiveTexts::partialLine("", false, missing),
-              (LiveTexts::PartialLine{"Zwischenstand erscheint hier, sobald die Sitzung läuft.", true}));
-    EXPECT_EQ(LiveTexts::sourceLine("de"), "Quellsprache: DE");
-    EXPECT_EQ(LiveTexts::listHeader("en"), "Erkannt (EN)");
-    EXPECT_EQ(LiveTexts::meanDelay(std::nullopt, de), "Ø \u2013 s");
-    EXPECT_EQ(LiveTexts::meanDelay(2.4, de), "Ø 2,4 s");
-    auto scenes = LiveTexts::sceneChoices();
+    EXPECT_EQ(LiveTexte::partialLine("", true, missing),
+              (LiveTexte::PartialLine{"Es wird nichts erkannt: " + *missing, false}));
+    EXPECT_EQ(LiveTexte::partialLine("", false, missing),
+              (LiveTexte::PartialLine{"Zwischenstand erscheint hier, sobald die Sitzung läuft.", true}));
+    EXPECT_EQ(LiveTexte::sourceLine("de"), "Quellsprache: DE");
+    EXPECT_EQ(LiveTexte::listHeader("en"), "Erkannt (EN)");
+    EXPECT_EQ(LiveTexte::meanDelay(std::nullopt, de), "Ø \u2013 s");
+    EXPECT_EQ(LiveTexte::meanDelay(2.4, de), "Ø 2,4 s");
+    auto scenes = LiveTexte::sceneChoices();
     ASSERT_EQ(scenes.size(), 7u);
     EXPECT_EQ(scenes.front().label, "Predigt");
     EXPECT_EQ(scenes[5].label, "Fürbitten");
@@ -192,10 +192,10 @@ TEST(LivePage, ControlChoicesLeaveOutTheSermonLanguage)
     auto lang = [](std::string code, std::string name) {
         return LanguageStatus(code, name, false, false, false, 0, 0, std::nullopt, std::nullopt, "");
     };
-    using C = LiveTexts::Choice;
-    EXPECT_EQ(LiveTexts::controlChoices({}, "de"), (std::vector<C>{{"Englisch", "en"}}));
-    EXPECT_EQ(LiveTexts::controlChoices({lang("de", "Deutsch")}, "de"), (std::vector<C>{{"Englisch", "en"}}));
-    EXPECT_EQ(LiveTexts::controlChoices({lang("de", "Deutsch"), lang("uk", "Українська"), lang("en", "English")}, "de"),
+    using C = LiveTexte::Choice;
+    EXPECT_EQ(LiveTexte::controlChoices({}, "de"), (std::vector<C>{{"Englisch", "en"}}));
+    EXPECT_EQ(LiveTexte::controlChoices({lang("de", "Deutsch")}, "de"), (std::vector<C>{{"Englisch", "en"}}));
+    EXPECT_EQ(LiveTexte::controlChoices({lang("de", "Deutsch"), lang("uk", "Українська"), lang("en", "English")}, "de"),
               (std::vector<C>{{"Українська", "uk"}, {"English", "en"}}));
 }
 
@@ -204,15 +204,15 @@ TEST(LivePage, ControlChoicesLeaveOutTheSermonLanguage)
 TEST(ServerCard, TitleSecondLineAndButtons)
 {
     AddressHint hint{AddressHint::Severity::warning, "x", std::string("http://192.168.1.5:8080")};
-    auto off = StatusTexts::serverCard(false, false, false, "http://kirche.example:8080", hint);
+    auto off = StatusTexte::serverCard(false, false, false, "http://kirche.example:8080", hint);
     EXPECT_EQ(off.title, "Server ist aus");
-    EXPECT_EQ(off.dot, Ton::grey);
+    EXPECT_EQ(off.dot, Farbton::grey);
     EXPECT_EQ(off.secondLine, "");
     EXPECT_EQ(off.startStopLabel, "Server starten");
     EXPECT_FALSE(off.adminEnabled);
     EXPECT_EQ(off.copyLabel, "Adresse kopieren");
 
-    auto on = StatusTexts::serverCard(true, false, true, "https://kirche.example", hint);
+    auto on = StatusTexte::serverCard(true, false, true, "https://kirche.example", hint);
     EXPECT_EQ(on.title, "Server läuft auf http://192.168.1.5:8080");
     EXPECT_EQ(on.secondLine, "Die Domain zeigt in diesem Netz nicht auf diesen Computer \u2013 hier gilt die IP. Der "
                              "QR-Code bleibt bei kirche.example.");
@@ -223,7 +223,7 @@ TEST(ServerCard, TitleSecondLineAndButtons)
     for (auto alternative : {std::optional<std::string>(), std::optional<std::string>(""),
                              std::optional<std::string>("http://192.168.7.20:8080")}) {
         AddressHint same{AddressHint::Severity::warning, "x", alternative};
-        auto card = StatusTexts::serverCard(true, true, false, "http://192.168.7.20:8080", same);
+        auto card = StatusTexte::serverCard(true, true, false, "http://192.168.7.20:8080", same);
         EXPECT_EQ(card.title, "Server läuft auf http://192.168.7.20:8080");
         EXPECT_EQ(card.secondLine, "");
         EXPECT_FALSE(card.startStopEnabled);
@@ -232,10 +232,10 @@ TEST(ServerCard, TitleSecondLineAndButtons)
 
 TEST(ServerCard, ReloadNotes)
 {
-    EXPECT_EQ(StatusTexts::reloadNote(std::nullopt), "Server ist aus");
-    EXPECT_EQ(StatusTexts::reloadNote(1), "1 Handy neu geladen");
-    EXPECT_EQ(StatusTexts::reloadNote(0), "0 Handys neu geladen");
-    EXPECT_EQ(StatusTexts::reloadNote(12), "12 Handys neu geladen");
+    EXPECT_EQ(StatusTexte::reloadNote(std::nullopt), "Server ist aus");
+    EXPECT_EQ(StatusTexte::reloadNote(1), "1 Handy neu geladen");
+    EXPECT_EQ(StatusTexte::reloadNote(0), "0 Handys neu geladen");
+    EXPECT_EQ(StatusTexte::reloadNote(12), "12 Handys neu geladen");
 }
 
 TEST(AddressList, RowNoteAndDotTable)
@@ -245,28 +245,28 @@ TEST(AddressList, RowNoteAndDotTable)
     struct Case {
         std::optional<AddressStatus> status;
         bool running;
-        Ton dot;
+        Farbton dot;
         std::string note;
-        Ton noteTon;
+        Farbton noteFarbton;
     };
     const std::vector<Case> cases{
-        {AddressStatus::of(C::reachable), false, Ton::grey, "", Ton::secondary},
-        {std::nullopt, true, Ton::grey, "", Ton::secondary},
-        {AddressStatus::of(C::unknown), true, Ton::grey, "", Ton::secondary},
-        {AddressStatus::of(C::reachable), true, Ton::green, "erreichbar", Ton::secondary},
-        {AddressStatus::of(C::noDNS), true, Ton::red, "hier nicht auflösbar", Ton::red},
-        {AddressStatus::of(C::noAnswer), true, Ton::red, "keine Antwort", Ton::red},
-        {AddressStatus::of(C::noNetwork), true, Ton::red, "kein Netzwerk", Ton::red},
-        {AddressStatus::otherIP("10.0.0.9", "192.168.7.20"), true, Ton::orange,
-         "löst auf eine andere IP auf (10.0.0.9) \u2013 dieser Computer hat 192.168.7.20", Ton::orange},
+        {AddressStatus::of(C::reachable), false, Farbton::grey, "", Farbton::secondary},
+        {std::nullopt, true, Farbton::grey, "", Farbton::secondary},
+        {AddressStatus::of(C::unknown), true, Farbton::grey, "", Farbton::secondary},
+        {AddressStatus::of(C::reachable), true, Farbton::green, "erreichbar", Farbton::secondary},
+        {AddressStatus::of(C::noDNS), true, Farbton::red, "hier nicht auflösbar", Farbton::red},
+        {AddressStatus::of(C::noAnswer), true, Farbton::red, "keine Antwort", Farbton::red},
+        {AddressStatus::of(C::noNetwork), true, Farbton::red, "kein Netzwerk", Farbton::red},
+        {AddressStatus::otherIP("10.0.0.9", "192.168.7.20"), true, Farbton::orange,
+         "löst auf eine andere IP auf (10.0.0.9) \u2013 dieser Computer hat 192.168.7.20", Farbton::orange},
     };
     for (const auto& c : cases) {
         std::map<std::string, AddressStatus> statuses;
         if (c.status) statuses["domain"] = *c.status;
-        auto row = StatusTexts::addressRow(domain, c.running, statuses, std::nullopt);
+        auto row = StatusTexte::addressRow(domain, c.running, statuses, std::nullopt);
         EXPECT_EQ(row.dot, c.dot) << c.note;
         EXPECT_EQ(row.note, c.note);
-        EXPECT_EQ(row.noteTon, c.noteTon);
+        EXPECT_EQ(row.noteFarbton, c.noteFarbton);
         EXPECT_EQ(row.shown, "kirche.example");
         EXPECT_EQ(row.guestURL, "https://kirche.example");
         EXPECT_EQ(row.adminURL, "https://kirche.example/admin");
@@ -278,47 +278,47 @@ TEST(AddressList, OnlineRowFollowsTheTunnelAndHasNoAdminLink)
     AddressEntry online{"online", AddressKind::online, "Online", "live.example", "https", std::nullopt};
     struct Case {
         std::optional<std::string> state;
-        Ton dot;
+        Farbton dot;
         std::string note;
     };
-    for (const auto& c : std::vector<Case>{{"online", Ton::green, "online"},
-                                           {"starting", Ton::orange, "verbindet \u2026"},
-                                           {"error", Ton::red, "Störung"},
-                                           {"unavailable", Ton::red, "Störung"},
-                                           {std::nullopt, Ton::red, "Störung"}}) {
-        auto row = StatusTexts::addressRow(online, false, {}, c.state);
+    for (const auto& c : std::vector<Case>{{"online", Farbton::green, "online"},
+                                           {"starting", Farbton::orange, "verbindet \u2026"},
+                                           {"error", Farbton::red, "Störung"},
+                                           {"unavailable", Farbton::red, "Störung"},
+                                           {std::nullopt, Farbton::red, "Störung"}}) {
+        auto row = StatusTexte::addressRow(online, false, {}, c.state);
         EXPECT_EQ(row.dot, c.dot);
         EXPECT_EQ(row.note, c.note);
         EXPECT_EQ(row.adminURL, "");
         EXPECT_EQ(row.guestURL, "https://live.example");
     }
     AddressEntry broken{"ip-x", AddressKind::interface, "WLAN", "bad host", "http", 8080};
-    auto row = StatusTexts::addressRow(broken, true, {}, std::nullopt);
+    auto row = StatusTexte::addressRow(broken, true, {}, std::nullopt);
     EXPECT_EQ(row.guestURL, "");
     EXPECT_EQ(row.adminURL, "");
 }
 
 TEST(AddressList, BannerAndCheckLine)
 {
-    EXPECT_FALSE(StatusTexts::addressBanner(std::nullopt).shown);
-    auto warning = StatusTexts::addressBanner(
+    EXPECT_FALSE(StatusTexte::addressBanner(std::nullopt).shown);
+    auto warning = StatusTexte::addressBanner(
         AddressHint{AddressHint::Severity::warning, "Text", std::string("http://192.168.7.20:8080")});
-    EXPECT_EQ(warning.ton, Ton::orange);
+    EXPECT_EQ(warning.farbton, Farbton::orange);
     EXPECT_EQ(warning.alternativeShown, "192.168.7.20:8080");
     EXPECT_EQ(warning.alternativeAdminURL, "http://192.168.7.20:8080/admin");
-    auto https = StatusTexts::addressBanner(
+    auto https = StatusTexte::addressBanner(
         AddressHint{AddressHint::Severity::warning, "Text", std::string("https://kirche.example")});
     EXPECT_EQ(https.alternativeShown, "https://kirche.example");
-    auto error = StatusTexts::addressBanner(AddressHint{AddressHint::Severity::error, "Kein Netz", std::nullopt});
+    auto error = StatusTexte::addressBanner(AddressHint{AddressHint::Severity::error, "Kein Netz", std::nullopt});
     EXPECT_TRUE(error.error);
-    EXPECT_EQ(error.ton, Ton::red);
+    EXPECT_EQ(error.farbton, Farbton::red);
     EXPECT_EQ(error.alternativeURL, "");
 
     auto time = [](double) { return std::string("10:15:30"); };
-    EXPECT_EQ(StatusTexts::checkLine(true, true, 5.0, time), (StatusTexts::CheckLine{false, true, ""}));
-    EXPECT_EQ(StatusTexts::checkLine(false, false, 5.0, time),
-              (StatusTexts::CheckLine{false, false, "geprüft 10:15:30"}));
-    EXPECT_EQ(StatusTexts::checkLine(true, false, std::nullopt, time), (StatusTexts::CheckLine{true, false, ""}));
+    EXPECT_EQ(StatusTexte::checkLine(true, true, 5.0, time), (StatusTexte::CheckLine{false, true, ""}));
+    EXPECT_EQ(StatusTexte::checkLine(false, false, 5.0, time),
+              (StatusTexte::CheckLine{false, false, "geprüft 10:15:30"}));
+    EXPECT_EQ(StatusTexte::checkLine(true, false, std::nullopt, time), (StatusTexte::CheckLine{true, false, ""}));
 }
 
 // Languages live.
@@ -328,9 +328,9 @@ struct VoicesScene {
     std::vector<LaneStatus> lanes;
     std::map<std::string, LaneLevel> laneLive;
     std::map<std::string, double> startedAt;
-    StatusTexts::VoicesLiveInput input(bool live, ListenStatus listen = {})
+    StatusTexte::VoicesLiveInput input(bool live, ListenStatus listen = {})
     {
-        StatusTexts::VoicesLiveInput in;
+        StatusTexte::VoicesLiveInput in;
         in.languages = &languages;
         in.sourceCode = "de";
         in.sessionLive = live;
@@ -370,7 +370,7 @@ TEST(VoicesLive, RowsSummaryAndVoicesNowLine)
     auto idleTwo = language("tr", false, false);
     s.languages = {language("de", true, true), en,      language("uk", false, true),
                    language("fr", true, true), idleOne, idleTwo};
-    auto view = StatusTexts::voicesLive(s.input(true));
+    auto view = StatusTexte::voicesLive(s.input(true));
     ASSERT_EQ(view.active.size(), 3u);
     EXPECT_EQ(view.active[0].code, "en");
     EXPECT_EQ(view.summary, "3 Text \u00b7 1 Stimme");
@@ -381,10 +381,10 @@ TEST(VoicesLive, RowsSummaryAndVoicesNowLine)
 
     s.languages[1].voiceRunning = false;
     s.lanes = {lane("en", true, false), lane("fr", false, true)};
-    view = StatusTexts::voicesLive(s.input(true));
+    view = StatusTexte::voicesLive(s.input(true));
     EXPECT_EQ(view.summary, "3 Text \u00b7 0 Stimmen");
     EXPECT_EQ(view.voicesNow, "N-en (Jonas, kostet, startet) \u00b7 N-fr (Jonas, lokal erzeugt)");
-    EXPECT_EQ(view.voicesNowTon, Ton::orange);
+    EXPECT_EQ(view.voicesNowFarbton, Farbton::orange);
     EXPECT_EQ(view.voicesNowLabel, "Stimmen gerade: N-en (Jonas, kostet, startet), N-fr (Jonas, lokal erzeugt)");
 }
 
@@ -398,7 +398,7 @@ TEST(VoicesLive, NoSessionShowsTheAlwaysLanguageAndDisablesHeadphones)
     ListenStatus listen;
     listen.on = true;
     listen.source = "uk";
-    auto view = StatusTexts::voicesLive(s.input(false, listen));
+    auto view = StatusTexte::voicesLive(s.input(false, listen));
     EXPECT_EQ(view.summary, "");
     EXPECT_TRUE(view.noSessionHint);
     ASSERT_EQ(view.active.size(), 2u);
@@ -408,7 +408,7 @@ TEST(VoicesLive, NoSessionShowsTheAlwaysLanguageAndDisablesHeadphones)
     // Only the language listened to can still switch listening off.
     EXPECT_TRUE(view.active[1].headphonesEnabled);
     EXPECT_EQ(view.active[1].headphonesLabel, "Reinhören am Computer aus");
-    view = StatusTexts::voicesLive(s.input(false));
+    view = StatusTexte::voicesLive(s.input(false));
     EXPECT_FALSE(view.active[1].headphonesEnabled);
     EXPECT_EQ(view.active[1].headphonesHelp, "Erst die Sitzung starten, dann reinhören");
     EXPECT_EQ(view.active[1].headphonesLabel, "Am Computer reinhören: N-uk");
@@ -434,7 +434,7 @@ TEST(VoicesLive, ListenerFigureAndHelp)
         VoicesScene s;
         s.languages = {language("en", true, true)};
         s.laneLive["en"] = LaneLevel{"en", 0.5, 0, 0, c.listeners, c.admin, c.interface};
-        auto row = StatusTexts::voicesLive(s.input(true)).active.at(0);
+        auto row = StatusTexte::voicesLive(s.input(true)).active.at(0);
         EXPECT_EQ(row.listeners, c.text);
         EXPECT_EQ(row.listenersHelp, c.help);
     }
@@ -455,9 +455,9 @@ TEST(VoicesLive, CountdownsAndBacklog)
         en.voiceStopIn = c.seconds;
         s.languages = {en};
         s.lanes = {lane("en", false, true)};
-        auto row = StatusTexts::voicesLive(s.input(true)).active.at(0);
+        auto row = StatusTexte::voicesLive(s.input(true)).active.at(0);
         EXPECT_EQ(row.textState, "Keine Leser \u2013 Text stoppt in " + c.text);
-        EXPECT_EQ(row.textStateTon, Ton::orange);
+        EXPECT_EQ(row.textStateFarbton, Farbton::orange);
         EXPECT_EQ(row.voiceState, "Keine Hörer \u2013 Stimme stoppt in " + c.text);
         EXPECT_TRUE(row.voiceStateStrong);
     }
@@ -465,18 +465,18 @@ TEST(VoicesLive, CountdownsAndBacklog)
         double backlog;
         std::int64_t pending;
         std::string text;
-        Ton ton;
+        Farbton farbton;
     };
-    for (const auto& c : std::vector<Backlog>{{0.4, 0, "", Ton::secondary},
-                                              {0.4, 1, "Rückstand 0,4 s", Ton::secondary},
-                                              {0.5, 0, "Rückstand 0,5 s", Ton::secondary},
-                                              {6.0, 0, "Rückstand 6,0 s", Ton::orange}}) {
+    for (const auto& c : std::vector<Backlog>{{0.4, 0, "", Farbton::secondary},
+                                              {0.4, 1, "Rückstand 0,4 s", Farbton::secondary},
+                                              {0.5, 0, "Rückstand 0,5 s", Farbton::secondary},
+                                              {6.0, 0, "Rückstand 6,0 s", Farbton::orange}}) {
         VoicesScene s;
         s.languages = {language("en", true, true)};
         s.lanes = {lane("en", false, true, c.backlog, c.pending)};
-        auto row = StatusTexts::voicesLive(s.input(true)).active.at(0);
+        auto row = StatusTexte::voicesLive(s.input(true)).active.at(0);
         EXPECT_EQ(row.voiceState, c.text);
-        EXPECT_EQ(row.voiceStateTon, c.ton);
+        EXPECT_EQ(row.voiceStateFarbton, c.farbton);
         EXPECT_EQ(row.textState, "Text läuft");
     }
 }
@@ -486,12 +486,12 @@ TEST(StatusPage, TranslationHintWhileALanguageGetsOnlyTheTestTranslatorsText)
     auto en = language("en", true, true);
     auto fr = language("fr", false, true);
     auto uk = language("uk", false, true);
-    EXPECT_EQ(StatusTexts::translationHint({en, fr, uk}, true), std::nullopt) << "nothing said yet";
+    EXPECT_EQ(StatusTexte::translationHint({en, fr, uk}, true), std::nullopt) << "nothing said yet";
     en.translated = false;
     fr.translated = true;
     uk.translated = false;
-    EXPECT_EQ(StatusTexts::translationHint({en, fr, uk}, false), std::nullopt) << "no service";
-    const auto hint = StatusTexts::translationHint({en, fr, uk}, true);
+    EXPECT_EQ(StatusTexte::translationHint({en, fr, uk}, false), std::nullopt) << "no service";
+    const auto hint = StatusTexte::translationHint({en, fr, uk}, true);
     ASSERT_TRUE(hint);
     EXPECT_EQ(hint->title, "Keine echte Übersetzung");
     EXPECT_EQ(hint->languages, "EN, UK");
@@ -508,17 +508,17 @@ TEST(VoicesLive, StartingTextWhileJustStartedAndNoVoiceBlockWithoutAudio)
     listen.on = true;
     listen.source = "en";
     s.startedAt["en"] = 1000 - 10;
-    auto row = StatusTexts::voicesLive(s.input(true, listen)).active.at(0);
+    auto row = StatusTexte::voicesLive(s.input(true, listen)).active.at(0);
     EXPECT_EQ(row.voiceState,
               "Stimme startet \u2026 erste Sätze in einigen Sekunden \u00b7 kostet, solange du reinhörst");
-    EXPECT_EQ(row.voiceStateTon, Ton::orange);
+    EXPECT_EQ(row.voiceStateFarbton, Farbton::orange);
     EXPECT_EQ(row.costLine, "kostet \u00b7 Jonas");
     EXPECT_TRUE(row.meter);
     EXPECT_EQ(row.headphonesHelp, "Am Computer hören aus");
     s.startedAt["en"] = 1000 - 25;
-    row = StatusTexts::voicesLive(s.input(true, listen)).active.at(0);
+    row = StatusTexte::voicesLive(s.input(true, listen)).active.at(0);
     EXPECT_EQ(row.voiceState, "Rückstand 2,0 s");
-    auto uk = StatusTexts::voicesLive(s.input(true, listen)).active.at(1);
+    auto uk = StatusTexte::voicesLive(s.input(true, listen)).active.at(1);
     EXPECT_FALSE(uk.voiceBlock);
     EXPECT_FALSE(uk.meter);
 }
@@ -527,14 +527,14 @@ TEST(VoicesLive, StartingTextWhileJustStartedAndNoVoiceBlockWithoutAudio)
 
 TEST(Figures, FormatsAndWords)
 {
-    auto f = StatusTexts::figures(0, 0, false, true, Scene::pause, ResourceLevel::green, 0, 0, 0);
+    auto f = StatusTexte::figures(0, 0, false, true, Scene::pause, ResourceLevel::green, 0, 0, 0);
     EXPECT_EQ(f.readers, "0");
     EXPECT_EQ(f.session, "keine");
     EXPECT_EQ(f.scene, "Pause");
     EXPECT_EQ(f.level, "grün");
-    EXPECT_EQ(f.levelDot, Ton::green);
+    EXPECT_EQ(f.levelDot, Farbton::green);
     EXPECT_EQ(f.memory, "0 MB");
-    f = StatusTexts::figures(12345, 3, true, true, Scene::fuerbitten, ResourceLevel::yellow, 200.0, 1536.4, 12.6);
+    f = StatusTexte::figures(12345, 3, true, true, Scene::fuerbitten, ResourceLevel::yellow, 200.0, 1536.4, 12.6);
     EXPECT_EQ(f.readers, "12345");
     EXPECT_EQ(f.session, "Pause");
     EXPECT_EQ(f.scene, "Fürbitten");
@@ -542,18 +542,18 @@ TEST(Figures, FormatsAndWords)
     EXPECT_EQ(f.cpu, "200 %");
     EXPECT_EQ(f.memory, "1536 MB");
     EXPECT_EQ(f.freeMemory, "13 MB");
-    f = StatusTexts::figures(1, 1, true, false, Scene::predigt, ResourceLevel::red, 12.6, 0, 0);
+    f = StatusTexte::figures(1, 1, true, false, Scene::predigt, ResourceLevel::red, 12.6, 0, 0);
     EXPECT_EQ(f.session, "Live");
     EXPECT_EQ(f.cpu, "13 %");
-    EXPECT_EQ(f.levelDot, Ton::red);
+    EXPECT_EQ(f.levelDot, Farbton::red);
 }
 
 TEST(Credits, CountAndMinutesTexts)
 {
-    EXPECT_EQ(StatusTexts::countText(12345, de), "12\u202f345");
-    EXPECT_EQ(StatusTexts::countText(12345, en), "12,345");
-    EXPECT_EQ(StatusTexts::countText(999, de), "999");
-    EXPECT_EQ(StatusTexts::countText(1234567, de), "1\u202f234\u202f567");
+    EXPECT_EQ(StatusTexte::countText(12345, de), "12\u202f345");
+    EXPECT_EQ(StatusTexte::countText(12345, en), "12,345");
+    EXPECT_EQ(StatusTexte::countText(999, de), "999");
+    EXPECT_EQ(StatusTexte::countText(1234567, de), "1\u202f234\u202f567");
     struct Case {
         double minutes;
         std::string text;
@@ -566,43 +566,43 @@ TEST(Credits, CountAndMinutesTexts)
                                            {125, "2 h 5 min"},
                                            {179.6, "3 h"},
                                            {200, "3 h 20 min"}})
-        EXPECT_EQ(StatusTexts::minutesText(c.minutes), c.text) << c.minutes;
+        EXPECT_EQ(StatusTexte::minutesText(c.minutes), c.text) << c.minutes;
 }
 
 TEST(Credits, ModesColoursAndLines)
 {
     ElevenCreditsStatus never;
-    auto c = StatusTexts::credits(never, de);
-    EXPECT_EQ(c, (StatusTexts::Credits{"Credits \u2013", "", Ton::secondary, false, "", "", Ton::secondary}));
+    auto c = StatusTexte::credits(never, de);
+    EXPECT_EQ(c, (StatusTexte::Credits{"Credits \u2013", "", Farbton::secondary, false, "", "", Farbton::secondary}));
     never.error = "Konto nicht erreichbar";
-    c = StatusTexts::credits(never, de);
+    c = StatusTexte::credits(never, de);
     EXPECT_EQ(c.error, "Konto nicht erreichbar");
-    EXPECT_EQ(c.errorTon, Ton::orange);
+    EXPECT_EQ(c.errorFarbton, Farbton::orange);
 
     ElevenCreditsStatus perLanguage;
     perLanguage.known = true;
     perLanguage.left = 12345;
     perLanguage.minutesLeftPerLanguage = 200;
     perLanguage.error = "alt";
-    c = StatusTexts::credits(perLanguage, de);
+    c = StatusTexte::credits(perLanguage, de);
     EXPECT_EQ(c.headline, "12\u202f345 Credits übrig");
     EXPECT_EQ(c.reach, "reicht \u2248 3 h 20 min je Sprache");
-    EXPECT_EQ(c.reachTon, Ton::secondary);
+    EXPECT_EQ(c.reachFarbton, Farbton::secondary);
     EXPECT_EQ(c.rate, "");
-    EXPECT_EQ(c.errorTon, Ton::secondary);
+    EXPECT_EQ(c.errorFarbton, Farbton::secondary);
 
     struct Case {
         double minutes;
         std::int64_t paid;
-        Ton ton;
+        Farbton farbton;
         bool strong;
         std::string reach;
     };
     for (const auto& k :
-         std::vector<Case>{{45.4, 1, Ton::secondary, false, "reicht \u2248 45 min bei jetzigem Verbrauch"},
-                           {25, 1, Ton::orange, true, "reicht \u2248 25 min bei jetzigem Verbrauch"},
-                           {9.96, 2, Ton::red, true, "reicht \u2248 10 min bei jetzigem Verbrauch"},
-                           {0.4, 3, Ton::red, true, "reicht \u2248 unter 1 min bei jetzigem Verbrauch"}}) {
+         std::vector<Case>{{45.4, 1, Farbton::secondary, false, "reicht \u2248 45 min bei jetzigem Verbrauch"},
+                           {25, 1, Farbton::orange, true, "reicht \u2248 25 min bei jetzigem Verbrauch"},
+                           {9.96, 2, Farbton::red, true, "reicht \u2248 10 min bei jetzigem Verbrauch"},
+                           {0.4, 3, Farbton::red, true, "reicht \u2248 unter 1 min bei jetzigem Verbrauch"}}) {
         ElevenCreditsStatus s;
         s.known = true;
         s.left = 1700;
@@ -610,9 +610,9 @@ TEST(Credits, ModesColoursAndLines)
         s.creditsPerMinute = 37.6;
         s.minutesLeft = k.minutes;
         s.minutesLeftPerLanguage = 500;
-        c = StatusTexts::credits(s, de);
+        c = StatusTexte::credits(s, de);
         EXPECT_EQ(c.reach, k.reach);
-        EXPECT_EQ(c.reachTon, k.ton);
+        EXPECT_EQ(c.reachFarbton, k.farbton);
         EXPECT_EQ(c.reachStrong, k.strong);
         EXPECT_EQ(c.rate, k.paid == 1 ? "38 Credits/min \u00b7 1 Sprache"
                                       : "38 Credits/min \u00b7 " + std::to_string(k.paid) + " Sprachen");
@@ -622,7 +622,7 @@ TEST(Credits, ModesColoursAndLines)
     slow.paidLanguages = 2;
     slow.creditsPerMinute = 0.0;
     slow.minutesLeftPerLanguage = 30;
-    c = StatusTexts::credits(slow, de);
+    c = StatusTexte::credits(slow, de);
     EXPECT_EQ(c.reach, "reicht \u2248 30 min je Sprache");
     EXPECT_EQ(c.rate, "");
 }
@@ -631,33 +631,34 @@ TEST(Credits, ModesColoursAndLines)
 
 TEST(InputStrip, NameAndSilence)
 {
-    EXPECT_EQ(StatusTexts::inputStrip("", 0).name, "\u2013");
-    EXPECT_EQ(StatusTexts::inputStrip("Pult", 9.9), (StatusTexts::InputStrip{"Pult", false, "Signal liegt an"}));
-    EXPECT_EQ(StatusTexts::inputStrip("Pult", 10.0).signal, "Seit 10 s kein Signal");
-    EXPECT_EQ(StatusTexts::inputStrip("Pult", 23.7).signal, "Seit 23 s kein Signal");
+    EXPECT_EQ(StatusTexte::inputStrip("", 0).name, "\u2013");
+    EXPECT_EQ(StatusTexte::inputStrip("Pult", 9.9), (StatusTexte::InputStrip{"Pult", false, "Signal liegt an"}));
+    EXPECT_EQ(StatusTexte::inputStrip("Pult", 10.0).signal, "Seit 10 s kein Signal");
+    EXPECT_EQ(StatusTexte::inputStrip("Pult", 23.7).signal, "Seit 23 s kein Signal");
 }
 
 TEST(KeysAndOnline, HintAndStatusLine)
 {
-    EXPECT_EQ(StatusTexts::keysHint(false, false), (StatusTexts::KeysHint{"fehlt: Claude, ElevenLabs", Ton::orange}));
-    EXPECT_EQ(StatusTexts::keysHint(true, false), (StatusTexts::KeysHint{"fehlt: ElevenLabs", Ton::orange}));
-    EXPECT_EQ(StatusTexts::keysHint(false, true), (StatusTexts::KeysHint{"fehlt: Claude", Ton::orange}));
-    EXPECT_EQ(StatusTexts::keysHint(true, true), (StatusTexts::KeysHint{"beide hinterlegt", Ton::secondary}));
+    EXPECT_EQ(StatusTexte::keysHint(false, false),
+              (StatusTexte::KeysHint{"fehlt: Claude, ElevenLabs", Farbton::orange}));
+    EXPECT_EQ(StatusTexte::keysHint(true, false), (StatusTexte::KeysHint{"fehlt: ElevenLabs", Farbton::orange}));
+    EXPECT_EQ(StatusTexte::keysHint(false, true), (StatusTexte::KeysHint{"fehlt: Claude", Farbton::orange}));
+    EXPECT_EQ(StatusTexte::keysHint(true, true), (StatusTexte::KeysHint{"beide hinterlegt", Farbton::secondary}));
 
     auto online = [](bool enabled, std::string state, std::int64_t connections, std::string error) {
         return std::optional<OnlineStatus>(OnlineStatus{enabled, std::move(state), connections, std::move(error), ""});
     };
-    EXPECT_FALSE(StatusTexts::onlineLine(std::nullopt).on);
-    EXPECT_FALSE(StatusTexts::onlineLine(online(false, "online", 2, "")).on);
-    EXPECT_EQ(StatusTexts::onlineLine(online(true, "online", 2, "")),
-              (StatusTexts::OnlineLine{true, Ton::green, "online \u00b7 2 Verbindungen zu Cloudflare"}));
-    EXPECT_EQ(StatusTexts::onlineLine(online(true, "starting", 0, "")),
-              (StatusTexts::OnlineLine{true, Ton::orange, "verbindet \u2026"}));
-    EXPECT_EQ(StatusTexts::onlineLine(online(true, "unavailable", 0, "Tunnel-Schlüssel fehlt")),
-              (StatusTexts::OnlineLine{true, Ton::red, "Tunnel-Schlüssel fehlt"}));
-    EXPECT_EQ(StatusTexts::onlineLine(online(true, "error", 0, "")),
-              (StatusTexts::OnlineLine{true, Ton::red, "Störung"}));
-    EXPECT_EQ(StatusTexts::onlineExplanation("https://live.example.org"),
+    EXPECT_FALSE(StatusTexte::onlineLine(std::nullopt).on);
+    EXPECT_FALSE(StatusTexte::onlineLine(online(false, "online", 2, "")).on);
+    EXPECT_EQ(StatusTexte::onlineLine(online(true, "online", 2, "")),
+              (StatusTexte::OnlineLine{true, Farbton::green, "online \u00b7 2 Verbindungen zu Cloudflare"}));
+    EXPECT_EQ(StatusTexte::onlineLine(online(true, "starting", 0, "")),
+              (StatusTexte::OnlineLine{true, Farbton::orange, "verbindet \u2026"}));
+    EXPECT_EQ(StatusTexte::onlineLine(online(true, "unavailable", 0, "Tunnel-Schlüssel fehlt")),
+              (StatusTexte::OnlineLine{true, Farbton::red, "Tunnel-Schlüssel fehlt"}));
+    EXPECT_EQ(StatusTexte::onlineLine(online(true, "error", 0, "")),
+              (StatusTexte::OnlineLine{true, Farbton::red, "Störung"}));
+    EXPECT_EQ(StatusTexte::onlineExplanation("https://live.example.org"),
               "Auch über 5G: live.example.org \u00b7 von außen nur Text und Stimme, Admin bleibt im WLAN");
 }
 
@@ -673,22 +674,22 @@ TEST(VoiceChecklist, SummaryAndRows)
                        {"männlich"}};
     VoiceCheck textOnly{"fa", VoiceCheck::State::textOnly, {VoiceCheck::Engine::text}, false, false, false, {"m", "w"}};
     VoiceCheck ok{"en", VoiceCheck::State::ok, {VoiceCheck::Engine::eleven}, true, true, false, {}};
-    auto summary = StatusTexts::checklistSummary({missing, textOnly, ok}, name);
-    EXPECT_EQ(summary, (StatusTexts::ChecklistSummary{false, "Stimmen: 2 von 3 vollständig", "\u00b7 fehlt: L-uk"}));
-    EXPECT_EQ(StatusTexts::checklistSummary({ok}, name),
-              (StatusTexts::ChecklistSummary{true, "Stimmen: 1 von 1 vollständig", ""}));
+    auto summary = StatusTexte::checklistSummary({missing, textOnly, ok}, name);
+    EXPECT_EQ(summary, (StatusTexte::ChecklistSummary{false, "Stimmen: 2 von 3 vollständig", "\u00b7 fehlt: L-uk"}));
+    EXPECT_EQ(StatusTexte::checklistSummary({ok}, name),
+              (StatusTexte::ChecklistSummary{true, "Stimmen: 1 von 1 vollständig", ""}));
 
-    auto row = StatusTexts::checklistRow(missing, name);
+    auto row = StatusTexte::checklistRow(missing, name);
     EXPECT_EQ(row.engines, "KI-Stimme \u00b7 Apple");
-    EXPECT_EQ(row.stateTon, Ton::orange);
+    EXPECT_EQ(row.stateFarbton, Farbton::orange);
     EXPECT_EQ(row.stateLabel, "Stimme fehlt");
-    EXPECT_EQ(row.hintTon, Ton::orange);
+    EXPECT_EQ(row.hintFarbton, Farbton::orange);
     EXPECT_EQ(row.hint, missing.hint());
-    row = StatusTexts::checklistRow(textOnly, name);
+    row = StatusTexte::checklistRow(textOnly, name);
     EXPECT_EQ(row.state, "textOnly");
     EXPECT_EQ(row.hint, "keine Stimme gewählt");
-    EXPECT_EQ(row.stateTon, Ton::secondary);
-    EXPECT_EQ(StatusTexts::checklistLanguages({"de", "en", "uk"}, "de"), (std::vector<std::string>{"en", "uk"}));
+    EXPECT_EQ(row.stateFarbton, Farbton::secondary);
+    EXPECT_EQ(StatusTexte::checklistLanguages({"de", "en", "uk"}, "de"), (std::vector<std::string>{"en", "uk"}));
 }
 
 TEST(QRCode, EncodesAddressesAndRefusesWhatDoesNotFit)

@@ -1,4 +1,4 @@
-#include "app/status/LiveTexts.hpp"
+#include "app/status/LiveTexte.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -8,22 +8,22 @@
 
 namespace kelvane {
 
-std::string_view toString(Ton ton)
+std::string_view toString(Farbton farbton)
 {
-    switch (ton) {
-    case Ton::primary: return "primary";
-    case Ton::secondary: return "secondary";
-    case Ton::tertiary: return "tertiary";
-    case Ton::green: return "green";
-    case Ton::yellow: return "yellow";
-    case Ton::orange: return "orange";
-    case Ton::red: return "red";
-    case Ton::grey: return "grey";
+    switch (farbton) {
+    case Farbton::primary: return "primary";
+    case Farbton::secondary: return "secondary";
+    case Farbton::tertiary: return "tertiary";
+    case Farbton::green: return "green";
+    case Farbton::yellow: return "yellow";
+    case Farbton::orange: return "orange";
+    case Farbton::red: return "red";
+    case Farbton::grey: return "grey";
     }
     return "primary";
 }
 
-namespace LiveTexts {
+namespace LiveTexte {
 
 std::string seconds(double value, const NumberFormat& format)
 {
@@ -44,11 +44,11 @@ SentenceRowView sentenceRow(const LiveSentence& sentence, const std::string& cod
         row.translationKind =
             untranslated ? SentenceRowView::Translation::untranslated : SentenceRowView::Translation::text;
         row.translation = it->second;
-        row.translationTon = untranslated ? Ton::orange : Ton::primary;
+        row.translationFarbton = untranslated ? Farbton::orange : Farbton::primary;
     } else if (sentence.failed) {
         row.translationKind = SentenceRowView::Translation::failed;
         row.translation = "Übersetzung fehlgeschlagen";
-        row.translationTon = Ton::orange;
+        row.translationFarbton = Farbton::orange;
     } else {
         row.translation = "\u2026";
     }
@@ -57,17 +57,17 @@ SentenceRowView sentenceRow(const LiveSentence& sentence, const std::string& cod
     if (untranslated && at != sentence.translatedAt.end()) {
         row.delayKind = SentenceRowView::Delay::untranslated;
         row.delay = "nicht übersetzt";
-        row.delayTon = Ton::orange;
+        row.delayFarbton = Farbton::orange;
         row.delayTooltip = "Testübersetzung: kein Übersetzer verfügbar, die Leser sehen den markierten Ausgangstext";
     } else if (sentence.speechEnd && at != sentence.translatedAt.end()) {
         const double delay = std::max(0.0, at->second - *sentence.speechEnd);
         row.delayKind = SentenceRowView::Delay::badge;
         row.delay = seconds(delay, format);
-        row.delayTon = delay < 2 ? Ton::green : delay < 4 ? Ton::orange : Ton::red;
+        row.delayFarbton = delay < 2 ? Farbton::green : delay < 4 ? Farbton::orange : Farbton::red;
         row.delayTooltip = "Sprachende bis Übersetzung";
     } else if (sentence.isQuote) {
         row.delayKind = SentenceRowView::Delay::quote;
-        row.delayTon = Ton::secondary;
+        row.delayFarbton = Farbton::secondary;
         row.delayTooltip = "Bibelzitat, Übersetzung aus dem Bibeltext";
     } else {
         row.delay = "\u2013";
@@ -99,12 +99,12 @@ ControlBar controlBar(bool sessionLive, bool paused, bool recognizes)
 {
     ControlBar bar;
     if (!sessionLive) {
-        bar.dot = Ton::grey;
+        bar.dot = Farbton::grey;
         bar.title = "Keine Sitzung";
         bar.showStart = true;
         return bar;
     }
-    bar.dot = paused ? Ton::yellow : recognizes ? Ton::green : Ton::red;
+    bar.dot = paused ? Farbton::yellow : recognizes ? Farbton::green : Farbton::red;
     bar.title = paused ? "Pause" : recognizes ? "Live" : "Live – keine Spracherkennung";
     bar.showPause = !paused;
     bar.showResume = paused;
@@ -148,6 +148,6 @@ std::vector<SceneChoice> sceneChoices()
     return choices;
 }
 
-} // namespace LiveTexts
+} // namespace LiveTexte
 
 } // namespace kelvane

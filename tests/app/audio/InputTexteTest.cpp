@@ -1,13 +1,13 @@
 // The input page's entries and texts and its listen-in block, as tables.
 
-#include "app/audio/InputTexts.hpp"
+#include "app/audio/InputTexte.hpp"
 
 #include <gtest/gtest.h>
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using namespace InputTexts;
+using namespace InputTexte;
 
 std::string testName(const std::string& code)
 {
@@ -25,7 +25,7 @@ std::vector<std::string> texts(const std::vector<Eintrag>& list)
     return out;
 }
 
-TEST(InputTexts, KindsInTheirOrderAndAnUnknownKindLaidOutAsDevice)
+TEST(InputTexte, KindsInTheirOrderAndAnUnknownKindLaidOutAsDevice)
 {
     EXPECT_EQ(texts(arten()), (std::vector<std::string>{"Audiogerät", "NDI-Quelle", "Replay-Datei"}));
     EXPECT_EQ(artFuerAnsicht("ndi"), "ndi");
@@ -33,7 +33,7 @@ TEST(InputTexts, KindsInTheirOrderAndAnUnknownKindLaidOutAsDevice)
     EXPECT_EQ(artFuerAnsicht("kaputt"), "device");
 }
 
-TEST(InputTexts, DeviceEntriesStartWithTheDefaultInput)
+TEST(InputTexte, DeviceEntriesStartWithTheDefaultInput)
 {
     auto list = geraete({{"a", "Behringer UMC", 8}, {"b", "Mikro", 1}});
     EXPECT_EQ(texts(list),
@@ -44,7 +44,7 @@ TEST(InputTexts, DeviceEntriesStartWithTheDefaultInput)
     EXPECT_EQ(texts(geraete({})), (std::vector<std::string>{"Standard-Eingang"}));
 }
 
-TEST(InputTexts, ChannelEntriesCountFromOneAndAreTaggedFromZero)
+TEST(InputTexte, ChannelEntriesCountFromOneAndAreTaggedFromZero)
 {
     EXPECT_EQ(kanaele(1).size(), 1u);
     EXPECT_EQ(kanaele(0).size(), 1u);
@@ -55,7 +55,7 @@ TEST(InputTexts, ChannelEntriesCountFromOneAndAreTaggedFromZero)
     EXPECT_EQ(eight[7].tag, "7");
 }
 
-TEST(InputTexts, ASavedNDISourceTheSearchDidNotFindStaysFirstByName)
+TEST(InputTexte, ASavedNDISourceTheSearchDidNotFindStaysFirstByName)
 {
     auto saved = ndiQuellen("MISCHER (Programm)", {});
     ASSERT_EQ(saved.size(), 1u);
@@ -70,7 +70,7 @@ TEST(InputTexts, ASavedNDISourceTheSearchDidNotFindStaysFirstByName)
     EXPECT_EQ(texts(found), (std::vector<std::string>{"A", "B"}));
 }
 
-TEST(InputTexts, ReplayFileAndApplyRow)
+TEST(InputTexte, ReplayFileAndApplyRow)
 {
     EXPECT_EQ(replayDatei("/tmp/x/predigt.wav"), (Datei{"predigt.wav", true}));
     EXPECT_EQ(replayDatei(""), (Datei{"Keine Datei gewählt", false}));
@@ -80,7 +80,7 @@ TEST(InputTexts, ReplayFileAndApplyRow)
     EXPECT_EQ(uebernahme(false, false).art, Uebernahme::Art::nichts);
 }
 
-TEST(InputTexts, SermonLanguagesSortedByNameWithAutomaticFirstAndTheCurrentOneKept)
+TEST(InputTexte, SermonLanguagesSortedByNameWithAutomaticFirstAndTheCurrentOneKept)
 {
     auto de = *SourceLanguage::fromRawValue("de");
     auto en = *SourceLanguage::fromRawValue("en");
@@ -93,7 +93,7 @@ TEST(InputTexts, SermonLanguagesSortedByNameWithAutomaticFirstAndTheCurrentOneKe
     EXPECT_EQ(predigtWahl(false, fr), "fr");
 }
 
-TEST(InputTexts, TheHeardLanguagesAreBaseLanguagesOnceEach)
+TEST(InputTexte, TheHeardLanguagesAreBaseLanguagesOnceEach)
 {
     std::vector<SourceLanguage> heard;
     for (const char* code : {"de-DE", "de-AT", "en-US"}) heard.push_back(SourceLanguage{code});
@@ -101,7 +101,7 @@ TEST(InputTexts, TheHeardLanguagesAreBaseLanguagesOnceEach)
     EXPECT_EQ(hoerbarText({}, testName), "");
 }
 
-TEST(InputTexts, TheSilenceHintComesAtTenSecondsInWholeSeconds)
+TEST(InputTexte, TheSilenceHintComesAtTenSecondsInWholeSeconds)
 {
     EXPECT_EQ(signal(9.9), (Signal{false, "Signal liegt an."}));
     EXPECT_EQ(signal(10), (Signal{true, "Seit 10 s kein Signal am Eingang."}));
@@ -109,7 +109,7 @@ TEST(InputTexts, TheSilenceHintComesAtTenSecondsInWholeSeconds)
     EXPECT_EQ(signal(12.1).text, "Seit 12 s kein Signal am Eingang.");
 }
 
-TEST(InputTexts, ListenInSubtitleSymbolPercentAndWarnings)
+TEST(InputTexte, ListenInSubtitleSymbolPercentAndWarnings)
 {
     const auto de = NumberFormat::german();
     ListenStatus l;

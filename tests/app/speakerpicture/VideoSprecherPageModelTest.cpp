@@ -2,7 +2,7 @@
 // while the page shows, late answers, the source list, the preview restart, and what the
 // switch, the grid, the percent fields and the editor send.
 
-#include "app/speakerpicture/VideoSprecherSeite.hpp"
+#include "app/speakerpicture/VideoSprecherPageModel.hpp"
 
 #include <QBuffer>
 #include <QSignalSpy>
@@ -12,8 +12,8 @@
 namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {
 
-struct VideoSprecherSeiteTest : AppModelFixture {
-    VideoSprecherSeite* seite = nullptr;
+struct VideoSprecherPageModelTest : AppModelFixture {
+    VideoSprecherPageModel* seite = nullptr;
 
     static AppVideoSprecher stand(std::string quelle = "MULTIVIEW (Nah)")
     {
@@ -49,7 +49,7 @@ struct VideoSprecherSeiteTest : AppModelFixture {
     }
 };
 
-TEST_F(VideoSprecherSeiteTest, BeforeTheFirstAnswerEverythingIsOffAndDisabled)
+TEST_F(VideoSprecherPageModelTest, BeforeTheFirstAnswerEverythingIsOffAndDisabled)
 {
     const auto bild = seite->bild();
     EXPECT_FALSE(bild.value("engineDa").toBool());
@@ -66,7 +66,7 @@ TEST_F(VideoSprecherSeiteTest, BeforeTheFirstAnswerEverythingIsOffAndDisabled)
     EXPECT_TRUE(sent("videoSprecherAendern").empty());
 }
 
-TEST_F(VideoSprecherSeiteTest, PollsRunOnlyWhileThePageShows)
+TEST_F(VideoSprecherPageModelTest, PollsRunOnlyWhileThePageShows)
 {
     engine->video = stand();
     const auto eigene = clock->pending();
@@ -103,7 +103,7 @@ TEST_F(VideoSprecherSeiteTest, PollsRunOnlyWhileThePageShows)
     EXPECT_EQ(engine->count("videoSprecher"), 1u);
 }
 
-TEST_F(VideoSprecherSeiteTest, ThePollAsksAgainOnlyAfterItsAnswer)
+TEST_F(VideoSprecherPageModelTest, ThePollAsksAgainOnlyAfterItsAnswer)
 {
     engine->video = stand();
     engine->held.insert("videoSprecher");
@@ -119,7 +119,7 @@ TEST_F(VideoSprecherSeiteTest, ThePollAsksAgainOnlyAfterItsAnswer)
     EXPECT_EQ(engine->count("videoSprecher"), 2u);
 }
 
-TEST_F(VideoSprecherSeiteTest, AStateReadBeforeAChangeIsDropped)
+TEST_F(VideoSprecherPageModelTest, AStateReadBeforeAChangeIsDropped)
 {
     engine->video = stand();
     seite->shown(true);
@@ -142,7 +142,7 @@ TEST_F(VideoSprecherSeiteTest, AStateReadBeforeAChangeIsDropped)
     EXPECT_EQ(sent("videoSprecherAendern"), std::vector<std::string>{"videoSprecherAendern aus -"});
 }
 
-TEST_F(VideoSprecherSeiteTest, TheSameStateAgainIsNotReassigned)
+TEST_F(VideoSprecherPageModelTest, TheSameStateAgainIsNotReassigned)
 {
     engine->video = stand();
     seite->shown(true);
@@ -154,7 +154,7 @@ TEST_F(VideoSprecherSeiteTest, TheSameStateAgainIsNotReassigned)
     EXPECT_EQ(geaendert.count(), 0);
 }
 
-TEST_F(VideoSprecherSeiteTest, TheSourceListMarksASavedSourceNotOnTheNetwork)
+TEST_F(VideoSprecherPageModelTest, TheSourceListMarksASavedSourceNotOnTheNetwork)
 {
     engine->video = stand("KAMERA 2");
     engine->held.insert("ndiSources");
@@ -175,7 +175,7 @@ TEST_F(VideoSprecherSeiteTest, TheSourceListMarksASavedSourceNotOnTheNetwork)
     EXPECT_EQ(seite->bild().value("quelleIndex").toInt(), 0);
 }
 
-TEST_F(VideoSprecherSeiteTest, NoSavedSourceOffersBitteWaehlen)
+TEST_F(VideoSprecherPageModelTest, NoSavedSourceOffersBitteWaehlen)
 {
     engine->video = stand("");
     seite->shown(true);
@@ -185,7 +185,7 @@ TEST_F(VideoSprecherSeiteTest, NoSavedSourceOffersBitteWaehlen)
     EXPECT_EQ(seite->zustand().value("text").toString(), "keine Bildquelle gewählt");
 }
 
-TEST_F(VideoSprecherSeiteTest, ChoosingAnotherSourceClearsThePreview)
+TEST_F(VideoSprecherPageModelTest, ChoosingAnotherSourceClearsThePreview)
 {
     engine->video = stand();
     VideoVorschauBild bild;
@@ -230,7 +230,7 @@ TEST_F(VideoSprecherSeiteTest, ChoosingAnotherSourceClearsThePreview)
     EXPECT_TRUE(model->videoVorschau().isNull());
 }
 
-TEST_F(VideoSprecherSeiteTest, StateRowsFollowTheSwitch)
+TEST_F(VideoSprecherPageModelTest, StateRowsFollowTheSwitch)
 {
     auto v = stand();
     v.status.karte = "Lena Beispiel";
@@ -264,7 +264,7 @@ TEST_F(VideoSprecherSeiteTest, StateRowsFollowTheSwitch)
     EXPECT_FALSE(seite->ausschnitt().value("erkennungAn").toBool());
 }
 
-TEST_F(VideoSprecherSeiteTest, GridPresetsSendTheKeyAndOnlyOneByOneResetsTheCrop)
+TEST_F(VideoSprecherPageModelTest, GridPresetsSendTheKeyAndOnlyOneByOneResetsTheCrop)
 {
     engine->video = stand();
     seite->shown(true);
@@ -278,7 +278,7 @@ TEST_F(VideoSprecherSeiteTest, GridPresetsSendTheKeyAndOnlyOneByOneResetsTheCrop
                                         "\"y\":0.0},\"raster\":\"1x1\"}"}));
 }
 
-TEST_F(VideoSprecherSeiteTest, PercentFieldsAreClampedAndShowTheClampedValue)
+TEST_F(VideoSprecherPageModelTest, PercentFieldsAreClampedAndShowTheClampedValue)
 {
     auto v = stand();
     v.settings.ausschnitt = {20, 0, 50, 100};
@@ -297,7 +297,7 @@ TEST_F(VideoSprecherSeiteTest, PercentFieldsAreClampedAndShowTheClampedValue)
     EXPECT_EQ(sent("videoSprecherAendern").size(), 2u);
 }
 
-TEST_F(VideoSprecherSeiteTest, ADragShowsTheDraftAndSendsTheClampedCropOnce)
+TEST_F(VideoSprecherPageModelTest, ADragShowsTheDraftAndSendsTheClampedCropOnce)
 {
     auto v = stand();
     v.settings.raster = "3x2";
@@ -323,7 +323,7 @@ TEST_F(VideoSprecherSeiteTest, ADragShowsTheDraftAndSendsTheClampedCropOnce)
         std::vector<std::string>{"videoSprecherAendern {\"ausschnitt\":{\"b\":50.0,\"h\":50.0,\"x\":0.0,\"y\":0.0}}"});
 }
 
-TEST_F(VideoSprecherSeiteTest, AClickOnATileSendsExactlyThatTile)
+TEST_F(VideoSprecherPageModelTest, AClickOnATileSendsExactlyThatTile)
 {
     auto v = stand();
     v.settings.raster = "3x2";
@@ -337,7 +337,7 @@ TEST_F(VideoSprecherSeiteTest, AClickOnATileSendsExactlyThatTile)
     EXPECT_EQ(seite->ausschnitt().value("titel").toString(), "Kachel 5 von 6");
 }
 
-TEST_F(VideoSprecherSeiteTest, BeforeTheFirstAnswerTheEditorTakesNoMouse)
+TEST_F(VideoSprecherPageModelTest, BeforeTheFirstAnswerTheEditorTakesNoMouse)
 {
     seite->editorDruck({10, 10}, 300, 200);
     seite->editorZug({100, 100});

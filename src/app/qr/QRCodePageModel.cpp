@@ -1,10 +1,11 @@
-#include "app/qr/QRSeite.hpp"
+#include "app/qr/QRCodePageModel.hpp"
 
 #include <QPrintDialog>
 #include <QPrinter>
 #include <cstdlib>
 
 #include "app/model/AppModel.hpp"
+#include "app/online/PlattformKarte.hpp"
 #include "app/qr/QRAushang.hpp"
 
 namespace kelvane {
@@ -13,8 +14,9 @@ namespace {
 
 QVariantMap qrZeileMap(const std::optional<QRZeile>& z)
 {
-    if (!z) return {{"da", false}, {"text", QString()}, {"ton", "secondary"}};
-    return {{"da", true}, {"text", QString::fromStdString(z->text)}, {"ton", QString::fromUtf8(toString(z->ton))}};
+    if (!z) return {{"da", false}, {"text", QString()}, {"farbton", "secondary"}};
+    return {
+        {"da", true}, {"text", QString::fromStdString(z->text)}, {"farbton", QString::fromUtf8(toString(z->farbton))}};
 }
 
 bool qrDruckDialog(QPrinter& printer)
@@ -26,20 +28,38 @@ bool qrDruckDialog(QPrinter& printer)
 
 } // namespace
 
-QRSeite::QRSeite(AppModel& app, QObject* parent) : QObject(parent), druckDialog(&qrDruckDialog), app_(app)
+QRCodePageModel::QRCodePageModel(AppModel& app, PlattformKarte* online, QObject* parent)
+    : QObject(parent), druckDialog(&qrDruckDialog), app_(app)
 {
     if (const char* datei = std::getenv("KELVANELIVE_DRUCK_PDF"); datei && *datei) druckDatei = datei;
     eingaben_.kanzelfunk = app.kanzelfunk();
     eingaben_.wlanName = QRModusSpeicher::wlanName(app.defaults());
     // The status, the public address, the port and the address hint all come as addressesChanged.
-    connect(&app, &AppModel::addressesChanged, this, &QRSeite::neu);
+    connect(&app, &AppModel::addressesChanged, this, &QRCodePageModel::neu);
     neu();
+    if (!online) return;
+    // While the service is sent online through the account, its listener link is the address.
+    auto folgen = [this, online] { setKontoLink(kontoLink(online->ansicht())); };
+    connect(online, &PlattformKarte::ansichtChanged, this, folgen);
+    folgen();
 }
 
-QVariantMap QRSeite::ipHinweis() const { return qrZeileMap(ansicht_.ipHinweis); }
-QVariantMap QRSeite::gastZeile() const { return qrZeileMap(ansicht_.gastZeile); }
+QRCodePageModel* QRCodePageModel::create(QQmlEngine* engine, QJSEngine*)
+{
+    AppModel* app = AppModel::create(engine, nullptr);
+    return app ? new QRCodePageModel(*app, app->onlineObject()) : nullptr;
+}
 
-void QRSeite::neu()
+std::optional<std::string> QRCodePageModel::kontoLink(const std::optional<PlattformAnsicht>& online)
+{
+    if (!online || online->weg != PlattformWeg::online || !online->zuhoererURL) return std::nullopt;
+    return online->zuhoererURL;
+}
+
+QVariantMap QRCodePageModel::ipHinweis() const { return qrZeileMap(ansicht_.ipHinweis); }
+QVariantMap QRCodePageModel::gastZeile() const { return qrZeileMap(ansicht_.gastZeile); }
+
+void QRCodePageModel::neu()
 {
     const auto& d = app_.defaults();
     eingaben_.useOnline = QRModusSpeicher::useOnline(d);
@@ -56,21 +76,21 @@ void QRSeite::neu()
     Q_EMIT changed();
 }
 
-void QRSeite::setKontoLink(std::optional<std::string> link)
+void QRCodePageModel::setKontoLink(std::optional<std::string> link)
 {
     if (link == eingaben_.kontoLink) return;
     eingaben_.kontoLink = std::move(link);
     neu();
 }
 
-void QRSeite::setModus(int modus)
+void QRCodePageModel::setModus(int modus)
 {
     if (modus < 0 || modus > 2) return;
     QRModusSpeicher::setzen(app_.defaults(), static_cast<QRModus>(modus));
     neu();
 }
 
-void QRSeite::setWlanName(const QString& name)
+void QRCodePageModel::setWlanName(const QString& name)
 {
     const std::string text = name.toStdString();
     if (text == eingaben_.wlanName) return;
@@ -79,13 +99,13 @@ void QRSeite::setWlanName(const QString& name)
     neu();
 }
 
-void QRSeite::kopieren()
+void QRCodePageModel::kopieren()
 {
     app_.platform().copyText(ansicht_.adresse);
     ++kopiertOffen_;
     neu();
     // Each click resets the label 1.5 s after itself; an earlier one is not cancelled.
-    QPointer<QRSeite> self(this);
+    QPointer<QRCodePageModel> self(this);
     kopiertTimer_.push_back(app_.clock().after(kopiertSekunden, [self] {
         if (!self) return;
         self->kopiertOffen_ = 0;
@@ -93,7 +113,7 @@ void QRSeite::kopieren()
     }));
 }
 
-void QRSeite::drucken()
+void QRCodePageModel::drucken()
 {
     if (!ansicht_.druckbar) return;
     const QRAushang aushang{ansicht_.adresse, ansicht_.aushangWifi, ansicht_.aushangOnline};
@@ -109,6 +129,6 @@ void QRSeite::drucken()
     aushang.drucken(printer);
 }
 
-void QRSeite::einschalten() { app_.setOnlineAccess(true); }
+void QRCodePageModel::einschalten() { app_.setOnlineAccess(true); }
 
 } // namespace kelvane

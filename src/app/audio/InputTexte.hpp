@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "app/status/LiveTexts.hpp"
+#include "app/status/LiveTexte.hpp"
 #include "core/pipeline/SourceLanguage.hpp"
 #include "core/voice/LaneStatus.hpp"
 #include "core/voice/ListenStatus.hpp"
 #include "platform/audio/AudioDeviceInfo.hpp"
 #include "platform/ndi/NDISourceInfo.hpp"
 
-namespace kelvane::InputTexts {
+namespace kelvane::InputTexte {
 
 // One picker entry: its text and the value it stands for. `standard` marks the entry of the
 // system's default input, whose value is none.
@@ -87,4 +87,4 @@ struct Reinhoeren {
 Reinhoeren reinhoeren(const ListenStatus& listen, const std::vector<LaneStatus>& lanes, const std::string& audioKind,
                       const NumberFormat& format);
 
-} // namespace kelvane::InputTexts
+} // namespace kelvane::InputTexte

@@ -1,4 +1,4 @@
-#include "app/speakers/SprecherkartenSeite.hpp"
+#include "app/speakers/SprecherkartenPageModel.hpp"
 
 #include <QBuffer>
 #include <QImage>
@@ -36,8 +36,8 @@ std::string dokument(std::vector<KarteInfo> karten, std::optional<std::string> m
 
 AppAntwort mitDaten(std::string daten) { return AppAntwort{std::move(daten), std::nullopt}; }
 
-struct SprecherkartenSeiteTest : AppModelFixture {
-    SprecherkartenSeite* seite = nullptr;
+struct SprecherkartenPageModelTest : AppModelFixture {
+    SprecherkartenPageModel* seite = nullptr;
 
     void SetUp() override
     {
@@ -63,7 +63,7 @@ struct SprecherkartenSeiteTest : AppModelFixture {
     }
 };
 
-TEST_F(SprecherkartenSeiteTest, LoadsWhenShownThenEveryOneAndAHalfSecondsAndNeverWhileHidden)
+TEST_F(SprecherkartenPageModelTest, LoadsWhenShownThenEveryOneAndAHalfSecondsAndNeverWhileHidden)
 {
     karten(dokument({karte("ute", "Ute")}));
     seite->shown(true);
@@ -92,7 +92,7 @@ TEST_F(SprecherkartenSeiteTest, LoadsWhenShownThenEveryOneAndAHalfSecondsAndNeve
     ASSERT_TRUE(until([&] { return engine->count("sprecherkarten") == 5; }));
 }
 
-TEST_F(SprecherkartenSeiteTest, AWindowOutOfSightAsksNothingUntilItShowsAgain)
+TEST_F(SprecherkartenPageModelTest, AWindowOutOfSightAsksNothingUntilItShowsAgain)
 {
     karten(dokument({karte("ute", "Ute")}));
     seite->shown(true);
@@ -108,7 +108,7 @@ TEST_F(SprecherkartenSeiteTest, AWindowOutOfSightAsksNothingUntilItShowsAgain)
     ASSERT_TRUE(until([&] { return engine->count("sprecherkarten") == 2; }));
 }
 
-TEST_F(SprecherkartenSeiteTest, OnePollIsOneEngineCall)
+TEST_F(SprecherkartenPageModelTest, OnePollIsOneEngineCall)
 {
     karten(dokument({karte("ute", "Ute")}));
     seite->shown(true);
@@ -121,7 +121,7 @@ TEST_F(SprecherkartenSeiteTest, OnePollIsOneEngineCall)
     EXPECT_EQ(engine->calls(), std::vector<std::string>{"sprecherkarten"});
 }
 
-TEST_F(SprecherkartenSeiteTest, AnUndoOrRedoReloadsTheCards)
+TEST_F(SprecherkartenPageModelTest, AnUndoOrRedoReloadsTheCards)
 {
     karten(dokument({karte("ute", "Ute")}));
     seite->shown(true);
@@ -136,7 +136,7 @@ TEST_F(SprecherkartenSeiteTest, AnUndoOrRedoReloadsTheCards)
     EXPECT_EQ(engine->count("sprecherkarten"), 2u);
 }
 
-TEST_F(SprecherkartenSeiteTest, ALoadThatANewerRequestOvertookIsDropped)
+TEST_F(SprecherkartenPageModelTest, ALoadThatANewerRequestOvertookIsDropped)
 {
     karten(dokument({karte("alt", "Alt")}));
     engine->held.insert("sprecherkarten");
@@ -152,7 +152,7 @@ TEST_F(SprecherkartenSeiteTest, ALoadThatANewerRequestOvertookIsDropped)
     EXPECT_EQ(seite->modusWert(), "neu");
 }
 
-TEST_F(SprecherkartenSeiteTest, ARepliesModeIsKeptWhenAbsentAndWhoSpeaksIsAlwaysTaken)
+TEST_F(SprecherkartenPageModelTest, ARepliesModeIsKeptWhenAbsentAndWhoSpeaksIsAlwaysTaken)
 {
     seite->kartenAnwenden(dokument({karte("ute", "Ute")}, "male", "ute", "Ute"));
     EXPECT_EQ(seite->modusWert(), "male");
@@ -169,7 +169,7 @@ TEST_F(SprecherkartenSeiteTest, ARepliesModeIsKeptWhenAbsentAndWhoSpeaksIsAlways
     EXPECT_EQ(seite->kopfZusatz(), "· erkannt: Ute");
 }
 
-TEST_F(SprecherkartenSeiteTest, TheBarShowsAutomaticCardsManWomanWithTheirStates)
+TEST_F(SprecherkartenPageModelTest, TheBarShowsAutomaticCardsManWomanWithTheirStates)
 {
     KarteInfo ute = karte("ute", "Ute");
     ute.enrolled = true;
@@ -195,7 +195,7 @@ TEST_F(SprecherkartenSeiteTest, TheBarShowsAutomaticCardsManWomanWithTheirStates
     EXPECT_EQ(seite->kartenAnzahl(), 3);
 }
 
-TEST_F(SprecherkartenSeiteTest, ARefusedSwitchPutsTheEarlierChoiceBackAndShowsTheText)
+TEST_F(SprecherkartenPageModelTest, ARefusedSwitchPutsTheEarlierChoiceBackAndShowsTheText)
 {
     seite->kartenAnwenden(dokument({karte("ute", "Ute")}, "auto"));
     antworten("sprecherWaehlen", mitDaten(dokument({karte("ute", "Ute")}, "male")));
@@ -219,7 +219,7 @@ TEST_F(SprecherkartenSeiteTest, ARefusedSwitchPutsTheEarlierChoiceBackAndShowsTh
     EXPECT_EQ(seite->umschaltHinweis().toStdString(), "Ab jetzt: Ute – gilt für alles, was ab dem Klick reinkommt.");
 }
 
-TEST_F(SprecherkartenSeiteTest, HidingSendsIdNameAndHiddenOnly)
+TEST_F(SprecherkartenPageModelTest, HidingSendsIdNameAndHiddenOnly)
 {
     seite->kartenAnwenden(dokument({karte("ute", "Ute")}));
     KarteInfo versteckt = karte("ute", "Ute");
@@ -232,7 +232,7 @@ TEST_F(SprecherkartenSeiteTest, HidingSendsIdNameAndHiddenOnly)
     EXPECT_EQ(JSON::parse(calls[0].substr(18)), (JSON{{"id", "ute"}, {"name", "Ute"}, {"hidden", true}}));
 }
 
-TEST_F(SprecherkartenSeiteTest, AFailedSaveAnswersTheEnginesTextAndTheEditorKeepsTheEdits)
+TEST_F(SprecherkartenPageModelTest, AFailedSaveAnswersTheEnginesTextAndTheEditorKeepsTheEdits)
 {
     seite->kartenAnwenden(dokument({karte("ute", "Ute")}));
     seite->bearbeiten("ute");
@@ -265,7 +265,7 @@ TEST_F(SprecherkartenSeiteTest, AFailedSaveAnswersTheEnginesTextAndTheEditorKeep
     EXPECT_EQ(seite->karten()[0].name, "Ute Kern");
 }
 
-TEST_F(SprecherkartenSeiteTest, ANewCardGetsItsPictureAndBecomesTheChosenCard)
+TEST_F(SprecherkartenPageModelTest, ANewCardGetsItsPictureAndBecomesTheChosenCard)
 {
     seite->kartenAnwenden(dokument({karte("ute", "Ute")}));
     seite->anlegen();
@@ -298,7 +298,7 @@ TEST_F(SprecherkartenSeiteTest, ANewCardGetsItsPictureAndBecomesTheChosenCard)
     EXPECT_EQ(seite->aktuelleKarte()->id, "gast-1");
 }
 
-TEST_F(SprecherkartenSeiteTest, ABlankNameIsRefusedWithoutCallingTheEngine)
+TEST_F(SprecherkartenPageModelTest, ABlankNameIsRefusedWithoutCallingTheEngine)
 {
     seite->anlegen();
     auto* editor = seite->editor();
@@ -314,7 +314,7 @@ TEST_F(SprecherkartenSeiteTest, ABlankNameIsRefusedWithoutCallingTheEngine)
     EXPECT_EQ(editor->knopf(), "Anlegen");
 }
 
-TEST_F(SprecherkartenSeiteTest, DeletingACardAsksInTheEditorAndClearsTheChoice)
+TEST_F(SprecherkartenPageModelTest, DeletingACardAsksInTheEditorAndClearsTheChoice)
 {
     seite->kartenAnwenden(dokument({karte("ute", "Ute"), karte("finn", "Finn")}));
     seite->bearbeiten("finn");
@@ -334,7 +334,7 @@ TEST_F(SprecherkartenSeiteTest, DeletingACardAsksInTheEditorAndClearsTheChoice)
     EXPECT_EQ(seite->aktuelleKarte()->id, "ute");
 }
 
-TEST_F(SprecherkartenSeiteTest, AClonesDeletionAsksFirstThenTakesOverOnlyTheCards)
+TEST_F(SprecherkartenPageModelTest, AClonesDeletionAsksFirstThenTakesOverOnlyTheCards)
 {
     KarteInfo ute = karte("ute", "Ute");
     ute.elevenVoiceID = "k1";
@@ -352,12 +352,12 @@ TEST_F(SprecherkartenSeiteTest, AClonesDeletionAsksFirstThenTakesOverOnlyTheCard
     EXPECT_TRUE(seite->arbeitet());
     ASSERT_TRUE(until([&] { return !seite->arbeitet(); }));
     EXPECT_EQ(aufrufe("klonLoeschen "), std::vector<std::string>{"klonLoeschen ute k1"});
-    EXPECT_EQ(seite->meldungWert(), (SprecherkartenSeite::Meldung{true, "Geklonte Stimme gelöscht."}));
+    EXPECT_EQ(seite->meldungWert(), (SprecherkartenPageModel::Meldung{true, "Geklonte Stimme gelöscht."}));
     EXPECT_EQ(seite->karten()[0].elevenVoiceID, "");
     EXPECT_EQ(seite->modusWert(), "ute");
 }
 
-TEST_F(SprecherkartenSeiteTest, PhotosAreLoadedOncePerVersionThroughTheEnginesFile)
+TEST_F(SprecherkartenPageModelTest, PhotosAreLoadedOncePerVersionThroughTheEnginesFile)
 {
     QTemporaryDir dir;
     QImage bild(800, 400, QImage::Format_RGB888);
@@ -399,7 +399,7 @@ TEST_F(SprecherkartenSeiteTest, PhotosAreLoadedOncePerVersionThroughTheEnginesFi
     ASSERT_TRUE(until([&] { return engine->count("sprecherFotoDatei finn") == 2; }));
 }
 
-TEST_F(SprecherkartenSeiteTest, CommandLinePresetsAreRead)
+TEST_F(SprecherkartenPageModelTest, CommandLinePresetsAreRead)
 {
     model.reset();
     make({"--no-start", "--karte", "gibtsnicht", "--klon-datei", "/tmp/probe.wav", "--klon-einverstanden"});
@@ -412,7 +412,7 @@ TEST_F(SprecherkartenSeiteTest, CommandLinePresetsAreRead)
     EXPECT_EQ(s->gewaehlt(), "gibtsnicht");
 }
 
-TEST_F(SprecherkartenSeiteTest, TheAccountVoicesFollowTheOnlineModelAndFoldTheLocalControls)
+TEST_F(SprecherkartenPageModelTest, TheAccountVoicesFollowTheOnlineModelAndFoldTheLocalControls)
 {
     model.reset();
     auto s = setup();
