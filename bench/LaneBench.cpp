@@ -20,10 +20,10 @@
 #include "SessionBenchSupport.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "core/util/AtomicFile.hpp"
-#include "core/voice/FakeSynthesizer.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/LiveSessionProbe.hpp"
+#include "fakes/FakeSynthesizer.hpp"
 #include "platform/hls/HLSWriter.hpp"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "BenchSupport.hpp"
 #include "SessionBenchSupport.hpp"
-#include "core/voice/FakeSynthesizer.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
+#include "fakes/FakeSynthesizer.hpp"
 #include "platform/hls/HLSWriter.hpp"
 
 namespace {

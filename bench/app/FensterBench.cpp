@@ -47,6 +47,7 @@
 #include "app/model/AppModel.hpp"
 #include "app/shell/DesktopApp.hpp"
 #include "app/shell/QuickRenderer.hpp"
+#include "engine/SystemStats.hpp"
 
 extern char** environ;
 
@@ -62,19 +63,10 @@ constexpr double measureSeconds = 10;
 // utime + stime of a process in seconds, all its threads.
 std::optional<double> processCPU(pid_t pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) return std::nullopt;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    double utime = 0, stime = 0;
-    // After the name: state is field 3, utime 14, stime 15.
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::stod(field);
-        if (i == 15) stime = std::stod(field);
-    }
-    return (utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    const auto fields = SystemStats::processStatFields(pid);
+    // The list starts at field 3: utime is field 14, stime 15.
+    if (!fields || fields->size() < 13) return std::nullopt;
+    return (std::stod((*fields)[11]) + std::stod((*fields)[12])) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 // The child: the window on one page, measured; prints one line of figures and ends.

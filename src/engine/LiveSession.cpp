@@ -20,7 +20,6 @@
 #include "engine/AppLog.hpp"
 #include "engine/ProvisionalText.hpp"
 #include "engine/SessionHelpers.hpp"
-#include "engine/VideoSprecherRuntime.hpp"
 #include "platform/hls/HLSLanguageDirectory.hpp"
 
 namespace kelvane {
@@ -170,11 +169,7 @@ void LiveSession::shutdown()
     if (control_.onlineTunnel) control_.onlineTunnel->stop();
     // The link's poll loop and status stream wait on timers of their own: left running they
     // keep the runtime busy after everything else has ended, so the program never exits.
-    if (auto service = std::exchange(control_.propresenter, nullptr)) {
-        ++control_.propresenterLink;
-        // The callable keeps the link alive until its stop has run.
-        asio::co_spawn(strand_, [service]() -> Task<void> { co_await service->stop(); }, asio::detached);
-    }
+    stopPropresenter();
     stopPipeline();
     if (translation_.coordinator) translation_.coordinator->finish();
     translation_.coordinator.reset();
@@ -190,11 +185,7 @@ void LiveSession::shutdown()
     if (control_.provisional) control_.provisional->shutdown();
     if (lifecycle_.prepareDone) lifecycle_.prepareDone->cancel();
     if (interface_) interface_->closeAll();
-    if (video_) {
-        stopVideoSprecher();
-        stopVideoPreview();
-        video_->requestTasks->cancelAll();
-    }
+    shutdownVideoSprecher();
 }
 
 LiveSession::Task<std::optional<PCMSubscription>> LiveSession::pcmSubscribe(std::string language)

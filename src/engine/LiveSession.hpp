@@ -66,14 +66,6 @@
 #include "core/pipeline/SourceLanguage.hpp"
 #include "core/settings/SettingsStore.hpp"
 #include "core/speakers/SpeakerStatus.hpp"
-#include "core/speakers/SprecherKartenWahl.hpp"
-#include "core/speakers/SprecherTextErwartung.hpp"
-#include "core/speakers/VideoPerson.hpp"
-#include "core/speakers/VideoSprecherSettings.hpp"
-#include "core/speakers/VideoSprecherStatus.hpp"
-#include "core/speakers/VideoVerdict.hpp"
-#include "core/speakers/VideoVorschauBild.hpp"
-#include "core/speakers/VideoVoteDecider.hpp"
 #include "core/speakers/VoicePlan.hpp"
 #include "core/text/GlossaryStore.hpp"
 #include "core/text/MisheardCorrector.hpp"
@@ -91,7 +83,6 @@
 #include "engine/DiagnosticsUploader.hpp"
 #include "engine/InterfaceOutputController.hpp"
 #include "engine/LiveSessionConfig.hpp"
-#include "engine/SoundGateAnalysis.hpp"
 #include "engine/SpeakerAnalysis.hpp"
 #include "engine/SprecherEngine.hpp"
 #include "engine/StrandReturn.hpp"
@@ -115,17 +106,21 @@ class SpeakerEmbedder;
 class SpeakerProfileStore;
 struct SpeakerCheck;
 struct SpeakerRuntime;
-struct VideoSprecherRuntime;
 class VoiceCloneLedger;
 struct SpeakerProfile;
+struct VideoPerson;
+struct VideoSprecherSettings;
+struct VideoSprecherStatus;
 class LiveSession;
 class LiveEngine;
 class PronunciationAdvisor;
 class ProvisionalText;
+class SessionProPresenter;
 class SessionRecorder;
+class SessionVideoSprecher;
 class CueCoordinator;
 class CueLog;
-class SoundClassifier;
+class SessionSoundGate;
 class TokenUsageStore;
 class TranslationCoordinator;
 class TranslationMinuteMeter;
@@ -590,21 +585,8 @@ private:
         LatencyTracker latency{20};
     };
 
-    // The sound classifier of the sound gate (LiveSessionSound.cpp).
-    struct SoundState {
-        // Made when the gate first needs it; never while the gate stays off.
-        std::shared_ptr<SoundClassifier> classifier;
-        // Session time of the first audio given to the classifier since the last reset.
-        std::optional<double> classifierBase;
-        // The last reset started an analysis; an idle classifier would drop the samples anyway.
-        bool analyzing = false;
-        // Why the classifier cannot start was logged in this service.
-        bool failureLogged = false;
-    };
-
     // Subsystems built later; each held behind its interface.
     struct Extensions {
-        SpeakerAnalysisPtr speakers = std::make_shared<SoundGateAnalysis>();
         // Makes the recorder of a service; from the configuration.
         RecorderFactory makeRecorder;
     };
@@ -646,14 +628,13 @@ private:
         std::vector<PreparedVerse> preparedVerses;
     };
 
-    // The control side: status, scene and source, settings, access, recording switch and
-    // the ProPresenter link (LiveSessionStatus/Scene/Settings/Access.cpp).
+    // The control side: status, scene and source, settings, access and the recording switch
+    // (LiveSessionStatus/Scene/Settings/Access.cpp).
     struct ControlState {
         // The switch last handed to the running recorder.
         bool recorderSwitch = false;
         // The title of the current service start, formatted once per start.
         std::optional<std::pair<double, std::string>> title;
-        std::optional<ProPresenterStatus> propresenterStatus;
         // Made on first use, kept for the session's life.
         std::shared_ptr<ProvisionalText> provisional;
         // Settings updates waiting for their application, in order; one drain at a time.
@@ -664,19 +645,6 @@ private:
         };
         std::deque<Application> applications;
         bool applying = false;
-
-        // The ProPresenter link: present only while the settings enable it with a host.
-        ProPresenterServicePtr propresenter;
-        // Raised whenever the link is made or removed; events of an older link are dropped.
-        std::uint64_t propresenterLink = 0;
-        bool propresenterMissingLogged = false;
-        std::optional<SlideContext> slideContext;
-        std::optional<LeinwandStand> leinwandStand;
-        std::string currentSlideText;
-        std::optional<std::string> currentPlaylistName;
-        bool contextRefreshing = false;
-        // The languages of the Bible store, for the link's log line.
-        std::string bibleLanguages;
         // Follows AppSettings::onlineAccess from prepare() on (LiveSessionLifecycle.cpp).
         OnlineTunnelPtr onlineTunnel;
         DiagnosticsUploaderPtr diagnosticsUploader;
@@ -803,7 +771,6 @@ private:
     const MonitorState& monitor() const { return monitor_; }
     const ResourceState& resources() const { return resources_; }
     const ControlState& control() const { return control_; }
-    const SoundState& sound() const { return sound_; }
     const SpeakerState& speakerState() const { return speakers_; }
     Extensions& extensions() { return extensions_; }
     bool translating() const;
@@ -827,16 +794,21 @@ private:
     void setInputTap(InputTap tap);
     static constexpr std::size_t pipeCapacity = 300;
 
-    // Sound classifier (LiveSessionSound.cpp)
-    // Made on first use; its windows come back on the strand through handleSoundWindow().
-    SoundClassifier& soundClassifier();
-    void handleSoundWindow(const SoundGateWindow& window);
-    // One chunk of the speech audio, in session time; nothing while the sound gate is off.
-    void feedSoundClassifier(const AudioChunk& chunk);
-    // The next chunk restarts the classifier with its time as the base (new run, new service,
-    // the gate switched).
-    void resetSoundClassifierBase();
+    // The sound gate (SessionSoundGate; its seam in LiveSessionSound.cpp), made on first use.
+    class SoundGateHost;
+    SessionSoundGate& soundGate();
+    // What the other areas ask of the gate, each forwarded to it.
+    void feedSoundGate(const AudioChunk& chunk);
+    void soundGateNewRun(bool clearTimeline);
+    void soundGateNewService();
+    void soundGateSwitched();
     void stopSoundClassifier();
+    std::optional<SpeakerAnalysis::GateDecision> soundGateAdmits(double start, double end, std::string_view text,
+                                                                 const SourceLanguage& source);
+    void soundGateCheckText(const Sentence& sentence);
+    void soundGateClearSinging();
+    std::string soundClass();
+    std::string soundGateMissing();
 
     // Recognition (LiveSessionRecognition.cpp)
     Task<void> handleRecognition(RecognitionEvent event, std::uint64_t generation);
@@ -939,16 +911,20 @@ private:
     void resetAdminPassword();
     void startRecordingIfWanted();
 
-    // ProPresenter link (LiveSessionProPresenter.cpp)
+    // ProPresenter link (SessionProPresenter, made on first use; LiveSessionProPresenter.cpp)
+    class ProPresenterHost;
+    SessionProPresenter& propresenter();
     Task<void> applyPropresenterSettings();
-    Task<void> handlePropresenterEvent(ProPresenterEvent event);
-    void refreshContextInBackground();
+    void stopPropresenter();
+    Task<void> propresenterManualChange();
+    const std::optional<SlideContext>& slideContext();
+    const std::optional<ProPresenterStatus>& linkStatus();
+    // The running order's verses join the slide context; how many were new.
+    std::size_t joinSlideVerses(std::vector<PreparedVerse> verses, double at);
     // The hints of the moment to the translation coordinator.
     void handOverHints();
-    // Offered languages without "de", in settings order: the verses' target languages.
-    std::vector<std::string> offeredTargetCodes() const;
     // The hints for the translation prompt: the day's hints, the slides, the current slide.
-    std::string updateTranslationContext() const;
+    std::string updateTranslationContext();
 
     // Pronunciation help and running costs (LiveSessionVoices.cpp)
     // The configuration's advisor, else one for the settings' model that books its usage.
@@ -1123,51 +1099,18 @@ private:
     // A package never holds more than this; recordings are left out first.
     static constexpr std::uint64_t diagnosticsUploadLimit = 1'073'741'824;
 
-    // Speaker recognition from the picture (LiveSessionVideoSprecher.cpp); its picture loop,
-    // the verdicts and the hand-over (LiveSessionVideoLoop.cpp). On the strand.
+    // Speaker recognition from the picture (SessionVideoSprecher.hpp, its host and these
+    // forwarders in LiveSessionVideoSprecher.cpp); made on first use.
+    class VideoSprecherHost;
+    SessionVideoSprecher& videoSprecher();
     VideoSprecherStatus videoSprecherStatus();
-    VideoSprecherRuntime& videoRuntime();
+    const std::optional<VideoPerson>& videoPerson();
     void startVideoSprecher();
     void stopVideoSprecher();
+    void shutdownVideoSprecher();
     void videoSprecherSettingsChanged(const VideoSprecherSettings& old);
-    std::vector<std::string> videoGruende(double now);
-    std::string describeVideoPerson(const std::optional<VideoPerson>& person);
-    // The position on the input's audio time line of a wall-clock moment.
-    double audioTime(double wall) const;
-    std::shared_ptr<VideoSprecherClient> makeVideoClient();
-    void openVideoInput();
-    void startVideoLoop();
-    void stopVideoPreview();
-    std::vector<VideoGesichtRahmen> previewFaces(const std::string& jpeg);
-    std::pair<int, int> videoSourceSize();
-    void fillVideoErkennung(VideoSprecherStatus& status);
-    bool videoKostenGrenzeErreicht();
-    std::vector<SprecherKartenWahl::Karte> videoKarten();
-    std::optional<std::string> videoKartenName(const std::optional<std::string>& id);
-    static Task<void> runVideoLoop(std::weak_ptr<LiveSession> weak, std::uint64_t generation);
-    // Results of work on a pool come back to the strand through here (see StrandReturn).
-    const std::shared_ptr<StrandReturn<Strand>>& strandReturn() const { return strandReturn_; }
-    // From a coroutine on the io_context, where holding the session for a moment is safe.
-    template <class F> static void videoBackOnStrand(const std::weak_ptr<LiveSession>& weak, F step)
-    {
-        auto self = weak.lock();
-        if (!self) return;
-        self->strandReturn_->post(weak, std::move(step));
-    }
-    static Task<void> runVideoPreviewStopper(std::weak_ptr<LiveSession> weak, std::uint64_t generation);
-    void videoTick();
-    std::optional<LiveSessionConfig::ProvidedVideoFrame> latestVideoFrame();
-    void applyFaceCheck(bool neu, const std::vector<VideoGesichtRahmen>& rahmen, double sekunden);
-    std::string videoHinweis(double now);
-    void rememberVideoFrame(int nr, std::string jpeg);
-    void videoRequestFailed();
-    void handleVideoVerdict(const VideoVerdict& verdict, int nr, std::uint64_t refGen, double audio, double wall);
-    void writeVideoProtokoll(const VideoVerdict& verdict, int nr, double audio, double wall);
-    void applyVideoWechsel(const VideoWechsel& change, double bildZeit);
-    void recordVideoWechsel(VideoSprecherWechselInfo info);
     // Every committed sentence: the phrase rules and the LLM text judge arm the picture judge.
     void checkSpeakerText(const Sentence& sentence);
-    void handleSpeakerTextErwartung(const SprecherTextErwartung& erwartung);
     void noteSpeakerCue(const Cue& cue);
     void noteShownAblaufEintrag(const std::optional<Ablauf::Eintrag>& entry);
 
@@ -1224,7 +1167,6 @@ private:
     void noteAtConstruction(LogLevel level, std::string message);
     // A log function for components on other threads: posts note() holding the session weakly.
     std::function<void(const std::string&)> postingLog(LogLevel level);
-    std::string videoSprecherDocument();
     // The files of a diagnostics package, staged texts written into `staging`.
     std::vector<DiagnosticsFile> diagnosticsFiles(const std::filesystem::path& staging, double at);
 
@@ -1238,8 +1180,6 @@ private:
     static Task<void> runCoordinatorEvents(std::weak_ptr<LiveSession> weak,
                                            std::shared_ptr<TranslationCoordinator> coordinator, std::uint64_t epoch);
     static Task<void> runListenerTimer(std::weak_ptr<LiveSession> weak);
-    static Task<void> runPropresenterEvents(std::weak_ptr<LiveSession> weak, AsyncStream<ProPresenterEvent> events,
-                                            std::uint64_t link);
     Task<void> handOverSentences();
     Task<void> configureCoordinator(std::shared_ptr<TranslationCoordinator> coordinator);
     void applyDualChanges(std::vector<DualRecognizerControl::Change> changes, bool& changed);
@@ -1278,7 +1218,6 @@ private:
     MonitorState monitor_;
     ResourceState resources_;
     Extensions extensions_;
-    SoundState sound_;
     ControlState control_;
     LifecycleState lifecycle_;
     TranslationStores translationStores_;
@@ -1289,10 +1228,14 @@ private:
     SpeakerState speakers_;
     AblaufState ablauf_;
     LookaheadState lookahead_;
-    // Speaker recognition by picture (VideoSprecherRuntime.hpp); made on first use.
-    std::shared_ptr<VideoSprecherRuntime> video_;
+    // Speaker recognition by picture (SessionVideoSprecher.hpp); made on first use.
+    std::shared_ptr<SessionVideoSprecher> videoSprecher_;
     PlaybackState playback_;
     SampleRecordingState sampleRecording_;
+    std::shared_ptr<ProPresenterHost> propresenterHost_;
+    std::shared_ptr<SessionProPresenter> propresenter_;
+    std::shared_ptr<SoundGateHost> soundGateHost_;
+    std::shared_ptr<SessionSoundGate> soundGate_;
 };
 
 } // namespace kelvane

@@ -31,28 +31,6 @@ AblaufBibelPruefung ablaufBibelPruefung(const Ablauf& order, const BibleStorePtr
     return out;
 }
 
-// Appends the verses the context does not hold yet; a verse is known by its passage and its
-// wording together, since a reading and one of its parts may name one passage with two texts.
-std::size_t ablaufAddVerses(std::optional<SlideContext>& slot, std::vector<PreparedVerse> verses, double now)
-{
-    if (verses.empty()) return 0;
-    SlideContext context;
-    if (slot)
-        context = *slot;
-    else
-        context.createdAt = now;
-    std::set<std::pair<std::string, std::string>> known;
-    for (const auto& v : context.preparedVerses) known.emplace(v.reference.osis(), v.text);
-    std::size_t added = 0;
-    for (auto& v : verses)
-        if (known.emplace(v.reference.osis(), v.text).second) {
-            context.preparedVerses.push_back(std::move(v));
-            ++added;
-        }
-    if (added > 0) slot = std::move(context);
-    return added;
-}
-
 } // namespace
 
 AblaufStore& LiveSession::ablaufStore()
@@ -102,7 +80,7 @@ LiveSession::Task<LiveSessionController::AblaufGesetzt> LiveSession::setAblauf(B
     AblaufBibelPruefung checked = ablaufBibelPruefung(stored, bibles(), targets, prepare);
     if (prepare) {
         // The readings' slide texts join the slide context for the quotation detection.
-        const std::size_t added = ablaufAddVerses(control_.slideContext, std::move(checked.verse), now());
+        const std::size_t added = joinSlideVerses(std::move(checked.verse), now());
         if (added > 0)
             note(LogLevel::info,
                  std::to_string(added) + " Folientext(e) des Ablaufs für die Zitat-Erkennung vorbereitet");

@@ -58,7 +58,7 @@ std::map<std::string, std::string> LiveSession::detectQuotation(Sentence& senten
     // The verses of the slide context count as well as the session's own (hints, running order).
     const std::vector<PreparedVerse>* own = &translationStores_.preparedVerses;
     std::vector<PreparedVerse> joined;
-    if (const auto& context = control_.slideContext; context && !context->preparedVerses.empty()) {
+    if (const auto& context = slideContext(); context && !context->preparedVerses.empty()) {
         joined = *own;
         joined.insert(joined.end(), context->preparedVerses.begin(), context->preparedVerses.end());
         own = &joined;
@@ -127,24 +127,15 @@ LiveSession::Task<void> LiveSession::commit(std::vector<SegmentedSentence> segme
                 break;
             }
 
-        if (s.soundGate) {
-            const auto strictness = s.soundGateStrictness == 0   ? SpeakerAnalysis::Strictness::lenient
-                                    : s.soundGateStrictness == 2 ? SpeakerAnalysis::Strictness::strict
-                                                                 : SpeakerAnalysis::Strictness::normal;
-            auto decision = extensions_.speakers->decide(segment.start, segment.end, trimmed, strictness, language);
-            if (!decision.translate) {
+        if (const auto decision = soundGateAdmits(segment.start, segment.end, trimmed, language)) {
+            if (!decision->translate) {
                 ++commit_.gateDropped;
                 // A sentence that never reaches the readers must be findable in the log.
-                note(LogLevel::info, "Rede/Gesang-Erkennung hält Satz zurück (" + gateReasonText(decision.reason) +
+                note(LogLevel::info, "Rede/Gesang-Erkennung hält Satz zurück (" + gateReasonText(decision->reason) +
                                          "): „" + gateQuote(trimmed) + "“");
                 continue;
             }
             ++commit_.gatePassed;
-            if (extensions_.speakers->visitorSinging()) {
-                extensions_.speakers->clearVisitorSinging();
-                service_.visitorScene = Scene::predigt;
-                emit(PipelineEvent::Scene{Scene::predigt, true});
-            }
         }
 
         std::string cleaned = correctMisheard(trimmed, language, true);
@@ -185,7 +176,7 @@ LiveSession::Task<void> LiveSession::handOverSentences()
         commit_.handOver.pop_front();
         if (item.epoch != service_.epoch) continue;
         cueSentence(item.sentence);
-        extensions_.speakers->checkText(item.sentence);
+        soundGateCheckText(item.sentence);
         checkSpeakerText(item.sentence);
         if (auto recorder = service_.recorder) {
             co_await recorder->record(item.sentence);

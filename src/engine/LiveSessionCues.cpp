@@ -88,15 +88,6 @@ void LiveSession::applyLookaheadSettings(const LookaheadSettings& previous)
                                  ", effort " + current.regieEffort + ")");
 }
 
-bool LiveSession::speechGateOpen()
-{
-    assertOnStrand();
-    if (!translating()) return false;
-    if (!settings().soundGate) return true;
-    const std::string heard = extensions_.speakers->soundClass();
-    return heard != "singing" && heard != "music";
-}
-
 void LiveSession::cueSentence(const Sentence& sentence)
 {
     assertOnStrand();

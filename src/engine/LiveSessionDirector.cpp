@@ -156,7 +156,7 @@ VoiceRegieStatus LiveSession::voiceRegieStatus()
         out.speakerName = card->name;
     }
     out.gender = speakerRuntime().heardGender();
-    out.sound = s.soundGate ? extensions_.speakers->soundClass() : std::string("off");
+    out.sound = s.soundGate ? soundClass() : std::string("off");
     out.soundGate = s.soundGate;
     out.dropped = commit_.gateDropped;
     out.passed = commit_.gatePassed;

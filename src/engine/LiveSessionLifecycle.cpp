@@ -59,7 +59,7 @@ LiveSession::Task<void> LiveSession::prepareSteps()
         lifecycle_.missingLogged = true;
         std::vector<std::string> parts;
         if (config_.audioEnabled && !voices_.synthesizer) parts.push_back("Stimmen (nur Text)");
-        if (auto speakers = extensions_.speakers->description(); !speakers.empty()) parts.push_back(speakers);
+        if (auto speakers = soundGateMissing(); !speakers.empty()) parts.push_back(speakers);
         if (!config_.propresenter.service) parts.push_back("ProPresenter");
         if (!extensions_.makeRecorder) parts.push_back("Aufnahme");
         std::string missing;
@@ -218,11 +218,10 @@ LiveSession::Task<void> LiveSession::start()
     pipeline_.silenceWarned = false;
     if (service_.scene == Scene::pause || s.soundGate) service_.scene = Scene::predigt;
     service_.visitorScene = Scene::predigt;
-    extensions_.speakers->resetForService();
+    soundGateNewService();
     // The cost limit counts per service: paid voices speak again until it is reached anew.
     voices_.sessionCharacters = 0;
     resetSpeakerState();
-    sound_.failureLogged = false;
 
     auto& l = languages_;
     l.textRunning.clear();

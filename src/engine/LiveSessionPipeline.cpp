@@ -43,8 +43,8 @@ void LiveSession::startPipeline()
 
     // The ranked glossary hints, then the lines of the day's slides, up to the recognizer's cap.
     auto contextual = GlossaryStore::contextualStrings(stores_.glossary.entries(), GlossaryStore::contextualLimit);
-    if (control_.slideContext)
-        for (auto& line : control_.slideContext->recognitionHints()) {
+    if (const auto& slides = slideContext())
+        for (auto& line : slides->recognitionHints()) {
             if (contextual.size() >= GlossaryStore::recognitionLimit) break;
             if (std::find(contextual.begin(), contextual.end(), line) == contextual.end())
                 contextual.push_back(std::move(line));
@@ -71,9 +71,8 @@ void LiveSession::startPipeline()
     } else {
         pipeline_.sessionClockRunning = true;
     }
-    extensions_.speakers->resetForRun(base == 0);
+    soundGateNewRun(base == 0);
     if (base == 0) clearVoiceTimeline();
-    resetSoundClassifierBase();
     pipeline_.timeBase = base;
     pipeline_.lastChunkWall = wall;
     pipeline_.lastChunkAudioEnd = base;
@@ -250,8 +249,7 @@ LiveSession::Task<void> LiveSession::handleInputChunk(std::vector<std::int16_t> 
         co_await recorder->append(chunk);
         if (generation != pipeline_.generation || !service_.live) co_return;
     }
-    feedSoundClassifier(chunk);
-    extensions_.speakers->feedAudio(chunk);
+    feedSoundGate(chunk);
     feedSpeakerAudio(chunk);
 
     const auto& s = settings();

@@ -19,7 +19,7 @@ LiveSession::Task<void> LiveSession::setScene(Scene scene)
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&LiveSession::setScene, scene);
     service_.sceneSource = "manual";
-    if (auto link = control_.propresenter) co_await link->manualChange();
+    co_await propresenterManualChange();
     co_await applyScene(scene, "manuell");
 }
 
@@ -30,7 +30,7 @@ LiveSession::Task<void> LiveSession::applyScene(Scene scene, std::string reason)
     // The visitors see the operator's choice; the sound gate turns them to the song again with
     // its next window that hears singing.
     service_.visitorScene = scene;
-    extensions_.speakers->clearVisitorSinging();
+    soundGateClearSinging();
     if (!scene::translates(scene)) pipeline_.segmenter->discard();
     // A worship block the operator signals by the scene is a pause to the cue planner: it
     // hears nothing of it (partials stop with the translation) and would take the next

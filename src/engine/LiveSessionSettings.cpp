@@ -160,8 +160,7 @@ LiveSession::Task<void> LiveSession::applySettings(AppSettings old, SourceLangua
     }
     if (settings().soundGate != old.soundGate) {
         const bool gate = settings().soundGate;
-        extensions_.speakers->resetSoundGate();
-        resetSoundClassifierBase();
+        soundGateSwitched();
         note(LogLevel::info, std::string("Rede/Gesang-Erkennung ") + (gate ? "an" : "aus"));
         if (service_.live && gate && service_.scene != Scene::predigt)
             co_await applyScene(Scene::predigt, "Rede/Gesang-Erkennung");

@@ -1,83 +1,74 @@
-// The sound classifier behind the sound gate: fed from the speech audio, its windows handed
-// to the speaker analysis.
+// The session's side of the sound gate (SessionSoundGate): its seam, and the one-line
+// forwarders through which the other areas reach the gate.
 #include <boost/asio/post.hpp>
 
-#include "core/voice/LaneTap.hpp"
 #include "engine/LiveSession.hpp"
-#include "platform/sound/SpectralSoundClassifier.hpp"
+#include "engine/LiveSessionHost.hpp"
+#include "engine/SessionSoundGate.hpp"
 
 namespace kelvane {
 
 namespace asio = boost::asio;
 
-SoundClassifier& LiveSession::soundClassifier()
+class LiveSession::SoundGateHost final : public LiveSessionHost<SessionSoundGate::Host> {
+public:
+    using LiveSessionHost::LiveSessionHost;
+
+    bool live() const override { return session_.service_.live; }
+    bool translating() const override { return session_.translating(); }
+    void showVisitorScene(Scene scene) override
+    {
+        session_.service_.visitorScene = scene;
+        session_.emit(PipelineEvent::Scene{scene, true});
+    }
+    void soundHeard(const SoundGateWindow& window) override { session_.cueSound(window); }
+};
+
+SessionSoundGate& LiveSession::soundGate()
 {
-    assertOnStrand();
-    if (!sound_.classifier) {
-        // Windows arrive on the classifier's own thread: never wait for the session there.
-        std::weak_ptr<LiveSession> weak = weak_from_this();
-        auto strand = strand_;
-        auto onWindow = [weak, strand](const SoundGateWindow& window) {
-            asio::post(strand, [weak, window] {
-                if (auto self = weak.lock()) self->handleSoundWindow(window);
+    if (!soundGate_) {
+        assertOnStrand();
+        soundGateHost_ = std::make_shared<SoundGateHost>(*this);
+        // The windows come from the classifier's thread; the session is held only on the strand.
+        auto post = [weak = weak_from_this(), strand = strand_](std::function<void()> step) {
+            asio::post(strand, [weak, step = std::move(step)] {
+                if (auto self = weak.lock()) step();
             });
         };
-        sound_.classifier = config_.soundClassifier ? config_.soundClassifier(std::move(onWindow))
-                                                    : std::make_shared<SpectralSoundClassifier>(std::move(onWindow));
+        soundGate_ = std::make_shared<SessionSoundGate>(*soundGateHost_, std::move(post), config_.soundClassifier);
     }
-    return *sound_.classifier;
+    return *soundGate_;
 }
 
-void LiveSession::handleSoundWindow(const SoundGateWindow& window)
-{
-    assertOnStrand();
-    const bool mayTurnToSong = service_.live && settings().soundGate;
-    const bool wasSinging = extensions_.speakers->visitorSinging();
-    extensions_.speakers->addSoundWindow(window, mayTurnToSong);
-    if (mayTurnToSong && !wasSinging && extensions_.speakers->visitorSinging()) {
-        service_.visitorScene = Scene::lied;
-        emit(PipelineEvent::Scene{Scene::lied, true});
-    }
-    cueSound(window);
-}
+void LiveSession::feedSoundGate(const AudioChunk& chunk) { soundGate().feed(chunk); }
 
-void LiveSession::feedSoundClassifier(const AudioChunk& chunk)
-{
-    assertOnStrand();
-    if (!settings().soundGate || chunk.samples.empty() || !(chunk.sampleRate > 0)) return;
-    auto& classifier = soundClassifier();
-    if (!sound_.classifierBase) {
-        sound_.classifierBase = chunk.time;
-        classifier.reset(chunk.time);
-        const auto failed = classifier.failed();
-        sound_.analyzing = !failed;
-        // Without windows the gate lets every sentence through; the technician should know
-        // why, once a service rather than with every run or switch of the gate.
-        if (failed && !sound_.failureLogged) {
-            sound_.failureLogged = true;
-            note(LogLevel::warning, *failed);
-        }
-    }
-    if (!sound_.analyzing) return;
-    const auto resampled = LaneTap::resample(chunk.samples, chunk.sampleRate, SoundClassifier::sampleRate);
-    std::vector<float> samples(resampled.size());
-    for (std::size_t i = 0; i < resampled.size(); ++i) samples[i] = static_cast<float>(resampled[i]) / 32768.0f;
-    classifier.feed(samples);
-}
+void LiveSession::soundGateNewRun(bool clearTimeline) { soundGate().newRun(clearTimeline); }
 
-void LiveSession::resetSoundClassifierBase()
-{
-    assertOnStrand();
-    sound_.classifierBase.reset();
-    sound_.analyzing = false;
-}
+void LiveSession::soundGateNewService() { soundGate().newService(); }
+
+void LiveSession::soundGateSwitched() { soundGate().switched(); }
 
 void LiveSession::stopSoundClassifier()
 {
     assertOnStrand();
-    // A stopped classifier takes samples again only after a reset with a new base.
-    resetSoundClassifierBase();
-    if (sound_.classifier) sound_.classifier->stop();
+    if (soundGate_) soundGate_->stop();
 }
+
+bool LiveSession::speechGateOpen() { return soundGate().speechOpen(); }
+
+std::optional<SpeakerAnalysis::GateDecision> LiveSession::soundGateAdmits(double start, double end,
+                                                                          std::string_view text,
+                                                                          const SourceLanguage& source)
+{
+    return soundGate().admit(start, end, text, source);
+}
+
+void LiveSession::soundGateCheckText(const Sentence& sentence) { soundGate().checkText(sentence); }
+
+void LiveSession::soundGateClearSinging() { soundGate().clearVisitorSinging(); }
+
+std::string LiveSession::soundClass() { return soundGate().soundClass(); }
+
+std::string LiveSession::soundGateMissing() { return soundGate().description(); }
 
 } // namespace kelvane

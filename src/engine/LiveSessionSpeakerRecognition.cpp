@@ -14,9 +14,9 @@
 
 #include "core/speakers/PitchEstimator.hpp"
 #include "core/speakers/SpeakerProfileStore.hpp"
+#include "core/speakers/VideoPerson.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SpeakerRuntime.hpp"
-#include "engine/VideoSprecherRuntime.hpp"
 #include "speakers/SpeakerEmbedder.hpp"
 #include "speakers/SpeakerMath.hpp"
 #include "speakers/SpeakerResampler.hpp"
@@ -125,7 +125,7 @@ void LiveSession::feedSpeakerAudio(const AudioChunk& chunk)
     if (r.ring.rms() < SpeakerRuntime::loudnessFloor) return;
     const auto& s = settings();
     if (s.soundGate) {
-        const std::string heard = extensions_.speakers->soundClass();
+        const std::string heard = soundClass();
         if (!heard.empty() && heard != "speech" && heard != "speechmusic") return;
     }
     r.busy = true;
@@ -201,7 +201,7 @@ kelvane::VoiceState LiveSession::currentVoiceState()
     if (mode == "male" || mode == "guest") return kelvane::VoiceState::male;
     // The person the picture shows; nobody yet: a man's voice.
     if (videoSprecherInCharge()) {
-        const auto& person = videoRuntime().current;
+        const auto& person = videoPerson();
         return person && person->geschlecht == "w" ? kelvane::VoiceState::female : kelvane::VoiceState::male;
     }
     return speakerRuntime().heardGender() == "female" ? kelvane::VoiceState::female : kelvane::VoiceState::male;

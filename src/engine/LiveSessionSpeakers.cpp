@@ -22,6 +22,7 @@
 #include "core/http/HTTPClient.hpp"
 #include "core/settings/Produkt.hpp"
 #include "core/speakers/SpeakerProfileStore.hpp"
+#include "core/speakers/VideoPerson.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/util/AtomicFile.hpp"
@@ -36,7 +37,6 @@
 #include "engine/LiveSession.hpp"
 #include "engine/ResumesOn.hpp"
 #include "engine/SpeakerRuntime.hpp"
-#include "engine/VideoSprecherRuntime.hpp"
 #include "engine/VoiceDirector.hpp"
 #include "speakers/SpeakerEmbedder.hpp"
 
@@ -371,7 +371,7 @@ std::optional<SpeakerProfile> LiveSession::currentSpeakerProfile()
     if (mode == "auto") {
         // While the picture decides, the card is the one of the person at the microphone.
         if (videoSprecherInCharge()) {
-            const auto& person = videoRuntime().current;
+            const auto& person = videoPerson();
             if (person && person->karte) return speakerStore()->profile(*person->karte);
             return std::nullopt;
         }
@@ -391,7 +391,7 @@ std::string LiveSession::speakerStateText(bool quotedName)
     if (mode == "auto") {
         if (card) return "✓ Redner erkannt: " + name;
         if (videoSprecherInCharge()) {
-            const auto& person = videoRuntime().current;
+            const auto& person = videoPerson();
             if (person && person->geschlecht == "w") return "Kein Redner erkannt · Bild: weiblich";
             if (person && person->geschlecht == "m") return "Kein Redner erkannt · Bild: männlich";
             return "Noch niemand im Bild erkannt";

@@ -93,7 +93,7 @@ SessionInfo LiveSession::statusSnapshot()
     info.sceneSource = service.sceneSource;
     if (service.live && s.soundGate && service.visitorScene != service.scene) info.visitorScene = service.visitorScene;
     info.sourceAuto = s.sourceLanguageAuto && !service.sourceLocked;
-    info.propresenter = control_.propresenterStatus;
+    info.propresenter = linkStatus();
     info.lookahead = lookaheadStatus();
     if (voices_.voiceWarning && now() - voices_.voiceWarning->at < voiceWarningWindow)
         info.voiceWarning = voices_.voiceWarning->text;

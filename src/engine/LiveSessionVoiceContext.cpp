@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "core/speakers/SpeakerProfileStore.hpp"
+#include "core/speakers/VideoPerson.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SpeakerRuntime.hpp"
-#include "engine/VideoSprecherRuntime.hpp"
 #include "engine/VoiceDirector.hpp"
 
 namespace kelvane {
@@ -32,7 +32,7 @@ void LiveSession::updateVoiceContext(const std::string& reason, std::optional<do
         // Chosen by hand: the gender of the choice, whatever the pitch says.
         context.speakerGender = mode == "female" ? "female" : "male";
     } else if (videoSprecherInCharge()) {
-        const auto& person = videoRuntime().current;
+        const auto& person = videoPerson();
         context.speakerGender = person && person->geschlecht == "w" ? "female" : "male";
     } else {
         context.speakerGender = r.heardGender().value_or("male");

@@ -34,6 +34,7 @@
 #include "core/util/AppPaths.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
+#include "engine/SystemStats.hpp"
 
 namespace kelvane {
 
@@ -104,17 +105,11 @@ std::vector<std::shared_ptr<TunnelProcess>>& launched()
 // Field 22 of /proc/<pid>/stat (start time in clock ticks since boot); none when gone.
 std::optional<unsigned long long> processStartTime(int pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos) return std::nullopt;
-    std::istringstream fields(stat.substr(close + 1));
-    std::string field;
-    // After the command: state is field 3, the start time field 22.
-    for (int i = 3; i <= 22; ++i)
-        if (!(fields >> field)) return std::nullopt;
+    const auto fields = SystemStats::processStatFields(pid);
+    // The list starts at field 3.
+    if (!fields || fields->size() < 20) return std::nullopt;
     try {
-        return std::stoull(field);
+        return std::stoull((*fields)[19]);
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <ctime>
+#include <sstream>
 
 #include "core/util/AtomicFile.hpp"
 
@@ -28,6 +29,24 @@ std::optional<std::string> readProc(const char* path)
 }
 
 } // namespace
+
+std::optional<std::vector<std::string>> SystemStats::statFields(std::string_view stat)
+{
+    const auto close = stat.rfind(')');
+    if (close == std::string_view::npos) return std::nullopt;
+    std::istringstream in{std::string(stat.substr(close + 1))};
+    std::vector<std::string> fields;
+    for (std::string field; in >> field;) fields.push_back(std::move(field));
+    return fields;
+}
+
+std::optional<std::vector<std::string>> SystemStats::processStatFields(int pid)
+{
+    const auto path = "/proc/" + std::to_string(pid) + "/stat";
+    const auto stat = readProc(path.c_str());
+    if (!stat) return std::nullopt;
+    return statFields(*stat);
+}
 
 std::optional<double> SystemStats::meminfoMB(std::string_view meminfo, std::string_view field)
 {

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvane {
 
@@ -26,6 +28,10 @@ struct SystemStats {
     static Reading read();
     // A field of /proc/meminfo ("MemAvailable", "MemTotal") or /proc/self/status ("VmRSS") in MB.
     static std::optional<double> meminfoMB(std::string_view meminfo, std::string_view field);
+    // The fields of a /proc/<pid>/stat line after the command name, field 3 (the state) first;
+    // the name is cut at its last ')' since it may hold spaces and brackets. None when unreadable.
+    static std::optional<std::vector<std::string>> statFields(std::string_view stat);
+    static std::optional<std::vector<std::string>> processStatFields(int pid);
 };
 
 // The rules of the resource traffic light: used memory in percent of the total.

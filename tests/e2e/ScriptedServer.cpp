@@ -51,7 +51,7 @@
 #include "core/settings/AdminSettings.hpp"
 #include "core/util/Base64.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
-#include "server/MockSessionController.hpp"
+#include "scripted/MockSessionController.hpp"
 #include "server/ServerStart.hpp"
 
 namespace {

@@ -4,9 +4,9 @@
 #include "core/coupling/PlaybackStand.hpp"
 #include "core/cues/CueCoordinator.hpp"
 #include "core/cues/CueLog.hpp"
-#include "core/cues/FakeLookahead.hpp"
-#include "core/cues/FakeRegie.hpp"
 #include "engine/FakeRecorder.hpp"
+#include "fakes/FakeLookahead.hpp"
+#include "fakes/FakeRegie.hpp"
 #include "support/CueCoordinatorProbe.hpp"
 
 namespace kelvane {

@@ -2,10 +2,10 @@
 // through its interface tap and the pump, into the chosen channel of an 8-channel null sink.
 #include <gtest/gtest.h>
 
-#include "core/voice/FakeSynthesizer.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/ChannelEnergy.hpp"
+#include "fakes/FakeSynthesizer.hpp"
 #include "fakes/PulseDaemon.hpp"
 #include "platform/audio/PulseContext.hpp"
 #include "platform/audio/PulseInterfaceSink.hpp"

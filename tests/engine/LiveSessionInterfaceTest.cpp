@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/voice/FakeSynthesizer.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeInterfaceSink.hpp"
+#include "fakes/FakeSynthesizer.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

@@ -5,10 +5,10 @@
 
 #include "core/pipeline/ScriptedRecognizer.hpp"
 #include "core/translation/FakeTranslator.hpp"
-#include "core/voice/FakeSynthesizer.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
+#include "fakes/FakeSynthesizer.hpp"
 #include "fakes/RunCommand.hpp"
 #include "fakes/WAVFile.hpp"
 #include "platform/media/ReplayInput.hpp"

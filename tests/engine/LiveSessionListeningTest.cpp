@@ -4,11 +4,11 @@
 #include "core/control/ControllerError.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "core/util/AtomicFile.hpp"
-#include "core/voice/FakeSynthesizer.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeHTTPServer.hpp"
 #include "fakes/FakeListenSink.hpp"
+#include "fakes/FakeSynthesizer.hpp"
 #include "fakes/WAVFile.hpp"
 #include "platform/media/ReplayInput.hpp"
 

@@ -3,8 +3,8 @@
 #include "SessionRig.hpp"
 #include "core/cues/ClaudeLookahead.hpp"
 #include "core/cues/ClaudeRegie.hpp"
-#include "core/cues/FakeLookahead.hpp"
-#include "core/cues/FakeRegie.hpp"
+#include "fakes/FakeLookahead.hpp"
+#include "fakes/FakeRegie.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/settings/Produkt.hpp"
-#include "core/voice/FakeSynthesizer.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
+#include "fakes/FakeSynthesizer.hpp"
 #include "fakes/RunCommand.hpp"
 
 namespace kelvane {

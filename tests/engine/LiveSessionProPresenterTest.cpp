@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/LiveSession.hpp"
+#include "engine/SessionProPresenter.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeProPresenterService.hpp"
 
@@ -84,7 +85,7 @@ TEST(LiveSessionProPresenter, TheSettingsMakeRepointAndRemoveTheLink)
     EXPECT_EQ(s.link->options.endpoint, (ProPresenterEndpoint{"10.0.0.5", 1025}));
     EXPECT_EQ(s.link->starts, 1);
     EXPECT_TRUE(s.logged("ProPresenter-Anbindung an 10.0.0.5:1025, Bibeln: "));
-    ASSERT_TRUE(s.probe().control().propresenterStatus);
+    ASSERT_TRUE(s.probe().propresenter().state().status);
 
     const auto events = s.all<PipelineEvent::Propresenter>().size();
     s.update(R"({"propresenter": {"port": 1026}})");
@@ -100,7 +101,7 @@ TEST(LiveSessionProPresenter, TheSettingsMakeRepointAndRemoveTheLink)
     s.update(R"({"propresenter": {"host": ""}})");
     EXPECT_EQ(link->stops, 1);
     EXPECT_TRUE(s.logged("ProPresenter-Anbindung aus"));
-    EXPECT_FALSE(s.probe().control().propresenterStatus);
+    EXPECT_FALSE(s.probe().propresenter().state().status);
     const auto count = s.logMessages().size();
     s.update(R"({"propresenter": {"enabled": false}})");
     lines = s.logMessages();
@@ -122,7 +123,7 @@ TEST(LiveSessionProPresenter, ShutdownStopsTheLinkLiveOrNot)
         s.onSession([&] { s.session->shutdown(); });
         s.runFor(std::chrono::milliseconds(5));
         EXPECT_EQ(link->stops, 1);
-        EXPECT_FALSE(s.probe().control().propresenter) << "the session lets go of it";
+        EXPECT_FALSE(s.probe().propresenter().state().link) << "the session lets go of it";
     }
 }
 
@@ -139,7 +140,7 @@ TEST(LiveSessionProPresenter, PlaylistChangesSteerTheSceneAndTheContext)
     EXPECT_EQ(s.link->refreshes, 1);
     EXPECT_TRUE(s.logged("Folien-Kontext übernommen: 2 Folien, 0 Verse; Erkennungs-Hinweise gelten ab dem nächsten "
                          "Pipeline-Start"));
-    EXPECT_FALSE(s.probe().control().contextRefreshing);
+    EXPECT_FALSE(s.probe().propresenter().state().contextRefreshing);
 
     s.push({ProPresenterEvent::PlaylistChanged{"Lobpreis", Scene::lied, std::nullopt}});
     EXPECT_EQ(s.link->refreshes, 1) << "the same playlist starts no rebuild";

@@ -44,7 +44,7 @@ public:
     KELVANE_PROBE_FORWARD(monitor)
     KELVANE_PROBE_FORWARD(pipeline)
     KELVANE_PROBE_FORWARD(resources)
-    KELVANE_PROBE_FORWARD(sound)
+    KELVANE_PROBE_FORWARD(soundGate)
     KELVANE_PROBE_FORWARD(translation)
     KELVANE_PROBE_FORWARD(voices)
     KELVANE_PROBE_FORWARD(settingsStore)
@@ -64,16 +64,8 @@ public:
     KELVANE_PROBE_FORWARD(applySpeakerCheck)
     KELVANE_PROBE_FORWARD(feedSpeakerAudio)
     KELVANE_PROBE_FORWARD(stampSpeaker)
-    KELVANE_PROBE_FORWARD(videoRuntime)
-    KELVANE_PROBE_FORWARD(videoTick)
-    KELVANE_PROBE_FORWARD(videoSprecherStatus)
-    KELVANE_PROBE_FORWARD(videoGruende)
-    KELVANE_PROBE_FORWARD(handleVideoVerdict)
-    KELVANE_PROBE_FORWARD(applyVideoWechsel)
-    KELVANE_PROBE_FORWARD(describeVideoPerson)
-    KELVANE_PROBE_FORWARD(audioTime)
-    KELVANE_PROBE_FORWARD(noteShownAblaufEintrag)
-    KELVANE_PROBE_FORWARD(noteSpeakerCue)
+    // The speaker by picture: its state and steps are the area's (SessionVideoSprecher.hpp).
+    KELVANE_PROBE_FORWARD(videoSprecher)
     KELVANE_PROBE_FORWARD(updateVoiceContext)
     KELVANE_PROBE_FORWARD(speakerStatus)
     KELVANE_PROBE_FORWARD(speakerStore)
@@ -121,6 +113,8 @@ public:
     KELVANE_PROBE_FORWARD(textStopIn)
     KELVANE_PROBE_FORWARD(tokenStore)
     KELVANE_PROBE_FORWARD(updateTranslationContext)
+    // The ProPresenter link (SessionProPresenter.hpp).
+    KELVANE_PROBE_FORWARD(propresenter)
 
     // The reader counts of the languages that have one, code → count.
     std::map<std::string, int> readers() const

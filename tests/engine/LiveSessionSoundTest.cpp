@@ -5,6 +5,7 @@
 
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
+#include "engine/SessionSoundGate.hpp"
 #include "engine/SoundGateAnalysis.hpp"
 #include "platform/sound/SoundClassifier.hpp"
 #include "server/control/SessionControlTarget.hpp"
@@ -110,7 +111,7 @@ struct SoundService : IdleService {
     bool windowsUntil(double end)
     {
         return runUntil([&] {
-            auto gate = std::dynamic_pointer_cast<SoundGateAnalysis>(probe().extensions().speakers);
+            auto gate = std::dynamic_pointer_cast<SoundGateAnalysis>(probe().soundGate().analysis());
             return gate && !gate->gate().windows.empty() &&
                    gate->gate().windows.back().start + SoundGate::windowSeconds >= end - SoundGate::windowSeconds;
         });
@@ -144,9 +145,9 @@ TEST(LiveSessionSound, AClassifierThatCannotStartSaysWhyOnceAService)
     s.failing = true;
     s.begin(R"({"soundGate": true})", false);
     for (int i = 0; i < 3; ++i) s.pushTone(0.5 + 0.1 * i);
-    ASSERT_NE(s.probe().sound().classifier, nullptr);
-    EXPECT_EQ(s.probe().sound().classifierBase, 0.5);
-    EXPECT_FALSE(s.probe().sound().analyzing);
+    ASSERT_NE(s.probe().soundGate().state().classifier, nullptr);
+    EXPECT_EQ(s.probe().soundGate().state().classifierBase, 0.5);
+    EXPECT_FALSE(s.probe().soundGate().state().analyzing);
     EXPECT_EQ(s.failureWarnings(), 1);
 
     // A new run and a switched gate start the classifier again, without a second warning.
@@ -169,8 +170,8 @@ TEST(LiveSessionSound, ThePlatformClassifierRunsAndItsClassReachesTheStatus)
     s.begin(R"({"soundGate": true})", false);
     s.onSession([&] { EXPECT_EQ(s.probe().voiceRegieStatus().sound, ""); });
     const double end = s.pushSamples(test::soundFixture("speech-test-0-145"), 0);
-    ASSERT_NE(s.probe().sound().classifier, nullptr);
-    EXPECT_TRUE(s.probe().sound().analyzing);
+    ASSERT_NE(s.probe().soundGate().state().classifier, nullptr);
+    EXPECT_TRUE(s.probe().soundGate().state().analyzing);
     EXPECT_EQ(s.failureWarnings(), 0);
     for (const auto& line : s.session->service().log)
         EXPECT_EQ(line.message.find("nicht verfügbar"), std::string::npos);
@@ -251,10 +252,10 @@ TEST(LiveSessionSound, WithTheGateOffNoClassifierIsMade)
     s.begin(R"({"soundGate": false})", true);
     for (int i = 0; i < 3; ++i) s.pushTone(0.1 * i);
     EXPECT_EQ(s.made, 0);
-    EXPECT_EQ(s.probe().sound().classifier, nullptr);
+    EXPECT_EQ(s.probe().soundGate().state().classifier, nullptr);
     EXPECT_EQ(s.failureWarnings(), 0);
     s.await([&] { return s.session->stop(); });
-    EXPECT_EQ(s.probe().sound().classifier, nullptr);
+    EXPECT_EQ(s.probe().soundGate().state().classifier, nullptr);
 }
 
 TEST(LiveSessionSound, TheFirstChunkSetsTheBaseAndEveryChunkGoesInAt16kHz)
@@ -272,7 +273,7 @@ TEST(LiveSessionSound, TheFirstChunkSetsTheBaseAndEveryChunkGoesInAt16kHz)
 
     // Off: nothing is fed. On again: the next chunk is the new base.
     s.setGate(false);
-    EXPECT_FALSE(s.probe().sound().classifierBase);
+    EXPECT_FALSE(s.probe().soundGate().state().classifierBase);
     s.pushTone(0.7);
     EXPECT_EQ(s.classifier->fed.size(), 2u);
     s.setGate(true);
@@ -287,7 +288,7 @@ TEST(LiveSessionSound, TheFirstChunkSetsTheBaseAndEveryChunkGoesInAt16kHz)
 
     s.await([&] { return s.session->stop(); });
     EXPECT_EQ(s.classifier->stops, 1);
-    EXPECT_FALSE(s.probe().sound().classifierBase);
+    EXPECT_FALSE(s.probe().soundGate().state().classifierBase);
     s.goLive();
     s.pushTone(0);
     EXPECT_EQ(s.made, 1) << "kept for the session's life";
@@ -299,7 +300,7 @@ TEST(LiveSessionSound, WindowsReachTheSpeakerAnalysisAndMayTurnTheVisitorsToTheS
     SoundService s;
     auto analysis = std::make_shared<WindowAnalysis>();
     s.begin(R"({"soundGate": true})", true);
-    s.onSession([&] { s.probe().extensions().speakers = analysis; });
+    s.onSession([&] { s.probe().soundGate().setAnalysis(analysis); });
     s.pushTone(0);
     ASSERT_TRUE(s.onWindow);
     const auto scenes = s.all<PipelineEvent::Scene>().size();
@@ -333,7 +334,7 @@ TEST(LiveSessionSound, TheDeskFollowsTheOperatorsSceneAndTheVisitorsTheSong)
     SoundService s;
     auto analysis = std::make_shared<WindowAnalysis>();
     s.begin(R"({"soundGate": true})", true);
-    s.onSession([&] { s.probe().extensions().speakers = analysis; });
+    s.onSession([&] { s.probe().soundGate().setAnalysis(analysis); });
     s.pushTone(0);
     ASSERT_TRUE(s.onWindow);
     const auto sing = [&](double at) {
@@ -405,7 +406,7 @@ TEST(LiveSessionSound, AnEnglishSermonOverMusicIsTranslatedAndAHeldBackSentenceI
         SoundService s;
         s.begin(c.settings, true);
         s.onSession([&] {
-            auto gate = std::dynamic_pointer_cast<SoundGateAnalysis>(s.probe().extensions().speakers);
+            auto gate = std::dynamic_pointer_cast<SoundGateAnalysis>(s.probe().soundGate().analysis());
             ASSERT_NE(gate, nullptr);
             // Speech over music, as the classifier heard the LibriVox recordings.
             for (int i = 0; i < 8; ++i) gate->addSoundWindow({i * SoundGate::windowSeconds, 0.8, 0.1, 0.7}, true);

@@ -10,8 +10,8 @@
 #include "core/control/ControllerError.hpp"
 #include "core/speakers/FakeVideoSprecher.hpp"
 #include "engine/SessionRig.hpp"
+#include "engine/SessionVideoSprecher.hpp"
 #include "engine/SpeakerRuntime.hpp"
-#include "engine/VideoSprecherRuntime.hpp"
 #include "engine/VoiceDirector.hpp"
 
 namespace kelvane {
@@ -67,13 +67,13 @@ struct VideoService : IdleService {
             };
         });
     }
-    VideoSprecherRuntime& video() const { return probe().videoRuntime(); }
+    VideoSprecherRuntime& video() const { return probe().videoSprecher().state(); }
     // The flag is set and read only on the session's strand, where the provider runs.
     void tickOnce()
     {
         onSession([&] {
             stage->testTick = true;
-            probe().videoTick();
+            probe().videoSprecher().tick();
             stage->testTick = false;
         });
     }
@@ -86,7 +86,7 @@ struct VideoService : IdleService {
     VideoSprecherStatus status()
     {
         VideoSprecherStatus out;
-        onSession([&] { out = probe().videoSprecherStatus(); });
+        onSession([&] { out = probe().videoSprecher().status(); });
         return out;
     }
     std::string change(const std::string& json)
@@ -232,7 +232,7 @@ TEST(LiveSessionVideoSprecher, AStaleVerdictIsBookedButNeverVotes)
     s.onSession([&] {
         auto& video = s.video();
         video.inflight = 1;
-        s.probe().handleVideoVerdict(v, 1, video.refGen + 1, 0.0, s.clock->now());
+        s.probe().videoSprecher().handleVerdict(v, 1, video.refGen + 1, 0.0, s.clock->now());
     });
     EXPECT_EQ(s.video().requests, 1);
     EXPECT_DOUBLE_EQ(s.video().usd, 0.01);
@@ -260,7 +260,7 @@ TEST(LiveSessionVideoSprecher, TheHeardGenderVetoesAChange)
         }
     });
     ASSERT_EQ(s.probe().speakerRuntime().heardGender(), "female");
-    s.onSession([&] { s.probe().applyVideoWechsel(VideoWechsel{1.0, 1.9, false, "m", 7}, s.clock->now()); });
+    s.onSession([&] { s.probe().videoSprecher().applyWechsel(VideoWechsel{1.0, 1.9, false, "m", 7}, s.clock->now()); });
     EXPECT_TRUE(s.logged("Bild: Wechsel zu Person 3 (m) verworfen (Ton hört w)"));
     ASSERT_EQ(s.video().switches.size(), 1u);
     EXPECT_TRUE(s.video().switches.back().veto);
@@ -338,12 +338,12 @@ TEST(LiveSessionVideoSprecher, ALowerThirdGivesTheGuestACard)
         entry.id = "e1";
         entry.art = AblaufArt::name;
         entry.name = "Anna Vogt";
-        s.probe().noteShownAblaufEintrag(entry);
+        s.probe().videoSprecher().noteShownAblaufEintrag(entry);
     });
     EXPECT_EQ(s.video().current->karte, id);
     EXPECT_TRUE(s.video().arming.bis.contains(VideoArming::Grund::bauchbinde));
     std::string described;
-    s.onSession([&] { described = s.probe().describeVideoPerson(s.video().current); });
+    s.onSession([&] { described = s.probe().videoSprecher().describe(s.video().current); });
     EXPECT_EQ(described, "Person 2 (w) · Anna Vogt");
 }
 

@@ -1,5 +1,7 @@
 #include "engine/SystemStats.hpp"
 
+#include <unistd.h>
+
 #include <optional>
 #include <string>
 
@@ -34,6 +36,25 @@ TEST(SystemStats, ReadsTheProcessesResidentMemory)
     EXPECT_GT(reading.totalMB, 0.0);
     ASSERT_TRUE(reading.freeMB);
     EXPECT_GT(*reading.freeMB, 0.0);
+}
+
+TEST(SystemStats, SplitsStatFieldsAfterTheLastBracketOfTheName)
+{
+    // A command name may hold spaces and brackets of its own.
+    const auto fields =
+        SystemStats::statFields("4242 (a (b) c) S 1 4242 4242 0 -1 4194560 10 0 0 0 7 3 0 0 20 0 1 0 99");
+    ASSERT_TRUE(fields);
+    ASSERT_EQ(fields->size(), 20u);
+    EXPECT_EQ((*fields)[0], "S");
+    EXPECT_EQ((*fields)[11], "7");  // utime, field 14
+    EXPECT_EQ((*fields)[12], "3");  // stime, field 15
+    EXPECT_EQ((*fields)[19], "99"); // start time, field 22
+    EXPECT_FALSE(SystemStats::statFields("no name here"));
+
+    const auto own = SystemStats::processStatFields(::getpid());
+    ASSERT_TRUE(own);
+    EXPECT_GE(own->size(), 20u);
+    EXPECT_FALSE(SystemStats::processStatFields(-1));
 }
 
 } // namespace KELVANE_FILE_LOCAL

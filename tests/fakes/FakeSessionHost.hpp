@@ -29,8 +29,10 @@ public:
     }
     void systemHint(const std::string& kind, std::optional<std::string> text) override
     {
-        if (text) hints[kind] = *text;
-        else hints.erase(kind);
+        if (text)
+            hints[kind] = *text;
+        else
+            hints.erase(kind);
     }
 
     // Whether a line containing `part` was logged.

@@ -24,6 +24,7 @@
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "server/SessionStore.hpp"
 #include "support/TestSupport.hpp"
+#include "support/UnopenableFile.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -173,6 +174,26 @@ TEST(BrokenStoreFiles, everyStoreOpensKeepsWhatItCannotReadAndWritesAWellFormedF
             if (!error.empty()) {
                 EXPECT_TRUE(someFileHolds(dir.path(), bytes)) << error;
             }
+        }
+    }
+}
+
+// A file that is there but cannot be opened is no missing file: whatever the store makes of it,
+// it stays on disk, in its place or kept aside, and no write replaces it.
+TEST(BrokenStoreFiles, aFileThatCannotBeOpenedIsNeverOverwritten)
+{
+    for (const auto& store : stores()) {
+        for (const auto kind : test::unopenableKinds()) {
+            SCOPED_TRACE(store.name + ", " + test::toString(kind));
+            test::TempDir dir;
+            ASSERT_TRUE(test::makeUnopenable(dir / store.file, kind));
+            std::string error;
+            ASSERT_NO_THROW(error = errorOf([&] { store.openAndWrite(dir.path()); }));
+            EXPECT_TRUE(text::isValidUTF8(error)) << error;
+            bool kept = false;
+            for (const auto& entry : fs::directory_iterator(dir.path()))
+                kept = kept || test::stillUnopenable(entry.path(), kind);
+            EXPECT_TRUE(kept);
         }
     }
 }

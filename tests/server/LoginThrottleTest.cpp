@@ -1,5 +1,7 @@
 #include "server/LoginThrottle.hpp"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace kelvane {
@@ -75,6 +77,27 @@ TEST(LoginThrottle, AnAttemptPastAFullQueueTakesNoTurnAndASuccessForgetsTheFailu
     EXPECT_EQ(t.unqueued("p", now, true), 0u);
     // The waiting attempts still hold their turns and end one by one.
     for (std::size_t i = 0; i < LoginThrottle::maxWaiting; ++i) t.finished("p", now, false);
+    EXPECT_EQ(t.trackedPeers(), 1u);
+}
+
+// Guesses from a thousand addresses and more make the throttle forget only addresses whose
+// failures are past: those of an address still within its window keep slowing it.
+TEST(LoginThrottle, ManyAddressesNeverEraseTheFailuresOfAnother)
+{
+    LoginThrottle t;
+    double now = 0;
+    for (int i = 0; i < 5; ++i) attempt(t, "p", now);
+    const auto other = [](int i) { return "10.1." + std::to_string(i / 256) + "." + std::to_string(i % 256); };
+    for (int i = 0; i < 2000; ++i) {
+        ASSERT_EQ(t.admit(other(i), now), 0.0);
+        t.finished(other(i), now, false);
+    }
+    EXPECT_EQ(t.trackedPeers(), 2001u);
+    EXPECT_EQ(t.admit("p", now), 1.0);
+    t.finished("p", now + 1, false);
+    // Once every failure is older than the window, a new address makes room.
+    now += LoginThrottle::window + 2;
+    EXPECT_EQ(t.admit("new", now), 0.0);
     EXPECT_EQ(t.trackedPeers(), 1u);
 }
 

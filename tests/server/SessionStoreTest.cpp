@@ -2,10 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <boost/asio/thread_pool.hpp>
 #include <gtest/gtest.h>
 
 #include "support/TestSupport.hpp"
+#include "support/UnopenableFile.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -164,6 +171,58 @@ TEST(SessionStore, AFailedWriteIsReportedOnceAndTheSessionStaysValid)
     EXPECT_EQ(store->role(a), Role::technik);
     std::lock_guard lock(m);
     EXPECT_EQ(failures.size(), 1u);
+}
+
+// A cookie is compared whole: a prefix, an extension or a near miss of a real id is no session.
+TEST(SessionStore, OnlyTheWholeIDFindsItsSession)
+{
+    Store s;
+    auto store = s.open();
+    const auto technik = store->create(Role::technik);
+    const auto admin = store->create(Role::admin);
+    std::string lastChanged = admin;
+    lastChanged.back() = lastChanged.back() == '0' ? '1' : '0';
+    std::string upper = admin;
+    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const struct {
+        std::string cookie;
+        std::optional<Role> role;
+    } cases[] = {
+        {technik, Role::technik},
+        {admin, Role::admin},
+        {admin.substr(0, admin.size() - 1), std::nullopt},
+        {admin.substr(0, 1), std::nullopt},
+        {"", std::nullopt},
+        {admin + "0", std::nullopt},
+        {admin + admin, std::nullopt},
+        {lastChanged, std::nullopt},
+        {upper == admin ? admin + "x" : upper, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(store->role(c.cookie), c.role) << c.cookie;
+}
+
+// The file could not be read at opening: the logins go on in memory, and the file stays as it
+// is rather than being replaced by the new sessions alone.
+TEST(SessionStore, AFileThatCannotBeReadIsNeverOverwritten)
+{
+    for (const auto kind : test::unopenableKinds()) {
+        SCOPED_TRACE(test::toString(kind));
+        Store s;
+        std::filesystem::create_directories(s.file.parent_path());
+        ASSERT_TRUE(test::makeUnopenable(s.file, kind));
+        std::vector<std::string> failures;
+        std::mutex m;
+        auto store = SessionStore::create(s.file, s.pool.get_executor(), [&](const std::string& e) {
+            std::lock_guard lock(m);
+            failures.push_back(e);
+        });
+        const auto id = store->create(Role::admin);
+        store->waitUntilWritten();
+        EXPECT_EQ(store->role(id), Role::admin);
+        EXPECT_TRUE(test::stillUnopenable(s.file, kind));
+        std::lock_guard lock(m);
+        EXPECT_EQ(failures.size(), 1u);
+    }
 }
 
 } // namespace KELVANE_FILE_LOCAL

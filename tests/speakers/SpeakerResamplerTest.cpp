@@ -1,5 +1,8 @@
 #include "speakers/SpeakerResampler.hpp"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "speakers/SpeakerMath.hpp"
@@ -32,6 +35,42 @@ TEST(SpeakerResampler, To16k)
     std::vector<float> out{9, 9, 9, 9, 9, 9};
     SpeakerResampler::to16k(pcm, 16000, out);
     EXPECT_EQ(out.size(), 3u);
+}
+
+// Chunks of any length at rates that do not divide 16 kHz: as many samples as the chunk covers
+// whole, each the plain average (going down) or a point between two input samples (going up),
+// never a read past the chunk's end.
+TEST(SpeakerResampler, ChunksOfUnevenLengthAtForeignRates)
+{
+    const struct {
+        double rate;
+        std::size_t length;
+        std::size_t count;
+    } cases[] = {
+        {44100, 1000, 362}, {44100, 442, 160}, {44100, 1, 0}, {22050, 1001, 726}, {48000, 4801, 1600},
+        {48000, 2, 0},      {32000, 3, 1},     {11025, 5, 7}, {8000, 7, 14},      {24000, 5, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + " " + std::to_string(c.length));
+        const std::vector<float> level(c.length, 0.25f);
+        const auto out = SpeakerResampler::to16k(level, c.rate);
+        ASSERT_EQ(out.size(), c.count);
+        for (float x : out) EXPECT_FLOAT_EQ(x, 0.25f);
+
+        std::vector<float> ramp(c.length);
+        for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i);
+        const auto resampled = SpeakerResampler::to16k(ramp, c.rate);
+        for (std::size_t i = 0; i < resampled.size(); ++i) {
+            EXPECT_GE(resampled[i], 0.0f);
+            EXPECT_LE(resampled[i], static_cast<float>(c.length - 1));
+            if (i > 0) {
+                EXPECT_GE(resampled[i], resampled[i - 1]) << i;
+            }
+        }
+    }
+    // Going down, the output sample covers the input samples of its own span alone.
+    const std::vector<float> steps{0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3};
+    EXPECT_EQ(SpeakerResampler::to16k(steps, 48000), (std::vector<float>{0, 1, 2}));
 }
 
 TEST(SpeakerMath, Cosine)

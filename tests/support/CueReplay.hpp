@@ -20,9 +20,9 @@
 
 #include "core/bible/BibleReferenceParser.hpp"
 #include "core/cues/CueCoordinator.hpp"
-#include "core/cues/FakeLookahead.hpp"
-#include "core/cues/FakeRegie.hpp"
 #include "core/util/JSON.hpp"
+#include "fakes/FakeLookahead.hpp"
+#include "fakes/FakeRegie.hpp"
 #include "fakes/ManualClock.hpp"
 
 namespace kelvane::test {

@@ -50,6 +50,19 @@ int lockedTemporary(std::string& name, const std::string& pattern)
     return -1;
 }
 
+// A file in the way that cannot be opened (permissions, a socket) may have been taken for a
+// missing one by whoever loaded it; replacing it would lose what it holds. A folder in the way
+// makes the rename fail by itself.
+bool unreadableInTheWay(const fs::path& path)
+{
+    struct stat info{};
+    if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return true;
+    ::close(fd);
+    return false;
+}
+
 } // namespace
 
 std::size_t removeStaleTemporaries(const fs::path& path)
@@ -83,6 +96,7 @@ void writeFileAtomically(const fs::path& path, std::string_view contents, mode_t
     fs::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
     createFolders(folder, folderMode);
+    if (unreadableInTheWay(path)) fail("Datei nicht lesbar, nicht überschrieben", path);
 
     std::string name;
     int fd = lockedTemporary(name, (folder / (temporaryPrefix(path) + "XXXXXX")).string());

@@ -19,7 +19,8 @@ public:
 // whole new one, also after a power cut: temp file in the same folder, fsync,
 // rename, fsync of the folder. Missing folders are created with `folderMode`. The temp file
 // (".<name>.tmp-XXXXXX") is locked until it has its final name, so a writer that died can be
-// told from one still writing.
+// told from one still writing. A file at `path` that cannot be opened for reading is never
+// replaced (FileError): its loader could not tell what it holds.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view contents, mode_t fileMode = 0644,
                          mode_t folderMode = 0755);
 

@@ -1,5 +1,8 @@
 #include "core/control/Credentials.hpp"
 
+#include <optional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace kelvane {
@@ -34,6 +37,39 @@ TEST(Credentials, PasswordsAndTokensGiveTheirRoles)
     EXPECT_TRUE(credentials::equalSecrets("abc", "abc"));
     EXPECT_FALSE(credentials::equalSecrets("abc", "abd"));
     EXPECT_FALSE(credentials::equalSecrets("abc", "abcd"));
+}
+
+// A token or password is compared whole: a prefix, an extension or a near miss gives no role;
+// the same text with its accents composed otherwise does.
+TEST(Credentials, OnlyTheWholeSecretGivesItsRole)
+{
+    AppSettings s;
+    s.adminPassword = "Gr\u00fc\u00dfGott-2024";
+    s.adminToken = "3f9a1c7e5b2d8f4a6c0e9b1d3f5a7c9e";
+    s.readToken = "7c9e3f9a1c7e5b2d8f4a6c0e9b1d3f5a";
+    const struct {
+        std::string given;
+        std::optional<Role> password;
+        std::optional<Role> token;
+    } cases[] = {
+        {s.adminPassword, Role::admin, std::nullopt},
+        {"Gru\u0308\u00dfGott-2024", Role::admin, std::nullopt},
+        {s.adminPassword.substr(0, s.adminPassword.size() - 1), std::nullopt, std::nullopt},
+        {s.adminPassword + "5", std::nullopt, std::nullopt},
+        {s.adminToken, std::nullopt, Role::admin},
+        {s.readToken, std::nullopt, Role::read},
+        {s.adminToken.substr(0, 31), std::nullopt, std::nullopt},
+        {s.adminToken.substr(0, 1), std::nullopt, std::nullopt},
+        {s.adminToken + "0", std::nullopt, std::nullopt},
+        {"3F9A1C7E5B2D8F4A6C0E9B1D3F5A7C9E", std::nullopt, std::nullopt},
+        {s.adminToken.substr(1) + "3", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(credentials::passwordRole(s, c.given), c.password) << c.given;
+        EXPECT_EQ(credentials::tokenRole(s, c.given), c.token) << c.given;
+    }
+    // A role without a token is never reached, by nothing or by anything.
+    EXPECT_EQ(credentials::tokenRole(s, " "), std::nullopt);
 }
 
 TEST(Credentials, StampChangesWithThePasswordOnly)

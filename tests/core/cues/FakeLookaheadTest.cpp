@@ -1,4 +1,4 @@
-#include "core/cues/FakeLookahead.hpp"
+#include "fakes/FakeLookahead.hpp"
 
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/co_spawn.hpp>
@@ -7,9 +7,9 @@
 #include <boost/asio/steady_timer.hpp>
 #include <gtest/gtest.h>
 
-#include "core/cues/FakeRegie.hpp"
 #include "core/cues/RegiePrompt.hpp"
 #include "core/translation/ClaudePrices.hpp"
+#include "fakes/FakeRegie.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

@@ -1,5 +1,9 @@
 #include "core/speakers/SpeechParts.hpp"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "core/text/Text.hpp"
@@ -32,6 +36,40 @@ TEST(SpeechParts, ALongSentenceIsCutBeforeAConjunction)
     for (const auto& p : parts) EXPECT_LE(text::graphemeCount(p), 70u) << p;
     EXPECT_TRUE(parts[0].ends_with(",")) << parts[0];
     EXPECT_TRUE(parts[1].starts_with("und ")) << parts[1];
+}
+
+// A clause too long for one part is cut after as many words as fit; the cut steps back to a
+// conjunction in the second half of those words, to nothing else and no further.
+TEST(SpeechParts, TheCutStepsBackToAConjunctionInTheSecondHalfOnly)
+{
+    // Ten words of four letters: five fit in 28 characters with room for the comma the cut adds.
+    const std::vector<std::string> plain{"eins", "zwei", "drei", "vier", "funf",
+                                         "sech", "sieb", "acht", "neun", "zehn"};
+    const struct {
+        std::vector<std::pair<std::size_t, std::string>> replaced;
+        std::string first;
+    } cases[] = {
+        {{}, "eins zwei drei vier funf,"},
+        {{{4, "aber"}}, "eins zwei drei vier,"},
+        {{{3, "oder"}}, "eins zwei drei,"},
+        {{{2, "aber"}}, "eins zwei,"},
+        {{{1, "aber"}}, "eins aber drei vier funf,"},
+        {{{5, "aber"}}, "eins zwei drei vier funf,"},
+        {{{2, "aber"}, {4, "oder"}}, "eins zwei aber vier,"},
+        {{{4, "Aber"}}, "eins zwei drei vier,"},
+        {{{4, "dies"}}, "eins zwei drei vier dies,"},
+    };
+    for (const auto& c : cases) {
+        auto words = plain;
+        for (const auto& [at, word] : c.replaced) words[at] = word;
+        std::string sentence;
+        for (const auto& word : words) sentence += (sentence.empty() ? "" : " ") + word;
+        SCOPED_TRACE(sentence);
+        const auto parts = SpeechParts::split(sentence, 28);
+        ASSERT_GE(parts.size(), 2u);
+        EXPECT_EQ(parts[0], c.first);
+        for (const auto& part : parts) EXPECT_LE(text::graphemeCount(part), 28u) << part;
+    }
 }
 
 TEST(SpeechParts, AbbreviationsDoNotEndAClause)

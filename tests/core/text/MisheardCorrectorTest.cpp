@@ -99,6 +99,58 @@ TEST(MisheardCorrectorTest, Corrections)
     EXPECT_EQ(corrector.correct("begrif-7 und Kri stus42.").text, "Begriff7 und Begriff42.");
 }
 
+// A form is text, not a pattern: the characters that mean something to a regular expression
+// match themselves, in the small glossary's one pattern and in the large one's chosen forms,
+// and a replacement is put in as it is written.
+TEST(MisheardCorrectorTest, FormsWithThePatternCharactersMatchThemselves)
+{
+    std::vector<GlossaryEntry> entries = {
+        withForms("C++", {form("c plus plus")}),
+        withForms("Cplusplus", {form("c++")}),
+        withForms("a und b", {form("a+b")}),
+        withForms("Amen", {form("[Amen]"), form("*amen*"), form("amen?")}),
+        withForms("Psalm 23", {form("Ps.23"), form("(Ps 23)")}),
+        withForms("fünf Euro", {form("$5")}),
+        withForms("Rückstrich", {form("a\\d")}),
+        withForms("Text $1 \\0", {form("Dollar")}),
+        withForms("Christus", {form("Kristus")}),
+    };
+    struct Case {
+        const char* text;
+        const char* expected;
+        int count;
+    };
+    const Case cases[] = {
+        {"Wir lernen c++ heute", "Wir lernen Cplusplus heute", 1},
+        {"Wir lernen c heute", "Wir lernen c heute", 0},
+        {"Rechne a+b jetzt", "Rechne a und b jetzt", 1},
+        {"Rechne aab jetzt", "Rechne aab jetzt", 0},
+        {"Sag [Amen] laut", "Sag Amen laut", 1},
+        {"Sag A laut", "Sag A laut", 0},
+        {"Sag *amen* laut", "Sag Amen laut", 1},
+        {"Sag amen? laut", "Sag Amen laut", 1},
+        {"Lies Ps.23 vor", "Lies Psalm 23 vor", 1},
+        {"Lies Psx23 vor", "Lies Psx23 vor", 0},
+        {"Lies (Ps 23) vor", "Lies Psalm 23 vor", 1},
+        {"Es kostet $5 heute", "Es kostet fünf Euro heute", 1},
+        {"Schreib a\\d hin", "Schreib Rückstrich hin", 1},
+        {"Schreib a7 hin", "Schreib a7 hin", 0},
+        {"Ein Dollar hier", "Ein Text $1 \\0 hier", 1},
+        {"Wir glauben an Kristus.", "Wir glauben an Christus.", 1},
+    };
+    auto large = entries;
+    for (int i = 0; i < 100; ++i)
+        large.push_back(withForms("Begriff" + std::to_string(i), {form("Begrif " + std::to_string(i))}));
+    for (const auto* glossary : {&std::as_const(entries), &std::as_const(large)}) {
+        MisheardCorrector corrector(*glossary);
+        for (const auto& c : cases) {
+            const auto result = corrector.correct(c.text, "");
+            EXPECT_EQ(result.text, c.expected) << c.text << " " << glossary->size();
+            EXPECT_EQ(result.count, c.count) << c.text << " " << glossary->size();
+        }
+    }
+}
+
 TEST(MisheardCorrectorTest, ReportsEveryReplacementInTextOrder)
 {
     MisheardCorrector corrector(glossary());

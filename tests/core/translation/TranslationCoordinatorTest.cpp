@@ -321,6 +321,34 @@ TEST_F(TranslationCoordinatorTest, FailureAfterTwoPiecesKeepsThemAndHandsOnTheRe
     EXPECT_EQ(next->requests()[0].targets, std::vector<std::string>{"es"});
 }
 
+// A translator later in the chain is asked only for what is still missing; what else it sends,
+// even in a language of the sentence that an earlier one delivered, changes nothing.
+TEST_F(TranslationCoordinatorTest, PiecesInLanguagesNotAskedForAreDropped)
+{
+    auto first = std::make_shared<ScriptedTranslator>(
+        std::vector<TranslationPiece>{{"en", "God is good."}, {"fr", "Dieu est bon."}},
+        ScriptedTranslator::Ending::fail);
+    auto second = std::make_shared<ScriptedTranslator>(
+        std::vector<TranslationPiece>{{"en", "Wrong."}, {"fr", "Faux."}, {"es", "Dios es bueno."}},
+        ScriptedTranslator::Ending::fail);
+    auto last = fake("Danach");
+    make({first, second, last});
+    auto events = run([](TranslationCoordinator& c) {
+        c.setActiveLanguages({"en", "fr", "es"});
+        c.submit(sentence(1, "Gott ist gut."));
+    });
+    const struct {
+        std::string language;
+        std::string text;
+    } expected[] = {{"en", "God is good."}, {"fr", "Dieu est bon."}, {"es", "Dios es bueno."}};
+    for (const auto& e : expected) {
+        const auto delivered = translations(events, e.language);
+        ASSERT_EQ(delivered.size(), 1u) << e.language;
+        EXPECT_EQ(delivered[0].text, e.text) << e.language;
+    }
+    EXPECT_TRUE(last->requests().empty());
+}
+
 TEST_F(TranslationCoordinatorTest, FinishStopsQueuedJobsAndCancelsTriesInFlight)
 {
     auto stuck = fake("Hängt");

@@ -4,9 +4,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <set>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "support/TestSupport.hpp"
+#include "support/UnopenableFile.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -56,6 +60,55 @@ TEST(AtomicFile, AWriteLeavesNoTemporaryAndReplacesTheFileWhole)
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++entries;
     EXPECT_EQ(entries, 1u);
+}
+
+// The names in the folder, the temporaries of a write among them.
+std::set<std::string> namesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(AtomicFile, AFileThatIsThereButCannotBeOpenedIsUnreadableNotMissing)
+{
+    for (const auto kind : test::unopenableKinds()) {
+        SCOPED_TRACE(test::toString(kind));
+        test::TempDir dir;
+        const fs::path file = dir / "settings.json";
+        ASSERT_TRUE(test::makeUnopenable(file, kind));
+        EXPECT_THROW(readFile(file), FileError);
+    }
+    test::TempDir dir;
+    EXPECT_EQ(readFile(dir / "fehlt.json"), std::nullopt);
+    fs::create_directory(dir / "ordner.json");
+    EXPECT_THROW(readFile(dir / "ordner.json"), FileError);
+}
+
+// A store that took such a file for missing would write over it with its defaults.
+TEST(AtomicFile, AWriteNeverReplacesAFileThatCannotBeRead)
+{
+    for (const auto kind : test::unopenableKinds()) {
+        SCOPED_TRACE(test::toString(kind));
+        test::TempDir dir;
+        const fs::path file = dir / "settings.json";
+        ASSERT_TRUE(test::makeUnopenable(file, kind));
+        EXPECT_THROW(writeFileAtomically(file, "{}"), FileError);
+        EXPECT_TRUE(test::stillUnopenable(file, kind));
+        EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"settings.json"});
+    }
+}
+
+TEST(AtomicFile, AFailedRenameRemovesItsTemporary)
+{
+    test::TempDir dir;
+    // A folder with something in it cannot be renamed over.
+    const fs::path file = dir / "glossary.json";
+    fs::create_directory(file);
+    test::writeText(file / "inhalt", "x");
+    EXPECT_THROW(writeFileAtomically(file, "[]"), FileError);
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"glossary.json"});
+    EXPECT_EQ(test::readText(file / "inhalt"), "x");
 }
 
 } // namespace KELVANE_FILE_LOCAL

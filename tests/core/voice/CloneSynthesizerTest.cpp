@@ -3,9 +3,9 @@
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
-#include "core/voice/FakeSynthesizer.hpp"
 #include "core/voice/RoutingSynthesizer.hpp"
 #include "fakes/FakeCloneServer.hpp"
+#include "fakes/FakeSynthesizer.hpp"
 #include "fakes/ManualClock.hpp"
 #include "support/RunAwaitable.hpp"
 

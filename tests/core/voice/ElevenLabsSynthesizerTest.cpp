@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/http/HTTPClient.hpp"
-#include "core/voice/FakeSynthesizer.hpp"
 #include "fakes/FakeElevenLabsServer.hpp"
+#include "fakes/FakeSynthesizer.hpp"
 #include "fakes/ManualClock.hpp"
 #include "support/RunAwaitable.hpp"
 

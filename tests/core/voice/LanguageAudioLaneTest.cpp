@@ -9,7 +9,7 @@
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
-#include "core/voice/FakeSynthesizer.hpp"
+#include "fakes/FakeSynthesizer.hpp"
 #include "fakes/ManualClock.hpp"
 
 namespace kelvane {
@@ -228,6 +228,34 @@ TEST(LanguageAudioLane, AudioWithoutAUsableRateIsAFailedSynthesis)
         EXPECT_EQ(rig.lines.back(), "Stimme fr: Satz 1 nicht gerendert (ungültige Abtastrate)") << rate;
         rig.run(lane->stop());
     }
+}
+
+// The lane counts its listeners from the first one: one alone holds it as well as many, and a
+// listener who comes back starts the idle time afresh.
+TEST(LanguageAudioLane, OneListenerHoldsTheLaneAsManyDo)
+{
+    const struct {
+        int listeners;
+        int idles;
+    } cases[] = {{0, 1}, {1, 0}, {2, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.listeners);
+        LaneRig rig(12, 60);
+        rig.run(rig.lane->setListeners(c.listeners));
+        rig.clock->advance(60);
+        rig.run(rig.lane->tick());
+        EXPECT_EQ(rig.idles, c.idles);
+        rig.run(rig.lane->stop());
+    }
+    LaneRig rig(12, 60);
+    rig.run(rig.lane->setListeners(0));
+    rig.clock->advance(50);
+    rig.run(rig.lane->setListeners(1));
+    rig.run(rig.lane->setListeners(0));
+    rig.clock->advance(50);
+    rig.run(rig.lane->tick());
+    EXPECT_EQ(rig.idles, 0) << "the idle time starts again when the last listener leaves";
+    rig.run(rig.lane->stop());
 }
 
 TEST(LanguageAudioLane, StopsItselfAfterTheIdleTime)

@@ -11,8 +11,8 @@
 
 #include "fakes/FakeLiveSessionController.hpp"
 #include "fakes/ManualClock.hpp"
+#include "scripted/MockSessionController.hpp"
 #include "server/GlossarySuggestions.hpp"
-#include "server/MockSessionController.hpp"
 #include "server/api/APIFormat.hpp"
 #include "server/history/VerlaufBereiche.hpp"
 #include "support/RunAwaitable.hpp"

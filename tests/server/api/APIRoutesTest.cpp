@@ -18,7 +18,7 @@
 
 #include "core/util/BundledResources.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
-#include "server/MockSessionController.hpp"
+#include "scripted/MockSessionController.hpp"
 #include "server/ServerHarness.hpp"
 #include "server/api/APIOperations.hpp"
 

@@ -209,5 +209,41 @@ TEST(CuePlannerState, BestSlideMatchPrefersUnshownEntriesAheadOfThePosition)
     EXPECT_FALSE(p.bestMatch({}));
 }
 
+// Among matches of about the same certainty the next entry wins over the one at the position,
+// which wins over those passed, the nearest passed first; a match clearly less certain is no tie.
+TEST(CuePlannerState, ATieGoesToTheNextEntryThenTheCurrentThenThePassed)
+{
+    // E1 E2 E3 E4 N1 P1 H1 H2; the position is E4's.
+    const struct {
+        std::string first;
+        double firstSicherheit;
+        std::string second;
+        double secondSicherheit;
+        std::string chosen;
+    } cases[] = {
+        {"E4", 0.80, "N1", 0.80, "N1"}, {"N1", 0.80, "E4", 0.80, "N1"}, {"E4", 0.80, "N1", 0.78, "N1"},
+        {"E4", 0.80, "N1", 0.77, "N1"}, {"E4", 0.80, "N1", 0.76, "E4"}, {"E3", 0.80, "E4", 0.80, "E4"},
+        {"E2", 0.80, "E3", 0.80, "E3"}, {"H2", 0.80, "N1", 0.80, "N1"}, {"E1", 0.80, "H2", 0.80, "H2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first + " " + c.second);
+        auto p = test::allowedPlanner();
+        p.position = 3;
+        const std::vector<LeinwandZuordnung> ties{
+            LeinwandZuordnung::make(c.first, AblaufArt::ansage, std::nullopt, "", c.firstSicherheit, ""),
+            LeinwandZuordnung::make(c.second, AblaufArt::ansage, std::nullopt, "", c.secondSicherheit, ""),
+        };
+        EXPECT_EQ(p.bestMatch(ties)->id, c.chosen);
+    }
+    auto p = test::allowedPlanner();
+    p.position = 3;
+    EXPECT_EQ(p.distance(4), 1u);
+    EXPECT_LT(p.distance(7), p.distance(3));
+    EXPECT_LT(p.distance(3), p.distance(2));
+    EXPECT_LT(p.distance(2), p.distance(0));
+    p.position.reset();
+    EXPECT_LT(p.distance(0), p.distance(1));
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -1,4 +1,4 @@
-#include "server/MockSessionController.hpp"
+#include "scripted/MockSessionController.hpp"
 
 #include <algorithm>
 

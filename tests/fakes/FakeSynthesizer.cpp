@@ -1,4 +1,4 @@
-#include "core/voice/FakeSynthesizer.hpp"
+#include "fakes/FakeSynthesizer.hpp"
 
 #include <chrono>
 #include <cmath>

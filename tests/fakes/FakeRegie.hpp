@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "core/ablauf/Ablauf.hpp"
-#include "core/cues/FakeLookahead.hpp"
 #include "core/cues/RegieClient.hpp"
 #include "core/cues/RequestLog.hpp"
+#include "fakes/FakeLookahead.hpp"
 
 namespace kelvane {
 

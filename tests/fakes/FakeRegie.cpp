@@ -1,4 +1,4 @@
-#include "core/cues/FakeRegie.hpp"
+#include "fakes/FakeRegie.hpp"
 
 #include <algorithm>
 

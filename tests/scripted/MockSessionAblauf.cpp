@@ -2,8 +2,8 @@
 // keeps them but without a file.
 #include <algorithm>
 
+#include "scripted/MockSessionController.hpp"
 #include "server/GlossarySuggestions.hpp"
-#include "server/MockSessionController.hpp"
 
 namespace kelvane {
 

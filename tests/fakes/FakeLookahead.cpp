@@ -1,4 +1,4 @@
-#include "core/cues/FakeLookahead.hpp"
+#include "fakes/FakeLookahead.hpp"
 
 #include <set>
 

@@ -1,0 +1,113 @@
+#pragma once
+
+// The live session's sound gate: the sound classifier fed from the speech audio, its windows
+// handed to the speaker analysis (SoundGateAnalysis, or a test's own), and what the session asks
+// of the gate: the sound class of the moment, whether cues may come, and whether a committed
+// sentence is speech to translate. The gate turns the visitors' page to the song and back; the
+// session shows the scene.
+//
+// Every operation runs on the engine strand. The classifier calls back on its own thread; its
+// windows come to the strand through the poster the session hands in, which holds the session
+// weakly, and the gate holds itself weakly in them.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/pipeline/Scene.hpp"
+#include "engine/SessionHost.hpp"
+#include "engine/SpeakerAnalysis.hpp"
+
+namespace kelvane {
+
+class SoundClassifier;
+
+class SessionSoundGate : public std::enable_shared_from_this<SessionSoundGate> {
+public:
+    // What the gate needs of the session beyond the shared operations.
+    struct Host : SessionHost {
+        // A service is live.
+        virtual bool live() const = 0;
+        // Live, not paused and a spoken scene: sentences may be translated.
+        virtual bool translating() const = 0;
+        // The visitors' page shows `scene`, as the gate heard it (the operator's scene stays).
+        virtual void showVisitorScene(Scene scene) = 0;
+        // A window the analysis took, for those who listen to the sound as well (the cues).
+        virtual void soundHeard(const SoundGateWindow& window) = 0;
+    };
+
+    // Makes the classifier; its handler is called on the classifier's thread.
+    using ClassifierFactory =
+        std::function<std::shared_ptr<SoundClassifier>(std::function<void(const SoundGateWindow&)>)>;
+    // Runs a step on the strand, from any thread; drops it once the session has ended.
+    using StrandPost = std::function<void(std::function<void()>)>;
+
+    struct SoundState {
+        // Made when the gate first needs it; never while the gate stays off.
+        std::shared_ptr<SoundClassifier> classifier;
+        // Session time of the first audio given to the classifier since the last reset.
+        std::optional<double> classifierBase;
+        // The last reset started an analysis; an idle classifier would drop the samples anyway.
+        bool analyzing = false;
+        // Why the classifier cannot start was logged in this service.
+        bool failureLogged = false;
+    };
+
+    // Without a factory the platform's spectral classifier is made.
+    SessionSoundGate(Host& host, StrandPost post, ClassifierFactory makeClassifier);
+    SessionSoundGate(const SessionSoundGate&) = delete;
+    SessionSoundGate& operator=(const SessionSoundGate&) = delete;
+
+    // One chunk of the speech audio, in session time: to the analysis, and to the classifier
+    // while the gate is on.
+    void feed(const AudioChunk& chunk);
+    // A new pipeline run; `clearTimeline` when the session clock starts from 0. The next chunk
+    // restarts the classifier with its time as the base.
+    void newRun(bool clearTimeline);
+    // A new service: decisions, song state, and one more warning if the classifier cannot start.
+    void newService();
+    // The gate was switched on or off: windows, runs and the song scene are forgotten.
+    void switched();
+    // The end of a service or of the session; a stopped classifier starts again at the next chunk.
+    void stop();
+    // One window of the classifier, on the strand.
+    void handleWindow(const SoundGateWindow& window);
+
+    // Cues may come now: translating, and no singing or music at the gate (when it is on).
+    bool speechOpen() const;
+    // What the gate says of the sentence between start and end (session time), heard in
+    // `source`; none while the gate is off. A sentence let through after a song turns the
+    // visitors back to the sermon.
+    std::optional<SpeakerAnalysis::GateDecision> admit(double start, double end, std::string_view text,
+                                                       const SourceLanguage& source);
+    // A committed sentence, for the analysis' text checks.
+    void checkText(const Sentence& sentence);
+    // The operator set a scene: the visitors see it until the gate hears singing again.
+    void clearVisitorSinging();
+    // The class of the recent windows ("speech", "singing", …); empty while nothing is classified.
+    std::string soundClass() const;
+    // The analysis' name while it is missing; empty once it is built.
+    std::string description() const;
+
+    const SoundState& state() const { return sound_; }
+    const SpeakerAnalysisPtr& analysis() const { return analysis_; }
+    // Tests plug in their own analysis.
+    void setAnalysis(SpeakerAnalysisPtr analysis) { analysis_ = std::move(analysis); }
+
+private:
+    // Made on first use.
+    SoundClassifier& classifier();
+    // Nothing while the gate is off.
+    void feedClassifier(const AudioChunk& chunk);
+    void resetBase();
+
+    Host& host_;
+    const StrandPost post_;
+    const ClassifierFactory makeClassifier_;
+    SpeakerAnalysisPtr analysis_;
+    SoundState sound_;
+};
+
+} // namespace kelvane
