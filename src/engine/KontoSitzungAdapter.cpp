@@ -1,8 +1,8 @@
 #include "engine/KontoSitzungAdapter.hpp"
 
-#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "core/util/StrandEntry.hpp"
 #include "engine/LiveSession.hpp"
 
 namespace kelvane {
@@ -20,7 +20,7 @@ asio::awaitable<T> imSitzungsStrang(const std::weak_ptr<LiveSession>& weak, cons
 {
     auto session = weak.lock();
     if (!session) return sitzungsErsatz<T>(std::move(fallback));
-    return asio::co_spawn(session->strand(), step(session), asio::use_awaitable);
+    return enterStrand(session->strand(), step(session));
 }
 
 } // namespace

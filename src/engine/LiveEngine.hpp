@@ -22,13 +22,12 @@
 #include <string>
 #include <vector>
 
-#include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
-#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/coupling/Kopplung.hpp"
 #include "core/util/StrandCheck.hpp"
+#include "core/util/StrandEntry.hpp"
 #include "engine/AppEngine.hpp"
 #include "engine/LiveSession.hpp"
 #include "server/LiveServerConfig.hpp"
@@ -235,9 +234,7 @@ private:
     template <class T, class... Params, class... Args>
     Task<T> enter(Task<T> (LiveEngine::*op)(Params...), Args&&... args)
     {
-        return boost::asio::co_spawn(
-            session_->strand(), (this->*op)(std::forward<Args>(args)...),
-            boost::asio::bind_cancellation_slot(boost::asio::cancellation_slot(), boost::asio::use_awaitable));
+        return enterStrand(session_->strand(), (this->*op)(std::forward<Args>(args)...));
     }
 
     // On the strand.

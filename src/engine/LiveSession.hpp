@@ -66,6 +66,7 @@
 #include "core/translation/TrainingStore.hpp"
 #include "core/util/AsyncStream.hpp"
 #include "core/util/StrandCheck.hpp"
+#include "core/util/StrandEntry.hpp"
 #include "core/util/TaskGroup.hpp"
 #include "core/voice/LaneStatus.hpp"
 #include "core/voice/LatencyTracker.hpp"
@@ -1070,12 +1071,7 @@ private:
     bool onStrand(const boost::asio::any_io_executor& caller) const { return runsOnStrand(caller, strand_); }
     // Runs `op` on the strand for a caller elsewhere. The caller's cancellation does not
     // reach it: a connection that goes away never cuts a session operation off halfway.
-    template <class T> Task<T> enter(Task<T>&& op)
-    {
-        return boost::asio::co_spawn(
-            strand_, std::move(op),
-            boost::asio::bind_cancellation_slot(boost::asio::cancellation_slot(), boost::asio::use_awaitable));
-    }
+    template <class T> Task<T> enter(Task<T>&& op) { return enterStrand(strand_, std::move(op)); }
     template <class T, class... Params, class... Args>
     Task<T> enter(Task<T> (LiveSession::*op)(Params...), Args&&... args)
     {

@@ -239,6 +239,12 @@ std::map<std::string, std::int64_t> Broadcaster::readers() const
     return readers_;
 }
 
+bool Broadcaster::statusWindowOpen() const
+{
+    std::lock_guard lock(mutex_);
+    return windowOpen_;
+}
+
 std::size_t Broadcaster::subscriberCount() const
 {
     std::lock_guard lock(mutex_);

@@ -77,6 +77,9 @@ public:
     // Open visitor subscriptions per language; only languages with at least one.
     std::map<std::string, std::int64_t> readers() const;
     std::size_t subscriberCount() const;
+    // Whether a status window waits to end (and then perhaps to fetch a status): what a test
+    // waits for instead of for time.
+    bool statusWindowOpen() const;
 
     // The 15 cases after which a status snapshot is due.
     static bool isStatusRelevant(PipelineEvent::Kind kind);

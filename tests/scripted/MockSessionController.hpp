@@ -29,9 +29,7 @@
 #include <vector>
 
 #include <boost/asio/any_io_executor.hpp>
-#include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
-#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
@@ -41,6 +39,7 @@
 #include "core/pipeline/Language.hpp"
 #include "core/util/JSON.hpp"
 #include "core/util/StrandCheck.hpp"
+#include "core/util/StrandEntry.hpp"
 
 namespace kelvane {
 
@@ -144,9 +143,7 @@ private:
     template <class T, class... Params, class... Args>
     Task<T> enter(Task<T> (MockSessionController::*op)(Params...), Args&&... args)
     {
-        return boost::asio::co_spawn(
-            strand_, (this->*op)(std::forward<Args>(args)...),
-            boost::asio::bind_cancellation_slot(boost::asio::cancellation_slot(), boost::asio::use_awaitable));
+        return enterStrand(strand_, (this->*op)(std::forward<Args>(args)...));
     }
     static Task<void> runGenerator(std::weak_ptr<MockSessionController> weak, std::chrono::milliseconds interval);
 

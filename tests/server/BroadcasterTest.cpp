@@ -1,6 +1,8 @@
 #include "server/Broadcaster.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -10,6 +12,7 @@
 #include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
 
+#include "ServerHarness.hpp"
 #include "fakes/FakeSessionStatus.hpp"
 
 namespace kelvane {
@@ -101,9 +104,15 @@ TEST_F(BroadcasterTest, StreamingEventsNeverProduceAStatus)
 
 TEST_F(BroadcasterTest, NoSubscriberNoStatusFetch)
 {
+    auto handedOut = std::make_shared<std::atomic<int>>(0);
+    broadcaster->setTap([handedOut](const SharedServerEvent&) { ++*handedOut; });
     broadcaster->start();
     controller->emit(PipelineEvent::Live{true});
-    std::this_thread::sleep_for(100ms);
+    // The pump takes one event after the other: once the second is handed out, the first
+    // has opened its status window.
+    controller->emit(PipelineEvent::Partial{"a", SourceLanguage::de()});
+    ASSERT_TRUE(test::eventually([&] { return handedOut->load() == 2; }));
+    ASSERT_TRUE(test::eventually([&] { return !broadcaster->statusWindowOpen(); }));
     EXPECT_EQ(controller->statusCalls(), 0);
 }
 

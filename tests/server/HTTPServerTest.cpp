@@ -1,7 +1,9 @@
 #include "server/http/HTTPServer.hpp"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <array>
@@ -281,6 +283,22 @@ public:
     }
 
     void send(std::string_view raw) { asio::write(socket_, asio::buffer(raw.data(), raw.size())); }
+    // Bytes that have arrived and wait to be read.
+    int waiting()
+    {
+        int n = 0;
+        return ::ioctl(socket_.native_handle(), FIONREAD, &n) == 0 ? n : 0;
+    }
+    // True once the server's side has acknowledged every byte sent, within `wait`.
+    bool acknowledged(std::chrono::milliseconds wait = 2000ms)
+    {
+        return test::eventually(
+            [this] {
+                int unacknowledged = 0;
+                return ::ioctl(socket_.native_handle(), SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
+            },
+            wait);
+    }
 
     // Reads until `done` holds, the server closes or `wait` passes; true when `done` holds.
     bool pump(const std::function<bool()>& done, std::chrono::milliseconds wait)
@@ -563,7 +581,8 @@ TEST_F(HTTPServerTest, AHeadArrivingInPiecesIsRead)
     const std::string raw = "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello";
     for (std::size_t at = 0; at < raw.size(); at += 7) {
         client.send(std::string_view(raw).substr(at, 7));
-        std::this_thread::sleep_for(5ms);
+        // Each piece has arrived before the next leaves.
+        ASSERT_TRUE(client.acknowledged());
     }
     EXPECT_TRUE(client.pumpToEnd(3000ms));
     EXPECT_EQ(client.received.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << client.received;
@@ -574,11 +593,15 @@ TEST_F(HTTPServerTest, AStalledHeadOfALaterRequestIsCutByTheHeaderTimeOut)
 {
     // The idle time-out is far longer than the test waits: only the header time-out can close
     // the connection.
-    RawClient client(serveWithTimeOuts(50ms, 60'000ms));
+    const auto other = serveWithTimeOuts(50ms, 60'000ms);
+    RawClient client(other);
     client.send("GET /header HTTP/1.1\r\nHost: x\r\n\r\n");
     ASSERT_TRUE(client.pumpUntil("X-Injected: 1\r\nContent-Length: 0\r\n\r\n")) << client.received;
-    // Later than the first header time-out would have ended, so the second one starts afresh.
-    std::this_thread::sleep_for(150ms);
+    // A connection opened now that sends nothing is cut by its header time-out, which began
+    // after the first one's: once it is closed, the first header time-out has ended too, so
+    // the second one starts afresh.
+    RawClient probe(other);
+    ASSERT_TRUE(probe.pumpToEnd(10'000ms));
     client.send("GET /header HTTP/1.1\r\nHo");
     EXPECT_TRUE(client.pumpToEnd(10'000ms));
     EXPECT_EQ(occurrences(client.received, "HTTP/1.1 200 OK"), 1u);
@@ -608,8 +631,10 @@ TEST_F(HTTPServerTest, AReaderThatStopsIsCutAfterTheIdleTimeOut)
 {
     RawClient client(serveWithTimeOuts(300ms, 100ms), false);
     client.send("GET /file HTTP/1.1\r\nHost: x\r\n\r\n");
-    // Reads nothing for longer than the idle time-out, while the socket's buffers are full.
-    std::this_thread::sleep_for(400ms);
+    // Reads nothing, while the socket's buffers are full, until the server has cut it.
+    const auto& server = servers_.back();
+    ASSERT_TRUE(test::eventually([&] { return client.waiting() > 0; }, 10'000ms));
+    ASSERT_TRUE(test::eventually([&] { return server->connectionCount() == 0; }, 10'000ms));
     EXPECT_TRUE(client.pumpToEnd(10'000ms));
     EXPECT_LT(client.count, bigFileSize);
 }

@@ -1,3 +1,5 @@
+#include <sys/ioctl.h>
+
 #include <fstream>
 #include <thread>
 
@@ -182,7 +184,18 @@ TEST(StaticFiles, LargeFileReachesASlowReaderWholeAndHeadSendsNone)
     socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(s.port)});
     asio::write(socket,
                 asio::buffer(std::string("GET /big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")));
-    std::this_thread::sleep_for(300ms);
+    // Read only once the window is full: what has arrived stops growing.
+    int before = -1;
+    int still = 0;
+    ASSERT_TRUE(test::eventually(
+        [&] {
+            int now = 0;
+            if (::ioctl(socket.native_handle(), FIONREAD, &now) != 0) return false;
+            still = now > 0 && now == before ? still + 1 : 0;
+            before = now;
+            return still >= 4;
+        },
+        10'000ms));
     boost::beast::flat_buffer buffer;
     http::response_parser<http::string_body> parser;
     parser.body_limit(64 * 1024 * 1024);
@@ -264,21 +277,20 @@ LiveServerTimings playlistTimings(int polls)
 
 TEST(HLSServing, PlaylistWrittenLaterIsAwaited)
 {
-    RunningServer s(playlistTimings(500));
+    // Polls for far longer than the request may take: it is served once the file is written.
+    RunningServer s(playlistTimings(1'000'000));
+    bool arrived = false;
     std::thread writer([&] {
-        std::this_thread::sleep_for(200ms);
+        // Written only after the request has come and counted its listener.
+        arrived = test::eventually([&] { return s.controller->heartbeats().size() == 1; }, 10'000ms);
         write(s.hlsRoot / "de" / "stream.m3u8", "#EXTM3U\n");
     });
-    const auto start = std::chrono::steady_clock::now();
     auto r = test::get(s.port, "/audio/de/stream.m3u8?admin=1");
-    const auto took = std::chrono::steady_clock::now() - start;
     writer.join();
+    EXPECT_TRUE(arrived);
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.header("content-type"), "application/vnd.apple.mpegurl");
     EXPECT_EQ(r.header("cache-control"), "no-cache");
-    // Served once written, long before the 5 s of polls ran out.
-    EXPECT_GE(took, 190ms);
-    EXPECT_LT(took, 1000ms);
     const auto beats = s.controller->heartbeats();
     ASSERT_EQ(beats.size(), 1u);
     // admin=1 without a login is an ordinary listener.

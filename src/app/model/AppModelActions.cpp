@@ -5,6 +5,7 @@
 
 #include "app/model/AppModel.hpp"
 #include "app/shell/AppShell.hpp"
+#include "core/util/ErrorText.hpp"
 #include "engine/OnlineTunnel.hpp"
 
 namespace kelvane {
@@ -16,17 +17,6 @@ std::string actionsTrimmed(const std::string& text)
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-std::string actionsErrorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unbekannter Fehler";
-    }
 }
 
 } // namespace
@@ -100,7 +90,7 @@ void AppModel::startServer()
             if (error) {
                 const std::string text =
                     QCoreApplication::translate("Kelvane", "Server konnte nicht starten: ").toStdString() +
-                    actionsErrorText(error);
+                    errorText(error);
                 m.assign(m.lastError_, std::optional<std::string>(text), &AppModel::lastErrorChanged);
                 m.log(LogLevel::error, text);
                 m.assign(m.serverStarting_, false, &AppModel::serverStartingChanged);
@@ -128,7 +118,7 @@ void AppModel::resetAdminPassword()
     // not happen is the model's to report.
     run([](AppEngine& e) { return e.resetAdminPassword(); },
         [](AppModel& m, std::exception_ptr error) {
-            if (error) m.log(LogLevel::error, "Admin-Passwort nicht zurückgesetzt: " + actionsErrorText(error));
+            if (error) m.log(LogLevel::error, "Admin-Passwort nicht zurückgesetzt: " + errorText(error));
         });
 }
 

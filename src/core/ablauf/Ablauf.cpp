@@ -45,18 +45,6 @@ std::string ablaufPartLabel(const std::string& entry, std::size_t position)
 
 bool ablaufIsTrimmed(char32_t c) { return text::isWhitespace(c); }
 
-// The first `limit` characters. A text of no more bytes, or no more scalars, than the limit
-// has no more characters either, so only a long text is walked grapheme by grapheme.
-std::string_view ablaufPrefix(std::string_view text, std::size_t limit)
-{
-    if (text.size() <= limit) return text;
-    std::size_t scalars = 0;
-    for (const char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++scalars;
-    if (scalars <= limit) return text;
-    return text::prefixGraphemes(text, limit);
-}
-
 // The import reads the bytes with simdjson: a running order of 300 entries with 30 parts each
 // is megabytes of JSON, and the value tree of the general reader would cost more than all the
 // checks together. An object's key given twice counts with its last value, as in the stored
@@ -88,7 +76,7 @@ std::optional<std::string> ablaufImportedText(AblaufValue object, std::string_vi
     if (!raw) return std::nullopt;
     const std::string_view trimmed = text::trimIf(*raw, ablaufIsTrimmed);
     if (trimmed.empty()) return std::nullopt;
-    return std::string(ablaufPrefix(trimmed, limit));
+    return std::string(text::prefixGraphemes(trimmed, limit));
 }
 
 class AblaufIDs {
@@ -108,7 +96,7 @@ public:
         else
             throw Ablauf::Fehler(label + ": id fehlt");
         std::string id(text::trimIf(raw, ablaufIsTrimmed));
-        if (id.empty() || ablaufPrefix(id, Ablauf::maxIDLength).size() < id.size())
+        if (id.empty() || text::prefixGraphemes(id, Ablauf::maxIDLength).size() < id.size())
             throw Ablauf::Fehler(label + ": id leer oder zu lang");
         if (!seen_.insert(id).second) throw Ablauf::Fehler(label + ": id „" + id + "“ doppelt");
         return id;
@@ -242,7 +230,7 @@ Ablauf::Parsed Ablauf::parse(std::string_view bytes, double now)
         anyEntries = top.get(entries) == simdjson::SUCCESS;
     } else {
         if (const auto titel = ablaufString(ablaufMember(top, "titel")))
-            out.ablauf.titel = std::string(ablaufPrefix(*titel, 200));
+            out.ablauf.titel = std::string(text::prefixGraphemes(*titel, 200));
         auto list = ablaufMember(top, "eintraege");
         if (!list) list = ablaufMember(top, "einträge");
         if (list) {

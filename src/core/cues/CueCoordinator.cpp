@@ -14,6 +14,8 @@
 #include <boost/system/system_error.hpp>
 
 #include "core/cues/LookaheadAnswer.hpp"
+#include "core/text/Text.hpp"
+#include "core/util/ErrorText.hpp"
 
 namespace kelvane {
 
@@ -54,28 +56,6 @@ bool coordinatorIsCancellation(const std::exception_ptr& error)
     } catch (...) {
     }
     return false;
-}
-
-std::string coordinatorDescription(const std::exception_ptr& error)
-{
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-    }
-    return "unbekannter Fehler";
-}
-
-// The first `count` characters; a cut never splits a UTF-8 sequence.
-std::string coordinatorPrefix(const std::string& text, std::size_t count)
-{
-    std::size_t at = 0;
-    for (std::size_t n = 0; at < text.size() && n < count; ++n) {
-        ++at;
-        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-    }
-    return text.substr(0, at);
 }
 
 std::optional<std::int64_t> coordinatorMilliseconds(std::optional<double> seconds)
@@ -445,14 +425,14 @@ void CueCoordinator::failLookahead(const std::exception_ptr& error, const Lookah
     planner_.failed(request.id);
     log_->noteError();
     if (coordinatorIsCancellation(error)) return;
-    const std::string d = coordinatorDescription(error);
+    const std::string d = errorText(error);
     if (callbacks_.onLog)
         callbacks_.onLog(LogLevel::warning,
                          "Vorausschau: Anfrage " + std::to_string(request.id) + " gescheitert: " + d);
     DenkEintrag entry(now(), DenkEintrag::Art::schnell);
     entry.anfrage = request.id;
     entry.anlass = std::string(toString(request.trigger));
-    entry.hinweis = "Fehler: " + coordinatorPrefix(d, 200);
+    entry.hinweis = "Fehler: " + std::string(text::prefixGraphemes(d, 200));
     entry.kontext = coordinatorKontext(request);
     log_->denk()->add(std::move(entry));
 }
@@ -529,14 +509,14 @@ void CueCoordinator::failRegie(const std::exception_ptr& error, const RegieReque
     planner_.regieFailed(request.id);
     log_->noteRegieError();
     if (coordinatorIsCancellation(error)) return;
-    const std::string d = coordinatorDescription(error);
+    const std::string d = errorText(error);
     if (callbacks_.onLog)
         callbacks_.onLog(LogLevel::warning,
                          "Regie-Denker: Anfrage " + std::to_string(request.id) + " gescheitert: " + d);
     DenkEintrag entry(now(), DenkEintrag::Art::regie);
     entry.anfrage = request.id;
     entry.anlass = std::string(toString(request.trigger));
-    entry.hinweis = "Fehler: " + coordinatorPrefix(d, 200);
+    entry.hinweis = "Fehler: " + std::string(text::prefixGraphemes(d, 200));
     entry.kontext = request.kontext;
     log_->denk()->add(std::move(entry));
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 
-#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/url/parse.hpp>
@@ -20,6 +19,7 @@
 #include "core/text/Text.hpp"
 #include "core/translation/KontoTranslator.hpp"
 #include "core/util/OffThread.hpp"
+#include "core/util/StrandEntry.hpp"
 
 namespace kelvane {
 
@@ -64,7 +64,7 @@ KontoModell::~KontoModell() { tasks_.cancelAll(); }
 
 template <class T> KontoModell::Task<T> KontoModell::imStrang(Task<T> task)
 {
-    return asio::co_spawn(strand_, std::move(task), asio::use_awaitable);
+    return enterStrand(strand_, std::move(task));
 }
 
 std::string KontoModell::zustandText(Zustand zustand)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/url/parse.hpp>
@@ -15,6 +14,8 @@
 #include "core/platform_client/PlattformNachrichten.hpp"
 #include "core/platform_client/PlattformTon.hpp"
 #include "core/settings/Produkt.hpp"
+#include "core/util/ErrorText.hpp"
+#include "core/util/StrandEntry.hpp"
 
 namespace kelvane {
 
@@ -313,7 +314,7 @@ PlattformModell::~PlattformModell()
 
 template <class T> PlattformModell::Task<T> PlattformModell::imStrang(Task<T> task)
 {
-    return asio::co_spawn(strand_, std::move(task), asio::use_awaitable);
+    return enterStrand(strand_, std::move(task));
 }
 
 void PlattformModell::log(const std::string& zeile) const
@@ -1084,6 +1085,8 @@ PlattformModell::Task<void> PlattformModell::sprecherLaden(std::string zugang)
         HTTPResponse antwort = co_await optionen_.http.fetch(request, 1024 * 1024);
         if (antwort.status == 200) sprecher_ = PlattformSprecher::liste(antwort.body);
     } catch (const client::HTTPError&) {
+        // The list stays as it was.
+        log("Online: Sprecherliste nicht geladen: " + errorText(std::current_exception()));
     }
 }
 
@@ -1150,7 +1153,7 @@ PlattformModell::Task<void> PlattformModell::ausgangLoop(std::weak_ptr<Plattform
                         if (!m) co_return std::nullopt;
                         co_return m->zuhoererURL_;
                     };
-                    auto lauf = asio::co_spawn(strand, lesen(), asio::use_awaitable);
+                    auto lauf = enterStrand(strand, lesen());
                     co_return co_await std::move(lauf);
                 };
                 auto hoerer = std::make_shared<Hoerer>(code, std::move(link), sitzung, self->optionen_, self->strand_);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/system/system_error.hpp>
@@ -15,6 +14,7 @@
 #include "core/propresenter/ProPresenterShortError.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/StrandEntry.hpp"
 
 namespace kelvane {
 
@@ -184,7 +184,7 @@ HTTPProPresenterService::HTTPProPresenterService(ProPresenterServiceOptions opti
 template <class T> asio::awaitable<T> HTTPProPresenterService::enter(asio::awaitable<T> step)
 {
     auto self = shared_from_this();
-    auto spawned = asio::co_spawn(strand_, std::move(step), asio::use_awaitable);
+    auto spawned = enterStrand(strand_, std::move(step));
     if constexpr (std::is_void_v<T>) {
         co_await std::move(spawned);
     } else {

@@ -4,6 +4,7 @@
 
 #include "core/http/HTTPError.hpp"
 #include "core/propresenter/ProPresenterError.hpp"
+#include "core/util/ErrorText.hpp"
 
 namespace kelvane {
 
@@ -30,7 +31,7 @@ std::string ProPresenterShortError::shortText(std::exception_ptr error, std::str
     } catch (const std::exception& e) {
         return shortText(e, host, port);
     } catch (...) {
-        return "unbekannter Fehler";
+        return errorText(std::current_exception());
     }
 }
 

@@ -134,10 +134,12 @@ struct SlideContext {
                                                                       ProPresenterClient client, SlideOCRFunction ocr,
                                                                       std::int64_t maxSlides, std::int64_t maxOCR);
     // Every playlist of the host and, when asked, every library, each under its own budgets. A
-    // playlist or library that cannot be read is left out; a list that cannot be had fails it all.
+    // playlist or library that cannot be read is left out, with a line to `log`; a list that
+    // cannot be had fails it all.
     static boost::asio::awaitable<SlideContext> importAll(ProPresenterClient client, bool includeLibraries,
                                                           SlideOCRFunction ocr, std::int64_t maxSlides,
-                                                          std::int64_t maxOCR);
+                                                          std::int64_t maxOCR,
+                                                          std::function<void(const std::string&)> log = {});
     // The file's text.
     std::string fileText() const;
     // Throws DecodeError on text that is no slide context.

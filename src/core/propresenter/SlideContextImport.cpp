@@ -1,6 +1,8 @@
 // The import of SlideContext: a host's playlists and libraries read into context playlists.
 #include <chrono>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include <boost/asio/this_coro.hpp>
 #include <boost/system/system_error.hpp>
@@ -10,6 +12,7 @@
 #include "core/propresenter/ProPresenterError.hpp"
 #include "core/propresenter/SlideContext.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/ErrorText.hpp"
 
 namespace kelvane {
 
@@ -41,11 +44,14 @@ asio::awaitable<void> importCheckCancelled()
 }
 
 // One playlist or library for the whole-host import: whatever goes wrong with it costs only
-// that list, except a cancellation, which ends the import.
+// that list and a log line, except a cancellation, which ends the import.
 asio::awaitable<std::optional<ContextPlaylist>> importQuietly(ProPresenterClient client, std::string id,
                                                               std::string name, bool library, SlideOCRFunction ocr,
-                                                              std::int64_t maxSlides, std::int64_t maxOCR)
+                                                              std::int64_t maxSlides, std::int64_t maxOCR,
+                                                              const std::function<void(const std::string&)>& log)
 {
+    const std::string what = (library ? "Bibliothek „" : "Playlist „") + name + "“";
+    std::exception_ptr failure;
     try {
         std::vector<ProPresenterPlaylistEntry> entries;
         if (library)
@@ -58,8 +64,11 @@ asio::awaitable<std::optional<ContextPlaylist>> importQuietly(ProPresenterClient
         co_return read;
     } catch (const boost::system::system_error& e) {
         if (e.code() == asio::error::operation_aborted) throw;
+        failure = std::current_exception();
     } catch (const std::exception&) {
+        failure = std::current_exception();
     }
+    if (log) log("ProPresenter: " + what + " nicht gelesen: " + errorText(failure));
     co_return std::nullopt;
 }
 
@@ -134,19 +143,20 @@ asio::awaitable<ContextPlaylist> SlideContext::importEntries(std::vector<ProPres
 }
 
 asio::awaitable<SlideContext> SlideContext::importAll(ProPresenterClient client, bool includeLibraries,
-                                                      SlideOCRFunction ocr, std::int64_t maxSlides, std::int64_t maxOCR)
+                                                      SlideOCRFunction ocr, std::int64_t maxSlides, std::int64_t maxOCR,
+                                                      std::function<void(const std::string&)> log)
 {
     SlideContext out;
     auto lists = co_await client.playlists();
     for (const auto& playlist : lists) {
-        auto read = co_await importQuietly(client, playlist.id, playlist.name, false, ocr, maxSlides, maxOCR);
+        auto read = co_await importQuietly(client, playlist.id, playlist.name, false, ocr, maxSlides, maxOCR, log);
         if (read) out.playlists.push_back(std::move(*read));
         co_await importCheckCancelled();
     }
     if (includeLibraries) {
         auto libraries = co_await client.libraries();
         for (const auto& library : libraries) {
-            auto read = co_await importQuietly(client, library.id, library.name, true, ocr, maxSlides, maxOCR);
+            auto read = co_await importQuietly(client, library.id, library.name, true, ocr, maxSlides, maxOCR, log);
             if (read) out.playlists.push_back(std::move(*read));
             co_await importCheckCancelled();
         }

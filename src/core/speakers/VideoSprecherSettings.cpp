@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/text/Text.hpp"
+
 namespace kelvane {
 
 namespace {
@@ -17,19 +19,6 @@ bool isModus(std::string_view m)
 }
 
 bool isClaude(std::string_view m) { return m.starts_with("claude-"); }
-
-// The first `limit` code points.
-std::string prefixCharacters(const std::string& s, std::size_t limit)
-{
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            if (count == limit) return s.substr(0, i);
-            ++count;
-        }
-    }
-    return s;
-}
 
 std::string trimWhitespace(const std::string& s)
 {
@@ -60,7 +49,7 @@ VideoSprecherSettings VideoSprecherSettings::clamped() const
         c.takt = std::round(std::min(c.takt, taktMax) * 10.0) / 10.0;
     c.kostenGrenzeUSD = std::isfinite(c.kostenGrenzeUSD) ? std::clamp(c.kostenGrenzeUSD, kostenMin, kostenMax) : 1.0;
     if (!isClaude(c.model)) c.model = standardModel;
-    c.ndiSource = prefixCharacters(c.ndiSource, ndiSourceMaxLength);
+    c.ndiSource = std::string(text::prefixGraphemes(c.ndiSource, ndiSourceMaxLength));
     c.ausschnitt = c.ausschnitt.clamped();
     auto parsed = VideoRaster::parse(c.raster);
     c.raster = parsed ? parsed->name() : "1x1";

@@ -505,6 +505,9 @@ std::optional<std::size_t> byteOffsetOfUTF16(std::string_view text, std::size_t 
 
 std::string_view prefixGraphemes(std::string_view text, std::size_t count)
 {
+    // A grapheme is at least one code point of at least one byte: a text of no more bytes, or
+    // no more code points, than the limit is whole, and only a long one is walked by ICU.
+    if (text.size() <= count || codePointCount(text) <= count) return text;
     return text.substr(0, byteOffsetOfGrapheme(text, count));
 }
 

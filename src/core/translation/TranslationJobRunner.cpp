@@ -13,6 +13,7 @@
 
 #include "core/translation/TranslationCoordinator.hpp"
 #include "core/translation/TranslationError.hpp"
+#include "core/util/ErrorText.hpp"
 
 namespace kelvane {
 
@@ -34,10 +35,8 @@ std::string describeFailure(const std::exception_ptr& error)
         if (e.kind() == TranslationError::Kind::unavailable || e.kind() == TranslationError::Kind::badResponse)
             out += "(\"" + e.message() + "\")";
         return out;
-    } catch (const std::exception& e) {
-        return e.what();
     } catch (...) {
-        return "unbekannter Fehler";
+        return errorText(std::current_exception());
     }
 }
 

@@ -4,13 +4,13 @@
 #include <chrono>
 #include <cmath>
 
-#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/system/system_error.hpp>
 
 #include "core/speakers/SilenceTrim.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/StrandEntry.hpp"
 
 namespace kelvane {
 
@@ -53,12 +53,12 @@ LanguageAudioLane::~LanguageAudioLane()
 
 template <class T> asio::awaitable<T> LanguageAudioLane::onLane(asio::awaitable<T> op)
 {
-    co_return co_await asio::co_spawn(strand_, std::move(op), asio::use_awaitable);
+    co_return co_await enterStrand(strand_, std::move(op));
 }
 
 template <> asio::awaitable<void> LanguageAudioLane::onLane(asio::awaitable<void> op)
 {
-    co_await asio::co_spawn(strand_, std::move(op), asio::use_awaitable);
+    co_await enterStrand(strand_, std::move(op));
 }
 
 asio::awaitable<void> LanguageAudioLane::start()

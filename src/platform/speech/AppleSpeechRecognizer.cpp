@@ -12,6 +12,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/system/system_error.hpp>
 
+#include "core/util/ErrorText.hpp"
 #include "core/util/OffThread.hpp"
 #include "platform/speech/PocketSphinxDecoder.hpp"
 #include "platform/speech/RecognitionThread.hpp"
@@ -268,15 +269,7 @@ AsyncStream<RecognitionEvent> AppleSpeechRecognizer::recognize(AsyncStream<Audio
     };
 
     auto done = [shared](std::exception_ptr error) {
-        if (error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                shared->log(std::string("Spracherkennung abgebrochen: ") + e.what());
-            } catch (...) {
-                shared->log("Spracherkennung abgebrochen: unbekannter Fehler");
-            }
-        }
+        if (error) shared->log("Spracherkennung abgebrochen: " + errorText(error));
         shared->events.yield(RecognitionEvent::ended());
         shared->events.finish();
         // The audio stream belongs to this thread; letting go of it tells its producer.

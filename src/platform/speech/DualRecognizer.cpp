@@ -7,6 +7,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/system/system_error.hpp>
 
+#include "core/util/ErrorText.hpp"
 #include "core/util/OffThread.hpp"
 #include "platform/speech/AppleSpeechRecognizer.hpp"
 #include "platform/speech/DualRecognizerArbiter.hpp"
@@ -192,15 +193,7 @@ AsyncStream<RecognitionEvent> DualRecognizer::recognize(AsyncStream<AudioChunk> 
         run->arbiter->finish();
     };
     auto done = [run, out, log = log_](std::exception_ptr error) {
-        if (error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                log(std::string("Spracherkennung de+en abgebrochen: ") + e.what());
-            } catch (...) {
-                log("Spracherkennung de+en abgebrochen: unbekannter Fehler");
-            }
-        }
+        if (error) log("Spracherkennung de+en abgebrochen: " + errorText(error));
         if (run->arbiter) run->arbiter->finish();
         // The arbiter outlives nothing of its run; the control's weak reference empties.
         run->arbiter.reset();

@@ -13,6 +13,7 @@
 #include <boost/system/system_error.hpp>
 
 #include "core/text/Text.hpp"
+#include "core/util/ErrorText.hpp"
 #include "platform/speech/AppleSpeechRecognizer.hpp"
 #include "platform/speech/RecognitionThread.hpp"
 
@@ -339,15 +340,7 @@ AsyncStream<RecognitionEvent> LegacyAppleSpeechRecognizer::recognize(AsyncStream
 
     auto log = log_;
     auto done = [events, input, log](std::exception_ptr error) {
-        if (error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                log(std::string("Spracherkennung abgebrochen: ") + e.what());
-            } catch (...) {
-                log("Spracherkennung abgebrochen: unbekannter Fehler");
-            }
-        }
+        if (error) log("Spracherkennung abgebrochen: " + errorText(error));
         events.yield(RecognitionEvent::ended());
         events.finish();
         *input = AsyncStream<AudioChunk>();

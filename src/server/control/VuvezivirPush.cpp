@@ -14,6 +14,7 @@
 
 #include "core/http/HTTPError.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/ErrorText.hpp"
 #include "core/util/JSON.hpp"
 #include "server/control/VuvezivirError.hpp"
 
@@ -264,10 +265,8 @@ std::string VuvezivirPush::message(std::exception_ptr error)
         case client::HTTPError::Kind::closed: return "keine Netzverbindung";
         default: return e.what();
         }
-    } catch (const std::exception& e) {
-        return e.what();
     } catch (...) {
-        return "unbekannter Fehler";
+        return errorText(std::current_exception());
     }
 }
 

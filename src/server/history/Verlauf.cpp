@@ -2,29 +2,16 @@
 
 #include <algorithm>
 
-#include <boost/asio/bind_cancellation_slot.hpp>
-#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "core/util/StrandEntry.hpp"
 #include "server/history/VerlaufJSON.hpp"
 
 namespace kelvane {
 
 namespace asio = boost::asio;
-
-namespace {
-
-// Runs `op` on the history's strand. The caller's cancellation does not reach it: a request
-// that goes away never cuts an undo off between its write and its bookkeeping.
-template <class T> asio::awaitable<T> onHistoryStrand(asio::any_io_executor strand, asio::awaitable<T> op)
-{
-    return asio::co_spawn(strand, std::move(op),
-                          asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
-}
-
-} // namespace
 
 Verlauf::Verlauf(int grenze, ClockPtr clock)
     : grenze_(std::max(grenze, 1)), clock_(clock ? std::move(clock) : std::make_shared<WallClock>())
@@ -131,21 +118,21 @@ asio::awaitable<std::optional<VerlaufEintrag>> Verlauf::aufzeichnen(std::string 
 {
     auto strand = co_await strang();
     auto op = aufzeichnenHier(std::move(bereich), std::move(vorher), std::move(nachher), std::move(was), quelle, jetzt);
-    co_return co_await onHistoryStrand(strand, std::move(op));
+    co_return co_await enterStrand(strand, std::move(op));
 }
 
 asio::awaitable<std::optional<VerlaufEintrag>> Verlauf::rueckgaengig()
 {
     auto strand = co_await strang();
     auto op = schritt(true);
-    co_return co_await onHistoryStrand(strand, std::move(op));
+    co_return co_await enterStrand(strand, std::move(op));
 }
 
 asio::awaitable<std::optional<VerlaufEintrag>> Verlauf::wiederholen()
 {
     auto strand = co_await strang();
     auto op = schritt(false);
-    co_return co_await onHistoryStrand(strand, std::move(op));
+    co_return co_await enterStrand(strand, std::move(op));
 }
 
 asio::awaitable<VerlaufStand> Verlauf::stand()
@@ -164,21 +151,21 @@ asio::awaitable<std::pair<VerlaufStand, Verlauf::Eintraege>> Verlauf::standUndEi
 {
     auto strand = co_await strang();
     auto op = lesenHier(limit);
-    co_return co_await onHistoryStrand(strand, std::move(op));
+    co_return co_await enterStrand(strand, std::move(op));
 }
 
 asio::awaitable<AsyncStream<VerlaufStand>> Verlauf::beobachten()
 {
     auto strand = co_await strang();
     auto op = beobachtenHier();
-    co_return co_await onHistoryStrand(strand, std::move(op));
+    co_return co_await enterStrand(strand, std::move(op));
 }
 
 asio::awaitable<void> Verlauf::leeren()
 {
     auto strand = co_await strang();
     auto op = leerenHier();
-    co_await onHistoryStrand(strand, std::move(op));
+    co_await enterStrand(strand, std::move(op));
 }
 
 // On the strand.

@@ -6,6 +6,7 @@
 
 #include "core/control/ControllerError.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/ErrorText.hpp"
 #include "core/util/RandomToken.hpp"
 
 namespace kelvane {
@@ -405,10 +406,8 @@ std::string VerlaufJSON::fehlerText(std::exception_ptr failure)
         return e.text();
     } catch (const HTTPError& e) {
         return e.message().value_or(e.what());
-    } catch (const std::exception& e) {
-        return e.what();
     } catch (...) {
-        return "unbekannter Fehler";
+        return errorText(std::current_exception());
     }
 }
 

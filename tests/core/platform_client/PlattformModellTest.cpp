@@ -5,6 +5,7 @@
 
 #include "core/platform_client/PlattformModell.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -44,7 +45,7 @@ struct PlattformRig {
         o.uhr = uhr;
         o.einstellungen = einstellungen;
         if (mitSitzung) o.sitzung = [this]() -> KontoSitzungPtr { return sitzung; };
-        o.basis = [this] { return boost::urls::url(plattform.url("/")); };
+        o.basis = [this] { return boost::urls::url(basisErsatz ? *basisErsatz : plattform.url("/")); };
         o.zugang = [this] { return zugang; };
         o.log = [this](const std::string& z) { logZeilen.push_back(z); };
         modell = PlattformModell::create(strand, std::move(o));
@@ -93,6 +94,8 @@ struct PlattformRig {
 
     test::FakePlattform plattform;
     std::optional<std::string> zugang;
+    // Another platform address, for one that cannot be reached.
+    std::optional<std::string> basisErsatz;
     PlattformEinstellungenPtr einstellungen;
     std::shared_ptr<test::ManuellePlattformUhr> uhr = std::make_shared<test::ManuellePlattformUhr>();
     std::shared_ptr<test::FakeKontoSitzung> sitzung;
@@ -517,6 +520,22 @@ TEST(PlattformModell, TheSpeakerBridgeAnswersTheLocalAPI)
     rig.plattform.setSprecher("{}");
     rig.run(rig.modell->sprecherNeuLaden());
     EXPECT_TRUE(rig.modell->sprecher().empty());
+}
+
+TEST(PlattformModell, ASpeakerListThatCannotBeFetchedIsLoggedAndKept)
+{
+    PlattformRig rig;
+    rig.run(rig.modell->sprecherNeuLaden());
+    ASSERT_EQ(rig.modell->sprecher().size(), 2u);
+    // Nobody listens on port 1.
+    rig.basisErsatz = "https://127.0.0.1:1/";
+    rig.logZeilen.clear();
+    rig.run(rig.modell->sprecherNeuLaden());
+    EXPECT_EQ(rig.modell->sprecher().size(), 2u);
+    const auto zeile = std::find_if(rig.logZeilen.begin(), rig.logZeilen.end(), [](const std::string& z) {
+        return z.starts_with("Online: Sprecherliste nicht geladen: ");
+    });
+    EXPECT_NE(zeile, rig.logZeilen.end());
 }
 
 TEST(PlattformModell, ListeningAsAVisitorFeedsTheOutputsOfTheBroadcastsLanguages)

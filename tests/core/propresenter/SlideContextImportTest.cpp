@@ -15,6 +15,7 @@ namespace asio = boost::asio;
 struct Host {
     test::FakeProPresenter fake;
     int recognitions = 0;
+    std::vector<std::string> logged;
 
     ProPresenterClient client() const { return ProPresenterClient(ProPresenterEndpoint{"127.0.0.1", fake.port()}); }
     SlideOCRFunction ocr()
@@ -35,7 +36,8 @@ struct Host {
     {
         SlideOCRFunction recogniser;
         if (withOCR) recogniser = ocr();
-        return test::runAwaitable(SlideContext::importAll(client(), libraries, recogniser, maxSlides, maxOCR));
+        return test::runAwaitable(SlideContext::importAll(client(), libraries, recogniser, maxSlides, maxOCR,
+                                                          [this](const std::string& line) { logged.push_back(line); }));
     }
     ContextPlaylist importPlaylist(const std::string& id, std::int64_t maxSlides = 300, std::int64_t maxOCR = 50)
     {
@@ -73,6 +75,10 @@ TEST(SlideContextImport, EveryPlaylistThenEveryLibraryAndUnreadableOnesLeftOut)
 
     const auto plain = host.importAll(false);
     EXPECT_EQ(namesOf(plain), (std::vector<std::string>{"Vorher", "Leer", "Nachher"}));
+    // The list left out is named in the log, with its reason.
+    ASSERT_EQ(host.logged.size(), 1u);
+    EXPECT_EQ(host.logged[0].rfind("ProPresenter: Playlist „Kaputt“ nicht gelesen: ", 0), 0u) << host.logged[0];
+    EXPECT_GT(host.logged[0].size(), std::string("ProPresenter: Playlist „Kaputt“ nicht gelesen: ").size());
     EXPECT_TRUE(plain.playlists[1].presentations.empty());
     EXPECT_EQ(host.fake.requestCount("v1/libraries"), 0u);
     // The same presentation in two playlists is read for each.
@@ -85,7 +91,10 @@ TEST(SlideContextImport, EveryPlaylistThenEveryLibraryAndUnreadableOnesLeftOut)
     EXPECT_TRUE(withLibraries.preparedVerses.empty());
 
     host.fake.forceStatus("v1/library/LIB", 500);
+    host.logged.clear();
     EXPECT_EQ(namesOf(host.importAll(true)), (std::vector<std::string>{"Vorher", "Leer", "Nachher"}));
+    ASSERT_EQ(host.logged.size(), 2u);
+    EXPECT_EQ(host.logged[1].rfind("ProPresenter: Bibliothek „Lieder“ nicht gelesen: ", 0), 0u) << host.logged[1];
 
     // Without the lists themselves there is nothing to import.
     host.fake.forceStatus("v1/libraries", 500);

@@ -140,6 +140,16 @@ TEST(VideoSprecherSettings, DecodingClampsEveryField)
     EXPECT_EQ(json::encode(s).size(), 15u);
 }
 
+TEST(VideoSprecherSettings, TheSourceNameIsCutToWholeCharacters)
+{
+    // The 200th character is "u" with a combining diaeresis: it stays whole.
+    VideoSprecherSettings s;
+    s.ndiSource = std::string(199, 'a') + "u\u0308" + "x";
+    EXPECT_EQ(s.clamped().ndiSource, std::string(199, 'a') + "u\u0308");
+    s.ndiSource = std::string(199, 'a') + "ü" + "x";
+    EXPECT_EQ(s.clamped().ndiSource, std::string(199, 'a') + "ü");
+}
+
 TEST(VideoSprecherSettings, ApplyIsAllOrNothing)
 {
     struct Case {

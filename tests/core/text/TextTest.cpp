@@ -60,6 +60,32 @@ TEST(TextTest, CountsGraphemesUTF16AndCodePoints)
     }
 }
 
+TEST(TextTest, APrefixCutSplitsNeitherAUTF8SequenceNorAGrapheme)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t count;
+        std::string kept;
+    };
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+    const std::vector<Case> cases{
+        // Byte 3 lies inside "ü", code point 3 inside "u" + combining diaeresis.
+        {"two-byte letter", "Grüße", 3, "Grü"},
+        {"letter with a combining mark", "Mu\u0308he", 2, "Mu\u0308"},
+        {"joined emoji", "a" + family + "b", 2, "a" + family},
+        {"four-byte code point", "\U0001F600\U0001F600", 1, "\U0001F600"},
+        {"fewer bytes than the limit", "ab", 5, "ab"},
+        {"fewer code points than the limit", "Grüße", 5, "Grüße"},
+        {"nothing", "Grüße", 0, ""},
+    };
+    for (const auto& c : cases) {
+        const auto kept = prefixGraphemes(c.text, c.count);
+        EXPECT_EQ(kept, c.kept) << c.name;
+        EXPECT_TRUE(isValidUTF8(kept)) << c.name;
+    }
+}
+
 TEST(TextTest, GraphemesKeepClustersWhole)
 {
     std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
