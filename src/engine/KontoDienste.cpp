@@ -73,7 +73,7 @@ std::shared_ptr<KontoDienste> KontoDienste::create(const std::shared_ptr<LiveSes
                                                    KontoDiensteOptionen optionen)
 {
     auto dienste = std::shared_ptr<KontoDienste>(new KontoDienste());
-    auto uhr = optionen.uhr ? optionen.uhr : std::make_shared<EchtePlattformUhr>();
+    auto uhr = optionen.uhr ? optionen.uhr : std::make_shared<SystemWaitingClock>();
     dienste->uhr_ = uhr;
     std::weak_ptr<LiveSession> weak = session;
     const auto sitzung = std::make_shared<KontoSitzungAdapter>(weak);
@@ -163,7 +163,7 @@ KontoDienste::Task<std::string> KontoDienste::anmelden()
     for (int i = 0; i < 200; ++i) {
         const KontoModell::Stand stand = co_await konto_->stand();
         if (stand.browserURL || !stand.arbeitet) co_return standJSON(stand);
-        auto pause = uhr_->warten(0.01);
+        auto pause = uhr_->wait(0.01);
         co_await std::move(pause);
     }
     co_return co_await kontoJSON();

@@ -27,7 +27,7 @@ struct KontoDiensteOptionen {
     // Trusted instead of the system's CA store (a test platform).
     std::optional<std::string> trustedCaPem;
     std::string geraetename = "Linux";
-    PlattformUhrPtr uhr;
+    WaitingClockPtr uhr;
 };
 
 class KontoDienste final : public KontoSteuerung, public std::enable_shared_from_this<KontoDienste> {
@@ -70,7 +70,7 @@ private:
 
     KontoModellPtr konto_;
     PlattformModellPtr plattform_;
-    PlattformUhrPtr uhr_;
+    WaitingClockPtr uhr_;
 };
 
 } // namespace kelvane

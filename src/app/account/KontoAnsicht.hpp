@@ -16,8 +16,8 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "app/account/KontoTexte.hpp"
-#include "app/model/AppClock.hpp"
 #include "app/model/RecordListModel.hpp"
+#include "core/pipeline/TimerClock.hpp"
 #include "core/platform_client/KontoStand.hpp"
 
 namespace kelvane {
@@ -104,7 +104,7 @@ private:
     bool beantwortet_ = false;
     bool anmeldenZeigen_ = false;
     RecordListModel<KontoTexte::StimmZeile> zeilen_;
-    AppTimerPtr timer_;
+    ClockTimerPtr timer_;
     std::uint64_t abfrage_ = 0;
 };
 

@@ -377,7 +377,7 @@ void KelvaneVerbindungenModell::anbinden(AppModel& app)
     setDienste(std::move(dienste));
 }
 
-KelvaneAktualisierung::KelvaneAktualisierung(KelvaneVerbindungenModell& modell, AppClockPtr clock, double takt)
+KelvaneAktualisierung::KelvaneAktualisierung(KelvaneVerbindungenModell& modell, TimerClockPtr clock, double takt)
     : modell_(modell), clock_(std::move(clock)), takt_(takt)
 {
 }

@@ -17,7 +17,7 @@
 
 #include "app/UserDefaults.hpp"
 #include "app/connections/KelvaneVerbindung.hpp"
-#include "app/model/AppClock.hpp"
+#include "core/pipeline/TimerClock.hpp"
 #include "core/secrets/Dienste.hpp"
 #include "engine/AddressCheck.hpp"
 #include "engine/KopplungEngine.hpp"
@@ -185,7 +185,7 @@ private:
 // next one `takt` seconds after the previous one finished, so two never overlap.
 class KelvaneAktualisierung {
 public:
-    KelvaneAktualisierung(KelvaneVerbindungenModell& modell, AppClockPtr clock, double takt = 2.0);
+    KelvaneAktualisierung(KelvaneVerbindungenModell& modell, TimerClockPtr clock, double takt = 2.0);
     ~KelvaneAktualisierung() { stop(); }
     void start();
     // Ends the loop; a refresh under way finishes but schedules none.
@@ -197,12 +197,12 @@ private:
     void runde(std::uint64_t schleife);
 
     KelvaneVerbindungenModell& modell_;
-    AppClockPtr clock_;
+    TimerClockPtr clock_;
     double takt_;
     bool laeuft_ = false;
     std::uint64_t schleife_ = 0;
     std::uint64_t runden_ = 0;
-    AppTimerPtr timer_;
+    ClockTimerPtr timer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

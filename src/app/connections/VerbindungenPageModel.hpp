@@ -149,7 +149,7 @@ private:
     std::optional<std::string> passwortFehler_;
     bool gespeichert_ = false;
     bool speichert_ = false;
-    AppTimerPtr gespeichertTimer_;
+    ClockTimerPtr gespeichertTimer_;
 
     bool prueft_ = false;
     std::string adresseOffen_;

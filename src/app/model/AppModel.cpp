@@ -77,7 +77,7 @@ bool modelDienstGesetzt(const std::string& kind)
 
 AppModel::AppModel(AppModelSetup setup, QObject* parent)
     : QObject(parent), engine_(std::move(setup.engine)), executor_(std::move(setup.executor)), givenPort_(setup.port),
-      arguments_(std::move(setup.arguments)), clock_(setup.clock ? std::move(setup.clock) : makeQtAppClock()),
+      arguments_(std::move(setup.arguments)), clock_(setup.clock ? std::move(setup.clock) : makeQtTimerClock()),
       platform_(setup.platform ? std::move(setup.platform) : makeQtAppPlatform()),
       defaults_(setup.defaults ? std::move(setup.defaults) : std::make_shared<MemoryDefaults>()),
       readStats_(setup.readStats ? std::move(setup.readStats) : &SystemStats::read),

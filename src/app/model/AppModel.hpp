@@ -32,13 +32,13 @@
 #include <boost/asio/co_spawn.hpp>
 
 #include "app/UserDefaults.hpp"
-#include "app/model/AppClock.hpp"
 #include "app/model/AppPlatform.hpp"
 #include "app/model/LiveSentence.hpp"
 #include "app/model/MeterState.hpp"
 #include "app/model/RecordListModel.hpp"
 #include "app/shell/AppPage.hpp"
 #include "app/status/AddressMonitor.hpp"
+#include "core/pipeline/TimerClock.hpp"
 #include "engine/AppEngine.hpp"
 #include "engine/Resume.hpp"
 #include "engine/SystemStats.hpp"
@@ -70,7 +70,7 @@ struct AppModelSetup {
     ResumeStorePtr resumeStore;
     std::vector<std::string> arguments;
     // None: Qt timers and the wall clock.
-    AppClockPtr clock;
+    TimerClockPtr clock;
     // None: the desktop through Qt.
     AppPlatformPtr platform;
     // None: kept in memory.
@@ -273,8 +273,8 @@ public:
     const AppEnginePtr& engine() const { return engine_; }
     AppPlatform& platform() const { return *platform_; }
     UserDefaults& defaults() const { return *defaults_; }
-    AppClock& clock() const { return *clock_; }
-    const AppClockPtr& clockPtr() const { return clock_; }
+    TimerClock& clock() const { return *clock_; }
+    const TimerClockPtr& clockPtr() const { return clock_; }
     // Whether a service key is stored ("claude", "elevenlabs").
     bool dienstGesetzt(const std::string& kind) const { return dienstGesetzt_(kind); }
     const std::vector<std::string>& arguments() const { return arguments_; }
@@ -474,7 +474,7 @@ private:
     const boost::asio::any_io_executor executor_;
     const std::optional<int> givenPort_;
     const std::vector<std::string> arguments_;
-    const AppClockPtr clock_;
+    const TimerClockPtr clock_;
     const AppPlatformPtr platform_;
     const UserDefaultsPtr defaults_;
     const std::function<SystemStats::Reading()> readStats_;
@@ -537,13 +537,13 @@ private:
     std::map<std::string, double> interfaceLinePeaks_;
     MeterState interfaceMeter_;
     bool interfaceMeteringOn_ = false;
-    AppTimerPtr interfaceSaveTimer_;
+    ClockTimerPtr interfaceSaveTimer_;
     std::uint64_t interfaceSaveGeneration_ = 0;
     double interfaceChangedAt_ = 0;
 
     ListenStatus listen_;
     bool listenVolumeDragging_ = false;
-    AppTimerPtr listenVolumeTimer_;
+    ClockTimerPtr listenVolumeTimer_;
 
     std::string keptLanguage_;
     double keptAt_ = 0;
@@ -558,7 +558,7 @@ private:
     std::optional<std::string> undoTitel_;
     std::optional<std::string> redoTitel_;
     std::optional<std::string> verlaufHinweis_;
-    AppTimerPtr verlaufHinweisTimer_;
+    ClockTimerPtr verlaufHinweisTimer_;
 
     std::optional<AppVideoSprecher> videoSprecher_;
     QImage videoVorschau_;
@@ -571,7 +571,7 @@ private:
     double memoryMB_ = 0;
     double freeMemoryMB_ = 0;
     SystemStats stats_;
-    AppTimerPtr statsTimer_;
+    ClockTimerPtr statsTimer_;
     RecordListModel<AppLogLine> logLines_;
 
     bool einrichtungZeigen_ = false;

@@ -296,7 +296,7 @@ void AppModel::shutdown(std::function<void()> done)
     struct Race {
         bool finished = false;
         std::function<void()> done;
-        AppTimerPtr limit;
+        ClockTimerPtr limit;
     };
     auto race = std::make_shared<Race>();
     race->done = std::move(done);

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "core/pipeline/TimerClock.hpp"
+
 namespace kelvane {
 
 class AppPlatform {
@@ -36,5 +38,8 @@ bool isOpenableURL(const std::string& url);
 // and Qt's file dialog. Without a GUI application object (a headless run) it opens, copies and
 // chooses nothing and counts the application as hidden.
 AppPlatformPtr makeQtAppPlatform();
+
+// The model's clock: Qt timers on the GUI thread and the system's wall clock.
+TimerClockPtr makeQtTimerClock();
 
 } // namespace kelvane

@@ -14,8 +14,8 @@
 #include <QWindow>
 #include <memory>
 
-#include "app/model/AppClock.hpp"
 #include "app/model/AppPlatform.hpp"
+#include "core/pipeline/TimerClock.hpp"
 
 namespace kelvane {
 
@@ -40,9 +40,9 @@ private:
     std::function<void()> handler_;
 };
 
-class QtAppTimer final : public AppTimer {
+class QtClockTimer final : public ClockTimer {
 public:
-    QtAppTimer(double seconds, std::function<void()> callback) : timer_(new QTimer)
+    QtClockTimer(double seconds, std::function<void()> callback) : timer_(new QTimer)
     {
         timer_->setSingleShot(true);
         timer_->setTimerType(Qt::PreciseTimer);
@@ -52,7 +52,7 @@ public:
         });
         timer_->start(static_cast<int>(seconds * 1000));
     }
-    ~QtAppTimer() override = default;
+    ~QtClockTimer() override = default;
     void cancel() override
     {
         if (timer_) {
@@ -65,12 +65,12 @@ private:
     QPointer<QTimer> timer_;
 };
 
-class QtAppClock final : public AppClock {
+class QtTimerClock final : public TimerClock {
 public:
     double now() const override { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
-    AppTimerPtr after(double seconds, std::function<void()> callback) override
+    ClockTimerPtr after(double seconds, std::function<void()> callback) override
     {
-        return std::make_shared<QtAppTimer>(seconds, std::move(callback));
+        return std::make_shared<QtClockTimer>(seconds, std::move(callback));
     }
 };
 
@@ -143,7 +143,7 @@ bool isOpenableURL(const std::string& url)
     return scheme == "http" || scheme == "https";
 }
 
-AppClockPtr makeQtAppClock() { return std::make_shared<QtAppClock>(); }
+TimerClockPtr makeQtTimerClock() { return std::make_shared<QtTimerClock>(); }
 AppPlatformPtr makeQtAppPlatform() { return std::make_shared<QtAppPlatform>(); }
 
 } // namespace kelvane

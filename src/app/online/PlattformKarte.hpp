@@ -19,9 +19,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <boost/asio/awaitable.hpp>
 
-#include "app/model/AppClock.hpp"
 #include "app/model/RecordListModel.hpp"
 #include "app/online/PlattformKarteTexte.hpp"
+#include "core/pipeline/TimerClock.hpp"
 #include "core/platform_client/PlattformAnsicht.hpp"
 
 namespace kelvane {
@@ -102,7 +102,7 @@ private:
     std::optional<PlattformAnsicht> ansicht_;
     PlattformKarteTexte::Karte karte_;
     RecordListModel<PlattformKarteTexte::Eintrag> chips_;
-    AppTimerPtr timer_;
+    ClockTimerPtr timer_;
     std::uint64_t abfrage_ = 0;
 };
 

@@ -19,8 +19,8 @@
 
 #include <QtQml/qqmlregistration.h>
 
-#include "app/model/AppClock.hpp"
 #include "app/qr/QRAnsicht.hpp"
+#include "core/pipeline/TimerClock.hpp"
 
 class QJSEngine;
 class QPrinter;
@@ -110,7 +110,7 @@ private:
     QRAnsicht ansicht_;
     std::uint64_t meldungen_ = 0;
     int kopiertOffen_ = 0;
-    std::vector<AppTimerPtr> kopiertTimer_;
+    std::vector<ClockTimerPtr> kopiertTimer_;
 };
 
 } // namespace kelvane

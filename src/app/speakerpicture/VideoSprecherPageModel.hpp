@@ -121,9 +121,9 @@ private:
     // Raised when the preview poll restarts for another source.
     std::uint64_t vorschauLauf_ = 0;
     std::optional<std::string> vorschauQuelle_;
-    AppTimerPtr statusTimer_;
-    AppTimerPtr vorschauTimer_;
-    AppTimerPtr markenTimer_;
+    ClockTimerPtr statusTimer_;
+    ClockTimerPtr vorschauTimer_;
+    ClockTimerPtr markenTimer_;
 
     AusschnittEditor editor_;
     std::optional<VideoAusschnitt> entwurf_;

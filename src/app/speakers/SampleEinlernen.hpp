@@ -29,10 +29,10 @@
 #include <QtQml/qqmlregistration.h>
 #include <boost/asio/awaitable.hpp>
 
-#include "app/model/AppClock.hpp"
 #include "app/speakers/CheckAntwort.hpp"
 #include "app/speakers/HoerprobeSpieler.hpp"
 #include "app/speakers/SprecherkartenPageModel.hpp"
+#include "core/pipeline/TimerClock.hpp"
 #include "engine/SprecherEngine.hpp"
 
 namespace kelvane {
@@ -128,7 +128,7 @@ private:
     std::optional<std::uint64_t> eigeneAufnahme_;
     std::uint64_t aufnahmeAnfrage_ = 0;
     bool aufnahmeArbeitet_ = false;
-    AppTimerPtr aufnahmeTimer_;
+    ClockTimerPtr aufnahmeTimer_;
 };
 
 } // namespace kelvane

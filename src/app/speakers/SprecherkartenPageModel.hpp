@@ -28,12 +28,12 @@
 #include <QtQml/qqmlregistration.h>
 #include <boost/asio/awaitable.hpp>
 
-#include "app/model/AppClock.hpp"
 #include "app/model/RecordListModel.hpp"
 #include "app/speakers/KartenAntwort.hpp"
 #include "app/speakers/KontoStimmen.hpp"
 #include "app/speakers/SprecherEditorModell.hpp"
 #include "app/speakers/SprecherLeiste.hpp"
+#include "core/pipeline/TimerClock.hpp"
 
 namespace kelvane {
 
@@ -192,7 +192,7 @@ private:
     int gezeigt_ = 0;
     // Raised at each show and hide: a reload timer of an earlier showing never fires again.
     std::uint64_t schleifenRunde_ = 0;
-    AppTimerPtr schleifenTimer_;
+    ClockTimerPtr schleifenTimer_;
     // The latest request of the card list; a load answer with another number is dropped.
     std::uint64_t kartenAnfrage_ = 0;
 };

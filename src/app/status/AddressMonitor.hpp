@@ -25,7 +25,7 @@
 
 #include <boost/asio/any_io_executor.hpp>
 
-#include "app/model/AppClock.hpp"
+#include "core/pipeline/TimerClock.hpp"
 #include "engine/AddressCheck.hpp"
 #include "engine/AddressChecker.hpp"
 #include "engine/AddressEntry.hpp"
@@ -55,7 +55,7 @@ std::unique_ptr<PathWatch> makeNetlinkPathWatch(std::function<void()> changed);
 
 struct AddressMonitorSetup {
     boost::asio::any_io_executor executor;
-    AppClockPtr clock;
+    TimerClockPtr clock;
     // None: AddressChecker::live().
     std::optional<AddressChecker> checker;
     // None: OwnAddress::current() and AddressEntry::localName().
@@ -138,9 +138,9 @@ private:
     bool pausing_ = false;
     bool signalWaiting_ = false;
     std::vector<OwnAddress> passOwn_;
-    AppTimerPtr tick_;
-    AppTimerPtr gap_;
-    AppTimerPtr limit_;
+    ClockTimerPtr tick_;
+    ClockTimerPtr gap_;
+    ClockTimerPtr limit_;
     std::unique_ptr<PathWatch> watch_;
 };
 

@@ -122,7 +122,7 @@ public:
     const RecordListModel<StatusTexte::AddressRow>& addressRows() const { return addressRows_; }
     const RecordListModel<StatusTexte::LanguageRow>& activeRows() const { return activeRows_; }
     const RecordListModel<StatusTexte::LanguageRow>& idleRows() const { return idleRows_; }
-    const std::optional<AppTimerPtr>& checklistTimer() const { return checklistTimer_; }
+    const std::optional<ClockTimerPtr>& checklistTimer() const { return checklistTimer_; }
 
     // The page came on screen (true) or left it (false).
     Q_INVOKABLE void setActive(bool active);
@@ -210,9 +210,9 @@ private:
     std::vector<std::string> failures_;
     std::vector<VoiceCheck> checks_;
     RecordListModel<StatusTexte::ChecklistRow> checklistRows_;
-    std::optional<AppTimerPtr> checklistTimer_;
+    std::optional<ClockTimerPtr> checklistTimer_;
     std::string reloadNote_;
-    AppTimerPtr reloadTimer_;
+    ClockTimerPtr reloadTimer_;
 };
 
 } // namespace kelvane

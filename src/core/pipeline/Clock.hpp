@@ -8,8 +8,13 @@ namespace kelvane {
 // so tests can drive time by hand instead of sleeping.
 class Clock {
 public:
+    // Seconds between 1970 and the level meters' reference date, 1 January 2001.
+    static constexpr double referenceDate = 978307200.0;
+
     virtual ~Clock() = default;
     virtual double now() const = 0;
+    // Seconds since 1 January 2001, the clock of the level meters.
+    double sinceReferenceDate() const { return now() - referenceDate; }
 };
 
 using ClockPtr = std::shared_ptr<const Clock>;

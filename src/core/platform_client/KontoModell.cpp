@@ -57,7 +57,7 @@ std::shared_ptr<KontoModell> KontoModell::create(asio::any_io_executor strand, K
 KontoModell::KontoModell(asio::any_io_executor strand, KontoModellOptionen optionen)
     : strand_(std::move(strand)), optionen_(std::move(optionen)), tasks_(strand_)
 {
-    if (!optionen_.uhr) optionen_.uhr = std::make_shared<EchtePlattformUhr>();
+    if (!optionen_.uhr) optionen_.uhr = std::make_shared<SystemWaitingClock>();
 }
 
 KontoModell::~KontoModell() { tasks_.cancelAll(); }
@@ -122,7 +122,7 @@ KontoModell::Task<void> KontoModell::startenImStrang()
 KontoModell::Task<void> KontoModell::refreshLoop(std::weak_ptr<KontoModell> weak)
 {
     for (;;) {
-        PlattformUhrPtr uhr;
+        WaitingClockPtr uhr;
         {
             auto self = weak.lock();
             if (!self) co_return;
@@ -130,7 +130,7 @@ KontoModell::Task<void> KontoModell::refreshLoop(std::weak_ptr<KontoModell> weak
             auto lauf = self->pruefenImStrang();
             co_await std::move(lauf);
         }
-        co_await uhr->warten(takt);
+        co_await uhr->wait(takt);
     }
 }
 
@@ -459,7 +459,7 @@ KontoModell::Task<void> KontoModell::browserFertig()
     auto self = shared_from_this();
     auto warte = [](std::shared_ptr<KontoModell> self) -> Task<void> {
         while (self->browserLaeuft_) {
-            auto pause = self->optionen_.uhr->warten(0.01);
+            auto pause = self->optionen_.uhr->wait(0.01);
             co_await std::move(pause);
         }
     };
@@ -557,7 +557,7 @@ KontoModell::Task<void> KontoModell::browserAnmeldungAusfuehren(std::uint64_t la
         if (!aktuell()) co_return;
         if (!antwort) {
             if (versuch < 2) {
-                co_await optionen_.uhr->warten(2);
+                co_await optionen_.uhr->wait(2);
                 continue;
             }
             stand_.meldung = "Keine Verbindung zu " + kontoHost(basis) + ": " + fehler;
@@ -576,7 +576,7 @@ KontoModell::Task<void> KontoModell::browserAnmeldungAusfuehren(std::uint64_t la
             break;
         }
         if (antwort->status >= 500 && versuch < 2) {
-            co_await optionen_.uhr->warten(2);
+            co_await optionen_.uhr->wait(2);
             if (!aktuell()) co_return;
             continue;
         }

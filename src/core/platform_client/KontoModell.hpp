@@ -23,10 +23,10 @@
 #include <boost/url/url.hpp>
 
 #include "core/http/HTTPClient.hpp"
+#include "core/pipeline/WaitingClock.hpp"
 #include "core/platform_client/KontoSitzung.hpp"
 #include "core/platform_client/KontoStand.hpp"
 #include "core/platform_client/KontoStimme.hpp"
-#include "core/platform_client/PlattformUhr.hpp"
 #include "core/platform_client/SenderMeldung.hpp"
 #include "core/secrets/SecretStore.hpp"
 #include "core/util/NotificationCenter.hpp"
@@ -42,7 +42,7 @@ struct KontoModellOptionen {
     HTTPClient http{};
     // Where the token lives; none keeps it nowhere (every store fails).
     std::shared_ptr<SecretStore> speicher{};
-    PlattformUhrPtr uhr{};
+    WaitingClockPtr uhr{};
     // Opens an address in the user's browser.
     std::function<void(const std::string& url)> browserOeffnen{};
     // The environment (KF_TEST_ZUGANG, KF_TEST_ANMELDEN, KF_KEIN_BROWSER).

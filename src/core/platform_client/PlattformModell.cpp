@@ -153,7 +153,7 @@ public:
         if (offen_) offen_->schliessen(1001);
     }
 
-    static Task<void> schleife(std::weak_ptr<Hoerer> weak, PlattformUhrPtr uhr)
+    static Task<void> schleife(std::weak_ptr<Hoerer> weak, WaitingClockPtr uhr)
     {
         int fehler = 0;
         for (;;) {
@@ -165,7 +165,7 @@ public:
                 ton = co_await std::move(lauf);
             }
             fehler = ton ? 0 : fehler + 1;
-            co_await uhr->warten(std::min(fehler + 1, 5));
+            co_await uhr->wait(std::min(fehler + 1, 5));
         }
     }
 
@@ -254,11 +254,11 @@ public:
     }
 
     static Task<void> wachhund(WebSocketVerbindungPtr verbindung, std::shared_ptr<std::uint64_t> zaehler,
-                               std::shared_ptr<bool> aus, PlattformUhrPtr uhr)
+                               std::shared_ptr<bool> aus, WaitingClockPtr uhr)
     {
         std::uint64_t zuletzt = *zaehler;
         for (;;) {
-            co_await uhr->warten(40);
+            co_await uhr->wait(40);
             if (*aus) co_return;
             if (*zaehler == zuletzt) {
                 verbindung->schliessen(1001);
@@ -276,7 +276,7 @@ private:
     KontoSitzungPtr sitzung_;
     HTTPClient http_;
     std::optional<std::string> trustedCaPem_;
-    PlattformUhrPtr uhr_;
+    WaitingClockPtr uhr_;
     asio::strand<asio::any_io_executor> strand_;
     TaskGroup tasks_;
     std::mutex mutex_;
@@ -292,7 +292,7 @@ PlattformModell::PlattformModell(asio::any_io_executor strand, PlattformModellOp
     : strand_(std::move(strand)), optionen_(std::move(optionen)), tasks_(strand_),
       linkTasks_(std::make_unique<TaskGroup>(strand_))
 {
-    if (!optionen_.uhr) optionen_.uhr = std::make_shared<EchtePlattformUhr>();
+    if (!optionen_.uhr) optionen_.uhr = std::make_shared<SystemWaitingClock>();
     if (!optionen_.einstellungen) optionen_.einstellungen = std::make_shared<PlattformEinstellungen>();
     if (!optionen_.basis) optionen_.basis = [] { return Produkt::kontoBasis(); };
     if (!optionen_.zugang) optionen_.zugang = [] { return Produkt::kontoZugang(); };
@@ -612,10 +612,10 @@ PlattformModell::Task<void> PlattformModell::empfangen(std::weak_ptr<PlattformMo
 }
 
 PlattformModell::Task<void> PlattformModell::pingLoop(std::weak_ptr<PlattformModell> weak, std::uint64_t nr,
-                                                      PlattformUhrPtr uhr)
+                                                      WaitingClockPtr uhr)
 {
     for (;;) {
-        co_await uhr->warten(pingTakt);
+        co_await uhr->wait(pingTakt);
         auto self = weak.lock();
         if (!self || self->linkNr_ != nr || !self->link_) co_return;
         self->link_->text(PlattformNachrichten::ping());
@@ -623,10 +623,10 @@ PlattformModell::Task<void> PlattformModell::pingLoop(std::weak_ptr<PlattformMod
 }
 
 PlattformModell::Task<void> PlattformModell::pegelLoop(std::weak_ptr<PlattformModell> weak, std::uint64_t nr,
-                                                       PlattformUhrPtr uhr)
+                                                       WaitingClockPtr uhr)
 {
     for (;;) {
-        co_await uhr->warten(pegelTaktSekunden);
+        co_await uhr->wait(pegelTaktSekunden);
         auto self = weak.lock();
         if (!self || self->linkNr_ != nr || !self->link_) co_return;
         self->link_->text(PlattformNachrichten::pegel(self->tonPuffer_->pegelAbholen()));
@@ -747,7 +747,7 @@ void PlattformModell::nachrichtVerarbeiten(const PlattformNachricht& nachricht)
 void PlattformModell::verbindungVerloren()
 {
     if (!gewollt_ || beendet_) return;
-    const double jetzt = optionen_.uhr->jetzt();
+    const double jetzt = optionen_.uhr->now();
     rueckfall_.getrennt(jetzt);
     zustand_ = Zustand::getrennt(rueckfall_.getrenntSeit().value_or(jetzt));
     if (rueckfall_.sollLokal(jetzt)) {
@@ -761,9 +761,9 @@ void PlattformModell::verbindungVerloren()
 }
 
 PlattformModell::Task<void> PlattformModell::wiederVerbinden(std::weak_ptr<PlattformModell> weak, double warten,
-                                                             PlattformUhrPtr uhr)
+                                                             WaitingClockPtr uhr)
 {
-    co_await uhr->warten(warten);
+    co_await uhr->wait(warten);
     auto self = weak.lock();
     if (!self || !self->gewollt_) co_return;
     self->verbinden();
@@ -805,9 +805,9 @@ PlattformModell::Task<void> PlattformModell::startNachricht(std::weak_ptr<Plattf
     if (!self) co_return;
     std::optional<ZeitplanTermin> kandidat;
     if (self->termin_) {
-        const double jetzt = self->optionen_.uhr->jetzt() + self->serverVersatz_;
+        const double jetzt = self->optionen_.uhr->now() + self->serverVersatz_;
         if (self->termin_->start <= jetzt + 600 &&
-            self->optionen_.uhr->jetzt() + self->serverVersatz_ < self->termin_->ende)
+            self->optionen_.uhr->now() + self->serverVersatz_ < self->termin_->ende)
             kandidat = self->termin_;
     }
     std::optional<std::string> quelle;
@@ -861,7 +861,7 @@ void PlattformModell::zeitplanTaktStartenImStrang()
 }
 
 PlattformModell::Task<void> PlattformModell::zeitplanLoop(std::weak_ptr<PlattformModell> weak, std::uint64_t nr,
-                                                          PlattformUhrPtr uhr)
+                                                          WaitingClockPtr uhr)
 {
     for (;;) {
         {
@@ -871,7 +871,7 @@ PlattformModell::Task<void> PlattformModell::zeitplanLoop(std::weak_ptr<Plattfor
             co_await std::move(abfrage);
             if (self->zeitplanNr_ != nr) co_return;
         }
-        co_await uhr->warten(zeitplanTakt);
+        co_await uhr->wait(zeitplanTakt);
     }
 }
 
@@ -894,7 +894,7 @@ PlattformModell::Task<void> PlattformModell::zeitplanAbfragenEinmal()
         co_return;
     }
     if (antwort.status != 200) co_return;
-    auto lesung = ZeitplanTermin::lesen(antwort.body, optionen_.uhr->jetzt());
+    auto lesung = ZeitplanTermin::lesen(antwort.body, optionen_.uhr->now());
     if (!lesung) co_return;
     if (lesung->versatz != serverVersatz_) serverVersatz_ = lesung->versatz;
     termin_ = lesung->termin;
@@ -919,7 +919,7 @@ void PlattformModell::autostartPruefen(bool laeuft)
             if (!self || lokal) co_return;
             // Everything may have changed while the session answered.
             if (!self->zeitplanAutostart_ || self->aktiv() || self->rueckfallAktiv_ || !self->zugang()) co_return;
-            if (!termin.startFaellig(self->optionen_.uhr->jetzt(), self->serverVersatz_)) co_return;
+            if (!termin.startFaellig(self->optionen_.uhr->now(), self->serverVersatz_)) co_return;
             const std::string key = termin.id + termin.startText;
             if (!self->autoGestartet_.insert(key).second) co_return;
             self->log("Zeitplan: „" + termin.name + "“ startet automatisch (Plattformzeit " +
@@ -949,7 +949,7 @@ void PlattformModell::zugangTaktStartenImStrang()
 }
 
 PlattformModell::Task<void> PlattformModell::zugangLoop(std::weak_ptr<PlattformModell> weak, std::uint64_t nr,
-                                                        PlattformUhrPtr uhr)
+                                                        WaitingClockPtr uhr)
 {
     for (;;) {
         double warten = 60;
@@ -960,7 +960,7 @@ PlattformModell::Task<void> PlattformModell::zugangLoop(std::weak_ptr<PlattformM
             warten = co_await std::move(abfrage);
             if (self->zugangNr_ != nr) co_return;
         }
-        co_await uhr->warten(warten);
+        co_await uhr->wait(warten);
     }
 }
 
@@ -1099,7 +1099,7 @@ void PlattformModell::ausgangTaktStarten()
 }
 
 PlattformModell::Task<void> PlattformModell::ausgangLoop(std::weak_ptr<PlattformModell> weak, std::uint64_t nr,
-                                                         PlattformUhrPtr uhr)
+                                                         WaitingClockPtr uhr)
 {
     const auto ende = [](std::shared_ptr<PlattformModell> self, KontoSitzungPtr sitzung) -> Task<void> {
         for (auto& [code, h] : self->hoerer_) h->beenden();
@@ -1162,7 +1162,7 @@ PlattformModell::Task<void> PlattformModell::ausgangLoop(std::weak_ptr<Plattform
             }
             if (!self->gewollt_ && self->hoerer_.empty() && !self->ausgangAn_) co_return;
         }
-        co_await uhr->warten(2);
+        co_await uhr->wait(2);
     }
 }
 
@@ -1231,7 +1231,7 @@ PlattformModell::Task<PlattformAnsicht> PlattformModell::ansicht()
         a.dolmetscher = self->dolmetscher_;
         a.sprecher = self->sprecher_;
         a.aktiverSprecher = self->aktiverSprecher_;
-        a.jetzt = self->optionen_.uhr ? self->optionen_.uhr->jetzt() : 0;
+        a.jetzt = self->optionen_.uhr ? self->optionen_.uhr->now() : 0;
         co_return a;
     };
     return imStrang(lesen(self));

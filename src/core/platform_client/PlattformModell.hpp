@@ -30,6 +30,7 @@
 
 #include "core/http/HTTPClient.hpp"
 #include "core/http/WebSocketClient.hpp"
+#include "core/pipeline/WaitingClock.hpp"
 #include "core/platform_client/KontoSitzung.hpp"
 #include "core/platform_client/PlattformAnsicht.hpp"
 #include "core/platform_client/PlattformEinstellungen.hpp"
@@ -37,7 +38,6 @@
 #include "core/platform_client/PlattformSprecher.hpp"
 #include "core/platform_client/PlattformStatus.hpp"
 #include "core/platform_client/PlattformTonBlocker.hpp"
-#include "core/platform_client/PlattformUhr.hpp"
 #include "core/platform_client/TempoRegler.hpp"
 #include "core/platform_client/TorModus.hpp"
 #include "core/platform_client/ZeitplanTermin.hpp"
@@ -97,7 +97,7 @@ struct PlattformModellOptionen {
     HTTPClient http{};
     // Trusted instead of the system's CA store for the WebSocket links (tests).
     std::optional<std::string> trustedCaPem{};
-    PlattformUhrPtr uhr{};
+    WaitingClockPtr uhr{};
     PlattformEinstellungenPtr einstellungen{};
     // The running session; none in a demonstration.
     std::function<KontoSitzungPtr()> sitzung{};
@@ -228,12 +228,12 @@ private:
 
     static Task<void> empfangen(std::weak_ptr<PlattformModell> weak, std::uint64_t nr, std::string adresse,
                                 std::string zugang, SenderLinkPtr link);
-    static Task<void> pingLoop(std::weak_ptr<PlattformModell> weak, std::uint64_t nr, PlattformUhrPtr uhr);
-    static Task<void> pegelLoop(std::weak_ptr<PlattformModell> weak, std::uint64_t nr, PlattformUhrPtr uhr);
-    static Task<void> wiederVerbinden(std::weak_ptr<PlattformModell> weak, double warten, PlattformUhrPtr uhr);
-    static Task<void> zeitplanLoop(std::weak_ptr<PlattformModell> weak, std::uint64_t nr, PlattformUhrPtr uhr);
-    static Task<void> zugangLoop(std::weak_ptr<PlattformModell> weak, std::uint64_t nr, PlattformUhrPtr uhr);
-    static Task<void> ausgangLoop(std::weak_ptr<PlattformModell> weak, std::uint64_t nr, PlattformUhrPtr uhr);
+    static Task<void> pingLoop(std::weak_ptr<PlattformModell> weak, std::uint64_t nr, WaitingClockPtr uhr);
+    static Task<void> pegelLoop(std::weak_ptr<PlattformModell> weak, std::uint64_t nr, WaitingClockPtr uhr);
+    static Task<void> wiederVerbinden(std::weak_ptr<PlattformModell> weak, double warten, WaitingClockPtr uhr);
+    static Task<void> zeitplanLoop(std::weak_ptr<PlattformModell> weak, std::uint64_t nr, WaitingClockPtr uhr);
+    static Task<void> zugangLoop(std::weak_ptr<PlattformModell> weak, std::uint64_t nr, WaitingClockPtr uhr);
+    static Task<void> ausgangLoop(std::weak_ptr<PlattformModell> weak, std::uint64_t nr, WaitingClockPtr uhr);
     static Task<void> startNachricht(std::weak_ptr<PlattformModell> weak, bool mitSprachen);
     static Task<void> eingangSetzen(std::weak_ptr<PlattformModell> weak, bool an);
 

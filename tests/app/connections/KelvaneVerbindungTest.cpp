@@ -131,7 +131,7 @@ TEST(KelvaneVerbindungenModell, AnUnboundModelAnswersAsTiedToNothing)
 
 TEST(KelvaneAktualisierung, RefreshesAtOnceThenTwoSecondsAfterEachFinishedOneWhileShown)
 {
-    auto clock = std::make_shared<ManualAppClock>();
+    auto clock = std::make_shared<ManualClock>(appClockStart);
     KelvaneVerbindungenModell m(false);
     int calls = 0;
     KelvaneVerbindungenModell::Fertig pending;

@@ -27,63 +27,19 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <gtest/gtest.h>
 
-#include "app/model/AppClock.hpp"
 #include "app/model/AppModel.hpp"
 #include "app/model/AppPlatform.hpp"
+#include "core/pipeline/TimerClock.hpp"
+#include "fakes/ManualClock.hpp"
 
 namespace kelvane::apptest {
 
 namespace asio = boost::asio;
 
-class ManualAppClock final : public AppClock {
-public:
-    explicit ManualAppClock(double start = 1'800'000'000.0) : now_(start) {}
-    double now() const override { return now_; }
-    AppTimerPtr after(double seconds, std::function<void()> callback) override
-    {
-        auto timer = std::make_shared<Timer>();
-        timer->due = now_ + seconds;
-        timer->order = next_++;
-        timer->callback = std::move(callback);
-        timers_.push_back(timer);
-        return timer;
-    }
-    // Moves time on, firing every timer that falls due, in time order.
-    void advance(double seconds)
-    {
-        const double end = now_ + seconds;
-        for (;;) {
-            std::shared_ptr<Timer> first;
-            for (auto& t : timers_)
-                if (!t->cancelled && t->due <= end &&
-                    (!first || t->due < first->due || (t->due == first->due && t->order < first->order)))
-                    first = t;
-            if (!first) break;
-            now_ = std::max(now_, first->due);
-            first->cancelled = true;
-            first->callback();
-        }
-        std::erase_if(timers_, [](auto& t) { return t->cancelled; });
-        now_ = end;
-    }
-    std::size_t pending() const
-    {
-        return static_cast<std::size_t>(
-            std::count_if(timers_.begin(), timers_.end(), [](auto& t) { return !t->cancelled; }));
-    }
+using test::ManualClock;
 
-private:
-    struct Timer final : AppTimer {
-        double due = 0;
-        std::uint64_t order = 0;
-        bool cancelled = false;
-        std::function<void()> callback;
-        void cancel() override { cancelled = true; }
-    };
-    double now_;
-    std::uint64_t next_ = 0;
-    std::vector<std::shared_ptr<Timer>> timers_;
-};
+// The app tests' clock starts here, later than the core tests' one.
+inline constexpr double appClockStart = 1'800'000'000.0;
 
 class RecordingPlatform final : public AppPlatform {
 public:
@@ -550,7 +506,7 @@ struct AppModelFixture : ::testing::Test {
     asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
     std::thread thread{[this] { io.run(); }};
     std::shared_ptr<ScriptedEngine> engine = std::make_shared<ScriptedEngine>(io.get_executor());
-    std::shared_ptr<ManualAppClock> clock = std::make_shared<ManualAppClock>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(appClockStart);
     std::shared_ptr<RecordingPlatform> platform = std::make_shared<RecordingPlatform>();
     std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();
     std::optional<std::string> localIPv4 = "192.168.7.20";

@@ -31,7 +31,7 @@ struct DemoPageScene : ::testing::Test {
     asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
     std::thread thread{[this] { io.run(); }};
     std::shared_ptr<DemoEngine> engine;
-    std::shared_ptr<ManualAppClock> clock = std::make_shared<ManualAppClock>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(appClockStart);
     std::unique_ptr<AppModel> model;
     std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<Updater> updater;

@@ -22,7 +22,7 @@
 #include "fakes/FakeKontoSitzung.hpp"
 #include "fakes/FakePlattform.hpp"
 #include "fakes/FakeSecretStore.hpp"
-#include "fakes/ManuellePlattformUhr.hpp"
+#include "fakes/ManualClock.hpp"
 #include "support/RunAwaitable.hpp"
 
 namespace kelvane {
@@ -82,7 +82,7 @@ struct KontoRig {
     test::FakePlattform plattform;
     std::map<std::string, std::string> umgebung;
     std::shared_ptr<test::FakeSecretStore> speicher = std::make_shared<test::FakeSecretStore>();
-    std::shared_ptr<test::ManuellePlattformUhr> uhr = std::make_shared<test::ManuellePlattformUhr>();
+    std::shared_ptr<test::ManualClock> uhr = std::make_shared<test::ManualClock>();
     std::shared_ptr<test::FakeKontoSitzung> sitzung;
     std::vector<std::string> geoeffnet, logZeilen, stderrZeilen;
     asio::io_context io;
@@ -114,9 +114,9 @@ TEST(KontoModell, StartedTwiceRefreshesOnceAndAgainAfterFifteenMinutes)
     EXPECT_EQ(rig.stand().zustand, KontoModell::Zustand::angemeldet);
     EXPECT_EQ(Produkt::kontoZugang(), gutZugang);
     EXPECT_EQ(rig.anfragen("/api/v1/stimmen/auswahl"), 1u);
-    ASSERT_TRUE(rig.laufenBis([&] { return rig.uhr->naechste() > 0; }));
-    EXPECT_EQ(rig.uhr->offen(), std::vector<double>{900});
-    rig.uhr->vorspulen(900);
+    ASSERT_TRUE(rig.laufenBis([&] { return rig.uhr->nextWait() > 0; }));
+    EXPECT_EQ(rig.uhr->waiting(), std::vector<double>{900});
+    rig.uhr->advance(900);
     ASSERT_TRUE(rig.laufenBis([&] { return rig.anfragen("/api/v1/stimmen/auswahl") == 2; }));
 }
 
@@ -473,7 +473,7 @@ TEST(KontoModell, BrowserSignInAndItsErrors)
         });
         // The pauses between tries go by on the manual clock.
         rig.laufenBis([&] {
-            if (rig.uhr->naechste() > 0) rig.uhr->vorspulen(rig.uhr->naechste());
+            if (rig.uhr->nextWait() > 0) rig.uhr->advance(rig.uhr->nextWait());
             return !rig.stand().arbeitet;
         });
         browser.join();
@@ -488,7 +488,7 @@ TEST(KontoModell, BrowserSignInAndItsErrors)
                       BrowserAnmeldung::fertigURL(boost::urls::url(rig.plattform.url("/")), fall.angemeldet).buffer()));
         EXPECT_EQ(rig.plattform.anmeldungen().at(0).geraetename, "Kirchen-PC");
         std::vector<double> pausen;
-        for (double d : rig.uhr->angefragt())
+        for (double d : rig.uhr->requested())
             if (d == 2) pausen.push_back(d);
         EXPECT_EQ(pausen, fall.pausen);
         if (fall.angemeldet) {

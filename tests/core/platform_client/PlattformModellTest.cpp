@@ -22,7 +22,7 @@
 #include "core/settings/Produkt.hpp"
 #include "fakes/FakeKontoSitzung.hpp"
 #include "fakes/FakePlattform.hpp"
-#include "fakes/ManuellePlattformUhr.hpp"
+#include "fakes/ManualClock.hpp"
 #include "support/RunAwaitable.hpp"
 
 namespace kelvane {
@@ -97,7 +97,7 @@ struct PlattformRig {
     // Another platform address, for one that cannot be reached.
     std::optional<std::string> basisErsatz;
     PlattformEinstellungenPtr einstellungen;
-    std::shared_ptr<test::ManuellePlattformUhr> uhr = std::make_shared<test::ManuellePlattformUhr>();
+    std::shared_ptr<test::ManualClock> uhr = std::make_shared<test::ManualClock>();
     std::shared_ptr<test::FakeKontoSitzung> sitzung;
     std::vector<std::string> logZeilen;
     asio::io_context io;
@@ -206,14 +206,14 @@ TEST(PlattformModell, AStartSendsLanguagesAudioInOrderPingAndLevelAndAStopCloses
     }
 
     // The level after 5 s is the peak of what came in; the ping after 15 s.
-    rig.uhr->vorspulen(5);
+    rig.uhr->advance(5);
     ASSERT_TRUE(rig.laufenBis([&] { return rig.typen().back() == "pegel"; }));
     const auto pegel = plattform::parse(rig.plattform.senderNachrichten().back());
     EXPECT_NEAR(*plattform::zahl(*pegel, "spitze"), 1000.0 / 32768.0, 1e-3);
-    rig.uhr->vorspulen(5);
+    rig.uhr->advance(5);
     ASSERT_TRUE(rig.laufenBis([&] { return rig.plattform.senderNachrichten().size() >= 4; }));
     EXPECT_NEAR(*plattform::zahl(*plattform::parse(rig.plattform.senderNachrichten().back()), "spitze"), 0.0, 1e-9);
-    rig.uhr->vorspulen(5);
+    rig.uhr->advance(5);
     ASSERT_TRUE(rig.laufenBis([&] {
         auto t = rig.typen();
         return std::find(t.begin(), t.end(), "ping") != t.end();
@@ -226,7 +226,7 @@ TEST(PlattformModell, AStartSendsLanguagesAudioInOrderPingAndLevelAndAStopCloses
     ASSERT_TRUE(rig.laufenBis([&] { return rig.sitzung->aufrufe.size() == 4; }));
     EXPECT_EQ(rig.sitzung->aufrufe.at(2), "tap aus");
     // No reconnect after the own close.
-    rig.uhr->vorspulen(10);
+    rig.uhr->advance(10);
     rig.io.run_for(20ms);
     EXPECT_EQ(rig.plattform.senderVerbindungen(), 0u);
 }
@@ -305,7 +305,7 @@ TEST(PlattformModell, ALostLinkReconnectsAfterGrowingWaitsAndFallsBackToLocalAft
     rig.plattform.setAntwort("start", R"({"type":"status","zustand":"laeuft"})");
     rig.run(rig.modell->starten());
     ASSERT_TRUE(rig.laufenBis([&] { return rig.modell->zustand().art == Art::laeuft; }));
-    const double verloren = rig.uhr->jetzt();
+    const double verloren = rig.uhr->now();
     rig.plattform.setSenderAblehnen(503);
     rig.plattform.senderTrennen();
 
@@ -313,7 +313,7 @@ TEST(PlattformModell, ALostLinkReconnectsAfterGrowingWaitsAndFallsBackToLocalAft
     for (int k = 0;; ++k) {
         // The reconnect's wait is asked for right after the loss that raised the attempts.
         ASSERT_TRUE(rig.laufenBis([&] {
-            const auto& a = rig.uhr->angefragt();
+            const auto& a = rig.uhr->requested();
             return rig.modell->zustand().art == Art::fehler ||
                    (rig.modell->versuche() == k + 1 && !a.empty() && a.back() == std::min(k + 2, 5));
         }));
@@ -321,11 +321,11 @@ TEST(PlattformModell, ALostLinkReconnectsAfterGrowingWaitsAndFallsBackToLocalAft
         EXPECT_EQ(rig.modell->zustand(), PlattformModell::Zustand::getrennt(verloren));
         const double warten = std::min(k + 2, 5);
         wartezeiten.push_back(warten);
-        rig.uhr->vorspulen(warten);
+        rig.uhr->advance(warten);
         ASSERT_LT(wartezeiten.size(), 20u);
     }
     EXPECT_EQ(wartezeiten, (std::vector<double>{2, 3, 4, 5, 5, 5}));
-    EXPECT_GE(rig.uhr->jetzt() - verloren, PlattformModell::rueckfallGrenze);
+    EXPECT_GE(rig.uhr->now() - verloren, PlattformModell::rueckfallGrenze);
     EXPECT_EQ(rig.modell->zustand(), PlattformModell::Zustand::fehler(PlattformModell::rueckfallText));
     EXPECT_EQ(rig.modell->meldung(), std::string(PlattformModell::rueckfallText));
     ASSERT_TRUE(rig.laufenBis([&] { return rig.sitzung->lokalGestartet == 1; }));
@@ -345,8 +345,8 @@ TEST(PlattformModell, AShortDropOfTheOwnBroadcastComesBackWithoutAStartMessage)
     rig.plattform.senderTrennen();
     ASSERT_TRUE(rig.laufenBis([&] { return rig.modell->zustand().art == Art::getrennt; }));
     const auto starts = rig.typen().size();
-    ASSERT_TRUE(rig.laufenBis([&] { return rig.uhr->naechste() > 0 && rig.modell->versuche() == 1; }));
-    rig.uhr->vorspulen(2);
+    ASSERT_TRUE(rig.laufenBis([&] { return rig.uhr->nextWait() > 0 && rig.modell->versuche() == 1; }));
+    rig.uhr->advance(2);
     ASSERT_TRUE(rig.laufenBis([&] { return rig.modell->zustand().art == Art::laeuft; }));
     EXPECT_EQ(rig.modell->versuche(), 0);
     EXPECT_EQ(rig.typen().size(), starts);
@@ -375,7 +375,7 @@ TEST(PlattformModell, TheScheduleRunsOnThePlatformsClockAndStartsOnce)
     PlattformRig rig;
     // 09:58:00 here; the platform says 09:59:30 (90 s ahead).
     const double mac = *ZeitplanTermin::datum("2026-12-20T09:58:00Z");
-    rig.uhr->setzen(mac);
+    rig.uhr->set(mac);
     rig.plattform.setZeitplan(zeitplanAntwort("2026-12-20T09:59:30Z", "2026-12-20T10:00:00Z", "2026-12-20T11:30:00Z"));
     rig.run(rig.modell->setWeg(PlattformModell::Weg::online));
     ASSERT_TRUE(rig.laufenBis([&] { return rig.modell->termin().has_value(); }));
@@ -384,7 +384,7 @@ TEST(PlattformModell, TheScheduleRunsOnThePlatformsClockAndStartsOnce)
 
     // 09:58:30 Mac time is 10:00 on the platform: due.
     rig.plattform.setZeitplan(zeitplanAntwort("2026-12-20T10:00:00Z", "2026-12-20T10:00:00Z", "2026-12-20T11:30:00Z"));
-    rig.uhr->vorspulen(30);
+    rig.uhr->advance(30);
     ASSERT_TRUE(rig.laufenBis([&] { return rig.modell->aktiv(); }));
     EXPECT_EQ(rig.modell->autoGestartet(), (std::set<std::string>{"t12026-12-20T10:00:00Z"}));
     EXPECT_NE(std::find_if(rig.logZeilen.begin(), rig.logZeilen.end(),
@@ -397,7 +397,7 @@ TEST(PlattformModell, TheScheduleRunsOnThePlatformsClockAndStartsOnce)
 
     // Stopped by the operator: the same broadcast does not start again.
     rig.run(rig.modell->stoppen());
-    rig.uhr->vorspulen(30);
+    rig.uhr->advance(30);
     ASSERT_TRUE(rig.laufenBis([&] { return rig.anfragen("/api/v1/live/zeitplan/naechster") >= 3; }));
     rig.io.run_for(20ms);
     EXPECT_FALSE(rig.modell->aktiv());
@@ -427,7 +427,7 @@ TEST(PlattformModell, NoAutomaticStartWhileTheLocalServiceRunsOrThePlatformSends
         PlattformRig rig;
         rig.sitzung->laeuft = fall.lokal;
         rig.run(rig.modell->setZeitplanAutostart(fall.autostart));
-        rig.uhr->setzen(*ZeitplanTermin::datum("2026-12-20T10:10:00Z"));
+        rig.uhr->set(*ZeitplanTermin::datum("2026-12-20T10:10:00Z"));
         rig.plattform.setZeitplan(
             zeitplanAntwort("2026-12-20T10:10:00Z", "2026-12-20T10:00:00Z", fall.ende, false, fall.laeuft));
         rig.run(rig.modell->setWeg(PlattformModell::Weg::online));
@@ -442,19 +442,19 @@ TEST(PlattformModell, ABegunTermineIsDueAtOnceAndAFailedPollKeepsTheOld)
 {
     PlattformRig rig;
     rig.run(rig.modell->setZeitplanAutostart(false));
-    rig.uhr->setzen(*ZeitplanTermin::datum("2026-12-20T09:00:00Z"));
+    rig.uhr->set(*ZeitplanTermin::datum("2026-12-20T09:00:00Z"));
     rig.plattform.setZeitplan(
         zeitplanAntwort("2026-12-20T09:00:00Z", "2026-12-20T10:00:00Z", "2026-12-20T11:30:00Z", true));
     rig.run(rig.modell->setWeg(PlattformModell::Weg::online));
     ASSERT_TRUE(rig.laufenBis([&] { return rig.modell->termin().has_value(); }));
-    EXPECT_TRUE(rig.modell->termin()->startFaellig(rig.uhr->jetzt(), rig.modell->serverVersatz()));
+    EXPECT_TRUE(rig.modell->termin()->startFaellig(rig.uhr->now(), rig.modell->serverVersatz()));
     rig.plattform.setZeitplan("kein json");
-    rig.uhr->vorspulen(30);
+    rig.uhr->advance(30);
     ASSERT_TRUE(rig.laufenBis([&] { return rig.anfragen("/api/v1/live/zeitplan/naechster") >= 2; }));
     rig.io.run_for(20ms);
     EXPECT_TRUE(rig.modell->termin().has_value());
     rig.plattform.setZeitplan(R"({"jetzt":"2026-12-20T09:00:00Z"})");
-    rig.uhr->vorspulen(30);
+    rig.uhr->advance(30);
     ASSERT_TRUE(rig.laufenBis([&] { return !rig.modell->termin().has_value(); }));
 }
 
@@ -552,7 +552,7 @@ TEST(PlattformModell, ListeningAsAVisitorFeedsTheOutputsOfTheBroadcastsLanguages
     ASSERT_TRUE(rig.laufenBis([&] { return rig.modell->zustand().art == Art::laeuft; }));
     // The output task's next pass switches the outputs and starts the listener.
     ASSERT_TRUE(rig.laufenBis([&] {
-        if (rig.uhr->naechste() > 0 && rig.modell->hoererSprachen().empty()) rig.uhr->vorspulen(rig.uhr->naechste());
+        if (rig.uhr->nextWait() > 0 && rig.modell->hoererSprachen().empty()) rig.uhr->advance(rig.uhr->nextWait());
         return rig.sitzung->tonAnzahl() >= 2;
     }));
     EXPECT_EQ(rig.modell->hoererSprachen(), std::vector<std::string>{"en"});
@@ -574,11 +574,11 @@ TEST(PlattformModell, ListeningAsAVisitorFeedsTheOutputsOfTheBroadcastsLanguages
     // After the stop the next pass switches back and ends.
     rig.run(rig.modell->stoppen());
     ASSERT_TRUE(rig.laufenBis([&] {
-        if (rig.uhr->naechste() > 0) rig.uhr->vorspulen(rig.uhr->naechste());
+        if (rig.uhr->nextWait() > 0) rig.uhr->advance(rig.uhr->nextWait());
         return rig.sitzung->aufrufe.back() == "ausgang lokal" || rig.modell->hoererSprachen().empty();
     }));
     ASSERT_TRUE(rig.laufenBis([&] {
-        if (rig.uhr->naechste() > 0) rig.uhr->vorspulen(rig.uhr->naechste());
+        if (rig.uhr->nextWait() > 0) rig.uhr->advance(rig.uhr->nextWait());
         return std::find(rig.sitzung->aufrufe.begin(), rig.sitzung->aufrufe.end(), "ausgang lokal") !=
                rig.sitzung->aufrufe.end();
     }));

@@ -1,4 +1,4 @@
-#include "core/platform_client/PlattformUhr.hpp"
+#include "core/pipeline/WaitingClock.hpp"
 
 #include <chrono>
 
@@ -8,17 +8,17 @@
 
 namespace kelvane {
 
-double EchtePlattformUhr::jetzt() const
+double SystemWaitingClock::now() const
 {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-boost::asio::awaitable<void> EchtePlattformUhr::warten(double sekunden)
+boost::asio::awaitable<void> SystemWaitingClock::wait(double seconds)
 {
     auto executor = co_await boost::asio::this_coro::executor;
     boost::asio::steady_timer timer(executor);
     timer.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(sekunden > 0 ? sekunden : 0)));
+        std::chrono::duration<double>(seconds > 0 ? seconds : 0)));
     co_await timer.async_wait(boost::asio::use_awaitable);
 }
 
