@@ -52,6 +52,23 @@ QtObject {
     readonly property int serverTitleFont: 19
     readonly property int brandFont: 22
 
+    // Spacings, margins and paddings in pixels: one scale for the gaps between and around items.
+    readonly property int hairSpace: 2
+    readonly property int tinySpace: 3
+    readonly property int tightSpace: 4
+    readonly property int snugSpace: 5
+    readonly property int smallSpace: 6
+    readonly property int space: 8
+    readonly property int mediumSpace: 10
+    readonly property int wideSpace: 12
+    readonly property int roomySpace: 14
+    readonly property int largeSpace: 16
+    readonly property int largerSpace: 18
+    readonly property int sectionSpace: 20
+    readonly property int sheetSpace: 24
+    readonly property int hugeSpace: 28
+    readonly property int indentSpace: 30
+
     // Corner radii.
     readonly property int qrRadius: 6
     readonly property int fieldRadius: 7
@@ -64,6 +81,11 @@ QtObject {
     // Lines between blocks, the level meter's hold mark.
     readonly property int line: 1
     readonly property int holdMark: 2
+
+    // The focus ring: its line, its corners and how far it stands outside the control.
+    readonly property int focusRing: 2
+    readonly property int focusRadius: 5
+    readonly property int focusOutset: 3
 
     // Symbols, tiles and dots: edges in pixels. Symbols are drawn at twice their size, so they
     // stay sharp on a screen that scales.
