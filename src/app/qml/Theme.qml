@@ -190,6 +190,21 @@ QtObject {
     readonly property int logoHeight: 52
     readonly property int logoMaximumWidth: 300
 
+    // The sign-in view: its title, its text's and its form's widest size.
+    readonly property int signInTitleFont: 26
+    readonly property int signInTextWidth: 460
+    readonly property int signInFormWidth: 480
+
+    // The online page: a speaker chip, its corners, the segmented picker's widest size and font.
+    readonly property int speakerChipWidth: 120
+    readonly property int chipRadius: 8
+    readonly property int segmentsMaximumWidth: 300
+    readonly property int segmentFont: 12
+
+    // The QR page's notice preview: the corners of its two shadows.
+    readonly property int qrShadowRadius: 2
+    readonly property int qrOuterShadowRadius: 4
+
     // A colour by meaning in the palette `pal`.
     function farbe(farbton, pal) {
         switch (farbton) {
