@@ -205,6 +205,23 @@ QtObject {
     readonly property int qrShadowRadius: 2
     readonly property int qrOuterShadowRadius: 4
 
+    // The speaker cards: a tile, its face, its name's room, its edit button, the ring of the
+    // active one (also the own app's in the diagram), a chosen voice's border, the editor's
+    // sheet and its colour swatches (outer ring and inner dot), the large plus symbol.
+    readonly property int speakerTileWidth: 150
+    readonly property int speakerFace: 56
+    readonly property int speakerNameHeight: 28
+    readonly property int tileButton: 26
+    readonly property int activeRing: 3
+    readonly property real choiceBorder: 1.5
+    readonly property int speakerEditorWidth: 460
+    readonly property int swatch: 30
+    readonly property int swatchDot: 24
+    readonly property int largeSymbol: 24
+
+    // The about box's app picture.
+    readonly property int brandPicture: 128
+
     // A colour by meaning in the palette `pal`.
     function farbe(farbton, pal) {
         switch (farbton) {
