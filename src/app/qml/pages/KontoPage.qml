@@ -147,7 +147,7 @@ Item {
                 color: Theme.farbe("secondary", palette)
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
-                Layout.topMargin: -14
+                Layout.topMargin: -Theme.roomySpace
             }
 
             // Glossary.
@@ -176,7 +176,7 @@ Item {
                 color: Theme.farbe("secondary", palette)
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
-                Layout.topMargin: -14
+                Layout.topMargin: -Theme.roomySpace
             }
             Item { implicitHeight: 24 }
         }

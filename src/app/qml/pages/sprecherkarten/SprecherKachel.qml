@@ -59,7 +59,7 @@ Item {
             // The ring lies over the layout, so a tile's items never move when it becomes active.
             Rectangle {
                 anchors.fill: parent
-                anchors.margins: -4
+                anchors.margins: -Theme.tightSpace
                 radius: width / 2
                 color: "transparent"
                 border.width: Theme.activeRing
