@@ -54,16 +54,6 @@ constexpr double videoPreviewFaceMinWidth = 0.015;
 constexpr double videoPreviewIdleSeconds = 10;
 constexpr double videoGuestSeconds = 180;
 
-// "0.5", "1.0", "5.0": the shortest form with at least one digit after the point.
-std::string videoDecimal(double v)
-{
-    char buffer[32];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v);
-    std::string out(buffer, error == std::errc() ? end : buffer);
-    if (out.find_first_of(".e") == std::string::npos) out += ".0";
-    return out;
-}
-
 struct VideoPreviewPicture {
     std::optional<std::string> jpeg;
     std::vector<VideoGesichtRahmen> faces;
@@ -71,6 +61,15 @@ struct VideoPreviewPicture {
 };
 
 } // namespace
+
+std::string SessionVideoSprecher::decimalText(double v)
+{
+    char buffer[32];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    std::string out(buffer, error == std::errc() ? end : buffer);
+    if (out.find_first_of(".e") == std::string::npos) out += ".0";
+    return out;
+}
 
 SessionVideoSprecher::SessionVideoSprecher(Host& host, Config config, TaskGroup& tasks, asio::any_io_executor requests,
                                            std::weak_ptr<const void> owner)
@@ -192,7 +191,7 @@ void SessionVideoSprecher::settingsChanged(const VideoSprecherSettings& old)
     auto& v = state_;
     const auto s = host_.settings().videoSprecher;
     host_.note(LogLevel::info, std::string("Sprecher über das Bild: ") + (s.enabled ? "an" : "aus") + ", Modus " +
-                                   s.modus + ", Takt " + videoDecimal(s.takt) + " s, Ton-Stimmwahl " +
+                                   s.modus + ", Takt " + decimalText(s.takt) + " s, Ton-Stimmwahl " +
                                    (s.tonStimmwahl ? "an" : "aus"));
     if (s.model != old.model && !config_.client) v.client = makeClient();
     if (s.enabled != old.enabled || s.ndiSource != old.ndiSource) {

@@ -156,6 +156,9 @@ private:
     void writeProtokoll(const VideoVerdict& verdict, int nr, double audio, double wall);
     void recordWechsel(VideoSprecherWechselInfo info);
     void handleTextErwartung(const SprecherTextErwartung& erwartung);
+    // "0.5", "1.0", "5.0": the shortest form with at least one digit after the point, as the
+    // log lines give periods and amounts.
+    static std::string decimalText(double v);
     static Task<void> runLoop(Weak weak, std::uint64_t generation);
     static Task<void> runPreviewStopper(Weak weak, std::uint64_t generation);
     bool onStrand() const;

@@ -55,15 +55,6 @@ constexpr double videoHintSeconds = 60;
 constexpr double videoSentenceTolerance = 1.5;
 constexpr double videoJPEGQuality = 0.7;
 
-std::string videoLimitText(double v)
-{
-    char buffer[32];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v);
-    std::string out(buffer, error == std::errc() ? end : buffer);
-    if (out.find_first_of(".e") == std::string::npos) out += ".0";
-    return out;
-}
-
 template <class T> void videoKeepNewest(std::deque<T>& list, std::size_t limit)
 {
     while (list.size() > limit) list.pop_front();
@@ -149,7 +140,7 @@ void SessionVideoSprecher::tick()
     if (kostenGrenzeErreicht()) {
         if (!v.costLogged) {
             v.costLogged = true;
-            host_.note(LogLevel::warning, "Sprecher über das Bild: Kostengrenze " + videoLimitText(s.kostenGrenzeUSD) +
+            host_.note(LogLevel::warning, "Sprecher über das Bild: Kostengrenze " + decimalText(s.kostenGrenzeUSD) +
                                               " $ erreicht, keine Bildanfragen mehr");
         }
         return;

@@ -244,7 +244,7 @@ ApplicationWindow {
         RowLayout {
             id: toastRow
             anchors.centerIn: parent
-            spacing: 6
+            spacing: Theme.smallSpace
             Image {
                 source: Theme.symbol("arrow.uturn.backward", palette.windowText.toString())
                 sourceSize.width: Theme.inlineSymbol * Theme.symbolScale

@@ -8,7 +8,7 @@ Item {
     readonly property string page: Navigation.page
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 20
+        anchors.margins: Theme.sectionSpace
         SeitenKarte {
             info: Navigation.pageInfo(platzhalter.page)
             Layout.fillWidth: true
@@ -18,7 +18,7 @@ Item {
             sprache: Sprache
             visible: platzhalter.page === "verbindungen" && Shell.kanzelfunk
             Layout.fillWidth: true
-            Layout.topMargin: 16
+            Layout.topMargin: Theme.largeSpace
         }
         Item { Layout.fillHeight: true }
     }

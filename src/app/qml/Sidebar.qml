@@ -34,10 +34,10 @@ Rectangle {
         SeitenSuchfeld {
             id: suche
             Layout.fillWidth: true
-            Layout.leftMargin: 10
-            Layout.rightMargin: 10
-            Layout.topMargin: 8
-            Layout.bottomMargin: 6
+            Layout.leftMargin: Theme.mediumSpace
+            Layout.rightMargin: Theme.mediumSpace
+            Layout.topMargin: Theme.space
+            Layout.bottomMargin: Theme.smallSpace
             text: Navigation.suche
             onTextChanged: Navigation.suche = text
         }
@@ -64,7 +64,7 @@ Rectangle {
                     onClicked: Navigation.page = "status"
                     Accessible.name: Shell.shortName + ", " + Shell.serverLine + ", " + Shell.sessionLine
                     contentItem: RowLayout {
-                        spacing: 10
+                        spacing: Theme.mediumSpace
                         Image {
                             source: "icons/app.icon.svg"
                             sourceSize.width: Theme.appIcon * Theme.symbolScale
@@ -76,7 +76,7 @@ Rectangle {
                             spacing: 1
                             Label { text: Shell.shortName; font.bold: true; font.pixelSize: Theme.nameFont }
                             RowLayout {
-                                spacing: 4
+                                spacing: Theme.tightSpace
                                 Rectangle {
                                     width: Theme.headerDot; height: Theme.headerDot; radius: Theme.headerDot / 2
                                     color: AppModel.serverRunning ? Theme.serverOn : Theme.serverOff
@@ -105,8 +105,8 @@ Rectangle {
                                 required property var modelData
                                 objectName: "sidebar_" + modelData.name
                                 Layout.fillWidth: true
-                                Layout.leftMargin: 6
-                                Layout.rightMargin: 6
+                                Layout.leftMargin: Theme.smallSpace
+                                Layout.rightMargin: Theme.smallSpace
                                 highlighted: Navigation.page === modelData.name
                                 onClicked: Navigation.page = modelData.name
                                 // One stop for the whole list: the selected row; the arrows do the rest.
@@ -117,13 +117,13 @@ Rectangle {
                                 // Inside the row: on the selected row the highlight would hide it.
                                 FokusRahmen {
                                     an: eintrag.visualFocus
-                                    anchors.margins: 2
+                                    anchors.margins: Theme.hairSpace
                                     border.color: eintrag.highlighted ? palette.highlightedText : palette.highlight
                                 }
-                                topPadding: 5
-                                bottomPadding: 5
+                                topPadding: Theme.snugSpace
+                                bottomPadding: Theme.snugSpace
                                 contentItem: RowLayout {
-                                    spacing: 8
+                                    spacing: Theme.space
                                     SymbolKachel {
                                         symbol: eintrag.modelData.symbol
                                         farbe: eintrag.modelData.farbe
@@ -143,7 +143,7 @@ Rectangle {
                     wrapMode: Text.WordWrap
                     opacity: Theme.hintShare
                     Layout.fillWidth: true
-                    Layout.margins: 12
+                    Layout.margins: Theme.wideSpace
                 }
             }
         }

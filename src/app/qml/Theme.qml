@@ -52,6 +52,23 @@ QtObject {
     readonly property int serverTitleFont: 19
     readonly property int brandFont: 22
 
+    // Spacings, margins and paddings in pixels: one scale for the gaps between and around items.
+    readonly property int hairSpace: 2
+    readonly property int tinySpace: 3
+    readonly property int tightSpace: 4
+    readonly property int snugSpace: 5
+    readonly property int smallSpace: 6
+    readonly property int space: 8
+    readonly property int mediumSpace: 10
+    readonly property int wideSpace: 12
+    readonly property int roomySpace: 14
+    readonly property int largeSpace: 16
+    readonly property int largerSpace: 18
+    readonly property int sectionSpace: 20
+    readonly property int sheetSpace: 24
+    readonly property int hugeSpace: 28
+    readonly property int indentSpace: 30
+
     // Corner radii.
     readonly property int qrRadius: 6
     readonly property int fieldRadius: 7
@@ -64,6 +81,11 @@ QtObject {
     // Lines between blocks, the level meter's hold mark.
     readonly property int line: 1
     readonly property int holdMark: 2
+
+    // The focus ring: its line, its corners and how far it stands outside the control.
+    readonly property int focusRing: 2
+    readonly property int focusRadius: 5
+    readonly property int focusOutset: 3
 
     // Symbols, tiles and dots: edges in pixels. Symbols are drawn at twice their size, so they
     // stay sharp on a screen that scales.
@@ -167,6 +189,38 @@ QtObject {
     readonly property real qrPosterShadow: 0.12
     readonly property int logoHeight: 52
     readonly property int logoMaximumWidth: 300
+
+    // The sign-in view: its title, its text's and its form's widest size.
+    readonly property int signInTitleFont: 26
+    readonly property int signInTextWidth: 460
+    readonly property int signInFormWidth: 480
+
+    // The online page: a speaker chip, its corners, the segmented picker's widest size and font.
+    readonly property int speakerChipWidth: 120
+    readonly property int chipRadius: 8
+    readonly property int segmentsMaximumWidth: 300
+    readonly property int segmentFont: 12
+
+    // The QR page's notice preview: the corners of its two shadows.
+    readonly property int qrShadowRadius: 2
+    readonly property int qrOuterShadowRadius: 4
+
+    // The speaker cards: a tile, its face, its name's room, its edit button, the ring of the
+    // active one (also the own app's in the diagram), a chosen voice's border, the editor's
+    // sheet and its colour swatches (outer ring and inner dot), the large plus symbol.
+    readonly property int speakerTileWidth: 150
+    readonly property int speakerFace: 56
+    readonly property int speakerNameHeight: 28
+    readonly property int tileButton: 26
+    readonly property int activeRing: 3
+    readonly property real choiceBorder: 1.5
+    readonly property int speakerEditorWidth: 460
+    readonly property int swatch: 30
+    readonly property int swatchDot: 24
+    readonly property int largeSymbol: 24
+
+    // The about box's app picture.
+    readonly property int brandPicture: 128
 
     // A colour by meaning in the palette `pal`.
     function farbe(farbton, pal) {

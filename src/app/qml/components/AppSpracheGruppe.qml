@@ -10,7 +10,7 @@ ColumnLayout {
     required property Sprache sprache
     // As a plain list: qmllint 6.4 knows no indexOf of a QStringList.
     readonly property var rawValues: sprache.rawValues
-    spacing: 8
+    spacing: Theme.space
 
     Label {
         text: qsTranslate("Kelvane", "Allgemein")
@@ -24,10 +24,10 @@ ColumnLayout {
         ColumnLayout {
             id: inhalt
             anchors.fill: parent
-            anchors.margins: 10
-            spacing: 8
+            anchors.margins: Theme.mediumSpace
+            spacing: Theme.space
             RowLayout {
-                spacing: 10
+                spacing: Theme.mediumSpace
                 SymbolKachel { symbol: "globe"; farbe: Theme.tile; groesse: Theme.groupTile }
                 Label { text: qsTranslate("Kelvane", "Sprache") }
                 ComboBox {
@@ -42,7 +42,7 @@ ColumnLayout {
             }
             RowLayout {
                 visible: gruppe.sprache.hinweisSichtbar
-                spacing: 8
+                spacing: Theme.space
                 Image {
                     source: Theme.symbol("arrow.clockwise.circle", Theme.fieldSymbol)
                     sourceSize.width: Theme.inlineSymbol * Theme.symbolScale

@@ -9,7 +9,7 @@ RowLayout {
     property string titel
     property string untertitel
     default property alias inhalt: rechts.data
-    spacing: 12
+    spacing: Theme.wideSpace
     Layout.fillWidth: true
     ColumnLayout {
         spacing: 1
@@ -33,7 +33,7 @@ RowLayout {
     }
     RowLayout {
         id: rechts
-        spacing: 10
+        spacing: Theme.mediumSpace
         Layout.fillWidth: true
     }
 }

@@ -34,7 +34,7 @@ Dialog {
 
     ColumnLayout {
         width: parent.width
-        spacing: 12
+        spacing: Theme.wideSpace
         Label {
             text: frage.text
             wrapMode: Text.WordWrap
@@ -53,8 +53,8 @@ Dialog {
         RowLayout {
             id: antworten
             anchors.fill: parent
-            anchors.margins: 12
-            spacing: 8
+            anchors.margins: Theme.wideSpace
+            spacing: Theme.space
             Item { Layout.fillWidth: true }
             Button {
                 id: ja

@@ -7,7 +7,7 @@ RowLayout {
     id: fuss
     property string hinweis
     property string hilfe
-    spacing: 8
+    spacing: Theme.space
 
     Text {
         visible: fuss.hinweis.length > 0

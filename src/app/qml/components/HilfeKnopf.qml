@@ -28,7 +28,7 @@ RoundButton {
         y: -height / 2 + knopf.height / 2
         width: Theme.popoverWidth
         height: Math.min(Theme.popoverMaximumHeight, inhalt.implicitHeight + 28)
-        padding: 14
+        padding: Theme.roomySpace
         onClosed: knopf.offen = false
         ScrollView {
             anchors.fill: parent

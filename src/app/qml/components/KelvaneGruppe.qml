@@ -9,14 +9,14 @@ ColumnLayout {
     property string titel
     property string fuss
     default property alias inhalt: spalte.data
-    spacing: 6
+    spacing: Theme.smallSpace
     Layout.fillWidth: true
     Label {
         visible: gruppe.titel !== ""
         text: gruppe.titel
         font.bold: true
         font.pixelSize: Theme.nameFont
-        leftPadding: 2
+        leftPadding: Theme.hairSpace
     }
     Rectangle {
         // As wide as the page gives, however long a row's text: it wraps inside.
@@ -30,8 +30,8 @@ ColumnLayout {
         ColumnLayout {
             id: spalte
             anchors.fill: parent
-            anchors.margins: 12
-            spacing: 10
+            anchors.margins: Theme.wideSpace
+            spacing: Theme.mediumSpace
         }
     }
     Label {
@@ -40,7 +40,7 @@ ColumnLayout {
         font.pixelSize: Theme.smallFont
         color: Theme.farbe("secondary", palette)
         wrapMode: Text.Wrap
-        leftPadding: 2
+        leftPadding: Theme.hairSpace
         Layout.fillWidth: true
         Layout.preferredWidth: 1
     }

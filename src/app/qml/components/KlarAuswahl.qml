@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Kelvane
 
 // A picker over entries {text, tag} whose texts come from devices, sources and peers: they are
 // shown as plain text, in the field and in the list. The field's own label elides, which Qt's
@@ -43,7 +44,7 @@ ComboBox {
         }
     }
     contentItem: Label {
-        leftPadding: 8
+        leftPadding: Theme.space
         rightPadding: auswahl.feldRand - 8
         text: auswahl.currentIndex >= 0 ? auswahl.displayText : ""
         textFormat: Text.PlainText

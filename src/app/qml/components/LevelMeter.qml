@@ -20,7 +20,7 @@ RowLayout {
                                    && Window.visibility !== Window.Minimized
     // Whether this meter is counted among the clock's readers.
     property bool angemeldet: false
-    spacing: 8
+    spacing: Theme.space
     Layout.topMargin: compact ? 3 : 0
     Accessible.role: Accessible.Indicator
     Accessible.name: qsTranslate("Kelvane", "Pegel")
@@ -52,7 +52,7 @@ RowLayout {
     }
 
     ColumnLayout {
-        spacing: 2
+        spacing: Theme.hairSpace
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignTop
         Item {

@@ -23,8 +23,8 @@ ColumnLayout {
     }
 
     RowLayout {
-        spacing: 12
-        Layout.margins: 12
+        spacing: Theme.wideSpace
+        Layout.margins: Theme.wideSpace
         Layout.fillWidth: true
         TabBar {
             id: stufe
@@ -68,12 +68,12 @@ ColumnLayout {
             // {t, level, message}
             required property var record
             width: ListView.view.width
-            spacing: 10
+            spacing: Theme.mediumSpace
             Label {
                 text: gefiltert.timeText(zeile.record.t) // qmllint disable unqualified
                 font.family: "monospace"
                 opacity: Theme.hintShare
-                Layout.leftMargin: 12
+                Layout.leftMargin: Theme.wideSpace
                 Layout.alignment: Qt.AlignTop
             }
             Image {
@@ -86,7 +86,7 @@ ColumnLayout {
                 Layout.preferredWidth: Theme.inlineSymbol
                 Layout.preferredHeight: Theme.inlineSymbol
                 Layout.alignment: Qt.AlignTop
-                Layout.topMargin: 2
+                Layout.topMargin: Theme.hairSpace
             }
             TextEdit {
                 text: zeile.record.message
@@ -95,7 +95,7 @@ ColumnLayout {
                 wrapMode: TextEdit.Wrap
                 color: palette.windowText
                 Layout.fillWidth: true
-                Layout.rightMargin: 12
+                Layout.rightMargin: Theme.wideSpace
             }
         }
     }

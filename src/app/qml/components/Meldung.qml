@@ -10,7 +10,7 @@ RowLayout {
     property string farbton: "orange"
     property string text
     property bool klein: false
-    spacing: 6
+    spacing: Theme.smallSpace
     Layout.fillWidth: true
     Symbol {
         name: meldung.symbol

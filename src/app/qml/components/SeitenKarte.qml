@@ -15,11 +15,11 @@ Rectangle {
     RowLayout {
         id: row
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
-        anchors.topMargin: 12
-        anchors.bottomMargin: 12
-        spacing: 12
+        anchors.leftMargin: Theme.wideSpace
+        anchors.rightMargin: Theme.wideSpace
+        anchors.topMargin: Theme.wideSpace
+        anchors.bottomMargin: Theme.wideSpace
+        spacing: Theme.wideSpace
 
         SymbolKachel {
             symbol: karte.info.symbol || ""
@@ -28,7 +28,7 @@ Rectangle {
             Layout.alignment: Qt.AlignVCenter
         }
         ColumnLayout {
-            spacing: 2
+            spacing: Theme.hairSpace
             Layout.fillWidth: true
             Text {
                 text: karte.info.titel || ""

@@ -16,11 +16,11 @@ Rectangle {
     RowLayout {
         id: zeile
         anchors.fill: parent
-        anchors.leftMargin: 8
-        anchors.rightMargin: 8
-        anchors.topMargin: 5
-        anchors.bottomMargin: 5
-        spacing: 5
+        anchors.leftMargin: Theme.space
+        anchors.rightMargin: Theme.space
+        anchors.topMargin: Theme.snugSpace
+        anchors.bottomMargin: Theme.snugSpace
+        spacing: Theme.snugSpace
 
         Image {
             source: Theme.symbol("magnifyingglass", Theme.fieldSymbol)

@@ -9,7 +9,7 @@ RowLayout {
     property string text
     property string farbton: "grey"
     property bool betont: false
-    spacing: 5
+    spacing: Theme.snugSpace
     Rectangle {
         width: Theme.stateDot
         height: Theme.stateDot

@@ -25,7 +25,7 @@ Item {
         ColumnLayout {
             width: Math.min(parent.width - 40, Theme.pageMaximumWidth + 100)
             x: 20
-            spacing: 16
+            spacing: Theme.largeSpace
             Item { Layout.preferredHeight: 4 }
             SeitenKarte {
                 info: Navigation.pageInfo("bild")

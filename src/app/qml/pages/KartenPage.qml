@@ -24,7 +24,7 @@ Item {
             objectName: "kartenSpalte"
             x: 20
             width: Math.min(parent.width - 40, Theme.pageMaximumWidth)
-            spacing: 18
+            spacing: Theme.largerSpace
             Item { Layout.preferredHeight: 2 }
             SeitenKarte {
                 info: Navigation.pageInfo("karten")
@@ -39,10 +39,10 @@ Item {
                 titel: qsTranslate("Kelvane", "Lokaler Notbetrieb (Sendeweg Lokal)")
 
                 ColumnLayout {
-                    spacing: 6
+                    spacing: Theme.smallSpace
                     Layout.fillWidth: true
                     RowLayout {
-                        spacing: 6
+                        spacing: Theme.smallSpace
                         Label {
                             text: qsTranslate("Kelvane", "Wer spricht?")
                             font.bold: true
@@ -70,7 +70,7 @@ Item {
                             id: leiste
                             seite: page.seite
                             anchors.fill: parent
-                            anchors.margins: 12
+                            anchors.margins: Theme.wideSpace
                         }
                     }
                     GruppenFuss {

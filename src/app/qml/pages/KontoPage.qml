@@ -23,7 +23,7 @@ Item {
             width: Math.min(scroll.availableWidth - 48, Theme.pageMaximumWidth)
             x: 24
             y: 24
-            spacing: 20
+            spacing: Theme.sectionSpace
 
             // The account.
             KelvaneGruppe {
@@ -38,7 +38,7 @@ Item {
                     }
                 }
                 RowLayout {
-                    spacing: 8
+                    spacing: Theme.space
                     Layout.fillWidth: true
                     Button {
                         objectName: "jetztPruefen"
@@ -81,7 +81,7 @@ Item {
                     delegate: RowLayout {
                         id: stimmZeile
                         required property var zeile
-                        spacing: 12
+                        spacing: Theme.wideSpace
                         Layout.fillWidth: true
                         Label {
                             objectName: "stimmSprache"
@@ -91,7 +91,7 @@ Item {
                             Layout.preferredWidth: Theme.formLabelWidth
                         }
                         RowLayout {
-                            spacing: 6
+                            spacing: Theme.smallSpace
                             Layout.fillWidth: true
                             Symbol {
                                 visible: stimmZeile.zeile.klon
@@ -147,7 +147,7 @@ Item {
                 color: Theme.farbe("secondary", palette)
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
-                Layout.topMargin: -14
+                Layout.topMargin: -Theme.roomySpace
             }
 
             // Glossary.
@@ -176,7 +176,7 @@ Item {
                 color: Theme.farbe("secondary", palette)
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
-                Layout.topMargin: -14
+                Layout.topMargin: -Theme.roomySpace
             }
             Item { implicitHeight: 24 }
         }

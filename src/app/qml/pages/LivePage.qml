@@ -19,8 +19,8 @@ Item {
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.margins: 12
-            spacing: 12
+            Layout.margins: Theme.wideSpace
+            spacing: Theme.wideSpace
             Punkt { farbton: page.bar.dot; groesse: Theme.dot }
             Label {
                 text: page.bar.title
@@ -89,9 +89,9 @@ Item {
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.margins: 12
+            Layout.margins: Theme.wideSpace
             Layout.minimumHeight: Theme.partialBand - 24
-            spacing: 8
+            spacing: Theme.space
             Symbol {
                 name: "ellipsis.bubble"
                 farbton: "secondary"
@@ -113,11 +113,11 @@ Item {
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.leftMargin: 12
-            Layout.rightMargin: 12
-            Layout.topMargin: 8
-            Layout.bottomMargin: 8
-            spacing: 12
+            Layout.leftMargin: Theme.wideSpace
+            Layout.rightMargin: Theme.wideSpace
+            Layout.topMargin: Theme.space
+            Layout.bottomMargin: Theme.space
+            spacing: Theme.wideSpace
             Label {
                 text: page.live.listHeader
                 font.weight: Font.DemiBold
@@ -134,7 +134,7 @@ Item {
                 onActivated: index => page.live.chooseControl(index)
             }
             RowLayout {
-                spacing: 4
+                spacing: Theme.tightSpace
                 Symbol { name: "timer"; farbton: "secondary"; groesse: Theme.inlineSymbol }
                 Label {
                     text: page.live.meanDelay
@@ -164,11 +164,11 @@ Item {
             Layout.fillHeight: true
             clip: true
             model: page.live.rows
-            spacing: 6
-            leftMargin: 12
-            rightMargin: 12
-            topMargin: 8
-            bottomMargin: 8
+            spacing: Theme.smallSpace
+            leftMargin: Theme.wideSpace
+            rightMargin: Theme.wideSpace
+            topMargin: Theme.space
+            bottomMargin: Theme.space
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
             delegate: SentenceRow {
@@ -183,7 +183,7 @@ Item {
             ColumnLayout {
                 anchors.centerIn: parent
                 visible: liste.count === 0
-                spacing: 6
+                spacing: Theme.smallSpace
                 Symbol {
                     name: "text.bubble"
                     farbton: "secondary"

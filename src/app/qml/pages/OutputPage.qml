@@ -20,7 +20,7 @@ Item {
     ColumnLayout {
         width: Math.min(parent.width - 40, Theme.pageMaximumWidth + 100)
         x: 20
-        spacing: 16
+        spacing: Theme.largeSpace
         Item { Layout.preferredHeight: 4 }
         SeitenKarte {
             info: Navigation.pageInfo("output")
@@ -34,8 +34,8 @@ Item {
             }
             GridLayout {
                 columns: 2
-                columnSpacing: 16
-                rowSpacing: 8
+                columnSpacing: Theme.largeSpace
+                rowSpacing: Theme.space
                 Label { text: qsTranslate("Kelvane", "Ausgang"); color: Theme.farbe("secondary", palette) }
                 Label { text: page.out.enabled ? qsTranslate("Kelvane", "an") : qsTranslate("Kelvane", "aus") }
                 Label { text: qsTranslate("Kelvane", "Sprache"); color: Theme.farbe("secondary", palette) }

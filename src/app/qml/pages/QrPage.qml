@@ -22,13 +22,13 @@ Item {
         ColumnLayout {
             x: 24
             width: parent.width - 48
-            spacing: 16
+            spacing: Theme.largeSpace
             Item { Layout.preferredHeight: 8 }
 
             // Where the address comes from.
             RowLayout {
                 visible: !page.seite.auswahlDa
-                spacing: 6
+                spacing: Theme.smallSpace
                 Symbol { name: "dot.radiowaves.left.and.right"; farbton: "secondary"; groesse: Theme.inlineSymbol }
                 Label {
                     text: qsTranslate("Kelvane", "Zuhörer-Link vom Konto (Online über das Konto) – wechselt bei Bedarf von selbst.")
@@ -39,7 +39,7 @@ Item {
             }
             ColumnLayout {
                 visible: page.seite.auswahlDa
-                spacing: 4
+                spacing: Theme.tightSpace
                 Layout.maximumWidth: Theme.qrPickerMaximumWidth
                 Layout.fillWidth: true
                 Label { text: qsTranslate("Kelvane", "Adresse im QR-Code"); color: Theme.farbe("secondary", palette) }
@@ -65,7 +65,7 @@ Item {
             RowLayout {
                 objectName: "onlineAus"
                 visible: page.seite.onlineAus
-                spacing: 8
+                spacing: Theme.space
                 Symbol { name: "exclamationmark.circle.fill"; farbton: "orange"; groesse: Theme.inlineSymbol }
                 Label { text: qsTranslate("Kelvane", "Online-Zugang ist aus.") }
                 Button {
@@ -76,13 +76,13 @@ Item {
             }
 
             RowLayout {
-                spacing: 28
+                spacing: Theme.hugeSpace
                 Layout.fillWidth: true
                 // A column of the square's width at the left: the address and the hint below
                 // the code would otherwise make it share the row's spare width.
                 ColumnLayout {
                     objectName: "qrSpalte"
-                    spacing: 10
+                    spacing: Theme.mediumSpace
                     Layout.alignment: Qt.AlignTop
                     Layout.fillWidth: false
                     Layout.minimumWidth: Theme.qrPageSquare
@@ -137,7 +137,7 @@ Item {
                         Layout.alignment: Qt.AlignHCenter
                     }
                     RowLayout {
-                        spacing: 8
+                        spacing: Theme.space
                         Layout.alignment: Qt.AlignHCenter
                         Button {
                             objectName: "kopieren"
@@ -171,7 +171,7 @@ Item {
                     }
                 }
                 ColumnLayout {
-                    spacing: 10
+                    spacing: Theme.mediumSpace
                     Layout.alignment: Qt.AlignTop
                     Layout.fillWidth: false
                     Label { text: qsTranslate("Kelvane", "Aushang (A4)"); font.bold: true }
@@ -190,7 +190,7 @@ Item {
                             y: 1
                             width: vorschau.width + 2
                             height: vorschau.height + 2
-                            radius: 2
+                            radius: Theme.qrShadowRadius
                             color: "black"
                             opacity: Theme.qrPosterShadow / 2
                         }
@@ -200,7 +200,7 @@ Item {
                             y: -1
                             width: vorschau.width + 6
                             height: vorschau.height + 6
-                            radius: 4
+                            radius: Theme.qrOuterShadowRadius
                             color: "black"
                             opacity: Theme.qrPosterShadow / 2
                         }
@@ -223,7 +223,7 @@ Item {
                     }
                     ColumnLayout {
                         visible: !page.seite.aushangOnline
-                        spacing: 4
+                        spacing: Theme.tightSpace
                         Label { text: qsTranslate("Kelvane", "WLAN-Name (optional)"); color: Theme.farbe("secondary", palette) }
                         TextField {
                             objectName: "wlanName"

@@ -32,12 +32,12 @@ Item {
             width: scroll.availableWidth - 48
             x: 24
             y: 24
-            spacing: 20
+            spacing: Theme.sectionSpace
 
             // Header: the product's name, or the church's logo when there is one.
             RowLayout {
                 visible: page.status.kanzelfunk
-                spacing: 12
+                spacing: Theme.wideSpace
                 Accessible.name: page.status.productName
                 KFLogo { groesse: 44 }
                 Label {
@@ -68,11 +68,11 @@ Item {
             Karte {
                 Layout.fillWidth: true
                 RowLayout {
-                    spacing: 12
+                    spacing: Theme.wideSpace
                     Layout.fillWidth: true
                     Punkt { farbton: page.server.dot; groesse: Theme.serverDot }
                     ColumnLayout {
-                        spacing: 2
+                        spacing: Theme.hairSpace
                         Layout.fillWidth: true
                         TextEdit {
                             objectName: "serverTitel"
@@ -95,7 +95,7 @@ Item {
                     }
                 }
                 RowLayout {
-                    spacing: 12
+                    spacing: Theme.wideSpace
                     Button {
                         text: page.server.copyLabel
                         icon.source: Theme.symbol("doc.on.doc", palette.buttonText.toString())
@@ -126,8 +126,8 @@ Item {
                 icon.source: Theme.symbol("safari", palette.buttonText.toString())
                 font.pixelSize: Theme.actionFont
                 font.weight: Font.DemiBold
-                topPadding: 10
-                bottomPadding: 10
+                topPadding: Theme.mediumSpace
+                bottomPadding: Theme.mediumSpace
                 highlighted: true
                 enabled: page.server.adminEnabled
                 onClicked: page.status.openAdmin()
@@ -144,13 +144,13 @@ Item {
                 RowLayout {
                     id: eingang
                     anchors.fill: parent
-                    anchors.leftMargin: 16
-                    anchors.rightMargin: 16
-                    anchors.topMargin: 10
-                    anchors.bottomMargin: 10
-                    spacing: 14
+                    anchors.leftMargin: Theme.largeSpace
+                    anchors.rightMargin: Theme.largeSpace
+                    anchors.topMargin: Theme.mediumSpace
+                    anchors.bottomMargin: Theme.mediumSpace
+                    spacing: Theme.roomySpace
                     ColumnLayout {
-                        spacing: 2
+                        spacing: Theme.hairSpace
                         Layout.preferredWidth: Theme.inputNameWidth
                         Label { text: qsTranslate("Kelvane", "Eingang"); font.bold: true }
                         Label {
@@ -165,7 +165,7 @@ Item {
                         lesen: function () { return page.status.inputMeter() }
                     }
                     RowLayout {
-                        spacing: 4
+                        spacing: Theme.tightSpace
                         Layout.preferredWidth: Theme.inputSignalWidth
                         Symbol {
                             name: page.input.silent ? "exclamationmark.triangle.fill" : "checkmark.circle"
@@ -187,10 +187,10 @@ Item {
 
             // The QR shortcut and the figures.
             RowLayout {
-                spacing: 20
+                spacing: Theme.sectionSpace
                 Layout.fillWidth: true
                 ColumnLayout {
-                    spacing: 6
+                    spacing: Theme.smallSpace
                     Layout.alignment: Qt.AlignTop
                     Rectangle {
                         implicitWidth: Theme.qrFrame
@@ -227,7 +227,7 @@ Item {
             // The keys hint, only where the operator stores the keys himself.
             RowLayout {
                 visible: !page.status.kanzelfunk
-                spacing: 8
+                spacing: Theme.space
                 Layout.fillWidth: true
                 Label { text: qsTranslate("Kelvane", "API-Schlüssel") }
                 Label {
@@ -243,12 +243,12 @@ Item {
 
             // Online access.
             ColumnLayout {
-                spacing: 6
+                spacing: Theme.smallSpace
                 Layout.fillWidth: true
                 RowLayout {
                     Layout.fillWidth: true
                     ColumnLayout {
-                        spacing: 2
+                        spacing: Theme.hairSpace
                         Layout.fillWidth: true
                         Label { text: qsTranslate("Kelvane", "Online-Zugang"); font.bold: true }
                         Label {
@@ -270,7 +270,7 @@ Item {
                 }
                 RowLayout {
                     visible: page.online.on
-                    spacing: 6
+                    spacing: Theme.smallSpace
                     Punkt { farbton: page.online.dot; groesse: Theme.onlineDot }
                     // The tunnel's error text as the engine reports it.
                     Label {
@@ -283,7 +283,7 @@ Item {
 
             // Network and certificate.
             ColumnLayout {
-                spacing: 8
+                spacing: Theme.space
                 Layout.fillWidth: true
                 Label {
                     text: (page.networkExpanded ? "▾ " : "▸ ") + qsTranslate("Kelvane", "Netzwerk und Zertifikat")
@@ -292,9 +292,9 @@ Item {
                 GridLayout {
                     visible: page.networkExpanded
                     columns: 2
-                    columnSpacing: 16
-                    rowSpacing: 12
-                    Layout.topMargin: 8
+                    columnSpacing: Theme.largeSpace
+                    rowSpacing: Theme.wideSpace
+                    Layout.topMargin: Theme.space
                     Label { text: qsTranslate("Kelvane", "Port"); color: Theme.farbe("secondary", palette) }
                     TextField {
                         text: page.network.portText

@@ -25,14 +25,14 @@ Item {
         ColumnLayout {
             x: 20
             width: Math.min(parent.width - 40, Theme.pageMaximumWidth)
-            spacing: 18
+            spacing: Theme.largerSpace
             Item { Layout.preferredHeight: 2 }
             RowLayout {
-                spacing: 12
+                spacing: Theme.wideSpace
                 Layout.fillWidth: true
                 SymbolKachel { symbol: "link"; farbe: Theme.green; groesse: Theme.cardTile }
                 ColumnLayout {
-                    spacing: 2
+                    spacing: Theme.hairSpace
                     Layout.fillWidth: true
                     Label {
                         text: qsTranslate("Kelvane", "Verbindungen")
@@ -61,7 +61,7 @@ Item {
             DiensteGruppe { seite: page.seite; visible: !page.seite.kanzelfunk && page.seite.dienste.length > 0 }
             ClaudeGruppe { seite: page.seite }
             RowLayout {
-                spacing: 16
+                spacing: Theme.largeSpace
                 Button {
                     visible: page.fuss.einrichtungDa
                     text: qsTranslate("Kelvane", "Einrichtungsassistent …")
@@ -80,10 +80,10 @@ Item {
             }
             ColumnLayout {
                 objectName: "erweitert"
-                spacing: 6
+                spacing: Theme.smallSpace
                 Layout.fillWidth: true
                 RowLayout {
-                    spacing: 4
+                    spacing: Theme.tightSpace
                     Symbol {
                         name: "chevron.right"
                         farbton: "secondary"
@@ -98,7 +98,7 @@ Item {
                 Switch {
                     objectName: "bonjour"
                     visible: page.erweitertOffen
-                    Layout.topMargin: 6
+                    Layout.topMargin: Theme.smallSpace
                     text: qsTranslate("Kelvane", "Bonjour (finden und gefunden werden)")
                     checked: page.erweitert.bonjour
                     enabled: page.erweitert.bonjourAn

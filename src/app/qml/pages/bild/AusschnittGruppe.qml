@@ -34,7 +34,7 @@ Karte {
     Flow {
         objectName: "erkennungZeile"
         visible: gruppe.a.erkennungAn
-        spacing: 6
+        spacing: Theme.smallSpace
         Layout.fillWidth: true
         Layout.maximumWidth: Theme.cropEditorMaximumWidth
         Layout.alignment: Qt.AlignHCenter

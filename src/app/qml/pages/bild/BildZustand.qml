@@ -76,7 +76,7 @@ Karte {
         text: qsTranslate("Kelvane", "Kein Schlüssel für die Übersetzung: die Bildanalyse kann nicht fragen.")
     }
     RowLayout {
-        spacing: 8
+        spacing: Theme.space
         Layout.fillWidth: true
         Label {
             text: qsTranslate("Kelvane", "Modus, Bildabstand, Kostengrenze und Auslöser: über die Web-API (/api/v1/video-sprecher). Zustand und Wechsel zeigt der Admin im Reiter „Bild“.")

@@ -15,7 +15,7 @@ Rectangle {
     RowLayout {
         id: zeile
         anchors.centerIn: parent
-        spacing: 5
+        spacing: Theme.snugSpace
         Rectangle {
             width: Theme.headerDot
             height: Theme.headerDot

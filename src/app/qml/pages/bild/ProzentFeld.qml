@@ -11,7 +11,7 @@ RowLayout {
     required property string feld
     required property string label
     required property string wert
-    spacing: 4
+    spacing: Theme.tightSpace
 
     Label {
         text: feldZeile.label

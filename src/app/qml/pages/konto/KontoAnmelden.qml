@@ -11,18 +11,18 @@ Item {
     objectName: "kontoAnmelden"
     required property KontoAnsicht konto
     readonly property var anmeldung: konto.anmeldung
-    implicitWidth: 760
-    implicitHeight: 560
+    implicitWidth: Theme.windowMinimumWidth
+    implicitHeight: Theme.windowMinimumHeight
 
     ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(parent.width - 60, 480)
-        spacing: 18
+        spacing: Theme.largerSpace
         Item { Layout.preferredHeight: 20 }
         KFLogo { groesse: 72; Layout.alignment: Qt.AlignHCenter }
         Label {
             text: "Kanzelfunk"
-            font.pixelSize: 26
+            font.pixelSize: Theme.signInTitleFont
             font.bold: true
             Layout.alignment: Qt.AlignHCenter
         }
@@ -31,18 +31,18 @@ Item {
             color: Theme.farbe("secondary", palette)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            Layout.maximumWidth: 460
+            Layout.maximumWidth: Theme.signInTextWidth
             Layout.alignment: Qt.AlignHCenter
         }
         Frame {
             Layout.fillWidth: true
-            Layout.maximumWidth: 480
+            Layout.maximumWidth: Theme.signInFormWidth
             Layout.alignment: Qt.AlignHCenter
-            padding: 12
+            padding: Theme.wideSpace
             ColumnLayout {
                 anchors.left: parent.left
                 anchors.right: parent.right
-                spacing: 12
+                spacing: Theme.wideSpace
 
                 // Ready to sign in.
                 Button {
@@ -54,8 +54,8 @@ Item {
                     icon.source: Theme.symbol("safari", palette.buttonText.toString())
                     highlighted: true
                     font.pixelSize: Theme.titleFont
-                    topPadding: 10
-                    bottomPadding: 10
+                    topPadding: Theme.mediumSpace
+                    bottomPadding: Theme.mediumSpace
                     Layout.fillWidth: true
                     onClicked: ansicht.konto.imBrowserAnmelden()
                 }
@@ -99,7 +99,7 @@ Item {
                 }
                 RowLayout {
                     visible: ansicht.anmeldung.wartet
-                    spacing: 8
+                    spacing: Theme.space
                     Layout.fillWidth: true
                     BusyIndicator {
                         // The style's padding would leave a few pixels of ring at this size.
@@ -142,7 +142,7 @@ Item {
             color: Theme.farbe("secondary", palette)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            Layout.maximumWidth: 460
+            Layout.maximumWidth: Theme.signInTextWidth
             Layout.alignment: Qt.AlignHCenter
         }
         Item { Layout.preferredHeight: 20 }

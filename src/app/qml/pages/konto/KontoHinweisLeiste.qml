@@ -17,18 +17,18 @@ Rectangle {
     RowLayout {
         id: zeile
         anchors.fill: parent
-        anchors.leftMargin: 14
-        anchors.rightMargin: 14
-        anchors.topMargin: 8
-        anchors.bottomMargin: 8
-        spacing: 10
+        anchors.leftMargin: Theme.roomySpace
+        anchors.rightMargin: Theme.roomySpace
+        anchors.topMargin: Theme.space
+        anchors.bottomMargin: Theme.space
+        spacing: Theme.mediumSpace
         Symbol {
             name: "rectangle.2.swap"
             groesse: Theme.standardSymbol
             Layout.alignment: Qt.AlignTop
         }
         ColumnLayout {
-            spacing: 2
+            spacing: Theme.hairSpace
             Layout.fillWidth: true
             Label {
                 objectName: "hinweisTitel"

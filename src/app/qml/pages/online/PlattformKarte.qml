@@ -24,8 +24,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.margins: 12
-        spacing: 8
+        anchors.margins: Theme.wideSpace
+        spacing: Theme.space
 
         Segmente {
             objectName: "sendeweg"
@@ -47,7 +47,7 @@ Rectangle {
 
         ColumnLayout {
             visible: karte.k.online
-            spacing: 8
+            spacing: Theme.space
             Layout.fillWidth: true
 
             Label {
@@ -65,7 +65,7 @@ Rectangle {
             RowLayout {
                 objectName: "zustandZeile"
                 visible: karte.k.zustandZeigen
-                spacing: 6
+                spacing: Theme.smallSpace
                 Layout.fillWidth: true
                 Symbol { name: karte.k.zustandSymbol; farbton: karte.k.zustandFarbton; groesse: Theme.inlineSymbol }
                 Label {
@@ -85,16 +85,16 @@ Rectangle {
                 visible: karte.k.waechterZeigen
                 Layout.fillWidth: true
                 implicitHeight: waechterSpalte.implicitHeight + 20
-                radius: 8
+                radius: Theme.bannerRadius
                 color: Theme.fuellung("orange", palette, 0.12)
                 ColumnLayout {
                     id: waechterSpalte
                     anchors.fill: parent
-                    anchors.margins: 10
-                    spacing: 6
+                    anchors.margins: Theme.mediumSpace
+                    spacing: Theme.smallSpace
                     Meldung { text: karte.k.waechterText }
                     RowLayout {
-                        spacing: 8
+                        spacing: Theme.space
                         Button {
                             visible: karte.k.waechterBeenden
                             text: qsTranslate("Kelvane", "Sendung beenden")
@@ -115,16 +115,16 @@ Rectangle {
                 visible: karte.k.endeBaldZeigen
                 Layout.fillWidth: true
                 implicitHeight: endeSpalte.implicitHeight + 20
-                radius: 8
+                radius: Theme.bannerRadius
                 color: Qt.rgba(palette.highlight.r, palette.highlight.g, palette.highlight.b, 0.1)
                 ColumnLayout {
                     id: endeSpalte
                     anchors.fill: parent
-                    anchors.margins: 10
-                    spacing: 6
+                    anchors.margins: Theme.mediumSpace
+                    spacing: Theme.smallSpace
                     Meldung { symbol: "clock.badge.exclamationmark"; farbton: "primary"; text: karte.k.endeBaldText }
                     RowLayout {
-                        spacing: 8
+                        spacing: Theme.space
                         Repeater {
                             model: karte.k.verlaengern
                             delegate: Button {
@@ -147,7 +147,7 @@ Rectangle {
             }
             ColumnLayout {
                 visible: karte.k.terminZeigen
-                spacing: 4
+                spacing: Theme.tightSpace
                 Layout.fillWidth: true
                 Meldung { objectName: "termin"; symbol: "calendar"; farbton: "primary"; text: karte.k.terminText }
                 CheckBox {
@@ -176,7 +176,7 @@ Rectangle {
             // Languages, notices and seats.
             ColumnLayout {
                 visible: karte.k.sprachenZeigen
-                spacing: 2
+                spacing: Theme.hairSpace
                 Layout.fillWidth: true
                 Label {
                     objectName: "sprachen"
@@ -217,11 +217,11 @@ Rectangle {
             // Gate and tempo.
             RowLayout {
                 visible: karte.k.aktiv
-                spacing: 10
+                spacing: Theme.mediumSpace
                 Label { text: qsTranslate("Kelvane", "Ton an die Übersetzung"); color: Theme.farbe("secondary", palette) }
                 Segmente {
                     objectName: "tor"
-                    Layout.maximumWidth: 300
+                    Layout.maximumWidth: Theme.segmentsMaximumWidth
                     eintraege: [{text: qsTranslate("Kelvane", "Automatisch"), tag: "auto"},
                                 {text: qsTranslate("Kelvane", "Immer"), tag: "immer"},
                                 {text: qsTranslate("Kelvane", "Pause (Lobpreis)"), tag: "pause"}]
@@ -234,7 +234,7 @@ Rectangle {
             }
             RowLayout {
                 visible: karte.k.aktiv
-                spacing: 10
+                spacing: Theme.mediumSpace
                 HoverHandler { id: tempoHover }
                 ToolTip.visible: tempoHover.hovered
                 ToolTip.text: qsTranslate("Kelvane", "Auto: Tempo der Sprecherkarte, bei Rückstand schneller. Manuell: festes Grundtempo für alle Stimmen.")
@@ -276,7 +276,7 @@ Rectangle {
             // The latest sentences.
             ColumnLayout {
                 visible: karte.k.saetze.length > 0
-                spacing: 2
+                spacing: Theme.hairSpace
                 Layout.fillWidth: true
                 Repeater {
                     model: karte.k.saetze
@@ -297,7 +297,7 @@ Rectangle {
             // The listener link.
             RowLayout {
                 visible: karte.k.linkZeigen
-                spacing: 8
+                spacing: Theme.space
                 Symbol { name: "qrcode"; farbton: "secondary"; groesse: Theme.inlineSymbol }
                 TextEdit {
                     objectName: "zuhoererLink"
@@ -323,7 +323,7 @@ Rectangle {
 
             // Start and stop.
             RowLayout {
-                spacing: 10
+                spacing: Theme.mediumSpace
                 Button {
                     objectName: "onlineBeenden"
                     visible: karte.k.aktiv

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kelvane
 
 // A small segmented choice over entries {text, tag}: the segment of `wert` is pressed; a click
 // reports its tag and leaves the shown value to the model.
@@ -18,9 +19,9 @@ RowLayout {
             text: modelData.text
             checkable: false
             highlighted: modelData.tag === segmente.wert
-            font.pixelSize: 12
-            topPadding: 3
-            bottomPadding: 3
+            font.pixelSize: Theme.segmentFont
+            topPadding: Theme.tinySpace
+            bottomPadding: Theme.tinySpace
             Layout.fillWidth: false
             onClicked: if (modelData.tag !== segmente.wert) segmente.gewaehlt(modelData.tag)
         }

@@ -15,7 +15,7 @@ ScrollView {
     contentWidth: reihe.implicitWidth
     RowLayout {
         id: reihe
-        spacing: 8
+        spacing: Theme.space
         Repeater {
             model: zeile.karte.chips
             delegate: Button {
@@ -24,22 +24,22 @@ ScrollView {
                 objectName: "chip_" + knopf.chip.id
                 enabled: knopf.chip.aktiv
                 flat: true
-                leftPadding: 10
-                rightPadding: 10
-                topPadding: 6
-                bottomPadding: 6
-                Layout.minimumWidth: 120
+                leftPadding: Theme.mediumSpace
+                rightPadding: Theme.mediumSpace
+                topPadding: Theme.smallSpace
+                bottomPadding: Theme.smallSpace
+                Layout.minimumWidth: Theme.speakerChipWidth
                 onClicked: zeile.karte.sprecherWaehlen(knopf.chip.id) // qmllint disable unqualified
                 ToolTip.visible: hovered && knopf.chip.hilfe !== ""
                 ToolTip.text: knopf.chip.hilfe
                 background: Rectangle {
-                    radius: 8
+                    radius: Theme.chipRadius
                     color: knopf.chip.gewaehlt ? Qt.rgba(knopf.palette.highlight.r, knopf.palette.highlight.g, knopf.palette.highlight.b, 0.2) : Theme.text(knopf.palette, 0.08)
                     border.width: knopf.chip.gewaehlt ? 1.5 : 0
                     border.color: knopf.palette.highlight
                 }
                 contentItem: ColumnLayout {
-                    spacing: 2
+                    spacing: Theme.hairSpace
                     opacity: knopf.enabled ? 1 : 0.45
                     Label {
                         text: knopf.chip.name
@@ -56,7 +56,7 @@ ScrollView {
                     }
                     RowLayout {
                         visible: knopf.chip.detail !== ""
-                        spacing: 3
+                        spacing: Theme.tinySpace
                         Symbol { name: "text.bubble"; farbton: "secondary"; groesse: Theme.smallSymbol }
                         Label {
                             text: knopf.chip.detail

@@ -12,7 +12,7 @@ ColumnLayout {
     // QVariantMap and finds none.
     readonly property var banner: status.banner
     readonly property var checkLine: status.checkLine
-    spacing: 8
+    spacing: Theme.space
 
     Rectangle {
         visible: liste.banner.shown
@@ -23,15 +23,15 @@ ColumnLayout {
         RowLayout {
             id: bannerZeile
             anchors.fill: parent
-            anchors.margins: 10
-            spacing: 10
+            anchors.margins: Theme.mediumSpace
+            spacing: Theme.mediumSpace
             Symbol {
                 name: liste.banner.error ? "exclamationmark.octagon.fill" : "exclamationmark.triangle.fill"
                 farbton: liste.banner.farbton
                 Layout.alignment: Qt.AlignTop
             }
             ColumnLayout {
-                spacing: 4
+                spacing: Theme.tightSpace
                 Layout.fillWidth: true
                 TextEdit {
                     text: liste.banner.text
@@ -43,7 +43,7 @@ ColumnLayout {
                 }
                 RowLayout {
                     visible: liste.banner.alternativeURL !== ""
-                    spacing: 12
+                    spacing: Theme.wideSpace
                     Label {
                         text: "<a href='x'>" + liste.banner.alternativeShown + "</a>"
                         font.family: "monospace"
@@ -66,7 +66,7 @@ ColumnLayout {
         Accessible.description: liste.status.addressesExpanded ? qsTranslate("Kelvane", "ausgeklappt")
                                                                : qsTranslate("Kelvane", "eingeklappt")
         contentItem: RowLayout {
-            spacing: 6
+            spacing: Theme.smallSpace
             Symbol {
                 name: "chevron.right"
                 groesse: Theme.smallSymbol
@@ -83,28 +83,28 @@ ColumnLayout {
 
     ColumnLayout {
         visible: liste.status.addressesExpanded
-        Layout.leftMargin: 18
+        Layout.leftMargin: Theme.largerSpace
         Layout.fillWidth: true
-        spacing: 6
+        spacing: Theme.smallSpace
         Repeater {
             model: liste.status.addressRows
             // Qt 6.4's qmllint takes the block's ids for unknown names inside a delegate with required
             // properties (6.5 knows them with ComponentBehavior: Bound).
             delegate: RowLayout {
                 id: adresse
-                spacing: 8
+                spacing: Theme.space
                 // {dot, label, shown, guestURL, adminURL, note, noteFarbton}
                 required property var row
                 Punkt {
                     farbton: adresse.row.dot
                     groesse: Theme.addressDot
                     Layout.alignment: Qt.AlignTop
-                    Layout.topMargin: 5
+                    Layout.topMargin: Theme.snugSpace
                 }
                 ColumnLayout {
                     spacing: 1
                     RowLayout {
-                        spacing: 8
+                        spacing: Theme.space
                         Label {
                             text: adresse.row.label
                             color: Theme.farbe("secondary", palette)
@@ -140,8 +140,8 @@ ColumnLayout {
             }
         }
         RowLayout {
-            spacing: 8
-            Layout.topMargin: 2
+            spacing: Theme.space
+            Layout.topMargin: Theme.hairSpace
             Button {
                 text: qsTranslate("Kelvane", "Prüfen")
                 icon.source: Theme.symbol("arrow.clockwise", palette.buttonText.toString())

@@ -13,7 +13,7 @@ ColumnLayout {
     readonly property var a: ausgang.ausgang
     readonly property var st: ausgang.status
     readonly property var frage: ausgang.frage
-    spacing: 10
+    spacing: Theme.mediumSpace
 
     Component.onCompleted: ausgang.shown(true)
     Component.onDestruction: ausgang.shown(false)
@@ -67,7 +67,7 @@ ColumnLayout {
         }
         ColumnLayout {
             visible: bereich.a.fehlt
-            spacing: 6
+            spacing: Theme.smallSpace
             Layout.fillWidth: true
             Meldung { objectName: "geraetFehlt"; text: bereich.a.fehltText }
             RowLayout {
@@ -169,7 +169,7 @@ ColumnLayout {
         }
         ColumnLayout {
             visible: bereich.st.da
-            spacing: 2
+            spacing: Theme.hairSpace
             Meldung {
                 objectName: "interfaceStatus"
                 symbol: bereich.st.symbol !== undefined ? bereich.st.symbol : "circle"
@@ -201,7 +201,7 @@ ColumnLayout {
             wrapMode: Text.Wrap
         }
         footer: RowLayout {
-            spacing: 8
+            spacing: Theme.space
             Item { Layout.fillWidth: true }
             Button {
                 objectName: "bestaetigen"

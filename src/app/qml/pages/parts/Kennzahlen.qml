@@ -15,8 +15,8 @@ GridLayout {
     // {shown, headline, reach, reachFarbton, reachStrong, rate, error, errorFarbton}
     readonly property var c: status.credits
     columns: 2
-    columnSpacing: 16
-    rowSpacing: 10
+    columnSpacing: Theme.largeSpace
+    rowSpacing: Theme.mediumSpace
 
     component Wert: Label {
         font.pixelSize: Theme.figureFont
@@ -32,7 +32,7 @@ GridLayout {
     Wert { text: grid.f.listeners }
     Item { width: 1; height: 1 }
     RowLayout {
-        spacing: 8
+        spacing: Theme.space
         Button {
             text: qsTranslate("Kelvane", "Alle Handys neu laden")
             icon.source: Theme.symbol("arrow.clockwise", palette.buttonText.toString())
@@ -54,7 +54,7 @@ GridLayout {
     Wert { text: grid.f.scene }
     Name { text: qsTranslate("Kelvane", "Stufe") }
     RowLayout {
-        spacing: 6
+        spacing: Theme.smallSpace
         Punkt { farbton: grid.f.levelDot; groesse: Theme.dot }
         Label { text: grid.f.level; font.pixelSize: Theme.figureFont }
     }
@@ -73,7 +73,7 @@ GridLayout {
     }
     ColumnLayout {
         visible: grid.c.shown
-        spacing: 2
+        spacing: Theme.hairSpace
         Wert { text: grid.c.headline || "" }
         Label {
             visible: (grid.c.reach || "") !== ""

@@ -9,7 +9,7 @@ RowLayout {
     // A row of LivePageModel.rows: {source, translation, translationKind, translationFarbton, delay,
     // delayKind, delayFarbton, delayTooltip}.
     required property var row
-    spacing: 12
+    spacing: Theme.wideSpace
 
     TextEdit {
         text: zeile.row.source
@@ -19,16 +19,16 @@ RowLayout {
         color: palette.windowText
         Layout.fillWidth: true
         Layout.preferredWidth: 1
-        Layout.topMargin: 2
-        Layout.bottomMargin: 2
+        Layout.topMargin: Theme.hairSpace
+        Layout.bottomMargin: Theme.hairSpace
         Layout.alignment: Qt.AlignTop
     }
     RowLayout {
-        spacing: 4
+        spacing: Theme.tightSpace
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         Layout.alignment: Qt.AlignTop
-        Layout.topMargin: 2
+        Layout.topMargin: Theme.hairSpace
         Symbol {
             visible: zeile.row.translationKind === "failed" || zeile.row.translationKind === "untranslated"
             name: "exclamationmark.triangle"
@@ -49,7 +49,7 @@ RowLayout {
                                                                        : Theme.delayWidth
         Layout.preferredHeight: badge.implicitHeight
         Layout.alignment: Qt.AlignTop
-        Layout.topMargin: 2
+        Layout.topMargin: Theme.hairSpace
         Rectangle {
             id: badge
             visible: zeile.row.delayKind === "badge"

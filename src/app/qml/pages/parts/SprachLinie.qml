@@ -10,12 +10,12 @@ ColumnLayout {
     required property int reihe
     required property InterfaceOutputModel ausgang
     readonly property var pegel: ausgang.pegel[zeile.code]
-    spacing: 6
-    Layout.topMargin: 2
-    Layout.bottomMargin: 2
+    spacing: Theme.smallSpace
+    Layout.topMargin: Theme.hairSpace
+    Layout.bottomMargin: Theme.hairSpace
 
     RowLayout {
-        spacing: 10
+        spacing: Theme.mediumSpace
         KlarAuswahl {
             objectName: "linieSprache"
             model: linie.zeile.sprachen
@@ -43,7 +43,7 @@ ColumnLayout {
         }
     }
     RowLayout {
-        spacing: 10
+        spacing: Theme.mediumSpace
         Symbol { name: "speaker.wave.2"; farbton: "secondary"; groesse: Theme.inlineSymbol }
         Slider {
             from: -40

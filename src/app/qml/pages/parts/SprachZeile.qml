@@ -13,10 +13,10 @@ ColumnLayout {
     // headphonesHelp}.
     required property var row
     required property StatusPageModel status
-    spacing: 4
+    spacing: Theme.tightSpace
 
     RowLayout {
-        spacing: 6
+        spacing: Theme.smallSpace
         Layout.fillWidth: true
         Label {
             text: zeile.row.name
@@ -49,10 +49,10 @@ ColumnLayout {
     }
     RowLayout {
         visible: zeile.row.voiceBlock
-        spacing: 10
+        spacing: Theme.mediumSpace
         Layout.fillWidth: true
         ColumnLayout {
-            spacing: 2
+            spacing: Theme.hairSpace
             Label {
                 text: zeile.row.costLine
                 font.pixelSize: Theme.smallFont

@@ -54,15 +54,15 @@ Karte {
                 row: aktiv.row
                 status: karte.status // qmllint disable unqualified
                 Layout.fillWidth: true
-                Layout.topMargin: 6
-                Layout.bottomMargin: 6
+                Layout.topMargin: Theme.smallSpace
+                Layout.bottomMargin: Theme.smallSpace
             }
         }
     }
     ColumnLayout {
         visible: karte.voices.idleCount > 0
         Layout.fillWidth: true
-        spacing: 4
+        spacing: Theme.tightSpace
         Label {
             text: (karte.idleExpanded ? "▾ " : "▸ ") + karte.voices.idleLabel
             color: Theme.farbe("secondary", palette)

@@ -17,7 +17,7 @@ ColumnLayout {
     readonly property var checklist: status.checklist
     readonly property var failures: status.failures
     property bool expanded: false
-    spacing: 10
+    spacing: Theme.mediumSpace
     visible: noRecognition.shown || noTranslation.shown || failures.length > 0 || oldRecognition.shown
              || checklist.shown
 
@@ -31,11 +31,11 @@ ColumnLayout {
         RowLayout {
             id: keine
             anchors.fill: parent
-            anchors.margins: 12
-            spacing: 10
+            anchors.margins: Theme.wideSpace
+            spacing: Theme.mediumSpace
             Symbol { name: "exclamationmark.octagon.fill"; farbton: "red"; Layout.alignment: Qt.AlignTop }
             ColumnLayout {
-                spacing: 4
+                spacing: Theme.tightSpace
                 Layout.fillWidth: true
                 Label { text: hinweise.noRecognition.title || ""; font.bold: true; wrapMode: Text.Wrap; Layout.fillWidth: true }
                 Label {
@@ -58,11 +58,11 @@ ColumnLayout {
         RowLayout {
             id: ohne
             anchors.fill: parent
-            anchors.margins: 12
-            spacing: 10
+            anchors.margins: Theme.wideSpace
+            spacing: Theme.mediumSpace
             Symbol { name: "exclamationmark.triangle.fill"; farbton: "orange"; Layout.alignment: Qt.AlignTop }
             ColumnLayout {
-                spacing: 4
+                spacing: Theme.tightSpace
                 Layout.fillWidth: true
                 Label { text: hinweise.noTranslation.title || ""; font.bold: true; wrapMode: Text.Wrap; Layout.fillWidth: true }
                 Label {
@@ -85,11 +85,11 @@ ColumnLayout {
         RowLayout {
             id: fehler
             anchors.fill: parent
-            anchors.margins: 12
-            spacing: 10
+            anchors.margins: Theme.wideSpace
+            spacing: Theme.mediumSpace
             Symbol { name: "exclamationmark.triangle.fill"; farbton: "orange"; Layout.alignment: Qt.AlignTop }
             ColumnLayout {
-                spacing: 4
+                spacing: Theme.tightSpace
                 Layout.fillWidth: true
                 Label { text: qsTranslate("Kelvane", "Etwas ist fehlgeschlagen"); font.bold: true; wrapMode: Text.Wrap; Layout.fillWidth: true }
                 Repeater {
@@ -115,11 +115,11 @@ ColumnLayout {
         RowLayout {
             id: alt
             anchors.fill: parent
-            anchors.margins: 12
-            spacing: 10
+            anchors.margins: Theme.wideSpace
+            spacing: Theme.mediumSpace
             Symbol { name: "exclamationmark.triangle.fill"; farbton: "orange"; Layout.alignment: Qt.AlignTop }
             ColumnLayout {
-                spacing: 4
+                spacing: Theme.tightSpace
                 Layout.fillWidth: true
                 Label { text: hinweise.oldRecognition.title || ""; font.bold: true }
                 Label {
@@ -134,10 +134,10 @@ ColumnLayout {
 
     ColumnLayout {
         visible: hinweise.checklist.shown
-        spacing: 6
+        spacing: Theme.smallSpace
         Layout.fillWidth: true
         RowLayout {
-            spacing: 6
+            spacing: Theme.smallSpace
             Label { text: hinweise.expanded ? "▾" : "▸"; color: Theme.farbe("secondary", palette) }
             Symbol {
                 name: hinweise.checklist.complete ? "checkmark.circle.fill" : "exclamationmark.circle.fill"
@@ -156,15 +156,15 @@ ColumnLayout {
         }
         ColumnLayout {
             visible: hinweise.expanded
-            spacing: 4
-            Layout.topMargin: 6
+            spacing: Theme.tightSpace
+            Layout.topMargin: Theme.smallSpace
             Repeater {
                 model: hinweise.expanded ? hinweise.status.checklistRows : null
                 delegate: RowLayout {
                     id: pruefung
                     // {name, state, stateLabel, stateFarbton, engines, hint, hintFarbton}
                     required property var row
-                    spacing: 10
+                    spacing: Theme.mediumSpace
                     Accessible.name: row.name + ", " + row.stateLabel
                     Symbol {
                         name: pruefung.row.state === "ok" ? "checkmark.circle.fill"
@@ -195,7 +195,7 @@ ColumnLayout {
         }
         RowLayout {
             visible: hinweise.expanded
-            spacing: 8
+            spacing: Theme.space
             Button {
                 text: qsTranslate("Kelvane", "Erneut prüfen")
                 onClicked: hinweise.status.recheckVoices()

@@ -10,7 +10,7 @@ ColumnLayout {
     required property SampleEinlernen sample
     readonly property var e: sample.einlernen
     visible: e.da
-    spacing: 6
+    spacing: Theme.smallSpace
     Layout.fillWidth: true
 
     Label {
@@ -93,7 +93,7 @@ ColumnLayout {
         }
         ColumnLayout {
             visible: abschnitt.e.pruefArt === "ergebnis"
-            spacing: 4
+            spacing: Theme.tightSpace
             Layout.fillWidth: true
             Meldung {
                 objectName: "pruefUrteil"
@@ -156,7 +156,7 @@ ColumnLayout {
             color: Theme.farbe("secondary", palette)
             font.pixelSize: Theme.smallFont
             wrapMode: Text.Wrap
-            leftPadding: 30
+            leftPadding: Theme.indentSpace
             Layout.fillWidth: true
         }
         RowLayout {

@@ -11,7 +11,7 @@ ColumnLayout {
     required property SprecherkartenPageModel seite
     readonly property var k: sample.klon
     visible: k.da
-    spacing: 6
+    spacing: Theme.smallSpace
     Layout.fillWidth: true
 
     Label { text: qsTranslate("Kelvane", "Klon"); font.bold: true; font.pixelSize: Theme.nameFont }

@@ -9,7 +9,7 @@ Item {
     required property int anzahl
     signal angeklickt()
     implicitHeight: Math.max(150, spalte.implicitHeight + 28)
-    implicitWidth: 150
+    implicitWidth: Theme.speakerTileWidth
 
     Canvas {
         id: rahmen
@@ -37,10 +37,10 @@ Item {
     ColumnLayout {
         id: spalte
         anchors.centerIn: parent
-        spacing: 6
+        spacing: Theme.smallSpace
         Canvas {
-            width: 56
-            height: 56
+            width: Theme.speakerFace
+            height: Theme.speakerFace
             Layout.alignment: Qt.AlignHCenter
             readonly property color strich: palette.windowText
             onPaint: {
@@ -56,10 +56,10 @@ Item {
             Image {
                 anchors.centerIn: parent
                 source: Theme.symbol("plus", palette.windowText.toString())
-                sourceSize.width: 24 * Theme.symbolScale
-                sourceSize.height: 24 * Theme.symbolScale
-                width: 24
-                height: 24
+                sourceSize.width: Theme.largeSymbol * Theme.symbolScale
+                sourceSize.height: Theme.largeSymbol * Theme.symbolScale
+                width: Theme.largeSymbol
+                height: Theme.largeSymbol
             }
         }
         Label {

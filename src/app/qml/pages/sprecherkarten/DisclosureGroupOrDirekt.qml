@@ -12,12 +12,12 @@ ColumnLayout {
     default property alias inhalt: spalte.data
     property bool offen: false
     onZugeklapptChanged: offen = false
-    spacing: 8
+    spacing: Theme.space
     Layout.fillWidth: true
 
     RowLayout {
         visible: gruppe.zugeklappt
-        spacing: 6
+        spacing: Theme.smallSpace
         Image {
             source: Theme.symbol("chevron.right", palette.windowText.toString())
             sourceSize.width: Theme.smallSymbol * Theme.symbolScale
@@ -37,7 +37,7 @@ ColumnLayout {
     ColumnLayout {
         id: spalte
         visible: !gruppe.zugeklappt || gruppe.offen
-        spacing: 18
+        spacing: Theme.largerSpace
         Layout.fillWidth: true
     }
 }

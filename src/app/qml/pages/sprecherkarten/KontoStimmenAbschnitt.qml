@@ -15,7 +15,7 @@ KelvaneGruppe {
         id: raster
         readonly property int spalten: Math.max(1, Math.floor((abschnitt.width - 14) / 160))
         readonly property real breite: Math.min(220, (abschnitt.width - 24 - (spalten - 1) * 10) / spalten)
-        spacing: 10
+        spacing: Theme.mediumSpace
         Layout.fillWidth: true
         Repeater {
             model: abschnitt.konto.kacheln
@@ -27,16 +27,16 @@ KelvaneGruppe {
                 implicitHeight: texte.implicitHeight + 16
                 radius: Theme.bannerRadius
                 color: modelData.gewaehlt ? Qt.rgba(akzent.r, akzent.g, akzent.b, 0.2) : Theme.text(palette, 0.08)
-                border.width: 1.5
+                border.width: Theme.choiceBorder
                 border.color: modelData.gewaehlt ? akzent : "transparent"
                 ColumnLayout {
                     id: texte
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    anchors.leftMargin: 10
-                    anchors.rightMargin: 10
-                    spacing: 2
+                    anchors.leftMargin: Theme.mediumSpace
+                    anchors.rightMargin: Theme.mediumSpace
+                    spacing: Theme.hairSpace
                     Label {
                         text: kachel.modelData.titel
                         textFormat: Text.PlainText
@@ -63,7 +63,7 @@ KelvaneGruppe {
         }
     }
     RowLayout {
-        spacing: 14
+        spacing: Theme.roomySpace
         Label {
             text: qsTranslate("Kelvane", "Im Konto bearbeiten")
             color: palette.link

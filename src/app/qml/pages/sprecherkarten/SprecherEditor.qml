@@ -15,21 +15,21 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
-    width: 460
-    padding: 24
+    width: Theme.speakerEditorWidth
+    padding: Theme.sheetSpace
     onClosed: blatt.editor.abbrechen()
     Component.onCompleted: open()
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 16
+        spacing: Theme.largeSpace
         Label {
             text: blatt.editor.titel
             font.pixelSize: Theme.sheetTitleFont + 3
             font.weight: Font.DemiBold
         }
         RowLayout {
-            spacing: 16
+            spacing: Theme.largeSpace
             SprecherGesicht {
                 objectName: "editorVorschau"
                 art: "karte"
@@ -39,9 +39,9 @@ Popup {
                 groesse: 84
             }
             ColumnLayout {
-                spacing: 8
+                spacing: Theme.space
                 RowLayout {
-                    spacing: 8
+                    spacing: Theme.space
                     Button {
                         text: qsTranslate("Kelvane", "Bild wählen …")
                         onClicked: blatt.editor.bildWaehlen()
@@ -61,32 +61,32 @@ Popup {
                     }
                 }
                 Row {
-                    spacing: 6
+                    spacing: Theme.smallSpace
                     Repeater {
                         model: 8
                         delegate: Item {
                             id: feld
                             required property int index
                             readonly property bool gewaehlt: blatt.editor.farbe === index // qmllint disable unqualified
-                            width: 30
-                            height: 30
+                            width: Theme.swatch
+                            height: Theme.swatch
                             Accessible.role: Accessible.Button
                             Accessible.name: qsTranslate("Kelvane", "Farbe %1").arg(index + 1)
                             Accessible.selected: gewaehlt
                             Rectangle {
                                 anchors.centerIn: parent
-                                width: 30
-                                height: 30
-                                radius: 15
+                                width: Theme.swatch
+                                height: Theme.swatch
+                                radius: Theme.swatch / 2
                                 color: "transparent"
                                 border.color: palette.windowText
                                 border.width: feld.gewaehlt ? 2.5 : 0
                             }
                             Rectangle {
                                 anchors.centerIn: parent
-                                width: 24
-                                height: 24
-                                radius: 12
+                                width: Theme.swatchDot
+                                height: Theme.swatchDot
+                                radius: Theme.swatchDot / 2
                                 color: blatt.seite.farbe(feld.index) // qmllint disable unqualified
                             }
                             MouseArea {
@@ -100,8 +100,8 @@ Popup {
         }
         GridLayout {
             columns: 2
-            columnSpacing: 12
-            rowSpacing: 10
+            columnSpacing: Theme.wideSpace
+            rowSpacing: Theme.mediumSpace
             Layout.fillWidth: true
             Label { text: qsTranslate("Kelvane", "Name") }
             TextField {
@@ -147,7 +147,7 @@ Popup {
         }
         RowLayout {
             visible: blatt.editor.fehler !== ""
-            spacing: 6
+            spacing: Theme.smallSpace
             Layout.fillWidth: true
             Symbol { name: "exclamationmark.triangle.fill"; farbton: "red"; groesse: Theme.inlineSymbol }
             Label {
@@ -160,7 +160,7 @@ Popup {
             }
         }
         RowLayout {
-            spacing: 8
+            spacing: Theme.space
             Layout.fillWidth: true
             Button {
                 visible: blatt.editor.loeschbar

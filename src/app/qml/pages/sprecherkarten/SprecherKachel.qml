@@ -18,7 +18,7 @@ Item {
     readonly property bool aktiv: daten.aktiv
     readonly property color akzent: palette.highlight
     implicitHeight: spalte.implicitHeight + 22
-    implicitWidth: 150
+    implicitWidth: Theme.speakerTileWidth
 
     Accessible.role: Accessible.Button
     Accessible.name: daten.name + ", " + daten.stimme + ", " + (aktiv ? qsTranslate("Kelvane", "spricht gerade") : daten.zeile)
@@ -45,10 +45,10 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.leftMargin: 8
-        anchors.rightMargin: 8
-        anchors.topMargin: 14
-        spacing: 6
+        anchors.leftMargin: Theme.space
+        anchors.rightMargin: Theme.space
+        anchors.topMargin: Theme.roomySpace
+        spacing: Theme.smallSpace
         SprecherGesicht {
             art: kachel.daten.art
             initiale: kachel.daten.initiale
@@ -59,10 +59,10 @@ Item {
             // The ring lies over the layout, so a tile's items never move when it becomes active.
             Rectangle {
                 anchors.fill: parent
-                anchors.margins: -4
+                anchors.margins: -Theme.tightSpace
                 radius: width / 2
                 color: "transparent"
-                border.width: 3
+                border.width: Theme.activeRing
                 border.color: kachel.aktiv ? kachel.akzent : "transparent"
             }
         }
@@ -82,10 +82,10 @@ Item {
             font.pixelSize: Theme.smallFont
             font.weight: Font.Medium
             elide: Text.ElideRight
-            leftPadding: 8
-            rightPadding: 8
-            topPadding: 2
-            bottomPadding: 2
+            leftPadding: Theme.space
+            rightPadding: Theme.space
+            topPadding: Theme.hairSpace
+            bottomPadding: Theme.hairSpace
             color: kachel.daten.hervorheben ? Theme.orange : Theme.farbe("secondary", palette)
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: spalte.width
@@ -106,19 +106,19 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignTop
             Layout.fillWidth: true
-            Layout.minimumHeight: 28
+            Layout.minimumHeight: Theme.speakerNameHeight
         }
     }
     ToolButton {
         visible: kachel.daten.bearbeitbar
         anchors.top: parent.top
         anchors.right: parent.right
-        anchors.margins: 4
-        implicitWidth: 26
-        implicitHeight: 26
+        anchors.margins: Theme.tightSpace
+        implicitWidth: Theme.tileButton
+        implicitHeight: Theme.tileButton
         icon.source: Theme.symbol("pencil", Theme.farbe("secondary", palette).toString())
-        icon.width: 12
-        icon.height: 12
+        icon.width: Theme.smallSymbol
+        icon.height: Theme.smallSymbol
         ToolTip.visible: hovered
         ToolTip.text: qsTranslate("Kelvane", "Sprecher bearbeiten")
         Accessible.name: qsTranslate("Kelvane", "%1 bearbeiten").arg(kachel.daten.name)

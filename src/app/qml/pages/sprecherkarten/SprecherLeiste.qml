@@ -8,15 +8,15 @@ import Kelvane
 ColumnLayout {
     id: leiste
     required property SprecherkartenPageModel seite
-    spacing: 10
+    spacing: Theme.mediumSpace
 
     Item {
         id: rahmen
         readonly property int spalten: Math.max(1, Math.floor((leiste.width + 10) / 142))
         readonly property real kachelBreite: Math.min(190, (leiste.width - (spalten - 1) * 10) / spalten)
         Layout.fillWidth: true
-        Layout.topMargin: 4
-        Layout.bottomMargin: 4
+        Layout.topMargin: Theme.tightSpace
+        Layout.bottomMargin: Theme.tightSpace
         implicitHeight: raster.implicitHeight
         // A flow, not a grid layout: its tiles come and go with the cards, in the model's order.
         Flow {
@@ -24,7 +24,7 @@ ColumnLayout {
             objectName: "kachelRaster"
             width: rahmen.spalten * rahmen.kachelBreite + (rahmen.spalten - 1) * 10
             x: (rahmen.width - width) / 2
-            spacing: 10
+            spacing: Theme.mediumSpace
             Repeater {
                 model: leiste.seite.kacheln
                 delegate: SprecherKachel {
@@ -63,7 +63,7 @@ ColumnLayout {
     }
     Flow {
         visible: leiste.seite.ausgeblendet.length > 0
-        spacing: 8
+        spacing: Theme.space
         Layout.fillWidth: true
         Label {
             text: qsTranslate("Kelvane", "Ausgeblendet:")
@@ -90,7 +90,7 @@ ColumnLayout {
     }
     RowLayout {
         visible: leiste.seite.umschaltFehler !== "" || leiste.seite.umschaltHinweis !== ""
-        spacing: 6
+        spacing: Theme.smallSpace
         Layout.fillWidth: true
         Symbol {
             name: leiste.seite.umschaltFehler !== "" ? "exclamationmark.triangle.fill" : "arrow.triangle.swap"

@@ -25,19 +25,19 @@ KelvaneGruppe {
             id: zeile
             required property var modelData
             required property int index
-            spacing: 10
+            spacing: Theme.mediumSpace
             Layout.fillWidth: true
             Rectangle { visible: zeile.index > 0; Layout.fillWidth: true; height: Theme.line; color: palette.mid }
             RowLayout {
                 objectName: "appZeile"
-                spacing: 10
+                spacing: Theme.mediumSpace
                 Layout.fillWidth: true
                 SymbolKachel { symbol: zeile.modelData.symbol; farbe: zeile.modelData.farbe; groesse: Theme.groupTile }
                 ColumnLayout {
                     spacing: 1
                     Layout.fillWidth: true
                     RowLayout {
-                        spacing: 4
+                        spacing: Theme.tightSpace
                         // Fills, so the column does and the badge sits at the row's end.
                         Layout.fillWidth: true
                         Label { text: zeile.modelData.name }
@@ -90,7 +90,7 @@ KelvaneGruppe {
                         id: handPopup
                         y: handKnopf.height
                         width: Theme.addressPopoverWidth
-                        padding: 14
+                        padding: Theme.roomySpace
                         onClosed: gruppe.seite.adresseOeffnen("") // qmllint disable unqualified
                         Connections {
                             target: gruppe.seite // qmllint disable unqualified
@@ -98,7 +98,7 @@ KelvaneGruppe {
                         }
                         ColumnLayout {
                             anchors.fill: parent
-                            spacing: 8
+                            spacing: Theme.space
                             Label {
                                 text: qsTranslate("Kelvane", "Adresse von Hand –") + " " + zeile.modelData.name
                                 font.bold: true

@@ -13,7 +13,7 @@ KelvaneGruppe {
     fuss: qsTranslate("Kelvane", "Damit Claude diese App vorbereiten und bedienen kann – nur im eigenen Netz.")
 
     RowLayout {
-        spacing: 10
+        spacing: Theme.mediumSpace
         Layout.fillWidth: true
         SymbolKachel { symbol: "sparkles"; farbe: "#cc7854"; groesse: Theme.groupTile }
         ColumnLayout {

@@ -21,7 +21,7 @@ KelvaneGruppe {
             id: dienst
             required property var modelData
             required property int index
-            spacing: 8
+            spacing: Theme.space
             Layout.fillWidth: true
             // Later: the test it may start changes the list this row belongs to.
             Component.onCompleted: Qt.callLater(gruppe.seite.dienstGezeigt, modelData.id) // qmllint disable unqualified
@@ -35,7 +35,7 @@ KelvaneGruppe {
             }
             Rectangle { visible: dienst.index > 0; Layout.fillWidth: true; height: Theme.line; color: palette.mid }
             RowLayout {
-                spacing: 10
+                spacing: Theme.mediumSpace
                 Layout.fillWidth: true
                 SymbolKachel { symbol: dienst.modelData.symbol; farbe: dienst.modelData.farbe; groesse: Theme.groupTile }
                 ColumnLayout {
@@ -76,7 +76,7 @@ KelvaneGruppe {
             }
             RowLayout {
                 visible: dienst.modelData.editor
-                spacing: 8
+                spacing: Theme.space
                 Layout.fillWidth: true
                 TextField {
                     id: schluessel

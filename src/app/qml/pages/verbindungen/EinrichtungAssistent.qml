@@ -23,21 +23,21 @@ ColumnLayout {
     Keys.onReturnPressed: primaer.clicked()
 
     RowLayout {
-        spacing: 12
+        spacing: Theme.wideSpace
         Layout.fillWidth: true
-        Layout.margins: 12
-        Layout.leftMargin: 20
-        Layout.rightMargin: 20
+        Layout.margins: Theme.wideSpace
+        Layout.leftMargin: Theme.sectionSpace
+        Layout.rightMargin: Theme.sectionSpace
         RowLayout {
             objectName: "schrittAnzeige"
-            spacing: 6
+            spacing: Theme.smallSpace
             Layout.fillWidth: true
             Repeater {
                 model: assistent.e.indikator
                 delegate: ColumnLayout {
                     id: punkt
                     required property var modelData
-                    spacing: 4
+                    spacing: Theme.tightSpace
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     Accessible.name: modelData.zugang
@@ -73,10 +73,10 @@ ColumnLayout {
         ColumnLayout {
             x: 24
             width: parent.width - 48
-            spacing: 16
+            spacing: Theme.largeSpace
             Item { Layout.preferredHeight: 8 }
             ColumnLayout {
-                spacing: 4
+                spacing: Theme.tightSpace
                 Layout.fillWidth: true
                 Label {
                     objectName: "schrittTitel"
@@ -111,7 +111,7 @@ ColumnLayout {
             ColumnLayout {
                 visible: assistent.e.schritt === 1
                 Layout.fillWidth: true
-                spacing: 12
+                spacing: Theme.wideSpace
                 KelvaneGruppe {
                     Label {
                         visible: assistent.e.adressen.length === 0
@@ -145,7 +145,7 @@ ColumnLayout {
                 // Whether phones and apps reach this computer: the status page's address list.
                 ColumnLayout {
                     objectName: "erreichbarkeit"
-                    spacing: 6
+                    spacing: Theme.smallSpace
                     Layout.fillWidth: true
                     Label {
                         text: qsTranslate("Kelvane", "Erreichen Handys und Apps diesen Computer?")
@@ -170,10 +170,10 @@ ColumnLayout {
             ColumnLayout {
                 objectName: "kontoSchritt"
                 visible: assistent.e.schritt === 4 && assistent.seite.kanzelfunk
-                spacing: 10
+                spacing: Theme.mediumSpace
                 Layout.fillWidth: true
                 RowLayout {
-                    spacing: 8
+                    spacing: Theme.space
                     Symbol { name: assistent.konto.symbol; farbton: assistent.konto.farbton; groesse: Theme.standardSymbol }
                     Label { text: assistent.konto.zeile; textFormat: Text.PlainText }
                 }
@@ -192,7 +192,7 @@ ColumnLayout {
             ColumnLayout {
                 visible: assistent.e.schritt === 5
                 Layout.fillWidth: true
-                spacing: 14
+                spacing: Theme.roomySpace
                 KelvaneGruppe {
                     objectName: "zusammenfassung"
                     Repeater {
@@ -218,7 +218,7 @@ ColumnLayout {
                                     color: Theme.farbe("secondary", palette)
                                     horizontalAlignment: Text.AlignRight
                                     wrapMode: Text.Wrap
-                                    Layout.maximumWidth: 320
+                                    Layout.maximumWidth: Theme.textMaximumWidth
                                 }
                             }
                         }
@@ -243,9 +243,9 @@ ColumnLayout {
     Rectangle { Layout.fillWidth: true; height: Theme.line; color: palette.mid }
     RowLayout {
         Layout.fillWidth: true
-        Layout.margins: 12
-        Layout.leftMargin: 20
-        Layout.rightMargin: 20
+        Layout.margins: Theme.wideSpace
+        Layout.leftMargin: Theme.sectionSpace
+        Layout.rightMargin: Theme.sectionSpace
         Button {
             visible: assistent.e.zurueckDa
             text: qsTranslate("Kelvane", "Zurück")

@@ -8,17 +8,17 @@ ColumnLayout {
     id: marke
     required property string name
     property string zusatz
-    spacing: 10
+    spacing: Theme.mediumSpace
     Accessible.role: Accessible.Graphic
     Accessible.name: name + (zusatz !== "" ? ", " + zusatz : "")
     Item { Layout.fillHeight: true }
     Image {
         Layout.alignment: Qt.AlignHCenter
         source: Theme.symbol("app.icon", "black")
-        sourceSize.width: 256
-        sourceSize.height: 256
-        Layout.preferredWidth: 128
-        Layout.preferredHeight: 128
+        sourceSize.width: Theme.brandPicture * Theme.symbolScale
+        sourceSize.height: Theme.brandPicture * Theme.symbolScale
+        Layout.preferredWidth: Theme.brandPicture
+        Layout.preferredHeight: Theme.brandPicture
         Accessible.ignored: true
     }
     Label {

@@ -22,7 +22,7 @@ KelvaneGruppe {
     }
 
     RowLayout {
-        spacing: 8
+        spacing: Theme.space
         Layout.fillWidth: true
         TextField {
             id: feld
@@ -50,7 +50,7 @@ KelvaneGruppe {
         }
     }
     RowLayout {
-        spacing: 8
+        spacing: Theme.space
         Layout.fillWidth: true
         Meldung {
             objectName: "passwortStatus"

@@ -55,7 +55,7 @@ Item {
             required property var modelData
             readonly property bool eigen: modelData.art === bild.eigene // qmllint disable unqualified
             readonly property real groesse: eigen ? Theme.diagramOwnTile : Theme.diagramTile
-            spacing: 4
+            spacing: Theme.tightSpace
             x: modelData.x * bild.width - width / 2 // qmllint disable unqualified
             y: modelData.y * bild.height - height / 2 // qmllint disable unqualified
             Item {
@@ -72,7 +72,7 @@ Item {
                     anchors.fill: parent
                     radius: app.groesse * Theme.tileRounding + 4
                     color: "transparent"
-                    border.width: 3
+                    border.width: Theme.activeRing
                     border.color: app.eigen ? palette.highlight : "transparent"
                 }
             }
