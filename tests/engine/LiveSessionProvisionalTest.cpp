@@ -44,7 +44,9 @@ TEST(LiveSessionProvisional, PendingSentencesAndTheOpenTextGoToReadLanguages)
     EXPECT_EQ(s.interim->requests[0].text, "Satz eins. Satz zwei. und jetzt");
 
     s.interim->answer(0, "Phrase un. Phrase deux. et maintenant");
-    s.runFor(std::chrono::milliseconds(2));
+    // The answer comes back through the translator's stream and the strand: wait for it, not
+    // for a fixed time, which a slow machine overruns.
+    ASSERT_TRUE(s.runUntil([&] { return !s.all<PipelineEvent::Provisional>().empty(); }));
     auto shown = s.all<PipelineEvent::Provisional>();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], (PipelineEvent::Provisional{1, "fr", "Phrase un. Phrase deux. et maintenant"}));
