@@ -1097,7 +1097,6 @@ private:
                                            std::shared_ptr<TranslationCoordinator> coordinator, std::uint64_t epoch);
     static Task<void> runListenerTimer(std::weak_ptr<LiveSession> weak);
     Task<void> handOverSentences();
-    Task<void> configureCoordinator(std::shared_ptr<TranslationCoordinator> coordinator);
     void applyDualChanges(std::vector<DualRecognizerControl::Change> changes, bool& changed);
     void onDualSourceChange();
     static Task<void> runPlaylistWatch(std::weak_ptr<LiveSession> weak, std::string code,
