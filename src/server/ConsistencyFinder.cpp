@@ -42,15 +42,15 @@ const std::set<std::string>& consistencyFillers()
 const std::unordered_set<std::string>& consistencyTargetStops()
 {
     static const std::unordered_set<std::string> words = [] {
-        const char* list[] = {"his",   "her",  "him",  "its",  "our",  "your",  "their", "my",   "me",    "us",
-                              "them",  "just", "really", "very", "also", "still", "into", "from", "about", "like",
-                              "some",  "more", "much", "even", "only", "one",   "now",   "then", "out",   "up",
-                              "down",  "پس",   "همین", "این",  "آن",   "را",    "و",     "به",   "از",    "که",
-                              "با",    "در",   "برای", "تا",   "یا",   "آیا",   "هم",    "نیز",  "اما",   "ولی",
-                              "اینطور", "چون", "خیلی", "هر",   "همه",  "یک",    "می",    "است",  "هست",   "بود",
-                              "شد",    "کرد",  "کنید", "باید", "خود",  "de",    "la",    "le",   "les",   "et",
-                              "un",    "une",  "des",  "du",   "en",   "el",    "los",   "las",  "y",     "que",
-                              "i",     "w",    "na",   "się",  "bir",  "ve",    "bu"};
+        const char* list[] = {"his",    "her",  "him",    "its",  "our",  "your",  "their", "my",   "me",    "us",
+                              "them",   "just", "really", "very", "also", "still", "into",  "from", "about", "like",
+                              "some",   "more", "much",   "even", "only", "one",   "now",   "then", "out",   "up",
+                              "down",   "پس",   "همین",   "این",  "آن",   "را",    "و",     "به",   "از",    "که",
+                              "با",     "در",   "برای",   "تا",   "یا",   "آیا",   "هم",    "نیز",  "اما",   "ولی",
+                              "اینطور", "چون",  "خیلی",   "هر",   "همه",  "یک",    "می",    "است",  "هست",   "بود",
+                              "شد",     "کرد",  "کنید",   "باید", "خود",  "de",    "la",    "le",   "les",   "et",
+                              "un",     "une",  "des",    "du",   "en",   "el",    "los",   "las",  "y",     "que",
+                              "i",      "w",    "na",     "się",  "bir",  "ve",    "bu"};
         std::unordered_set<std::string> out;
         for (const char* w : list) out.insert(ConsistencyFinder::targetForm(w, "fa"));
         return out;
@@ -58,9 +58,8 @@ const std::unordered_set<std::string>& consistencyTargetStops()
     return words;
 }
 
-constexpr std::string_view consistencyPersianSuffixes[] = {"هایمان", "هایتان", "هایشان", "های", "ها",
-                                                           "مان",    "تان",    "شان",    "ام",  "ات",
-                                                           "اش",     "م",      "ت",      "ش",   "ی"};
+constexpr std::string_view consistencyPersianSuffixes[] = {
+    "هایمان", "هایتان", "هایشان", "های", "ها", "مان", "تان", "شان", "ام", "ات", "اش", "م", "ت", "ش", "ی"};
 
 std::size_t consistencyLength(std::string_view s) { return text::graphemeCount(s); }
 
@@ -171,9 +170,9 @@ bool ConsistencyFinder::similar(std::string_view x, std::string_view k)
     return m >= 4 && GlossarySuggester::similarity(x, k) >= 0.75;
 }
 
-std::vector<ConsistencyFinder::Finding> ConsistencyFinder::findings(const std::vector<Sentence>& sentences,
-                                                                    const std::vector<GlossaryEntry>& glossary,
-                                                                    const std::optional<std::vector<std::string>>& languages) const
+std::vector<ConsistencyFinder::Finding> ConsistencyFinder::findings(
+    const std::vector<Sentence>& sentences, const std::vector<GlossaryEntry>& glossary,
+    const std::optional<std::vector<std::string>>& languages) const
 {
     std::vector<std::string> targets;
     if (languages) {

@@ -117,8 +117,7 @@ asio::awaitable<void> trainingWrite(const RouteContext& self, LiveRequestContext
 asio::awaitable<void> trainingWriteGlossary(const RouteContext& self, LiveRequestContext& context,
                                             LiveSessionControllerPtr session, std::vector<GlossaryEntry> entries)
 {
-    std::function<asio::awaitable<void>()> change = [session,
-                                                     entries = std::move(entries)]() -> asio::awaitable<void> {
+    std::function<asio::awaitable<void>()> change = [session, entries = std::move(entries)]() -> asio::awaitable<void> {
         co_await session->setGlossary(entries);
     };
     co_await self.verlauf().mit<void>("glossar", std::nullopt, VerlaufKontext::quelle(context), std::move(change));
@@ -136,10 +135,10 @@ asio::awaitable<Response> trainingOverview(const RouteContext& self, Request&, L
     const TrainingData data = co_await session->training();
     JSON examples = JSON::array();
     for (auto it = data.examples.rbegin(); it != data.examples.rend(); ++it) examples.push_back(encodedObject(*it));
-    co_return jsonResponse(JSON{{"examples", std::move(examples)},
-                                {"ignored", data.ignored.size()},
-                                {"limits", {{"perSentence", ExampleIndex::defaultLimit},
-                                            {"maxExamples", TranslationExample::maxCount}}}});
+    co_return jsonResponse(
+        JSON{{"examples", std::move(examples)},
+             {"ignored", data.ignored.size()},
+             {"limits", {{"perSentence", ExampleIndex::defaultLimit}, {"maxExamples", TranslationExample::maxCount}}}});
 }
 
 // GET /api/training/suggestions
@@ -253,7 +252,8 @@ asio::awaitable<Response> trainingIgnore(const RouteContext& self, Request& requ
     const JSON* clear = json::member(body, "clear");
     const bool clearing = clear && clear->is_boolean() && clear->get<bool>();
     const std::string key = trainingRaw(body, "key");
-    if (!clearing && (key.empty() || text::graphemeCount(key) > trainingMaxKey)) throw APIError::badRequest("key fehlt");
+    if (!clearing && (key.empty() || text::graphemeCount(key) > trainingMaxKey))
+        throw APIError::badRequest("key fehlt");
     auto guard = co_await self.apiShared().edits.lock();
     TrainingData data = co_await session->training();
     if (clearing)
@@ -266,8 +266,7 @@ asio::awaitable<Response> trainingIgnore(const RouteContext& self, Request& requ
 }
 
 // POST /api/training/examples
-asio::awaitable<Response> trainingSaveExample(const RouteContext& self, Request& request,
-                                              LiveRequestContext& context)
+asio::awaitable<Response> trainingSaveExample(const RouteContext& self, Request& request, LiveRequestContext& context)
 {
     const std::string bytes = co_await request.collectBody(trainingExampleLimit);
     const JSON body = trainingBody(bytes);
@@ -319,8 +318,8 @@ asio::awaitable<Response> trainingDeleteExample(const RouteContext& self, Reques
     const auto session = self.controller();
     auto guard = co_await self.apiShared().edits.lock();
     TrainingData data = co_await session->training();
-    const auto it =
-        std::find_if(data.examples.begin(), data.examples.end(), [&](const TranslationExample& e) { return e.id == id; });
+    const auto it = std::find_if(data.examples.begin(), data.examples.end(),
+                                 [&](const TranslationExample& e) { return e.id == id; });
     if (it == data.examples.end()) throw APIError::notFound("Beispiel nicht gefunden");
     data.examples.erase(it);
     const std::size_t left = data.examples.size();
@@ -339,7 +338,8 @@ asio::awaitable<Response> trainingTranslate(const RouteContext& self, Request& r
         // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
         std::string sentence = trainingRaw(body, "text");
         std::string language = trainingRaw(body, "language");
-        const TrainingTranslation result = co_await session->trainingTranslate(std::move(sentence), std::move(language));
+        const TrainingTranslation result =
+            co_await session->trainingTranslate(std::move(sentence), std::move(language));
         co_return Response::json(jsonText(encodedObject(result)));
     } catch (const ControllerError& e) {
         failure.emplace(e.kind() == ControllerError::Kind::badRequest ? 400 : 503, e.text());

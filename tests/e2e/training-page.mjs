@@ -49,7 +49,7 @@ function recordServices(folder) {
 // The program on a data folder of its own; resolves with its port once the server listens.
 function startProgram(data) {
   const child = spawn(path.join(build, 'src', 'kelvane-live'), ['--headless', '--data-dir', data, '--port', '0'],
-    { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, KELVANELIVE_NO_BONJOUR: '1', KELVANELIVE_NO_KEYCHAIN: 'datei' } });
+    { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, KELVANELIVE_NO_BONJOUR: '1', KELVANELIVE_NO_KEYCHAIN: '1' } });
   const port = new Promise((resolve, reject) => {
     const lines = readline.createInterface({ input: child.stdout });
     lines.on('line', (line) => {

@@ -147,7 +147,8 @@ TEST(SessionTraining, TheFirstAvailableTranslatorTranslatesTheCorrectedSentenceW
     auto missing = std::make_shared<TrialTranslator>("Konto", false, std::vector<TranslationPiece>{});
     auto claude = std::make_shared<TrialTranslator>(
         "Claude", true,
-        std::vector<TranslationPiece>{{"en", "Zechariah prays"}, {"fr", "Zacharie"}, {"en", "Zechariah prays in the temple."}});
+        std::vector<TranslationPiece>{
+            {"en", "Zechariah prays"}, {"fr", "Zacharie"}, {"en", "Zechariah prays in the temple."}});
     rig.host.chain = {missing, claude};
     const auto result = rig.translate("  Sacharja betet im Tempel.  ");
     EXPECT_EQ(result.text, "Sacharja betet im Tempel.");
@@ -197,7 +198,8 @@ TEST(SessionTraining, FailuresNameTheLastErrorOrThatNoTranslatorWasThere)
     }
     for (const bool empty : {true, false}) {
         Rig rig;
-        if (!empty) rig.host.chain = {std::make_shared<TrialTranslator>("Konto", false, std::vector<TranslationPiece>{})};
+        if (!empty)
+            rig.host.chain = {std::make_shared<TrialTranslator>("Konto", false, std::vector<TranslationPiece>{})};
         EXPECT_EQ(rig.refusal("Gnade sei mit euch."), ControllerError::unavailable("Kein Übersetzer verfügbar"));
     }
 }

@@ -23,7 +23,7 @@ MockSessionController::Task<void> MockSessionController::setTraining(TrainingDat
 }
 
 MockSessionController::Task<TrainingTranslation> MockSessionController::trainingTranslate(std::string text,
-                                                                                        std::string language)
+                                                                                          std::string language)
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand)

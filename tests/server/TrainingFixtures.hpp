@@ -53,8 +53,8 @@ inline std::string transcriptText(const TrainingService& service)
 {
     JSON list = JSON::array();
     for (const auto& s : service.sentences)
-        list.push_back(JSON{{"seq", s.seq}, {"text", s.text}, {"source", s.source.rawValue},
-                            {"translations", s.translations}});
+        list.push_back(
+            JSON{{"seq", s.seq}, {"text", s.text}, {"source", s.source.rawValue}, {"translations", s.translations}});
     return list.dump();
 }
 

@@ -101,17 +101,22 @@ struct TrainingServer {
 
 TranslationExample storedExample(std::string id, std::string text, double created)
 {
-    return TranslationExample{std::move(id), SourceLanguage::de(), std::move(text), {{"en", "x " + std::to_string(created)}},
-                              created};
+    return TranslationExample{
+        std::move(id), SourceLanguage::de(), std::move(text), {{"en", "x " + std::to_string(created)}}, created};
 }
 
 TEST(TrainingRoutes, EveryRouteWantsAnAdmin)
 {
     TrainingServer t;
-    const std::vector<std::pair<std::string, std::string>> routes{
-        {"GET", "/api/training"},           {"GET", "/api/training/suggestions"}, {"POST", "/api/training/accept"},
-        {"POST", "/api/training/ignore"},   {"POST", "/api/training/examples"},   {"DELETE", "/api/training/examples/a"},
-        {"POST", "/api/training/translate"}, {"GET", "/api/training/export"},      {"POST", "/api/training/import"}};
+    const std::vector<std::pair<std::string, std::string>> routes{{"GET", "/api/training"},
+                                                                  {"GET", "/api/training/suggestions"},
+                                                                  {"POST", "/api/training/accept"},
+                                                                  {"POST", "/api/training/ignore"},
+                                                                  {"POST", "/api/training/examples"},
+                                                                  {"DELETE", "/api/training/examples/a"},
+                                                                  {"POST", "/api/training/translate"},
+                                                                  {"GET", "/api/training/export"},
+                                                                  {"POST", "/api/training/import"}};
     for (const auto& [method, path] : routes) {
         EXPECT_EQ(t.send(method, path, "{}", "").status, 401) << path;
         EXPECT_EQ(t.send(method, path, "{}", technikAuth).status, 403) << path;
@@ -282,8 +287,8 @@ TEST(TrainingRoutes, ExamplesAreSavedMergedDeletedAndRestored)
     }
     EXPECT_EQ(t.session->trainingWrites, 0);
 
-    const JSON saved =
-        t.ok("POST", "/api/training/examples", R"({"text":"  Gnade sei mit euch.  ","translations":{"en":"Grace be with you."}})");
+    const JSON saved = t.ok("POST", "/api/training/examples",
+                            R"({"text":"  Gnade sei mit euch.  ","translations":{"en":"Grace be with you."}})");
     EXPECT_EQ(saved["example"]["text"], "Gnade sei mit euch.");
     EXPECT_EQ(saved["example"]["source"], "de");
     EXPECT_EQ(saved["count"], 1);
@@ -343,8 +348,9 @@ TEST(TrainingRoutes, AnExportCarriedToAFreshSessionGivesTheSameGlossaryAndExampl
     TrainingServer to;
     to.session->data.ignored = {"begriff:worship"};
     const JSON counts = to.ok("POST", "/api/training/import", file.dump());
-    EXPECT_EQ(counts, JSON::parse(
-                          R"({"examples":1,"examplesTotal":1,"glossaryAdded":2,"glossaryTotal":2,"glossaryUpdated":0})"));
+    EXPECT_EQ(
+        counts,
+        JSON::parse(R"({"examples":1,"examplesTotal":1,"glossaryAdded":2,"glossaryTotal":2,"glossaryUpdated":0})"));
     EXPECT_EQ(to.session->glossaryEntries(), from.session->glossaryEntries());
     EXPECT_EQ(to.session->data.examples, from.session->data.examples);
     EXPECT_EQ(to.session->data.ignored, std::vector<std::string>{"begriff:worship"});
@@ -384,7 +390,8 @@ TEST(TrainingRoutes, ImportRefusalsAndPlainGlossaryLists)
     EXPECT_EQ(t.session->glossaryWrites(), 0);
     EXPECT_EQ(t.session->trainingWrites, 0);
 
-    const JSON list = t.ok("POST", "/api/training/import", R"([{"term":"Gnade"},{"term":"  "},{"term":"gnade","note":"2"}])");
+    const JSON list =
+        t.ok("POST", "/api/training/import", R"([{"term":"Gnade"},{"term":"  "},{"term":"gnade","note":"2"}])");
     EXPECT_EQ(list["glossaryAdded"], 1);
     EXPECT_EQ(list["glossaryUpdated"], 1);
     EXPECT_EQ(list["examples"], 0);
@@ -397,10 +404,12 @@ TEST(TrainingRoutes, ImportRefusalsAndPlainGlossaryLists)
     const JSON nothing = t.ok("POST", "/api/training/import", R"({"glossary":[]})");
     EXPECT_EQ(nothing["glossaryAdded"], 0);
     bool logged = false;
-    for (const auto& line : t.session->notedLines()) logged |= line.message == "Training: Import (0 neu, 0 ersetzt, 0 Beispiele)";
+    for (const auto& line : t.session->notedLines())
+        logged |= line.message == "Training: Import (0 neu, 0 ersetzt, 0 Beispiele)";
     EXPECT_TRUE(logged);
     // An example without id gets one, an unknown source becomes "de".
-    t.ok("POST", "/api/training/import", R"({"examples":[{"text":"Gnade sei mit euch.","source":"xx","translations":{"en":"Grace"}}]})");
+    t.ok("POST", "/api/training/import",
+         R"({"examples":[{"text":"Gnade sei mit euch.","source":"xx","translations":{"en":"Grace"}}]})");
     ASSERT_EQ(t.session->data.examples.size(), 1u);
     EXPECT_FALSE(t.session->data.examples[0].id.empty());
     EXPECT_EQ(t.session->data.examples[0].source, SourceLanguage::de());

@@ -30,8 +30,7 @@ bool trainingSafeCode(std::string_view code)
 
 } // namespace
 
-std::string TrainingTranslation::checked(std::string_view text, std::string_view language,
-                                         const SourceLanguage& source)
+std::string TrainingTranslation::checked(std::string_view text, std::string_view language, const SourceLanguage& source)
 {
     const std::string trimmed(text::trim(text));
     if (trimmed.empty()) throw ControllerError::badRequest("Testsatz fehlt");
