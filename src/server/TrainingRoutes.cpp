@@ -284,7 +284,8 @@ asio::awaitable<Response> trainingSaveExample(const RouteContext& self, Request&
         source = info.source;
     }
     std::map<std::string, std::string> translations;
-    for (const auto& [code, value] : trainingObject(body, "translations").items()) {
+    const JSON given = trainingObject(body, "translations");
+    for (const auto& [code, value] : given.items()) {
         if (!isSafePathComponent(code) || !value.is_string())
             throw APIError::badRequest("Übersetzung für " + code + " ungültig");
         translations[code] = value.get<std::string>();

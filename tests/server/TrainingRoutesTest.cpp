@@ -235,7 +235,7 @@ TEST(TrainingRoutes, AcceptingEachKind)
             t.ok("POST", "/api/training/accept", R"({"kind":"hoerfehler","word":"Sacharja","term":"zacharias"})");
         EXPECT_EQ(heard["created"], false);
         EXPECT_EQ(heard["entry"]["misheard"].size(), 1u);
-        EXPECT_EQ(heard["entry"]["misheard"][0]["heard"], "Sacharja");
+        EXPECT_EQ(heard["entry"]["misheard"][0], "Sacharja");
     }
     int lines = 0;
     for (const auto& line : t.session->notedLines())
@@ -295,7 +295,7 @@ TEST(TrainingRoutes, ExamplesAreSavedMergedDeletedAndRestored)
     const std::string id = saved["example"]["id"];
     // The same sentence with one more language: merged, the count stays.
     const JSON merged = t.ok("POST", "/api/training/examples",
-                             R"({"text":"Gnade sei mit euch","source":"xx","translations":{"fr":"Grâce à vous."}})");
+                             R"({"text":"Gnade sei mit euch","source":"?!","translations":{"fr":"Grâce à vous."}})");
     EXPECT_EQ(merged["count"], 1);
     EXPECT_EQ(merged["example"]["translations"], JSON::parse(R"({"en":"Grace be with you.","fr":"Grâce à vous."})"));
 
@@ -409,7 +409,7 @@ TEST(TrainingRoutes, ImportRefusalsAndPlainGlossaryLists)
     EXPECT_TRUE(logged);
     // An example without id gets one, an unknown source becomes "de".
     t.ok("POST", "/api/training/import",
-         R"({"examples":[{"text":"Gnade sei mit euch.","source":"xx","translations":{"en":"Grace"}}]})");
+         R"({"examples":[{"text":"Gnade sei mit euch.","source":"?!","translations":{"en":"Grace"}}]})");
     ASSERT_EQ(t.session->data.examples.size(), 1u);
     EXPECT_FALSE(t.session->data.examples[0].id.empty());
     EXPECT_EQ(t.session->data.examples[0].source, SourceLanguage::de());
