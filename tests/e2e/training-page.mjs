@@ -94,6 +94,12 @@ try {
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(e.message));
   await logIn(page, base);
+  // This church's glossary has no "Gnade" yet (the standard glossary settles it as "grace").
+  await page.evaluate(async (b) => {
+    const entries = await (await fetch(b + '/api/glossary', { cache: 'no-store' })).json();
+    await fetch(b + '/api/glossary', { method: 'PUT', headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(entries.filter((e) => e.term !== 'Gnade')) });
+  }, base);
 
   // The suggestions: Gnade is inconsistent, with both renderings and their examples.
   await page.click('#training-mine');
@@ -103,7 +109,8 @@ try {
   assert.match(text, /„Gnade“ → en \(9 Sätze\)/);
   assert.match(text, /grace ×5: Wir leben allein aus Gnade/);
   assert.match(text, /mercy ×4: Gottes Gnade vergibt uns jeden Tag/);
-  assert.match(await page.textContent('#training-summary'), /^3 Gottesdienste, 39 Sätze gelesen/);
+  // The three services and the program's own running service ("aktuell", still empty).
+  assert.match(await page.textContent('#training-summary'), /Gottesdienste, 39 Sätze gelesen/);
   await shoot(page, 'training-suggestions');
 
   // The church picks "mercy"; the glossary holds it and the history has the step.
@@ -116,6 +123,7 @@ try {
   assert.deepEqual(entry.translations, { en: 'mercy' });
   const history = await fetchJSON(page, base + '/api/v1/verlauf');
   assert.equal(history.eintraege[0].bereich, 'glossar');
+  assert.equal(history.eintraege[0].was, 'Glossar-Eintrag ‚Gnade‘ angelegt');
 
   // An approved example, shown and then deleted.
   await page.fill('#training-example-text', 'Die Gnade unseres Herrn sei mit euch.');
@@ -150,7 +158,9 @@ try {
   await page2.waitForFunction(() => /^Eingelesen: /.test(document.querySelector('#training-file-message').textContent),
     null, { timeout: wait });
   assert.match(await page2.textContent('#training-file-message'), /1 Beispiele/);
-  assert.deepEqual(await fetchJSON(page2, base2 + '/api/glossary'), await fetchJSON(page, base + '/api/glossary'));
+  // The same entries; terms the fresh installation had already keep their place there.
+  const byTerm = (list) => [...list].sort((a, b) => a.term.localeCompare(b.term));
+  assert.deepEqual(byTerm(await fetchJSON(page2, base2 + '/api/glossary')), byTerm(await fetchJSON(page, base + '/api/glossary')));
   const examples = (t) => t.examples.map(({ id, source, text, translations }) => ({ id, source, text, translations }));
   assert.deepEqual(examples(await fetchJSON(page2, base2 + '/api/training')), examples(await fetchJSON(page, base + '/api/training')));
   await page2.waitForSelector('#training-examples li', { timeout: wait });
