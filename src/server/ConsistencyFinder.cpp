@@ -61,9 +61,19 @@ const std::unordered_set<std::string>& consistencyTargetStops()
 constexpr std::string_view consistencyPersianSuffixes[] = {
     "هایمان", "هایتان", "هایشان", "های", "ها", "مان", "تان", "شان", "ام", "ات", "اش", "م", "ت", "ش", "ی"};
 
-std::size_t consistencyLength(std::string_view s) { return text::graphemeCount(s); }
+bool consistencyASCII(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
-std::string consistencyLower(std::string_view s) { return text::nfc(text::lower(s)); }
+// Plain ASCII words (most of them) skip ICU: counting graphemes and lower-casing with ICU for
+// every word of every sentence pair was most of a run over fifty services.
+std::size_t consistencyLength(std::string_view s) { return consistencyASCII(s) ? s.size() : text::graphemeCount(s); }
+
+std::string consistencyLower(std::string_view s)
+{
+    return consistencyASCII(s) ? text::asciiLower(s) : text::nfc(text::lower(s));
+}
 
 bool consistencyStartsUpper(std::string_view word)
 {
@@ -142,6 +152,11 @@ std::string ConsistencyFinder::targetForm(std::string_view word, std::string_vie
 {
     std::string out;
     const bool joined = language == "fa" || language == "ar";
+    if (consistencyASCII(word)) {
+        out = text::asciiLower(word);
+        if (language == "en" && out.size() > 4 && out.ends_with('s') && !out.ends_with("ss")) out.pop_back();
+        return out;
+    }
     for (char32_t c : text::toCodePoints(text::lower(word))) {
         if (c == U'\u0640') continue;
         if (u_charType(static_cast<UChar32>(c)) == U_NON_SPACING_MARK) continue;
@@ -260,7 +275,8 @@ std::vector<ConsistencyFinder::Finding> ConsistencyFinder::findings(const std::v
         }
         for (const auto& word : words(translation)) {
             if (consistencyLength(word) < 2) continue;
-            const std::string form = text::nfc(targetForm(word, target));
+            std::string form = targetForm(word, target);
+            if (!consistencyASCII(form)) form = text::nfc(form);
             if (consistencyLength(form) < 2 || stops.contains(form) || GlossarySuggester::isStopWord(form)) continue;
             row.target.insert(form);
             ++displays[form][consistencyDisplay(word)];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <unordered_map>
 
 #include "core/control/ControllerError.hpp"
 #include "core/control/LiveSessionController.hpp"
@@ -395,15 +396,18 @@ asio::awaitable<Response> trainingImport(const RouteContext& self, Request& requ
         }
         if (!imported) throw APIError::badRequest("Glossar in der Datei ungültig");
         auto entries = co_await session->glossary();
+        // The first entry of each lower-cased term; comparing every imported term with the
+        // whole list took seconds for a file of 5000 entries.
+        std::unordered_map<std::string, std::size_t> first;
+        for (std::size_t i = 0; i < entries.size(); ++i) first.emplace(trainingTermKey(entries[i].term), i);
         for (auto& entry : *imported) {
             if (text::trimBlanks(entry.term).empty()) continue;
             const std::string key = trainingTermKey(entry.term);
-            const auto it = std::find_if(entries.begin(), entries.end(),
-                                         [&](const GlossaryEntry& e) { return trainingTermKey(e.term) == key; });
-            if (it != entries.end()) {
-                *it = std::move(entry);
+            if (const auto it = first.find(key); it != first.end()) {
+                entries[it->second] = std::move(entry);
                 ++updated;
             } else {
+                first.emplace(key, entries.size());
                 entries.push_back(std::move(entry));
                 ++added;
             }
