@@ -1,7 +1,8 @@
-// fetch_whisper_model <name> <out.bin> [--from <folder>] [--transcribe <16 kHz mono wav>]...
-// Converts Hugging Face's openai/whisper-<name> files (config.json, vocab.json,
-// model.safetensors in <folder>) into whisper.cpp's ggml file, then lets whisper.cpp transcribe
-// the given recordings with it: the proof that the conversion gives a working model.
+// fetch_whisper_model <name> <models folder> [--from <folder>] [--transcribe <16 kHz mono wav>]...
+// Installs ggml-<name>.bin in the models folder as the program does: from the Hugging Face hub
+// (HF_ENDPOINT), whisper.cpp's own file or else openai/whisper-<name> converted; with --from,
+// converts the hub's files (config.json, vocab.json, model.safetensors) from a local folder.
+// Then whisper.cpp transcribes the given recordings with it: the proof that the model works.
 
 #include <chrono>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <whisper.h>
 
 #include "platform/speech/WhisperConversion.hpp"
+#include "platform/speech/WhisperModelAssets.hpp"
 #include "platform/speech/WhisperModels.hpp"
 
 namespace {
@@ -26,7 +28,8 @@ std::vector<float> readWav(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0) throw std::runtime_error("no WAV: " + path.string());
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0)
+        throw std::runtime_error("no WAV: " + path.string());
     std::size_t at = 12;
     while (at + 8 <= bytes.size()) {
         std::uint32_t size;
@@ -53,11 +56,11 @@ void silence(ggml_log_level, const char*, void*) {}
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <name> <out.bin> [--from <folder>] [--transcribe <wav>]...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <name> <models folder> [--from <folder>] [--transcribe <wav>]...\n", argv[0]);
         return 2;
     }
     const std::string name = argv[1];
-    const fs::path out = argv[2];
+    const fs::path folder = argv[2];
     fs::path from;
     std::vector<fs::path> recordings;
     for (int i = 3; i + 1 < argc; i += 2) {
@@ -72,12 +75,27 @@ int main(int argc, char** argv)
         }
     }
     try {
-        if (from.empty()) throw std::runtime_error("--from <folder> is needed");
+        auto file = kelvane::WhisperModels::fileName(name);
+        if (!file) throw std::runtime_error("no model name: " + name);
+        const auto out = folder / *file;
         auto start = std::chrono::steady_clock::now();
-        kelvane::WhisperConversion::convert(from, out);
-        kelvane::WhisperModels::check(out);
-        std::printf("converted %s in %.1f s\n", name.c_str(),
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (from.empty()) {
+            int shown = -1;
+            kelvane::WhisperModelAssets::downloadFromHub(kelvane::WhisperModelAssets::hubEndpoint(), name, folder,
+                                                         [&](double f) {
+                                                             if (int(f * 10) == shown) return;
+                                                             shown = int(f * 10);
+                                                             std::fprintf(stderr, "%d %%\n", shown * 10);
+                                                         });
+            std::printf("installed %s in %.1f s\n", out.c_str(),
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        } else {
+            fs::create_directories(folder);
+            kelvane::WhisperConversion::convert(from, out);
+            kelvane::WhisperModels::check(out);
+            std::printf("converted %s in %.1f s\n", name.c_str(),
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
         if (recordings.empty()) return 0;
 
         whisper_log_set(silence, nullptr);
@@ -96,7 +114,8 @@ int main(int argc, char** argv)
             if (whisper_full(context, full, samples.data(), int(samples.size())) != 0)
                 throw std::runtime_error("whisper_full failed");
             std::string text;
-            for (int s = 0; s < whisper_full_n_segments(context); ++s) text += whisper_full_get_segment_text(context, s);
+            for (int s = 0; s < whisper_full_n_segments(context); ++s)
+                text += whisper_full_get_segment_text(context, s);
             std::printf("%s:%s\n", recording.filename().c_str(), text.c_str());
         }
         whisper_free(context);

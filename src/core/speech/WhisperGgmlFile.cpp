@@ -22,7 +22,10 @@ constexpr double logStartMel = logStart / melStep;
 const double logStep = std::log(6.4) / 27.0;
 
 double hzToMel(double hz) { return hz < logStart ? hz / melStep : logStartMel + std::log(hz / logStart) / logStep; }
-double melToHz(double mel) { return mel < logStartMel ? mel * melStep : logStart * std::exp(logStep * (mel - logStartMel)); }
+double melToHz(double mel)
+{
+    return mel < logStartMel ? mel * melStep : logStart * std::exp(logStep * (mel - logStartMel));
+}
 
 } // namespace
 
@@ -34,7 +37,8 @@ std::vector<float> whisperMelFilters(int bands)
     for (std::size_t i = 0; i < centres.size(); ++i) centres[i] = melToHz(top * double(i) / double(bands + 1));
     std::vector<float> filters(std::size_t(bands) * whisperFFTBins);
     for (int m = 0; m < bands; ++m) {
-        const double low = centres[std::size_t(m)], mid = centres[std::size_t(m) + 1], high = centres[std::size_t(m) + 2];
+        const double low = centres[std::size_t(m)], mid = centres[std::size_t(m) + 1],
+                     high = centres[std::size_t(m) + 2];
         const double norm = 2.0 / (high - low);
         for (int k = 0; k < whisperFFTBins; ++k) {
             const double f = double(k) * sampleRate / fftSize;

@@ -169,7 +169,8 @@ std::map<std::string, Source> tensors(const Mapping& file)
                 if (n <= 0 || n > (1ll << 32)) fail("model.safetensors: Form von " + name + " ungültig");
                 s.count *= std::size_t(n);
             }
-            if (range.size() != 2 || range[0] > range[1] || range[1] > dataSize || range[1] - range[0] != s.count * size)
+            if (range.size() != 2 || range[0] > range[1] || range[1] > dataSize ||
+                range[1] - range[0] != s.count * size)
                 fail("model.safetensors: Datenbereich von " + name + " ungültig");
             s.data = file.data() + dataStart + range[0];
             out.emplace(name, std::move(s));

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/speech/WhisperGgmlFile.hpp"
+#include "platform/speech/HubWhisperFolder.hpp"
 #include "platform/speech/SpeechModelError.hpp"
 #include "platform/speech/WhisperModel.hpp"
 #include "platform/speech/WhisperModels.hpp"
@@ -20,111 +21,7 @@ namespace KELVANE_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-// A Hugging Face openai/whisper-* folder with a model too small to say anything: the hub's file
-// names, keys and tensor names, each tensor filled with its index so the values can be traced.
-struct HubFolder {
-    static constexpr int state = 8, layers = 1, vocabulary = 51865, endOfText = 50257;
-
-    explicit HubFolder(const fs::path& folder, std::string weightType = "F32") : path(folder), type(std::move(weightType))
-    {
-        fs::create_directories(path);
-        config = {{"vocab_size", vocabulary},
-                  {"max_source_positions", 1500},
-                  {"max_target_positions", 448},
-                  {"d_model", state},
-                  {"encoder_attention_heads", 1},
-                  {"decoder_attention_heads", 1},
-                  {"encoder_layers", layers},
-                  {"decoder_layers", layers},
-                  {"num_mel_bins", 80},
-                  {"eos_token_id", endOfText}};
-        // The byte-level forms: "Ġ" is the blank, "Ã¤" the two bytes of "ä".
-        vocab = json::object();
-        vocab["Ġthe"] = 0;
-        vocab["Ã¤"] = 1;
-        vocab["!"] = 2;
-        for (int i = 3; i < endOfText; ++i) vocab["t" + std::to_string(i)] = i;
-        vocab["<|endoftext|>"] = endOfText;
-        auto attention = [&](const std::string& p) {
-            for (auto* part : {"q_proj", "k_proj", "v_proj", "out_proj"}) {
-                add(p + "." + part + ".weight", {state, state});
-                if (std::string(part) != "k_proj") add(p + "." + part + ".bias", {state});
-            }
-        };
-        auto block = [&](const std::string& p, bool decoder) {
-            attention(p + ".self_attn");
-            add(p + ".self_attn_layer_norm.weight", {state});
-            add(p + ".self_attn_layer_norm.bias", {state});
-            if (decoder) {
-                attention(p + ".encoder_attn");
-                add(p + ".encoder_attn_layer_norm.weight", {state});
-                add(p + ".encoder_attn_layer_norm.bias", {state});
-            }
-            add(p + ".fc1.weight", {4 * state, state});
-            add(p + ".fc1.bias", {4 * state});
-            add(p + ".fc2.weight", {state, 4 * state});
-            add(p + ".fc2.bias", {state});
-            add(p + ".final_layer_norm.weight", {state});
-            add(p + ".final_layer_norm.bias", {state});
-        };
-        add("model.encoder.conv1.weight", {state, 80, 3});
-        add("model.encoder.conv1.bias", {state});
-        add("model.encoder.conv2.weight", {state, state, 3});
-        add("model.encoder.conv2.bias", {state});
-        add("model.encoder.embed_positions.weight", {1500, state});
-        add("model.encoder.layer_norm.weight", {state});
-        add("model.encoder.layer_norm.bias", {state});
-        add("model.decoder.embed_tokens.weight", {vocabulary, state});
-        add("model.decoder.embed_positions.weight", {448, state});
-        add("model.decoder.layer_norm.weight", {state});
-        add("model.decoder.layer_norm.bias", {state});
-        add("proj_out.weight", {vocabulary, state});
-        for (int i = 0; i < layers; ++i) {
-            block("model.encoder.layers." + std::to_string(i), false);
-            block("model.decoder.layers." + std::to_string(i), true);
-        }
-    }
-
-    void add(const std::string& name, std::vector<std::int64_t> shape) { shapes.emplace_back(name, std::move(shape)); }
-
-    void write()
-    {
-        test::writeText(path / "config.json", config.dump());
-        test::writeText(path / "vocab.json", vocab.dump());
-        json header = json::object();
-        std::string data;
-        header["__metadata__"] = {{"format", "pt"}};
-        for (const auto& [name, shape] : shapes) {
-            std::size_t count = 1;
-            for (auto n : shape) count *= std::size_t(n);
-            const auto begin = data.size();
-            if (type == "F32") {
-                std::vector<float> values(count);
-                for (std::size_t i = 0; i < count; ++i) values[i] = float(i % 1000) / 1000.0f;
-                data.append(reinterpret_cast<const char*>(values.data()), count * 4);
-            } else {
-                std::vector<std::uint16_t> values(count);
-                for (std::size_t i = 0; i < count; ++i) {
-                    const float v = float(i % 1000) / 1000.0f;
-                    values[i] = type == "F16" ? toHalf(v) : std::uint16_t(std::bit_cast<std::uint32_t>(v) >> 16);
-                }
-                data.append(reinterpret_cast<const char*>(values.data()), count * 2);
-            }
-            header[name] = {{"dtype", type}, {"shape", shape}, {"data_offsets", {begin, data.size()}}};
-        }
-        auto text = header.dump();
-        std::uint64_t length = text.size();
-        std::string file(reinterpret_cast<const char*>(&length), 8);
-        test::writeText(path / "model.safetensors", file + text + data);
-    }
-
-    fs::path path;
-    std::string type;
-    json config;
-    json vocab;
-    std::vector<std::pair<std::string, std::vector<std::int64_t>>> shapes;
-};
+using test::HubFolder;
 
 struct GgmlTensor {
     std::vector<int> ne;
@@ -272,32 +169,44 @@ TEST(WhisperConversion, RefusesBrokenFilesWithAGermanText)
     };
     const Case cases[] = {
         {"no configuration", [](HubFolder& h) { fs::remove(h.path / "config.json"); }, "config.json fehlt"},
-        {"no layer count", [](HubFolder& h) {
+        {"no layer count",
+         [](HubFolder& h) {
              h.config.erase("encoder_layers");
              test::writeText(h.path / "config.json", h.config.dump());
-         }, "„encoder_layers“ fehlt"},
-        {"vocabulary with a gap", [](HubFolder& h) {
-             h.vocab.erase("t7");
-             test::writeText(h.path / "vocab.json", h.vocab.dump());
-         }, "vocab.json ist unvollständig"},
-        {"header beyond the file", [](HubFolder& h) {
+         },
+         "„encoder_layers“ fehlt"},
+        {"vocabulary with a gap",
+         [](HubFolder& h) {
+             auto vocab = HubFolder::vocabulary();
+             vocab.erase("t7");
+             test::writeText(h.path / "vocab.json", vocab.dump());
+         },
+         "vocab.json ist unvollständig"},
+        {"header beyond the file",
+         [](HubFolder& h) {
              std::uint64_t length = 1u << 30;
-             test::writeText(h.path / "model.safetensors", std::string(reinterpret_cast<const char*>(&length), 8) + "{}");
-         }, "Kopf ungültig"},
-        {"integer weights", [](HubFolder& h) {
+             test::writeText(h.path / "model.safetensors",
+                             std::string(reinterpret_cast<const char*>(&length), 8) + "{}");
+         },
+         "Kopf ungültig"},
+        {"integer weights",
+         [](HubFolder& h) {
              json header = {{"x", {{"dtype", "I64"}, {"shape", {1}}, {"data_offsets", {0, 8}}}}};
              auto text = header.dump();
              std::uint64_t length = text.size();
              test::writeText(h.path / "model.safetensors",
                              std::string(reinterpret_cast<const char*>(&length), 8) + text + std::string(8, '\0'));
-         }, "Typ I64"},
-        {"range beyond the data", [](HubFolder& h) {
+         },
+         "Typ I64"},
+        {"range beyond the data",
+         [](HubFolder& h) {
              json header = {{"x", {{"dtype", "F32"}, {"shape", {4}}, {"data_offsets", {0, 16}}}}};
              auto text = header.dump();
              std::uint64_t length = text.size();
              test::writeText(h.path / "model.safetensors",
                              std::string(reinterpret_cast<const char*>(&length), 8) + text + std::string(8, '\0'));
-         }, "Datenbereich von x ungültig"},
+         },
+         "Datenbereich von x ungültig"},
     };
     for (const auto& c : cases) {
         test::TempDir dir;
