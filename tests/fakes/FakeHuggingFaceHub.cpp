@@ -29,7 +29,10 @@ std::string digestHex(const EVP_MD* type, const std::string& prefix, const std::
     return out;
 }
 
-FakeResponse refusal() { return FakeResponse{.status = 403, .body = "Container policy allows only some Hugging Face models"}; }
+FakeResponse refusal()
+{
+    return FakeResponse{.status = 403, .body = "Container policy allows only some Hugging Face models"};
+}
 
 } // namespace
 
@@ -100,7 +103,8 @@ FakeResponse FakeHuggingFaceHub::answer(const RecordedRequest& request)
         for (const auto& [path, file] : it->second) {
             nlohmann::json entry = {{"type", "file"}, {"path", path}, {"size", file.content.size()}};
             if (file.lfs) {
-                entry["oid"] = gitSha1("version https://git-lfs.github.com/spec/v1\noid sha256:" + sha256(file.content));
+                entry["oid"] =
+                    gitSha1("version https://git-lfs.github.com/spec/v1\noid sha256:" + sha256(file.content));
                 entry["lfs"] = {{"oid", sha256(file.content)}, {"size", file.content.size()}, {"pointerSize", 134}};
             } else {
                 entry["oid"] = gitSha1(file.content);

@@ -24,7 +24,7 @@ struct HubFolder {
         : path(folder), type(std::move(weightType))
     {
         std::filesystem::create_directories(path);
-        config = {{"vocab_size", tokens}, {"max_source_positions", 1500}, {"max_target_positions", 448},
+        config = {{"vocab_size", tokens},     {"max_source_positions", 1500}, {"max_target_positions", 448},
                   {"d_model", state},         {"encoder_attention_heads", 1}, {"decoder_attention_heads", 1},
                   {"encoder_layers", layers}, {"decoder_layers", layers},     {"num_mel_bins", 80},
                   {"eos_token_id", endOfText}};
@@ -127,6 +127,5 @@ struct HubFolder {
     nlohmann::json config;
     std::vector<std::pair<std::string, std::vector<std::int64_t>>> shapes;
 };
-
 
 } // namespace kelvane::test
