@@ -11,8 +11,9 @@ namespace KELVANE_FILE_LOCAL {
 
 TEST(LiveSessionTraining, TrainingIsStoredBesideTheSettings)
 {
-    TrainingData data{{TranslationExample{"a", SourceLanguage::de(), " Gnade sei mit euch. ", {{"en", "Grace to you."}}, 1}},
-                      {"name:emmaus"}};
+    TrainingData data{
+        {TranslationExample{"a", SourceLanguage::de(), " Gnade sei mit euch. ", {{"en", "Grace to you."}}, 1}},
+        {"name:emmaus"}};
     {
         test::SessionRig rig;
         rig.build("");
