@@ -32,7 +32,10 @@ public:
     static constexpr std::size_t hop = 160;         // 10 ms
     static constexpr std::size_t fftSize = 1024;    // twice the frame: the autocorrelation is linear
     static constexpr std::size_t windowFrames = 150;
-    static constexpr std::size_t featureCount = 18;
+    // Cepstra of the timbre, each with its mean and spread over the window.
+    static constexpr std::size_t cepstra = 12;
+    static constexpr std::size_t firstCepstrumFeature = 18;
+    static constexpr std::size_t featureCount = firstCepstrumFeature + 2 * cepstra + 3;
     // The window's mean level in tens of dB, one of the features.
     static constexpr std::size_t levelFeature = 15;
     // A window quieter than this mean level (dB below full scale) is none of the three.
