@@ -121,7 +121,7 @@ std::filesystem::path soundBenchCorpus()
     const std::filesystem::path dir = std::filesystem::path(KELVANE_BENCH_BUILD) / "sound-corpus";
     if (!std::filesystem::exists(dir / "manifest.tsv")) {
         const std::string command =
-            "python3 '" KELVANE_BENCH_SOURCE "/tests/sound/real-corpus.py' '" + dir.string() + "'";
+            "/usr/bin/python3 '" KELVANE_BENCH_SOURCE "/tests/sound/real-corpus.py' '" + dir.string() + "'";
         std::cerr << command << "\n";
         if (std::system(command.c_str()) != 0) return {};
     }
