@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Cuts the sound classifier's real-audio corpus from recordings that Debian packages ship.
 
-    tests/sound/real-corpus.py OUT [--small]
+    tests/sound/real-corpus.py OUT
 
 writes OUT/<name>.wav (16 kHz mono 16-bit) and OUT/manifest.tsv (name, class, split, source),
 in the layout of tests/sound/make-fixtures.py, so tests/sound/fit-classifier.py takes both.
@@ -10,8 +10,9 @@ them where they lie.
 
 The split is by recording and, where a package has several, by speaker or composer: the
 held-out split ("test") keeps the LibriVox reader, the German ktuberling speaker, the Csound
-choir and whole music tracks that the fitting split ("train") never sees. --small writes only
-a few seconds of each class, for the suite's real-audio test.
+choir and whole music tracks that the fitting split ("train") never sees. The suite's
+real-audio test (tests/platform/sound/SpectralSoundRealAudioTest.cpp) cuts its few seconds from
+the same packages itself.
 
 Room noise, clapping and applause made here (pink noise at -34 dBFS, hum and fan, hands
 clapping) stand beside the packages' applause: a church is rarely silent, and the gate must
@@ -179,7 +180,7 @@ def telephone(x):
     return np.fft.irfft(spectrum, len(x)).astype(np.float32)
 
 
-def sources(small):
+def sources():
     """(name, class, split, source, make) for every clip; make(rng) gives the samples."""
     items = []
 
@@ -190,14 +191,6 @@ def sources(small):
     for path in sorted(glob.glob(f"{POCKETSPHINX}/librivox/*.wav")):
         add("speech-librivox-" + os.path.basename(path)[-8:-4], "speech", "test", path,
             lambda rng, p=path: decode(p))
-    if small:
-        # Without the other packages: LibriVox, the test's own synthetic noise and clapping.
-        for kind in ("pink", "fan"):
-            add(f"quiet-{kind}", "quiet", "test", "made here",
-                lambda rng, k=kind: room(6, np.random.default_rng(rng.integers(1 << 30)), k))
-        add("quiet-clapping", "quiet", "test", "made here",
-            lambda rng: clapping(6, np.random.default_rng(rng.integers(1 << 30)), 1))
-        return items
     for name in ("goforward", "numbers", "something"):
         path = f"{POCKETSPHINX}/{name}.raw"
         add(f"speech-pocketsphinx-{name}", "speech", "train", path, lambda rng, p=path: decode(p, 16000))
@@ -284,10 +277,9 @@ def sources(small):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("out")
-    parser.add_argument("--small", action="store_true")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
-    items = sources(args.small)
+    items = sources()
     for name, cls, split, source, make in items:
         root = next((r for r in PACKAGES if source.startswith(r)), None)
         if root and not os.path.exists(source):
@@ -298,8 +290,6 @@ def main():
         root = next((r for r in PACKAGES if source.startswith(r)), None)
         rng = np.random.default_rng(zlib.crc32(name.encode()))
         x = np.asarray(make(rng), dtype=np.float32)
-        if args.small:
-            x = x[:RATE * 6]
         if len(x) < int(1.6 * RATE):
             return None
         write_wav(os.path.join(args.out, name + ".wav"), x)
