@@ -48,7 +48,6 @@ class QQmlEngine;
 
 namespace kelvane {
 
-class InputPageModel;
 class KontoAnsicht;
 class PlattformKarte;
 class InterfaceOutputModel;
@@ -140,10 +139,8 @@ class AppModel : public QObject {
     Q_PROPERTY(kelvane::StatusPageModel* statusPage READ statusPageObject CONSTANT)
     Q_MOC_INCLUDE("app/status/LivePageModel.hpp")
     Q_MOC_INCLUDE("app/status/StatusPageModel.hpp")
-    // The audio and connections pages' models (AppModelSeiten.cpp).
-    Q_PROPERTY(kelvane::InputPageModel* inputPage READ inputPageObject CONSTANT)
+    // The output and cards pages' models (AppModelSeiten.cpp).
     Q_PROPERTY(kelvane::InterfaceOutputModel* interfaceOutput READ interfaceOutputObject CONSTANT)
-    Q_MOC_INCLUDE("app/audio/InputPageModel.hpp")
     Q_MOC_INCLUDE("app/audio/InterfaceOutputModel.hpp")
     // The speaker-by-picture page's model (AppModelBild.cpp).
     Q_PROPERTY(kelvane::VideoSprecherPageModel* videoSprecherSeite READ videoSprecherSeiteObject CONSTANT)
@@ -261,8 +258,7 @@ public:
     std::vector<OwnAddress> ownAddresses() const { return ownAddresses_(); }
     // Made on first use.
     KelvaneVerbindungenModell& verbindungen();
-    // The audio and connections pages' models, made on first use (AppModelSeiten.cpp).
-    InputPageModel* inputPageObject();
+    // The output and cards pages' models, made on first use (AppModelSeiten.cpp).
     InterfaceOutputModel* interfaceOutputObject();
     VideoSprecherPageModel* videoSprecherSeiteObject();
     SampleEinlernen* sampleEinlernenObject();
@@ -582,7 +578,6 @@ private:
     std::unique_ptr<KelvaneVerbindungenModell> verbindungen_;
     LivePageModel* livePage_ = nullptr;
     StatusPageModel* statusPage_ = nullptr;
-    InputPageModel* inputPage_ = nullptr;
     InterfaceOutputModel* interfaceOutput_ = nullptr;
     VideoSprecherPageModel* videoSprecherSeite_ = nullptr;
     SampleEinlernen* sampleEinlernen_ = nullptr;

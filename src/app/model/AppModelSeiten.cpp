@@ -3,19 +3,12 @@
 #include <QPointer>
 
 #include "app/account/KontoAnsicht.hpp"
-#include "app/audio/InputPageModel.hpp"
 #include "app/audio/InterfaceOutputModel.hpp"
 #include "app/model/AppModel.hpp"
 #include "app/online/PlattformKarte.hpp"
 #include "app/speakers/SprecherkartenPageModel.hpp"
 
 namespace kelvane {
-
-InputPageModel* AppModel::inputPageObject()
-{
-    if (!inputPage_) inputPage_ = new InputPageModel(*this, {}, this);
-    return inputPage_;
-}
 
 InterfaceOutputModel* AppModel::interfaceOutputObject()
 {
@@ -33,8 +26,6 @@ void AppModel::deleteAudioAndConnectionPages()
 {
     delete sprecherkarten_;
     sprecherkarten_ = nullptr;
-    delete inputPage_;
-    inputPage_ = nullptr;
     delete interfaceOutput_;
     interfaceOutput_ = nullptr;
 }
