@@ -50,7 +50,6 @@ namespace kelvane {
 
 class KontoAnsicht;
 class PlattformKarte;
-class InterfaceOutputModel;
 class KelvaneVerbindungenModell;
 class LivePageModel;
 class StatusPageModel;
@@ -139,9 +138,6 @@ class AppModel : public QObject {
     Q_PROPERTY(kelvane::StatusPageModel* statusPage READ statusPageObject CONSTANT)
     Q_MOC_INCLUDE("app/status/LivePageModel.hpp")
     Q_MOC_INCLUDE("app/status/StatusPageModel.hpp")
-    // The output and cards pages' models (AppModelSeiten.cpp).
-    Q_PROPERTY(kelvane::InterfaceOutputModel* interfaceOutput READ interfaceOutputObject CONSTANT)
-    Q_MOC_INCLUDE("app/audio/InterfaceOutputModel.hpp")
     // The speaker-by-picture page's model (AppModelBild.cpp).
     Q_PROPERTY(kelvane::VideoSprecherPageModel* videoSprecherSeite READ videoSprecherSeiteObject CONSTANT)
     Q_MOC_INCLUDE("app/speakerpicture/VideoSprecherPageModel.hpp")
@@ -258,8 +254,7 @@ public:
     std::vector<OwnAddress> ownAddresses() const { return ownAddresses_(); }
     // Made on first use.
     KelvaneVerbindungenModell& verbindungen();
-    // The output and cards pages' models, made on first use (AppModelSeiten.cpp).
-    InterfaceOutputModel* interfaceOutputObject();
+    // The cards page's model, made on first use (AppModelSeiten.cpp).
     VideoSprecherPageModel* videoSprecherSeiteObject();
     SampleEinlernen* sampleEinlernenObject();
     SprecherkartenPageModel* sprecherkartenObject();
@@ -578,7 +573,6 @@ private:
     std::unique_ptr<KelvaneVerbindungenModell> verbindungen_;
     LivePageModel* livePage_ = nullptr;
     StatusPageModel* statusPage_ = nullptr;
-    InterfaceOutputModel* interfaceOutput_ = nullptr;
     VideoSprecherPageModel* videoSprecherSeite_ = nullptr;
     SampleEinlernen* sampleEinlernen_ = nullptr;
     SprecherkartenPageModel* sprecherkarten_ = nullptr;

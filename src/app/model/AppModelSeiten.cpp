@@ -3,18 +3,11 @@
 #include <QPointer>
 
 #include "app/account/KontoAnsicht.hpp"
-#include "app/audio/InterfaceOutputModel.hpp"
 #include "app/model/AppModel.hpp"
 #include "app/online/PlattformKarte.hpp"
 #include "app/speakers/SprecherkartenPageModel.hpp"
 
 namespace kelvane {
-
-InterfaceOutputModel* AppModel::interfaceOutputObject()
-{
-    if (!interfaceOutput_) interfaceOutput_ = new InterfaceOutputModel(*this, this);
-    return interfaceOutput_;
-}
 
 SprecherkartenPageModel* AppModel::sprecherkartenObject()
 {
@@ -26,8 +19,6 @@ void AppModel::deleteAudioAndConnectionPages()
 {
     delete sprecherkarten_;
     sprecherkarten_ = nullptr;
-    delete interfaceOutput_;
-    interfaceOutput_ = nullptr;
 }
 
 } // namespace kelvane

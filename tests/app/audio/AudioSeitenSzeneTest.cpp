@@ -53,7 +53,7 @@ struct AudioSeitenSzene : DemoPageScene {
     }
 
     InputPageModel& eingang() { return page.singleton<InputPageModel>("InputPageModel"); }
-    InterfaceOutputModel& ausgang() { return *model->interfaceOutputObject(); }
+    InterfaceOutputModel& ausgang() { return page.singleton<InterfaceOutputModel>("InterfaceOutputModel"); }
 
     // Eight channels, three languages: English 1/2, French 3/4, the original sound on 5.
     void dreiSprachen()

@@ -57,7 +57,7 @@ Item {
             }
         }
         InterfaceAusgang {
-            ausgang: AppModel.interfaceOutput
+            ausgang: InterfaceOutputModel
             Layout.fillWidth: true
         }
         Item { Layout.fillHeight: true }
