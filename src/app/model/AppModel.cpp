@@ -140,7 +140,6 @@ AppModel::~AppModel()
     // The sample sections read the cards page, which goes with the audio and connection pages.
     delete sampleEinlernen_;
     deleteAudioAndConnectionPages();
-    delete videoSprecherSeite_;
     deleteKontoObjects();
     delete statusPage_;
     delete livePage_;

@@ -53,7 +53,6 @@ class PlattformKarte;
 class KelvaneVerbindungenModell;
 class LivePageModel;
 class StatusPageModel;
-class VideoSprecherPageModel;
 class SampleEinlernen;
 class SprecherkartenPageModel;
 
@@ -138,9 +137,6 @@ class AppModel : public QObject {
     Q_PROPERTY(kelvane::StatusPageModel* statusPage READ statusPageObject CONSTANT)
     Q_MOC_INCLUDE("app/status/LivePageModel.hpp")
     Q_MOC_INCLUDE("app/status/StatusPageModel.hpp")
-    // The speaker-by-picture page's model (AppModelBild.cpp).
-    Q_PROPERTY(kelvane::VideoSprecherPageModel* videoSprecherSeite READ videoSprecherSeiteObject CONSTANT)
-    Q_MOC_INCLUDE("app/speakerpicture/VideoSprecherPageModel.hpp")
     // The cards page's sample, enrolment and clone sections (AppModelBild.cpp).
     Q_PROPERTY(kelvane::SampleEinlernen* sampleEinlernen READ sampleEinlernenObject CONSTANT)
     Q_MOC_INCLUDE("app/speakers/SampleEinlernen.hpp")
@@ -255,7 +251,6 @@ public:
     // Made on first use.
     KelvaneVerbindungenModell& verbindungen();
     // The cards page's model, made on first use (AppModelSeiten.cpp).
-    VideoSprecherPageModel* videoSprecherSeiteObject();
     SampleEinlernen* sampleEinlernenObject();
     SprecherkartenPageModel* sprecherkartenObject();
     // The account and the online-sending card, made on first use (AppModelKonto.cpp).
@@ -573,7 +568,6 @@ private:
     std::unique_ptr<KelvaneVerbindungenModell> verbindungen_;
     LivePageModel* livePage_ = nullptr;
     StatusPageModel* statusPage_ = nullptr;
-    VideoSprecherPageModel* videoSprecherSeite_ = nullptr;
     SampleEinlernen* sampleEinlernen_ = nullptr;
     SprecherkartenPageModel* sprecherkarten_ = nullptr;
     KontoAnsicht* konto_ = nullptr;
