@@ -13,7 +13,6 @@
 #include "app/shell/AppShell.hpp"
 #include "app/speakerpicture/VideoSprecherPageModel.hpp"
 #include "app/speakers/SampleEinlernen.hpp"
-#include "app/status/LivePageModel.hpp"
 #include "app/status/StatusPageModel.hpp"
 #include "core/net/SystemAddressSource.hpp"
 #include "core/secrets/Dienste.hpp"
@@ -142,7 +141,6 @@ AppModel::~AppModel()
     deleteAudioAndConnectionPages();
     deleteKontoObjects();
     delete statusPage_;
-    delete livePage_;
     // The stream tasks end with their next element, or when the engine ends the stream.
     alive_->store(false);
     for (auto* timer : {&statsTimer_, &verlaufHinweisTimer_, &interfaceSaveTimer_, &listenVolumeTimer_})
@@ -356,12 +354,6 @@ void AppModel::setSeiteWunsch(std::optional<AppPage> page)
 }
 
 void AppModel::log(LogLevel level, std::string message) { appendLog(AppLogLine(now(), level, std::move(message))); }
-
-LivePageModel* AppModel::livePageObject()
-{
-    if (!livePage_) livePage_ = new LivePageModel(*this, this);
-    return livePage_;
-}
 
 StatusPageModel* AppModel::statusPageObject()
 {

@@ -51,7 +51,6 @@ namespace kelvane {
 class KontoAnsicht;
 class PlattformKarte;
 class KelvaneVerbindungenModell;
-class LivePageModel;
 class StatusPageModel;
 class SampleEinlernen;
 class SprecherkartenPageModel;
@@ -131,11 +130,9 @@ class AppModel : public QObject {
     Q_PROPERTY(bool einrichtungZeigen READ einrichtungZeigen WRITE setEinrichtungZeigen NOTIFY einrichtungZeigenChanged)
     Q_PROPERTY(bool addressCopied READ addressCopied NOTIFY addressCopiedChanged)
     Q_PROPERTY(QString serverURL READ serverURLText NOTIFY addressesChanged)
-    // The live page's and the status and output pages' models, made on first use. Typed, so the
-    // QML tools know what the pages read of them.
-    Q_PROPERTY(kelvane::LivePageModel* livePage READ livePageObject CONSTANT)
+    // The status and output pages' model, made on first use. Typed, so the QML tools know what
+    // the pages read of it.
     Q_PROPERTY(kelvane::StatusPageModel* statusPage READ statusPageObject CONSTANT)
-    Q_MOC_INCLUDE("app/status/LivePageModel.hpp")
     Q_MOC_INCLUDE("app/status/StatusPageModel.hpp")
     // The cards page's sample, enrolment and clone sections (AppModelBild.cpp).
     Q_PROPERTY(kelvane::SampleEinlernen* sampleEinlernen READ sampleEinlernenObject CONSTANT)
@@ -451,7 +448,6 @@ private:
     QObject* sentencesModel() { return &sentences_; }
     QObject* logLinesModel() { return &logLines_; }
     QObject* lanesModel() { return &lanes_; }
-    LivePageModel* livePageObject();
     StatusPageModel* statusPageObject();
     void deleteAudioAndConnectionPages();
     void deleteKontoObjects();
@@ -566,7 +562,6 @@ private:
     AddressMonitor* addresses_;
     std::function<std::vector<OwnAddress>()> ownAddresses_;
     std::unique_ptr<KelvaneVerbindungenModell> verbindungen_;
-    LivePageModel* livePage_ = nullptr;
     StatusPageModel* statusPage_ = nullptr;
     SampleEinlernen* sampleEinlernen_ = nullptr;
     SprecherkartenPageModel* sprecherkarten_ = nullptr;
