@@ -13,7 +13,6 @@
 #include "app/shell/AppShell.hpp"
 #include "app/speakerpicture/VideoSprecherPageModel.hpp"
 #include "app/speakers/SampleEinlernen.hpp"
-#include "app/status/StatusPageModel.hpp"
 #include "core/net/SystemAddressSource.hpp"
 #include "core/secrets/Dienste.hpp"
 #include "core/settings/Produkt.hpp"
@@ -140,7 +139,6 @@ AppModel::~AppModel()
     delete sampleEinlernen_;
     deleteAudioAndConnectionPages();
     deleteKontoObjects();
-    delete statusPage_;
     // The stream tasks end with their next element, or when the engine ends the stream.
     alive_->store(false);
     for (auto* timer : {&statsTimer_, &verlaufHinweisTimer_, &interfaceSaveTimer_, &listenVolumeTimer_})
@@ -354,11 +352,5 @@ void AppModel::setSeiteWunsch(std::optional<AppPage> page)
 }
 
 void AppModel::log(LogLevel level, std::string message) { appendLog(AppLogLine(now(), level, std::move(message))); }
-
-StatusPageModel* AppModel::statusPageObject()
-{
-    if (!statusPage_) statusPage_ = new StatusPageModel(*this, {}, this);
-    return statusPage_;
-}
 
 } // namespace kelvane

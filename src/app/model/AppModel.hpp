@@ -51,7 +51,6 @@ namespace kelvane {
 class KontoAnsicht;
 class PlattformKarte;
 class KelvaneVerbindungenModell;
-class StatusPageModel;
 class SampleEinlernen;
 class SprecherkartenPageModel;
 
@@ -130,10 +129,6 @@ class AppModel : public QObject {
     Q_PROPERTY(bool einrichtungZeigen READ einrichtungZeigen WRITE setEinrichtungZeigen NOTIFY einrichtungZeigenChanged)
     Q_PROPERTY(bool addressCopied READ addressCopied NOTIFY addressCopiedChanged)
     Q_PROPERTY(QString serverURL READ serverURLText NOTIFY addressesChanged)
-    // The status and output pages' model, made on first use. Typed, so the QML tools know what
-    // the pages read of it.
-    Q_PROPERTY(kelvane::StatusPageModel* statusPage READ statusPageObject CONSTANT)
-    Q_MOC_INCLUDE("app/status/StatusPageModel.hpp")
     // The cards page's sample, enrolment and clone sections (AppModelBild.cpp).
     Q_PROPERTY(kelvane::SampleEinlernen* sampleEinlernen READ sampleEinlernenObject CONSTANT)
     Q_MOC_INCLUDE("app/speakers/SampleEinlernen.hpp")
@@ -448,7 +443,6 @@ private:
     QObject* sentencesModel() { return &sentences_; }
     QObject* logLinesModel() { return &logLines_; }
     QObject* lanesModel() { return &lanes_; }
-    StatusPageModel* statusPageObject();
     void deleteAudioAndConnectionPages();
     void deleteKontoObjects();
 
@@ -562,7 +556,6 @@ private:
     AddressMonitor* addresses_;
     std::function<std::vector<OwnAddress>()> ownAddresses_;
     std::unique_ptr<KelvaneVerbindungenModell> verbindungen_;
-    StatusPageModel* statusPage_ = nullptr;
     SampleEinlernen* sampleEinlernen_ = nullptr;
     SprecherkartenPageModel* sprecherkarten_ = nullptr;
     KontoAnsicht* konto_ = nullptr;

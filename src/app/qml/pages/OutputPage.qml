@@ -8,7 +8,7 @@ import Kelvane
 Item {
     id: page
     objectName: "outputPage"
-    readonly property StatusPageModel status: AppModel.statusPage
+    readonly property StatusPageModel status: StatusPageModel
     // {enabled, language, deviceName, outputs, inputs}
     readonly property var out: status.output
 
