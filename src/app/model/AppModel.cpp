@@ -12,7 +12,6 @@
 #include "app/connections/KelvaneVerbindungenModell.hpp"
 #include "app/shell/AppShell.hpp"
 #include "app/speakerpicture/VideoSprecherPageModel.hpp"
-#include "app/speakers/SampleEinlernen.hpp"
 #include "core/net/SystemAddressSource.hpp"
 #include "core/secrets/Dienste.hpp"
 #include "core/settings/Produkt.hpp"
@@ -134,10 +133,7 @@ AppModel::AppModel(AppModelSetup setup, QObject* parent)
 
 AppModel::~AppModel()
 {
-    // The page models read the model while they go.
-    // The sample sections read the cards page, which goes with the audio and connection pages.
-    delete sampleEinlernen_;
-    deleteAudioAndConnectionPages();
+    // The account objects read the model while they go.
     deleteKontoObjects();
     // The stream tasks end with their next element, or when the engine ends the stream.
     alive_->store(false);

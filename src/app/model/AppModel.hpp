@@ -51,8 +51,6 @@ namespace kelvane {
 class KontoAnsicht;
 class PlattformKarte;
 class KelvaneVerbindungenModell;
-class SampleEinlernen;
-class SprecherkartenPageModel;
 
 // What the model is made of. Only `engine` and `executor` are required.
 struct AppModelSetup {
@@ -129,12 +127,6 @@ class AppModel : public QObject {
     Q_PROPERTY(bool einrichtungZeigen READ einrichtungZeigen WRITE setEinrichtungZeigen NOTIFY einrichtungZeigenChanged)
     Q_PROPERTY(bool addressCopied READ addressCopied NOTIFY addressCopiedChanged)
     Q_PROPERTY(QString serverURL READ serverURLText NOTIFY addressesChanged)
-    // The cards page's sample, enrolment and clone sections (AppModelBild.cpp).
-    Q_PROPERTY(kelvane::SampleEinlernen* sampleEinlernen READ sampleEinlernenObject CONSTANT)
-    Q_MOC_INCLUDE("app/speakers/SampleEinlernen.hpp")
-    // The speaker cards page's model (AppModelSeiten.cpp).
-    Q_PROPERTY(kelvane::SprecherkartenPageModel* sprecherkarten READ sprecherkartenObject CONSTANT)
-    Q_MOC_INCLUDE("app/speakers/SprecherkartenPageModel.hpp")
     // The account and the online-sending card of the Kanzelfunk edition (AppModelKonto.cpp).
     Q_PROPERTY(kelvane::KontoAnsicht* konto READ kontoObject CONSTANT)
     Q_PROPERTY(kelvane::PlattformKarte* online READ onlineObject CONSTANT)
@@ -242,9 +234,6 @@ public:
     std::vector<OwnAddress> ownAddresses() const { return ownAddresses_(); }
     // Made on first use.
     KelvaneVerbindungenModell& verbindungen();
-    // The cards page's model, made on first use (AppModelSeiten.cpp).
-    SampleEinlernen* sampleEinlernenObject();
-    SprecherkartenPageModel* sprecherkartenObject();
     // The account and the online-sending card, made on first use (AppModelKonto.cpp).
     KontoAnsicht* kontoObject();
     PlattformKarte* onlineObject();
@@ -443,7 +432,6 @@ private:
     QObject* sentencesModel() { return &sentences_; }
     QObject* logLinesModel() { return &logLines_; }
     QObject* lanesModel() { return &lanes_; }
-    void deleteAudioAndConnectionPages();
     void deleteKontoObjects();
 
     const AppEnginePtr engine_;
@@ -556,8 +544,6 @@ private:
     AddressMonitor* addresses_;
     std::function<std::vector<OwnAddress>()> ownAddresses_;
     std::unique_ptr<KelvaneVerbindungenModell> verbindungen_;
-    SampleEinlernen* sampleEinlernen_ = nullptr;
-    SprecherkartenPageModel* sprecherkarten_ = nullptr;
     KontoAnsicht* konto_ = nullptr;
     PlattformKarte* online_ = nullptr;
 

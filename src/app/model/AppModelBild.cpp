@@ -1,16 +1,8 @@
-// The speaker-by-picture page's side of the model: the state poll and clearing the preview;
-// and the cards page's sample sections.
+// The speaker-by-picture page's side of the model: the state poll and clearing the preview.
 
 #include "app/model/AppModel.hpp"
-#include "app/speakers/SampleEinlernen.hpp"
 
 namespace kelvane {
-
-SampleEinlernen* AppModel::sampleEinlernenObject()
-{
-    if (!sampleEinlernen_) sampleEinlernen_ = new SampleEinlernen(*this, *sprecherkartenObject(), this);
-    return sampleEinlernen_;
-}
 
 void AppModel::videoSprecherLaden(std::function<void()> done)
 {
