@@ -11,7 +11,6 @@
 
 #include "app/connections/KelvaneVerbindungenModell.hpp"
 #include "app/shell/AppShell.hpp"
-#include "app/speakerpicture/VideoSprecherPageModel.hpp"
 #include "core/net/SystemAddressSource.hpp"
 #include "core/secrets/Dienste.hpp"
 #include "core/settings/Produkt.hpp"
