@@ -17,7 +17,6 @@
 // made on first use into KELVANE_BENCH_CACHE (default ~/.cache/kelvane-bench) and reused.
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -35,6 +34,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
 
 #include "core/pipeline/AudioChunk.hpp"
 #include "platform/speech/PocketSphinxDecoder.hpp"
@@ -60,7 +60,8 @@ fs::path cacheFolder()
 {
     if (const char* set = std::getenv("KELVANE_BENCH_CACHE"); set && *set) return fs::path(set) / "speech";
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return fs::path(xdg) / "kelvane-bench" / "speech";
-    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".cache" / "kelvane-bench" / "speech";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".cache" / "kelvane-bench" / "speech";
     return fs::temp_directory_path() / "kelvane-bench" / "speech";
 }
 
@@ -123,9 +124,14 @@ struct Voice {
 const std::vector<Voice>& voices()
 {
     static const std::vector<Voice> all{
-        {"pico", [](const std::string& t, const std::string& w) { return std::vector<std::string>{"pico2wave", "-l", "de-DE", "-w", w, t}; }},
-        {"mbrola", [](const std::string& t, const std::string& w) { return std::vector<std::string>{"espeak-ng", "-v", "mb-de6", "-w", w, t}; }},
-        {"espeak", [](const std::string& t, const std::string& w) { return std::vector<std::string>{"espeak-ng", "-v", "de", "-w", w, t}; }},
+        {"pico", [](const std::string& t,
+                    const std::string& w) { return std::vector<std::string>{"pico2wave", "-l", "de-DE", "-w", w, t}; }},
+        {"mbrola",
+         [](const std::string& t, const std::string& w) {
+             return std::vector<std::string>{"espeak-ng", "-v", "mb-de6", "-w", w, t};
+         }},
+        {"espeak", [](const std::string& t,
+                      const std::string& w) { return std::vector<std::string>{"espeak-ng", "-v", "de", "-w", w, t}; }},
     };
     return all;
 }
@@ -404,7 +410,6 @@ const bool registered = [] {
             [=](benchmark::State& state, const std::string& name) { englishPocketSphinx(state, name, fast); });
     return true;
 }();
-
 
 } // namespace
 } // namespace kelvane::bench

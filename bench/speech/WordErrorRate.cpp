@@ -58,11 +58,11 @@ bool allDigits(const std::string& word)
     return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-constexpr std::array<const char*, 10> germanOnes{"null", "eins",   "zwei", "drei", "vier",
+constexpr std::array<const char*, 10> germanOnes{"null", "eins",  "zwei",   "drei", "vier",
                                                  "fünf", "sechs", "sieben", "acht", "neun"};
 constexpr std::array<const char*, 10> germanTeens{"zehn",     "elf",      "zwölf",    "dreizehn", "vierzehn",
                                                   "fünfzehn", "sechzehn", "siebzehn", "achtzehn", "neunzehn"};
-constexpr std::array<const char*, 10> germanTens{"",        "zehn",     "zwanzig", "dreißig", "vierzig",
+constexpr std::array<const char*, 10> germanTens{"",        "zehn",    "zwanzig", "dreißig", "vierzig",
                                                  "fünfzig", "sechzig", "siebzig", "achtzig", "neunzig"};
 
 // Below 100; `last`: the number ends here ("eins"), else it goes on ("einhundert").
@@ -109,8 +109,8 @@ std::string german(unsigned long n)
 }
 
 constexpr std::array<const char*, 20> englishSmall{
-    "zero",    "one",     "two",       "three",    "four",     "five",    "six",       "seven",     "eight",    "nine",
-    "ten",     "eleven",  "twelve",    "thirteen", "fourteen", "fifteen", "sixteen",   "seventeen", "eighteen", "nineteen"};
+    "zero", "one",    "two",    "three",    "four",     "five",    "six",     "seven",     "eight",    "nine",
+    "ten",  "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
 constexpr std::array<const char*, 10> englishTens{"",      "ten",   "twenty",  "thirty", "forty",
                                                   "fifty", "sixty", "seventy", "eighty", "ninety"};
 
