@@ -157,7 +157,7 @@ void WhisperDecoder::frame(const float* samples)
             // The speech goes on, so the early final is not the final; its text is the segment's
             // so far, though, so it serves as the partial the resumed speech would call for,
             // and a pause that does not end the segment costs no decode of its own.
-            auto text = acceptable(*candidate_);
+            auto text = heard(*candidate_);
             if (!text.empty()) {
                 lastText_ = std::move(text);
                 lastLanguages_ = candidate_->languages;
@@ -226,7 +226,7 @@ std::string WhisperDecoder::hypothesis()
     }
     ++counts_.partialDecodes;
     auto result = decode(segment_.size());
-    auto text = acceptable(result);
+    auto text = heard(result);
     if (!text.empty()) {
         lastText_ = std::move(text);
         lastLanguages_ = result.languages;
@@ -270,9 +270,10 @@ SpeechDecoder::Utterance WhisperDecoder::endUtterance()
             ++counts_.finalDecodes;
             result = decode(std::size_t(std::max<std::int64_t>(0, until - segmentStart_)));
         }
-        out.text = acceptable(result);
+        out.text = heard(result);
         if (out.text.empty()) {
             ++counts_.droppedFinals;
+            if (!acceptable(result).empty()) ++counts_.echoedFinals;
         } else {
             carry_ = out.text;
             out.languages = result.languages;
@@ -313,6 +314,48 @@ std::string WhisperDecoder::acceptable(const WhisperEngine::Result& result)
     auto text = std::string(text::trim(text::toValidUTF8(result.text)));
     if (text.empty() || onlyANote(text) || repeatsShortWord(text)) return {};
     return text;
+}
+
+std::string WhisperDecoder::heard(const WhisperEngine::Result& result) const
+{
+    return withoutEchoes(acceptable(result), carry_);
+}
+
+std::string WhisperDecoder::withoutEchoes(std::string_view text, std::string_view lastFinal)
+{
+    // Sentences end at . ! ? before a space or the end; each is compared by its letters and
+    // digits, lower case, so "Amen." and "amen" are one.
+    auto sentences = [](std::string_view all) {
+        std::vector<std::string_view> out;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            bool mark = all[i] == '.' || all[i] == '!' || all[i] == '?';
+            if (mark && (i + 1 == all.size() || all[i + 1] == ' ')) {
+                out.push_back(text::trim(all.substr(start, i + 1 - start)));
+                start = i + 1;
+            }
+        }
+        if (start < all.size() && !text::trim(all.substr(start)).empty()) out.push_back(text::trim(all.substr(start)));
+        return out;
+    };
+    auto words = [](std::string_view sentence) {
+        return std::count(sentence.begin(), sentence.end(), ' ') + (sentence.empty() ? 0 : 1);
+    };
+    std::vector<std::string> before;
+    for (auto sentence : sentences(lastFinal)) before.push_back(repetitionKey(sentence));
+    std::string out, previous;
+    bool leading = true;
+    for (auto sentence : sentences(text)) {
+        auto key = repetitionKey(sentence);
+        if (key.empty()) continue;
+        if (leading && words(sentence) >= 3 && std::find(before.begin(), before.end(), key) != before.end()) continue;
+        leading = false;
+        if (key == previous && words(sentence) >= 4) continue;
+        previous = key;
+        if (!out.empty()) out += ' ';
+        out += sentence;
+    }
+    return out;
 }
 
 } // namespace kelvane

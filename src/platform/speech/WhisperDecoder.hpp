@@ -26,6 +26,8 @@
 //  - Health is decode time over audio time, over about the last 10 s of audio. Above 0.8 the
 //    partial decodes are skipped; above 1.0 it says so once in the log and segments end at 8 s
 //    until it is back below 0.8.
+//  - Echoes are cut from every text (withoutEchoes): the last final said again, a sentence
+//    said twice in a row.
 //  - A final is dropped when Whisper rates it likely silence (no-speech probability above
 //    0.6), when a short word repeats three times or more in a row, or when it is only a
 //    bracketed note such as "[Musik]".
@@ -36,6 +38,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/speech/SpeechDecoder.hpp"
@@ -94,12 +97,19 @@ public:
         std::int64_t reusedCandidates = 0;
         std::int64_t discardedCandidates = 0;
         std::int64_t droppedFinals = 0;
+        // Finals that were nothing but an echo of the last final.
+        std::int64_t echoedFinals = 0;
     };
     const Counts& counts() const { return counts_; }
 
     // The drop rules on a decoded text: empty when it is to be dropped, else the text trimmed
     // and in well-formed UTF-8.
     static std::string acceptable(const WhisperEngine::Result& result);
+    // The text without what Whisper echoed: sentences of three words or more at its start that
+    // repeat one of the last final (its prompt: a short continuation of a cut segment is often
+    // answered with the prompt itself) and a sentence of four words or more that repeats the one
+    // before it. A short response ("Amen.") may come twice. Empty when nothing else is left.
+    static std::string withoutEchoes(std::string_view text, std::string_view lastFinal);
 
 private:
     void frame(const float* samples);
@@ -108,6 +118,8 @@ private:
     std::int64_t finalEnd() const;
     void decodeCandidate();
     void discardCandidate();
+    // A decode's text as it may be shown: the drop rules, then without echoes.
+    std::string heard(const WhisperEngine::Result& result) const;
 
     WhisperEnginePtr engine_;
     Options options_;

@@ -296,6 +296,48 @@ TEST(WhisperDecoder, HintsAndTheLastFinalAreThePromptOfTheNextDecode)
     EXPECT_EQ(run.whisper.calls.back().prompt, "Kelvane, Bethlehem. Der Herr sei mit euch.");
 }
 
+TEST(WhisperDecoder, EchoesOfTheLastFinalAndOfTheSentenceBeforeAreCut)
+{
+    struct Case {
+        const char* text;
+        const char* lastFinal;
+        const char* kept;
+    };
+    const char* last = "Besonders willkommen heiße ich unsere Gäste. Sie kamen mit dem Bus.";
+    std::vector<Case> cases{
+        {"Bevor wir beginnen, einige Worte.", last, "Bevor wir beginnen, einige Worte."},
+        {"Sie kamen mit dem Bus.", last, ""},
+        {" sie kamen mit dem Bus Bevor wir beginnen.", last, "sie kamen mit dem Bus Bevor wir beginnen."},
+        {"Besonders willkommen heiße ich unsere Gäste. Sie kamen mit dem Bus. Bevor wir beginnen.", last,
+         "Bevor wir beginnen."},
+        {"Wir beginnen. Sie kamen mit dem Bus.", last, "Wir beginnen. Sie kamen mit dem Bus."},
+        {"Die Kollekte ist für die Diakonie. Die Kollekte ist für die Diakonie. Die Kollekte ist", "",
+         "Die Kollekte ist für die Diakonie. Die Kollekte ist"},
+        {"Amen.", "Amen.", "Amen."},
+        {"Fürchtet euch nicht. Fürchtet euch nicht.", "", "Fürchtet euch nicht. Fürchtet euch nicht."},
+        {"Um 3.15 Uhr? Ja! Ja!", "", "Um 3.15 Uhr? Ja! Ja!"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WhisperDecoder::withoutEchoes(c.text, c.lastFinal), c.kept) << c.text;
+}
+
+TEST(WhisperDecoder, AFinalThatOnlyEchoesTheLastOneEmitsNothingAndIsCounted)
+{
+    DecoderRun run;
+    run.whisper.script = {{"Der Herr sei mit euch.", 0, "de"},
+                          {"Der Herr sei mit euch.", 0, "de"},
+                          {"Der Herr sei mit euch.", 0, "de"},
+                          {"Der Herr sei mit euch.", 0, "de"}};
+    double t = run.feed(0, 1.5, loud);
+    t = run.feed(t, 1.0, 0);
+    ASSERT_EQ(test::finalsOf(run.events).size(), 1u);
+    auto partials = test::partialsOf(run.events).size();
+    t = run.feed(t, 1.5, loud);
+    run.feed(t, 1.0, 0);
+    EXPECT_EQ(test::finalsOf(run.events).size(), 1u);
+    EXPECT_EQ(test::partialsOf(run.events).size(), partials);
+    EXPECT_EQ(run.decoder.counts().echoedFinals, 1);
+}
+
 TEST(WhisperDecoder, PartialsAndTheFinalCarryWhatWhisperHeardOfTheLanguage)
 {
     DecoderRun run;
