@@ -16,4 +16,14 @@ function(kelvane_warnings target)
       target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
     endif()
   endif()
+  # clang 19 reports libstdc++ 12's own use of get_temporary_buffer (std::stable_sort), deprecated
+  # in C++20, as if our code called it; libstdc++ 13 silences it in its header.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 19)
+    target_compile_options(${target} PRIVATE -Wno-deprecated-declarations)
+  endif()
+  # clang 19's -Wextra wants every field of a designated initializer, FFmpeg's own
+  # AV_CHANNEL_LAYOUT_MONO among them; g++ has never asked for them.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 19)
+    target_compile_options(${target} PRIVATE -Wno-missing-designated-field-initializers)
+  endif()
 endfunction()
