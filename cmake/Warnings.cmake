@@ -1,7 +1,8 @@
 # Strict warnings for our own targets only; third-party headers come in as SYSTEM.
 function(kelvane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
-  # The fuzz build is the only one with clang, whose warnings the gcc builds do not police.
+  # The fuzz build's clang 14 keeps its warnings as warnings; the test build's clang 19 and the
+  # release build's g++ are each held to theirs.
   if(NOT KELVANE_FUZZ)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
