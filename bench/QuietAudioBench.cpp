@@ -4,7 +4,8 @@
 // Counters: sentences committed, lines (partial and provisional lines) sent, held_back (the
 // sentences the gate kept, logged), dropped_chunks (audio the recognizer could not take).
 //
-// KELVANE_QUIET_MINUTES sets the minutes of each sound (10); KELVANE_WHISPER_MODEL names the
+// KELVANE_QUIET_MINUTES sets the minutes of each sound (10), KELVANE_QUIET_SPEED the replay's
+// speed; KELVANE_WHISPER_MODEL names the
 // German model file (the hub's base model, converted; the German runs skip without it).
 #include <cstdlib>
 #include <filesystem>
@@ -50,7 +51,10 @@ void quietAudio(benchmark::State& state, const std::string& language, quiet::Sou
     test::writeWAV(wav.string(), 16000, 1, audio.samples);
     quiet::Counts counts;
     // PocketSphinx keeps up at eight times real time here; Whisper base at two, on four threads.
-    const double speed = language == "de" ? 2.0 : 8.0;
+    // KELVANE_QUIET_SPEED sets another: a recognizer that falls behind drops chunks
+    // (dropped_chunks), and then its times no longer meet the gate's windows.
+    double speed = language == "de" ? 2.0 : 8.0;
+    if (const char* set = std::getenv("KELVANE_QUIET_SPEED"); set && std::atof(set) > 0) speed = std::atof(set);
     for (auto _ : state)
         counts = quiet::replay(wav, {language, model, speed, true},
                                std::chrono::seconds(static_cast<long>(seconds / speed * 3 + 60)));

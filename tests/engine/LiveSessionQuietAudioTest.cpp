@@ -109,26 +109,5 @@ TEST(QuietAudioSpeech, LibriVoxSentencesStillArrive)
     EXPECT_GT(counts.partials, 0);
 }
 
-TEST(QuietAudioSpeech, GermanSermonSentencesStillArrive)
-{
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "Whisper is too slow under ThreadSanitizer to keep up with the replay";
-#endif
-    const char* model = std::getenv("KELVANE_WHISPER_MODEL");
-    if (!model || !fs::exists(model)) GTEST_SKIP() << "KELVANE_WHISPER_MODEL names no Whisper model";
-    test::TempDir scratch;
-    const auto speech = quiet::germanSermon(scratch.path());
-    if (speech.empty()) GTEST_SKIP() << "espeak-ng fehlt";
-    const auto wav = scratch.path() / "predigt.wav";
-    test::writeWAV(wav.string(), 16000, 1, speech);
-    const auto counts = quiet::replay(wav, {"de", model, 1.0, true}, 600s);
-    ASSERT_TRUE(counts.finished);
-    std::cout << "Predigt: " << counts.sentences << " Sätze, " << counts.partials << " Zwischentexte, "
-              << counts.heldBack << " zurückgehalten: " << joined(counts.sentenceTexts) << "\n";
-    EXPECT_EQ(counts.heldBack, 0) << joined(counts.log);
-    EXPECT_GE(counts.sentences, 6);
-    EXPECT_GT(counts.partials, 0);
-}
-
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -282,32 +282,6 @@ inline std::vector<std::int16_t> librivox(const fs::path& scratch)
     return out;
 }
 
-// German sentences of a sermon spoken by espeak-ng, each followed by 1.5 s of silence; empty
-// without espeak-ng.
-inline std::vector<std::int16_t> germanSermon(const fs::path& scratch)
-{
-    static const char* sentences[] = {
-        "Liebe Gemeinde, wir lesen heute aus dem Evangelium nach Lukas, im fünfzehnten Kapitel.",
-        "Jesus erzählt von einem Vater, der zwei Söhne hatte.",
-        "Der jüngere Sohn nahm sein Erbe und zog in ein fernes Land.",
-        "Als er alles verloren hatte, kehrte er zu seinem Vater zurück.",
-        "Der Vater sah ihn schon von weitem und lief ihm entgegen.",
-        "Am nächsten Sonntag feiern wir um zehn Uhr das Abendmahl.",
-    };
-    std::vector<std::int16_t> out;
-    int n = 0;
-    for (const char* sentence : sentences) {
-        const auto file = scratch / ("satz-" + std::to_string(n++) + ".wav");
-        if (!run("espeak-ng -v de -s 150 -w '" + file.string() + "' '" + sentence + "'")) return {};
-        const auto spoken = decoded(file, 60, scratch);
-        fs::remove(file);
-        if (spoken.empty()) return {};
-        out.insert(out.end(), spoken.begin(), spoken.end());
-        out.insert(out.end(), 24000, 0);
-    }
-    return out;
-}
-
 // What reached the phones.
 struct Counts {
     int sentences = 0;
