@@ -5,43 +5,22 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <stdexcept>
 #include <vector>
+
+#include "core/speech/WhisperGgmlFile.hpp"
 
 namespace kelvane::test {
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint32_t ggmlMagic = 0x67676d6c;
 constexpr int audioContext = 1500;
 constexpr int textContext = 448;
 constexpr int melBands = 80;
-constexpr int fftBins = 201;
+constexpr int fftBins = whisperFFTBins;
 // The byte-level tokens before the special ones (end of text is the last of them).
 constexpr int textTokens = 50257;
-constexpr std::int32_t typeF32 = 0;
-constexpr std::int32_t typeF16 = 1;
-
-class Output {
-public:
-    explicit Output(const fs::path& path) : out_(path, std::ios::binary | std::ios::trunc)
-    {
-        if (!out_) throw std::runtime_error("cannot write " + path.string());
-    }
-    template <class T> void put(T value) { out_.write(reinterpret_cast<const char*>(&value), sizeof value); }
-    void bytes(const void* data, std::size_t n) { out_.write(static_cast<const char*>(data), std::streamsize(n)); }
-    void close()
-    {
-        out_.close();
-        if (!out_) throw std::runtime_error("model file not written");
-    }
-
-private:
-    std::ofstream out_;
-};
 
 // xorshift: fast enough for 70 million weights even under the sanitizers.
 class Random {
@@ -59,51 +38,20 @@ private:
     std::uint64_t state_;
 };
 
-std::uint16_t half(float f)
-{
-    std::uint32_t x;
-    std::memcpy(&x, &f, sizeof x);
-    std::uint32_t sign = (x >> 16) & 0x8000u;
-    int exponent = int((x >> 23) & 0xff) - 127 + 15;
-    std::uint32_t mantissa = (x >> 13) & 0x3ffu;
-    if (exponent <= 0) return std::uint16_t(sign); // tiny values become zero
-    if (exponent >= 31) return std::uint16_t(sign | 0x7bffu);
-    return std::uint16_t(sign | (std::uint32_t(exponent) << 10) | mantissa);
-}
-
 enum class Fill { random, ones, zeros };
 
 struct Writer {
-    Output& out;
+    WhisperGgmlWriter& out;
     Random& random;
 
     void tensor(const std::string& name, std::vector<int> ne, bool f16, Fill fill, float scale = 0)
     {
-        out.put<std::int32_t>(std::int32_t(ne.size()));
-        out.put<std::int32_t>(std::int32_t(name.size()));
-        out.put<std::int32_t>(f16 ? typeF16 : typeF32);
-        std::size_t count = 1;
-        for (int n : ne) {
-            out.put<std::int32_t>(n);
-            count *= std::size_t(n);
-        }
-        out.bytes(name.data(), name.size());
-        constexpr std::size_t block = 1 << 16;
-        std::vector<float> values;
-        std::vector<std::uint16_t> halves;
-        for (std::size_t done = 0; done < count; done += block) {
-            std::size_t n = std::min(block, count - done);
-            values.assign(n, fill == Fill::ones ? 1.0f : 0.0f);
-            if (fill == Fill::random)
-                for (auto& v : values) v = random.uniform() * scale;
-            if (f16) {
-                halves.resize(n);
-                for (std::size_t i = 0; i < n; ++i) halves[i] = half(values[i]);
-                out.bytes(halves.data(), n * 2);
-            } else {
-                out.bytes(values.data(), n * 4);
-            }
-        }
+        out.tensor(name, ne, f16 ? WhisperGgmlWriter::Storage::f16 : WhisperGgmlWriter::Storage::f32,
+                   [&](std::span<float> values) {
+                       for (auto& v : values) v = fill == Fill::ones ? 1.0f : 0.0f;
+                       if (fill == Fill::random)
+                           for (auto& v : values) v = random.uniform() * scale;
+                   });
     }
     void weight(const std::string& name, int in, int outs)
     {
@@ -174,28 +122,21 @@ fs::path writeWhisperModel(const fs::path& target, const WhisperModelShape& shap
 {
     fs::path path = target;
     if (fs::is_directory(target)) path = target / ("ggml-" + shape.name + ".bin");
-    Output out(path);
     Random random(seed);
-    out.put<std::uint32_t>(ggmlMagic);
-    for (int v : {shape.vocabulary, audioContext, shape.audioState, shape.audioHeads, shape.audioLayers, textContext,
-                  shape.textState, shape.textHeads, shape.textLayers, melBands, 1 /* f16 */})
-        out.put<std::int32_t>(v);
+    WhisperHyperparameters hyper{shape.vocabulary,  audioContext, shape.audioState, shape.audioHeads,
+                                 shape.audioLayers, textContext,  shape.textState,  shape.textHeads,
+                                 shape.textLayers,  melBands};
 
     // Triangular mel filters over the 201 FFT bins, as the real ones are shaped.
-    out.put<std::int32_t>(melBands);
-    out.put<std::int32_t>(fftBins);
+    std::vector<float> filters;
+    filters.reserve(std::size_t(melBands) * fftBins);
     for (int m = 0; m < melBands; ++m) {
         double centre = 1 + (fftBins - 2) * std::pow(double(m + 1) / (melBands + 1), 2.0);
         double width = 1 + centre / 8;
-        for (int k = 0; k < fftBins; ++k) out.put<float>(float(std::max(0.0, 1 - std::abs(k - centre) / width) * 0.02));
+        for (int k = 0; k < fftBins; ++k)
+            filters.push_back(float(std::max(0.0, 1 - std::abs(k - centre) / width) * 0.02));
     }
-
-    auto tokens = vocabulary();
-    out.put<std::int32_t>(std::int32_t(tokens.size()));
-    for (const auto& t : tokens) {
-        out.put<std::uint32_t>(std::uint32_t(t.size()));
-        out.bytes(t.data(), t.size());
-    }
+    WhisperGgmlWriter out(path, hyper, filters, vocabulary());
 
     Writer w{out, random};
     const int a = shape.audioState, t = shape.textState;

@@ -26,9 +26,16 @@ void quietWhisper(enum ggml_log_level, const char*, void*) {}
 // away (a model that repeats itself, or random weights) from taking the length of a page.
 int tokenLimit(double seconds) { return 16 + int(seconds * 8); }
 
-// The encoder's context in frames of 20 ms: only what the audio fills, not Whisper's fixed
-// 30 s, so a decode of two seconds costs about two seconds' worth of encoder.
-int audioContext(double seconds) { return std::min(1500, int(std::ceil(seconds * 50)) + 64); }
+// The encoder's context in frames of 20 ms: what the audio fills, not Whisper's fixed 30 s, so
+// a long segment costs no more than its length, but never less than 15 s. Real weights were
+// trained on the whole 30 s window; cut to a second or two of context they loop on the prompt
+// ("He was not. He was not. …" for one LibriVox sentence from whisper-tiny), which half the
+// window no longer does.
+constexpr int shortestContext = 750;
+int audioContext(double seconds)
+{
+    return std::min(1500, std::max(shortestContext, int(std::ceil(seconds * 50)) + 64));
+}
 
 // whisper.cpp encodes nothing shorter than 100 ms of audio.
 constexpr std::size_t shortestEncoded = WHISPER_SAMPLE_RATE / 10;

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "fakes/FakeHTTPServer.hpp"
+#include "fakes/FakeHuggingFaceHub.hpp"
 #include "fakes/WhisperModelWriter.hpp"
 #include "platform/speech/AppleSpeechRecognizer.hpp"
+#include "platform/speech/HubWhisperFolder.hpp"
 #include "platform/speech/SpeechModelError.hpp"
+#include "platform/speech/WhisperModels.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -176,6 +179,160 @@ TEST(WhisperModelAssets, WithoutACatalogueTheReportSaysWhichFileGoesWhere)
     EXPECT_EQ(recognizer.missingText(SourceLanguage::de()),
               "Sprachmodell für de fehlt: ggml-base.bin in " + dir.path().string() + " ablegen");
     EXPECT_EQ(recognizer.engine(SourceLanguage::de()), "");
+}
+
+// The hub with whisper.cpp's file of a small model, or (refused) only the openai form of it.
+struct Hub {
+    explicit Hub(bool ggml = true)
+    {
+        if (ggml) {
+            test::TempDir source;
+            model = test::readText(test::writeWhisperModel(source / "m.bin", {"base", 8, 1, 1, 8, 1, 1, 51865}));
+            hub.addFile("ggerganov/whisper.cpp", "ggml-base.bin", model);
+            hub.addFile("ggerganov/whisper.cpp", "README.md", "whisper.cpp models", false);
+        } else {
+            hub.refuse("ggerganov/whisper.cpp");
+        }
+        test::TempDir source;
+        test::HubFolder folder(source / "hub");
+        folder.write();
+        for (const char* file : {"config.json", "vocab.json"})
+            hub.addFile("openai/whisper-base", file, test::readText(folder.path / file), false);
+        hub.addFile("openai/whisper-base", "model.safetensors", test::readText(folder.path / "model.safetensors"));
+    }
+    std::vector<std::string> targets() const
+    {
+        std::vector<std::string> out;
+        for (const auto& r : hub.server.requests()) out.push_back(r.target);
+        return out;
+    }
+    std::string model;
+    test::FakeHuggingFaceHub hub;
+};
+
+TEST(WhisperModelAssets, TheHubGivesWhisperCppsOwnFileCheckedAgainstItsList)
+{
+    Hub hub;
+    test::TempDir dir;
+    std::vector<double> fractions;
+    auto path = WhisperModelAssets::downloadFromHub(hub.hub.url(), "base", dir / "models",
+                                                    [&](double f) { fractions.push_back(f); });
+    EXPECT_EQ(path, dir / "models" / "ggml-base.bin");
+    EXPECT_EQ(test::readText(path), hub.model);
+    EXPECT_EQ(filesIn(dir / "models"), std::vector<std::string>{"ggml-base.bin"});
+    ASSERT_FALSE(fractions.empty());
+    EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
+    EXPECT_EQ(hub.targets(), (std::vector<std::string>{"/api/models/ggerganov/whisper.cpp/tree/main",
+                                                       "/ggerganov/whisper.cpp/resolve/main/ggml-base.bin",
+                                                       "/lfs/" + test::FakeHuggingFaceHub::sha256(hub.model)}));
+
+    // Installed is installed: the hub is not asked again.
+    WhisperModelAssets::downloadFromHub(hub.hub.url(), "base", dir / "models");
+    EXPECT_EQ(hub.targets().size(), 3u);
+}
+
+TEST(WhisperModelAssets, WhereTheHubRefusesWhisperCppTheOpenAIWeightsAreConverted)
+{
+    Hub hub(false);
+    test::TempDir dir;
+    std::vector<double> fractions;
+    auto path = WhisperModelAssets::downloadFromHub(hub.hub.url() + "/", "base", dir / "models",
+                                                    [&](double f) { fractions.push_back(f); });
+    EXPECT_NO_THROW(WhisperModels::check(path));
+    EXPECT_EQ(filesIn(dir / "models"), std::vector<std::string>{"ggml-base.bin"});
+    EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    auto found = WhisperModels(dir / "models").find(SourceLanguage::de());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->name, "base");
+}
+
+TEST(WhisperModelAssets, AnInterruptedDownloadResumesWhereItStopped)
+{
+    for (bool ggml : {true, false}) {
+        for (bool rangeIgnored : {false, true}) {
+            Hub hub(ggml);
+            hub.hub.ignoreRange(rangeIgnored);
+            test::TempDir dir;
+            hub.hub.cutNextDownloadAfter(100000);
+            EXPECT_THROW(WhisperModelAssets::downloadFromHub(hub.hub.url(), "base", dir.path()), SpeechModelError);
+            EXPECT_FALSE(fs::exists(dir / "ggml-base.bin"));
+            auto partial = ggml ? dir / ".ggml-base.bin.part" : dir / ".hub-whisper-base" / "model.safetensors.part";
+            ASSERT_TRUE(fs::exists(partial)) << ggml;
+            EXPECT_EQ(fs::file_size(partial), 100000u);
+
+            auto path = WhisperModelAssets::downloadFromHub(hub.hub.url(), "base", dir.path());
+            EXPECT_NO_THROW(WhisperModels::check(path));
+            if (ggml) {
+                EXPECT_EQ(test::readText(path), hub.model);
+            }
+            EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"ggml-base.bin"});
+            auto last = hub.hub.server.requests();
+            std::string range;
+            for (const auto& r : last)
+                if (r.target.starts_with("/lfs/")) range = r.header("range");
+            EXPECT_EQ(range, "bytes=100000-") << ggml << rangeIgnored;
+        }
+    }
+}
+
+TEST(WhisperModelAssets, TheHubsFailuresAreToldInGermanAndLeaveNoModel)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Hub&)> spoil;
+        const char* says;
+    };
+    std::vector<Case> cases{
+        {"checksum", [](Hub& h) { h.hub.corruptNextDownload(); }, "Prüfsumme stimmt nicht"},
+        {"both refused", [](Hub& h) { h.hub.refuse("openai/whisper-base"); },
+         "der Hub liefert weder ggerganov/whisper.cpp/ggml-base.bin noch openai/whisper-base"},
+        {"hub down", {}, "nicht erreichbar"},
+    };
+    for (const auto& c : cases) {
+        Hub hub(false);
+        std::string endpoint = hub.hub.url();
+        if (c.spoil) {
+            c.spoil(hub);
+        } else {
+            test::FakeHTTPServer gone;
+            endpoint = gone.url();
+        }
+        test::TempDir dir;
+        try {
+            WhisperModelAssets::downloadFromHub(endpoint, "base", dir.path());
+            ADD_FAILURE() << c.name;
+        } catch (const SpeechModelError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.name << ": " << e.what();
+        }
+        EXPECT_FALSE(fs::exists(dir / "ggml-base.bin")) << c.name;
+    }
+    test::TempDir dir;
+    EXPECT_THROW(WhisperModelAssets::downloadFromHub("http://192.0.2.10", "base", dir.path()), SpeechModelError);
+    EXPECT_THROW(WhisperModelAssets::downloadFromHub("https://example.invalid", "../base", dir.path()),
+                 SpeechModelError);
+}
+
+TEST(WhisperModelAssets, TheHubIsHFEndpointOrHuggingFace)
+{
+    ScopedEnvironment env;
+    env.set("HF_ENDPOINT", "");
+    EXPECT_EQ(WhisperModelAssets::hubEndpoint(), "https://huggingface.co");
+    env.set("HF_ENDPOINT", "http://127.0.0.1:9/");
+    EXPECT_EQ(WhisperModelAssets::hubEndpoint(), "http://127.0.0.1:9");
+}
+
+TEST(WhisperModelAssets, InstallTakesTheCatalogueWhenOneIsSetElseTheHub)
+{
+    Hub hub;
+    Catalogue catalogue;
+    ScopedEnvironment env;
+    env.set("HF_ENDPOINT", hub.hub.url());
+    env.set("KELVANELIVE_WHISPER_MODEL_URL", "");
+    test::TempDir dir;
+    EXPECT_EQ(test::readText(WhisperModelAssets::install("base", dir / "a")), hub.model);
+    env.set("KELVANELIVE_WHISPER_MODEL_URL", catalogue.server.url("/models"));
+    EXPECT_EQ(test::readText(WhisperModelAssets::install("base", dir / "b")), catalogue.model);
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -1,0 +1,71 @@
+#pragma once
+
+// whisper.cpp's model file: the magic, the hyperparameters, the mel filterbank, the vocabulary
+// as byte strings and then each tensor with its ggml shape (innermost dimension first), its
+// type and its data. One writer serves the conversion of downloaded weights and the test
+// models with random weights, so both stay in the layout the loader expects.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kelvane {
+
+struct WhisperHyperparameters {
+    // 51865: multilingual (99 languages); 51864: English only; 51866: large-v3.
+    int vocabulary = 51865;
+    int audioContext = 1500;
+    int audioState = 384;
+    int audioHeads = 6;
+    int audioLayers = 4;
+    int textContext = 448;
+    int textState = 384;
+    int textHeads = 6;
+    int textLayers = 4;
+    int melBands = 80;
+};
+
+// Bins of the 400-point FFT over 16 kHz audio that the filters weigh.
+inline constexpr int whisperFFTBins = 201;
+
+// The mel filterbank Whisper was trained with (Slaney's mel scale and area normalisation over
+// 0 … 8 kHz, as librosa computes it): `bands` rows of whisperFFTBins weights.
+std::vector<float> whisperMelFilters(int bands);
+
+// IEEE half precision, rounded to nearest even (subnormals kept).
+std::uint16_t toHalf(float value);
+float fromHalf(std::uint16_t value);
+
+class WhisperGgmlWriter {
+public:
+    enum class Storage { f32, f16 };
+    // Fills the next values of the tensor in order; called block by block.
+    using Fill = std::function<void(std::span<float>)>;
+
+    // Writes everything before the tensors. Throws std::runtime_error when the file cannot be
+    // written. `melFilters` holds hyper.melBands × whisperFFTBins weights.
+    WhisperGgmlWriter(const std::filesystem::path& path, const WhisperHyperparameters& hyper,
+                      std::span<const float> melFilters, const std::vector<std::string>& tokens);
+
+    // `ne` in ggml's order (innermost first, the reverse of PyTorch's shape).
+    void tensor(const std::string& name, const std::vector<int>& ne, Storage storage, const Fill& fill);
+    // The type whisper.cpp's own converter gives a tensor: matrices in half precision, vectors,
+    // the convolution biases and the positional embeddings in single.
+    static Storage storageFor(const std::string& name, std::size_t dimensions);
+
+    // Flushes and closes; throws when the data did not reach the file.
+    void close();
+
+private:
+    template <class T> void put(T value) { out_.write(reinterpret_cast<const char*>(&value), sizeof value); }
+    void bytes(const void* data, std::size_t n);
+
+    std::ofstream out_;
+};
+
+} // namespace kelvane

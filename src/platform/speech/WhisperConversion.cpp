@@ -1,0 +1,284 @@
+#include "platform/speech/WhisperConversion.hpp"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/speech/WhisperGgmlFile.hpp"
+#include "platform/speech/SpeechModelError.hpp"
+
+namespace kelvane {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what) { throw SpeechModelError("Whisper-Umwandlung: " + what); }
+
+json readJSON(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail(path.filename().string() + " fehlt");
+    try {
+        return json::parse(in);
+    } catch (const json::exception&) {
+        fail(path.filename().string() + " ist kein gültiges JSON");
+    }
+}
+
+int number(const json& config, const char* key)
+{
+    auto it = config.find(key);
+    if (it == config.end() || !it->is_number_integer() || it->get<long long>() <= 0 || it->get<long long>() > 1 << 20)
+        fail(std::string("config.json: „") + key + "“ fehlt oder ist ungültig");
+    return it->get<int>();
+}
+
+// GPT-2's byte-level alphabet: every byte is shown as a printable code point; this undoes it.
+std::array<int, 512> byteOfCodePoint()
+{
+    std::array<int, 512> bytes;
+    bytes.fill(-1);
+    int extra = 0;
+    for (int b = 0; b < 256; ++b) {
+        const bool printable = (b >= '!' && b <= '~') || (b >= 0xA1 && b <= 0xAC) || (b >= 0xAE && b <= 0xFF);
+        bytes[std::size_t(printable ? b : 256 + extra++)] = b;
+    }
+    return bytes;
+}
+
+std::string tokenBytes(const std::string& shown, const std::array<int, 512>& bytes)
+{
+    std::string out;
+    for (std::size_t i = 0; i < shown.size();) {
+        auto c = static_cast<unsigned char>(shown[i]);
+        std::uint32_t cp = 0;
+        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        if (i + length > shown.size()) fail("vocab.json: Token „" + shown + "“ unlesbar");
+        cp = length == 1 ? c : c & (0x7f >> length);
+        for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(shown[i + k]) & 0x3f);
+        i += length;
+        if (cp >= bytes.size() || bytes[cp] < 0) fail("vocab.json: Token „" + shown + "“ ist nicht byteweise");
+        out += char(bytes[cp]);
+    }
+    return out;
+}
+
+// The text tokens by id, up to (not including) end of text: whisper.cpp names the special
+// tokens after them itself.
+std::vector<std::string> vocabulary(const fs::path& path, int endOfText)
+{
+    auto vocab = readJSON(path);
+    if (!vocab.is_object()) fail("vocab.json ist keine Tabelle");
+    std::vector<std::string> tokens(static_cast<std::size_t>(endOfText));
+    std::vector<bool> seen(tokens.size());
+    const auto bytes = byteOfCodePoint();
+    for (const auto& [shown, id] : vocab.items()) {
+        if (!id.is_number_integer()) fail("vocab.json: Token „" + shown + "“ ohne Nummer");
+        auto n = id.get<long long>();
+        if (n < 0 || n >= endOfText) continue;
+        tokens[std::size_t(n)] = tokenBytes(shown, bytes);
+        seen[std::size_t(n)] = true;
+    }
+    if (std::find(seen.begin(), seen.end(), false) != seen.end()) fail("vocab.json ist unvollständig");
+    return tokens;
+}
+
+// The weights file mapped read-only.
+class Mapping {
+public:
+    explicit Mapping(const fs::path& path)
+    {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) fail(path.filename().string() + " fehlt");
+        struct stat st{};
+        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+            size_ = std::size_t(st.st_size);
+            void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+            data_ = p == MAP_FAILED ? nullptr : static_cast<const unsigned char*>(p);
+        }
+        ::close(fd);
+        if (!data_) fail(path.filename().string() + " nicht lesbar");
+    }
+    ~Mapping() { ::munmap(const_cast<unsigned char*>(data_), size_); }
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+    const unsigned char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    const unsigned char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+struct Source {
+    std::string type; // F32, F16, BF16
+    std::vector<std::int64_t> shape;
+    const unsigned char* data = nullptr;
+    std::size_t count = 0;
+};
+
+std::size_t typeSize(const std::string& type)
+{
+    if (type == "F32") return 4;
+    if (type == "F16" || type == "BF16") return 2;
+    return 0;
+}
+
+// safetensors: a little-endian u64 header length, the JSON header naming each tensor's type,
+// shape and byte range, then the data.
+std::map<std::string, Source> tensors(const Mapping& file)
+{
+    if (file.size() < 8) fail("model.safetensors ist zu kurz");
+    std::uint64_t headerLength = 0;
+    std::memcpy(&headerLength, file.data(), 8);
+    if (headerLength > file.size() - 8) fail("model.safetensors: Kopf ungültig");
+    json header;
+    try {
+        header = json::parse(file.data() + 8, file.data() + 8 + headerLength);
+    } catch (const json::exception&) {
+        fail("model.safetensors: Kopf ist kein gültiges JSON");
+    }
+    const std::size_t dataStart = 8 + headerLength, dataSize = file.size() - dataStart;
+    std::map<std::string, Source> out;
+    for (const auto& [name, entry] : header.items()) {
+        if (name == "__metadata__") continue;
+        try {
+            Source s;
+            s.type = entry.at("dtype").get<std::string>();
+            s.shape = entry.at("shape").get<std::vector<std::int64_t>>();
+            auto range = entry.at("data_offsets").get<std::vector<std::uint64_t>>();
+            const auto size = typeSize(s.type);
+            if (size == 0) fail("model.safetensors: Typ " + s.type + " von " + name + " wird nicht unterstützt");
+            s.count = 1;
+            for (auto n : s.shape) {
+                if (n <= 0 || n > (1ll << 32)) fail("model.safetensors: Form von " + name + " ungültig");
+                s.count *= std::size_t(n);
+            }
+            if (range.size() != 2 || range[0] > range[1] || range[1] > dataSize ||
+                range[1] - range[0] != s.count * size)
+                fail("model.safetensors: Datenbereich von " + name + " ungültig");
+            s.data = file.data() + dataStart + range[0];
+            out.emplace(name, std::move(s));
+        } catch (const json::exception&) {
+            fail("model.safetensors: Eintrag " + name + " ungültig");
+        }
+    }
+    return out;
+}
+
+float valueAt(const Source& s, std::size_t i)
+{
+    if (s.type == "F32") {
+        float v;
+        std::memcpy(&v, s.data + i * 4, 4);
+        return v;
+    }
+    std::uint16_t h;
+    std::memcpy(&h, s.data + i * 2, 2);
+    if (s.type == "F16") return fromHalf(h);
+    std::uint32_t bits = std::uint32_t(h) << 16;
+    float v;
+    std::memcpy(&v, &bits, 4);
+    return v;
+}
+
+// The Hugging Face name of a tensor under whisper.cpp's name, or nothing for tensors
+// whisper.cpp does not load (the output projection shares the token embedding).
+std::optional<std::string> ggmlName(const std::string& name)
+{
+    static const std::vector<std::pair<std::string, std::string>> parts{
+        {"model.encoder.layers.", "encoder.blocks."},
+        {"model.decoder.layers.", "decoder.blocks."},
+        {"model.encoder.embed_positions.weight", "encoder.positional_embedding"},
+        {"model.decoder.embed_positions.weight", "decoder.positional_embedding"},
+        {"model.decoder.embed_tokens.", "decoder.token_embedding."},
+        {"model.encoder.layer_norm.", "encoder.ln_post."},
+        {"model.decoder.layer_norm.", "decoder.ln."},
+        {"model.encoder.", "encoder."},
+        {".self_attn_layer_norm.", ".attn_ln."},
+        {".encoder_attn_layer_norm.", ".cross_attn_ln."},
+        {".final_layer_norm.", ".mlp_ln."},
+        {".self_attn.", ".attn."},
+        {".encoder_attn.", ".cross_attn."},
+        {".q_proj.", ".query."},
+        {".k_proj.", ".key."},
+        {".v_proj.", ".value."},
+        {".out_proj.", ".out."},
+        {".fc1.", ".mlp.0."},
+        {".fc2.", ".mlp.2."},
+    };
+    if (name == "proj_out.weight") return std::nullopt;
+    std::string out = name;
+    for (const auto& [from, to] : parts)
+        if (auto at = out.find(from); at != std::string::npos) out.replace(at, from.size(), to);
+    return out;
+}
+
+} // namespace
+
+void WhisperConversion::convert(const fs::path& folder, const fs::path& output,
+                                const std::function<void(double)>& progress)
+{
+    const auto config = readJSON(folder / configFile);
+    WhisperHyperparameters hyper;
+    hyper.vocabulary = number(config, "vocab_size");
+    hyper.audioContext = number(config, "max_source_positions");
+    hyper.audioState = number(config, "d_model");
+    hyper.audioHeads = number(config, "encoder_attention_heads");
+    hyper.audioLayers = number(config, "encoder_layers");
+    hyper.textContext = number(config, "max_target_positions");
+    hyper.textState = number(config, "d_model");
+    hyper.textHeads = number(config, "decoder_attention_heads");
+    hyper.textLayers = number(config, "decoder_layers");
+    hyper.melBands = number(config, "num_mel_bins");
+    const int endOfText = number(config, "eos_token_id");
+    if (endOfText >= hyper.vocabulary) fail("config.json: „eos_token_id“ liegt hinter dem Vokabular");
+
+    auto tokens = vocabulary(folder / vocabularyFile, endOfText);
+    const Mapping weights(folder / weightsFile);
+    auto sources = tensors(weights);
+    std::size_t total = 0;
+    for (const auto& [name, s] : sources)
+        if (ggmlName(name)) total += s.count;
+
+    try {
+        WhisperGgmlWriter out(output, hyper, whisperMelFilters(hyper.melBands), tokens);
+        std::size_t written = 0;
+        for (const auto& [name, s] : sources) {
+            auto target = ggmlName(name);
+            if (!target) continue;
+            std::vector<int> ne;
+            for (auto it = s.shape.rbegin(); it != s.shape.rend(); ++it) ne.push_back(int(*it));
+            // whisper.cpp keeps the convolution biases as one-column matrices.
+            if (*target == "encoder.conv1.bias" || *target == "encoder.conv2.bias") ne.insert(ne.begin(), 1);
+            std::size_t at = 0;
+            out.tensor(*target, ne, WhisperGgmlWriter::storageFor(*target, ne.size()), [&](std::span<float> values) {
+                for (auto& v : values) v = valueAt(s, at++);
+            });
+            written += s.count;
+            if (progress && total > 0) progress(double(written) / double(total));
+        }
+        out.close();
+    } catch (const SpeechModelError&) {
+        throw;
+    } catch (const std::exception& e) {
+        fail(output.string() + " nicht schreibbar: " + e.what());
+    }
+}
+
+} // namespace kelvane
