@@ -743,6 +743,7 @@ private:
     std::optional<SpeakerAnalysis::GateDecision> soundGateAdmits(double start, double end, std::string_view text,
                                                                  const SourceLanguage& source);
     void soundGateCheckText(const Sentence& sentence);
+    bool soundGateShowsPartial(double at);
     void soundGateClearSinging();
     std::string soundClass();
     std::string soundGateMissing();

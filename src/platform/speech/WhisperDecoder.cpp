@@ -70,6 +70,52 @@ bool onlyANote(std::string_view text)
     return (open == '[' && close == ']') || (open == '(' && close == ')') || (open == '*' && close == '*');
 }
 
+// Letters and digits only, lower case, one space between words.
+std::string phraseKey(std::string_view text)
+{
+    std::string key;
+    for (char c : text::lower(text)) {
+        auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80 || std::isalnum(u))
+            key += c;
+        else if (!key.empty() && key.back() != ' ')
+            key += ' ';
+    }
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    return key;
+}
+
+// What Whisper writes over silence, music and noise: the closing credits of the subtitled
+// videos it learnt from. The sound means (the no-speech probability, the tokens' confidence,
+// the sound gate) stop nearly all of them; this list is the last line. A text is one of them
+// when it starts with a phrase and goes on for at most three words (a year, "für funk").
+bool knownPhrase(std::string_view text)
+{
+    static const char* phrases[] = {
+        "untertitel im auftrag des zdf",
+        "untertitelung im auftrag des zdf",
+        "untertitelung des zdf",
+        "untertitel des zdf",
+        "untertitel von stephanie geiges",
+        "untertitel der amara org community",
+        "untertitelung aufgrund der amara org community",
+        "vielen dank fürs zuschauen",
+        "danke fürs zuschauen",
+        "thank you for watching",
+        "thanks for watching",
+        "subtitles by the amara org community",
+        "please subscribe to my channel",
+    };
+    const auto key = phraseKey(text);
+    for (std::string_view phrase : phrases) {
+        if (!key.starts_with(phrase)) continue;
+        std::string_view rest = std::string_view(key).substr(phrase.size());
+        if (!rest.empty() && rest.front() != ' ') continue;
+        if (std::count(rest.begin(), rest.end(), ' ') <= 3) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 WhisperDecoder::WhisperDecoder(WhisperEnginePtr engine, Options options, Log log, Now now)
@@ -308,17 +354,31 @@ SpeechDecoder::Utterance WhisperDecoder::endUtterance()
     return out;
 }
 
+std::string WhisperDecoder::filtered(const WhisperEngine::Result& result)
+{
+    auto text = acceptable(result);
+    if (text.empty() || !knownPhrase(text)) return text;
+    // A segment decoded again (partials, the final) gives the same text: one line for it.
+    if (text != lastDroppedPhrase_) log_("Spracherkennung: Whisper-Floskel verworfen: „" + text + "“");
+    lastDroppedPhrase_ = text;
+    ++counts_.droppedPhrases;
+    return {};
+}
+
+bool WhisperDecoder::isKnownPhrase(std::string_view text) { return knownPhrase(text); }
+
 std::string WhisperDecoder::acceptable(const WhisperEngine::Result& result)
 {
     if (result.noSpeech > noSpeechLimit) return {};
+    if (result.tokens > 0 && result.averageLogProbability < logProbabilityLimit) return {};
     auto text = std::string(text::trim(text::toValidUTF8(result.text)));
     if (text.empty() || onlyANote(text) || repeatsShortWord(text)) return {};
     return text;
 }
 
-std::string WhisperDecoder::heard(const WhisperEngine::Result& result) const
+std::string WhisperDecoder::heard(const WhisperEngine::Result& result)
 {
-    return withoutEchoes(acceptable(result), carry_);
+    return withoutEchoes(filtered(result), carry_);
 }
 
 std::string WhisperDecoder::withoutEchoes(std::string_view text, std::string_view lastFinal)
