@@ -7,6 +7,7 @@ import { EventSocket } from './modules/events.js';
 import { GlossaryView } from './modules/glossary.js';
 import { NetworkView } from './modules/network.js';
 import { SettingsView } from './modules/settings.js';
+import { SpeechModelView } from './modules/speechmodel.js';
 import { LiveView } from './modules/status.js';
 import { VideoView } from './modules/video.js';
 
@@ -23,6 +24,7 @@ const settings = new SettingsView(isAdmin, () => {
 });
 const glossary = new GlossaryView(isAdmin);
 const network = new NetworkView();
+const speechModel = new SpeechModelView(isAdmin);
 const video = new VideoView();
 const events = new EventSocket((m) => live.handle(m), onConnection);
 
@@ -34,7 +36,7 @@ function onConnection(open) {
 
 const loaders = {
   live: () => live.load(),
-  settings: () => settings.load(),
+  settings: () => Promise.all([settings.load(), speechModel.load()]),
   glossary: () => glossary.load(),
   network: () => network.load(),
   video: () => video.load()
