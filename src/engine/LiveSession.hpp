@@ -121,6 +121,7 @@ class SessionVideoSprecher;
 class CueCoordinator;
 class SpeechModelInstaller;
 class SessionSoundGate;
+class SessionTraining;
 class TokenUsageStore;
 class TranslationCoordinator;
 class TranslationMinuteMeter;
@@ -325,6 +326,12 @@ public:
     Task<std::vector<std::string>> ablaufGezeigtListe() override;
     Task<std::vector<std::string>> ablaufWarnungen() override;
     Task<Bytes> glossarySuggestions(std::int64_t sessions, std::int64_t minCount) override;
+
+    // Approved examples, ignored suggestions and the test sentence (SessionTraining; its host
+    // in LiveSessionTraining.cpp).
+    Task<TrainingData> training() override;
+    Task<void> setTraining(TrainingData data) override;
+    Task<TrainingTranslation> trainingTranslate(std::string text, std::string language) override;
 
     // The look-ahead's pause switch, in vorausschau-pause.json beside the running order, and
     // the reasoning feed of look-ahead and director (LiveSessionCues.cpp).
@@ -1032,6 +1039,10 @@ private:
     class DiagnosticsHost;
     SessionDiagnostics& diagnostics();
 
+    // The training area; made on first use, kept for the session's life.
+    class TrainingHost;
+    SessionTraining& trainingArea();
+
     // Speaker recognition from the picture (SessionVideoSprecher.hpp, its host and these
     // forwarders in LiveSessionVideoSprecher.cpp); made on first use.
     class VideoSprecherHost;
@@ -1167,6 +1178,8 @@ private:
     std::shared_ptr<SessionDiagnostics> diagnostics_;
     std::shared_ptr<InterfaceOutputsHost> interfaceOutputsHost_;
     std::shared_ptr<SessionInterfaceOutputs> interfaceOutputs_;
+    std::shared_ptr<TrainingHost> trainingHost_;
+    std::shared_ptr<SessionTraining> training_;
 };
 
 } // namespace kelvane

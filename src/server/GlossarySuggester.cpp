@@ -271,10 +271,15 @@ GlossarySuggester::Knowledge GlossarySuggester::defaultKnowledge(const std::stri
     return knowledgeWith(suggesterLoadedLists(lists), word);
 }
 
-GlossarySuggester::Knowledge GlossarySuggester::knowledgeWith(const Vocabulary& vocabulary, const std::string& word)
+namespace {
+
+// The lists by pointer: a copy of the German list for one word cost more than all the rest of a
+// suggestion run.
+Knowledge suggesterKnowledge(const std::unordered_set<std::string>* german,
+                             const std::unordered_set<std::string>* english, const std::string& word)
 {
-    if (!vocabulary.german) return Knowledge::german;
-    const auto& de = *vocabulary.german;
+    if (!german) return Knowledge::german;
+    const auto& de = *german;
     const std::string given = text::nfc(word);
     const std::string l = suggesterLowered(given);
     if (suggesterHas(de, l) || suggesterHas(de, given) || suggesterHas(de, suggesterCapitalised(l)))
@@ -290,7 +295,7 @@ GlossarySuggester::Knowledge GlossarySuggester::knowledgeWith(const Vocabulary& 
             suggesterHas(de, stem + "n"))
             return Knowledge::german;
     }
-    if (auto lem = lemma(given)) {
+    if (auto lem = GlossarySuggester::lemma(given)) {
         const std::string m = suggesterLowered(*lem);
         if (m != l && (suggesterHas(de, m) || suggesterHas(de, suggesterCapitalised(m)))) return Knowledge::german;
     }
@@ -301,8 +306,16 @@ GlossarySuggester::Knowledge GlossarySuggester::knowledgeWith(const Vocabulary& 
             if (suggesterHas(de, suggesterCapitalised(tail)) || suggesterHas(de, tail)) return Knowledge::german;
         }
     }
-    if (vocabulary.english && suggesterHas(*vocabulary.english, l)) return Knowledge::english;
+    if (english && suggesterHas(*english, l)) return Knowledge::english;
     return Knowledge::unknown;
+}
+
+} // namespace
+
+GlossarySuggester::Knowledge GlossarySuggester::knowledgeWith(const Vocabulary& vocabulary, const std::string& word)
+{
+    return suggesterKnowledge(vocabulary.german ? &*vocabulary.german : nullptr,
+                              vocabulary.english ? &*vocabulary.english : nullptr, word);
 }
 
 // No German lemmatiser is at hand on this platform; the stem and compound rules above carry
@@ -327,7 +340,7 @@ std::vector<std::string> GlossarySuggester::namesWith(const Vocabulary& vocabula
     const auto isName = [&](const std::string& w) {
         if (!suggesterStartsUpper(w) || text::graphemeCount(w) < 2) return false;
         if (text::upper(w) == w) return false;
-        if (knowledgeWith(Vocabulary{vocabulary.german, std::nullopt}, w) == Knowledge::german) return false;
+        if (suggesterKnowledge(&*vocabulary.german, nullptr, w) == Knowledge::german) return false;
         if (!vocabulary.english) return true;
         return suggesterHas(*vocabulary.english, text::nfc(w)) ||
                !suggesterHas(*vocabulary.english, suggesterLowered(w));

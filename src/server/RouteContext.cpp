@@ -41,6 +41,7 @@ template std::shared_ptr<RemoteController> RouteContext::controller<RemoteContro
 template std::shared_ptr<ProPresenterController> RouteContext::controller<ProPresenterController>() const;
 template std::shared_ptr<CueController> RouteContext::controller<CueController>() const;
 template std::shared_ptr<AblaufController> RouteContext::controller<AblaufController>() const;
+template std::shared_ptr<TrainingController> RouteContext::controller<TrainingController>() const;
 template std::shared_ptr<BibleController> RouteContext::controller<BibleController>() const;
 template std::shared_ptr<SpeechModelController> RouteContext::controller<SpeechModelController>() const;
 

@@ -134,6 +134,11 @@ public:
     Task<std::vector<std::string>> ablaufGezeigtListe() override;
     Task<std::vector<std::string>> ablaufWarnungen() override;
     Task<Bytes> glossarySuggestions(std::int64_t sessions, std::int64_t minCount) override;
+    // In memory, cleaned; the test sentence is taken from a matching example or marked as the
+    // test translator marks it (MockSessionTraining.cpp).
+    Task<TrainingData> training() override;
+    Task<void> setTraining(TrainingData data) override;
+    Task<TrainingTranslation> trainingTranslate(std::string text, std::string language) override;
 
     // "Beispielsatz Nummer <n> für die Übersetzung."
     static std::string exampleText(std::int64_t n);
@@ -178,6 +183,7 @@ private:
     std::deque<Sentence> sentences_;
     std::deque<LogLine> log_;
     std::vector<GlossaryEntry> glossary_;
+    TrainingData trainingData_;
     std::map<std::string, std::int64_t> readers_;
     std::map<std::string, std::int64_t> listeners_;
     std::set<std::string> activeLanguages_;

@@ -11,6 +11,7 @@
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
+#include "core/control/ControllerError.hpp"
 #include "fakes/ManualClock.hpp"
 #include "server/LiveServer.hpp"
 #include "server/ServerHarness.hpp"
@@ -197,6 +198,30 @@ TEST(MockSession, TheSettingsShowWhetherATokenIsSetNeverTheToken)
     EXPECT_EQ(rig.get<std::optional<Role>>([&] { return rig.mock->checkToken(""); }), std::nullopt);
     EXPECT_EQ(rig.get<std::optional<Role>>([&] { return rig.mock->checkPassword("orgel"); }), Role::admin);
     EXPECT_THROW(rig.get<std::string>([&] { return rig.mock->updateSettings("[1]"); }), MockSessionController::BadJSON);
+}
+
+TEST(MockSession, TrainingIsKeptCleanedAndTheTestSentenceUsesAnApprovedExample)
+{
+    MockRig rig;
+    TrainingData data{
+        {TranslationExample{"a", SourceLanguage::de(), " Gnade sei mit euch. ", {{"en", "Grace to you."}}, 1},
+         TranslationExample{"b", SourceLanguage::de(), "Gnade sei mit euch", {{"fr", "Grâce à vous."}}, 2}},
+        {"name:emmaus"}};
+    rig.call([&] { return rig.mock->setTraining(data); });
+    const auto stored = rig.get<TrainingData>([&] { return rig.mock->training(); });
+    ASSERT_EQ(stored.examples.size(), 1u);
+    EXPECT_EQ(stored.examples[0].translations.size(), 2u);
+
+    const auto approved =
+        rig.get<TrainingTranslation>([&] { return rig.mock->trainingTranslate("  Gnade sei mit euch!  ", "en"); });
+    EXPECT_EQ(approved.text, "Gnade sei mit euch!");
+    EXPECT_EQ(approved.translation, "Grace to you.");
+    EXPECT_EQ(approved.translator, "Attrappe");
+    EXPECT_EQ(approved.examples, std::vector<std::string>{"Gnade sei mit euch."});
+    const auto marked = rig.get<TrainingTranslation>([&] { return rig.mock->trainingTranslate("Amen.", "en"); });
+    EXPECT_TRUE(marked.translation.starts_with("[en")) << marked.translation;
+    EXPECT_THROW(rig.get<TrainingTranslation>([&] { return rig.mock->trainingTranslate("Amen.", "de"); }),
+                 ControllerError);
 }
 
 TEST(MockSession, TheServerRunsAgainstIt)

@@ -1,27 +1,35 @@
 #!/usr/bin/env python3
 """Fits the sound classifier's logistic model on the fixtures and writes them as constants.
 
-    tests/sound/fit-classifier.py FIXTURES FEATURE_TOOL [--write src/platform/sound/SpectralSoundWeights.hpp]
+    tests/sound/fit-classifier.py FEATURE_TOOL FIXTURES... [--write src/platform/sound/SpectralSoundWeights.hpp]
 
 Then `scripts/format`, which lays the constants out in the house style.
 
-FIXTURES is a folder made by tests/sound/make-fixtures.py (its manifest.tsv names each clip's
-class and split); FEATURE_TOOL is the `sound_features` program of the bench build
-(`cmake --preset bench && cmake --build --preset bench --target sound_features`), which prints
-the classifier's features per 1.5 s window, so the fitted model sees exactly what the C++ code
-computes. Fits on the "train" split only and prints the accuracy on the held-out "test" split:
-speech against everything else, and singing against music among the windows that are either.
+Each FIXTURES folder has a manifest.tsv naming each clip's class and split (and, in the real
+corpus, its source): one made by tests/sound/make-fixtures.py (synthetic speech, singing and
+music with their mixtures) and one by tests/sound/real-corpus.py (recordings that Debian
+packages ship, with room noise and clapping). FEATURE_TOOL is the `sound_features` program of
+the bench build (`cmake --preset bench && cmake --build --preset bench --target sound_features`),
+which prints the classifier's features per 1.5 s window, so the fitted model sees exactly what
+the C++ code computes. Fits on the "train" splits only and prints, for every folder's held-out
+"test" split, what each class of window is heard as.
 
-The model is a multinomial logistic regression over the six fixture classes (speech, speech over
-music, singing, singing over music, music, quiet) on the standardised features, each class
-weighted by the inverse of its share; the classifier adds the class probabilities up into its
-three confidences (speech = speech + speech over music, and so on).
+The model is a small network (one tanh layer of --hidden units, then a softmax over the six
+fixture classes: speech, speech over music, singing, singing over music, music, quiet) on the
+standardised features. Each class is
+weighted by the inverse of its share, each clip by the inverse square root of its windows (so a
+long recording does not outvote the other speakers) and each real recording `--real-weight`
+times a synthetic one; the classifier adds the class probabilities up into its three
+confidences (speech = speech + speech over music, and so on). The synthetic fitting clips count
+once more from 0.5 s and from 1 s on, so windows meet their notes and syllables elsewhere.
 """
 import argparse
 import os
 import subprocess
 import sys
+import tempfile
 import textwrap
+import wave
 
 import numpy as np
 
@@ -38,39 +46,79 @@ SILENT_LEVEL = -65.0  # SpectralSoundClassifier::silentLevel
 LEVEL = 15  # SpectralSoundClassifier::levelFeature
 
 
-def load(fixtures, tool):
+def shifted(folders, seconds, out):
+    """The synthetic fitting clips again from `seconds` on, as a folder of their own: the
+    fixtures are short, and windows that start elsewhere in a note or syllable teach what a
+    window at a clip's edge looks like."""
+    rows = []
+    for folder in folders:
+        lines = open(os.path.join(folder, "manifest.tsv")).read().splitlines()
+        if any(len(line.split("\t")) > 3 for line in lines):
+            continue
+        for line in lines:
+            name, cls, split = line.split("\t")
+            if split != "train":
+                continue
+            with wave.open(os.path.join(folder, name + ".wav")) as w:
+                data = w.readframes(w.getnframes())
+            for shift in seconds:
+                copy = f"{name}-from{int(shift * 1000)}ms"
+                with wave.open(os.path.join(out, copy + ".wav"), "wb") as w:
+                    w.setnchannels(1)
+                    w.setsampwidth(2)
+                    w.setframerate(16000)
+                    w.writeframes(data[int(shift * 16000) * 2:])
+                rows.append(f"{copy}\t{cls}\t{split}\n")
+    with open(os.path.join(out, "manifest.tsv"), "w") as f:
+        f.writelines(rows)
+    return out
+
+
+def load(tool, folders):
     manifest = {}
-    with open(os.path.join(fixtures, "manifest.tsv")) as f:
-        for line in f:
-            name, cls, split = line.rstrip("\n").split("\t")
-            manifest[name] = (cls, split)
-    files = [os.path.join(fixtures, n + ".wav") for n in sorted(manifest)]
+    files = []
+    for folder in folders:
+        with open(os.path.join(folder, "manifest.tsv")) as f:
+            for line in f:
+                parts = line.rstrip("\n").split("\t")
+                path = os.path.join(folder, parts[0] + ".wav")
+                # Four columns: the real corpus, whose last names its source.
+                manifest[path] = (parts[1], parts[2], len(parts) > 3, os.path.basename(folder.rstrip("/")))
+                files.append(path)
     out = subprocess.run([tool, *files], check=True, capture_output=True, text=True).stdout.splitlines()
     header = out[0].split("\t")
     names = header[2:-3]
     rows = []
     for line in out[1:]:
         parts = line.split("\t")
+        cls, split, real, folder = manifest[parts[0]]
         name = os.path.splitext(os.path.basename(parts[0]))[0]
-        cls, split = manifest[name]
-        rows.append((name, cls, split, [float(v) for v in parts[2:2 + len(names)]]))
+        rows.append(dict(name=name, cls=cls, split=split, real=real, folder=folder,
+                         x=[float(v) for v in parts[2:2 + len(names)]]))
     return names, rows
 
 
-def fit_softmax(z, y, classes, l2, steps=6000, rate=0.5):
-    """Gradient descent on the class-balanced, L2-regularised multinomial log-loss."""
+def fit_network(z, y, weight, classes, hidden, l2, steps=3000, rate=0.01, seed=0):
+    """Adam on the weighted, L2-regularised multinomial log-loss of one tanh hidden layer."""
+    g = np.random.default_rng(seed)
     n, d = z.shape
-    zb = np.hstack([np.ones((n, 1)), z])
+    params = [g.standard_normal((d, hidden)) / np.sqrt(d), np.zeros(hidden),
+              g.standard_normal((hidden, classes)) / np.sqrt(hidden), np.zeros(classes)]
     onehot = np.eye(classes)[y]
-    balance = n / (classes * np.maximum(np.bincount(y, minlength=classes), 1))
-    sample = balance[y][:, None]
-    w = np.zeros((d + 1, classes))
-    for _ in range(steps):
-        p = probabilities(zb @ w)
-        grad = zb.T @ ((p - onehot) * sample) / n
-        grad[1:] += l2 * w[1:]
-        w -= rate * grad
-    return w
+    sample = (weight / weight.mean())[:, None]
+    first = [np.zeros_like(p) for p in params]
+    second = [np.zeros_like(p) for p in params]
+    for t in range(1, steps + 1):
+        w1, b1, w2, b2 = params
+        h = np.tanh(z @ w1 + b1)
+        d2 = (probabilities(h @ w2 + b2) - onehot) * sample / n
+        dh = (d2 @ w2.T) * (1 - h * h)
+        grads = [z.T @ dh + l2 * w1, dh.sum(0), h.T @ d2 + l2 * w2, d2.sum(0)]
+        for i, grad in enumerate(grads):
+            first[i] = 0.9 * first[i] + 0.1 * grad
+            second[i] = 0.999 * second[i] + 0.001 * grad * grad
+            params[i] -= rate * (first[i] / (1 - 0.9 ** t)) / (np.sqrt(second[i] / (1 - 0.999 ** t)) + 1e-8)
+    return params
 
 
 def probabilities(logits):
@@ -80,36 +128,61 @@ def probabilities(logits):
 
 
 def scores(x, model):
-    mean, scale, w = model
+    mean, scale, (w1, b1, w2, b2) = model
     z = (x - mean) / scale
-    p = probabilities(np.hstack([np.ones((len(z), 1)), z]) @ w)
+    p = probabilities(np.tanh(z @ w1 + b1) @ w2 + b2)
     t = np.array([TARGETS[c] for c in TARGETS], dtype=float)  # classes x confidences
     return p @ t
 
 
-def report(rows, s, title):
-    cls = np.array([r[1] for r in rows])
-    speech, singing = s[:, 0], s[:, 1]
-    is_singing = (singing >= 0.5) & (speech <= singing)
-    is_speech = (speech >= 0.5) & ~is_singing
-    truth_speech = np.isin(cls, ["speech", "speechmusic"])
-    a1 = np.mean(is_speech == truth_speech)
-    sm = np.isin(cls, ["singing", "singingmusic", "music"])
-    truth_sing = np.isin(cls, ["singing", "singingmusic"])
-    a2 = np.mean(is_singing[sm] == truth_sing[sm])
-    print(f"{title}: {len(rows)} windows; speech vs not speech {a1 * 100:.1f} %; singing vs music {a2 * 100:.1f} % "
-          f"({sm.sum()} windows)")
-    for c in TARGETS:
-        m = cls == c
-        if not m.any():
-            continue
-        print(f"  {c:13s} {m.sum():4d} windows: heard as speech {np.mean(is_speech[m]) * 100:5.1f} %, "
-              f"singing {np.mean(is_singing[m]) * 100:5.1f} %, music>=0.5 {np.mean(s[m, 2] >= 0.5) * 100:5.1f} %")
-    return a1, a2
+LABELS = ["speech", "speechmusic", "singing", "music", "quiet"]
+
+
+def heard(s):
+    """What SoundGate::current would say of one window alone."""
+    speech, singing, music = s
+    is_singing = singing >= 0.5 and speech <= singing
+    if speech >= 0.5 and not is_singing:
+        return "speechmusic" if music >= 0.5 else "speech"
+    if is_singing:
+        return "singing"
+    return "music" if music >= 0.5 else "quiet"
+
+
+def group(row):
+    """The row's class, with the real corpus' quiet split into noise and clapping."""
+    if row["cls"] == "quiet" and row["real"]:
+        return "clapping" if any(k in row["name"] for k in ("clap", "applause", "cheer")) else "noise"
+    return row["cls"]
+
+
+def report(rows, s, title, verbose=False):
+    """A confusion table: per class of window, the share heard as each label."""
+    table = {}
+    clips = {}
+    for row, score in zip(rows, s):
+        label = heard(score)
+        table.setdefault(group(row), {}).setdefault(label, 0)
+        table[group(row)][label] += 1
+        clips.setdefault(row["name"], {}).setdefault(label, 0)
+        clips[row["name"]][label] += 1
+    print(title)
+    print(f"  {'class':13s} {'windows':>7s} " + " ".join(f"{label:>11s}" for label in LABELS))
+    for cls in ["speech", "speechmusic", "singing", "singingmusic", "music", "quiet", "noise", "clapping"]:
+        counts = table.get(cls, {})
+        total = sum(counts.values())
+        if total:
+            print(f"  {cls:13s} {total:7d} " + " ".join(f"{100 * counts.get(l, 0) / total:10.1f}%" for l in LABELS))
+    if verbose:
+        for name in sorted(clips):
+            total = sum(clips[name].values())
+            print(f"    {name:45s} {total:4d} " +
+                  " ".join(f"{l}={100 * n / total:.0f}" for l, n in clips[name].items()))
+    return table
 
 
 def write_header(path, names, model, held_out):
-    mean, scale, w = model
+    mean, scale, (w1, b1, w2, b2) = model
 
     def arr(v):
         return "{" + ", ".join(f"{x:.9g}" for x in v) + "}"
@@ -118,10 +191,12 @@ def write_header(path, names, model, held_out):
         "#pragma once",
         "",
         "// Written by tests/sound/fit-classifier.py from the fixtures of tests/sound/make-fixtures.py",
-        "// (training split only); do not edit by hand. Features in the order of",
+        "// and the recordings of tests/sound/real-corpus.py (training splits only); do not edit by",
+        "// hand. Features in the order of",
         *("// " + line for line in textwrap.wrap("SpectralSoundClassifier::featureNames: " + ", ".join(names) + ".", 96)),
-        f"// Held-out fixtures: {held_out[0] * 100:.1f} % of windows right for speech against the rest,",
-        f"// {held_out[1] * 100:.1f} % for singing against music.",
+        "// Held-out real recordings, share of windows heard as:",
+        *(f"//   {cls}: " + ", ".join(f"{label} {share * 100:.1f} %" for label, share in held_out[cls])
+          for cls in held_out),
         "",
         "#include <array>",
         "#include <cstddef>",
@@ -129,21 +204,30 @@ def write_header(path, names, model, held_out):
         "namespace kelvane::spectral_weights {",
         "",
         f"inline constexpr std::size_t features = {len(names)};",
+        f"inline constexpr std::size_t hidden = {len(b1)};",
+        "",
+        "struct HiddenUnit {",
+        "    double bias;",
+        "    std::array<double, features> weights;",
+        "};",
         "",
         "struct ClassWeights {",
         "    double bias;",
-        "    std::array<double, features> weights;",
+        "    std::array<double, hidden> weights;",
         "    // The confidences the class counts towards: speech, singing, music.",
         "    std::array<double, 3> counts;",
         "};",
         "",
         "inline constexpr std::array<double, features> mean = " + arr(mean) + ";",
         "inline constexpr std::array<double, features> scale = " + arr(scale) + ";",
+        "inline constexpr std::array<HiddenUnit, hidden> units = {{",
+        *(f"    {{{b1[j]:.9g}, {arr(w1[:, j])}}}," for j in range(len(b1))),
+        "}};",
         f"inline constexpr std::array<ClassWeights, {len(TARGETS)}> classes = {{{{",
     ]
     for k, cls in enumerate(TARGETS):
         lines.append(f"    // {cls}")
-        lines.append(f"    {{{w[0, k]:.9g}, {arr(w[1:, k])}, {arr(TARGETS[cls])}}},")
+        lines.append(f"    {{{b2[k]:.9g}, {arr(w2[:, k])}, {arr(TARGETS[cls])}}},")
     lines += ["}};", "", "} // namespace kelvane::spectral_weights", ""]
     with open(path, "w") as f:
         f.write("\n".join(lines))
@@ -151,20 +235,29 @@ def write_header(path, names, model, held_out):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("fixtures")
     parser.add_argument("tool")
+    parser.add_argument("fixtures", nargs="+")
     parser.add_argument("--write")
     parser.add_argument("--l2", type=float, default=1e-3)
+    parser.add_argument("--real-weight", type=float, default=3.0)
+    parser.add_argument("--hidden", type=int, default=32)
+    # No package ships singing to fit on, so the synthetic songs count more: a song let through
+    # is on every phone, a sentence held back is one line missing.
+    parser.add_argument("--song-weight", type=float, default=2.0)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
-    names, rows = load(args.fixtures, args.tool)
+    with tempfile.TemporaryDirectory() as tmp:
+        names, rows = load(args.tool, args.fixtures + [shifted(args.fixtures, (0.5, 1.0), tmp)])
+    level = names.index("level")
+    if level != LEVEL:
+        sys.exit("fit-classifier: the level feature moved")
     # Silent windows never reach the model (the classifier answers them with zeros).
-    rows = [r for r in rows if r[3][LEVEL] * 10 >= SILENT_LEVEL or r[1] == "quiet"]
-    train = [r for r in rows if r[2] == "train"]
-    test = [r for r in rows if r[2] == "test"]
-    if not train or not test:
+    rows = [r for r in rows if r["x"][LEVEL] * 10 >= SILENT_LEVEL]
+    train = [r for r in rows if r["split"] == "train"]
+    if not train or not any(r["split"] == "test" for r in rows):
         sys.exit("fit-classifier: need both splits")
-    audible = [r for r in train if r[3][LEVEL] * 10 >= SILENT_LEVEL]
-    x = np.array([r[3] for r in audible])
+    x = np.array([r["x"] for r in train])
     mean = x.mean(axis=0)
     scale = x.std(axis=0)
     scale[scale < 1e-9] = 1
@@ -174,21 +267,31 @@ def main():
     scale[LEVEL] = 1e9
     z = (x - mean) / scale
     labels = list(TARGETS)
-    y = np.array([labels.index(r[1]) for r in audible])
-    model = (mean, scale, fit_softmax(z, y, len(labels), args.l2))
+    y = np.array([labels.index(r["cls"]) for r in train])
+    per_class = {c: sum(1 for r in train if r["cls"] == c) for c in labels}
+    per_clip = {}
+    for r in train:
+        per_clip[(r["folder"], r["name"])] = per_clip.get((r["folder"], r["name"]), 0) + 1
+    song = {"singing": args.song_weight, "singingmusic": args.song_weight}
+    weight = np.array([(args.real_weight if r["real"] else 1.0) * song.get(r["cls"], 1.0) / per_class[r["cls"]] /
+                       np.sqrt(per_clip[(r["folder"], r["name"])]) for r in train])
+    model = (mean, scale, fit_network(z, y, weight, len(labels), args.hidden, args.l2, seed=args.seed))
 
     def predict(rs):
-        xs = np.array([r[3] for r in rs])
-        s = scores(xs, model)
-        silent = xs[:, LEVEL] * 10 < SILENT_LEVEL
-        s[silent] = 0
-        return s
+        return scores(np.array([r["x"] for r in rs]), model)
 
-    report(train, predict(train), "training split")
-    held_out = report(test, predict(test), "held-out split")
-    for k, cls in enumerate(labels):
-        top = sorted(zip(names, model[2][1:, k]), key=lambda t: -abs(t[1]))[:4]
-        print(f"  {cls}: " + ", ".join(f"{n} {v:+.2f}" for n, v in top))
+    held_out = {}
+    for folder in dict.fromkeys(r["folder"] for r in rows):
+        for split in ("train", "test"):
+            part = [r for r in rows if r["folder"] == folder and r["split"] == split]
+            if not part:
+                continue
+            table = report(part, predict(part), f"{folder}, {split} split",
+                           args.verbose and split == "test")
+            if split == "test" and part[0]["real"]:
+                for cls, counts in table.items():
+                    total = sum(counts.values())
+                    held_out[cls] = [(l, counts.get(l, 0) / total) for l in LABELS if counts.get(l, 0)]
     if args.write:
         write_header(args.write, names, model, held_out)
         print(f"wrote {args.write}")

@@ -8,6 +8,7 @@ import { GlossaryView } from './modules/glossary.js';
 import { NetworkView } from './modules/network.js';
 import { SettingsView } from './modules/settings.js';
 import { SpeechModelView } from './modules/speechmodel.js';
+import { TrainingView } from './modules/training.js';
 import { LiveView } from './modules/status.js';
 import { VideoView } from './modules/video.js';
 
@@ -25,6 +26,7 @@ const settings = new SettingsView(isAdmin, () => {
 const glossary = new GlossaryView(isAdmin);
 const network = new NetworkView();
 const speechModel = new SpeechModelView(isAdmin);
+const training = new TrainingView();
 const video = new VideoView();
 const events = new EventSocket((m) => live.handle(m), onConnection);
 
@@ -38,6 +40,7 @@ const loaders = {
   live: () => live.load(),
   settings: () => Promise.all([settings.load(), speechModel.load()]),
   glossary: () => glossary.load(),
+  training: () => training.load(),
   network: () => network.load(),
   video: () => video.load()
 };

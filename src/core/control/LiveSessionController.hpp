@@ -5,7 +5,8 @@
 // implement it.
 //
 // It is the union of roles, each in a header of its own (session status, session control,
-// glossary, speaker cards, speaker by picture, remote, ProPresenter, cues, running order),
+// glossary, speaker cards, speaker by picture, remote, ProPresenter, cues, running order,
+// training),
 // and of the operations below that no part calls as a group of their own yet. Code that
 // calls one role depends on that role alone, and a test fake implements just it; the live
 // session and the mock session implement the union.
@@ -40,6 +41,7 @@
 #include "core/control/SessionStatusController.hpp"
 #include "core/control/SpeakerController.hpp"
 #include "core/control/TestFileMedia.hpp"
+#include "core/control/TrainingController.hpp"
 #include "core/control/VideoSprecherController.hpp"
 #include "core/coupling/PlaybackStand.hpp"
 #include "core/pipeline/LogLine.hpp"
@@ -63,7 +65,8 @@ class LiveSessionController : public SessionStatusController,
                               public RemoteController,
                               public ProPresenterController,
                               public CueController,
-                              public AblaufController {
+                              public AblaufController,
+                              public TrainingController {
 public:
     template <class T> using Task = boost::asio::awaitable<T>;
     using Bytes = std::string;

@@ -32,6 +32,15 @@ constexpr std::size_t spectralBandLow = 19;
 constexpr std::size_t spectralBandHigh = 218;
 // Up to 4 kHz for the spectral shape.
 constexpr std::size_t spectralShapeHigh = 256;
+// Bass below 150 Hz: a band's or an organ's lowest notes, under any voice's pitch range.
+constexpr std::size_t spectralBassLow = 2;
+constexpr std::size_t spectralBassHigh = 9;
+// The timbre as cepstra of a mel filter bank from 100 Hz to 4 kHz: up to 4 kHz, so a telephone
+// recording of speech and a full-band one look alike.
+constexpr std::size_t spectralMelBands = 20;
+constexpr std::size_t spectralCepstra = SpectralSoundClassifier::cepstra;
+constexpr double spectralMelLowHz = 100;
+constexpr double spectralMelHighHz = 4000;
 
 struct SpectralFrame {
     double energy = 0;
@@ -45,6 +54,9 @@ struct SpectralFrame {
     // Share of the power up to 4 kHz that lies on the pitch's harmonics: high for one voice,
     // lower for chords, whose other notes fall between.
     double harmonic = 0;
+    // Share of the power below 4 kHz that lies below 150 Hz.
+    double bass = 0;
+    std::array<double, spectralCepstra> cepstrum{};
 };
 
 struct SpectralAVFree {
@@ -94,6 +106,7 @@ public:
             const double angle = -2 * std::numbers::pi * static_cast<double>(k) / windowFrames;
             modulationTable_[k] = {std::cos(angle), std::sin(angle)};
         }
+        buildMelBank();
         previous_.assign(spectralBins, 0);
         magnitude_.assign(spectralBins, 0);
         power_.assign(spectralBins, 0);
@@ -140,6 +153,36 @@ public:
     }
 
 private:
+    static double mel(double hz) { return 2595 * std::log10(1 + hz / 700); }
+
+    // Triangular bands evenly spaced on the mel scale, and the DCT that turns their log powers
+    // into cepstra (the first, the level, left out: the fader must not change the timbre).
+    void buildMelBank()
+    {
+        const double low = mel(spectralMelLowHz), high = mel(spectralMelHighHz);
+        std::array<double, spectralMelBands + 2> edges{};
+        for (std::size_t i = 0; i < edges.size(); ++i) {
+            const double m = low + (high - low) * static_cast<double>(i) / (spectralMelBands + 1);
+            edges[i] = 700 * (std::pow(10.0, m / 2595) - 1) / spectralBinHz;
+        }
+        for (std::size_t b = 0; b < spectralMelBands; ++b) {
+            auto& band = melBands_[b];
+            band.first = static_cast<std::size_t>(std::ceil(edges[b]));
+            const auto last = static_cast<std::size_t>(std::floor(edges[b + 2]));
+            for (std::size_t k = band.first; k <= last; ++k) {
+                const double bin = static_cast<double>(k);
+                const double w = bin <= edges[b + 1] ? (bin - edges[b]) / (edges[b + 1] - edges[b])
+                                                     : (edges[b + 2] - bin) / (edges[b + 2] - edges[b + 1]);
+                band.weights.push_back(std::max(w, 0.0));
+            }
+        }
+        for (std::size_t c = 0; c < spectralCepstra; ++c)
+            for (std::size_t b = 0; b < spectralMelBands; ++b)
+                dct_[c][b] = std::cos(std::numbers::pi * static_cast<double>(c + 1) * (static_cast<double>(b) + 0.5) /
+                                      spectralMelBands) *
+                             std::sqrt(2.0 / spectralMelBands);
+    }
+
     SpectralFrame frame(std::span<const float> x)
     {
         SpectralFrame f;
@@ -187,6 +230,25 @@ private:
             const double count = static_cast<double>(spectralShapeHigh - 1);
             f.flatness = std::log10(std::max(std::exp(logSum / count) / (sum / count), 1e-12));
             f.peaks = peaks;
+            double bass = 0;
+            for (std::size_t k = spectralBassLow; k <= spectralBassHigh; ++k) bass += power_[k];
+            f.bass = sum > 0 ? bass / sum : 0;
+            // Each band's log power relative to the loudest band keeps the floor level-free.
+            std::array<double, spectralMelBands> logBand{};
+            double topBand = -1e300;
+            for (std::size_t b = 0; b < spectralMelBands; ++b) {
+                const auto& band = melBands_[b];
+                double p = 0;
+                for (std::size_t j = 0; j < band.weights.size(); ++j) p += band.weights[j] * power_[band.first + j];
+                logBand[b] = std::log10(p + 1e-20);
+                topBand = std::max(topBand, logBand[b]);
+            }
+            for (auto& l : logBand) l = std::max(l, topBand - 8.0);
+            for (std::size_t c = 0; c < spectralCepstra; ++c) {
+                double v = 0;
+                for (std::size_t b = 0; b < spectralMelBands; ++b) v += dct_[c][b] * logBand[b];
+                f.cepstrum[c] = v;
+            }
         }
 
         // The autocorrelation is the inverse transform of the power spectrum.
@@ -350,6 +412,43 @@ private:
         out[14] = transitions / (n * 0.01) / 10;
         out[16] = voiced > 0 ? harmonic / voiced : 0;
         out[17] = slopeCount > 0 ? slopeSum / slopeCount / 100 : 0;
+
+        // The timbre and how it moves: a voice changes its vowel every syllable, an instrument
+        // keeps its colour from note to note.
+        std::array<double, spectralCepstra> cepMean{}, cepSq{};
+        double delta = 0, deltaCount = 0, bass = 0, bassSq = 0;
+        const SpectralFrame* before = nullptr;
+        for (const auto& f : fr) {
+            if (f.energy <= spectralFrameFloor) {
+                before = nullptr;
+                continue;
+            }
+            for (std::size_t c = 0; c < spectralCepstra; ++c) {
+                cepMean[c] += f.cepstrum[c];
+                cepSq[c] += f.cepstrum[c] * f.cepstrum[c];
+            }
+            bass += f.bass;
+            bassSq += f.bass * f.bass;
+            if (before) {
+                double d = 0;
+                for (std::size_t c = 0; c < spectralCepstra; ++c) d += std::abs(f.cepstrum[c] - before->cepstrum[c]);
+                delta += d;
+                ++deltaCount;
+            }
+            before = &f;
+        }
+        if (audible > 0) {
+            for (std::size_t c = 0; c < spectralCepstra; ++c) {
+                const double m = cepMean[c] / audible;
+                out[firstCepstrumFeature + c] = m;
+                out[firstCepstrumFeature + spectralCepstra + c] = std::sqrt(std::max(cepSq[c] / audible - m * m, 0.0));
+            }
+            const double bassMean = bass / audible;
+            out[firstCepstrumFeature + 2 * spectralCepstra] = bassMean;
+            out[firstCepstrumFeature + 2 * spectralCepstra + 1] =
+                std::sqrt(std::max(bassSq / audible - bassMean * bassMean, 0.0));
+        }
+        out[firstCepstrumFeature + 2 * spectralCepstra + 2] = deltaCount > 0 ? delta / deltaCount / spectralCepstra : 0;
         return out;
     }
 
@@ -362,6 +461,12 @@ private:
     std::vector<float> hann_;
     std::vector<double> windowCorrelation_;
     std::array<std::complex<double>, windowFrames> modulationTable_{};
+    struct MelBand {
+        std::size_t first = 0;
+        std::vector<double> weights;
+    };
+    std::array<MelBand, spectralMelBands> melBands_;
+    std::array<std::array<double, spectralMelBands>, spectralCepstra> dct_{};
     std::vector<double> previous_, magnitude_, power_;
     bool havePrevious_ = false;
     std::vector<float> pending_;
@@ -369,9 +474,51 @@ private:
 };
 
 const std::array<const char*, SpectralSoundClassifier::featureCount> SpectralSoundClassifier::featureNames = {
-    "syllableModulation", "levelSpread",     "fluxLog",        "fluxVariation", "voicedShare",   "stablePitchShare",
-    "semitoneRunSeconds", "harmonicToNoise", "lowEnergyShare", "centroidKHz",   "flatnessLog",   "pitchOctave",
-    "pitchStep",          "spectralPeaks",   "voicingChanges", "level",         "harmonicShare", "noteLevelSlope"};
+    "syllableModulation",
+    "levelSpread",
+    "fluxLog",
+    "fluxVariation",
+    "voicedShare",
+    "stablePitchShare",
+    "semitoneRunSeconds",
+    "harmonicToNoise",
+    "lowEnergyShare",
+    "centroidKHz",
+    "flatnessLog",
+    "pitchOctave",
+    "pitchStep",
+    "spectralPeaks",
+    "voicingChanges",
+    "level",
+    "harmonicShare",
+    "noteLevelSlope",
+    "cepstrum1",
+    "cepstrum2",
+    "cepstrum3",
+    "cepstrum4",
+    "cepstrum5",
+    "cepstrum6",
+    "cepstrum7",
+    "cepstrum8",
+    "cepstrum9",
+    "cepstrum10",
+    "cepstrum11",
+    "cepstrum12",
+    "cepstrumSpread1",
+    "cepstrumSpread2",
+    "cepstrumSpread3",
+    "cepstrumSpread4",
+    "cepstrumSpread5",
+    "cepstrumSpread6",
+    "cepstrumSpread7",
+    "cepstrumSpread8",
+    "cepstrumSpread9",
+    "cepstrumSpread10",
+    "cepstrumSpread11",
+    "cepstrumSpread12",
+    "bassShare",
+    "bassSpread",
+    "timbreChange"};
 
 SpectralSoundClassifier::SpectralSoundClassifier(WindowHandler onWindow) : SoundClassifier(std::move(onWindow)) {}
 
@@ -448,6 +595,13 @@ SoundGateWindow SpectralSoundClassifier::score(double start, const Features& fea
     std::array<double, featureCount> z{};
     for (std::size_t i = 0; i < featureCount; ++i)
         z[i] = (features[i] - spectral_weights::mean[i]) / spectral_weights::scale[i];
+    std::array<double, spectral_weights::hidden> h{};
+    for (std::size_t j = 0; j < h.size(); ++j) {
+        const auto& unit = spectral_weights::units[j];
+        double sum = unit.bias;
+        for (std::size_t i = 0; i < featureCount; ++i) sum += unit.weights[i] * z[i];
+        h[j] = std::tanh(sum);
+    }
     // One probability per fixture class (softmax); each class counts towards the confidences
     // it contains, so speech over music raises both speech and music.
     std::array<double, spectral_weights::classes.size()> logits{};
@@ -455,7 +609,7 @@ SoundGateWindow SpectralSoundClassifier::score(double start, const Features& fea
     for (std::size_t c = 0; c < logits.size(); ++c) {
         const auto& w = spectral_weights::classes[c];
         double sum = w.bias;
-        for (std::size_t i = 0; i < featureCount; ++i) sum += w.weights[i] * z[i];
+        for (std::size_t j = 0; j < h.size(); ++j) sum += w.weights[j] * h[j];
         logits[c] = sum;
         top = std::max(top, sum);
     }

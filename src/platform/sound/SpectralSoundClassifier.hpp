@@ -14,13 +14,15 @@
 
 namespace kelvane {
 
-// The sound classifier of this platform, without a trained network: per 1.5-second window it
-// measures what the literature separates speech, singing and music by (the 4 Hz syllable
+// The sound classifier of this platform, without a large trained network: per 1.5-second window
+// it measures what the literature separates speech, singing and music by (the 4 Hz syllable
 // rhythm of the level, spectral flux and how much it varies, how often the pitch holds and
 // for how long it stays within a semitone, harmonic-to-noise ratio, the share of quiet frames,
-// and a few spectral shapes), and a logistic model per class turns them into the three
-// confidences. The weights are fitted offline (tests/sound/fit-classifier.py) on fixtures made
-// from synthetic speech, singing and music, and live in SpectralSoundWeights.hpp.
+// a few spectral shapes, the timbre as mel cepstra up to 4 kHz with their spread and how fast
+// they change, and the bass), and a small network (one tanh layer, then a softmax over six
+// fixture classes) turns them into the three confidences. The weights are fitted offline
+// (tests/sound/fit-classifier.py) on synthetic fixtures and on real recordings that Debian
+// packages ship (tests/sound/real-corpus.py), and live in SpectralSoundWeights.hpp.
 //
 // The work per window is spread over the fed samples (one spectrum every 10 ms of audio), so a
 // feed costs in proportion to its length and the window's end only adds the summary.
@@ -32,7 +34,10 @@ public:
     static constexpr std::size_t hop = 160;         // 10 ms
     static constexpr std::size_t fftSize = 1024;    // twice the frame: the autocorrelation is linear
     static constexpr std::size_t windowFrames = 150;
-    static constexpr std::size_t featureCount = 18;
+    // Cepstra of the timbre, each with its mean and spread over the window.
+    static constexpr std::size_t cepstra = 12;
+    static constexpr std::size_t firstCepstrumFeature = 18;
+    static constexpr std::size_t featureCount = firstCepstrumFeature + 2 * cepstra + 3;
     // The window's mean level in tens of dB, one of the features.
     static constexpr std::size_t levelFeature = 15;
     // A window quieter than this mean level (dB below full scale) is none of the three.

@@ -81,6 +81,26 @@ asio::awaitable<void> historyWriteAblauf(ControllerPtr c, std::string state)
     co_await c->setAblauf(std::move(state));
 }
 
+asio::awaitable<Bytes> historyReadTraining(ControllerPtr c)
+{
+    const auto data = co_await c->training();
+    co_return historyEncoded(data);
+}
+
+asio::awaitable<void> historyWriteTraining(ControllerPtr c, std::string state)
+{
+    std::optional<TrainingData> data;
+    if (auto parsed = VerlaufJSON::lesen(state)) {
+        try {
+            data = json::decode<TrainingData>(*parsed);
+        } catch (const std::exception&) {
+            // Reported below, with the area's own text.
+        }
+    }
+    if (!data) throw VerlaufFehler::fehlgeschlagen("Training ungültig");
+    co_await c->setTraining(std::move(*data));
+}
+
 asio::awaitable<Bytes> historyReadSpeakers(ControllerPtr c) { co_return co_await c->speakerCardsJSON(); }
 
 asio::awaitable<Bytes> historyReadMapping(ControllerPtr c)
@@ -297,8 +317,9 @@ std::vector<VerlaufBereich> VerlaufBereiche::fuer(LiveSessionControllerPtr c)
     areas.push_back(VerlaufBereich{"ablauf", "Ablauf", VerlaufGanz{}, [c] { return historyReadAblauf(c); },
                                    [c](std::string s) { return historyWriteAblauf(c, std::move(s)); },
                                    &VerlaufBereiche::ablaufBeschreiben});
-    areas.push_back(VerlaufBereich{"training", "Training", trainingList(), historyReadsNothing(),
-                                   historyWritesNothing("Training"), &VerlaufBereiche::trainingBeschreiben});
+    areas.push_back(VerlaufBereich{"training", "Training", trainingList(), [c] { return historyReadTraining(c); },
+                                   [c](std::string s) { return historyWriteTraining(c, std::move(s)); },
+                                   &VerlaufBereiche::trainingBeschreiben});
     areas.push_back(VerlaufBereich{"zuordnung", "ProPresenter-Zuordnung", VerlaufGanz{},
                                    [c] { return historyReadMapping(c); },
                                    [c](std::string s) { return historyWriteMapping(c, std::move(s)); }, nullptr});

@@ -23,8 +23,8 @@ namespace kelvane {
 
 struct VerlaufBereiche {
     // einstellungen, glossar, hinweise, sprecher, ablauf, training, zuordnung, interface,
-    // video, apps, in this order. An area whose owner offers no operations yet (running order,
-    // training, connected apps) reads none, so nothing of it is recorded.
+    // video, apps, in this order. An area whose owner offers no operations yet (connected apps)
+    // reads none, so nothing of it is recorded.
     static std::vector<VerlaufBereich> fuer(LiveSessionControllerPtr controller);
     // The show-control access area, for the owner of the control adapters to connect.
     static VerlaufBereich zugaenge(VerlaufBereich::Lesen lesen, VerlaufBereich::Schreiben schreiben);

@@ -16,6 +16,7 @@
 #include "core/control/RemoteController.hpp"
 #include "core/control/SessionControlController.hpp"
 #include "core/control/SpeakerController.hpp"
+#include "core/control/TrainingController.hpp"
 #include "core/control/VideoSprecherController.hpp"
 #include "support/RunAwaitable.hpp"
 
@@ -31,7 +32,8 @@ class BareRoles final : public ProPresenterController,
                         public AblaufController,
                         public SpeakerController,
                         public VideoSprecherController,
-                        public RemoteController {};
+                        public RemoteController,
+                        public TrainingController {};
 
 // The show-control side needs only the session-control role: a fake of it implements its nine
 // commands and nothing of the other ninety operations.
@@ -109,6 +111,38 @@ TEST(ControllerRoles, EachRoleAnswersAsASessionWithoutTheFeature)
     EXPECT_EQ(runAwaitable(roles.remoteToken()), "");
     EXPECT_EQ(refusal([&] { runAwaitable(roles.remote("start", std::nullopt)); }),
               ControllerError::unavailable("Vuvezivir-Steuerung nicht verfügbar"));
+
+    EXPECT_EQ(runAwaitable(roles.training()), TrainingData{});
+    EXPECT_EQ(refusal([&] { runAwaitable(roles.setTraining(TrainingData{})); }),
+              ControllerError::unavailable("Training nicht verfügbar"));
+    EXPECT_EQ(refusal([&] { runAwaitable(roles.trainingTranslate("Amen.", "en")); }),
+              ControllerError::unavailable("Testsatz nicht verfügbar"));
+}
+
+TEST(ControllerRoles, ATestTranslationHasAllSevenKeysAndTheSentenceChecks)
+{
+    const TrainingTranslation t{"Amen.", "Amen.", "en", "Amen.", "Attrappe", {"Amen"}, {}};
+    const JSON encoded = json::encode(t);
+    EXPECT_EQ(encoded.size(), 7u);
+    EXPECT_EQ(json::decode<TrainingTranslation>(encoded), t);
+    JSON missing = encoded;
+    missing.erase("examples");
+    EXPECT_THROW(json::decode<TrainingTranslation>(missing), DecodeError);
+    EXPECT_EQ(TrainingTranslation::checked("  Amen. \n", "en", SourceLanguage::de()), "Amen.");
+    // Characters, not bytes: 600 umlauts pass.
+    std::string umlauts;
+    for (int i = 0; i < 600; ++i) umlauts += "ü";
+    EXPECT_EQ(TrainingTranslation::checked(umlauts, "en", SourceLanguage::de()), umlauts);
+    EXPECT_EQ(refusal([&] { TrainingTranslation::checked(umlauts + "ü", "en", SourceLanguage::de()); }),
+              ControllerError::badRequest("Testsatz zu lang (max. 600 Zeichen)"));
+    for (const char* bad : {"", "de", ".", "..", ".en", "en/x"})
+        EXPECT_EQ(refusal([&] { TrainingTranslation::checked("Amen.", bad, SourceLanguage::de()); }),
+                  ControllerError::badRequest("Sprache ungültig"))
+            << bad;
+    GlossaryEntry amen;
+    amen.term = "Amen";
+    amen.core = true;
+    EXPECT_EQ(TrainingTranslation::glossaryTerms("Amen, Amen.", {amen}), std::vector<std::string>{"Amen"});
 }
 
 TEST(ControllerRoles, AFakeOfOneRoleTakesTheCommandsOfThatRole)
@@ -130,6 +164,7 @@ static_assert(std::is_convertible_v<LiveSessionControllerPtr, ProPresenterContro
 static_assert(std::is_convertible_v<LiveSessionControllerPtr, CueControllerPtr>);
 static_assert(std::is_convertible_v<LiveSessionControllerPtr, AblaufControllerPtr>);
 static_assert(std::is_convertible_v<LiveSessionControllerPtr, SpeakerControllerPtr>);
+static_assert(std::is_convertible_v<LiveSessionControllerPtr, TrainingControllerPtr>);
 
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -96,11 +96,12 @@ TEST_F(HistoryAreas, ReadersOfTheSmallerAreas)
     ASSERT_EQ(entries().size(), 1u);
     EXPECT_EQ(entries()[0].was, "Ausgang zum Interface");
 
-    // The running order is read in its stored form; training and connected apps have no owner
-    // here: nothing is recorded.
+    // The running order and the training data are read in their stored form (a session
+    // without training has none); connected apps have no owner here: nothing is recorded.
     EXPECT_EQ(loop.run(verlauf->bereich("ablauf")->lesen()), std::optional<std::string>(R"({"eintraege":[]})"));
-    for (const char* area : {"training", "apps"})
-        EXPECT_EQ(loop.run(verlauf->bereich(area)->lesen()), std::nullopt) << area;
+    EXPECT_EQ(loop.run(verlauf->bereich("training")->lesen()),
+              std::optional<std::string>(R"({"examples":[],"ignored":[]})"));
+    EXPECT_EQ(loop.run(verlauf->bereich("apps")->lesen()), std::nullopt);
     EXPECT_EQ(loop.run(verlauf->bereich("zuordnung")->lesen()), std::optional<std::string>(R"({"entries":[]})"));
 }
 

@@ -1,7 +1,0 @@
-#include "server/RouteHooks.hpp"
-
-namespace kelvane {
-
-void addTrainingRoutes(Router&, const RouteContext&) {}
-
-} // namespace kelvane
