@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <iterator>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 
@@ -43,16 +44,19 @@ SpeechModelDownload SpeechModelInstaller::start(const std::string& name)
     }
     if (changed_) changed_(begun);
     std::thread([shared = shared_, install = install_, changed = changed_, name] {
+        // Told under the lock, so that once the installer is gone (the session ended) nothing is
+        // handed to a strand whose io_context may be destroyed next.
         auto publish = [&](auto&& change) {
-            SpeechModelDownload now;
-            {
-                std::lock_guard lock(shared->mutex);
-                if (!change(shared->state)) return;
-                now = shared->state;
-            }
-            if (changed) changed(now);
+            std::lock_guard lock(shared->mutex);
+            if (!change(shared->state) || shared->gone) return;
+            if (changed) changed(shared->state);
         };
         auto progress = [&](double fraction) {
+            {
+                std::lock_guard lock(shared->mutex);
+                // Ends the download at its next piece: nobody is left to take the model.
+                if (shared->gone) throw std::runtime_error("Sprachmodell " + name + " abgebrochen");
+            }
             fraction = std::clamp(fraction, 0.0, 1.0);
             publish([&](SpeechModelDownload& s) {
                 // A status per whole percent is enough for a bar and keeps the strand quiet.
@@ -79,6 +83,12 @@ SpeechModelDownload SpeechModelInstaller::start(const std::string& name)
         shared->idle.notify_all();
     }).detach();
     return begun;
+}
+
+SpeechModelInstaller::~SpeechModelInstaller()
+{
+    std::lock_guard lock(shared_->mutex);
+    shared_->gone = true;
 }
 
 SpeechModelDownload SpeechModelInstaller::state() const

@@ -27,6 +27,10 @@ public:
     using Changed = std::function<void(const SpeechModelDownload&)>;
 
     explicit SpeechModelInstaller(Install install, Changed changed = {});
+    // A download under way stops at its next piece and tells nobody.
+    ~SpeechModelInstaller();
+    SpeechModelInstaller(const SpeechModelInstaller&) = delete;
+    SpeechModelInstaller& operator=(const SpeechModelInstaller&) = delete;
 
     // From the Hugging Face hub (WhisperModelAssets::install) into `folder`.
     static Install fromHub(std::filesystem::path folder);
@@ -43,6 +47,7 @@ private:
         mutable std::mutex mutex;
         mutable std::condition_variable idle;
         SpeechModelDownload state;
+        bool gone = false;
     };
     Install install_;
     Changed changed_;

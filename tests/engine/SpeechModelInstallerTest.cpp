@@ -1,9 +1,12 @@
 #include "engine/SpeechModelInstaller.hpp"
 
+#include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -146,6 +149,41 @@ TEST(SpeechModelInstaller, OneDownloadAtATime)
     installer.start("tiny");
     installer.waitIdle();
     EXPECT_EQ(asked, (std::vector<std::string>{"small", "tiny"}));
+}
+
+TEST(SpeechModelInstaller, AnInstallerGoneDuringADownloadStopsItAndTellsNobody)
+{
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::promise<void> begun;
+    std::promise<std::optional<std::string>> ended;
+    auto endedText = ended.get_future();
+    std::atomic<int> told{0};
+    {
+        SpeechModelInstaller installer(
+            [&](const std::string&, const SpeechModelInstaller::Progress& progress) {
+                progress(0.1);
+                begun.set_value();
+                released.wait();
+                try {
+                    progress(0.2); // the next piece of the download
+                    ended.set_value(std::nullopt);
+                } catch (const std::exception& e) {
+                    ended.set_value(std::string(e.what()));
+                    throw;
+                }
+            },
+            [&](const SpeechModelDownload&) { ++told; });
+        installer.start("base");
+        begun.get_future().wait();
+    }
+    const int toldBefore = told.load();
+    release.set_value();
+    EXPECT_EQ(endedText.get(), std::optional<std::string>("Sprachmodell base abgebrochen"));
+    // The thread's last state change (the end) would come right after the install: give it
+    // the chance to run, it must not call back into a session that is gone.
+    std::this_thread::yield();
+    EXPECT_EQ(told.load(), toldBefore);
 }
 
 TEST(SpeechModelInstaller, OnlyTheOfferedNamesAreTaken)
