@@ -2,7 +2,7 @@
 // display, the window opens unless --headless is given (app/shell/DesktopApp) and is refused
 // with exit status 2 without a display (app/shell/ProgramStart); --headless runs without one
 // (app/shell/HeadlessApp), its options checked first. Both build their engine through
-// app/shell/EngineFactory.
+// app/shell/EngineFactory. The soft descriptor limit is raised to the hard one first.
 
 #include <iostream>
 #include <optional>
@@ -17,6 +17,7 @@
 #include "app/shell/HeadlessApp.hpp"
 #include "app/shell/ProgramStart.hpp"
 #include "core/util/AppPaths.hpp"
+#include "platform/system/DescriptorLimit.hpp"
 
 namespace {
 
@@ -33,6 +34,8 @@ std::optional<kelvane::DataFolderLock::Taken> lockDataFolder(const kelvane::Engi
 int main(int argc, char** argv)
 {
     using namespace kelvane;
+    // Before anything opens a descriptor: each phone and peer needs one.
+    (void)raiseDescriptorLimit();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     switch (programStart(args)) {
     case ProgramStart::help: std::cout << programHelpText(bestLocalization(systemLanguageOrder())); return 0;

@@ -18,6 +18,8 @@ ControlSettingsFile::Loaded ControlSettingsFile::load() const
 {
     std::optional<std::string> bytes;
     try {
+        // A write a killed program left behind.
+        removeStaleTemporaries(url_);
         bytes = readFile(url_);
     } catch (const FileError& e) {
         spdlog::warn("Steuerungs-Adapter nicht lesbar, Standardwerte: {}", e.what());

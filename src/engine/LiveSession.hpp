@@ -45,6 +45,7 @@
 #include "core/bible/BibleStore.hpp"
 #include "core/control/BibleController.hpp"
 #include "core/control/LiveSessionController.hpp"
+#include "core/control/SpeechModelController.hpp"
 #include "core/cues/Cue.hpp"
 #include "core/pipeline/AudioChunk.hpp"
 #include "core/pipeline/DualRecognizerControl.hpp"
@@ -118,6 +119,7 @@ struct OutputDeviceInfo;
 class SessionSampleRecording;
 class SessionVideoSprecher;
 class CueCoordinator;
+class SpeechModelInstaller;
 class SessionSoundGate;
 class SessionTraining;
 class TokenUsageStore;
@@ -133,6 +135,7 @@ using LiveSessionPtr = std::shared_ptr<LiveSession>;
 
 class LiveSession final : public LiveSessionController,
                           public BibleController,
+                          public SpeechModelController,
                           public std::enable_shared_from_this<LiveSession> {
 public:
     using Strand = boost::asio::strand<boost::asio::any_io_executor>;
@@ -310,6 +313,10 @@ public:
     Task<Bytes> videoSprecherJSON() override;
     Task<Bytes> setVideoSprecher(Bytes json) override;
     Task<std::optional<VideoVorschauBild>> videoVorschau() override;
+
+    // The recognizer model by name (LiveSessionSpeechModel.cpp).
+    Task<SpeechModelDownload> speechModelDownload() override;
+    Task<SpeechModelDownload> installSpeechModel(std::string name) override;
 
     // Bibles (LiveSessionBibles.cpp).
     Task<Bytes> biblesJSON() override;
@@ -748,6 +755,7 @@ private:
     std::optional<SpeakerAnalysis::GateDecision> soundGateAdmits(double start, double end, std::string_view text,
                                                                  const SourceLanguage& source);
     void soundGateCheckText(const Sentence& sentence);
+    bool soundGateShowsPartial(double at);
     void soundGateClearSinging();
     std::string soundClass();
     std::string soundGateMissing();
@@ -1153,6 +1161,8 @@ private:
     ListeningState listening_;
     MeteringState metering_;
     MonitorState monitor_;
+    // Made at the operator's first request; shared with its download's thread.
+    std::shared_ptr<SpeechModelInstaller> speechModels_;
     ResourceState resources_;
     Extensions extensions_;
     ControlState control_;

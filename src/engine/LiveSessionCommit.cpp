@@ -23,6 +23,7 @@ std::string gateReasonText(const std::string& reason)
     if (reason == "lied") return "im Lied";
     if (reason == "englisch") return "englischer Liedtext über Musik";
     if (reason == "refrain") return "Refrain im Lied";
+    if (reason == "keine-rede") return "keine Sprache zu hören";
     return reason;
 }
 

@@ -44,6 +44,16 @@ LiveSession::Task<void> LiveSession::handleRecognition(RecognitionEvent event, s
         }
         co_await commit(std::move(cut));
         if (generation != pipeline_.generation) co_return;
+        // Words the recognizer finds in organ music, singing or applause are no text for the
+        // phones: the open line waits for the sound gate to hear speech, and one shown before
+        // is taken away.
+        if (!soundGateShowsPartial(partial->at)) {
+            if (!translation_.provisionalOpen.empty()) {
+                emit(PipelineEvent::Partial{"", service_.source});
+                co_await clearProvisional();
+            }
+            co_return;
+        }
         std::string open = pipeline_.segmenter->openText(partial->text);
         const SourceLanguage source = service_.source;
         if (source == SourceLanguage::de() && !stores_.misheard.isEmpty())

@@ -63,6 +63,8 @@ std::optional<SpeakerAnalysis::GateDecision> LiveSession::soundGateAdmits(double
     return soundGate().admit(start, end, text, source);
 }
 
+bool LiveSession::soundGateShowsPartial(double at) { return soundGate().showsPartial(at); }
+
 void LiveSession::soundGateCheckText(const Sentence& sentence) { soundGate().checkText(sentence); }
 
 void LiveSession::soundGateClearSinging() { soundGate().clearVisitorSinging(); }

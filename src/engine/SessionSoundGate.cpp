@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/settings/AppSettings.hpp"
+#include "core/speakers/SoundGate.hpp"
 #include "core/voice/LaneTap.hpp"
 #include "engine/SoundGateAnalysis.hpp"
 #include "platform/sound/SpectralSoundClassifier.hpp"
@@ -122,6 +123,12 @@ std::optional<SpeakerAnalysis::GateDecision> SessionSoundGate::admit(double star
         host_.showVisitorScene(Scene::predigt);
     }
     return decision;
+}
+
+bool SessionSoundGate::showsPartial(double at) const
+{
+    if (!host_.settings().soundGate || !sound_.analyzing) return true;
+    return analysis_->heardSpeech(at - SoundGate::windowSeconds, at).value_or(true);
 }
 
 void SessionSoundGate::checkText(const Sentence& sentence) { analysis_->checkText(sentence); }

@@ -82,6 +82,9 @@ public:
     // visitors back to the sermon.
     std::optional<SpeakerAnalysis::GateDecision> admit(double start, double end, std::string_view text,
                                                        const SourceLanguage& source);
+    // Whether the open text the recognizer has at `at` (session time) may be shown: the gate
+    // is off or cannot classify, or the sound just before it is speech.
+    bool showsPartial(double at) const;
     // A committed sentence, for the analysis' text checks.
     void checkText(const Sentence& sentence);
     // The operator set a scene: the visitors see it until the gate hears singing again.

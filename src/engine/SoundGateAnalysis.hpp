@@ -28,6 +28,11 @@ public:
     bool visitorSinging() const override { return visitorSinging_; }
     void clearVisitorSinging() override { visitorSinging_ = false; }
     std::string soundClass() const override { return gate_.current(); }
+    // False while no window covers the span yet: a recognizer's guess comes before the sound's.
+    std::optional<bool> heardSpeech(double start, double end) const override
+    {
+        return gate_.heardSpeech(start, end).value_or(false);
+    }
 
     const SoundGate& gate() const { return gate_; }
     int nonSpeechRun() const { return nonSpeechRun_; }

@@ -59,6 +59,9 @@ public:
     // "quiet"); empty while nothing is classified. The speaker recognition listens only to
     // speech.
     virtual std::string soundClass() const { return {}; }
+    // Whether the sound between start and end (session time) was heard as speech; none when
+    // nothing tells.
+    virtual std::optional<bool> heardSpeech(double, double) const { return std::nullopt; }
 };
 
 using SpeakerAnalysisPtr = std::shared_ptr<SpeakerAnalysis>;

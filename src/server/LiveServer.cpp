@@ -42,6 +42,7 @@
 #include "server/SceneList.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/SpeakerRoutes.hpp"
+#include "server/SpeechModelRoutes.hpp"
 #include "server/StartFailure.hpp"
 #include "server/StatusRoutes.hpp"
 #include "server/TestFileMediaRoutes.hpp"
@@ -316,6 +317,7 @@ std::shared_ptr<Router> LiveServer::buildRouter()
                    LoginParts{*sessions_, loginThrottle_, [this](double seconds) { return loginPause(seconds); }});
     addStatusAndControlRoutes(*router, routes);
     addBibleRoutes(*router, routes);
+    addSpeechModelRoutes(*router, routes);
     addPronunciationRoutes(*router, routes);
     addTrainingRoutes(*router, routes);
     addTestFileMediaRoutes(*router, routes);

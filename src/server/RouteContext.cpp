@@ -4,6 +4,7 @@
 
 #include "core/control/BibleController.hpp"
 #include "core/control/LiveSessionController.hpp"
+#include "core/control/SpeechModelController.hpp"
 #include "core/secrets/Dienste.hpp"
 #include "server/LiveServer.hpp"
 
@@ -42,6 +43,7 @@ template std::shared_ptr<CueController> RouteContext::controller<CueController>(
 template std::shared_ptr<AblaufController> RouteContext::controller<AblaufController>() const;
 template std::shared_ptr<TrainingController> RouteContext::controller<TrainingController>() const;
 template std::shared_ptr<BibleController> RouteContext::controller<BibleController>() const;
+template std::shared_ptr<SpeechModelController> RouteContext::controller<SpeechModelController>() const;
 
 Handler RouteContext::guarded(RouteHandler body) const
 {

@@ -4,8 +4,9 @@
 // {"type":"status","zustand":"laeuft"}), "trennen" drops the sender links, "ablehnen" refuses
 // new sender links (503) until "annehmen", "zeitplan <json>" sets the schedule's answer,
 // "antwort <type> <json>" answers that message type, "stimmen <json>" the voice list,
-// "glossar <lang> <json>" the glossary context, "rahmen <rate>" 20 s of tone per visitor, "liste" prints the
-// messages, and the end of the input stops it.
+// "glossar <lang> <json>" the glossary context, "bereit <json>" the first message of a new sender
+// link, "danach utf8|gross|nichts" a frame right behind it (invalid UTF-8, 16 MiB, none), "rahmen <rate>" 20 s of tone
+// per visitor, "liste" prints the messages, and the end of the input stops it.
 //
 //   fake_plattform --port 18520 [--http]
 #include <cmath>
@@ -40,6 +41,14 @@ int main(int argc, char** argv)
             plattform.setSenderAblehnen(503);
         } else if (line == "annehmen") {
             plattform.setSenderAblehnen(std::nullopt);
+        } else if (line.starts_with("bereit ")) {
+            plattform.setBereit(rest(7));
+        } else if (line == "danach utf8") {
+            plattform.setNachBereit({"{\"type\":\"status\",\"text\":\"\xff\xfe\"}"});
+        } else if (line == "danach gross") {
+            plattform.setNachBereit({std::string(16 * 1024 * 1024, 'a')});
+        } else if (line == "danach nichts") {
+            plattform.setNachBereit({});
         } else if (line.starts_with("zeitplan ")) {
             plattform.setZeitplan(rest(9));
         } else if (line.starts_with("stimmen ")) {

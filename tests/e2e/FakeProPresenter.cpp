@@ -6,6 +6,7 @@
 //   playlist UUID NAME ITEM the live playlist and item
 //   countdown SECONDS       a countdown timer running in real time
 //   drop | stop | start     drop the connections, stop listening, listen again
+//   flood on|off            status streams opened from now on send text without end
 //
 //   fake_propresenter --port 50001 --slides tests/data/slides
 #include "fakes/FakeProPresenter.hpp"
@@ -75,6 +76,11 @@ int main(int argc, char** argv)
             double seconds = 0;
             words >> seconds;
             host.startRealTimeCountdown("Countdown", seconds);
+        } else if (command == "flood") {
+            std::string on;
+            words >> on;
+            host.setStreamFlood(on == "on");
+            host.dropConnections();
         } else if (command == "drop") {
             host.dropConnections();
         } else if (command == "stop") {

@@ -1,5 +1,7 @@
 #include "engine/ControlSettingsFile.hpp"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,16 @@ TEST(ControlSettingsFile, ReadsWhatItCanAndFallsBackToTheDefaults)
             EXPECT_FALSE(std::filesystem::exists(file.url())) << c.name;
         }
     }
+}
+
+TEST(ControlSettingsFile, AWriteLeftByAKilledProgramIsRemovedWhenTheFileIsRead)
+{
+    test::TempDir dir;
+    const auto left = dir / ".control-adapters.json.tmp-Ab12Cd";
+    std::ofstream(left) << "{}";
+    ControlSettingsFile file(dir / "control-adapters.json");
+    (void)file.load();
+    EXPECT_FALSE(std::filesystem::exists(left));
 }
 
 TEST(ControlSettingsFile, DefaultsCompleteTheDefaults)

@@ -71,6 +71,12 @@ void FakePlattform::setBereit(std::string message)
     impl_->bereit = std::move(message);
 }
 
+void FakePlattform::setNachBereit(std::vector<std::string> frames)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->nachBereit = std::move(frames);
+}
+
 void FakePlattform::setAntwort(std::string type, std::string message)
 {
     std::lock_guard lock(impl_->mutex);

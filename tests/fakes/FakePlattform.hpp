@@ -76,6 +76,9 @@ public:
 
     // Sender link. The first message on every new link; {"type":"bereit"} unless set.
     void setBereit(std::string message);
+    // Text frames sent on a new link right behind the first message, in the same write burst (a
+    // faulty platform: invalid UTF-8, an oversized frame, ...).
+    void setNachBereit(std::vector<std::string> frames);
     // What a received text message of that "type" is answered with ("ping": {"type":"pong"}).
     void setAntwort(std::string type, std::string message);
     // Sends a text message on every open sender link.

@@ -76,6 +76,7 @@ struct FakePlattform::Impl {
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
     std::string bereit = R"({"type":"bereit"})";
+    std::vector<std::string> nachBereit;
     std::map<std::string, std::string> antworten{{"ping", R"({"type":"pong"})"}};
     std::vector<std::string> nachrichten;
     std::vector<std::string> bloecke;

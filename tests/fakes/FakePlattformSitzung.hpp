@@ -133,14 +133,17 @@ asio::awaitable<void> FakePlattform::Impl::websocketSitzung(Stream stream, Reque
     auto link = std::make_shared<Link>(io);
     if (istSender) {
         std::string first;
+        std::vector<std::string> then;
         {
             std::lock_guard lock(mutex);
             first = bereit;
+            then = nachBereit;
             ++offeneSender;
             changed.notify_all();
         }
         sender.push_back(link);
         link->push(false, first);
+        for (auto& frame : then) link->push(false, std::move(frame));
         co_await (senderLesen(ws, link) || schreiben(ws, link));
         notieren([&] { --offeneSender; });
     } else {

@@ -143,6 +143,7 @@ struct FakeProPresenter::Impl : std::enable_shared_from_this<FakeProPresenter::I
     double realTimeSeconds = 0;
     std::map<std::string, int> forced;
     bool statusRoute = true;
+    bool streamFlood = false;
     std::vector<std::string> requests;
     std::size_t streams = 0;
 
@@ -416,6 +417,18 @@ struct FakeProPresenter::Impl : std::enable_shared_from_this<FakeProPresenter::I
             std::lock_guard lock(mutex);
             subscriber->chunks.push_back(slideIndexJSON() + "\n");
         }
+        bool flood = false;
+        {
+            std::lock_guard lock(mutex);
+            flood = streamFlood;
+        }
+        // A faulty host: text without end, until the client goes.
+        const std::string endless(64 * 1024, 'x');
+        while (flood && !headError) {
+            auto [ec, n] = co_await asio::async_write(*stream, bhttp::make_chunk(asio::buffer(endless)), fakePPTuple);
+            (void)n;
+            if (ec) headError = ec;
+        }
         std::array<char, 256> sink{};
         while (!headError && stream->socket().is_open()) {
             while (!subscriber->chunks.empty()) {
@@ -621,6 +634,12 @@ void FakeProPresenter::setStatusRoute(bool on)
 {
     std::lock_guard lock(impl_->mutex);
     impl_->statusRoute = on;
+}
+
+void FakeProPresenter::setStreamFlood(bool on)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->streamFlood = on;
 }
 
 void FakeProPresenter::dropConnections()

@@ -88,6 +88,8 @@ public:
     void clearForcedStatus(const std::string& path);
     // Off: "v1/status/updates" answers 404, so clients fall back to the chunked slide index.
     void setStatusRoute(bool on);
+    // On: a stream opened from now on sends text without end (no line end, never finished).
+    void setStreamFlood(bool on);
 
     // Closes every open connection (the streams included); the server keeps listening.
     void dropConnections();

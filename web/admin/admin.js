@@ -7,6 +7,7 @@ import { EventSocket } from './modules/events.js';
 import { GlossaryView } from './modules/glossary.js';
 import { NetworkView } from './modules/network.js';
 import { SettingsView } from './modules/settings.js';
+import { SpeechModelView } from './modules/speechmodel.js';
 import { TrainingView } from './modules/training.js';
 import { LiveView } from './modules/status.js';
 import { VideoView } from './modules/video.js';
@@ -24,6 +25,7 @@ const settings = new SettingsView(isAdmin, () => {
 });
 const glossary = new GlossaryView(isAdmin);
 const network = new NetworkView();
+const speechModel = new SpeechModelView(isAdmin);
 const training = new TrainingView();
 const video = new VideoView();
 const events = new EventSocket((m) => live.handle(m), onConnection);
@@ -36,7 +38,7 @@ function onConnection(open) {
 
 const loaders = {
   live: () => live.load(),
-  settings: () => settings.load(),
+  settings: () => Promise.all([settings.load(), speechModel.load()]),
   glossary: () => glossary.load(),
   training: () => training.load(),
   network: () => network.load(),

@@ -53,6 +53,12 @@ InputPageModel::InputPageModel(AppModel& m, InputTexte::Sprachname name, QObject
         connect(&m, signal, this, &InputPageModel::reinhoerenChanged);
 }
 
+InputPageModel* InputPageModel::create(QQmlEngine* engine, QJSEngine*)
+{
+    AppModel* app = AppModel::create(engine, nullptr);
+    return app ? new InputPageModel(*app) : nullptr;
+}
+
 QVariantMap InputPageModel::quelle() const
 {
     const auto& m = model_;

@@ -24,7 +24,7 @@ namespace kelvane {
 class InputPageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("kommt von AppModel.inputPage")
+    QML_SINGLETON
     Q_PROPERTY(QVariantMap quelle READ quelle NOTIFY quelleChanged)
     Q_PROPERTY(QVariantMap predigt READ predigt NOTIFY predigtChanged)
     Q_PROPERTY(QVariantMap pegel READ pegel NOTIFY pegelChanged)
@@ -33,6 +33,9 @@ class InputPageModel : public QObject {
 public:
     // None: the system's language names.
     InputPageModel(AppModel& model, InputTexte::Sprachname name = {}, QObject* parent = nullptr);
+    // The page's model in `engine`, made when a page first asks: for the engine's AppModel;
+    // the engine owns it.
+    static InputPageModel* create(QQmlEngine* engine, QJSEngine*);
 
     QVariantMap quelle() const;
     QVariantMap predigt() const;

@@ -26,6 +26,12 @@ InterfaceOutputModel::InterfaceOutputModel(AppModel& m, QObject* parent) : QObje
     connect(&m, &AppModel::statusChanged, this, &InterfaceOutputModel::frageChanged);
 }
 
+InterfaceOutputModel* InterfaceOutputModel::create(QQmlEngine* engine, QJSEngine*)
+{
+    AppModel* app = AppModel::create(engine, nullptr);
+    return app ? new InterfaceOutputModel(*app) : nullptr;
+}
+
 std::int64_t InterfaceOutputModel::channels() const
 {
     return R::deviceChannels(model_.interfaceSettings(), model_.outputDevices());

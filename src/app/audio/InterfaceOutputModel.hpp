@@ -24,7 +24,7 @@ namespace kelvane {
 class InterfaceOutputModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("kommt von AppModel.interfaceOutput")
+    QML_SINGLETON
     Q_PROPERTY(QVariantMap ausgang READ ausgang NOTIFY ausgangChanged)
     Q_PROPERTY(QVariantList zeilen READ zeilen NOTIFY ausgangChanged)
     Q_PROPERTY(QVariantMap status READ status NOTIFY statusChanged)
@@ -33,6 +33,9 @@ class InterfaceOutputModel : public QObject {
 
 public:
     explicit InterfaceOutputModel(AppModel& model, QObject* parent = nullptr);
+    // The page's model in `engine`, made when a page first asks: for the engine's AppModel;
+    // the engine owns it.
+    static InterfaceOutputModel* create(QQmlEngine* engine, QJSEngine*);
 
     QVariantMap ausgang() const;
     QVariantList zeilen() const;

@@ -11,10 +11,6 @@
 
 #include "app/connections/KelvaneVerbindungenModell.hpp"
 #include "app/shell/AppShell.hpp"
-#include "app/speakerpicture/VideoSprecherPageModel.hpp"
-#include "app/speakers/SampleEinlernen.hpp"
-#include "app/status/LivePageModel.hpp"
-#include "app/status/StatusPageModel.hpp"
 #include "core/net/SystemAddressSource.hpp"
 #include "core/secrets/Dienste.hpp"
 #include "core/settings/Produkt.hpp"
@@ -136,14 +132,8 @@ AppModel::AppModel(AppModelSetup setup, QObject* parent)
 
 AppModel::~AppModel()
 {
-    // The page models read the model while they go.
-    // The sample sections read the cards page, which goes with the audio and connection pages.
-    delete sampleEinlernen_;
-    deleteAudioAndConnectionPages();
-    delete videoSprecherSeite_;
+    // The account objects read the model while they go.
     deleteKontoObjects();
-    delete statusPage_;
-    delete livePage_;
     // The stream tasks end with their next element, or when the engine ends the stream.
     alive_->store(false);
     for (auto* timer : {&statsTimer_, &verlaufHinweisTimer_, &interfaceSaveTimer_, &listenVolumeTimer_})
@@ -357,17 +347,5 @@ void AppModel::setSeiteWunsch(std::optional<AppPage> page)
 }
 
 void AppModel::log(LogLevel level, std::string message) { appendLog(AppLogLine(now(), level, std::move(message))); }
-
-LivePageModel* AppModel::livePageObject()
-{
-    if (!livePage_) livePage_ = new LivePageModel(*this, this);
-    return livePage_;
-}
-
-StatusPageModel* AppModel::statusPageObject()
-{
-    if (!statusPage_) statusPage_ = new StatusPageModel(*this, {}, this);
-    return statusPage_;
-}
 
 } // namespace kelvane

@@ -48,16 +48,9 @@ class QQmlEngine;
 
 namespace kelvane {
 
-class InputPageModel;
 class KontoAnsicht;
 class PlattformKarte;
-class InterfaceOutputModel;
 class KelvaneVerbindungenModell;
-class LivePageModel;
-class StatusPageModel;
-class VideoSprecherPageModel;
-class SampleEinlernen;
-class SprecherkartenPageModel;
 
 // What the model is made of. Only `engine` and `executor` are required.
 struct AppModelSetup {
@@ -134,26 +127,6 @@ class AppModel : public QObject {
     Q_PROPERTY(bool einrichtungZeigen READ einrichtungZeigen WRITE setEinrichtungZeigen NOTIFY einrichtungZeigenChanged)
     Q_PROPERTY(bool addressCopied READ addressCopied NOTIFY addressCopiedChanged)
     Q_PROPERTY(QString serverURL READ serverURLText NOTIFY addressesChanged)
-    // The live page's and the status and output pages' models, made on first use. Typed, so the
-    // QML tools know what the pages read of them.
-    Q_PROPERTY(kelvane::LivePageModel* livePage READ livePageObject CONSTANT)
-    Q_PROPERTY(kelvane::StatusPageModel* statusPage READ statusPageObject CONSTANT)
-    Q_MOC_INCLUDE("app/status/LivePageModel.hpp")
-    Q_MOC_INCLUDE("app/status/StatusPageModel.hpp")
-    // The audio and connections pages' models (AppModelSeiten.cpp).
-    Q_PROPERTY(kelvane::InputPageModel* inputPage READ inputPageObject CONSTANT)
-    Q_PROPERTY(kelvane::InterfaceOutputModel* interfaceOutput READ interfaceOutputObject CONSTANT)
-    Q_MOC_INCLUDE("app/audio/InputPageModel.hpp")
-    Q_MOC_INCLUDE("app/audio/InterfaceOutputModel.hpp")
-    // The speaker-by-picture page's model (AppModelBild.cpp).
-    Q_PROPERTY(kelvane::VideoSprecherPageModel* videoSprecherSeite READ videoSprecherSeiteObject CONSTANT)
-    Q_MOC_INCLUDE("app/speakerpicture/VideoSprecherPageModel.hpp")
-    // The cards page's sample, enrolment and clone sections (AppModelBild.cpp).
-    Q_PROPERTY(kelvane::SampleEinlernen* sampleEinlernen READ sampleEinlernenObject CONSTANT)
-    Q_MOC_INCLUDE("app/speakers/SampleEinlernen.hpp")
-    // The speaker cards page's model (AppModelSeiten.cpp).
-    Q_PROPERTY(kelvane::SprecherkartenPageModel* sprecherkarten READ sprecherkartenObject CONSTANT)
-    Q_MOC_INCLUDE("app/speakers/SprecherkartenPageModel.hpp")
     // The account and the online-sending card of the Kanzelfunk edition (AppModelKonto.cpp).
     Q_PROPERTY(kelvane::KontoAnsicht* konto READ kontoObject CONSTANT)
     Q_PROPERTY(kelvane::PlattformKarte* online READ onlineObject CONSTANT)
@@ -261,12 +234,6 @@ public:
     std::vector<OwnAddress> ownAddresses() const { return ownAddresses_(); }
     // Made on first use.
     KelvaneVerbindungenModell& verbindungen();
-    // The audio and connections pages' models, made on first use (AppModelSeiten.cpp).
-    InputPageModel* inputPageObject();
-    InterfaceOutputModel* interfaceOutputObject();
-    VideoSprecherPageModel* videoSprecherSeiteObject();
-    SampleEinlernen* sampleEinlernenObject();
-    SprecherkartenPageModel* sprecherkartenObject();
     // The account and the online-sending card, made on first use (AppModelKonto.cpp).
     KontoAnsicht* kontoObject();
     PlattformKarte* onlineObject();
@@ -465,9 +432,6 @@ private:
     QObject* sentencesModel() { return &sentences_; }
     QObject* logLinesModel() { return &logLines_; }
     QObject* lanesModel() { return &lanes_; }
-    LivePageModel* livePageObject();
-    StatusPageModel* statusPageObject();
-    void deleteAudioAndConnectionPages();
     void deleteKontoObjects();
 
     const AppEnginePtr engine_;
@@ -580,13 +544,6 @@ private:
     AddressMonitor* addresses_;
     std::function<std::vector<OwnAddress>()> ownAddresses_;
     std::unique_ptr<KelvaneVerbindungenModell> verbindungen_;
-    LivePageModel* livePage_ = nullptr;
-    StatusPageModel* statusPage_ = nullptr;
-    InputPageModel* inputPage_ = nullptr;
-    InterfaceOutputModel* interfaceOutput_ = nullptr;
-    VideoSprecherPageModel* videoSprecherSeite_ = nullptr;
-    SampleEinlernen* sampleEinlernen_ = nullptr;
-    SprecherkartenPageModel* sprecherkarten_ = nullptr;
     KontoAnsicht* konto_ = nullptr;
     PlattformKarte* online_ = nullptr;
 

@@ -1,23 +1,8 @@
-// The speaker-by-picture page's side of the model: its page model, the state poll and clearing
-// the preview; and the cards page's sample sections.
+// The speaker-by-picture page's side of the model: the state poll and clearing the preview.
 
 #include "app/model/AppModel.hpp"
-#include "app/speakerpicture/VideoSprecherPageModel.hpp"
-#include "app/speakers/SampleEinlernen.hpp"
 
 namespace kelvane {
-
-VideoSprecherPageModel* AppModel::videoSprecherSeiteObject()
-{
-    if (!videoSprecherSeite_) videoSprecherSeite_ = new VideoSprecherPageModel(*this, this);
-    return videoSprecherSeite_;
-}
-
-SampleEinlernen* AppModel::sampleEinlernenObject()
-{
-    if (!sampleEinlernen_) sampleEinlernen_ = new SampleEinlernen(*this, *sprecherkartenObject(), this);
-    return sampleEinlernen_;
-}
 
 void AppModel::videoSprecherLaden(std::function<void()> done)
 {

@@ -53,7 +53,7 @@ ApplicationWindow {
     function textFeld() { return mainWindow.textFeldZuletzt }
     // The live page's bar as a plain value: qmllint 6.4 looks for its keys as members of
     // QVariantMap and finds none.
-    readonly property var sitzung: AppModel.livePage.bar
+    readonly property var sitzung: LivePageModel.bar
 
     Connections {
         target: Shell
@@ -138,21 +138,21 @@ ApplicationWindow {
                 text: mainWindow.sitzung.showResume ? qsTranslate("Kelvane", "Weiter") : qsTranslate("Kelvane", "Start")
                 shortcut: "Ctrl+Return"
                 enabled: mainWindow.sitzung.showStart || mainWindow.sitzung.showResume
-                onTriggered: AppModel.livePage.startOrResume()
+                onTriggered: LivePageModel.startOrResume()
             }
             Action {
                 objectName: "sitzungPause"
                 text: qsTranslate("Kelvane", "Pause")
                 shortcut: "Ctrl+Shift+P"
                 enabled: mainWindow.sitzung.showPause
-                onTriggered: AppModel.livePage.togglePause()
+                onTriggered: LivePageModel.togglePause()
             }
             Action {
                 objectName: "sitzungBeenden"
                 text: qsTranslate("Kelvane", "Sitzung beenden …")
                 shortcut: "Ctrl+Shift+Return"
                 enabled: mainWindow.sitzung.showStop
-                onTriggered: AppModel.livePage.stop()
+                onTriggered: LivePageModel.stop()
             }
         }
         Menu {
@@ -298,13 +298,13 @@ ApplicationWindow {
     // quitting while it runs.
     FrageDialog {
         objectName: "beendenFrage"
-        offen: AppModel.livePage.beendenFragen
+        offen: LivePageModel.beendenFragen
         titel: qsTranslate("Kelvane", "Übersetzung beenden?")
         text: qsTranslate("Kelvane", "Die Handys bekommen dann keine Sätze und keine Stimme mehr, bis die nächste Sitzung startet.")
         jaText: qsTranslate("Kelvane", "Sitzung beenden")
         neinText: qsTranslate("Kelvane", "Weiterlaufen lassen")
-        onJa: nichtMehr => AppModel.livePage.beendenBestaetigen(nichtMehr)
-        onNein: AppModel.livePage.beendenAbbrechen()
+        onJa: nichtMehr => LivePageModel.beendenBestaetigen(nichtMehr)
+        onNein: LivePageModel.beendenAbbrechen()
     }
     FrageDialog {
         objectName: "quitFrage"

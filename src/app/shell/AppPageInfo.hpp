@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QString>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,12 +16,10 @@
 
 namespace kelvane {
 
-// The four sidebar sections, in sidebar order.
-enum class AppPageGruppe { betrieb, ton, verbindungen, hilfe };
-
-inline constexpr std::array<AppPage, 10> allAppPages{
-    AppPage::status, AppPage::live,   AppPage::qr,           AppPage::input, AppPage::bild,
-    AppPage::karten, AppPage::output, AppPage::verbindungen, AppPage::konto, AppPage::log};
+// Every page in sidebar order (the rows of KELVANE_APP_PAGES).
+#define KELVANE_APP_PAGE_VALUE(name, ...) AppPage::name,
+inline constexpr std::array<AppPage, appPageCount> allAppPages{KELVANE_APP_PAGES(KELVANE_APP_PAGE_VALUE)};
+#undef KELVANE_APP_PAGE_VALUE
 
 // The raw name must match exactly ("live", never "Live" or " live").
 std::optional<AppPage> appPageFromRawValue(std::string_view raw);
@@ -34,7 +33,7 @@ QString appPageBeschreibung(AppPage page, bool kanzelfunk);
 std::vector<std::string> appPageSuchbegriffe(AppPage page);
 AppPageGruppe appPageGruppe(AppPage page);
 
-// Every page in case order; the account page only in the product edition.
+// Every page in sidebar order; those marked nurKanzelfunk only in the Kanzelfunk edition.
 std::vector<AppPage> appPagesSichtbare(bool kanzelfunk);
 // The shown pages whose texts hold every whitespace-separated piece of `query`, folded for
 // case and diacritics; no pieces: every shown page.

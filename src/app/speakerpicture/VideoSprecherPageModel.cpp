@@ -51,6 +51,12 @@ VideoSprecherPageModel::VideoSprecherPageModel(AppModel& model, QObject* parent,
     }
 }
 
+VideoSprecherPageModel* VideoSprecherPageModel::create(QQmlEngine* engine, QJSEngine*)
+{
+    AppModel* app = AppModel::create(engine, nullptr);
+    return app ? new VideoSprecherPageModel(*app) : nullptr;
+}
+
 VideoSprecherPageModel::~VideoSprecherPageModel()
 {
     for (auto* timer : {&statusTimer_, &vorschauTimer_, &markenTimer_})

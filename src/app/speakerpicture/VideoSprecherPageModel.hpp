@@ -36,7 +36,7 @@ namespace kelvane {
 class VideoSprecherPageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("kommt von AppModel.videoSprecherSeite")
+    QML_SINGLETON
     Q_PROPERTY(QVariantMap bild READ bild NOTIFY bildChanged)
     Q_PROPERTY(QVariantMap zustand READ zustand NOTIFY zustandChanged)
     Q_PROPERTY(QVariantMap ausschnitt READ ausschnitt NOTIFY ausschnittChanged)
@@ -51,6 +51,9 @@ public:
     // `uhrzeit` writes a time of day for the last-change row; none: the locale's.
     explicit VideoSprecherPageModel(AppModel& model, QObject* parent = nullptr,
                                     std::function<std::string(double)> uhrzeit = {});
+    // The page's model in `engine`, made when a page first asks: for the engine's AppModel;
+    // the engine owns it.
+    static VideoSprecherPageModel* create(QQmlEngine* engine, QJSEngine*);
     ~VideoSprecherPageModel() override;
 
     QVariantMap bild() const;

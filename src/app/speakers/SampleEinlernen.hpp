@@ -48,7 +48,7 @@ std::string aufnahmeLaufText(double sekunden);
 class SampleEinlernen : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("kommt von AppModel.sampleEinlernen")
+    QML_UNCREATABLE("kommt von SprecherkartenPageModel.sample")
     Q_PROPERTY(QVariantMap einlernen READ einlernenDaten NOTIFY changed)
     Q_PROPERTY(QVariantMap klon READ klonDaten NOTIFY changed)
 

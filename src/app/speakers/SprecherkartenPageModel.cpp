@@ -10,6 +10,7 @@
 #include "app/online/PlattformKarte.hpp"
 #include "app/shell/AppShell.hpp"
 #include "app/shell/UiText.hpp"
+#include "app/speakers/SampleEinlernen.hpp"
 #include "app/speakers/SprecherFotos.hpp"
 #include "app/speakers/SprecherGesicht.hpp"
 #include "core/settings/Produkt.hpp"
@@ -104,9 +105,23 @@ SprecherkartenPageModel::SprecherkartenPageModel(AppModel& app, QObject* parent)
     neuZeigen();
 }
 
+SprecherkartenPageModel* SprecherkartenPageModel::create(QQmlEngine* engine, QJSEngine*)
+{
+    AppModel* app = AppModel::create(engine, nullptr);
+    return app ? new SprecherkartenPageModel(*app) : nullptr;
+}
+
 SprecherkartenPageModel::~SprecherkartenPageModel()
 {
+    // The sections read the page while they go.
+    delete sample_;
     if (schleifenTimer_) schleifenTimer_->cancel();
+}
+
+SampleEinlernen* SprecherkartenPageModel::sample()
+{
+    if (!sample_) sample_ = new SampleEinlernen(app_, *this, this);
+    return sample_;
 }
 
 void SprecherkartenPageModel::shown(bool on)

@@ -35,17 +35,21 @@
 #include "app/speakers/SprecherLeiste.hpp"
 #include "core/pipeline/TimerClock.hpp"
 
+class QJSEngine;
+class QQmlEngine;
+
 namespace kelvane {
 
 class AppModel;
 class SprecherEngine;
 class KontoAnsicht;
 class PlattformKarte;
+class SampleEinlernen;
 
 class SprecherkartenPageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("kommt von AppModel.sprecherkarten")
+    QML_SINGLETON
     Q_PROPERTY(QObject* kacheln READ kachelnModel CONSTANT)
     Q_PROPERTY(QVariantList ausgeblendet READ ausgeblendet NOTIFY changed)
     Q_PROPERTY(int kartenAnzahl READ kartenAnzahl NOTIFY changed)
@@ -59,11 +63,17 @@ class SprecherkartenPageModel : public QObject {
     Q_PROPERTY(QString klonLoeschenName READ klonLoeschenName NOTIFY changed)
     Q_PROPERTY(kelvane::SprecherEditorModell* editor READ editor NOTIFY editorChanged)
     Q_PROPERTY(kelvane::KontoStimmen* konto READ konto CONSTANT)
+    // The sample, enrolment and clone sections, made on first use.
+    Q_PROPERTY(kelvane::SampleEinlernen* sample READ sample CONSTANT)
+    Q_MOC_INCLUDE("app/speakers/SampleEinlernen.hpp")
 
 public:
     using Antwort = std::function<void(std::optional<std::string>)>;
 
     SprecherkartenPageModel(AppModel& app, QObject* parent = nullptr);
+    // The page's model in `engine`, made when a page first asks: for the engine's AppModel;
+    // the engine owns it.
+    static SprecherkartenPageModel* create(QQmlEngine* engine, QJSEngine*);
     ~SprecherkartenPageModel() override;
 
     // The page came on screen or left it (counted: a scene may show it twice).
@@ -132,6 +142,7 @@ public:
 
     SprecherEditorModell* editor() const { return editor_; }
     KontoStimmen* konto() const { return konto_; }
+    SampleEinlernen* sample();
     QVariantList ausgeblendet() const;
     int kartenAnzahl() const { return static_cast<int>(karten_.size()); }
     QString kopfZusatz() const { return sprecherKopfZusatz(modus_, aktuellName_); }
@@ -185,6 +196,7 @@ private:
     RecordListModel<SprecherKachel> kacheln_;
     SprecherEditorModell* editor_ = nullptr;
     KontoStimmen* konto_ = nullptr;
+    SampleEinlernen* sample_ = nullptr;
     PlattformKarte* online_ = nullptr;
     KontoAnsicht* kontoAnsicht_ = nullptr;
     std::function<std::optional<std::string>()> bildWaehler_;

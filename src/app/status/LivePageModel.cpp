@@ -63,6 +63,12 @@ LivePageModel::LivePageModel(AppModel& model, QObject* parent)
     updateRows();
 }
 
+LivePageModel* LivePageModel::create(QQmlEngine* engine, QJSEngine*)
+{
+    AppModel* app = AppModel::create(engine, nullptr);
+    return app ? new LivePageModel(*app) : nullptr;
+}
+
 NumberFormat LivePageModel::localeFormat()
 {
     const QLocale locale;

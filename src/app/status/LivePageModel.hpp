@@ -23,7 +23,7 @@ namespace kelvane {
 class LivePageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("kommt von AppModel.livePage")
+    QML_SINGLETON
     Q_PROPERTY(QVariantMap bar READ bar NOTIFY barChanged)
     Q_PROPERTY(int sceneIndex READ sceneIndex NOTIFY barChanged)
     Q_PROPERTY(QStringList sceneLabels READ sceneLabels CONSTANT)
@@ -41,6 +41,9 @@ class LivePageModel : public QObject {
 
 public:
     explicit LivePageModel(AppModel& model, QObject* parent = nullptr);
+    // The page's model in `engine`, made when a page first asks: for the engine's AppModel;
+    // the engine owns it.
+    static LivePageModel* create(QQmlEngine* engine, QJSEngine*);
 
     using Rows = RecordListModel<LiveTexte::SentenceRowView>;
     const Rows& rows() const { return rows_; }

@@ -164,6 +164,12 @@ StatusPageModel::StatusPageModel(AppModel& model, StatusPageSetup setup, QObject
     keys_ = StatusTexte::keysHint(model_.dienstGesetzt("claude"), model_.dienstGesetzt("elevenlabs"));
 }
 
+StatusPageModel* StatusPageModel::create(QQmlEngine* engine, QJSEngine*)
+{
+    AppModel* app = AppModel::create(engine, nullptr);
+    return app ? new StatusPageModel(*app) : nullptr;
+}
+
 StatusPageModel::~StatusPageModel()
 {
     if (active_) setActive(false);

@@ -46,7 +46,7 @@ struct StatusPageSetup {
 class StatusPageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("kommt von AppModel.statusPage")
+    QML_SINGLETON
     Q_PROPERTY(bool kanzelfunk READ kanzelfunk CONSTANT)
     Q_PROPERTY(QString productName READ productName CONSTANT)
     Q_PROPERTY(QString logoURL READ logoURL CONSTANT)
@@ -82,6 +82,9 @@ public:
     static constexpr double justStartedSeconds = 25;
 
     StatusPageModel(AppModel& model, StatusPageSetup setup = {}, QObject* parent = nullptr);
+    // The page's model in `engine`, made when a page first asks: for the engine's AppModel;
+    // the engine owns it.
+    static StatusPageModel* create(QQmlEngine* engine, QJSEngine*);
     ~StatusPageModel() override;
 
     bool kanzelfunk() const { return model_.kanzelfunk(); }

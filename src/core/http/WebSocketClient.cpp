@@ -11,6 +11,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -59,14 +60,19 @@ public:
     {
         auto self = this->shared_from_this();
         auto lesen = [self]() -> asio::awaitable<std::optional<WebSocketNachricht>> {
-            if (self->zu_) co_return std::nullopt;
+            // No read beside a close: Beast's read, failing a frame, waits for the write side that
+            // the close holds while the close waits for the read side, and neither ends.
+            if (self->zu_ || self->schliesst_) co_return std::nullopt;
             beast::flat_buffer buffer;
+            self->liest_ = true;
             auto [ec, n] = co_await self->ws_.async_read(buffer, wsTuple);
+            self->liest_ = false;
             if (ec) {
-                self->zu_ = true;
+                self->abbrechen();
                 co_return std::nullopt;
             }
             WebSocketNachricht nachricht{!self->ws_.got_text(), beast::buffers_to_string(buffer.data())};
+            if (auto code = std::exchange(self->schlussDanach_, std::nullopt)) self->schliessenBeginnen(self, *code);
             co_return nachricht;
         };
         // The caller's cancellation reaches the read as a cancel of the socket on the strand. Left
@@ -135,23 +141,66 @@ private:
                 frame = std::move(self->ausgang_.front());
                 self->ausgang_.pop_front();
             }
-            if (self->zu_) continue;
+            if (self->zu_ || self->schliesst_) continue;
             if (frame.art == WsAusgang::Art::schluss) {
-                auto [ec] = co_await self->ws_.async_close(websocket::close_reason(frame.code), wsTuple);
-                (void)ec;
-                self->zu_ = true;
+                if (self->liest_) {
+                    // The read under way ends first; the peer has the close time to answer.
+                    self->schlussDanach_ = frame.code;
+                    self->fristSetzen(self);
+                } else {
+                    self->schliessenBeginnen(self, frame.code);
+                }
                 continue;
             }
             self->ws_.text(frame.art == WsAusgang::Art::text);
             auto [ec, n] = co_await self->ws_.async_write(asio::buffer(frame.daten), wsTuple);
-            if (ec) self->zu_ = true;
+            if (ec) self->abbrechen();
         }
     }
+
+    // On the strand, with no read under way: the close handshake, bounded by the close time.
+    void schliessenBeginnen(std::shared_ptr<WsVerbindung> self, std::uint16_t code)
+    {
+        schliesst_ = true;
+        fristSetzen(self);
+        asio::co_spawn(
+            strand_,
+            [self, code]() -> asio::awaitable<void> {
+                auto [ec] = co_await self->ws_.async_close(websocket::close_reason(code), wsTuple);
+                (void)ec;
+                self->abbrechen();
+            },
+            asio::detached);
+    }
+
+    // A peer that does not answer the close within the time loses the connection.
+    void fristSetzen(std::shared_ptr<WsVerbindung> self)
+    {
+        frist_.expires_after(schlussFrist);
+        frist_.async_wait([self](boost::system::error_code ec) {
+            if (!ec) self->abbrechen();
+        });
+    }
+
+    // On the strand: the link is over; whatever still waits on the socket ends with it.
+    void abbrechen()
+    {
+        zu_ = true;
+        frist_.cancel();
+        boost::system::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().close(ignored);
+    }
+
+    static constexpr std::chrono::seconds schlussFrist{5};
 
     Strand strand_;
     websocket::stream<Stream> ws_;
     // Touched on strand_ only.
     bool zu_ = false;
+    bool liest_ = false;
+    bool schliesst_ = false;
+    std::optional<std::uint16_t> schlussDanach_;
+    asio::steady_timer frist_{strand_};
     mutable std::mutex mutex_;
     std::deque<WsAusgang> ausgang_; // guarded by mutex_
     bool schreibt_ = false;         // guarded by mutex_

@@ -295,6 +295,8 @@ KontoModell::Task<std::optional<std::string>> KontoModell::abrufen(
     HTTPResponse antwort = co_await optionen_.http.fetch(request, 4 * 1024 * 1024);
     if (antwort.status != 200)
         throw client::HTTPError(client::HTTPError::Kind::protocol, "Antwort " + std::to_string(antwort.status));
+    // A cut answer may still read as JSON (cut in trailing space): it is refused, not half used.
+    if (antwort.truncated) throw client::HTTPError(client::HTTPError::Kind::protocol, "Antwort zu groß");
     const std::string body = kontoTrimmen(antwort.body);
     if (body == "null") co_return std::nullopt;
     co_return antwort.body;

@@ -192,7 +192,7 @@ public:
         std::optional<std::string> token;
         try {
             HTTPResponse antwort = co_await http_.fetch(request, 64 * 1024);
-            if (antwort.status == 200)
+            if (antwort.status == 200 && !antwort.truncated)
                 if (auto j = plattform::parse(antwort.body); j && j->is_object()) token = plattform::text(*j, "token");
         } catch (const client::HTTPError&) {
             co_return false;
@@ -893,7 +893,7 @@ PlattformModell::Task<void> PlattformModell::zeitplanAbfragenEinmal()
     } catch (const client::HTTPError&) {
         co_return;
     }
-    if (antwort.status != 200) co_return;
+    if (antwort.status != 200 || antwort.truncated) co_return;
     auto lesung = ZeitplanTermin::lesen(antwort.body, optionen_.uhr->now());
     if (!lesung) co_return;
     if (lesung->versatz != serverVersatz_) serverVersatz_ = lesung->versatz;
@@ -979,7 +979,7 @@ PlattformModell::Task<double> PlattformModell::zugangAbfragenEinmal()
     } catch (const client::HTTPError&) {
         co_return 60.0;
     }
-    if (antwort.status != 200) co_return 60.0;
+    if (antwort.status != 200 || antwort.truncated) co_return 60.0;
     auto j = plattform::parse(antwort.body);
     if (!j || !j->is_object()) co_return 60.0;
     // Strict: a key of the wrong kind makes the reply unreadable.
@@ -1083,7 +1083,7 @@ PlattformModell::Task<void> PlattformModell::sprecherLaden(std::string zugang)
     request.idleTimeout = std::chrono::seconds(10);
     try {
         HTTPResponse antwort = co_await optionen_.http.fetch(request, 1024 * 1024);
-        if (antwort.status == 200) sprecher_ = PlattformSprecher::liste(antwort.body);
+        if (antwort.status == 200 && !antwort.truncated) sprecher_ = PlattformSprecher::liste(antwort.body);
     } catch (const client::HTTPError&) {
         // The list stays as it was.
         log("Online: Sprecherliste nicht geladen: " + errorText(std::current_exception()));

@@ -1,12 +1,21 @@
 #include "core/platform_client/PlattformNachricht.hpp"
 
 #include "core/platform_client/PlattformJSON.hpp"
+#include "core/text/Text.hpp"
 
 namespace kelvane {
 
 namespace {
 
 PlattformNachricht plattformFall(auto value) { return PlattformNachricht{std::move(value)}; }
+
+std::string plattformGekuerzt(std::string text, std::size_t grenze, bool zeichen)
+{
+    const std::string_view kopf = text::prefixGraphemes(text, grenze);
+    if (kopf.size() == text.size()) return text;
+    if (!zeichen) return std::string(kopf);
+    return std::string(text::prefixGraphemes(text, grenze - 1)) + "…";
+}
 
 PlattformNachricht plattformZeitplanMeldung(const JSON& m)
 {
@@ -53,10 +62,13 @@ PlattformNachricht PlattformNachricht::lesen(std::string_view bytes)
         return plattformFall(Satz{std::move(*sprache), std::move(*text)});
     }
     if (*type == "fehler")
-        return plattformFall(Fehler{plattform::text(m, "code").value_or("fehler"),
-                                    plattform::text(m, "nachricht").value_or(std::string(fehlerStandard))});
+        return plattformFall(
+            Fehler{plattformGekuerzt(plattform::text(m, "code").value_or("fehler"), codeGrenze, false),
+                   plattformGekuerzt(plattform::text(m, "nachricht").value_or(std::string(fehlerStandard)), textGrenze,
+                                     true)});
     if (*type == "uebernommen")
-        return plattformFall(Uebernommen{plattform::text(m, "nachricht").value_or(std::string(uebernommenStandard))});
+        return plattformFall(Uebernommen{plattformGekuerzt(
+            plattform::text(m, "nachricht").value_or(std::string(uebernommenStandard)), textGrenze, true)});
     if (*type == "waechter") {
         auto text = plattform::text(m, "text");
         if (!text || text->empty()) return {};

@@ -88,6 +88,10 @@ struct PlattformNachricht {
     std::variant<Bereit, Status, Satz, Fehler, Uebernommen, Waechter, Zeitplan, Pong, Unbekannt> fall = Unbekannt{};
 
     static constexpr std::string_view fehlerStandard = "Fehler auf der Plattform.";
+    // The platform's texts go into the status and the log: longer ones are cut, in graphemes,
+    // with "…" standing for the rest (which counts as one); a code is cut without it.
+    static constexpr std::size_t textGrenze = 300;
+    static constexpr std::size_t codeGrenze = 40;
     static constexpr std::string_view uebernommenStandard = "Die Übersetzung wurde auf einem anderen Gerät übernommen.";
 
     // A text message as its UTF-8 bytes, a binary one as it is.

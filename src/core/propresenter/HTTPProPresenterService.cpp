@@ -299,6 +299,7 @@ asio::awaitable<void> HTTPProPresenterService::setEndpoint(ProPresenterEndpoint 
         self->activeIndex_.reset();
         self->activeRawText_.reset();
         self->presentationStale_ = false;
+        self->streamError_.reset();
         self->status_.host = next.host;
         self->status_.port = next.port;
         if (started) self->startOnStrand();
@@ -516,6 +517,10 @@ asio::awaitable<void> HTTPProPresenterService::streamLoop(std::weak_ptr<HTTPProP
         while (auto update = co_await updates.next()) {
             auto self = weak.lock();
             if (!self) co_return;
+            if (self->streamGeneration_ == generation && self->streamError_) {
+                if (self->status_.lastError == self->streamError_) self->status_.lastError.reset();
+                self->streamError_.reset();
+            }
             if (!isRelevantUpdate(update->url)) continue;
             const std::string url = text::lower(update->url);
             if (url.ends_with("presentation/active") || url.ends_with("presentation/current"))
@@ -524,6 +529,16 @@ asio::awaitable<void> HTTPProPresenterService::streamLoop(std::weak_ptr<HTTPProP
         }
     } catch (const boost::system::system_error& e) {
         if (e.code() == asio::error::operation_aborted) throw;
+    } catch (const ProPresenterError& e) {
+        // The host answered, but not as ProPresenter does: the status shows it while polling
+        // goes on, and the stream is opened again later.
+        auto self = weak.lock();
+        if (self && self->streamGeneration_ == generation) {
+            const std::string text = std::string("Statusstrom: ") + e.what();
+            if (self->streamError_ != text) self->log(LogLevel::warning, "ProPresenter " + text);
+            self->streamError_ = text;
+            self->status_.lastError = text;
+        }
     } catch (const std::exception&) {
         // An ended or broken stream is opened again later; polling goes on meanwhile.
     }
@@ -561,7 +576,7 @@ asio::awaitable<void> HTTPProPresenterService::pollStep()
             playlistError = "Playlist nicht gelesen: " + std::string(e.what());
         }
         if (tracker_.recordSuccess()) connectionChanged(true);
-        status_.lastError = playlistError;
+        status_.lastError = playlistError ? playlistError : streamError_;
     } catch (...) {
         failure = std::current_exception();
     }

@@ -168,6 +168,8 @@ private:
     // Tells a stream reader that ended from one that was replaced meanwhile.
     std::uint64_t streamGeneration_ = 0;
     double streamRetryAt_ = 0;
+    // Why the status stream last ended (a faulty host), shown until an update comes through.
+    std::optional<std::string> streamError_;
     bool polling_ = false;
     std::set<std::string> unknownPresentations_;
     std::map<std::string, SlideReading> ocrCache_;

@@ -19,6 +19,7 @@
 #include "core/http/HTTPError.hpp"
 #include "core/propresenter/ProPresenterDecoding.hpp"
 #include "core/propresenter/ProPresenterError.hpp"
+#include "core/propresenter/ProPresenterStreamText.hpp"
 #include "core/text/Text.hpp"
 
 namespace kelvane {
@@ -27,9 +28,14 @@ namespace asio = boost::asio;
 
 namespace {
 
-constexpr std::size_t ppBodyLimit = 32 * 1024 * 1024;
-// Beyond this a stream line is no update of ours; the pending text starts afresh.
-constexpr std::size_t ppPendingLimit = 4 * 1024 * 1024;
+// What an answer may hold, by what its route carries: a state (version, slide index, timers,
+// transport) is kilobytes; a presentation, a list or a thumbnail is larger. A host that sends
+// more is faulty, and what it sent is not kept.
+constexpr std::size_t ppStateLimit = 256 * 1024;
+constexpr std::size_t ppContentLimit = 8 * 1024 * 1024;
+// One update of the status stream (a whole presentation at most); text beyond it that does not
+// close its object ends the stream.
+constexpr std::size_t ppUpdateLimit = ppContentLimit;
 constexpr auto ppStreamTimeout = std::chrono::hours(24);
 
 std::string ppDecimal(std::int64_t n) { return std::to_string(n); }
@@ -83,6 +89,11 @@ std::string ProPresenterClient::url(std::string_view path, const Query& query) c
 
 asio::awaitable<std::string> ProPresenterClient::get(std::string path, Query query) const
 {
+    co_return co_await get(std::move(path), std::move(query), ppStateLimit);
+}
+
+asio::awaitable<std::string> ProPresenterClient::get(std::string path, Query query, std::size_t limit) const
+{
     HTTPRequest request{.method = "GET", .url = url(path, query)};
     const auto idle = std::chrono::milliseconds(static_cast<std::int64_t>(timeout_ * 1000));
     request.connectTimeout = idle;
@@ -93,7 +104,7 @@ asio::awaitable<std::string> ProPresenterClient::get(std::string path, Query que
     auto http = http_;
     // The first to end wins, a failure included (`||` would wait for the deadline after a
     // refused connection); the loser is cancelled.
-    auto fetch = asio::co_spawn(executor, http->fetch(request, ppBodyLimit), asio::deferred);
+    auto fetch = asio::co_spawn(executor, http->fetch(request, limit), asio::deferred);
     auto wait = deadline.async_wait(asio::deferred);
     auto group = asio::experimental::make_parallel_group(std::move(fetch), std::move(wait));
     auto [order, failure, answer, waited] =
@@ -110,6 +121,7 @@ asio::awaitable<std::string> ProPresenterClient::get(std::string path, Query que
     }
     HTTPResponse* response = &answer;
     if (response->status < 200 || response->status > 299) throw ProPresenterError::http(response->status);
+    if (response->truncated) throw ProPresenterError::tooLarge();
     co_return std::move(response->body);
 }
 
@@ -121,25 +133,25 @@ asio::awaitable<ProPresenterVersion> ProPresenterClient::version() const
 
 asio::awaitable<std::vector<ProPresenterPlaylist>> ProPresenterClient::playlists() const
 {
-    auto body = co_await get("v1/playlists");
+    auto body = co_await get("v1/playlists", {}, ppContentLimit);
     co_return ProPresenterDecoding::playlists(body);
 }
 
 asio::awaitable<std::vector<ProPresenterPlaylistEntry>> ProPresenterClient::entries(std::string playlistID) const
 {
-    auto body = co_await get("v1/playlist/" + playlistID);
+    auto body = co_await get("v1/playlist/" + playlistID, {}, ppContentLimit);
     co_return ProPresenterDecoding::playlistEntries(body);
 }
 
 asio::awaitable<std::vector<ProPresenterLibrary>> ProPresenterClient::libraries() const
 {
-    auto body = co_await get("v1/libraries");
+    auto body = co_await get("v1/libraries", {}, ppContentLimit);
     co_return ProPresenterDecoding::libraries(body);
 }
 
 asio::awaitable<std::vector<ProPresenterPlaylistEntry>> ProPresenterClient::libraryItems(std::string libraryID) const
 {
-    auto body = co_await get("v1/library/" + libraryID);
+    auto body = co_await get("v1/library/" + libraryID, {}, ppContentLimit);
     co_return ProPresenterDecoding::libraryItems(body);
 }
 
@@ -147,11 +159,11 @@ asio::awaitable<std::optional<ProPresenterPresentation>> ProPresenterClient::act
 {
     std::optional<std::string> body;
     try {
-        body = co_await get("v1/presentation/active");
+        body = co_await get("v1/presentation/active", {}, ppContentLimit);
     } catch (const ProPresenterError& e) {
         if (!e.isHTTP(404)) throw;
     }
-    if (!body) body = co_await get("v1/presentation/current");
+    if (!body) body = co_await get("v1/presentation/current", {}, ppContentLimit);
     co_return ProPresenterDecoding::presentation(*body);
 }
 
@@ -163,7 +175,7 @@ asio::awaitable<std::optional<ProPresenterSlideIndex>> ProPresenterClient::slide
 
 asio::awaitable<std::optional<ProPresenterPresentation>> ProPresenterClient::presentation(std::string uuid) const
 {
-    auto body = co_await get("v1/presentation/" + uuid);
+    auto body = co_await get("v1/presentation/" + uuid, {}, ppContentLimit);
     co_return ProPresenterDecoding::presentation(body);
 }
 
@@ -187,7 +199,8 @@ asio::awaitable<std::string> ProPresenterClient::thumbnail(std::string uuid, std
                                                            std::int64_t quality) const
 {
     Query query{{"quality", ppDecimal(quality)}};
-    co_return co_await get("v1/presentation/" + uuid + "/thumbnail/" + ppDecimal(index), std::move(query));
+    co_return co_await get("v1/presentation/" + uuid + "/thumbnail/" + ppDecimal(index), std::move(query),
+                           ppContentLimit);
 }
 
 asio::awaitable<std::string> ProPresenterClient::activeThumbnail(std::int64_t index, std::int64_t quality) const
@@ -204,8 +217,8 @@ asio::awaitable<std::string> ProPresenterClient::activeThumbnail(std::int64_t in
     Query query{{"quality", ppDecimal(quality)}};
     if (live)
         co_return co_await get("v1/presentation/" + live->presentationUUID + "/thumbnail/" + ppDecimal(index),
-                               std::move(query));
-    co_return co_await get("v1/presentation/active/thumbnail/" + ppDecimal(index), std::move(query));
+                               std::move(query), ppContentLimit);
+    co_return co_await get("v1/presentation/active/thumbnail/" + ppDecimal(index), std::move(query), ppContentLimit);
 }
 
 asio::awaitable<std::vector<ProPresenterTimer>> ProPresenterClient::timersCurrent() const
@@ -252,14 +265,8 @@ template <class Handler> asio::awaitable<void> ProPresenterClient::streamLines(s
         ppRethrowTransport(e);
     }
     if (reader->status() < 200 || reader->status() > 299) throw ProPresenterError::http(reader->status());
-    std::string buffer, pending;
-    // A CR LF split across two pieces ends one line, not two.
-    bool skipLF = false;
-    auto takeLine = [&](std::string_view line) {
-        pending += line;
-        if (pending.empty()) return;
-        if (handler(pending) || pending.size() > ppPendingLimit) pending.clear();
-    };
+    ProPresenterStreamText text(ppUpdateLimit);
+    const ProPresenterStreamText::Handler take = [&handler](std::string_view update) { return handler(update); };
     while (true) {
         std::optional<std::string> piece;
         try {
@@ -268,22 +275,9 @@ template <class Handler> asio::awaitable<void> ProPresenterClient::streamLines(s
             ppRethrowTransport(e);
         }
         if (!piece) break;
-        for (const char c : *piece) {
-            if (skipLF && c == '\n') {
-                skipLF = false;
-                continue;
-            }
-            skipLF = false;
-            if (c == '\n' || c == '\r') {
-                takeLine(buffer);
-                buffer.clear();
-                skipLF = c == '\r';
-            } else {
-                buffer += c;
-            }
-        }
+        text.feed(*piece, take);
     }
-    if (!buffer.empty()) takeLine(buffer);
+    text.finish(take);
 }
 
 asio::awaitable<void> ProPresenterClient::runStatusStream(ProPresenterClient client, std::vector<std::string> endpoints,

@@ -73,11 +73,14 @@ public:
     // ProPresenterError::invalidEndpoint without a base URL.
     std::string url(std::string_view path, const Query& query = {}) const;
 
-    // The body of a 2xx GET.
+    // The body of a 2xx GET of a state route (a few kilobytes); ProPresenterError::tooLarge
+    // for a longer one.
     boost::asio::awaitable<std::string> get(std::string path, Query query = {}) const;
+    // The same with the route's own limit.
+    boost::asio::awaitable<std::string> get(std::string path, Query query, std::size_t limit) const;
 
 private:
-    // Feeds each reassembled line to `handler`, which answers whether it took the pending text.
+    // Feeds each reassembled update text to `handler` (ProPresenterStreamText).
     template <class Handler> boost::asio::awaitable<void> streamLines(std::string path, Query query,
                                                                       std::optional<std::string> body,
                                                                       Handler& handler) const;

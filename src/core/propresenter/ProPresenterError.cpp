@@ -8,6 +8,7 @@ std::string ProPresenterError::description(Kind kind, std::int64_t status)
     case Kind::http: return "HTTP " + std::to_string(status);
     case Kind::invalidEndpoint: return "Adresse fehlt oder ist ungültig";
     case Kind::badResponse: break;
+    case Kind::tooLarge: return "Antwort zu groß";
     }
     return "unerwartete Antwort";
 }

@@ -10,11 +10,13 @@ namespace kelvane {
 // client's own errors. what() is the text the link logs.
 class ProPresenterError : public std::runtime_error {
 public:
-    enum class Kind { http, invalidEndpoint, badResponse };
+    enum class Kind { http, invalidEndpoint, badResponse, tooLarge };
 
     static ProPresenterError http(std::int64_t status) { return ProPresenterError(Kind::http, status); }
     static ProPresenterError invalidEndpoint() { return ProPresenterError(Kind::invalidEndpoint, 0); }
     static ProPresenterError badResponse() { return ProPresenterError(Kind::badResponse, 0); }
+    // More than the route's answer can hold: the host is faulty, not merely slow.
+    static ProPresenterError tooLarge() { return ProPresenterError(Kind::tooLarge, 0); }
 
     Kind kind() const noexcept { return kind_; }
     // The HTTP status of `http`, else 0.

@@ -81,7 +81,7 @@ void SoundGate::reset()
     quietRun = 0;
 }
 
-std::vector<SoundGate::Window> SoundGate::activeWindows(double start, double end) const
+std::vector<SoundGate::Window> SoundGate::spanWindows(double start, double end) const
 {
     std::vector<Window> span;
     for (const auto& w : windows)
@@ -91,8 +91,21 @@ std::vector<SoundGate::Window> SoundGate::activeWindows(double start, double end
         for (const auto& w : windows)
             if (w.start + windowSeconds > start - context && w.start < end) span.push_back(w);
     }
+    return span;
+}
+
+std::vector<SoundGate::Window> SoundGate::activeWindows(double start, double end) const
+{
+    auto span = spanWindows(start, end);
     std::erase_if(span, [](const Window& w) { return !w.isActive(); });
     return span;
+}
+
+std::optional<bool> SoundGate::heardSpeech(double start, double end) const
+{
+    if (spanWindows(start, end).empty()) return std::nullopt;
+    const auto ratio = speechRatio(start, end);
+    return ratio && *ratio >= minRatio;
 }
 
 std::optional<double> SoundGate::speechRatio(double start, double end) const
@@ -130,6 +143,13 @@ SoundGate::Decision SoundGate::decide(double start, double end, std::string_view
         const auto active = activeWindows(start, end);
         if (active.empty()) {
             if (inSong && strictness != Strictness::lenient) return {false, "lied"};
+            // Windows that hear neither speech nor singing nor music: applause, a cough, the
+            // room. Whatever the recognizer made of it is no sentence.
+            // Only once the classifier has heard the sentence to its end: its last window may
+            // still be on the way when the recognizer commits.
+            const bool heardToTheEnd = !windows.empty() && windows.back().start + windowSeconds >= end;
+            if (strictness != Strictness::lenient && heardToTheEnd && !spanWindows(start, end).empty())
+                return {false, "keine-rede"};
             return {true, "keine-fenster"};
         }
         const auto count = static_cast<double>(active.size());

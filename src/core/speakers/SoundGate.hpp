@@ -71,6 +71,10 @@ public:
     // Share of speech among the active windows of the span; none without any.
     std::optional<double> speechRatio(double start, double end) const;
     bool shouldTranslate(double start, double end) const;
+    // Whether the windows of the span hear speech: at least half of the active ones speech.
+    // False when windows lie there but none is active (applause, noise, quiet); none when no
+    // window lies there at all.
+    std::optional<bool> heardSpeech(double start, double end) const;
     // `englishSermon`: the sentence was heard as English, so English words tell nothing about
     // lyrics; the English test would hold back the whole sermon over any music.
     Decision decide(double start, double end, std::string_view text, bool englishSermon = false);
@@ -96,6 +100,8 @@ public:
     std::vector<Sung> recent;
 
 private:
+    // The windows of the span, or of the span and `context` before it when fewer than three.
+    std::vector<Window> spanWindows(double start, double end) const;
     std::vector<Window> activeWindows(double start, double end) const;
     bool isRefrain(const std::set<std::string>& distinct, double end) const;
 };

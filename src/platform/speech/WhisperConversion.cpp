@@ -23,24 +23,26 @@
 
 namespace kelvane {
 namespace fs = std::filesystem;
-using nlohmann::json;
+// JSON, as core/util/JSON.hpp names it: a `json` here would meet core's namespace of that name
+// in a batch.
+using JSON = nlohmann::json;
 
 namespace {
 
 [[noreturn]] void fail(const std::string& what) { throw SpeechModelError("Whisper-Umwandlung: " + what); }
 
-json readJSON(const fs::path& path)
+JSON readJSON(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) fail(path.filename().string() + " fehlt");
     try {
-        return json::parse(in);
-    } catch (const json::exception&) {
+        return JSON::parse(in);
+    } catch (const JSON::exception&) {
         fail(path.filename().string() + " ist kein gültiges JSON");
     }
 }
 
-int number(const json& config, const char* key)
+int number(const JSON& config, const char* key)
 {
     auto it = config.find(key);
     if (it == config.end() || !it->is_number_integer() || it->get<long long>() <= 0 || it->get<long long>() > 1 << 20)
@@ -147,10 +149,10 @@ std::map<std::string, Source> tensors(const Mapping& file)
     std::uint64_t headerLength = 0;
     std::memcpy(&headerLength, file.data(), 8);
     if (headerLength > file.size() - 8) fail("model.safetensors: Kopf ungültig");
-    json header;
+    JSON header;
     try {
-        header = json::parse(file.data() + 8, file.data() + 8 + headerLength);
-    } catch (const json::exception&) {
+        header = JSON::parse(file.data() + 8, file.data() + 8 + headerLength);
+    } catch (const JSON::exception&) {
         fail("model.safetensors: Kopf ist kein gültiges JSON");
     }
     const std::size_t dataStart = 8 + headerLength, dataSize = file.size() - dataStart;
@@ -174,7 +176,7 @@ std::map<std::string, Source> tensors(const Mapping& file)
                 fail("model.safetensors: Datenbereich von " + name + " ungültig");
             s.data = file.data() + dataStart + range[0];
             out.emplace(name, std::move(s));
-        } catch (const json::exception&) {
+        } catch (const JSON::exception&) {
             fail("model.safetensors: Eintrag " + name + " ungültig");
         }
     }

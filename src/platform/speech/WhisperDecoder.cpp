@@ -70,6 +70,52 @@ bool onlyANote(std::string_view text)
     return (open == '[' && close == ']') || (open == '(' && close == ')') || (open == '*' && close == '*');
 }
 
+// Letters and digits only, lower case, one space between words.
+std::string phraseKey(std::string_view text)
+{
+    std::string key;
+    for (char c : text::lower(text)) {
+        auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80 || std::isalnum(u))
+            key += c;
+        else if (!key.empty() && key.back() != ' ')
+            key += ' ';
+    }
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    return key;
+}
+
+// What Whisper writes over silence, music and noise: the closing credits of the subtitled
+// videos it learnt from. The sound means (the no-speech probability, the tokens' confidence,
+// the sound gate) stop nearly all of them; this list is the last line. A text is one of them
+// when it starts with a phrase and goes on for at most three words (a year, "für funk").
+bool knownPhrase(std::string_view text)
+{
+    static const char* phrases[] = {
+        "untertitel im auftrag des zdf",
+        "untertitelung im auftrag des zdf",
+        "untertitelung des zdf",
+        "untertitel des zdf",
+        "untertitel von stephanie geiges",
+        "untertitel der amara org community",
+        "untertitelung aufgrund der amara org community",
+        "vielen dank fürs zuschauen",
+        "danke fürs zuschauen",
+        "thank you for watching",
+        "thanks for watching",
+        "subtitles by the amara org community",
+        "please subscribe to my channel",
+    };
+    const auto key = phraseKey(text);
+    for (std::string_view phrase : phrases) {
+        if (!key.starts_with(phrase)) continue;
+        std::string_view rest = std::string_view(key).substr(phrase.size());
+        if (!rest.empty() && rest.front() != ' ') continue;
+        if (std::count(rest.begin(), rest.end(), ' ') <= 3) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 WhisperDecoder::WhisperDecoder(WhisperEnginePtr engine, Options options, Log log, Now now)
@@ -157,7 +203,7 @@ void WhisperDecoder::frame(const float* samples)
             // The speech goes on, so the early final is not the final; its text is the segment's
             // so far, though, so it serves as the partial the resumed speech would call for,
             // and a pause that does not end the segment costs no decode of its own.
-            auto text = acceptable(*candidate_);
+            auto text = heard(*candidate_);
             if (!text.empty()) {
                 lastText_ = std::move(text);
                 lastLanguages_ = candidate_->languages;
@@ -226,7 +272,7 @@ std::string WhisperDecoder::hypothesis()
     }
     ++counts_.partialDecodes;
     auto result = decode(segment_.size());
-    auto text = acceptable(result);
+    auto text = heard(result);
     if (!text.empty()) {
         lastText_ = std::move(text);
         lastLanguages_ = result.languages;
@@ -270,9 +316,10 @@ SpeechDecoder::Utterance WhisperDecoder::endUtterance()
             ++counts_.finalDecodes;
             result = decode(std::size_t(std::max<std::int64_t>(0, until - segmentStart_)));
         }
-        out.text = acceptable(result);
+        out.text = heard(result);
         if (out.text.empty()) {
             ++counts_.droppedFinals;
+            if (!acceptable(result).empty()) ++counts_.echoedFinals;
         } else {
             carry_ = out.text;
             out.languages = result.languages;
@@ -307,12 +354,68 @@ SpeechDecoder::Utterance WhisperDecoder::endUtterance()
     return out;
 }
 
+std::string WhisperDecoder::filtered(const WhisperEngine::Result& result)
+{
+    auto text = acceptable(result);
+    if (text.empty() || !knownPhrase(text)) return text;
+    // A segment decoded again (partials, the final) gives the same text: one line for it.
+    if (text != lastDroppedPhrase_) log_("Spracherkennung: Whisper-Floskel verworfen: „" + text + "“");
+    lastDroppedPhrase_ = text;
+    ++counts_.droppedPhrases;
+    return {};
+}
+
+bool WhisperDecoder::isKnownPhrase(std::string_view text) { return knownPhrase(text); }
+
 std::string WhisperDecoder::acceptable(const WhisperEngine::Result& result)
 {
     if (result.noSpeech > noSpeechLimit) return {};
+    if (result.tokens > 0 && result.averageLogProbability < logProbabilityLimit) return {};
     auto text = std::string(text::trim(text::toValidUTF8(result.text)));
     if (text.empty() || onlyANote(text) || repeatsShortWord(text)) return {};
     return text;
+}
+
+std::string WhisperDecoder::heard(const WhisperEngine::Result& result)
+{
+    return withoutEchoes(filtered(result), carry_);
+}
+
+std::string WhisperDecoder::withoutEchoes(std::string_view text, std::string_view lastFinal)
+{
+    // Sentences end at . ! ? before a space or the end; each is compared by its letters and
+    // digits, lower case, so "Amen." and "amen" are one.
+    auto sentences = [](std::string_view all) {
+        std::vector<std::string_view> out;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            bool mark = all[i] == '.' || all[i] == '!' || all[i] == '?';
+            if (mark && (i + 1 == all.size() || all[i + 1] == ' ')) {
+                out.push_back(text::trim(all.substr(start, i + 1 - start)));
+                start = i + 1;
+            }
+        }
+        if (start < all.size() && !text::trim(all.substr(start)).empty()) out.push_back(text::trim(all.substr(start)));
+        return out;
+    };
+    auto words = [](std::string_view sentence) {
+        return std::count(sentence.begin(), sentence.end(), ' ') + (sentence.empty() ? 0 : 1);
+    };
+    std::vector<std::string> before;
+    for (auto sentence : sentences(lastFinal)) before.push_back(repetitionKey(sentence));
+    std::string out, previous;
+    bool leading = true;
+    for (auto sentence : sentences(text)) {
+        auto key = repetitionKey(sentence);
+        if (key.empty()) continue;
+        if (leading && words(sentence) >= 3 && std::find(before.begin(), before.end(), key) != before.end()) continue;
+        leading = false;
+        if (key == previous && words(sentence) >= 4) continue;
+        previous = key;
+        if (!out.empty()) out += ' ';
+        out += sentence;
+    }
+    return out;
 }
 
 } // namespace kelvane

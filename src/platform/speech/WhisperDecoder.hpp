@@ -26,9 +26,13 @@
 //  - Health is decode time over audio time, over about the last 10 s of audio. Above 0.8 the
 //    partial decodes are skipped; above 1.0 it says so once in the log and segments end at 8 s
 //    until it is back below 0.8.
-//  - A final is dropped when Whisper rates it likely silence (no-speech probability above
-//    0.6), when a short word repeats three times or more in a row, or when it is only a
-//    bracketed note such as "[Musik]".
+//  - Echoes are cut from every text (withoutEchoes): the last final said again, a sentence
+//    said twice in a row.
+//  - A decoded text is dropped when Whisper rates it likely silence (no-speech probability
+//    above 0.6), when its tokens' mean log-probability is below -1 (music and noise read as
+//    words), when a short word repeats three times or more in a row, or when it is only a
+//    bracketed note such as "[Musik]". Last, a known phrase of Whisper's on silence
+//    ("Untertitel im Auftrag des ZDF") is dropped, with a log line.
 //
 // Frames count 10 ms (100 per second) from the last startStream(). Single-threaded: one
 // recognition drives it.
@@ -36,6 +40,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/speech/SpeechDecoder.hpp"
@@ -65,6 +70,9 @@ public:
     static constexpr double skipPartialsAbove = 0.8;
     static constexpr double behindAbove = 1.0;
     static constexpr float noSpeechLimit = 0.6f;
+    // Whisper's own limit for a decode it would try again at a higher temperature; live there is
+    // no second try, so the text goes.
+    static constexpr float logProbabilityLimit = -1.0f;
 
     WhisperDecoder(WhisperEnginePtr engine, Options options, Log log = {}, Now now = {});
 
@@ -94,20 +102,36 @@ public:
         std::int64_t reusedCandidates = 0;
         std::int64_t discardedCandidates = 0;
         std::int64_t droppedFinals = 0;
+        // Finals that were nothing but an echo of the last final.
+        std::int64_t echoedFinals = 0;
+        // Decoded texts dropped as one of Whisper's known phrases on silence.
+        std::int64_t droppedPhrases = 0;
     };
     const Counts& counts() const { return counts_; }
 
     // The drop rules on a decoded text: empty when it is to be dropped, else the text trimmed
     // and in well-formed UTF-8.
     static std::string acceptable(const WhisperEngine::Result& result);
+    // The text without what Whisper echoed: sentences of three words or more at its start that
+    // repeat one of the last final (its prompt: a short continuation of a cut segment is often
+    // answered with the prompt itself) and a sentence of four words or more that repeats the one
+    // before it. A short response ("Amen.") may come twice. Empty when nothing else is left.
+    static std::string withoutEchoes(std::string_view text, std::string_view lastFinal);
+    // One of the phrases Whisper writes on silence and music ("Untertitel im Auftrag des ZDF").
+    static bool isKnownPhrase(std::string_view text);
 
 private:
+    // acceptable(), and the known phrases dropped last, each logged once.
+    std::string filtered(const WhisperEngine::Result& result);
     void frame(const float* samples);
     WhisperEngine::Result decode(std::size_t samples);
     // Where the final's audio ends: the last voiced frame and a short tail, as far as fed.
     std::int64_t finalEnd() const;
     void decodeCandidate();
     void discardCandidate();
+    // A decode's text as it may be shown: the drop rules and the known phrases (logged), then
+    // without echoes.
+    std::string heard(const WhisperEngine::Result& result);
 
     WhisperEnginePtr engine_;
     Options options_;
@@ -140,6 +164,7 @@ private:
     std::vector<float> preRoll_;
 
     std::string carry_;
+    std::string lastDroppedPhrase_;
     std::string lastLanguage_;
     double decodeSum_ = 0;
     double audioSum_ = 0;

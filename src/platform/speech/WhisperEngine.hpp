@@ -41,6 +41,9 @@ public:
         std::optional<SpokenLanguages> languages = std::nullopt;
         // Tokens decoded.
         int tokens = 0;
+        // The mean log-probability of the text's tokens; 0 without any. Text the model made
+        // up from music or noise comes with little confidence.
+        float averageLogProbability = 0;
     };
 
     virtual ~WhisperEngine() = default;

@@ -40,17 +40,9 @@ int audioContext(double seconds)
 // whisper.cpp encodes nothing shorter than 100 ms of audio.
 constexpr std::size_t shortestEncoded = WHISPER_SAMPLE_RATE / 10;
 
-// The language step of whisper_lang_auto_detect on the encoding the decode just made: one
-// decoder step from the start-of-transcript token, its logits over the language tokens in a
-// softmax. The encoder, which is nearly all of a decode's cost, does not run again; a forced
-// language (each side of the dual recognizer) thus still tells how German or English the audio
-// sounds.
-std::optional<SpokenLanguages> spokenLanguages(whisper_context* context, whisper_state* state, int threads)
+// The start step's logits over the language tokens in a softmax.
+std::optional<SpokenLanguages> spokenLanguages(const float* logits, whisper_context* context)
 {
-    whisper_token start = whisper_token_sot(context);
-    if (whisper_decode_with_state(context, state, &start, 1, 0, threads) != 0) return std::nullopt;
-    const float* logits = whisper_get_logits_from_state(state);
-    if (!logits) return std::nullopt;
     int languages = whisper_lang_max_id() + 1;
     float top = -INFINITY;
     for (int i = 0; i < languages; ++i) top = std::max(top, logits[whisper_token_lang(context, i)]);
@@ -61,6 +53,39 @@ std::optional<SpokenLanguages> spokenLanguages(whisper_context* context, whisper
         return std::exp(double(logits[whisper_token_lang(context, whisper_lang_id(code))]) - top) / sum;
     };
     return SpokenLanguages{probability("de"), probability("en")};
+}
+
+// The language step of whisper_lang_auto_detect on the encoding the decode just made: one
+// decoder step from the start-of-transcript token. The encoder, which is nearly all of a
+// decode's cost, does not run again; a forced language (each side of the dual recognizer) thus
+// still tells how German or English the audio sounds.
+// The same step gives the no-speech probability as Whisper was trained to give it: the
+// <|nospeech|> token after the start of the transcript, in a softmax over the whole vocabulary.
+// whisper.cpp's own figure is taken after the whole prompt (language, task, no timestamps),
+// where the model never predicts it: it reads about 0 on silence and organ alike.
+struct StartStep {
+    std::optional<SpokenLanguages> languages;
+    std::optional<float> noSpeech;
+};
+
+StartStep startStep(whisper_context* context, whisper_state* state, int threads)
+{
+    StartStep out;
+    whisper_token start = whisper_token_sot(context);
+    if (whisper_decode_with_state(context, state, &start, 1, 0, threads) != 0) return out;
+    const float* logits = whisper_get_logits_from_state(state);
+    if (!logits) return out;
+    const int vocabulary = whisper_n_vocab(context);
+    const whisper_token nospeech = whisper_token_nosp(context);
+    if (nospeech >= 0 && nospeech < vocabulary) {
+        float highest = -INFINITY;
+        for (int i = 0; i < vocabulary; ++i) highest = std::max(highest, logits[i]);
+        double all = 0;
+        for (int i = 0; i < vocabulary; ++i) all += std::exp(double(logits[i]) - highest);
+        if (std::isfinite(highest) && all > 0) out.noSpeech = float(std::exp(double(logits[nospeech]) - highest) / all);
+    }
+    out.languages = spokenLanguages(logits, context);
+    return out;
 }
 
 class WhisperStateEngine final : public WhisperEngine {
@@ -96,18 +121,31 @@ public:
         if (whisper_full_with_state(context_, state_, p, request.samples, int(request.count)) != 0)
             throw SpeechModelError("Whisper: Dekodieren fehlgeschlagen");
         Result result;
+        double logSum = 0;
+        int textTokens = 0;
         int segments = whisper_full_n_segments_from_state(state_);
         for (int i = 0; i < segments; ++i) {
             if (const char* text = whisper_full_get_segment_text_from_state(state_, i)) result.text += text;
             result.noSpeech = std::max(result.noSpeech, whisper_full_get_segment_no_speech_prob_from_state(state_, i));
-            result.tokens += whisper_full_n_tokens_from_state(state_, i);
+            const int tokens = whisper_full_n_tokens_from_state(state_, i);
+            result.tokens += tokens;
+            for (int j = 0; j < tokens; ++j) {
+                const auto token = whisper_full_get_token_data_from_state(state_, i, j);
+                if (token.id >= whisper_token_eot(context_)) continue; // timestamps and marks
+                logSum += token.plog;
+                ++textTokens;
+            }
         }
+        if (textTokens > 0) result.averageLogProbability = float(logSum / textTokens);
         int language = whisper_full_lang_id_from_state(state_);
         if (language >= 0) {
             if (const char* code = whisper_lang_str(language)) result.language = code;
         }
-        if (multilingual_ && request.count >= shortestEncoded)
-            result.languages = spokenLanguages(context_, state_, p.n_threads);
+        if (multilingual_ && request.count >= shortestEncoded) {
+            auto step = startStep(context_, state_, p.n_threads);
+            result.languages = step.languages;
+            if (step.noSpeech) result.noSpeech = std::max(result.noSpeech, *step.noSpeech);
+        }
         return result;
     }
 

@@ -9,6 +9,7 @@
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 
@@ -41,18 +42,30 @@ void openRossTalkAcceptor(tcp::acceptor& acceptor, unsigned short port)
     acceptor.listen();
 }
 
+// Closed on the socket's own strand, where its reads run.
+void closeOnStrand(const std::shared_ptr<tcp::socket>& socket)
+{
+    asio::post(socket->get_executor(), [socket] {
+        boost::system::error_code ignored;
+        socket->shutdown(tcp::socket::shutdown_both, ignored);
+        socket->close(ignored);
+    });
+}
+
 } // namespace
 
 RossTalkServerPtr RossTalkServer::create(asio::any_io_executor executor, std::int64_t port, Allow allow,
-                                         Handler handler)
+                                         Handler handler, Options options)
 {
-    return std::make_shared<RossTalkServer>(Private{}, std::move(executor), port, std::move(allow), std::move(handler));
+    return std::make_shared<RossTalkServer>(Private{}, std::move(executor), port, std::move(allow), std::move(handler),
+                                            options);
 }
 
-RossTalkServer::RossTalkServer(Private, asio::any_io_executor executor, std::int64_t port, Allow allow, Handler handler)
+RossTalkServer::RossTalkServer(Private, asio::any_io_executor executor, std::int64_t port, Allow allow, Handler handler,
+                               Options options)
     : executor_(executor), strand_(asio::make_strand(executor)),
       requestedPort_(std::clamp<std::int64_t>(port, 0, 65535)), allow_(std::move(allow)), handler_(std::move(handler)),
-      acceptor_(strand_)
+      options_(options), acceptor_(strand_)
 {
 }
 
@@ -72,18 +85,15 @@ RossTalkServer::Task<void> RossTalkServer::stop()
     stopped_.store(true);
     boost::system::error_code ignored;
     acceptor_.close(ignored);
-    std::set<std::shared_ptr<Socket>> open;
+    std::map<std::shared_ptr<Socket>, Tracked> open;
+    std::set<std::shared_ptr<Socket>> refusing;
     {
         std::lock_guard lock(connectionsMutex_);
         open.swap(connections_);
+        refusing.swap(refusing_);
     }
-    // Each socket is closed on its own strand, where its reads run.
-    for (const auto& socket : open)
-        asio::post(socket->get_executor(), [socket] {
-            boost::system::error_code closeError;
-            socket->shutdown(tcp::socket::shutdown_both, closeError);
-            socket->close(closeError);
-        });
+    for (const auto& [socket, tracked] : open) closeOnStrand(socket);
+    for (const auto& socket : refusing) closeOnStrand(socket);
 }
 
 std::size_t RossTalkServer::clientCount() const
@@ -100,37 +110,85 @@ RossTalkServer::Task<void> RossTalkServer::acceptLoop()
         boost::system::error_code ec;
         co_await acceptor_.async_accept(*socket, asio::redirect_error(asio::use_awaitable, ec));
         if (stopped_ || ec == asio::error::operation_aborted || ec == asio::error::bad_descriptor) break;
-        if (ec) continue;
+        if (ec) {
+            // Out of descriptors and the like: an accept at once would fail again and spin.
+            asio::steady_timer pause(strand_, std::chrono::milliseconds(50));
+            co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+            continue;
+        }
         boost::system::error_code peerError;
         const auto peer = socket->remote_endpoint(peerError);
         const bool allowed = !peerError && (!allow_ || allow_(ControlSender::at(peer.address())));
         if (!allowed) {
-            asio::co_spawn(socket->get_executor(), refuse(socket), asio::detached);
+            bool linger = false;
+            {
+                std::lock_guard lock(connectionsMutex_);
+                linger = refusing_.size() < options_.refusalLimit;
+                if (linger) refusing_.insert(socket);
+            }
+            asio::co_spawn(socket->get_executor(), refuse(socket, linger), asio::detached);
             continue;
         }
         {
             std::lock_guard lock(connectionsMutex_);
-            if (connections_.size() >= connectionLimit) {
+            if (connections_.size() >= options_.connectionLimit && !makeRoomLocked()) {
                 socket->close(ec);
                 continue;
             }
-            connections_.insert(socket);
+            connections_[socket] = Tracked{std::chrono::steady_clock::now(), false};
         }
         asio::co_spawn(socket->get_executor(), serve(socket), asio::detached);
     }
 }
 
-RossTalkServer::Task<void> RossTalkServer::refuse(std::shared_ptr<Socket> socket)
+bool RossTalkServer::makeRoomLocked()
+{
+    auto oldest = connections_.end();
+    for (auto it = connections_.begin(); it != connections_.end(); ++it)
+        if (!it->second.busy && (oldest == connections_.end() || it->second.idleSince < oldest->second.idleSince))
+            oldest = it;
+    if (oldest == connections_.end()) return false;
+    closeOnStrand(oldest->first);
+    connections_.erase(oldest);
+    return true;
+}
+
+void RossTalkServer::markLocked(const std::shared_ptr<Socket>& socket, bool busy)
+{
+    const auto it = connections_.find(socket);
+    if (it == connections_.end()) return;
+    it->second.busy = busy;
+    if (!busy) it->second.idleSince = std::chrono::steady_clock::now();
+}
+
+RossTalkServer::Task<void> RossTalkServer::refuse(std::shared_ptr<Socket> socket, bool linger)
 {
     static constexpr std::string_view refusal = "ERR nicht erlaubt\r\n";
+    std::weak_ptr<RossTalkServer> weak = weak_from_this();
+    // A fresh socket's send buffer takes the refusal at once; a peer that reads nothing must not
+    // hold a write open.
     boost::system::error_code ec;
-    co_await asio::async_write(*socket, asio::buffer(refusal), asio::redirect_error(asio::use_awaitable, ec));
-    if (!ec) {
-        // The peer reads the refusal before its connection goes.
-        char sink[readLimit];
-        co_await socket->async_read_some(asio::buffer(sink), asio::redirect_error(asio::use_awaitable, ec));
+    socket->non_blocking(true, ec);
+    if (!ec) socket->write_some(asio::buffer(refusal), ec);
+    if (!ec) socket->shutdown(tcp::socket::shutdown_send, ec);
+    if (!ec && linger) {
+        // The peer sees the end of the stream after the refusal; waiting a while for its own end
+        // keeps a close with unread data from resetting the refusal away.
+        asio::steady_timer deadline(socket->get_executor(), options_.refusalLinger);
+        deadline.async_wait([socket](boost::system::error_code timerError) {
+            if (timerError) return;
+            boost::system::error_code ignored;
+            socket->close(ignored);
+        });
+        char sink[512];
+        while (!ec) co_await socket->async_read_some(asio::buffer(sink), asio::redirect_error(asio::use_awaitable, ec));
+        deadline.cancel();
     }
     socket->close(ec);
+    if (auto self = weak.lock()) {
+        std::lock_guard lock(self->connectionsMutex_);
+        self->refusing_.erase(socket);
+    }
 }
 
 RossTalkServer::Task<std::string> RossTalkServer::answer(const std::string& line)
@@ -145,12 +203,31 @@ RossTalkServer::Task<void> RossTalkServer::serve(std::shared_ptr<Socket> socket)
     RossTalkLines splitter;
     std::vector<char> buffer(readLimit);
     bool closing = false;
+    asio::steady_timer idle(socket->get_executor());
     while (!closing) {
         boost::system::error_code ec;
+        {
+            auto self = weak.lock();
+            if (!self) break;
+            std::lock_guard lock(self->connectionsMutex_);
+            self->markLocked(socket, false);
+            idle.expires_after(self->options_.idleTimeout);
+        }
+        idle.async_wait([socket](boost::system::error_code timerError) {
+            if (timerError) return;
+            boost::system::error_code ignored;
+            socket->shutdown(tcp::socket::shutdown_both, ignored);
+            socket->close(ignored);
+        });
         const std::size_t n =
             co_await socket->async_read_some(asio::buffer(buffer), asio::redirect_error(asio::use_awaitable, ec));
+        idle.cancel();
         auto self = weak.lock();
         if (!self || self->stopped_) break;
+        {
+            std::lock_guard lock(self->connectionsMutex_);
+            self->markLocked(socket, true);
+        }
         if (ec) closing = true;
         auto result = splitter.feed(std::string_view(buffer.data(), n));
         std::string reply;

@@ -54,6 +54,8 @@ std::optional<ZentraleEinstellungen> zentraleLaden(const std::optional<std::file
 {
     if (!datei) return std::nullopt;
     try {
+        // A write a killed program left behind.
+        removeStaleTemporaries(*datei);
         const auto text = readFile(*datei);
         if (!text) return std::nullopt;
         JSON object = JSON::parse(*text, nullptr, false);

@@ -44,8 +44,8 @@ std::uint8_t toByte(float value) { return static_cast<std::uint8_t>(std::clamp(s
 } // namespace
 
 RowScaler::RowScaler(int sourceWidth, int sourceHeight, int width, int height)
-    : sourceWidth_(sourceWidth), sourceHeight_(sourceHeight), columns_(scalerTaps(sourceWidth, width)),
-      rows_(scalerTaps(sourceHeight, height)), result_(width, height), scaledRow_(static_cast<std::size_t>(width) * 3)
+    : sourceHeight_(sourceHeight), columns_(scalerTaps(sourceWidth, width)), rows_(scalerTaps(sourceHeight, height)),
+      result_(width, height), scaledRow_(static_cast<std::size_t>(width) * 3)
 {
 }
 

@@ -40,7 +40,6 @@ private:
     };
     void closeFinishedRows();
 
-    int sourceWidth_;
     int sourceHeight_;
     std::vector<Taps> columns_;
     std::vector<Taps> rows_;

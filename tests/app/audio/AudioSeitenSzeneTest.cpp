@@ -52,7 +52,8 @@ struct AudioSeitenSzene : DemoPageScene {
         model->applyStatus(s);
     }
 
-    InterfaceOutputModel& ausgang() { return *model->interfaceOutputObject(); }
+    InputPageModel& eingang() { return page.singleton<InputPageModel>("InputPageModel"); }
+    InterfaceOutputModel& ausgang() { return page.singleton<InterfaceOutputModel>("InterfaceOutputModel"); }
 
     // Eight channels, three languages: English 1/2, French 3/4, the original sound on 5.
     void dreiSprachen()
@@ -116,12 +117,12 @@ TEST_F(AudioSeitenSzene, ListenInOnAndOff)
     shoot("reinhoeren-aus",
           {"Hört den Eingang über die Standard-Ausgabe des Computers (Kopfhörer). Aus beim Sitzungsende.", "80 %"},
           {"Rückkopplung möglich"});
-    model->inputPageObject()->setReinhoeren(true);
+    eingang().setReinhoeren(true);
     ASSERT_TRUE(until([&] { return !model->listen().output.empty(); }));
     shoot("reinhoeren-an",
           {"Ausgabe: Eingebaute Lautsprecher · ca. 0,15 s verzögert",
            "Mikrofon und Lautsprecher: Rückkopplung möglich. Kopfhörer benutzen oder leiser stellen."});
-    model->inputPageObject()->setReinhoeren(false);
+    eingang().setReinhoeren(false);
     ASSERT_TRUE(until([&] { return model->listen().output.empty(); }));
     shoot("reinhoeren-wieder-aus", {"Hört den Eingang"}, {"Rückkopplung möglich"});
 }
@@ -286,7 +287,7 @@ TEST_F(AudioSeitenSzene, EveryStepOfTheSetupAssistant)
 TEST_F(AudioSeitenSzene, DISABLED_MeterRedrawsAndCPUWithTheInputPageOpen)
 {
     show("Input", {900, 1000});
-    auto* page = model->inputPageObject();
+    auto* page = &eingang();
     auto cpu = [] {
         rusage u{};
         ::getrusage(RUSAGE_SELF, &u);

@@ -1,10 +1,12 @@
 #include "app/shell/Navigation.hpp"
 
+#include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include "app/UserDefaults.hpp"
+#include "app/shell/QmlModule.hpp"
 
 namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {
@@ -118,6 +120,22 @@ TEST(Navigation, PageFilesComeFromTheResourcesElseThePlaceholder)
     EXPECT_EQ(nav.pageFile("nope"), "");
     EXPECT_EQ(nav.pageInfo("qr").value("titel").toString(), "QR-Code");
     EXPECT_EQ(nav.pageInfo("qr").value("symbol").toString(), "qrcode");
+}
+
+// Each row of the page list is a whole page: its file, its symbol, a title and a description
+// in both editions, and words to find it by.
+TEST(Navigation, EveryListedPageHasItsFileSymbolAndTexts)
+{
+    Navigation nav(nullptr, {}, false);
+    for (AppPage page : allAppPages) {
+        const QString name = QString::fromStdString(appPageRawValue(page));
+        EXPECT_NE(nav.pageFile(name), "") << name.toStdString();
+        const QString symbol = QString::fromStdString(appPageSymbol(page));
+        EXPECT_TRUE(QFile::exists(qmlModuleResource("icons/" + symbol + ".svg"))) << symbol.toStdString();
+        EXPECT_FALSE(appPageTitel(page).isEmpty()) << name.toStdString();
+        for (bool kanzelfunk : {false, true}) EXPECT_FALSE(appPageBeschreibung(page, kanzelfunk).isEmpty());
+        EXPECT_FALSE(appPageSuchbegriffe(page).empty()) << name.toStdString();
+    }
 }
 
 } // namespace KELVANE_FILE_LOCAL

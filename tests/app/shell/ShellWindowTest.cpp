@@ -4,6 +4,7 @@
 // password is reset.
 
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "app/shell/ShellController.hpp"
 #include "app/shell/TrayMenu.hpp"
 #include "app/status/LivePageModel.hpp"
+#include "app/support/PageView.hpp"
 
 namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {
@@ -212,7 +214,7 @@ TEST_F(ShellWindow, ADoubleClickOnStartLeavesTheServiceRunning)
     pump();
     settle();
     EXPECT_EQ(engine->count("stop"), 0u);
-    auto* livePage = desktop->model().property("livePage").value<LivePageModel*>();
+    auto* livePage = apptest::singleton<LivePageModel>(*qmlEngine(window), "LivePageModel");
     ASSERT_NE(livePage, nullptr);
     EXPECT_FALSE(livePage->beendenFragen());
     QQuickItem* frage = window->findChild<QQuickItem*>("beendenFrage_nein");

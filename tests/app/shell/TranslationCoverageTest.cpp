@@ -30,7 +30,8 @@ std::set<QString> keysIn(const QString& source)
 {
     std::set<QString> keys;
     static const QRegularExpression marker(R"re((?:QT_TRANSLATE_(?:N_)?NOOP|qsTranslate)\(\s*"Kelvane"\s*,)re");
-    static const QRegularExpression literal(R"re(\G\s*"((?:[^"\\]|\\.)*)")re");
+    // A line continuation may stand between them (a macro's rows).
+    static const QRegularExpression literal(R"re(\G(?:\s|\\\n)*"((?:[^"\\]|\\.)*)")re");
     for (auto it = marker.globalMatch(source); it.hasNext();) {
         qsizetype at = it.next().capturedEnd();
         QString key;
@@ -42,6 +43,13 @@ std::set<QString> keysIn(const QString& source)
         if (!key.isEmpty()) keys.insert(key);
     }
     return keys;
+}
+
+TEST(TranslationCoverage, KeysJoinTheirPiecesAcrossLinesAndMacroContinuations)
+{
+    const QString source = "QT_TRANSLATE_NOOP(\"Kelvane\", \"Eins \"\n    \"zwei\") \\\n"
+                           "PAGE(x, QT_TRANSLATE_NOOP(\"Kelvane\", \"Drei \" \\\n    \"vier\"))";
+    EXPECT_EQ(keysIn(source), (std::set<QString>{"Eins zwei", "Drei vier"}));
 }
 
 // Per German key its English; an entry with a count has one form per plural.
@@ -91,7 +99,7 @@ TEST(TranslationCoverage, EveryShellTextHasAnEnglishEntry)
     std::set<QString> keys;
     int files = 0;
     for (const char* folder : {KELVANE_APP_SOURCE "/qml", KELVANE_APP_SOURCE "/shell"}) {
-        QDirIterator it(folder, {"*.qml", "*.cpp", "*.js"}, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(folder, {"*.qml", "*.cpp", "*.hpp", "*.js"}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             keys.merge(keysIn(readAll(it.next())));
             ++files;
@@ -132,7 +140,7 @@ std::set<QString> alleTexte(bool englisch)
 {
     std::set<QString> texte;
     for (const char* folder : {KELVANE_APP_SOURCE "/qml", KELVANE_APP_SOURCE "/shell"}) {
-        QDirIterator it(folder, {"*.qml", "*.cpp", "*.js"}, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(folder, {"*.qml", "*.cpp", "*.hpp", "*.js"}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) texte.merge(keysIn(readAll(it.next())));
     }
     for (const auto& [source, forms] : englishForms()) {

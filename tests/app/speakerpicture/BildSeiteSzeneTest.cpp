@@ -55,7 +55,7 @@ struct BildSeiteSzene : DemoPageScene {
         return e->mapToScene(QPointF(e->width() * px / 100, e->height() * py / 100)).toPoint();
     }
 
-    VideoSprecherPageModel& seite() { return *model->videoSprecherSeiteObject(); }
+    VideoSprecherPageModel& seite() { return page.singleton<VideoSprecherPageModel>("VideoSprecherPageModel"); }
 };
 
 TEST_F(BildSeiteSzene, DetectionOnTheDrawnMultiviewAndACropBeingEdited)

@@ -13,7 +13,7 @@ namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {
 
 struct VideoSprecherPageModelTest : AppModelFixture {
-    VideoSprecherPageModel* seite = nullptr;
+    std::unique_ptr<VideoSprecherPageModel> seite;
 
     static AppVideoSprecher stand(std::string quelle = "MULTIVIEW (Nah)")
     {
@@ -30,7 +30,7 @@ struct VideoSprecherPageModelTest : AppModelFixture {
     {
         make();
         settle();
-        seite = model->videoSprecherSeiteObject();
+        seite = std::make_unique<VideoSprecherPageModel>(*model);
     }
 
     std::vector<std::string> sent(const std::string& prefix)

@@ -18,14 +18,14 @@ constexpr const char* passtNicht =
 
 struct SampleEinlernenTest : AppModelFixture {
     SampleEinlernen* sample = nullptr;
-    SprecherkartenPageModel* seite = nullptr;
+    std::unique_ptr<SprecherkartenPageModel> seite;
 
     void SetUp() override
     {
         make();
-        seite = model->sprecherkartenObject();
+        seite = std::make_unique<SprecherkartenPageModel>(*model);
         seite->kartenAnwenden(std::string(zweiKarten));
-        sample = model->sampleEinlernenObject();
+        sample = seite->sample();
         settle();
     }
     void antworten(const std::string& op, AppAntwort a)

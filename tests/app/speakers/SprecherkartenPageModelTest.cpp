@@ -37,12 +37,12 @@ std::string dokument(std::vector<KarteInfo> karten, std::optional<std::string> m
 AppAntwort mitDaten(std::string daten) { return AppAntwort{std::move(daten), std::nullopt}; }
 
 struct SprecherkartenPageModelTest : AppModelFixture {
-    SprecherkartenPageModel* seite = nullptr;
+    std::unique_ptr<SprecherkartenPageModel> seite;
 
     void SetUp() override
     {
         make();
-        seite = model->sprecherkartenObject();
+        seite = std::make_unique<SprecherkartenPageModel>(*model);
     }
     void antworten(const std::string& op, AppAntwort a)
     {
@@ -401,9 +401,11 @@ TEST_F(SprecherkartenPageModelTest, PhotosAreLoadedOncePerVersionThroughTheEngin
 
 TEST_F(SprecherkartenPageModelTest, CommandLinePresetsAreRead)
 {
+    seite.reset();
     model.reset();
     make({"--no-start", "--karte", "gibtsnicht", "--klon-datei", "/tmp/probe.wav", "--klon-einverstanden"});
-    auto* s = model->sprecherkartenObject();
+    seite = std::make_unique<SprecherkartenPageModel>(*model);
+    auto* s = seite.get();
     EXPECT_EQ(s->gewaehlt(), "gibtsnicht");
     EXPECT_EQ(s->startDatei(), "/tmp/probe.wav");
     EXPECT_TRUE(s->startEinverstanden());
@@ -414,11 +416,12 @@ TEST_F(SprecherkartenPageModelTest, CommandLinePresetsAreRead)
 
 TEST_F(SprecherkartenPageModelTest, TheAccountVoicesFollowTheOnlineModelAndFoldTheLocalControls)
 {
+    seite.reset();
     model.reset();
     auto s = setup();
     s.kanzelfunk = true;
     make(std::move(s));
-    seite = model->sprecherkartenObject();
+    seite = std::make_unique<SprecherkartenPageModel>(*model);
     EXPECT_FALSE(seite->konto()->online());
     PlattformAnsicht ansicht;
     ansicht.weg = PlattformWeg::online;

@@ -54,7 +54,11 @@ TEST_F(SprecherkartenSchmalSzene, AtTheNarrowestWindowNoTilePassesThePageMargin)
     desktop.navigation().selectPage(AppPage::karten);
     QQuickItem* seite = nullptr;
     ASSERT_TRUE(until([&] { return (seite = window->findChild<QQuickItem*>("kartenPage")) != nullptr; }));
-    ASSERT_TRUE(until([&] { return desktop.model().sprecherkartenObject()->karten().size() == 2; }));
+    ASSERT_TRUE(until([&] {
+        return apptest::singleton<SprecherkartenPageModel>(*qmlEngine(window), "SprecherkartenPageModel")
+                   ->karten()
+                   .size() == 2;
+    }));
     ASSERT_TRUE(until([&] { return window->width() == window->minimumWidth(); }));
     ruhen();
 

@@ -59,7 +59,7 @@ std::string kartenTestbild(QColor hinten, QColor vorne)
 
 struct SprecherkartenSzene : DemoPageScene {
     SprecherkartenSzene() { kartenAnsicht(page); }
-    SprecherkartenPageModel& seite() { return *model->sprecherkartenObject(); }
+    SprecherkartenPageModel& seite() { return page.singleton<SprecherkartenPageModel>("SprecherkartenPageModel"); }
 };
 
 TEST_F(SprecherkartenSzene, TheBarInEachModeAndTheEditor)
@@ -274,7 +274,7 @@ TEST_F(SprecherkartenEchtSzene, CardsMadeInTheWindowWithPhotosReachTheAdminListA
     model->startServer();
     ASSERT_TRUE(until([&] { return model->serverRunning(); }));
     page.showFile("pages/KartenPage.qml", {900, 1000}, {model.get(), navigation.get(), nullptr, nullptr});
-    auto& seite = *model->sprecherkartenObject();
+    auto& seite = page.singleton<SprecherkartenPageModel>("SprecherkartenPageModel");
     const std::vector<std::tuple<const char*, QColor, QColor>> personen = {
         {"Pastor Walther", QColor("#c9d6e8"), QColor("#e0b48c")},
         {"Maria Berg", QColor("#e8d6c9"), QColor("#c48c6c")},

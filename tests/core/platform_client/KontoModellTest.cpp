@@ -379,6 +379,21 @@ TEST(KontoModell, TheGlossarySyncWritesOnceKeepsOwnEntriesAndAFailedSyncChangesN
     EXPECT_EQ(rig.anfragen("/api/v1/glossar/begriffe"), 1u);
 }
 
+TEST(KontoModell, AGlossaryAnswerBeyondTheLimitIsRefusedEvenWhereItsCutWouldRead)
+{
+    KontoRig rig;
+    rig.sitzung->sprachenWert = {"de", {"en"}};
+    // Valid JSON, then space beyond the 4 MiB an answer may hold: the cut would still parse.
+    rig.plattform.setGlossarKontext(
+        "en", 200,
+        R"({"eintraege":[{"quelle":"standard","begriff":"Abendmahl","ziel":"Lord's Supper"}]})" +
+            std::string(5 * 1024 * 1024, ' '));
+    rig.run(rig.modell->zugangSetzen(gutZugang));
+    EXPECT_TRUE(rig.sitzung->glossar.empty());
+    EXPECT_EQ(rig.stand().glossarAnzahl, 0);
+    EXPECT_EQ(rig.sitzung->glossarGeschrieben, 0);
+}
+
 TEST(KontoModell, WithoutTargetLanguagesOnlyTheTermListIsAsked)
 {
     KontoRig rig;

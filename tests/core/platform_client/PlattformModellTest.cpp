@@ -34,14 +34,17 @@ using Art = PlattformModell::Zustand::Art;
 
 struct PlattformRig {
     explicit PlattformRig(PlattformEinstellungenPtr e = std::make_shared<PlattformEinstellungen>(),
-                          bool mitSitzung = true)
-        : einstellungen(std::move(e)), strand(asio::make_strand(io))
+                          bool mitSitzung = true, bool tls = true)
+        : plattform(test::FakePlattform::Options{.tls = tls}), einstellungen(std::move(e)),
+          strand(asio::make_strand(io))
     {
         zugang = plattform.zugang();
         sitzung = std::make_shared<test::FakeKontoSitzung>();
         PlattformModellOptionen o;
-        o.http = HTTPClient({.trustedCaPem = plattform.certificatePEM()});
-        o.trustedCaPem = plattform.certificatePEM();
+        if (tls) {
+            o.http = HTTPClient({.trustedCaPem = plattform.certificatePEM()});
+            o.trustedCaPem = plattform.certificatePEM();
+        }
         o.uhr = uhr;
         o.einstellungen = einstellungen;
         if (mitSitzung) o.sitzung = [this]() -> KontoSitzungPtr { return sitzung; };
@@ -52,7 +55,7 @@ struct PlattformRig {
     }
     ~PlattformRig()
     {
-        modell->beenden();
+        if (modell) modell->beenden();
         io.restart();
         io.run_for(50ms);
         KontoSprecherBruecke::shared().setLesen({});
@@ -296,6 +299,34 @@ TEST(PlattformModell, AnotherDeviceSendingAndARejectedStartMessage)
     EXPECT_TRUE(starts[0].contains("ziele"));
     EXPECT_FALSE(starts[1].contains("ziele"));
     EXPECT_FALSE(starts[1].contains("quelle"));
+}
+
+TEST(PlattformModell, AFrameThatCannotBeReadBehindAnotherDevicesReadyEndsTheLinkAndEveryTask)
+{
+    // Invalid UTF-8, and a frame beyond what the link reads: each right behind the "bereit" that
+    // says another device sends, so the close of the link and the failed read meet.
+    const std::string utf8 = std::string(R"({"type":"status","text":")") + "\xff\xfe" + "\"}";
+    const std::string large(16 * 1024 * 1024, 'a');
+    std::vector<std::pair<bool, std::vector<std::string>>> cases;
+    for (int round = 0; round < 2; ++round)
+        for (const bool tls : {false, true})
+            for (const auto& bad : {std::vector<std::string>{}, std::vector{utf8}, std::vector{large}})
+                cases.emplace_back(tls, bad);
+    for (const auto& [tls, bad] : cases) {
+        PlattformRig rig(std::make_shared<PlattformEinstellungen>(), true, tls);
+        rig.plattform.setBereit(R"({"type":"bereit","laufend":{"zustand":"laeuft"}})");
+        rig.plattform.setNachBereit(bad);
+        rig.run(rig.modell->starten());
+        ASSERT_TRUE(rig.laufenBis([&] { return rig.modell->zustand().art == Art::fehler; }));
+        EXPECT_EQ(rig.modell->zustand().text, PlattformModell::anderesGeraetText);
+        EXPECT_TRUE(rig.laufenBis([&] { return rig.plattform.senderVerbindungen() == 0; }));
+        // The model ends: nothing of the link is left to run.
+        rig.modell->beenden();
+        rig.modell.reset();
+        rig.io.restart();
+        rig.io.run_for(10s);
+        EXPECT_TRUE(rig.io.stopped()) << (tls ? "wss " : "ws ") << (bad.empty() ? 0 : bad[0].size());
+    }
 }
 
 TEST(PlattformModell, ALostLinkReconnectsAfterGrowingWaitsAndFallsBackToLocalAfterTwentySeconds)

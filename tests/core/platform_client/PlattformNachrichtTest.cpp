@@ -154,6 +154,22 @@ TEST(PlattformNachricht, Tempo)
     EXPECT_FALSE(tempoModusFromString("Auto"));
 }
 
+TEST(PlattformNachricht, AnErrorTextIsCutToWhatAStatusLineShows)
+{
+    const std::string lang(1024 * 1024, 'x');
+    const auto fehler = lies(R"({"type":"fehler","code":")" + lang + R"(","nachricht":"ä)" + lang + R"("})");
+    ASSERT_TRUE(fehler.ist<N::Fehler>());
+    const auto& f = *fehler.als<N::Fehler>();
+    EXPECT_EQ(f.nachricht, "ä" + std::string(PlattformNachricht::textGrenze - 2, 'x') + "…");
+    EXPECT_EQ(f.code.size(), PlattformNachricht::codeGrenze);
+    const auto uebernommen = lies(R"({"type":"uebernommen","nachricht":")" + lang + R"("})");
+    ASSERT_TRUE(uebernommen.ist<N::Uebernommen>());
+    EXPECT_EQ(uebernommen.als<N::Uebernommen>()->nachricht.size(), PlattformNachricht::textGrenze - 1 + 3);
+    // A short text stays as it came.
+    EXPECT_EQ(lies(R"({"type":"fehler","code":"zugang","nachricht":"Token ungültig"})"),
+              (N{N::Fehler{"zugang", "Token ungültig"}}));
+}
+
 TEST(PlattformNachricht, SentenceErrorTakeoverWatchdog)
 {
     EXPECT_TRUE(lies(R"({"type":"satz","sprache":"en"})").ist<N::Unbekannt>());

@@ -503,6 +503,35 @@ TEST(HTTPProPresenterService, TheChunkedSlideIndexStandsInForTheSubscription)
     link.run(link.service->stop());
 }
 
+TEST(HTTPProPresenterService, AStatusStreamWithoutEndShowsInTheStatusAndPollingGoesOn)
+{
+    test::FakeProPresenter host;
+    addWelcome(host);
+    host.setSlide("P-1", 0);
+    host.setStreamFlood(true);
+    Link link(host.port(), true);
+    link.poll();
+    ASSERT_TRUE(link.waitFor<Event::ActiveSlide>());
+    ASSERT_TRUE(host.waitForStreams(1));
+    // The stream gives up at its limit and says so once; the next poll keeps showing why.
+    std::optional<Event::Log> warning;
+    for (int i = 0; i < 20 && !(warning && warning->message.find("Statusstrom") != std::string::npos); ++i)
+        warning = link.waitFor<Event::Log>();
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->message, "ProPresenter Statusstrom: Antwort zu groß");
+    link.poll();
+    auto status = link.run(link.service->currentStatus());
+    EXPECT_TRUE(status.connected);
+    EXPECT_EQ(status.lastError, "Statusstrom: Antwort zu groß");
+    // Polling still follows the slides.
+    host.setSlide("P-1", 1);
+    link.poll();
+    const auto slide = link.waitFor<Event::ActiveSlide>();
+    ASSERT_TRUE(slide);
+    EXPECT_EQ(slide->text, "Amen");
+    link.run(link.service->stop());
+}
+
 // Presentations P-<n> of `slides` slides each, listed by playlists L-<k> named "Liste <k>".
 void addPlaylists(test::FakeProPresenter& host, int playlists, int presentationsEach, int slides, bool pictures = false)
 {

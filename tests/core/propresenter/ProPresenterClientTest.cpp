@@ -211,6 +211,55 @@ TEST(ProPresenterClient, StatusStreamEndsWithOtherFailures)
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
+bool isTooLarge(const std::exception_ptr& e)
+{
+    try {
+        if (e) std::rethrow_exception(e);
+    } catch (const ProPresenterError& error) {
+        return error.kind() == ProPresenterError::Kind::tooLarge;
+    } catch (...) {
+    }
+    return false;
+}
+
+TEST(ProPresenterClient, AStatusStreamThatNeverEndsItsTextEndsAsTooLarge)
+{
+    // One line without end, and an object that never closes, each 12 MiB: neither is kept whole.
+    const std::string piece(256 * 1024, 'x');
+    std::string open = "{\"url\":\"presentation/slide_index\",\"data\":[";
+    const std::string element(256 * 1024, ' ');
+    struct Case {
+        std::string first;
+        std::string rest;
+    };
+    for (const auto& c : {Case{"", piece}, Case{open, element + "1,\n"}}) {
+        test::FakeHTTPServer server;
+        // An empty chunk would end the body.
+        std::vector<test::FakeChunk> chunks;
+        if (!c.first.empty()) chunks.push_back({c.first});
+        for (int i = 0; i < 48; ++i) chunks.push_back({c.rest});
+        server.enqueue({.status = 200, .chunks = chunks});
+        auto run = readStream(clientOf(server.port()));
+        EXPECT_TRUE(run.updates.empty()) << c.first;
+        EXPECT_TRUE(isTooLarge(run.ending)) << c.first << ": " << (run.ending ? "other failure" : "no failure");
+    }
+}
+
+TEST(ProPresenterClient, AnAnswerBeyondWhatItsRouteHoldsIsRefused)
+{
+    // A slide index is a few hundred bytes; one of 2 MiB is no slide index.
+    const std::string padded = "{\"presentation_index\":{\"index\":1,\"presentation_id\":{\"uuid\":\"U\"}}" +
+                               std::string(2 * 1024 * 1024, ' ') + "}";
+    test::FakeHTTPServer server;
+    server.enqueue({.status = 200, .body = padded});
+    EXPECT_TRUE(isTooLarge(failureOf(clientOf(server.port()).slideIndex())));
+    // An endless one is cut at the limit.
+    std::vector<test::FakeChunk> endless;
+    for (int i = 0; i < 64; ++i) endless.push_back({std::string(512 * 1024, ' ')});
+    server.enqueue({.status = 200, .chunks = endless});
+    EXPECT_TRUE(isTooLarge(failureOf(clientOf(server.port()).presentation("U"))));
+}
+
 TEST(ProPresenterClient, AgainstTheFakeHost)
 {
     test::FakeProPresenter host;

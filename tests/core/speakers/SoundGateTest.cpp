@@ -133,7 +133,9 @@ TEST(SoundGate, DecisionsAndTheirReasons)
     const std::vector<Case> cases = {
         {"speech", Strictness::normal, "", "SSS", german, {true, "rede"}},
         {"no window at all", Strictness::normal, "", "", german, {true, "keine-fenster"}},
-        {"only inactive windows", Strictness::normal, "", "QQQ", german, {true, "keine-fenster"}},
+        {"only inactive windows", Strictness::normal, "", "QQQ", german, {false, "keine-rede"}},
+        {"only inactive windows, strict", Strictness::strict, "", "QQQ", german, {false, "keine-rede"}},
+        {"only inactive windows, lenient", Strictness::lenient, "", "QQQ", german, {true, "keine-fenster"}},
         {"no window inside a song", Strictness::normal, "GGGG", "QQQ", german, {false, "lied"}},
         {"no window inside a song, strict", Strictness::strict, "GGGG", "QQQ", german, {false, "lied"}},
         {"no window inside a song, lenient", Strictness::lenient, "GGGG", "QQQ", german, {true, "keine-fenster"}},
@@ -207,6 +209,30 @@ TEST(SoundGate, TooFewWindowsUnderASentenceLookThreeSecondsBack)
     EXPECT_TRUE(gate.shouldTranslate(20, 22));
     EXPECT_FALSE(gate.shouldTranslate(4.6, 5.0));
     EXPECT_EQ(gate.decide(20, 22, "Amen").reason, "keine-fenster");
+}
+
+// What the session asks before it shows a partial line: speech under it, something else, or
+// nothing classified there yet.
+TEST(SoundGate, HeardSpeechSaysWhetherTheWindowsSpeak)
+{
+    SoundGate gate;
+    const double quietEnd = feed(gate, "QQQ", 0);
+    const double speechEnd = feed(gate, "SSS", quietEnd);
+    const double musicEnd = feed(gate, "MMM", speechEnd);
+    EXPECT_EQ(gate.heardSpeech(0, quietEnd), false) << "applause and noise are heard as no class";
+    EXPECT_EQ(gate.heardSpeech(quietEnd, speechEnd), true);
+    EXPECT_EQ(gate.heardSpeech(speechEnd, musicEnd), false);
+    EXPECT_EQ(gate.heardSpeech(musicEnd + 20, musicEnd + 22), std::nullopt);
+}
+
+// The recognizer may commit before the classifier's window under the sentence's end arrives:
+// until it does, quiet windows before the sentence hold nothing back.
+TEST(SoundGate, QuietWindowsHoldBackOnlyASentenceHeardToItsEnd)
+{
+    SoundGate gate;
+    const double end = feed(gate, "QQQ", 0);
+    EXPECT_EQ(gate.decide(1, end, "Amen"), (SoundGate::Decision{false, "keine-rede"}));
+    EXPECT_EQ(gate.decide(end - 1, end + 0.5, "Amen"), (SoundGate::Decision{true, "keine-fenster"}));
 }
 
 TEST(SoundGate, RefrainsInsideASong)

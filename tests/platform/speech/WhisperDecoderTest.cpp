@@ -271,6 +271,21 @@ TEST(WhisperDecoder, TheDropRules)
     for (const auto& c : cases) EXPECT_EQ(WhisperDecoder::acceptable({c.text, c.noSpeech, "de"}), c.kept) << c.text;
 }
 
+// Whisper on organ and room noise writes words it is unsure of ("Und jetzt," at -2.8).
+TEST(WhisperDecoder, TextOfLittleConfidenceIsDropped)
+{
+    auto result = [](float logProbability, int tokens) {
+        WhisperEngine::Result r{" Und jetzt,", 0.1f, "de"};
+        r.tokens = tokens;
+        r.averageLogProbability = logProbability;
+        return r;
+    };
+    EXPECT_EQ(WhisperDecoder::acceptable(result(-0.4f, 4)), "Und jetzt,");
+    EXPECT_EQ(WhisperDecoder::acceptable(result(-1.0f, 4)), "Und jetzt,");
+    EXPECT_EQ(WhisperDecoder::acceptable(result(-2.8f, 4)), "");
+    EXPECT_EQ(WhisperDecoder::acceptable(result(-2.8f, 0)), "Und jetzt,") << "no tokens, no figure";
+}
+
 TEST(WhisperDecoder, ADroppedFinalEmitsNothingAndIsCounted)
 {
     DecoderRun run;
@@ -280,6 +295,48 @@ TEST(WhisperDecoder, ADroppedFinalEmitsNothingAndIsCounted)
     EXPECT_TRUE(test::finalsOf(run.events).empty());
     EXPECT_TRUE(test::partialsOf(run.events).empty());
     EXPECT_EQ(run.decoder.counts().droppedFinals, 1);
+}
+
+TEST(WhisperDecoder, KnownPhrasesOnSilence)
+{
+    struct Case {
+        const char* text;
+        bool known;
+    };
+    const std::vector<Case> cases{
+        {"Untertitel im Auftrag des ZDF, 2017", true},
+        {" Untertitel im Auftrag des ZDF für funk, 2017", true},
+        {"Untertitelung des ZDF, 2020", true},
+        {"Untertitel der Amara.org-Community", true},
+        {"Vielen Dank fürs Zuschauen!", true},
+        {"VIELEN DANK FÜRS ZUSCHAUEN.", true},
+        {"Thank you for watching.", true},
+        {"Thanks for watching!", true},
+        {"Vielen Dank für Ihre Aufmerksamkeit.", false},
+        {"Vielen Dank fürs Zuschauen und Zuhören heute hier bei uns in der Kirche.", false},
+        {"Der Herr sei mit euch.", false},
+        {"Wir danken dem ZDF für die Übertragung des Gottesdienstes.", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WhisperDecoder::isKnownPhrase(c.text), c.known) << c.text;
+}
+
+// The last line after the sound means: a known phrase is neither a partial nor a final, and
+// the log says once for each text what was dropped.
+TEST(WhisperDecoder, AKnownPhraseIsDroppedWithOneLogLine)
+{
+    DecoderRun run;
+    run.whisper.script = {{"Untertitel im Auftrag des ZDF, 2017", 0.1f, "de"},
+                          {"Untertitel im Auftrag des ZDF, 2017", 0.1f, "de"},
+                          {"Untertitel im Auftrag des ZDF, 2017", 0.1f, "de"}};
+    double t = run.feed(0, 2.5, loud);
+    run.feed(t, 1.0, 0);
+    EXPECT_TRUE(test::finalsOf(run.events).empty());
+    EXPECT_TRUE(test::partialsOf(run.events).empty());
+    EXPECT_EQ(run.decoder.counts().droppedFinals, 1);
+    EXPECT_GE(run.decoder.counts().droppedPhrases, 2);
+    EXPECT_EQ(
+        run.log.lines(),
+        std::vector<std::string>{"Spracherkennung: Whisper-Floskel verworfen: „Untertitel im Auftrag des ZDF, 2017“"});
 }
 
 TEST(WhisperDecoder, HintsAndTheLastFinalAreThePromptOfTheNextDecode)
@@ -294,6 +351,48 @@ TEST(WhisperDecoder, HintsAndTheLastFinalAreThePromptOfTheNextDecode)
     EXPECT_EQ(run.decoder.prompt(), "Kelvane, Bethlehem. Der Herr sei mit euch.");
     run.feed(t, 1.5, loud);
     EXPECT_EQ(run.whisper.calls.back().prompt, "Kelvane, Bethlehem. Der Herr sei mit euch.");
+}
+
+TEST(WhisperDecoder, EchoesOfTheLastFinalAndOfTheSentenceBeforeAreCut)
+{
+    struct Case {
+        const char* text;
+        const char* lastFinal;
+        const char* kept;
+    };
+    const char* last = "Besonders willkommen heiße ich unsere Gäste. Sie kamen mit dem Bus.";
+    std::vector<Case> cases{
+        {"Bevor wir beginnen, einige Worte.", last, "Bevor wir beginnen, einige Worte."},
+        {"Sie kamen mit dem Bus.", last, ""},
+        {" sie kamen mit dem Bus Bevor wir beginnen.", last, "sie kamen mit dem Bus Bevor wir beginnen."},
+        {"Besonders willkommen heiße ich unsere Gäste. Sie kamen mit dem Bus. Bevor wir beginnen.", last,
+         "Bevor wir beginnen."},
+        {"Wir beginnen. Sie kamen mit dem Bus.", last, "Wir beginnen. Sie kamen mit dem Bus."},
+        {"Die Kollekte ist für die Diakonie. Die Kollekte ist für die Diakonie. Die Kollekte ist", "",
+         "Die Kollekte ist für die Diakonie. Die Kollekte ist"},
+        {"Amen.", "Amen.", "Amen."},
+        {"Fürchtet euch nicht. Fürchtet euch nicht.", "", "Fürchtet euch nicht. Fürchtet euch nicht."},
+        {"Um 3.15 Uhr? Ja! Ja!", "", "Um 3.15 Uhr? Ja! Ja!"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WhisperDecoder::withoutEchoes(c.text, c.lastFinal), c.kept) << c.text;
+}
+
+TEST(WhisperDecoder, AFinalThatOnlyEchoesTheLastOneEmitsNothingAndIsCounted)
+{
+    DecoderRun run;
+    run.whisper.script = {{"Der Herr sei mit euch.", 0, "de"},
+                          {"Der Herr sei mit euch.", 0, "de"},
+                          {"Der Herr sei mit euch.", 0, "de"},
+                          {"Der Herr sei mit euch.", 0, "de"}};
+    double t = run.feed(0, 1.5, loud);
+    t = run.feed(t, 1.0, 0);
+    ASSERT_EQ(test::finalsOf(run.events).size(), 1u);
+    auto partials = test::partialsOf(run.events).size();
+    t = run.feed(t, 1.5, loud);
+    run.feed(t, 1.0, 0);
+    EXPECT_EQ(test::finalsOf(run.events).size(), 1u);
+    EXPECT_EQ(test::partialsOf(run.events).size(), partials);
+    EXPECT_EQ(run.decoder.counts().echoedFinals, 1);
 }
 
 TEST(WhisperDecoder, PartialsAndTheFinalCarryWhatWhisperHeardOfTheLanguage)

@@ -4,6 +4,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <gtest/gtest.h>
@@ -23,14 +25,15 @@ struct RossTalkRig {
     std::vector<std::string> handled;
     bool allow = true;
 
-    RossTalkServerPtr make()
+    RossTalkServerPtr make(RossTalkServer::Options options = {})
     {
         return RossTalkServer::create(
             io.get_executor(), 0, [this](const ControlSender&) { return allow; },
             [this](std::string line) -> asio::awaitable<std::string> {
                 handled.push_back(line);
                 co_return "OK " + line;
-            });
+            },
+            options);
     }
 };
 
@@ -50,6 +53,24 @@ asio::awaitable<std::string> rossTalkRead(tcp::socket& socket, std::size_t n)
         co_await asio::async_read(socket, asio::buffer(data), asio::redirect_error(asio::use_awaitable, ec));
     data.resize(got);
     co_return data;
+}
+
+// Reads until the server ends the connection: what came, and whether it was the server's end
+// (not the guard that gives up on a server that keeps a peer for ever).
+asio::awaitable<std::pair<std::string, bool>> rossTalkReadToEnd(tcp::socket& socket)
+{
+    asio::steady_timer guard(co_await asio::this_coro::executor, std::chrono::seconds(5));
+    bool gaveUp = false;
+    guard.async_wait([&](boost::system::error_code ec) {
+        if (ec) return;
+        gaveUp = true;
+        socket.cancel();
+    });
+    std::string data;
+    boost::system::error_code ec;
+    co_await asio::async_read(socket, asio::dynamic_buffer(data), asio::redirect_error(asio::use_awaitable, ec));
+    guard.cancel();
+    co_return std::make_pair(data, !gaveUp && ec == asio::error::eof);
 }
 
 // A view: the tests hand literals and named strings (g++ 12 co_await temporaries, CONTRIBUTING.md).
@@ -94,6 +115,62 @@ TEST(RossTalkServer, RefusesAPeerTheFilterRefuses)
         co_await server->stop();
     }());
     EXPECT_TRUE(rig.handled.empty());
+}
+
+TEST(RossTalkServer, ClosesARefusedPeerThatSaysNothing)
+{
+    RossTalkRig rig;
+    rig.allow = false;
+    auto server = rig.make({.refusalLinger = std::chrono::milliseconds(200)});
+    test::runOn(rig.io, [&]() -> asio::awaitable<void> {
+        const int port = co_await server->start();
+        // More silent peers than may linger at once: each is refused and closed.
+        std::vector<tcp::socket> peers;
+        for (int i = 0; i < 80; ++i) peers.push_back(co_await rossTalkConnect(port));
+        for (auto& peer : peers) {
+            const auto [data, ended] = co_await rossTalkReadToEnd(peer);
+            EXPECT_EQ(data, "ERR nicht erlaubt\r\n");
+            EXPECT_TRUE(ended);
+            if (!ended) break;
+        }
+        co_await server->stop();
+    }());
+}
+
+TEST(RossTalkServer, ClosesAnIdleConnectionAndTheOldestIdleGivesWayToANewOne)
+{
+    RossTalkRig rig;
+    {
+        auto server = rig.make({.idleTimeout = std::chrono::milliseconds(30)});
+        test::runOn(rig.io, [&]() -> asio::awaitable<void> {
+            const int port = co_await server->start();
+            auto quiet = co_await rossTalkConnect(port);
+            const auto [data, ended] = co_await rossTalkReadToEnd(quiet);
+            EXPECT_EQ(data, "");
+            EXPECT_TRUE(ended);
+            co_await server->stop();
+        }());
+    }
+    auto server = rig.make({.connectionLimit = 2});
+    test::runOn(rig.io, [&]() -> asio::awaitable<void> {
+        const int port = co_await server->start();
+        auto oldest = co_await rossTalkConnect(port);
+        co_await rossTalkWrite(oldest, "PING\n");
+        EXPECT_EQ(co_await rossTalkRead(oldest, 4), "OK\r\n");
+        auto younger = co_await rossTalkConnect(port);
+        co_await rossTalkWrite(younger, "PING\n");
+        EXPECT_EQ(co_await rossTalkRead(younger, 4), "OK\r\n");
+        auto newest = co_await rossTalkConnect(port);
+        co_await rossTalkWrite(newest, "PING\n");
+        EXPECT_EQ(co_await rossTalkRead(newest, 4), "OK\r\n");
+        const auto [data, ended] = co_await rossTalkReadToEnd(oldest);
+        EXPECT_EQ(data, "");
+        EXPECT_TRUE(ended);
+        co_await rossTalkWrite(younger, "PING\n");
+        EXPECT_EQ(co_await rossTalkRead(younger, 4), "OK\r\n");
+        EXPECT_EQ(server->clientCount(), 2u);
+        co_await server->stop();
+    }());
 }
 
 TEST(RossTalkServer, ReportsAnOverlongLineAndReadsOn)

@@ -2,6 +2,9 @@
 
 #include "server/coupling/Zentrale.hpp"
 
+#include <filesystem>
+#include <fstream>
+
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 #include "server/http/HTTPTypes.hpp"
 #include "support/OhneZufall.hpp"
 #include "support/RunAwaitable.hpp"
+#include "support/TestSupport.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -25,9 +29,10 @@ struct Hub {
     std::shared_ptr<test::FakeDnsSd> dnssd = std::make_shared<test::FakeDnsSd>();
     ZentralePtr zentrale;
 
-    explicit Hub(std::function<std::string()> geheimnis = {})
+    explicit Hub(std::function<std::string()> geheimnis = {}, std::optional<std::filesystem::path> datei = {})
     {
         Zentrale::Config c;
+        c.datei = std::move(datei);
         c.geheimnis = std::move(geheimnis);
         c.kopplung = Kopplung::mitSchluessel(KelvaneKopplung::Schluessel::ausRohdaten(std::string(32, 'k')));
         c.bonjourErlaubt = true;
@@ -72,6 +77,15 @@ TEST(Zentrale, SwitchingBonjourOffWithdrawsTheAdvertisementAtOnce)
 
 // What randomness gives when the system has none.
 std::string keinZufall() { throw std::runtime_error("Zufallszahlen nicht verfügbar"); }
+
+TEST(Zentrale, AWriteLeftByAKilledProgramIsRemovedAtStart)
+{
+    test::TempDir dir;
+    const auto left = dir / ".zentrale.json.tmp-Ab12Cd";
+    std::ofstream(left) << "{}";
+    Hub hub({}, dir / "zentrale.json");
+    EXPECT_FALSE(std::filesystem::exists(left));
+}
 
 TEST(Zentrale, WithoutRandomnessThereIsNoSecretAndNoNonce)
 {

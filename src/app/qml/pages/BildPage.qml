@@ -9,7 +9,7 @@ import Kelvane
 Item {
     id: page
     objectName: "bildPage"
-    readonly property VideoSprecherPageModel seite: AppModel.videoSprecherSeite
+    readonly property VideoSprecherPageModel seite: VideoSprecherPageModel
     readonly property var bild: seite.bild
     readonly property var zustand: seite.zustand
     // The polls run only while the page is on screen in a shown window.

@@ -8,7 +8,7 @@ import Kelvane
 Item {
     id: page
     objectName: "inputPage"
-    readonly property InputPageModel input: AppModel.inputPage
+    readonly property InputPageModel input: InputPageModel
     readonly property var quelle: input.quelle
     readonly property var predigt: input.predigt
     readonly property var pegel: input.pegel

@@ -10,7 +10,7 @@ import "sprecherkarten"
 Item {
     id: page
     objectName: "kartenPage"
-    readonly property SprecherkartenPageModel seite: AppModel.sprecherkarten
+    readonly property SprecherkartenPageModel seite: SprecherkartenPageModel
 
     Component.onCompleted: seite.shown(true)
     Component.onDestruction: seite.shown(false)
@@ -79,10 +79,10 @@ Item {
                         Layout.fillWidth: true
                     }
                     EinlernenAbschnitt {
-                        sample: AppModel.sampleEinlernen
+                        sample: page.seite.sample
                     }
                     KlonAbschnitt {
-                        sample: AppModel.sampleEinlernen
+                        sample: page.seite.sample
                         seite: page.seite
                     }
                 }

@@ -4,11 +4,11 @@ import QtQuick.Layouts
 import Kelvane
 
 // The page for running the service: session and scene, the partial text and the sentences
-// with their translation in the control language. Everything comes from AppModel.livePage.
+// with their translation in the control language. Everything comes from LivePageModel.
 Item {
     id: page
     objectName: "livePage"
-    readonly property LivePageModel live: AppModel.livePage
+    readonly property LivePageModel live: LivePageModel
     // The model's maps as plain values: qmllint 6.4 looks for their keys as members of
     // QVariantMap and finds none.
     readonly property var bar: live.bar

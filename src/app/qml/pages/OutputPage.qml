@@ -8,7 +8,7 @@ import Kelvane
 Item {
     id: page
     objectName: "outputPage"
-    readonly property StatusPageModel status: AppModel.statusPage
+    readonly property StatusPageModel status: StatusPageModel
     // {enabled, language, deviceName, outputs, inputs}
     readonly property var out: status.output
 
@@ -57,7 +57,7 @@ Item {
             }
         }
         InterfaceAusgang {
-            ausgang: AppModel.interfaceOutput
+            ausgang: InterfaceOutputModel
             Layout.fillWidth: true
         }
         Item { Layout.fillHeight: true }

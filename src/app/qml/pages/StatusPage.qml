@@ -9,7 +9,7 @@ import Kelvane
 Item {
     id: page
     objectName: "statusPage"
-    readonly property StatusPageModel status: AppModel.statusPage
+    readonly property StatusPageModel status: StatusPageModel
     // The model's maps as plain values: qmllint 6.4 looks for their keys as members of
     // QVariantMap and finds none.
     readonly property var server: status.server

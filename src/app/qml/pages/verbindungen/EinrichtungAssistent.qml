@@ -152,7 +152,7 @@ ColumnLayout {
                         font.bold: true
                     }
                     AdressListe {
-                        status: AppModel.statusPage
+                        status: StatusPageModel
                         Layout.fillWidth: true
                     }
                     Label {

@@ -1,0 +1,84 @@
+// Ten minutes each of silence, room noise, applause, organ, congregational singing and recorded
+// music through the whole chain (replay input, recognizer, sound gate, commit), with English
+// (PocketSphinx) and German (Whisper) as the sermon language: what reaches the phones.
+// Counters: sentences committed, lines (partial and provisional lines) sent, held_back (the
+// sentences the gate kept, logged), dropped_chunks (audio the recognizer could not take).
+//
+// KELVANE_QUIET_MINUTES sets the minutes of each sound (10), KELVANE_QUIET_SPEED the replay's
+// speed; KELVANE_WHISPER_MODEL names the
+// German model file (the hub's base model, converted; the German runs skip without it).
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/QuietAudio.hpp"
+#include "support/TestSupport.hpp"
+
+namespace kelvane {
+namespace {
+
+namespace fs = std::filesystem;
+namespace quiet = test::quiet;
+
+double minutes()
+{
+    const char* value = std::getenv("KELVANE_QUIET_MINUTES");
+    const double m = value ? std::atof(value) : 10;
+    return m > 0 ? m : 10;
+}
+
+void quietAudio(benchmark::State& state, const std::string& language, quiet::Sound sound)
+{
+    fs::path model;
+    if (language == "de") {
+        const char* named = std::getenv("KELVANE_WHISPER_MODEL");
+        if (!named || !fs::exists(named)) {
+            state.SkipWithError("KELVANE_WHISPER_MODEL nennt kein Whisper-Modell");
+            return;
+        }
+        model = named;
+    }
+    test::TempDir scratch;
+    const double seconds = minutes() * 60;
+    const auto audio = quiet::make(sound, seconds, KELVANE_BENCH_SOUND, scratch.path());
+    if (!audio.missing.empty()) {
+        state.SkipWithError(audio.missing.c_str());
+        return;
+    }
+    const auto wav = scratch.path() / "sound.wav";
+    test::writeWAV(wav.string(), 16000, 1, audio.samples);
+    quiet::Counts counts;
+    // PocketSphinx keeps up at eight times real time here; Whisper base at two, on four threads.
+    // KELVANE_QUIET_SPEED sets another: a recognizer that falls behind drops chunks
+    // (dropped_chunks), and then its times no longer meet the gate's windows.
+    double speed = language == "de" ? 2.0 : 8.0;
+    if (const char* set = std::getenv("KELVANE_QUIET_SPEED"); set && std::atof(set) > 0) speed = std::atof(set);
+    for (auto _ : state)
+        counts = quiet::replay(wav, {language, model, speed, true},
+                               std::chrono::seconds(static_cast<long>(seconds / speed * 3 + 60)));
+    state.counters["sentences"] = counts.sentences;
+    state.counters["lines"] = counts.partials + counts.provisionals;
+    state.counters["held_back"] = counts.heldBack;
+    state.counters["dropped_chunks"] = static_cast<double>(counts.droppedChunks);
+    if (!counts.finished) state.SkipWithError("the replay did not end in time");
+    for (const auto& text : counts.sentenceTexts) std::cerr << "  Satz: " << text << "\n";
+    for (const auto& text : counts.partialTexts) std::cerr << "  Zwischentext: " << text << "\n";
+    for (const auto& line : counts.log)
+        if (line.starts_with("Spracherkennung: Whisper") || line.starts_with("Rede/Gesang-Erkennung hält"))
+            std::cerr << "  Log: " << line << "\n";
+}
+
+const bool registered = [] {
+    for (const std::string language : {"en", "de"})
+        for (const auto sound : quiet::allSounds())
+            benchmark::RegisterBenchmark(("BM_QuietAudio/" + language + "/" + quiet::name(sound)).c_str(),
+                                         [language, sound](benchmark::State& s) { quietAudio(s, language, sound); })
+                ->Iterations(1)
+                ->Unit(benchmark::kSecond);
+    return true;
+}();
+
+} // namespace
+} // namespace kelvane

@@ -1,0 +1,415 @@
+// Word accuracy and latency of the program's own recognizers on real weights, through the
+// streaming path a service uses (StreamTranscriber over WhisperDecoder or PocketSphinxDecoder):
+//   BM_SpeechGerman/MODEL/VOICE/threads:N  the German sermon of predigt.txt (48 sentences,
+//     about six minutes), each sentence spoken by VOICE and followed by 1.5 s of silence
+//   BM_SpeechEnglish/MODEL/threads:4        the five LibriVox clips of pocketsphinx-testdata
+//   BM_SpeechEnglishPocketSphinx/fast:F      the same clips through PocketSphinx
+// Counters: wer (word error rate over the normaliser of WordErrorRate.hpp), end_to_final_p50_s
+// and _p95_s (end of a sentence's speech to its final, on the audio clock, with each feed
+// taking the compute it took, as the live recognition thread would), rtf (compute seconds per
+// second of audio), partials_per_s (partial events per second of speech) and final_changed
+// (the share of finals whose words differ from the partial shown last before them).
+//
+// Models: ggml-tiny.bin, ggml-base.bin, ggml-small.bin in KELVANE_BENCH_WHISPER_MODELS, else in
+// the program's own models folder, where its download puts them (a missing file ends its rows
+// with an error). Voices: pico2wave (libttspico-utils, de-DE),
+// espeak-ng with the MBROLA voice de6 (mbrola-de6) and espeak-ng's own German; the audio is
+// made on first use into KELVANE_BENCH_CACHE (default ~/.cache/kelvane-bench) and reused.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+
+#include "core/pipeline/AudioChunk.hpp"
+#include "platform/speech/PocketSphinxDecoder.hpp"
+#include "platform/speech/SpeechModels.hpp"
+#include "platform/speech/StreamTranscriber.hpp"
+#include "platform/speech/WhisperDecoder.hpp"
+#include "platform/speech/WhisperModel.hpp"
+#include "speech/WordErrorRate.hpp"
+
+extern char** environ;
+
+namespace kelvane::bench {
+namespace {
+
+namespace fs = std::filesystem;
+using Samples = std::vector<std::int16_t>;
+
+constexpr int rate = 16000;
+constexpr double sentenceGap = 1.5;
+const fs::path librivox = "/usr/share/pocketsphinx/test/data/librivox";
+
+fs::path cacheFolder()
+{
+    if (const char* set = std::getenv("KELVANE_BENCH_CACHE"); set && *set) return fs::path(set) / "speech";
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return fs::path(xdg) / "kelvane-bench" / "speech";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".cache" / "kelvane-bench" / "speech";
+    return fs::temp_directory_path() / "kelvane-bench" / "speech";
+}
+
+std::optional<fs::path> modelFile(const std::string& name)
+{
+    const char* set = std::getenv("KELVANE_BENCH_WHISPER_MODELS");
+    auto folder = set && *set ? fs::path(set) : SpeechModels::modelsFolder();
+    auto file = folder / ("ggml-" + name + ".bin");
+    if (!fs::exists(file)) return std::nullopt;
+    return file;
+}
+
+// Runs a program without a shell (the texts go in as they are); true when it ended with 0.
+bool run(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return false;
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+Samples readRaw(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Samples samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// Any audio file as 16 kHz mono samples, through ffmpeg into a raw file beside the cache.
+std::optional<Samples> decodeAudio(const fs::path& input, const fs::path& raw)
+{
+    if (!fs::exists(raw)) {
+        auto partial = fs::path(raw).concat(".part");
+        if (!run({"ffmpeg", "-loglevel", "error", "-y", "-i", input.string(), "-ar", "16000", "-ac", "1", "-f", "s16le",
+                  partial.string()}))
+            return std::nullopt;
+        fs::rename(partial, raw);
+    }
+    return readRaw(raw);
+}
+
+struct Voice {
+    const char* name;
+    // The command that writes the text's speech as a WAV file.
+    std::function<std::vector<std::string>(const std::string& text, const std::string& wav)> command;
+};
+
+const std::vector<Voice>& voices()
+{
+    static const std::vector<Voice> all{
+        {"pico", [](const std::string& t,
+                    const std::string& w) { return std::vector<std::string>{"pico2wave", "-l", "de-DE", "-w", w, t}; }},
+        {"mbrola",
+         [](const std::string& t, const std::string& w) {
+             return std::vector<std::string>{"espeak-ng", "-v", "mb-de6", "-w", w, t};
+         }},
+        {"espeak", [](const std::string& t,
+                      const std::string& w) { return std::vector<std::string>{"espeak-ng", "-v", "de", "-w", w, t}; }},
+    };
+    return all;
+}
+
+std::vector<std::string> sermon()
+{
+    std::ifstream in(fs::path(KELVANE_BENCH_SPEECH) / "predigt.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// Each sentence spoken by the voice, made once into the cache.
+std::optional<std::vector<Samples>> spoken(const Voice& voice, const std::vector<std::string>& sentences)
+{
+    auto folder = cacheFolder() / voice.name;
+    fs::create_directories(folder);
+    std::vector<Samples> out;
+    for (const auto& sentence : sentences) {
+        auto key = std::to_string(std::hash<std::string>{}(sentence));
+        auto raw = folder / (key + ".raw");
+        if (!fs::exists(raw)) {
+            auto wav = folder / (key + ".wav");
+            if (!run(voice.command(sentence, wav.string()))) return std::nullopt;
+            auto decoded = decodeAudio(wav, raw);
+            fs::remove(wav);
+            if (!decoded) return std::nullopt;
+        }
+        out.push_back(readRaw(raw));
+        if (out.back().empty()) return std::nullopt;
+    }
+    return out;
+}
+
+struct Clips {
+    std::vector<Samples> audio;
+    std::vector<std::string> references;
+};
+
+// The LibriVox clips with their transcription ("<s> words </s> (file)").
+std::optional<Clips> librivoxClips()
+{
+    std::ifstream in(librivox / "transcription");
+    Clips clips;
+    fs::create_directories(cacheFolder() / "librivox");
+    for (std::string line; std::getline(in, line);) {
+        auto open = line.rfind('('), close = line.rfind(')');
+        if (open == std::string::npos || close < open) continue;
+        auto id = line.substr(open + 1, close - open - 1);
+        auto text = line.substr(0, open);
+        for (const char* mark : {"<s>", "</s>"})
+            if (auto at = text.find(mark); at != std::string::npos) text.erase(at, std::string(mark).size());
+        auto samples = decodeAudio(librivox / (id + ".wav"), cacheFolder() / "librivox" / (id + ".raw"));
+        if (!samples) return std::nullopt;
+        clips.audio.push_back(std::move(*samples));
+        clips.references.push_back(text);
+    }
+    if (clips.audio.empty()) return std::nullopt;
+    return clips;
+}
+
+// Where the speech of a piece of audio ends: the end of its last 10 ms frame above -50 dBFS, the
+// level at which the Whisper decoder's gate hears a voice at all.
+std::size_t speechEnd(const Samples& samples)
+{
+    std::size_t end = 0;
+    for (std::size_t at = 0; at + 160 <= samples.size(); at += 160) {
+        double energy = 0;
+        for (std::size_t i = at; i < at + 160; ++i) energy += double(samples[i]) * samples[i];
+        double level = 10 * std::log10(energy / 160 / (32768.0 * 32768.0) + 1e-12);
+        if (level > -50) end = at + 160;
+    }
+    return end;
+}
+
+struct Figures {
+    std::string text;
+    std::vector<double> endToFinal;
+    double compute = 0;
+    double audio = 0;
+    double speech = 0;
+    int partials = 0;
+    int finalsAfterPartial = 0;
+    int changedFinals = 0;
+};
+
+// The pieces one after the other, each followed by the gap, fed as a live input brings them:
+// each 100 ms chunk is there at its end on the audio clock, and the recognition thread takes it
+// when it is there and the thread is done with those before (a decode blocks the thread).
+Figures stream(SpeechDecoder& decoder, const std::vector<Samples>& pieces, SpeechLanguage language)
+{
+    using Clock = std::chrono::steady_clock;
+    Samples all;
+    std::vector<double> ends;
+    Figures figures;
+    for (const auto& piece : pieces) {
+        ends.push_back(double(all.size() + speechEnd(piece)) / rate);
+        figures.speech += double(speechEnd(piece)) / rate;
+        all.insert(all.end(), piece.begin(), piece.end());
+        all.resize(all.size() + std::size_t(sentenceGap * rate), 0);
+    }
+    figures.audio = double(all.size()) / rate;
+
+    std::optional<Clock::time_point> finalAt;
+    std::string lastPartial;
+    StreamTranscriber transcriber(decoder, [&](RecognitionEvent event) {
+        if (const auto* partial = std::get_if<RecognitionEvent::Partial>(&event.value)) {
+            ++figures.partials;
+            lastPartial = partial->text;
+        } else if (const auto* final = std::get_if<RecognitionEvent::Final>(&event.value)) {
+            if (!figures.text.empty()) figures.text += ' ';
+            figures.text += final->text;
+            if (!lastPartial.empty()) {
+                ++figures.finalsAfterPartial;
+                if (normalisedWords(lastPartial, language) != normalisedWords(final->text, language))
+                    ++figures.changedFinals;
+            }
+            lastPartial.clear();
+            if (!finalAt) finalAt = Clock::now();
+        }
+    });
+    double free = 0;
+    std::size_t next = 0; // the first sentence whose final is still awaited
+    for (std::size_t offset = 0; offset < all.size(); offset += 1600) {
+        auto n = std::min<std::size_t>(1600, all.size() - offset);
+        double t = double(offset) / rate;
+        double arrives = t + double(n) / rate;
+        finalAt.reset();
+        auto started = Clock::now();
+        transcriber.feed(AudioChunk{Samples(all.begin() + long(offset), all.begin() + long(offset + n)), rate, t});
+        auto took = std::chrono::duration<double>(Clock::now() - started).count();
+        double start = std::max(free, arrives);
+        free = start + took;
+        figures.compute += took;
+        // A final in a chunk after a sentence's speech ended is that sentence's.
+        while (next < ends.size() && ends[next] <= t + 1e-9 && finalAt) {
+            double at = start + std::chrono::duration<double>(*finalAt - started).count();
+            figures.endToFinal.push_back(at - ends[next]);
+            ++next;
+            finalAt.reset();
+        }
+        // No final in the sentence's gap: it is left untimed (the words count in the WER).
+        if (next < ends.size() && t > ends[next] + sentenceGap) ++next;
+    }
+    transcriber.finish();
+    return figures;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    auto rank = p * double(values.size() - 1);
+    auto low = std::size_t(std::floor(rank));
+    auto high = std::min(values.size() - 1, low + 1);
+    return values[low] + (values[high] - values[low]) * (rank - double(low));
+}
+
+void report(benchmark::State& state, const Figures& f, const std::vector<std::string>& references,
+            SpeechLanguage language)
+{
+    std::vector<std::string> reference;
+    for (const auto& r : references) {
+        auto words = normalisedWords(r, language);
+        reference.insert(reference.end(), words.begin(), words.end());
+    }
+    auto errors = wordErrors(reference, normalisedWords(f.text, language));
+    state.counters["wer"] = errors.rate();
+    state.counters["words"] = double(errors.referenceWords);
+    state.counters["audio_s"] = f.audio;
+    state.counters["rtf"] = f.compute / f.audio;
+    state.counters["partials_per_s"] = f.speech > 0 ? f.partials / f.speech : 0;
+    state.counters["final_changed"] = f.finalsAfterPartial > 0 ? double(f.changedFinals) / f.finalsAfterPartial : 0;
+    state.counters["end_to_final_p50_s"] = percentile(f.endToFinal, 0.5);
+    state.counters["end_to_final_p95_s"] = percentile(f.endToFinal, 0.95);
+    state.counters["finals_timed"] = double(f.endToFinal.size());
+}
+
+void writeText(const std::string& name, const std::string& text)
+{
+    const char* dump = std::getenv("KELVANE_BENCH_SPEECH_TEXT");
+    if (!dump || !*dump) return;
+    std::string file = name;
+    std::replace(file.begin(), file.end(), '/', '_');
+    fs::create_directories(dump);
+    std::ofstream(fs::path(dump) / (file + ".txt")) << text << '\n';
+}
+
+void germanWhisper(benchmark::State& state, const std::string& name, const std::string& model, std::size_t voice,
+                   int threads)
+{
+    auto file = modelFile(model);
+    if (!file) {
+        state.SkipWithError(("ggml-" + model + ".bin missing (KELVANE_BENCH_WHISPER_MODELS)").c_str());
+        return;
+    }
+    auto references = sermon();
+    auto audio = spoken(voices()[voice], references);
+    if (references.empty() || !audio) {
+        state.SkipWithError((std::string("the German text or the voice ") + voices()[voice].name + " missing").c_str());
+        return;
+    }
+    auto whisper = WhisperModel::shared(*file);
+    Figures figures;
+    for (auto _ : state) {
+        WhisperDecoder decoder(whisper->makeEngine(), {"de", {}, threads});
+        figures = stream(decoder, *audio, SpeechLanguage::german);
+        state.SetIterationTime(figures.compute);
+    }
+    writeText(name, figures.text);
+    report(state, figures, references, SpeechLanguage::german);
+}
+
+void englishWhisper(benchmark::State& state, const std::string& name, const std::string& model, int threads)
+{
+    auto file = modelFile(model);
+    auto clips = librivoxClips();
+    if (!file || !clips) {
+        state.SkipWithError(("ggml-" + model + ".bin or pocketsphinx-testdata missing").c_str());
+        return;
+    }
+    auto whisper = WhisperModel::shared(*file);
+    Figures figures;
+    for (auto _ : state) {
+        WhisperDecoder decoder(whisper->makeEngine(), {"en", {}, threads});
+        figures = stream(decoder, clips->audio, SpeechLanguage::english);
+        state.SetIterationTime(figures.compute);
+    }
+    writeText(name, figures.text);
+    report(state, figures, clips->references, SpeechLanguage::english);
+}
+
+void englishPocketSphinx(benchmark::State& state, const std::string& name, bool fast)
+{
+    auto model = SpeechModels::standard().find("en_US");
+    auto clips = librivoxClips();
+    if (!model || !clips) {
+        state.SkipWithError("pocketsphinx-en-us or pocketsphinx-testdata missing");
+        return;
+    }
+    auto decoder = PocketSphinxDecoder::acquire(*model, fast);
+    Figures figures;
+    for (auto _ : state) {
+        figures = stream(*decoder, clips->audio, SpeechLanguage::english);
+        state.SetIterationTime(figures.compute);
+    }
+    writeText(name, figures.text);
+    report(state, figures, clips->references, SpeechLanguage::english);
+}
+
+void add(const std::string& name, std::function<void(benchmark::State&, const std::string&)> body)
+{
+    benchmark::RegisterBenchmark(name.c_str(), [name, body](benchmark::State& state) { body(state, name); })
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
+}
+
+const bool registered = [] {
+    for (std::string model : {"tiny", "base", "small"}) {
+        for (std::size_t voice = 0; voice < voices().size(); ++voice) {
+            // Latency on two threads for the natural voice too; the words do not depend on threads.
+            for (int threads : voice == 0 ? std::vector<int>{2, 4} : std::vector<int>{4}) {
+                add("BM_SpeechGerman/" + model + "/" + voices()[voice].name + "/threads:" + std::to_string(threads),
+                    [=](benchmark::State& state, const std::string& name) {
+                        germanWhisper(state, name, model, voice, threads);
+                    });
+            }
+        }
+        add("BM_SpeechEnglish/" + model + "/threads:4",
+            [=](benchmark::State& state, const std::string& name) { englishWhisper(state, name, model, 4); });
+    }
+    for (bool fast : {false, true})
+        add(std::string("BM_SpeechEnglishPocketSphinx/fast:") + (fast ? "1" : "0"),
+            [=](benchmark::State& state, const std::string& name) { englishPocketSphinx(state, name, fast); });
+    return true;
+}();
+
+} // namespace
+} // namespace kelvane::bench

@@ -1,0 +1,60 @@
+// The recognizer model the operator installs by name. The download runs on a thread of its own
+// (SpeechModelInstaller); the recognizer looks for its model at each start of listening, so a
+// new model is taken at the next start and the one in use keeps working meanwhile.
+
+#include <memory>
+#include <string>
+
+#include <boost/asio/post.hpp>
+
+#include "engine/LiveSession.hpp"
+#include "engine/SpeechModelInstaller.hpp"
+#include "platform/speech/WhisperModels.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr const char* downloadHint = "modell-download";
+
+} // namespace
+
+LiveSession::Task<SpeechModelDownload> LiveSession::speechModelDownload()
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::speechModelDownload);
+    co_return speechModels_ ? speechModels_->state() : SpeechModelDownload{};
+}
+
+LiveSession::Task<SpeechModelDownload> LiveSession::installSpeechModel(std::string name)
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::installSpeechModel, std::move(name));
+    if (!speechModels_) {
+        std::weak_ptr<LiveSession> weak = weak_from_this();
+        auto strand = strand_;
+        auto ended = [weak, strand](const SpeechModelDownload& state) {
+            if (state.running) return;
+            asio::post(strand, [weak, state] {
+                auto self = weak.lock();
+                if (!self) return;
+                if (state.error) {
+                    self->systemHint(downloadHint, "Sprachmodell " + state.name + " nicht geladen: " + *state.error);
+                } else {
+                    self->systemHint(downloadHint, std::nullopt);
+                    self->note(LogLevel::info,
+                               "Sprachmodell " + state.name + " installiert, gilt ab dem nächsten Start des Zuhörens");
+                }
+            });
+        };
+        speechModels_ = std::make_shared<SpeechModelInstaller>(
+            SpeechModelInstaller::fromHub(WhisperModels::standard().folder()), std::move(ended));
+    }
+    auto state = speechModels_->start(name);
+    note(LogLevel::info, "Sprachmodell " + state.name + " wird geladen");
+    co_return state;
+}
+
+} // namespace kelvane

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "server/RouteContext.hpp"
+#include "server/http/Router.hpp"
+
+namespace kelvane {
+
+// The recognizer model by name for the admin page: GET and POST /api/speech-model.
+void addSpeechModelRoutes(Router& router, const RouteContext& routes);
+
+} // namespace kelvane

@@ -1,0 +1,162 @@
+#include "engine/SpeechModelInstaller.hpp"
+
+#include <cstdlib>
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/control/ControllerError.hpp"
+#include "fakes/FakeHuggingFaceHub.hpp"
+#include "fakes/WhisperModelWriter.hpp"
+#include "platform/speech/WhisperModels.hpp"
+#include "support/TestSupport.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+namespace fs = std::filesystem;
+
+// HF_ENDPOINT for one test.
+class HubEndpoint {
+public:
+    explicit HubEndpoint(const std::string& url)
+    {
+        if (const char* old = std::getenv("HF_ENDPOINT")) saved_ = old;
+        ::setenv("HF_ENDPOINT", url.c_str(), 1);
+        // A catalogue would take the place of the hub.
+        if (const char* old = std::getenv("KELVANELIVE_WHISPER_MODEL_URL")) catalogue_ = old;
+        ::unsetenv("KELVANELIVE_WHISPER_MODEL_URL");
+    }
+    ~HubEndpoint()
+    {
+        if (saved_)
+            ::setenv("HF_ENDPOINT", saved_->c_str(), 1);
+        else
+            ::unsetenv("HF_ENDPOINT");
+        if (catalogue_) ::setenv("KELVANELIVE_WHISPER_MODEL_URL", catalogue_->c_str(), 1);
+    }
+
+private:
+    std::optional<std::string> saved_, catalogue_;
+};
+
+// Every state the installer announced, in order.
+struct Announced {
+    std::mutex mutex;
+    std::vector<SpeechModelDownload> states;
+    SpeechModelInstaller::Changed callback()
+    {
+        return [this](const SpeechModelDownload& s) {
+            std::lock_guard lock(mutex);
+            states.push_back(s);
+        };
+    }
+};
+
+std::string smallModel(const std::string& name)
+{
+    test::TempDir source;
+    return test::readText(test::writeWhisperModel(source / "m.bin", {name, 8, 1, 1, 8, 1, 1, 51865}));
+}
+
+TEST(SpeechModelInstaller, InstallsTheNamedModelFromTheHubWithItsProgress)
+{
+    test::FakeHuggingFaceHub hub;
+    hub.addFile("ggerganov/whisper.cpp", "ggml-base.bin", smallModel("base"));
+    HubEndpoint endpoint(hub.url());
+    test::TempDir dir;
+    Announced announced;
+    SpeechModelInstaller installer(SpeechModelInstaller::fromHub(dir.path()), announced.callback());
+    EXPECT_EQ(installer.state(), SpeechModelDownload{});
+
+    auto begun = installer.start("base");
+    EXPECT_EQ(begun.name, "base");
+    EXPECT_TRUE(begun.running);
+    installer.waitIdle();
+
+    auto done = installer.state();
+    EXPECT_TRUE(done.installed);
+    EXPECT_FALSE(done.running);
+    EXPECT_DOUBLE_EQ(done.fraction, 1.0);
+    EXPECT_FALSE(done.error);
+    auto found = WhisperModels(dir.path()).find(SourceLanguage::de());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->name, "base");
+
+    std::lock_guard lock(announced.mutex);
+    ASSERT_GE(announced.states.size(), 3u) << "start, some progress, end";
+    EXPECT_TRUE(announced.states.front().running);
+    EXPECT_EQ(announced.states.back(), done);
+    bool between = false;
+    for (const auto& s : announced.states)
+        if (s.running && s.fraction > 0 && s.fraction < 1) between = true;
+    EXPECT_TRUE(between) << "a fraction between 0 and 1 while it runs";
+}
+
+TEST(SpeechModelInstaller, AnUnreachableHubIsAClearErrorAndTheModelInUseStays)
+{
+    test::TempDir dir;
+    test::writeWhisperModel(dir / "ggml-tiny.bin", {"tiny", 8, 1, 1, 8, 1, 1, 51865});
+    // Nothing listens on the discard port.
+    HubEndpoint endpoint("http://127.0.0.1:9");
+    SpeechModelInstaller installer(SpeechModelInstaller::fromHub(dir.path()));
+    installer.start("base");
+    installer.waitIdle();
+
+    auto failed = installer.state();
+    EXPECT_FALSE(failed.installed);
+    EXPECT_FALSE(failed.running);
+    ASSERT_TRUE(failed.error);
+    EXPECT_TRUE(failed.error->starts_with("Hugging Face (http://127.0.0.1:9) nicht erreichbar")) << *failed.error;
+    auto found = WhisperModels(dir.path()).find(SourceLanguage::de());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->name, "tiny");
+    EXPECT_FALSE(fs::exists(dir / "ggml-base.bin"));
+}
+
+TEST(SpeechModelInstaller, OneDownloadAtATime)
+{
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::vector<std::string> asked;
+    SpeechModelInstaller installer([&](const std::string& name, const SpeechModelInstaller::Progress& progress) {
+        asked.push_back(name);
+        progress(0.5);
+        released.wait();
+    });
+    EXPECT_TRUE(installer.start("small").running);
+    // The same name again is the running download, another one is refused, and neither starts one.
+    EXPECT_TRUE(installer.start("small").running);
+    try {
+        installer.start("tiny");
+        ADD_FAILURE() << "a second download started";
+    } catch (const ControllerError& e) {
+        EXPECT_EQ(e.kind(), ControllerError::Kind::badRequest);
+        EXPECT_EQ(e.text(), "Sprachmodell small wird gerade geladen");
+    }
+    release.set_value();
+    installer.waitIdle();
+    EXPECT_EQ(asked, std::vector<std::string>{"small"});
+    EXPECT_TRUE(installer.state().installed);
+
+    // Afterwards the next one may run.
+    installer.start("tiny");
+    installer.waitIdle();
+    EXPECT_EQ(asked, (std::vector<std::string>{"small", "tiny"}));
+}
+
+TEST(SpeechModelInstaller, OnlyTheOfferedNamesAreTaken)
+{
+    bool called = false;
+    SpeechModelInstaller installer([&](const std::string&, const SpeechModelInstaller::Progress&) { called = true; });
+    for (const char* name : {"", "huge", "../base", "base "})
+        EXPECT_THROW(installer.start(name), ControllerError) << name;
+    EXPECT_FALSE(called);
+    EXPECT_EQ(installer.state(), SpeechModelDownload{});
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane

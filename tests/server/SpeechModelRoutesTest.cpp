@@ -1,0 +1,103 @@
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ServerHarness.hpp"
+#include "core/control/ControllerError.hpp"
+#include "core/control/SpeechModelController.hpp"
+#include "core/util/JSON.hpp"
+#include "fakes/FakeLiveSessionController.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+using test::HTTPReply;
+using test::RunningServer;
+
+const std::string adminAuth = "Authorization: Bearer admin-token";
+const std::string technikAuth = "Authorization: Bearer technik-token";
+
+class ModelSession final : public FakeLiveSessionController, public SpeechModelController {
+public:
+    SpeechModelDownload state;
+    std::vector<std::string> asked;
+
+    boost::asio::awaitable<SpeechModelDownload> speechModelDownload() override { co_return state; }
+    boost::asio::awaitable<SpeechModelDownload> installSpeechModel(std::string name) override
+    {
+        if (name == "huge") throw ControllerError::badRequest("Unbekanntes Sprachmodell: huge");
+        asked.push_back(name);
+        state = SpeechModelDownload{.name = name, .fraction = 0, .running = true, .installed = false, .error = {}};
+        co_return state;
+    }
+};
+
+struct ModelServer {
+    std::shared_ptr<ModelSession> models = std::make_shared<ModelSession>();
+    RunningServer s{
+        RunningServer::Setup{.configure = [this](LiveServerConfig& c) { c.controller = models; }, .prepare = {}}};
+
+    ModelServer() { models->setTokens({{"admin-token", Role::admin}, {"technik-token", Role::technik}}); }
+    HTTPReply send(const std::string& method, const std::string& body, const std::string& auth = adminAuth)
+    {
+        std::string raw = method + " /api/speech-model HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+        if (!auth.empty()) raw += auth + "\r\n";
+        raw += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        return test::sendRaw(s.port, raw);
+    }
+};
+
+TEST(SpeechModelRoutes, OnlyTheAdminReadsOrStartsADownload)
+{
+    ModelServer m;
+    for (const char* method : {"GET", "POST"}) {
+        EXPECT_EQ(m.send(method, R"({"name":"base"})", "").status, 401) << method;
+        EXPECT_EQ(m.send(method, R"({"name":"base"})", technikAuth).status, 403) << method;
+    }
+    EXPECT_TRUE(m.models->asked.empty());
+}
+
+TEST(SpeechModelRoutes, TheAdminStartsTheNamedModelAndReadsItsState)
+{
+    ModelServer m;
+    auto before = m.send("GET", "");
+    EXPECT_EQ(before.status, 200);
+    EXPECT_EQ(JSON::parse(before.body), JSON(SpeechModelDownload{}));
+
+    auto started = m.send("POST", R"({"name":"small"})");
+    EXPECT_EQ(started.status, 200);
+    EXPECT_EQ(JSON::parse(started.body)["name"], "small");
+    EXPECT_EQ(JSON::parse(started.body)["running"], true);
+    EXPECT_EQ(m.models->asked, std::vector<std::string>{"small"});
+
+    m.models->state.fraction = 0.25;
+    m.models->state.error = "Hugging Face (http://127.0.0.1:9) nicht erreichbar: Verbindung abgelehnt";
+    auto read = JSON::parse(m.send("GET", "").body);
+    EXPECT_DOUBLE_EQ(read["fraction"].get<double>(), 0.25);
+    EXPECT_EQ(read["error"], *m.models->state.error);
+}
+
+TEST(SpeechModelRoutes, ABadRequestIsRefusedWithItsText)
+{
+    ModelServer m;
+    EXPECT_EQ(m.send("POST", "{}").status, 400);
+    EXPECT_EQ(m.send("POST", "nicht json").status, 400);
+    auto unknown = m.send("POST", R"({"name":"huge"})");
+    EXPECT_EQ(unknown.status, 400);
+    EXPECT_NE(unknown.body.find("Unbekanntes Sprachmodell: huge"), std::string::npos) << unknown.body;
+    EXPECT_TRUE(m.models->asked.empty());
+}
+
+TEST(SpeechModelRoutes, ASessionWithoutModelsAnswers503)
+{
+    RunningServer s;
+    s.controller->setTokens({{"admin-token", Role::admin}});
+    auto reply = test::sendRaw(s.port, "GET /api/speech-model HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+                                           adminAuth + "\r\n\r\n");
+    EXPECT_EQ(reply.status, 503);
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane
