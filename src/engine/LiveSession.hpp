@@ -257,6 +257,8 @@ public:
     Task<std::string> remoteToken() override;
     // A new random token, saved at once; the old one stops working with the next request.
     Task<std::string> regenerateRemoteToken() override;
+    // One action of the panel, then the remote status document (LiveSessionRemote.cpp).
+    Task<Bytes> remote(std::string action, std::optional<std::string> argument) override;
 
     Task<std::optional<ProPresenterStatus>> propresenterStatus() override;
     Task<ProPresenterTestResult> propresenterTest(std::string host, int port) override;
@@ -288,6 +290,9 @@ public:
     Task<Bytes> setSpeakerPhoto(std::string id, Bytes image) override;
     Task<Bytes> deleteSpeakerPhoto(std::string id) override;
     Task<std::optional<Path>> speakerPhotoFile(std::string id) override;
+    // Speaker card exchange and the supplied cards (LiveSessionSpeakerCards.cpp).
+    Task<Bytes> importSpeakers(Bytes json) override;
+    Task<Bytes> speakerCardsJSON() override;
 
     Task<std::optional<Path>> recordingsFolder() override;
     Task<std::optional<Path>> logFolder() override;
@@ -888,6 +893,12 @@ private:
     // The clone keys of one card: "cloneConsentAt", "cloneByApp", "appClones".
     JSON cloneJSON(const SpeakerProfile& card);
     std::string speakersDocument();
+    // One card of the export: its keys without the file name, its photo as "photoBase64".
+    std::optional<JSON> cardExportRow(const SpeakerProfile& card);
+    // The supplied cards not yet offered, once each; at prepare() when the config says so.
+    Task<void> installBundledSpeakers();
+    // The small upright JPEG of any picture a card is given; none for an unreadable one.
+    static std::optional<std::string> preparedSpeakerPhoto(const std::string& image);
     // Embeds 16 kHz samples (at least 15 s) for the card and stores the embedding.
     Task<void> enrollSamples(SpeakerProfile card, std::vector<float> samples, std::string source);
     // The card the voice follows: the recognised one in "auto", the chosen one otherwise.

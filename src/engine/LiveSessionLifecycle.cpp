@@ -76,6 +76,7 @@ LiveSession::Task<void> LiveSession::prepareSteps()
     co_await refreshVoiceDescriptions();
     co_await refreshTranslatorName();
     if (settings().remoteToken.empty()) co_await regenerateRemoteToken();
+    if (config_.bundledSpeakers) co_await installBundledSpeakers();
     co_await applyPropresenterSettings();
     pipeline_.audioInputDescription = describeInput();
 

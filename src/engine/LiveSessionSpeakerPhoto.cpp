@@ -27,6 +27,11 @@ std::optional<std::string> speakerPhotoJPEG(const std::string& image)
 
 } // namespace
 
+std::optional<std::string> LiveSession::preparedSpeakerPhoto(const std::string& image)
+{
+    return speakerPhotoJPEG(image);
+}
+
 LiveSession::Task<LiveSession::Bytes> LiveSession::setSpeakerPhoto(std::string id, Bytes image)
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);

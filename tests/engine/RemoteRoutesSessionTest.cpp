@@ -1,5 +1,5 @@
 // The Vuvezivir remote routes against the real session, beside their tests against the scripted
-// controller (tests/server/RemoteRoutesTest.cpp), which accepts what this session refuses.
+// controller (tests/server/RemoteRoutesTest.cpp).
 
 #include <atomic>
 #include <thread>
@@ -66,22 +66,25 @@ struct SessionServer {
     }
 };
 
-TEST(RemoteRoutesSession, WhatTheRealSessionAnswersToday)
+TEST(RemoteRoutesSession, TheRemoteActionsReachTheRealSession)
 {
     SessionServer s;
     ASSERT_EQ(s.token.size(), 24u);
-    const std::string unavailable = R"({"error":{"message":"Vuvezivir-Steuerung nicht verfügbar"}})";
     struct Case {
         std::string method, path;
         int status;
         std::string body;
     };
-    // The scripted controller answers every action with 200; the session has no remote actions yet.
+    // A session without a running service: pausing changes nothing, the modes do.
+    const std::string idle = R"("cards":[],"costPerMinute":0.0,"detected":)";
     const std::vector<Case> cases{
-        {"GET", "/api/remote/status", 503, unavailable},
-        {"POST", "/api/remote/toggle-pause", 503, unavailable},
-        {"GET", "/api/remote/toggle-pause", 503, unavailable},
-        {"POST", "/api/remote/speaker/niemand", 503, unavailable},
+        {"GET", "/api/remote/status", 200, ""},
+        {"POST", "/api/remote/toggle-pause", 200, ""},
+        {"GET", "/api/remote/pause", 200, ""},
+        {"POST", "/api/remote/female", 200, ""},
+        {"GET", "/api/remote/auto", 200, ""},
+        {"POST", "/api/remote/speaker/niemand", 400, R"({"error":{"message":"Sprecher unbekannt"}})"},
+        {"GET", "/api/remote/Pause", 400, R"({"error":{"message":"Unbekannte Aktion „Pause“"}})"},
         {"GET", "/api/remote/cards", 200, R"({"cards":[],"currentID":null})"},
         {"GET", "/api/remote/photo/niemand", 404, R"({"error":{"message":"kein Foto"}})"},
     };
@@ -89,7 +92,16 @@ TEST(RemoteRoutesSession, WhatTheRealSessionAnswersToday)
         const std::string target = c.path + "?token=" + s.token;
         const auto reply = c.method == "GET" ? s.get(target) : s.post(target);
         EXPECT_EQ(reply.status, c.status) << c.method << " " << c.path;
-        EXPECT_EQ(reply.body, c.body) << c.method << " " << c.path;
+        if (!c.body.empty()) {
+            EXPECT_EQ(reply.body, c.body) << c.method << " " << c.path;
+            continue;
+        }
+        EXPECT_NE(reply.body.find(idle), std::string::npos) << c.path << ": " << reply.body;
+        const JSON doc = JSON::parse(reply.body);
+        EXPECT_EQ(doc.size(), 11u) << c.path;
+        EXPECT_FALSE(doc["live"].get<bool>());
+        EXPECT_FALSE(doc["paused"].get<bool>());
+        EXPECT_EQ(doc["mode"], c.path == "/api/remote/female" ? "female" : "auto") << c.path;
     }
     // The session's own token is the only one.
     EXPECT_EQ(s.get("/api/remote/status?token=0123456789abcdef01234567").status, 401);

@@ -1,0 +1,225 @@
+// Speaker cards carried between installations: the export of every card with its fingerprint
+// and photo, the import of such a file, and the cards supplied with the program, offered once
+// each (their ids go into "speakers-bundled.json", so a card the user deleted stays deleted).
+
+#include <algorithm>
+#include <set>
+
+#include "core/control/ControllerError.hpp"
+#include "core/speakers/SpeakerProfileStore.hpp"
+#include "core/util/AtomicFile.hpp"
+#include "core/util/Base64.hpp"
+#include "core/util/BundledResources.hpp"
+#include "core/util/OffThread.hpp"
+#include "engine/LiveSession.hpp"
+
+namespace kelvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t cardFingerprintLength = 256;
+
+std::string cardExchangeText(const JSON& value, const char* fallback)
+{
+    try {
+        return json::dump(value);
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
+bool isCardExchangeChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+           c == '=';
+}
+
+// Bare Base64 or a data URL; characters outside the alphabet (line breaks, blanks) are skipped.
+std::optional<std::string> importedPhotoBytes(std::string text)
+{
+    if (const auto at = text.find("base64,"); at != std::string::npos) text.erase(0, at + 7);
+    std::string clean;
+    clean.reserve(text.size());
+    for (const char c : text)
+        if (isCardExchangeChar(c)) clean += c;
+    auto bytes = base64Decode(clean);
+    if (!bytes || bytes->empty()) return std::nullopt;
+    return bytes;
+}
+
+bool isArrayOfObjects(const JSON& value)
+{
+    return value.is_array() && std::all_of(value.begin(), value.end(), [](const JSON& e) { return e.is_object(); });
+}
+
+std::vector<std::string> markedSupplied(const fs::path& file)
+{
+    std::vector<std::string> ids;
+    const auto text = readFile(file);
+    if (!text) return ids;
+    const JSON parsed = JSON::parse(*text, nullptr, false);
+    if (!parsed.is_array()) return ids;
+    for (const auto& e : parsed)
+        if (e.is_string()) ids.push_back(e.get<std::string>());
+    return ids;
+}
+
+} // namespace
+
+std::optional<JSON> LiveSession::cardExportRow(const SpeakerProfile& card)
+{
+    JSON row;
+    try {
+        to_json(row, card);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!row.is_object()) return std::nullopt;
+    // A file name means nothing on another installation; the photo travels as its bytes.
+    row.erase("photo");
+    if (const auto file = speakerStore()->photoFile(card.id))
+        if (const auto bytes = readFile(*file)) row["photoBase64"] = base64Encode(*bytes);
+    return row;
+}
+
+LiveSession::Task<LiveSession::Bytes> LiveSession::speakerCardsJSON()
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::speakerCardsJSON);
+    JSON cards = JSON::array();
+    for (const auto& card : speakerStore()->profiles())
+        if (auto row = cardExportRow(card)) cards.push_back(std::move(*row));
+    co_return cardExchangeText(cards, "[]");
+}
+
+LiveSession::Task<LiveSession::Bytes> LiveSession::importSpeakers(Bytes body)
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::importSpeakers, std::move(body));
+    JSON document = JSON::parse(body, nullptr, false);
+    JSON list;
+    if (isArrayOfObjects(document))
+        list = std::move(document);
+    else if (const JSON* profiles = document.is_object() ? json::member(document, "profiles") : nullptr;
+             profiles && isArrayOfObjects(*profiles))
+        list = *profiles;
+    else
+        throw ControllerError::badRequest("Importdatei: Liste von Sprecherkarten nötig");
+
+    std::vector<SpeakerProfile> cards;
+    std::map<std::size_t, std::string> photos;
+    for (std::size_t position = 0; position < list.size(); ++position) {
+        JSON element = list[position];
+        if (const JSON* photo = json::member(element, "photoBase64"); photo && photo->is_string())
+            if (auto bytes = importedPhotoBytes(photo->get<std::string>())) photos[position] = std::move(*bytes);
+        element.erase("photoBase64");
+        element.erase("photo");
+        SpeakerProfile card;
+        try {
+            from_json(element, card);
+        } catch (const std::exception&) {
+            throw ControllerError::badRequest("Importdatei: Eintrag " + std::to_string(position + 1) +
+                                              " ist keine Sprecherkarte (id und name nötig)");
+        }
+        if (card.embedding && !card.embedding->empty() && card.embedding->size() != cardFingerprintLength)
+            throw ControllerError::badRequest("„" + card.name + "“: Fingerabdruck hat " +
+                                              std::to_string(card.embedding->size()) + " statt 256 Werte");
+        cards.push_back(std::move(card));
+    }
+    if (cards.empty()) throw ControllerError::badRequest("Importdatei ist leer");
+
+    const auto store = speakerStore();
+    const auto pairs = store->importProfiles(cards);
+    std::int64_t added = 0;
+    std::int64_t stored = 0;
+    JSON failed = JSON::array();
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (pairs[i].second) ++added;
+        const auto photo = photos.find(i);
+        if (photo == photos.end()) continue;
+        auto shrink = [image = photo->second] { return preparedSpeakerPhoto(image); };
+        const std::optional<std::string> jpeg = co_await offThread(std::move(shrink));
+        bool done = false;
+        if (jpeg) {
+            try {
+                done = store->setPhoto(pairs[i].first, *jpeg).has_value();
+            } catch (const FileError&) {
+                done = false;
+            }
+        }
+        if (done)
+            ++stored;
+        else
+            failed.push_back(cards[i].name);
+    }
+    const auto updated = static_cast<std::int64_t>(pairs.size()) - added;
+    note(LogLevel::info, "Sprecherkarten importiert: " + std::to_string(added) + " neu, " + std::to_string(updated) +
+                             " aktualisiert, " + std::to_string(stored) + " Fotos");
+    if (!failed.empty()) {
+        std::string names;
+        for (const auto& name : failed) names += (names.empty() ? "" : ", ") + name.get<std::string>();
+        note(LogLevel::warning, "Foto nicht lesbar: " + names);
+    }
+    updateVoiceContext("Import");
+    if (settings().speakerDetection && !store->enrolled().empty()) loadSpeakerModel();
+
+    JSON answer = JSON::parse(speakersDocument(), nullptr, false);
+    if (!answer.is_object()) answer = JSON::object();
+    answer["imported"] = JSON{{"added", added}, {"updated", updated}, {"photos", stored}, {"photoFailed", failed}};
+    co_return cardExchangeText(answer, "{}");
+}
+
+LiveSession::Task<void> LiveSession::installBundledSpeakers()
+{
+    assertOnStrand();
+    std::optional<fs::path> source = config_.bundledSpeakersURL;
+    if (!source) source = BundledResources::url("Sprecherkarten.json");
+    if (!source) co_return;
+    const auto text = readFile(*source);
+    if (!text) co_return;
+    const JSON supplied = JSON::parse(*text, nullptr, false);
+    if (!isArrayOfObjects(supplied)) co_return;
+
+    const fs::path marker = config_.settingsURL.parent_path() / "speakers-bundled.json";
+    std::vector<std::string> marked = markedSupplied(marker);
+    const std::set<std::string> offered(marked.begin(), marked.end());
+    std::set<std::string> existing;
+    for (const auto& card : speakerStore()->profiles()) existing.insert(card.id);
+
+    std::set<std::string> suppliedIDs;
+    JSON selection = JSON::array();
+    for (const auto& element : supplied) {
+        const JSON* id = json::member(element, "id");
+        if (!id || !id->is_string()) continue;
+        const std::string value = id->get<std::string>();
+        suppliedIDs.insert(value);
+        if (!offered.contains(value) && !existing.contains(value)) selection.push_back(element);
+    }
+    if (!selection.empty()) {
+        bool refused = false;
+        try {
+            co_await importSpeakers(json::dump(selection));
+        } catch (const ControllerError&) {
+            refused = true;
+        }
+        if (refused) {
+            // The marker stays as it was: the next start tries again.
+            note(LogLevel::warning, "Mitgelieferte Sprecherkarten nicht lesbar");
+            co_return;
+        }
+        note(LogLevel::info, "Mitgelieferte Sprecherkarten angelegt: " + std::to_string(selection.size()));
+    }
+    std::set<std::string> all(offered.begin(), offered.end());
+    all.insert(suppliedIDs.begin(), suppliedIDs.end());
+    JSON ids = JSON::array();
+    for (const auto& id : all) ids.push_back(id);
+    try {
+        writeFileAtomically(marker, json::dump(ids));
+    } catch (const std::exception&) {
+        // Without the marker the next start offers the same cards; the ids already taken stop them.
+    }
+}
+
+} // namespace kelvane
