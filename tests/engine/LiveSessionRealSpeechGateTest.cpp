@@ -20,26 +20,9 @@ namespace KELVANE_FILE_LOCAL {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const fs::path librivox = "/usr/share/pocketsphinx/test/data/librivox";
+const fs::path& librivox = test::librivoxClips;
 
-// The 16-bit mono samples of a canonical WAV file (data chunk found by name).
-std::vector<std::int16_t> wavSamples(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::size_t pos = 12;
-    while (pos + 8 <= bytes.size()) {
-        std::uint32_t size = 0;
-        std::memcpy(&size, bytes.data() + pos + 4, 4);
-        if (bytes.compare(pos, 4, "data") == 0) {
-            std::vector<std::int16_t> out(std::min<std::size_t>(size, bytes.size() - pos - 8) / 2);
-            std::memcpy(out.data(), bytes.data() + pos + 8, out.size() * 2);
-            return out;
-        }
-        pos += 8 + size + (size & 1);
-    }
-    return {};
-}
+using test::wavSamples;
 
 TEST(LiveSessionRealSpeechGate, TheGateHoldsBackNoSentenceOfAReader)
 {

@@ -61,12 +61,15 @@ struct CardSession : test::IdleService {
         }
         return "<keine Ablehnung>";
     }
-    JSON exported() { return call([&] { return session->speakerCardsJSON(); }); }
-    JSON import(const std::string& body) { return call([&] { return session->importSpeakers(body); }); }
-    std::vector<SpeakerProfile> cards()
+    JSON exported()
     {
-        return SpeakerProfileStore(dir / "speakers.json").profiles();
+        return call([&] { return session->speakerCardsJSON(); });
     }
+    JSON import(const std::string& body)
+    {
+        return call([&] { return session->importSpeakers(body); });
+    }
+    std::vector<SpeakerProfile> cards() { return SpeakerProfileStore(dir / "speakers.json").profiles(); }
 };
 
 TEST(LiveSessionSpeakerCards, AnExportCarriesCardsFingerprintsAndPhotosToAnotherFolder)
@@ -141,10 +144,12 @@ TEST(LiveSessionSpeakerCards, AnImportThatIsNoCardListChangesNothing)
 TEST(LiveSessionSpeakerCards, APhotoAsDataURLBecomesASmallJPEGAndABadOneIsNamed)
 {
     CardSession s;
-    const JSON list = JSON::array(
-        {JSON{{"id", "bild"}, {"name", "Mit Bild"}, {"photoBase64", "data:image/png;base64," + base64Encode(exchangePNG())}},
-         JSON{{"id", "kaputt"}, {"name", "Kaputt"}, {"photoBase64", base64Encode("kein Bild")}},
-         JSON{{"id", "unsinn"}, {"name", "Unsinn"}, {"photoBase64", "@@@"}}});
+    const JSON list =
+        JSON::array({JSON{{"id", "bild"},
+                          {"name", "Mit Bild"},
+                          {"photoBase64", "data:image/png;base64," + base64Encode(exchangePNG())}},
+                     JSON{{"id", "kaputt"}, {"name", "Kaputt"}, {"photoBase64", base64Encode("kein Bild")}},
+                     JSON{{"id", "unsinn"}, {"name", "Unsinn"}, {"photoBase64", "@@@"}}});
     const JSON answer = s.import(list.dump());
     EXPECT_EQ(answer["imported"]["photos"], 1);
     EXPECT_EQ(answer["imported"]["photoFailed"], JSON::array({"Kaputt"}));
@@ -165,7 +170,8 @@ TEST(LiveSessionSpeakerCards, SuppliedCardsAreOfferedOnceEach)
 {
     test::TempDir shared;
     const fs::path supplied = shared.path() / "Sprecherkarten.json";
-    test::writeText(supplied, SpeakerProfileStore::encode({exchangeCard("gast", "Gast", 0), exchangeCard("chor", "Chor", 0)}));
+    test::writeText(supplied,
+                    SpeakerProfileStore::encode({exchangeCard("gast", "Gast", 0), exchangeCard("chor", "Chor", 0)}));
     auto bundled = [&](LiveSessionConfig& c) {
         c.bundledSpeakers = true;
         c.bundledSpeakersURL = supplied;
@@ -182,9 +188,9 @@ TEST(LiveSessionSpeakerCards, SuppliedCardsAreOfferedOnceEach)
             kept[name] = test::readText(first.dir / name);
     }
     // A later version supplies one more; the deleted one stays deleted.
-    test::writeText(supplied, SpeakerProfileStore::encode({exchangeCard("gast", "Gast", 0),
-                                                           exchangeCard("chor", "Chor", 0),
-                                                           exchangeCard("neu", "Neu", 0)}));
+    test::writeText(supplied,
+                    SpeakerProfileStore::encode({exchangeCard("gast", "Gast", 0), exchangeCard("chor", "Chor", 0),
+                                                 exchangeCard("neu", "Neu", 0)}));
     CardSession second({}, bundled, kept);
     std::vector<std::string> ids;
     for (const auto& card : second.cards()) ids.push_back(card.id);

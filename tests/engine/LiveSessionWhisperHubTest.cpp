@@ -35,23 +35,7 @@ fs::path hubModels()
     return fs::path(user ? user : "/tmp") / ".cache" / "huggingface" / "kelvane-whisper";
 }
 
-std::vector<std::int16_t> wavSamples(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::size_t pos = 12;
-    while (pos + 8 <= bytes.size()) {
-        std::uint32_t size = 0;
-        std::memcpy(&size, bytes.data() + pos + 4, 4);
-        if (bytes.compare(pos, 4, "data") == 0) {
-            std::vector<std::int16_t> out(std::min<std::size_t>(size, bytes.size() - pos - 8) / 2);
-            std::memcpy(out.data(), bytes.data() + pos + 8, out.size() * 2);
-            return out;
-        }
-        pos += 8 + size + (size & 1);
-    }
-    return {};
-}
+using test::wavSamples;
 
 // Lower-case words of letters ("ill-disposed." → "ill", "disposed").
 std::vector<std::string> words(std::string_view text)
@@ -91,7 +75,7 @@ TEST(LiveSessionWhisperHub, ALibriVoxClipThroughWhisperTinyBecomesASentenceOnAPh
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "Whisper is too slow under ThreadSanitizer to keep up with the replay";
 #endif
-    const fs::path clip = "/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0880.wav";
+    const fs::path clip = test::librivoxClips / "sense_and_sensibility_01_austen_64kb-0880.wav";
     if (!fs::exists(clip)) GTEST_SKIP() << "pocketsphinx-testdata is not installed";
     ASSERT_TRUE(fs::exists(hubModels() / "ggml-tiny.bin")) << hubModels();
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -30,6 +34,28 @@ inline void writeWAV(const std::string& path, int rate, int channels, const std:
     u32(bytes);
     out.write(reinterpret_cast<const char*>(interleaved.data()), bytes);
 }
+
+// The 16-bit samples of a canonical WAV file (its data chunk found by name), as they stand.
+inline std::vector<std::int16_t> wavSamples(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t pos = 12;
+    while (pos + 8 <= bytes.size()) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + pos + 4, 4);
+        if (bytes.compare(pos, 4, "data") == 0) {
+            std::vector<std::int16_t> out(std::min<std::size_t>(size, bytes.size() - pos - 8) / 2);
+            std::memcpy(out.data(), bytes.data() + pos + 8, out.size() * 2);
+            return out;
+        }
+        pos += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+// The LibriVox clips of Debian's pocketsphinx-testdata: the real human speech the tests hear.
+inline const std::filesystem::path librivoxClips = "/usr/share/pocketsphinx/test/data/librivox";
 
 // A sine of `frequency` Hz at `amplitude` (0..1) on every channel, `seconds` long.
 inline std::vector<std::int16_t> sineFrames(int rate, int channels, double frequency, double amplitude, double seconds)

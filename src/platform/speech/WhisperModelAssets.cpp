@@ -21,6 +21,7 @@
 #include <openssl/evp.h>
 
 #include "core/http/URLRules.hpp"
+#include "core/util/WriteAll.hpp"
 #include "platform/speech/SpeechModelError.hpp"
 #include "platform/speech/WhisperConversion.hpp"
 #include "platform/speech/WhisperModels.hpp"
@@ -66,13 +67,8 @@ public:
 
     void write(const std::string& piece)
     {
-        std::size_t done = 0;
-        while (done < piece.size()) {
-            auto n = ::write(fd_, piece.data() + done, piece.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) throw SpeechModelError("Whisper-Modell: Schreiben fehlgeschlagen (Platte voll?)");
-            done += std::size_t(n);
-        }
+        if (!writeAllBytes(fd_, piece))
+            throw SpeechModelError("Whisper-Modell: Schreiben fehlgeschlagen (Platte voll?)");
     }
     void flush()
     {
@@ -286,13 +282,8 @@ public:
     }
     void write(const std::string& piece)
     {
-        std::size_t done = 0;
-        while (done < piece.size()) {
-            auto n = ::write(fd_, piece.data() + done, piece.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) throw SpeechModelError("Whisper-Modell: Schreiben fehlgeschlagen (Platte voll?)");
-            done += std::size_t(n);
-        }
+        if (!writeAllBytes(fd_, piece))
+            throw SpeechModelError("Whisper-Modell: Schreiben fehlgeschlagen (Platte voll?)");
     }
     void sync()
     {
