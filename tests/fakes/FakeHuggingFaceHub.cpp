@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
+#include "core/util/RandomToken.hpp"
+
 namespace kelvane::test {
 
 namespace {
@@ -20,13 +22,7 @@ std::string digestHex(const EVP_MD* type, const std::string& prefix, const std::
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
     EVP_DigestFinal_ex(context.get(), digest.data(), &length);
-    std::string out;
-    char byte[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(byte, sizeof byte, "%02x", digest[i]);
-        out += byte;
-    }
-    return out;
+    return hexText(digest.data(), length);
 }
 
 FakeResponse refusal()

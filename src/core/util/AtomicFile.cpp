@@ -117,7 +117,12 @@ void writeFileAtomically(const fs::path& path, std::string_view contents, mode_t
         if (!renamed) ::unlink(tmp.c_str());
         throw;
     }
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    syncFolder(folder);
+}
+
+void syncFolder(const fs::path& folder)
+{
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -24,6 +24,10 @@ public:
 void writeFileAtomically(const std::filesystem::path& path, std::string_view contents, mode_t fileMode = 0644,
                          mode_t folderMode = 0755);
 
+// fsync of a folder, so that a rename into it outlives a power cut. Best effort: a folder that
+// cannot be opened is left as it is.
+void syncFolder(const std::filesystem::path& folder);
+
 // Removes the temp files of writes to `path` that their writer left behind (a process killed
 // while writing, or a power cut); those of writers still at work stay. Each store calls it
 // when it opens its file. Never throws; the number removed.

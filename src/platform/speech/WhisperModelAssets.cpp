@@ -21,6 +21,8 @@
 #include <openssl/evp.h>
 
 #include "core/http/URLRules.hpp"
+#include "core/util/AtomicFile.hpp"
+#include "core/util/RandomToken.hpp"
 #include "core/util/WriteAll.hpp"
 #include "platform/speech/SpeechModelError.hpp"
 #include "platform/speech/WhisperConversion.hpp"
@@ -44,6 +46,15 @@ std::optional<std::string> publishedDigest(const std::string& body)
     }
     if (hex.size() != 64) return std::nullopt;
     return hex;
+}
+
+// The checked file under its final name, the rename made durable.
+void moveIntoPlace(const fs::path& from, const fs::path& target)
+{
+    std::error_code ec;
+    fs::rename(from, target, ec);
+    if (ec) throw SpeechModelError("Whisper-Modell: " + target.string() + " nicht anlegbar: " + ec.message());
+    syncFolder(target.parent_path());
 }
 
 // A file under a temporary name that is removed unless it was installed.
@@ -80,15 +91,8 @@ public:
     }
     void install(const fs::path& target)
     {
-        std::error_code ec;
-        fs::rename(path_, target, ec);
-        if (ec) throw SpeechModelError("Whisper-Modell: " + target.string() + " nicht anlegbar: " + ec.message());
+        moveIntoPlace(path_, target);
         installed_ = true;
-        int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
     }
     const fs::path& path() const { return path_; }
 
@@ -153,17 +157,6 @@ std::string hubError(const std::string& endpoint, const std::string& why)
     return "Hugging Face (" + endpoint + ") nicht erreichbar: " + why;
 }
 
-std::string lowerHex(const unsigned char* digest, unsigned int length)
-{
-    std::string out;
-    char byte[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(byte, sizeof byte, "%02x", digest[i]);
-        out += byte;
-    }
-    return out;
-}
-
 // Git's name of a file's content: SHA-1 over "blob <size>\0" and the content.
 std::string gitBlobSha1(const std::string& content)
 {
@@ -175,7 +168,7 @@ std::string gitBlobSha1(const std::string& content)
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
     EVP_DigestFinal_ex(context.get(), digest.data(), &length);
-    return lowerHex(digest.data(), length);
+    return hexText(digest.data(), length);
 }
 
 // The target of a redirect: absolute, or a path on the same origin.
@@ -362,14 +355,7 @@ asio::awaitable<void> fetchResumable(const HTTPClient& client, std::string url, 
 void installChecked(const fs::path& from, const fs::path& target)
 {
     WhisperModels::check(from);
-    std::error_code ec;
-    fs::rename(from, target, ec);
-    if (ec) throw SpeechModelError("Whisper-Modell: " + target.string() + " nicht anlegbar: " + ec.message());
-    int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    moveIntoPlace(from, target);
 }
 
 // The openai repository of a model name: "base" → "openai/whisper-base"; nothing for the
@@ -488,13 +474,7 @@ std::string WhisperModelAssets::Digest::hex()
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
     EVP_DigestFinal_ex(context_.get(), digest.data(), &length);
-    std::string out;
-    char byte[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(byte, sizeof byte, "%02x", digest[i]);
-        out += byte;
-    }
-    return out;
+    return hexText(digest.data(), length);
 }
 
 std::optional<std::string> WhisperModelAssets::catalogue()
