@@ -1,10 +1,5 @@
 #include "platform/speech/WhisperConversion.hpp"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -19,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/speech/WhisperGgmlFile.hpp"
+#include "platform/models/SafeTensors.hpp"
 #include "platform/speech/SpeechModelError.hpp"
 
 namespace kelvane {
@@ -100,105 +96,6 @@ std::vector<std::string> vocabulary(const fs::path& path, int endOfText)
     return tokens;
 }
 
-// The weights file mapped read-only.
-class Mapping {
-public:
-    explicit Mapping(const fs::path& path)
-    {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) fail(path.filename().string() + " fehlt");
-        struct stat st{};
-        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-            size_ = std::size_t(st.st_size);
-            void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
-            data_ = p == MAP_FAILED ? nullptr : static_cast<const unsigned char*>(p);
-        }
-        ::close(fd);
-        if (!data_) fail(path.filename().string() + " nicht lesbar");
-    }
-    ~Mapping() { ::munmap(const_cast<unsigned char*>(data_), size_); }
-    Mapping(const Mapping&) = delete;
-    Mapping& operator=(const Mapping&) = delete;
-    const unsigned char* data() const { return data_; }
-    std::size_t size() const { return size_; }
-
-private:
-    const unsigned char* data_ = nullptr;
-    std::size_t size_ = 0;
-};
-
-struct Source {
-    std::string type; // F32, F16, BF16
-    std::vector<std::int64_t> shape;
-    const unsigned char* data = nullptr;
-    std::size_t count = 0;
-};
-
-std::size_t typeSize(const std::string& type)
-{
-    if (type == "F32") return 4;
-    if (type == "F16" || type == "BF16") return 2;
-    return 0;
-}
-
-// safetensors: a little-endian u64 header length, the JSON header naming each tensor's type,
-// shape and byte range, then the data.
-std::map<std::string, Source> tensors(const Mapping& file)
-{
-    if (file.size() < 8) fail("model.safetensors ist zu kurz");
-    std::uint64_t headerLength = 0;
-    std::memcpy(&headerLength, file.data(), 8);
-    if (headerLength > file.size() - 8) fail("model.safetensors: Kopf ungültig");
-    JSON header;
-    try {
-        header = JSON::parse(file.data() + 8, file.data() + 8 + headerLength);
-    } catch (const JSON::exception&) {
-        fail("model.safetensors: Kopf ist kein gültiges JSON");
-    }
-    const std::size_t dataStart = 8 + headerLength, dataSize = file.size() - dataStart;
-    std::map<std::string, Source> out;
-    for (const auto& [name, entry] : header.items()) {
-        if (name == "__metadata__") continue;
-        try {
-            Source s;
-            s.type = entry.at("dtype").get<std::string>();
-            s.shape = entry.at("shape").get<std::vector<std::int64_t>>();
-            auto range = entry.at("data_offsets").get<std::vector<std::uint64_t>>();
-            const auto size = typeSize(s.type);
-            if (size == 0) fail("model.safetensors: Typ " + s.type + " von " + name + " wird nicht unterstützt");
-            s.count = 1;
-            for (auto n : s.shape) {
-                if (n <= 0 || n > (1ll << 32)) fail("model.safetensors: Form von " + name + " ungültig");
-                s.count *= std::size_t(n);
-            }
-            if (range.size() != 2 || range[0] > range[1] || range[1] > dataSize ||
-                range[1] - range[0] != s.count * size)
-                fail("model.safetensors: Datenbereich von " + name + " ungültig");
-            s.data = file.data() + dataStart + range[0];
-            out.emplace(name, std::move(s));
-        } catch (const JSON::exception&) {
-            fail("model.safetensors: Eintrag " + name + " ungültig");
-        }
-    }
-    return out;
-}
-
-float valueAt(const Source& s, std::size_t i)
-{
-    if (s.type == "F32") {
-        float v;
-        std::memcpy(&v, s.data + i * 4, 4);
-        return v;
-    }
-    std::uint16_t h;
-    std::memcpy(&h, s.data + i * 2, 2);
-    if (s.type == "F16") return fromHalf(h);
-    std::uint32_t bits = std::uint32_t(h) << 16;
-    float v;
-    std::memcpy(&v, &bits, 4);
-    return v;
-}
-
 // The Hugging Face name of a tensor under whisper.cpp's name, or nothing for tensors
 // whisper.cpp does not load (the output projection shares the token embedding).
 std::optional<std::string> ggmlName(const std::string& name)
@@ -252,8 +149,13 @@ void WhisperConversion::convert(const fs::path& folder, const fs::path& output,
     if (endOfText >= hyper.vocabulary) fail("config.json: „eos_token_id“ liegt hinter dem Vokabular");
 
     auto tokens = vocabulary(folder / vocabularyFile, endOfText);
-    const Mapping weights(folder / weightsFile);
-    auto sources = tensors(weights);
+    std::optional<SafeTensors> weights;
+    try {
+        weights.emplace(folder / weightsFile);
+    } catch (const std::runtime_error& e) {
+        fail(e.what());
+    }
+    const auto& sources = weights->tensors();
     std::size_t total = 0;
     for (const auto& [name, s] : sources)
         if (ggmlName(name)) total += s.count;
@@ -270,7 +172,7 @@ void WhisperConversion::convert(const fs::path& folder, const fs::path& output,
             if (*target == "encoder.conv1.bias" || *target == "encoder.conv2.bias") ne.insert(ne.begin(), 1);
             std::size_t at = 0;
             out.tensor(*target, ne, WhisperGgmlWriter::storageFor(*target, ne.size()), [&](std::span<float> values) {
-                for (auto& v : values) v = valueAt(s, at++);
+                for (auto& v : values) v = s.at(at++);
             });
             written += s.count;
             if (progress && total > 0) progress(double(written) / double(total));

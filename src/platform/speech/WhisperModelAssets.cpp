@@ -1,7 +1,6 @@
 #include "platform/speech/WhisperModelAssets.hpp"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include "core/util/AtomicFile.hpp"
 #include "core/util/RandomToken.hpp"
 #include "core/util/WriteAll.hpp"
+#include "platform/models/HuggingFaceHub.hpp"
 #include "platform/speech/SpeechModelError.hpp"
 #include "platform/speech/WhisperConversion.hpp"
 #include "platform/speech/WhisperModels.hpp"
@@ -140,216 +140,11 @@ asio::awaitable<void> fetchModel(HTTPClient client, std::string modelURL, fs::pa
 // ---- The Hugging Face hub ----
 
 constexpr const char* ggmlRepository = "ggerganov/whisper.cpp";
-constexpr int maxRedirects = 5;
 
-struct HubFile {
-    std::uint64_t size = 0;
-    // LFS files: SHA-256 of the content; others: Git's blob SHA-1.
-    std::string sha256;
-    std::string gitSha1;
-};
-
-// What the hub says of a repository: its files, or nothing when it refuses the repository.
-using HubTree = std::optional<std::map<std::string, HubFile>>;
-
-std::string hubError(const std::string& endpoint, const std::string& why)
+HuggingFaceHub whisperHub(HTTPClient client, std::string endpoint)
 {
-    return "Hugging Face (" + endpoint + ") nicht erreichbar: " + why;
-}
-
-// Git's name of a file's content: SHA-1 over "blob <size>\0" and the content.
-std::string gitBlobSha1(const std::string& content)
-{
-    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr);
-    const std::string head = "blob " + std::to_string(content.size());
-    EVP_DigestUpdate(context.get(), head.data(), head.size() + 1); // with its terminating zero
-    EVP_DigestUpdate(context.get(), content.data(), content.size());
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context.get(), digest.data(), &length);
-    return hexText(digest.data(), length);
-}
-
-// The target of a redirect: absolute, or a path on the same origin.
-std::string redirectTarget(const std::string& from, const std::string& location)
-{
-    if (location.starts_with("http://") || location.starts_with("https://")) return location;
-    auto scheme = from.find("://");
-    auto pathStart = scheme == std::string::npos ? std::string::npos : from.find('/', scheme + 3);
-    auto origin = pathStart == std::string::npos ? from : from.substr(0, pathStart);
-    return origin + (location.starts_with('/') ? "" : "/") + location;
-}
-
-// open() that follows the hub's redirects (resolve → the LFS host), each target as safe as the first.
-asio::awaitable<HTTPResponseReader> openFollowing(const HTTPClient& client, HTTPRequest request)
-{
-    for (int hop = 0;; ++hop) {
-        if (!URLRules::isSafeForSecrets(request.url))
-            throw SpeechModelError("Whisper-Modell: Weiterleitung nach " + request.url + " abgelehnt");
-        auto reader = co_await client.open(request);
-        const int status = reader.status();
-        const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-        auto location = reader.headers().get("location");
-        if (!redirect || !location || hop >= maxRedirects) co_return reader;
-        request.url = redirectTarget(request.url, *location);
-    }
-}
-
-asio::awaitable<HubTree> hubTree(const HTTPClient& client, const std::string& endpoint, const std::string& repo)
-{
-    HTTPRequest request{.url = endpoint + "/api/models/" + repo + "/tree/main"};
-    auto reader = co_await openFollowing(client, request);
-    const int status = reader.status();
-    if (status == 401 || status == 403 || status == 404) co_return std::nullopt;
-    if (status != 200)
-        throw SpeechModelError(hubError(endpoint, "Dateiliste von " + repo + " HTTP " + std::to_string(status)));
-    auto body = co_await reader.readAll(8 * 1024 * 1024);
-    std::map<std::string, HubFile> files;
-    try {
-        for (const auto& entry : nlohmann::json::parse(body)) {
-            if (entry.value("type", "") != "file") continue;
-            HubFile file;
-            file.size = entry.value("size", std::uint64_t(0));
-            file.gitSha1 = entry.value("oid", "");
-            if (auto lfs = entry.find("lfs"); lfs != entry.end() && lfs->is_object()) {
-                file.sha256 = lfs->value("sha256", lfs->value("oid", ""));
-                file.size = lfs->value("size", file.size);
-            }
-            files[entry.at("path").get<std::string>()] = std::move(file);
-        }
-    } catch (const nlohmann::json::exception&) {
-        throw SpeechModelError(hubError(endpoint, "Dateiliste von " + repo + " unlesbar"));
-    }
-    co_return files;
-}
-
-std::string resolveURL(const std::string& endpoint, const std::string& repo, const std::string& file)
-{
-    return endpoint + "/" + repo + "/resolve/main/" + file;
-}
-
-// A download kept under its `.part` name between attempts, held under an exclusive lock so that
-// two installs of one model do not write into each other.
-class ResumableFile {
-public:
-    explicit ResumableFile(fs::path path) : path_(std::move(path))
-    {
-        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ < 0) throw SpeechModelError("Whisper-Modell: " + path_.parent_path().string() + " nicht beschreibbar");
-        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd_);
-            throw SpeechModelError("Whisper-Modell: " + path_.filename().string() + " wird schon geladen");
-        }
-    }
-    ~ResumableFile()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    ResumableFile(const ResumableFile&) = delete;
-    ResumableFile& operator=(const ResumableFile&) = delete;
-
-    std::uint64_t size() const
-    {
-        struct stat st{};
-        return ::fstat(fd_, &st) == 0 ? std::uint64_t(st.st_size) : 0;
-    }
-    void restart()
-    {
-        if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
-            throw SpeechModelError("Whisper-Modell: " + path_.string() + " nicht beschreibbar");
-    }
-    // Hashes what is there and places the end for appending.
-    void digestExisting(WhisperModelAssets::Digest& digest)
-    {
-        ::lseek(fd_, 0, SEEK_SET);
-        std::string buffer(1 << 20, '\0');
-        for (;;) {
-            auto n = ::read(fd_, buffer.data(), buffer.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw SpeechModelError("Whisper-Modell: " + path_.string() + " nicht lesbar");
-            if (n == 0) break;
-            digest.add(std::string_view(buffer.data(), std::size_t(n)));
-        }
-        ::lseek(fd_, 0, SEEK_END);
-    }
-    void write(const std::string& piece)
-    {
-        if (!writeAllBytes(fd_, piece))
-            throw SpeechModelError("Whisper-Modell: Schreiben fehlgeschlagen (Platte voll?)");
-    }
-    void sync()
-    {
-        if (::fsync(fd_) != 0) throw SpeechModelError("Whisper-Modell: Schreiben fehlgeschlagen");
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-    int fd_ = -1;
-};
-
-// Fetches one large file into `partial`, asking only for what is missing when a piece is there,
-// and checks it against the hub's SHA-256. `progress` gets the bytes the file holds.
-asio::awaitable<void> fetchResumable(const HTTPClient& client, std::string url, const HubFile& expected,
-                                     const fs::path& partial, std::function<void(std::uint64_t)> progress)
-{
-    ResumableFile out(partial);
-    const auto name = partial.filename().string();
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        WhisperModelAssets::Digest digest;
-        std::uint64_t have = out.size();
-        if (have > expected.size) {
-            out.restart();
-            have = 0;
-        }
-        out.digestExisting(digest);
-        if (have < expected.size) {
-            HTTPRequest request{.url = url};
-            if (have > 0) request.headers.add("range", "bytes=" + std::to_string(have) + "-");
-            auto reader = co_await openFollowing(client, request);
-            const int status = reader.status();
-            if (status == 416 && have > 0) { // the piece is not what the hub has: start over
-                out.restart();
-                continue;
-            }
-            if (status == 206) {
-                auto range = reader.headers().get("content-range").value_or("");
-                if (!range.starts_with("bytes " + std::to_string(have) + "-")) {
-                    out.restart();
-                    continue;
-                }
-            } else if (status == 200) {
-                if (have > 0) {
-                    out.restart();
-                    digest = WhisperModelAssets::Digest();
-                    have = 0;
-                }
-            } else {
-                throw SpeechModelError("Whisper-Modell " + name + ": Download abgelehnt (HTTP " +
-                                       std::to_string(status) + ")");
-            }
-            if (progress) progress(have);
-            while (auto piece = co_await reader.read()) {
-                if (have + piece->size() > expected.size) {
-                    out.restart();
-                    throw SpeechModelError("Whisper-Modell " + name + ": länger als angekündigt, Download verworfen");
-                }
-                out.write(*piece);
-                digest.add(*piece);
-                have += piece->size();
-                if (progress) progress(have);
-            }
-        }
-        out.sync();
-        if (have != expected.size) throw SpeechModelError("Whisper-Modell " + name + ": Download unvollständig");
-        if (digest.hex() != expected.sha256) {
-            out.restart();
-            throw SpeechModelError("Whisper-Modell " + name + ": Prüfsumme stimmt nicht, Download verworfen");
-        }
-        co_return;
-    }
-    throw SpeechModelError("Whisper-Modell " + name + ": Fortsetzen des Downloads misslingt");
+    return HuggingFaceHub(std::move(client), std::move(endpoint), "Whisper-Modell",
+                          [](const std::string& what) { throw SpeechModelError(what); });
 }
 
 void installChecked(const fs::path& from, const fs::path& target)
@@ -369,26 +164,27 @@ std::optional<std::string> openaiRepository(const std::string& name)
 asio::awaitable<void> fetchFromHub(HTTPClient client, std::string endpoint, std::string name, fs::path folder,
                                    WhisperModelAssets::Progress progress)
 {
+    const auto hub = whisperHub(std::move(client), endpoint);
     const auto file = *WhisperModels::fileName(name);
     const auto target = folder / file;
     auto report = [&](double fraction) {
         if (progress) progress(std::clamp(fraction, 0.0, 1.0));
     };
 
-    auto ggml = co_await hubTree(client, endpoint, ggmlRepository);
+    auto ggml = co_await hub.tree(ggmlRepository);
     if (ggml && ggml->contains(file) && !ggml->at(file).sha256.empty()) {
         const auto& expected = ggml->at(file);
         const auto partial = folder / ("." + file + ".part");
-        co_await fetchResumable(
-            client, resolveURL(endpoint, ggmlRepository, file), expected, partial,
-            [&](std::uint64_t have) { report(double(have) / double(std::max<std::uint64_t>(1, expected.size))); });
+        co_await hub.fetchResumable(hub.resolveURL(ggmlRepository, file), expected, partial, [&](std::uint64_t have) {
+            report(double(have) / double(std::max<std::uint64_t>(1, expected.size)));
+        });
         installChecked(partial, target);
         co_return;
     }
 
     auto repo = openaiRepository(name);
-    HubTree openai;
-    if (repo) openai = co_await hubTree(client, endpoint, *repo);
+    HuggingFaceHub::Tree openai;
+    if (repo) openai = co_await hub.tree(*repo);
     const auto weights = std::string(WhisperConversion::weightsFile);
     if (!openai || !openai->contains(weights) || openai->at(weights).sha256.empty())
         throw SpeechModelError("Whisper-Modell „" + name + "“: der Hub liefert weder " + ggmlRepository + "/" + file +
@@ -402,21 +198,7 @@ asio::awaitable<void> fetchFromHub(HTTPClient client, std::string endpoint, std:
     for (const char* small : {WhisperConversion::configFile, WhisperConversion::vocabularyFile}) {
         auto it = openai->find(small);
         if (it == openai->end()) throw SpeechModelError("Whisper-Modell „" + name + "“: " + *repo + " ohne " + small);
-        HTTPRequest request{.url = resolveURL(endpoint, *repo, small)};
-        auto reader = co_await openFollowing(client, request);
-        if (reader.status() != 200)
-            throw SpeechModelError("Whisper-Modell " + std::string(small) + ": Download abgelehnt (HTTP " +
-                                   std::to_string(reader.status()) + ")");
-        auto body = co_await reader.readAll(64 * 1024 * 1024);
-        bool matches = false;
-        if (it->second.sha256.empty()) {
-            matches = gitBlobSha1(body) == it->second.gitSha1;
-        } else {
-            WhisperModelAssets::Digest digest;
-            digest.add(body);
-            matches = digest.hex() == it->second.sha256;
-        }
-        if (!matches) throw SpeechModelError("Whisper-Modell " + std::string(small) + ": Prüfsumme stimmt nicht");
+        auto body = co_await hub.fetchSmall(*repo, small, it->second, 64 * 1024 * 1024);
         PartialFile piece(staging / (std::string(small) + ".tmp"));
         piece.write(body);
         piece.flush();
@@ -424,8 +206,8 @@ asio::awaitable<void> fetchFromHub(HTTPClient client, std::string endpoint, std:
     }
     // Downloading the weights is most of the time; the conversion the last tenth.
     const auto& expected = openai->at(weights);
-    co_await fetchResumable(
-        client, resolveURL(endpoint, *repo, weights), expected, staging / (weights + ".part"),
+    co_await hub.fetchResumable(
+        hub.resolveURL(*repo, weights), expected, staging / (weights + ".part"),
         [&](std::uint64_t have) { report(0.9 * double(have) / double(std::max<std::uint64_t>(1, expected.size))); });
     fs::rename(staging / (weights + ".part"), staging / weights, ec);
     if (ec) throw SpeechModelError("Whisper-Modell: " + staging.string() + " nicht beschreibbar");
@@ -504,13 +286,7 @@ fs::path WhisperModelAssets::download(const std::string& baseURL, const std::str
     return target;
 }
 
-std::string WhisperModelAssets::hubEndpoint()
-{
-    const char* set = std::getenv("HF_ENDPOINT");
-    std::string endpoint = set && *set ? set : "https://huggingface.co";
-    while (!endpoint.empty() && endpoint.back() == '/') endpoint.pop_back();
-    return endpoint;
-}
+std::string WhisperModelAssets::hubEndpoint() { return HuggingFaceHub::endpointFromEnvironment(); }
 
 fs::path WhisperModelAssets::install(const std::string& name, const fs::path& folder, const Progress& progress,
                                      HTTPClientOptions client)
@@ -541,7 +317,7 @@ fs::path WhisperModelAssets::downloadFromHub(const std::string& endpoint, const 
         }
     }
     runBlocking(fetchFromHub(HTTPClient(std::move(client)), base, name, folder, progress), *file,
-                [&](const std::exception& e) { return hubError(base, e.what()); });
+                [&](const std::exception& e) { return HuggingFaceHub::unreachable(base, e.what()); });
     return target;
 }
 

@@ -1,0 +1,281 @@
+#include "platform/models/HuggingFaceHub.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+
+#include "core/http/URLRules.hpp"
+#include "core/util/RandomToken.hpp"
+#include "core/util/WriteAll.hpp"
+
+namespace kelvane {
+namespace asio = boost::asio;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int hubMaxRedirects = 5;
+
+class HubDigest {
+public:
+    explicit HubDigest(const EVP_MD* kind) : context_(EVP_MD_CTX_new(), &EVP_MD_CTX_free)
+    {
+        EVP_DigestInit_ex(context_.get(), kind, nullptr);
+    }
+    void add(std::string_view piece) { EVP_DigestUpdate(context_.get(), piece.data(), piece.size()); }
+    std::string hex()
+    {
+        std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(context_.get(), digest.data(), &length);
+        return hexText(digest.data(), length);
+    }
+
+private:
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context_;
+};
+
+// Git's name of a file's content: SHA-1 over "blob <size>\0" and the content.
+std::string gitBlobSha1(const std::string& content)
+{
+    HubDigest digest(EVP_sha1());
+    const std::string head = "blob " + std::to_string(content.size());
+    digest.add(std::string_view(head.data(), head.size() + 1)); // with its terminating zero
+    digest.add(content);
+    return digest.hex();
+}
+
+// The target of a redirect: absolute, or a path on the same origin.
+std::string redirectTarget(const std::string& from, const std::string& location)
+{
+    if (location.starts_with("http://") || location.starts_with("https://")) return location;
+    auto scheme = from.find("://");
+    auto pathStart = scheme == std::string::npos ? std::string::npos : from.find('/', scheme + 3);
+    auto origin = pathStart == std::string::npos ? from : from.substr(0, pathStart);
+    return origin + (location.starts_with('/') ? "" : "/") + location;
+}
+
+// A download kept under its `.part` name between attempts, held under an exclusive lock so that
+// two installs of one model do not write into each other.
+class ResumableFile {
+public:
+    ResumableFile(fs::path path, const HuggingFaceHub& hub) : path_(std::move(path)), hub_(hub)
+    {
+        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) hub_.raise(hub_.label() + ": " + path_.parent_path().string() + " nicht beschreibbar");
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd_);
+            hub_.raise(hub_.label() + ": " + path_.filename().string() + " wird schon geladen");
+        }
+    }
+    ~ResumableFile()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ResumableFile(const ResumableFile&) = delete;
+    ResumableFile& operator=(const ResumableFile&) = delete;
+
+    std::uint64_t size() const
+    {
+        struct stat st{};
+        return ::fstat(fd_, &st) == 0 ? std::uint64_t(st.st_size) : 0;
+    }
+    void restart()
+    {
+        if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
+            hub_.raise(hub_.label() + ": " + path_.string() + " nicht beschreibbar");
+    }
+    // Hashes what is there and places the end for appending.
+    void digestExisting(HubDigest& digest)
+    {
+        ::lseek(fd_, 0, SEEK_SET);
+        std::string buffer(1 << 20, '\0');
+        for (;;) {
+            auto n = ::read(fd_, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) hub_.raise(hub_.label() + ": " + path_.string() + " nicht lesbar");
+            if (n == 0) break;
+            digest.add(std::string_view(buffer.data(), std::size_t(n)));
+        }
+        ::lseek(fd_, 0, SEEK_END);
+    }
+    void write(const std::string& piece)
+    {
+        if (!writeAllBytes(fd_, piece)) hub_.raise(hub_.label() + ": Schreiben fehlgeschlagen (Platte voll?)");
+    }
+    void sync()
+    {
+        if (::fsync(fd_) != 0) hub_.raise(hub_.label() + ": Schreiben fehlgeschlagen");
+    }
+
+private:
+    fs::path path_;
+    const HuggingFaceHub& hub_;
+    int fd_ = -1;
+};
+
+} // namespace
+
+HuggingFaceHub::HuggingFaceHub(HTTPClient client, std::string endpoint, std::string label, Fail fail)
+    : client_(std::move(client)), endpoint_(std::move(endpoint)), label_(std::move(label)), fail_(std::move(fail))
+{
+    while (!endpoint_.empty() && endpoint_.back() == '/') endpoint_.pop_back();
+}
+
+std::string HuggingFaceHub::endpointFromEnvironment()
+{
+    const char* set = std::getenv("HF_ENDPOINT");
+    std::string endpoint = set && *set ? set : "https://huggingface.co";
+    while (!endpoint.empty() && endpoint.back() == '/') endpoint.pop_back();
+    return endpoint;
+}
+
+std::string HuggingFaceHub::unreachable(const std::string& endpoint, const std::string& why)
+{
+    return "Hugging Face (" + endpoint + ") nicht erreichbar: " + why;
+}
+
+void HuggingFaceHub::raise(const std::string& what) const
+{
+    if (fail_) fail_(what);
+    throw std::runtime_error(what);
+}
+
+std::string HuggingFaceHub::resolveURL(const std::string& repo, const std::string& file) const
+{
+    return endpoint_ + "/" + repo + "/resolve/main/" + file;
+}
+
+asio::awaitable<HTTPResponseReader> HuggingFaceHub::openFollowing(HTTPRequest request) const
+{
+    for (int hop = 0;; ++hop) {
+        if (!URLRules::isSafeForSecrets(request.url))
+            raise(label_ + ": Weiterleitung nach " + request.url + " abgelehnt");
+        auto reader = co_await client_.open(request);
+        const int status = reader.status();
+        const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+        auto location = reader.headers().get("location");
+        if (!redirect || !location || hop >= hubMaxRedirects) co_return reader;
+        request.url = redirectTarget(request.url, *location);
+    }
+}
+
+asio::awaitable<HuggingFaceHub::Tree> HuggingFaceHub::tree(const std::string& repo) const
+{
+    HTTPRequest request{.url = endpoint_ + "/api/models/" + repo + "/tree/main"};
+    auto reader = co_await openFollowing(request);
+    const int status = reader.status();
+    if (status == 401 || status == 403 || status == 404) co_return std::nullopt;
+    if (status != 200) raise(unreachable(endpoint_, "Dateiliste von " + repo + " HTTP " + std::to_string(status)));
+    auto body = co_await reader.readAll(8 * 1024 * 1024);
+    std::map<std::string, File> files;
+    try {
+        for (const auto& entry : nlohmann::json::parse(body)) {
+            if (entry.value("type", "") != "file") continue;
+            File file;
+            file.size = entry.value("size", std::uint64_t(0));
+            file.gitSha1 = entry.value("oid", "");
+            if (auto lfs = entry.find("lfs"); lfs != entry.end() && lfs->is_object()) {
+                file.sha256 = lfs->value("sha256", lfs->value("oid", ""));
+                file.size = lfs->value("size", file.size);
+            }
+            files[entry.at("path").get<std::string>()] = std::move(file);
+        }
+    } catch (const nlohmann::json::exception&) {
+        raise(unreachable(endpoint_, "Dateiliste von " + repo + " unlesbar"));
+    }
+    co_return files;
+}
+
+asio::awaitable<std::string> HuggingFaceHub::fetchSmall(const std::string& repo, const std::string& file,
+                                                        const File& expected, std::size_t limit) const
+{
+    HTTPRequest request{.url = resolveURL(repo, file)};
+    auto reader = co_await openFollowing(request);
+    if (reader.status() != 200)
+        raise(label_ + " " + file + ": Download abgelehnt (HTTP " + std::to_string(reader.status()) + ")");
+    auto body = co_await reader.readAll(limit);
+    bool matches = false;
+    if (expected.sha256.empty()) {
+        matches = gitBlobSha1(body) == expected.gitSha1;
+    } else {
+        HubDigest digest(EVP_sha256());
+        digest.add(body);
+        matches = digest.hex() == expected.sha256;
+    }
+    if (!matches) raise(label_ + " " + file + ": Prüfsumme stimmt nicht");
+    co_return body;
+}
+
+asio::awaitable<void> HuggingFaceHub::fetchResumable(std::string url, const File& expected, const fs::path& partial,
+                                                     std::function<void(std::uint64_t)> progress) const
+{
+    ResumableFile out(partial, *this);
+    const auto name = partial.filename().string();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        HubDigest digest(EVP_sha256());
+        std::uint64_t have = out.size();
+        if (have > expected.size) {
+            out.restart();
+            have = 0;
+        }
+        out.digestExisting(digest);
+        if (have < expected.size) {
+            HTTPRequest request{.url = url};
+            if (have > 0) request.headers.add("range", "bytes=" + std::to_string(have) + "-");
+            auto reader = co_await openFollowing(request);
+            const int status = reader.status();
+            if (status == 416 && have > 0) { // the piece is not what the hub has: start over
+                out.restart();
+                continue;
+            }
+            if (status == 206) {
+                auto range = reader.headers().get("content-range").value_or("");
+                if (!range.starts_with("bytes " + std::to_string(have) + "-")) {
+                    out.restart();
+                    continue;
+                }
+            } else if (status == 200) {
+                if (have > 0) {
+                    out.restart();
+                    digest = HubDigest(EVP_sha256());
+                    have = 0;
+                }
+            } else {
+                raise(label_ + " " + name + ": Download abgelehnt (HTTP " + std::to_string(status) + ")");
+            }
+            if (progress) progress(have);
+            while (auto piece = co_await reader.read()) {
+                if (have + piece->size() > expected.size) {
+                    out.restart();
+                    raise(label_ + " " + name + ": länger als angekündigt, Download verworfen");
+                }
+                out.write(*piece);
+                digest.add(*piece);
+                have += piece->size();
+                if (progress) progress(have);
+            }
+        }
+        out.sync();
+        if (have != expected.size) raise(label_ + " " + name + ": Download unvollständig");
+        if (digest.hex() != expected.sha256) {
+            out.restart();
+            raise(label_ + " " + name + ": Prüfsumme stimmt nicht, Download verworfen");
+        }
+        co_return;
+    }
+    raise(label_ + " " + name + ": Fortsetzen des Downloads misslingt");
+}
+
+} // namespace kelvane

@@ -1,0 +1,69 @@
+#pragma once
+
+// The few requests a model download makes of the Hugging Face hub (HF_ENDPOINT): a
+// repository's file list with each file's SHA-256 (Git's SHA-1 for the small ones), small files
+// checked against it, and large files fetched into a `.part` file that a later attempt resumes
+// (HTTP Range), held under an exclusive lock and checked before the caller renames it into
+// place. Redirects (resolve → the LFS host) are followed, each target as safe as the first:
+// only https, and plain http to a loopback address (tests). Shared by the Whisper models and
+// the on-device translation models; `label` begins each error text ("Whisper-Modell") and
+// `fail` throws the caller's error type.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "core/http/HTTPClient.hpp"
+
+namespace kelvane {
+
+class HuggingFaceHub {
+public:
+    struct File {
+        std::uint64_t size = 0;
+        // LFS files: SHA-256 of the content; others: Git's blob SHA-1.
+        std::string sha256;
+        std::string gitSha1;
+    };
+    // A repository's files, or nothing when the hub refuses the repository (401, 403, 404).
+    using Tree = std::optional<std::map<std::string, File>>;
+    // Throws; called with the whole German text.
+    using Fail = std::function<void(const std::string&)>;
+
+    HuggingFaceHub(HTTPClient client, std::string endpoint, std::string label, Fail fail);
+
+    // HF_ENDPOINT without a trailing slash, else "https://huggingface.co".
+    static std::string endpointFromEnvironment();
+    // "Hugging Face (<endpoint>) nicht erreichbar: <why>".
+    static std::string unreachable(const std::string& endpoint, const std::string& why);
+
+    const std::string& endpoint() const { return endpoint_; }
+    std::string resolveURL(const std::string& repo, const std::string& file) const;
+
+    boost::asio::awaitable<Tree> tree(const std::string& repo) const;
+    // A small file of `repo` whole, checked against the file list's digest.
+    boost::asio::awaitable<std::string> fetchSmall(const std::string& repo, const std::string& file,
+                                                   const File& expected, std::size_t limit) const;
+    // A large file into `partial`, asking only for what is missing when a piece is there, checked
+    // against the hub's SHA-256. `progress` gets the bytes the file holds.
+    boost::asio::awaitable<void> fetchResumable(std::string url, const File& expected,
+                                                const std::filesystem::path& partial,
+                                                std::function<void(std::uint64_t)> progress) const;
+    boost::asio::awaitable<HTTPResponseReader> openFollowing(HTTPRequest request) const;
+
+    [[noreturn]] void raise(const std::string& what) const;
+    const std::string& label() const { return label_; }
+
+private:
+    HTTPClient client_;
+    std::string endpoint_;
+    std::string label_;
+    Fail fail_;
+};
+
+} // namespace kelvane

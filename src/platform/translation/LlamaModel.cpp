@@ -1,0 +1,276 @@
+// llama.cpp's headers only (see cmake/Llama.cmake): whisper.cpp's ggml.h must not be seen here.
+#include "platform/translation/LlamaModel.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include <llama.h>
+
+namespace kelvane {
+namespace fs = std::filesystem;
+
+namespace {
+
+void llamaQuiet(lm_ggml_log_level, const char*, void*) {}
+
+// llama.cpp's backends are registered once per process; its log would otherwise fill stderr
+// (KELVANELIVE_LLAMA_LOG set: it does, for finding out why a model does not load).
+void llamaInitialiseOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!std::getenv("KELVANELIVE_LLAMA_LOG")) llama_log_set(&llamaQuiet, nullptr);
+        llama_backend_init();
+    });
+}
+
+std::string llamaTrimmed(std::string text)
+{
+    auto space = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && space(static_cast<unsigned char>(text.back()))) text.pop_back();
+    std::size_t start = 0;
+    while (start < text.size() && space(static_cast<unsigned char>(text[start]))) ++start;
+    return text.substr(start);
+}
+
+// Only the translation: its first line, without quotes around the whole of it.
+std::string llamaCleaned(std::string text)
+{
+    if (auto line = text.find('\n'); line != std::string::npos) text.resize(line);
+    text = llamaTrimmed(std::move(text));
+    static const std::array<std::pair<std::string_view, std::string_view>, 4> quotes{
+        {{"\"", "\""}, {"„", "“"}, {"“", "”"}, {"«", "»"}}};
+    for (const auto& [open, close] : quotes)
+        if (text.size() > open.size() + close.size() && text.starts_with(open) && text.ends_with(close))
+            return llamaTrimmed(text.substr(open.size(), text.size() - open.size() - close.size()));
+    return text;
+}
+
+} // namespace
+
+struct LlamaModel::Runtime {
+    llama_model* model = nullptr;
+    llama_context* context = nullptr;
+    const llama_vocab* vocab = nullptr;
+    bool encoder = false;
+    int maxTargets = 1;
+    int batchTokens = 0;
+    std::string chatTemplate;
+
+    ~Runtime()
+    {
+        if (context) llama_free(context);
+        if (model) llama_model_free(model);
+    }
+
+    std::vector<llama_token> tokens(const std::string& text, bool special) const
+    {
+        std::vector<llama_token> out(text.size() + 16);
+        int n = llama_tokenize(vocab, text.data(), int(text.size()), out.data(), int(out.size()), special, true);
+        if (n < 0) {
+            out.resize(std::size_t(-n));
+            n = llama_tokenize(vocab, text.data(), int(text.size()), out.data(), int(out.size()), special, true);
+        }
+        out.resize(std::size_t(std::max(0, n)));
+        return out;
+    }
+
+    std::string piece(llama_token token) const
+    {
+        std::array<char, 256> buffer{};
+        int n = llama_token_to_piece(vocab, token, buffer.data(), int(buffer.size()), 0, false);
+        return n > 0 ? std::string(buffer.data(), std::size_t(n)) : std::string();
+    }
+
+    // The prompt for one target in the model family's form.
+    std::string prompt(std::string_view text, std::string_view source, std::string_view target) const
+    {
+        const auto from = languageName(source), to = languageName(target);
+        if (encoder) return "translate " + from + " to " + to + ": " + std::string(text);
+        const std::string system =
+            "You are a translator. Answer with the translation only: no explanation, no quotes, no notes.";
+        const std::string user = "Translate this " + from + " sentence into " + to + ":\n" + std::string(text);
+        std::array<llama_chat_message, 2> messages{{{"system", system.c_str()}, {"user", user.c_str()}}};
+        std::vector<char> buffer(4096 + text.size() * 2);
+        const char* tmpl = chatTemplate.empty() ? nullptr : chatTemplate.c_str();
+        int n =
+            llama_chat_apply_template(tmpl, messages.data(), messages.size(), true, buffer.data(), int(buffer.size()));
+        if (n > int(buffer.size())) {
+            buffer.resize(std::size_t(n));
+            n = llama_chat_apply_template(tmpl, messages.data(), messages.size(), true, buffer.data(),
+                                          int(buffer.size()));
+        }
+        if (n < 0) return system + "\n" + user + "\n";
+        return std::string(buffer.data(), std::size_t(n));
+    }
+};
+
+int LlamaModel::generationCap(int inputTokens) { return 2 * std::max(0, inputTokens) + 8; }
+
+std::string LlamaModel::languageName(std::string_view code)
+{
+    static const std::array<std::pair<std::string_view, std::string_view>, 24> names{{
+        {"de", "German"},  {"en", "English"},  {"fr", "French"},     {"uk", "Ukrainian"}, {"es", "Spanish"},
+        {"it", "Italian"}, {"nl", "Dutch"},    {"pt", "Portuguese"}, {"ro", "Romanian"},  {"ru", "Russian"},
+        {"pl", "Polish"},  {"cs", "Czech"},    {"tr", "Turkish"},    {"ar", "Arabic"},    {"fa", "Persian"},
+        {"zh", "Chinese"}, {"ja", "Japanese"}, {"ko", "Korean"},     {"hu", "Hungarian"}, {"sv", "Swedish"},
+        {"da", "Danish"},  {"fi", "Finnish"},  {"el", "Greek"},      {"te", "Telugu"},
+    }};
+    for (const auto& [c, name] : names)
+        if (c == code) return std::string(name);
+    return std::string(code);
+}
+
+LlamaModel::LlamaModel(std::string name, const fs::path& file, Options options)
+    : name_(std::move(name)), runtime_(std::make_unique<Runtime>())
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) throw std::runtime_error("Übersetzungsmodell fehlt: " + file.string());
+    llamaInitialiseOnce();
+    auto modelParams = llama_model_default_params();
+    runtime_->model = llama_model_load_from_file(file.c_str(), modelParams);
+    if (!runtime_->model)
+        throw std::runtime_error("Übersetzungsmodell " + file.filename().string() +
+                                 " ist beschädigt oder kein Modell, das llama.cpp ausführen kann");
+    runtime_->vocab = llama_model_get_vocab(runtime_->model);
+    runtime_->encoder = llama_model_has_encoder(runtime_->model);
+    runtime_->maxTargets = std::max(1, options.maxTargets);
+    if (const char* tmpl = llama_model_chat_template(runtime_->model, nullptr)) runtime_->chatTemplate = tmpl;
+
+    auto contextParams = llama_context_default_params();
+    // Each target's sequence holds its prompt and its translation.
+    const int perSequence = 256;
+    contextParams.n_ctx = std::uint32_t(perSequence * runtime_->maxTargets);
+    contextParams.n_seq_max = std::uint32_t(runtime_->maxTargets);
+    contextParams.kv_unified = true;
+    // An encoder sees every target's prompt in one batch.
+    runtime_->batchTokens = 512;
+    contextParams.n_batch = contextParams.n_ubatch = std::uint32_t(runtime_->batchTokens);
+    contextParams.n_threads = contextParams.n_threads_batch = std::max(1, options.threads);
+    contextParams.no_perf = true;
+    runtime_->context = llama_init_from_model(runtime_->model, contextParams);
+    if (!runtime_->context)
+        throw std::runtime_error("Übersetzungsmodell " + file.filename().string() + " lässt sich nicht starten");
+}
+
+LlamaModel::~LlamaModel() = default;
+
+void LlamaModel::translate(std::string_view text, std::string_view source, const std::vector<std::string>& targets,
+                           const std::function<void(std::size_t, std::string)>& done, std::stop_token stop)
+{
+    if (targets.empty() || stop.stop_requested()) return;
+    std::lock_guard lock(mutex_);
+    auto& rt = *runtime_;
+    if (int(targets.size()) > rt.maxTargets)
+        throw std::runtime_error("Übersetzungsmodell: höchstens " + std::to_string(rt.maxTargets) +
+                                 " Sprachen auf einmal");
+
+    llama_memory_clear(llama_get_memory(rt.context), true);
+    const int inputTokens = int(rt.tokens(std::string(text), false).size());
+    const int cap = generationCap(inputTokens);
+
+    std::vector<std::vector<llama_token>> prompts;
+    std::size_t promptTokens = 0;
+    for (const auto& target : targets) {
+        prompts.push_back(rt.tokens(rt.prompt(text, source, target), true));
+        promptTokens += prompts.back().size();
+    }
+    if (promptTokens + targets.size() > std::size_t(rt.batchTokens) ||
+        std::size_t(llama_n_ctx(rt.context)) < promptTokens + targets.size() * std::size_t(cap + 1))
+        throw std::runtime_error("Übersetzungsmodell: der Satz ist zu lang");
+
+    const int n = int(targets.size());
+    llama_batch batch = llama_batch_init(std::max<int>(rt.batchTokens, n), 0, 1);
+    struct BatchGuard {
+        llama_batch& b;
+        ~BatchGuard() { llama_batch_free(b); }
+    } guard{batch};
+    auto add = [&](llama_token token, llama_pos pos, llama_seq_id seq, bool logits) {
+        const int i = batch.n_tokens++;
+        batch.token[i] = token;
+        batch.pos[i] = pos;
+        batch.n_seq_id[i] = 1;
+        batch.seq_id[i][0] = seq;
+        batch.logits[i] = logits;
+    };
+
+    struct Sequence {
+        std::vector<llama_token> generated;
+        std::string text;
+        llama_token next = 0;
+        llama_pos pos = 0;
+        int logitIndex = -1;
+        bool finished = false;
+    };
+    std::vector<Sequence> sequences(static_cast<std::size_t>(n));
+
+    batch.n_tokens = 0;
+    for (int s = 0; s < n; ++s) {
+        const auto& prompt = prompts[std::size_t(s)];
+        for (std::size_t k = 0; k < prompt.size(); ++k)
+            add(prompt[k], llama_pos(k), s, !rt.encoder && k + 1 == prompt.size());
+        if (!rt.encoder) {
+            sequences[std::size_t(s)].pos = llama_pos(prompt.size());
+            sequences[std::size_t(s)].logitIndex = batch.n_tokens - 1;
+        }
+    }
+    if (rt.encoder) {
+        if (llama_encode(rt.context, batch) != 0) throw std::runtime_error("Übersetzungsmodell: Kodierung misslungen");
+        llama_token start = llama_model_decoder_start_token(rt.model);
+        if (start == LLAMA_TOKEN_NULL) start = llama_vocab_bos(rt.vocab);
+        batch.n_tokens = 0;
+        for (int s = 0; s < n; ++s) {
+            add(start, 0, s, true);
+            sequences[std::size_t(s)].pos = 1;
+            sequences[std::size_t(s)].logitIndex = s;
+        }
+    }
+
+    const int vocabulary = llama_vocab_n_tokens(rt.vocab);
+    int open = n;
+    while (open > 0) {
+        if (stop.stop_requested()) return;
+        if (llama_decode(rt.context, batch) != 0)
+            throw std::runtime_error("Übersetzungsmodell: Dekodierung misslungen");
+        std::vector<std::pair<std::size_t, std::string>> finishedNow;
+        for (int s = 0; s < n; ++s) {
+            auto& seq = sequences[std::size_t(s)];
+            if (seq.finished) continue;
+            const float* logits = llama_get_logits_ith(rt.context, seq.logitIndex);
+            const llama_token best = llama_token(std::max_element(logits, logits + vocabulary) - logits);
+            bool end = llama_vocab_is_eog(rt.vocab, best);
+            if (!end) {
+                seq.generated.push_back(best);
+                seq.text += rt.piece(best);
+                // The first line is the translation; a model that goes on explains or repeats.
+                if (seq.text.find('\n') != std::string::npos && !llamaTrimmed(seq.text).empty()) end = true;
+                if (int(seq.generated.size()) >= cap) end = true;
+            }
+            seq.next = best;
+            if (end) {
+                seq.finished = true;
+                --open;
+                finishedNow.emplace_back(std::size_t(s), llamaCleaned(seq.text));
+            }
+        }
+        for (auto& [index, translation] : finishedNow) {
+            if (stop.stop_requested()) return;
+            done(index, std::move(translation));
+        }
+        if (open == 0) break;
+        batch.n_tokens = 0;
+        for (int s = 0; s < n; ++s) {
+            auto& seq = sequences[std::size_t(s)];
+            if (seq.finished) continue;
+            seq.logitIndex = batch.n_tokens;
+            add(seq.next, seq.pos++, s, true);
+        }
+    }
+}
+
+} // namespace kelvane

@@ -1,0 +1,53 @@
+#pragma once
+
+// An on-device translation model in a GGUF file, run by llama.cpp on the CPU. Encoder-decoder
+// models (T5: flan-t5) get the family's task prefix ("translate German to French: …"), one
+// encoding per target in one batch and one decoder sequence per target over it;
+// decoder-only chat models get their chat template with an instruction to answer with the
+// translation only. Every target of a call decodes in the same batch, greedily, until its end of
+// sequence, its first line break or the length cap, and is reported as soon as it ends.
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/translation/OnDeviceModel.hpp"
+
+namespace kelvane {
+
+class LlamaModel final : public OnDeviceModel {
+public:
+    struct Options {
+        int threads = 4;
+        // Sequences one call can decode at once: the most targets a request may name.
+        int maxTargets = 16;
+    };
+
+    // Throws std::runtime_error with a German text when the file is missing or no model
+    // llama.cpp can run.
+    LlamaModel(std::string name, const std::filesystem::path& file, Options options);
+    LlamaModel(std::string name, const std::filesystem::path& file) : LlamaModel(std::move(name), file, Options{}) {}
+    ~LlamaModel() override;
+    LlamaModel(const LlamaModel&) = delete;
+    LlamaModel& operator=(const LlamaModel&) = delete;
+
+    std::string name() const override { return name_; }
+    void translate(std::string_view text, std::string_view source, const std::vector<std::string>& targets,
+                   const std::function<void(std::size_t, std::string)>& done, std::stop_token stop) override;
+
+    // The most new tokens a translation of an input of `inputTokens` tokens may have.
+    static int generationCap(int inputTokens);
+    // The English name of a language code ("fr" → "French"), the form both model families'
+    // prompts use; the code itself when it is not in the table.
+    static std::string languageName(std::string_view code);
+
+private:
+    struct Runtime;
+    std::string name_;
+    // One llama.cpp context: calls take turns.
+    std::mutex mutex_;
+    std::unique_ptr<Runtime> runtime_;
+};
+
+} // namespace kelvane

@@ -1,0 +1,29 @@
+#pragma once
+
+// Turns a T5 model as the Hugging Face hub publishes it (google/flan-t5-*: config.json,
+// tokenizer.json and the weights in model.safetensors) into a GGUF file that llama.cpp loads,
+// for hubs that serve no GGUF form: the hyperparameters from the configuration, the unigram
+// vocabulary with its scores and the normaliser's precompiled character map from the tokenizer,
+// and each tensor under llama.cpp's name, matrices in half precision. A user who downloads a
+// model from the window has no Python, so this is done here rather than by llama.cpp's script.
+
+#include <filesystem>
+#include <functional>
+
+namespace kelvane {
+
+class T5Conversion {
+public:
+    // The files a conversion reads, in the hub's names.
+    static constexpr const char* configFile = "config.json";
+    static constexpr const char* tokenizerFile = "tokenizer.json";
+    static constexpr const char* weightsFile = "model.safetensors";
+
+    // Reads the three files from `folder` and writes `output` (not atomically: the caller writes
+    // under a temporary name). `progress` gets the fraction of the weights written. Throws
+    // std::runtime_error with a German text when a file is missing or not what it should be.
+    static void convert(const std::filesystem::path& folder, const std::filesystem::path& output,
+                        const std::function<void(double)>& progress = {});
+};
+
+} // namespace kelvane

@@ -1,0 +1,263 @@
+#include "platform/translation/OnDeviceModels.hpp"
+
+#include <cstdlib>
+#include <optional>
+#include <stop_token>
+
+#include <gtest/gtest.h>
+
+#include "fakes/FakeHuggingFaceHub.hpp"
+#include "platform/translation/LlamaModel.hpp"
+#include "platform/translation/T5Conversion.hpp"
+#include "platform/translation/TinyT5.hpp"
+#include "support/TestSupport.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+namespace fs = std::filesystem;
+
+// HF_ENDPOINT for one test, restored after it.
+class HubEndpoint {
+public:
+    explicit HubEndpoint(const std::string& url)
+    {
+        if (const char* old = std::getenv("HF_ENDPOINT")) saved_ = old;
+        ::setenv("HF_ENDPOINT", url.c_str(), 1);
+    }
+    ~HubEndpoint()
+    {
+        if (saved_)
+            ::setenv("HF_ENDPOINT", saved_->c_str(), 1);
+        else
+            ::unsetenv("HF_ENDPOINT");
+    }
+    HubEndpoint(const HubEndpoint&) = delete;
+    HubEndpoint& operator=(const HubEndpoint&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// The hub serving flan-t5-small in the only form this hub has: safetensors and its tokenizer.
+struct T5Hub {
+    T5Hub()
+    {
+        test::TempDir source;
+        test::writeTinyT5(source.path());
+        for (const char* file : {"config.json", "tokenizer.json"})
+            hub.addFile("google/flan-t5-small", file, test::readText(source / file), false);
+        hub.addFile("google/flan-t5-small", "model.safetensors", test::readText(source / "model.safetensors"));
+    }
+    test::FakeHuggingFaceHub hub;
+};
+
+std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(OnDeviceModels, TheChosenModelIsFlanT5BaseWithTheLanguagesItsVocabularyCanWrite)
+{
+    test::TempDir dir;
+    auto catalog = makeOnDeviceModelCatalog(dir.path());
+    auto chosen = catalog->chosen();
+    EXPECT_EQ(chosen.name, "google/flan-t5-base");
+    EXPECT_EQ(chosen.languages, (std::vector<std::string>{"de", "en", "fr", "ro"}));
+    EXPECT_TRUE(chosen.file.empty());
+    EXPECT_TRUE(catalog->installed().empty());
+}
+
+TEST(OnDeviceModels, InstallConvertsTheHubsT5AndListsItWithItsLanguages)
+{
+    T5Hub hub;
+    HubEndpoint endpoint(hub.hub.url());
+    test::TempDir dir;
+    auto catalog = makeOnDeviceModelCatalog(dir / "models");
+    std::vector<double> fractions;
+    catalog->install("google/flan-t5-small", [&](double f) { fractions.push_back(f); }, {});
+
+    ASSERT_FALSE(fractions.empty());
+    EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    // The model and its language list under its name; nothing of the download is left.
+    EXPECT_EQ(namesIn(dir / "models"),
+              (std::vector<std::string>{"google--flan-t5-small.gguf", "google--flan-t5-small.languages.json"}));
+    auto installed = catalog->installed();
+    ASSERT_EQ(installed.size(), 1u);
+    EXPECT_EQ(installed[0].name, "google/flan-t5-small");
+    EXPECT_EQ(installed[0].languages, (std::vector<std::string>{"de", "en", "fr", "ro"}));
+    EXPECT_EQ(installed[0].file, dir / "models" / "google--flan-t5-small.gguf");
+
+    // It runs: every target reported once, by its index.
+    auto model = catalog->load(installed[0]);
+    EXPECT_EQ(model->name(), "google/flan-t5-small");
+    std::vector<std::size_t> reported;
+    model->translate("Gott und die Welt", "de", {"en", "fr", "ro"},
+                     [&](std::size_t index, std::string) { reported.push_back(index); }, {});
+    std::sort(reported.begin(), reported.end());
+    EXPECT_EQ(reported, (std::vector<std::size_t>{0, 1, 2}));
+}
+
+TEST(OnDeviceModels, AFailedOrStoppedInstallLeavesNoModelAndTheNextOneResumes)
+{
+    test::TempDir dir;
+    auto catalog = makeOnDeviceModelCatalog(dir / "models");
+    struct Case {
+        const char* what;
+        std::function<void(T5Hub&)> prepare;
+        std::string name;
+        std::string says;
+    };
+    const std::vector<Case> cases{
+        {"unknown", [](T5Hub&) {}, "someone/else", "nicht bekannt"},
+        {"refused", [](T5Hub& h) { h.hub.refuse("google/flan-t5-small"); }, "google/flan-t5-small",
+         "liefert google/flan-t5-small nicht"},
+        {"corrupt", [](T5Hub& h) { h.hub.corruptNextDownload(); }, "google/flan-t5-small", "Prüfsumme"},
+    };
+    for (const auto& c : cases) {
+        T5Hub hub;
+        c.prepare(hub);
+        HubEndpoint endpoint(hub.hub.url());
+        try {
+            catalog->install(c.name, {}, {});
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.what << ": " << e.what();
+        }
+        EXPECT_TRUE(catalog->installed().empty()) << c.what;
+    }
+
+    // Stopped halfway through the weights: the piece stays for the next install, which asks only
+    // for the rest.
+    T5Hub hub;
+    HubEndpoint endpoint(hub.hub.url());
+    std::stop_source stop;
+    EXPECT_THROW(catalog->install(
+                     "google/flan-t5-small",
+                     [&](double f) {
+                         if (f > 0.2) stop.request_stop();
+                     },
+                     stop.get_token()),
+                 std::runtime_error);
+    EXPECT_TRUE(catalog->installed().empty());
+    catalog->install("google/flan-t5-small", {}, {});
+    EXPECT_EQ(catalog->installed().size(), 1u);
+    bool resumed = false;
+    for (const auto& r : hub.hub.server.requests()) resumed = resumed || r.header("range").starts_with("bytes=");
+    EXPECT_TRUE(resumed);
+}
+
+TEST(OnDeviceModels, OnlyModelsWithAReadableLanguageListAreInstalled)
+{
+    test::TempDir dir;
+    test::writeTinyT5(dir / "hub");
+    T5Conversion::convert(dir / "hub", dir / "a.gguf");
+    fs::copy_file(dir / "a.gguf", dir / "b.gguf");
+    test::writeText(dir / "a.languages.json", R"({"languages":["de","en"],"name":"someone/a"})");
+    test::writeText(dir / "b.languages.json", "{kaputt");
+    test::writeText(dir / "c.languages.json", R"({"languages":["de"],"name":"someone/c"})"); // no model
+    auto installed = makeOnDeviceModelCatalog(dir.path())->installed();
+    ASSERT_EQ(installed.size(), 1u);
+    EXPECT_EQ(installed[0].name, "someone/a");
+    EXPECT_EQ(installed[0].languages, (std::vector<std::string>{"de", "en"}));
+}
+
+TEST(LlamaModel, AMissingTruncatedOrForeignFileGivesAGermanErrorAndNoCrash)
+{
+    test::TempDir dir;
+    test::writeTinyT5(dir / "hub");
+    T5Conversion::convert(dir / "hub", dir / "whole.gguf");
+    const auto whole = test::readText(dir / "whole.gguf");
+    test::writeText(dir / "truncated.gguf", whole.substr(0, whole.size() / 2));
+    test::writeText(dir / "header.gguf", whole.substr(0, 24));
+    test::writeText(dir / "garbage.gguf", std::string(4096, '\x5a'));
+    for (const auto& [file, says] : std::vector<std::pair<std::string, std::string>>{
+             {"missing.gguf", "Übersetzungsmodell fehlt"},
+             {"truncated.gguf", "beschädigt"},
+             {"header.gguf", "beschädigt"},
+             {"garbage.gguf", "beschädigt"},
+         }) {
+        try {
+            LlamaModel model("x", dir / file, {.threads = 1});
+            ADD_FAILURE() << file << " loaded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << file << ": " << e.what();
+        }
+    }
+    // The whole file loads.
+    EXPECT_NO_THROW(LlamaModel("x", dir / "whole.gguf", {.threads = 1}));
+}
+
+TEST(LlamaModel, StopEndsEverySequenceAndNothingMoreIsReported)
+{
+    test::TempDir dir;
+    test::writeTinyT5(dir / "hub");
+    T5Conversion::convert(dir / "hub", dir / "m.gguf");
+    LlamaModel model("x", dir / "m.gguf", {.threads = 1});
+    std::stop_source before;
+    before.request_stop();
+    int calls = 0;
+    model.translate(
+        "Gott und die Welt", "de", {"en", "fr"}, [&](std::size_t, std::string) { ++calls; }, before.get_token());
+    EXPECT_EQ(calls, 0);
+
+    // Stopped from the first report: the others never come.
+    std::stop_source during;
+    model.translate(
+        "Gott und die Welt", "de", {"en", "fr", "ro"},
+        [&](std::size_t, std::string) {
+            ++calls;
+            during.request_stop();
+        },
+        during.get_token());
+    EXPECT_EQ(calls, 1);
+
+    // The model is free again for the next sentence.
+    std::vector<std::size_t> reported;
+    model.translate("die Welt", "de", {"en", "fr"}, [&](std::size_t i, std::string) { reported.push_back(i); }, {});
+    EXPECT_EQ(reported.size(), 2u);
+}
+
+TEST(LlamaModel, GenerationIsCappedRelativeToTheInputAndPromptsNameTheLanguages)
+{
+    for (auto [input, cap] : std::vector<std::pair<int, int>>{{0, 8}, {1, 10}, {20, 48}, {100, 208}})
+        EXPECT_EQ(LlamaModel::generationCap(input), cap) << input;
+    EXPECT_EQ(LlamaModel::languageName("de"), "German");
+    EXPECT_EQ(LlamaModel::languageName("fr"), "French");
+    EXPECT_EQ(LlamaModel::languageName("uk"), "Ukrainian");
+    EXPECT_EQ(LlamaModel::languageName("xx"), "xx");
+}
+
+// The one real-weight test: flan-t5-small as installed from the hub by the ctest fixture
+// (TranslationModelFromHub), a German sermon sentence into English and French.
+TEST(LlamaModelHub, FlanT5SmallTranslatesAGermanSermonSentence)
+{
+    const char* folder = std::getenv("KELVANELIVE_TRANSLATION_MODELS");
+    if (!folder) GTEST_SKIP() << "KELVANELIVE_TRANSLATION_MODELS not set (ctest's TranslationModelFromHub fixture)";
+    auto catalog = makeOnDeviceModelCatalog(folder);
+    std::optional<OnDeviceModelInfo> small;
+    for (auto& m : catalog->installed())
+        if (m.name == "google/flan-t5-small") small = m;
+    ASSERT_TRUE(small);
+    LlamaModel model(small->name, small->file, {.threads = 2});
+    std::map<std::string, std::string> out;
+    const std::vector<std::string> targets{"en", "fr"};
+    model.translate("Wir beten für den Frieden in der Welt.", "de", targets,
+                    [&](std::size_t i, std::string text) { out[targets[i]] = std::move(text); }, {});
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_NE(out["en"].find("peace"), std::string::npos) << out["en"];
+    EXPECT_NE(out["fr"].find("paix"), std::string::npos) << out["fr"];
+    for (const auto& [code, text] : out) {
+        EXPECT_EQ(text.find('\n'), std::string::npos) << code;
+        EXPECT_EQ(text.find("translate"), std::string::npos) << code << ": " << text;
+    }
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane
