@@ -160,6 +160,12 @@ LlamaModel::LlamaModel(std::string name, const fs::path& file, Options options)
 
 LlamaModel::~LlamaModel() = default;
 
+LlamaModel::Counts LlamaModel::lastCounts() const
+{
+    std::lock_guard lock(mutex_);
+    return last_;
+}
+
 void LlamaModel::translate(std::string_view text, std::string_view source, const std::vector<std::string>& targets,
                            const std::function<void(std::size_t, std::string)>& done, std::stop_token stop)
 {
@@ -231,6 +237,7 @@ void LlamaModel::translate(std::string_view text, std::string_view source, const
         }
     }
 
+    last_ = {.promptTokens = int(promptTokens), .generatedTokens = 0};
     const int vocabulary = llama_vocab_n_tokens(rt.vocab);
     int open = n;
     while (open > 0) {
@@ -246,6 +253,7 @@ void LlamaModel::translate(std::string_view text, std::string_view source, const
             bool end = llama_vocab_is_eog(rt.vocab, best);
             if (!end) {
                 seq.generated.push_back(best);
+                ++last_.generatedTokens;
                 seq.text += rt.piece(best);
                 // The first line is the translation; a model that goes on explains or repeats.
                 if (seq.text.find('\n') != std::string::npos && !llamaTrimmed(seq.text).empty()) end = true;

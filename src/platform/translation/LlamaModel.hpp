@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "core/translation/OnDeviceModel.hpp"
 
@@ -36,6 +37,13 @@ public:
     void translate(std::string_view text, std::string_view source, const std::vector<std::string>& targets,
                    const std::function<void(std::size_t, std::string)>& done, std::stop_token stop) override;
 
+    // What the last call decoded, for the benchmarks' tokens a second.
+    struct Counts {
+        int promptTokens = 0;
+        int generatedTokens = 0;
+    };
+    Counts lastCounts() const;
+
     // The most new tokens a translation of an input of `inputTokens` tokens may have.
     static int generationCap(int inputTokens);
     // The English name of a language code ("fr" → "French"), the form both model families'
@@ -46,8 +54,9 @@ private:
     struct Runtime;
     std::string name_;
     // One llama.cpp context: calls take turns.
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::unique_ptr<Runtime> runtime_;
+    Counts last_;
 };
 
 } // namespace kelvane

@@ -35,9 +35,9 @@ struct KnownModel {
     std::string_view ggufFile;
     // The repository in the form the conversion reads (T5 only); empty when there is none.
     std::string_view t5Repository;
-    // What the model translates between. For T5 the pairs its vocabulary can write: the
-    // instruction data names more languages, but Cyrillic, Arabic or CJK text has no tokens in
-    // it and comes out as unknown tokens.
+    // What the model translates between. For T5 the languages of its pre-training's translation
+    // tasks, which its vocabulary can write: the instruction data names more, but the vocabulary
+    // has no Arabic, Greek or CJK pieces, only single Cyrillic letters and not even Spanish ñ.
     std::array<std::string_view, 16> languages;
 };
 
