@@ -7,7 +7,7 @@ import { EventSocket } from './modules/events.js';
 import { GlossaryView } from './modules/glossary.js';
 import { NetworkView } from './modules/network.js';
 import { SettingsView } from './modules/settings.js';
-import { SpeechModelView } from './modules/speechmodel.js';
+import { SpeechModelView, TranslationModelView } from './modules/speechmodel.js';
 import { TrainingView } from './modules/training.js';
 import { LiveView } from './modules/status.js';
 import { VideoView } from './modules/video.js';
@@ -26,6 +26,8 @@ const settings = new SettingsView(isAdmin, () => {
 const glossary = new GlossaryView(isAdmin);
 const network = new NetworkView();
 const speechModel = new SpeechModelView(isAdmin);
+const translationModel = new TranslationModelView(isAdmin);
+live.onStatus = (s) => translationModel.showStatus(isAdmin() ? s.onDeviceTranslation : null);
 const training = new TrainingView();
 const video = new VideoView();
 const events = new EventSocket((m) => live.handle(m), onConnection);
