@@ -13,6 +13,8 @@
 // the program would show the technician; the copy-the-German rows run always, as the floor a
 // translation must clear.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -26,8 +28,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 #include <boost/asio/co_spawn.hpp>
@@ -173,8 +173,8 @@ double percentile(std::vector<double> values, double p)
 {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(std::clamp(p * double(values.size() - 1) + 0.5, 0.0,
-                                                           double(values.size() - 1)));
+    const auto index =
+        static_cast<std::size_t>(std::clamp(p * double(values.size() - 1) + 0.5, 0.0, double(values.size() - 1)));
     return values[index];
 }
 
@@ -276,8 +276,7 @@ void BM_OnDeviceLatency(benchmark::State& state)
             pieces += double(timed.pieces.size());
             expected += double(targets.size());
             compute += timed.end;
-            for (const auto& p : timed.pieces)
-                outputWords += double(std::count(p.text.begin(), p.text.end(), ' ') + 1);
+            for (const auto& p : timed.pieces) outputWords += double(std::count(p.text.begin(), p.text.end(), ' ') + 1);
         }
     }
     state.counters["sentence_p50_s"] = percentile(lastTimes, 0.5);
