@@ -110,8 +110,11 @@ public:
     {
         if (name == "nope") throw ControllerError::badRequest("Unbekanntes Übersetzungsmodell: nope");
         asked.push_back(name);
-        state = SpeechModelDownload{.name = name.empty() ? "hub/offered" : name, .fraction = 0, .running = true,
-                                    .installed = false, .error = {}};
+        state = SpeechModelDownload{.name = name.empty() ? "hub/offered" : name,
+                                    .fraction = 0,
+                                    .running = true,
+                                    .installed = false,
+                                    .error = {}};
         co_return state;
     }
 };
@@ -144,7 +147,8 @@ TEST(SpeechModelRoutes, TheTranslationModelBesideItIsTheOfferedOneWithoutAName)
     RunningServer without;
     without.controller->setTokens({{"admin-token", Role::admin}});
     EXPECT_EQ(test::sendRaw(without.port, "GET /api/translation-model HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: "
-                                          "close\r\n" + adminAuth + "\r\n\r\n")
+                                          "close\r\n" +
+                                              adminAuth + "\r\n\r\n")
                   .status,
               503);
 }

@@ -344,30 +344,44 @@ std::shared_ptr<OnDeviceModel> AppleTranslator::session(Shared& shared, const st
                                                         const std::string& target, const OnDeviceModelInfo& model)
 {
     const std::string key = source + ">" + target;
-    // Held across a load too: two requests for one pair then share one model, and a load runs on
-    // a worker thread, never on the strand.
-    std::lock_guard lock(shared.mutex);
-    if (auto it = shared.sessions.find(key); it != shared.sessions.end()) return it->second.model;
     const auto file = modelKey(model);
-    std::shared_ptr<OnDeviceModel> loaded;
-    if (auto it = shared.loaded.find(file); it != shared.loaded.end()) loaded = it->second.lock();
-    if (!loaded) {
-        const auto written = writtenAt(model.file);
+    {
+        std::lock_guard lock(shared.mutex);
+        if (auto it = shared.sessions.find(key); it != shared.sessions.end()) return it->second.model;
+    }
+    // One load at a time, so that two requests for one pair share one session and one model; a
+    // load takes seconds, and the table's own lock, which the strand asks, is not held across it.
+    std::lock_guard loading(shared.loadMutex);
+    const auto written = writtenAt(model.file);
+    {
+        std::lock_guard lock(shared.mutex);
+        if (auto it = shared.sessions.find(key); it != shared.sessions.end()) return it->second.model;
+        if (auto it = shared.loaded.find(file); it != shared.loaded.end())
+            if (auto loaded = it->second.lock()) {
+                shared.sessions.insert_or_assign(key, Session{loaded});
+                return loaded;
+            }
         if (auto it = shared.broken.find(file); it != shared.broken.end() && it->second.written == written)
             return nullptr;
-        try {
-            loaded = shared.catalog->load(model);
-            if (!loaded) throw std::runtime_error("kein Modell geladen");
-        } catch (const std::exception& e) {
-            const std::string message = "Übersetzungsmodell " + model.name + " unbrauchbar: " + e.what();
-            spdlog::warn("{}: {}", translatorName, message);
-            shared.broken.insert_or_assign(file, Broken{written, message});
-            shared.problem = message;
-            return nullptr;
-        }
-        shared.broken.erase(file);
-        shared.loaded.insert_or_assign(file, loaded);
     }
+    std::shared_ptr<OnDeviceModel> loaded;
+    std::string message;
+    try {
+        loaded = shared.catalog->load(model);
+        if (!loaded) message = "kein Modell geladen";
+    } catch (const std::exception& e) {
+        message = e.what();
+    }
+    std::lock_guard lock(shared.mutex);
+    if (!loaded) {
+        message = "Übersetzungsmodell " + model.name + " unbrauchbar: " + message;
+        spdlog::warn("{}: {}", translatorName, message);
+        shared.broken.insert_or_assign(file, Broken{written, message});
+        shared.problem = message;
+        return nullptr;
+    }
+    shared.broken.erase(file);
+    shared.loaded.insert_or_assign(file, loaded);
     shared.sessions.insert_or_assign(key, Session{loaded});
     return loaded;
 }

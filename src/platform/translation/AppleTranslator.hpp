@@ -13,7 +13,8 @@
 //
 // Thread safety: called from the coordinator's requests and the provisional text at once; the
 // session table, the loaded models and the last problem are guarded by one lock, which is never
-// held while a text is translated.
+// held while a model loads or a text is translated (the strand asks it); loads take a lock of
+// their own, one at a time.
 
 #include <filesystem>
 #include <map>
@@ -89,6 +90,8 @@ private:
     struct Shared {
         std::shared_ptr<OnDeviceModelCatalog> catalog;
         mutable std::mutex mutex;
+        // Taken before `mutex`, for a model's load only.
+        std::mutex loadMutex;
         std::map<std::string, Session> sessions;
         // Loaded models by file, so that pairs one model covers share it.
         std::map<std::filesystem::path, std::weak_ptr<OnDeviceModel>> loaded;
