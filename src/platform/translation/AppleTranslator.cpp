@@ -184,19 +184,14 @@ std::vector<std::size_t> sentenceBreaks(std::string_view s)
     return breaks;
 }
 
-// Quotes round the whole answer that the source does not have, also with the closing mark
-// before the final full stop (“Amen”.).
-std::string withoutQuotes(std::string_view text, std::string_view source)
+// The closing mark of quotes the source does not have, also before the final full stop
+// (“Amen”.).
+std::string withoutClosingQuote(std::string_view text)
 {
-    if (quoteAtStart(source)) return std::string(text);
-    const std::size_t q = quoteAtStart(text);
-    if (!q) return std::string(text);
-    text = trimmed(text.substr(q));
     if (std::size_t e = quoteAtEnd(text)) return std::string(trimmed(text.substr(0, text.size() - e)));
     if (!text.empty() && (text.back() == '.' || text.back() == '!' || text.back() == '?')) {
         auto inner = text.substr(0, text.size() - 1);
-        if (std::size_t e = quoteAtEnd(inner))
-            return std::string(trimmed(inner.substr(0, inner.size() - e))) + text.back();
+        if (std::size_t e = quoteAtEnd(inner)) return std::string(trimmed(inner.substr(0, inner.size() - e))) + text.back();
     }
     return std::string(text);
 }
@@ -223,16 +218,29 @@ std::string AppleTranslator::cleaned(std::string_view output, std::string_view s
     if (auto colon = text.find(':'); colon != std::string_view::npos && colon > 0 && isLabel(text.substr(0, colon)))
         text = trimmed(text.substr(colon + 1));
 
-    std::string out = withoutQuotes(text, source);
+    // Quotes round the answer that the source does not have.
+    const bool quoted = !quoteAtStart(source) && quoteAtStart(text);
+    if (quoted) text = trimmed(text.substr(quoteAtStart(text)));
+    std::string out(text);
 
-    // An explanation in brackets that the source does not have.
-    if (source.find('(') == std::string_view::npos && !out.empty() && out.back() == ')')
-        if (auto open = out.rfind(" ("); open != std::string::npos && open > 0)
-            out = std::string(trimmed(out.substr(0, open)));
+    // An explanation in brackets that the source does not have, also before the final full stop.
+    if (source.find('(') == std::string_view::npos) {
+        std::string_view body = out;
+        std::string mark;
+        if (body.size() > 1 && (body.back() == '.' || body.back() == '!' || body.back() == '?') &&
+            body[body.size() - 2] == ')') {
+            mark = body.back();
+            body.remove_suffix(1);
+        }
+        if (!body.empty() && body.back() == ')')
+            if (auto open = body.rfind(" ("); open != std::string_view::npos && open > 0)
+                out = std::string(trimmed(body.substr(0, open))) + mark;
+    }
 
     const std::size_t allowed = sentenceBreaks(source).size();
     const auto breaks = sentenceBreaks(out);
     if (breaks.size() > allowed) out = std::string(trimmed(std::string_view(out).substr(0, breaks[allowed])));
+    if (quoted) out = withoutClosingQuote(out);
 
     return std::string(trimmed(out));
 }
