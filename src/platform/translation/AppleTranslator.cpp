@@ -191,7 +191,8 @@ std::string withoutClosingQuote(std::string_view text)
     if (std::size_t e = quoteAtEnd(text)) return std::string(trimmed(text.substr(0, text.size() - e)));
     if (!text.empty() && (text.back() == '.' || text.back() == '!' || text.back() == '?')) {
         auto inner = text.substr(0, text.size() - 1);
-        if (std::size_t e = quoteAtEnd(inner)) return std::string(trimmed(inner.substr(0, inner.size() - e))) + text.back();
+        if (std::size_t e = quoteAtEnd(inner))
+            return std::string(trimmed(inner.substr(0, inner.size() - e))) + text.back();
     }
     return std::string(text);
 }
