@@ -1,44 +1,184 @@
-// The on-device translator on real weights: flan-t5 as installed from the hub (the folder of
-// KELVANELIVE_TRANSLATION_MODELS, by default the tests' $HF_HOME/kelvane-translation; fill it
-// with tests/tools fetch_translation_model). Per run, German sermon sentences into 1, 3 and 11
-// languages at once at 4 threads: sentence end → the last language's translation (p50, p95),
-// the tokens decoded a second and the process's peak resident memory. A model not installed
-// skips its rows.
+// The on-device translator on real weights: quality as chrF++ against the project's own reference
+// translations of a German sermon (predigt-de.tsv), speed as sentence end -> translation for 1, 3
+// and 11 languages, through AppleTranslator with whatever model the catalogue of the models
+// folder holds. chrF++ is sacrebleu's (a test tool from PyPI that scripts/install-deps puts into
+// a virtual environment of its own), asked through chrf.py.
+//
+// KELVANE_BENCH_TRANSLATION_MODELS: the models folder (default: the program's own).
+// KELVANE_BENCH_PYTHON: the Python with sacrebleu (default: the environment install-deps makes,
+//   else python3).
+// KELVANE_BENCH_TRANSLATION_TEXT: a folder for each row's translations, to read them.
+//
+// Without an installed model the on-device rows end with "no model installed", which is what
+// the program would show the technician; the copy-the-German rows run always, as the floor a
+// translation must clear.
+
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 
-#include "platform/translation/LlamaModel.hpp"
+#include "platform/speech/SpeechModels.hpp"
+#include "platform/translation/AppleTranslator.hpp"
 #include "platform/translation/OnDeviceModels.hpp"
 
+namespace kelvane {
 namespace {
 
-const std::vector<std::string> sermon{
-    "Wir beten für den Frieden in der Welt.",
-    "Gott hat die Welt so sehr geliebt, dass er seinen einzigen Sohn gab.",
-    "Heute feiern wir gemeinsam das Abendmahl.",
-    "Die Kollekte ist heute für die Arbeit mit Kindern bestimmt.",
-    "Lasst uns einander in Liebe begegnen, wie Christus uns begegnet ist.",
-    "Nach dem Gottesdienst sind alle herzlich zum Kaffee eingeladen.",
-};
-const std::vector<std::string> elevenLanguages{"en", "fr", "ro", "es", "it", "nl", "pt", "pl", "uk", "ru", "tr"};
+namespace fs = std::filesystem;
+namespace asio = boost::asio;
+using Clock = std::chrono::steady_clock;
 
-std::string modelsFolder()
+const std::array<std::string, 3> referenceLanguages = {"en", "fr", "uk"};
+
+struct TestSet {
+    std::vector<std::string> german;
+    // By language code, in the order of `german`.
+    std::map<std::string, std::vector<std::string>> references;
+};
+
+const TestSet& testSet()
 {
-    if (const char* set = std::getenv("KELVANELIVE_TRANSLATION_MODELS")) return set;
-    const char* hf = std::getenv("HF_HOME");
-    const char* home = std::getenv("HOME");
-    return (hf ? std::string(hf) : std::string(home ? home : "") + "/.cache/huggingface") + "/kelvane-translation";
+    static const TestSet set = [] {
+        TestSet s;
+        std::ifstream in(fs::path(KELVANE_BENCH_TRANSLATION) / "predigt-de.tsv");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line.front() == '#') continue;
+            std::vector<std::string> columns;
+            std::stringstream row(line);
+            for (std::string column; std::getline(row, column, '\t');) columns.push_back(column);
+            if (columns.size() != 1 + referenceLanguages.size()) continue;
+            s.german.push_back(columns[0]);
+            for (std::size_t i = 0; i < referenceLanguages.size(); ++i)
+                s.references[referenceLanguages[i]].push_back(columns[i + 1]);
+        }
+        return s;
+    }();
+    return set;
 }
 
-double peakResidentMB()
+fs::path modelsFolder()
+{
+    if (const char* folder = std::getenv("KELVANE_BENCH_TRANSLATION_MODELS"); folder && *folder) return folder;
+    return SpeechModels::modelsFolder();
+}
+
+std::shared_ptr<AppleTranslator> translator()
+{
+    static auto apple = std::make_shared<AppleTranslator>(makeOnDeviceModelCatalog(modelsFolder()));
+    return apple;
+}
+
+std::string python()
+{
+    if (const char* p = std::getenv("KELVANE_BENCH_PYTHON"); p && *p) return p;
+    const char* home = std::getenv("HOME");
+    if (home) {
+        fs::path venv = fs::path(home) / ".cache/kelvane-bench/venv/bin/python";
+        if (fs::exists(venv)) return venv.string();
+    }
+    return "python3";
+}
+
+std::string quoted(const std::string& s)
+{
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+void writeLines(const fs::path& file, const std::vector<std::string>& lines)
+{
+    std::ofstream out(file);
+    for (const auto& line : lines) out << line << '\n';
+}
+
+// chrF++ of `hypotheses` against the references of `language`; nothing when the scorer fails.
+std::optional<double> chrfPlusPlus(const std::vector<std::string>& hypotheses, const std::string& language,
+                                   const std::string& row)
+{
+    const fs::path folder = fs::temp_directory_path() / ("kelvane-chrf-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    writeLines(folder / "hyp.txt", hypotheses);
+    writeLines(folder / "ref.txt", testSet().references.at(language));
+    if (const char* keep = std::getenv("KELVANE_BENCH_TRANSLATION_TEXT"); keep && *keep) {
+        fs::create_directories(keep);
+        fs::copy_file(folder / "hyp.txt", fs::path(keep) / (row + ".txt"), fs::copy_options::overwrite_existing);
+    }
+    const std::string command = quoted(python()) + " " + quoted(std::string(KELVANE_BENCH_TRANSLATION) + "/chrf.py") +
+                                " " + quoted((folder / "ref.txt").string()) + " " +
+                                quoted((folder / "hyp.txt").string());
+    std::optional<double> score;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[64] = {};
+        if (std::fgets(buffer, sizeof buffer, pipe)) score = std::strtod(buffer, nullptr);
+        if (::pclose(pipe) != 0) score.reset();
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    return score;
+}
+
+struct Timed {
+    std::vector<TranslationPiece> pieces;
+    // Seconds from the request to each piece, and to the end of the stream.
+    std::vector<double> pieceTimes;
+    double end = 0;
+};
+
+// One sentence through the translator, read on a context of its own as the coordinator would.
+Timed translateOne(AppleTranslator& apple, const std::string& text, const std::vector<std::string>& targets)
+{
+    asio::io_context io;
+    Timed out;
+    bool done = false;
+    const auto start = Clock::now();
+    auto stream = apple.translate(TranslationRequest(1, text, SourceLanguage::de(), targets));
+    asio::co_spawn(
+        io,
+        [&]() -> asio::awaitable<void> {
+            while (auto piece = co_await stream.next()) {
+                out.pieces.push_back(*piece);
+                out.pieceTimes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+            }
+            out.end = std::chrono::duration<double>(Clock::now() - start).count();
+            done = true;
+        },
+        asio::detached);
+    // The pieces come from the translator's own thread.
+    auto guard = asio::make_work_guard(io);
+    while (!done) io.run_for(std::chrono::milliseconds(5));
+    return out;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const auto index =
+        static_cast<std::size_t>(std::clamp(p * double(values.size() - 1) + 0.5, 0.0, double(values.size() - 1)));
+    return values[index];
+}
+
+double peakRSSMegabytes()
 {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
@@ -46,51 +186,111 @@ double peakResidentMB()
     return 0;
 }
 
-double quantile(std::vector<double> values, double q)
+// Ends the row when no installed model covers the pairs, with what the technician would read.
+bool modelFor(benchmark::State& state, const std::vector<std::string>& targets)
 {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, std::size_t(q * double(values.size() - 1) + 0.5))];
+    auto apple = translator();
+    const auto installed = apple->installedTargets(targets, SourceLanguage::de());
+    if (installed.size() == targets.size()) return true;
+    std::string missing;
+    for (const auto& t : targets)
+        if (std::find(installed.begin(), installed.end(), t) == installed.end()) missing += " de>" + t;
+    const auto chosen = apple->catalog()->chosen().name;
+    state.SkipWithError(("no model installed in " + modelsFolder().string() + " for" + missing +
+                         (chosen.empty() ? std::string(" (none offered)") : " (offered: " + chosen + ")"))
+                            .c_str());
+    return false;
 }
 
-void BM_OnDeviceTranslation(benchmark::State& state, const std::string& name)
+void BM_OnDeviceChrF(benchmark::State& state)
 {
-    std::optional<kelvane::OnDeviceModelInfo> info;
-    for (auto& m : kelvane::makeOnDeviceModelCatalog(modelsFolder())->installed())
-        if (m.name == name) info = m;
-    if (!info) {
-        state.SkipWithError((name + " not installed in " + modelsFolder()).c_str());
+    const std::string language = referenceLanguages.at(static_cast<std::size_t>(state.range(0)));
+    state.SetLabel(language);
+    if (testSet().german.empty()) {
+        state.SkipWithError("predigt-de.tsv missing");
         return;
     }
-    kelvane::LlamaModel model(info->name, info->file, {.threads = 4});
-    const std::vector<std::string> targets(elevenLanguages.begin(), elevenLanguages.begin() + state.range(0));
-    std::vector<double> latencies;
-    double tokens = 0, decoding = 0;
+    if (!modelFor(state, {language})) return;
+    auto apple = translator();
+    std::vector<std::string> hypotheses;
+    std::vector<double> times;
     for (auto _ : state) {
-        for (const auto& sentence : sermon) {
-            const auto start = std::chrono::steady_clock::now();
-            model.translate(sentence, "de", targets, [](std::size_t, std::string) {}, {});
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            latencies.push_back(seconds);
-            tokens += model.lastCounts().generatedTokens;
-            decoding += seconds;
+        hypotheses.clear();
+        for (const auto& sentence : testSet().german) {
+            auto timed = translateOne(*apple, sentence, {language});
+            hypotheses.push_back(timed.pieces.empty() ? std::string() : timed.pieces.front().text);
+            times.push_back(timed.end);
         }
     }
-    state.counters["p50_s"] = quantile(latencies, 0.5);
-    state.counters["p95_s"] = quantile(latencies, 0.95);
-    state.counters["tokens_per_second"] = decoding > 0 ? tokens / decoding : 0;
-    state.counters["peak_rss_mb"] = peakResidentMB();
+    const auto missing = std::count(hypotheses.begin(), hypotheses.end(), std::string());
+    auto score = chrfPlusPlus(hypotheses, language, "ondevice-" + language);
+    if (!score) {
+        state.SkipWithError(("chrf.py failed: sacrebleu missing? (scripts/install-deps, " + python() + ")").c_str());
+        return;
+    }
+    state.counters["chrf"] = *score;
+    state.counters["sentences"] = double(hypotheses.size());
+    state.counters["untranslated"] = double(missing);
+    state.counters["sentence_p50_s"] = percentile(times, 0.5);
+    state.counters["rss_mb"] = peakRSSMegabytes();
+    if (auto problem = apple->problem()) state.SetLabel(language + ": " + *problem);
 }
 
-BENCHMARK_CAPTURE(BM_OnDeviceTranslation, flan_t5_small, std::string("google/flan-t5-small"))
-    ->Arg(1)
-    ->Arg(3)
-    ->Arg(11)
-    ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_OnDeviceTranslation, flan_t5_base, std::string("google/flan-t5-base"))
-    ->Arg(1)
-    ->Arg(3)
-    ->Arg(11)
-    ->Unit(benchmark::kSecond);
+// The floor: the German text itself scored as a translation (what the test translator shows).
+void BM_CopySourceChrF(benchmark::State& state)
+{
+    const std::string language = referenceLanguages.at(static_cast<std::size_t>(state.range(0)));
+    state.SetLabel(language);
+    std::optional<double> score;
+    for (auto _ : state) score = chrfPlusPlus(testSet().german, language, "copy-" + language);
+    if (!score) {
+        state.SkipWithError(("chrf.py failed: sacrebleu missing? (scripts/install-deps, " + python() + ")").c_str());
+        return;
+    }
+    state.counters["chrf"] = *score;
+}
+
+std::vector<std::string> targetsFor(std::int64_t count)
+{
+    // The default table's ten foreign languages, the three of the references first, and one more.
+    static const std::vector<std::string> all = {"en", "fr", "uk", "fa", "ru", "ar", "tr", "es", "pl", "te", "it"};
+    return {all.begin(), all.begin() + std::min<std::int64_t>(count, std::int64_t(all.size()))};
+}
+
+// Sentence end -> translation: from handing the finished sentence to the translator to each
+// language's piece, and to the last of them.
+void BM_OnDeviceLatency(benchmark::State& state)
+{
+    const auto targets = targetsFor(state.range(0));
+    if (!modelFor(state, targets)) return;
+    auto apple = translator();
+    std::vector<double> pieceTimes, lastTimes;
+    double pieces = 0, expected = 0, outputWords = 0, compute = 0;
+    // A warm model: the first load is no sentence's latency.
+    translateOne(*apple, testSet().german.front(), targets);
+    for (auto _ : state) {
+        for (const auto& sentence : testSet().german) {
+            auto timed = translateOne(*apple, sentence, targets);
+            pieceTimes.insert(pieceTimes.end(), timed.pieceTimes.begin(), timed.pieceTimes.end());
+            if (!timed.pieceTimes.empty()) lastTimes.push_back(timed.pieceTimes.back());
+            pieces += double(timed.pieces.size());
+            expected += double(targets.size());
+            compute += timed.end;
+            for (const auto& p : timed.pieces) outputWords += double(std::count(p.text.begin(), p.text.end(), ' ') + 1);
+        }
+    }
+    state.counters["sentence_p50_s"] = percentile(lastTimes, 0.5);
+    state.counters["sentence_p95_s"] = percentile(lastTimes, 0.95);
+    state.counters["piece_p50_s"] = percentile(pieceTimes, 0.5);
+    state.counters["piece_p95_s"] = percentile(pieceTimes, 0.95);
+    state.counters["delivered"] = expected > 0 ? pieces / expected : 0;
+    state.counters["words_per_s"] = compute > 0 ? outputWords / compute : 0;
+    state.counters["rss_mb"] = peakRSSMegabytes();
+}
+
+BENCHMARK(BM_CopySourceChrF)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_OnDeviceChrF)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_OnDeviceLatency)->Arg(1)->Arg(3)->Arg(11)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
+} // namespace kelvane

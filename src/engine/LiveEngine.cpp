@@ -454,6 +454,20 @@ LiveEngine::Task<void> LiveEngine::restoreSpeakerMode(std::string mode)
     }
 }
 
+LiveEngine::Task<void> LiveEngine::installTranslationModel()
+{
+    std::optional<std::string> refused;
+    try {
+        co_await session_->installTranslationModel("");
+    } catch (const std::exception& e) {
+        // Another download under way, none offered: the window reads it in the log.
+        refused = e.what();
+    }
+    if (refused)
+        boost::asio::post(session_->strand(),
+                          [session = session_, text = *refused] { session->note(LogLevel::warning, text); });
+}
+
 LiveEngine::Task<LatencyReport> LiveEngine::latencyReport() { co_return co_await session_->latencyReport(); }
 
 LiveEngine::Task<std::vector<AudioDeviceInfo>> LiveEngine::audioDevices() { co_return DeviceInput::availableDevices(); }

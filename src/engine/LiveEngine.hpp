@@ -155,6 +155,7 @@ public:
     Task<void> keepLanguage(std::string code) override;
     Task<void> setOnlineAccess(bool on) override;
     Task<void> restoreSpeakerMode(std::string mode) override;
+    Task<void> installTranslationModel() override;
     Task<void> restoreSourceLanguage(SourceLanguage source) override;
     Task<void> setPredigtsprache(std::string code, bool automatisch) override;
     Task<AppVoiceSetup> voiceSetup() override;

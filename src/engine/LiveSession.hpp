@@ -46,6 +46,7 @@
 #include "core/control/BibleController.hpp"
 #include "core/control/LiveSessionController.hpp"
 #include "core/control/SpeechModelController.hpp"
+#include "core/control/TranslationModelController.hpp"
 #include "core/cues/Cue.hpp"
 #include "core/pipeline/AudioChunk.hpp"
 #include "core/pipeline/DualRecognizerControl.hpp"
@@ -120,6 +121,8 @@ class SessionSampleRecording;
 class SessionVideoSprecher;
 class CueCoordinator;
 class SpeechModelInstaller;
+class AppleTranslator;
+struct OnDeviceTranslationStatus;
 class SessionSoundGate;
 class SessionTraining;
 class TokenUsageStore;
@@ -136,6 +139,7 @@ using LiveSessionPtr = std::shared_ptr<LiveSession>;
 class LiveSession final : public LiveSessionController,
                           public BibleController,
                           public SpeechModelController,
+                          public TranslationModelController,
                           public std::enable_shared_from_this<LiveSession> {
 public:
     using Strand = boost::asio::strand<boost::asio::any_io_executor>;
@@ -318,6 +322,9 @@ public:
     // The recognizer model by name (LiveSessionSpeechModel.cpp).
     Task<SpeechModelDownload> speechModelDownload() override;
     Task<SpeechModelDownload> installSpeechModel(std::string name) override;
+    // The on-device translator's model (LiveSessionOnDevice.cpp).
+    Task<SpeechModelDownload> translationModelDownload() override;
+    Task<SpeechModelDownload> installTranslationModel(std::string name) override;
 
     // Bibles (LiveSessionBibles.cpp).
     Task<Bytes> biblesJSON() override;
@@ -464,6 +471,8 @@ private:
         bool testWarned = false;
         // The chain's translators before the test translator, as the warning names them.
         std::string realTranslators;
+        // Per language of the service: the translator that gave its latest text.
+        std::map<std::string, std::string> servedBy;
     };
 
     // One running voice lane (LiveSessionLanes.cpp).
@@ -832,6 +841,10 @@ private:
     // Status (LiveSessionStatus.cpp)
     SessionInfo statusSnapshot();
     LanguageStatus languageStatus(const Language& language) const;
+    // The on-device translator of the makers, in the editions that offer it (LiveSessionOnDevice.cpp).
+    std::shared_ptr<AppleTranslator> onDeviceTranslator() const;
+    // Its status and each offered language's pair status.
+    void addOnDeviceStatus(SessionInfo& info);
     // What the status reads of the resource monitor.
     ResourceLevel resourceLevel() const { return resources_.level; }
     std::optional<double> cpuPercent() const { return resources_.cpu; }
@@ -1168,6 +1181,8 @@ private:
     MonitorState monitor_;
     // Made at the operator's first request; shared with its download's thread.
     std::shared_ptr<SpeechModelInstaller> speechModels_;
+    // The on-device translator's model download, made likewise (LiveSessionOnDevice.cpp).
+    std::shared_ptr<SpeechModelInstaller> translationModels_;
     ResourceState resources_;
     Extensions extensions_;
     ControlState control_;

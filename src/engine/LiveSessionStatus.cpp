@@ -52,6 +52,8 @@ LanguageStatus LiveSession::languageStatus(const Language& language) const
     if (voiceCapable) row = row.withVoicePaid(voices_.director && voices_.director->choice(code).isPaid());
     if (auto it = translation_.translated.find(code); service_.live && it != translation_.translated.end())
         row.translated = it->second;
+    if (auto it = translation_.servedBy.find(code); service_.live && it != translation_.servedBy.end())
+        row.translator = it->second;
     return row;
 }
 
@@ -104,6 +106,7 @@ SessionInfo LiveSession::statusSnapshot()
     info.interfaceOutput = interfaceOutputStatus();
     info.recognizer = pipeline_.recognizer;
     if (translation_.testTranslations > 0) info.testTranslations = translation_.testTranslations;
+    addOnDeviceStatus(info);
     for (const auto& [kind, text] : service.systemHints) info.systemHints.push_back(text);
     if (voices_.director) {
         info.elevenCredits = creditMeter()->snapshot(now());

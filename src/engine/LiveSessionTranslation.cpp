@@ -36,6 +36,7 @@ void LiveSession::startCoordinator()
     auto chain = makeTranslators();
     std::vector<TranslatorPtr> tracked;
     translation_.translated.clear();
+    translation_.servedBy.clear();
     translation_.testTranslations = 0;
     translation_.testWarned = false;
     translation_.realTranslators.clear();
@@ -145,6 +146,7 @@ bool LiveSession::noteTestTranslation(std::int64_t seq, const std::string& langu
     const auto by = translation_.tracker->deliveredBy(seq, language);
     const bool test = by && *by == testTranslatorName;
     translation_.translated[language] = !test;
+    if (by) translation_.servedBy[language] = *by;
     if (!test) {
         translation_.testWarned = false;
         return false;

@@ -34,6 +34,9 @@ public:
     // What a resumed service had: the sermon language and the speaker mode.
     virtual Task<void> restoreSourceLanguage(SourceLanguage source);
     virtual Task<void> restoreSpeakerMode(std::string mode);
+    // Downloads the on-device translator's model the session offers, on the operator's go; the
+    // progress comes with the status. Failures are logged by the session.
+    virtual Task<void> installTranslationModel();
 };
 
 using ServiceEnginePtr = std::shared_ptr<ServiceEngine>;

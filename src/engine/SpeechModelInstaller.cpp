@@ -14,9 +14,18 @@
 
 namespace kelvane {
 
-SpeechModelInstaller::SpeechModelInstaller(Install install, Changed changed)
-    : install_(std::move(install)), changed_(std::move(changed))
+SpeechModelInstaller::SpeechModelInstaller(Install install, Changed changed, Offer offer)
+    : install_(std::move(install)), changed_(std::move(changed)), offer_(std::move(offer))
 {
+}
+
+SpeechModelInstaller::Offer SpeechModelInstaller::Offer::speech()
+{
+    return Offer{[] {
+                     return std::vector<std::string>(std::begin(SpeechModelController::names),
+                                                     std::end(SpeechModelController::names));
+                 },
+                 "Sprachmodell"};
 }
 
 SpeechModelInstaller::Install SpeechModelInstaller::fromHub(std::filesystem::path folder)
@@ -28,22 +37,28 @@ SpeechModelInstaller::Install SpeechModelInstaller::fromHub(std::filesystem::pat
 
 SpeechModelDownload SpeechModelInstaller::start(const std::string& name)
 {
-    const auto& names = SpeechModelController::names;
-    if (std::find_if(std::begin(names), std::end(names), [&](const char* n) { return name == n; }) == std::end(names))
-        throw ControllerError::badRequest("Unbekanntes Sprachmodell: " + name + " (tiny, base oder small)");
+    const auto names = offer_.names ? offer_.names() : std::vector<std::string>{};
+    const std::string& noun = offer_.noun;
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+        std::string offered;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            offered += (i == 0 ? "" : i + 1 == names.size() ? " oder " : ", ") + names[i];
+        throw ControllerError::badRequest("Unbekanntes " + noun + ": " + name +
+                                          (offered.empty() ? " (keines angeboten)" : " (" + offered + ")"));
+    }
     SpeechModelDownload begun;
     {
         std::lock_guard lock(shared_->mutex);
         auto& state = shared_->state;
         if (state.running) {
             if (state.name == name) return state;
-            throw ControllerError::badRequest("Sprachmodell " + state.name + " wird gerade geladen");
+            throw ControllerError::badRequest(noun + " " + state.name + " wird gerade geladen");
         }
         state = SpeechModelDownload{.name = name, .fraction = 0, .running = true, .installed = false, .error = {}};
         begun = state;
     }
     if (changed_) changed_(begun);
-    std::thread([shared = shared_, install = install_, changed = changed_, name] {
+    std::thread([shared = shared_, install = install_, changed = changed_, name, noun] {
         // Told under the lock, so that once the installer is gone (the session ended) nothing is
         // handed to a strand whose io_context may be destroyed next.
         auto publish = [&](auto&& change) {
@@ -55,7 +70,7 @@ SpeechModelDownload SpeechModelInstaller::start(const std::string& name)
             {
                 std::lock_guard lock(shared->mutex);
                 // Ends the download at its next piece: nobody is left to take the model.
-                if (shared->gone) throw std::runtime_error("Sprachmodell " + name + " abgebrochen");
+                if (shared->gone) throw std::runtime_error(noun + " " + name + " abgebrochen");
             }
             fraction = std::clamp(fraction, 0.0, 1.0);
             publish([&](SpeechModelDownload& s) {
@@ -71,7 +86,7 @@ SpeechModelDownload SpeechModelInstaller::start(const std::string& name)
         } catch (const std::exception& e) {
             error = e.what();
         } catch (...) {
-            error = "Sprachmodell " + name + " nicht installiert";
+            error = noun + " " + name + " nicht installiert";
         }
         publish([&](SpeechModelDownload& s) {
             s.running = false;

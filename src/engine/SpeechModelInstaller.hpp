@@ -1,6 +1,7 @@
 #pragma once
 
-// Installs the recognizer model the operator chose, one at a time, on a thread of its own: a
+// Installs the model the operator chose (the recognizer's, or the on-device translator's with an
+// Offer of its own), one at a time, on a thread of its own: a
 // download takes minutes and blocks, and neither the engine strand nor a server connection may
 // wait for it. The state is shared with that thread under a lock; the thread holds it, not the
 // installer, so a session that ends during a download leaves the thread nothing to touch but
@@ -12,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/pipeline/SpeechModelDownload.hpp"
 
@@ -26,7 +28,16 @@ public:
     // whole percent, end).
     using Changed = std::function<void(const SpeechModelDownload&)>;
 
-    explicit SpeechModelInstaller(Install install, Changed changed = {});
+    // Which names may be installed and what the texts call them.
+    struct Offer {
+        // Asked at each start; the recognizer's are SpeechModelController::names.
+        std::function<std::vector<std::string>()> names;
+        // "Sprachmodell", "Übersetzungsmodell".
+        std::string noun;
+        static Offer speech();
+    };
+
+    explicit SpeechModelInstaller(Install install, Changed changed = {}, Offer offer = Offer::speech());
     // A download under way stops at its next piece and tells nobody.
     ~SpeechModelInstaller();
     SpeechModelInstaller(const SpeechModelInstaller&) = delete;
@@ -36,7 +47,7 @@ public:
     static Install fromHub(std::filesystem::path folder);
 
     // Starts the download of `name` unless it runs already; ControllerError::badRequest for a
-    // name not in SpeechModelController::names or while another model downloads.
+    // name the offer does not hold or while another model downloads.
     SpeechModelDownload start(const std::string& name);
     SpeechModelDownload state() const;
     // Until no download runs (tests).
@@ -51,6 +62,7 @@ private:
     };
     Install install_;
     Changed changed_;
+    Offer offer_;
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 

@@ -9,6 +9,8 @@
 #include "core/translation/FakeTranslator.hpp"
 #include "core/translation/KontoTranslator.hpp"
 #include "core/translation/TranslationError.hpp"
+#include "engine/OnDeviceTranslation.hpp"
+#include "platform/translation/AppleTranslator.hpp"
 
 namespace kelvane {
 
@@ -53,7 +55,7 @@ TranslatorMakers TranslatorMakers::standard()
         return std::make_shared<KontoTranslator>(
             executor, Produkt::kontoBasis(), [] { return Produkt::kontoZugang(); }, KontoTranslator::newBoot());
     };
-    makers.apple = []() -> TranslatorPtr { return std::make_shared<MissingTranslator>("Apple (offline)"); };
+    makers.apple = []() -> TranslatorPtr { return standardAppleTranslator(); };
     return makers;
 }
 

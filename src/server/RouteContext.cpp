@@ -5,6 +5,7 @@
 #include "core/control/BibleController.hpp"
 #include "core/control/LiveSessionController.hpp"
 #include "core/control/SpeechModelController.hpp"
+#include "core/control/TranslationModelController.hpp"
 #include "core/secrets/Dienste.hpp"
 #include "server/LiveServer.hpp"
 
@@ -44,6 +45,7 @@ template std::shared_ptr<AblaufController> RouteContext::controller<AblaufContro
 template std::shared_ptr<TrainingController> RouteContext::controller<TrainingController>() const;
 template std::shared_ptr<BibleController> RouteContext::controller<BibleController>() const;
 template std::shared_ptr<SpeechModelController> RouteContext::controller<SpeechModelController>() const;
+template std::shared_ptr<TranslationModelController> RouteContext::controller<TranslationModelController>() const;
 
 Handler RouteContext::guarded(RouteHandler body) const
 {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/control/SpeechModelController.hpp"
+#include "core/control/TranslationModelController.hpp"
 #include "core/util/JSON.hpp"
 #include "server/RequestHelpers.hpp"
 
@@ -45,6 +46,25 @@ void addSpeechModelRoutes(Router& router, const RouteContext& routes)
                         const auto models = self.controller<SpeechModelController>();
                         if (!models) throw HTTPError(503, "Sprachmodelle nicht verfügbar");
                         co_return stateAnswer(co_await models->installSpeechModel(std::move(*name)));
+                    }));
+    // The on-device translator's model: the same guard and answers; an empty or missing name
+    // is the model the catalogue offers.
+    router.get("/api/translation-model",
+               routes.guarded(Role::admin,
+                              [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                                  const auto models = self.controller<TranslationModelController>();
+                                  if (!models) throw HTTPError(503, "Übersetzungsmodelle nicht verfügbar");
+                                  co_return stateAnswer(co_await models->translationModelDownload());
+                              }));
+    router.post("/api/translation-model",
+                routes.guarded(
+                    Role::admin,
+                    [](const RouteContext& self, Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
+                        const std::string body = co_await request.collectBody(speechModelBodyLimit);
+                        std::string name = body.empty() ? std::string() : jsonString(body, "name").value_or("");
+                        const auto models = self.controller<TranslationModelController>();
+                        if (!models) throw HTTPError(503, "Übersetzungsmodelle nicht verfügbar");
+                        co_return stateAnswer(co_await models->installTranslationModel(std::move(name)));
                     }));
 }
 

@@ -196,5 +196,35 @@ TEST(SpeechModelInstaller, OnlyTheOfferedNamesAreTaken)
     EXPECT_EQ(installer.state(), SpeechModelDownload{});
 }
 
+TEST(SpeechModelInstaller, AnOfferOfItsOwnNamesItsModelsAndItsNoun)
+{
+    std::vector<std::string> installed;
+    std::vector<std::string> offered{"hub/de-fr"};
+    SpeechModelInstaller installer(
+        [&](const std::string& name, const SpeechModelInstaller::Progress& progress) {
+            progress(0.5);
+            installed.push_back(name);
+        },
+        {}, SpeechModelInstaller::Offer{[&] { return offered; }, "Übersetzungsmodell"});
+    try {
+        installer.start("base");
+        ADD_FAILURE() << "a recognizer's name is no translation model";
+    } catch (const ControllerError& e) {
+        EXPECT_STREQ(e.what(), "Unbekanntes Übersetzungsmodell: base (hub/de-fr)");
+    }
+    EXPECT_TRUE(installer.start("hub/de-fr").running);
+    installer.waitIdle();
+    EXPECT_TRUE(installer.state().installed);
+    EXPECT_EQ(installed, std::vector<std::string>{"hub/de-fr"});
+
+    offered.clear();
+    try {
+        installer.start("hub/de-fr");
+        ADD_FAILURE() << "nothing is offered any more";
+    } catch (const ControllerError& e) {
+        EXPECT_STREQ(e.what(), "Unbekanntes Übersetzungsmodell: hub/de-fr (keines angeboten)");
+    }
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -7,6 +7,7 @@
 #include "ServerHarness.hpp"
 #include "core/control/ControllerError.hpp"
 #include "core/control/SpeechModelController.hpp"
+#include "core/control/TranslationModelController.hpp"
 #include "core/util/JSON.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 
@@ -97,6 +98,59 @@ TEST(SpeechModelRoutes, ASessionWithoutModelsAnswers503)
     auto reply = test::sendRaw(s.port, "GET /api/speech-model HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
                                            adminAuth + "\r\n\r\n");
     EXPECT_EQ(reply.status, 503);
+}
+
+class TranslationModelSession final : public FakeLiveSessionController, public TranslationModelController {
+public:
+    SpeechModelDownload state;
+    std::vector<std::string> asked;
+
+    boost::asio::awaitable<SpeechModelDownload> translationModelDownload() override { co_return state; }
+    boost::asio::awaitable<SpeechModelDownload> installTranslationModel(std::string name) override
+    {
+        if (name == "nope") throw ControllerError::badRequest("Unbekanntes Übersetzungsmodell: nope");
+        asked.push_back(name);
+        state = SpeechModelDownload{.name = name.empty() ? "hub/offered" : name,
+                                    .fraction = 0,
+                                    .running = true,
+                                    .installed = false,
+                                    .error = {}};
+        co_return state;
+    }
+};
+
+TEST(SpeechModelRoutes, TheTranslationModelBesideItIsTheOfferedOneWithoutAName)
+{
+    auto models = std::make_shared<TranslationModelSession>();
+    RunningServer s{
+        RunningServer::Setup{.configure = [&](LiveServerConfig& c) { c.controller = models; }, .prepare = {}}};
+    models->setTokens({{"admin-token", Role::admin}, {"technik-token", Role::technik}});
+    auto send = [&](const std::string& method, const std::string& body, const std::string& auth = adminAuth) {
+        std::string raw = method + " /api/translation-model HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+        if (!auth.empty()) raw += auth + "\r\n";
+        raw += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        return test::sendRaw(s.port, raw);
+    };
+    EXPECT_EQ(send("POST", "", technikAuth).status, 403);
+    EXPECT_EQ(send("GET", "", "").status, 401);
+    EXPECT_EQ(JSON::parse(send("GET", "").body), JSON(SpeechModelDownload{}));
+
+    auto offered = send("POST", "");
+    EXPECT_EQ(offered.status, 200);
+    EXPECT_EQ(JSON::parse(offered.body)["name"], "hub/offered");
+    EXPECT_EQ(send("POST", R"({"name":"hub/other"})").status, 200);
+    auto refused = send("POST", R"({"name":"nope"})");
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_NE(refused.body.find("Unbekanntes Übersetzungsmodell: nope"), std::string::npos) << refused.body;
+    EXPECT_EQ(models->asked, (std::vector<std::string>{"", "hub/other"}));
+
+    RunningServer without;
+    without.controller->setTokens({{"admin-token", Role::admin}});
+    EXPECT_EQ(test::sendRaw(without.port, "GET /api/translation-model HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: "
+                                          "close\r\n" +
+                                              adminAuth + "\r\n\r\n")
+                  .status,
+              503);
 }
 
 } // namespace KELVANE_FILE_LOCAL

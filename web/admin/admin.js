@@ -8,7 +8,7 @@ import { GlossaryView } from './modules/glossary.js';
 import { NetworkView } from './modules/network.js';
 import { SettingsView } from './modules/settings.js';
 import { SpeakerView } from './modules/speakers.js';
-import { SpeechModelView } from './modules/speechmodel.js';
+import { SpeechModelView, TranslationModelView } from './modules/speechmodel.js';
 import { TrainingView } from './modules/training.js';
 import { LiveView } from './modules/status.js';
 import { VideoView } from './modules/video.js';
@@ -27,6 +27,8 @@ const settings = new SettingsView(isAdmin, () => {
 const glossary = new GlossaryView(isAdmin);
 const network = new NetworkView();
 const speechModel = new SpeechModelView(isAdmin);
+const translationModel = new TranslationModelView(isAdmin);
+live.onStatus = (s) => translationModel.showStatus(isAdmin() ? s.onDeviceTranslation : null);
 const training = new TrainingView();
 const speakers = new SpeakerView();
 const video = new VideoView();

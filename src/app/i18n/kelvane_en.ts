@@ -1848,6 +1848,14 @@ Without a display (neither DISPLAY nor WAYLAND_DISPLAY) the program runs only wi
         <translation>no voice active</translation>
     </message>
     <message>
+        <source>Übersetzung ohne Netz</source>
+        <translation>Translation without a network</translation>
+    </message>
+    <message>
+        <source>Modell herunterladen</source>
+        <translation>Download the model</translation>
+    </message>
+    <message>
         <source>Text läuft</source>
         <translation>Text running</translation>
     </message>

@@ -290,6 +290,8 @@ public:
     void pauseSession();
     void resumeSession();
     void stopSession();
+    // The on-device translator's model, on the operator's go (the status carries its progress).
+    void installTranslationModel();
     void setScene(Scene scene);
     void rueckgaengig();
     void wiederholen();

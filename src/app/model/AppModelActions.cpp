@@ -211,6 +211,11 @@ void AppModel::stopSession()
     run([](AppEngine& e) { return e.stop(); });
 }
 
+void AppModel::installTranslationModel()
+{
+    run([](AppEngine& e) { return e.installTranslationModel(); });
+}
+
 void AppModel::setScene(Scene scene)
 {
     assign(scene_, scene, &AppModel::sceneChanged);

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -37,6 +38,7 @@ QVariantMap languageVariant(const StatusTexte::LanguageRow& r)
             {"listenersHelp", statusQ(r.listenersHelp)},
             {"textState", statusQ(r.textState)},
             {"textStateFarbton", statusFarbton(r.textStateFarbton)},
+            {"translation", statusQ(r.translation)},
             {"voiceBlock", r.voiceBlock},
             {"costLine", statusQ(r.costLine)},
             {"costFarbton", statusFarbton(r.costFarbton)},
@@ -522,9 +524,11 @@ void StatusPageModel::updateNoRecognition()
 {
     auto next = StatusTexte::recognitionHint(model_.status().recognizer);
     auto untranslated = StatusTexte::translationHint(model_.status().languages, model_.status().live);
-    if (next == noRecognition_ && untranslated == noTranslation_) return;
+    const auto& onDevice = model_.status().onDeviceTranslation;
+    if (next == noRecognition_ && untranslated == noTranslation_ && onDevice == onDevice_) return;
     noRecognition_ = std::move(next);
     noTranslation_ = std::move(untranslated);
+    onDevice_ = onDevice;
     Q_EMIT noRecognitionChanged();
 }
 
@@ -551,6 +555,36 @@ QVariantMap StatusPageModel::noTranslation() const
             {"title",
              statusQ(noTranslation_->title) + QStringLiteral(": ") + QString::fromStdString(noTranslation_->languages)},
             {"text", statusQ(noTranslation_->text)}};
+}
+
+QVariantMap StatusPageModel::onDevice() const
+{
+    if (!onDevice_) return {{"shown", false}};
+    const auto& s = *onDevice_;
+    std::string models;
+    for (const auto& name : s.installed) models += (models.empty() ? "" : ", ") + name;
+    if (!models.empty())
+        models = "Installiert: " + models;
+    else if (!s.chosen.empty())
+        models = "Kein Modell installiert. Angeboten: " + s.chosen;
+    else
+        models = "Kein Modell installiert und keines angeboten";
+    const bool installed = std::find(s.installed.begin(), s.installed.end(), s.chosen) != s.installed.end();
+    const auto& d = s.download;
+    std::string state;
+    if (d.running)
+        state = d.name + " wird geladen: " + std::to_string(static_cast<int>(d.fraction * 100)) + " %";
+    else if (d.error)
+        state = d.name + " nicht geladen: " + *d.error;
+    else if (d.installed)
+        state = d.name + " geladen";
+    return {{"shown", true},
+            {"models", QString::fromStdString(models)},
+            {"canDownload", !s.chosen.empty() && !installed && !d.running},
+            {"running", d.running},
+            {"fraction", d.fraction},
+            {"state", QString::fromStdString(state)},
+            {"problem", QString::fromStdString(s.problem.value_or(""))}};
 }
 
 QVariantMap StatusPageModel::oldRecognition() const

@@ -66,6 +66,8 @@ class StatusPageModel : public QObject {
     Q_PROPERTY(QVariantMap online READ online NOTIFY onlineChanged)
     Q_PROPERTY(QVariantMap noRecognition READ noRecognition NOTIFY noRecognitionChanged)
     Q_PROPERTY(QVariantMap noTranslation READ noTranslation NOTIFY noRecognitionChanged)
+    // The on-device translator: {shown, models, canDownload, running, fraction, state, problem}.
+    Q_PROPERTY(QVariantMap onDevice READ onDevice NOTIFY noRecognitionChanged)
     // What failed and is not mended (a recording or store not written, an input without sound).
     Q_PROPERTY(QStringList failures READ failures NOTIFY failuresChanged)
     Q_PROPERTY(QVariantMap oldRecognition READ oldRecognition NOTIFY checklistChanged)
@@ -106,6 +108,7 @@ public:
     QVariantMap noRecognition() const;
     // {"shown", "title", "text"}: languages get only the test translator's marked text.
     QVariantMap noTranslation() const;
+    QVariantMap onDevice() const;
     QStringList failures() const;
     QVariantMap oldRecognition() const;
     QVariantMap checklist() const;
@@ -136,6 +139,8 @@ public:
         model_.refreshOutputDevices();
     }
     Q_INVOKABLE void startStopServer();
+    // The on-device translator's model, downloaded only on this go.
+    Q_INVOKABLE void installTranslationModel() { model_.installTranslationModel(); }
     Q_INVOKABLE void copyAddress() { model_.copyAddress(); }
     Q_INVOKABLE void openAdmin() { model_.openAdmin(""); }
     Q_INVOKABLE void openURL(const QString& url);
@@ -210,6 +215,7 @@ private:
     std::optional<std::string> fallback_;
     std::optional<StatusTexte::RecognitionHint> noRecognition_;
     std::optional<StatusTexte::TranslationHint> noTranslation_;
+    std::optional<OnDeviceTranslationStatus> onDevice_;
     std::vector<std::string> failures_;
     std::vector<VoiceCheck> checks_;
     RecordListModel<StatusTexte::ChecklistRow> checklistRows_;

@@ -212,6 +212,16 @@ LanguageRow languageRow(const LanguageStatus& language, const VoicesLiveInput& i
         }
     }
 
+    std::vector<std::string> translation;
+    if (language.translator) translation.push_back("übersetzt von " + *language.translator);
+    if (language.onDevice) {
+        const std::string& s = *language.onDevice;
+        translation.push_back(std::string("ohne Netz: ") + (s == "installed"      ? "bereit"
+                                                            : s == "downloadable" ? "Modell laden"
+                                                                                  : "nicht möglich"));
+    }
+    for (const auto& part : translation) row.translation += (row.translation.empty() ? "" : " \u00b7 ") + part;
+
     row.listeningHere = input.listen.on && input.listen.source == language.code;
     row.voiceBlock = lane || language.audio;
     if (!row.voiceBlock) return row;

@@ -99,6 +99,9 @@ struct LanguageRow {
     // Empty: no text state line.
     std::string textState;
     Farbton textStateFarbton = Farbton::secondary;
+    // Which translator gave the latest text and whether the on-device one could take the
+    // language ("übersetzt von Claude · ohne Netz: bereit"); empty: no line.
+    std::string translation;
     bool voiceBlock = false;
     std::string costLine;
     Farbton costFarbton = Farbton::secondary;

@@ -61,6 +61,8 @@ constexpr auto languageStatusFields = std::tuple{
     json::field("voiceRunning", &LanguageStatus::voiceRunning),
     json::field("voicePaid", &LanguageStatus::voicePaid),
     json::field("translated", &LanguageStatus::translated),
+    json::field("translator", &LanguageStatus::translator),
+    json::field("onDevice", &LanguageStatus::onDevice),
 };
 
 } // namespace

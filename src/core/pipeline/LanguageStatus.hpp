@@ -29,6 +29,12 @@ struct LanguageStatus {
     // Whether the language's latest text of the service was a translation; false while the
     // readers get only the test translator's marked source text. Absent before its first text.
     std::optional<bool> translated;
+    // The translator that gave the language's latest text ("Claude", "Apple (offline)",
+    // "Attrappe"); absent before its first text.
+    std::optional<std::string> translator;
+    // Whether the on-device translator can take the pair now: "installed", "downloadable" or
+    // "unsupported"; absent in editions without it and for the sermon language.
+    std::optional<std::string> onDevice;
 
     LanguageStatus() = default;
     LanguageStatus(std::string code, std::string name, bool rtl, bool audio, bool active, std::int64_t readers,

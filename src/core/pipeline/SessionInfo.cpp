@@ -58,6 +58,7 @@ constexpr auto sessionInfoFields = std::tuple{
     json::field("interfaceOutput", &SessionInfo::interfaceOutput),
     json::field("recognizer", &SessionInfo::recognizer),
     json::field("testTranslations", &SessionInfo::testTranslations),
+    json::field("onDeviceTranslation", &SessionInfo::onDeviceTranslation),
     json::fieldOr("systemHints", &SessionInfo::systemHints),
 };
 

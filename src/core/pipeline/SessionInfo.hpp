@@ -8,6 +8,7 @@
 #include "core/cues/LookaheadStatus.hpp"
 #include "core/net/GuestNetStatus.hpp"
 #include "core/pipeline/LanguageStatus.hpp"
+#include "core/pipeline/OnDeviceTranslationStatus.hpp"
 #include "core/pipeline/OnlineStatus.hpp"
 #include "core/pipeline/RecognizerStatus.hpp"
 #include "core/pipeline/ResourceLevel.hpp"
@@ -89,6 +90,8 @@ struct SessionInfo {
     // Texts of this service that the test translator gave instead of a translation; absent
     // before any.
     std::optional<std::int64_t> testTranslations;
+    // The translator without a network, in the editions that offer it.
+    std::optional<OnDeviceTranslationStatus> onDeviceTranslation;
     // What failed and is not mended (a recording, a store, the input that could not be
     // written or read), one German line each, for the technician beside the log.
     std::vector<std::string> systemHints;

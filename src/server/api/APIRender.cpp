@@ -91,6 +91,8 @@ JSON language(const LanguageStatus& row)
     if (row.textLatency) out["textLatency"] = rounded(*row.textLatency, 2);
     if (row.audioLatency) out["audioLatency"] = rounded(*row.audioLatency, 2);
     if (row.translated) out["translated"] = *row.translated;
+    if (row.translator) out["translator"] = *row.translator;
+    if (row.onDevice) out["onDevice"] = *row.onDevice;
     return out;
 }
 
@@ -155,6 +157,7 @@ JSON status(const SessionInfo& s, std::int64_t seq, double now)
     out["propresenter"] = pp ? std::move(*pp) : JSON(nullptr);
     if (s.voiceWarning) out["voiceWarning"] = *s.voiceWarning;
     if (s.recognizer) out["recognizer"] = json::encode(*s.recognizer);
+    if (s.onDeviceTranslation) out["onDeviceTranslation"] = json::encode(*s.onDeviceTranslation);
     if (s.interfaceOutput) {
         const auto& io = *s.interfaceOutput;
         out["interfaceOutput"] =

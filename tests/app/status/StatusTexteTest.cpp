@@ -481,6 +481,27 @@ TEST(VoicesLive, CountdownsAndBacklog)
     }
 }
 
+TEST(StatusPage, EachLanguageSaysWhoTranslatesItAndWhetherItWouldWorkWithoutANetwork)
+{
+    struct Case {
+        std::optional<std::string> translator, onDevice;
+        std::string text;
+    };
+    for (const auto& c :
+         std::vector<Case>{{std::nullopt, std::nullopt, ""},
+                           {"Claude", std::nullopt, "übersetzt von Claude"},
+                           {"Apple (offline)", "installed", "übersetzt von Apple (offline) \u00b7 ohne Netz: bereit"},
+                           {std::nullopt, "downloadable", "ohne Netz: Modell laden"},
+                           {"Attrappe", "unsupported", "übersetzt von Attrappe \u00b7 ohne Netz: nicht möglich"}}) {
+        VoicesScene s;
+        auto fr = language("fr", true, true);
+        fr.translator = c.translator;
+        fr.onDevice = c.onDevice;
+        s.languages = {fr};
+        EXPECT_EQ(StatusTexte::voicesLive(s.input(true)).active.at(0).translation, c.text);
+    }
+}
+
 TEST(StatusPage, TranslationHintWhileALanguageGetsOnlyTheTestTranslatorsText)
 {
     auto en = language("en", true, true);

@@ -16,12 +16,29 @@ const std::vector<std::string> alwaysKeys{
     "audioInputName", "audioInputKind", "sceneSource",   "sourceAuto", "audioTransport"};
 // Always written, read as empty where an older writer left them out.
 const std::vector<std::string> tolerantKeys{"systemHints"};
-const std::vector<std::string> optionalKeys{
-    "uptime",           "lastSentence", "cpu",        "memoryMB",        "freeMemoryMB",
-    "propresenter",     "lookahead",    "tokenUsage", "voiceUsage",      "voiceWarning",
-    "elevenCredits",    "speaker",      "voice",      "listen",          "lanes",
-    "online",           "guestNet",     "testPlayer", "interfaceOutput", "recognizer",
-    "testTranslations", "visitorScene"};
+const std::vector<std::string> optionalKeys{"uptime",
+                                            "lastSentence",
+                                            "cpu",
+                                            "memoryMB",
+                                            "freeMemoryMB",
+                                            "propresenter",
+                                            "lookahead",
+                                            "tokenUsage",
+                                            "voiceUsage",
+                                            "voiceWarning",
+                                            "elevenCredits",
+                                            "speaker",
+                                            "voice",
+                                            "listen",
+                                            "lanes",
+                                            "online",
+                                            "guestNet",
+                                            "testPlayer",
+                                            "interfaceOutput",
+                                            "recognizer",
+                                            "testTranslations",
+                                            "visitorScene",
+                                            "onDeviceTranslation"};
 
 SessionInfo initializerOnly()
 {
@@ -32,7 +49,7 @@ SessionInfo initializerOnly()
 TEST(SessionInfo, FullSnapshotCodesEveryKey)
 {
     ASSERT_EQ(alwaysKeys.size(), 17u);
-    ASSERT_EQ(optionalKeys.size(), 22u);
+    ASSERT_EQ(optionalKeys.size(), 23u);
     test::expectCoding(test::sampleSessionInfo(), alwaysKeys, optionalKeys, tolerantKeys);
 }
 

@@ -17,9 +17,10 @@ namespace KELVANE_FILE_LOCAL {
 
 TEST(StatusRecords, LanguageStatusCoding)
 {
-    test::expectCoding(
-        test::sampleLanguageStatus(), {"code", "name", "rtl", "audio", "active", "readers", "listeners", "voice"},
-        {"textLatency", "audioLatency", "always", "textStopIn", "voiceStopIn", "voiceRunning", "voicePaid"});
+    test::expectCoding(test::sampleLanguageStatus(),
+                       {"code", "name", "rtl", "audio", "active", "readers", "listeners", "voice"},
+                       {"textLatency", "audioLatency", "always", "textStopIn", "voiceStopIn", "voiceRunning",
+                        "voicePaid", "translator", "onDevice"});
 }
 
 TEST(StatusRecords, LanguageStatusRuntimeFields)

@@ -17,7 +17,10 @@ namespace kelvane::test {
 inline LanguageStatus sampleLanguageStatus(const std::string& code = "en")
 {
     LanguageStatus row(code, "English", false, true, true, 12, 30, 1.5, 2.25, "Daniel (Premium)");
-    return row.withRuntime(true, 61.04, 125.0, true).withVoicePaid(false);
+    row = row.withRuntime(true, 61.04, 125.0, true).withVoicePaid(false);
+    row.translator = "Apple (offline)";
+    row.onDevice = "installed";
+    return row;
 }
 
 inline Cue sampleCue()
@@ -208,6 +211,12 @@ inline SessionInfo sampleSessionInfo(std::size_t languageCount = 3)
     s.interfaceOutput = sampleInterfaceOutputStatus();
     s.recognizer = RecognizerStatus{"", "Sprachmodell für de fehlt: ggml-base.bin in /daten/models ablegen"};
     s.testTranslations = 3;
+    s.onDeviceTranslation =
+        OnDeviceTranslationStatus{"Apple (offline)",
+                                  {"google/flan-t5-base"},
+                                  "google/flan-t5-base",
+                                  "Übersetzungsmodell kaputt",
+                                  SpeechModelDownload{"google/flan-t5-base", 0.5, true, false, std::nullopt}};
     s.visitorScene = Scene::lied;
     s.systemHints = {"Kein Ton vom Eingang: Mikrofon entfernt"};
     return s;

@@ -90,7 +90,22 @@ TEST(APIRenderTest, StatusObjectRoundsAndFillsNulls)
     EXPECT_EQ(status["gate"], (JSON{{"dropped", 2}, {"passed", 9}}));
     EXPECT_EQ(status["testTranslations"], 4);
     EXPECT_EQ(status["languages"][0]["translated"], false);
+    EXPECT_FALSE(status["languages"][0].contains("translator"));
+    EXPECT_FALSE(status.contains("onDeviceTranslation"));
     info.voice.reset();
+
+    // Which translator serves a language and whether the on-device one could.
+    info.languages[0].translator = "Apple (offline)";
+    info.languages[0].onDevice = "downloadable";
+    info.onDeviceTranslation =
+        OnDeviceTranslationStatus{"Apple (offline)", {}, "google/flan-t5-base", std::nullopt, {}};
+    status = APIFormat::status(info, 7, 1000.0);
+    EXPECT_EQ(status["languages"][0]["translator"], "Apple (offline)");
+    EXPECT_EQ(status["languages"][0]["onDevice"], "downloadable");
+    EXPECT_EQ(status["onDeviceTranslation"]["chosen"], "google/flan-t5-base");
+    EXPECT_EQ(status["onDeviceTranslation"]["installed"], JSON::array());
+    EXPECT_EQ(status["onDeviceTranslation"]["download"]["running"], false);
+    info.onDeviceTranslation.reset();
 
     info.recognizer = RecognizerStatus{"", "Sprachmodell für de fehlt: ggml-base.bin in /daten/models ablegen"};
     EXPECT_EQ(APIFormat::status(info, 7, 1000.0)["recognizer"],

@@ -9,6 +9,8 @@ export const SCENES = [
 ];
 const SOURCES = [['de', 'Deutsch'], ['en', 'Englisch'], ['auto', 'Automatisch']];
 const RESOURCES = { green: 'Reserven gut', yellow: 'Reserven knapp', red: 'Reserven erschöpft' };
+// Whether the on-device translator can take the language.
+const ON_DEVICE = { installed: 'bereit', downloadable: 'Modell laden', unsupported: 'nicht möglich' };
 const LOG_LIMIT = 200;
 const SENTENCE_LIMIT = 40;
 
@@ -100,6 +102,7 @@ export class LiveView {
     $('recording').checked = !!s.recording;
     if (withHints) $('hints').value = s.hints || '';
     this.showLanguages(s.languages || []);
+    if (this.onStatus) this.onStatus(s);
   }
 
   // What recognises the sermon, or why nothing does and what to do.
@@ -177,6 +180,8 @@ export class LiveView {
         li.appendChild(mark);
       }
       const info = [row.readers + ' lesen', row.listeners + ' hören'];
+      if (row.translator) info.push('übersetzt von ' + row.translator);
+      if (row.onDevice) info.push('ohne Netz: ' + (ON_DEVICE[row.onDevice] || row.onDevice));
       if (row.voice) info.push('Stimme: ' + row.voice);
       if (typeof row.textLatency === 'number' && !untranslated) info.push('Text ' + row.textLatency.toFixed(1) + ' s');
       if (typeof row.audioLatency === 'number') info.push('Ton ' + row.audioLatency.toFixed(1) + ' s');

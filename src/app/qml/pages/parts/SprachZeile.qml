@@ -8,7 +8,7 @@ import Kelvane
 ColumnLayout {
     id: zeile
     // A row of StatusPageModel.activeLanguages or idleLanguages: {code, name, readers, listeners,
-    // listenersHelp, textState, textStateFarbton, voiceBlock, costLine, costFarbton, voiceState,
+    // listenersHelp, textState, textStateFarbton, translation, voiceBlock, costLine, costFarbton, voiceState,
     // voiceStateFarbton, voiceStateStrong, meter, listeningHere, headphonesEnabled, headphonesLabel,
     // headphonesHelp}.
     required property var row
@@ -46,6 +46,14 @@ ColumnLayout {
         text: zeile.row.textState
         font.pixelSize: Theme.smallFont
         color: Theme.farbe(zeile.row.textStateFarbton, palette)
+    }
+    Label {
+        visible: zeile.row.translation !== ""
+        text: zeile.row.translation
+        font.pixelSize: Theme.smallFont
+        color: Theme.farbe("secondary", palette)
+        elide: Text.ElideRight
+        Layout.fillWidth: true
     }
     RowLayout {
         visible: zeile.row.voiceBlock

@@ -83,6 +83,7 @@ Karte {
             }
         }
     }
+    OhneNetzModell { status: karte.status; Layout.fillWidth: true }
     Label {
         Layout.fillWidth: true
         wrapMode: Text.Wrap

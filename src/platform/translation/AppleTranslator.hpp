@@ -1,0 +1,111 @@
+#pragma once
+
+// The translator that needs no network: it translates with the models installed in the
+// on-device catalogue's folder and never starts a download itself (that is the user's go, in
+// OnDeviceModelInstaller).
+//
+// One session per language pair ("de>en") holds the loaded model for that pair; pairs that one
+// model covers share its one load. The targets of one request go to the model in one call, on a
+// thread of its own, because a model runs for seconds and the engine strand must never wait for
+// it; each language is handed on as it finishes. A language that fails simply gets no piece, and
+// the stream always ends without an error, so the chain hands that language on to the next
+// translator.
+//
+// Thread safety: called from the coordinator's requests and the provisional text at once; the
+// session table, the loaded models and the last problem are guarded by one lock, which is never
+// held while a model loads or a text is translated (the strand asks it); loads take a lock of
+// their own, one at a time.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/translation/OnDeviceModel.hpp"
+#include "core/translation/Translator.hpp"
+
+namespace kelvane {
+
+class AppleTranslator final : public Translator {
+public:
+    static constexpr std::string_view translatorName = "Apple (offline)";
+
+    enum class PairStatus { installed, downloadable, unsupported };
+    static std::string_view rawValue(PairStatus status);
+    // Exactly "installed", "downloadable" and "unsupported".
+    static std::optional<PairStatus> pairStatusFromRawValue(std::string_view text);
+
+    explicit AppleTranslator(std::shared_ptr<OnDeviceModelCatalog> catalog);
+    // Work still running is asked to stop; its threads end on their own.
+    ~AppleTranslator() override;
+    AppleTranslator(const AppleTranslator&) = delete;
+    AppleTranslator& operator=(const AppleTranslator&) = delete;
+
+    std::string name() const override { return std::string(translatorName); }
+
+    // "installed" when an installed model translates between the two languages, "downloadable"
+    // when the catalogue's chosen model would, "unsupported" otherwise. Reads the folder; does not
+    // compare the two codes.
+    static PairStatus status(const OnDeviceModelCatalog& catalog, const SourceLanguage& from, std::string_view to);
+    PairStatus status(const SourceLanguage& from, std::string_view to) const;
+    // The status of each of `targets`, reading the folder once.
+    static std::map<std::string, PairStatus> status(const OnDeviceModelCatalog& catalog, const SourceLanguage& from,
+                                                    const std::vector<std::string>& targets);
+
+    // True when at least one of `targets` (other than the source) is installed.
+    boost::asio::awaitable<bool> isAvailable(std::vector<std::string> targets, SourceLanguage source) override;
+    // Reads only text, source and targets. Never finishes with an error.
+    AsyncStream<TranslationPiece> translate(const TranslationRequest& request) override;
+
+    // The targets, in their order and without the source, that an installed model covers and
+    // that is not known to be broken.
+    std::vector<std::string> installedTargets(const std::vector<std::string>& targets,
+                                              const SourceLanguage& source) const;
+
+    // The last failure to load or run a model, in German; none once a translation succeeded.
+    std::optional<std::string> problem() const;
+    // Sessions made so far (one per pair used).
+    std::size_t sessionCount() const;
+    const std::shared_ptr<OnDeviceModelCatalog>& catalog() const { return shared_->catalog; }
+
+    // The translation alone out of what a model said: its first line, without a label such as
+    // "Translation:", without quotes the source does not have, and with no more sentences than
+    // the source has.
+    static std::string cleaned(std::string_view output, std::string_view source);
+
+private:
+    struct Session {
+        std::shared_ptr<OnDeviceModel> model;
+    };
+    struct Broken {
+        std::filesystem::file_time_type written;
+        std::string message;
+    };
+    struct Job;
+    // Shared with the worker threads, which may outlive the translator.
+    struct Shared {
+        std::shared_ptr<OnDeviceModelCatalog> catalog;
+        mutable std::mutex mutex;
+        // Taken before `mutex`, for a model's load only.
+        std::mutex loadMutex;
+        std::map<std::string, Session> sessions;
+        // Loaded models by file, so that pairs one model covers share it.
+        std::map<std::filesystem::path, std::weak_ptr<OnDeviceModel>> loaded;
+        // Models whose load failed, by file; tried again once the file changes.
+        std::map<std::filesystem::path, Broken> broken;
+        std::optional<std::string> problem;
+        std::vector<std::weak_ptr<Job>> jobs;
+    };
+
+    static std::shared_ptr<OnDeviceModel> session(Shared& shared, const std::string& source, const std::string& target,
+                                                  const OnDeviceModelInfo& model);
+    static void run(const std::shared_ptr<Shared>& shared, const std::shared_ptr<Job>& job);
+
+    std::shared_ptr<Shared> shared_;
+};
+
+} // namespace kelvane

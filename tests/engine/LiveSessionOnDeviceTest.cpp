@@ -1,0 +1,169 @@
+// The on-device translator in its three roles (the on-device engine, the offline fallback behind
+// the LLM translator, the provisional text), as the status shows it, and its model's download.
+
+#include <gtest/gtest.h>
+
+#include "core/control/ControllerError.hpp"
+#include "engine/LiveSession.hpp"
+#include "engine/OnDeviceTranslation.hpp"
+#include "engine/SessionRig.hpp"
+#include "fakes/FakeOnDeviceModel.hpp"
+#include "platform/translation/AppleTranslator.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+namespace asio = boost::asio;
+
+struct OnDeviceService : test::IdleService {
+    std::shared_ptr<test::FakeOnDeviceModelCatalog> catalog = std::make_shared<test::FakeOnDeviceModelCatalog>();
+    std::shared_ptr<AppleTranslator> apple = std::make_shared<AppleTranslator>(catalog);
+
+    OnDeviceService() { catalog->setChosen("hub/de-fr", {"de", "en", "fr"}); }
+
+    std::shared_ptr<test::FakeOnDeviceModel> install()
+    {
+        auto model = catalog->add("hub/de-fr", {"de", "en", "fr"});
+        model->setAnswer([](const std::string& text, const std::string& target) -> std::optional<std::string> {
+            return "Traduit (" + target + ") " + text;
+        });
+        return model;
+    }
+    void begin(const std::string& settings)
+    {
+        start(settings, 0, [&](LiveSessionConfig& c) {
+            c.translators.reset();
+            c.translatorMakers = TranslatorMakers{};
+            c.translatorMakers.claude = [](const AppSettings&, asio::any_io_executor) -> TranslatorPtr {
+                return std::make_shared<MissingTranslator>("Claude");
+            };
+            c.translatorMakers.apple = [a = apple]() -> TranslatorPtr { return a; };
+        });
+        await([&] { return session->clientConnected("fr", false); });
+    }
+    std::optional<std::string> translation(const std::string& language)
+    {
+        for (const auto& t : all<PipelineEvent::Translation>())
+            if (t.language == language) return t.text;
+        return std::nullopt;
+    }
+    SessionInfo status()
+    {
+        SessionInfo info;
+        await([&]() -> asio::awaitable<void> { info = co_await session->status(); });
+        return info;
+    }
+    static const LanguageStatus* row(const SessionInfo& info, const std::string& code)
+    {
+        for (const auto& r : info.languages)
+            if (r.code == code) return &r;
+        return nullptr;
+    }
+};
+
+TEST(LiveSessionOnDevice, TheOnDeviceEngineTranslatesAndTheStatusNamesIt)
+{
+    OnDeviceService s;
+    s.install();
+    s.begin(R"({"translatorEngine": "apple"})");
+    s.commitText("Gott ist treu.", 1, 2);
+    ASSERT_TRUE(s.runUntil([&] { return s.translation("fr").has_value(); }));
+    EXPECT_EQ(s.translation("fr"), "Traduit (fr) Gott ist treu.");
+
+    const auto info = s.status();
+    const auto* fr = OnDeviceService::row(info, "fr");
+    ASSERT_NE(fr, nullptr);
+    EXPECT_EQ(fr->translator, "Apple (offline)");
+    EXPECT_EQ(fr->onDevice, "installed");
+    EXPECT_EQ(fr->translated, true);
+    ASSERT_NE(OnDeviceService::row(info, "uk"), nullptr);
+    EXPECT_EQ(OnDeviceService::row(info, "uk")->onDevice, "unsupported");
+    // The sermon language has no pair.
+    EXPECT_FALSE(OnDeviceService::row(info, "de")->onDevice);
+    ASSERT_TRUE(info.onDeviceTranslation);
+    EXPECT_EQ(info.onDeviceTranslation->name, "Apple (offline)");
+    EXPECT_EQ(info.onDeviceTranslation->installed, std::vector<std::string>{"hub/de-fr"});
+    EXPECT_EQ(info.onDeviceTranslation->chosen, "hub/de-fr");
+    EXPECT_FALSE(info.onDeviceTranslation->problem);
+}
+
+TEST(LiveSessionOnDevice, TheOfflineFallbackTakesOverFromTheLLMOnlyWhenSwitchedOn)
+{
+    for (bool fallback : {true, false}) {
+        OnDeviceService s;
+        s.install();
+        s.begin(std::string(R"({"translatorEngine": "claude", "offlineFallback": )") + (fallback ? "true" : "false") +
+                "}");
+        s.commitText("Gott ist treu.", 1, 2);
+        ASSERT_TRUE(s.runUntil([&] { return s.translation("fr").has_value(); })) << fallback;
+        EXPECT_EQ(s.translation("fr"), fallback ? "Traduit (fr) Gott ist treu." : "[fr] Gott ist treu.") << fallback;
+        EXPECT_EQ(OnDeviceService::row(s.status(), "fr")->translator, fallback ? "Apple (offline)" : "Attrappe");
+    }
+}
+
+TEST(LiveSessionOnDevice, TheProvisionalTextIsTranslatedOnTheDevice)
+{
+    OnDeviceService s;
+    s.install();
+    s.begin(R"({"translatorEngine": "apple", "speed": {"provisionalText": true}})");
+    s.await([&] {
+        return s.probe().handleRecognition(RecognitionEvent::partial("und jetzt", 9), s.probe().pipeline().generation);
+    });
+    ASSERT_TRUE(s.runUntil([&] {
+        for (const auto& p : s.all<PipelineEvent::Provisional>())
+            if (p.language == "fr" && !p.text.empty()) return true;
+        return false;
+    }));
+    for (const auto& p : s.all<PipelineEvent::Provisional>())
+        if (p.language == "fr" && !p.text.empty()) EXPECT_EQ(p.text, "Traduit (fr) und jetzt");
+}
+
+TEST(LiveSessionOnDevice, TheModelIsDownloadedOnTheOperatorsGoOnly)
+{
+    OnDeviceService s;
+    s.begin(R"({"translatorEngine": "apple"})");
+    auto info = s.status();
+    EXPECT_EQ(OnDeviceService::row(info, "fr")->onDevice, "downloadable");
+    EXPECT_TRUE(info.onDeviceTranslation->installed.empty());
+    EXPECT_TRUE(s.catalog->installs().empty());
+
+    std::exception_ptr refused;
+    s.await([&]() -> asio::awaitable<void> {
+        try {
+            co_await s.session->installTranslationModel("other/model");
+        } catch (const ControllerError&) {
+            refused = std::current_exception();
+        }
+    });
+    EXPECT_TRUE(refused);
+
+    SpeechModelDownload begun;
+    s.await([&]() -> asio::awaitable<void> { begun = co_await s.session->installTranslationModel(""); });
+    EXPECT_EQ(begun.name, "hub/de-fr");
+    EXPECT_TRUE(begun.running);
+    SpeechModelDownload state;
+    ASSERT_TRUE(s.runUntil([&] {
+        s.await([&]() -> asio::awaitable<void> { state = co_await s.session->translationModelDownload(); });
+        return !state.running;
+    }));
+    EXPECT_TRUE(state.installed);
+    EXPECT_FALSE(state.error);
+    EXPECT_EQ(s.catalog->installs(), std::vector<std::string>{"hub/de-fr"});
+    info = s.status();
+    EXPECT_EQ(OnDeviceService::row(info, "fr")->onDevice, "installed");
+    EXPECT_EQ(info.onDeviceTranslation->download.name, "hub/de-fr");
+    EXPECT_TRUE(s.runUntil([&] { return s.logged("Übersetzungsmodell hub/de-fr installiert"); }));
+}
+
+TEST(LiveSessionOnDevice, TheStandardMakersGiveOneOnDeviceTranslatorPerFolder)
+{
+    auto makers = TranslatorMakers::standard();
+    auto first = makers.apple();
+    EXPECT_EQ(first->name(), "Apple (offline)");
+    EXPECT_TRUE(std::dynamic_pointer_cast<AppleTranslator>(first));
+    EXPECT_EQ(makers.apple(), first);
+    EXPECT_EQ(standardAppleTranslator(), first);
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane
