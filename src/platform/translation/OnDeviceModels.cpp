@@ -57,7 +57,7 @@ constexpr std::array<KnownModel, 4> knownModels{{
 }};
 
 // The one offered for download: the best of those the hub serves here, on the figures.
-constexpr std::string_view chosenModel = "google/flan-t5-base";
+constexpr std::string_view defaultModelName = "google/flan-t5-base";
 
 const KnownModel* knownModel(std::string_view name)
 {
@@ -135,7 +135,7 @@ public:
 
     OnDeviceModelInfo chosen() const override
     {
-        const auto* model = knownModel(chosenModel);
+        const auto* model = knownModel(defaultModelName);
         return {.name = std::string(model->name), .languages = languagesOf(*model), .file = {}};
     }
 
