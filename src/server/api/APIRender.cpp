@@ -155,6 +155,8 @@ JSON status(const SessionInfo& s, std::int64_t seq, double now)
     out["propresenter"] = pp ? std::move(*pp) : JSON(nullptr);
     if (s.voiceWarning) out["voiceWarning"] = *s.voiceWarning;
     if (s.recognizer) out["recognizer"] = json::encode(*s.recognizer);
+    if (s.modelDownload) out["modelDownload"] = json::encode(*s.modelDownload);
+    if (s.speechModel) out["speechModel"] = *s.speechModel;
     if (s.interfaceOutput) {
         const auto& io = *s.interfaceOutput;
         out["interfaceOutput"] =

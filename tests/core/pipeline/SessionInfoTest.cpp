@@ -17,11 +17,11 @@ const std::vector<std::string> alwaysKeys{
 // Always written, read as empty where an older writer left them out.
 const std::vector<std::string> tolerantKeys{"systemHints"};
 const std::vector<std::string> optionalKeys{
-    "uptime",           "lastSentence", "cpu",        "memoryMB",        "freeMemoryMB",
-    "propresenter",     "lookahead",    "tokenUsage", "voiceUsage",      "voiceWarning",
-    "elevenCredits",    "speaker",      "voice",      "listen",          "lanes",
-    "online",           "guestNet",     "testPlayer", "interfaceOutput", "recognizer",
-    "testTranslations", "visitorScene"};
+    "uptime",           "lastSentence", "cpu",           "memoryMB",        "freeMemoryMB",
+    "propresenter",     "lookahead",    "tokenUsage",    "voiceUsage",      "voiceWarning",
+    "elevenCredits",    "speaker",      "voice",         "listen",          "lanes",
+    "online",           "guestNet",     "testPlayer",    "interfaceOutput", "recognizer",
+    "testTranslations", "visitorScene", "modelDownload", "speechModel"};
 
 SessionInfo initializerOnly()
 {
@@ -32,7 +32,7 @@ SessionInfo initializerOnly()
 TEST(SessionInfo, FullSnapshotCodesEveryKey)
 {
     ASSERT_EQ(alwaysKeys.size(), 17u);
-    ASSERT_EQ(optionalKeys.size(), 22u);
+    ASSERT_EQ(optionalKeys.size(), 24u);
     test::expectCoding(test::sampleSessionInfo(), alwaysKeys, optionalKeys, tolerantKeys);
 }
 

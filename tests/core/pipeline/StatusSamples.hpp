@@ -209,6 +209,12 @@ inline SessionInfo sampleSessionInfo(std::size_t languageCount = 3)
     s.recognizer = RecognizerStatus{"", "Sprachmodell für de fehlt: ggml-base.bin in /daten/models ablegen"};
     s.testTranslations = 3;
     s.visitorScene = Scene::lied;
+    s.modelDownload = SpeechModelDownload{.name = "small",
+                                          .fraction = 0.25,
+                                          .running = false,
+                                          .installed = false,
+                                          .error = "Hugging Face (http://127.0.0.1:9) nicht erreichbar"};
+    s.speechModel = "base";
     s.systemHints = {"Kein Ton vom Eingang: Mikrofon entfernt"};
     return s;
 }
