@@ -10,6 +10,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/system/system_error.hpp>
 
+#include "core/control/ControllerError.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
 #include "engine/ControlSettingsFile.hpp"
@@ -659,6 +660,19 @@ LiveEngine::Task<std::optional<InterfaceOutputStatus>> LiveEngine::saveInterface
 LiveEngine::Task<std::optional<InterfaceOutputStatus>> LiveEngine::interfaceOutputHere(InterfaceOutputSettings settings)
 {
     co_return co_await session_->saveInterfaceOutput(std::move(settings));
+}
+
+LiveEngine::Task<std::optional<std::string>> LiveEngine::installSpeechModel(std::string name)
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::installSpeechModel, std::move(name));
+    // The session refuses as the route answers 400; the window shows the same text.
+    try {
+        co_await session_->installSpeechModel(std::move(name));
+    } catch (const ControllerError& e) {
+        co_return e.text();
+    }
+    co_return std::nullopt;
 }
 
 } // namespace kelvane

@@ -164,6 +164,7 @@ public:
     Task<std::vector<OutputDeviceInfo>> outputDevices() override;
     Task<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings settings) override;
     Task<AppMCPStand> mcpStand() override;
+    Task<std::optional<std::string>> installSpeechModel(std::string name) override;
 
     // Speaker cards and voice clones (LiveEngineSpeakers.cpp).
     Task<std::optional<Bytes>> sprecherkarten() override;

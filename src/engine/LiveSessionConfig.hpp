@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <boost/asio/awaitable.hpp>
@@ -54,6 +55,9 @@ struct LiveSessionConfig {
     // Used instead of the input of the settings (unless a test file overrides it).
     AudioSourcePtr audioSource;
     SpeechRecognizerPtr recognizer;
+    // Installs a recognizer model by name, blocking, with its progress (0 to 1); throws with a
+    // German text. None: from the Hugging Face hub into the models folder.
+    std::function<void(const std::string& name, const std::function<void(double)>& progress)> speechModelInstall;
     // When present, exactly the translator chain.
     std::optional<std::vector<TranslatorPtr>> translators;
     SpeechSynthesizerPtr synthesizer;

@@ -127,7 +127,8 @@ SpeechRecognizerPtr LiveSession::makeRecognizer()
                     if (auto self = weak.lock()) self->onDualSourceChange();
                 });
             };
-            auto dual = std::make_shared<DualRecognizer>(true, true, onChange, postingLog(LogLevel::info));
+            auto dual =
+                std::make_shared<DualRecognizer>(true, true, onChange, postingLog(LogLevel::info), s.whisperModel);
             pipeline_.dualControl = dual->control();
             return dual;
         }
@@ -141,9 +142,12 @@ SpeechRecognizerPtr LiveSession::makeRecognizer()
     // The recognizer's own counts stay out of the log; what Whisper says of itself (model,
     // threads, falling behind) is for the technician.
     auto log = postingLog(LogLevel::info);
-    return std::make_shared<AppleSpeechRecognizer>(true, [log](const std::string& line) {
+    auto recognizer = std::make_shared<AppleSpeechRecognizer>(true, [log](const std::string& line) {
         if (line.starts_with("Spracherkennung: Whisper")) log(line);
     });
+    // The model the operator installed by name; without one (older settings) the largest.
+    recognizer->setWhisperModel(s.whisperModel);
+    return recognizer;
 }
 
 } // namespace kelvane

@@ -1,6 +1,7 @@
 // The recognizer model the operator installs by name. The download runs on a thread of its own
-// (SpeechModelInstaller); the recognizer looks for its model at each start of listening, so a
-// new model is taken at the next start and the one in use keeps working meanwhile.
+// (SpeechModelInstaller); once it is installed the settings name it (whisperModel), and the
+// recognizer, which looks for its model at each start of listening, takes it at the next start;
+// the one in use keeps working meanwhile and after a failure.
 
 #include <memory>
 #include <string>
@@ -44,13 +45,17 @@ LiveSession::Task<SpeechModelDownload> LiveSession::installSpeechModel(std::stri
                     self->systemHint(downloadHint, "Sprachmodell " + state.name + " nicht geladen: " + *state.error);
                 } else {
                     self->systemHint(downloadHint, std::nullopt);
+                    // Named only once it is there: a failed download leaves the model in use as
+                    // the one the recognizer takes.
+                    self->saveSettings([&](AppSettings& settings) { settings.whisperModel = state.name; });
                     self->note(LogLevel::info,
                                "Sprachmodell " + state.name + " installiert, gilt ab dem nächsten Start des Zuhörens");
                 }
             });
         };
-        speechModels_ = std::make_shared<SpeechModelInstaller>(
-            SpeechModelInstaller::fromHub(WhisperModels::standard().folder()), std::move(ended));
+        auto install = config_.speechModelInstall ? SpeechModelInstaller::Install(config_.speechModelInstall)
+                                                  : SpeechModelInstaller::fromHub(WhisperModels::standard().folder());
+        speechModels_ = std::make_shared<SpeechModelInstaller>(std::move(install), std::move(ended));
     }
     auto state = speechModels_->start(name);
     note(LogLevel::info, "Sprachmodell " + state.name + " wird geladen");

@@ -6,6 +6,7 @@
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/SpeechModelInstaller.hpp"
 #include "engine/VoiceDirector.hpp"
 
 namespace kelvane {
@@ -105,6 +106,8 @@ SessionInfo LiveSession::statusSnapshot()
     info.guestNet = guestNetwork_->status();
     info.interfaceOutput = interfaceOutputStatus();
     info.recognizer = pipeline_.recognizer;
+    if (speechModels_) info.modelDownload = speechModels_->state();
+    if (!s.whisperModel.empty()) info.speechModel = s.whisperModel;
     if (translation_.testTranslations > 0) info.testTranslations = translation_.testTranslations;
     addOnDeviceStatus(info);
     for (const auto& [kind, text] : service.systemHints) info.systemHints.push_back(text);

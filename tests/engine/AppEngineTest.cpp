@@ -93,6 +93,7 @@ TEST(AppEngineDefaults, AnswerAsAnEngineWithoutTheFeature)
     EXPECT_FALSE(awaited(KontoEngine{}.kontoStand()));
     EXPECT_FALSE(awaited(OnlineEngine{}.onlineAnsicht()));
     EXPECT_FALSE(awaited(VideoSprecherEngine{}.videoSprecher()));
+    EXPECT_EQ(awaited(SpeechModelEngine{}.installSpeechModel("tiny")), "Sprachmodelle nicht verfügbar");
 }
 
 // Code that wants everything holds the union; each role reaches the same engine.
@@ -100,7 +101,8 @@ static_assert(std::is_base_of_v<ServerEngine, AppEngine> && std::is_base_of_v<St
               std::is_base_of_v<ServiceEngine, AppEngine> && std::is_base_of_v<AudioEngine, AppEngine> &&
               std::is_base_of_v<VerlaufEngine, AppEngine> && std::is_base_of_v<VideoSprecherEngine, AppEngine> &&
               std::is_base_of_v<SprecherEngine, AppEngine> && std::is_base_of_v<KontoEngine, AppEngine> &&
-              std::is_base_of_v<OnlineEngine, AppEngine> && std::is_base_of_v<KopplungEngine, AppEngine>);
+              std::is_base_of_v<OnlineEngine, AppEngine> && std::is_base_of_v<KopplungEngine, AppEngine> &&
+              std::is_base_of_v<SpeechModelEngine, AppEngine>);
 
 TEST(AppEngineRecords, TwoLogLinesOfOneRecordDiffer)
 {

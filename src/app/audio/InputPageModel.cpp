@@ -1,8 +1,12 @@
 #include "app/audio/InputPageModel.hpp"
 
+#include <QPointer>
+#include <exception>
+
 #include "app/audio/PegelAnzeige.hpp"
 #include "app/shell/UiText.hpp"
 #include "app/status/LivePageModel.hpp"
+#include "core/util/ErrorText.hpp"
 #include "platform/system/SystemChecks.hpp"
 
 namespace kelvane {
@@ -36,6 +40,17 @@ QVariantMap pegelBildVariant(const PegelBild& b)
             {"zugang", inputQ(b.zugang)}};
 }
 
+QVariantMap modellZeileVariant(const InputTexte::ModellZeile& z)
+{
+    return {{"optionen", inputEntries(z.optionen)},
+            {"index", z.index},
+            {"laeuft", z.laeuft},
+            {"anteil", z.anteil},
+            {"balken", z.balken},
+            {"text", inputQ(z.text)},
+            {"fehler", inputQ(z.fehler)}};
+}
+
 InputPageModel::InputPageModel(AppModel& m, InputTexte::Sprachname name, QObject* parent)
     : QObject(parent), model_(m), name_(std::move(name))
 {
@@ -51,6 +66,7 @@ InputPageModel::InputPageModel(AppModel& m, InputTexte::Sprachname name, QObject
         connect(&m, signal, this, &InputPageModel::pegelChanged);
     for (auto signal : {&AppModel::listenChanged, &AppModel::audioKindChanged, &AppModel::statusChanged})
         connect(&m, signal, this, &InputPageModel::reinhoerenChanged);
+    connect(&m, &AppModel::statusChanged, this, &InputPageModel::sprachmodellChanged);
 }
 
 InputPageModel* InputPageModel::create(QQmlEngine* engine, QJSEngine*)
@@ -121,6 +137,35 @@ QVariantMap InputPageModel::reinhoeren() const
                         : r.meldung == M::rueckkopplung ? "rueckkopplung"
                                                         : ""},
             {"meldungText", inputQ(r.meldungText)}};
+}
+
+QVariantMap InputPageModel::sprachmodell() const
+{
+    const auto& status = model_.status();
+    return modellZeileVariant(
+        InputTexte::sprachmodell(status.modelDownload, status.speechModel, sprachmodellWahl_, sprachmodellAbgelehnt_));
+}
+
+void InputPageModel::setSprachmodellWahl(const QString& tag)
+{
+    sprachmodellWahl_ = tag.toStdString();
+    Q_EMIT sprachmodellChanged();
+}
+
+void InputPageModel::sprachmodellLaden()
+{
+    const auto zeile = InputTexte::sprachmodell(model_.status().modelDownload, model_.status().speechModel,
+                                                sprachmodellWahl_, sprachmodellAbgelehnt_);
+    const std::string name = zeile.optionen.at(static_cast<std::size_t>(zeile.index)).tag;
+    const auto go = ++sprachmodellGo_;
+    QPointer<InputPageModel> self(this);
+    model_.call<std::optional<std::string>>(
+        [name](SpeechModelEngine& e) { return e.installSpeechModel(name); },
+        [self, go](AppModel&, std::exception_ptr error, std::optional<std::string> refusal) {
+            if (!self || go != self->sprachmodellGo_) return;
+            self->sprachmodellAbgelehnt_ = error ? errorText(error) : refusal.value_or("");
+            Q_EMIT self->sprachmodellChanged();
+        });
 }
 
 void InputPageModel::shown(bool on)

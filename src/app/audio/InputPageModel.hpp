@@ -12,6 +12,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include <QtQml/qqmlregistration.h>
 
@@ -29,6 +31,7 @@ class InputPageModel : public QObject {
     Q_PROPERTY(QVariantMap predigt READ predigt NOTIFY predigtChanged)
     Q_PROPERTY(QVariantMap pegel READ pegel NOTIFY pegelChanged)
     Q_PROPERTY(QVariantMap reinhoeren READ reinhoeren NOTIFY reinhoerenChanged)
+    Q_PROPERTY(QVariantMap sprachmodell READ sprachmodell NOTIFY sprachmodellChanged)
 
 public:
     // None: the system's language names.
@@ -41,6 +44,8 @@ public:
     QVariantMap predigt() const;
     QVariantMap pegel() const;
     QVariantMap reinhoeren() const;
+    // The recognizer model's download row (InputTexte::ModellZeile, as modellZeileVariant).
+    QVariantMap sprachmodell() const;
 
     // The page came on screen (true) or left it: devices are read afresh each time, the
     // heard languages once, and the input meter counts the page while it shows.
@@ -57,6 +62,10 @@ public:
     Q_INVOKABLE void setPredigtsprache(const QString& code) { model_.setPredigtsprache(code.toStdString()); }
     Q_INVOKABLE void setReinhoeren(bool on) { model_.setListening(on); }
     Q_INVOKABLE void setLautstaerke(double volume) { model_.setListenVolume(volume); }
+    // The model picked in the row; nothing is fetched before sprachmodellLaden().
+    Q_INVOKABLE void setSprachmodellWahl(const QString& tag);
+    // The operator's go for the picked model; its progress comes with the status.
+    Q_INVOKABLE void sprachmodellLaden();
     // The meter's picture now (PegelBild); counted, for the redraw figure.
     Q_INVOKABLE QVariantMap meterBild();
     std::uint64_t meterBilder() const { return meterBilder_; }
@@ -66,15 +75,23 @@ Q_SIGNALS:
     void predigtChanged();
     void pegelChanged();
     void reinhoerenChanged();
+    void sprachmodellChanged();
 
 private:
     AppModel& model_;
     InputTexte::Sprachname name_;
     bool shown_ = false;
+    std::optional<std::string> sprachmodellWahl_;
+    // Why the last go was refused; empty once one is taken. Only the newest go's answer counts.
+    std::string sprachmodellAbgelehnt_;
+    std::uint64_t sprachmodellGo_ = 0;
     std::uint64_t meterBilder_ = 0;
 };
 
 // The picture as the meter views read it.
 QVariantMap pegelBildVariant(const PegelBild& bild);
+// A download row as ModellDownload.qml reads it: "optionen" (text, tag), "index", "laeuft",
+// "anteil", "balken", "text", "fehler".
+QVariantMap modellZeileVariant(const InputTexte::ModellZeile& zeile);
 
 } // namespace kelvane

@@ -170,4 +170,45 @@ Reinhoeren reinhoeren(const ListenStatus& listen, const std::vector<LaneStatus>&
     return r;
 }
 
+std::vector<Eintrag> sprachmodelle()
+{
+    return {{eingangText("tiny (schnell, ungenauer)"), "tiny"},
+            {eingangText("base (Standard)"), "base"},
+            {eingangText("small (genauer, braucht mehr Rechenzeit)"), "small"}};
+}
+
+ModellZeile sprachmodell(const std::optional<SpeechModelDownload>& download,
+                         const std::optional<std::string>& eingestellt, const std::optional<std::string>& gewaehlt,
+                         const std::string& abgelehnt)
+{
+    ModellZeile z;
+    z.optionen = sprachmodelle();
+    const bool begonnen = download && !download->name.empty();
+    auto stelle = [&](const std::optional<std::string>& name) {
+        for (std::size_t i = 0; name && i < z.optionen.size(); ++i)
+            if (z.optionen[i].tag == *name) return static_cast<int>(i);
+        return -1;
+    };
+    z.index = stelle(gewaehlt);
+    if (z.index < 0 && begonnen) z.index = stelle(download->name);
+    if (z.index < 0) z.index = stelle(eingestellt);
+    if (z.index < 0) z.index = stelle(std::string("base"));
+    if (begonnen) {
+        z.laeuft = download->running;
+        z.anteil = std::clamp(download->fraction, 0.0, 1.0);
+        z.balken = true;
+        if (download->running)
+            z.text = eingangGanz("Sprachmodell " + download->name + " wird geladen: " +
+                                 std::to_string(static_cast<int>(std::floor(z.anteil * 100))) + " %");
+        else if (download->installed)
+            z.text =
+                eingangGanz("Sprachmodell " + download->name + " installiert, gilt ab dem nächsten Start des Zuhörens");
+    }
+    if (!abgelehnt.empty())
+        z.fehler = abgelehnt;
+    else if (begonnen && !download->running && download->error)
+        z.fehler = *download->error;
+    return z;
+}
+
 } // namespace kelvane::InputTexte

@@ -11,6 +11,7 @@
 
 #include "app/status/LiveTexte.hpp"
 #include "core/pipeline/SourceLanguage.hpp"
+#include "core/pipeline/SpeechModelDownload.hpp"
 #include "core/voice/LaneStatus.hpp"
 #include "core/voice/ListenStatus.hpp"
 #include "platform/audio/AudioDeviceInfo.hpp"
@@ -86,5 +87,29 @@ struct Reinhoeren {
 };
 Reinhoeren reinhoeren(const ListenStatus& listen, const std::vector<LaneStatus>& lanes, const std::string& audioKind,
                       const NumberFormat& format);
+
+// A model fetched by name, as its download row shows it (ModellDownload.qml): the choice, the
+// bar while it loads and after, the line beside the bar and the error. The same row serves
+// any model the window downloads; sprachmodell() fills it for the recognizer's.
+struct ModellZeile {
+    std::vector<Eintrag> optionen;
+    int index = 0;
+    bool laeuft = false;
+    // 0 to 1.
+    double anteil = 0;
+    // From the first go on: the bar stays with the last download's end.
+    bool balken = false;
+    std::string text;
+    std::string fehler;
+    bool operator==(const ModellZeile&) const = default;
+};
+// The Whisper models offered, smallest first (SpeechModelController::names).
+std::vector<Eintrag> sprachmodelle();
+// The choice shows, in this order, the operator's pick on the page, the model downloading or
+// asked for last, the one the settings name, else base. The error is the refusal of the last
+// go, else the download's.
+ModellZeile sprachmodell(const std::optional<SpeechModelDownload>& download,
+                         const std::optional<std::string>& eingestellt, const std::optional<std::string>& gewaehlt,
+                         const std::string& abgelehnt);
 
 } // namespace kelvane::InputTexte

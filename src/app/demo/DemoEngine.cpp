@@ -190,6 +190,8 @@ SessionInfo DemoEngine::makeStatus()
     // As the live session: known from the first service on; the made-up sentences need no model.
     if (startedAt_) info.recognizer = RecognizerStatus{"Demo", std::nullopt};
     info.interfaceOutput = demoInterfaceStatus();
+    info.modelDownload = demoModelDownload();
+    info.speechModel = demoModelInstalled_;
     return info;
 }
 

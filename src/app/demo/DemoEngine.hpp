@@ -22,6 +22,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/asio/any_io_executor.hpp>
@@ -29,6 +30,7 @@
 #include "app/UserDefaults.hpp"
 #include "core/pipeline/Clock.hpp"
 #include "core/pipeline/Language.hpp"
+#include "core/pipeline/SpeechModelDownload.hpp"
 #include "core/speakers/VideoGesichtRahmen.hpp"
 #include "core/voice/LatencyTracker.hpp"
 #include "engine/AppEngine.hpp"
@@ -127,6 +129,10 @@ public:
     Task<void> zentralePruefen() override;
     Task<std::optional<std::string>> zentraleAdresseSetzen(std::string art, std::string adresse) override;
     Task<AppMCPStand> mcpStand() override;
+    // Pretends a download of demoModelSeconds that the status follows; the model it ends with
+    // is the one the status names.
+    Task<std::optional<std::string>> installSpeechModel(std::string name) override;
+    static constexpr double demoModelSeconds = 10;
 
     // Read-outs for tests.
     bool running() const;
@@ -188,6 +194,11 @@ private:
     InterfaceOutputSettings demoInterface_;
     bool demoMetering_ = false;
     ListenStatus demoListen_;
+    // The pretended model download: its name and when it began; the model installed last.
+    std::optional<std::pair<std::string, double>> demoModel_;
+    std::optional<std::string> demoModelInstalled_;
+    // The download's state at now(); records a finished one as installed.
+    std::optional<SpeechModelDownload> demoModelDownload();
     bool demoPasswort_ = true;
     std::map<std::string, std::string> demoManuell_;
     std::optional<InterfaceOutputStatus> demoInterfaceStatus() const;

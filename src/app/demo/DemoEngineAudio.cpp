@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "app/demo/DemoEngine.hpp"
+#include "core/control/SpeechModelController.hpp"
 
 namespace kelvane {
 
@@ -70,6 +72,32 @@ AppEngine::Task<std::optional<InterfaceOutputStatus>> DemoEngine::saveInterfaceO
     demoInterface_ = std::move(settings);
     log(LogLevel::info, "Interface-Ausgang gespeichert (Demo)");
     co_return demoInterfaceStatus();
+}
+
+std::optional<SpeechModelDownload> DemoEngine::demoModelDownload()
+{
+    if (!demoModel_) return std::nullopt;
+    const double fraction = std::clamp((now() - demoModel_->second) / demoModelSeconds, 0.0, 1.0);
+    const bool done = fraction >= 1;
+    if (done) demoModelInstalled_ = demoModel_->first;
+    return SpeechModelDownload{
+        .name = demoModel_->first, .fraction = fraction, .running = !done, .installed = done, .error = {}};
+}
+
+AppEngine::Task<std::optional<std::string>> DemoEngine::installSpeechModel(std::string name)
+{
+    std::lock_guard lock(mutex_);
+    const auto& names = SpeechModelController::names;
+    if (std::find(std::begin(names), std::end(names), name) == std::end(names))
+        co_return "Unbekanntes Sprachmodell: " + name + " (tiny, base oder small)";
+    if (auto download = demoModelDownload(); download && download->running) {
+        if (download->name == name) co_return std::nullopt;
+        co_return "Sprachmodell " + download->name + " wird gerade geladen";
+    }
+    demoModel_.emplace(name, now());
+    log(LogLevel::info, "Sprachmodell " + name + " wird geladen (Demo)");
+    publishStatus(makeStatus());
+    co_return std::nullopt;
 }
 
 AppEngine::Task<void> DemoEngine::setOutputMetering(bool on)

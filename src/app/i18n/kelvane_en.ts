@@ -3254,5 +3254,45 @@ A click up to 1.5 s after a sentence starts still counts for that sentence (one 
         <source>Oder die Uhrzeit der Computer weicht ab (mehr als 1 Minute).</source>
         <translation>Or the computers’ clocks differ (by more than 1 minute).</translation>
     </message>
+    <message>
+        <source>Sprachmodell</source>
+        <translation>Speech model</translation>
+    </message>
+    <message>
+        <source>Whisper-Modell</source>
+        <translation>Whisper model</translation>
+    </message>
+    <message>
+        <source>vom Hugging-Face-Hub</source>
+        <translation>from the Hugging Face hub</translation>
+    </message>
+    <message>
+        <source>Herunterladen</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Erkennt die Predigt auf diesem Computer. Geladen wird erst auf „Herunterladen“; das laufende Modell bleibt, bis das neue fertig ist, und das neue gilt ab dem nächsten Start des Zuhörens.</source>
+        <translation>Recognises the sermon on this computer. Nothing is downloaded before “Download”; the model in use stays until the new one is complete, and the new one applies from the next start of listening.</translation>
+    </message>
+    <message>
+        <source>tiny (schnell, ungenauer)</source>
+        <translation>tiny (fast, less accurate)</translation>
+    </message>
+    <message>
+        <source>base (Standard)</source>
+        <translation>base (standard)</translation>
+    </message>
+    <message>
+        <source>small (genauer, braucht mehr Rechenzeit)</source>
+        <translation>small (more accurate, needs more computing time)</translation>
+    </message>
+    <message>
+        <source>Sprachmodell %1 wird geladen: %2 %</source>
+        <translation>Speech model %1 downloading: %2 %</translation>
+    </message>
+    <message>
+        <source>Sprachmodell %1 installiert, gilt ab dem nächsten Start des Zuhörens</source>
+        <translation>Speech model %1 installed, applies from the next start of listening</translation>
+    </message>
 </context>
 </TS>

@@ -75,6 +75,8 @@ constexpr UiMuster uiMusterTabelle[] = {
     {QT_TRANSLATE_N_NOOP("Kelvane", "%1 (%n Kanäle)")},
     {QT_TRANSLATE_NOOP("Kelvane", "Kanal %1")},
     {QT_TRANSLATE_NOOP("Kelvane", "Seit %1 s kein Signal am Eingang.")},
+    {QT_TRANSLATE_NOOP("Kelvane", "Sprachmodell %1 wird geladen: %2 %")},
+    {QT_TRANSLATE_NOOP("Kelvane", "Sprachmodell %1 installiert, gilt ab dem nächsten Start des Zuhörens")},
     {QT_TRANSLATE_NOOP("Kelvane", "Ausgabe: %1 · ca. %2 s verzögert")},
     {QT_TRANSLATE_NOOP("Kelvane",
                        "Gerade läuft die Stimme %1 (Status › Stimmen live). Einschalten wechselt auf den Eingang."),

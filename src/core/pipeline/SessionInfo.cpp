@@ -57,6 +57,8 @@ constexpr auto sessionInfoFields = std::tuple{
     json::field("testPlayer", &SessionInfo::testPlayer),
     json::field("interfaceOutput", &SessionInfo::interfaceOutput),
     json::field("recognizer", &SessionInfo::recognizer),
+    json::field("modelDownload", &SessionInfo::modelDownload),
+    json::field("speechModel", &SessionInfo::speechModel),
     json::field("testTranslations", &SessionInfo::testTranslations),
     json::field("onDeviceTranslation", &SessionInfo::onDeviceTranslation),
     json::fieldOr("systemHints", &SessionInfo::systemHints),

@@ -14,6 +14,7 @@
 #include "core/pipeline/ResourceLevel.hpp"
 #include "core/pipeline/Scene.hpp"
 #include "core/pipeline/SourceLanguage.hpp"
+#include "core/pipeline/SpeechModelDownload.hpp"
 #include "core/pipeline/TestPlayerStatus.hpp"
 #include "core/propresenter/ProPresenterStatus.hpp"
 #include "core/speakers/SpeakerStatus.hpp"
@@ -87,6 +88,12 @@ struct SessionInfo {
     // What recognises the sermon and what keeps it from recognising; the live session fills
     // it once a service's recognizer has been prepared.
     std::optional<RecognizerStatus> recognizer;
+    // The recognizer model the operator asked to install, as far as its download has come;
+    // absent before the first request of this run.
+    std::optional<SpeechModelDownload> modelDownload;
+    // The Whisper model the settings name ("tiny", "base", "small"); absent: none is named and
+    // the recognizer takes the largest model in the folder.
+    std::optional<std::string> speechModel;
     // Texts of this service that the test translator gave instead of a translation; absent
     // before any.
     std::optional<std::int64_t> testTranslations;

@@ -47,6 +47,7 @@ constexpr auto appSettingsFields = std::make_tuple(
     json::field("resourceRedFreeMB", &AppSettings::resourceRedFreeMB),
     json::field("hintsForToday", &AppSettings::hintsForToday),
     json::field("sourceLanguage", &AppSettings::sourceLanguage),
+    json::field("whisperModel", &AppSettings::whisperModel),
     json::field("silenceWarningSeconds", &AppSettings::silenceWarningSeconds),
     json::field("inputGainDb", &AppSettings::inputGainDb),
     json::field("translateClauses", &AppSettings::translateClauses),

@@ -80,6 +80,10 @@ struct AppSettings {
     // "Hinweise für heute", given to every translation.
     std::string hintsForToday;
     std::string sourceLanguage = "de";
+    // The Whisper model the recognizer takes when it is installed ("tiny", "base", "small"),
+    // set when the operator's download of it has finished. Empty (older files): the largest
+    // model in the folder.
+    std::string whisperModel;
     double silenceWarningSeconds = 10.0;
     double inputGainDb = 0.0;
     bool translateClauses = true;
@@ -145,7 +149,7 @@ struct AppSettings {
     // Masked on export, protected on import.
     static constexpr std::array<std::string_view, 5> secretKeys{"technikPassword", "adminPassword", "controlToken",
                                                                 "adminToken", "readToken"};
-    static constexpr std::size_t fieldCount = 85;
+    static constexpr std::size_t fieldCount = 86;
 
     // The defaults of a given edition (only "translatorEngine" differs).
     static AppSettings forEdition(bool kanzelfunk);

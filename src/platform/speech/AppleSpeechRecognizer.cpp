@@ -69,6 +69,11 @@ AppleSpeechRecognizer::AppleSpeechRecognizer(bool fastResults, Log log, std::sha
     if (!clock_) clock_ = std::make_shared<WallClock>();
 }
 
+void AppleSpeechRecognizer::setWhisperModel(std::string name)
+{
+    whisper_ = std::make_shared<WhisperModels>(whisper_->preferring(std::move(name)));
+}
+
 std::string AppleSpeechRecognizer::locale(const SourceLanguage& language)
 {
     if (language == SourceLanguage::de()) return "de_DE";

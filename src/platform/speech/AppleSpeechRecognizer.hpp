@@ -50,6 +50,9 @@ public:
     // Decoding threads of a Whisper recognition; 0: WhisperModel::threads(). The dual
     // recognizer gives each of its two sides half.
     void setWhisperThreads(int threads) { whisperThreads_ = threads; }
+    // The Whisper model taken first when it serves the language (WhisperModels::preferring);
+    // empty: the largest.
+    void setWhisperModel(std::string name);
 
     // Ends with exactly one `ended`. Without a model for the language it logs
     // "Spracherkennung abgebrochen: …" and yields only `ended`.

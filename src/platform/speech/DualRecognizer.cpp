@@ -81,16 +81,19 @@ DualRecognizer::DualRecognizer(SpeechRecognizerPtr german, SpeechRecognizerPtr e
 
 namespace {
 // Both sides decode at once: each gets half the threads, so their pools do not fight for cores.
-SpeechRecognizerPtr dualSide(bool fastResults, const DualRecognizer::Log& log)
+SpeechRecognizerPtr dualSide(bool fastResults, const DualRecognizer::Log& log, const std::string& whisperModel)
 {
     auto side = std::make_shared<AppleSpeechRecognizer>(fastResults, log);
     side->setWhisperThreads(std::max(1, WhisperModel::threads() / 2));
+    side->setWhisperModel(whisperModel);
     return side;
 }
 } // namespace
 
-DualRecognizer::DualRecognizer(bool fastResults, bool autoSwitch, OnSourceChange onSourceChange, Log log)
-    : DualRecognizer(dualSide(fastResults, log), dualSide(fastResults, log), autoSwitch, std::move(onSourceChange), log)
+DualRecognizer::DualRecognizer(bool fastResults, bool autoSwitch, OnSourceChange onSourceChange, Log log,
+                               const std::string& whisperModel)
+    : DualRecognizer(dualSide(fastResults, log, whisperModel), dualSide(fastResults, log, whisperModel), autoSwitch,
+                     std::move(onSourceChange), log)
 {
 }
 

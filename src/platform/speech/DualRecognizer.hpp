@@ -33,8 +33,10 @@ public:
 
     DualRecognizer(SpeechRecognizerPtr german, SpeechRecognizerPtr english, bool autoSwitch,
                    OnSourceChange onSourceChange, Log log);
-    // Two on-device recognizers ("Apple Speech") sharing `log`.
-    DualRecognizer(bool fastResults, bool autoSwitch, OnSourceChange onSourceChange, Log log);
+    // Two on-device recognizers ("Apple Speech") sharing `log`, each taking the Whisper model
+    // `whisperModel` first where it serves its language (empty: the largest).
+    DualRecognizer(bool fastResults, bool autoSwitch, OnSourceChange onSourceChange, Log log,
+                   const std::string& whisperModel = {});
 
     std::string name() const override { return "Apple Speech de+en"; }
     // What recognises the two languages on this system, as a person reads it: "Whisper base

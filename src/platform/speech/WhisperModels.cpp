@@ -101,6 +101,13 @@ std::optional<std::pair<int, int>> ggmlTypeSize(std::int32_t type)
 
 WhisperModels::WhisperModels(fs::path folder) : folder_(std::move(folder)) {}
 
+WhisperModels WhisperModels::preferring(std::string name) const
+{
+    WhisperModels models(folder_);
+    models.preferred_ = std::move(name);
+    return models;
+}
+
 const WhisperModels& WhisperModels::standard()
 {
     static const WhisperModels models(SpeechModels::modelsFolder());
@@ -162,6 +169,10 @@ std::optional<WhisperModelFile> WhisperModels::find(const SourceLanguage& langua
     auto models = all();
     std::sort(models.begin(), models.end(),
               [english](const auto& a, const auto& b) { return whisperModelBefore(a, b, english); });
+    // The named model first; the others keep their order behind it, so a named model that is
+    // missing or broken leaves the choice as it was without a name.
+    std::stable_partition(models.begin(), models.end(),
+                          [&](const auto& model) { return !preferred_.empty() && model.name == preferred_; });
     for (const auto& model : models) {
         if (!model.multilingual && !english) continue;
         try {

@@ -4,7 +4,8 @@
 // folder (the folder that also holds further PocketSphinx models). Names are the sizes tiny,
 // base, small, medium, large-v3 (and large, large-v1, large-v2), each also as `.en` (English
 // only) and quantised `-q5_1`, `-q8_0`. The recognizer takes the largest model that serves the
-// language: multilingual for every language Whisper knows, the `.en` forms for English too.
+// language: multilingual for every language Whisper knows, the `.en` forms for English too;
+// a model named by the operator (preferring()) comes first where it serves the language.
 //
 // Immutable after construction; safe to share between threads.
 
@@ -35,8 +36,13 @@ public:
     static const WhisperModels& standard();
 
     const std::filesystem::path& folder() const { return folder_; }
+    // The same folder, where find() takes the model `name` ("tiny", "base.en", …) first when it
+    // is there, serves the language and passes the check; else the largest, as without a
+    // name. Empty: no model comes first.
+    WhisperModels preferring(std::string name) const;
+    const std::string& preferred() const { return preferred_; }
 
-    // The largest usable model for the language, or nothing (also for languages Whisper does
+    // The preferred model, else the largest usable one for the language, or nothing (also for languages Whisper does
     // not know). A file that fails the structure check is skipped.
     std::optional<WhisperModelFile> find(const SourceLanguage& language) const;
     // Every model file present, largest first.
@@ -62,6 +68,7 @@ public:
 
 private:
     std::filesystem::path folder_;
+    std::string preferred_;
 };
 
 } // namespace kelvane

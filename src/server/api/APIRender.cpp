@@ -158,6 +158,8 @@ JSON status(const SessionInfo& s, std::int64_t seq, double now)
     if (s.voiceWarning) out["voiceWarning"] = *s.voiceWarning;
     if (s.recognizer) out["recognizer"] = json::encode(*s.recognizer);
     if (s.onDeviceTranslation) out["onDeviceTranslation"] = json::encode(*s.onDeviceTranslation);
+    if (s.modelDownload) out["modelDownload"] = json::encode(*s.modelDownload);
+    if (s.speechModel) out["speechModel"] = *s.speechModel;
     if (s.interfaceOutput) {
         const auto& io = *s.interfaceOutput;
         out["interfaceOutput"] =

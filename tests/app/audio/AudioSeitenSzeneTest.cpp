@@ -127,6 +127,52 @@ TEST_F(AudioSeitenSzene, ListenInOnAndOff)
     shoot("reinhoeren-wieder-aus", {"Hört den Eingang"}, {"Rückkopplung möglich"});
 }
 
+// The technician picks small, presses the button: the bar starts, moves, ends installed; and
+// the hub out of reach ends it with the German error beside the model still in use.
+TEST_F(AudioSeitenSzene, TheSpeechModelDownloadWithItsBarAndItsError)
+{
+    show("Input", {900, 1500});
+    shoot("sprachmodell-frei",
+          {"Sprachmodell", "Whisper-Modell", "vom Hugging-Face-Hub", "base (Standard)", "Herunterladen"},
+          {"wird geladen", "installiert"});
+    auto* auswahl = page.item("modellAuswahl");
+    auto* knopf = page.item("modellLaden");
+    auto* balken = page.item("modellFortschritt");
+    ASSERT_TRUE(auswahl && knopf && balken);
+    EXPECT_FALSE(balken->isVisible());
+    QMetaObject::invokeMethod(auswahl, "activated", Q_ARG(int, 2));
+    QMetaObject::invokeMethod(knopf, "clicked");
+    ASSERT_TRUE(until([&] { return model->status().modelDownload.has_value(); }));
+    settle();
+    shoot("sprachmodell-beginnt", {"small (genauer, braucht mehr Rechenzeit)", "Sprachmodell small wird geladen: 0 %"});
+    EXPECT_TRUE(balken->isVisible());
+    EXPECT_FALSE(knopf->isEnabled());
+
+    SessionInfo s = model->status();
+    s.modelDownload->fraction = 0.42;
+    model->applyStatus(s);
+    settle();
+    shoot("sprachmodell-laeuft", {"Sprachmodell small wird geladen: 42 %"});
+    EXPECT_DOUBLE_EQ(balken->property("value").toDouble(), 0.42);
+
+    s.modelDownload =
+        SpeechModelDownload{.name = "small", .fraction = 1, .running = false, .installed = true, .error = {}};
+    s.speechModel = "small";
+    model->applyStatus(s);
+    settle();
+    shoot("sprachmodell-fertig", {"Sprachmodell small installiert, gilt ab dem nächsten Start des Zuhörens"},
+          {"wird geladen"});
+    EXPECT_TRUE(knopf->isEnabled());
+
+    const std::string fehler = "Hugging Face (http://127.0.0.1:9) nicht erreichbar: Keine Verbindung zu 127.0.0.1: "
+                               "Connection refused";
+    s.modelDownload =
+        SpeechModelDownload{.name = "tiny", .fraction = 0, .running = false, .installed = false, .error = fehler};
+    model->applyStatus(s);
+    settle();
+    shoot("sprachmodell-fehler", {QString::fromStdString(fehler)}, {"wird geladen", "installiert"});
+}
+
 TEST_F(AudioSeitenSzene, OutputSectionWithAnEightChannelInterfaceAndThreeLanguages)
 {
     sprachen();

@@ -160,5 +160,51 @@ TEST(InputTexte, ListenInSubtitleSymbolPercentAndWarnings)
     EXPECT_EQ(e.meldungText, "Ausgabe nicht verfügbar");
 }
 
+TEST(InputTexte, TheSpeechModelRowFollowsThePickTheDownloadAndTheSetting)
+{
+    using D = SpeechModelDownload;
+    const D running{.name = "small", .fraction = 0.427, .running = true, .installed = false, .error = {}};
+    const D done{.name = "tiny", .fraction = 1, .running = false, .installed = true, .error = {}};
+    const D failed{.name = "small", .fraction = 0.1, .running = false, .installed = false, .error = "Hub weg"};
+    struct Case {
+        const char* what;
+        std::optional<D> download;
+        std::optional<std::string> eingestellt, gewaehlt;
+        std::string abgelehnt;
+        int index;
+        bool laeuft, balken;
+        double anteil;
+        std::string text, fehler;
+    };
+    const std::vector<Case> cases{
+        {"nothing asked, nothing named", std::nullopt, std::nullopt, std::nullopt, "", 1, false, false, 0, "", ""},
+        {"the setting", std::nullopt, "tiny", std::nullopt, "", 0, false, false, 0, "", ""},
+        {"a name not offered", std::nullopt, "medium", std::nullopt, "", 1, false, false, 0, "", ""},
+        {"before the first go", D{}, "tiny", std::nullopt, "", 0, false, false, 0, "", ""},
+        {"under way", running, "tiny", std::nullopt, "", 2, true, true, 0.427, "Sprachmodell small wird geladen: 42 %",
+         ""},
+        {"the pick wins", running, "tiny", "base", "", 1, true, true, 0.427, "Sprachmodell small wird geladen: 42 %",
+         ""},
+        {"installed", done, "tiny", std::nullopt, "", 0, false, true, 1,
+         "Sprachmodell tiny installiert, gilt ab dem nächsten Start des Zuhörens", ""},
+        {"failed", failed, "base", std::nullopt, "", 2, false, true, 0.1, "", "Hub weg"},
+        {"refused", running, std::nullopt, "tiny", "Sprachmodell small wird gerade geladen", 0, true, true, 0.427,
+         "Sprachmodell small wird geladen: 42 %", "Sprachmodell small wird gerade geladen"},
+    };
+    for (const auto& c : cases) {
+        const auto z = sprachmodell(c.download, c.eingestellt, c.gewaehlt, c.abgelehnt);
+        EXPECT_EQ(texts(z.optionen), (std::vector<std::string>{"tiny (schnell, ungenauer)", "base (Standard)",
+                                                               "small (genauer, braucht mehr Rechenzeit)"}))
+            << c.what;
+        EXPECT_EQ(z.index, c.index) << c.what;
+        EXPECT_EQ(z.laeuft, c.laeuft) << c.what;
+        EXPECT_EQ(z.balken, c.balken) << c.what;
+        EXPECT_DOUBLE_EQ(z.anteil, c.anteil) << c.what;
+        EXPECT_EQ(z.text, c.text) << c.what;
+        EXPECT_EQ(z.fehler, c.fehler) << c.what;
+    }
+    EXPECT_EQ(sprachmodelle()[2].tag, "small");
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

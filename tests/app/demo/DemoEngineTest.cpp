@@ -116,6 +116,33 @@ TEST_F(DemoFixture, ANewStatusSubscriberGetsTheStatusAtOnceAndBeforeTheServerItI
     }
 }
 
+TEST_F(DemoFixture, ThePretendedModelDownloadRunsItsTenSecondsOnTheClock)
+{
+    auto engine = make();
+    EXPECT_FALSE(run(engine->status()).modelDownload);
+    EXPECT_EQ(run(engine->installSpeechModel("medium")), "Unbekanntes Sprachmodell: medium (tiny, base oder small)");
+    auto stream = engine->statusStream();
+    drain(stream);
+    EXPECT_EQ(run(engine->installSpeechModel("small")), std::nullopt);
+    // The status says so at once, without waiting for the ticker.
+    auto begun = drain(stream);
+    ASSERT_FALSE(begun.empty());
+    EXPECT_EQ(begun.back().modelDownload,
+              (SpeechModelDownload{.name = "small", .fraction = 0, .running = true, .installed = false, .error = {}}));
+    clock->advance(DemoEngine::demoModelSeconds * 0.4);
+    EXPECT_EQ(run(engine->installSpeechModel("small")), std::nullopt);
+    EXPECT_EQ(run(engine->installSpeechModel("tiny")), "Sprachmodell small wird gerade geladen");
+    const auto underWay = run(engine->status());
+    EXPECT_DOUBLE_EQ(underWay.modelDownload->fraction, 0.4);
+    EXPECT_FALSE(underWay.speechModel);
+    clock->advance(DemoEngine::demoModelSeconds);
+    const auto done = run(engine->status());
+    EXPECT_EQ(done.modelDownload,
+              (SpeechModelDownload{.name = "small", .fraction = 1, .running = false, .installed = true, .error = {}}));
+    EXPECT_EQ(done.speechModel, "small");
+    EXPECT_EQ(run(engine->installSpeechModel("tiny")), std::nullopt);
+}
+
 TEST_F(DemoFixture, StartTwiceIsLiveOnceAndStopWithoutSessionSaysNothing)
 {
     auto engine = make();

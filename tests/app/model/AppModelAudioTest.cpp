@@ -1,5 +1,6 @@
 // The input page, listening, the interface outputs and the speaker-by-picture page.
 
+#include "app/audio/InputPageModel.hpp"
 #include "app/model/AppModelHarness.hpp"
 #include "platform/vision/VideoTestbild.hpp"
 
@@ -12,6 +13,52 @@ std::vector<std::string> starting(const std::vector<std::string>& calls, const s
     for (const auto& c : calls)
         if (c.starts_with(prefix)) out.push_back(c);
     return out;
+}
+
+// The input page's speech model: the pick goes to the engine only on the go, a refusal shows
+// until the next go is taken, and the bar follows the status.
+TEST_F(AppModelFixture, TheSpeechModelIsFetchedOnTheGoAndItsProgressComesWithTheStatus)
+{
+    auto& m = make();
+    auto page = std::make_unique<InputPageModel>(m);
+    auto row = [&] { return page->sprachmodell(); };
+    auto text = [&](const char* key) { return row()[key].toString().toStdString(); };
+    EXPECT_EQ(row()["index"].toInt(), 1);
+    EXPECT_FALSE(row()["balken"].toBool());
+    page->setSprachmodellWahl("small");
+    EXPECT_EQ(row()["index"].toInt(), 2);
+    EXPECT_EQ(engine->count("installSpeechModel small"), 0u);
+
+    engine->speechModelRefusal = "Sprachmodell base wird gerade geladen";
+    page->sprachmodellLaden();
+    ASSERT_TRUE(until([&] { return text("fehler") == "Sprachmodell base wird gerade geladen"; }));
+    EXPECT_EQ(engine->count("installSpeechModel small"), 1u);
+
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->speechModelRefusal.reset();
+    }
+    page->sprachmodellLaden();
+    ASSERT_TRUE(until([&] { return text("fehler").empty(); }));
+    EXPECT_EQ(engine->count("installSpeechModel small"), 2u);
+
+    SessionInfo status = m.status();
+    status.modelDownload =
+        SpeechModelDownload{.name = "small", .fraction = 0.3, .running = true, .installed = false, .error = {}};
+    status.speechModel = "tiny";
+    engine->pushStatus(status);
+    ASSERT_TRUE(until([&] { return row()["laeuft"].toBool(); }));
+    EXPECT_DOUBLE_EQ(row()["anteil"].toDouble(), 0.3);
+    EXPECT_TRUE(row()["balken"].toBool());
+    EXPECT_EQ(text("text"), "Sprachmodell small wird geladen: 30 %");
+
+    status.modelDownload->running = false;
+    status.modelDownload->error = "Hugging Face (http://127.0.0.1:9) nicht erreichbar: Connection refused";
+    engine->pushStatus(status);
+    ASSERT_TRUE(until([&] { return !row()["laeuft"].toBool(); }));
+    EXPECT_EQ(text("fehler"), "Hugging Face (http://127.0.0.1:9) nicht erreichbar: Connection refused");
+    EXPECT_EQ(text("text"), "");
+    page.reset();
 }
 
 TEST_F(AppModelFixture, TheChannelChoiceFollowsTheSourceAndDevice)

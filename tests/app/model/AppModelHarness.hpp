@@ -99,6 +99,8 @@ public:
     // The account and the online sending; none: an engine without them.
     std::optional<KontoStand> konto;
     std::optional<PlattformAnsicht> online;
+    // Why installSpeechModel refuses; none: taken.
+    std::optional<std::string> speechModelRefusal;
     // Operations whose calls wait until released.
     std::set<std::string> held;
 
@@ -252,6 +254,10 @@ public:
         co_return co_await answer("zentraleStand", zentrale);
     }
     Task<AppMCPStand> mcpStand() override { co_return co_await answer("mcpStand", mcp); }
+    Task<std::optional<std::string>> installSpeechModel(std::string name) override
+    {
+        co_return co_await answer("installSpeechModel " + name, locked(speechModelRefusal));
+    }
     Task<std::optional<std::string>> kopplungsPasswortSetzen(std::optional<std::string> passwort) override
     {
         co_return co_await answer("kopplungsPasswortSetzen " + passwort.value_or("-"), passwortFehler);

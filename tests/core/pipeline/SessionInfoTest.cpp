@@ -38,7 +38,9 @@ const std::vector<std::string> optionalKeys{"uptime",
                                             "recognizer",
                                             "testTranslations",
                                             "visitorScene",
-                                            "onDeviceTranslation"};
+                                            "onDeviceTranslation",
+                                            "modelDownload",
+                                            "speechModel"};
 
 SessionInfo initializerOnly()
 {
@@ -49,7 +51,7 @@ SessionInfo initializerOnly()
 TEST(SessionInfo, FullSnapshotCodesEveryKey)
 {
     ASSERT_EQ(alwaysKeys.size(), 17u);
-    ASSERT_EQ(optionalKeys.size(), 23u);
+    ASSERT_EQ(optionalKeys.size(), 25u);
     test::expectCoding(test::sampleSessionInfo(), alwaysKeys, optionalKeys, tolerantKeys);
 }
 

@@ -218,6 +218,12 @@ inline SessionInfo sampleSessionInfo(std::size_t languageCount = 3)
                                   "Übersetzungsmodell kaputt",
                                   SpeechModelDownload{"google/flan-t5-base", 0.5, true, false, std::nullopt}};
     s.visitorScene = Scene::lied;
+    s.modelDownload = SpeechModelDownload{.name = "small",
+                                          .fraction = 0.25,
+                                          .running = false,
+                                          .installed = false,
+                                          .error = "Hugging Face (http://127.0.0.1:9) nicht erreichbar"};
+    s.speechModel = "base";
     s.systemHints = {"Kein Ton vom Eingang: Mikrofon entfernt"};
     return s;
 }

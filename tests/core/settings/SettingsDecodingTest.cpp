@@ -138,6 +138,15 @@ TEST(SettingsDecoding, CurrentFileIsLeftAlone)
     EXPECT_EQ(codes(s), (std::vector<std::string>{"en", "de"}));
 }
 
+TEST(SettingsDecoding, AFileWithoutAWhisperModelNamesNone)
+{
+    // Written before the model could be chosen: the recognizer keeps taking the largest one.
+    EXPECT_EQ(loadFixture("aktuell.json").whisperModel, "");
+    JSON named = JSON::parse(test::readText(test::dataPath("settings/aktuell.json")));
+    named["whisperModel"] = "tiny";
+    EXPECT_EQ(SettingsDecoding::overlayDecode(AppSettings{}, named.dump()).whisperModel, "tiny");
+}
+
 TEST(SettingsDecoding, LanguageTableMigration)
 {
     EXPECT_EQ(codes(loadFixture("sprachen-ohne-de.json")), (std::vector<std::string>{"en", "ar", "te"}));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/WhisperModelWriter.hpp"
+#include "platform/speech/AppleSpeechRecognizer.hpp"
 #include "platform/speech/SpeechModelError.hpp"
 #include "support/TestSupport.hpp"
 
@@ -77,6 +78,59 @@ TEST(WhisperModels, OnlyEnglishModelsServeNoOtherLanguage)
     WhisperModels models(dir.path());
     EXPECT_FALSE(models.find(lang("de")));
     EXPECT_TRUE(models.find(lang("en")));
+}
+
+TEST(WhisperModels, TheNamedModelComesFirstWhereItServesTheLanguage)
+{
+    test::TempDir dir;
+    writeSmall(dir.path(), "tiny");
+    writeSmall(dir.path(), "base");
+    writeSmall(dir.path(), "small.en", 51864);
+    auto broken = writeSmall(dir.path(), "small-q5_1");
+    fs::resize_file(broken, fs::file_size(broken) - 10);
+    const WhisperModels folder(dir.path());
+    struct Case {
+        const char* named;
+        const char* language;
+        const char* found;
+    };
+    // No name, a name not installed or broken, an English-only name for German: the largest.
+    const std::vector<Case> cases{
+        {"", "de", "base"},
+        {"tiny", "de", "tiny"},
+        {"tiny", "en", "tiny"},
+        {"small", "de", "base"},
+        {"small-q5_1", "de", "base"},
+        {"small.en", "de", "base"},
+        {"small.en", "en", "small.en"},
+        {"base", "en", "base"},
+    };
+    for (const auto& c : cases) {
+        const auto models = folder.preferring(c.named);
+        EXPECT_EQ(models.preferred(), c.named);
+        EXPECT_EQ(models.folder(), dir.path());
+        const auto found = models.find(lang(c.language));
+        ASSERT_TRUE(found) << c.named << " " << c.language;
+        EXPECT_EQ(found->name, c.found) << c.named << " " << c.language;
+    }
+    EXPECT_FALSE(folder.preferring("tiny").find(lang("xx")));
+    EXPECT_EQ(folder.preferred(), "");
+}
+
+TEST(WhisperModels, TheRecognizerTakesTheModelItIsGiven)
+{
+    test::TempDir dir;
+    writeSmall(dir.path(), "tiny");
+    writeSmall(dir.path(), "base");
+    AppleSpeechRecognizer recognizer(true, {}, std::make_shared<SpeechModels>(std::vector{dir.path()}));
+    EXPECT_EQ(recognizer.engine(SourceLanguage::de()), "Whisper base");
+    recognizer.setWhisperModel("tiny");
+    EXPECT_EQ(recognizer.engine(SourceLanguage::de()), "Whisper tiny");
+    EXPECT_EQ(recognizer.prepare(SourceLanguage::de()).statusAfter, AppleSpeechRecognizer::statusInstalled);
+    recognizer.setWhisperModel("small");
+    EXPECT_EQ(recognizer.engine(SourceLanguage::de()), "Whisper base");
+    recognizer.setWhisperModel("");
+    EXPECT_EQ(recognizer.engine(SourceLanguage::de()), "Whisper base");
 }
 
 TEST(WhisperModels, ABrokenFileIsPassedOverAndNamedByTheCheck)

@@ -75,6 +75,8 @@ TEST(APIRenderTest, StatusObjectRoundsAndFillsNulls)
     EXPECT_FALSE(status.contains("voiceWarning"));
     EXPECT_FALSE(status.contains("interfaceOutput"));
     EXPECT_FALSE(status.contains("recognizer"));
+    EXPECT_FALSE(status.contains("modelDownload"));
+    EXPECT_FALSE(status.contains("speechModel"));
 
     EXPECT_EQ(status["gate"], nullptr);
     EXPECT_EQ(status["testTranslations"], 0);
@@ -110,6 +112,17 @@ TEST(APIRenderTest, StatusObjectRoundsAndFillsNulls)
     info.recognizer = RecognizerStatus{"", "Sprachmodell für de fehlt: ggml-base.bin in /daten/models ablegen"};
     EXPECT_EQ(APIFormat::status(info, 7, 1000.0)["recognizer"],
               (JSON{{"name", ""}, {"problem", "Sprachmodell für de fehlt: ggml-base.bin in /daten/models ablegen"}}));
+
+    // The model asked for by name as far as its download has come, and the one the settings name.
+    info.modelDownload =
+        SpeechModelDownload{.name = "small", .fraction = 0.25, .running = true, .installed = false, .error = {}};
+    info.speechModel = "base";
+    status = APIFormat::status(info, 7, 1000.0);
+    EXPECT_EQ(status["modelDownload"],
+              (JSON{{"name", "small"}, {"fraction", 0.25}, {"running", true}, {"installed", false}}));
+    EXPECT_EQ(status["speechModel"], "base");
+    info.modelDownload.reset();
+    info.speechModel.reset();
 
     info.live = true;
     info.speaker = SpeakerStatus{};

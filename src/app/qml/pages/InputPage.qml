@@ -13,6 +13,7 @@ Item {
     readonly property var predigt: input.predigt
     readonly property var pegel: input.pegel
     readonly property var hoeren: input.reinhoeren
+    readonly property var modell: input.sprachmodell
 
     Component.onCompleted: input.shown(true)
     Component.onDestruction: input.shown(false)
@@ -184,6 +185,26 @@ Item {
             }
             Label {
                 text: qsTranslate("Kelvane", "Was der Prediger spricht. Übersetzt wird in alle angebotenen Sprachen außer dieser. Eine laufende Erkennung startet beim Wechsel neu. Die Predigt erkennt die Spracherkennung auf diesem Computer – andere Predigtsprachen gehen noch nicht.")
+                color: Theme.farbe("secondary", palette)
+                font.pixelSize: Theme.smallFont
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+
+            Label { text: qsTranslate("Kelvane", "Sprachmodell"); font.bold: true }
+            Karte {
+                objectName: "sprachmodellKarte"
+                Layout.fillWidth: true
+                ModellDownload {
+                    zeile: page.modell
+                    titel: qsTranslate("Kelvane", "Whisper-Modell")
+                    untertitel: qsTranslate("Kelvane", "vom Hugging-Face-Hub")
+                    onGewaehlt: tag => page.input.setSprachmodellWahl(tag)
+                    onLaden: page.input.sprachmodellLaden()
+                }
+            }
+            Label {
+                text: qsTranslate("Kelvane", "Erkennt die Predigt auf diesem Computer. Geladen wird erst auf „Herunterladen“; das laufende Modell bleibt, bis das neue fertig ist, und das neue gilt ab dem nächsten Start des Zuhörens.")
                 color: Theme.farbe("secondary", palette)
                 font.pixelSize: Theme.smallFont
                 wrapMode: Text.Wrap

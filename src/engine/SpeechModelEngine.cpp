@@ -1,0 +1,10 @@
+#include "engine/SpeechModelEngine.hpp"
+
+namespace kelvane {
+
+SpeechModelEngine::Task<std::optional<std::string>> SpeechModelEngine::installSpeechModel(std::string)
+{
+    co_return std::string("Sprachmodelle nicht verfügbar");
+}
+
+} // namespace kelvane
