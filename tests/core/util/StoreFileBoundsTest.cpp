@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings/SettingsStore.hpp"
+#include "core/speakers/SpeakerProfileStore.hpp"
 #include "core/text/GlossaryStore.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/voice/VoiceCloneLedger.hpp"
@@ -56,6 +57,8 @@ TEST(StoreFileBounds, AFileBeyondItsStoresBoundIsKeptAsideAndTheStoreStartsWitho
          R"([{"voiceID":"v","cardID":"c","name":"n","createdAt":"2026-05-03T09:30:00Z",)"
          R"("consentAt":"2026-05-03T09:30:00Z","sampleSeconds":1}])",
          storeFileLimit, [](const fs::path& file) { return !VoiceCloneLedger(file).all().empty(); }},
+        {"speakers.json", R"([{"id":"a","name":"Anna"}])", std::size_t{32} << 20,
+         [](const fs::path& file) { return !SpeakerProfileStore(file).profiles().empty(); }},
     };
     for (const auto& c : cases) {
         test::TempDir dir;
