@@ -10,17 +10,20 @@ class NoOnDeviceModels final : public OnDeviceModelCatalog {
 public:
     std::vector<OnDeviceModelInfo> installed() const override { return {}; }
     OnDeviceModelInfo chosen() const override { return {}; }
-    std::shared_ptr<OnDeviceModel> load(const OnDeviceModelInfo&) override {
+    std::shared_ptr<OnDeviceModel> load(const OnDeviceModelInfo&) override
+    {
         throw std::runtime_error("Kein Übersetzungsmodell auf diesem Rechner");
     }
-    void install(const std::string&, const std::function<void(double)>&, std::stop_token) override {
+    void install(const std::string&, const std::function<void(double)>&, std::stop_token) override
+    {
         throw std::runtime_error("Übersetzungsmodelle können hier nicht geladen werden");
     }
 };
 
 } // namespace
 
-std::shared_ptr<OnDeviceModelCatalog> makeOnDeviceModelCatalog(std::filesystem::path) {
+std::shared_ptr<OnDeviceModelCatalog> makeOnDeviceModelCatalog(std::filesystem::path)
+{
     return std::make_shared<NoOnDeviceModels>();
 }
 
