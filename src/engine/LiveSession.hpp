@@ -281,6 +281,7 @@ public:
     Task<Bytes> deleteSpeaker(std::string id) override;
     Task<Bytes> setSpeakerMode(std::string mode) override;
     Task<Bytes> enrollSpeaker(std::string id, Bytes audio, std::string fileExtension) override;
+    Task<Bytes> enrollSpeakerLive(std::string id, double seconds) override;
     Task<Bytes> checkCloneSample(std::string id, Bytes audio, std::string fileExtension, std::optional<double> start,
                                  std::optional<double> end) override;
     Task<Bytes> cloneSpeakerVoice(std::string id, Bytes audio, std::string fileExtension, bool consent, bool enroll,
@@ -892,6 +893,8 @@ private:
     const std::shared_ptr<PronunciationPreviewCache>& pronunciationPreviews();
     // The clone keys of one card: "cloneConsentAt", "cloneByApp", "appClones".
     JSON cloneJSON(const SpeakerProfile& card);
+    // One card of the speakers document: no embedding, the photo as its address.
+    JSON speakerRow(const SpeakerProfile& card);
     std::string speakersDocument();
     // One card of the export: its keys without the file name, its photo as "photoBase64".
     std::optional<JSON> cardExportRow(const SpeakerProfile& card);
@@ -1014,6 +1017,8 @@ private:
     // Input level events, at most 30 a second, each with the highest peak since the last.
     void noteInputLevel(double level);
     static constexpr double testRecordingLimit = 60;
+    // The test recording without the limit asked of a caller: a live enrolment takes up to 120 s.
+    Task<Path> recordTestClip(double seconds);
 
     // Enrolment sample recording (SessionSampleRecording; its host in
     // LiveSessionSampleRecording.cpp). The input is held open through the meter hold outside a

@@ -18,6 +18,8 @@ LiveSessionConfig::LiveSessionConfig(std::filesystem::path hlsRoot_) : hlsRoot(s
     // The cloud voices' address: a local stand-in of the service for trials and tests (the
     // client sends the key only over https or to this machine).
     if (const char* url = std::getenv("KELVANELIVE_ELEVENLABS_URL"); url && *url) elevenLabsBaseURL = url;
+    // The picture judge's messages service, likewise.
+    if (const char* url = std::getenv("KELVANELIVE_VIDEOSPRECHER_URL"); url && *url) videoSprecherBaseURL = url;
     listenOutput = []() -> std::shared_ptr<ListenSink> { return std::make_shared<ListenOutput>(); };
 }
 

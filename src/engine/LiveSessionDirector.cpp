@@ -38,22 +38,6 @@ asio::thread_pool& directorUsagePool()
 
 double directorRounded(double value, double scale) { return std::round(value * scale) / scale; }
 
-// "/api/speakers/<id>/photo?v=<tag>", the tag from the photo's file name ("<id>-<8 chars>.jpg"),
-// so a new photo gets a new address and a browser never shows the old one.
-std::string directorPhotoURL(const std::string& id, const std::string& photo)
-{
-    std::string name = std::filesystem::path(photo).filename().string();
-    for (auto at = name.find(".jpg"); at != std::string::npos; at = name.find(".jpg")) name.erase(at, 4);
-    std::string tag;
-    std::size_t begin = 0;
-    while (begin <= name.size()) {
-        const std::size_t end = std::min(name.find('-', begin), name.size());
-        if (end > begin) tag = name.substr(begin, end - begin);
-        begin = end + 1;
-    }
-    return "/api/speakers/" + id + "/photo?v=" + (tag.empty() ? std::string("1") : tag);
-}
-
 } // namespace
 
 std::shared_ptr<VoiceDirector> LiveSession::makeVoiceDirector()
@@ -204,7 +188,7 @@ VoiceRegieStatus LiveSession::voiceRegieStatus()
         row.enrolled = profile.isEnrolled();
         row.gender = profile.gender;
         row.hasClone = !profile.elevenVoiceID.empty();
-        if (profile.photo) row.photo = directorPhotoURL(profile.id, *profile.photo);
+        row.photo = speakerPhotoURL(profile);
         out.cards.push_back(std::move(row));
     }
     return out;

@@ -134,6 +134,12 @@ LiveSession::Task<std::filesystem::path> LiveSession::audioTestRecord(double sec
     if (!onOwnStrand) co_return co_await enter(&LiveSession::audioTestRecord, seconds);
     if (!std::isfinite(seconds) || seconds <= 0 || seconds > testRecordingLimit)
         throw ControllerError::badRequest("Testaufnahme: Dauer muss zwischen 0 und 60 s liegen");
+    co_return co_await recordTestClip(seconds);
+}
+
+LiveSession::Task<std::filesystem::path> LiveSession::recordTestClip(double seconds)
+{
+    assertOnStrand();
     if (monitor_.testRecording) throw ControllerError::badRequest("Testaufnahme läuft schon");
     const auto url = TestRecordingBuffer::fileURL(config_.settingsURL.parent_path());
     monitor_.testRecording = TestRecordingBuffer{{}, 16000, seconds};

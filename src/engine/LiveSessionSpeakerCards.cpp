@@ -12,6 +12,7 @@
 #include "core/util/BundledResources.hpp"
 #include "core/util/OffThread.hpp"
 #include "engine/LiveSession.hpp"
+#include "speakers/LogMelSpeakerModel.hpp"
 
 namespace kelvane {
 
@@ -20,6 +21,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t cardFingerprintLength = 256;
+
+// The exchange format's fingerprints have 256 values; this program's recogniser makes them of
+// its model's length, and a card enrolled here must carry to another installation of it.
+bool importableFingerprint(std::size_t values)
+{
+    return values == cardFingerprintLength || values == LogMelSpeakerModel::dimension;
+}
 
 std::string cardExchangeText(const JSON& value, const char* fallback)
 {
@@ -123,7 +131,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::importSpeakers(Bytes body)
             throw ControllerError::badRequest("Importdatei: Eintrag " + std::to_string(position + 1) +
                                               " ist keine Sprecherkarte (id und name nötig)");
         }
-        if (card.embedding && !card.embedding->empty() && card.embedding->size() != cardFingerprintLength)
+        if (card.embedding && !card.embedding->empty() && !importableFingerprint(card.embedding->size()))
             throw ControllerError::badRequest("„" + card.name + "“: Fingerabdruck hat " +
                                               std::to_string(card.embedding->size()) + " statt 256 Werte");
         cards.push_back(std::move(card));
@@ -175,7 +183,8 @@ LiveSession::Task<void> LiveSession::installBundledSpeakers()
 {
     assertOnStrand();
     std::optional<fs::path> source = config_.bundledSpeakersURL;
-    if (!source) source = BundledResources::url("Sprecherkarten.json");
+    // Installed beside the glossary and the bibles, or in the source tree a build runs from.
+    if (!source) source = BundledResources::url("sprecher/Sprecherkarten.json");
     if (!source) co_return;
     const auto text = readFile(*source);
     if (!text) co_return;

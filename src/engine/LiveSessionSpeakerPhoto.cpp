@@ -40,7 +40,8 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::setSpeakerPhoto(std::string i
     // A camera picture of many megapixels is decoded off the strand.
     auto shrink = [image = std::move(image)] { return speakerPhotoJPEG(image); };
     const std::optional<std::string> jpeg = co_await offThread(std::move(shrink));
-    if (!jpeg) throw ControllerError::badRequest("Bild nicht lesbar (JPEG, PNG oder HEIC nehmen)");
+    // The picture reader knows JPEG and PNG; a phone's HEIC picture has to be converted first.
+    if (!jpeg) throw ControllerError::badRequest("Bild nicht lesbar (JPEG oder PNG nehmen)");
     // The card may have gone while the picture was made small.
     const auto store = speakerStore();
     std::optional<std::string> failure;
@@ -53,6 +54,9 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::setSpeakerPhoto(std::string i
         note(LogLevel::error, "Foto der Sprecherkarte nicht gespeichert: " + *failure);
         throw ControllerError::badRequest("Foto nicht gespeichert: " + *failure);
     }
+    if (const auto card = store->profile(id)) note(LogLevel::info, "Foto für „" + card->name + "“ gespeichert");
+    // The voice director's status shows the card with its picture.
+    updateVoiceContext("Foto");
     co_return speakersDocument();
 }
 

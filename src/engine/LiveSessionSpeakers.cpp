@@ -1,6 +1,7 @@
 // The session's speaker cards: the overview, card edits, the speaker mode, enrolment from an
-// uploaded file, and the voice clones of a card (sample check, clone with consent, deletion
-// of the application's own clones). Also the cloud account reading that feeds the credit meter.
+// uploaded file or from the running input, and the voice clones of a card (sample check,
+// clone with consent, deletion of the application's own clones). Also the cloud account
+// reading that feeds the credit meter.
 //
 // Uploaded samples are written to a private folder (mode 0700, a random name) as a file made
 // exclusively with mode 0600, and both are removed on every way out. Decoding, checking and
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -21,6 +23,7 @@
 
 #include "core/http/HTTPClient.hpp"
 #include "core/settings/Produkt.hpp"
+#include "core/speakers/SpeakerDecider.hpp"
 #include "core/speakers/SpeakerProfileStore.hpp"
 #include "core/speakers/VideoPerson.hpp"
 #include "core/text/Text.hpp"
@@ -39,6 +42,7 @@
 #include "engine/SpeakerRuntime.hpp"
 #include "engine/VoiceDirector.hpp"
 #include "speakers/SpeakerEmbedder.hpp"
+#include "speakers/SpeakerMath.hpp"
 
 namespace kelvane {
 
@@ -149,6 +153,16 @@ const char* embedderStateText(SpeakerEmbedder::State s)
 
 double oneDecimal(double v) { return std::round(v * 10) / 10; }
 
+constexpr double speakerThresholdShown = 0.4;
+static_assert(static_cast<float>(speakerThresholdShown) == SpeakerDecider::defaultThreshold);
+
+// Another enrolled card's voice this close to a new one may be taken for it.
+constexpr float lookAlikeSimilarity = 0.4f;
+
+constexpr std::size_t shortestEnrolment = 240'000;
+constexpr double liveEnrolmentShortest = 15;
+constexpr double liveEnrolmentLongest = 120;
+
 } // namespace
 
 // Stores.
@@ -235,28 +249,41 @@ JSON LiveSession::cloneJSON(const SpeakerProfile& card)
     return keys;
 }
 
+JSON LiveSession::speakerRow(const SpeakerProfile& card)
+{
+    // The embedding is the recogniser's business, and the photo's file name the server's: the
+    // page gets the photo's address.
+    JSON row{{"id", card.id},
+             {"name", card.name},
+             {"elevenVoiceID", card.elevenVoiceID},
+             {"enrolled", card.isEnrolled()},
+             {"gender", card.gender}};
+    if (card.enrolledAt) row["enrolledAt"] = isotime::format(*card.enrolledAt);
+    if (card.enrolledSeconds) row["enrolledSeconds"] = oneDecimal(*card.enrolledSeconds);
+    if (card.enrolledFrom) row["enrolledFrom"] = *card.enrolledFrom;
+    if (card.color) row["color"] = *card.color;
+    if (card.hidden == true) row["hidden"] = true;
+    if (auto url = speakerPhotoURL(card)) row["photo"] = std::move(*url);
+    // Held by name: a loop over the items of a temporary would read it after its end.
+    const JSON clone = cloneJSON(card);
+    for (const auto& [k, v] : clone.items()) row[k] = v;
+    return row;
+}
+
 std::string LiveSession::speakersDocument()
 {
     assertOnStrand();
     JSON profiles = JSON::array();
     const std::optional<SpeakerProfile> current = currentSpeakerProfile();
-    for (const auto& card : speakerStore()->profiles()) {
-        JSON j;
-        to_json(j, card);
-        // The embedding is the recogniser's business, not the page's.
-        j.erase("embedding");
-        j["enrolled"] = card.isEnrolled();
-        const JSON clone = cloneJSON(card);
-        for (const auto& [k, v] : clone.items()) j[k] = v;
-        profiles.push_back(std::move(j));
-    }
+    for (const auto& card : speakerStore()->profiles()) profiles.push_back(speakerRow(card));
     JSON doc{{"detection", settings().speakerDetection},
              {"mode", speakers_.mode},
              {"model", speakerRuntime().model},
              {"currentID", current ? JSON(current->id) : JSON(nullptr)},
              {"currentName", current ? JSON(current->name) : JSON(nullptr)},
              {"enrolling", speakers_.enrolling},
-             {"threshold", static_cast<double>(0.4f)},
+             // The decider keeps it as a float; the page reads the number as written.
+             {"threshold", speakerThresholdShown},
              {"profiles", std::move(profiles)}};
     return speakerReply(doc);
 }
@@ -275,7 +302,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::saveSpeaker(Bytes body)
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&LiveSession::saveSpeaker, std::move(body));
     const JSON request = JSON::parse(body, nullptr, false);
-    if (request.is_discarded() || !request.is_object()) throw ControllerError::badRequest("Ungültige Sprecherkarte");
+    if (request.is_discarded() || !request.is_object()) throw ControllerError::badRequest("JSON nötig");
     auto text = [&](std::string_view key) -> std::optional<std::string> {
         const JSON* v = json::member(request, key);
         return v && v->is_string() ? std::optional(v->get<std::string>()) : std::nullopt;
@@ -290,18 +317,20 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::saveSpeaker(Bytes body)
     const std::string voice = text("elevenVoiceID").value_or(existing ? existing->elevenVoiceID : "");
     const SpeakerProfile card = store->upsert(existing ? std::optional(existing->id) : std::nullopt,
                                               text("name").value_or(""), voice, text("gender"));
+    // A value that is no readable date clears the consent, as null does.
     if (const JSON* consent = json::member(request, "cloneConsentAt")) {
-        if (consent->is_null())
-            store->setCloneConsent(card.id, std::nullopt);
-        else if (consent->is_string())
-            if (auto at = isotime::parse(consent->get<std::string>())) store->setCloneConsent(card.id, at);
+        std::optional<double> at;
+        if (consent->is_string()) at = isotime::parse(consent->get<std::string>());
+        store->setCloneConsent(card.id, at);
     }
     SpeakerProfileStore::ColorChange color = SpeakerProfileStore::KeepColor{};
     if (const JSON* c = json::member(request, "color")) {
-        if (c->is_null())
+        if (c->is_number()) {
+            // The store keeps 0…7; the clamp first keeps the cut of a huge number defined.
+            color = static_cast<std::int64_t>(std::trunc(std::clamp(c->get<double>(), -1e9, 1e9)));
+        } else {
             color = SpeakerProfileStore::ClearColor{};
-        else if (c->is_number_integer())
-            color = c->get<std::int64_t>();
+        }
     }
     std::optional<bool> hidden;
     if (const JSON* h = json::member(request, "hidden"); h && h->is_boolean()) hidden = h->get<bool>();
@@ -351,8 +380,10 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::deleteSpeakerPhoto(std::strin
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&LiveSession::deleteSpeakerPhoto, std::move(id));
-    if (!speakerStore()->profile(id)) throw ControllerError::badRequest(unknownSpeaker);
+    const auto card = speakerStore()->profile(id);
+    if (!card) throw ControllerError::badRequest(unknownSpeaker);
     speakerStore()->removePhoto(id);
+    note(LogLevel::info, "Foto von „" + card->name + "“ entfernt");
     co_return speakersDocument();
 }
 
@@ -421,7 +452,8 @@ std::set<std::string> LiveSession::paidVoiceLanguages()
 LiveSession::Task<void> LiveSession::enrollSamples(SpeakerProfile card, std::vector<float> samples, std::string source)
 {
     assertOnStrand();
-    if (samples.size() < 240'000) throw ControllerError::badRequest("Zu kurz: mindestens 15 s, besser 30–120 s");
+    if (samples.size() < shortestEnrolment)
+        throw ControllerError::badRequest("Zu kurz: mindestens 15 s, besser 30–120 s");
     auto embedder = speakerEmbedder();
     // The embedder loads its model on first use.
     if (speakerRuntime().model != "ready") speakerRuntime().model = "loading";
@@ -434,9 +466,18 @@ LiveSession::Task<void> LiveSession::enrollSamples(SpeakerProfile card, std::vec
         throw ControllerError::badRequest(e.what());
     }
     speakerRuntime().model = "ready";
+    const std::vector<float> embedding = result.first;
     speakerStore()->setEmbedding(card.id, std::move(result.first), result.second, source, now());
-    note(LogLevel::info, "Sprecherkarte „" + card.name + "“ eingelernt (" +
-                             std::to_string(std::llround(result.second)) + " s, " + source + ")");
+    const double seconds = std::isfinite(result.second) ? std::max(0.0, result.second) : 0.0;
+    note(LogLevel::info, "Sprecher „" + card.name + "“ eingelernt (" + std::to_string(static_cast<long long>(seconds)) +
+                             " s, " + (source == "live" ? "live" : "datei") + ")");
+    // The enrolment stands; the technician learns which cards the recognition may mix up.
+    for (const auto& other : speakerStore()->enrolled()) {
+        if (other.id == card.id || !other.embedding) continue;
+        if (SpeakerMath::cosine(*other.embedding, embedding) > lookAlikeSimilarity)
+            note(LogLevel::warning, "„" + card.name + "“ klingt sehr ähnlich wie „" + other.name +
+                                        "“, die Erkennung kann sie verwechseln");
+    }
 }
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::enrollSpeaker(std::string id, Bytes audio, std::string fileExtension)
@@ -460,6 +501,33 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::enrollSpeaker(std::string id,
     file.reset();
     co_await enrollSamples(*card, std::move(samples), "datei");
     // The reply shows the enrolment as finished.
+    speakers_.enrolling = false;
+    co_return speakersDocument();
+}
+
+LiveSession::Task<LiveSession::Bytes> LiveSession::enrollSpeakerLive(std::string id, double seconds)
+{
+    if (!co_await resumesOn(strand()))
+        co_return co_await enter(&LiveSession::enrollSpeakerLive, std::move(id), seconds);
+    if (!speakerStore()->profile(id)) throw ControllerError::badRequest(unknownSpeaker);
+    if (speakers_.enrolling) throw ControllerError::badRequest(alreadyEnrolling);
+    speakers_.enrolling = true;
+    ClearOnExit clear{speakers_.enrolling};
+    const double wanted = std::isfinite(seconds) ? std::clamp(seconds, liveEnrolmentShortest, liveEnrolmentLongest)
+                                                 : liveEnrolmentShortest;
+    // The session's test recording: from the running service's input, or the input opened for it.
+    const Path recording = co_await recordTestClip(wanted);
+    std::vector<float> samples;
+    try {
+        auto job = [recording] { return SpeakerEmbedder::decodeAudioFile(recording, 300, 16000); };
+        samples = co_await offStrand(std::move(job));
+    } catch (const SpeakerError& e) {
+        throw ControllerError::badRequest(e.what());
+    }
+    // The card may have been deleted or renamed while the input was heard.
+    const auto card = speakerStore()->profile(id);
+    if (!card) throw ControllerError::badRequest(unknownSpeaker);
+    co_await enrollSamples(*card, std::move(samples), "live");
     speakers_.enrolling = false;
     co_return speakersDocument();
 }

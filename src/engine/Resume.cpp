@@ -5,6 +5,7 @@
 
 #include "core/text/Text.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/ISOTime.hpp"
 
 namespace kelvane {
 
@@ -29,20 +30,56 @@ void to_json(JSON& j, const ResumeState& v)
     json::put(j, "speakerMode", v.speakerMode);
     j["source"] = v.source;
     j["sourceLocked"] = v.sourceLocked;
-    j["savedAt"] = v.savedAt;
+    j["savedAt"] = isotime::format(v.savedAt);
     json::put(j, "ending", v.ending);
 }
 
+namespace {
+
+// The older form's dates count from 2001-01-01 00:00:00 UTC.
+constexpr double resumeOlderEpoch = 978'307'200;
+// The years the written form can hold, 1970 to 9999.
+constexpr double resumeLatest = 253'402'300'799;
+
+// The older form: {"savedAt": seconds since 2001, "paused", "speakerMode"}, written by the
+// updater of an earlier version just before it relaunched the program.
+std::optional<ResumeState> olderResumeState(const JSON& j)
+{
+    if (!j.is_object()) return std::nullopt;
+    const JSON* saved = json::member(j, "savedAt");
+    const JSON* paused = json::member(j, "paused");
+    if (!saved || !saved->is_number() || !paused || !paused->is_boolean()) return std::nullopt;
+    const JSON* mode = json::member(j, "speakerMode");
+    if (mode && !mode->is_null() && !mode->is_string()) return std::nullopt;
+    // Whole seconds, as the written form keeps them.
+    const double at = std::floor(resumeOlderEpoch + saved->get<double>());
+    if (!std::isfinite(at) || at < 0 || at > resumeLatest) return std::nullopt;
+    ResumeState v;
+    v.live = true;
+    v.paused = paused->get<bool>();
+    if (mode && mode->is_string()) v.speakerMode = mode->get<std::string>();
+    v.source = "de";
+    v.sourceLocked = false;
+    v.savedAt = at;
+    v.ending = "update";
+    return v;
+}
+
+} // namespace
+
 void from_json(const JSON& j, ResumeState& v)
 {
-    v = ResumeState{};
-    v.live = json::require<bool>(j, "live");
-    v.paused = json::valueOr<bool>(j, "paused", false);
-    v.speakerMode = json::optional<std::string>(j, "speakerMode");
-    v.source = json::valueOr<std::string>(j, "source", "de");
-    v.sourceLocked = json::valueOr<bool>(j, "sourceLocked", true);
-    v.savedAt = json::require<double>(j, "savedAt");
-    v.ending = json::optional<std::string>(j, "ending");
+    ResumeState read;
+    read.live = json::require<bool>(j, "live");
+    read.paused = json::require<bool>(j, "paused");
+    read.speakerMode = json::optional<std::string>(j, "speakerMode");
+    read.source = json::require<std::string>(j, "source");
+    read.sourceLocked = json::require<bool>(j, "sourceLocked");
+    const auto at = isotime::parse(json::require<std::string>(j, "savedAt"));
+    if (!at) throw DecodeError("savedAt", "ISO-8601-Zeit ohne Bruchteile erwartet");
+    read.savedAt = *at;
+    read.ending = json::optional<std::string>(j, "ending");
+    v = std::move(read);
 }
 
 ResumeStore::ResumeStore(std::filesystem::path directory) : path_(std::move(directory) / fileName)
@@ -55,7 +92,13 @@ std::optional<ResumeState> ResumeStore::load() const
     try {
         auto text = readFile(path_);
         if (!text) return std::nullopt;
-        return json::parse(*text).get<ResumeState>();
+        const JSON document = json::parse(*text);
+        try {
+            return document.get<ResumeState>();
+        } catch (const DecodeError&) {
+            if (auto older = olderResumeState(document)) return older;
+            throw;
+        }
     } catch (const std::exception& e) {
         std::error_code ignored;
         if (std::filesystem::exists(path_, ignored)) {
@@ -93,6 +136,13 @@ bool ResumeStore::save(const ResumeState& state) const
     }
 }
 
+bool ResumeRules::needsWrite(const std::optional<ResumeState>& old, const ResumeState& state, double now)
+{
+    if (!old || !old->sameSession(state)) return true;
+    if (!state.live) return false;
+    return now - old->savedAt >= heartbeat;
+}
+
 std::optional<ResumePlan> ResumeRules::plan(const std::optional<ResumeState>& state, double now)
 {
     if (!state || !state->live) return std::nullopt;
@@ -117,6 +167,9 @@ std::optional<ResumePlan> ResumeRules::plan(const std::optional<ResumeState>& st
 ResumeRecorder::ResumeRecorder(ResumeStorePtr store) : store_(std::move(store))
 {
     if (store_) stored_ = store_->load();
+    // The first observation compares with what the last run left: an unchanged, ended session
+    // is not written again at every start.
+    written_ = stored_;
 }
 
 std::optional<std::string> ResumeRecorder::takeFailure()
@@ -131,7 +184,7 @@ std::optional<std::string> ResumeRecorder::takeFailure()
 bool ResumeRecorder::observe(ResumeState state, double now)
 {
     if (!store_) return false;
-    if (written_ && written_->sameSession(state) && !(state.live && now - written_->savedAt >= refresh)) return false;
+    if (!ResumeRules::needsWrite(written_, state, now)) return false;
     state.savedAt = now;
     state.ending.reset();
     if (!store_->save(state)) return false;

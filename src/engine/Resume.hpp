@@ -26,7 +26,7 @@ struct ResumeState {
     std::string source = "de";
     // The sermon language was fixed, not detected automatically.
     bool sourceLocked = true;
-    // Seconds since 1970.
+    // Seconds since 1970; written as ISO 8601 in whole seconds.
     double savedAt = 0;
     // "update", "quit"; none while the program runs (or when it died).
     std::optional<std::string> ending;
@@ -49,7 +49,9 @@ public:
     explicit ResumeStore(std::filesystem::path directory);
 
     const std::filesystem::path& path() const { return path_; }
-    // None when there is no file; an unreadable file is kept aside and counts as none.
+    // None when there is no file; an unreadable file is kept aside and counts as none. Reads
+    // the current form (every key but "speakerMode" and "ending" required, "savedAt" an ISO
+    // 8601 time without fraction) and the older one ("savedAt" in seconds since 2001).
     std::optional<ResumeState> load() const;
     // Written atomically; false when the write failed. A state that is not live which cannot
     // be written removes the file instead, so no ended service is resumed.
@@ -80,14 +82,18 @@ namespace ResumeRules {
 inline constexpr double maxAge = 21600;
 // A state from up to this far in the future (a clock set back) still counts.
 inline constexpr double maxAhead = 300;
+// While live, an unchanged state is written again after this long, so the saved time stays
+// recent.
+inline constexpr double heartbeat = 60;
 std::optional<ResumePlan> plan(const std::optional<ResumeState>& state, double now);
+// Whether `state` differs from `old` in what is written at once, or is live and `old` is
+// `heartbeat` old; `state`'s saved time and ending play no part.
+bool needsWrite(const std::optional<ResumeState>& old, const ResumeState& state, double now);
 } // namespace ResumeRules
 
 class ResumeRecorder {
 public:
-    // While live, an unchanged state is written again after this long, so the saved time
-    // stays recent.
-    static constexpr double refresh = 60;
+    static constexpr double refresh = ResumeRules::heartbeat;
 
     explicit ResumeRecorder(ResumeStorePtr store);
 

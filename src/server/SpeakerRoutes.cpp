@@ -95,6 +95,14 @@ asio::awaitable<Response> speakerList(const RouteContext& s, Request&, LiveReque
     co_return Response::json(co_await s.controller<SpeakerController>()->speakersJSON());
 }
 
+// The cards with their fingerprints and photos, as the import on another installation reads them.
+asio::awaitable<Response> speakerCardsExport(const RouteContext& s, Request&, LiveRequestContext&)
+{
+    Response reply = Response::json(co_await s.controller<SpeakerController>()->speakerCardsJSON());
+    reply.set("Content-Disposition", "attachment; filename=\"Sprecherkarten.json\"");
+    co_return reply;
+}
+
 asio::awaitable<Response> speakerModeChoice(const RouteContext& s, Request& request, LiveRequestContext&)
 {
     const std::string body = co_await request.collectBody(speakerJSONLimit);
@@ -191,6 +199,8 @@ void addSpeakerRoutes(Router& router, const RouteContext& routes)
     router.post("/api/speakers/{id}/clone", routes.guarded(Role::admin, speakerCloneVoice));
     router.post("/api/speakers/{id}/clone-check", routes.guarded(Role::admin, speakerCloneCheck));
     router.del("/api/speakers/{id}/clone/{voice}", routes.guarded(Role::admin, speakerCloneRemoval));
+    // Admin only, as the import: the cards carry the voices' fingerprints.
+    router.get("/api/speakers/export", routes.guarded(Role::admin, speakerCardsExport));
     router.post("/api/speakers/import",
                 routes.guarded(Role::admin, recordedDocumentChange(sprecherBereich, speakerImportLimit,
                                                                    &SpeakerController::importSpeakers)));

@@ -5,6 +5,7 @@
 #include "core/control/ControllerError.hpp"
 #include "core/speakers/SpeakerProfileStore.hpp"
 #include "core/util/Base64.hpp"
+#include "core/util/BundledResources.hpp"
 #include "server/photo/PhotoCodec.hpp"
 
 namespace kelvane {
@@ -204,6 +205,25 @@ TEST(LiveSessionSpeakerCards, SuppliedCardsAreOfferedOnceEach)
     CardSession third({}, bundled, kept);
     EXPECT_EQ(JSON::parse(test::readText(third.dir / "speakers-bundled.json")), JSON::parse(R"(["gast"])"));
     for (const auto& m : third.logMessages()) EXPECT_FALSE(m.starts_with("Mitgelieferte")) << m;
+}
+
+TEST(LiveSessionSpeakerCards, TheCardsThatComeWithTheProgramAreInstalledOnce)
+{
+    const auto file = BundledResources::url("sprecher/Sprecherkarten.json");
+    ASSERT_TRUE(file);
+    const auto shipped = JSON::parse(test::readText(*file));
+    ASSERT_TRUE(shipped.is_array());
+    std::vector<std::string> expected;
+    for (const auto& card : shipped) expected.push_back(card.at("id"));
+    ASSERT_FALSE(expected.empty());
+    CardSession s({}, [](LiveSessionConfig& c) { c.bundledSpeakers = true; });
+    std::vector<std::string> ids;
+    for (const auto& card : s.cards()) ids.push_back(card.id);
+    EXPECT_EQ(ids, expected);
+    EXPECT_TRUE(s.logged("Mitgelieferte Sprecherkarten angelegt: " + std::to_string(expected.size())));
+    std::vector<std::string> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(JSON::parse(test::readText(s.dir / "speakers-bundled.json")), JSON(sorted));
 }
 
 } // namespace KELVANE_FILE_LOCAL

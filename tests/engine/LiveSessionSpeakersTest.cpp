@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ TEST(LiveSessionSpeakers, CardsAreMadeChangedAndDeleted)
     EXPECT_EQ(card["appClones"], JSON::array());
     EXPECT_FALSE(card.contains("embedding"));
     EXPECT_EQ(doc["mode"], "auto");
-    EXPECT_EQ(doc["threshold"].dump(), "0.4000000059604645");
+    EXPECT_EQ(doc["threshold"].dump(), "0.4");
     EXPECT_TRUE(doc["currentID"].is_null());
     EXPECT_EQ(s.refusal([&] { return s.session->saveSpeaker(R"({"id":"nix","name":"X"})"); }), "Sprecher unbekannt");
     EXPECT_EQ(s.refusal([&] { return s.session->setSpeakerMode("nix"); }), "Sprecher unbekannt");
@@ -141,7 +142,7 @@ TEST(LiveSessionSpeakers, EnrolsAVoiceFromAFile)
     EXPECT_EQ(doc["profiles"][0]["enrolled"], true);
     EXPECT_EQ(doc["profiles"][0]["enrolledSeconds"], 30.0);
     EXPECT_EQ(doc["profiles"][0]["enrolledFrom"], "datei");
-    EXPECT_TRUE(s.logged("Sprecherkarte „Anna“ eingelernt (30 s, datei)"));
+    EXPECT_TRUE(s.logged("Sprecher „Anna“ eingelernt (30 s, datei)"));
     EXPECT_FALSE(s.samplesLeft());
     const auto file = JSON::parse(test::readText(s.dir / "speakers.json"));
     EXPECT_EQ(file[0]["embedding"].size(), 80u);
@@ -490,6 +491,10 @@ TEST(LiveSessionSpeakers, APhotoIsKeptSmallAndUprightAndAChangeGivesANewName)
     auto doc = s.call([&] { return s.session->setSpeakerPhoto(id, *png); });
     ASSERT_TRUE(doc["profiles"][0].contains("photo"));
     const std::string first = doc["profiles"][0]["photo"];
+    // The page's address of the photo, versioned by the file's random part.
+    EXPECT_TRUE(first.starts_with("/api/speakers/pastor-walther/photo?v=")) << first;
+    EXPECT_EQ(first.size(), std::string("/api/speakers/pastor-walther/photo?v=").size() + 8) << first;
+    EXPECT_TRUE(s.logged("Foto für „Pastor Walther“ gespeichert"));
     std::optional<fs::path> file;
     s.await([&]() -> boost::asio::awaitable<void> { file = co_await s.session->speakerPhotoFile(id); });
     ASSERT_TRUE(file);
@@ -503,10 +508,219 @@ TEST(LiveSessionSpeakers, APhotoIsKeptSmallAndUprightAndAChangeGivesANewName)
     doc = s.call([&] { return s.session->setSpeakerPhoto(id, *png); });
     EXPECT_NE(doc["profiles"][0]["photo"], first);
     EXPECT_EQ(s.refusal([&] { return s.session->setSpeakerPhoto(id, "kein Bild"); }),
-              "Bild nicht lesbar (JPEG, PNG oder HEIC nehmen)");
+              "Bild nicht lesbar (JPEG oder PNG nehmen)");
     EXPECT_EQ(s.refusal([&] { return s.session->setSpeakerPhoto("nix", *png); }), "Sprecher unbekannt");
     doc = s.call([&] { return s.session->deleteSpeakerPhoto(id); });
     EXPECT_FALSE(doc["profiles"][0].contains("photo"));
+    EXPECT_TRUE(s.logged("Foto von „Pastor Walther“ entfernt"));
+}
+
+TEST(LiveSessionSpeakers, ACardIsReadByTheFieldRulesOfThePage)
+{
+    SpeakerSession s;
+    for (const char* body : {"[]", "\"Anna\"", "kein JSON", "7"})
+        EXPECT_EQ(s.refusal([&] { return s.session->saveSpeaker(body); }), "JSON nötig") << body;
+    const auto id = s.card("Anna");
+    auto save = [&](const JSON& fields) {
+        JSON body = fields;
+        body["id"] = id;
+        return s.call([&] { return s.session->saveSpeaker(body.dump()); })["profiles"][0];
+    };
+    struct Case {
+        JSON fields;
+        std::optional<JSON> consent; // none: the key is absent
+        std::optional<JSON> color;
+        bool hidden = false;
+    };
+    const std::vector<Case> cases{
+        {{{"cloneConsentAt", "2025-03-02T10:15:00Z"}, {"color", 2.9}}, "2025-03-02T10:15:00Z", 2},
+        {{{"cloneConsentAt", "gestern"}}, std::nullopt, 2},
+        {{{"cloneConsentAt", "2025-03-02T10:15:00Z"}}, "2025-03-02T10:15:00Z", 2},
+        {{{"cloneConsentAt", 17}}, std::nullopt, 2},
+        {{{"color", 9}, {"hidden", true}}, std::nullopt, 7, true},
+        {{{"hidden", false}}, std::nullopt, 7},
+        {{{"color", "3"}}, std::nullopt, std::nullopt},
+        {{{"color", 4}}, std::nullopt, 4},
+        {{{"color", nullptr}, {"hidden", true}}, std::nullopt, std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        const auto row = save(c.fields);
+        EXPECT_EQ(row.contains("cloneConsentAt") ? std::optional(row["cloneConsentAt"]) : std::nullopt, c.consent)
+            << c.fields.dump();
+        EXPECT_EQ(row.contains("color") ? std::optional(row["color"]) : std::nullopt, c.color) << c.fields.dump();
+        // Only a hidden card carries the key.
+        EXPECT_EQ(row.contains("hidden"), c.hidden) << c.fields.dump();
+        if (c.hidden) EXPECT_EQ(row["hidden"], true);
+    }
+}
+
+// The five LibriVox clips of one reader, end to end: about 25 s of real speech.
+std::vector<std::int16_t> readerSpeech()
+{
+    std::vector<std::int16_t> all;
+    for (const char* clip : {"0870", "0880", "0890", "0920", "0930"}) {
+        const auto part = test::wavSamples(test::librivoxClips /
+                                           ("sense_and_sensibility_01_austen_64kb-" + std::string(clip) + ".wav"));
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+// A session whose input the test feeds: the reader's speech, pushed in tenths of a second.
+struct LiveEnrolmentSession : test::IdleService {
+    explicit LiveEnrolmentSession(bool live)
+    {
+        setUp("", 0, [](LiveSessionConfig& c) { c.monitorResources = false; });
+        if (live) goLive();
+    }
+    std::string card(const std::string& name)
+    {
+        std::string reply;
+        await([&]() -> boost::asio::awaitable<void> {
+            reply = co_await session->saveSpeaker(JSON{{"name", name}}.dump());
+        });
+        return JSON::parse(reply)["profiles"].back()["id"];
+    }
+    // Started on the strand; the reply, or "!" and the refusal, lands in `reply`.
+    void startLive(const std::string& id, double seconds, std::optional<std::string>& reply)
+    {
+        onSession([&, id, seconds] {
+            boost::asio::co_spawn(
+                session->strand(),
+                [&, id, seconds]() -> boost::asio::awaitable<void> {
+                    try {
+                        reply = co_await session->enrollSpeakerLive(id, seconds);
+                    } catch (const ControllerError& e) {
+                        reply = std::string("!") + e.what();
+                    }
+                },
+                boost::asio::detached);
+        });
+    }
+    std::string refusedNow(std::function<LiveSession::Task<std::string>()> op)
+    {
+        std::string text = "<keine Ablehnung>";
+        await([&]() -> boost::asio::awaitable<void> {
+            try {
+                co_await op();
+            } catch (const ControllerError& e) {
+                text = e.what();
+            }
+        });
+        return text;
+    }
+    // `seconds` of the reader, over and over, as the input delivers it.
+    void speak(double seconds)
+    {
+        static const std::vector<std::int16_t> reader = readerSpeech();
+        const auto total = static_cast<std::size_t>(seconds * 16000);
+        for (std::size_t at = 0; at < total; at += 1600) {
+            std::vector<std::int16_t> piece(1600);
+            for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = reader[(heard + i) % reader.size()];
+            heard += piece.size();
+            source->push(AudioChunk{std::move(piece), 16000, static_cast<double>(heard) / 16000});
+            runFor(std::chrono::milliseconds(0));
+        }
+    }
+    std::size_t heard = 0;
+};
+
+TEST(LiveSessionSpeakers, ALiveEnrolmentRecordsTheServicesInputAndWarnsOfALookAlike)
+{
+    LiveEnrolmentSession s(true);
+    const auto first = s.card("Lesung");
+    std::optional<std::string> reply;
+    s.startLive(first, 20, reply);
+    ASSERT_TRUE(s.runUntil([&] { return s.probe().speakerState().enrolling; }));
+    // One enrolment at a time, also from a file.
+    EXPECT_EQ(s.refusedNow([&] { return s.session->enrollSpeakerLive(first, 30); }), "Es wird gerade schon eingelernt");
+    EXPECT_EQ(s.refusedNow([&] { return s.session->enrollSpeaker(first, std::string(2000, 'x'), "wav"); }),
+              "Es wird gerade schon eingelernt");
+    s.speak(21);
+    ASSERT_TRUE(s.runUntil([&] { return reply.has_value(); }, std::chrono::seconds(30)));
+    ASSERT_NE(reply->front(), '!') << *reply;
+    EXPECT_FALSE(s.logged("„Lesung“ klingt sehr ähnlich wie „Lesung“, die Erkennung kann sie verwechseln"));
+
+    // The same reader a second time, on another card, asked for 5 s: the shortest, 15 s, is heard.
+    const auto second = s.card("Gast am Pult");
+    reply.reset();
+    s.startLive(second, 5, reply);
+    ASSERT_TRUE(s.runUntil([&] { return s.probe().monitor().testRecording.has_value(); }));
+    s.speak(16);
+    ASSERT_TRUE(s.runUntil([&] { return reply.has_value(); }, std::chrono::seconds(30)));
+    ASSERT_NE(reply->front(), '!') << *reply;
+    const auto doc = JSON::parse(*reply);
+    EXPECT_EQ(doc["enrolling"], false);
+    const auto row = doc["profiles"][1];
+    EXPECT_EQ(row["id"], second);
+    EXPECT_EQ(row["enrolled"], true);
+    EXPECT_EQ(row["enrolledFrom"], "live");
+    EXPECT_TRUE(s.logged("Testaufnahme: 15 s von Testquelle"));
+    // The recording stays as the session's test recording.
+    std::optional<fs::path> recording;
+    s.await([&]() -> boost::asio::awaitable<void> { recording = co_await s.session->audioTestRecordingURL(); });
+    ASSERT_TRUE(recording);
+    EXPECT_EQ(fs::file_size(*recording), 44u + 2u * 15u * 16000u);
+    bool enrolledLine = false;
+    for (const auto& m : s.logMessages())
+        enrolledLine |= m.starts_with("Sprecher „Gast am Pult“ eingelernt (") && m.ends_with(" s, live)");
+    EXPECT_TRUE(enrolledLine) << testing::PrintToString(s.logMessages());
+    EXPECT_TRUE(s.logged("„Gast am Pult“ klingt sehr ähnlich wie „Lesung“, die Erkennung kann sie verwechseln"));
+    EXPECT_FALSE(s.probe().speakerState().enrolling);
+    EXPECT_EQ(s.refusedNow([&] { return s.session->enrollSpeakerLive("nix", 30); }), "Sprecher unbekannt");
+
+    // The cards enrolled here carry to another installation with their fingerprints.
+    std::string cards;
+    s.await([&]() -> boost::asio::awaitable<void> { cards = co_await s.session->speakerCardsJSON(); });
+    LiveEnrolmentSession other(false);
+    std::string imported;
+    other.await([&]() -> boost::asio::awaitable<void> { imported = co_await other.session->importSpeakers(cards); });
+    const auto answer = JSON::parse(imported);
+    EXPECT_EQ(answer["imported"]["added"], 2);
+    EXPECT_EQ(answer["profiles"][1]["enrolled"], true);
+    EXPECT_EQ(answer["profiles"][1]["enrolledFrom"], "live");
+}
+
+TEST(LiveSessionSpeakers, ALiveEnrolmentOutsideAServiceHearsAtMostTwoMinutes)
+{
+    LiveEnrolmentSession s(false);
+    const auto id = s.card("Gast");
+    std::optional<std::string> reply;
+    s.startLive(id, 300, reply);
+    ASSERT_TRUE(s.runUntil([&] { return s.probe().monitor().testRecording.has_value(); }));
+    EXPECT_TRUE(s.logged("Testaufnahme: 120 s von Testquelle"));
+    s.speak(125);
+    ASSERT_TRUE(s.runUntil([&] { return reply.has_value(); }, std::chrono::seconds(60)));
+    ASSERT_NE(reply->front(), '!') << *reply;
+    EXPECT_EQ(JSON::parse(*reply)["profiles"][0]["enrolled"], true);
+    // The input opened for the recording is closed again.
+    EXPECT_EQ(s.source->stops, s.source->starts);
+
+    // A test recording under way is the recording's refusal, passed on; nothing is enrolled.
+    const auto other = s.card("Lektorin");
+    std::optional<std::string> clip;
+    s.onSession([&] {
+        boost::asio::co_spawn(
+            s.session->strand(),
+            [&]() -> boost::asio::awaitable<void> {
+                try {
+                    co_await s.session->audioTestRecord(1);
+                    clip = "fertig";
+                } catch (const ControllerError& e) {
+                    clip = e.what();
+                }
+            },
+            boost::asio::detached);
+    });
+    ASSERT_TRUE(s.runUntil([&] { return s.probe().monitor().testRecording.has_value(); }));
+    EXPECT_EQ(s.refusedNow([&] { return s.session->enrollSpeakerLive(other, 30); }), "Testaufnahme läuft schon");
+    EXPECT_FALSE(s.probe().speakerState().enrolling);
+    s.speak(1.1);
+    ASSERT_TRUE(s.runUntil([&] { return clip.has_value(); }));
+    EXPECT_EQ(clip, "fertig");
+    std::string cards;
+    s.await([&]() -> boost::asio::awaitable<void> { cards = co_await s.session->speakersJSON(); });
+    EXPECT_EQ(JSON::parse(cards)["profiles"][1]["enrolled"], false);
 }
 
 } // namespace KELVANE_FILE_LOCAL

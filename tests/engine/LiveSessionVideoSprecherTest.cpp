@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "core/control/ControllerError.hpp"
+#include "core/speakers/ClaudeVideoSprecher.hpp"
 #include "core/speakers/FakeVideoSprecher.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/SessionVideoSprecher.hpp"
 #include "engine/SpeakerRuntime.hpp"
 #include "engine/VoiceDirector.hpp"
+#include "fakes/FakeMessagesServer.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -34,11 +36,16 @@ struct Stage {
     bool testTick = false;
 };
 
+constexpr const char* messagesKey = "sk-ant-test-bild";
+
 struct VideoService : IdleService {
     std::shared_ptr<Stage> stage = std::make_shared<Stage>();
     // Whom the judge says it sees: "m" (the preacher) or "w" (the guest), per call.
     std::shared_ptr<std::vector<std::string>> answers = std::make_shared<std::vector<std::string>>();
     std::shared_ptr<FakeVideoSprecher> judge;
+
+    // With a messages service: the session's own judge asks it instead of the fake.
+    std::optional<std::string> messagesURL;
 
     void begin(const std::string& video = R"({"enabled":true,"ndiSource":"CAM","takt":0.5})", bool withDirector = true)
     {
@@ -60,7 +67,12 @@ struct VideoService : IdleService {
                 c.voiceDirector->elevenKey = [] { return std::optional<std::string>(); };
             }
             c.monitorResources = false;
-            c.videoSprecherClient = judge;
+            if (messagesURL) {
+                c.videoSprecherBaseURL = *messagesURL;
+                c.videoSprecherKey = [] { return std::optional<std::string>(messagesKey); };
+            } else {
+                c.videoSprecherClient = judge;
+            }
             c.videoFrameProvider = [stage_, clock_]() -> std::optional<LiveSessionConfig::ProvidedVideoFrame> {
                 if (stage_->onlyInTestTicks && !stage_->testTick) return std::nullopt;
                 return LiveSessionConfig::ProvidedVideoFrame{stage_->showing, clock_->now() - stage_->wallOffset};
@@ -220,6 +232,33 @@ TEST(LiveSessionVideoSprecher, AHandOverFromThePreacherToAGuest)
     EXPECT_EQ(st.sprecher, "Person 2 (w)");
     EXPECT_EQ(st.entscheidungText, "Stimme → weiblich");
     EXPECT_EQ(st.anfragen, 6);
+}
+
+TEST(LiveSessionVideoSprecher, TheBuiltInJudgeAsksTheMessagesService)
+{
+    test::FakeMessagesServer messages;
+    const std::string verdict =
+        R"({"bild":"nah","mikro_am_mund":true,"person":"unklar","geschlecht":"m","sicherheit":0.9})";
+    for (int i = 0; i < 3; ++i) messages.enqueueMessage(test::FakeMessage::text(verdict).withUsage(1200, 40));
+    VideoService s;
+    s.messagesURL = messages.baseURL();
+    s.stage->onlyInTestTicks = true;
+    // No text is spoken, so only pictures are asked about.
+    s.begin();
+    for (int i = 0; i < 3; ++i) {
+        s.clock->advance(0.5);
+        s.tick();
+    }
+    ASSERT_EQ(messages.requests().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(messages.problems(i, messagesKey), std::vector<std::string>{}) << i;
+        EXPECT_EQ(JSON::parse(messages.requests()[i].body)["system"][0]["text"], ClaudeVideoSprecher::bildSystem());
+    }
+    // The three answers established the preacher, as the fake judge's do.
+    ASSERT_TRUE(s.video().current);
+    EXPECT_EQ(s.video().current->nr, 1);
+    EXPECT_EQ(s.video().current->geschlecht, "m");
+    EXPECT_EQ(s.status().anfragen, 3);
 }
 
 TEST(LiveSessionVideoSprecher, AStaleVerdictIsBookedButNeverVotes)

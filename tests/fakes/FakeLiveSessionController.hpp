@@ -370,6 +370,17 @@ public:
     {
         co_return noteSpeakerCall(speakerCall("importSpeakers", "", "", json.size()));
     }
+    // Read also by the history around every speaker change: not among the speaker calls.
+    Task<Bytes> speakerCardsJSON() override
+    {
+        std::lock_guard lock(mutex_);
+        co_return speakerCards_;
+    }
+    void setSpeakerCards(Bytes cards)
+    {
+        std::lock_guard lock(mutex_);
+        speakerCards_ = std::move(cards);
+    }
 
 private:
     static SpeakerCall speakerCall(std::string op, std::string id = {}, std::string text = {}, std::size_t bytes = 0)
@@ -393,6 +404,7 @@ private:
     std::optional<ControllerError> speakerFailure_;
     std::optional<Path> speakerPhoto_;
     Bytes speakersJSON_ = R"({"profiles":[]})";
+    Bytes speakerCards_ = "[]";
 
 public:
     // Session control, settings, glossary, log.

@@ -365,6 +365,23 @@ TEST(SpeakerRoutes, SessionAnswersPassThroughAndItsFailuresMapToTheirStatus)
     EXPECT_EQ(t.s.controller->speakerCalls().back().text, "voice-9.x");
 }
 
+TEST(SpeakerRoutes, TheExportIsTheSessionsCardsAsADownload)
+{
+    SpeakerServer t;
+    const std::string cards = R"([{"elevenVoiceID":"","gender":"female","id":"anna","name":"Anna"}])";
+    t.s.controller->setSpeakerCards(cards);
+    auto r = t.send("GET", "/api/speakers/export", "");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, cards);
+    EXPECT_EQ(r.header("content-type"), "application/json; charset=utf-8");
+    EXPECT_EQ(r.header("content-disposition"), R"(attachment; filename="Sprecherkarten.json")");
+    EXPECT_EQ(r.header("cache-control"), "no-store");
+    // The fingerprints are the admin's.
+    const auto technik = t.send("GET", "/api/speakers/export", "", {technikAuth});
+    EXPECT_EQ(technik.status, 403);
+    EXPECT_EQ(t.send("GET", "/api/speakers/export", "", {}).status, 401);
+}
+
 TEST(SpeakerRoutes, ThePhotoIsServedFromTheFileTheSessionNames)
 {
     SpeakerServer t;

@@ -7,6 +7,7 @@ import { EventSocket } from './modules/events.js';
 import { GlossaryView } from './modules/glossary.js';
 import { NetworkView } from './modules/network.js';
 import { SettingsView } from './modules/settings.js';
+import { SpeakerView } from './modules/speakers.js';
 import { SpeechModelView } from './modules/speechmodel.js';
 import { TrainingView } from './modules/training.js';
 import { LiveView } from './modules/status.js';
@@ -27,6 +28,7 @@ const glossary = new GlossaryView(isAdmin);
 const network = new NetworkView();
 const speechModel = new SpeechModelView(isAdmin);
 const training = new TrainingView();
+const speakers = new SpeakerView();
 const video = new VideoView();
 const events = new EventSocket((m) => live.handle(m), onConnection);
 
@@ -41,6 +43,7 @@ const loaders = {
   settings: () => Promise.all([settings.load(), speechModel.load()]),
   glossary: () => glossary.load(),
   training: () => training.load(),
+  speakers: () => speakers.load(),
   network: () => network.load(),
   video: () => video.load()
 };

@@ -62,4 +62,20 @@ void from_json(const JSON& j, SpeakerProfile& c)
     c = std::move(card);
 }
 
+std::optional<std::string> speakerPhotoURL(const SpeakerProfile& card)
+{
+    if (!card.photo) return std::nullopt;
+    std::string name = *card.photo;
+    if (const auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+    for (auto at = name.find(".jpg"); at != std::string::npos; at = name.find(".jpg")) name.erase(at, 4);
+    std::string tag;
+    std::size_t begin = 0;
+    while (begin <= name.size()) {
+        const std::size_t end = std::min(name.find('-', begin), name.size());
+        if (end > begin) tag = name.substr(begin, end - begin);
+        begin = end + 1;
+    }
+    return "/api/speakers/" + card.id + "/photo?v=" + (tag.empty() ? std::string("1") : tag);
+}
+
 } // namespace kelvane

@@ -37,4 +37,9 @@ struct SpeakerProfile {
 void to_json(JSON& j, const SpeakerProfile& card);
 void from_json(const JSON& j, SpeakerProfile& card);
 
+// "/api/speakers/<id>/photo?v=<tag>" for a card with a photo, the tag from the photo's file
+// name ("<id>-<8 chars>.jpg"), so a new photo gets a new address and a browser never shows the
+// old one; none without a photo.
+std::optional<std::string> speakerPhotoURL(const SpeakerProfile& card);
+
 } // namespace kelvane

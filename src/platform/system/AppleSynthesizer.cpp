@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include <boost/asio/co_spawn.hpp>
@@ -12,6 +13,7 @@
 #include "core/text/Text.hpp"
 #include "core/util/JSON.hpp"
 #include "platform/system/Espeak.hpp"
+#include "platform/system/SynthesisGate.hpp"
 
 namespace kelvane {
 
@@ -26,17 +28,60 @@ bool voiceMatches(std::string_view voiceLanguage, std::string_view code)
     return v == c || v.starts_with(c + "-") || v.starts_with(c + "_");
 }
 
+// What one synthesis has heard so far, handed to espeak-ng's callback.
+struct EspeakCollector {
+    std::vector<std::int16_t> samples;
+    std::chrono::steady_clock::time_point started;
+    std::chrono::steady_clock::time_point deadline;
+    double firstBuffer = -1;
+    bool timedOut = false;
+};
+
 int collect(short* wav, int count, espeak_EVENT* events)
 {
-    if (!wav || count <= 0 || !events || !events->user_data) return 0;
-    auto* out = static_cast<std::vector<std::int16_t>*>(events->user_data);
-    out->insert(out->end(), wav, wav + count);
+    if (!events || !events->user_data) return 0;
+    auto* out = static_cast<EspeakCollector*>(events->user_data);
+    const auto now = std::chrono::steady_clock::now();
+    // Returning 1 stops espeak-ng: a text that takes too long ends here, not at its end.
+    if (now >= out->deadline) {
+        out->timedOut = true;
+        return 1;
+    }
+    if (!wav || count <= 0) return 0;
+    if (out->firstBuffer < 0) out->firstBuffer = std::chrono::duration<double>(now - out->started).count();
+    out->samples.reserve(out->samples.size() + static_cast<std::size_t>(count));
+    out->samples.insert(out->samples.end(), wav, wav + count);
     return 0;
+}
+
+std::string synthesisSecondsText(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
 }
 
 } // namespace
 
-AppleSynthesizer::AppleSynthesizer() = default;
+AppleSynthesizer::SynthesisError AppleSynthesizer::SynthesisError::noVoice(const std::string& language)
+{
+    return SynthesisError(Kind::noVoice, language, "keine Stimme für " + language);
+}
+
+AppleSynthesizer::SynthesisError AppleSynthesizer::SynthesisError::noAudio()
+{
+    return SynthesisError(Kind::noAudio, "", "Systemstimme lieferte kein Audio");
+}
+
+AppleSynthesizer::SynthesisError AppleSynthesizer::SynthesisError::timedOut(double seconds)
+{
+    return SynthesisError(Kind::timeout, "", "Systemstimme nach " + synthesisSecondsText(seconds) + " s nicht fertig");
+}
+
+AppleSynthesizer::AppleSynthesizer(double timeout)
+    : timeout_(std::isfinite(timeout) && timeout > 0 ? timeout : defaultTimeout)
+{
+}
 
 AppleSynthesizer::~AppleSynthesizer() { pool_.join(); }
 
@@ -54,7 +99,8 @@ std::vector<AppleSynthesizer::InstalledVoice> AppleSynthesizer::installedVoices(
         voice.language = code == languages.end() ? v.language : *code;
         voice.locale = std::move(v.language);
         voice.quality = "default";
-        voice.gender = v.gender == 1 ? "male" : v.gender == 2 ? "female" : "unknown";
+        // A voice without a gender has none: the pages show nothing rather than a word.
+        voice.gender = v.gender == 1 ? "male" : v.gender == 2 ? "female" : "";
         out.push_back(std::move(voice));
     }
     return out;
@@ -91,40 +137,55 @@ std::optional<std::string> AppleSynthesizer::voiceName(const std::string& identi
 
 AudioChunk AppleSynthesizer::speak(const std::string& text, const std::string& language, double rate)
 {
-    return speakWith(text, language, rate, std::nullopt, std::nullopt);
+    return speakWith(text, language, rate, std::nullopt, std::nullopt).chunk;
 }
 
-AudioChunk AppleSynthesizer::speakWith(const std::string& text, const std::string& language, double rate,
-                                       const std::optional<std::string>& gender,
-                                       const std::optional<std::string>& identifier)
+AppleSynthesizer::Measured AppleSynthesizer::speakWith(const std::string& text, const std::string& language,
+                                                       double rate, const std::optional<std::string>& gender,
+                                                       const std::optional<std::string>& identifier, double timeout)
 {
     if (!espeak::ready()) throw std::runtime_error("espeak-ng startet nicht");
     std::optional<std::string> named;
-    if (identifier && voiceName(*identifier)) named = identifier;
+    if (identifier && !identifier->empty() && voiceName(*identifier)) named = identifier;
     // espeak-ng falls back to its default voice for unknown languages: refuse instead of
     // speaking the text in a wrong voice.
     const auto main = named ? std::nullopt : mainVoice(language);
-    if (!named && !main) throw std::runtime_error("keine Stimme für " + language);
-    AudioChunk chunk;
-    chunk.sampleRate = espeak::sampleRate();
-    std::lock_guard lock(espeak::mutex());
-    if (named) {
-        if (espeak_SetVoiceByFile(named->c_str()) != EE_OK) throw std::runtime_error("keine Stimme für " + language);
-    } else {
-        espeak_VOICE wanted{};
-        const std::string locale = text::lower(main->locale);
-        wanted.languages = locale.c_str();
-        wanted.gender = gender == "female" ? 2 : gender == "male" ? 1 : 0;
-        if (espeak_SetVoiceByProperties(&wanted) != EE_OK) throw std::runtime_error("keine Stimme für " + language);
+    if (!named && !main) throw SynthesisError::noVoice(language);
+    EspeakCollector collector;
+    collector.started = std::chrono::steady_clock::now();
+    // An hour at most, so the deadline stays a time the clock can hold.
+    const double limit = std::isfinite(timeout) ? std::clamp(timeout, 0.0, 3600.0) : defaultTimeout;
+    collector.deadline = collector.started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                 std::chrono::duration<double>(limit));
+    espeak_ERROR result = EE_OK;
+    {
+        std::lock_guard lock(espeak::mutex());
+        if (named) {
+            if (espeak_SetVoiceByFile(named->c_str()) != EE_OK) throw SynthesisError::noVoice(language);
+        } else {
+            espeak_VOICE wanted{};
+            const std::string locale = text::lower(main->locale);
+            wanted.languages = locale.c_str();
+            wanted.gender = gender == "female" ? 2 : gender == "male" ? 1 : 0;
+            if (espeak_SetVoiceByProperties(&wanted) != EE_OK) throw SynthesisError::noVoice(language);
+        }
+        const double r = std::isfinite(rate) && rate > 0 ? rate : 1.0;
+        espeak_SetParameter(espeakRATE, std::clamp(static_cast<int>(std::lround(espeakRATE_NORMAL * r)), 80, 450), 0);
+        espeak_SetSynthCallback(collect);
+        result =
+            espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &collector);
+        espeak_Synchronize();
     }
-    const double r = std::isfinite(rate) && rate > 0 ? rate : 1.0;
-    espeak_SetParameter(espeakRATE, std::clamp(static_cast<int>(std::lround(espeakRATE_NORMAL * r)), 80, 450), 0);
-    espeak_SetSynthCallback(collect);
-    const espeak_ERROR result =
-        espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &chunk.samples);
-    espeak_Synchronize();
+    if (collector.timedOut) throw SynthesisError::timedOut(timeout);
     if (result != EE_OK) throw std::runtime_error("espeak-ng spricht nicht");
-    return chunk;
+    const int sampleRate = espeak::sampleRate();
+    if (collector.samples.empty() || sampleRate <= 0) throw SynthesisError::noAudio();
+    Measured m;
+    m.chunk.samples = std::move(collector.samples);
+    m.chunk.sampleRate = sampleRate;
+    m.firstBuffer = collector.firstBuffer;
+    m.total = std::chrono::duration<double>(std::chrono::steady_clock::now() - collector.started).count();
+    return m;
 }
 
 asio::awaitable<std::vector<std::string>> AppleSynthesizer::availableLanguages()
@@ -143,10 +204,9 @@ asio::awaitable<std::optional<std::string>> AppleSynthesizer::voiceDescription(s
 
 asio::awaitable<AudioChunk> AppleSynthesizer::synthesizeAtRate(std::string text, std::string language, double rate)
 {
-    auto job = [](std::string text, std::string language, double rate) -> asio::awaitable<AudioChunk> {
-        co_return speak(text, language, rate);
-    }(std::move(text), std::move(language), rate);
-    co_return co_await asio::co_spawn(pool_.get_executor(), std::move(job), asio::use_awaitable);
+    const Measured m =
+        co_await synthesizeMeasured(std::move(text), std::move(language), rate, std::nullopt, std::nullopt);
+    co_return m.chunk;
 }
 
 asio::awaitable<AppleSynthesizer::Measured> AppleSynthesizer::synthesizeMeasured(std::string text, std::string language,
@@ -154,14 +214,16 @@ asio::awaitable<AppleSynthesizer::Measured> AppleSynthesizer::synthesizeMeasured
                                                                                  std::optional<std::string> gender,
                                                                                  std::optional<std::string> identifier)
 {
+    // No voice is known before the gate: such a text never waits there.
+    if (!(identifier && !identifier->empty() && voiceName(*identifier)) && !mainVoice(language))
+        throw SynthesisError::noVoice(language);
+    auto& gate = SynthesisGate::shared();
+    co_await gate.acquire();
+    SynthesisPermit permit(gate);
     auto job = [](std::string text, std::string language, double rate, std::optional<std::string> gender,
-                  std::optional<std::string> identifier) -> asio::awaitable<Measured> {
-        const auto started = std::chrono::steady_clock::now();
-        Measured m{speakWith(text, language, rate, gender, identifier), 0, 0};
-        m.total = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        m.firstBuffer = m.total;
-        co_return m;
-    }(std::move(text), std::move(language), rate, std::move(gender), std::move(identifier));
+                  std::optional<std::string> identifier, double timeout) -> asio::awaitable<Measured> {
+        co_return speakWith(text, language, rate, gender, identifier, timeout);
+    }(std::move(text), std::move(language), rate, std::move(gender), std::move(identifier), timeout_);
     co_return co_await asio::co_spawn(pool_.get_executor(), std::move(job), asio::use_awaitable);
 }
 

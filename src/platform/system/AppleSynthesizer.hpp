@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,9 +12,34 @@
 namespace kelvane {
 
 // The system voices, from espeak-ng: many languages, plain quality. Synthesis blocks, so it
-// runs on a thread of its own; espeak-ng is one global engine, so calls take turns.
+// runs on a thread of its own; espeak-ng is one global engine, so calls take turns. In front of
+// it the process's synthesis gate lets two syntheses at a time wait for their turn, and each
+// has `timeout` seconds from passing the gate.
 class AppleSynthesizer final : public SpeechSynthesizer {
 public:
+    static constexpr double defaultTimeout = 20;
+
+    // The three ways a synthesis fails; `what()` says it in German for the log.
+    class SynthesisError : public std::runtime_error {
+    public:
+        enum class Kind { noVoice, noAudio, timeout };
+        static SynthesisError noVoice(const std::string& language);
+        static SynthesisError noAudio();
+        static SynthesisError timedOut(double seconds);
+        Kind kind() const noexcept { return kind_; }
+        // The language asked for, for `noVoice`; empty otherwise.
+        const std::string& language() const noexcept { return language_; }
+        bool operator==(const SynthesisError& o) const { return kind_ == o.kind_ && language_ == o.language_; }
+
+    private:
+        SynthesisError(Kind kind, std::string language, const std::string& text)
+            : std::runtime_error(text), kind_(kind), language_(std::move(language))
+        {
+        }
+        Kind kind_;
+        std::string language_;
+    };
+
     // One installed voice as the admin page lists it.
     struct InstalledVoice {
         std::string id;
@@ -24,7 +51,7 @@ public:
         bool operator==(const InstalledVoice&) const = default;
     };
 
-    AppleSynthesizer();
+    explicit AppleSynthesizer(double timeout = defaultTimeout);
     ~AppleSynthesizer() override;
 
     std::string name() const override { return "Systemstimme"; }
@@ -36,21 +63,25 @@ public:
     static std::vector<InstalledVoice> installedVoices(const std::vector<std::string>& languages);
     // Blocking: the text spoken in `language` at `rate` (1.0 normal), mono 16-bit.
     static AudioChunk speak(const std::string& text, const std::string& language, double rate);
+    struct Measured {
+        AudioChunk chunk;
+        // Seconds from the start to the first audio, and to the end.
+        double firstBuffer = 0;
+        double total = 0;
+    };
     // Blocking: with the installed voice `identifier` when given and installed, else the
-    // language's main voice in the wanted gender ("male", "female").
-    static AudioChunk speakWith(const std::string& text, const std::string& language, double rate,
-                                const std::optional<std::string>& gender, const std::optional<std::string>& identifier);
+    // language's main voice in the wanted gender ("male", "female"). Throws SynthesisError:
+    // no voice, no audio, or not done within `timeout` seconds (espeak-ng is stopped then).
+    static Measured speakWith(const std::string& text, const std::string& language, double rate,
+                              const std::optional<std::string>& gender, const std::optional<std::string>& identifier,
+                              double timeout = defaultTimeout);
     // The language's own voice (en → English (Great Britain), fr → French (France)), never a
     // regional variant that merely comes first in the list.
     static std::optional<InstalledVoice> mainVoice(const std::string& language);
     // The display name of an installed voice; none for an unknown identifier.
     static std::optional<std::string> voiceName(const std::string& identifier);
 
-    struct Measured {
-        AudioChunk chunk;
-        double firstBuffer = 0;
-        double total = 0;
-    };
+    // Through the gate; the timings leave out the wait there.
     boost::asio::awaitable<Measured> synthesizeMeasured(std::string text, std::string language, double rate,
                                                         std::optional<std::string> gender,
                                                         std::optional<std::string> identifier);
@@ -59,6 +90,7 @@ protected:
     boost::asio::awaitable<AudioChunk> synthesizeAtRate(std::string text, std::string language, double rate) override;
 
 private:
+    double timeout_;
     boost::asio::thread_pool pool_{1};
 };
 

@@ -33,5 +33,37 @@ TEST(AppleSynthesizer, SpeaksWithTheSystemVoices)
         EXPECT_TRUE(list[0].contains(key)) << key;
 }
 
+TEST(AppleSynthesizer, TheErrorCasesTheTimeOutAndTheFirstAudio)
+{
+    const auto german = AppleSynthesizer::installedVoices({"de"});
+    if (german.empty()) GTEST_SKIP() << "espeak-ng has no German voice here";
+    using Error = AppleSynthesizer::SynthesisError;
+    try {
+        AppleSynthesizer::speakWith("Hallo", "xx-nicht", 1.0, std::nullopt, std::nullopt);
+        ADD_FAILURE() << "spoken without a voice";
+    } catch (const Error& e) {
+        EXPECT_EQ(e, Error::noVoice("xx-nicht"));
+        EXPECT_STREQ(e.what(), "keine Stimme für xx-nicht");
+    }
+    // No time at all: espeak-ng is stopped at its first piece of audio.
+    try {
+        AppleSynthesizer::speakWith("Guten Morgen, liebe Gemeinde.", "de", 1.0, std::nullopt, std::nullopt, 1e-9);
+        ADD_FAILURE() << "no time-out";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), Error::Kind::timeout);
+    }
+    const auto m = AppleSynthesizer::speakWith("Guten Morgen.", "de", 1.0, "female", std::nullopt);
+    EXPECT_GT(m.chunk.duration(), 0.3);
+    EXPECT_GE(m.firstBuffer, 0);
+    EXPECT_LE(m.firstBuffer, m.total);
+    // The next text after a stopped one is spoken whole.
+    AppleSynthesizer synthesizer;
+    const auto measured =
+        test::runAwaitable(synthesizer.synthesizeMeasured("Guten Morgen.", "de", 1.0, std::nullopt, std::nullopt));
+    EXPECT_NEAR(measured.chunk.duration(), m.chunk.duration(), 0.3);
+    for (const auto& voice : AppleSynthesizer::installedVoices({}))
+        EXPECT_TRUE(voice.gender == "male" || voice.gender == "female" || voice.gender.empty()) << voice.id;
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane
