@@ -4,6 +4,11 @@
 //     about six minutes), each sentence spoken by VOICE and followed by 1.5 s of silence
 //   BM_SpeechEnglish/MODEL/threads:4        the five LibriVox clips of pocketsphinx-testdata
 //   BM_SpeechEnglishPocketSphinx/fast:F      the same clips through PocketSphinx
+//   BM_SpeechGermanRealWords/MODEL/threads:4 real German voices as Debian ships them: the word
+//     cards of qabcs-data (the word is the file's name) and ktuberling-data's German speaker (no
+//     transcript), each decoded alone with German forced; counters: kept (the share that the
+//     decoder's drop rules keep), logprob_dropped (utterances that the mean log-probability rule
+//     drops and the other rules would keep), min_logprob, nospeech_dropped, wer (qabcs' words)
 // Counters: wer (word error rate over the normaliser of WordErrorRate.hpp), end_to_final_p50_s
 // and _p95_s (end of a sentence's speech to its final, on the audio clock, with each feed
 // taking the compute it took, as the live recognition thread would), rtf (compute seconds per
@@ -383,6 +388,94 @@ void englishPocketSphinx(benchmark::State& state, const std::string& name, bool 
     report(state, figures, clips->references, SpeechLanguage::english);
 }
 
+// Real German voices with what they say, where the package tells it.
+struct RealWords {
+    std::vector<Samples> audio;
+    // Empty where the package gives no transcript.
+    std::vector<std::string> references;
+};
+
+RealWords germanRealWords()
+{
+    RealWords words;
+    const fs::path qabcs = "/usr/share/qabcs/abcs/de/sounds/words";
+    const fs::path ktuberling = "/usr/share/ktuberling/sounds/de";
+    auto folder = cacheFolder() / "real-de";
+    fs::create_directories(folder);
+    for (const auto& [source, named] : {std::pair{qabcs, true}, std::pair{ktuberling, false}}) {
+        if (!fs::is_directory(source)) continue;
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(source))
+            if (entry.path().extension() == ".ogg") files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            auto raw = folder / (std::string(named ? "qabcs-" : "ktuberling-") + file.stem().string() + ".raw");
+            auto samples = decodeAudio(file, raw);
+            if (!samples || samples->empty()) continue;
+            std::string reference;
+            if (named) {
+                reference = file.stem().string();
+                std::replace(reference.begin(), reference.end(), '_', ' ');
+            }
+            words.audio.push_back(std::move(*samples));
+            words.references.push_back(reference);
+        }
+    }
+    return words;
+}
+
+void germanRealWords(benchmark::State& state, const std::string& name, const std::string& model, int threads)
+{
+    auto file = modelFile(model);
+    auto words = germanRealWords();
+    if (!file || words.audio.empty()) {
+        state.SkipWithError(("ggml-" + model + ".bin, qabcs-data or ktuberling-data missing").c_str());
+        return;
+    }
+    auto whisper = WhisperModel::shared(*file);
+    auto engine = whisper->makeEngine();
+    int kept = 0, keptWithoutLogProbability = 0, noSpeech = 0;
+    float lowest = 0;
+    double compute = 0;
+    std::vector<std::string> reference, heard;
+    std::string text;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < words.audio.size(); ++i) {
+            std::vector<float> samples(words.audio[i].size());
+            for (std::size_t k = 0; k < samples.size(); ++k) samples[k] = float(words.audio[i][k]) / 32768.0f;
+            WhisperEngine::Request request{samples.data(), samples.size(), "de", {}, threads, 0};
+            auto started = std::chrono::steady_clock::now();
+            auto result = engine->transcribe(request);
+            compute += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            auto accepted = WhisperDecoder::acceptable(result);
+            auto withoutRule = result;
+            withoutRule.averageLogProbability = 0;
+            const bool wouldKeep = !WhisperDecoder::acceptable(withoutRule).empty();
+            kept += accepted.empty() ? 0 : 1;
+            keptWithoutLogProbability += wouldKeep ? 1 : 0;
+            noSpeech += result.noSpeech > WhisperDecoder::noSpeechLimit ? 1 : 0;
+            if (result.tokens > 0) lowest = std::min(lowest, result.averageLogProbability);
+            text += (words.references[i].empty() ? std::string("?") : words.references[i]) + "\t" + result.text + "\t" +
+                    std::to_string(result.averageLogProbability) + "\t" + std::to_string(result.noSpeech) +
+                    (accepted.empty() ? "\tdropped" : "\tkept") + "\n";
+            if (words.references[i].empty()) continue;
+            auto r = normalisedWords(words.references[i], SpeechLanguage::german);
+            auto h = normalisedWords(accepted, SpeechLanguage::german);
+            reference.insert(reference.end(), r.begin(), r.end());
+            heard.insert(heard.end(), h.begin(), h.end());
+        }
+        state.SetIterationTime(compute);
+    }
+    writeText(name, text);
+    const auto n = double(words.audio.size());
+    state.counters["utterances"] = n;
+    state.counters["kept"] = kept / n;
+    state.counters["logprob_dropped"] = keptWithoutLogProbability - kept;
+    state.counters["nospeech_dropped"] = noSpeech;
+    state.counters["min_logprob"] = lowest;
+    state.counters["wer"] = wordErrors(reference, heard).rate();
+}
+
 void add(const std::string& name, std::function<void(benchmark::State&, const std::string&)> body)
 {
     benchmark::RegisterBenchmark(name.c_str(), [name, body](benchmark::State& state) { body(state, name); })
@@ -404,6 +497,8 @@ const bool registered = [] {
         }
         add("BM_SpeechEnglish/" + model + "/threads:4",
             [=](benchmark::State& state, const std::string& name) { englishWhisper(state, name, model, 4); });
+        add("BM_SpeechGermanRealWords/" + model + "/threads:4",
+            [=](benchmark::State& state, const std::string& name) { germanRealWords(state, name, model, 4); });
     }
     for (bool fast : {false, true})
         add(std::string("BM_SpeechEnglishPocketSphinx/fast:") + (fast ? "1" : "0"),

@@ -20,7 +20,7 @@ ControlSettingsFile::Loaded ControlSettingsFile::load() const
     try {
         // A write a killed program left behind.
         removeStaleTemporaries(url_);
-        bytes = readFile(url_);
+        bytes = readStoreFile(url_, storeFileLimit);
     } catch (const FileError& e) {
         spdlog::warn("Steuerungs-Adapter nicht lesbar, Standardwerte: {}", e.what());
         return {};

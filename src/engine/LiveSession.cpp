@@ -94,6 +94,7 @@ void LiveSession::construct()
     } catch (const std::exception& e) {
         noteAtConstruction(LogLevel::error, std::string("Glossar nicht lesbar: ") + e.what());
     }
+    for (const auto& line : stores_.glossary.loadNotes()) noteAtConstruction(LogLevel::warning, "Glossar: " + line);
 
     auto& s = settingsStore.settings();
     for (const auto& line : settingsStore.loadNotes()) noteAtConstruction(LogLevel::warning, line);

@@ -197,6 +197,9 @@ const std::shared_ptr<VoiceCloneLedger>& LiveSession::cloneLedger()
         if (ledger->keptAside())
             note(LogLevel::warning,
                  "Klon-Liste unlesbar, beiseitegelegt als " + ledger->keptAside()->filename().string());
+        else if (ledger->notAFile())
+            note(LogLevel::error, "Klon-Liste: an Stelle von eleven-clones.json liegt keine Datei; neue Klone "
+                                  "werden nicht gespeichert, der Ordner bleibt unberührt");
     }
     return ledger;
 }

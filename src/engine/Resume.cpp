@@ -90,7 +90,7 @@ ResumeStore::ResumeStore(std::filesystem::path directory) : path_(std::move(dire
 std::optional<ResumeState> ResumeStore::load() const
 {
     try {
-        auto text = readFile(path_);
+        auto text = readStoreFile(path_, storeFileLimit);
         if (!text) return std::nullopt;
         const JSON document = json::parse(*text);
         try {

@@ -100,10 +100,31 @@ SessionProPresenter::Task<void> SessionProPresenter::applySettings()
     if (c.generation != generation) co_return;
     if (setup_.contextURL) {
         std::optional<SlideContext> stored;
+        const auto& file = *setup_.contextURL;
+        const std::string name = file.filename().string();
+        std::optional<std::string> bytes;
         try {
-            if (auto bytes = readFile(*setup_.contextURL)) stored = SlideContext::fromFileText(*bytes);
-        } catch (const std::exception&) {
-            // A missing or foreign context file only means no context before the first build.
+            bytes = readStoreFile(file, derivedStoreFileLimit);
+        } catch (const std::exception& e) {
+            // A folder or a file without read rights stays as it is; the next build cannot be
+            // kept either, which is worth saying before it is lost.
+            host_.note(LogLevel::warning, "ProPresenter-Kontext: " + name + " nicht lesbar, bleibt liegen (" +
+                                              e.what() + "); es gibt keinen Kontext bis zum nächsten Aufbau");
+        }
+        if (bytes) {
+            try {
+                stored = SlideContext::fromFileText(*bytes);
+            } catch (const std::exception& e) {
+                // No context until the next build, which would write over what the file held.
+                try {
+                    host_.note(LogLevel::warning, "ProPresenter-Kontext: " + name + " unlesbar (" + e.what() +
+                                                      "), beiseitegelegt als " +
+                                                      keepAside(file, "broken").filename().string());
+                } catch (const std::exception& failure) {
+                    host_.note(LogLevel::warning, "ProPresenter-Kontext: " + name + " unlesbar (" + e.what() +
+                                                      "), nicht beiseitelegbar: " + failure.what());
+                }
+            }
         }
         if (stored) {
             co_await service->adopt(*stored);

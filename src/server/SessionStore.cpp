@@ -55,7 +55,7 @@ SessionStore::SessionStore(std::optional<std::filesystem::path> file, asio::any_
     removeStaleTemporaries(*file_);
     std::optional<std::string> text;
     try {
-        text = readFile(*file_);
+        text = readStoreFile(*file_, storeFileLimit);
     } catch (const std::exception& e) {
         // The store starts empty; the next login's write fails while the file is unreadable.
         spdlog::warn("Anmeldungen nicht lesbar, alle abgemeldet: {}", e.what());

@@ -282,6 +282,12 @@ TEST(LiveSessionSpeakers, BrokenFilesAreKeptAsideAndFailedLedgerWritesLogged)
     bool warned = false;
     for (const auto& m : s.logMessages()) warned |= m.rfind("Sprecherkarten unlesbar, beiseitegelegt als ", 0) == 0;
     EXPECT_TRUE(warned);
+    // The folder is said as soon as the ledger is read, not first when a clone is lost.
+    bool folderSaid = false;
+    for (const auto& m : s.logMessages())
+        folderSaid |= m.rfind("Klon-Liste: an Stelle von eleven-clones.json liegt keine Datei", 0) == 0;
+    EXPECT_TRUE(folderSaid) << testing::PrintToString(s.logMessages());
+    EXPECT_TRUE(fs::is_directory(s.dir / "eleven-clones.json"));
 
     const auto reply = s.clone(id, speechWAV(s.dir / "gut.wav", 40))["clone"];
     EXPECT_EQ(reply["ok"], true) << reply.dump();

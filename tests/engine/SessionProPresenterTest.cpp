@@ -28,7 +28,8 @@ struct LinkAlone {
     int made = 0;
     std::shared_ptr<SessionProPresenter> area;
 
-    explicit LinkAlone(bool withMakers = true)
+    // `withContext` gives the link a context file in the test's folder, prepared by it.
+    explicit LinkAlone(bool withMakers = true, std::function<void(const std::filesystem::path&)> withContext = {})
     {
         SessionProPresenter::Setup setup;
         if (withMakers)
@@ -38,6 +39,10 @@ struct LinkAlone {
                 return link;
             };
         setup.mappingURL = dir.path() / "propresenter-mapping.json";
+        if (withContext) {
+            setup.contextURL = dir.path() / "propresenter-context.json";
+            withContext(*setup.contextURL);
+        }
         setup.executor = io.get_executor();
         area = std::make_shared<SessionProPresenter>(host, std::move(setup), tasks);
         host.knownSpeakers = {"gast"};
@@ -130,6 +135,30 @@ TEST(SessionProPresenter, WithoutAWayToMakeALinkItSaysSoOnce)
         if (line.message == "ProPresenter-Anbindung: in dieser Version nicht eingebaut") ++lines;
     EXPECT_EQ(lines, 1);
     EXPECT_FALSE(s.area->state().link);
+}
+
+TEST(SessionProPresenter, AContextFileThatCannotBeUsedIsSaidAndKept)
+{
+    namespace fs = std::filesystem;
+    LinkAlone folder(true, [](const fs::path& file) { fs::create_directories(file / "inhalt"); });
+    folder.enable();
+    EXPECT_TRUE(folder.host.logged("ProPresenter-Kontext: propresenter-context.json nicht lesbar, bleibt liegen ("));
+    EXPECT_TRUE(fs::is_directory(folder.dir.path() / "propresenter-context.json" / "inhalt"));
+    EXPECT_EQ(folder.link->starts, 1);
+
+    LinkAlone broken(true, [](const fs::path& file) { test::writeText(file, R"({"playlists":[{"id":3}]})"); });
+    broken.enable();
+    EXPECT_TRUE(broken.host.logged("ProPresenter-Kontext: propresenter-context.json unlesbar ("));
+    EXPECT_TRUE(broken.host.logged("), beiseitegelegt als propresenter-context.json.broken-"));
+    EXPECT_FALSE(fs::exists(broken.dir.path() / "propresenter-context.json"));
+    int aside = 0;
+    for (const auto& entry : fs::directory_iterator(broken.dir.path()))
+        if (entry.path().filename().string().starts_with("propresenter-context.json.broken-")) {
+            ++aside;
+            EXPECT_EQ(test::readText(entry.path()), R"({"playlists":[{"id":3}]})");
+        }
+    EXPECT_EQ(aside, 1);
+    EXPECT_FALSE(broken.area->state().slideContext);
 }
 
 TEST(SessionProPresenter, EventsSteerTheSlideThePlaylistAndTheContext)

@@ -19,7 +19,7 @@ void AblaufStore::load()
     removeStaleTemporaries(url_);
     std::optional<std::string> bytes;
     try {
-        bytes = readFile(url_);
+        bytes = readStoreFile(url_, storeFileLimit);
     } catch (const FileError& e) {
         // Unreadable (permissions, a folder in its place): nothing to decode, nothing to move.
         spdlog::warn("Ablauf nicht lesbar: {}", e.what());

@@ -13,7 +13,7 @@ void VorausschauPauseStore::load()
 {
     pause = VorausschauPause{};
     try {
-        const auto text = readFile(path);
+        const auto text = readStoreFile(path, storeFileLimit);
         if (text) pause = json::decode<VorausschauPause>(json::parse(*text));
     } catch (const FileError&) {
         pause = VorausschauPause{};

@@ -10,7 +10,7 @@ PlattformEinstellungen::PlattformEinstellungen(std::filesystem::path datei) : da
 {
     std::optional<std::string> text;
     try {
-        text = readFile(*datei_);
+        text = readStoreFile(*datei_, storeFileLimit);
     } catch (const std::exception& e) {
         spdlog::warn("Online-Einstellungen nicht lesbar: {}", e.what());
         return;

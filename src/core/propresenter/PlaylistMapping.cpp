@@ -66,7 +66,7 @@ void PlaylistMappingStore::load()
     removeStaleTemporaries(url_);
     std::optional<std::string> bytes;
     try {
-        bytes = readFile(url_);
+        bytes = readStoreFile(url_, storeFileLimit);
     } catch (const FileError& e) {
         spdlog::error("ProPresenter-Zuordnung nicht lesbar: {}", e.what());
         throw;

@@ -24,7 +24,7 @@ std::optional<std::vector<Entry>> load(const std::filesystem::path& path)
 {
     std::optional<std::string> text;
     try {
-        text = readFile(path);
+        text = readStoreFile(path, storeFileLimit);
     } catch (const FileError& e) {
         spdlog::error("Schlüsseldatei nicht lesbar: {}", e.what());
         return std::nullopt;

@@ -62,7 +62,7 @@ void SettingsStore::load()
     loadNotes_.clear();
     std::optional<std::string> bytes;
     try {
-        bytes = readFile(path_);
+        bytes = readStoreFile(path_, storeFileLimit);
     } catch (const FileError& e) {
         setAsideBroken(e.what());
         throw;

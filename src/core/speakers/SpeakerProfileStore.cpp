@@ -14,11 +14,18 @@ namespace kelvane {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The cards the store reads, each with its embedding, take about 12 MiB.
+constexpr std::size_t cardFileLimit = std::size_t{32} << 20;
+
+} // namespace
+
 SpeakerProfileStore::SpeakerProfileStore(std::optional<fs::path> file) : file_(std::move(file))
 {
     if (!file_) return;
     removeStaleTemporaries(*file_);
-    auto loaded = loadJSONList<SpeakerProfile>(*file_, cardLimit);
+    auto loaded = loadJSONList<SpeakerProfile>(*file_, cardLimit, cardFileLimit);
     items_ = std::move(loaded.items);
     keptAside_ = std::move(loaded.keptAside);
     cardsInFile_ = loaded.itemsInFile;

@@ -81,7 +81,7 @@ bool GlossaryStore::readEntries()
     std::optional<std::string> data;
     std::vector<GlossaryEntry> decoded;
     try {
-        data = readFile(url_);
+        data = readStoreFile(url_, largeStoreFileLimit);
         if (data) decoded = decodeEntries(*data);
     } catch (const std::exception& e) {
         unreadableOnDisk_ = true;

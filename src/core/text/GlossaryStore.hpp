@@ -96,18 +96,23 @@ public:
 
     // Where the unreadable file was copied before it was written over, once that happened.
     const std::optional<std::filesystem::path>& keptAside() const { return keptAside_; }
+    // What loadMergingStandard() found amiss beside the glossary (the version file unreadable,
+    // a folder in its place, bytes that are no text), one line each for the session's log.
+    const std::vector<std::string>& loadNotes() const { return loadNotes_; }
 
 private:
     // Reads the file into entries_ (none when it is absent) and says whether it existed;
     // an unreadable file is logged, marked for copying aside, and rethrown.
     bool readEntries();
     void copyAsideUnreadable();
+    void note(std::string line);
 
     std::filesystem::path url_;
     std::vector<GlossaryEntry> entries_;
     // The file at url_ failed to load and has not been copied aside yet.
     bool unreadableOnDisk_ = false;
     std::optional<std::filesystem::path> keptAside_;
+    std::vector<std::string> loadNotes_;
 };
 
 } // namespace kelvane

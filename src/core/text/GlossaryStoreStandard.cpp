@@ -46,6 +46,12 @@ void mergeInto(GlossaryEntry& user, const GlossaryEntry& standard, const Glossar
 
 } // namespace
 
+void GlossaryStore::note(std::string line)
+{
+    spdlog::warn("Glossar: {}", line);
+    loadNotes_.push_back(std::move(line));
+}
+
 fs::path GlossaryStore::standardVersionURL() const { return url_.parent_path() / "glossary.standard-version"; }
 
 std::vector<GlossaryEntry> GlossaryStore::merge(std::vector<GlossaryEntry> user,
@@ -76,22 +82,42 @@ int GlossaryStore::loadMergingStandard(const std::optional<StandardGlossary>& st
         if (!existed) save();
         return 0;
     }
+    const fs::path versionFile = standardVersionURL();
+    const std::string versionName = versionFile.filename().string();
     std::optional<std::string> merged;
+    // Whether the version may be written: not over a file that could not be read, nor over
+    // bytes that are no version text, before they are kept aside.
+    bool writable = true;
     try {
-        merged = readFile(standardVersionURL());
+        merged = readStoreFile(versionFile, storeFileLimit);
     } catch (const FileError& e) {
-        spdlog::warn("Stand des Standard-Glossars nicht lesbar, es wird neu abgeglichen: {}", e.what());
+        writable = false;
+        note(versionName + " nicht lesbar, bleibt liegen; das Standard-Glossar wird bei jedem Start abgeglichen (" +
+             e.what() + ")");
+    }
+    if (merged && !text::isValidUTF8(*merged)) {
+        try {
+            note(versionName + " enthält ungültiges UTF-8, beiseitegelegt als " +
+                 keepAside(versionFile, "unlesbar").filename().string());
+        } catch (const FileError& e) {
+            writable = false;
+            note(versionName + " enthält ungültiges UTF-8 und ist nicht beiseitelegbar, bleibt liegen (" + e.what() +
+                 ")");
+        }
+        merged.reset();
     }
     if (merged && existed && text::trim(*merged) == standard->version) return 0;
 
     const auto before = static_cast<int>(entries_.size());
     entries_ = merge(std::move(entries_), standard->entries, standard->replaced);
     save();
-    try {
-        writeFileAtomically(standardVersionURL(), standard->version);
-    } catch (const FileError& e) {
-        spdlog::warn("Stand des Standard-Glossars nicht gespeichert, der Abgleich läuft beim nächsten Start erneut: {}",
-                     e.what());
+    if (writable) {
+        try {
+            writeFileAtomically(versionFile, standard->version);
+        } catch (const FileError& e) {
+            note("Stand des Standard-Glossars nicht gespeichert, der Abgleich läuft beim nächsten Start erneut (" +
+                 std::string(e.what()) + ")");
+        }
     }
     return static_cast<int>(entries_.size()) - before;
 }

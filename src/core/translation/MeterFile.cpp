@@ -16,7 +16,7 @@ std::optional<JSON> MeterFile::load()
     if (!path_) return std::nullopt;
     removeStaleTemporaries(*path_);
     try {
-        auto data = readFile(*path_);
+        auto data = readStoreFile(*path_, storeFileLimit);
         if (!data) return std::nullopt;
         return json::parse(*data);
     } catch (const std::exception& e) {

@@ -85,7 +85,7 @@ void TrainingStore::load()
     data_ = {};
     std::optional<std::string> bytes;
     try {
-        bytes = readFile(url_);
+        bytes = readStoreFile(url_, largeStoreFileLimit);
     } catch (const FileError& e) {
         brokenOnDisk_ = true;
         spdlog::error("Trainingsdatei {} nicht lesbar: {}", url_.string(), e.what());

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <utility>
 
+#include <spdlog/spdlog.h>
+
 #include "core/util/WriteAll.hpp"
 
 namespace kelvane {
@@ -146,6 +148,23 @@ std::optional<std::string> readFile(const fs::path& path)
     buffer << in.rdbuf();
     if (in.bad()) fail("Datei nicht lesbar", path);
     return std::move(buffer).str();
+}
+
+std::optional<std::string> readStoreFile(const fs::path& path, std::size_t limit)
+{
+    std::error_code ec;
+    const auto size = fs::is_regular_file(path, ec) ? fs::file_size(path, ec) : 0;
+    if (ec || size <= limit) return readFile(path);
+    fs::path aside;
+    try {
+        aside = keepAside(path, "too-large");
+    } catch (const FileError& e) {
+        throw FileError(path.filename().string() + " zu groß (" + std::to_string(size) + " Bytes, höchstens " +
+                        std::to_string(limit) + "), nicht gelesen: " + e.what());
+    }
+    spdlog::warn("{} zu groß ({} Bytes, höchstens {}), nicht gelesen; beiseitegelegt als {}", path.filename().string(),
+                 size, limit, aside.filename().string());
+    return std::nullopt;
 }
 
 namespace {

@@ -37,6 +37,18 @@ std::size_t removeStaleTemporaries(const std::filesystem::path& path);
 // folder stands in its place.
 std::optional<std::string> readFile(const std::filesystem::path& path);
 
+// A store's file as readFile() reads it, up to what the store may hold: a longer file is not
+// read but moved aside ("<name>.too-large-<time>", one warning line saying where) and counts
+// as missing, so that the store starts empty, its next save loses nothing, and a start costs
+// no more time and memory than the bounds of its stores. FileError as readFile(), also when a
+// file too long cannot be moved (it is then not written over either).
+std::optional<std::string> readStoreFile(const std::filesystem::path& path, std::size_t limit);
+// The bounds: settings, states and small lists; what a person builds up over years (the
+// glossary, the training); what is derived from the presentation library.
+inline constexpr std::size_t storeFileLimit = std::size_t{4} << 20;
+inline constexpr std::size_t largeStoreFileLimit = std::size_t{16} << 20;
+inline constexpr std::size_t derivedStoreFileLimit = std::size_t{32} << 20;
+
 // Moves an unreadable file out of the way ("<name>.<tag>-<time>") so that nothing
 // overwrites it; returns the new path.
 std::filesystem::path keepAside(const std::filesystem::path& path, std::string_view tag);

@@ -29,14 +29,16 @@ template <class T> struct LoadedJSONList {
 // gives none and is kept aside ("<name>.broken-<time>") so that no save overwrites it. Of a
 // longer array than `maxItems` only the first are decoded (the others are skipped while
 // parsing, so they take no memory) and the file is kept aside whole ("<name>.cut-<time>").
-// Each of these logs one line. Never throws.
+// A file longer than `maxBytes` is not read: readStoreFile() moves it aside and the list starts
+// empty. Each of these logs one line. Never throws.
 template <class T> LoadedJSONList<T> loadJSONList(const std::filesystem::path& path,
-                                                  std::size_t maxItems = std::numeric_limits<std::size_t>::max())
+                                                  std::size_t maxItems = std::numeric_limits<std::size_t>::max(),
+                                                  std::size_t maxBytes = std::numeric_limits<std::size_t>::max())
 {
     LoadedJSONList<T> loaded;
     std::optional<std::string> text;
     try {
-        text = readFile(path);
+        text = readStoreFile(path, maxBytes);
     } catch (const std::exception& e) {
         spdlog::warn("{} nicht lesbar, bleibt liegen: {}", path.filename().string(), e.what());
         return loaded;

@@ -37,7 +37,7 @@ ElevenCreditMeter::ElevenCreditMeter(std::optional<std::filesystem::path> file) 
 {
     if (file_) {
         try {
-            if (auto text = readFile(*file_)) {
+            if (auto text = readStoreFile(*file_, storeFileLimit)) {
                 JSON j = JSON::parse(*text, nullptr, false);
                 // The next calibration would write over it; a file that is no JSON object may
                 // be a damaged disk or someone's edit, so it is kept for a look.

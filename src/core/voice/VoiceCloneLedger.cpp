@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "core/util/AtomicFile.hpp"
 #include "core/util/ISOTime.hpp"
@@ -53,10 +54,13 @@ VoiceCloneLedger::VoiceCloneLedger(std::optional<std::filesystem::path> file,
     // Something other than a file in its place is no broken list: it stays where it is, and
     // every save reports that it cannot be written.
     std::error_code ec;
-    if (std::filesystem::exists(*file_, ec) && !std::filesystem::is_regular_file(*file_, ec)) return;
+    if (std::filesystem::exists(*file_, ec) && !std::filesystem::is_regular_file(*file_, ec)) {
+        notAFile_ = true;
+        return;
+    }
     // A broken list is the only record of which voices may be deleted: kept for a person to
     // look at.
-    auto loaded = loadJSONList<AppVoiceClone>(*file_);
+    auto loaded = loadJSONList<AppVoiceClone>(*file_, std::numeric_limits<std::size_t>::max(), storeFileLimit);
     items_ = std::move(loaded.items);
     keptAside_ = std::move(loaded.keptAside);
 }

@@ -48,6 +48,9 @@ public:
     void remove(std::string_view voiceID);
 
     const std::optional<std::filesystem::path>& keptAside() const { return keptAside_; }
+    // Something other than a file (a folder) stood in the file's place: nothing was read, and
+    // no change can be kept.
+    bool notAFile() const { return notAFile_; }
 
 private:
     void save();
@@ -55,6 +58,7 @@ private:
     const std::optional<std::filesystem::path> file_;
     const std::function<void(const std::string&)> onSaveError_;
     std::optional<std::filesystem::path> keptAside_;
+    bool notAFile_ = false;
     mutable std::mutex mutex_;
     std::mutex saveMutex_;
     std::vector<AppVoiceClone> items_;

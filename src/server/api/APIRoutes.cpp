@@ -241,7 +241,11 @@ void addAPIRoutes(Router& router, const RouteContext& routes)
                                   [](APIOperations& ops, const RouteContext& server, Request& request,
                                      LiveRequestContext& context) -> asio::awaitable<JSON> {
                                       const std::string bytes = co_await request.collectBody(mediumBody);
-                                      const JSON body = APIFormat::parseObject(bytes);
+                                      // Answering a typo with the briefing as it was would read as
+                                      // a change taken.
+                                      const auto parsed = APIFormat::parse(bytes);
+                                      if (!parsed || !parsed->is_object()) throw HTTPError(400, "JSON-Objekt erwartet");
+                                      const JSON& body = *parsed;
                                       auto topic = textField(body, "topic");
                                       if (topic) {
                                           const auto role = co_await server.role(request, context);

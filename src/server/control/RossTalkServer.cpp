@@ -239,6 +239,9 @@ RossTalkServer::Task<void> RossTalkServer::serve(std::shared_ptr<Socket> socket)
             } catch (const std::exception& e) {
                 text = std::string("ERR ") + e.what();
             }
+            // A reply often quotes the line, and a lone CR or LF taken over from it would end the
+            // reply early for a controller and make the rest read as the next command's answer.
+            std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
             reply += text;
             reply += "\r\n";
         }

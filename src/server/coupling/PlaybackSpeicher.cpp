@@ -12,7 +12,7 @@ PlaybackSpeicher::PlaybackSpeicher(std::optional<std::filesystem::path> datei) :
     if (!datei_) return;
     try {
         removeStaleTemporaries(*datei_);
-        const auto text = readFile(*datei_);
+        const auto text = readStoreFile(*datei_, storeFileLimit);
         if (!text) return;
         JSON parsed = JSON::parse(*text, nullptr, false);
         try {

@@ -56,7 +56,7 @@ std::optional<ZentraleEinstellungen> zentraleLaden(const std::optional<std::file
     try {
         // A write a killed program left behind.
         removeStaleTemporaries(*datei);
-        const auto text = readFile(*datei);
+        const auto text = readStoreFile(*datei, storeFileLimit);
         if (!text) return std::nullopt;
         JSON object = JSON::parse(*text, nullptr, false);
         if (auto read = ZentraleEinstellungen::ausDatei(object)) return read;

@@ -99,6 +99,39 @@ TEST_F(GlossaryStandardTest, NewVersionUpdatesReplacedRenderingsAndKeepsTheUsers
     EXPECT_EQ(test::readText(versionFile), "1");
 }
 
+TEST_F(GlossaryStandardTest, AVersionFileThatIsNoTextIsKeptAsideAndAFolderInItsPlaceIsSaid)
+{
+    GlossaryStore first(url);
+    first.loadMergingStandard(standard("1"));
+    const std::string broken = "1\xff\xfe";
+    fs::remove(versionFile);
+    test::writeText(versionFile, broken);
+    GlossaryStore store(url);
+    EXPECT_EQ(store.loadMergingStandard(standard("1")), 0);
+    EXPECT_EQ(test::readText(versionFile), "1");
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(versionFile.parent_path()))
+        if (entry.path().filename().string().starts_with("glossary.standard-version.unlesbar-"))
+            aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(test::readText(aside[0]), broken);
+    ASSERT_EQ(store.loadNotes().size(), 1u);
+    EXPECT_TRUE(
+        store.loadNotes()[0].starts_with("glossary.standard-version enthält ungültiges UTF-8, beiseitegelegt als "
+                                         "glossary.standard-version.unlesbar-"))
+        << store.loadNotes()[0];
+
+    fs::remove(versionFile);
+    fs::create_directories(versionFile / "inhalt");
+    GlossaryStore blocked(url);
+    EXPECT_EQ(blocked.loadMergingStandard(standard("2")), 0);
+    EXPECT_TRUE(fs::is_directory(versionFile / "inhalt"));
+    ASSERT_EQ(blocked.loadNotes().size(), 1u);
+    EXPECT_TRUE(blocked.loadNotes()[0].starts_with("glossary.standard-version nicht lesbar, bleibt liegen"))
+        << blocked.loadNotes()[0];
+    EXPECT_EQ(blocked.entries(), first.entries());
+}
+
 TEST(GlossaryMerge, FieldsMisheardAndCore)
 {
     GlossaryEntry user = standardEntry("Lobpreis", {}, "", std::nullopt);

@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,29 @@ TEST(AtomicFile, AWriteNeverReplacesAFileThatCannotBeRead)
         EXPECT_TRUE(test::stillUnopenable(file, kind));
         EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"settings.json"});
     }
+}
+
+TEST(AtomicFile, AStoreFileBeyondItsBoundIsNotReadButKeptAsideWhole)
+{
+    test::TempDir dir;
+    const fs::path file = dir / "glossary.json";
+    test::writeText(file, std::string(100, 'x'));
+    EXPECT_EQ(readStoreFile(file, 100), std::string(100, 'x'));
+    EXPECT_EQ(readStoreFile(dir / "fehlt.json", 100), std::nullopt);
+
+    test::writeText(file, std::string(101, 'y'));
+    EXPECT_EQ(readStoreFile(file, 100), std::nullopt);
+    EXPECT_FALSE(fs::exists(file));
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        if (entry.path().filename().string().starts_with("glossary.json.too-large-")) aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(test::readText(aside[0]), std::string(101, 'y'));
+
+    // A folder is no store file at all, whatever it holds.
+    fs::create_directories(dir / "ordner.json" / "inhalt");
+    EXPECT_THROW(readStoreFile(dir / "ordner.json", 0), FileError);
+    EXPECT_TRUE(fs::is_directory(dir / "ordner.json" / "inhalt"));
 }
 
 TEST(AtomicFile, AFailedRenameRemovesItsTemporary)

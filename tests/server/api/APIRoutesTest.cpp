@@ -165,7 +165,12 @@ TEST(APIRoutesTest, BodiesParametersAndIdentifiers)
     EXPECT_EQ(topic.status, 403);
     EXPECT_EQ(errorMessage(topic), "Thema ändern braucht das Token „Alles“");
     EXPECT_EQ(test::put(port, "/api/v1/briefing", R"({"hints":"Taufe"})", {bearer("t")}).status, 200);
-    EXPECT_EQ(test::put(port, "/api/v1/briefing", "kein JSON", {bearer("t")}).status, 200);
+    for (const std::string body : {"kein JSON", "", R"(["hints","Ostern"])", R"({"hints":"Ostern")"}) {
+        const auto refused = test::put(port, "/api/v1/briefing", body, {bearer("t")});
+        EXPECT_EQ(refused.status, 400) << body;
+        EXPECT_EQ(errorMessage(refused), "JSON-Objekt erwartet") << body;
+    }
+    EXPECT_EQ(JSON::parse(test::get(port, "/api/v1/briefing", {bearer("t")}).body)["hints"], "Taufe");
     EXPECT_EQ(test::put(port, "/api/v1/briefing", R"({"topic":"Ostern"})", {bearer("a")}).status, 200);
     EXPECT_EQ(errorMessage(test::post(port, "/api/v1/speaker", R"({"mode":5})", {bearer("t")})), "mode fehlt");
     EXPECT_EQ(errorMessage(test::post(port, "/api/v1/session/Start", "", {bearer("t")})),

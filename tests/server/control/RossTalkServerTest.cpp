@@ -94,7 +94,8 @@ TEST(RossTalkServer, AnswersPingItselfAndEveryOtherLineInOrder)
         co_await rossTalkWrite(socket, "sta");
         co_await rossTalkWrite(socket, "rt\n\r\n\r\na\rb\n");
         EXPECT_EQ(co_await rossTalkRead(socket, 10), "OK start\r\n");
-        EXPECT_EQ(co_await rossTalkRead(socket, 8), "OK a\rb\r\n");
+        // The line keeps its lone CR; the reply that quotes it does not, so it stays one line.
+        EXPECT_EQ(co_await rossTalkRead(socket, 8), "OK a b\r\n");
         EXPECT_EQ(server->clientCount(), 1u);
         co_await server->stop();
     }());
