@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -110,12 +111,17 @@ std::vector<Descriptor> descriptorsOf(pid_t pid)
     for (const auto& entry : fs::directory_iterator(proc / "fd", error)) {
         const int number = std::stoi(entry.path().filename().string());
         if (number <= 2) continue;
+        // A descriptor closed between the listing and these reads (a short-lived io_context's
+        // epoll and timer) is no longer there to be inherited.
         std::ifstream info(proc / "fdinfo" / entry.path().filename());
-        unsigned long flags = 0;
+        if (!info) continue;
+        std::optional<unsigned long> flags;
         for (std::string line; std::getline(info, line);)
             if (line.starts_with("flags:")) flags = std::stoul(line.substr(6), nullptr, 8);
-        std::error_code ignored;
-        out.push_back({number, fs::read_symlink(entry.path(), ignored).string(), flags});
+        std::error_code gone;
+        const auto target = fs::read_symlink(entry.path(), gone);
+        if (!flags || gone) continue;
+        out.push_back({number, target.string(), *flags});
     }
     return out;
 }

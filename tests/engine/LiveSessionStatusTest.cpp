@@ -85,28 +85,30 @@ TEST(LiveSessionStatus, SnapshotOfARunningService)
     EXPECT_EQ(info.lookahead->estimateCalls, 2070);
     EXPECT_GT(info.lookahead->promptTokens, 0);
     info.lookahead.reset();
-    const JSON expected = JSON::parse(R"({
+    const JSON expected = JSON::parse(R"json({
         "live": true, "paused": false, "scene": "predigt", "source": "de",
         "languages": [
             {"code": "de", "name": "Deutsch", "rtl": false, "audio": false, "active": false, "readers": 0,
              "listeners": 0, "voice": "nur Text", "always": false, "voiceRunning": false},
             {"code": "en", "name": "English", "rtl": false, "audio": false, "active": true, "readers": 0,
              "listeners": 0, "voice": "nur Text", "always": true, "voiceRunning": false, "textLatency": 0.0,
-             "translated": true},
+             "translated": true, "translator": "Test", "onDevice": "downloadable"},
             {"code": "ar", "name": "العربية", "rtl": true, "audio": false, "active": true, "readers": 1,
              "listeners": 0, "voice": "nur Text", "always": false, "voiceRunning": false, "textLatency": 0.0,
-             "translated": true}],
+             "translated": true, "translator": "Test", "onDevice": "unsupported"}],
         "listeners": 0, "uptime": 75.0, "title": "<Titel>", "translator": "Test", "resourceLevel": "green",
         "inputLevel": 0.0, "lastSentence": "Der Herr sei mit euch.", "recording": true,
         "hints": "Taufe von Lena", "audioInputName": "Testquelle", "audioInputKind": "device",
         "sceneSource": "manual", "sourceAuto": false, "audioTransport": "hls-fast",
         "cpu": 0.0, "memoryMB": 120.0, "freeMemoryMB": 8000.0, "lanes": [],
         "recognizer": {"name": "Testerkennung"}, "systemHints": [],
+        "onDeviceTranslation": {"name": "Apple (offline)", "chosen": "google/flan-t5-base", "installed": [],
+                                "download": {"name": "", "fraction": 0.0, "running": false, "installed": false}},
         "listen": {"feedbackRisk": false, "on": false, "output": "", "source": "input", "volume": 0.5},
         "guestNet": {"enabled": false, "mode": "interface", "active": false, "interface": "", "address": "",
                      "url": "", "networks": [], "note": "", "defaultRouteWarning": false,
                      "phonesGuest": 0, "phonesLocal": 0, "phonesOnline": 0},
-        "voiceUsage": {"totalTokens": 0, "totalUSD": 0.0, "dayTokens": 0, "dayUSD": 0.0, "requests": 0}})");
+        "voiceUsage": {"totalTokens": 0, "totalUSD": 0.0, "dayTokens": 0, "dayUSD": 0.0, "requests": 0}})json");
     EXPECT_EQ(json::encode(info), expected) << json::encode(info).dump(2);
 }
 

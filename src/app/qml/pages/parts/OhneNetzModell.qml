@@ -10,7 +10,11 @@ ColumnLayout {
     id: modell
     required property StatusPageModel status
     // The model's map as a plain value: qmllint 6.4 finds no keys in QVariantMap.
-    readonly property var info: status.onDevice
+    // The demo engine and an older status carry none of it: every key has its empty value.
+    readonly property var info: Object.assign({
+        "shown": false, "models": "", "canDownload": false, "running": false,
+        "fraction": 0, "state": "", "problem": ""
+    }, status.onDevice)
     visible: info.shown
     spacing: Theme.tightSpace
 
