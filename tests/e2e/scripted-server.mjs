@@ -119,3 +119,20 @@ export async function runBrowserTest(name, { build, prepare, serverArgs = [] }, 
   }
   console.log(name + ': ok in ' + ((Date.now() - started) / 1000).toFixed(1) + ' s');
 }
+
+// The real program, headless, on a data folder of its own; `port` resolves once its server
+// listens on the port it was given by the system.
+export function startProgram(build, data) {
+  const child = spawn(path.join(build, 'src', 'kelvane-live'), ['--headless', '--data-dir', data, '--port', '0'],
+    { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, KELVANELIVE_NO_BONJOUR: '1', KELVANELIVE_NO_KEYCHAIN: '1' } });
+  const port = new Promise((resolve, reject) => {
+    const lines = readline.createInterface({ input: child.stdout });
+    lines.on('line', (line) => {
+      const m = /Server gestartet auf Port (\d+)/.exec(line);
+      if (m) resolve(Number(m[1]));
+    });
+    child.on('exit', (code) => reject(new Error('kelvane-live endete mit ' + code)));
+    setTimeout(() => reject(new Error('kelvane-live: kein Server nach 30 s')), 30000);
+  });
+  return { child, port };
+}

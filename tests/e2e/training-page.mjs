@@ -8,16 +8,15 @@
 // Usage: node tests/e2e/training-page.mjs BUILD_FOLDER (KELVANE_SCREENSHOTS=FOLDER keeps
 // screenshots).
 
-import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import readline from 'node:readline';
 import assert from 'node:assert/strict';
-import { launchBrowser, shoot, wait } from './scripted-server.mjs';
+import { launchBrowser, shoot, startProgram as startProgramIn, wait } from './scripted-server.mjs';
 
 const build = path.resolve(process.argv[2] || 'build/test');
 const builtInPassword = 'PLANK!';
+const startProgram = (data) => startProgramIn(build, data);
 
 const gnade = [
   ['Wir leben allein aus Gnade und Vertrauen.', 'We live by grace and trust alone.'],
@@ -46,21 +45,6 @@ function recordServices(folder) {
   });
 }
 
-// The program on a data folder of its own; resolves with its port once the server listens.
-function startProgram(data) {
-  const child = spawn(path.join(build, 'src', 'kelvane-live'), ['--headless', '--data-dir', data, '--port', '0'],
-    { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, KELVANELIVE_NO_BONJOUR: '1', KELVANELIVE_NO_KEYCHAIN: '1' } });
-  const port = new Promise((resolve, reject) => {
-    const lines = readline.createInterface({ input: child.stdout });
-    lines.on('line', (line) => {
-      const m = /Server gestartet auf Port (\d+)/.exec(line);
-      if (m) resolve(Number(m[1]));
-    });
-    child.on('exit', (code) => reject(new Error('kelvane-live endete mit ' + code)));
-    setTimeout(() => reject(new Error('kelvane-live: kein Server nach 30 s')), 30000);
-  });
-  return { child, port };
-}
 
 async function logIn(page, base) {
   await page.goto(base + '/admin/');
