@@ -20,6 +20,26 @@
 #include "core/util/WriteAll.hpp"
 
 namespace kelvane {
+
+ContentDigest::ContentDigest(const EVP_MD* kind) : context_(EVP_MD_CTX_new(), &EVP_MD_CTX_free)
+{
+    EVP_DigestInit_ex(context_.get(), kind, nullptr);
+}
+
+ContentDigest ContentDigest::sha256() { return ContentDigest(EVP_sha256()); }
+
+ContentDigest ContentDigest::sha1() { return ContentDigest(EVP_sha1()); }
+
+void ContentDigest::add(std::string_view piece) { EVP_DigestUpdate(context_.get(), piece.data(), piece.size()); }
+
+std::string ContentDigest::hex()
+{
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context_.get(), digest.data(), &length);
+    return hexText(digest.data(), length);
+}
+
 namespace asio = boost::asio;
 namespace fs = std::filesystem;
 
@@ -27,29 +47,10 @@ namespace {
 
 constexpr int hubMaxRedirects = 5;
 
-class HubDigest {
-public:
-    explicit HubDigest(const EVP_MD* kind) : context_(EVP_MD_CTX_new(), &EVP_MD_CTX_free)
-    {
-        EVP_DigestInit_ex(context_.get(), kind, nullptr);
-    }
-    void add(std::string_view piece) { EVP_DigestUpdate(context_.get(), piece.data(), piece.size()); }
-    std::string hex()
-    {
-        std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-        unsigned int length = 0;
-        EVP_DigestFinal_ex(context_.get(), digest.data(), &length);
-        return hexText(digest.data(), length);
-    }
-
-private:
-    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context_;
-};
-
 // Git's name of a file's content: SHA-1 over "blob <size>\0" and the content.
 std::string gitBlobSha1(const std::string& content)
 {
-    HubDigest digest(EVP_sha1());
+    auto digest = ContentDigest::sha1();
     const std::string head = "blob " + std::to_string(content.size());
     digest.add(std::string_view(head.data(), head.size() + 1)); // with its terminating zero
     digest.add(content);
@@ -97,7 +98,7 @@ public:
             hub_.raise(hub_.label() + ": " + path_.string() + " nicht beschreibbar");
     }
     // Hashes what is there and places the end for appending.
-    void digestExisting(HubDigest& digest)
+    void digestExisting(ContentDigest& digest)
     {
         ::lseek(fd_, 0, SEEK_SET);
         std::string buffer(1 << 20, '\0');
@@ -210,7 +211,7 @@ asio::awaitable<std::string> HuggingFaceHub::fetchSmall(const std::string& repo,
     if (expected.sha256.empty()) {
         matches = gitBlobSha1(body) == expected.gitSha1;
     } else {
-        HubDigest digest(EVP_sha256());
+        auto digest = ContentDigest::sha256();
         digest.add(body);
         matches = digest.hex() == expected.sha256;
     }
@@ -224,7 +225,7 @@ asio::awaitable<void> HuggingFaceHub::fetchResumable(std::string url, const File
     ResumableFile out(partial, *this);
     const auto name = partial.filename().string();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        HubDigest digest(EVP_sha256());
+        auto digest = ContentDigest::sha256();
         std::uint64_t have = out.size();
         if (have > expected.size) {
             out.restart();
@@ -249,7 +250,7 @@ asio::awaitable<void> HuggingFaceHub::fetchResumable(std::string url, const File
             } else if (status == 200) {
                 if (have > 0) {
                     out.restart();
-                    digest = HubDigest(EVP_sha256());
+                    digest = ContentDigest::sha256();
                     have = 0;
                 }
             } else {

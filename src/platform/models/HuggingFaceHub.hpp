@@ -13,14 +13,33 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <boost/asio/awaitable.hpp>
 
 #include "core/http/HTTPClient.hpp"
 
+struct evp_md_st;
+struct evp_md_ctx_st;
+
 namespace kelvane {
+
+// A digest over pieces as lower-case hex: SHA-256 for the hub's large files and the published
+// .sha256 files, SHA-1 for the Git names of its small ones.
+class ContentDigest {
+public:
+    static ContentDigest sha256();
+    static ContentDigest sha1();
+    void add(std::string_view piece);
+    std::string hex();
+
+private:
+    explicit ContentDigest(const evp_md_st* kind);
+    std::unique_ptr<evp_md_ctx_st, void (*)(evp_md_ctx_st*)> context_;
+};
 
 class HuggingFaceHub {
 public:

@@ -17,7 +17,6 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
 
 #include "core/http/URLRules.hpp"
 #include "core/util/AtomicFile.hpp"
@@ -122,7 +121,7 @@ asio::awaitable<void> fetchModel(HTTPClient client, std::string modelURL, fs::pa
     double total = 0;
     if (auto length = reader.headers().get("content-length")) total = std::strtod(length->c_str(), nullptr);
     PartialFile out(partial);
-    WhisperModelAssets::Digest digest;
+    auto digest = ContentDigest::sha256();
     double received = 0;
     while (auto piece = co_await reader.read()) {
         out.write(*piece);
@@ -240,24 +239,6 @@ void runBlocking(asio::awaitable<void> work, const std::string& file,
 }
 
 } // namespace
-
-WhisperModelAssets::Digest::Digest() : context_(EVP_MD_CTX_new(), &EVP_MD_CTX_free)
-{
-    EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr);
-}
-
-void WhisperModelAssets::Digest::add(std::string_view piece)
-{
-    EVP_DigestUpdate(context_.get(), piece.data(), piece.size());
-}
-
-std::string WhisperModelAssets::Digest::hex()
-{
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context_.get(), digest.data(), &length);
-    return hexText(digest.data(), length);
-}
 
 std::optional<std::string> WhisperModelAssets::catalogue()
 {

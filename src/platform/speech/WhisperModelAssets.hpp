@@ -21,24 +21,11 @@
 
 #include "core/http/HTTPClient.hpp"
 
-struct evp_md_ctx_st;
-
 namespace kelvane {
 
 class WhisperModelAssets {
 public:
     using Progress = std::function<void(double)>;
-
-    // SHA-256 over pieces, as lower-case hex (the form of the published .sha256 files).
-    class Digest {
-    public:
-        Digest();
-        void add(std::string_view piece);
-        std::string hex();
-
-    private:
-        std::unique_ptr<evp_md_ctx_st, void (*)(evp_md_ctx_st*)> context_;
-    };
 
     // KELVANELIVE_WHISPER_MODEL_URL, or nothing when it is unset or empty.
     static std::optional<std::string> catalogue();

@@ -7,6 +7,7 @@
 #include "fakes/FakeHTTPServer.hpp"
 #include "fakes/FakeHuggingFaceHub.hpp"
 #include "fakes/WhisperModelWriter.hpp"
+#include "platform/models/HuggingFaceHub.hpp"
 #include "platform/speech/AppleSpeechRecognizer.hpp"
 #include "platform/speech/HubWhisperFolder.hpp"
 #include "platform/speech/SpeechModelError.hpp"
@@ -21,7 +22,7 @@ using test::FakeResponse;
 
 std::string sha256Hex(const std::string& data)
 {
-    WhisperModelAssets::Digest digest;
+    auto digest = ContentDigest::sha256();
     digest.add(data);
     return digest.hex();
 }
