@@ -123,7 +123,9 @@ try {
   assert.equal(weg.weg, 'online');
   await api('/api/online/start', 'POST');
   await until('sending', () => api('/api/online').then((o) => o.zustand === 'laeuft'));
-  await until('audio blocks', () => fake.counts().then((c) => c.bloecke >= 10));
+  // The replay starts behind the recognizer's and the sender's start; on two cores under the
+  // sanitizers the first second of audio can take longer than a page's step.
+  await until('audio blocks', () => fake.counts().then((c) => c.bloecke >= 10), 4 * wait);
   const start = (await fake.messages())[0];
   assert.equal(start.type, 'start');
   assert.equal(start.quelle, 'de');
