@@ -22,6 +22,7 @@
 // held while a model loads or a text is translated (the strand asks it); loads take a lock of
 // their own, one at a time.
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -70,6 +71,14 @@ public:
     boost::asio::awaitable<bool> isAvailable(std::vector<std::string> targets, SourceLanguage source) override;
     // Reads only text, source and targets. Never finishes with an error.
     AsyncStream<TranslationPiece> translate(const TranslationRequest& request) override;
+    // A model on the CPU writes one language after the other (flan-t5-base: about 3 s a language
+    // on four busy cores), so the time-out set for a service (4 s) cut off every sentence of two
+    // languages and the fallback without a network never served one.
+    double minimumTrySeconds(std::size_t targets) const override
+    {
+        return secondsPerLanguage * static_cast<double>(targets);
+    }
+    static constexpr double secondsPerLanguage = 5.0;
     // The same, for the provisional text: yields to every final request.
     AsyncStream<TranslationPiece> translateProvisional(const TranslationRequest& request);
     // This translator under the same name, translating with `translateProvisional`.
