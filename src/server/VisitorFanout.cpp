@@ -31,6 +31,7 @@ public:
     std::vector<SharedServerEvent> pending;
     std::size_t index = 0;
     std::uint64_t ticket = 0;
+    std::uint64_t joinedAtTick = 0;
     // The loop that writes it; set at join, never changed.
     Loop* loop = nullptr;
     bool introduced = false;
@@ -149,6 +150,7 @@ VisitorFanout::PhonePtr VisitorFanout::join(const std::string& language, FrameSi
         std::lock_guard intro(introMutex_);
         phone->ticket = tickets_++;
     }
+    phone->joinedAtTick = pingTick_.load();
     Loop& loop = loopFor(executor);
     phone->loop = &loop;
     std::lock_guard lock(loop.mutex);
@@ -406,7 +408,8 @@ void VisitorFanout::startPings()
     std::lock_guard lock(loopsMutex_);
     if (pingTimer_ || stopped_) return;
     pingTimer_ = std::make_shared<asio::steady_timer>(strand_);
-    asio::co_spawn(strand_, pingTimer(weak_from_this(), pingTimer_, pingEvery_), asio::detached);
+    const auto tick = std::max(std::chrono::milliseconds(1), pingEvery_ / static_cast<int>(pingSlices));
+    asio::co_spawn(strand_, pingTimer(weak_from_this(), pingTimer_, tick), asio::detached);
 }
 
 asio::awaitable<void> VisitorFanout::pingTimer(std::weak_ptr<VisitorFanout> weak,
@@ -426,20 +429,23 @@ asio::awaitable<void> VisitorFanout::pingTimer(std::weak_ptr<VisitorFanout> weak
 void VisitorFanout::pingAll()
 {
     if (stopped_) return;
+    const std::uint64_t tick = ++pingTick_;
     // Each loop pings its own phones.
     for (Loop* loop : loops())
-        asio::post(loop->executor, [weak = weak_from_this(), loop] {
-            if (auto self = weak.lock()) self->pingLoop(*loop);
+        asio::post(loop->executor, [weak = weak_from_this(), loop, tick] {
+            if (auto self = weak.lock()) self->pingLoop(*loop, tick);
         });
 }
 
-void VisitorFanout::pingLoop(Loop& loop)
+void VisitorFanout::pingLoop(Loop& loop, std::uint64_t tick)
 {
     static const SharedFrame ping = makeTextFrame(pingMessage());
     std::lock_guard lock(loop.mutex);
     if (stopped_) return;
     for (auto& [language, topic] : loop.topics)
         for (Phone* phone : topic.phones) {
+            // Its part of the interval follows from the tick it joined at.
+            if (tick < phone->joinedAtTick + pingSlices || (tick - phone->joinedAtTick) % pingSlices != 0) continue;
             if (phone->introduced) phone->sink->send(ping);
             phone->sink->checkAlive();
         }

@@ -8,7 +8,9 @@
 // and shared by reference. Events that wait while a loop is busy go out together, a phone's
 // frames of them in one write. Joining and leaving take constant time; hello and backlog come
 // from an introduction that is fetched once per change of the session and shared by every
-// phone that joins meanwhile. One timer pings every phone, on the phone's own loop.
+// phone that joins meanwhile. One timer pings the phones, on each phone's own loop, a
+// fifteenth of them at a time: every phone once per interval, and no loop stops for a round
+// of all its phones at once, which at 20 000 phones would hold up the events behind it.
 //
 // A slow phone loses only its oldest frames (its socket's own queue keeps the newest); a loop
 // that falls 10 000 events behind loses its oldest events. A walk takes at most 64 events, so
@@ -114,12 +116,17 @@ private:
     void post(Loop& loop);
     void drain(Loop& loop);
     void walk(Loop& loop, const std::vector<SharedServerEvent>& events);
-    void pingLoop(Loop& loop);
+    void pingLoop(Loop& loop, std::uint64_t tick);
     void renewIntro();
     static boost::asio::awaitable<void> pingTimer(std::weak_ptr<VisitorFanout> weak,
                                                   std::shared_ptr<boost::asio::steady_timer> timer,
                                                   std::chrono::milliseconds every);
     void pingAll();
+    // The interval's parts, each pinging the phones of its own.
+    static constexpr std::uint64_t pingSlices = 15;
+    // Moved by the timer only; a phone's first ping is a whole interval after the tick it
+    // joined at, and each one after it another interval later.
+    std::atomic<std::uint64_t> pingTick_ = 0;
 
     const boost::asio::any_io_executor executor_;
     boost::asio::any_io_executor strand_;
