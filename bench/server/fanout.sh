@@ -2,22 +2,27 @@
 # Visitor fan-out against Bun (publish/subscribe on uWebSockets) and Node with `ws`, in one
 # run with the same C/epoll client and the same message bytes: join time, bytes per idle
 # phone, p99 latency and CPU under 20 translation events a second over 4 languages, with and
-# without a stalled phone. The servers are pinned to cores 4,5 (KELVANE_SERVER_CPUS), the
-# client to 6,7 (KELVANE_CLIENT_CPUS), away from cores 0-3 where CI measures. Bun and ws come
-# from npm into build/fanout-peers, here only; CI never runs this.
-# Usage: bench/server/fanout.sh [SIZES [REPEAT [SECONDS]]]   e.g. bench/server/fanout.sh 1000,5000,10000 3 10
+# without a stalled phone, and the targets at the largest size beside Bun's figures. The
+# servers are pinned to cores 2,3 (KELVANE_SERVER_CPUS), the client to 4,5
+# (KELVANE_CLIENT_CPUS), away from cores 0-1 where CI measures; take them under the lock:
+#   flock /work/wt/bench-cores.lock taskset -c 2-5 bench/server/fanout.sh
+# Bun and ws come from npm into build/fanout-peers, here only; CI never runs this.
+# Usage: bench/server/fanout.sh [SIZES [REPEAT [SECONDS]]]   e.g. bench/server/fanout.sh 10000,19500 1 10
 #   (KELVANE_SERVER_BIN=FILE: that build of the scripted server)
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/env.sh"
-sizes="${1:-1000,5000,10000}"
-repeat="${2:-3}"
+sizes="${1:-10000,19500}"
+repeat="${2:-1}"
 seconds="${3:-10}"
-server_cpus="${KELVANE_SERVER_CPUS:-4,5}"
-client_cpus="${KELVANE_CLIENT_CPUS:-6,7}"
+server_cpus="${KELVANE_SERVER_CPUS:-2,3}"
+client_cpus="${KELVANE_CLIENT_CPUS:-4,5}"
 
-# Every phone is a descriptor on each side, and the peers run in this shell's limits too.
+# Every phone is a descriptor on each side, and the peers run in this shell's limits too: the
+# soft limits go up to the hard ones. A size the limit cannot hold is said to be stopped by
+# it (fanout.py), so a limit is never taken for the server's own.
 ulimit -n "$(ulimit -Hn)"
-[ "$(ulimit -n)" -ge 10100 ] || { echo "ulimit -n $(ulimit -n): too few descriptors for 10 000 phones" >&2; }
+ulimit -u "$(ulimit -Hu)" 2>/dev/null || true
+echo "# limits: descriptors $(ulimit -n) (hard $(ulimit -Hn)), processes $(ulimit -u), ports $(tr '\t' - </proc/sys/net/ipv4/ip_local_port_range), listen queue $(cat /proc/sys/net/core/somaxconn)"
 
 server_bin="${KELVANE_SERVER_BIN:-}"
 if [ -z "$server_bin" ]; then

@@ -10,9 +10,10 @@
 // A status snapshot follows shortly after status-relevant changes: the first change marks the
 // status dirty and starts one 0.25 s window; at its end one snapshot goes to all.
 //
-// Visitor phones do not subscribe one by one: the visitor fan-out takes every event once,
-// synchronously, through the tap (on the thread that hands the event out), groups its phones
-// by language and counts them here with joinReader/leaveReader.
+// Visitor phones do not subscribe one by one: the visitor fan-out takes every event once
+// through the tap, on the thread that hands the event out, and passes it on to the network
+// loops that write its phones (VisitorFanout.hpp); it counts them here with joinReader and
+// leaveReader.
 //
 // Thread safety: every public operation may be called from any thread; the fields below
 // `mutex_` are guarded by it. The pump and the debounce run on the broadcaster's strand and

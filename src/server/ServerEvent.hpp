@@ -24,15 +24,22 @@ using SharedText = std::shared_ptr<const std::string>;
 // render instead of making one each. Each text is keyed by what its connections have in
 // common (a kind, a number such as a sentence time, a language code); whatever differs per
 // connection stays with the connection. A copy starts empty: it is only a cache.
+//
+// A cache may be backed by another (the event's own): it then keeps what it finds there, so
+// a network loop that walks its phones asks only a cache of its own, under a lock no other
+// thread takes, while the texts and frames are still made once for all loops.
 class RenderedTexts {
 public:
     RenderedTexts() = default;
+    explicit RenderedTexts(const RenderedTexts* backing) : backing_(backing) {}
     RenderedTexts(const RenderedTexts&) noexcept {}
     RenderedTexts& operator=(const RenderedTexts&) noexcept
     {
         std::lock_guard lock(mutex_);
         entries_.clear();
+        frames_.clear();
         now_.reset();
+        backing_ = nullptr;
         return *this;
     }
 
@@ -40,7 +47,7 @@ public:
     double now(double callerNow) const
     {
         std::lock_guard lock(mutex_);
-        if (!now_) now_ = callerNow;
+        if (!now_) now_ = backing_ ? backing_->now(callerNow) : callerNow;
         return *now_;
     }
 
@@ -51,8 +58,21 @@ public:
         std::lock_guard lock(mutex_);
         for (const auto& e : entries_)
             if (e.kind == kind && e.number == bits && e.name == name) return e.text;
-        auto made = std::make_shared<const std::string>(make());
+        auto made = backing_ ? backing_->text(kind, number, name, std::forward<Make>(make))
+                             : std::make_shared<const std::string>(make());
         entries_.push_back(Entry{kind, bits, std::string(name), made});
+        return made;
+    }
+
+    // The wire form of `text` (a frame, header and all), made by `make(text)` once per text:
+    // every socket that sends the text sends this one buffer.
+    template <class Make> SharedText frame(const SharedText& text, Make&& make) const
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [t, f] : frames_)
+            if (t == text) return f;
+        auto made = backing_ ? backing_->frame(text, std::forward<Make>(make)) : make(*text);
+        frames_.emplace_back(text, made);
         return made;
     }
 
@@ -66,6 +86,9 @@ private:
     mutable std::mutex mutex_;
     mutable std::optional<double> now_;
     mutable std::vector<Entry> entries_;
+    // Held with their texts, so a text's address names it while it is here.
+    mutable std::vector<std::pair<SharedText, SharedText>> frames_;
+    const RenderedTexts* backing_ = nullptr;
 };
 
 // What the broadcaster hands to every event connection.

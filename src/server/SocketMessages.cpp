@@ -290,8 +290,13 @@ std::vector<std::string> visitorMessages(const ServerEvent& event, VisitorState&
 
 void visitorTexts(const ServerEvent& event, VisitorState& state, double callerNow, std::vector<SharedText>& out)
 {
+    visitorTexts(event, event.rendered, state, callerNow, out);
+}
+
+void visitorTexts(const ServerEvent& event, const RenderedTexts& cache, VisitorState& state, double callerNow,
+                  std::vector<SharedText>& out)
+{
     const std::string& lang = state.language;
-    const RenderedTexts& cache = event.rendered;
 
     if (auto status = std::get_if<ServerEvent::Status>(&event.value)) {
         bool audio = false;

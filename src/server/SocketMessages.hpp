@@ -23,6 +23,9 @@ std::vector<std::string> visitorMessages(const ServerEvent& event, VisitorState&
 // The same texts appended to `out`, shared through the event's cache with every other
 // visitor who gets them.
 void visitorTexts(const ServerEvent& event, VisitorState& state, double now, std::vector<SharedText>& out);
+// The same through `cache`, which is the event's own or one backed by it.
+void visitorTexts(const ServerEvent& event, const RenderedTexts& cache, VisitorState& state, double now,
+                  std::vector<SharedText>& out);
 struct VisitorEntry {
     std::int64_t seq;
     JSON entry;

@@ -1,8 +1,15 @@
 #include "server/VisitorFanout.hpp"
 
+#include <algorithm>
+#include <deque>
+#include <exception>
+#include <iterator>
+#include <unordered_map>
+
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
@@ -24,8 +31,35 @@ public:
     std::vector<SharedServerEvent> pending;
     std::size_t index = 0;
     std::uint64_t ticket = 0;
+    std::uint64_t joinedAtTick = 0;
+    // The loop that writes it; set at join, never changed.
+    Loop* loop = nullptr;
     bool introduced = false;
     bool inTopic = false;
+};
+
+// One network loop's share: its phones by language, and the events handed to it that it has
+// not walked yet.
+struct VisitorFanout::Loop {
+    explicit Loop(asio::any_io_executor executor_) : executor(std::move(executor_)) {}
+    const asio::any_io_executor executor;
+
+    std::mutex inboxMutex;
+    std::deque<SharedServerEvent> inbox;
+    // A walk is posted and has not yet found the inbox empty: one post at a time.
+    bool posted = false;
+
+    // Over everything below, and every state of its phones.
+    std::mutex mutex;
+    std::unordered_map<std::string, Topic> topics;
+    std::size_t phones = 0;
+    // Counts the events walked; a phone notes the count it joined at.
+    std::uint64_t handOuts = 0;
+    SentenceTimes times;
+    // Reused by each walk.
+    std::vector<SharedServerEvent> walking;
+    std::vector<SharedText> texts;
+    std::vector<SharedFrame> frames;
 };
 
 VisitorFanout::Intro::ForLanguage VisitorFanout::Intro::forLanguage(const std::string& language, std::int64_t since,
@@ -58,14 +92,56 @@ VisitorFanout::Intro::ForLanguage VisitorFanout::Intro::forLanguage(const std::s
 
 VisitorFanout::VisitorFanout(asio::any_io_executor executor, SessionStatusControllerPtr controller, ClockPtr clock,
                              std::chrono::milliseconds pingEvery)
-    : strand_(asio::make_strand(executor)), controller_(std::move(controller)), clock_(std::move(clock)),
-      pingEvery_(pingEvery)
+    : executor_(executor), strand_(asio::make_strand(executor)), controller_(std::move(controller)),
+      clock_(std::move(clock)), pingEvery_(pingEvery)
 {
 }
 
 VisitorFanout::~VisitorFanout() = default;
 
-VisitorFanout::PhonePtr VisitorFanout::join(const std::string& language, FrameSinkPtr sink)
+namespace {
+
+// The executor that runs a socket's handlers: a strand's own executor, which on a network
+// loop is the loop itself and elsewhere the io_context the strands share.
+asio::any_io_executor loopExecutor(const asio::any_io_executor& executor)
+{
+    if (const auto* s = executor.target<asio::strand<asio::io_context::executor_type>>())
+        return s->get_inner_executor();
+    if (const auto* s = executor.target<asio::strand<asio::any_io_executor>>()) return s->get_inner_executor();
+    return executor;
+}
+
+bool sameLoop(const asio::any_io_executor& a, const asio::any_io_executor& b)
+{
+    const auto* x = a.target<asio::io_context::executor_type>();
+    const auto* y = b.target<asio::io_context::executor_type>();
+    if (x && y) return &x->context() == &y->context();
+    return a == b;
+}
+
+} // namespace
+
+VisitorFanout::Loop& VisitorFanout::loopFor(const asio::any_io_executor& executor)
+{
+    const auto wanted = loopExecutor(executor ? executor : executor_);
+    std::lock_guard lock(loopsMutex_);
+    for (auto& loop : loops_)
+        if (sameLoop(loop->executor, wanted)) return *loop;
+    loops_.push_back(std::make_unique<Loop>(wanted));
+    return *loops_.back();
+}
+
+std::vector<VisitorFanout::Loop*> VisitorFanout::loops() const
+{
+    std::lock_guard lock(loopsMutex_);
+    std::vector<Loop*> out;
+    out.reserve(loops_.size());
+    for (const auto& loop : loops_) out.push_back(loop.get());
+    return out;
+}
+
+VisitorFanout::PhonePtr VisitorFanout::join(const std::string& language, FrameSinkPtr sink,
+                                            asio::any_io_executor executor)
 {
     auto phone = std::make_shared<Phone>();
     phone->language = language;
@@ -74,72 +150,64 @@ VisitorFanout::PhonePtr VisitorFanout::join(const std::string& language, FrameSi
         std::lock_guard intro(introMutex_);
         phone->ticket = tickets_++;
     }
-    std::lock_guard lock(mutex_);
+    phone->joinedAtTick = pingTick_.load();
+    Loop& loop = loopFor(executor);
+    phone->loop = &loop;
+    std::lock_guard lock(loop.mutex);
     if (stopped_) {
         phone->sink->cutOff();
         return phone;
     }
-    phone->state.joinedAt = handOuts_;
-    auto& topic = topics_[language];
+    phone->state.joinedAt = loop.handOuts;
+    auto& topic = loop.topics[language];
     phone->index = topic.phones.size();
     topic.phones.push_back(phone.get());
     phone->inTopic = true;
-    ++phones_;
+    ++loop.phones;
     return phone;
 }
 
 void VisitorFanout::leave(const PhonePtr& phone)
 {
-    std::lock_guard lock(mutex_);
+    if (!phone->loop) return;
+    Loop& loop = *phone->loop;
+    std::lock_guard lock(loop.mutex);
     if (!phone->inTopic) return;
     phone->inTopic = false;
-    auto it = topics_.find(phone->language);
-    if (it == topics_.end()) return;
+    auto it = loop.topics.find(phone->language);
+    if (it == loop.topics.end()) return;
     auto& phones = it->second.phones;
     // The last phone takes the leaver's place.
     Phone* last = phones.back();
     phones[phone->index] = last;
     last->index = phone->index;
     phones.pop_back();
-    --phones_;
+    --loop.phones;
     // Visitors choose the codes, and every code ever tried must not stay behind.
-    if (phones.empty()) topics_.erase(it);
+    if (phones.empty()) loop.topics.erase(it);
     phone->pending.clear();
 }
 
 void VisitorFanout::introduce(const PhonePtr& phone, VisitorState state, const Intro::ForLanguage& intro)
 {
-    std::lock_guard lock(mutex_);
+    if (!phone->loop) return;
+    Loop& loop = *phone->loop;
+    std::lock_guard lock(loop.mutex);
     if (!phone->inTopic) return;
-    state.sharedTimes = &times_;
+    state.sharedTimes = &loop.times;
     state.joinedAt = phone->state.joinedAt;
     phone->state = std::move(state);
-    phone->sink->send(intro.hello);
-    phone->sink->send(intro.backlog);
     phone->introduced = true;
-    std::vector<SharedText> texts;
-    std::vector<FrameOf> frames;
+    std::vector<SharedFrame> frames{intro.hello, intro.backlog};
     auto pending = std::move(phone->pending);
     const double now = clock_->now();
-    for (const auto& event : pending) render(*phone, *event, now, texts, frames);
-}
-
-void VisitorFanout::render(Phone& phone, const ServerEvent& event, double now, std::vector<SharedText>& texts,
-                           std::vector<FrameOf>& frames)
-{
-    texts.clear();
-    visitorTexts(event, phone.state, now, texts);
-    for (const auto& text : texts) {
-        // Phones of one language share the text and so its frame.
-        const FrameOf* found = nullptr;
-        for (const auto& f : frames)
-            if (f.text == text.get()) found = &f;
-        if (!found) {
-            frames.push_back(FrameOf{text.get(), makeTextFrame(*text)});
-            found = &frames.back();
-        }
-        phone.sink->send(found->frame);
+    std::vector<SharedText> texts;
+    for (const auto& event : pending) {
+        texts.clear();
+        visitorTexts(*event, phone->state, now, texts);
+        for (const auto& text : texts) frames.push_back(event->rendered.frame(text, makeTextFrame));
     }
+    phone->sink->sendFrames(frames.data(), frames.size());
 }
 
 namespace {
@@ -184,107 +252,92 @@ bool changesTheIntro(const ServerEvent& event)
 void VisitorFanout::take(const SharedServerEvent& event)
 {
     if (changesTheIntro(*event)) renewIntro();
-    const auto route = fanoutRoute(*event);
-    std::lock_guard lock(mutex_);
-    ++handOuts_;
-    if (route.reach == FanoutReach::none) return;
-    const double callerNow = clock_->now();
-    if (const auto* p = std::get_if<PipelineEvent>(&event->value)) {
-        if (auto x = p->get<PipelineEvent::Sentence>()) {
-            const double now = event->rendered.now(callerNow);
-            times_.note(x->value.seq, sentenceTime(x->value, now), handOuts_);
-        }
+    if (fanoutRoute(*event).reach == FanoutReach::none) return;
+    // The moment it is rendered at is the hand-out's, one for every loop.
+    event->rendered.now(clock_->now());
+    for (Loop* loop : loops()) {
+        std::lock_guard lock(loop->inboxMutex);
+        if (loop->inbox.size() >= inboxLimit) loop->inbox.pop_front();
+        loop->inbox.push_back(event);
+        if (loop->posted) continue;
+        loop->posted = true;
+        post(*loop);
     }
-    auto reachTopic = [&](Topic& topic) {
-        Phone* const* phones = topic.phones.data();
-        const std::size_t count = topic.phones.size();
-        if (count < splitFrom) {
-            reach(phones, count, event, callerNow);
-            return;
-        }
-        // Phones are distinct, each touched by one thread only; the event's texts are shared
-        // under their own lock.
-        const std::size_t half = count / 2;
-        sender_.start([this, phones, half, &event, callerNow] { reach(phones, half, event, callerNow); });
-        // The other half is done before the lock goes, also when this one fails.
-        std::exception_ptr failure;
-        try {
-            reach(phones + half, count - half, event, callerNow);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        sender_.wait();
-        if (failure) std::rethrow_exception(failure);
-    };
-    if (route.reach == FanoutReach::language) {
-        auto it = topics_.find(std::string(route.language));
-        if (it != topics_.end()) reachTopic(it->second);
-        return;
-    }
-    for (auto& entry : topics_) reachTopic(entry.second);
 }
 
-void VisitorFanout::reach(Phone* const* phones, std::size_t count, const SharedServerEvent& event, double now)
+void VisitorFanout::post(Loop& loop)
 {
-    std::vector<SharedText> texts;
-    std::vector<FrameOf> frames;
-    for (std::size_t i = 0; i < count; ++i) {
-        Phone* phone = phones[i];
-        if (!phone->introduced) {
-            if (phone->pending.size() >= pendingLimit) phone->pending.erase(phone->pending.begin());
-            phone->pending.push_back(event);
-            continue;
-        }
-        render(*phone, *event, now, texts, frames);
-    }
+    asio::post(loop.executor, [weak = weak_from_this(), at = &loop] {
+        if (auto self = weak.lock()) self->drain(*at);
+    });
 }
 
-VisitorFanout::Sender::~Sender()
+void VisitorFanout::drain(Loop& loop)
 {
     {
-        std::lock_guard lock(mutex_);
-        quit_ = true;
+        std::lock_guard lock(loop.inboxMutex);
+        const auto n = std::min(loop.inbox.size(), walkLimit);
+        loop.walking.assign(std::make_move_iterator(loop.inbox.begin()),
+                            std::make_move_iterator(loop.inbox.begin() + static_cast<std::ptrdiff_t>(n)));
+        loop.inbox.erase(loop.inbox.begin(), loop.inbox.begin() + static_cast<std::ptrdiff_t>(n));
     }
-    changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    walk(loop, loop.walking);
+    loop.walking.clear();
+    // What came meanwhile waits for the next turn, after the loop's other work.
+    std::lock_guard lock(loop.inboxMutex);
+    if (loop.inbox.empty()) {
+        loop.posted = false;
+        return;
+    }
+    post(loop);
 }
 
-void VisitorFanout::Sender::start(std::function<void()> job)
+void VisitorFanout::walk(Loop& loop, const std::vector<SharedServerEvent>& events)
 {
-    std::lock_guard lock(mutex_);
-    job_ = std::move(job);
-    busy_ = true;
-    // Made on first use: a congregation that never needs it has no thread for it.
-    if (!thread_.joinable()) {
-        thread_ = std::thread([this] {
-            std::unique_lock lock(mutex_);
-            while (true) {
-                changed_.wait(lock, [this] { return quit_ || busy_; });
-                if (quit_) return;
-                auto job = std::move(job_);
-                lock.unlock();
-                std::exception_ptr failure;
-                try {
-                    job();
-                } catch (...) {
-                    failure = std::current_exception();
+    if (events.empty()) return;
+    std::lock_guard lock(loop.mutex);
+    if (stopped_) return;
+    const double callerNow = clock_->now();
+    // The loop's own caches, backed by the events': no other loop takes their locks.
+    std::vector<std::unique_ptr<RenderedTexts>> caches;
+    std::vector<FanoutRoute> routes;
+    caches.reserve(events.size());
+    routes.reserve(events.size());
+    for (const auto& event : events) {
+        ++loop.handOuts;
+        if (const auto* p = std::get_if<PipelineEvent>(&event->value))
+            if (auto x = p->get<PipelineEvent::Sentence>())
+                loop.times.note(x->value.seq, sentenceTime(x->value, event->rendered.now(callerNow)), loop.handOuts);
+        caches.push_back(std::make_unique<RenderedTexts>(&event->rendered));
+        routes.push_back(fanoutRoute(*event));
+    }
+    std::vector<std::size_t> mine;
+    for (auto& [language, topic] : loop.topics) {
+        mine.clear();
+        for (std::size_t i = 0; i < events.size(); ++i)
+            if (routes[i].reach == FanoutReach::all ||
+                (routes[i].reach == FanoutReach::language && routes[i].language == language))
+                mine.push_back(i);
+        if (mine.empty()) continue;
+        for (Phone* phone : topic.phones) {
+            if (!phone->introduced) {
+                for (std::size_t i : mine) {
+                    if (phone->pending.size() >= pendingLimit) phone->pending.erase(phone->pending.begin());
+                    phone->pending.push_back(events[i]);
                 }
-                lock.lock();
-                failure_ = failure;
-                busy_ = false;
-                changed_.notify_all();
+                continue;
             }
-        });
+            loop.frames.clear();
+            for (std::size_t i : mine) {
+                loop.texts.clear();
+                visitorTexts(*events[i], *caches[i], phone->state, callerNow, loop.texts);
+                for (const auto& text : loop.texts) loop.frames.push_back(caches[i]->frame(text, makeTextFrame));
+            }
+            if (!loop.frames.empty()) phone->sink->sendFrames(loop.frames.data(), loop.frames.size());
+        }
     }
-    changed_.notify_all();
-}
-
-void VisitorFanout::Sender::wait()
-{
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !busy_; });
-    // The job's failure is the caller's.
-    if (auto failure = std::exchange(failure_, nullptr)) std::rethrow_exception(failure);
+    loop.texts.clear();
+    loop.frames.clear();
 }
 
 void VisitorFanout::renewIntro()
@@ -352,15 +405,16 @@ asio::awaitable<VisitorFanout::IntroPtr> VisitorFanout::intro(const PhonePtr& ph
 
 void VisitorFanout::startPings()
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(loopsMutex_);
     if (pingTimer_ || stopped_) return;
     pingTimer_ = std::make_shared<asio::steady_timer>(strand_);
-    asio::co_spawn(strand_, pingLoop(weak_from_this(), pingTimer_, pingEvery_), asio::detached);
+    const auto tick = std::max(std::chrono::milliseconds(1), pingEvery_ / static_cast<int>(pingSlices));
+    asio::co_spawn(strand_, pingTimer(weak_from_this(), pingTimer_, tick), asio::detached);
 }
 
-asio::awaitable<void> VisitorFanout::pingLoop(std::weak_ptr<VisitorFanout> weak,
-                                              std::shared_ptr<asio::steady_timer> timer,
-                                              std::chrono::milliseconds every)
+asio::awaitable<void> VisitorFanout::pingTimer(std::weak_ptr<VisitorFanout> weak,
+                                               std::shared_ptr<asio::steady_timer> timer,
+                                               std::chrono::milliseconds every)
 {
     while (true) {
         timer->expires_after(every);
@@ -374,11 +428,24 @@ asio::awaitable<void> VisitorFanout::pingLoop(std::weak_ptr<VisitorFanout> weak,
 
 void VisitorFanout::pingAll()
 {
-    static const SharedFrame ping = makeTextFrame(pingMessage());
-    std::lock_guard lock(mutex_);
     if (stopped_) return;
-    for (auto& [language, topic] : topics_)
+    const std::uint64_t tick = ++pingTick_;
+    // Each loop pings its own phones.
+    for (Loop* loop : loops())
+        asio::post(loop->executor, [weak = weak_from_this(), loop, tick] {
+            if (auto self = weak.lock()) self->pingLoop(*loop, tick);
+        });
+}
+
+void VisitorFanout::pingLoop(Loop& loop, std::uint64_t tick)
+{
+    static const SharedFrame ping = makeTextFrame(pingMessage());
+    std::lock_guard lock(loop.mutex);
+    if (stopped_) return;
+    for (auto& [language, topic] : loop.topics)
         for (Phone* phone : topic.phones) {
+            // Its part of the interval follows from the tick it joined at.
+            if (tick < phone->joinedAtTick + pingSlices || (tick - phone->joinedAtTick) % pingSlices != 0) continue;
             if (phone->introduced) phone->sink->send(ping);
             phone->sink->checkAlive();
         }
@@ -386,10 +453,13 @@ void VisitorFanout::pingAll()
 
 void VisitorFanout::stop()
 {
-    std::lock_guard lock(mutex_);
     stopped_ = true;
-    for (auto& [language, topic] : topics_)
-        for (Phone* phone : topic.phones) phone->sink->cutOff();
+    for (Loop* loop : loops()) {
+        std::lock_guard lock(loop->mutex);
+        for (auto& [language, topic] : loop->topics)
+            for (Phone* phone : topic.phones) phone->sink->cutOff();
+    }
+    std::lock_guard lock(loopsMutex_);
     if (pingTimer_) {
         auto timer = pingTimer_;
         asio::post(strand_, [timer] { timer->cancel(); });
@@ -398,8 +468,18 @@ void VisitorFanout::stop()
 
 std::size_t VisitorFanout::phoneCount() const
 {
-    std::lock_guard lock(mutex_);
-    return phones_;
+    std::size_t sum = 0;
+    for (Loop* loop : loops()) {
+        std::lock_guard lock(loop->mutex);
+        sum += loop->phones;
+    }
+    return sum;
+}
+
+std::size_t VisitorFanout::loopCount() const
+{
+    std::lock_guard lock(loopsMutex_);
+    return loops_.size();
 }
 
 } // namespace kelvane

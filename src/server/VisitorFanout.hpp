@@ -1,28 +1,34 @@
 #pragma once
 
-// The visitor phones, grouped by language: every event is rendered once per language and
-// handed as one shared frame to each phone's socket, written at once where the socket takes
-// it, with no task of the phone woken. An event reaches only the languages it concerns.
-// Joining and leaving take constant time; hello and backlog come from an introduction that
-// is fetched once per change of the session and shared by every phone that joins meanwhile.
-// One timer pings every phone. A language with many readers is written by two threads at
-// once, the caller's and a second sender of the fan-out's own, each to half of its phones, so
-// an event reaches them in half the time and a busy core does not hold them all up.
+// The visitor phones, grouped by the network loop their socket runs on and, within a loop, by
+// language. An event is handed to each loop that has phones, as one post however many phones
+// it has: the loop walks its own phones of the languages the event concerns and writes each
+// its frames at once, where the socket takes them, with no task of the phone woken and no
+// hop through the runtime's threads. Texts and frames are made once per event for every loop
+// and shared by reference. Events that wait while a loop is busy go out together, a phone's
+// frames of them in one write. Joining and leaving take constant time; hello and backlog come
+// from an introduction that is fetched once per change of the session and shared by every
+// phone that joins meanwhile. One timer pings the phones, on each phone's own loop, a
+// fifteenth of them at a time: every phone once per interval, and no loop stops for a round
+// of all its phones at once, which at 20 000 phones would hold up the events behind it.
 //
-// Thread safety: every public operation may be called from any thread. `mutex_` guards the
-// topics, every phone's state and the sentence times; `introMutex_` guards the introduction.
+// A slow phone loses only its oldest frames (its socket's own queue keeps the newest); a loop
+// that falls 10 000 events behind loses its oldest events. A walk takes at most 64 events, so
+// a phone is never handed more at once than its queue holds, and the loop's other work (a
+// socket that has room again, a phone that joins) comes between two walks.
+//
+// Thread safety: every public operation may be called from any thread. Each loop's share has
+// a lock over its phones, their states and its sentence times, taken by the loop for a whole
+// walk and by joins and leaves, which come from the same loop; its inbox has a lock of its
+// own, so handing an event out never waits for a walk. `introMutex_` guards the introduction.
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include <boost/asio/any_io_executor.hpp>
@@ -67,25 +73,28 @@ public:
 
     // The pending events a phone holds between joining and its introduction.
     static constexpr std::size_t pendingLimit = 500;
-    // Readers of one language from which on the second sender takes half of them.
-    static constexpr std::size_t splitFrom = 256;
+    // The events a loop's inbox holds while the loop is busy, and those one walk takes.
+    static constexpr std::size_t inboxLimit = 10'000;
+    static constexpr std::size_t walkLimit = 64;
 
     VisitorFanout(boost::asio::any_io_executor executor, SessionStatusControllerPtr controller, ClockPtr clock,
                   std::chrono::milliseconds pingEvery);
     ~VisitorFanout();
 
-    // Joins the language's readers at once; events wait in the phone until introduce().
-    PhonePtr join(const std::string& language, FrameSinkPtr sink);
+    // Joins the language's readers at once; events wait in the phone until introduce(). The
+    // phone's frames are written on `loop` (its socket's executor; a strand counts as the
+    // executor under it); none: the fan-out's own executor.
+    PhonePtr join(const std::string& language, FrameSinkPtr sink, boost::asio::any_io_executor loop = {});
     // Sends the intro frames, then the events held since join, and from then on every event.
     void introduce(const PhonePtr& phone, VisitorState state, const Intro::ForLanguage& intro);
-    // Unknown or already gone: nothing.
+    // Unknown or already gone: nothing. Waits for a walk of the phone's loop under way.
     void leave(const PhonePtr& phone);
 
     // Shared by every phone that joins until the next change; a fetch that a change overtook
     // still serves the phones that joined before it began.
     boost::asio::awaitable<IntroPtr> intro(const PhonePtr& phone);
 
-    // The broadcaster's tap.
+    // The broadcaster's tap: never waits for a loop.
     void take(const SharedServerEvent& event);
 
     void startPings();
@@ -93,58 +102,43 @@ public:
     void stop();
 
     std::size_t phoneCount() const;
+    // The loops that have had phones, for tests.
+    std::size_t loopCount() const;
 
 private:
     struct Topic {
         std::vector<Phone*> phones;
     };
-    struct FrameOf {
-        const std::string* text;
-        SharedFrame frame;
-    };
+    struct Loop;
 
-    void render(Phone& phone, const ServerEvent& event, double now, std::vector<SharedText>& texts,
-                std::vector<FrameOf>& frames);
-    // Hands `phones` the event; the caller holds `mutex_`.
-    void reach(Phone* const* phones, std::size_t count, const SharedServerEvent& event, double now);
-
-    // The second sender: runs one job at a time, given and awaited by take() under `mutex_`.
-    // It takes no lock of the fan-out's, so the wait cannot deadlock.
-    class Sender {
-    public:
-        ~Sender();
-        void start(std::function<void()> job);
-        void wait();
-
-    private:
-        std::mutex mutex_;
-        std::condition_variable changed_;
-        std::function<void()> job_;
-        std::exception_ptr failure_;
-        bool busy_ = false;
-        bool quit_ = false;
-        std::thread thread_;
-    };
+    Loop& loopFor(const boost::asio::any_io_executor& executor);
+    std::vector<Loop*> loops() const;
+    void post(Loop& loop);
+    void drain(Loop& loop);
+    void walk(Loop& loop, const std::vector<SharedServerEvent>& events);
+    void pingLoop(Loop& loop, std::uint64_t tick);
     void renewIntro();
-    static boost::asio::awaitable<void> pingLoop(std::weak_ptr<VisitorFanout> weak,
-                                                 std::shared_ptr<boost::asio::steady_timer> timer,
-                                                 std::chrono::milliseconds every);
+    static boost::asio::awaitable<void> pingTimer(std::weak_ptr<VisitorFanout> weak,
+                                                  std::shared_ptr<boost::asio::steady_timer> timer,
+                                                  std::chrono::milliseconds every);
     void pingAll();
+    // The interval's parts, each pinging the phones of its own.
+    static constexpr std::uint64_t pingSlices = 15;
+    // Moved by the timer only; a phone's first ping is a whole interval after the tick it
+    // joined at, and each one after it another interval later.
+    std::atomic<std::uint64_t> pingTick_ = 0;
 
+    const boost::asio::any_io_executor executor_;
     boost::asio::any_io_executor strand_;
     const SessionStatusControllerPtr controller_;
     const ClockPtr clock_;
     const std::chrono::milliseconds pingEvery_;
 
-    mutable std::mutex mutex_;
-    std::unordered_map<std::string, Topic> topics_;
-    std::size_t phones_ = 0;
-    // Counts the hand-outs; a phone notes the count it joined at.
-    std::uint64_t handOuts_ = 0;
-    SentenceTimes times_;
-    bool stopped_ = false;
+    // Guards the list of loops (which only grows) and the ping timer.
+    mutable std::mutex loopsMutex_;
+    std::vector<std::unique_ptr<Loop>> loops_;
+    std::atomic<bool> stopped_ = false;
     std::shared_ptr<boost::asio::steady_timer> pingTimer_;
-    Sender sender_;
 
     std::mutex introMutex_;
     IntroPtr intro_;

@@ -61,7 +61,8 @@ asio::awaitable<void> LiveServer::visitorSocket(WebSocket& socket, Request& requ
 
     const PeerNet net = peerNet(*config_.guestNetwork, request, context);
     config_.guestNetwork->visitorConnected(net);
-    auto phone = fanout_->join(language, sink);
+    // Its frames are written on the loop this connection runs on.
+    auto phone = fanout_->join(language, sink, co_await asio::this_coro::executor);
     broadcaster_->joinReader(language);
     // Gives the phone back when the last holder lets go: this task, or the connection's
     // background reader once the task has handed the socket to it.

@@ -5,7 +5,8 @@
 //   fanout-client PORT PHONES LANGS(comma list) STALLED
 //
 // STALLED extra phones (language of the first) stop reading after their hello.
-// Prints {"joined":N,"joinSeconds":S} once every phone has its first text frame, then reads
+// Prints {"joined":N,"joinSeconds":S} once every phone has its first text frame (or
+// {"failed":"socket"|"connect"|"closed","errno":E,"opened":N} when a phone could not join), then reads
 // commands from stdin: "reset" (forget the counts so far), "report" (print the counts and
 // latencies of the reading phones as one JSON line), "quit".
 
@@ -173,6 +174,12 @@ int main(int argc, char** argv)
             if (p->stalled) p->lang = 0;
             p->buf = malloc(bufferSize);
             p->fd = socket(AF_INET, SOCK_STREAM, 0);
+            if (p->fd < 0) {
+                // A limit of this process, not the server: said as such, for the caller to report.
+                printf("{\"failed\":\"socket\",\"errno\":%d,\"opened\":%d}\n", errno, opened);
+                fflush(stdout);
+                return 1;
+            }
             int one = 1;
             setsockopt(p->fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             if (p->stalled) {
@@ -180,7 +187,8 @@ int main(int argc, char** argv)
                 setsockopt(p->fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
             }
             if (connect(p->fd, (struct sockaddr*)&addr, sizeof addr) != 0) {
-                perror("connect");
+                printf("{\"failed\":\"connect\",\"errno\":%d,\"opened\":%d}\n", errno, opened);
+                fflush(stdout);
                 return 1;
             }
             char request[512];
@@ -201,7 +209,9 @@ int main(int argc, char** argv)
             ssize_t k = recv(p->fd, p->buf + p->used, bufferSize - p->used, 0);
             if (k <= 0) {
                 if (k < 0 && errno == EAGAIN) continue;
-                fprintf(stderr, "phone %u closed while joining\n", events[i].data.u32);
+                // The server let the phone go (or ran out of room for it).
+                printf("{\"failed\":\"closed\",\"errno\":%d,\"opened\":%d}\n", k < 0 ? errno : 0, opened);
+                fflush(stdout);
                 return 1;
             }
             p->used += (size_t)k;
@@ -209,7 +219,8 @@ int main(int argc, char** argv)
                 char* end = memmem(p->buf, p->used, "\r\n\r\n", 4);
                 if (!end) continue;
                 if (strncmp(p->buf, "HTTP/1.1 101", 12) != 0) {
-                    fprintf(stderr, "refused: %.40s\n", p->buf);
+                    printf("{\"failed\":\"refused\",\"errno\":0,\"opened\":%d}\n", opened);
+                    fflush(stdout);
                     return 1;
                 }
                 p->upgraded = 1;

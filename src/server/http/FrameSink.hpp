@@ -29,6 +29,12 @@ public:
     // through the scheduler, else it waits in this socket's own queue, which exists only
     // while something waits in it.
     virtual void send(const SharedFrame& frame) = 0;
+    // Several frames in this order, as one write where the socket takes them all: a phone
+    // that fell behind gets what it missed in one system call, not one per frame.
+    virtual void sendFrames(const SharedFrame* frames, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i) send(frames[i]);
+    }
     // For the owner's timer: a peer silent for the ping interval is pinged, one silent for
     // twice as long is cut off, which ends its read.
     virtual void checkAlive() = 0;

@@ -57,24 +57,52 @@ std::int64_t SocketFrameSink::nowNanoseconds()
         .count();
 }
 
-void SocketFrameSink::send(const SharedFrame& frame)
+void SocketFrameSink::send(const SharedFrame& frame) { sendFrames(&frame, 1); }
+
+void SocketFrameSink::sendFrames(const SharedFrame* frames, std::size_t count)
 {
+    if (count == 0) return;
     std::lock_guard lock(mutex_);
     if (fd_ < 0 || broken_) return;
-    if (!waiting_ && (!queue_ || queue_->empty())) {
-        const ssize_t n = ::send(fd_, frame->data(), frame->size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n == static_cast<ssize_t>(frame->size())) return;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-            // The read finds the same fault and ends the connection.
-            broken_ = true;
-            return;
-        }
-        if (!queue_) queue_ = std::make_unique<std::deque<SharedFrame>>();
-        queue_->push_back(frame);
-        offset_ = n > 0 ? static_cast<std::size_t>(n) : 0;
-        waitForRoomLocked();
+    if (waiting_ || (queue_ && !queue_->empty())) {
+        for (std::size_t i = 0; i < count; ++i) queueLocked(frames[i]);
         return;
     }
+    // Straight out while the socket takes them, in one call for all.
+    std::array<iovec, 64> parts{};
+    const std::size_t now = std::min(count, parts.size());
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < now; ++i) {
+        parts[i].iov_base = const_cast<char*>(frames[i]->data());
+        parts[i].iov_len = frames[i]->size();
+        total += frames[i]->size();
+    }
+    ssize_t n = 0;
+    if (now == 1) {
+        n = ::send(fd_, frames[0]->data(), frames[0]->size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    } else {
+        msghdr message{};
+        message.msg_iov = parts.data();
+        message.msg_iovlen = now;
+        n = ::sendmsg(fd_, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+    }
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        // The read finds the same fault and ends the connection.
+        broken_ = true;
+        return;
+    }
+    if (n == static_cast<ssize_t>(total) && now == count) return;
+    // What the socket did not take waits, the first frame perhaps begun.
+    auto written = n > 0 ? static_cast<std::size_t>(n) : 0;
+    std::size_t first = 0;
+    while (first < now && written >= frames[first]->size()) written -= frames[first++]->size();
+    offset_ = written;
+    for (std::size_t i = first; i < count; ++i) queueLocked(frames[i]);
+    if (queue_ && !queue_->empty()) waitForRoomLocked();
+}
+
+void SocketFrameSink::queueLocked(const SharedFrame& frame)
+{
     if (!queue_) queue_ = std::make_unique<std::deque<SharedFrame>>();
     queue_->push_back(frame);
     if (queue_->size() > queueLimit) {

@@ -33,6 +33,7 @@ public:
                     std::chrono::milliseconds pingInterval);
 
     void send(const SharedFrame& frame) override;
+    void sendFrames(const SharedFrame* frames, std::size_t count) override;
     void checkAlive() override;
     void cutOff() override;
 
@@ -49,6 +50,8 @@ public:
 private:
     // Writes what the socket takes; true when the queue is empty afterwards.
     bool drainLocked();
+    // Into the queue, the oldest giving way beyond the limit.
+    void queueLocked(const SharedFrame& frame);
     void waitForRoomLocked();
     void onRoom();
     static std::int64_t nowNanoseconds();
