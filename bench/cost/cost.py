@@ -49,13 +49,14 @@ GROUPS = [
     (r"^kelvane-net", "fan-out (network loops)"),
     (r"^kl-replay", "replay input"),
     (r"^KelvaneLive\.Ses", "recording"),
-    (r"^kl-runtime$", "runtime threads"),
+    (r"^kl-runtime$", "pools started from the runtime"),
 ]
 
 
-def group_of(name, main):
-    """The main thread runs the runtime too; its other children inherit its name unnamed."""
-    if main:
+def group_of(name, runtime):
+    """The main thread and the first "kl-runtime" run the runtime; a thread inherits the name
+    of the thread that started it, so later "kl-runtime" threads are pools started from it."""
+    if runtime:
         return "runtime threads"
     for pattern, group in GROUPS:
         if re.search(pattern, name):
@@ -241,6 +242,7 @@ class Phones:
 
 
 def measure_window(pid, seconds):
+    runtime = set(runtime_tids(pid))
     before, total0, t0 = thread_times(pid), process_time(pid), time.monotonic()
     time.sleep(seconds)
     after, total1, t1 = thread_times(pid), process_time(pid), time.monotonic()
@@ -251,7 +253,7 @@ def measure_window(pid, seconds):
         start = before[tid][1] if tid in before else 0.0
         d = cpu - start
         live += d
-        g = group_of(comm, tid == pid)
+        g = group_of(comm, tid in runtime)
         groups[g] = groups.get(g, 0.0) + d
         label = "main" if tid == pid else comm
         threads[label] = threads.get(label, 0.0) + d
@@ -273,7 +275,8 @@ RUNTIME_PARTS = [
                           "GenderDecider", "PitchEstimator")),
     ("HLS", ("HLSWriter", "Fmp4Muxer", "SegmentSink", "libavcodec", "libavformat", "libswresample")),
     ("lanes", ("LanguageAudioLane", "LaneTap", "TeeAudioWriter", "VoiceDirector", "Synthesizer", "LaneTempo",
-               "publishPCM", "Lane")),
+               "publishPCM", "Lane", "VoicePolish", "MacVoice", "TimeStretch", "librubberband", "BreathSoftener",
+               "Loudness", "Espeak", "libespeak")),
     ("translation coordinator", ("TranslationCoordinator", "FakeTranslator", "TranslatorTracker", "Translation")),
     ("fan-out", ("Broadcaster", "VisitorFanout", "VisitorSocket", "WebSocket", "SocketFrame", "SocketMessages")),
     ("recognizer (session side)", ("Recognition", "Recognizer", "Segmenter")),
@@ -292,6 +295,9 @@ def runtime_split(pid, tids, seconds, workdir):
     script = subprocess.run(["perf", "script", "--no-inline", "-i", data, "-F", "tid,ip,sym,dso"],
                             capture_output=True, text=True, timeout=300)
     os.unlink(data)
+    if os.environ.get("KELVANE_COST_KEEP_PERF"):
+        with open(os.path.join(workdir, f"perf-{pid}.txt"), "w") as f:
+            f.write(script.stdout)
     counts, total = {}, 0
     stack = []
 
@@ -320,7 +326,8 @@ def runtime_split(pid, tids, seconds, workdir):
 
 
 def runtime_tids(pid):
-    return [tid for tid, (comm, _) in thread_times(pid).items() if tid == pid or comm == "kl-runtime"]
+    named = sorted(tid for tid, (comm, _) in thread_times(pid).items() if comm == "kl-runtime")
+    return [pid] + named[:1]
 
 
 def run_cpu(args):
