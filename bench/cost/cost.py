@@ -285,7 +285,8 @@ RUNTIME_PARTS = [
 
 
 def runtime_split(pid, tids, seconds, workdir):
-    """Share of each component in the sampled stacks of the threads `tids`."""
+    """Share of each component in the sampled stacks of the threads `tids` ({tid: kind}), per
+    kind ("runtime", "unnamed")."""
     data = os.path.join(workdir, f"perf-{pid}.data")
     rec = subprocess.run(["perf", "record", "-q", "-e", "cpu-clock", "-F", "499", "--call-graph", "dwarf,12288",
                           "-t", ",".join(str(t) for t in tids), "-o", data, "--", "sleep", str(seconds)],
@@ -298,21 +299,23 @@ def runtime_split(pid, tids, seconds, workdir):
     if os.environ.get("KELVANE_COST_KEEP_PERF"):
         with open(os.path.join(workdir, f"perf-{pid}.txt"), "w") as f:
             f.write(script.stdout)
-    counts, total = {}, 0
+    counts = {}
     stack = []
+    current = [None]
 
     def close():
-        nonlocal total
-        if not stack:
+        if not stack or current[0] is None:
+            stack.clear()
             return
-        total += 1
+        kind = tids.get(current[0], "runtime")
         part = "other"
         for frame in stack:  # innermost first
             hit = next((name for name, keys in RUNTIME_PARTS if any(k in frame for k in keys)), None)
             if hit:
                 part = hit
                 break
-        counts[part] = counts.get(part, 0) + 1
+        c = counts.setdefault(kind, {})
+        c[part] = c.get(part, 0) + 1
         stack.clear()
 
     for line in script.stdout.splitlines():
@@ -320,9 +323,19 @@ def runtime_split(pid, tids, seconds, workdir):
             close()
         elif line.startswith("\t"):
             stack.append(line.strip())
+        else:
+            close()
+            try:
+                current[0] = int(line.split()[0])
+            except (ValueError, IndexError):
+                current[0] = None
     close()
-    return {"samples": total, "parts": {k: round(100 * v / total, 1) for k, v in sorted(counts.items())}
-            if total else {}}
+    out = {}
+    for kind, c in counts.items():
+        total = sum(c.values())
+        out[kind] = {"samples": total, "parts": {k: round(100 * v / total, 1) for k, v in sorted(c.items())}}
+    runtime = out.get("runtime", {"samples": 0, "parts": {}})
+    return {"samples": runtime["samples"], "parts": runtime["parts"], "unnamed": out.get("unnamed")}
 
 
 def runtime_tids(pid):
@@ -354,8 +367,12 @@ def run_cpu(args):
                            delivered=clients.report(), rss_mb=round(rss_mb(program.pid), 1),
                            listeners=listeners.fetched if listeners else 0)
                 if args.perf_seconds > 0:
-                    row["runtime_split"] = runtime_split(program.pid, runtime_tids(program.pid), args.perf_seconds,
-                                                         args.logs)
+                    sampled = {t: "runtime" for t in runtime_tids(program.pid)}
+                    main_name = thread_times(program.pid)[program.pid][0]
+                    for t, (comm, _) in thread_times(program.pid).items():
+                        if t not in sampled and comm in (main_name, "kl-runtime"):
+                            sampled[t] = "unnamed"
+                    row["runtime_split"] = runtime_split(program.pid, sampled, args.perf_seconds, args.logs)
                 rows.append(row)
                 print(json.dumps(row), flush=True)
             finally:

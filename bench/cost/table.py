@@ -27,6 +27,14 @@ COMPONENTS = [
 ]
 
 
+def is_unnamed(group):
+    return group == "pools started from the runtime" or group.startswith("other: kelvane")
+
+
+def unnamed_cpu(r):
+    return sum(v for g, v in r["groups"].items() if is_unnamed(g))
+
+
 def main():
     rows = {}
     for line in open(sys.argv[1]):
@@ -44,8 +52,12 @@ def main():
             r = rows[k]
             own = sum(r["groups"].get(g, 0.0) for g in groups)
             runtime = r["groups"].get("runtime threads", 0.0)
-            parts = r.get("runtime_split", {}).get("parts", {})
+            split = r.get("runtime_split", {})
+            parts = split.get("parts", {})
             shared = runtime * parts.get(part, 0.0) / 100 if part else 0.0
+            # Unnamed threads (the runtime's pools, the fan-out's sender) by their samples too.
+            if split.get("unnamed") and part:
+                shared += unnamed_cpu(r) * split["unnamed"]["parts"].get(part, 0.0) / 100
             if groups and part and shared >= 0.05:
                 cells.append(f"{own:.1f} + {shared:.1f}")
             elif groups:
@@ -54,8 +66,19 @@ def main():
                 cells.append(f"{shared:.1f}")
         print(f"| {name} | " + " | ".join(cells) + " |")
     known = {g for _, gs, _ in COMPONENTS for g in gs} | {"runtime threads"}
-    print("| other threads | " + " | ".join(
-        f"{sum(v for g, v in rows[k]['groups'].items() if g not in known):.1f}" for k in keys) + " |")
+
+    def other(r):
+        sampled = bool(r.get("runtime_split", {}).get("unnamed"))
+        return sum(v for g, v in r["groups"].items() if g not in known and not (sampled and is_unnamed(g)))
+
+    def unnamed_rest(r):
+        split = r.get("runtime_split", {})
+        if not split.get("unnamed"):
+            return 0.0
+        return unnamed_cpu(r) * split["unnamed"]["parts"].get("other", 0.0) / 100
+
+    print("| unnamed threads, rest | " + " | ".join(f"{unnamed_rest(rows[k]):.1f}" for k in keys) + " |")
+    print("| other threads | " + " | ".join(f"{other(rows[k]):.1f}" for k in keys) + " |")
     print("| **runtime threads (2)** | " + " | ".join(
         f"{rows[k]['groups'].get('runtime threads', 0.0):.1f}" for k in keys) + " |")
     print("| **whole process** | " + " | ".join(f"**{rows[k]['total']:.1f}**" for k in keys) + " |")
