@@ -8,6 +8,7 @@
 // embedding run on a pool of their own, never on the strand.
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,7 +66,11 @@ asio::thread_pool& speakerWork()
 template <class F> auto offStrand(F f) -> LiveSession::Task<decltype(f())>
 {
     using T = decltype(f());
-    auto work = [](F g) -> LiveSession::Task<T> { co_return g(); }(std::move(f));
+    auto work = [](F g) -> LiveSession::Task<T> {
+        // Named for per-thread CPU readings; either of the two threads may take it.
+        pthread_setname_np(pthread_self(), "kl-speaker-work");
+        co_return g();
+    }(std::move(f));
     co_return co_await asio::co_spawn(speakerWork(), std::move(work), asio::use_awaitable);
 }
 

@@ -2,6 +2,8 @@
 // always decided from the pitch, as it is when no model is ready.
 #include "engine/SessionSpeakerRecognition.hpp"
 
+#include <pthread.h>
+
 #include <cmath>
 #include <exception>
 #include <vector>
@@ -29,7 +31,12 @@ namespace {
 // Never destroyed, since a check may still run while the process winds down.
 asio::thread_pool& speakerCheckPool()
 {
-    static auto* pool = new asio::thread_pool(1);
+    static auto* pool = [] {
+        auto* made = new asio::thread_pool(1);
+        // Named for per-thread CPU readings (top -H, bench/cost).
+        asio::post(*made, [] { pthread_setname_np(pthread_self(), "kl-speaker"); });
+        return made;
+    }();
     return *pool;
 }
 

@@ -1,5 +1,7 @@
 #include "app/shell/HeadlessApp.hpp"
 
+#include <pthread.h>
+
 #include <QCoreApplication>
 #include <chrono>
 #include <csignal>
@@ -216,7 +218,11 @@ int runHeadlessLive(const CommandLine& line, JSONLineOutput& lines)
 
     // Blocking work (file decoding, recognition) runs on threads of its own; two threads keep
     // the engine's strand and the translators' timers moving.
-    std::thread helper([&] { io.run(); });
+    std::thread helper([&] {
+        // The main thread keeps the program's name; the helper is named for per-thread CPU readings.
+        pthread_setname_np(pthread_self(), "kl-runtime");
+        io.run();
+    });
     io.run();
     helper.join();
     // A tunnel helper must not outlive the program.

@@ -1,9 +1,12 @@
 #include "core/voice/MacVoiceSynthesizer.hpp"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/speakers/SpeechParts.hpp"
@@ -57,6 +60,8 @@ std::optional<MacVoiceSynthesizer::State> macVoiceStateFromString(std::string_vi
 MacVoiceSynthesizer::MacVoiceSynthesizer(NeuralVoiceEngineFactory factory, ClockPtr clock)
     : factory_(std::move(factory)), clock_(clock ? std::move(clock) : std::make_shared<WallClock>())
 {
+    // Named for per-thread CPU readings (top -H, bench/cost).
+    asio::post(pool_, [] { pthread_setname_np(pthread_self(), "kl-voice"); });
 }
 
 MacVoiceSynthesizer::~MacVoiceSynthesizer() { pool_.join(); }

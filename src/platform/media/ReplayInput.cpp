@@ -1,5 +1,7 @@
 #include "platform/media/ReplayInput.hpp"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -376,6 +378,7 @@ AsyncStream<AudioChunk> ReplayInput::start()
     state_->cancelAndJoin();
     state_->cancel = cancel;
     state_->thread = std::thread([settings = std::move(settings), cancel, continuation]() mutable {
+        pthread_setname_np(pthread_self(), "kl-replay");
         Replay(std::move(settings), std::move(cancel), std::move(continuation)).run();
     });
     return std::move(stream);

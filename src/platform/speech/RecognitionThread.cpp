@@ -1,5 +1,7 @@
 #include "platform/speech/RecognitionThread.hpp"
 
+#include <pthread.h>
+
 #include <optional>
 #include <thread>
 
@@ -41,7 +43,11 @@ std::shared_ptr<RecognitionThread> RecognitionThread::start(Body body, Done done
             if (done) done(error);
             guard->reset();
         }));
-    std::thread([state] { state->context.run(); }).detach();
+    std::thread([state] {
+        // Named for per-thread CPU readings (top -H, bench/cost); threads it starts inherit it.
+        pthread_setname_np(pthread_self(), "kl-asr");
+        state->context.run();
+    }).detach();
     return self;
 }
 
