@@ -8,6 +8,10 @@
 // KELVANE_BENCH_PYTHON: the Python with sacrebleu (default: the environment install-deps makes,
 //   else python3).
 // KELVANE_BENCH_TRANSLATION_TEXT: a folder for each row's translations, to read them.
+// KELVANE_BENCH_TRANSLATION_THREADS: the model's threads (default: the program's).
+// KELVANE_BENCH_TRANSLATION_PIVOT=0: T5 straight into every language, not through English.
+// KELVANE_BENCH_TRANSLATION_SENTENCES: the latency rows take this many sentences spread evenly
+//   over the set (default: all), to keep a run of eleven languages at one thread short.
 //
 // Without an installed model the on-device rows end with "no model installed", which is what
 // the program would show the technician; the copy-the-German rows run always, as the floor a
@@ -26,7 +30,9 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -37,6 +43,7 @@
 
 #include "platform/speech/SpeechModels.hpp"
 #include "platform/translation/AppleTranslator.hpp"
+#include "platform/translation/LlamaModel.hpp"
 #include "platform/translation/OnDeviceModels.hpp"
 
 namespace kelvane {
@@ -81,9 +88,24 @@ fs::path modelsFolder()
     return SpeechModels::modelsFolder();
 }
 
+int threads()
+{
+    if (const char* t = std::getenv("KELVANE_BENCH_TRANSLATION_THREADS"); t && *t) return std::atoi(t);
+    return 0;
+}
+
+LlamaModel::Options runtimeOptions()
+{
+    LlamaModel::Options options;
+    if (threads() > 0) options.threads = threads();
+    if (const char* p = std::getenv("KELVANE_BENCH_TRANSLATION_PIVOT"); p && std::string(p) == "0")
+        options.pivotThroughEnglish = false;
+    return options;
+}
+
 std::shared_ptr<AppleTranslator> translator()
 {
-    static auto apple = std::make_shared<AppleTranslator>(makeOnDeviceModelCatalog(modelsFolder()));
+    static auto apple = std::make_shared<AppleTranslator>(makeOnDeviceModelCatalog(modelsFolder(), runtimeOptions()));
     return apple;
 }
 
@@ -233,6 +255,7 @@ void BM_OnDeviceChrF(benchmark::State& state)
     state.counters["untranslated"] = double(missing);
     state.counters["sentence_p50_s"] = percentile(times, 0.5);
     state.counters["rss_mb"] = peakRSSMegabytes();
+    state.counters["pivot"] = runtimeOptions().pivotThroughEnglish ? 1 : 0;
     if (auto problem = apple->problem()) state.SetLabel(language + ": " + *problem);
 }
 
@@ -250,33 +273,118 @@ void BM_CopySourceChrF(benchmark::State& state)
     state.counters["chrf"] = *score;
 }
 
-std::vector<std::string> targetsFor(std::int64_t count)
+// The default table's ten foreign languages, the three of the references first, and one more;
+// then the other languages the installed model translates into.
+std::vector<std::string> candidateTargets()
 {
-    // The default table's ten foreign languages, the three of the references first, and one more.
-    static const std::vector<std::string> all = {"en", "fr", "uk", "fa", "ru", "ar", "tr", "es", "pl", "te", "it"};
-    return {all.begin(), all.begin() + std::min<std::int64_t>(count, std::int64_t(all.size()))};
+    std::vector<std::string> all = {"en", "fr", "uk", "fa", "ru", "ar", "tr", "es", "pl", "te", "it"};
+    try {
+        for (const auto& model : translator()->catalog()->installed())
+            for (const auto& code : model.languages)
+                if (code != "de" && std::find(all.begin(), all.end(), code) == all.end()) all.push_back(code);
+    } catch (const std::exception&) {
+    }
+    return all;
+}
+
+struct Sample {
+    // Seconds from the finished sentence to each language's piece and to the last of them.
+    std::vector<double> pieceTimes;
+    double last = 0;
+    std::size_t pieces = 0;
+    double outputWords = 0;
+    // Known only for the model's own call.
+    double tokens = 0;
+};
+
+double words(const std::string& text) { return double(std::count(text.begin(), text.end(), ' ') + 1); }
+
+// More sequences than the model has languages: the model itself, with the languages it has over
+// and over, so that the figure is that of `targets.size()` sequences in one batch.
+Sample sampleModel(OnDeviceModel& model, const std::string& text, const std::vector<std::string>& targets)
+{
+    Sample out;
+    const auto start = Clock::now();
+    model.translate(
+        text, "de", targets,
+        [&](std::size_t, std::string translation) {
+            out.pieceTimes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+            ++out.pieces;
+            out.outputWords += words(translation);
+        },
+        std::stop_token{});
+    out.last = out.pieceTimes.empty() ? 0 : out.pieceTimes.back();
+    if (auto* llama = dynamic_cast<LlamaModel*>(&model)) out.tokens = double(llama->lastCounts().generatedTokens);
+    return out;
+}
+
+Sample sampleTranslator(AppleTranslator& apple, const std::string& text, const std::vector<std::string>& targets)
+{
+    auto timed = translateOne(apple, text, targets);
+    Sample out;
+    out.pieceTimes = timed.pieceTimes;
+    out.last = timed.pieceTimes.empty() ? 0 : timed.pieceTimes.back();
+    out.pieces = timed.pieces.size();
+    for (const auto& p : timed.pieces) out.outputWords += words(p.text);
+    return out;
+}
+
+std::vector<std::string> latencySentences()
+{
+    const auto& all = testSet().german;
+    std::size_t want = all.size();
+    if (const char* n = std::getenv("KELVANE_BENCH_TRANSLATION_SENTENCES"); n && *n)
+        want = std::clamp<std::size_t>(std::size_t(std::atoi(n)), 1, all.size());
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < want; ++i) out.push_back(all[i * all.size() / want]);
+    return out;
 }
 
 // Sentence end -> translation: from handing the finished sentence to the translator to each
-// language's piece, and to the last of them.
+// language's piece, and to the last of them. Through the translator while the installed model
+// covers that many of the table's languages; past that, the model's own call with its languages
+// repeated (the label says which).
 void BM_OnDeviceLatency(benchmark::State& state)
 {
-    const auto targets = targetsFor(state.range(0));
-    if (!modelFor(state, targets)) return;
+    const auto count = std::size_t(state.range(0));
     auto apple = translator();
+    const auto covered = apple->installedTargets(candidateTargets(), SourceLanguage::de());
+    if (covered.empty()) {
+        modelFor(state, {"en"});
+        return;
+    }
+    std::vector<std::string> targets;
+    for (std::size_t i = 0; i < count; ++i) targets.push_back(covered[i % covered.size()]);
+    std::string label;
+    for (std::size_t i = 0; i < std::min(count, covered.size()); ++i) label += (i ? " " : "") + covered[i];
+    std::shared_ptr<OnDeviceModel> direct;
+    if (covered.size() < count) {
+        const auto installed = apple->catalog()->installed();
+        const auto model = std::find_if(installed.begin(), installed.end(), [&](const auto& m) {
+            return std::find(m.languages.begin(), m.languages.end(), covered.front()) != m.languages.end();
+        });
+        direct = apple->catalog()->load(*model);
+        label = std::to_string(count) + " sequences over " + label + " (" + model->name + " has no more)";
+    }
+    state.SetLabel(label);
+    auto sample = [&](const std::string& text) {
+        return direct ? sampleModel(*direct, text, targets) : sampleTranslator(*apple, text, targets);
+    };
     std::vector<double> pieceTimes, lastTimes;
-    double pieces = 0, expected = 0, outputWords = 0, compute = 0;
+    double pieces = 0, expected = 0, outputWords = 0, compute = 0, tokens = 0;
     // A warm model: the first load is no sentence's latency.
-    translateOne(*apple, testSet().german.front(), targets);
+    const auto sentences = latencySentences();
+    sample(sentences.front());
     for (auto _ : state) {
-        for (const auto& sentence : testSet().german) {
-            auto timed = translateOne(*apple, sentence, targets);
-            pieceTimes.insert(pieceTimes.end(), timed.pieceTimes.begin(), timed.pieceTimes.end());
-            if (!timed.pieceTimes.empty()) lastTimes.push_back(timed.pieceTimes.back());
-            pieces += double(timed.pieces.size());
+        for (const auto& sentence : sentences) {
+            auto s = sample(sentence);
+            pieceTimes.insert(pieceTimes.end(), s.pieceTimes.begin(), s.pieceTimes.end());
+            if (!s.pieceTimes.empty()) lastTimes.push_back(s.last);
+            pieces += double(s.pieces);
             expected += double(targets.size());
-            compute += timed.end;
-            for (const auto& p : timed.pieces) outputWords += double(std::count(p.text.begin(), p.text.end(), ' ') + 1);
+            compute += s.last;
+            outputWords += s.outputWords;
+            tokens += s.tokens;
         }
     }
     state.counters["sentence_p50_s"] = percentile(lastTimes, 0.5);
@@ -285,12 +393,49 @@ void BM_OnDeviceLatency(benchmark::State& state)
     state.counters["piece_p95_s"] = percentile(pieceTimes, 0.95);
     state.counters["delivered"] = expected > 0 ? pieces / expected : 0;
     state.counters["words_per_s"] = compute > 0 ? outputWords / compute : 0;
+    if (tokens > 0) state.counters["tokens_per_s"] = tokens / compute;
+    state.counters["sentences"] = double(sentences.size());
+    state.counters["threads"] = double(runtimeOptions().threads);
     state.counters["rss_mb"] = peakRSSMegabytes();
+}
+
+// The provisional text never delays a final sentence: each sentence's end -> translation alone,
+// and again with a provisional request for the next sentence holding the model when it comes.
+void BM_OnDeviceFinalBehindProvisional(benchmark::State& state)
+{
+    if (!modelFor(state, {"en"})) return;
+    auto apple = translator();
+    auto provisional = apple->forProvisionalText();
+    const auto sentences = latencySentences();
+    std::vector<double> alone, behind, delays;
+    translateOne(*apple, sentences.front(), {"en"});
+    const std::size_t yieldedBefore = apple->provisionalYielded();
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < sentences.size(); ++i) {
+            const double a = translateOne(*apple, sentences[i], {"en"}).end;
+            auto running = provisional->translate(
+                TranslationRequest(2, sentences[(i + 1) % sentences.size()], SourceLanguage::de(), {"en"}));
+            // Well into its decoding (a bench: the real clock is what it measures).
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const double b = translateOne(*apple, sentences[i], {"en"}).end;
+            alone.push_back(a);
+            behind.push_back(b);
+            delays.push_back(b - a);
+        }
+    }
+    state.counters["alone_p50_s"] = percentile(alone, 0.5);
+    state.counters["behind_p50_s"] = percentile(behind, 0.5);
+    state.counters["delay_p50_s"] = percentile(delays, 0.5);
+    state.counters["delay_p95_s"] = percentile(delays, 0.95);
+    state.counters["yielded"] = double(apple->provisionalYielded() - yieldedBefore);
+    state.counters["sentences"] = double(sentences.size());
+    state.counters["threads"] = double(runtimeOptions().threads);
 }
 
 BENCHMARK(BM_CopySourceChrF)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_OnDeviceChrF)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_OnDeviceLatency)->Arg(1)->Arg(3)->Arg(11)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_OnDeviceFinalBehindProvisional)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 } // namespace kelvane

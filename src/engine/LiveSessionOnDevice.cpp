@@ -41,17 +41,19 @@ void LiveSession::addOnDeviceStatus(SessionInfo& info)
     std::vector<std::string> codes;
     for (const auto& row : info.languages)
         if (row.code != service_.source.rawValue) codes.push_back(row.code);
-    // One read of the folder for all rows; the real catalogue lists a handful of files.
-    const auto pairs = AppleTranslator::status(catalog, service_.source, codes);
-    for (auto& row : info.languages)
-        if (auto it = pairs.find(row.code); it != pairs.end())
-            row.onDevice = std::string(AppleTranslator::rawValue(it->second));
+    // One read of the folder for the rows and the installed list together.
+    std::vector<OnDeviceModelInfo> installed;
     try {
-        for (const auto& model : catalog.installed()) status.installed.push_back(model.name);
+        installed = catalog.installed();
+        for (const auto& model : installed) status.installed.push_back(model.name);
         status.chosen = catalog.chosen().name;
     } catch (const std::exception& e) {
         status.problem = std::string("Modellordner nicht lesbar: ") + e.what();
     }
+    const auto pairs = AppleTranslator::status(installed, catalog, service_.source, codes);
+    for (auto& row : info.languages)
+        if (auto it = pairs.find(row.code); it != pairs.end())
+            row.onDevice = std::string(AppleTranslator::rawValue(it->second));
     if (auto problem = apple->problem()) status.problem = *problem;
     if (translationModels_) status.download = translationModels_->state();
     info.onDeviceTranslation = std::move(status);

@@ -4,6 +4,7 @@
 #include "core/text/Text.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/ProvisionalText.hpp"
+#include "platform/translation/AppleTranslator.hpp"
 
 namespace kelvane {
 
@@ -26,6 +27,9 @@ ProvisionalTextPtr LiveSession::ensureProvisional()
     assertOnStrand();
     if (control_.provisional) return control_.provisional;
     TranslatorPtr translator = config_.provisionalTranslator;
+    // The on-device translator serves the provisional text only where no final sentence waits.
+    if (!translator)
+        if (auto apple = onDeviceTranslator()) translator = apple->forProvisionalText();
     if (!translator && config_.translatorMakers.apple) translator = config_.translatorMakers.apple();
     if (!translator) return nullptr;
     std::weak_ptr<LiveSession> weak = weak_from_this();

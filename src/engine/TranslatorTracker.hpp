@@ -57,6 +57,7 @@ public:
     // Asks the inner translator at once; a consumer that stops early stops the feeding task,
     // which drops the inner stream.
     AsyncStream<TranslationPiece> translate(const TranslationRequest& request) override;
+    double minimumTrySeconds(std::size_t targets) const override { return inner_->minimumTrySeconds(targets); }
 
     const TranslatorPtr& inner() const { return inner_; }
 

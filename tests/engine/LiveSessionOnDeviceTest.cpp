@@ -118,6 +118,41 @@ TEST(LiveSessionOnDevice, TheProvisionalTextIsTranslatedOnTheDevice)
         if (p.language == "fr" && !p.text.empty()) EXPECT_EQ(p.text, "Traduit (fr) und jetzt");
 }
 
+TEST(LiveSessionOnDevice, TheProvisionalTextGivesWayToAFinalSentence)
+{
+    OnDeviceService s;
+    auto model = s.install();
+    s.begin(R"({"translatorEngine": "apple", "speed": {"provisionalText": true}})");
+    model->hold();
+    s.await([&] {
+        return s.probe().handleRecognition(RecognitionEvent::partial("und jetzt", 9), s.probe().pipeline().generation);
+    });
+    ASSERT_TRUE(s.runUntil([&] { return model->calls().size() == 1; }));
+    EXPECT_EQ(model->calls()[0].text, "und jetzt");
+
+    // The sentence is done while the model still works on the provisional text: that request
+    // stops and the sentence gets the model.
+    s.commitText("Gott ist treu.", 1, 2);
+    ASSERT_TRUE(s.runUntil([&] { return model->stopped() == 1 && model->calls().size() >= 2; }));
+    EXPECT_EQ(model->calls()[1].text, "Gott ist treu.");
+    model->release();
+    ASSERT_TRUE(s.runUntil([&] { return s.translation("fr").has_value(); }));
+    EXPECT_EQ(s.translation("fr"), "Traduit (fr) Gott ist treu.");
+    EXPECT_GE(s.apple->provisionalYielded(), 1u);
+}
+
+TEST(LiveSessionOnDevice, TheStatusReadsTheModelsFolderOnce)
+{
+    OnDeviceService s;
+    s.install();
+    s.begin(R"({"translatorEngine": "apple"})");
+    const int before = s.catalog->listings();
+    const auto info = s.status();
+    EXPECT_EQ(s.catalog->listings() - before, 1);
+    EXPECT_EQ(OnDeviceService::row(info, "fr")->onDevice, "installed");
+    EXPECT_EQ(info.onDeviceTranslation->installed, std::vector<std::string>{"hub/de-fr"});
+}
+
 TEST(LiveSessionOnDevice, TheModelIsDownloadedOnTheOperatorsGoOnly)
 {
     OnDeviceService s;

@@ -144,6 +144,7 @@ public:
     std::vector<OnDeviceModelInfo> installed() const override
     {
         std::lock_guard lock(mutex_);
+        ++listings_;
         return installed_;
     }
     OnDeviceModelInfo chosen() const override
@@ -198,6 +199,12 @@ public:
         std::lock_guard lock(mutex_);
         installError_ = std::move(message);
     }
+    // Reads of the folder so far.
+    int listings() const
+    {
+        std::lock_guard lock(mutex_);
+        return listings_;
+    }
     int loads() const
     {
         std::lock_guard lock(mutex_);
@@ -218,6 +225,7 @@ private:
     std::optional<std::string> installError_;
     std::vector<std::string> installs_;
     int loads_ = 0;
+    mutable int listings_ = 0;
 };
 
 } // namespace kelvane::test

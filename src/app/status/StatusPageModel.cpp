@@ -560,31 +560,23 @@ QVariantMap StatusPageModel::noTranslation() const
 QVariantMap StatusPageModel::onDevice() const
 {
     if (!onDevice_) return {{"shown", false}};
-    const auto& s = *onDevice_;
-    std::string models;
-    for (const auto& name : s.installed) models += (models.empty() ? "" : ", ") + name;
-    if (!models.empty())
-        models = "Installiert: " + models;
-    else if (!s.chosen.empty())
-        models = "Kein Modell installiert. Angeboten: " + s.chosen;
-    else
-        models = "Kein Modell installiert und keines angeboten";
-    const bool installed = std::find(s.installed.begin(), s.installed.end(), s.chosen) != s.installed.end();
-    const auto& d = s.download;
-    std::string state;
-    if (d.running)
-        state = d.name + " wird geladen: " + std::to_string(static_cast<int>(d.fraction * 100)) + " %";
-    else if (d.error)
-        state = d.name + " nicht geladen: " + *d.error;
-    else if (d.installed)
-        state = d.name + " geladen";
+    const auto row = StatusTexte::uebersetzungsmodell(*onDevice_);
+    QVariantList optionen;
+    if (!row.modell.empty())
+        optionen << QVariantMap{{"text", QString::fromStdString(row.modell)},
+                                {"tag", QString::fromStdString(row.modell)}};
+    // The keys of the window's download row (ModellDownload.qml), as the speech model's.
     return {{"shown", true},
-            {"models", QString::fromStdString(models)},
-            {"canDownload", !s.chosen.empty() && !installed && !d.running},
-            {"running", d.running},
-            {"fraction", d.fraction},
-            {"state", QString::fromStdString(state)},
-            {"problem", QString::fromStdString(s.problem.value_or(""))}};
+            {"modelle", QString::fromStdString(row.modelle)},
+            {"optionen", optionen},
+            {"index", 0},
+            {"ladbar", row.ladbar},
+            {"laeuft", row.laeuft},
+            {"anteil", row.anteil},
+            {"balken", row.balken},
+            {"text", QString::fromStdString(row.text)},
+            {"fehler", QString::fromStdString(row.fehler)},
+            {"hinweis", QString::fromStdString(row.hinweis)}};
 }
 
 QVariantMap StatusPageModel::oldRecognition() const

@@ -444,6 +444,34 @@ std::optional<RecognitionHint> recognitionHint(const std::optional<RecognizerSta
                            *recognizer->problem + ", dann die Sitzung neu starten."};
 }
 
+Uebersetzungsmodell uebersetzungsmodell(const OnDeviceTranslationStatus& s)
+{
+    Uebersetzungsmodell row;
+    std::string names;
+    for (const auto& name : s.installed) names += (names.empty() ? "" : ", ") + name;
+    if (!names.empty())
+        row.modelle = "Installiert: " + names;
+    else if (!s.chosen.empty())
+        row.modelle = "Kein Modell installiert. Angeboten: " + s.chosen;
+    else
+        row.modelle = "Kein Modell installiert und keines angeboten";
+    row.modell = !s.chosen.empty() ? s.chosen : s.installed.empty() ? std::string() : s.installed.front();
+    const auto& d = s.download;
+    const bool installed = std::find(s.installed.begin(), s.installed.end(), s.chosen) != s.installed.end();
+    row.ladbar = !s.chosen.empty() && !installed;
+    row.laeuft = d.running;
+    row.anteil = std::clamp(d.fraction, 0.0, 1.0);
+    row.balken = !d.name.empty();
+    if (d.running)
+        row.text = d.name + " wird geladen: " + std::to_string(static_cast<int>(row.anteil * 100)) + " %";
+    else if (d.error)
+        row.fehler = d.name + " nicht geladen: " + *d.error;
+    else if (d.installed)
+        row.text = d.name + " geladen";
+    row.hinweis = s.problem.value_or("");
+    return row;
+}
+
 std::optional<TranslationHint> translationHint(const std::vector<LanguageStatus>& languages, bool sessionLive)
 {
     if (!sessionLive) return std::nullopt;

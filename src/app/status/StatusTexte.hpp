@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/status/LiveTexte.hpp"
+#include "core/pipeline/OnDeviceTranslationStatus.hpp"
 #include "core/pipeline/OnlineStatus.hpp"
 #include "core/pipeline/RecognizerStatus.hpp"
 #include "core/pipeline/ResourceLevel.hpp"
@@ -234,6 +235,28 @@ struct TranslationHint {
     bool operator==(const TranslationHint&) const = default;
 };
 std::optional<TranslationHint> translationHint(const std::vector<LanguageStatus>& languages, bool sessionLive);
+
+// The on-device translator's model as the live page's download row (ModellDownload.qml) shows
+// it, the speech model's row in its form.
+struct Uebersetzungsmodell {
+    // "Installiert: …", else what is offered, else that there is nothing.
+    std::string modelle;
+    // The model the button fetches (else the first installed); empty when there is none.
+    std::string modell;
+    // The button: a model is offered and not yet there.
+    bool ladbar = false;
+    bool laeuft = false;
+    // 0 to 1.
+    double anteil = 0;
+    // From the first go on.
+    bool balken = false;
+    std::string text;
+    std::string fehler;
+    // What the translator reports of a model it cannot use.
+    std::string hinweis;
+    bool operator==(const Uebersetzungsmodell&) const = default;
+};
+Uebersetzungsmodell uebersetzungsmodell(const OnDeviceTranslationStatus& status);
 
 // Voice checklist.
 

@@ -148,7 +148,8 @@ private:
     boost::asio::awaitable<std::optional<bool>> askAvailable(TranslatorPtr translator, std::vector<std::string> missing,
                                                              SourceLanguage source, std::int64_t seq);
     boost::asio::awaitable<TryOutcome> runTry(AsyncStream<TranslationPiece> stream, std::int64_t seq,
-                                              std::uint64_t generation, std::vector<std::string> targets);
+                                              std::uint64_t generation, std::vector<std::string> targets,
+                                              double timeout);
     boost::asio::awaitable<TryOutcome> readPieces(AsyncStream<TranslationPiece> stream, std::int64_t seq,
                                                   std::uint64_t generation, std::vector<std::string> targets,
                                                   bool& decided);

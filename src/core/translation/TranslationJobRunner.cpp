@@ -1,5 +1,6 @@
 // The job runner of TranslationCoordinator: one sentence job, offered to the translators of the
 // chain in order, each try raced against the time-out, the missing languages handed on.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -123,12 +124,13 @@ asio::awaitable<TranslationCoordinator::TryOutcome> TranslationCoordinator::read
 asio::awaitable<TranslationCoordinator::TryOutcome> TranslationCoordinator::runTry(AsyncStream<TranslationPiece> stream,
                                                                                    std::int64_t seq,
                                                                                    std::uint64_t generation,
-                                                                                   std::vector<std::string> targets)
+                                                                                   std::vector<std::string> targets,
+                                                                                   double timeout)
 {
     bool decided = false;
     // The loser is cancelled: a cancelled reader drops the stream, which tells the translator.
     auto result = co_await (readPieces(std::move(stream), seq, generation, std::move(targets), decided) ||
-                            timeoutAfter(timeout_, decided));
+                            timeoutAfter(timeout, decided));
     if (result.index() == 0) co_return std::get<0>(result);
     TryOutcome outcome;
     outcome.timedOut = std::get<1>(result);
@@ -169,6 +171,7 @@ asio::awaitable<void> TranslationCoordinator::runJob(std::shared_ptr<Translation
                     attempt.previousTranslations.emplace(language, last->second.text);
             }
             const double started = me.clock_->now();
+            const double limit = std::max(me.timeout_, translator->minimumTrySeconds(missing.size()));
             TryOutcome outcome;
             AsyncStream<TranslationPiece> stream;
             try {
@@ -177,7 +180,7 @@ asio::awaitable<void> TranslationCoordinator::runJob(std::shared_ptr<Translation
                 outcome.error = std::current_exception();
             }
             if (!outcome.error) {
-                auto race = me.runTry(std::move(stream), seq, generation, missing);
+                auto race = me.runTry(std::move(stream), seq, generation, missing, limit);
                 auto raceToken = asio::bind_cancellation_slot(stop->slot(), asio::use_awaitable);
                 outcome = co_await asio::co_spawn(me.strand_, std::move(race), raceToken);
             }
@@ -187,7 +190,7 @@ asio::awaitable<void> TranslationCoordinator::runJob(std::shared_ptr<Translation
             const std::string name = translator->name();
             const std::int64_t elapsed = milliseconds(me.clock_->now() - started);
             if (outcome.timedOut) {
-                me.log(LogLevel::warning, name + ": Zeitlimit " + std::to_string(milliseconds(me.timeout_)) +
+                me.log(LogLevel::warning, name + ": Zeitlimit " + std::to_string(milliseconds(limit)) +
                                               " ms bei Satz " + number + ", Rückfall");
             } else if (outcome.error) {
                 me.log(LogLevel::warning, name + ": Fehler bei Satz " + number + " nach " + std::to_string(elapsed) +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,14 @@ public:
     // Pieces arrive in the order they become ready; a failure finishes the stream with an
     // error, as a rule a TranslationError.
     virtual AsyncStream<TranslationPiece> translate(const TranslationRequest& request) = 0;
+    // The least time a try of `targets` languages gets, whatever the coordinator's time-out: a
+    // model on this machine's CPU writes one language after the other, where a service answers
+    // all of them in about the same time. 0: the time-out as set.
+    virtual double minimumTrySeconds(std::size_t targets) const
+    {
+        (void)targets;
+        return 0;
+    }
 };
 
 using TranslatorPtr = std::shared_ptr<Translator>;

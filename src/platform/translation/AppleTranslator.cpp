@@ -28,6 +28,7 @@ struct AppleTranslator::Job {
     std::vector<std::string> targets;
     Pieces::Continuation out;
     std::stop_source stop;
+    bool provisional = false;
 };
 
 namespace {
@@ -301,7 +302,13 @@ std::map<std::string, AppleTranslator::PairStatus> AppleTranslator::status(const
                                                                            const SourceLanguage& from,
                                                                            const std::vector<std::string>& targets)
 {
-    const auto installed = installedModels(catalog);
+    return status(installedModels(catalog), catalog, from, targets);
+}
+
+std::map<std::string, AppleTranslator::PairStatus> AppleTranslator::status(
+    const std::vector<OnDeviceModelInfo>& installed, const OnDeviceModelCatalog& catalog, const SourceLanguage& from,
+    const std::vector<std::string>& targets)
+{
     const auto chosen = chosenModel(catalog);
     std::map<std::string, PairStatus> out;
     for (const auto& target : targets) out[target] = pairStatus(installed, chosen, from.rawValue, target);
@@ -447,16 +454,63 @@ void AppleTranslator::run(const std::shared_ptr<Shared>& shared, const std::shar
     for (std::size_t i = 1; i < groups.size(); ++i) others.emplace_back([&, i] { translateGroup(groups[i]); });
     if (!groups.empty()) translateGroup(groups.front());
     others.clear();
-    job->out.finish();
 }
 
-Pieces AppleTranslator::translate(const TranslationRequest& request)
+Pieces AppleTranslator::translate(const TranslationRequest& request) { return submit(request, false); }
+
+Pieces AppleTranslator::translateProvisional(const TranslationRequest& request) { return submit(request, true); }
+
+std::size_t AppleTranslator::provisionalYielded() const
+{
+    std::lock_guard lock(shared_->mutex);
+    return shared_->provisionalYielded;
+}
+
+namespace {
+
+// The provisional text's view of the on-device translator.
+class ProvisionalAppleTranslator final : public Translator {
+public:
+    explicit ProvisionalAppleTranslator(std::shared_ptr<AppleTranslator> apple) : apple_(std::move(apple)) {}
+    std::string name() const override { return apple_->name(); }
+    asio::awaitable<bool> isAvailable(std::vector<std::string> targets, SourceLanguage source) override
+    {
+        co_return co_await apple_->isAvailable(std::move(targets), std::move(source));
+    }
+    Pieces translate(const TranslationRequest& request) override { return apple_->translateProvisional(request); }
+
+private:
+    std::shared_ptr<AppleTranslator> apple_;
+};
+
+} // namespace
+
+TranslatorPtr AppleTranslator::forProvisionalText()
+{
+    return std::make_shared<ProvisionalAppleTranslator>(shared_from_this());
+}
+
+Pieces AppleTranslator::submit(const TranslationRequest& request, bool provisional)
 {
     auto [stream, out] = Pieces::makeStream();
     auto job = std::make_shared<Job>(request.text, request.source, request.targets, out);
+    job->provisional = provisional;
     {
         std::lock_guard lock(shared_->mutex);
         std::erase_if(shared_->jobs, [](const auto& weak) { return weak.expired(); });
+        if (provisional && shared_->finalsRunning > 0) {
+            ++shared_->provisionalYielded;
+            out.finish();
+            return std::move(stream);
+        }
+        if (!provisional) {
+            ++shared_->finalsRunning;
+            for (auto& weak : shared_->jobs)
+                if (auto other = weak.lock(); other && other->provisional && !other->stop.stop_requested()) {
+                    other->stop.request_stop();
+                    ++shared_->provisionalYielded;
+                }
+        }
         shared_->jobs.push_back(job);
     }
     // A consumer that stops listening stops the model's work for this request.
@@ -468,6 +522,11 @@ Pieces AppleTranslator::translate(const TranslationRequest& request)
             run(shared, job);
         } catch (const std::exception& e) {
             spdlog::error("{}: Übersetzung abgebrochen: {}", translatorName, e.what());
+        }
+        // Before the end is told, so a provisional request made on it is served.
+        if (!job->provisional) {
+            std::lock_guard lock(shared->mutex);
+            --shared->finalsRunning;
         }
         job->out.finish();
     }).detach();

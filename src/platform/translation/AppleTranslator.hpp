@@ -11,11 +11,18 @@
 // the stream always ends without an error, so the chain hands that language on to the next
 // translator.
 //
+// The provisional text asks through `forProvisionalText()`: one model runs one request at a time,
+// and what the preacher is still saying must never hold up a sentence that is done. So a final
+// request stops every provisional one still running or waiting for the model, and a provisional
+// request made while a final one runs gets nothing (the provisional text asks again on its next
+// beat).
+//
 // Thread safety: called from the coordinator's requests and the provisional text at once; the
 // session table, the loaded models and the last problem are guarded by one lock, which is never
 // held while a model loads or a text is translated (the strand asks it); loads take a lock of
 // their own, one at a time.
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -30,7 +37,7 @@
 
 namespace kelvane {
 
-class AppleTranslator final : public Translator {
+class AppleTranslator final : public Translator, public std::enable_shared_from_this<AppleTranslator> {
 public:
     static constexpr std::string_view translatorName = "Apple (offline)";
 
@@ -55,11 +62,29 @@ public:
     // The status of each of `targets`, reading the folder once.
     static std::map<std::string, PairStatus> status(const OnDeviceModelCatalog& catalog, const SourceLanguage& from,
                                                     const std::vector<std::string>& targets);
+    // The same with the folder's models read already (`catalog.installed()`).
+    static std::map<std::string, PairStatus> status(const std::vector<OnDeviceModelInfo>& installed,
+                                                    const OnDeviceModelCatalog& catalog, const SourceLanguage& from,
+                                                    const std::vector<std::string>& targets);
 
     // True when at least one of `targets` (other than the source) is installed.
     boost::asio::awaitable<bool> isAvailable(std::vector<std::string> targets, SourceLanguage source) override;
     // Reads only text, source and targets. Never finishes with an error.
     AsyncStream<TranslationPiece> translate(const TranslationRequest& request) override;
+    // A model on the CPU writes one language after the other (flan-t5-base: about 3 s a language
+    // on four busy cores), so the time-out set for a service (4 s) cut off every sentence of two
+    // languages and the fallback without a network never served one.
+    double minimumTrySeconds(std::size_t targets) const override
+    {
+        return secondsPerLanguage * static_cast<double>(targets);
+    }
+    static constexpr double secondsPerLanguage = 5.0;
+    // The same, for the provisional text: yields to every final request.
+    AsyncStream<TranslationPiece> translateProvisional(const TranslationRequest& request);
+    // This translator under the same name, translating with `translateProvisional`.
+    TranslatorPtr forProvisionalText();
+    // Provisional requests that gave way to a final one, stopped or never begun.
+    std::size_t provisionalYielded() const;
 
     // The targets, in their order and without the source, that an installed model covers and
     // that is not known to be broken.
@@ -99,11 +124,15 @@ private:
         std::map<std::filesystem::path, Broken> broken;
         std::optional<std::string> problem;
         std::vector<std::weak_ptr<Job>> jobs;
+        // Final requests handed in and not yet finished.
+        int finalsRunning = 0;
+        std::size_t provisionalYielded = 0;
     };
 
     static std::shared_ptr<OnDeviceModel> session(Shared& shared, const std::string& source, const std::string& target,
                                                   const OnDeviceModelInfo& model);
     static void run(const std::shared_ptr<Shared>& shared, const std::shared_ptr<Job>& job);
+    AsyncStream<TranslationPiece> submit(const TranslationRequest& request, bool provisional);
 
     std::shared_ptr<Shared> shared_;
 };

@@ -139,7 +139,9 @@ LlamaModel::LlamaModel(std::string name, const fs::path& file, Options options)
                                  " ist beschädigt oder kein Modell, das llama.cpp ausführen kann");
     runtime_->vocab = llama_model_get_vocab(runtime_->model);
     runtime_->encoder = llama_model_has_encoder(runtime_->model);
-    runtime_->maxTargets = std::max(1, options.maxTargets);
+    // One more sequence than targets: the English a pivot needs when English is not asked for.
+    runtime_->maxTargets = std::max(1, options.maxTargets) + 1;
+    pivot_ = options.pivotThroughEnglish;
     if (const char* tmpl = llama_model_chat_template(runtime_->model, nullptr)) runtime_->chatTemplate = tmpl;
 
     auto contextParams = llama_context_default_params();
@@ -171,6 +173,50 @@ void LlamaModel::translate(std::string_view text, std::string_view source, const
 {
     if (targets.empty() || stop.stop_requested()) return;
     std::lock_guard lock(mutex_);
+    // Stopped while it waited for the call before it (a provisional request a final one overtook).
+    if (stop.stop_requested()) return;
+    last_ = {};
+    // T5's translation pre-training went from English only: German to French directly comes out
+    // garbled where German to English holds, so the other languages go through the English.
+    std::vector<std::size_t> direct, pivoted;
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        (runtime_->encoder && pivot_ && source != "en" && targets[i] != "en" ? pivoted : direct).push_back(i);
+    if (pivoted.empty()) {
+        decode(text, source, targets, done, stop);
+        return;
+    }
+    std::vector<std::string> first;
+    std::ptrdiff_t english = -1;
+    for (std::size_t i : direct) {
+        if (targets[i] == "en") english = std::ptrdiff_t(first.size());
+        first.push_back(targets[i]);
+    }
+    const bool hiddenEnglish = english < 0;
+    if (hiddenEnglish) {
+        english = std::ptrdiff_t(first.size());
+        first.emplace_back("en");
+    }
+    std::string bridge;
+    decode(
+        text, source, first,
+        [&](std::size_t index, std::string translation) {
+            if (std::ptrdiff_t(index) == english) bridge = translation;
+            if (!(hiddenEnglish && std::ptrdiff_t(index) == english)) done(direct[index], std::move(translation));
+        },
+        stop);
+    if (stop.stop_requested()) return;
+    std::vector<std::string> second;
+    for (std::size_t i : pivoted) second.push_back(targets[i]);
+    // No English to go through: straight from the source after all.
+    const bool bridged = !llamaTrimmed(bridge).empty();
+    decode(
+        bridged ? std::string_view(bridge) : text, bridged ? std::string_view("en") : source, second,
+        [&](std::size_t index, std::string translation) { done(pivoted[index], std::move(translation)); }, stop);
+}
+
+void LlamaModel::decode(std::string_view text, std::string_view source, const std::vector<std::string>& targets,
+                        const std::function<void(std::size_t, std::string)>& done, std::stop_token stop)
+{
     auto& rt = *runtime_;
     if (int(targets.size()) > rt.maxTargets)
         throw std::runtime_error("Übersetzungsmodell: höchstens " + std::to_string(rt.maxTargets) +
@@ -237,7 +283,8 @@ void LlamaModel::translate(std::string_view text, std::string_view source, const
         }
     }
 
-    last_ = {.promptTokens = int(promptTokens), .generatedTokens = 0};
+    last_.promptTokens += int(promptTokens);
+    ++last_.batches;
     const int vocabulary = llama_vocab_n_tokens(rt.vocab);
     int open = n;
     while (open > 0) {

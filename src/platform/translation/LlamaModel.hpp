@@ -2,7 +2,8 @@
 
 // An on-device translation model in a GGUF file, run by llama.cpp on the CPU. Encoder-decoder
 // models (T5: flan-t5) get the family's task prefix ("translate German to French: …"), one
-// encoding per target in one batch and one decoder sequence per target over it;
+// encoding per target in one batch and one decoder sequence per target over it, and reach
+// languages other than English through the English translation (a second batch);
 // decoder-only chat models get their chat template with an instruction to answer with the
 // translation only. Every target of a call decodes in the same batch, greedily, until its end of
 // sequence, its first line break or the length cap, and is reported as soon as it ends.
@@ -23,6 +24,9 @@ public:
         int threads = 4;
         // Sequences one call can decode at once: the most targets a request may name.
         int maxTargets = 16;
+        // Encoder-decoder (T5) models from a source other than English: the English first,
+        // then the other targets from it.
+        bool pivotThroughEnglish = true;
     };
 
     // Throws std::runtime_error with a German text when the file is missing or no model
@@ -41,6 +45,8 @@ public:
     struct Counts {
         int promptTokens = 0;
         int generatedTokens = 0;
+        // Batches of targets: two when the English was gone through.
+        int batches = 0;
     };
     Counts lastCounts() const;
 
@@ -51,8 +57,13 @@ public:
     static std::string languageName(std::string_view code);
 
 private:
+    // One batch of targets straight from `source`, under `mutex_`.
+    void decode(std::string_view text, std::string_view source, const std::vector<std::string>& targets,
+                const std::function<void(std::size_t, std::string)>& done, std::stop_token stop);
+
     struct Runtime;
     std::string name_;
+    bool pivot_ = true;
     // One llama.cpp context: calls take turns.
     mutable std::mutex mutex_;
     std::unique_ptr<Runtime> runtime_;

@@ -106,7 +106,7 @@ void moveModelIntoPlace(const fs::path& from, const fs::path& target)
 
 class HubModelCatalog final : public OnDeviceModelCatalog {
 public:
-    explicit HubModelCatalog(fs::path folder) : folder_(std::move(folder)) {}
+    HubModelCatalog(fs::path folder, LlamaModel::Options options) : folder_(std::move(folder)), options_(options) {}
 
     std::vector<OnDeviceModelInfo> installed() const override
     {
@@ -141,7 +141,7 @@ public:
 
     std::shared_ptr<OnDeviceModel> load(const OnDeviceModelInfo& model) override
     {
-        return std::make_shared<LlamaModel>(model.name, model.file);
+        return std::make_shared<LlamaModel>(model.name, model.file, options_);
     }
 
     void install(const std::string& name, const std::function<void(double)>& progress, std::stop_token stop) override
@@ -244,13 +244,15 @@ private:
     }
 
     fs::path folder_;
+    LlamaModel::Options options_;
 };
 
 } // namespace
 
-std::shared_ptr<OnDeviceModelCatalog> makeOnDeviceModelCatalog(std::filesystem::path folder)
+std::shared_ptr<OnDeviceModelCatalog> makeOnDeviceModelCatalog(std::filesystem::path folder,
+                                                               LlamaModel::Options options)
 {
-    return std::make_shared<HubModelCatalog>(std::move(folder));
+    return std::make_shared<HubModelCatalog>(std::move(folder), options);
 }
 
 } // namespace kelvane

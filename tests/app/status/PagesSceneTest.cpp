@@ -93,6 +93,49 @@ TEST_F(PagesScene, LivePageWithDemoSentences)
           {"Noch keine Sätze"});
 }
 
+// The translation model's row under "Sprachen live" is the speech model's download row:
+// offered, loading with its bar, installed.
+TEST_F(PagesScene, StatusPageTranslationModelDownload)
+{
+    SessionInfo status = liveStatus();
+    OnDeviceTranslationStatus onDevice;
+    onDevice.name = "Apple (offline)";
+    onDevice.chosen = "google/flan-t5-base";
+    status.onDeviceTranslation = onDevice;
+    model->handleEvent(PipelineEvent::Live{true});
+    model->applyStatus(status);
+    show("Status", {900, 2400});
+    shoot("status-uebersetzungsmodell-angeboten",
+          {"Übersetzung ohne Netz", "Kein Modell installiert. Angeboten: google/flan-t5-base", "google/flan-t5-base",
+           "Modell herunterladen"},
+          {"wird geladen"});
+    auto* row = page.item("uebersetzungsmodell");
+    ASSERT_TRUE(row);
+    auto* knopf = row->findChild<QQuickItem*>("modellLaden");
+    auto* balken = row->findChild<QQuickItem*>("modellFortschritt");
+    ASSERT_TRUE(knopf && balken);
+    EXPECT_TRUE(knopf->isEnabled());
+    EXPECT_FALSE(balken->isVisible());
+    EXPECT_FALSE(row->findChild<QQuickItem*>("modellAuswahl")->isVisible());
+
+    onDevice.download = SpeechModelDownload{"google/flan-t5-base", 0.42, true, false, std::nullopt};
+    status.onDeviceTranslation = onDevice;
+    model->applyStatus(status);
+    settle();
+    shoot("status-uebersetzungsmodell-laeuft", {"google/flan-t5-base wird geladen: 42 %"});
+    EXPECT_TRUE(balken->isVisible());
+    EXPECT_DOUBLE_EQ(balken->property("value").toDouble(), 0.42);
+    EXPECT_FALSE(knopf->isEnabled());
+
+    onDevice.download = SpeechModelDownload{"google/flan-t5-base", 1, false, true, std::nullopt};
+    onDevice.installed = {"google/flan-t5-base"};
+    status.onDeviceTranslation = onDevice;
+    model->applyStatus(status);
+    settle();
+    shoot("status-uebersetzungsmodell-fertig", {"Installiert: google/flan-t5-base", "google/flan-t5-base geladen"},
+          {"Modell herunterladen", "wird geladen"});
+}
+
 TEST_F(PagesScene, LivePageWithoutSession)
 {
     show("Live", {900, 420});

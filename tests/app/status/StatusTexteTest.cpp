@@ -2,6 +2,8 @@
 
 #include "app/status/StatusTexte.hpp"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "app/status/LiveTexte.hpp"
@@ -681,6 +683,70 @@ TEST(KeysAndOnline, HintAndStatusLine)
               (StatusTexte::OnlineLine{true, Farbton::red, "Störung"}));
     EXPECT_EQ(StatusTexte::onlineExplanation("https://live.example.org"),
               "Auch über 5G: live.example.org \u00b7 von außen nur Text und Stimme, Admin bleibt im WLAN");
+}
+
+TEST(OnDeviceModelRow, TheDownloadRowOfTheTranslationModel)
+{
+    using Row = StatusTexte::Uebersetzungsmodell;
+    const std::string chosen = "google/flan-t5-base";
+    auto status = [&](std::vector<std::string> installed, double fraction, bool running, bool installedNow,
+                      std::optional<std::string> error, std::optional<std::string> problem = std::nullopt) {
+        OnDeviceTranslationStatus s;
+        s.name = "Apple (offline)";
+        s.installed = std::move(installed);
+        s.chosen = chosen;
+        s.problem = std::move(problem);
+        if (fraction >= 0) s.download = SpeechModelDownload{chosen, fraction, running, installedNow, std::move(error)};
+        return s;
+    };
+    auto row = [&](std::string modelle, bool ladbar, std::function<void(Row&)> more = {}) {
+        Row r;
+        r.modelle = std::move(modelle);
+        r.modell = chosen;
+        r.ladbar = ladbar;
+        if (more) more(r);
+        return r;
+    };
+    const std::string offered = "Kein Modell installiert. Angeboten: google/flan-t5-base";
+    struct Case {
+        OnDeviceTranslationStatus in;
+        Row expected;
+    };
+    const std::vector<Case> cases{
+        {status({}, -1, false, false, std::nullopt), row(offered, true)},
+        {status({}, 0.425, true, false, std::nullopt), row(offered, true,
+                                                           [](Row& r) {
+                                                               r.laeuft = true;
+                                                               r.anteil = 0.425;
+                                                               r.balken = true;
+                                                               r.text = "google/flan-t5-base wird geladen: 42 %";
+                                                           })},
+        {status({chosen}, 1, false, true, std::nullopt), row("Installiert: google/flan-t5-base", false,
+                                                             [](Row& r) {
+                                                                 r.anteil = 1;
+                                                                 r.balken = true;
+                                                                 r.text = "google/flan-t5-base geladen";
+                                                             })},
+        {status({}, 0.1, false, false, "Hub nicht erreichbar"),
+         row(offered, true,
+             [](Row& r) {
+                 r.anteil = 0.1;
+                 r.balken = true;
+                 r.fehler = "google/flan-t5-base nicht geladen: Hub nicht erreichbar";
+             })},
+        // A model of the user's own beside the offered one, which its run reports broken.
+        {status({"own/model"}, -1, false, false, std::nullopt, "Übersetzungsmodell own/model unbrauchbar: kaputt"),
+         row("Installiert: own/model", true,
+             [](Row& r) { r.hinweis = "Übersetzungsmodell own/model unbrauchbar: kaputt"; })},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StatusTexte::uebersetzungsmodell(c.in), c.expected) << c.expected.modelle << " " << c.expected.text;
+
+    auto nothing = status({}, -1, false, false, std::nullopt);
+    nothing.chosen.clear();
+    Row empty;
+    empty.modelle = "Kein Modell installiert und keines angeboten";
+    EXPECT_EQ(StatusTexte::uebersetzungsmodell(nothing), empty);
 }
 
 TEST(VoiceChecklist, SummaryAndRows)

@@ -37,7 +37,12 @@ public:
     {
         return inner_->translate(request);
     }
+    double minimumTrySeconds(std::size_t targets) const override
+    {
+        return secondsPerLanguage * static_cast<double>(targets);
+    }
     std::vector<std::vector<std::string>> asked;
+    double secondsPerLanguage = 0;
 
 private:
     TranslatorPtr inner_;
@@ -220,6 +225,42 @@ TEST_F(TranslationCoordinatorTest, SlowAndFastChainAtThreeJobs)
         EXPECT_TRUE(contains(infos, "Satz " + std::to_string(seq) + ": 3/3 Sprachen nach 0 ms")) << seq;
     EXPECT_EQ(after, nothingLeft);
     EXPECT_EQ(slow->running(), 0); // the timed-out translation was stopped
+}
+
+// A model on this machine's CPU writes one language after the other: its try gets the time it
+// asks for the languages of the try, beyond the time-out set for a service.
+TEST_F(TranslationCoordinatorTest, ATranslatorGetsTheTimeItNeedsForTheLanguagesOfItsTry)
+{
+    const struct {
+        double secondsPerLanguage;
+        bool servedByTheModel;
+        const char* warning;
+    } cases[] = {
+        {0.0, false, "Modell: Zeitlimit 20 ms bei Satz 1, Rückfall"},
+        {0.1, true, nullptr}, // three languages: 300 ms for an answer after 80 ms
+        {0.02, false, "Modell: Zeitlimit 60 ms bei Satz 1, Rückfall"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.secondsPerLanguage);
+        auto model = fake("Modell", 0.08);
+        auto patient = std::make_shared<RecordingTranslator>(model);
+        patient->secondsPerLanguage = c.secondsPerLanguage;
+        auto fallback = fake("Schnell");
+        make({patient, fallback}, 3, 0.02);
+        auto events = run([](TranslationCoordinator& co) {
+            co.setActiveLanguages({"de", "en", "fr", "es"});
+            co.submit(sentence(1, "Der Herr ist mein Hirte."));
+        });
+        for (const std::string language : {"en", "fr", "es"})
+            EXPECT_EQ(seqs(translations(events, language)), range(1, 1)) << language;
+        EXPECT_EQ(fallback->requests().empty(), c.servedByTheModel);
+        const auto warnings = logs(events, LogLevel::warning);
+        if (c.warning)
+            EXPECT_TRUE(contains(warnings, c.warning));
+        else
+            EXPECT_TRUE(warnings.empty());
+        ctx.restart();
+    }
 }
 
 TEST_F(TranslationCoordinatorTest, OnlyTranslatorTimesOutThenTheSentenceFails)

@@ -164,6 +164,46 @@ TEST_F(AppleTranslatorTest, AConsumerThatStopsListeningStopsTheModel)
     EXPECT_TRUE(out.pieces.empty());
 }
 
+TEST_F(AppleTranslatorTest, AFinalRequestStopsTheProvisionalOnesAndNoneBeginsWhileItRuns)
+{
+    auto provisional = translator->forProvisionalText();
+    EXPECT_EQ(provisional->name(), "Apple (offline)");
+    EXPECT_TRUE(test::runOn(ctx, provisional->isAvailable({"en"}, SourceLanguage::de())));
+    model->hold();
+    test::CollectedPieces running, final, meanwhile;
+    asio::co_spawn(ctx, test::collectPieces(provisional->translate(request("und jetzt", {"en", "uk"})), running),
+                   asio::detached);
+    ASSERT_TRUE(model->waitForCalls(1));
+
+    // The final sentence stops the provisional request that holds the model.
+    asio::co_spawn(ctx, test::collectPieces(translator->translate(request("Gott ist treu.", {"en"})), final),
+                   asio::detached);
+    ASSERT_TRUE(model->waitForCalls(2, 1));
+    ASSERT_TRUE(test::runOnUntil(ctx, [&] { return running.done; }));
+    EXPECT_TRUE(running.pieces.empty());
+    EXPECT_FALSE(running.error);
+
+    // While the final one runs, a provisional request never reaches the model.
+    asio::co_spawn(ctx, test::collectPieces(provisional->translate(request("und jetzt sehen", {"en"})), meanwhile),
+                   asio::detached);
+    ASSERT_TRUE(test::runOnUntil(ctx, [&] { return meanwhile.done; }));
+    EXPECT_TRUE(meanwhile.pieces.empty());
+    EXPECT_EQ(model->calls().size(), 2u);
+
+    model->release();
+    ASSERT_TRUE(test::runOnUntil(ctx, [&] { return final.done; }));
+    EXPECT_EQ(final.pieces, (std::vector<TranslationPiece>{{"en", "[en] Gott ist treu."}}));
+    EXPECT_EQ(translator->provisionalYielded(), 2u);
+
+    // Once the final one is through, the provisional text is served again.
+    test::CollectedPieces after;
+    asio::co_spawn(ctx, test::collectPieces(provisional->translate(request("und jetzt sehen wir", {"en"})), after),
+                   asio::detached);
+    ASSERT_TRUE(test::runOnUntil(ctx, [&] { return after.done; }));
+    EXPECT_EQ(after.pieces, (std::vector<TranslationPiece>{{"en", "[en] und jetzt sehen wir"}}));
+    EXPECT_EQ(translator->provisionalYielded(), 2u);
+}
+
 TEST_F(AppleTranslatorTest, ABrokenModelGivesNoPieceNoErrorAndAClearProblemAndIsNotLoadedAgain)
 {
     catalog->setBroken("local/de-en-uk");

@@ -1,6 +1,8 @@
 #include "platform/translation/OnDeviceModels.hpp"
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <stop_token>
 
@@ -222,6 +224,43 @@ TEST(LlamaModel, StopEndsEverySequenceAndNothingMoreIsReported)
     std::vector<std::size_t> reported;
     model.translate("die Welt", "de", {"en", "fr"}, [&](std::size_t i, std::string) { reported.push_back(i); }, {});
     EXPECT_EQ(reported.size(), 2u);
+}
+
+TEST(LlamaModel, T5ReachesTheOtherLanguagesThroughTheEnglishAndReportsEachTargetOnce)
+{
+    test::TempDir dir;
+    test::writeTinyT5(dir / "hub");
+    T5Conversion::convert(dir / "hub", dir / "m.gguf");
+    LlamaModel through("x", dir / "m.gguf", {.threads = 1});
+    LlamaModel straight("x", dir / "m.gguf", {.threads = 1, .maxTargets = 16, .pivotThroughEnglish = false});
+    struct Row {
+        std::string source;
+        std::vector<std::string> targets;
+        // A second batch from the English.
+        bool pivots;
+    };
+    for (const auto& row : std::vector<Row>{{"de", {"fr"}, true},
+                                            {"de", {"en", "fr", "ro"}, true},
+                                            {"de", {"fr", "en"}, true},
+                                            {"de", {"en"}, false},
+                                            {"en", {"fr", "ro"}, false}}) {
+        std::map<LlamaModel*, std::vector<std::size_t>> reported;
+        for (auto* model : {&through, &straight})
+            model->translate("Gott und die Welt", row.source, row.targets,
+                             [&](std::size_t i, std::string) { reported[model].push_back(i); }, {});
+        for (auto* model : {&through, &straight}) {
+            auto indices = reported[model];
+            std::sort(indices.begin(), indices.end());
+            std::vector<std::size_t> every(row.targets.size());
+            for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
+            EXPECT_EQ(indices, every) << row.source << ">" << row.targets.front();
+        }
+        EXPECT_EQ(through.lastCounts().batches, row.pivots ? 2 : 1) << row.source << ">" << row.targets.front();
+        EXPECT_EQ(straight.lastCounts().batches, 1) << row.source << ">" << row.targets.front();
+        // English not asked for is still decoded for the way through, and never reported.
+        if (row.pivots && std::find(row.targets.begin(), row.targets.end(), "en") == row.targets.end())
+            EXPECT_GT(through.lastCounts().promptTokens, straight.lastCounts().promptTokens);
+    }
 }
 
 TEST(LlamaModel, GenerationIsCappedRelativeToTheInputAndPromptsNameTheLanguages)

@@ -3,16 +3,25 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Kelvane
 
-// A model fetched by name: the choice and its button, the bar while it loads and after, the
-// line beside it and the error. `zeile` is a page model's row (modellZeileVariant): "optionen"
-// (text, tag), "index", "laeuft", "anteil", "balken", "text", "fehler". The owner stores the pick
-// (`gewaehlt`) and starts the download (`laden`); nothing here fetches by itself.
+// A model fetched by name, for the speech model and the translation model alike: the choice
+// and its button, the bar while it loads and after, the line beside it, the error and a hint.
+// `zeile` is a page model's row: "optionen" (text, tag), "index", "laeuft", "anteil", "balken",
+// "text", "fehler", and where the row has them "ladbar" (false: no button, the model is there
+// or none is offered) and "hinweis" (what the model itself reports). A single option is shown
+// as text, not as a choice. The owner stores the pick (`gewaehlt`) and starts the download
+// (`laden`); nothing here fetches by itself.
 ColumnLayout {
     id: download
     required property var zeile
     property string titel
     property string untertitel
     property string knopf: qsTranslate("Kelvane", "Herunterladen")
+    // The keys a row may leave out, with their values then.
+    readonly property var reihe: Object.assign({
+        "optionen": [], "index": 0, "laeuft": false, "anteil": 0, "balken": false,
+        "text": "", "fehler": "", "ladbar": true, "hinweis": ""
+    }, zeile)
+    readonly property bool waehlbar: reihe.optionen.length > 1
     signal gewaehlt(string tag)
     signal laden()
     spacing: Theme.mediumSpace
@@ -23,32 +32,42 @@ ColumnLayout {
         untertitel: download.untertitel
         KlarAuswahl {
             objectName: "modellAuswahl"
-            model: download.zeile.optionen
-            currentIndex: download.zeile.index
-            enabled: !download.zeile.laeuft
+            visible: download.waehlbar
+            model: download.reihe.optionen
+            currentIndex: download.reihe.index
+            enabled: !download.reihe.laeuft
             Layout.fillWidth: true
             Layout.maximumWidth: Theme.pickerMaximumWidth
-            onActivated: index => download.gewaehlt(download.zeile.optionen[index].tag)
+            onActivated: index => download.gewaehlt(download.reihe.optionen[index].tag)
+        }
+        Label {
+            objectName: "modellName"
+            visible: !download.waehlbar && download.reihe.optionen.length === 1
+            text: download.reihe.optionen.length === 1 ? download.reihe.optionen[0].text : ""
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            Layout.fillWidth: true
         }
         Button {
             objectName: "modellLaden"
+            visible: download.reihe.ladbar
             text: download.knopf
-            enabled: !download.zeile.laeuft
+            enabled: !download.reihe.laeuft
             onClicked: download.laden()
         }
     }
     ProgressBar {
         objectName: "modellFortschritt"
-        visible: download.zeile.balken
+        visible: download.reihe.balken
         from: 0
         to: 1
-        value: download.zeile.anteil
+        value: download.reihe.anteil
         Layout.fillWidth: true
     }
     Label {
         objectName: "modellStand"
-        visible: download.zeile.text !== ""
-        text: download.zeile.text
+        visible: download.reihe.text !== ""
+        text: download.reihe.text
         textFormat: Text.PlainText
         color: Theme.farbe("secondary", palette)
         wrapMode: Text.Wrap
@@ -56,9 +75,19 @@ ColumnLayout {
     }
     Meldung {
         objectName: "modellFehler"
-        visible: download.zeile.fehler !== ""
+        visible: download.reihe.fehler !== ""
         symbol: "xmark.octagon.fill"
         farbton: "red"
-        text: download.zeile.fehler
+        text: download.reihe.fehler
+    }
+    Label {
+        objectName: "modellHinweis"
+        visible: download.reihe.hinweis !== ""
+        text: download.reihe.hinweis
+        textFormat: Text.PlainText
+        font.pixelSize: Theme.smallFont
+        color: Theme.farbe("orange", palette)
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
     }
 }

@@ -10,6 +10,7 @@ Karte {
     // The model's maps as plain values: qmllint 6.4 looks for their keys as members of
     // QVariantMap and finds none.
     readonly property var voices: status.voices
+    readonly property var uebersetzungsmodell: status.onDevice
     property bool idleExpanded: false
     abstand: 8
 
@@ -83,7 +84,16 @@ Karte {
             }
         }
     }
-    OhneNetzModell { status: karte.status; Layout.fillWidth: true }
+    // The on-device translator's model, downloaded on the operator's go only.
+    ModellDownload {
+        objectName: "uebersetzungsmodell"
+        visible: karte.uebersetzungsmodell.shown === true
+        zeile: karte.uebersetzungsmodell
+        titel: qsTranslate("Kelvane", "Übersetzung ohne Netz")
+        untertitel: karte.uebersetzungsmodell.modelle ?? ""
+        knopf: qsTranslate("Kelvane", "Modell herunterladen")
+        onLaden: karte.status.installTranslationModel()
+    }
     Label {
         Layout.fillWidth: true
         wrapMode: Text.Wrap
