@@ -222,9 +222,12 @@ LiveSession::Task<void> LiveSession::runRecognition(std::weak_ptr<LiveSession> w
         for (;;) {
             auto event = co_await events.next();
             if (!event) break;
-            auto self = weak.lock();
-            if (!self) continue;
-            co_await self->handleRecognition(event->shifted(base), generation);
+            const bool ended = event->isEnded();
+            if (auto self = weak.lock()) co_await self->handleRecognition(event->shifted(base), generation);
+            // The recognizer ends with exactly one `ended`; waiting on for the stream's finish
+            // would leave a waiter that its thread wakes after a session shut down meanwhile
+            // has taken the strand with it.
+            if (ended) break;
         }
     } catch (const boost::system::system_error& e) {
         if (!isCancellation(e)) throw;
