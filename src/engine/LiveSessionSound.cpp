@@ -1,5 +1,7 @@
 // The session's side of the sound gate (SessionSoundGate): its seam, and the one-line
 // forwarders through which the other areas reach the gate.
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <boost/asio/post.hpp>
 
 #include "engine/LiveSession.hpp"
@@ -21,7 +23,24 @@ public:
         session_.service_.visitorScene = scene;
         session_.emit(PipelineEvent::Scene{scene, true});
     }
-    void soundHeard(const SoundGateWindow& window) override { session_.cueSound(window); }
+    void soundHeard(const SoundGateWindow& window) override
+    {
+        session_.cueSound(window);
+        commitAwaited();
+    }
+    // Sentences held for the classifier are decided once it has heard them or fell behind.
+    void commitAwaited()
+    {
+        auto& gate = session_.soundGate();
+        auto& awaiting = gate.awaiting();
+        if (awaiting.empty()) return;
+        if (!session_.translating()) {
+            awaiting.clear();
+            return;
+        }
+        if (gate.awaitsWindows(awaiting.front().start, awaiting.front().end)) return;
+        asio::co_spawn(session_.strand_, session_.commit({}), asio::detached);
+    }
 };
 
 SessionSoundGate& LiveSession::soundGate()
@@ -40,7 +59,11 @@ SessionSoundGate& LiveSession::soundGate()
     return *soundGate_;
 }
 
-void LiveSession::feedSoundGate(const AudioChunk& chunk) { soundGate().feed(chunk); }
+void LiveSession::feedSoundGate(const AudioChunk& chunk)
+{
+    soundGate().feed(chunk);
+    soundGateHost_->commitAwaited();
+}
 
 void LiveSession::soundGateNewRun(bool clearTimeline) { soundGate().newRun(clearTimeline); }
 

@@ -64,6 +64,7 @@ void SessionSoundGate::feedClassifier(const AudioChunk& chunk)
         }
     }
     if (!sound_.analyzing) return;
+    fedUntil_ = chunk.time + static_cast<double>(chunk.samples.size()) / chunk.sampleRate;
     const auto resampled = LaneTap::resample(chunk.samples, chunk.sampleRate, SoundClassifier::sampleRate);
     std::vector<float> samples(resampled.size());
     for (std::size_t i = 0; i < resampled.size(); ++i) samples[i] = static_cast<float>(resampled[i]) / 32768.0f;
@@ -78,6 +79,7 @@ void SessionSoundGate::newRun(bool clearTimeline)
 
 void SessionSoundGate::newService()
 {
+    awaiting_.clear();
     analysis_->resetForService();
     sound_.failureLogged = false;
 }
@@ -92,6 +94,9 @@ void SessionSoundGate::resetBase()
 {
     sound_.classifierBase.reset();
     sound_.analyzing = false;
+    fedUntil_ = 0;
+    inputEnded_ = false;
+    awaiting_.clear();
 }
 
 void SessionSoundGate::stop()
@@ -123,6 +128,23 @@ std::optional<SpeakerAnalysis::GateDecision> SessionSoundGate::admit(double star
         host_.showVisitorScene(Scene::predigt);
     }
     return decision;
+}
+
+bool SessionSoundGate::awaitsWindows(double start, double end) const
+{
+    if (!host_.settings().soundGate || !sound_.analyzing || inputEnded_ || host_.settings().soundGateStrictness == 0)
+        return false;
+    // Only the gate's own analysis says how far the classifier has heard.
+    const auto* gate = dynamic_cast<const SoundGateAnalysis*>(analysis_.get());
+    if (!gate) return false;
+    if (gate->heardSpeech(start, end).value_or(false)) return false;
+    // Only the window under the sentence's end is missing: a classifier further behind, or
+    // none heard yet, decides as it stands.
+    const auto& windows = gate->gate().windows;
+    if (windows.empty()) return false;
+    const double heardUntil = windows.back().start + SoundGate::windowSeconds;
+    if (heardUntil >= end || heardUntil < end - SoundGate::windowSeconds) return false;
+    return fedUntil_ < end + patience;
 }
 
 bool SessionSoundGate::showsPartial(double at) const

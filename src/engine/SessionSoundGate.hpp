@@ -10,6 +10,7 @@
 // windows come to the strand through the poster the session hands in, which holds the session
 // weakly, and the gate holds itself weakly in them.
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <string_view>
 
 #include "core/pipeline/Scene.hpp"
+#include "core/text/SegmentedSentence.hpp"
 #include "engine/SessionHost.hpp"
 #include "engine/SpeakerAnalysis.hpp"
 
@@ -82,6 +84,19 @@ public:
     // visitors back to the sermon.
     std::optional<SpeakerAnalysis::GateDecision> admit(double start, double end, std::string_view text,
                                                        const SourceLanguage& source);
+    // Whether the sentence between start and end is to wait for the classifier: the gate is on
+    // and classifying, has heard no speech under the sentence so far, and only the window under
+    // its end is still to come, while the classifier has not been fed `patience` beyond it (then
+    // it is behind, and the sentence is decided on what it heard). A recognizer may commit a
+    // word before the classifier's window under it arrives; decided then, applause or a cough
+    // would pass for want of windows.
+    bool awaitsWindows(double start, double end) const;
+    static constexpr double patience = 3.0;
+    // The input ended: no more windows come until the next run.
+    void inputEnded() { inputEnded_ = true; }
+    // Sentences that wait for the classifier, oldest first; the session commits them, and the
+    // ones after them, once the classifier has heard them. Cleared with every reset of the gate.
+    std::deque<SegmentedSentence>& awaiting() { return awaiting_; }
     // Whether the open text the recognizer has at `at` (session time) may be shown: the gate
     // is off or cannot classify, or the sound just before it is speech.
     bool showsPartial(double at) const;
@@ -111,6 +126,10 @@ private:
     const ClassifierFactory makeClassifier_;
     SpeakerAnalysisPtr analysis_;
     SoundState sound_;
+    // Session time up to which the classifier has been fed.
+    double fedUntil_ = 0;
+    bool inputEnded_ = false;
+    std::deque<SegmentedSentence> awaiting_;
 };
 
 } // namespace kelvane
