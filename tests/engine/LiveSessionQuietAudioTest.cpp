@@ -26,11 +26,10 @@ std::string joined(const std::vector<std::string>& texts)
     return out;
 }
 
-// The recorded music (asc-music) and the congregation are left to the benchmark: the
-// classifier as fitted hears some of the guitar and of the choir voices as speech, and a word
-// PocketSphinx finds there passes the gate.
+// The congregation is left to the benchmark: the classifier as fitted hears some of the choir
+// voices and held vowels as speech, and an open line PocketSphinx finds there reaches a phone.
 const std::vector<quiet::Sound> suiteSounds{quiet::Sound::silence, quiet::Sound::roomNoise, quiet::Sound::applause,
-                                            quiet::Sound::organ,   quiet::Sound::singing,   quiet::Sound::music};
+                                            quiet::Sound::organ, quiet::Sound::music};
 
 // KELVANE_QUIET_SECONDS plays each sound longer than the suite's half minute (the benchmark's
 // ten minutes through the same test, where the benchmark cannot be built).

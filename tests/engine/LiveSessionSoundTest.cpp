@@ -116,6 +116,16 @@ struct SoundService : IdleService {
                    gate->gate().windows.back().start + SoundGate::windowSeconds >= end - SoundGate::windowSeconds;
         });
     }
+    // Waits until every whole window of the audio pushed up to `end` reached the gate: the
+    // classifier works beside the strand, so its last window may come after the pushes.
+    bool everyWindowUntil(double end)
+    {
+        return runUntil([&] {
+            auto gate = std::dynamic_pointer_cast<SoundGateAnalysis>(probe().soundGate().analysis());
+            return gate && !gate->gate().windows.empty() &&
+                   gate->gate().windows.back().start + SoundGate::windowSeconds > end - SoundGate::windowSeconds;
+        });
+    }
     // Pushes one chunk into the running service and waits until the session took it.
     void push(AudioChunk chunk)
     {
@@ -205,7 +215,7 @@ TEST(LiveSessionSound, ASongBetweenSpeechIsHeldBackAndShownAsTheSongScene)
 
     double t = s.pushSamples(speech, 0);
     t = s.pushSamples(speech, t);
-    ASSERT_TRUE(s.windowsUntil(t));
+    ASSERT_TRUE(s.everyWindowUntil(t));
     const std::string first = "Liebe Gemeinde, wir hören heute auf das Evangelium.";
     s.commitText(first, 0.3, t - 0.3);
     EXPECT_TRUE(s.runUntil([&] { return translated(first); }));
@@ -215,7 +225,7 @@ TEST(LiveSessionSound, ASongBetweenSpeechIsHeldBackAndShownAsTheSongScene)
     t = s.pushSamples(singing, t);
     t = s.pushSamples(overBand, t);
     t = s.pushSamples(singing, t);
-    ASSERT_TRUE(s.windowsUntil(t));
+    ASSERT_TRUE(s.everyWindowUntil(t));
     EXPECT_EQ(s.session->service().visitorScene, Scene::lied);
     auto now = scenes();
     ASSERT_EQ(now.size(), before.size() + 1);
@@ -229,7 +239,7 @@ TEST(LiveSessionSound, ASongBetweenSpeechIsHeldBackAndShownAsTheSongScene)
     const double speechAgain = t;
     t = s.pushSamples(speech, t);
     t = s.pushSamples(speech, t);
-    ASSERT_TRUE(s.windowsUntil(t));
+    ASSERT_TRUE(s.everyWindowUntil(t));
     const std::string last = "Nun lasst uns beten.";
     s.commitText(last, speechAgain + 1.6, t - 0.3);
     EXPECT_TRUE(s.runUntil([&] { return translated(last); }));
