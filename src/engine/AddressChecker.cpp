@@ -27,6 +27,8 @@
 #include <boost/url/parse.hpp>
 #include <netdb.h>
 
+#include "core/http/SystemTrust.hpp"
+
 namespace kelvane {
 
 namespace asio = boost::asio;
@@ -232,7 +234,7 @@ asio::awaitable<bool> AddressChecker::headProbe(std::string url, std::optional<s
             co_return co_await headExchange(stream, request);
         }
         asio::ssl::context context(asio::ssl::context::tls_client);
-        context.set_default_verify_paths();
+        trustSystemAuthorities(context);
         beast::ssl_stream<beast::tcp_stream> secure(executor, context);
         auto& stream = beast::get_lowest_layer(secure);
         stream.expires_after(addressProbeLimit);

@@ -17,6 +17,7 @@
 #include "core/text/Text.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/AtomicFileNotices.hpp"
 #include "engine/AppLog.hpp"
 #include "engine/ProvisionalText.hpp"
 #include "engine/SessionHelpers.hpp"
@@ -142,6 +143,28 @@ void LiveSession::construct()
     // Codes come from stored settings: only a plain code names a folder below the root.
     for (const auto& language : s.languages)
         if (auto folder = hlsLanguageDirectory(config_.hlsRoot, language.code)) removeStaleHLSFolder(*folder);
+
+    // A store that starts empty because its file was too long looks to the technician like lost
+    // data: the log says where the file lies. Those read so far, this session's own among them,
+    // are said in order; the server's and the engine's stores are read later.
+    const fs::path dataFolder = config_.settingsURL.parent_path();
+    std::vector<std::string> before;
+    {
+        // Heard only within this block, so no store read on another thread adds to `before`.
+        const auto hearing = std::make_shared<int>();
+        listenToStoreFiles(dataFolder, hearing, [&before](const std::string& line) { before.push_back(line); });
+    }
+    for (auto& line : before) noteAtConstruction(LogLevel::warning, std::move(line));
+    // The listener outlives the session in the list of listeners until the next line prunes it,
+    // and with it the strand's io_context: it holds nothing of either beyond the weak pointer.
+    std::weak_ptr<LiveSession> weak = weak_from_this();
+    listenToStoreFiles(dataFolder, weak, [weak](const std::string& line) {
+        auto self = weak.lock();
+        if (!self) return;
+        asio::post(self->strand(), [weak, line] {
+            if (auto session = weak.lock()) session->note(LogLevel::warning, line);
+        });
+    });
 }
 
 void LiveSession::setSettingsStore(SettingsStore store)

@@ -14,6 +14,7 @@
 #include "core/text/Text.hpp"
 #include "core/text/Words.hpp"
 #include "core/translation/FakeTranslator.hpp"
+#include "core/util/AtomicFile.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/WAVFile.hpp"
 #include "platform/media/ReplayInput.hpp"
@@ -124,6 +125,30 @@ TEST(LiveSessionConstruction, KeepsACorruptSettingsFileAside)
     AppSettings defaults;
     defaults.recordingFolder = (rig.dir / "recordings").string();
     EXPECT_EQ(rig.session->settings(), defaults) << "the data folder's defaults";
+}
+
+TEST(LiveSessionConstruction, AStoreFileTooLongIsSaidInTheLogWithWhereItLies)
+{
+    SessionRig rig;
+    test::writeText(rig.dir / "settings.json", R"({"port":9123})" + std::string(storeFileLimit, ' '));
+    rig.build("", [](LiveSessionConfig& c) { c.standardGlossary.reset(); });
+    const auto saidAside = [&rig](const std::string& name) {
+        const std::string start = name + " zu groß (";
+        const std::string where = "), nicht gelesen; beiseitegelegt als " + name + ".too-large-";
+        for (const auto& line : rig.session->service().log)
+            if (line.level == LogLevel::warning && line.message.starts_with(start) &&
+                line.message.find(where) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(saidAside("settings.json")) << testing::PrintToString(rig.logMessages());
+    EXPECT_NE(rig.session->settings().port, 9123);
+
+    // A store of the data folder read after the session began, as the server's are.
+    test::writeText(rig.dir / "admin-sessions.json", std::string(storeFileLimit + 1, ' '));
+    EXPECT_EQ(readStoreFile(rig.dir / "admin-sessions.json", storeFileLimit), std::nullopt);
+    EXPECT_TRUE(rig.runUntil([&] { return saidAside("admin-sessions.json"); }))
+        << testing::PrintToString(rig.logMessages());
 }
 
 TEST(LiveSessionConstruction, FilesAndMessagesWithBytesThatAreNoUTF8AreLoggedAsUTF8)

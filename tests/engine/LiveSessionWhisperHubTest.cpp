@@ -97,6 +97,8 @@ TEST(LiveSessionWhisperHub, ALibriVoxClipThroughWhisperTinyBecomesASentenceOnAPh
             // Few threads: the suite runs many programs at once, and whisper.cpp's threads wait
             // for each other at every step.
             recognizer->setWhisperThreads(2);
+            // The hub's cache folder may hold larger models too (a bench or the user put them there).
+            recognizer->setWhisperModel("tiny");
             c.recognizer = recognizer;
         },
         false);

@@ -19,6 +19,7 @@
 #include <openssl/ssl.h>
 
 #include "core/http/HTTPError.hpp"
+#include "core/http/SystemTrust.hpp"
 #include "core/http/URLRules.hpp"
 
 namespace kelvane {
@@ -100,7 +101,7 @@ struct HTTPClient::Shared {
         if (options.trustedCaPem) {
             context.add_certificate_authority(asio::buffer(*options.trustedCaPem));
         } else {
-            context.set_default_verify_paths();
+            trustSystemAuthorities(context);
         }
     }
 

@@ -23,6 +23,7 @@
 #include <openssl/ssl.h>
 
 #include "core/http/HTTPError.hpp"
+#include "core/http/SystemTrust.hpp"
 #include "core/http/URLRules.hpp"
 
 namespace kelvane {
@@ -276,7 +277,7 @@ asio::awaitable<WebSocketVerbindungPtr> WebSocketClient::oeffnen(std::string url
     if (optionen.trustedCaPem)
         context->add_certificate_authority(asio::buffer(*optionen.trustedCaPem));
     else
-        context->set_default_verify_paths();
+        trustSystemAuthorities(*context);
     context->set_verify_mode(ssl::verify_peer);
     using Secure = ssl::stream<beast::tcp_stream>;
     auto roh = new WsVerbindung<Secure>(strand, optionen.maxNachricht, beast::tcp_stream(strand), *context);

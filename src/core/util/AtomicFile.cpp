@@ -8,12 +8,16 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include <spdlog/spdlog.h>
 
+#include "core/util/AtomicFileNotices.hpp"
 #include "core/util/WriteAll.hpp"
 
 namespace kelvane {
@@ -65,7 +69,79 @@ bool unreadableInTheWay(const fs::path& path)
     return false;
 }
 
+// Who hears of files moved aside, and what was said before anyone listened.
+class StoreFileNotices {
+public:
+    // Never destroyed: a store read at exit, after the statics, still finds it.
+    static StoreFileNotices& shared()
+    {
+        static auto* notices = new StoreFileNotices;
+        return *notices;
+    }
+
+    void listen(const fs::path& folder, std::weak_ptr<const void> owner, StoreFileListener listener)
+    {
+        const std::lock_guard lock(mutex_);
+        std::erase_if(listeners_, [](const Listener& l) { return l.owner.expired(); });
+        auto& added = listeners_.emplace_back(Listener{comparable(folder), std::move(owner), std::move(listener)});
+        std::erase_if(waiting_, [&added](const Waiting& w) {
+            if (!within(w.file, added.folder)) return false;
+            added.listener(w.line);
+            return true;
+        });
+    }
+
+    void say(const fs::path& file, const std::string& line)
+    {
+        const fs::path where = comparable(file);
+        const std::lock_guard lock(mutex_);
+        std::erase_if(listeners_, [](const Listener& l) { return l.owner.expired(); });
+        bool heard = false;
+        for (const auto& l : listeners_)
+            if (within(where, l.folder)) {
+                l.listener(line);
+                heard = true;
+            }
+        if (heard) return;
+        waiting_.push_back(Waiting{where, line});
+        while (waiting_.size() > waitingLimit) waiting_.pop_front();
+    }
+
+private:
+    static constexpr std::size_t waitingLimit = 32;
+    struct Listener {
+        fs::path folder;
+        std::weak_ptr<const void> owner;
+        StoreFileListener listener;
+    };
+    struct Waiting {
+        fs::path file;
+        std::string line;
+    };
+
+    static fs::path comparable(const fs::path& path)
+    {
+        std::error_code ec;
+        fs::path absolute = fs::absolute(path, ec);
+        return (ec ? path : absolute).lexically_normal();
+    }
+    static bool within(const fs::path& file, const fs::path& folder)
+    {
+        const fs::path relative = file.lexically_relative(folder);
+        return !relative.empty() && *relative.begin() != "..";
+    }
+
+    std::mutex mutex_;
+    std::vector<Listener> listeners_;
+    std::deque<Waiting> waiting_;
+};
+
 } // namespace
+
+void listenToStoreFiles(const fs::path& folder, std::weak_ptr<const void> owner, StoreFileListener listener)
+{
+    StoreFileNotices::shared().listen(folder, std::move(owner), std::move(listener));
+}
 
 std::size_t removeStaleTemporaries(const fs::path& path)
 {
@@ -162,8 +238,11 @@ std::optional<std::string> readStoreFile(const fs::path& path, std::size_t limit
         throw FileError(path.filename().string() + " zu groß (" + std::to_string(size) + " Bytes, höchstens " +
                         std::to_string(limit) + "), nicht gelesen: " + e.what());
     }
-    spdlog::warn("{} zu groß ({} Bytes, höchstens {}), nicht gelesen; beiseitegelegt als {}", path.filename().string(),
-                 size, limit, aside.filename().string());
+    const std::string line = path.filename().string() + " zu groß (" + std::to_string(size) + " Bytes, höchstens " +
+                             std::to_string(limit) + "), nicht gelesen; beiseitegelegt als " +
+                             aside.filename().string();
+    spdlog::warn("{}", line);
+    StoreFileNotices::shared().say(path, line);
     return std::nullopt;
 }
 

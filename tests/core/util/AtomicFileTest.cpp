@@ -4,12 +4,14 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/util/AtomicFileNotices.hpp"
 #include "support/TestSupport.hpp"
 #include "support/UnopenableFile.hpp"
 
@@ -121,6 +123,51 @@ TEST(AtomicFile, AStoreFileBeyondItsBoundIsNotReadButKeptAsideWhole)
     fs::create_directories(dir / "ordner.json" / "inhalt");
     EXPECT_THROW(readStoreFile(dir / "ordner.json", 0), FileError);
     EXPECT_TRUE(fs::is_directory(dir / "ordner.json" / "inhalt"));
+}
+
+TEST(AtomicFile, AFileMovedAsideForItsLengthIsSaidToWhoListensToItsFolder)
+{
+    test::TempDir dir;
+    const fs::path data = dir / "daten";
+    // A folder whose name begins like the data folder's is another folder.
+    const fs::path beside = dir / "daten2";
+    fs::create_directories(data / "unten");
+    fs::create_directories(beside);
+    test::writeText(data / "settings.json", std::string(101, 'x'));
+    test::writeText(beside / "settings.json", std::string(101, 'x'));
+    EXPECT_EQ(readStoreFile(data / "settings.json", 100), std::nullopt);
+    EXPECT_EQ(readStoreFile(beside / "settings.json", 100), std::nullopt);
+
+    std::vector<std::string> heard;
+    auto owner = std::make_shared<int>();
+    listenToStoreFiles(data, owner, [&heard](const std::string& line) { heard.push_back(line); });
+    // Said before anyone listened: given at once, once.
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_TRUE(heard[0].starts_with("settings.json zu groß (101 Bytes, höchstens 100), nicht gelesen; "
+                                     "beiseitegelegt als settings.json.too-large-"))
+        << heard[0];
+    {
+        std::vector<std::string> again;
+        const auto second = std::make_shared<int>();
+        listenToStoreFiles(data, second, [&again](const std::string& line) { again.push_back(line); });
+        EXPECT_TRUE(again.empty());
+    }
+
+    // Later ones as they are said, also from a folder below; for as long as the owner lives.
+    test::writeText(data / "unten" / "glossary.json", std::string(11, 'y'));
+    EXPECT_EQ(readStoreFile(data / "unten" / "glossary.json", 10), std::nullopt);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_TRUE(heard[1].starts_with("glossary.json zu groß (11 Bytes, höchstens 10)")) << heard[1];
+    owner.reset();
+    test::writeText(data / "playback.json", std::string(11, 'z'));
+    EXPECT_EQ(readStoreFile(data / "playback.json", 10), std::nullopt);
+    EXPECT_EQ(heard.size(), 2u);
+
+    std::vector<std::string> besideHeard;
+    const auto other = std::make_shared<int>();
+    listenToStoreFiles(beside, other, [&](const std::string& line) { besideHeard.push_back(line); });
+    ASSERT_EQ(besideHeard.size(), 1u);
+    EXPECT_TRUE(besideHeard[0].starts_with("settings.json zu groß"));
 }
 
 TEST(AtomicFile, AFailedRenameRemovesItsTemporary)
