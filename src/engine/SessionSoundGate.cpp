@@ -14,12 +14,16 @@ SessionSoundGate::SessionSoundGate(Host& host, StrandPost post, ClassifierFactor
     : host_(host), post_(std::move(post)), makeClassifier_(std::move(makeClassifier)), analyze_(std::move(analyze)),
       analysis_(std::make_shared<SoundGateAnalysis>())
 {
+    outlet_->post = post_;
 }
 
 SessionSoundGate::~SessionSoundGate()
 {
-    std::lock_guard lock(outlet_->lock);
-    outlet_->open = false;
+    StrandPost post;
+    {
+        std::lock_guard lock(outlet_->lock);
+        post.swap(outlet_->post);
+    }
 }
 
 const std::shared_ptr<SoundClassifier>& SessionSoundGate::classifier()
@@ -27,10 +31,10 @@ const std::shared_ptr<SoundClassifier>& SessionSoundGate::classifier()
     if (!sound_.classifier) {
         // Windows arrive on the thread that feeds the classifier: never wait for the session there.
         std::weak_ptr<SessionSoundGate> weak = weak_from_this();
-        auto onWindow = [weak, post = post_, outlet = outlet_](const SoundGateWindow& window) {
+        auto onWindow = [weak, outlet = outlet_](const SoundGateWindow& window) {
             std::lock_guard lock(outlet->lock);
-            if (!outlet->open) return;
-            post([weak, window, run = outlet->feedingRun.load()] {
+            if (!outlet->post) return;
+            outlet->post([weak, window, run = outlet->feedingRun.load()] {
                 if (auto self = weak.lock()) self->handleWindow(window, run);
             });
         };
@@ -75,14 +79,13 @@ void SessionSoundGate::feedClassifier(const AudioChunk& chunk)
         const auto run = ++run_;
         // Only the classifier's start says whether it can work; on the analysis strand that
         // is known a step later, and the samples given to it meanwhile are dropped.
-        auto failed = [weak = weak_from_this(), post = post_, outlet = outlet_, direct = !analyze_,
-                       run](std::string reason) {
+        auto failed = [weak = weak_from_this(), outlet = outlet_, direct = !analyze_, run](std::string reason) {
             auto report = [weak, run, reason = std::move(reason)] {
                 if (auto self = weak.lock()) self->classifierFailed(run, reason);
             };
             if (direct) return report();
             std::lock_guard lock(outlet->lock);
-            if (outlet->open) post(std::move(report));
+            if (outlet->post) outlet->post(std::move(report));
         };
         analyze([c, base = chunk.time, run, outlet = outlet_, failed = std::move(failed)] {
             c->reset(base);

@@ -148,10 +148,12 @@ private:
     // What the classifier's handler shares with the gate: the run the analysis strand feeds,
     // and whether the gate is still there to take windows (checked and changed under `lock`,
     // so no window is posted once the gate has gone).
+    // The poster is let go on the strand: the classifier may outlive the session on the
+    // analysis strand, and the strand's executor must not go with it there.
     struct Outlet {
         std::atomic<std::uint64_t> feedingRun{0};
         std::mutex lock;
-        bool open = true;
+        StrandPost post;
     };
     const std::shared_ptr<Outlet> outlet_ = std::make_shared<Outlet>();
     SpeakerAnalysisPtr analysis_;
